@@ -28,10 +28,26 @@ cStackGUI* ShownPanel() {
     return panel != nullptr && panel->IsShown() ? panel : nullptr;
 }
 
-cWString FirstWord(const cWString& arguments) {
-    cWString word;
-    ExtractQuotedWord(arguments, word);
-    return word;
+// The whole argument text as one name: the blanks around it dropped, and a name wholly between double quotes (as the
+// command brackets hand it over) without them. A script's text reaches the command with its quotes already taken off,
+// so a name may hold blanks.
+cWString WholeArgument(const cWString& arguments) {
+    std::u16string_view text = arguments.View();
+    const auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    if (text.size() >= 2 && text.front() == u'"' && text.back() == u'"' &&
+        text.substr(1, text.size() - 2).find(u'"') == std::u16string_view::npos)
+        text = text.substr(1, text.size() - 2);
+    return cWString(text.data(), int32_t(text.size()));
+}
+
+// The argument as a file of the script's: the whole text, looked for in the script search folders; empty for none.
+cFilePath FileArgument(const cWString& arguments) {
+    const cWString name = WholeArgument(arguments);
+    return name.IsEmpty() ? cFilePath() : ResolveScriptFilePath(name);
 }
 
 // Where the user's stack waits while a script's stack runs: "TmpFilterStack" in the program's temporary folder.
@@ -68,12 +84,12 @@ void ReadStackApplyScope(const cWString& arguments, int32_t& target, int32_t& fr
 
 void CvStackLoad(cCommandContext& /*context*/, const cWString& arguments) {
     if (cStackGUI* panel = ShownPanel())
-        panel->LoadStackFromFile(ResolveScriptFilePath(FirstWord(arguments)));
+        panel->LoadStackFromFile(FileArgument(arguments));
 }
 
 void CvStackSave(cCommandContext& /*context*/, const cWString& arguments) {
     cStackGUI* panel = ShownPanel();
-    const cWString name = FirstWord(arguments);
+    const cWString name = WholeArgument(arguments);
     if (panel != nullptr && !name.IsEmpty())
         panel->SaveStackToFile(cFilePath(name));
 }
@@ -116,14 +132,14 @@ void CvStackExecute(cCommandContext& /*context*/, const cWString& arguments) {
     cStackGUI* panel = ShownPanel();
     if (panel == nullptr)
         return;
-    RunStoredStack(*panel, [&] { panel->LoadStackFromFile(ResolveScriptFilePath(FirstWord(arguments))); });
+    RunStoredStack(*panel, [&] { panel->LoadStackFromFile(FileArgument(arguments)); });
 }
 
 namespace {
 
 // The bin's item names are relative path texts with forward slashes: "Stacks/Night".
 cWString BinItemName(const cWString& arguments) {
-    cWString name = FirstWord(arguments);
+    cWString name = WholeArgument(arguments);
     name.ReplaceAll(u"\\", 1, u"/", 1);
     return name;
 }
@@ -140,7 +156,8 @@ void CvStackSaveBin(cCommandContext& /*context*/, const cWString& arguments) {
 void CvStackLoadBin(cCommandContext& context, const cWString& arguments) {
     cStackGUI* panel = cStackGUI::Current();
     cBinable* item = panel != nullptr ? panel->FindBinItem(BinItemName(arguments)) : nullptr;
-    if (item != nullptr)
+    // The item becomes the stack of an open panel only; a closed panel is only asked whether the bin holds it.
+    if (item != nullptr && panel->IsShown())
         panel->LoadBinable(*item);
     AppendCommandResult(context, item != nullptr ? u"1" : u"0");
 }
@@ -163,7 +180,7 @@ void CvStackPreview(cCommandContext& /*context*/, const cWString& arguments) {
     cStackGUI* panel = ShownPanel();
     if (panel == nullptr)
         return;
-    const int32_t on = FirstWord(arguments).ToInt();
+    const int32_t on = WholeArgument(arguments).ToInt();
     if (on != 0)
         StopScriptCallbackTool();
     panel->SetPreview(on != 0);
@@ -227,7 +244,7 @@ void CvStackAddToBin(cCommandContext& /*context*/, const cWString& arguments) {
     cStackGUI* panel = ShownPanel();
     if (panel == nullptr)
         return;
-    const cFilePath path = ResolveScriptFilePath(FirstWord(arguments));
+    const cFilePath path = FileArgument(arguments);
     // A single file is named after itself.
     const cWString relative = path.IsDirectory() || path.GetComponentCount() == 0
                                   ? cWString()

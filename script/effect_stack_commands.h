@@ -1,7 +1,9 @@
 #pragma once
 // The script commands that drive the effect-stack panel's stack: loading and saving it from files and from the shared
 // bin of saved stacks, clearing it, applying it to layers and frames, running a stored stack once on the current image
-// and switching its preview. With the panel not shown they do nothing, but cv_stackloadbin, which shows it.
+// and switching its preview. With the panel not shown they do nothing, but cv_stackloadbin, which still answers.
+// File and item names are the whole argument text (a name wholly between double quotes loses them), so they may hold
+// blanks.
 #include "script/command_dispatcher.h"
 
 void CvStackLoad(cCommandContext& context, const cWString& arguments);
@@ -12,8 +14,8 @@ void CvStackExecute(cCommandContext& context, const cWString& arguments);
 void CvStackPreview(cCommandContext& context, const cWString& arguments);
 // cv_stacksavebin (item name): the panel's stack becomes a new item of the shared bin.
 void CvStackSaveBin(cCommandContext& context, const cWString& arguments);
-// cv_stackloadbin (item name, letter case ignored): the item becomes the panel's stack, the panel shown and previewing;
-// answers "1" when the item was found, else "0".
+// cv_stackloadbin (item name, letter case ignored): the item becomes the stack of the shown panel, previewing (a panel
+// not shown keeps its stack); answers "1" when the item was found, else "0".
 void CvStackLoadBin(cCommandContext& context, const cWString& arguments);
 // cv_stackexecutebin (item name): cv_stackexecute with the bin's item as the stored stack; answers "1" when the item
 // was found, else "0" (the panel's own stack runs then).

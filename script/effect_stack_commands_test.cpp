@@ -110,15 +110,16 @@ TEST(StackApplyScope, LaterWordsOfAKindWin) {
 TEST_F(EffectStackCommands, DoNothingWhileThePanelIsNotShown) {
     AddBlender(5);
     const std::string file = Path("stack.ini");
-    for (const std::string& command :
-         std::vector<std::string>{"cv_stackclear", "cv_stacksave \"" + file + "\"", "cv_stackapply",
-                                  "cv_stackexecute \"" + file + "\"", "cv_stackpreview 1"}) {
+    for (const std::string& command : std::vector<std::string>{
+             "cv_stackclear", "cv_stacksave \"" + file + "\"", "cv_stackapply", "cv_stackexecute \"" + file + "\"",
+             "cv_stackpreview 1", "cv_stacksavebin Closed", "cv_stackexecutebin Closed"}) {
         EXPECT_EQ(Run(command), u"") << command;
     }
     EXPECT_EQ(mPanel->Stack()->FilterCount(), 1);
     EXPECT_FALSE(std::filesystem::exists(file));
     EXPECT_FALSE(mPanel->IsPreviewOn());
     EXPECT_EQ(PixelsOf(*GetCurrentImage()), mOriginal);
+    EXPECT_EQ(Run("cv_stackloadbin Closed"), u"0") << "nothing was saved into the bin";
 }
 
 TEST_F(EffectStackCommands, SaveClearAndLoadTheStack) {
@@ -174,8 +175,9 @@ TEST_F(EffectStackCommands, ExecuteRunsAStoredStackAndGivesTheUsersStackBack) {
     EXPECT_TRUE(mPanel->IsPreviewOn());
 }
 
-// Stacks saved into the shared bin by name come back by name (letter case ignored), shown and previewed; a stored
-// stack of the bin runs once on the current image and the user's stack comes back.
+// Stacks saved into the shared bin by name come back by name (letter case ignored) into the shown panel, previewed; a
+// closed panel is only told whether the bin holds the name. A stored stack of the bin runs once on the current image
+// and the user's stack comes back.
 TEST_F(EffectStackCommands, StacksOfTheBinAreSavedLoadedAndRunByName) {
     EXPECT_EQ(Run("cv_stackloadbin Night"), u"0") << "an empty bin";
     mPanel->ShowPanel(false);
@@ -187,6 +189,11 @@ TEST_F(EffectStackCommands, StacksOfTheBinAreSavedLoadedAndRunByName) {
     Run("cv_stackclear");
     mPanel->ClosePanel();
 
+    EXPECT_EQ(Run("cv_stackloadbin stacks/NIGHT"), u"1");
+    EXPECT_FALSE(mPanel->IsShown());
+    EXPECT_FALSE(mPanel->IsPreviewOn());
+    EXPECT_EQ(mPanel->Stack()->FilterCount(), 0) << "a closed panel keeps its stack";
+    mPanel->ShowPanel(false);
     EXPECT_EQ(Run("cv_stackloadbin stacks/NIGHT"), u"1");
     EXPECT_TRUE(mPanel->IsShown());
     EXPECT_TRUE(mPanel->IsPreviewOn());
@@ -203,6 +210,34 @@ TEST_F(EffectStackCommands, StacksOfTheBinAreSavedLoadedAndRunByName) {
     Run("cv_undo");
     EXPECT_EQ(Run("cv_stackexecutebin Dusk"), u"0");
     EXPECT_EQ(PixelsOf(*GetCurrentImage()), Shuffled(42)) << "without the item the user's stack runs";
+}
+
+// A script's strings reach the commands without their quotes: file and item names are the whole argument text,
+// blanks included, and a name wholly between quotes loses them.
+TEST_F(EffectStackCommands, NamesAreTheWholeArgumentTextBlanksIncluded) {
+    mPanel->ShowPanel(false);
+    AddBlender(61);
+    std::filesystem::create_directories(Path("My Stacks"));
+    const std::string file = Path("My Stacks/kept one.ini");
+    EXPECT_EQ(Run("cv_stacksave " + file), u"");
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_FALSE(std::filesystem::exists(Path("My")));
+    EXPECT_EQ(Run("cv_stacksavebin Night Sky"), u"");
+    Run("cv_stackclear");
+    Run("cv_stackload " + file);
+    ASSERT_EQ(mPanel->Stack()->FilterCount(), 1);
+    EXPECT_EQ(FirstSeed(), 61);
+
+    Run("cv_stackclear");
+    EXPECT_EQ(Run("cv_stackloadbin Night"), u"0");
+    EXPECT_EQ(Run("cv_stackloadbin  \"night sky\" "), u"1");
+    ASSERT_EQ(mPanel->Stack()->FilterCount(), 1);
+    EXPECT_EQ(FirstSeed(), 61);
+
+    Run("cv_stackclear");
+    Run("cv_stackexecute " + file);
+    EXPECT_EQ(PixelsOf(*GetCurrentImage()), Shuffled(61));
+    EXPECT_EQ(mPanel->Stack()->FilterCount(), 0) << "the user's empty stack is back";
 }
 
 // Filter presets of a folder fill their classes' bins, named by their paths below the folder without extensions; files
