@@ -18,6 +18,7 @@
 #include "effects/filters/filter.h"
 #include "effects/filters/filter_registry.h"
 #include "effects/filters/filter_stack.h"
+#include "effects/stack_panel/filter_catalogue.h"
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
 #include "foundation/user_interaction.h"
@@ -272,6 +273,15 @@ void cStackGUI::StoreInClip(cConfigFile& settings) {
 void cStackGUI::LoadFromClip(const cConfigFile& settings) {
     cConfigFile copy(settings);
     mStack->Load(copy, cWString(kStackSection), settings.GetFilePath(), false, true);
+}
+
+cAIMenu* cStackGUI::BuildMenu() {
+    return BuildAddFilterMenu(*mStack);
+}
+
+void cStackGUI::RunMenuItem(int32_t id) {
+    // The panel has no selected row yet: the simple mode keeps the last filter.
+    RunAddFilterMenuItem(*mStack, id, nullptr);
 }
 
 } // namespace nFilterStack
