@@ -165,8 +165,10 @@ void AppendEntry(std::vector<cCatalogueEntry>& entries, const cCatalogueRow& row
     cCatalogueEntry entry;
     entry.kind = row.kind;
     entry.id = row.kind == kCatalogueFilter ? row.id : -1;
-    if (row.kind == kCatalogueOpen || row.kind == kCatalogueFilter)
+    if (row.kind == kCatalogueOpen || row.kind == kCatalogueFilter) {
+        entry.textId = row.text;
         entry.name = GetLocalizedText(row.text);
+    }
     if (row.kind == kCatalogueFilter)
         entry.classAUID = cGUID::Parse(row.classAUID);
     entries.push_back(std::move(entry));

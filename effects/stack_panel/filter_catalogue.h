@@ -31,6 +31,8 @@ struct cCatalogueEntry {
     int32_t id = -1;
     // The localised text of a submenu or a filter; empty for the other kinds.
     cWString name;
+    // The identifier of that text; 0 for the other kinds.
+    uint32_t textId = 0;
     // The class identifier a filter registered under; zero for the other kinds.
     cGUID classAUID;
 };
