@@ -27,7 +27,7 @@ using nBase::nUserInteraction::WarningDefaultButton;
 constexpr uint32_t kTextProgressTitle = 70003;
 constexpr uint32_t kTextMissingDependency = 70020;
 constexpr uint32_t kTextBadPackage = 70026;
-constexpr uint32_t kTextRefused = 27300;
+constexpr uint32_t kTextRefused = 27390;
 constexpr uint32_t kTextUnsigned = 27301;
 constexpr uint32_t kTextAltered = 27302;
 

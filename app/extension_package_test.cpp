@@ -497,7 +497,7 @@ TEST_F(ExtensionPackageTest, UnsignedOrAlteredPackagesAreRefused) {
             EXPECT_EQ(LoadExtension::InstallPackage(package), c.result);
             EXPECT_EQ(gDialogsSeen, 0);
             ASSERT_EQ(gExtensionPackageWarnings.size(), 1u);
-            EXPECT_EQ(gExtensionPackageWarnings[0].rfind("#27300", 0), 0u) << gExtensionPackageWarnings[0];
+            EXPECT_EQ(gExtensionPackageWarnings[0].rfind("#27390", 0), 0u) << gExtensionPackageWarnings[0];
             EXPECT_FALSE(fs::exists(Set("papers")));
             EXPECT_FALSE(Recorded("Papers"));
         }

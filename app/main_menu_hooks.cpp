@@ -17,6 +17,7 @@
 #include "document/layer_list.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
+#include "effects/stack_panel/stack_gui.h"
 #include "foundation/file_path.h"
 #include "gui/toolkit_seams.h"
 #include "mainwindow/display_modes.h"
@@ -83,6 +84,15 @@ public:
     void ReloadDocumentSoundFiles() override { ::ReloadDocumentSoundFiles(); }
     void ReloadClipSoundFiles() override { ::ReloadClipSoundFiles(); }
     void JoinCurrentClipWithNext() override { ::JoinCurrentClipWithNext(); }
+    // The Effects menu is the effect-stack panel's add-filter menu; none before the panel is made.
+    cAIMenu* BuildEffectsMenu() override {
+        nFilterStack::cStackGUI* panel = nFilterStack::cStackGUI::Current();
+        return panel != nullptr ? panel->BuildMenu() : nullptr;
+    }
+    void RunEffectsMenuItem(int32_t id) override {
+        if (nFilterStack::cStackGUI* panel = nFilterStack::cStackGUI::Current())
+            panel->RunMenuItem(id);
+    }
 };
 
 // The document's one main-window observer: the display-mode flags, and the title that follows the current document.

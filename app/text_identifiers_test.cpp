@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "config/localisation.h"
+#include "effects/stack_panel/filter_catalogue.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
 #include "image/blending_modes.h"
@@ -197,6 +198,25 @@ TEST_F(ShippedTextsTest, EveryBlendingModeHasADisplayName) {
     ASSERT_GT(names.Count(), 0);
     for (int32_t i = 0; i < names.Count(); ++i)
         EXPECT_FALSE(names[i].IsEmpty()) << Narrow(GetBlendingModeNames()[i]);
+}
+
+// The add-filter menu keeps the texts of its groups and filters in a table of its own: each has an English text, and
+// no other part of the program takes one of those identifiers for a text of its own (the filter classes name theirs
+// in the effects folder), which would put a message into the menu in place of a filter's name.
+TEST_F(ShippedTextsTest, EveryGroupAndFilterOfTheAddFilterMenuHasItsOwnName) {
+    const tUses uses = CollectUsedIdentifiers(mSourceRoot);
+    int32_t named = 0;
+    for (const nFilterStack::cCatalogueEntry& entry : nFilterStack::FilterCatalogue()) {
+        if (entry.kind != nFilterStack::kCatalogueOpen && entry.kind != nFilterStack::kCatalogueFilter)
+            continue;
+        ++named;
+        EXPECT_TRUE(Defines(entry.textId)) << entry.textId << " (menu id " << entry.id << ") has no text";
+        const auto use = uses.find(entry.textId);
+        if (use != uses.end()) {
+            EXPECT_EQ(use->second.rfind("effects/", 0), 0u) << entry.textId << " is also used in " << use->second;
+        }
+    }
+    EXPECT_EQ(named, 9 + 90);
 }
 
 } // namespace

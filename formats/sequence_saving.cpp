@@ -28,7 +28,7 @@ namespace {
 
 constexpr uint32_t kTextSaveClipAsTitle = 2951;
 // "Frame %d could not be saved to %s ..." and "Frame %d could not be rendered ...".
-constexpr uint32_t kTextFrameNotSaved = 26100;
+constexpr uint32_t kTextFrameNotSaved = 26190;
 constexpr uint32_t kTextFrameNotRendered = 26101;
 
 tSaverOptionsHook gSaverOptionsHook = nullptr;

@@ -219,7 +219,7 @@ TEST_F(SequenceSaving, AFailedFrameIsNamedAndTheFramesBeforeItStay) {
     SetSaveFormat(kImageFormatPng);
     // The third frame's name is taken by a folder: its file cannot replace it.
     std::filesystem::create_directory(mFolder / "w_3.png");
-    cReaderWarnings warnings({{26100, cWString(u"Frame %d could not be saved to %s.")}});
+    cReaderWarnings warnings({{26190, cWString(u"Frame %d could not be saved to %s.")}});
     EXPECT_FALSE(SaveClipSequence(PathOf(mFolder / "w_1.png")));
     EXPECT_EQ(Names(), (std::vector<std::string>{"w_1.png", "w_2.png", "w_3.png"}));
     ExpectFile("w_1.png", 0);

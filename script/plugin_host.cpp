@@ -33,7 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uint32_t kTextPluginWithoutEntryPoints = 27000;
+constexpr uint32_t kTextPluginWithoutEntryPoints = 27090;
 constexpr uint32_t kTextPluginDeclined = 27001;
 
 // The libraries of the plug-in folders end in this (case ignored); the two script libraries are loaded by name.

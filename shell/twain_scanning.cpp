@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr uint32_t kTextChooseScanner = 26900;
+constexpr uint32_t kTextChooseScanner = 26990;
 // The transfer mode of the acquisition the menu starts.
 constexpr int32_t kMenuTransferMode = 3;
 

@@ -26,7 +26,7 @@ int32_t TwainProcessMessage(const nPlatform::cPlatformEvent& event);
 // Opens and enables the selected source (else the first device) and transfers its images; non-zero when a source
 // was opened and enabled. Afterwards everything is closed again.
 int32_t TwainStartAcquire();
-// Lets the user choose the source by name among the devices found (text 26900 with the list); the answer may name
+// Lets the user choose the source by name among the devices found (text 26990 with the list); the answer may name
 // the device's scan source after a '#' ("test:0#Automatic Document Feeder"). 0 when the scanner library cannot be
 // started or finds no device, else 1 (also when the user cancelled).
 int32_t TwainSelectSource();

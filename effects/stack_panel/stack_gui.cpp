@@ -19,6 +19,7 @@
 #include "effects/filters/filter_registry.h"
 #include "effects/filters/filter_stack.h"
 #include "effects/keys/active_anim_panel.h"
+#include "effects/stack_panel/filter_catalogue.h"
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
 #include "foundation/user_interaction.h"
@@ -299,6 +300,17 @@ void cStackGUI::StoreInClip(cConfigFile& settings) {
 void cStackGUI::LoadFromClip(const cConfigFile& settings) {
     cConfigFile copy(settings);
     mStack->Load(copy, cWString(kStackSection), settings.GetFilePath(), false, true);
+    if (mShown != 0)
+        InstallActiveKeys(mStack);
+}
+
+cAIMenu* cStackGUI::BuildMenu() {
+    return BuildAddFilterMenu(*mStack);
+}
+
+void cStackGUI::RunMenuItem(int32_t id) {
+    // The panel has no selected row yet: the simple mode keeps the last filter.
+    RunAddFilterMenuItem(*mStack, id, nullptr);
     if (mShown != 0)
         InstallActiveKeys(mStack);
 }

@@ -8,6 +8,7 @@
 
 #include "effects/bins/bin_gui.h"
 
+class cAIMenu;
 class cBin;
 class cBinable;
 class cConfigFile;
@@ -92,6 +93,12 @@ public:
     // The clip's storage: the stack in (out of) the "Stack" section of the clip's settings.
     void StoreInClip(cConfigFile& settings);
     void LoadFromClip(const cConfigFile& settings);
+
+    // The panel's add-filter menu (also the main menu's Effects menu): the two mode items and the catalogue's
+    // filters. The caller deletes it.
+    cAIMenu* BuildMenu();
+    // Carries out its chosen item: a filter is added at the end of the stack, a mode item sets the mode.
+    void RunMenuItem(int32_t id);
 
 private:
     cStackGUI();

@@ -1,0 +1,111 @@
+// The built program on a real X server, driven with XTest input as a user would: the main menu's Effects title opens
+// the add-filter menu, its Stylize group opens beside it, and choosing Blender there adds a Blender filter to the
+// effect stack, which a script then saves and the test reads back. The picture with the group open is kept as a test
+// artefact ("test-artefacts/effects_menu_xvfb.ppm" in the build tree).
+#include <gtest/gtest.h>
+// Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/internal/xvfb_program_test_support.h"
+
+namespace {
+
+using namespace nProgramRunTest;
+using namespace nXvfbProgramTest;
+
+constexpr int32_t kEffectsStripHeight = 17; // interface units at scale 1
+constexpr int32_t kEffectsRowHeight = 17;
+// The middle of the menu's first row below the strip.
+constexpr int32_t kEffectsFirstRowY = kEffectsStripHeight + 10;
+// The menu's rows: the two mode items, a separator, then the nine groups; Stylize is the eighth group.
+constexpr int32_t kStylizeRow = 3 + 7;
+// Blender's row in the Stylize group: Shadow, Toon Shading, Highlight, a separator, Mosaic, Noise, Blender.
+constexpr int32_t kBlenderRow = 6;
+constexpr const char* kBlenderClass = "328ed55c-bc40-11d7-9980-00105aafaaab";
+
+class EffectsMenuXvfb : public cXvfbProgramTest {
+protected:
+    // The stack as a script saves it (the commands reach the stack through the shown panel): the text of the written
+    // file.
+    std::string SavedStack(const cProgramRun& run, const std::string& name) {
+        const std::string file = mBase + "/" + name + ".ini";
+        EXPECT_EQ(AskByHandOver(run, "cv_stackopen\ncv_stacksave \"" + file + "\"\nanswer=\"saved\"\n"), "saved");
+        return ReadTestFile(file);
+    }
+};
+
+TEST_F(EffectsMenuXvfb, ChoosingBlenderAddsItToTheStack) {
+    // Scripts may write files without the question that would wait for an answer.
+    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nTolvexCanWriteFileDisplayPopup=0\n"));
+    std::unique_ptr<cProgramRun> run;
+    LaunchOnServer(&run);
+    if (!Going())
+        return;
+    std::vector<cMenuTitleSpan> titles;
+    ASSERT_TRUE(WaitForWindow(*run, [&] {
+        const cWindowPicture picture = Shoot();
+        titles = picture.width > 0 ? FindMenuTitles(picture, kEffectsStripHeight) : std::vector<cMenuTitleSpan>();
+        return titles.size() == 11 && picture.At(picture.width / 2, picture.height / 2) == 0xffffffu;
+    })) << "titles found: " << titles.size() << "\nerr: " << run->Err();
+    const cWindowPicture first = Settled();
+    EXPECT_EQ(SavedStack(*run, "before").find(kBlenderClass), std::string::npos) << "the stack starts empty";
+
+    // "Effects" opens its menu under the title.
+    const cMenuTitleSpan effects = titles[6];
+    const int32_t x = effects.left + 6;
+    auto menuShown = [&](const cWindowPicture& picture) {
+        int32_t changed = 0;
+        for (int32_t y = kEffectsStripHeight + 2; y < kEffectsStripHeight + 200 && picture.width > 0; ++y)
+            for (int32_t dx = 0; dx < 120; ++dx)
+                changed += picture.At(x + dx, y) != first.At(x + dx, y) ? 1 : 0;
+        return changed > 500;
+    };
+    Click(effects.Middle(), kEffectsStripHeight / 2);
+    ASSERT_TRUE(WaitFor([&] { return menuShown(Shoot()); }, kPatience)) << "the menu opens" << run->Err();
+    const cWindowPicture opened = Settled();
+
+    // Resting on the Stylize row lights it and opens the group to the right of the menu, its first row level with it.
+    const int32_t rowY = kEffectsFirstRowY + kStylizeRow * kEffectsRowHeight;
+    ASSERT_TRUE(HoverMenuRow(opened, x + 20, rowY)) << "the Stylize row lights up" << run->Err();
+    const cWindowPicture lit = Shoot();
+    int32_t rowRight = x + 20;
+    while (rowRight + 1 < lit.width && lit.At(rowRight + 1, rowY) == (opened.At(rowRight + 1, rowY) ^ 0xFFFFFFu))
+        ++rowRight;
+    int32_t groupStart = -1;
+    int32_t nudges = 0;
+    cWindowPicture grouped;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            MoveTo(x + 20 + (++nudges & 1), rowY);
+            grouped = Shoot();
+            for (int32_t column = rowRight + 4; column < grouped.width && groupStart < 0; ++column)
+                if (grouped.At(column, rowY) != opened.At(column, rowY) &&
+                    grouped.At(column, rowY) != (opened.At(column, rowY) ^ 0xFFFFFFu))
+                    groupStart = column;
+            return groupStart >= 0;
+        },
+        std::chrono::seconds(30)))
+        << "the Stylize group opens" << run->Err();
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effects_menu_xvfb.ppm"), grouped));
+
+    // Into the group along its first row, down to Blender, which lights up; choosing it closes the menus.
+    const int32_t groupX = groupStart + 6;
+    MoveTo(groupX, rowY);
+    const int32_t blenderY = rowY + kBlenderRow * kEffectsRowHeight;
+    ASSERT_TRUE(HoverMenuRow(grouped, groupX, blenderY)) << "the Blender row lights up" << run->Err();
+    Click(groupX, blenderY);
+    EXPECT_TRUE(WaitFor([&] { return Shoot().At(x, rowY) == first.At(x, rowY); }, kPatience)) << "the menus close";
+
+    // The stack now holds one filter, a Blender.
+    const std::string saved = SavedStack(*run, "after");
+    EXPECT_NE(saved.find(kBlenderClass), std::string::npos) << saved;
+    EXPECT_NE(saved.find("count=1"), std::string::npos) << saved;
+    EXPECT_EQ(run->Stop(), 0) << run->Err();
+}
+
+} // namespace
