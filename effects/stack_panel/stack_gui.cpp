@@ -89,7 +89,10 @@ void cStackGUI::Destroy() {
     gPanel = nullptr;
 }
 
-cStackGUI::cStackGUI() : mStack(new cFilterStack(GetLocalizedText(kTextStackName))) {}
+cStackGUI::cStackGUI() : mStack(new cFilterStack(GetLocalizedText(kTextStackName))) {
+    // The stack a clip starts with is not a recorded state: the first entry is the state after the first change.
+    mStack->SetModified(false);
+}
 
 cStackGUI::~cStackGUI() {
     delete mStack;
@@ -118,7 +121,9 @@ bool cStackGUI::LoadStackFromFile(const cFilePath& path) {
     cConfigFile file(path);
     if (!file.HasSection(kStackSection))
         return false;
-    return mStack->Load(file, cWString(kStackSection), path, false, true);
+    const bool loaded = mStack->Load(file, cWString(kStackSection), path, false, true);
+    Modified();
+    return loaded;
 }
 
 bool cStackGUI::SaveStackToFile(const cFilePath& path) {
@@ -130,11 +135,13 @@ bool cStackGUI::SaveStackToFile(const cFilePath& path) {
 
 void cStackGUI::ClearAll() {
     mStack->DeleteAllFilters();
+    Modified();
 }
 
 void cStackGUI::ResetAll() {
     for (int32_t i = 0; i < mStack->FilterCount(); ++i)
         mStack->FilterAt(i)->Reset();
+    Modified();
 }
 
 int32_t cStackGUI::Apply(int32_t target, int32_t frames) {
@@ -221,6 +228,7 @@ void cStackGUI::LoadStackItem(cBinable& item) {
     mStack->BeginChange();
     mStack->Load(bin->File(), item.InstanceAUID().ToString(), bin->Folder(), false, true);
     mStack->EndChange();
+    Modified();
 }
 
 std::unique_ptr<cBinPopupGUI> cStackGUI::StackBinMenu() {
@@ -254,6 +262,8 @@ std::unique_ptr<cBinPopupGUI> cStackGUI::FilterBinMenu(cFilter& filter) {
                 preset->LoadInto(*target);
                 if (stack != nullptr)
                     stack->EndChange();
+                if (gPanel != nullptr && stack == gPanel->Stack())
+                    gPanel->Modified();
             }
         },
         [target, bin]() -> cBinable* { return new (std::nothrow) cFilterBinable(*target, *bin); },
@@ -266,12 +276,58 @@ void cStackGUI::ShowFilterBinMenu(cFilter& filter) {
 }
 
 void cStackGUI::StoreInClip(cConfigFile& settings) {
+    // The clip stores its stack before it stops being current: a change the idle turn has not recorded yet goes
+    // into this clip's history, not the next one's.
+    if (cMultiProject* clip = GetCurrentProject(); clip != nullptr && &clip->mSettings == &settings)
+        Snapshot();
     mStack->Save(settings, cWString(kStackSection), settings.GetFilePath());
 }
 
 void cStackGUI::LoadFromClip(const cConfigFile& settings) {
     cConfigFile copy(settings);
     mStack->Load(copy, cWString(kStackSection), settings.GetFilePath(), false, true);
+}
+
+void cStackGUI::Modified() {
+    if (mStack->BusyDepth() == 0)
+        mStack->SetModified(true);
+}
+
+bool cStackGUI::Snapshot() {
+    cMultiProject* clip = GetCurrentProject();
+    if (clip == nullptr || !mStack->IsModified())
+        return false;
+    cConfigFile state;
+    mStack->Save(state, cWString(kStackSection), state.GetFilePath());
+    // A state that cannot be kept leaves the flag set: the next turn tries again.
+    if (!clip->mStackHistory.Record(state))
+        return false;
+    mStack->SetModified(false);
+    return true;
+}
+
+bool cStackGUI::Undo() {
+    return StepHistory(false);
+}
+
+bool cStackGUI::Redo() {
+    return StepHistory(true);
+}
+
+bool cStackGUI::StepHistory(bool forward) {
+    cMultiProject* clip = GetCurrentProject();
+    if (clip == nullptr)
+        return false;
+    Snapshot();
+    // Busy, so the reload does not count as a change of its own.
+    mStack->BeginBusy();
+    cConfigFile state;
+    const bool stepped =
+        forward ? clip->mStackHistory.StepForward(state) : clip->mStackHistory.StepBack(state);
+    if (stepped)
+        LoadFromClip(state);
+    mStack->EndBusy();
+    return stepped;
 }
 
 } // namespace nFilterStack
