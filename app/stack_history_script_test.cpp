@@ -146,4 +146,31 @@ TEST_F(StackHistoryScriptTest, TheStackActionsStepThroughTheRecordedStacksApartF
     EXPECT_TRUE(ImageIsDrawn());
 }
 
+TEST_F(StackHistoryScriptTest, EachClipKeepsItsOwnStackAndHistory) {
+    cMultiProject* first = GetCurrentProject();
+    ASSERT_EQ(RunScript("first", "cv_stackopen\ncv_stackload \"" + StackFile(11) + "\"\n"), nPlatform::kAnswerData);
+    // A change the idle turn has not seen yet: leaving the clip records it in this clip's history.
+    cStackGUI::Current()->LoadStackFromFile(PathOf(StackFile(22)));
+
+    auto* other = new cMultiProject(first->mWidth, first->mHeight, cWString(u"other"), 24.0, 1.0, 0, 0, mDocument);
+    ASSERT_NE(MakeProjectCurrent(other->mId), 0u);
+    EXPECT_EQ(first->mStackHistory.Count(), 2);
+    EXPECT_EQ(other->mStackHistory.Count(), 0);
+    EXPECT_EQ(SavedSeeds(), "") << "a new clip starts with an empty stack";
+    RunActionList("UndoFXSTack"); // nothing recorded in this clip
+    EXPECT_EQ(SavedSeeds(), "");
+    ASSERT_EQ(RunScript("other", "cv_stackload \"" + StackFile(11) + "\"\n"), nPlatform::kAnswerData);
+    EXPECT_EQ(other->mStackHistory.Count(), 1);
+
+    // Back in the first clip: its stack as it was left, and its history goes on from there.
+    ASSERT_NE(MakeProjectCurrent(first->mId), 0u);
+    EXPECT_EQ(SavedSeeds(), "22,");
+    RunActionList("UndoFXSTack");
+    EXPECT_EQ(SavedSeeds(), "11,");
+    RunActionList("RedoFXStack");
+    EXPECT_EQ(SavedSeeds(), "22,");
+    EXPECT_EQ(other->mStackHistory.Count(), 1);
+    EXPECT_EQ(first->mStackHistory.Count(), 2);
+}
+
 } // namespace
