@@ -322,8 +322,7 @@ bool cStackGUI::StepHistory(bool forward) {
     // Busy, so the reload does not count as a change of its own.
     mStack->BeginBusy();
     cConfigFile state;
-    const bool stepped =
-        forward ? clip->mStackHistory.StepForward(state) : clip->mStackHistory.StepBack(state);
+    const bool stepped = forward ? clip->mStackHistory.StepForward(state) : clip->mStackHistory.StepBack(state);
     if (stepped)
         LoadFromClip(state);
     mStack->EndBusy();

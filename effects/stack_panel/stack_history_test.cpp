@@ -81,7 +81,7 @@ TEST_F(StackHistoryTest, UndoAndRedoStepThroughTheCopiesAndStopAtTheEnds) {
         std::vector<int32_t> seeds;
     };
     const cStep steps[] = {
-        {false, true, {1, 2}}, {false, true, {1}},   {false, false, {1}},      {true, true, {1, 2}},
+        {false, true, {1, 2}},   {false, true, {1}},       {false, false, {1}},   {true, true, {1, 2}},
         {true, true, {1, 2, 3}}, {true, false, {1, 2, 3}}, {false, true, {1, 2}},
     };
     for (const cStep& step : steps) {
