@@ -4,6 +4,7 @@
 #include "effects/filters/filter_registry.h"
 #include "effects/stack_panel/stack_gui.h"
 #include "foundation/config_file.h"
+#include "gui/modal_loop.h"
 
 namespace {
 
@@ -25,15 +26,23 @@ public:
 
 cClipStackStorage gClipStorage;
 
+// The shown panel's idle turn: a change of the stack since the last one becomes an entry of the clip's history.
+void RecordStackChange(void*) {
+    if (cStackGUI* panel = cStackGUI::Current(); panel != nullptr && panel->IsShown())
+        panel->Snapshot();
+}
+
 } // namespace
 
 void InstallEffectStackLinks() {
     RegisterBuiltinFilters();
     cStackGUI::Create();
     nEffectStackPanel::InstallHooks(&gClipStorage);
+    AddIdleCallback(cCallbackFunctor{RecordStackChange, nullptr, nullptr}, true);
 }
 
 void UninstallEffectStackLinks() {
+    RemoveIdleCallback(cCallbackFunctor{RecordStackChange, nullptr, nullptr});
     nEffectStackPanel::InstallHooks(nullptr);
     cStackGUI::Destroy();
 }

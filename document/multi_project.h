@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "document/document.h"
+#include "document/effect_stack_history.h"
 #include "document/neighbours.h"
 #include "document/notes_tile_table.h"
 #include "foundation/config_file.h"
@@ -383,6 +384,8 @@ public:
     nVideoDevice::cVideoOutFeed* mVideoOutput = nullptr; // owned
     // The settings file: the effect-stack panel's state for this clip (stored as the stream's "STCK").
     cConfigFile mSettings;
+    // The effect stack's own undo history in this clip (the stack panel records and steps through it).
+    cEffectStackHistory mStackHistory;
     // The information file: identity texts, colour groups, sound tracks, camera path, guidelines and display values
     // (SaveSettings/LoadSettings; stored as the stream's "FCFG").
     cConfigFile mInformation;

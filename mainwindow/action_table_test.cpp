@@ -183,7 +183,7 @@ const char* const kBuiltRows =
     "AutoStretchLayerOn,AutoStretchLayerOff,AutoBreakInstanceToggle,AutoBreakInstanceOn,AutoBreakInstanceOff,"
     "InstanceRefCount,InstanceRefCountReset,LayerReverseSelection,LayerSplit,JoinLayers,LayersLink,LayersAlignLeft,"
     "LayersAlignRight,LayerSlide,LayerSlideTo,GoImage,LayerExpandCollapse,LayerSelectCurrentFrame,"
-    "LayerSelectCurrentLayer,Paste,FXStackApply,FXStackResetAll,FXStackDeleteAll,"
+    "LayerSelectCurrentLayer,Paste,FXStackApply,FXStackResetAll,FXStackDeleteAll,RedoFXStack,UndoFXSTack,"
     "ToolAirBrush,ToolPen,ToolOil,ToolWet,ToolPointe,ToolPencil,ToolEraser,ToolSpecial,ToolText,ToolCustom,"
     "ToolScribblesPen,ToolScribblesEraser,"
     "MouseDot,ToolLeft,ToolRight,ToolUp,ToolDown,IncreaseToolsSize,IncreaseToolsSize2,DecreaseToolsSize,"

@@ -119,9 +119,12 @@ template <class tLoad> void RunStoredStack(cStackGUI& panel, tLoad load) {
     const bool preview = panel.IsPreviewOn();
     if (!panel.SaveStackToFile(scratch))
         return;
+    // The stored stack only passes through: busy, so the panel's history records neither load.
+    panel.Stack()->BeginBusy();
     load();
     panel.Apply(cStackGUI::kApplyCurrentLayer, cStackGUI::kApplyCurrentFrame);
     panel.LoadStackFromFile(scratch);
+    panel.Stack()->EndBusy();
     scratch.Delete();
     panel.SetPreview(preview);
 }

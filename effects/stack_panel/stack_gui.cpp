@@ -106,7 +106,10 @@ void cStackGUI::Destroy() {
     gPanel = nullptr;
 }
 
-cStackGUI::cStackGUI() : mStack(new cFilterStack(GetLocalizedText(kTextStackName))) {}
+cStackGUI::cStackGUI() : mStack(new cFilterStack(GetLocalizedText(kTextStackName))) {
+    // The stack a clip starts with is not a recorded state: the first entry is the state after the first change.
+    mStack->SetModified(false);
+}
 
 cStackGUI::~cStackGUI() {
     if (mShown != 0)
@@ -143,6 +146,7 @@ bool cStackGUI::LoadStackFromFile(const cFilePath& path) {
     const bool loaded = mStack->Load(file, cWString(kStackSection), path, false, true);
     if (mShown != 0)
         InstallActiveKeys(mStack);
+    Modified();
     return loaded;
 }
 
@@ -157,11 +161,13 @@ void cStackGUI::ClearAll() {
     mStack->DeleteAllFilters();
     if (mShown != 0)
         InstallActiveKeys(mStack);
+    Modified();
 }
 
 void cStackGUI::ResetAll() {
     for (int32_t i = 0; i < mStack->FilterCount(); ++i)
         mStack->FilterAt(i)->Reset();
+    Modified();
 }
 
 int32_t cStackGUI::Apply(int32_t target, int32_t frames) {
@@ -249,6 +255,7 @@ void cStackGUI::LoadStackItem(cBinable& item) {
     mStack->Load(bin->File(), item.InstanceAUID().ToString(), bin->Folder(), false, true);
     mStack->EndChange();
     InstallActiveKeys(mStack);
+    Modified();
 }
 
 std::unique_ptr<cBinPopupGUI> cStackGUI::StackBinMenu() {
@@ -282,6 +289,8 @@ std::unique_ptr<cBinPopupGUI> cStackGUI::FilterBinMenu(cFilter& filter) {
                 preset->LoadInto(*target);
                 if (stack != nullptr)
                     stack->EndChange();
+                if (gPanel != nullptr && stack == gPanel->Stack())
+                    gPanel->Modified();
             }
         },
         [target, bin]() -> cBinable* { return new (std::nothrow) cFilterBinable(*target, *bin); },
@@ -294,6 +303,10 @@ void cStackGUI::ShowFilterBinMenu(cFilter& filter) {
 }
 
 void cStackGUI::StoreInClip(cConfigFile& settings) {
+    // The clip stores its stack before it stops being current: a change the idle turn has not recorded yet goes
+    // into this clip's history, not the next one's.
+    if (cMultiProject* clip = GetCurrentProject(); clip != nullptr && &clip->mSettings == &settings)
+        Snapshot();
     mStack->Save(settings, cWString(kStackSection), settings.GetFilePath());
 }
 
@@ -310,9 +323,56 @@ cAIMenu* cStackGUI::BuildMenu() {
 
 void cStackGUI::RunMenuItem(int32_t id) {
     // The panel has no selected row yet: the simple mode keeps the last filter.
-    RunAddFilterMenuItem(*mStack, id, nullptr);
+    // A filter added is a change for the stack's history; the mode items mark the stack changed themselves.
+    if (id >= 0 && id < kMenuIdSimpleModeOn) {
+        if (AddFilterById(*mStack, id) != nullptr)
+            Modified();
+    } else {
+        RunAddFilterMenuItem(*mStack, id, nullptr);
+    }
     if (mShown != 0)
         InstallActiveKeys(mStack);
+}
+
+void cStackGUI::Modified() {
+    if (mStack->BusyDepth() == 0)
+        mStack->SetModified(true);
+}
+
+bool cStackGUI::Snapshot() {
+    cMultiProject* clip = GetCurrentProject();
+    if (clip == nullptr || !mStack->IsModified())
+        return false;
+    cConfigFile state;
+    mStack->Save(state, cWString(kStackSection), state.GetFilePath());
+    // A state that cannot be kept leaves the flag set: the next turn tries again.
+    if (!clip->mStackHistory.Record(state))
+        return false;
+    mStack->SetModified(false);
+    return true;
+}
+
+bool cStackGUI::Undo() {
+    return StepHistory(false);
+}
+
+bool cStackGUI::Redo() {
+    return StepHistory(true);
+}
+
+bool cStackGUI::StepHistory(bool forward) {
+    cMultiProject* clip = GetCurrentProject();
+    if (clip == nullptr)
+        return false;
+    Snapshot();
+    // Busy, so the reload does not count as a change of its own.
+    mStack->BeginBusy();
+    cConfigFile state;
+    const bool stepped = forward ? clip->mStackHistory.StepForward(state) : clip->mStackHistory.StepBack(state);
+    if (stepped)
+        LoadFromClip(state);
+    mStack->EndBusy();
+    return stepped;
 }
 
 } // namespace nFilterStack

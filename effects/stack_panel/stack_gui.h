@@ -90,7 +90,8 @@ public:
     // Pops the filter's presets menu up at the pointer and carries out the choice.
     static void ShowFilterBinMenu(cFilter& filter);
 
-    // The clip's storage: the stack in (out of) the "Stack" section of the clip's settings.
+    // The clip's storage: the stack in (out of) the "Stack" section of the clip's settings. Storing into the current
+    // clip's own settings records a change not yet recorded in its history first.
     void StoreInClip(cConfigFile& settings);
     void LoadFromClip(const cConfigFile& settings);
 
@@ -99,11 +100,23 @@ public:
     cAIMenu* BuildMenu();
     // Carries out its chosen item: a filter is added at the end of the stack, a mode item sets the mode.
     void RunMenuItem(int32_t id);
+    // The stack's own history, kept by the current clip apart from its image undo. Every change of the stack calls
+    // Modified, which marks the stack changed unless it is busy (reloading a recorded state); the panel's idle turn
+    // calls Snapshot, which records a changed stack as a new entry (dropping the entries undone before).
+    void Modified();
+    // True when an entry was recorded.
+    bool Snapshot();
+    // Step back to the state before the current one (forward to the one after it), reloading the stack from it; a
+    // change not yet recorded is recorded first. False, changing nothing, at the start (end) of the history or
+    // without a current clip. Neither records an entry.
+    bool Undo();
+    bool Redo();
 
 private:
     cStackGUI();
     // Replaces the stack by a stack item's saved stack; an item of another kind leaves it as it is.
     void LoadStackItem(cBinable& item);
+    bool StepHistory(bool forward);
     ~cStackGUI();
 
     cFilterStack* mStack;
