@@ -323,13 +323,8 @@ cAIMenu* cStackGUI::BuildMenu() {
 
 void cStackGUI::RunMenuItem(int32_t id) {
     // The panel has no selected row yet: the simple mode keeps the last filter.
-    // A filter added is a change for the stack's history; the mode items mark the stack changed themselves.
-    if (id >= 0 && id < kMenuIdSimpleModeOn) {
-        if (AddFilterById(*mStack, id) != nullptr)
-            Modified();
-    } else {
-        RunAddFilterMenuItem(*mStack, id, nullptr);
-    }
+    // Adding a filter marks the stack changed for its history.
+    RunAddFilterMenuItem(*mStack, id, nullptr);
     if (mShown != 0)
         InstallActiveKeys(mStack);
 }

@@ -148,4 +148,18 @@ TEST_F(StackHistoryTest, WithoutACurrentClipThereIsNoHistoryToStepThrough) {
     EXPECT_EQ(Seeds(), std::vector<int32_t>({1, 2}));
 }
 
+TEST_F(StackHistoryTest, AFilterChosenFromTheAddMenuIsAChangeAndACancelledOrUnbuiltChoiceIsNone) {
+    // Menu ids of the add-filter catalogue: the Blender, and a filter whose class is not built (Cubic Blur).
+    constexpr int32_t kBlenderMenuId = 68;
+    constexpr int32_t kUnbuiltMenuId = 1;
+    for (int32_t id : {-1, kUnbuiltMenuId}) {
+        mPanel->RunMenuItem(id);
+        EXPECT_FALSE(mPanel->Snapshot()) << "menu id " << id;
+    }
+    mPanel->RunMenuItem(kBlenderMenuId);
+    ASSERT_EQ(mPanel->Stack()->FilterCount(), 1);
+    EXPECT_TRUE(mPanel->Snapshot());
+    EXPECT_EQ(History().Count(), 1);
+}
+
 } // namespace
