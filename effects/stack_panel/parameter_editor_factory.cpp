@@ -3,6 +3,11 @@
 #include <mutex>
 
 #include "effects/params/parameter.h"
+#include "effects/params/parameter_double.h"
+#include "effects/params/parameter_group.h"
+#include "effects/params/parameter_integer.h"
+#include "effects/stack_panel/filter_rows.h"
+#include "effects/stack_panel/number_editors.h"
 #include "effects/stack_panel/parameter_editor.h"
 
 namespace nFilterStack {
@@ -163,7 +168,15 @@ cParameterGUIChoice ChooseParameterGUI(int32_t typeCode, int32_t editorStyle) {
 // Every editor class of the program registers here, each under the class name the table above gives it.
 void RegisterBuiltinParameterGUIs() {
     static std::once_flag once;
-    std::call_once(once, [] { RegisterParameterGUIClass<cParameterGUINone, cParameter>("cParameterGUINone"); });
+    std::call_once(once, [] {
+        RegisterParameterGUIClass<cParameterGUINone, cParameter>("cParameterGUINone");
+        RegisterParameterGUIClass<cParameterGUIGroup, cParameterGroup>("cParameterGUIGroup");
+        RegisterParameterGUIClass<cParameterGUIGroupNoHeader, cParameterGroup>("cParameterGUIGroupNoHeader");
+        RegisterParameterGUIClass<cParameterGUIGroupBool, cParameterGroupBool>("cParameterGUIGroupBool");
+        RegisterParameterGUIClass<cParameterIntegerDefaultGUI, cParameterInteger>("cParameterIntegerDefaultGUI");
+        RegisterParameterGUIClass<cParameterDoubleDefaultGUI, cParameterDouble>("cParameterDoubleDefaultGUI");
+        RegisterParameterGUIClass<cParameterDoublePercentGUI, cParameterDouble>("cParameterDoublePercentGUI");
+    });
 }
 
 } // namespace nFilterStack
