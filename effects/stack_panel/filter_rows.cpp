@@ -81,11 +81,9 @@ cFilterGUI::cFilterGUI(cFilter* filter, cFilterRowPanel* panel) : cGroupGUI(null
     for (int32_t i = 0; i < mFilter->ParameterCount(); ++i)
         CreateParameterGUI(mFilter->Parameter(i));
     SetOpen(mFilter->IsDisclosed(), false);
-    mFilter->SetTimeListener([this](double) {});
 }
 
 cFilterGUI::~cFilterGUI() {
-    mFilter->ClearTimeListener();
     DeleteParameterGUIs();
 }
 

@@ -58,10 +58,9 @@ public:
     // The width of the time-wrapper curve before the first build.
     static constexpr int32_t kInitialCurveWidth = 170;
 
-    // Editors for every parameter of the filter; opened as the filter's Disclosed flag says; the row follows the
-    // filter's time.
+    // Editors for every parameter of the filter; opened as the filter's Disclosed flag says.
     cFilterGUI(cFilter* filter, cFilterRowPanel* panel);
-    // Forgets the filter's time listener, then deletes the editors.
+    // Deletes the editors.
     ~cFilterGUI() override;
 
     void CreateHeaderGadgets(nHierarchicalGUI::cGUIContext& context) override;

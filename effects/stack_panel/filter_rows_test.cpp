@@ -15,8 +15,10 @@
 #include "effects/keys/key_list.h"
 #include "effects/params/internal/parameter_kind_test_support.h"
 #include "effects/params/parameter_double.h"
+#include "effects/params/parameter_enum.h"
 #include "effects/params/parameter_group.h"
 #include "effects/params/parameter_integer.h"
+#include "effects/stack_panel/enum_editors.h"
 #include "effects/stack_panel/number_editors.h"
 #include "foundation/random.h"
 #include "gui/button.h"
@@ -318,6 +320,11 @@ TEST_F(FilterRowsTest, EachRowShowsItsFiltersControlsAndOneEditorPerParameter) {
     EXPECT_NE(EditorAt<cParameterGUIGroupBool>(row, 4), nullptr);
     auto* real = EditorAt<cParameterDoubleDefaultGUI>(row, 0);
     EXPECT_EQ(Text(row.RowWindow(), real->Ids().text), "2.5");
+    // The hidden parameter's line takes no height: the group's header follows the integer's line directly.
+    int32_t x = 0, integerY = 0, groupY = 0;
+    row.RowWindow()->GetGadgetPositionUnits(EditorAt<cParameterIntegerDefaultGUI>(row, 1)->Ids().label, &x, &integerY);
+    row.RowWindow()->GetGadgetPositionUnits(EditorAt<cParameterGUIGroup>(row, 3)->TitleId(), &x, &groupY);
+    EXPECT_EQ(groupY - integerY, kEditorLineHeight);
     EXPECT_EQ(Label(row.RowWindow(), real->Ids().label), "Radius");
     (void)kinds;
 }
@@ -610,6 +617,99 @@ TEST_F(FilterRowsTest, TheRowsSwitchesTurnTheFilterAndItsTimeWrapperOnAndOff) {
     row.RowWindow()->mEventCallback(row.RowWindow(), kEventGadgetUp, &press);
     EXPECT_EQ(panel.SelectedRow(), &row);
     EXPECT_TRUE(blender->IsSelected());
+}
+
+// Enumerations: the value field names the current entry, the buttons show it selected, and a choice stores the
+// entry's value. The window is as wide as makes the buttons' area 100 units.
+TEST_F(FilterRowsTest, EnumerationEditorsShowAndStoreTheChosenEntry) {
+    mWindow = CreateRequesterEx(299, 300, 20, 20, 0, u"Narrow", Accept, 0, 0);
+    ASSERT_NE(mWindow, nullptr);
+    ASSERT_EQ(mWindow->mInnerWidth, 299);
+    enum eSide { kLeft = 0, kRight = 5, kNowhere = 9, kBelow = -3 };
+    auto* filter = new cTestFilter();
+    cValueArray<int32_t> values;
+    cWStringList names;
+    for (auto [value, name] : {std::pair{kLeft, u"Left"}, {kRight, u"Right"}, {kRight, u"Also right"}}) {
+        values.Append(value);
+        names.Append(cWString(name));
+    }
+    cParameterEnum<eSide>* side[3] = {};
+    const int32_t styles[3] = {0, 43, 42};
+    for (int32_t i = 0; i < 3; ++i) {
+        side[i] = new cParameterEnum<eSide>(filter, cWString(u"Side"), kRight, values, names, styles[i],
+                                            cWString(u"Which side"));
+        filter->AddParameter(side[i]);
+    }
+    mStack->AddFilter(filter);
+    cRowsPanel& panel = Panel();
+    cFilterGUI& row = *panel.Row(0);
+    cAIRequester* w = row.RowWindow();
+    auto* field = EditorAt<cParameterEnumDefaultGUI>(row, 0);
+    auto* buttons = EditorAt<cParameterEnumButtonsGUI>(row, 1);
+    auto* icons = EditorAt<cParameterEnumIconsGUI>(row, 2);
+    ASSERT_NE(field, nullptr);
+    ASSERT_NE(buttons, nullptr);
+    ASSERT_NE(icons, nullptr);
+    EXPECT_EQ(field->KeyId(), -1); // never animated
+
+    // Two entries share the value: the field names the first, the menu marks both, the first button is selected.
+    EXPECT_EQ(Label(w, field->ValueFieldId()), "Right");
+    std::unique_ptr<cAIMenu> menu(field->BuildMenu());
+    std::vector<std::pair<int32_t, bool>> items;
+    for (const cAIMenuItem* item = menu->BuildTree(); item->label != nullptr; ++item)
+        items.emplace_back(item->id, (item->flags & kMenuItemMarked) != 0);
+    EXPECT_EQ(items, (std::vector<std::pair<int32_t, bool>>{{0, false}, {5, true}, {5, true}}));
+    auto selected = [&](const std::vector<int32_t>& ids) {
+        std::vector<bool> on;
+        for (int32_t id : ids)
+            on.push_back(w->IsGadgetSelected(id));
+        return on;
+    };
+    EXPECT_EQ(selected(buttons->ButtonIds()), (std::vector<bool>{false, true, false}));
+
+    // The three buttons share the 100 units: 33, 34 and 33, side by side, labelled with the names.
+    std::vector<int32_t> widths;
+    int32_t right = -1;
+    for (int32_t id : buttons->ButtonIds()) {
+        int32_t x = 0, y = 0, width = 0, height = 0;
+        ASSERT_EQ(w->GetGadgetGeometry(id, &x, &y, &width, &height, false), 1);
+        if (right >= 0) {
+            EXPECT_EQ(x, right);
+        }
+        right = x + width;
+        widths.push_back(width);
+    }
+    EXPECT_EQ(widths, (std::vector<int32_t>{33, 34, 33}));
+    EXPECT_EQ(Label(w, buttons->ButtonIds()[2]), "Also right");
+    // The icons editor of entries without icons: empty 25 x 25 buttons.
+    ASSERT_EQ(icons->ButtonIds().size(), 3u);
+    int32_t width = 0, height = 0;
+    cAIRequester::GetGadgetSize(w, icons->ButtonIds()[0], &width, &height);
+    EXPECT_EQ(width, 25);
+    EXPECT_EQ(height, 25);
+
+    // A click on a button stores its entry's value; the other editors of the same value are not touched.
+    const int32_t previews = panel.previews;
+    Click(w, buttons->ButtonIds()[0]);
+    EXPECT_EQ(side[1]->Value(), kLeft);
+    EXPECT_EQ(selected(buttons->ButtonIds()), (std::vector<bool>{true, false, false}));
+    EXPECT_GT(panel.previews, previews);
+    Click(w, icons->ButtonIds()[0]);
+    EXPECT_EQ(side[2]->Value(), kLeft);
+    EXPECT_EQ(selected(icons->ButtonIds()), (std::vector<bool>{true, false, false}));
+
+    // A menu choice stores the value; a negative result is a cancel.
+    field->Choose(kLeft);
+    EXPECT_EQ(side[0]->Value(), kLeft);
+    EXPECT_EQ(Label(w, field->ValueFieldId()), "Left");
+    field->Choose(kBelow);
+    EXPECT_EQ(side[0]->Value(), kLeft);
+
+    // A value no entry has: the field shows stars and no button is selected.
+    side[0]->SetValue(kNowhere);
+    side[1]->SetValue(kNowhere);
+    EXPECT_EQ(Label(w, field->ValueFieldId()), "*****");
+    EXPECT_EQ(selected(buttons->ButtonIds()), (std::vector<bool>{false, false, false}));
 }
 
 // ---- The editor factory -----------------------------------------------------------------------------------------
