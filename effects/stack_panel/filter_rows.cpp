@@ -49,6 +49,7 @@ constexpr uint32_t kTextPresets = 25768;
 constexpr uint32_t kTextWrapperLabel = 25795;
 constexpr uint32_t kTextWrapperHelp = 25910;
 constexpr uint32_t kTextCurveHelp = 25911;
+constexpr uint32_t kTextCurveName = 25912;
 constexpr uint32_t kTextRenameTitle = 25767;
 constexpr uint32_t kTextMenuRename = 11025924;
 constexpr uint32_t kTextMenuKeyAll = 25765;
@@ -77,6 +78,16 @@ int32_t InnerWidthUnits(const cAIRequester* window) {
 
 cFilterRowPanel::~cFilterRowPanel() = default;
 
+cRowCurveEditor::~cRowCurveEditor() = default;
+
+namespace {
+tRowCurveEditorMaker gRowCurveEditorMaker = nullptr;
+} // namespace
+
+void SetRowCurveEditorMaker(tRowCurveEditorMaker maker) {
+    gRowCurveEditorMaker = maker;
+}
+
 cFilterGUI::cFilterGUI(cFilter* filter, cFilterRowPanel* panel) : cGroupGUI(nullptr), mFilter(filter), mPanel(panel) {
     for (int32_t i = 0; i < mFilter->ParameterCount(); ++i)
         CreateParameterGUI(mFilter->Parameter(i));
@@ -84,7 +95,37 @@ cFilterGUI::cFilterGUI(cFilter* filter, cFilterRowPanel* panel) : cGroupGUI(null
 }
 
 cFilterGUI::~cFilterGUI() {
+    mCurveEditor.reset();
     DeleteParameterGUIs();
+}
+
+void cFilterGUI::OpenCurveEditor(int32_t screenX, int32_t screenY) {
+    cProfile* profile = mFilter->TimeWrapperProfile();
+    if (profile == nullptr)
+        return;
+    if (mCurveEditorClosed) {
+        mCurveEditor.reset();
+        mCurveEditorClosed = false;
+    }
+    if (!mCurveEditor && gRowCurveEditorMaker != nullptr) {
+        mCurveEditor.reset(gRowCurveEditorMaker(
+            profile,
+            [this] {
+                DrawCurve();
+                if (mFilter->GetTimeWrapper())
+                    ParameterChanged();
+            },
+            [this] { mCurveEditorClosed = true; }));
+    }
+    if (mCurveEditor)
+        mCurveEditor->Show(CurveName(), screenX, screenY);
+}
+
+cWString cFilterGUI::CurveName() const {
+    cWString name = *mFilter->UserName();
+    name += u" ";
+    name += RowText(kTextCurveName);
+    return name;
 }
 
 void cFilterGUI::CreateHeaderGadgets(cGUIContext& context) {
@@ -313,8 +354,14 @@ int32_t cFilterGUI::HandleHeaderEvent(cAIRequester* requester, uint32_t code, vo
         ToggleTimeWrapper();
         return 1;
     }
-    if (id == mCurveId)
+    if (id == mCurveId) {
+        int32_t screenX = 0;
+        int32_t screenY = 0;
+        if (mRowWindow != nullptr)
+            mRowWindow->GadgetToScreen(mCurveId, int32_t(event.x), int32_t(event.y), &screenX, &screenY);
+        OpenCurveEditor(screenX, screenY);
         return 1;
+    }
     return 0;
 }
 
@@ -407,6 +454,8 @@ void cFilterGUI::Rename(const cWString& name) {
     mFilter->SetUserName(name);
     if (mRowWindow != nullptr && mNameId != -1)
         mRowWindow->SetGadgetLabelAlign(mNameId, 1, name);
+    if (HasOpenCurveEditor())
+        mCurveEditor->SetName(CurveName());
     Modified();
 }
 
