@@ -4,10 +4,10 @@
 #include <memory>
 
 #include "effects/params/parameter_enum.h"
+#include "effects/stack_panel/internal/editor_events.h"
 #include "foundation/geometry.h"
 #include "foundation/wide_string.h"
 #include "gui/interface_scale.h"
-#include "gui/internal/toolkit_codes.h"
 #include "gui/menu.h"
 #include "gui/requester.h"
 #include "image/rgba_block.h"
@@ -109,7 +109,7 @@ void cParameterEnumDefaultGUI::Choose(int32_t result) {
 }
 
 int32_t cParameterEnumDefaultGUI::HandleEvent(cAIRequester* window, uint32_t code, void* data) {
-    if (code == kEventGadgetDown && EventGadget(data) == mValueFieldId && mValueFieldId != -1) {
+    if (code == kEditorEventPressed && EventGadget(data) == mValueFieldId && mValueFieldId != -1) {
         std::unique_ptr<cAIMenu> menu(BuildMenu());
         Choose(menu->Popup(mEnumeration->EntryIndexOf(mEnumeration->Value())));
         return 1;
@@ -196,7 +196,7 @@ void cParameterEnumButtonsGUI::RemoveGadgets(cGUIContext& context) {
 }
 
 int32_t cParameterEnumButtonsGUI::HandleEvent(cAIRequester* window, uint32_t code, void* data) {
-    if (code == kEventGadgetUp) {
+    if (code == kEditorEventReleased) {
         const int32_t id = EventGadget(data);
         const int32_t choosable = ChoosableButtons();
         for (int32_t i = 0; id >= 0 && i < choosable; ++i) {

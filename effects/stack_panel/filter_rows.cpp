@@ -8,6 +8,7 @@
 #include "effects/keys/key_list.h"
 #include "effects/params/parameter.h"
 #include "effects/params/parameter_group.h"
+#include "effects/stack_panel/internal/editor_events.h"
 #include "effects/stack_panel/stack_gui.h"
 #include "effects/values/profile.h"
 #include "foundation/config_file.h"
@@ -17,7 +18,6 @@
 #include "foundation/wide_string.h"
 #include "gui/color_scheme.h"
 #include "gui/interface_scale.h"
-#include "gui/internal/toolkit_codes.h"
 #include "gui/menu.h"
 #include "gui/value_requester.h"
 #include "image/rgba_block.h"
@@ -37,8 +37,6 @@ constexpr int32_t kRowSelectedColor = 44;
 constexpr int32_t kRowColor = 45;
 constexpr int32_t kCurveBackgroundColor = 10;
 constexpr int32_t kCurveColor = 33;
-// A press in the row window outside any gadget.
-constexpr uint32_t kEventAreaPress = 160;
 
 // Localised texts of the row.
 constexpr uint32_t kTextDisclosureHelp = 25920;
@@ -283,18 +281,18 @@ void cFilterGUI::ToggleTimeWrapper() {
 }
 
 int32_t cFilterGUI::HandleHeaderEvent(cAIRequester* requester, uint32_t code, void* data) {
-    if (code == kEventAreaPress) {
+    if (code == kEditorEventAreaPress) {
         if (requester != nullptr && requester == mRowWindow && mPanel != nullptr)
             mPanel->SelectRow(this);
         return 0;
     }
-    if (data == nullptr || (code != kEventGadgetDown && code != kEventGadgetUp && code != kEventGadgetHeld))
+    if (data == nullptr || (code != kEditorEventPressed && code != kEditorEventReleased && code != kEditorEventHeld))
         return 0;
     const auto& event = *static_cast<const cAIPointerEvent*>(data);
     const int32_t id = event.gadget;
     if (id < 0)
         return 0;
-    if (code == kEventGadgetDown) {
+    if (code == kEditorEventPressed) {
         if (id == mNameId) {
             if (event.doubleClick) {
                 RunRowMenuItem(kMenuRename);
@@ -314,7 +312,7 @@ int32_t cFilterGUI::HandleHeaderEvent(cAIRequester* requester, uint32_t code, vo
                    ? 1
                    : 0;
     }
-    if (code == kEventGadgetHeld) {
+    if (code == kEditorEventHeld) {
         if (id != mNameId || mPanel == nullptr)
             return 0;
         if (mPanel->SelectedRow() != this)
@@ -565,7 +563,7 @@ void cParameterGroupGUIBase::RemoveHeaderGadgets(cGUIContext& context) {
 }
 
 int32_t cParameterGroupGUIBase::HandleHeaderEvent(cAIRequester*, uint32_t code, void* data) {
-    if (code != kEventGadgetUp || data == nullptr)
+    if (code != kEditorEventReleased || data == nullptr)
         return 0;
     const int32_t id = static_cast<const cAIPointerEvent*>(data)->gadget;
     if (id < 0 || id != mDiscloseId)
@@ -631,7 +629,7 @@ void cParameterGUIGroupBool::CreateHeaderGadgets(cGUIContext& context) {
 }
 
 int32_t cParameterGUIGroupBool::HandleHeaderEvent(cAIRequester* requester, uint32_t code, void* data) {
-    if (code == kEventGadgetUp && data != nullptr && mCheckId >= 0 &&
+    if (code == kEditorEventReleased && data != nullptr && mCheckId >= 0 &&
         static_cast<const cAIPointerEvent*>(data)->gadget == mCheckId) {
         mGroup->SetValueNoKey(!mGroup->Value());
         UpdateGroup(0);
