@@ -416,6 +416,18 @@ TEST_F(FilterRowsTest, TheKeyButtonSetsAndRemovesAKeyAtTheCurrentTime) {
     EXPECT_EQ(ImageColor(w, real->PreviousKeyId()), Inverted(RowIconColor(u"FX-KeyframePrevious.dip")));
     EXPECT_EQ(ImageColor(w, real->NextKeyId()), RowIconColor(u"FX-KeyframeNext.dip"));
     EXPECT_EQ(kinds.real->KeyState(), kKeyStateAnimated);
+
+    // The step buttons move the document to the key before or after the current time.
+    nParameterTest::KeyAt(*kinds.real, 1.0, 2.0);
+    kinds.filter->At(5.0);
+    kinds.real->Refresh();
+    nParameterTest::cTimeRecorder moves;
+    Click(w, real->NextKeyId());
+    EXPECT_EQ(moves.moves, 1);
+    EXPECT_DOUBLE_EQ(moves.last, 8.0);
+    Click(w, real->PreviousKeyId());
+    EXPECT_EQ(moves.moves, 2);
+    EXPECT_DOUBLE_EQ(moves.last, 1.0);
 }
 
 TEST_F(FilterRowsTest, AValueEnteredInAnEditorReachesTheParameterAndTheRender) {
