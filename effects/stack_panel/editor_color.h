@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "effects/stack_panel/parameter_editor.h"
 #include "image/rgba_block.h"
 
 class cAIRequester;
@@ -14,7 +15,10 @@ class cWString;
 namespace nFilterStack {
 
 class cFilter;
+class cParameterColor;
+class cParameterColorAlpha;
 class cParameterColorUnmultiplied;
+class cColorValueParameter;
 
 // The swatch gadget of the window shows the colour: an image of the gadget's content size filled with it becomes the
 // gadget's normal image and the gadget is redrawn. With the checkerboard, red, green and blue are first capped at
@@ -122,6 +126,8 @@ public:
 
     // keepsAlpha: a cColorAlphaPickerMetaContext rather than a cColorPickerMetaContext.
     void Start(void* editor, int32_t gadgetId, tColorSampleHandler apply, bool keepsAlpha);
+    // Ends a running pick without applying anything.
+    void Stop() { End(); }
     // The sample handler of the running pick's context.
     void OnSample(cRGBAPixel pixel, int32_t gadgetId, int32_t kind);
     cColorPickerMetaContext* Context() const { return mPicker; }
@@ -143,5 +149,92 @@ private:
 // The commit of the unmultiplied colour editor's canvas pick: the sample as a straight opaque colour set as the
 // parameter's value through the editors' setter.
 void CommitCanvasColor(cParameterColorUnmultiplied& parameter, cRGBAPixel sample);
+
+// The panel's side of the canvas picks, installed by the effect-stack panel when it can route the canvas to a
+// context. Until then picks capture and commit but nothing brings them canvas events.
+void SetCanvasPickHost(cPickerContextHost host);
+const cPickerContextHost& CanvasPickHost();
+
+// Localised texts of the colour editors.
+constexpr uint32_t kTextAlphaLabel = 25808;
+
+// ---- The editors ----------------------------------------------------------------------------------------------------
+
+// An opaque colour shown as a swatch; clicking the swatch picks a colour anywhere on the screen (Escape or Space
+// leaves the value as it was).
+class cParameterColorDefaultGUI : public cSimpleParameterGUI<cRGBAPixel> {
+public:
+    cParameterColorDefaultGUI(cGroupGUI* group, cParameterColor* parameter);
+    ~cParameterColorDefaultGUI() override;
+
+    void CreateGadgets(nHierarchicalGUI::cGUIContext& context) override;
+    void RemoveGadgets(nHierarchicalGUI::cGUIContext& context) override;
+    int32_t HandleEvent(cAIRequester* window, uint32_t code, void* data) override;
+    void Update(int32_t reason) override;
+
+    int32_t SwatchId() const { return mSwatchId; }
+
+protected:
+    // For the unmultiplied editor, which shares the layout.
+    cParameterColorDefaultGUI(cGroupGUI* group, cColorValueParameter* parameter);
+    cColorValueParameter* Color() const { return mColor; }
+    // The screen eyedropper over the swatch; the picked colour (alpha 255) in picked, false when cancelled.
+    bool PickFromScreen(cRGBAPixel* picked, bool checkerboard);
+
+    cColorValueParameter* mColor;
+    int32_t mLabelId = -1;
+    int32_t mSpareId = -1; // never given a gadget
+    int32_t mSwatchId = -1;
+    int32_t mSeparatorId = -1;
+};
+
+// A colour with alpha: the swatch over a checkerboard, and a second row with the alpha field and its jog.
+class cParameterColorAlphaDefaultGUI : public cSimpleParameterGUI<cRGBAPixel> {
+public:
+    cParameterColorAlphaDefaultGUI(cGroupGUI* group, cParameterColorAlpha* parameter);
+    ~cParameterColorAlphaDefaultGUI() override;
+
+    void CreateGadgets(nHierarchicalGUI::cGUIContext& context) override;
+    void RemoveGadgets(nHierarchicalGUI::cGUIContext& context) override;
+    int32_t HandleEvent(cAIRequester* window, uint32_t code, void* data) override;
+    void Update(int32_t reason) override;
+
+    int32_t SwatchId() const { return mSwatchId; }
+    int32_t AlphaFieldId() const { return mAlphaFieldId; }
+    int32_t AlphaJogId() const { return mAlphaJogId; }
+
+private:
+    void CommitAlpha(int32_t alpha);
+
+    cParameterColorAlpha* mColor;
+    int32_t mLabelId = -1;
+    int32_t mSpareId = -1;
+    int32_t mSwatchId = -1;
+    int32_t mAlphaFieldId = -1;
+    int32_t mAlphaLabelId = -1;
+    int32_t mAlphaJogId = -1;
+    int32_t mSeparatorId = -1;
+    // The alpha of an ongoing jog drag.
+    static inline int32_t sJogAlpha = 0;
+};
+
+// An opaque colour picked on the canvas from the filter's own input image.
+class cParameterColorUnmultipliedDefaultGUI : public cParameterColorDefaultGUI {
+public:
+    cParameterColorUnmultipliedDefaultGUI(cGroupGUI* group, cParameterColorUnmultiplied* parameter);
+    ~cParameterColorUnmultipliedDefaultGUI() override;
+
+    void CreateGadgets(nHierarchicalGUI::cGUIContext& context) override;
+    int32_t HandleEvent(cAIRequester* window, uint32_t code, void* data) override;
+
+    cCanvasPick& Pick() { return mPick; }
+
+private:
+    cParameterColorUnmultiplied* mUnmultiplied;
+    cCanvasPick mPick;
+};
+
+// Registers the three colour editors with the editor factory.
+void RegisterColorParameterGUIs();
 
 } // namespace nFilterStack
