@@ -155,12 +155,15 @@ void cColorPickerMetaContext::OnMouseEvent(int32_t buttons, double x, double y) 
     }
     const auto ix = static_cast<int32_t>(x);
     const auto iy = static_cast<int32_t>(y);
-    mOnSample(source->Pixels()[int64_t(iy) * source->Width() + ix], mGadgetId, kind);
+    // The handler may end the pick and delete this context: it runs from a copy and nothing is touched after it.
+    const tColorSampleHandler handler = mOnSample;
+    handler(source->Pixels()[int64_t(iy) * source->Width() + ix], mGadgetId, kind);
 }
 
 void cColorPickerMetaContext::Cancel() {
     if (mOnSample) {
-        mOnSample(cRGBAPixel{0, 0, 0, 0}, mGadgetId, kColorSampleCancel);
+        const tColorSampleHandler handler = mOnSample;
+        handler(cRGBAPixel{0, 0, 0, 0}, mGadgetId, kColorSampleCancel);
     }
 }
 

@@ -104,8 +104,8 @@ public:
 };
 
 // How an editor reaches the panel for a canvas pick: push makes the context the one the canvas routes its mouse
-// events to (and switches the preview on), pop takes it out again (which cancels it), rerender asks for the preview
-// to render again (the editor's group hears that a parameter changed). Any of them may be empty.
+// events to, pop takes it out again (which cancels it), rerender switches the preview on and has it rendered again
+// (the editors tell their group that a parameter changed). Any of them may be empty.
 struct cPickerContextHost {
     std::function<void(cColorPickerMetaContext* context)> push;
     std::function<void(cColorPickerMetaContext* context)> pop;
@@ -150,8 +150,9 @@ private:
 // parameter's value through the editors' setter.
 void CommitCanvasColor(cParameterColorUnmultiplied& parameter, cRGBAPixel sample);
 
-// The panel's side of the canvas picks, installed by the effect-stack panel when it can route the canvas to a
-// context. Until then picks capture and commit but nothing brings them canvas events.
+// The panel's routing of the canvas to a picker context (push and pop; rerender is the editors' own), installed by
+// the effect-stack panel. An editor takes the routing installed when it is made. Without one a pick still starts
+// (the filter captures its input) but no canvas event reaches it.
 void SetCanvasPickHost(cPickerContextHost host);
 const cPickerContextHost& CanvasPickHost();
 
