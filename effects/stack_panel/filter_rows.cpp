@@ -7,6 +7,7 @@
 #include "effects/filters/filter_stack.h"
 #include "effects/keys/key_list.h"
 #include "effects/params/parameter.h"
+#include "effects/params/parameter_group.h"
 #include "effects/stack_panel/stack_gui.h"
 #include "effects/values/profile.h"
 #include "foundation/config_file.h"
@@ -454,6 +455,156 @@ void cFilterGUI::DuplicateFilter() {
     while (index < stack->FilterCount() && stack->FilterAt(index) != mFilter)
         ++index;
     mPanel->AddFilter(copy, index);
+}
+
+} // namespace nFilterStack
+
+namespace nFilterStack {
+
+// ---- Group editors --------------------------------------------------------------------------------------------------
+
+cParameterGroupGUIBase::cParameterGroupGUIBase(cGroupGUI* parentGroup, cParameter* groupParameter)
+    : cGroupGUI(groupParameter), mParentGroup(parentGroup) {
+    if (groupParameter != nullptr)
+        groupParameter->SetChangeCallback([this](int32_t reason) { UpdateGroup(reason); });
+}
+
+cParameterGroupGUIBase::~cParameterGroupGUIBase() {
+    if (GroupParameter() != nullptr)
+        GroupParameter()->ClearChangeCallback();
+    DeleteParameterGUIs();
+}
+
+void cParameterGroupGUIBase::TakeId(cGUIContext& context, int32_t& id) {
+    id = context.GadgetId();
+    context.AddGadgetIds(1);
+}
+
+void cParameterGroupGUIBase::CreateHeader(cGUIContext& context, int32_t titleColumn) {
+    mWindow = context.Requester();
+    const int32_t y = context.Y();
+    const int32_t c5 = context.Column(5);
+    const cWString help = GroupParameter() != nullptr ? GroupParameter()->Label() : cWString();
+    const cWString name = GroupParameter() != nullptr ? GroupParameter()->Name() : cWString();
+    TakeId(context, mSeparatorId);
+    mWindow->AddSeparator(mSeparatorId, 1, RowRect(c5, y, 1, kEditorLineHeight), cWString());
+    TakeId(context, mDiscloseId);
+    mWindow->AddText(mDiscloseId,
+                     RowRect(context.Column(0), y + kEditorRowOffset, kEditorControlHeight, kEditorControlHeight),
+                     cWString());
+    cAIRequester::SetGadgetImage(mWindow, mDiscloseId, nHierarchicalGUI::DisclosureIcon(IsOpen()), 0);
+    mWindow->SetGadgetHelp(mDiscloseId, help, cWString());
+    if (mHasCheck) {
+        // The on/off group's check box sits between the button and the title.
+        TakeId(context, mCheckId);
+        mWindow->AddToggleGadget(mCheckId, RowRect(context.Column(1), y + kEditorRowOffset, 21, kEditorControlHeight),
+                                 cWString(), false);
+        mWindow->SetGadgetHelp(mCheckId, help, cWString());
+    }
+    const int32_t left = context.Column(titleColumn);
+    TakeId(context, mTitleId);
+    mWindow->AddTextAligned(mTitleId, RowRect(left, y + kEditorRowOffset, c5 - 4 - left + 1, kEditorControlHeight),
+                            name, 1);
+    context.AddY(kEditorLineHeight);
+}
+
+void cParameterGroupGUIBase::RemoveHeaderGadgets(cGUIContext& context) {
+    mWindow = context.Requester();
+    for (int32_t* id : {&mSeparatorId, &mDiscloseId, &mCheckId, &mTitleId}) {
+        if (*id >= 0 && mWindow != nullptr)
+            mWindow->RemoveGadget(*id);
+        *id = -1;
+    }
+}
+
+int32_t cParameterGroupGUIBase::HandleHeaderEvent(cAIRequester*, uint32_t code, void* data) {
+    if (code != kEventGadgetUp || data == nullptr)
+        return 0;
+    const int32_t id = static_cast<const cAIPointerEvent*>(data)->gadget;
+    if (id < 0 || id != mDiscloseId)
+        return 0;
+    const bool open = !GroupDisclosed();
+    SetGroupDisclosed(open);
+    if (mWindow != nullptr)
+        cAIRequester::SetGadgetImage(mWindow, mDiscloseId, nHierarchicalGUI::DisclosureIcon(open), 0);
+    SetOpen(open, true);
+    return 1;
+}
+
+void cParameterGroupGUIBase::ParameterChanged() {
+    if (mParentGroup != nullptr)
+        mParentGroup->ParameterChanged();
+}
+
+void cParameterGroupGUIBase::UpdateGroup(int32_t) {}
+
+cParameterGUIGroup::cParameterGUIGroup(cGroupGUI* parentGroup, cParameterGroup* group)
+    : cParameterGroupGUIBase(parentGroup, group), mGroup(group) {
+    for (int32_t i = 0; i < mGroup->ChildCount(); ++i)
+        CreateParameterGUI(mGroup->Child(i));
+    SetOpen(mGroup->Disclosed(), false);
+}
+
+cParameterGUIGroup::~cParameterGUIGroup() = default;
+
+void cParameterGUIGroup::CreateHeaderGadgets(cGUIContext& context) {
+    SetOpen(mGroup->Disclosed(), false);
+    CreateHeader(context, 1);
+}
+
+bool cParameterGUIGroup::GroupDisclosed() const {
+    return mGroup->Disclosed();
+}
+
+void cParameterGUIGroup::SetGroupDisclosed(bool disclosed) {
+    mGroup->SetDisclosed(disclosed);
+}
+
+cParameterGUIGroupNoHeader::~cParameterGUIGroupNoHeader() = default;
+
+void cParameterGUIGroupNoHeader::CreateHeaderGadgets(cGUIContext& context) {
+    SetOpen(mGroup->Disclosed(), false);
+    mWindow = context.Requester();
+}
+
+cParameterGUIGroupBool::cParameterGUIGroupBool(cGroupGUI* parentGroup, cParameterGroupBool* group)
+    : cParameterGroupGUIBase(parentGroup, group), mGroup(group) {
+    mHasCheck = true;
+    for (int32_t i = 0; i < mGroup->ChildCount(); ++i)
+        CreateParameterGUI(mGroup->Child(i));
+    SetOpen(mGroup->Disclosed(), false);
+}
+
+cParameterGUIGroupBool::~cParameterGUIGroupBool() = default;
+
+void cParameterGUIGroupBool::CreateHeaderGadgets(cGUIContext& context) {
+    SetOpen(mGroup->Disclosed(), false);
+    CreateHeader(context, 2);
+    UpdateGroup(0);
+}
+
+int32_t cParameterGUIGroupBool::HandleHeaderEvent(cAIRequester* requester, uint32_t code, void* data) {
+    if (code == kEventGadgetUp && data != nullptr && mCheckId >= 0 &&
+        static_cast<const cAIPointerEvent*>(data)->gadget == mCheckId) {
+        mGroup->SetValueNoKey(!mGroup->Value());
+        UpdateGroup(0);
+        ParameterChanged();
+        return 1;
+    }
+    return cParameterGroupGUIBase::HandleHeaderEvent(requester, code, data);
+}
+
+void cParameterGUIGroupBool::UpdateGroup(int32_t) {
+    if (mWindow != nullptr && mCheckId >= 0)
+        cAIRequester::SelectGadget(mWindow, mCheckId, mGroup->Value());
+}
+
+bool cParameterGUIGroupBool::GroupDisclosed() const {
+    return mGroup->Disclosed();
+}
+
+void cParameterGUIGroupBool::SetGroupDisclosed(bool disclosed) {
+    mGroup->SetDisclosed(disclosed);
 }
 
 } // namespace nFilterStack

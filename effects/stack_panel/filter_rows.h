@@ -17,6 +17,8 @@ namespace nFilterStack {
 
 class cFilter;
 class cFilterGUI;
+class cParameterGroup;
+class cParameterGroupBool;
 
 // What a filter row asks of the panel that holds it. The panel's root implements it (and is the rows' parent).
 class cFilterRowPanel {
@@ -129,6 +131,82 @@ private:
     int32_t mCurveY = -1;
     int32_t mRowY = 0;
     int32_t mPressY = 0;
+};
+
+// The editors of group parameters: a header line (disclosure button and title) under which the editors of the group's
+// children are shown while the group is open. The open state follows the group parameter's disclosed flag; a change
+// of the group parameter reaches UpdateGroup.
+class cParameterGroupGUIBase : public cGroupGUI {
+public:
+    // The editor becomes the group parameter's change callback; the subclasses make the children's editors.
+    cParameterGroupGUIBase(cGroupGUI* parentGroup, cParameter* groupParameter);
+    // Withdraws the change callback, then deletes the child editors.
+    ~cParameterGroupGUIBase() override;
+
+    void RemoveHeaderGadgets(nHierarchicalGUI::cGUIContext& context) override;
+    int32_t HandleHeaderEvent(cAIRequester* requester, uint32_t code, void* data) override;
+    // Handed to the group that holds this one.
+    void ParameterChanged() override;
+    // The group parameter changed; the on/off group shows its value.
+    virtual void UpdateGroup(int32_t reason);
+
+    int32_t DiscloseId() const { return mDiscloseId; }
+    int32_t TitleId() const { return mTitleId; }
+    int32_t SeparatorId() const { return mSeparatorId; }
+
+protected:
+    virtual bool GroupDisclosed() const = 0;
+    virtual void SetGroupDisclosed(bool disclosed) = 0;
+    // Separator at column 5, disclosure button at column 0, title from column titleColumn to column 5 - 4.
+    void CreateHeader(nHierarchicalGUI::cGUIContext& context, int32_t titleColumn);
+    void TakeId(nHierarchicalGUI::cGUIContext& context, int32_t& id);
+
+    cGroupGUI* mParentGroup;
+    cAIRequester* mWindow = nullptr;
+    bool mHasCheck = false; // the on/off group's check box
+    int32_t mDiscloseId = -1;
+    int32_t mCheckId = -1;
+    int32_t mTitleId = -1;
+    int32_t mSeparatorId = -1;
+};
+
+class cParameterGUIGroup : public cParameterGroupGUIBase {
+public:
+    cParameterGUIGroup(cGroupGUI* parentGroup, cParameterGroup* group);
+    ~cParameterGUIGroup() override;
+    void CreateHeaderGadgets(nHierarchicalGUI::cGUIContext& context) override;
+
+protected:
+    bool GroupDisclosed() const override;
+    void SetGroupDisclosed(bool disclosed) override;
+
+    cParameterGroup* mGroup;
+};
+
+// Style 2: no header, the children only, and only while the group is disclosed.
+class cParameterGUIGroupNoHeader : public cParameterGUIGroup {
+public:
+    using cParameterGUIGroup::cParameterGUIGroup;
+    ~cParameterGUIGroupNoHeader() override;
+    void CreateHeaderGadgets(nHierarchicalGUI::cGUIContext& context) override;
+};
+
+// A group with an on/off check box for its value between the disclosure button and the title.
+class cParameterGUIGroupBool : public cParameterGroupGUIBase {
+public:
+    cParameterGUIGroupBool(cGroupGUI* parentGroup, cParameterGroupBool* group);
+    ~cParameterGUIGroupBool() override;
+    void CreateHeaderGadgets(nHierarchicalGUI::cGUIContext& context) override;
+    int32_t HandleHeaderEvent(cAIRequester* requester, uint32_t code, void* data) override;
+    void UpdateGroup(int32_t reason) override;
+
+    int32_t CheckId() const { return mCheckId; }
+
+protected:
+    bool GroupDisclosed() const override;
+    void SetGroupDisclosed(bool disclosed) override;
+
+    cParameterGroupBool* mGroup;
 };
 
 } // namespace nFilterStack
