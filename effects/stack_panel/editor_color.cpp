@@ -330,15 +330,14 @@ void cParameterColorAlphaDefaultGUI::CreateGadgets(nHierarchicalGUI::cGUIContext
     const int32_t c4 = context.Column(4);
     const int32_t c5 = context.Column(5);
     mLabelId = AddNameLabel(context, c0, row, c4 - kEditorValueGap);
-    mSwatchId = AddColorSwatch(
-        context, ColorEditorRect(c4, row, c5 - kEditorValueGap - c4, kEditorControlHeight), help, value, true);
+    mSwatchId = AddColorSwatch(context, ColorEditorRect(c4, row, c5 - kEditorValueGap - c4, kEditorControlHeight), help,
+                               value, true);
 
     // The second row: alpha label, field and jog.
     const int32_t firstRow = row;
     row += kEditorLineHeight;
     mAlphaLabelId = context.GadgetId();
-    window->AddTextAligned(mAlphaLabelId,
-                           ColorEditorRect(c0, row, c4 - kEditorValueGap - c0, kEditorControlHeight),
+    window->AddTextAligned(mAlphaLabelId, ColorEditorRect(c0, row, c4 - kEditorValueGap - c0, kEditorControlHeight),
                            nBase::nUserInteraction::LocalizedText(kTextAlphaLabel), 2);
     window->SetGadgetHelp(mAlphaLabelId, help, cWString());
     context.AddGadgetIds(1);
@@ -360,8 +359,8 @@ void cParameterColorAlphaDefaultGUI::CreateGadgets(nHierarchicalGUI::cGUIContext
 
 void cParameterColorAlphaDefaultGUI::RemoveGadgets(nHierarchicalGUI::cGUIContext& context) {
     SetWindow(context.Requester());
-    for (int32_t* id : {&mLabelId, &mSpareId, &mSwatchId, &mAlphaLabelId, &mAlphaFieldId, &mAlphaJogId,
-                        &mSeparatorId}) {
+    for (int32_t* id :
+         {&mLabelId, &mSpareId, &mSwatchId, &mAlphaLabelId, &mAlphaFieldId, &mAlphaJogId, &mSeparatorId}) {
         RemoveGadgetId(context, *id);
     }
     RemoveKeyButtons(context);
@@ -488,9 +487,9 @@ int32_t cParameterColorUnmultipliedDefaultGUI::HandleEvent(cAIRequester* window,
         if (id != -1 && id == mSwatchId) {
             int32_t cursor = 0;
             PushCursor(cursor, kWaitCursor);
-            mPick.Start(this, mSwatchId,
-                        [this](cRGBAPixel pixel, int32_t, int32_t) { CommitCanvasColor(*mUnmultiplied, pixel); },
-                        true);
+            mPick.Start(
+                this, mSwatchId,
+                [this](cRGBAPixel pixel, int32_t, int32_t) { CommitCanvasColor(*mUnmultiplied, pixel); }, true);
             PopCursor(cursor);
             return 1;
         }

@@ -272,6 +272,7 @@ TEST_F(ColorEditorScreenTest, TheUnmultipliedEditorPicksFromTheFiltersInputOnThe
     EXPECT_TRUE(mRouted.empty());
     EXPECT_EQ(mFilter.GetCaptureMode(), cFilter::kCaptureNone);
     EXPECT_FALSE(editor->Pick().IsRunning());
+    EXPECT_FALSE(mPanel->IsGadgetSelected(editor->SwatchId()));
     EXPECT_EQ(GadgetColor(editor->SwatchId()), 0xff0000u);
 
     // The editor goes away during a pick: the context leaves the canvas and the capture stops.

@@ -207,8 +207,8 @@ void cParameterColorRangePickerDefaultGUI::CreateGadgets(nHierarchicalGUI::cGUIC
     button(mAddToleranceId, RangePickRect(c3, rowA, kRangePickButtonWidth, kEditorControlHeight), kTextRangePickAdd);
     button(mRemoveToleranceId, RangePickRect(rightButton, rowA, kRangePickButtonWidth, kEditorControlHeight),
            kTextRangePickRemove);
-    label(mToleranceLabelId, RangePickRect(labelLeft, rowA, labelWidth, kEditorControlHeight),
-          kTextRangePickTolerance, 0);
+    label(mToleranceLabelId, RangePickRect(labelLeft, rowA, labelWidth, kEditorControlHeight), kTextRangePickTolerance,
+          0);
     label(mSoftnessLabelId, RangePickRect(labelLeft, rowB, labelWidth, kEditorControlHeight), kTextRangePickSoftness,
           0);
     button(mRemoveSoftnessId, RangePickRect(rightButton, rowB, kRangePickButtonWidth, kEditorControlHeight),
@@ -257,7 +257,8 @@ void cParameterColorRangePickerDefaultGUI::StartPick(int32_t gadgetId, eRangePic
     }
     int32_t cursor = 0;
     PushCursor(cursor, kRangePickWaitCursor);
-    mPick.Start(this, gadgetId, [this, pick](cRGBAPixel pixel, int32_t, int32_t) { OnSample(pick, pixel); }, false);
+    mPick.Start(
+        this, gadgetId, [this, pick](cRGBAPixel pixel, int32_t, int32_t) { OnSample(pick, pixel); }, false);
     PopCursor(cursor);
 }
 

@@ -13,11 +13,11 @@ class cParameterColorRangePicker;
 
 // The five picks, one for each of the editor's buttons.
 enum class eRangePick : int32_t {
-    kExact,              // the pick button: a narrow band around the colour
-    kIncludeTolerance,   // the fully selected part grows to take the colour in
-    kExcludeTolerance,   // the nearer end of the fully selected part moves in to the colour
-    kIncludeSoftness,    // the soft edges grow to take the colour in
-    kExcludeSoftness,    // the nearer soft edge moves in to the colour
+    kExact,            // the pick button: a narrow band around the colour
+    kIncludeTolerance, // the fully selected part grows to take the colour in
+    kExcludeTolerance, // the nearer end of the fully selected part moves in to the colour
+    kIncludeSoftness,  // the soft edges grow to take the colour in
+    kExcludeSoftness,  // the nearer soft edge moves in to the colour
 };
 
 // Samples whose alpha byte is below this are too transparent to tell a colour and change nothing.

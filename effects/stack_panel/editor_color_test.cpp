@@ -86,7 +86,7 @@ TEST(ColorEditorValuesTest, SamplesBecomeStraightOpaqueColours) {
         const char* straight;
     };
     const cCase cases[] = {
-        {ColorEdRgba(0, 0, 0, 0), "0 0 0 255"},          // fully transparent: opaque black
+        {ColorEdRgba(0, 0, 0, 0), "0 0 0 255"},            // fully transparent: opaque black
         {ColorEdRgba(64, 64, 64, 128), "127 127 127 255"}, // half-transparent premultiplied grey
         {ColorEdRgba(10, 200, 30, 255), "10 200 30 255"},
         {ColorEdRgba(200, 0, 0, 100), "255 0 0 255"}, // not a valid premultiplied pixel: held at 255
@@ -125,11 +125,11 @@ TEST(CanvasColorPickerTest, PressDragAndReleaseInsideTheInputImageReportSamples)
 
     filter.SetCaptureMode(cFilter::kCaptureInput);
     RenderInputInto(filter);
-    picker.OnMouseEvent(0, 2.5, 0.5); // a move without the button: nothing
-    picker.OnMouseEvent(1, 2.9, 0.2); // press over red
-    picker.OnMouseEvent(1, 1.0, 0.0); // drag over the half-transparent grey
+    picker.OnMouseEvent(0, 2.5, 0.5);  // a move without the button: nothing
+    picker.OnMouseEvent(1, 2.9, 0.2);  // press over red
+    picker.OnMouseEvent(1, 1.0, 0.0);  // drag over the half-transparent grey
     picker.OnMouseEvent(1, -0.5, 0.0); // drag off the image: nothing
-    picker.OnMouseEvent(0, 3.0, 1.5); // release over (3, 1), which is clear
+    picker.OnMouseEvent(0, 3.0, 1.5);  // release over (3, 1), which is clear
     EXPECT_EQ(seen, (std::vector<std::string>{"0:42:255 0 0 255", "1:42:64 64 64 128", "2:42:0 0 0 0"}));
 
     // A release outside the image reports nothing; the next click inside still starts with a press.
@@ -152,8 +152,9 @@ protected:
         mPick->onEnded = [this](int32_t id) { mEnded.push_back(id); };
     }
     void Start(int32_t gadgetId) {
-        mPick->Start(this, gadgetId,
-                     [this](cRGBAPixel p, int32_t, int32_t) { nFilterStack::CommitCanvasColor(*mColor, p); }, true);
+        mPick->Start(
+            this, gadgetId, [this](cRGBAPixel p, int32_t, int32_t) { nFilterStack::CommitCanvasColor(*mColor, p); },
+            true);
     }
     // The canvas hands the event to the routed context, then the stack renders the preview again.
     void Mouse(int32_t buttons, double x, double y) {
@@ -251,28 +252,56 @@ TEST_F(ColorRangePickTest, EachPickMovesTheRangesAsItsButtonSays) {
         const char* straight;
     };
     const cCase cases[] = {
-        {"exact pure red", eRangePick::kExact, nFilterStack::kColorModelRGB, ColorEdRgba(255, 0, 0, 255),
-         {"0.980 1.000 1.000 1.020 1", "-0.020 0.000 0.000 0.020 0", "-0.020 0.000 0.000 0.020 1"}, "255 0 0 255"},
-        {"exact half-transparent", eRangePick::kExact, nFilterStack::kColorModelRGB, ColorEdRgba(100, 50, 0, 128),
-         {"0.760 0.780 0.780 0.800 1", "0.368 0.388 0.388 0.408 0", "-0.020 0.000 0.000 0.020 1"}, "199 99 0 255"},
-        {"include tolerance", eRangePick::kIncludeTolerance, nFilterStack::kColorModelRGB,
+        {"exact pure red",
+         eRangePick::kExact,
+         nFilterStack::kColorModelRGB,
+         ColorEdRgba(255, 0, 0, 255),
+         {"0.980 1.000 1.000 1.020 1", "-0.020 0.000 0.000 0.020 0", "-0.020 0.000 0.000 0.020 1"},
+         "255 0 0 255"},
+        {"exact half-transparent",
+         eRangePick::kExact,
+         nFilterStack::kColorModelRGB,
+         ColorEdRgba(100, 50, 0, 128),
+         {"0.760 0.780 0.780 0.800 1", "0.368 0.388 0.388 0.408 0", "-0.020 0.000 0.000 0.020 1"},
+         "199 99 0 255"},
+        {"include tolerance",
+         eRangePick::kIncludeTolerance,
+         nFilterStack::kColorModelRGB,
          ColorEdRgba(204, 128, 51, 255),
-         {"0.300 0.400 0.800 0.800 1", "0.300 0.400 0.600 0.700 0", "0.200 0.200 0.600 0.700 1"}, "204 128 51 255"},
-        {"include softness", eRangePick::kIncludeSoftness, nFilterStack::kColorModelRGB,
+         {"0.300 0.400 0.800 0.800 1", "0.300 0.400 0.600 0.700 0", "0.200 0.200 0.600 0.700 1"},
+         "204 128 51 255"},
+        {"include softness",
+         eRangePick::kIncludeSoftness,
+         nFilterStack::kColorModelRGB,
          ColorEdRgba(204, 128, 51, 255),
-         {"0.300 0.400 0.600 0.800 1", "0.300 0.400 0.600 0.700 0", "0.200 0.400 0.600 0.700 1"}, "204 128 51 255"},
+         {"0.300 0.400 0.600 0.800 1", "0.300 0.400 0.600 0.700 0", "0.200 0.400 0.600 0.700 1"},
+         "204 128 51 255"},
         // Inside the band the nearer end moves in; outside it nothing changes.
-        {"exclude tolerance", eRangePick::kExcludeTolerance, nFilterStack::kColorModelRGB,
+        {"exclude tolerance",
+         eRangePick::kExcludeTolerance,
+         nFilterStack::kColorModelRGB,
          ColorEdRgba(128, 115, 179, 255),
-         {"0.300 0.400 0.502 0.700 1", "0.300 0.451 0.600 0.700 0", "0.300 0.400 0.600 0.700 1"}, "128 115 179 255"},
-        {"exclude softness", eRangePick::kExcludeSoftness, nFilterStack::kColorModelRGB,
+         {"0.300 0.400 0.502 0.700 1", "0.300 0.451 0.600 0.700 0", "0.300 0.400 0.600 0.700 1"},
+         "128 115 179 255"},
+        {"exclude softness",
+         eRangePick::kExcludeSoftness,
+         nFilterStack::kColorModelRGB,
          ColorEdRgba(166, 89, 204, 255),
-         {"0.300 0.400 0.600 0.651 1", "0.349 0.400 0.600 0.700 0", "0.300 0.400 0.600 0.700 1"}, "166 89 204 255"},
+         {"0.300 0.400 0.600 0.651 1", "0.349 0.400 0.600 0.700 0", "0.300 0.400 0.600 0.700 1"},
+         "166 89 204 255"},
         // Y of white is 235 on the studio range, U and V of grey are 128.
-        {"exact yuv white", eRangePick::kExact, nFilterStack::kColorModelYUV, ColorEdRgba(255, 255, 255, 255),
-         {"0.902 0.922 0.922 0.942 1", "0.482 0.502 0.502 0.522 0", "0.482 0.502 0.502 0.522 1"}, "255 255 255 255"},
-        {"exact hsl red", eRangePick::kExact, nFilterStack::kColorModelHSL, ColorEdRgba(255, 0, 0, 255),
-         {"-0.020 0.000 0.000 0.020 1", "0.980 1.000 1.000 1.020 0", "0.480 0.500 0.500 0.520 1"}, "255 0 0 255"},
+        {"exact yuv white",
+         eRangePick::kExact,
+         nFilterStack::kColorModelYUV,
+         ColorEdRgba(255, 255, 255, 255),
+         {"0.902 0.922 0.922 0.942 1", "0.482 0.502 0.502 0.522 0", "0.482 0.502 0.502 0.522 1"},
+         "255 255 255 255"},
+        {"exact hsl red",
+         eRangePick::kExact,
+         nFilterStack::kColorModelHSL,
+         ColorEdRgba(255, 0, 0, 255),
+         {"-0.020 0.000 0.000 0.020 1", "0.980 1.000 1.000 1.020 0", "0.480 0.500 0.500 0.520 1"},
+         "255 0 0 255"},
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -298,8 +327,8 @@ TEST_F(ColorRangePickTest, ExcludeFromToleranceMovesTheNearerEndOrNothing) {
     };
     for (const cCase& c : cases) {
         SetUp();
-        ASSERT_TRUE(nFilterStack::ApplyRangePick(*mPicker, eRangePick::kExcludeTolerance,
-                                                 ColorEdRgba(c.red, 0, 0, 255), nullptr));
+        ASSERT_TRUE(nFilterStack::ApplyRangePick(*mPicker, eRangePick::kExcludeTolerance, ColorEdRgba(c.red, 0, 0, 255),
+                                                 nullptr));
         EXPECT_EQ(Ranges()[0], c.first) << c.red;
     }
 }
