@@ -160,7 +160,10 @@ cParameterColorRangePickerDefaultGUI::cParameterColorRangePickerDefaultGUI(cGrou
                                                                            cParameterColorRangePicker* parameter)
     : cParameterGUI(group, parameter), mPickerParameter(parameter), mPick(parameter->Filter(), RangePickHost(this)) {
     mPick.onEnded = [this](int32_t gadgetId) {
-        if (Window() != nullptr && gadgetId != -1 && Window()->HasGadget(gadgetId)) {
+        // Only a button of this build: after a rebuild the id may name another gadget.
+        const bool ours = gadgetId == mSwatchId || gadgetId == mAddToleranceId || gadgetId == mRemoveToleranceId ||
+                          gadgetId == mAddSoftnessId || gadgetId == mRemoveSoftnessId;
+        if (Window() != nullptr && gadgetId != -1 && ours) {
             cAIRequester::SelectGadget(Window(), gadgetId, false);
         }
     };
