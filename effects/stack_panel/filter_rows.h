@@ -10,13 +10,13 @@
 #include "gui/requester.h"
 
 class cAIMenu;
-class cMetaHudContext;
 class cRGBABlock;
 
 namespace nFilterStack {
 
 class cFilter;
 class cFilterGUI;
+class cMetaHudContext;
 class cParameterGroup;
 class cParameterGroupBool;
 
