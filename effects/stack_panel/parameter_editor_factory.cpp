@@ -8,6 +8,8 @@
 #include "effects/params/parameter_group.h"
 #include "effects/params/parameter_integer.h"
 #include "effects/stack_panel/enum_editors.h"
+#include "effects/stack_panel/editor_color.h"
+#include "effects/stack_panel/editor_color_range_picker.h"
 #include "effects/stack_panel/filter_rows.h"
 #include "effects/stack_panel/number_editors.h"
 #include "effects/stack_panel/parameter_editor.h"
@@ -181,6 +183,8 @@ void RegisterBuiltinParameterGUIs() {
         RegisterParameterGUIClass<cParameterEnumDefaultGUI, cParameterEnumA>("cParameterEnumDefaultGUI");
         RegisterParameterGUIClass<cParameterEnumButtonsGUI, cParameterEnumA>("cParameterEnumButtonsGUI");
         RegisterParameterGUIClass<cParameterEnumIconsGUI, cParameterEnumA>("cParameterEnumIconsGUI");
+        RegisterColorParameterGUIs();
+        RegisterColorRangePickerGUI();
     });
 }
 
