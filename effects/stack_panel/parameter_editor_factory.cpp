@@ -3,6 +3,8 @@
 #include <mutex>
 
 #include "effects/params/parameter.h"
+#include "effects/stack_panel/editor_channel_range.h"
+#include "effects/stack_panel/editor_convolve.h"
 #include "effects/stack_panel/parameter_editor.h"
 
 namespace nFilterStack {
@@ -163,7 +165,11 @@ cParameterGUIChoice ChooseParameterGUI(int32_t typeCode, int32_t editorStyle) {
 // Every editor class of the program registers here, each under the class name the table above gives it.
 void RegisterBuiltinParameterGUIs() {
     static std::once_flag once;
-    std::call_once(once, [] { RegisterParameterGUIClass<cParameterGUINone, cParameter>("cParameterGUINone"); });
+    std::call_once(once, [] {
+        RegisterParameterGUIClass<cParameterGUINone, cParameter>("cParameterGUINone");
+        RegisterColorChannelRangeGUIs();
+        RegisterConvolveMatrixGUI();
+    });
 }
 
 } // namespace nFilterStack
