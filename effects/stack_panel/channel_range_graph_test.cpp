@@ -129,8 +129,8 @@ TEST(ChannelRangeGraphTest, FieldTextsInTheirUnits) {
         bool hue;
         const char16_t* text;
     } const cases[] = {
-        {0.5, false, u"127"},     {1.0, false, u"255"}, {128.0 / 255.0, false, u"128"},
-        {1.0, true, u"0"},        {180.0 / 359.0, true, u"180"}, {-0.25, true, u"269"},
+        {0.5, false, u"127"}, {1.0, false, u"255"},          {128.0 / 255.0, false, u"128"},
+        {1.0, true, u"0"},    {180.0 / 359.0, true, u"180"}, {-0.25, true, u"269"},
         {1.5, true, u"179"},
     };
     for (const cCase& c : cases)

@@ -105,8 +105,7 @@ void cParameterColorChannelRangeDefaultGUI::CreateGadgets(cGUIContext& context) 
     mSeparatorId = AddKeySeparator(context, kRangeLineHeight);
 
     mLabelId = context.GadgetId();
-    window->AddTextAligned(mLabelId,
-                           RangeRect(context.Column(0), row, kEditorControlHeight, kEditorControlHeight),
+    window->AddTextAligned(mLabelId, RangeRect(context.Column(0), row, kEditorControlHeight, kEditorControlHeight),
                            Parameter() != nullptr ? Parameter()->Name() : cWString(), 0);
     context.AddGadgetIds(1);
 
@@ -168,8 +167,8 @@ void cParameterColorChannelRangeDefaultGUI::DrawRange(cRGBABlock* image, const c
     DrawChannelBand(image, value, GetUiScale());
 }
 
-void cParameterColorChannelRangeDefaultGUI::DrawRamp(cRGBABlock* image, int32_t index, int32_t firstRow,
-                                                     int32_t count, int32_t rows) {
+void cParameterColorChannelRangeDefaultGUI::DrawRamp(cRGBABlock* image, int32_t index, int32_t firstRow, int32_t count,
+                                                     int32_t rows) {
     DrawChannelRamp(image, eChannelRamp::kGrey, index, firstRow, count, rows);
 }
 
@@ -352,8 +351,7 @@ void cParameterColorChannelRangeHWheelGUI::CreateGadgets(cGUIContext& context) {
     window->SetGadgetHoldReport(mGraphId, true);
     context.AddGadgetIds(1);
 
-    static const char16_t* const kFieldLabels[4] = {u"Softness In", u"Tolerance In", u"Tolerance Out",
-                                                    u"Softness Out"};
+    static const char16_t* const kFieldLabels[4] = {u"Softness In", u"Tolerance In", u"Tolerance Out", u"Softness Out"};
     for (int32_t i = 0; i < 4; ++i) {
         mFieldIds[i] = context.GadgetId();
         window->AddStringGadgetPx(mFieldIds[i], c4, y1 + i * kWheelRowStep, kWheelFieldWidth, kEditorControlHeight,
@@ -431,8 +429,8 @@ void cParameterColorChannelRangeHWheelGUI::ShowValue(const cColorChannelRange& v
     ShowRangeValue(value, true);
 }
 
-void cParameterColorChannelRangeHWheelGUI::DrawRamp(cRGBABlock* image, int32_t index, int32_t firstRow,
-                                                    int32_t count, int32_t rows) {
+void cParameterColorChannelRangeHWheelGUI::DrawRamp(cRGBABlock* image, int32_t index, int32_t firstRow, int32_t count,
+                                                    int32_t rows) {
     DrawChannelRamp(image, eChannelRamp::kHueWheel, index, firstRow, count, rows);
 }
 

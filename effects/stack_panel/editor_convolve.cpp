@@ -142,9 +142,10 @@ void cParameterConvolveMatrixDefaultGUI::CloseMatrixWindow() {
         cAIRequester::Delete(mMatrixWindow);
 }
 
+// The window opens with its inner area at the position given, so the inner area's position is the one kept.
 void cParameterConvolveMatrixDefaultGUI::RememberPosition(const cAIRequester* window) {
-    sWindowX = UiUnscaleFloor(window->mX);
-    sWindowY = UiUnscaleFloor(window->mY);
+    sWindowX = UiUnscaleFloor(window->mX + window->mInnerLeft);
+    sWindowY = UiUnscaleFloor(window->mY + window->mInnerTop);
 }
 
 int32_t cParameterConvolveMatrixDefaultGUI::HandleDialogEvent(cAIRequester* window, uint32_t code, void* data) {
