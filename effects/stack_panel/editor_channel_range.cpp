@@ -1,10 +1,10 @@
 #include "effects/stack_panel/editor_channel_range.h"
 
 #include "effects/params/parameter_color.h"
+#include "effects/stack_panel/internal/editor_events.h"
 #include "foundation/geometry.h"
 #include "foundation/wide_string.h"
 #include "gui/interface_scale.h"
-#include "gui/internal/toolkit_codes.h"
 #include "gui/requester.h"
 #include "gui/string_gadget.h"
 #include "gui/text_filter.h"
@@ -212,7 +212,7 @@ int32_t cParameterColorChannelRangeDefaultGUI::HandleRangeEvent(cAIRequester* wi
                                                                 bool hue, int32_t& picked) {
     if (data == nullptr)
         return cParameterGUI::HandleEvent(window, code, data);
-    if (code == kEventStringChanged) {
+    if (code == kEditorEventTextEdited) {
         auto* change = static_cast<cStringChangeRecord*>(data);
         if (FieldIndex(change->gadget) < 0)
             return cParameterGUI::HandleEvent(window, code, data);
@@ -227,7 +227,7 @@ int32_t cParameterColorChannelRangeDefaultGUI::HandleRangeEvent(cAIRequester* wi
     const double along = mGraphWidth > 0 ? double(int32_t(x)) / double(mGraphWidth) : 0.0;
 
     switch (code) {
-    case kEventGadgetDown:
+    case kEditorEventPressed:
         if (jog >= 0) {
             mWork = ParameterValue();
             break;
@@ -239,14 +239,14 @@ int32_t cParameterColorChannelRangeDefaultGUI::HandleRangeEvent(cAIRequester* wi
             return 1;
         }
         break;
-    case kEventGadgetHeld:
+    case kEditorEventHeld:
         if (onGraph && picked != kChannelNoHandle && mWork.active) {
             SetChannelPosition(mWork, picked, along);
             ShowValue(mWork);
             return 1;
         }
         break;
-    case kEventValueStep:
+    case kEditorEventDragStep:
         if (jog >= 0) {
             SetChannelPosition(mWork, jog, ChannelPosition(mWork, jog) + 0.01 * Pointer(data)->value);
             ClampWork();
@@ -254,7 +254,7 @@ int32_t cParameterColorChannelRangeDefaultGUI::HandleRangeEvent(cAIRequester* wi
             return 1;
         }
         break;
-    case kEventGadgetUp:
+    case kEditorEventReleased:
         if (id != -1 && id == mToggleId) {
             mWork = ParameterValue();
             mWork.active = !mWork.active;
@@ -383,7 +383,7 @@ void cParameterColorChannelRangeHWheelGUI::RemoveGadgets(cGUIContext& context) {
 int32_t cParameterColorChannelRangeHWheelGUI::HandleEvent(cAIRequester* window, uint32_t code, void* data) {
     if (data == nullptr)
         return cParameterGUI::HandleEvent(window, code, data);
-    if (code == kEventStringChanged) {
+    if (code == kEditorEventTextEdited) {
         auto* change = static_cast<cStringChangeRecord*>(data);
         if (FieldIndex(change->gadget) < 0)
             return cParameterGUI::HandleEvent(window, code, data);
@@ -392,23 +392,23 @@ int32_t cParameterColorChannelRangeHWheelGUI::HandleEvent(cAIRequester* window, 
     }
     const int32_t id = EventGadget(data);
     const bool onWheel = id != -1 && id == mGraphId;
-    if (code == kEventGadgetDown && onWheel) {
+    if (code == kEditorEventPressed && onWheel) {
         mWork = ParameterValue();
         if (!mWork.active)
             return 1;
-    } else if (code == kEventGadgetUp && id != -1 && id == mToggleId) {
+    } else if (code == kEditorEventReleased && id != -1 && id == mToggleId) {
         mWork = ParameterValue();
         mWork.active = !mWork.active;
         CommitWork();
         Update(0);
         return 1;
-    } else if (code == kEventGadgetUp && FieldIndex(id) >= 0) {
+    } else if (code == kEditorEventReleased && FieldIndex(id) >= 0) {
         mWork = ParameterValue();
         SetChannelPosition(mWork, FieldIndex(id), ChannelFieldValue(cAIRequester::GetGadgetText(window, id), true));
         CommitWork();
         Update(0);
         return 1;
-    } else if (code == kEventGadgetHeld && onWheel) {
+    } else if (code == kEditorEventHeld && onWheel) {
         // A preview only: the band turned to the pointer, shown on the wheel and never stored.
         mWork = ParameterValue();
         if (mWork.active) {

@@ -1,11 +1,11 @@
 #include "effects/stack_panel/editor_convolve.h"
 
 #include "effects/params/parameter_convolve.h"
+#include "effects/stack_panel/internal/editor_events.h"
 #include "foundation/geometry.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
 #include "gui/interface_scale.h"
-#include "gui/internal/toolkit_codes.h"
 #include "gui/requester.h"
 #include "gui/string_gadget.h"
 #include "gui/text_filter.h"
@@ -16,6 +16,7 @@ using nHierarchicalGUI::cGUIContext;
 
 namespace {
 
+constexpr uint32_t kMatrixWindowClosing = 101; // the window is closing (cAIWindowGeometry)
 constexpr uint32_t kTextMatrixButton = 44910;
 constexpr uint32_t kTextMatrixWindowTitle = 44911;
 constexpr uint32_t kTextMatrixCellHelp = 44924;
@@ -100,7 +101,7 @@ void cParameterConvolveMatrixDefaultGUI::ShowButtonState() {
 }
 
 int32_t cParameterConvolveMatrixDefaultGUI::HandleEvent(cAIRequester* window, uint32_t code, void* data) {
-    if (code == kEventGadgetUp && mButtonId != -1 && EventGadget(data) == mButtonId) {
+    if (code == kEditorEventReleased && mButtonId != -1 && EventGadget(data) == mButtonId) {
         if (mMatrixWindow != nullptr)
             CloseMatrixWindow();
         else
@@ -150,7 +151,7 @@ void cParameterConvolveMatrixDefaultGUI::RememberPosition(const cAIRequester* wi
 
 int32_t cParameterConvolveMatrixDefaultGUI::HandleDialogEvent(cAIRequester* window, uint32_t code, void* data) {
     switch (code) {
-    case kEventDeleting:
+    case kMatrixWindowClosing:
         RememberPosition(window);
         if (mMatrixWindow != nullptr) {
             mMatrixWindow = nullptr;
@@ -158,11 +159,11 @@ int32_t cParameterConvolveMatrixDefaultGUI::HandleDialogEvent(cAIRequester* wind
             ShowButtonState();
         }
         break;
-    case kEventStringChanged:
+    case kEditorEventTextEdited:
         if (data != nullptr)
             KeepSignedReal(static_cast<cStringChangeRecord*>(data)->text);
         break;
-    case kEventGadgetUp: {
+    case kEditorEventReleased: {
         const int32_t id = EventGadget(data);
         nValue::cConvolveMatrix value = CurrentValue();
         if (id >= 1 && id <= value.Count() && mMatrix != nullptr) {

@@ -7,6 +7,8 @@
 #include "effects/filters/filter_stack.h"
 #include "effects/keys/key_list.h"
 #include "effects/params/parameter.h"
+#include "effects/params/parameter_group.h"
+#include "effects/stack_panel/internal/editor_events.h"
 #include "effects/stack_panel/stack_gui.h"
 #include "effects/values/profile.h"
 #include "foundation/config_file.h"
@@ -16,7 +18,6 @@
 #include "foundation/wide_string.h"
 #include "gui/color_scheme.h"
 #include "gui/interface_scale.h"
-#include "gui/internal/toolkit_codes.h"
 #include "gui/menu.h"
 #include "gui/value_requester.h"
 #include "image/rgba_block.h"
@@ -36,8 +37,6 @@ constexpr int32_t kRowSelectedColor = 44;
 constexpr int32_t kRowColor = 45;
 constexpr int32_t kCurveBackgroundColor = 10;
 constexpr int32_t kCurveColor = 33;
-// A press in the row window outside any gadget.
-constexpr uint32_t kEventAreaPress = 160;
 
 // Localised texts of the row.
 constexpr uint32_t kTextDisclosureHelp = 25920;
@@ -48,6 +47,7 @@ constexpr uint32_t kTextPresets = 25768;
 constexpr uint32_t kTextWrapperLabel = 25795;
 constexpr uint32_t kTextWrapperHelp = 25910;
 constexpr uint32_t kTextCurveHelp = 25911;
+constexpr uint32_t kTextCurveName = 25912;
 constexpr uint32_t kTextRenameTitle = 25767;
 constexpr uint32_t kTextMenuRename = 11025924;
 constexpr uint32_t kTextMenuKeyAll = 25765;
@@ -76,16 +76,54 @@ int32_t InnerWidthUnits(const cAIRequester* window) {
 
 cFilterRowPanel::~cFilterRowPanel() = default;
 
+cRowCurveEditor::~cRowCurveEditor() = default;
+
+namespace {
+tRowCurveEditorMaker gRowCurveEditorMaker = nullptr;
+} // namespace
+
+void SetRowCurveEditorMaker(tRowCurveEditorMaker maker) {
+    gRowCurveEditorMaker = maker;
+}
+
 cFilterGUI::cFilterGUI(cFilter* filter, cFilterRowPanel* panel) : cGroupGUI(nullptr), mFilter(filter), mPanel(panel) {
     for (int32_t i = 0; i < mFilter->ParameterCount(); ++i)
         CreateParameterGUI(mFilter->Parameter(i));
     SetOpen(mFilter->IsDisclosed(), false);
-    mFilter->SetTimeListener([this](double) {});
 }
 
 cFilterGUI::~cFilterGUI() {
-    mFilter->ClearTimeListener();
+    mCurveEditor.reset();
     DeleteParameterGUIs();
+}
+
+void cFilterGUI::OpenCurveEditor(int32_t screenX, int32_t screenY) {
+    cProfile* profile = mFilter->TimeWrapperProfile();
+    if (profile == nullptr)
+        return;
+    if (mCurveEditorClosed) {
+        mCurveEditor.reset();
+        mCurveEditorClosed = false;
+    }
+    if (!mCurveEditor && gRowCurveEditorMaker != nullptr) {
+        mCurveEditor.reset(gRowCurveEditorMaker(
+            profile,
+            [this] {
+                DrawCurve();
+                if (mFilter->GetTimeWrapper())
+                    ParameterChanged();
+            },
+            [this] { mCurveEditorClosed = true; }));
+    }
+    if (mCurveEditor)
+        mCurveEditor->Show(CurveName(), screenX, screenY);
+}
+
+cWString cFilterGUI::CurveName() const {
+    cWString name = *mFilter->UserName();
+    name += u" ";
+    name += RowText(kTextCurveName);
+    return name;
 }
 
 void cFilterGUI::CreateHeaderGadgets(cGUIContext& context) {
@@ -243,18 +281,18 @@ void cFilterGUI::ToggleTimeWrapper() {
 }
 
 int32_t cFilterGUI::HandleHeaderEvent(cAIRequester* requester, uint32_t code, void* data) {
-    if (code == kEventAreaPress) {
+    if (code == kEditorEventAreaPress) {
         if (requester != nullptr && requester == mRowWindow && mPanel != nullptr)
             mPanel->SelectRow(this);
         return 0;
     }
-    if (data == nullptr || (code != kEventGadgetDown && code != kEventGadgetUp && code != kEventGadgetHeld))
+    if (data == nullptr || (code != kEditorEventPressed && code != kEditorEventReleased && code != kEditorEventHeld))
         return 0;
     const auto& event = *static_cast<const cAIPointerEvent*>(data);
     const int32_t id = event.gadget;
     if (id < 0)
         return 0;
-    if (code == kEventGadgetDown) {
+    if (code == kEditorEventPressed) {
         if (id == mNameId) {
             if (event.doubleClick) {
                 RunRowMenuItem(kMenuRename);
@@ -274,7 +312,7 @@ int32_t cFilterGUI::HandleHeaderEvent(cAIRequester* requester, uint32_t code, vo
                    ? 1
                    : 0;
     }
-    if (code == kEventGadgetHeld) {
+    if (code == kEditorEventHeld) {
         if (id != mNameId || mPanel == nullptr)
             return 0;
         if (mPanel->SelectedRow() != this)
@@ -314,8 +352,14 @@ int32_t cFilterGUI::HandleHeaderEvent(cAIRequester* requester, uint32_t code, vo
         ToggleTimeWrapper();
         return 1;
     }
-    if (id == mCurveId)
+    if (id == mCurveId) {
+        int32_t screenX = 0;
+        int32_t screenY = 0;
+        if (mRowWindow != nullptr)
+            mRowWindow->GadgetToScreen(mCurveId, int32_t(event.x), int32_t(event.y), &screenX, &screenY);
+        OpenCurveEditor(screenX, screenY);
         return 1;
+    }
     return 0;
 }
 
@@ -408,6 +452,8 @@ void cFilterGUI::Rename(const cWString& name) {
     mFilter->SetUserName(name);
     if (mRowWindow != nullptr && mNameId != -1)
         mRowWindow->SetGadgetLabelAlign(mNameId, 1, name);
+    if (HasOpenCurveEditor())
+        mCurveEditor->SetName(CurveName());
     Modified();
 }
 
@@ -454,6 +500,156 @@ void cFilterGUI::DuplicateFilter() {
     while (index < stack->FilterCount() && stack->FilterAt(index) != mFilter)
         ++index;
     mPanel->AddFilter(copy, index);
+}
+
+} // namespace nFilterStack
+
+namespace nFilterStack {
+
+// ---- Group editors --------------------------------------------------------------------------------------------------
+
+cParameterGroupGUIBase::cParameterGroupGUIBase(cGroupGUI* parentGroup, cParameter* groupParameter)
+    : cGroupGUI(groupParameter), mParentGroup(parentGroup) {
+    if (groupParameter != nullptr)
+        groupParameter->SetChangeCallback([this](int32_t reason) { UpdateGroup(reason); });
+}
+
+cParameterGroupGUIBase::~cParameterGroupGUIBase() {
+    if (GroupParameter() != nullptr)
+        GroupParameter()->ClearChangeCallback();
+    DeleteParameterGUIs();
+}
+
+void cParameterGroupGUIBase::TakeId(cGUIContext& context, int32_t& id) {
+    id = context.GadgetId();
+    context.AddGadgetIds(1);
+}
+
+void cParameterGroupGUIBase::CreateHeader(cGUIContext& context, int32_t titleColumn) {
+    mWindow = context.Requester();
+    const int32_t y = context.Y();
+    const int32_t c5 = context.Column(5);
+    const cWString help = GroupParameter() != nullptr ? GroupParameter()->Label() : cWString();
+    const cWString name = GroupParameter() != nullptr ? GroupParameter()->Name() : cWString();
+    TakeId(context, mSeparatorId);
+    mWindow->AddSeparator(mSeparatorId, 1, RowRect(c5, y, 1, kEditorLineHeight), cWString());
+    TakeId(context, mDiscloseId);
+    mWindow->AddText(mDiscloseId,
+                     RowRect(context.Column(0), y + kEditorRowOffset, kEditorControlHeight, kEditorControlHeight),
+                     cWString());
+    cAIRequester::SetGadgetImage(mWindow, mDiscloseId, nHierarchicalGUI::DisclosureIcon(IsOpen()), 0);
+    mWindow->SetGadgetHelp(mDiscloseId, help, cWString());
+    if (mHasCheck) {
+        // The on/off group's check box sits between the button and the title.
+        TakeId(context, mCheckId);
+        mWindow->AddToggleGadget(mCheckId, RowRect(context.Column(1), y + kEditorRowOffset, 21, kEditorControlHeight),
+                                 cWString(), false);
+        mWindow->SetGadgetHelp(mCheckId, help, cWString());
+    }
+    const int32_t left = context.Column(titleColumn);
+    TakeId(context, mTitleId);
+    mWindow->AddTextAligned(mTitleId, RowRect(left, y + kEditorRowOffset, c5 - 4 - left + 1, kEditorControlHeight),
+                            name, 1);
+    context.AddY(kEditorLineHeight);
+}
+
+void cParameterGroupGUIBase::RemoveHeaderGadgets(cGUIContext& context) {
+    mWindow = context.Requester();
+    for (int32_t* id : {&mSeparatorId, &mDiscloseId, &mCheckId, &mTitleId}) {
+        if (*id >= 0 && mWindow != nullptr)
+            mWindow->RemoveGadget(*id);
+        *id = -1;
+    }
+}
+
+int32_t cParameterGroupGUIBase::HandleHeaderEvent(cAIRequester*, uint32_t code, void* data) {
+    if (code != kEditorEventReleased || data == nullptr)
+        return 0;
+    const int32_t id = static_cast<const cAIPointerEvent*>(data)->gadget;
+    if (id < 0 || id != mDiscloseId)
+        return 0;
+    const bool open = !GroupDisclosed();
+    SetGroupDisclosed(open);
+    if (mWindow != nullptr)
+        cAIRequester::SetGadgetImage(mWindow, mDiscloseId, nHierarchicalGUI::DisclosureIcon(open), 0);
+    SetOpen(open, true);
+    return 1;
+}
+
+void cParameterGroupGUIBase::ParameterChanged() {
+    if (mParentGroup != nullptr)
+        mParentGroup->ParameterChanged();
+}
+
+void cParameterGroupGUIBase::UpdateGroup(int32_t) {}
+
+cParameterGUIGroup::cParameterGUIGroup(cGroupGUI* parentGroup, cParameterGroup* group)
+    : cParameterGroupGUIBase(parentGroup, group), mGroup(group) {
+    for (int32_t i = 0; i < mGroup->ChildCount(); ++i)
+        CreateParameterGUI(mGroup->Child(i));
+    SetOpen(mGroup->Disclosed(), false);
+}
+
+cParameterGUIGroup::~cParameterGUIGroup() = default;
+
+void cParameterGUIGroup::CreateHeaderGadgets(cGUIContext& context) {
+    SetOpen(mGroup->Disclosed(), false);
+    CreateHeader(context, 1);
+}
+
+bool cParameterGUIGroup::GroupDisclosed() const {
+    return mGroup->Disclosed();
+}
+
+void cParameterGUIGroup::SetGroupDisclosed(bool disclosed) {
+    mGroup->SetDisclosed(disclosed);
+}
+
+cParameterGUIGroupNoHeader::~cParameterGUIGroupNoHeader() = default;
+
+void cParameterGUIGroupNoHeader::CreateHeaderGadgets(cGUIContext& context) {
+    SetOpen(mGroup->Disclosed(), false);
+    mWindow = context.Requester();
+}
+
+cParameterGUIGroupBool::cParameterGUIGroupBool(cGroupGUI* parentGroup, cParameterGroupBool* group)
+    : cParameterGroupGUIBase(parentGroup, group), mGroup(group) {
+    mHasCheck = true;
+    for (int32_t i = 0; i < mGroup->ChildCount(); ++i)
+        CreateParameterGUI(mGroup->Child(i));
+    SetOpen(mGroup->Disclosed(), false);
+}
+
+cParameterGUIGroupBool::~cParameterGUIGroupBool() = default;
+
+void cParameterGUIGroupBool::CreateHeaderGadgets(cGUIContext& context) {
+    SetOpen(mGroup->Disclosed(), false);
+    CreateHeader(context, 2);
+    UpdateGroup(0);
+}
+
+int32_t cParameterGUIGroupBool::HandleHeaderEvent(cAIRequester* requester, uint32_t code, void* data) {
+    if (code == kEditorEventReleased && data != nullptr && mCheckId >= 0 &&
+        static_cast<const cAIPointerEvent*>(data)->gadget == mCheckId) {
+        mGroup->SetValueNoKey(!mGroup->Value());
+        UpdateGroup(0);
+        ParameterChanged();
+        return 1;
+    }
+    return cParameterGroupGUIBase::HandleHeaderEvent(requester, code, data);
+}
+
+void cParameterGUIGroupBool::UpdateGroup(int32_t) {
+    if (mWindow != nullptr && mCheckId >= 0)
+        cAIRequester::SelectGadget(mWindow, mCheckId, mGroup->Value());
+}
+
+bool cParameterGUIGroupBool::GroupDisclosed() const {
+    return mGroup->Disclosed();
+}
+
+void cParameterGUIGroupBool::SetGroupDisclosed(bool disclosed) {
+    mGroup->SetDisclosed(disclosed);
 }
 
 } // namespace nFilterStack

@@ -5,18 +5,23 @@
 // its own child window of the panel's scrolling list, so its editors are placed from the row's top.
 // User-interface thread only.
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 #include "effects/stack_panel/parameter_editor.h"
 #include "gui/requester.h"
 
 class cAIMenu;
-class cMetaHudContext;
+class cProfile;
 class cRGBABlock;
 
 namespace nFilterStack {
 
 class cFilter;
 class cFilterGUI;
+class cMetaHudContext;
+class cParameterGroup;
+class cParameterGroupBool;
 
 // What a filter row asks of the panel that holds it. The panel's root implements it (and is the rows' parent).
 class cFilterRowPanel {
@@ -43,6 +48,22 @@ public:
     virtual void* RowEventData() const { return nullptr; }
 };
 
+// The window in which a row's time-wrapper curve is shaped. The curve editor lives above this folder: the program
+// installs how one is made; without a maker a click on the curve opens nothing.
+class cRowCurveEditor {
+public:
+    virtual ~cRowCurveEditor();
+    // Opens the window beside the screen point showing the profile under the name, or raises the open one.
+    virtual void Show(const cWString& name, int32_t screenX, int32_t screenY) = 0;
+    // The filter was renamed: the open window's title follows.
+    virtual void SetName(const cWString& name) = 0;
+};
+// The editor of the profile: changed runs after every edit of the curve, closed when the user closed the window (the
+// editor is deleted later by its row, never from inside these calls).
+using tRowCurveEditorMaker = cRowCurveEditor* (*)(cProfile* profile, std::function<void()> changed,
+                                                  std::function<void()> closed);
+void SetRowCurveEditorMaker(tRowCurveEditorMaker maker);
+
 // The row of one filter.
 class cFilterGUI : public cGroupGUI {
 public:
@@ -56,10 +77,9 @@ public:
     // The width of the time-wrapper curve before the first build.
     static constexpr int32_t kInitialCurveWidth = 170;
 
-    // Editors for every parameter of the filter; opened as the filter's Disclosed flag says; the row follows the
-    // filter's time.
+    // Editors for every parameter of the filter; opened as the filter's Disclosed flag says.
     cFilterGUI(cFilter* filter, cFilterRowPanel* panel);
-    // Forgets the filter's time listener, then deletes the editors.
+    // Deletes the curve editor and the parameter editors.
     ~cFilterGUI() override;
 
     void CreateHeaderGadgets(nHierarchicalGUI::cGUIContext& context) override;
@@ -82,6 +102,11 @@ public:
     void Rename(const cWString& name);
     // The time-wrapper switch: toggles the wrapper, shows or removes the curve, and tells ParameterChanged.
     void ToggleTimeWrapper();
+    // A click on the curve: the curve editor opens on the filter's time-wrapper profile (or comes to the front).
+    void OpenCurveEditor(int32_t screenX, int32_t screenY);
+    bool HasOpenCurveEditor() const { return mCurveEditor != nullptr && !mCurveEditorClosed; }
+    // The curve editor's title: the filter's name and "time wrapper".
+    cWString CurveName() const;
 
     cFilter* Filter() const { return mFilter; }
     cFilterRowPanel* Panel() const { return mPanel; }
@@ -129,6 +154,84 @@ private:
     int32_t mCurveY = -1;
     int32_t mRowY = 0;
     int32_t mPressY = 0;
+    std::unique_ptr<cRowCurveEditor> mCurveEditor;
+    bool mCurveEditorClosed = false;
+};
+
+// The editors of group parameters: a header line (disclosure button and title) under which the editors of the group's
+// children are shown while the group is open. The open state follows the group parameter's disclosed flag; a change
+// of the group parameter reaches UpdateGroup.
+class cParameterGroupGUIBase : public cGroupGUI {
+public:
+    // The editor becomes the group parameter's change callback; the subclasses make the children's editors.
+    cParameterGroupGUIBase(cGroupGUI* parentGroup, cParameter* groupParameter);
+    // Withdraws the change callback, then deletes the child editors.
+    ~cParameterGroupGUIBase() override;
+
+    void RemoveHeaderGadgets(nHierarchicalGUI::cGUIContext& context) override;
+    int32_t HandleHeaderEvent(cAIRequester* requester, uint32_t code, void* data) override;
+    // Handed to the group that holds this one.
+    void ParameterChanged() override;
+    // The group parameter changed; the on/off group shows its value.
+    virtual void UpdateGroup(int32_t reason);
+
+    int32_t DiscloseId() const { return mDiscloseId; }
+    int32_t TitleId() const { return mTitleId; }
+    int32_t SeparatorId() const { return mSeparatorId; }
+
+protected:
+    virtual bool GroupDisclosed() const = 0;
+    virtual void SetGroupDisclosed(bool disclosed) = 0;
+    // Separator at column 5, disclosure button at column 0, title from column titleColumn to column 5 - 4.
+    void CreateHeader(nHierarchicalGUI::cGUIContext& context, int32_t titleColumn);
+    void TakeId(nHierarchicalGUI::cGUIContext& context, int32_t& id);
+
+    cGroupGUI* mParentGroup;
+    cAIRequester* mWindow = nullptr;
+    bool mHasCheck = false; // the on/off group's check box
+    int32_t mDiscloseId = -1;
+    int32_t mCheckId = -1;
+    int32_t mTitleId = -1;
+    int32_t mSeparatorId = -1;
+};
+
+class cParameterGUIGroup : public cParameterGroupGUIBase {
+public:
+    cParameterGUIGroup(cGroupGUI* parentGroup, cParameterGroup* group);
+    ~cParameterGUIGroup() override;
+    void CreateHeaderGadgets(nHierarchicalGUI::cGUIContext& context) override;
+
+protected:
+    bool GroupDisclosed() const override;
+    void SetGroupDisclosed(bool disclosed) override;
+
+    cParameterGroup* mGroup;
+};
+
+// Style 2: no header, the children only, and only while the group is disclosed.
+class cParameterGUIGroupNoHeader : public cParameterGUIGroup {
+public:
+    using cParameterGUIGroup::cParameterGUIGroup;
+    ~cParameterGUIGroupNoHeader() override;
+    void CreateHeaderGadgets(nHierarchicalGUI::cGUIContext& context) override;
+};
+
+// A group with an on/off check box for its value between the disclosure button and the title.
+class cParameterGUIGroupBool : public cParameterGroupGUIBase {
+public:
+    cParameterGUIGroupBool(cGroupGUI* parentGroup, cParameterGroupBool* group);
+    ~cParameterGUIGroupBool() override;
+    void CreateHeaderGadgets(nHierarchicalGUI::cGUIContext& context) override;
+    int32_t HandleHeaderEvent(cAIRequester* requester, uint32_t code, void* data) override;
+    void UpdateGroup(int32_t reason) override;
+
+    int32_t CheckId() const { return mCheckId; }
+
+protected:
+    bool GroupDisclosed() const override;
+    void SetGroupDisclosed(bool disclosed) override;
+
+    cParameterGroupBool* mGroup;
 };
 
 } // namespace nFilterStack

@@ -3,8 +3,15 @@
 #include <mutex>
 
 #include "effects/params/parameter.h"
+#include "effects/params/parameter_double.h"
+#include "effects/params/parameter_enum.h"
+#include "effects/params/parameter_group.h"
+#include "effects/params/parameter_integer.h"
 #include "effects/stack_panel/editor_channel_range.h"
 #include "effects/stack_panel/editor_convolve.h"
+#include "effects/stack_panel/enum_editors.h"
+#include "effects/stack_panel/filter_rows.h"
+#include "effects/stack_panel/number_editors.h"
 #include "effects/stack_panel/parameter_editor.h"
 
 namespace nFilterStack {
@@ -169,6 +176,15 @@ void RegisterBuiltinParameterGUIs() {
         RegisterParameterGUIClass<cParameterGUINone, cParameter>("cParameterGUINone");
         RegisterColorChannelRangeGUIs();
         RegisterConvolveMatrixGUI();
+        RegisterParameterGUIClass<cParameterGUIGroup, cParameterGroup>("cParameterGUIGroup");
+        RegisterParameterGUIClass<cParameterGUIGroupNoHeader, cParameterGroup>("cParameterGUIGroupNoHeader");
+        RegisterParameterGUIClass<cParameterGUIGroupBool, cParameterGroupBool>("cParameterGUIGroupBool");
+        RegisterParameterGUIClass<cParameterIntegerDefaultGUI, cParameterInteger>("cParameterIntegerDefaultGUI");
+        RegisterParameterGUIClass<cParameterDoubleDefaultGUI, cParameterDouble>("cParameterDoubleDefaultGUI");
+        RegisterParameterGUIClass<cParameterDoublePercentGUI, cParameterDouble>("cParameterDoublePercentGUI");
+        RegisterParameterGUIClass<cParameterEnumDefaultGUI, cParameterEnumA>("cParameterEnumDefaultGUI");
+        RegisterParameterGUIClass<cParameterEnumButtonsGUI, cParameterEnumA>("cParameterEnumButtonsGUI");
+        RegisterParameterGUIClass<cParameterEnumIconsGUI, cParameterEnumA>("cParameterEnumIconsGUI");
     });
 }
 

@@ -64,7 +64,7 @@ protected:
 
     // The factory's editor for the parameter, appended to the group.
     template <class tEditor> tEditor* MakeEditor(nFilterStack::cParameter* parameter) {
-        nFilterStack::cParameterGUI* editor = nFilterStack::MakeParameterGUI(&mGroup, parameter);
+        nHierarchicalGUI::cGUILine* editor = nFilterStack::MakeParameterGUI(&mGroup, parameter);
         EXPECT_NE(editor, nullptr);
         if (editor == nullptr)
             return nullptr;
