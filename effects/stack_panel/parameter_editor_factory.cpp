@@ -7,6 +7,8 @@
 #include "effects/params/parameter_enum.h"
 #include "effects/params/parameter_group.h"
 #include "effects/params/parameter_integer.h"
+#include "effects/stack_panel/editor_channel_range.h"
+#include "effects/stack_panel/editor_convolve.h"
 #include "effects/stack_panel/enum_editors.h"
 #include "effects/stack_panel/editor_color.h"
 #include "effects/stack_panel/editor_color_range_picker.h"
@@ -174,6 +176,8 @@ void RegisterBuiltinParameterGUIs() {
     static std::once_flag once;
     std::call_once(once, [] {
         RegisterParameterGUIClass<cParameterGUINone, cParameter>("cParameterGUINone");
+        RegisterColorChannelRangeGUIs();
+        RegisterConvolveMatrixGUI();
         RegisterParameterGUIClass<cParameterGUIGroup, cParameterGroup>("cParameterGUIGroup");
         RegisterParameterGUIClass<cParameterGUIGroupNoHeader, cParameterGroup>("cParameterGUIGroupNoHeader");
         RegisterParameterGUIClass<cParameterGUIGroupBool, cParameterGroupBool>("cParameterGUIGroupBool");
