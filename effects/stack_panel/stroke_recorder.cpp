@@ -52,6 +52,12 @@ struct cStrokeRecorderState {
 
 cStrokeRecorderState gRecorder;
 cStrokeRecordingHooks gRecordingHooks;
+void (*gRecorderListener)(bool shown) = nullptr;
+
+void TellShown(bool shown) {
+    if (gRecorderListener != nullptr)
+        gRecorderListener(shown);
+}
 
 int64_t RecorderEvent(cAIRequester* window, uint32_t code, void* data);
 
@@ -75,6 +81,7 @@ void CreateRecorderWindow() {
     window->Open();
     gRecorder.window = window;
     gRecorder.shown = 1;
+    TellShown(true);
 }
 
 void ShowRecorder() {
@@ -130,8 +137,11 @@ void ForgetWindow() {
         StopRecording();
         --gRecorder.closing;
     }
+    const bool wasShown = gRecorder.shown != 0;
     gRecorder.shown = 0;
     gRecorder.window = nullptr;
+    if (wasShown)
+        TellShown(false);
 }
 
 int64_t RecorderEvent(cAIRequester* window, uint32_t code, void* data) {
@@ -258,6 +268,10 @@ void WriteSetting(const char16_t* key, int32_t value) {
 
 void SetStrokeRecordingHooks(const cStrokeRecordingHooks& hooks) {
     gRecordingHooks = hooks;
+}
+
+void SetStrokeRecorderListener(void (*listener)(bool shown)) {
+    gRecorderListener = listener;
 }
 
 void OpenStrokeRecorder(const std::string& title, cKeyList* keyList, int32_t track) {

@@ -19,6 +19,9 @@ struct cStrokeRecordingHooks {
     void (*stop)() = nullptr;
 };
 void SetStrokeRecordingHooks(const cStrokeRecordingHooks& hooks);
+// Told when the recorder window opens (true) and closes (false): the Window menu's tick and the menu panel's button
+// follow it. Installed by the application.
+void SetStrokeRecorderListener(void (*listener)(bool shown));
 
 // Gadgets of the recorder window.
 inline constexpr int32_t kRecorderRecordButton = 10;
