@@ -72,6 +72,23 @@ void RunPathMenuSteps(void*) {
 tRequesterStep AcceptPathName() {
     return [](cAIRequester*) { QueueKey(*gPathMenuDisplay, nPlatform::kKeyReturn, "\r"); };
 }
+// A click on a row of the popup menu, once the menu takes clicks.
+tRequesterStep ClickMenuRow(int32_t row) {
+    return [row](cAIRequester* menu) {
+        constexpr int32_t kInset = 4;
+        constexpr int32_t kRow = 17;
+        const int32_t x = menu->mX + kInset + 20;
+        const int32_t y = menu->mY + kInset + row * kRow + kRow / 2;
+        gPathMenuDisplay->PushMotion(x, y);
+        // A menu takes clicks from its fourth pass on; each typed key is a pass of its own.
+        for (int32_t i = 0; i < 3; ++i) {
+            gPathMenuDisplay->PushKey('x', true, "x");
+            gPathMenuDisplay->PushKey('x', false);
+        }
+        gPathMenuDisplay->PushButton(nPlatform::kButtonLeft, true, x, y);
+        gPathMenuDisplay->PushButton(nPlatform::kButtonLeft, false, x, y);
+    };
+}
 tRequesterStep CancelPathName() {
     return [](cAIRequester*) { QueueKey(*gPathMenuDisplay, nPlatform::kKeyEscape, "\x1b"); };
 }
@@ -258,6 +275,19 @@ TEST_F(PathMenuTest, ResetDeleteConstantSpeedAndRecordActOnThePoint) {
     cAIButton* title = cAIRequester::FindGadget(GetStrokeRecorderWindow(), cAIRequester::kTitleGadget);
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(Narrow(title->mLabel), "Glow - centre");
+}
+
+// The menu shown by Run: choosing its record row opens the recorder on the point's track under the title.
+TEST_F(PathMenuTest, RunShowsTheMenuAndCarriesOutTheChoice) {
+    cPathMenu menu(&mStack);
+    gPathMenuScript.Start({ClickMenuRow(1)});
+    menu.Run("Glow - centre", mCentre);
+    EXPECT_EQ(gPathMenuScript.next, gPathMenuScript.steps.size());
+    ASSERT_NE(GetStrokeRecorderWindow(), nullptr);
+    EXPECT_EQ(GetStrokeRecorderTargetList(), mGlow->KeyList());
+    EXPECT_EQ(GetStrokeRecorderTargetTrack(), mCentre->KeyTrackIds()[0]);
+    EXPECT_EQ(Narrow(cAIRequester::FindGadget(GetStrokeRecorderWindow(), cAIRequester::kTitleGadget)->mLabel),
+              "Glow - centre");
 }
 
 // Deleting a point parameter whose track the recorder was opened for closes it; deleting another leaves it open.
