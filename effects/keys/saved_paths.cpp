@@ -3,15 +3,31 @@
 #include <new>
 #include <vector>
 
+#include "config/localisation.h"
 #include "effects/keys/key_list.h"
 
 namespace {
 
 std::vector<cKeyFramePath*> gSavedPaths;
 
+struct cChannelTrack {
+    int32_t id;
+    uint32_t name;
+};
+constexpr cChannelTrack kChannelTracks[] = {{kPathPressureTrack, 25738},
+                                            {kPathSpeedTrack, 25749},
+                                            {kPathAzimuthTrack, 25740},
+                                            {kPathAltitudeTrack, 25739},
+                                            {kPathWheelTrack, 25741}};
+constexpr uint32_t kTextPositionTrack = 25760;
+constexpr uint32_t kTextPenTrack = 25745;
+
 void CreateSavedPathTracks(cKeyList* keys) {
-    keys->CreateTrack(kPathPositionTrack, "Position", kKeyTypePoint, cKeyArgs::Point(0.0, 0.0, 0.0));
-    keys->CreateTrack(kPathPenTrack, "Pen", kKeyTypeInteger, cKeyArgs::Int(1));
+    keys->CreateTrack(kPathPositionTrack, GetLocalizedTextA(kTextPositionTrack), kKeyTypePoint,
+                      cKeyArgs::Point(0.0, 0.0, 0.0));
+    keys->CreateTrack(kPathPenTrack, GetLocalizedTextA(kTextPenTrack), kKeyTypeInteger, cKeyArgs::Int(1));
+    for (const cChannelTrack& channel : kChannelTracks)
+        keys->CreateTrack(channel.id, GetLocalizedTextA(channel.name), kKeyTypeReal, cKeyArgs::Real(1.0));
 }
 
 } // namespace
@@ -86,6 +102,8 @@ void ResetSavedPath(cKeyFramePath* path) {
     }
     path->keys->SetTrackValue(kPathPositionTrack, cKeyArgs::Point(0.0, 0.0, 0.0));
     path->keys->SetTrackValue(kPathPenTrack, cKeyArgs::Int(1));
+    for (const cChannelTrack& channel : kChannelTracks)
+        path->keys->SetTrackValue(channel.id, cKeyArgs::Real(1.0));
 }
 
 void DeleteAllSavedPaths() {

@@ -11,6 +11,12 @@ class cKeyList;
 // The position track of a saved path, and the pen track a recording writes beside it.
 inline constexpr int32_t kPathPositionTrack = static_cast<int32_t>(0xFFFEFFEB);
 inline constexpr int32_t kPathPenTrack = static_cast<int32_t>(0xFFFEFFF0);
+// The pen's channels a recording writes when the pointer reports them (each starts at 1.0).
+inline constexpr int32_t kPathSpeedTrack = static_cast<int32_t>(0xFFFEFFF1);
+inline constexpr int32_t kPathWheelTrack = static_cast<int32_t>(0xFFFEFFF2);
+inline constexpr int32_t kPathAzimuthTrack = static_cast<int32_t>(0xFFFEFFF3);
+inline constexpr int32_t kPathAltitudeTrack = static_cast<int32_t>(0xFFFEFFF4);
+inline constexpr int32_t kPathPressureTrack = static_cast<int32_t>(0xFFFEFFF5);
 
 struct cKeyFramePath {
     std::string name; // narrow text in the system code page

@@ -58,6 +58,22 @@ void RecordStrokeSample(cStrokeRecordShape* shape, const cPenEvent& event, int32
         keys->SetTrackValue(kPathPenTrack, cKeyArgs::Int(mode == kSamplePress ? 1 : 0));
         keys->AddKey(kPathPenTrack);
     }
+    const struct {
+        int32_t track;
+        bool valid;
+        double value;
+    } channels[] = {{kPathSpeedTrack, event.speed.valid != 0, event.speed.value},
+                    {kPathPressureTrack, event.pressureValid != 0, event.pressure},
+                    {kPathAzimuthTrack, event.azimuth.valid != 0, event.azimuth.value},
+                    {kPathAltitudeTrack, event.altitude.valid != 0, event.altitude.value},
+                    {kPathWheelTrack, event.tangentPressure.valid != 0, event.tangentPressure.value}};
+    for (const auto& channel : channels) {
+        if (!channel.valid)
+            continue;
+        keys->SetTrackValue(channel.track, cKeyArgs::Real(channel.value));
+        keys->AddKey(channel.track);
+        keys->SetInterpolation(channel.track, kInterpolationHandles);
+    }
     ++shape->samples;
     if (shape->realTime == 0)
         shape->time += 1.0;

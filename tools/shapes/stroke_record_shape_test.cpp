@@ -81,11 +81,14 @@ protected:
         ASSERT_FALSE(GetStrokeRecorderPreserveTime());
     }
 
-    void Draw(const std::vector<std::pair<double, double>>& points) {
+    // A stroke through the points; a pressure above 0 comes with each sample.
+    void Draw(const std::vector<std::pair<double, double>>& points, double pressure = 0.0) {
         Context().tool = mBrush;
         for (const auto& [x, y] : points) {
             cPenEvent event(x, y);
             event.buttons = 1;
+            event.pressureValid = pressure > 0.0 ? 1 : 0;
+            event.pressure = pressure;
             CallShapePenEvent(GetCurrentShape(), event);
         }
         cPenEvent release(points.back().first, points.back().second);
@@ -274,7 +277,7 @@ protected:
         OpenStrokeRecorderWindow();
         OneFramePerSample();
         PressRecord();
-        Draw({{10, 10}, {20, 20}, {30, 30}});
+        Draw({{10, 10}, {20, 20}, {30, 30}}, 0.5);
         gRecordingScript.Start({std::move(answer)});
         PressRecord();
         // The recorder window stays open in front once the request is answered.
@@ -297,6 +300,13 @@ TEST_F(StrokeRecordingNamed, WithoutTargetTheRecordingBecomesANamedPath) {
               (std::vector<cRecordedKey>{{0, 10, 10}, {1, 25, 25}, {2, 30, 30}}));
     // The pen went down with the press and up with the release.
     EXPECT_EQ(path->keys->KeyCount(kPathPenTrack), 2);
+    // The pressure the pen reported while down is kept; the release and the channels that reported nothing give no
+    // keys.
+    ASSERT_EQ(path->keys->KeyCount(kPathPressureTrack), 2);
+    cKeyArgs pressure;
+    path->keys->EvaluateTrack(kPathPressureTrack, 1.0, &pressure);
+    EXPECT_DOUBLE_EQ(pressure.d[0], 0.5);
+    EXPECT_EQ(path->keys->KeyCount(kPathSpeedTrack), 0);
 
     RecordWith([](cAIRequester*) { QueueKey(*gRecordingDisplay, nPlatform::kKeyEscape, "\x1b"); });
     EXPECT_EQ(SavedPathCount(), 2);
