@@ -230,6 +230,8 @@ bool StartStrokeRecording(cKeyFramePath* path, bool preserveTime) {
 void StopStrokeRecording() {
     if (GetCurrentShape() == &gStrokeShape)
         ActivatePaintTarget(nullptr);
+    // A recording shape set aside without being left still holds its path: it reports it now.
+    FinishStrokeRecording(&gStrokeShape);
 }
 
 cStrokeRecordShape* GetStrokeRecordShape() {

@@ -30,7 +30,7 @@ struct cStrokeRecordShape : cShape {
 cShape* SelectStrokeShape(cKeyFramePath* path, bool realTime);
 // Makes the recording shape the temporary paint target; false without a path.
 bool StartStrokeRecording(cKeyFramePath* path, bool preserveTime);
-// Ends the recording shape when it is current: it reports the recording to the stroke recorder.
+// Ends the recording: the shape is left when it is current, and the recording goes to the stroke recorder.
 void StopStrokeRecording();
 // The recording shape's record (tests).
 cStrokeRecordShape* GetStrokeRecordShape();
