@@ -162,8 +162,7 @@ void cPathMenu::Build(cAIMenu& menu) const {
         WalkFilterPoints(filter, [&](nFilterStack::cParameter* point) {
             cWString label = prefix;
             label += point->Name();
-            menu.AddItem(label, kPathMenuFirstCopy + 1000 * f + k, kMenuItemEscapeSlash, nullptr,
-                         nullptr);
+            menu.AddItem(label, kPathMenuFirstCopy + 1000 * f + k, kMenuItemEscapeSlash, nullptr, nullptr);
             return ++k < 1000;
         });
     }

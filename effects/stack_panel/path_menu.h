@@ -25,7 +25,6 @@ inline constexpr int32_t kPathMenuFirstCopy = 100000;
 inline constexpr int32_t kPathMenuSave = 200001;
 inline constexpr int32_t kPathMenuFirstSaved = 200002;
 
-
 class cPathMenu {
 public:
     explicit cPathMenu(cFilterStack* stack) : stack(stack) {}

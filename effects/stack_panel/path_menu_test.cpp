@@ -42,9 +42,9 @@ struct cPathMenuText {
     const char16_t* text;
 };
 constexpr cPathMenuText kPathMenuTexts[] = {
-    {25881, u"Edit Path"},   {25882, u"Record Path"}, {25883, u"Copy From"},     {25884, u"Manager"},
-    {25885, u"Save Path"},   {25886, u"Apply Path"},  {25887, u"Reset Point"},   {29365, u"Constant Speed"},
-    {25888, u"Delete Path"}, {25889, u"Delete Keys"}, {29230, u"Path"},          {29231, u"Name:"},
+    {25881, u"Edit Path"},   {25882, u"Record Path"}, {25883, u"Copy From"},   {25884, u"Manager"},
+    {25885, u"Save Path"},   {25886, u"Apply Path"},  {25887, u"Reset Point"}, {29365, u"Constant Speed"},
+    {25888, u"Delete Path"}, {25889, u"Delete Keys"}, {29230, u"Path"},        {29231, u"Name:"},
     {29237, u"Record"},      {29238, u"Stop"},        {29239, u"Keep timing"},
 };
 

@@ -1,8 +1,8 @@
 #include "effects/stack_panel/stroke_recorder.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -71,9 +71,8 @@ void CreateRecorderWindow() {
                           GetLocalizedText(kTextRecord));
     window->SetGadgetLabelAlign(kRecorderRecordButton, 0, GetLocalizedText(kTextRecord));
     window->SetGadgetHelp(kRecorderRecordButton, GetLocalizedText(kTextRecordHelp), cWString());
-    window->AddToggleGadget(kRecorderPreserveTime,
-                            cIntRect{false, inner.x + inner.width - 21, inner.y + 19, 21, 17}, cWString(),
-                            gRecorder.preserveTime);
+    window->AddToggleGadget(kRecorderPreserveTime, cIntRect{false, inner.x + inner.width - 21, inner.y + 19, 21, 17},
+                            cWString(), gRecorder.preserveTime);
     window->SetGadgetHelp(kRecorderPreserveTime, GetLocalizedText(kTextPreserveTimeHelp), cWString());
     window->AddTextAligned(kRecorderPreserveTimeLabel, cIntRect{false, inner.x, inner.y + 19, inner.width - 25, 17},
                            GetLocalizedText(kTextPreserveTime), 2);

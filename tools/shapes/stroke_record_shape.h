@@ -11,15 +11,15 @@
 struct cKeyFramePath;
 
 struct cStrokeRecordShape : cShape {
-    cKeyFramePath* path;   // the record the keys go to; null once the recording ended
-    uint8_t realTime;      // 1: keys at the pointer's real time, in frames
-    int32_t state;         // 0 up, 1 pressed, 2 moving
-    double time;           // the time of the next sample
-    int32_t samples;       // samples recorded
+    cKeyFramePath* path; // the record the keys go to; null once the recording ended
+    uint8_t realTime;    // 1: keys at the pointer's real time, in frames
+    int32_t state;       // 0 up, 1 pressed, 2 moving
+    double time;         // the time of the next sample
+    int32_t samples;     // samples recorded
     int32_t samplesAtPress;
     double timeAtPress;
     double timeAtRelease;
-    double wallStart;      // the wall-clock seconds of time 0; 0 until the first real-time sample
+    double wallStart; // the wall-clock seconds of time 0; 0 until the first real-time sample
     cPenEvent previous;
     cPenEvent segmentStart;
     cPenEvent current;
