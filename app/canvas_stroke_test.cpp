@@ -24,6 +24,13 @@
 #include "document/project_file.h"
 #include "document/shot.h"
 #include "document/undo.h"
+#include "effects/filters/filter_stack.h"
+#include "effects/keys/key_list.h"
+#include "effects/keys/saved_paths.h"
+#include "effects/params/internal/parameter_kind_test_support.h"
+#include "effects/params/parameter_point.h"
+#include "effects/stack_panel/path_menu.h"
+#include "effects/stack_panel/stroke_recorder.h"
 #include "effects/values/gradient.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
@@ -79,6 +86,7 @@
 #include "tools/shapes/shape_point_list.h"
 #include "tools/shapes/shape_selection.h"
 #include "tools/shapes/spline_shape.h"
+#include "tools/shapes/stroke_record_shape.h"
 
 namespace {
 
@@ -780,6 +788,61 @@ TEST_F(CanvasPaintTest, APenStrokePaintsTheLayerShowsUndoesAndIsSaved) {
     for (const auto& [canvasX, canvasY] : kOnStroke) {
         EXPECT_EQ(ShownAtCanvas(canvasX, canvasY), kWhite);
     }
+}
+
+// The path menu's record item opens the stroke recorder on a point parameter of the stack; its record button makes
+// the next canvas stroke a recording: the stroke paints the layer, and when the button is pressed again the point's
+// track holds the stroke's samples in clip coordinates, one frame apart; the canvas is back to the freehand line.
+TEST_F(CanvasPaintTest, ARecordedCanvasStrokeBecomesThePointsPath) {
+    cFilterStack stack(cWString(u"stack"));
+    auto* filter = new nParameterTest::cTestFilter;
+    filter->SetUserName(cWString(u"Glow"));
+    auto* centre = new nFilterStack::cParameterPoint2(filter, cWString(u"centre"), nFilterStack::cPathPoint2D{}, false,
+                                                      0, 0, cWString());
+    filter->AddParameter(centre);
+    stack.AddFilter(filter);
+    const int32_t track = centre->KeyTrackIds()[0];
+
+    cPathMenu menu(&stack);
+    menu.Choose(kPathMenuRecord, "Glow - centre", centre);
+    cAIRequester* recorder = GetStrokeRecorderWindow();
+    ASSERT_NE(recorder, nullptr);
+    if (GetStrokeRecorderPreserveTime())
+        ReleaseGadget(recorder, kRecorderPreserveTime);
+    ASSERT_FALSE(GetStrokeRecorderPreserveTime());
+    ReleaseGadget(recorder, kRecorderRecordButton);
+    ASSERT_TRUE(IsStrokeRecording());
+    ASSERT_STREQ(GetCurrentShape()->key, "stroke");
+
+    const std::unique_ptr<cRGBABlock> before = LayerImage(mClip, mClip->mCurrentLayer);
+    const std::vector<cPenEvent> samples = DrawStroke();
+    ASSERT_EQ(samples.size(), kStroke.size());
+    const std::unique_ptr<cRGBABlock> painted = LayerImage(mClip, mClip->mCurrentLayer);
+    EXPECT_FALSE(Same(*painted, *before));
+    EXPECT_EQ(filter->KeyList()->KeyCount(track), 0);
+
+    ReleaseGadget(recorder, kRecorderRecordButton);
+    EXPECT_FALSE(IsStrokeRecording());
+    ASSERT_STREQ(GetCurrentShape()->key, "freehandline");
+    // The press, the midpoint of each move after the first, the release.
+    std::vector<std::pair<double, double>> want = {{samples[0].x, samples[0].y}};
+    for (size_t i = 2; i < samples.size(); ++i)
+        want.push_back({(samples[i - 1].x + samples[i].x) / 2, (samples[i - 1].y + samples[i].y) / 2});
+    want.push_back({samples.back().x, samples.back().y});
+    ASSERT_EQ(filter->KeyList()->KeyCount(track), int32_t(want.size()));
+    for (size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE(i);
+        const double time = filter->KeyList()->KeyTime(track, int32_t(i));
+        EXPECT_DOUBLE_EQ(time, double(mClip->mCurrentFrame + int32_t(i)));
+        cKeyArgs value;
+        filter->KeyList()->EvaluateTrack(track, time, &value);
+        EXPECT_NEAR(value.d[0], want[i].first, 1e-9);
+        EXPECT_NEAR(value.d[1], want[i].second, 1e-9);
+    }
+    // The point's filter goes away: the recorder that served it closes.
+    stack.RemoveFilter(filter);
+    delete filter;
+    EXPECT_EQ(GetStrokeRecorderWindow(), nullptr);
 }
 
 // The same stroke from a tablet tool of the display, in tablet-position mode: the pen's reports become the samples,

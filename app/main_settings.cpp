@@ -21,6 +21,7 @@
 #include "document/layer_presets.h"
 #include "document/multi_project.h"
 #include "document/undo.h"
+#include "effects/stack_panel/stroke_recorder.h"
 #include "formats/codecs/cineon_file.h"
 #include "formats/codecs/tga_input.h"
 #include "formats/save_settings.h"
@@ -205,7 +206,7 @@ const cSettingsStep kLoaders[] = {
     {"file formats", ReadSaveSettings},
     {"spare panel", nullptr},
     {"path manager", nullptr},
-    {"stroke recorder", nullptr},
+    {"stroke recorder", LoadStrokeRecorderSettings},
     {"pixel tracker", nullptr},
     {"gradients", nullptr},
     {"free splines",
@@ -301,7 +302,7 @@ const cSettingsStep kSavers[] = {
     {"global filters", nullptr},
     {"file formats", WriteSaveSettings},
     {"spare panel", nullptr},
-    {"stroke recorder", nullptr},
+    {"stroke recorder", SaveStrokeRecorderSettings},
     {"path manager", nullptr},
     {"pixel tracker", nullptr},
     {"paper settings", nullptr},

@@ -3,6 +3,7 @@
 #include "app/mouse_channels.h"
 #include "app/pen_colors.h"
 #include "document/layer_blending.h"
+#include "effects/stack_panel/stroke_recorder.h"
 #include "mainwindow/panel_toggles.h"
 #include "panels/lighttable/light_table_settings.h"
 #include "panels/picture_chooser.h"
@@ -68,6 +69,7 @@ class cPanelToggleLink : public nPanelToggles::cPanelToggleHooks {
 public:
     void CloseConnectionSettingsPanel() override { ::CloseConnectionSettingsPanel(); }
     void ClosePreviewSettingsWindow() override { ::ClosePreviewSetPanel(); }
+    void CloseStrokeRecorder() override { ::CloseStrokeRecorder(); }
 };
 
 // The colour history and the used-tools history offer their pictures in the picture chooser, in a grid that a
@@ -90,6 +92,13 @@ void ReportConnectionSettingsPanel(uint32_t event) {
     nPanelToggles::ReportPanelEvent(nPanelToggles::kPanelConnectionSettings, event);
 }
 
+void ReportStrokeRecorder(bool shown) {
+    if (shown)
+        nPanelToggles::NotifyPanelOpened(nPanelToggles::kPanelStrokeRecorder);
+    else
+        nPanelToggles::NotifyPanelClosed(nPanelToggles::kPanelStrokeRecorder);
+}
+
 void ReportPreviewSetPanel(uint32_t event) {
     nPanelToggles::ReportPanelEvent(nPanelToggles::kPanelPreviewSettings, event);
 }
@@ -100,6 +109,7 @@ void InstallSettingsPanels() {
     nConnectionSettings::InstallHooks(&gConnectionSettings);
     SetConnectionSettingsPanelListener(ReportConnectionSettingsPanel);
     SetPreviewSetPanelListener(ReportPreviewSetPanel);
+    SetStrokeRecorderListener(ReportStrokeRecorder);
     nPanelToggles::InstallHooks(&gPanelToggles);
     cConnectionSeams connections = ConnectionSeams();
     connections.showConnectionSettingsPanel = OpenConnectionSettingsPanel;
@@ -117,6 +127,7 @@ void RemoveSettingsPanels() {
     connections.showConnectionSettingsPanel = nullptr;
     SetConnectionSeams(connections);
     nPanelToggles::InstallHooks(nullptr);
+    SetStrokeRecorderListener(nullptr);
     SetPreviewSetPanelListener(nullptr);
     SetConnectionSettingsPanelListener(nullptr);
     nConnectionSettings::InstallHooks(nullptr);

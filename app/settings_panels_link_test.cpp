@@ -18,6 +18,7 @@
 #include "document/layer_list.h"
 #include "document/multi_project.h"
 #include "document/undo.h"
+#include "effects/stack_panel/stroke_recorder.h"
 #include "gui/button.h"
 #include "gui/event_dispatch.h"
 #include "gui/internal/screen_test_support.h"
@@ -149,6 +150,24 @@ TEST_F(SettingsPanelsLinkTest, ConnectionSettingsGadgetsChangeThePenChannels) {
 
 // A light-table clip of three frames: frame 0 paints the left band, frame 1 (the current frame) the middle band and
 // frame 2 the right band, each opaque grey; frame 1 is composed with its neighbours.
+// The Window menu's stroke recorder toggle opens the recorder through its action row and closes it again; the
+// recorder's own opening and closing keep the toggle's state.
+TEST_F(SettingsPanelsLinkTest, TheStrokeRecorderToggleFollowsTheRecorderWindow) {
+    using nPanelToggles::kPanelStrokeRecorder;
+    nPanelToggles::ToggleStrokeRecorderPanel();
+    EXPECT_NE(GetStrokeRecorderWindow(), nullptr);
+    EXPECT_TRUE(nPanelToggles::IsPanelOpen(kPanelStrokeRecorder));
+    nPanelToggles::ToggleStrokeRecorderPanel();
+    EXPECT_EQ(GetStrokeRecorderWindow(), nullptr);
+    EXPECT_FALSE(nPanelToggles::IsPanelOpen(kPanelStrokeRecorder));
+
+    ToggleStrokeRecorder();
+    EXPECT_TRUE(nPanelToggles::IsPanelOpen(kPanelStrokeRecorder));
+    CloseStrokeRecorder();
+    EXPECT_FALSE(nPanelToggles::IsPanelOpen(kPanelStrokeRecorder));
+    EXPECT_EQ(GetRequesterRegistry().Count(), 0);
+}
+
 class LightTableCompositionTest : public SettingsPanelsLinkTest {
 protected:
     static constexpr int32_t kBand = kWidth / 3;

@@ -14,6 +14,7 @@
 #include "document/layer_list.h"
 #include "document/multi_project.h"
 #include "effects/params/parameter_gradient.h"
+#include "effects/stack_panel/stroke_recorder.h"
 #include "effects/values/gradient.h"
 #include "foundation/user_interaction.h"
 #include "gui/menu.h"
@@ -61,6 +62,7 @@
 #include "tools/shapes/shape.h"
 #include "tools/shapes/shape_seams.h"
 #include "tools/shapes/shape_selection.h"
+#include "tools/shapes/stroke_record_shape.h"
 
 namespace {
 
@@ -462,6 +464,8 @@ void InstallToolFramework() {
     // cv_reapply runs the current shape's apply.
     SetReapplyCurrentToolHook(ApplyCurrentShape);
     InstallDocumentToolHooks();
+    // The stroke recorder's record button records the next canvas stroke with the recording shape.
+    InstallStrokeRecordingHooks();
     // The brushes point the shared profile editor at their profiles.
     CreateGlobalProfileEditor();
     cConnectionSeams connections = ConnectionSeams();
@@ -516,6 +520,7 @@ void RemoveToolFramework() {
     connections.retitleCurveEditor = nullptr;
     SetConnectionSeams(connections);
     RemoveDocumentToolHooks();
+    SetStrokeRecordingHooks({});
     SetReapplyCurrentToolHook(nullptr);
     nLineSmoothingPanel::SetButtonRefresh(nullptr);
     nCoordinatesPanel::SetOpenStateListener(nullptr);

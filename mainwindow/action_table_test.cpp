@@ -161,6 +161,7 @@ const char* const kBuiltRows =
     "OpenZoom,MultiRedo,Undo,RedoProject,UndoProject,UndoLastToggleMark,UndoGotoPreviousMark,UndoGotoNextMark,"
     "NewProject,"
     "ImportSequence,ImportBrush,"
+    "OpenStrokeRecorderPanel,"
     "SwapSpare,OpenRemotePanel,CloseRemotePanel,SaveSequence,SaveBrush,OpenEffectPanel,CloseEffectPanel,"
     "SetFrameRepeat,LayerScribblesShowScribbles,LayerScribblesHideScribbles,LayerScribblesToggleScribbles,"
     "LayerMergeDisplay,LayerMergeVisible,LayerMergeSelected,LayerMergeCurrentAndBelow,LayerSelectAll,"

@@ -19,6 +19,7 @@
 #include "effects/filters/page_flip.h"
 #include "effects/keys/key_list.h"
 #include "effects/stack_panel/stack_gui.h"
+#include "effects/stack_panel/stroke_recorder.h"
 #include "gui/canvas_flash.h"
 #include "gui/event_routing.h"
 #include "gui/input_modes.h"
@@ -298,7 +299,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"ClosePathManagerPanel", ActionNotAvailable, 45132, nullptr, kActionBuiltIn, 0},
     {"TogglePathManagerPanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelPathManager); }, 45133, nullptr, kActionBuiltIn, 0},
     {"OpenPixelTrackerPanel", ActionNotAvailable, 45134, nullptr, kActionBuiltIn, 0},
-    {"OpenStrokeRecorderPanel", ActionNotAvailable, 45135, nullptr, kActionBuiltIn, 0},
+    {"OpenStrokeRecorderPanel", OpenStrokeRecorderWindow, 45135, nullptr, kActionBuiltIn, 0},
     {"OpenConnectionSettingsPanel", OpenConnectionSettingsPanel, 45136, nullptr, kActionBuiltIn, 0},
     {"OpenProjectRecorderPanel", ActionNotAvailable, 45137, nullptr, kActionBuiltIn, 0},
     {"CloseProjectRecorderPanel", ActionNotAvailable, 45138, nullptr, kActionBuiltIn, 0},

@@ -4,7 +4,9 @@
 #include <type_traits>
 
 #include "effects/keys/key_list.h"
+#include "effects/filters/filter.h"
 #include "effects/params/internal/parameter_keys.h"
+#include "effects/stack_panel/path_menu.h"
 #include "foundation/config_file.h"
 
 cVector3& cPointGrid3D::Point(int32_t index) {
@@ -238,14 +240,30 @@ cParameterPoint2::cParameterPoint2(cFilter* filter, const cWString& name, const 
     : cPathPointParameter<cPathPoint2D>(filter, name, kParameterTypePoint2, defaultPoint, notAnimated, keyTrackId,
                                         editorStyle, label) {}
 
-cParameterPoint2::~cParameterPoint2() = default;
+namespace {
+
+// The path menu's windows bound to the point's track close with it.
+void ForgetPointTrack(const cParameter& point) {
+    const cValueArray<int32_t> ids = point.KeyTrackIds();
+    if (point.Filter() != nullptr && point.Filter()->KeyList() != nullptr && ids.Count() > 0)
+        cPathMenu::ForgetTrack(point.Filter()->KeyList(), ids[0]);
+}
+
+} // namespace
+
+cParameterPoint2::~cParameterPoint2() {
+    ForgetPointTrack(*this);
+}
 
 cParameterPoint3::cParameterPoint3(cFilter* filter, const cWString& name, const cPathPoint3D& defaultPoint,
                                    bool notAnimated, int32_t keyTrackId, int32_t editorStyle, const cWString& label)
     : cPathPointParameter<cPathPoint3D>(filter, name, kParameterTypePoint3, defaultPoint, notAnimated, keyTrackId,
                                         editorStyle, label) {}
 
-cParameterPoint3::~cParameterPoint3() = default;
+cParameterPoint3::~cParameterPoint3() {
+    if (IsAnimated())
+        ForgetPointTrack(*this);
+}
 
 // ---- cParameterPointGrid3 -----------------------------------------------------------------------------------------
 

@@ -1,0 +1,51 @@
+#pragma once
+// The path menu of point parameters: a popup with what can be done with a point parameter's motion path as a whole:
+// edit it on the canvas, record it from the pointer (the stroke recorder), copy it from another point parameter of
+// the stack, save it as a named path or apply a saved one, reset the point, give it constant speed, or delete it.
+// User-interface thread only.
+#include <cstdint>
+#include <string>
+
+class cAIMenu;
+class cFilterStack;
+class cKeyList;
+
+namespace nFilterStack {
+class cParameter;
+}
+
+// Item ids of the menu. The path manager window and the path tool are not built yet: their items say so.
+inline constexpr int32_t kPathMenuManager = 0;
+inline constexpr int32_t kPathMenuEdit = 1;
+inline constexpr int32_t kPathMenuRecord = 2;
+inline constexpr int32_t kPathMenuReset = 3;
+inline constexpr int32_t kPathMenuConstantSpeed = 4;
+inline constexpr int32_t kPathMenuDelete = 5;
+inline constexpr int32_t kPathMenuFirstCopy = 100000;
+inline constexpr int32_t kPathMenuSave = 200001;
+inline constexpr int32_t kPathMenuFirstSaved = 200002;
+
+class cPathMenu {
+public:
+    explicit cPathMenu(cFilterStack* stack) : stack(stack) {}
+    virtual ~cPathMenu();
+
+    // Shows the menu for the point parameter at the pointer and carries out the choice. The title is narrow text.
+    void Run(const std::string& title, nFilterStack::cParameter* parameter);
+    // The popup for the parameter.
+    void Build(cAIMenu& menu) const;
+    // Carries out a chosen id (a negative one does nothing).
+    void Choose(int32_t id, const std::string& title, nFilterStack::cParameter* parameter);
+
+    // A point parameter goes away: the windows bound to its track (the stroke recorder) close.
+    static void ForgetTrack(cKeyList* keyList, int32_t track);
+
+    // The k-th point parameter of the filter at the index, by the menu's walk; null when there is none.
+    nFilterStack::cParameter* FindPoint(int32_t filterIndex, int32_t k) const;
+
+    cFilterStack* stack; // not owned
+};
+
+// Re-times the keys of a point track so that the path is travelled at constant speed between its first and last key,
+// distances measured with y scaled by the pixel aspect. Nothing for fewer than three keys or a path of no length.
+void MakePathConstantSpeed(cKeyList* keyList, int32_t track, double pixelAspect);
