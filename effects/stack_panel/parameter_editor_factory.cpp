@@ -4,6 +4,7 @@
 
 #include "effects/params/parameter.h"
 #include "effects/stack_panel/parameter_editor.h"
+#include "effects/stack_panel/editor_value.h"
 
 namespace nFilterStack {
 
@@ -163,7 +164,10 @@ cParameterGUIChoice ChooseParameterGUI(int32_t typeCode, int32_t editorStyle) {
 // Every editor class of the program registers here, each under the class name the table above gives it.
 void RegisterBuiltinParameterGUIs() {
     static std::once_flag once;
-    std::call_once(once, [] { RegisterParameterGUIClass<cParameterGUINone, cParameter>("cParameterGUINone"); });
+    std::call_once(once, [] {
+        RegisterParameterGUIClass<cParameterGUINone, cParameter>("cParameterGUINone");
+        RegisterValueAndActionParameterGUIs();
+    });
 }
 
 } // namespace nFilterStack
