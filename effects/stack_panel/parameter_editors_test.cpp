@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "document/internal/clip_test_support.h"
 #include "effects/params/internal/parameter_kind_test_support.h"
 #include "effects/params/parameter_action.h"
 #include "effects/params/parameter_angle.h"
@@ -560,6 +561,33 @@ TEST_F(VectorGridEditorTest, RequestedSizesStayWithinTheGridLimit) {
     EXPECT_TRUE(IsArrayVectorSizeAllowed(requests[0].first, requests[0].second));
     EXPECT_EQ(mGrid->Value().Width(), requests[0].first);
     EXPECT_EQ(mGrid->Value().Height(), requests[0].second);
+}
+
+// On a 1920 x 1080 clip a count stops at an eighth of the clip's side, and the second count also where the grid would
+// hold more elements than the parameter takes (it refuses such a size).
+TEST_F(VectorGridEditorTest, CountsStopAtAnEighthOfTheClipAndAtTheGridLimit) {
+    using G = cParameterArrayVectorDefaultGUI;
+    cScopedDiskMap diskMap;
+    ASSERT_TRUE(diskMap.IsOpen());
+    auto document = std::make_unique<cStoryboard>(1920, 1080, 24.0, 1.0, 0, 0);
+    cMultiProject* clip = new cMultiProject(1920, 1080, cWString(u"Wide"), 24.0, 1.0, 0, 0, document.get());
+    ASSERT_NE(MakeProjectCurrent(clip->mId), 0u);
+    auto type = [](int32_t id, const char16_t* text) {
+        return [=](cAIRequester* dialog) { cAIRequester::SetStringGadgetText(dialog, id, cWString(text)); };
+    };
+    // Height 15 -> 500 by a jog step with the width at 20: 135. Width 500 typed with the height at 15: 240; the
+    // height 500 then stops at 16384 / 240 = 68.
+    Run({Event(212, G::kHeightJog, 485), Read(), type(G::kHeightField, u"15"), type(G::kWidthField, u"500"),
+         Event(201, G::kWidthField), Read(), type(G::kHeightField, u"500"), Event(201, G::kHeightField), Read(),
+         Event(201, G::kDialogOk)});
+    EXPECT_EQ(shown, (std::vector<std::string>{"20x135", "240x15", "240x68"}));
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0], (std::pair<int32_t, int32_t>{240, 68}));
+    EXPECT_EQ(mGrid->Value().Width(), 240);
+    EXPECT_EQ(mGrid->Value().Height(), 68);
+    cMultiProject::Close(clip);
+    document.reset();
+    FreeAllUndoRecords();
 }
 
 } // namespace
