@@ -18,16 +18,16 @@ namespace {
 const char16_t kActionRowBreak[] = u"/";
 const char16_t kActionGap[] = u"-";
 
-bool IsRowBreak(const cWString& entry) { return entry == cWString(kActionRowBreak); }
-bool IsGap(const cWString& entry) { return entry == cWString(kActionGap); }
+bool IsActionRowBreak(const cWString& entry) { return entry == cWString(kActionRowBreak); }
+bool IsActionGap(const cWString& entry) { return entry == cWString(kActionGap); }
 
-int32_t EntryValue(const cParameterAction* action, int32_t entry) {
+int32_t ActionEntryValue(const cParameterAction* action, int32_t entry) {
     const cValueArray<int32_t>& values = action->EntryValues();
     return entry >= 0 && entry < values.Count() ? values[entry] : -1;
 }
 
 // Index of the id in the list, counting at most `limit` of its items; -1 when absent.
-int32_t IndexOfId(const cValueArray<int32_t>& ids, int32_t id, int32_t limit) {
+int32_t ActionEntryOfId(const cValueArray<int32_t>& ids, int32_t id, int32_t limit) {
     if (id < 0)
         return -1;
     for (int32_t i = 0; i < ids.Count() && i < limit; ++i)
@@ -50,7 +50,7 @@ int32_t cParameterActionButtonsGUI::ButtonId(int32_t entry) const {
 }
 
 int32_t cParameterActionButtonsGUI::EntryOfButton(int32_t id) const {
-    return IndexOfId(mButtonIds, id, mButtonIds.Count());
+    return ActionEntryOfId(mButtonIds, id, mButtonIds.Count());
 }
 
 void cParameterActionButtonsGUI::CreateGadgets(nHierarchicalGUI::cGUIContext& context) {
@@ -102,7 +102,7 @@ int32_t cParameterActionButtonsGUI::HandleEvent(cAIRequester* requester, uint32_
     const int32_t entry = code == kEventGadgetUp ? EntryOfButton(EventGadget(data)) : -1;
     if (entry < 0)
         return cSimpleParameterGUI<int>::HandleEvent(requester, code, data);
-    mAction->SetValueNoKey(EntryValue(mAction, entry));
+    mAction->SetValueNoKey(ActionEntryValue(mAction, entry));
     Update(0);
     return 1;
 }
@@ -120,7 +120,7 @@ int32_t cParameterActionButtonsToggleExclusiveGUI::HandleEvent(cAIRequester* req
     const int32_t entry = code == kEventGadgetUp ? EntryOfButton(EventGadget(data)) : -1;
     if (entry < 0)
         return cSimpleParameterGUI<int>::HandleEvent(requester, code, data);
-    const int32_t value = EntryValue(mAction, entry);
+    const int32_t value = ActionEntryValue(mAction, entry);
     mAction->SetValueNoKey(mAction->Value() == value ? -1 : value);
     Update(0);
     return 1;
@@ -135,7 +135,7 @@ void cParameterActionButtonsToggleExclusiveGUI::Update(int32_t reason) {
     const int32_t current = mAction->Value();
     for (int32_t i = 0; i < mButtonIds.Count(); ++i)
         if (mButtonIds[i] != -1)
-            cAIRequester::SelectGadget(window, mButtonIds[i], current == EntryValue(mAction, i));
+            cAIRequester::SelectGadget(window, mButtonIds[i], current == ActionEntryValue(mAction, i));
 }
 
 // --- icons ---
@@ -160,10 +160,10 @@ void cParameterActionIconsGUI::CreateGadgets(nHierarchicalGUI::cGUIContext& cont
     cValueArray<int32_t> rowWidths;
     rowWidths.Append(0);
     for (int32_t i = 0; i < count; ++i) {
-        if (IsRowBreak(entries[i]))
+        if (IsActionRowBreak(entries[i]))
             rowWidths.Append(0);
         else
-            rowWidths[rowWidths.Count() - 1] += IsGap(entries[i]) ? kGapWidth : kIconSize;
+            rowWidths[rowWidths.Count() - 1] += IsActionGap(entries[i]) ? kGapWidth : kIconSize;
     }
     const int32_t rows = rowWidths.Count();
 
@@ -179,11 +179,11 @@ void cParameterActionIconsGUI::CreateGadgets(nHierarchicalGUI::cGUIContext& cont
     int32_t y = y0 + 2;
     for (int32_t i = 0; i < count; ++i) {
         mButtonIds.Append(-1);
-        if (IsRowBreak(entries[i])) {
+        if (IsActionRowBreak(entries[i])) {
             ++row;
             x = left + (areaWidth - rowWidths[row]) / 2;
             y += kRowHeight;
-        } else if (IsGap(entries[i])) {
+        } else if (IsActionGap(entries[i])) {
             x += kIconSize + kGapWidth;
         } else {
             const int32_t id = context.GadgetId();
@@ -211,12 +211,12 @@ void cParameterActionIconsGUI::RemoveGadgets(nHierarchicalGUI::cGUIContext& cont
 
 int32_t cParameterActionIconsGUI::HandleEvent(cAIRequester* requester, uint32_t code, void* data) {
     const int32_t entry = code == kEventGadgetUp
-                              ? IndexOfId(mButtonIds, EventGadget(data), mAction->EntryValues().Count())
+                              ? ActionEntryOfId(mButtonIds, EventGadget(data), mAction->EntryValues().Count())
                               : -1;
     if (entry < 0)
         return cSimpleParameterGUI<int>::HandleEvent(requester, code, data);
     // The parameter's change callback refreshes the editor.
-    mAction->SetValueNoKey(EntryValue(mAction, entry));
+    mAction->SetValueNoKey(ActionEntryValue(mAction, entry));
     return 1;
 }
 
@@ -257,14 +257,14 @@ int32_t cParameterActionMenuGUI::HandleEvent(cAIRequester* requester, uint32_t c
     menu.AddSeparator();
     const cWStringList& entries = mAction->Entries();
     for (int32_t i = 0; i < entries.Count(); ++i) {
-        if (IsRowBreak(entries[i]) || IsGap(entries[i]))
+        if (IsActionRowBreak(entries[i]) || IsActionGap(entries[i]))
             menu.AddSeparator();
         else
             menu.AddItem(entries[i], i + kFirstEntryItem, kMenuItemNoSplit, nullptr, nullptr);
     }
     const int32_t chosen = menu.Popup(0);
     if (chosen >= kFirstEntryItem) {
-        mAction->SetValueNoKey(EntryValue(mAction, chosen - kFirstEntryItem));
+        mAction->SetValueNoKey(ActionEntryValue(mAction, chosen - kFirstEntryItem));
         Update(0);
     }
     return 1;

@@ -4,7 +4,7 @@
 
 #include "effects/params/parameter.h"
 #include "effects/stack_panel/parameter_editor.h"
-#include "effects/stack_panel/editor_value.h"
+#include "effects/stack_panel/editor_vector_grid.h"
 
 namespace nFilterStack {
 

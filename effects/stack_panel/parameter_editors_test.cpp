@@ -16,7 +16,9 @@
 #include "effects/params/parameter_array_vector.h"
 #include "effects/params/parameter_bool.h"
 #include "effects/stack_panel/editor_action.h"
-#include "effects/stack_panel/editor_value.h"
+#include "effects/stack_panel/editor_angle.h"
+#include "effects/stack_panel/editor_bool.h"
+#include "effects/stack_panel/editor_vector_grid.h"
 #include "effects/stack_panel/parameter_editor.h"
 #include "foundation/internal/text_test_support.h"
 #include "foundation/wide_string_list.h"
@@ -47,26 +49,26 @@ public:
     int32_t modified = 0;
 };
 
-cEditorGroup* gGroup = nullptr;
+cEditorGroup* gEditorGroup = nullptr;
 
 // The panel window hands every event to the group, as the panel does.
-int64_t PanelEvents(cAIRequester* window, uint32_t code, void* data) {
-    return gGroup != nullptr ? gGroup->HandleEvent(window, code, data) : 0;
+int64_t EditorPanelEvents(cAIRequester* window, uint32_t code, void* data) {
+    return gEditorGroup != nullptr ? gEditorGroup->HandleEvent(window, code, data) : 0;
 }
 
 // Steps run while a dialog's modal loop waits: each gets the open dialog once.
-std::vector<std::function<void(cAIRequester*)>> gDialogSteps;
-size_t gNextDialogStep = 0;
-int32_t gDialogIdle = 0;
-void RunDialogSteps(void*) {
+std::vector<std::function<void(cAIRequester*)>> gGridDialogSteps;
+size_t gNextGridDialogStep = 0;
+int32_t gGridDialogIdle = 0;
+void RunGridDialogSteps(void*) {
     cAIRequester* dialog = FindModalRequester();
     if (dialog == nullptr)
         return;
-    if (gNextDialogStep < gDialogSteps.size()) {
-        gDialogSteps[gNextDialogStep++](dialog);
+    if (gNextGridDialogStep < gGridDialogSteps.size()) {
+        gGridDialogSteps[gNextGridDialogStep++](dialog);
         return;
     }
-    if (++gDialogIdle > 20000)
+    if (++gGridDialogIdle > 20000)
         cAIRequester::Delete(dialog);
 }
 
@@ -81,19 +83,19 @@ protected:
         ResetInputQueue();
         mDisplay->UseManualClock(100000);
         mWindow = Window(20, 20, 600, 300, 0xff505050);
-        mWindow->mEventCallback = PanelEvents;
-        gGroup = &mGroup;
-        gDialogSteps.clear();
-        gNextDialogStep = 0;
-        gDialogIdle = 0;
-        AddIdleCallback(cCallbackFunctor{RunDialogSteps, nullptr, nullptr}, true);
+        mWindow->mEventCallback = EditorPanelEvents;
+        gEditorGroup = &mGroup;
+        gGridDialogSteps.clear();
+        gNextGridDialogStep = 0;
+        gGridDialogIdle = 0;
+        AddIdleCallback(cCallbackFunctor{RunGridDialogSteps, nullptr, nullptr}, true);
     }
     void TearDown() override {
-        RemoveIdleCallback(cCallbackFunctor{RunDialogSteps, nullptr, nullptr});
+        RemoveIdleCallback(cCallbackFunctor{RunGridDialogSteps, nullptr, nullptr});
         if (mBuilt)
             Remove();
         mGroup.DeleteParameterGUIs();
-        gGroup = nullptr;
+        gEditorGroup = nullptr;
         ResetInputQueue();
         cRequesterScreenTest::TearDown();
     }
@@ -162,7 +164,7 @@ protected:
 
 // ---- actions ----
 
-cParameterAction* AddAction(cTestFilter& filter, int32_t style, std::initializer_list<const char16_t*> names,
+cParameterAction* AddEditedAction(cTestFilter& filter, int32_t style, std::initializer_list<const char16_t*> names,
                             std::initializer_list<int32_t> values, int32_t initial = 0) {
     cValueArray<int32_t> v;
     cWStringList n;
@@ -177,7 +179,7 @@ cParameterAction* AddAction(cTestFilter& filter, int32_t style, std::initializer
 
 TEST_F(ParameterEditorsTest, ActionButtonsCommitTheEntryAndTellTheFilter) {
     cParameterAction* action =
-        AddAction(mFilter, kActionStyleButtons, {u"Clear", u"Fill", u"Mirror"}, {3, 5, 8});
+        AddEditedAction(mFilter, kActionStyleButtons, {u"Clear", u"Fill", u"Mirror"}, {3, 5, 8});
     auto* editor = Build<cParameterActionButtonsGUI>(action);
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(mHeight, 19);
@@ -196,7 +198,7 @@ TEST_F(ParameterEditorsTest, ActionButtonsCommitTheEntryAndTellTheFilter) {
 
 TEST_F(ParameterEditorsTest, ExclusiveTogglesShowTheChoiceAndPressingItAgainClearsIt) {
     cParameterAction* action =
-        AddAction(mFilter, kActionStyleToggleButtons, {u"Left", u"Centre", u"Right"}, {1, 2, 3}, 2);
+        AddEditedAction(mFilter, kActionStyleToggleButtons, {u"Left", u"Centre", u"Right"}, {1, 2, 3}, 2);
     auto* editor = Build<cParameterActionButtonsToggleExclusiveGUI>(action);
     ASSERT_NE(editor, nullptr);
     action->NotifyChanged(0);
@@ -259,7 +261,7 @@ TEST_F(ParameterEditorsTest, ActionIconRowsAreCentredAndGapsLeaveRoom) {
 }
 
 TEST_F(ParameterEditorsTest, ButtonsEditorWithoutEntriesMakesOnlyItsSeparatorAndLabel) {
-    cParameterAction* action = AddAction(mFilter, kActionStyleButtons, {}, {});
+    cParameterAction* action = AddEditedAction(mFilter, kActionStyleButtons, {}, {});
     ASSERT_NE(Build<cParameterActionButtonsGUI>(action), nullptr);
     EXPECT_EQ(mIdsTaken, 2);
     EXPECT_EQ(mHeight, 19);
@@ -269,7 +271,7 @@ TEST_F(ParameterEditorsTest, ButtonsEditorWithoutEntriesMakesOnlyItsSeparatorAnd
 // entries with a separator for each layout mark.
 TEST_F(ParameterEditorsTest, ActionMenuCommitsOnlyAChosenEntry) {
     cParameterAction* action =
-        AddAction(mFilter, 999, {u"Clear", u"-", u"Fill", u"/", u"Mirror"}, {3, 0, 5, 0, 8}, 0);
+        AddEditedAction(mFilter, 999, {u"Clear", u"-", u"Fill", u"/", u"Mirror"}, {3, 0, 5, 0, 8}, 0);
     auto* editor = Build<cParameterActionMenuGUI>(action);
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(mIdsTaken, 2);
@@ -511,10 +513,10 @@ protected:
         };
     }
     void Run(std::vector<std::function<void(cAIRequester*)>> steps) {
-        gDialogSteps = std::move(steps);
-        gNextDialogStep = 0;
+        gGridDialogSteps = std::move(steps);
+        gNextGridDialogStep = 0;
         ReleaseGadget(mWindow, mEditor->ButtonId());
-        ASSERT_LT(gDialogIdle, 20000);
+        ASSERT_LT(gGridDialogIdle, 20000);
         EXPECT_EQ(FindModalRequester(), nullptr);
     }
 
