@@ -22,6 +22,7 @@
 #include "effects/stack_panel/parameter_editor.h"
 #include "foundation/internal/text_test_support.h"
 #include "foundation/wide_string_list.h"
+#include "gui/button.h"
 #include "gui/input_state.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/modal_loop.h"
@@ -140,6 +141,14 @@ protected:
         mWindow->SendEvent(code, &event);
     }
     std::string Text(int32_t id) const { return Narrow(cAIRequester::GetGadgetText(mWindow, id)); }
+    std::string Label(int32_t id) const {
+        const cAIButton* gadget = cAIRequester::FindGadget(mWindow, id);
+        return gadget != nullptr ? Narrow(gadget->mLabel) : "(none)";
+    }
+    std::string Help(int32_t id) const {
+        const cAIButton* gadget = cAIRequester::FindGadget(mWindow, id);
+        return gadget != nullptr ? Narrow(gadget->mHelp) : "(none)";
+    }
     bool Selected(int32_t id) const { return mWindow->IsGadgetSelected(id); }
     int32_t X(int32_t id) const {
         int32_t x = 0;
@@ -189,6 +198,8 @@ TEST_F(ParameterEditorsTest, ActionButtonsCommitTheEntryAndTellTheFilter) {
     // The buttons share the value area (136 .. 516) from its left edge, the remainder spread from both ends.
     EXPECT_EQ(X(editor->ButtonId(0)), 136);
     EXPECT_EQ(X(editor->ButtonId(2)), 136 + 127 + 126);
+    EXPECT_EQ(Label(editor->ButtonId(1)), "Fill");
+    EXPECT_EQ(Help(editor->ButtonId(1)), "Tools");
 
     ReleaseGadget(mWindow, editor->ButtonId(1));
     EXPECT_EQ(action->Value(), 5);
@@ -247,6 +258,7 @@ TEST_F(ParameterEditorsTest, ActionIconRowsAreCentredAndGapsLeaveRoom) {
             const int32_t id = editor->ButtonId(int32_t(i));
             EXPECT_EQ(id == -1, c.x[i] == 0) << i;
             if (id != -1) {
+                EXPECT_EQ(Help(id), Narrow(cWString(c.names[i]))) << i;
                 EXPECT_EQ(X(id), c.x[i]) << i;
                 EXPECT_EQ(Y(id), c.y[i]) << i;
             }
@@ -258,6 +270,33 @@ TEST_F(ParameterEditorsTest, ActionIconRowsAreCentredAndGapsLeaveRoom) {
         Remove();
         mGroup.DeleteParameterGUIs();
     }
+}
+
+// Each icon button shows a copy of its entry's icon: the filter keeps its own, and a later change of it does not show.
+TEST_F(ParameterEditorsTest, ActionIconButtonsShowCopiesOfTheFiltersIcons) {
+    const uint32_t red = 0xffff0000;
+    std::unique_ptr<cRGBABlock> icon(new cRGBABlock(4, 4));
+    icon->Fill(&red);
+    cPointerArray icons;
+    icons.Append(icon.get());
+    icons.Append(nullptr);
+    cValueArray<int32_t> values;
+    values.Append(1);
+    values.Append(2);
+    cWStringList names;
+    names.Append(cWString(u"Red"));
+    names.Append(cWString(u"Plain"));
+    auto* action = new cParameterAction(&mFilter, cWString(u"tools"), 0, values, names, icons, kActionStyleIcons,
+                                        cWString(u"Tools"));
+    mFilter.AddParameter(action);
+    auto* editor = Build<cParameterActionIconsGUI>(action);
+    ASSERT_NE(editor, nullptr);
+    const cRGBABlock* shown = cAIRequester::GetGadgetImage(mWindow, editor->ButtonId(0), false);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_NE(shown, icon.get());
+    EXPECT_EQ(shown->At(1, 1).r, 255);
+    EXPECT_EQ(shown->At(1, 1).g, 0);
+    EXPECT_EQ(cAIRequester::GetGadgetImage(mWindow, editor->ButtonId(1), false), nullptr);
 }
 
 TEST_F(ParameterEditorsTest, ButtonsEditorWithoutEntriesMakesOnlyItsSeparatorAndLabel) {
