@@ -120,7 +120,7 @@ void cGroupGUI::CreateParameterGUIs(const cPointerArray& parameters) {
 }
 
 void cGroupGUI::CreateParameterGUI(cParameter* parameter) {
-    if (cParameterGUI* editor = MakeParameterGUI(this, parameter))
+    if (cGUILine* editor = MakeParameterGUI(this, parameter))
         AddLine(editor, false);
 }
 
@@ -244,7 +244,7 @@ bool IsParameterGUIRegistered(const std::string& editorClass) {
     return ParameterGUIMakers().count(editorClass) != 0;
 }
 
-cParameterGUI* MakeParameterGUI(cGroupGUI* group, cParameter* parameter) {
+cGUILine* MakeParameterGUI(cGroupGUI* group, cParameter* parameter) {
     if (parameter == nullptr)
         return nullptr;
     RegisterBuiltinParameterGUIs();

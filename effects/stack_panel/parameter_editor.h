@@ -161,8 +161,10 @@ struct cParameterGUIChoice {
 cParameterGUIChoice ChooseParameterGUI(int32_t typeCode, int32_t editorStyle);
 
 // Makes an editor of one class for the parameter in the group; null when the parameter is not of the class the
-// editor edits (the maker does the run-time-typed down-cast).
-using tParameterGUIMaker = std::function<cParameterGUI*(cGroupGUI* group, cParameter* parameter, int32_t extra)>;
+// editor edits (the maker does the run-time-typed down-cast). Editors are cParameterGUI lines, group editors cGroupGUI
+// lines.
+using tParameterGUIMaker =
+    std::function<nHierarchicalGUI::cGUILine*(cGroupGUI* group, cParameter* parameter, int32_t extra)>;
 
 // Registers (replaces) the maker of an editor class under its class name. Each editor class registers itself from
 // RegisterBuiltinParameterGUIs.
@@ -174,17 +176,18 @@ bool IsParameterGUIRegistered(const std::string& editorClass);
 // Registers an editor class constructed as tEditor (group, tParameter*) or, when it takes the table's extra argument,
 // tEditor (group, tParameter*, extra). A parameter that is not a tParameter gets no editor.
 template <class tEditor, class tParameter> void RegisterParameterGUIClass(const std::string& editorClass) {
-    RegisterParameterGUI(editorClass, [](cGroupGUI* group, cParameter* parameter, int32_t extra) -> cParameterGUI* {
-        auto* typed = dynamic_cast<tParameter*>(parameter);
-        if (typed == nullptr)
-            return nullptr;
-        if constexpr (std::is_constructible_v<tEditor, cGroupGUI*, tParameter*, int32_t>)
-            return new tEditor(group, typed, extra);
-        else {
-            (void)extra;
-            return new tEditor(group, typed);
-        }
-    });
+    RegisterParameterGUI(editorClass,
+                         [](cGroupGUI* group, cParameter* parameter, int32_t extra) -> nHierarchicalGUI::cGUILine* {
+                             auto* typed = dynamic_cast<tParameter*>(parameter);
+                             if (typed == nullptr)
+                                 return nullptr;
+                             if constexpr (std::is_constructible_v<tEditor, cGroupGUI*, tParameter*, int32_t>)
+                                 return new tEditor(group, typed, extra);
+                             else {
+                                 (void)extra;
+                                 return new tEditor(group, typed);
+                             }
+                         });
 }
 
 // Every editor class built into the program, registered once (the factory calls it before its first use).
@@ -192,6 +195,6 @@ void RegisterBuiltinParameterGUIs();
 
 // The editor the table chooses for the parameter, made by its registered maker; null when the kind has no editor or
 // its editor class is not registered. The caller appends it to the group.
-cParameterGUI* MakeParameterGUI(cGroupGUI* group, cParameter* parameter);
+nHierarchicalGUI::cGUILine* MakeParameterGUI(cGroupGUI* group, cParameter* parameter);
 
 } // namespace nFilterStack

@@ -3,8 +3,13 @@
 #include <mutex>
 
 #include "effects/params/parameter.h"
-#include "effects/stack_panel/parameter_editor.h"
+#include "effects/params/parameter_double.h"
+#include "effects/params/parameter_group.h"
+#include "effects/params/parameter_integer.h"
 #include "effects/stack_panel/editor_vector_grid.h"
+#include "effects/stack_panel/filter_rows.h"
+#include "effects/stack_panel/number_editors.h"
+#include "effects/stack_panel/parameter_editor.h"
 
 namespace nFilterStack {
 
@@ -166,6 +171,12 @@ void RegisterBuiltinParameterGUIs() {
     static std::once_flag once;
     std::call_once(once, [] {
         RegisterParameterGUIClass<cParameterGUINone, cParameter>("cParameterGUINone");
+        RegisterParameterGUIClass<cParameterGUIGroup, cParameterGroup>("cParameterGUIGroup");
+        RegisterParameterGUIClass<cParameterGUIGroupNoHeader, cParameterGroup>("cParameterGUIGroupNoHeader");
+        RegisterParameterGUIClass<cParameterGUIGroupBool, cParameterGroupBool>("cParameterGUIGroupBool");
+        RegisterParameterGUIClass<cParameterIntegerDefaultGUI, cParameterInteger>("cParameterIntegerDefaultGUI");
+        RegisterParameterGUIClass<cParameterDoubleDefaultGUI, cParameterDouble>("cParameterDoubleDefaultGUI");
+        RegisterParameterGUIClass<cParameterDoublePercentGUI, cParameterDouble>("cParameterDoublePercentGUI");
         RegisterValueAndActionParameterGUIs();
     });
 }

@@ -108,7 +108,7 @@ protected:
     }
     // Makes the editor through the factory, adds it to the group and builds the group; the height it took.
     template <class tEditor> tEditor* Build(cParameter* parameter) {
-        cParameterGUI* made = MakeParameterGUI(&mGroup, parameter);
+        nHierarchicalGUI::cGUILine* made = MakeParameterGUI(&mGroup, parameter);
         auto* editor = dynamic_cast<tEditor*>(made);
         EXPECT_NE(editor, nullptr);
         if (editor == nullptr) {
