@@ -18,8 +18,12 @@ namespace {
 const char16_t kActionRowBreak[] = u"/";
 const char16_t kActionGap[] = u"-";
 
-bool IsActionRowBreak(const cWString& entry) { return entry == cWString(kActionRowBreak); }
-bool IsActionGap(const cWString& entry) { return entry == cWString(kActionGap); }
+bool IsActionRowBreak(const cWString& entry) {
+    return entry == cWString(kActionRowBreak);
+}
+bool IsActionGap(const cWString& entry) {
+    return entry == cWString(kActionGap);
+}
 
 int32_t ActionEntryValue(const cParameterAction* action, int32_t entry) {
     const cValueArray<int32_t>& values = action->EntryValues();
@@ -191,8 +195,8 @@ void cParameterActionIconsGUI::CreateGadgets(nHierarchicalGUI::cGUIContext& cont
             window->AddActionButton(id, Box(x, y, kIconSize, kIconSize), cWString());
             context.AddGadgetIds(1);
             if (icons.Count() > 0 && i < icons.Count() && icons[i] != nullptr)
-                cAIRequester::SetGadgetImage(window, id,
-                                             cRGBABlock::Clone(static_cast<const cRGBABlock*>(icons[i])), 0);
+                cAIRequester::SetGadgetImage(window, id, cRGBABlock::Clone(static_cast<const cRGBABlock*>(icons[i])),
+                                             0);
             window->SetGadgetHelp(id, entries[i], cWString());
             x += kIconSize;
         }
@@ -210,9 +214,8 @@ void cParameterActionIconsGUI::RemoveGadgets(nHierarchicalGUI::cGUIContext& cont
 }
 
 int32_t cParameterActionIconsGUI::HandleEvent(cAIRequester* requester, uint32_t code, void* data) {
-    const int32_t entry = code == kEventGadgetUp
-                              ? ActionEntryOfId(mButtonIds, EventGadget(data), mAction->EntryValues().Count())
-                              : -1;
+    const int32_t entry =
+        code == kEventGadgetUp ? ActionEntryOfId(mButtonIds, EventGadget(data), mAction->EntryValues().Count()) : -1;
     if (entry < 0)
         return cSimpleParameterGUI<int>::HandleEvent(requester, code, data);
     // The parameter's change callback refreshes the editor.

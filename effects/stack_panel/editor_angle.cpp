@@ -25,7 +25,9 @@ constexpr uint32_t kTextDegreeSign = 1051;
 
 constexpr double kDialPi = 3.14159265358979323846;
 
-double AngleMod360(double value) { return value - 360.0 * std::floor(value / 360.0); }
+double AngleMod360(double value) {
+    return value - 360.0 * std::floor(value / 360.0);
+}
 
 } // namespace
 
@@ -46,7 +48,9 @@ int32_t cParameterAngleDefaultGUI::Turns(double degrees) {
     return int32_t(std::clamp(turns, double(INT32_MIN), double(INT32_MAX)));
 }
 
-double cParameterAngleDefaultGUI::DegreesInTurn(double degrees) { return degrees - 360.0 * Turns(degrees); }
+double cParameterAngleDefaultGUI::DegreesInTurn(double degrees) {
+    return degrees - 360.0 * Turns(degrees);
+}
 
 void cParameterAngleDefaultGUI::CreateGadgets(nHierarchicalGUI::cGUIContext& context) {
     SetWindow(context.Requester());

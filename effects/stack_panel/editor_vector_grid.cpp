@@ -25,7 +25,9 @@ constexpr uint32_t kTextGridWidth = 1087;
 constexpr uint32_t kTextGridHeight = 1088;
 constexpr uint32_t kGridDialogFlags = 0x2000014;
 
-cWString GridCountText(int32_t value) { return cWString::Format(u"%d", value); }
+cWString GridCountText(int32_t value) {
+    return cWString::Format(u"%d", value);
+}
 
 } // namespace
 
@@ -179,14 +181,15 @@ int32_t cParameterArrayVectorDefaultGUI::HandleDialogEvent(cAIRequester* dialog,
         if (pointer == nullptr)
             break;
         if (pointer->gadget == kWidthJog)
-            cAIRequester::SetStringGadgetText(dialog, kWidthField,
-                                              GridCountText(ClampWidth(FieldInteger(dialog, kWidthField) + pointer->value,
-                                                                     FieldInteger(dialog, kHeightField))));
+            cAIRequester::SetStringGadgetText(
+                dialog, kWidthField,
+                GridCountText(ClampWidth(FieldInteger(dialog, kWidthField) + pointer->value,
+                                         FieldInteger(dialog, kHeightField))));
         else if (pointer->gadget == kHeightJog)
             cAIRequester::SetStringGadgetText(
                 dialog, kHeightField,
                 GridCountText(ClampHeight(FieldInteger(dialog, kHeightField) + pointer->value,
-                                        FieldInteger(dialog, kWidthField))));
+                                          FieldInteger(dialog, kWidthField))));
         break;
     case kEventTypedKeys: {
         const auto* typed = static_cast<const cAITypedText*>(data);

@@ -174,7 +174,7 @@ protected:
 // ---- actions ----
 
 cParameterAction* AddEditedAction(cTestFilter& filter, int32_t style, std::initializer_list<const char16_t*> names,
-                            std::initializer_list<int32_t> values, int32_t initial = 0) {
+                                  std::initializer_list<int32_t> values, int32_t initial = 0) {
     cValueArray<int32_t> v;
     cWStringList n;
     for (int32_t value : values)
@@ -187,8 +187,7 @@ cParameterAction* AddEditedAction(cTestFilter& filter, int32_t style, std::initi
 }
 
 TEST_F(ParameterEditorsTest, ActionButtonsCommitTheEntryAndTellTheFilter) {
-    cParameterAction* action =
-        AddEditedAction(mFilter, kActionStyleButtons, {u"Clear", u"Fill", u"Mirror"}, {3, 5, 8});
+    cParameterAction* action = AddEditedAction(mFilter, kActionStyleButtons, {u"Clear", u"Fill", u"Mirror"}, {3, 5, 8});
     auto* editor = Build<cParameterActionButtonsGUI>(action);
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(mHeight, 19);
@@ -248,8 +247,8 @@ TEST_F(ParameterEditorsTest, ActionIconRowsAreCentredAndGapsLeaveRoom) {
             values.Append(int32_t(i) + 1);
             names.Append(cWString(c.names[i]));
         }
-        auto* action = new cParameterAction(&mFilter, cWString(u"tools"), 0, values, names, kActionStyleIcons,
-                                            cWString(u"Tools"));
+        auto* action =
+            new cParameterAction(&mFilter, cWString(u"tools"), 0, values, names, kActionStyleIcons, cWString(u"Tools"));
         mFilter.AddParameter(action);
         auto* editor = Build<cParameterActionIconsGUI>(action);
         ASSERT_NE(editor, nullptr);
@@ -416,8 +415,8 @@ TEST_F(AngleEditorTest, FieldsShowDegreesWithinTheTurnAndWholeTurns) {
         const char* degrees;
         const char* turns;
     };
-    for (const cCase& c : {cCase{725, "5.00", "2"}, cCase{-30, "-30.00", "0"}, cCase{-390, "-30.00", "-1"},
-                           cCase{360, "0.00", "1"}}) {
+    for (const cCase& c :
+         {cCase{725, "5.00", "2"}, cCase{-30, "-30.00", "0"}, cCase{-390, "-30.00", "-1"}, cCase{360, "0.00", "1"}}) {
         mAngle->SetValue(c.value);
         EXPECT_EQ(Text(mEditor->DegreesFieldId()), c.degrees) << c.value;
         EXPECT_EQ(Text(mEditor->TurnsFieldId()), c.turns) << c.value;
@@ -507,8 +506,8 @@ TEST(VectorGridCountTest, CountsStayWithinTheClipAndTheGridLimit) {
         int32_t count, clipSide, other, expected;
     };
     const cCase cases[] = {
-        {2, 1920, 20, 4},    {-5, 1920, 20, 4},   {500, 1920, 20, 240}, {500, 1080, 20, 135},
-        {20, 1920, 20, 20},  {500, 0, 20, 500},   {5000, 0, 20, 819},   {240, 1920, 135, 121}, {8, 16, 20, 4},
+        {2, 1920, 20, 4},  {-5, 1920, 20, 4},  {500, 1920, 20, 240},  {500, 1080, 20, 135}, {20, 1920, 20, 20},
+        {500, 0, 20, 500}, {5000, 0, 20, 819}, {240, 1920, 135, 121}, {8, 16, 20, 4},
     };
     for (const cCase& c : cases)
         EXPECT_EQ(cParameterArrayVectorDefaultGUI::ClampCount(c.count, c.clipSide, c.other), c.expected)

@@ -20,8 +20,8 @@ inline cIntRect Box(int32_t x, int32_t y, int32_t width, int32_t height) {
 
 // A field's text read as a whole number (digits after an optional sign), limited to 32 bits.
 inline int32_t FieldInteger(cAIRequester* window, int32_t id) {
-    return int32_t(std::clamp<int64_t>(ParseSignedDecimal(cAIRequester::GetGadgetText(window, id).Text()), INT32_MIN,
-                                       INT32_MAX));
+    return int32_t(
+        std::clamp<int64_t>(ParseSignedDecimal(cAIRequester::GetGadgetText(window, id).Text()), INT32_MIN, INT32_MAX));
 }
 
 } // namespace nFilterStack::nEditorGadgets
