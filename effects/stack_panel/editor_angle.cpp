@@ -66,6 +66,9 @@ void cParameterAngleDefaultGUI::CreateGadgets(nHierarchicalGUI::cGUIContext& con
 
     mDialId = context.GadgetId();
     window->AddText(mDialId, dial, cWString());
+    // A text gadget takes no presses of its own: the dial takes them and reports the pointer while it is held.
+    window->EnableGadget(mDialId, 1);
+    window->SetGadgetHoldReport(mDialId, true);
     int32_t w = 0;
     int32_t h = 0;
     cAIRequester::GetGadgetSize(window, mDialId, &w, &h);

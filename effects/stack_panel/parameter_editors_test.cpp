@@ -323,20 +323,21 @@ TEST_F(ParameterEditorsTest, ActionMenuCommitsOnlyAChosenEntry) {
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.name);
         ResetInputQueue();
-        mDisplay->PushMotion(200, 200);
-        while (PollInput(0) != kPollNothing) {
-        }
+        // The menu opens with its title row under the pointer, rows 17 high.
+        int32_t px = 0;
+        int32_t py = 0;
+        ASSERT_EQ(mWindow->GadgetToScreen(editor->MenuFieldId(), 5, 5, &px, &py), 1);
         if (c.row >= 0) {
-            const int32_t y = 192 + c.row * 17 + 8;
+            const int32_t y = py + c.row * 17;
             for (int32_t i = 0; i < 2; ++i) {
-                mDisplay->PushMotion(230, y);
-                mDisplay->PushButton(nPlatform::kButtonLeft, true, 230, y);
-                mDisplay->PushButton(nPlatform::kButtonLeft, false, 230, y);
+                mDisplay->PushMotion(px + 30, y);
+                mDisplay->PushButton(nPlatform::kButtonLeft, true, px + 30, y);
+                mDisplay->PushButton(nPlatform::kButtonLeft, false, px + 30, y);
             }
         }
         mDisplay->PushKey(nPlatform::kKeyEscape, true, "\x1b");
         mDisplay->PushKey(nPlatform::kKeyEscape, false);
-        Send(200, editor->MenuFieldId());
+        PressGadgetAt(mWindow, editor->MenuFieldId(), 5, 5);
         EXPECT_EQ(action->Value(), c.value);
         edits += c.row >= 2 ? 1 : 0;
         EXPECT_EQ(mFilter.edited.size(), edits);
@@ -450,6 +451,36 @@ TEST_F(AngleEditorTest, DraggingTheDialAcrossThreeOClockChangesTheTurn) {
     EXPECT_TRUE(mFilter.edited.empty());
     Send(201, mEditor->DialId());
     EXPECT_EQ(mAngle->Value(), 710);
+    EXPECT_EQ(mFilter.edited.size(), 1u);
+}
+
+// The same through the toolkit's input: a press on the dial at three o'clock, the pointer moved to 10 degrees while
+// the button is held, the release there.
+TEST_F(AngleEditorTest, PointerDragOnTheDialCommitsOnRelease) {
+    mAngle->SetValue(725);
+    int32_t x0 = 0;
+    int32_t y0 = 0;
+    ASSERT_EQ(mWindow->GadgetToScreen(mEditor->DialId(), 30, 18, &x0, &y0), 1);
+    int32_t x = 0;
+    int32_t y = 0;
+    const double a = 10 * 3.14159265358979323846 / 180.0;
+    ASSERT_EQ(mWindow->GadgetToScreen(mEditor->DialId(), int32_t(18.5 + 16 * std::cos(a)),
+                                      int32_t(18.5 - 16 * std::sin(a)), &x, &y),
+              1);
+    mDisplay->PushMotion(x0, y0);
+    mDisplay->PushButton(nPlatform::kButtonLeft, true, x0, y0);
+    while (mDisplay->PendingEventCount() > 0 || GetInputEventCount() > 0)
+        PollInput(0);
+    ASSERT_EQ(GetInputState().leftDown, 1);
+    // What follows while the button is held, then the press as the press router delivers it.
+    mDisplay->PushMotion(x, y);
+    mDisplay->PushButton(nPlatform::kButtonLeft, false, x, y);
+    PressGadgetAt(mWindow, mEditor->DialId(), 30, 18);
+    EXPECT_EQ(GetInputState().leftDown, 0);
+    // Pixel positions put the pointer within a few degrees of the aim; the turn is what matters.
+    EXPECT_NEAR(mAngle->Value(), 730, 3);
+    EXPECT_EQ(mAngle->Value(), std::floor(mAngle->Value()));
+    EXPECT_EQ(Text(mEditor->TurnsFieldId()), "2");
     EXPECT_EQ(mFilter.edited.size(), 1u);
 }
 
