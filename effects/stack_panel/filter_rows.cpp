@@ -8,6 +8,7 @@
 #include "effects/keys/key_list.h"
 #include "effects/params/parameter.h"
 #include "effects/params/parameter_group.h"
+#include "effects/stack_panel/internal/editor_events.h"
 #include "effects/stack_panel/stack_gui.h"
 #include "effects/values/profile.h"
 #include "foundation/config_file.h"
@@ -17,7 +18,6 @@
 #include "foundation/wide_string.h"
 #include "gui/color_scheme.h"
 #include "gui/interface_scale.h"
-#include "gui/internal/toolkit_codes.h"
 #include "gui/menu.h"
 #include "gui/value_requester.h"
 #include "image/rgba_block.h"
@@ -37,8 +37,6 @@ constexpr int32_t kRowSelectedColor = 44;
 constexpr int32_t kRowColor = 45;
 constexpr int32_t kCurveBackgroundColor = 10;
 constexpr int32_t kCurveColor = 33;
-// A press in the row window outside any gadget.
-constexpr uint32_t kEventAreaPress = 160;
 
 // Localised texts of the row.
 constexpr uint32_t kTextDisclosureHelp = 25920;
@@ -49,6 +47,7 @@ constexpr uint32_t kTextPresets = 25768;
 constexpr uint32_t kTextWrapperLabel = 25795;
 constexpr uint32_t kTextWrapperHelp = 25910;
 constexpr uint32_t kTextCurveHelp = 25911;
+constexpr uint32_t kTextCurveName = 25912;
 constexpr uint32_t kTextRenameTitle = 25767;
 constexpr uint32_t kTextMenuRename = 11025924;
 constexpr uint32_t kTextMenuKeyAll = 25765;
@@ -77,16 +76,54 @@ int32_t InnerWidthUnits(const cAIRequester* window) {
 
 cFilterRowPanel::~cFilterRowPanel() = default;
 
+cRowCurveEditor::~cRowCurveEditor() = default;
+
+namespace {
+tRowCurveEditorMaker gRowCurveEditorMaker = nullptr;
+} // namespace
+
+void SetRowCurveEditorMaker(tRowCurveEditorMaker maker) {
+    gRowCurveEditorMaker = maker;
+}
+
 cFilterGUI::cFilterGUI(cFilter* filter, cFilterRowPanel* panel) : cGroupGUI(nullptr), mFilter(filter), mPanel(panel) {
     for (int32_t i = 0; i < mFilter->ParameterCount(); ++i)
         CreateParameterGUI(mFilter->Parameter(i));
     SetOpen(mFilter->IsDisclosed(), false);
-    mFilter->SetTimeListener([this](double) {});
 }
 
 cFilterGUI::~cFilterGUI() {
-    mFilter->ClearTimeListener();
+    mCurveEditor.reset();
     DeleteParameterGUIs();
+}
+
+void cFilterGUI::OpenCurveEditor(int32_t screenX, int32_t screenY) {
+    cProfile* profile = mFilter->TimeWrapperProfile();
+    if (profile == nullptr)
+        return;
+    if (mCurveEditorClosed) {
+        mCurveEditor.reset();
+        mCurveEditorClosed = false;
+    }
+    if (!mCurveEditor && gRowCurveEditorMaker != nullptr) {
+        mCurveEditor.reset(gRowCurveEditorMaker(
+            profile,
+            [this] {
+                DrawCurve();
+                if (mFilter->GetTimeWrapper())
+                    ParameterChanged();
+            },
+            [this] { mCurveEditorClosed = true; }));
+    }
+    if (mCurveEditor)
+        mCurveEditor->Show(CurveName(), screenX, screenY);
+}
+
+cWString cFilterGUI::CurveName() const {
+    cWString name = *mFilter->UserName();
+    name += u" ";
+    name += RowText(kTextCurveName);
+    return name;
 }
 
 void cFilterGUI::CreateHeaderGadgets(cGUIContext& context) {
@@ -244,18 +281,18 @@ void cFilterGUI::ToggleTimeWrapper() {
 }
 
 int32_t cFilterGUI::HandleHeaderEvent(cAIRequester* requester, uint32_t code, void* data) {
-    if (code == kEventAreaPress) {
+    if (code == kEditorEventAreaPress) {
         if (requester != nullptr && requester == mRowWindow && mPanel != nullptr)
             mPanel->SelectRow(this);
         return 0;
     }
-    if (data == nullptr || (code != kEventGadgetDown && code != kEventGadgetUp && code != kEventGadgetHeld))
+    if (data == nullptr || (code != kEditorEventPressed && code != kEditorEventReleased && code != kEditorEventHeld))
         return 0;
     const auto& event = *static_cast<const cAIPointerEvent*>(data);
     const int32_t id = event.gadget;
     if (id < 0)
         return 0;
-    if (code == kEventGadgetDown) {
+    if (code == kEditorEventPressed) {
         if (id == mNameId) {
             if (event.doubleClick) {
                 RunRowMenuItem(kMenuRename);
@@ -275,7 +312,7 @@ int32_t cFilterGUI::HandleHeaderEvent(cAIRequester* requester, uint32_t code, vo
                    ? 1
                    : 0;
     }
-    if (code == kEventGadgetHeld) {
+    if (code == kEditorEventHeld) {
         if (id != mNameId || mPanel == nullptr)
             return 0;
         if (mPanel->SelectedRow() != this)
@@ -315,8 +352,14 @@ int32_t cFilterGUI::HandleHeaderEvent(cAIRequester* requester, uint32_t code, vo
         ToggleTimeWrapper();
         return 1;
     }
-    if (id == mCurveId)
+    if (id == mCurveId) {
+        int32_t screenX = 0;
+        int32_t screenY = 0;
+        if (mRowWindow != nullptr)
+            mRowWindow->GadgetToScreen(mCurveId, int32_t(event.x), int32_t(event.y), &screenX, &screenY);
+        OpenCurveEditor(screenX, screenY);
         return 1;
+    }
     return 0;
 }
 
@@ -409,6 +452,8 @@ void cFilterGUI::Rename(const cWString& name) {
     mFilter->SetUserName(name);
     if (mRowWindow != nullptr && mNameId != -1)
         mRowWindow->SetGadgetLabelAlign(mNameId, 1, name);
+    if (HasOpenCurveEditor())
+        mCurveEditor->SetName(CurveName());
     Modified();
 }
 
@@ -518,7 +563,7 @@ void cParameterGroupGUIBase::RemoveHeaderGadgets(cGUIContext& context) {
 }
 
 int32_t cParameterGroupGUIBase::HandleHeaderEvent(cAIRequester*, uint32_t code, void* data) {
-    if (code != kEventGadgetUp || data == nullptr)
+    if (code != kEditorEventReleased || data == nullptr)
         return 0;
     const int32_t id = static_cast<const cAIPointerEvent*>(data)->gadget;
     if (id < 0 || id != mDiscloseId)
@@ -584,7 +629,7 @@ void cParameterGUIGroupBool::CreateHeaderGadgets(cGUIContext& context) {
 }
 
 int32_t cParameterGUIGroupBool::HandleHeaderEvent(cAIRequester* requester, uint32_t code, void* data) {
-    if (code == kEventGadgetUp && data != nullptr && mCheckId >= 0 &&
+    if (code == kEditorEventReleased && data != nullptr && mCheckId >= 0 &&
         static_cast<const cAIPointerEvent*>(data)->gadget == mCheckId) {
         mGroup->SetValueNoKey(!mGroup->Value());
         UpdateGroup(0);

@@ -5,11 +5,14 @@
 // its own child window of the panel's scrolling list, so its editors are placed from the row's top.
 // User-interface thread only.
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 #include "effects/stack_panel/parameter_editor.h"
 #include "gui/requester.h"
 
 class cAIMenu;
+class cProfile;
 class cRGBABlock;
 
 namespace nFilterStack {
@@ -45,6 +48,22 @@ public:
     virtual void* RowEventData() const { return nullptr; }
 };
 
+// The window in which a row's time-wrapper curve is shaped. The curve editor lives above this folder: the program
+// installs how one is made; without a maker a click on the curve opens nothing.
+class cRowCurveEditor {
+public:
+    virtual ~cRowCurveEditor();
+    // Opens the window beside the screen point showing the profile under the name, or raises the open one.
+    virtual void Show(const cWString& name, int32_t screenX, int32_t screenY) = 0;
+    // The filter was renamed: the open window's title follows.
+    virtual void SetName(const cWString& name) = 0;
+};
+// The editor of the profile: changed runs after every edit of the curve, closed when the user closed the window (the
+// editor is deleted later by its row, never from inside these calls).
+using tRowCurveEditorMaker = cRowCurveEditor* (*)(cProfile* profile, std::function<void()> changed,
+                                                  std::function<void()> closed);
+void SetRowCurveEditorMaker(tRowCurveEditorMaker maker);
+
 // The row of one filter.
 class cFilterGUI : public cGroupGUI {
 public:
@@ -58,10 +77,9 @@ public:
     // The width of the time-wrapper curve before the first build.
     static constexpr int32_t kInitialCurveWidth = 170;
 
-    // Editors for every parameter of the filter; opened as the filter's Disclosed flag says; the row follows the
-    // filter's time.
+    // Editors for every parameter of the filter; opened as the filter's Disclosed flag says.
     cFilterGUI(cFilter* filter, cFilterRowPanel* panel);
-    // Forgets the filter's time listener, then deletes the editors.
+    // Deletes the curve editor and the parameter editors.
     ~cFilterGUI() override;
 
     void CreateHeaderGadgets(nHierarchicalGUI::cGUIContext& context) override;
@@ -84,6 +102,11 @@ public:
     void Rename(const cWString& name);
     // The time-wrapper switch: toggles the wrapper, shows or removes the curve, and tells ParameterChanged.
     void ToggleTimeWrapper();
+    // A click on the curve: the curve editor opens on the filter's time-wrapper profile (or comes to the front).
+    void OpenCurveEditor(int32_t screenX, int32_t screenY);
+    bool HasOpenCurveEditor() const { return mCurveEditor != nullptr && !mCurveEditorClosed; }
+    // The curve editor's title: the filter's name and "time wrapper".
+    cWString CurveName() const;
 
     cFilter* Filter() const { return mFilter; }
     cFilterRowPanel* Panel() const { return mPanel; }
@@ -131,6 +154,8 @@ private:
     int32_t mCurveY = -1;
     int32_t mRowY = 0;
     int32_t mPressY = 0;
+    std::unique_ptr<cRowCurveEditor> mCurveEditor;
+    bool mCurveEditorClosed = false;
 };
 
 // The editors of group parameters: a header line (disclosure button and title) under which the editors of the group's

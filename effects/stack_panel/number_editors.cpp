@@ -2,9 +2,9 @@
 
 #include "effects/params/parameter_double.h"
 #include "effects/params/parameter_integer.h"
+#include "effects/stack_panel/internal/editor_events.h"
 #include "foundation/geometry.h"
 #include "foundation/wide_string.h"
-#include "gui/internal/toolkit_codes.h"
 #include "gui/requester.h"
 #include "gui/string_gadget.h"
 #include "gui/text_filter.h"
@@ -89,7 +89,7 @@ void cParameterIntegerDefaultGUI::ShowNumber(int32_t value) {
 }
 
 int32_t cParameterIntegerDefaultGUI::HandleEvent(cAIRequester* window, uint32_t code, void* data) {
-    if (code == kEventStringChanged && data != nullptr) {
+    if (code == kEditorEventTextEdited && data != nullptr) {
         auto* change = static_cast<cStringChangeRecord*>(data);
         if (change->gadget != mIds.text || mIds.text == -1)
             return 0;
@@ -99,24 +99,24 @@ int32_t cParameterIntegerDefaultGUI::HandleEvent(cAIRequester* window, uint32_t 
     const int32_t id = GadgetOf(data);
     if (id < 0)
         return 0;
-    if (id == mIds.jog && code == kEventGadgetDown) {
+    if (id == mIds.jog && code == kEditorEventPressed) {
         sJogValue = mNumber->Value();
         return 1;
     }
-    if (id == mIds.jog && code == kEventValueStep) {
+    if (id == mIds.jog && code == kEditorEventDragStep) {
         sJogValue += static_cast<const cAIPointerEvent*>(data)->value;
         mNumber->Clamp(sJogValue);
         ShowNumber(sJogValue);
         return 1;
     }
-    if (code == kEventGadgetUp && id == mIds.text) {
+    if (code == kEditorEventReleased && id == mIds.text) {
         const cWString text = cAIRequester::GetGadgetText(Window(), mIds.text);
         const int32_t typed = int32_t(ParseSignedDecimal(text.Text()));
         ShowNumber(typed);
         mNumber->SetValueNoKey(typed);
         return 1;
     }
-    if (code == kEventGadgetUp && id == mIds.jog) {
+    if (code == kEditorEventReleased && id == mIds.jog) {
         mNumber->Clamp(sJogValue);
         ShowNumber(sJogValue);
         mNumber->SetValueNoKey(sJogValue);
@@ -173,7 +173,7 @@ void cParameterDoubleDefaultGUI::RemoveGadgets(cGUIContext& context) {
 }
 
 int32_t cParameterDoubleDefaultGUI::HandleEvent(cAIRequester* window, uint32_t code, void* data) {
-    if (code == kEventStringChanged && data != nullptr) {
+    if (code == kEditorEventTextEdited && data != nullptr) {
         auto* change = static_cast<cStringChangeRecord*>(data);
         if (change->gadget != mIds.text || mIds.text == -1)
             return 0;
@@ -183,24 +183,24 @@ int32_t cParameterDoubleDefaultGUI::HandleEvent(cAIRequester* window, uint32_t c
     const int32_t id = GadgetOf(data);
     if (id < 0)
         return 0;
-    if (id == mIds.jog && code == kEventGadgetDown) {
+    if (id == mIds.jog && code == kEditorEventPressed) {
         sJogValue = mNumber->Value();
         return 1;
     }
-    if (id == mIds.jog && code == kEventValueStep) {
+    if (id == mIds.jog && code == kEditorEventDragStep) {
         sJogValue += StepOf(static_cast<const cAIPointerEvent*>(data)->value);
         mNumber->Clamp(sJogValue);
         ShowNumber(sJogValue);
         return 1;
     }
-    if (code == kEventGadgetUp && id == mIds.text) {
+    if (code == kEditorEventReleased && id == mIds.text) {
         double value = Stored(cAIRequester::GetGadgetText(Window(), mIds.text).ToDouble());
         mNumber->Clamp(value);
         ShowNumber(value);
         mNumber->SetValueNoKey(value);
         return 1;
     }
-    if (code == kEventGadgetUp && id == mIds.jog) {
+    if (code == kEditorEventReleased && id == mIds.jog) {
         mNumber->Clamp(sJogValue);
         ShowNumber(sJogValue);
         mNumber->SetValueNoKey(sJogValue);

@@ -3,11 +3,11 @@
 #include <map>
 
 #include "effects/params/parameter.h"
+#include "effects/stack_panel/internal/editor_events.h"
 #include "foundation/geometry.h"
 #include "foundation/pointer_array.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
-#include "gui/internal/toolkit_codes.h"
 #include "gui/requester.h"
 
 namespace nFilterStack {
@@ -83,7 +83,7 @@ struct cKeyButtons {
 
     // 1 when the release was on one of the buttons (the parameter then stepped or toggled its key).
     int32_t Handle(cParameter* parameter, uint32_t code, void* data) const {
-        if (code != kEventGadgetUp || data == nullptr || parameter == nullptr)
+        if (code != kEditorEventReleased || data == nullptr || parameter == nullptr)
             return 0;
         const int32_t id = static_cast<const cAIPointerEvent*>(data)->gadget;
         if (id < 0)

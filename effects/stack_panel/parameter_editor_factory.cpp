@@ -4,9 +4,11 @@
 
 #include "effects/params/parameter.h"
 #include "effects/params/parameter_double.h"
+#include "effects/params/parameter_enum.h"
 #include "effects/params/parameter_group.h"
 #include "effects/params/parameter_integer.h"
 #include "effects/stack_panel/editor_vector_grid.h"
+#include "effects/stack_panel/enum_editors.h"
 #include "effects/stack_panel/filter_rows.h"
 #include "effects/stack_panel/number_editors.h"
 #include "effects/stack_panel/parameter_editor.h"
@@ -177,6 +179,9 @@ void RegisterBuiltinParameterGUIs() {
         RegisterParameterGUIClass<cParameterIntegerDefaultGUI, cParameterInteger>("cParameterIntegerDefaultGUI");
         RegisterParameterGUIClass<cParameterDoubleDefaultGUI, cParameterDouble>("cParameterDoubleDefaultGUI");
         RegisterParameterGUIClass<cParameterDoublePercentGUI, cParameterDouble>("cParameterDoublePercentGUI");
+        RegisterParameterGUIClass<cParameterEnumDefaultGUI, cParameterEnumA>("cParameterEnumDefaultGUI");
+        RegisterParameterGUIClass<cParameterEnumButtonsGUI, cParameterEnumA>("cParameterEnumButtonsGUI");
+        RegisterParameterGUIClass<cParameterEnumIconsGUI, cParameterEnumA>("cParameterEnumIconsGUI");
         RegisterValueAndActionParameterGUIs();
     });
 }
