@@ -8,9 +8,10 @@
 #include "effects/params/parameter_group.h"
 #include "effects/params/parameter_integer.h"
 #include "effects/stack_panel/editor_channel_range.h"
-#include "effects/stack_panel/editor_convolve.h"
 #include "effects/stack_panel/editor_color.h"
 #include "effects/stack_panel/editor_color_range_picker.h"
+#include "effects/stack_panel/editor_convolve.h"
+#include "effects/stack_panel/editor_vector_grid.h"
 #include "effects/stack_panel/enum_editors.h"
 #include "effects/stack_panel/filter_rows.h"
 #include "effects/stack_panel/number_editors.h"
@@ -189,6 +190,7 @@ void RegisterBuiltinParameterGUIs() {
         RegisterParameterGUIClass<cParameterEnumIconsGUI, cParameterEnumA>("cParameterEnumIconsGUI");
         RegisterColorParameterGUIs();
         RegisterColorRangePickerGUI();
+        RegisterValueAndActionParameterGUIs();
     });
 }
 
