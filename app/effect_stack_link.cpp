@@ -3,6 +3,7 @@
 #include "document/neighbours.h"
 #include "effects/filters/filter_registry.h"
 #include "effects/stack_panel/stack_gui.h"
+#include "effects/stack_panel/stack_panel.h"
 #include "foundation/config_file.h"
 #include "gui/modal_loop.h"
 
@@ -37,6 +38,7 @@ void RecordStackChange(void*) {
 void InstallEffectStackLinks() {
     RegisterBuiltinFilters();
     cStackGUI::Create();
+    nFilterStack::InstallStackPanelView();
     nEffectStackPanel::InstallHooks(&gClipStorage);
     AddIdleCallback(cCallbackFunctor{RecordStackChange, nullptr, nullptr}, true);
 }
@@ -44,6 +46,7 @@ void InstallEffectStackLinks() {
 void UninstallEffectStackLinks() {
     RemoveIdleCallback(cCallbackFunctor{RecordStackChange, nullptr, nullptr});
     nEffectStackPanel::InstallHooks(nullptr);
+    nFilterStack::UninstallStackPanelView();
     cStackGUI::Destroy();
 }
 

@@ -38,6 +38,13 @@ constexpr uint32_t kTextFilterPresetName = 25791;
 const char16_t* const kStackSection = u"Stack";
 
 cStackGUI* gPanel = nullptr;
+const cStackPanelView* gView = nullptr;
+
+// Tells the window that the stack's filters or values changed.
+void NotifyStackChanged() {
+    if (gView != nullptr && gView->stackChanged != nullptr)
+        gView->stackChanged();
+}
 
 // The key list the timeline shows while the panel is open: that of the first filter with one, else the stack's own.
 // The hooks keep every filter of the stack on the time the key lane moves to.
@@ -91,6 +98,14 @@ bool ProcessApply(cImageOperation* op, int32_t /*index*/, int32_t /*lastIndex*/)
 
 } // namespace
 
+void cStackGUI::SetView(const cStackPanelView* view) {
+    gView = view;
+}
+
+const cStackPanelView* cStackGUI::View() {
+    return gView;
+}
+
 cStackGUI* cStackGUI::Create() {
     if (gPanel == nullptr)
         gPanel = new cStackGUI();
@@ -124,6 +139,8 @@ void cStackGUI::ShowPanel(bool preview) {
     if (cMultiProject* clip = GetCurrentProject())
         mStack->SetTimeAll(double(clip->mCurrentFrame));
     InstallActiveKeys(mStack);
+    if (gView != nullptr && gView->show != nullptr)
+        gView->show();
     if (preview)
         SetPreview(true);
 }
@@ -133,10 +150,16 @@ void cStackGUI::ClosePanel() {
     if (mShown != 0)
         nKeyAnim::SetActiveAnimPanel(nullptr);
     mShown = 0;
+    if (gView != nullptr && gView->close != nullptr)
+        gView->close();
 }
 
 void cStackGUI::SetPreview(bool on) {
+    if ((mPreviewOn != 0) == on)
+        return;
     mPreviewOn = on ? 1 : 0;
+    if (gView != nullptr && gView->preview != nullptr)
+        gView->preview(on);
 }
 
 bool cStackGUI::LoadStackFromFile(const cFilePath& path) {
@@ -315,6 +338,7 @@ void cStackGUI::LoadFromClip(const cConfigFile& settings) {
     mStack->Load(copy, cWString(kStackSection), settings.GetFilePath(), false, true);
     if (mShown != 0)
         InstallActiveKeys(mStack);
+    NotifyStackChanged();
 }
 
 cAIMenu* cStackGUI::BuildMenu() {
@@ -332,11 +356,13 @@ void cStackGUI::RunMenuItem(int32_t id) {
     }
     if (mShown != 0)
         InstallActiveKeys(mStack);
+    NotifyStackChanged();
 }
 
 void cStackGUI::Modified() {
     if (mStack->BusyDepth() == 0)
         mStack->SetModified(true);
+    NotifyStackChanged();
 }
 
 bool cStackGUI::Snapshot() {
