@@ -6,6 +6,7 @@
 #include "effects/stack_panel/stack_panel.h"
 #include "foundation/config_file.h"
 #include "gui/modal_loop.h"
+#include "mainwindow/panel_toggles.h"
 
 namespace {
 
@@ -33,12 +34,21 @@ void RecordStackChange(void*) {
         panel->Snapshot();
 }
 
+// The panel's window opened or closed: the effect-panel state and the tool bar's button follow.
+void ReportStackPanelOpened(bool open) {
+    if (open)
+        nPanelToggles::NotifyPanelOpened(nPanelToggles::kPanelEffect);
+    else
+        nPanelToggles::NotifyPanelClosed(nPanelToggles::kPanelEffect);
+}
+
 } // namespace
 
 void InstallEffectStackLinks() {
     RegisterBuiltinFilters();
     cStackGUI::Create();
     nFilterStack::InstallStackPanelView();
+    nFilterStack::SetStackPanelOpenedHook(ReportStackPanelOpened);
     nEffectStackPanel::InstallHooks(&gClipStorage);
     AddIdleCallback(cCallbackFunctor{RecordStackChange, nullptr, nullptr}, true);
 }
@@ -46,6 +56,7 @@ void InstallEffectStackLinks() {
 void UninstallEffectStackLinks() {
     RemoveIdleCallback(cCallbackFunctor{RecordStackChange, nullptr, nullptr});
     nEffectStackPanel::InstallHooks(nullptr);
+    nFilterStack::SetStackPanelOpenedHook(nullptr);
     nFilterStack::UninstallStackPanelView();
     cStackGUI::Destroy();
 }

@@ -34,6 +34,8 @@ constexpr int32_t kClipHeight = 300;
 constexpr uint32_t kRed = 0xc02020;
 constexpr uint32_t kBlue = 0x2020c0;
 constexpr uint32_t kButtonFace = 0xc0c0c0;
+// The main menu strip and the menu panel's buttons above the panel's place.
+constexpr int32_t kToolBarsBottom = 50;
 constexpr const char* kRedAnswer = "192 32 32 255";
 
 // The add-filter menu's rows are 17 units high; the middle of its first row lies 10 below the menu's top. Its rows:
@@ -120,13 +122,15 @@ TEST_F(EffectStackPanelXvfb, KeyOpensThePanelBlenderAddsARowPreviewKeepsTheLayer
     ASSERT_TRUE(WaitFor(
         [&] {
             shown = Settled(8);
-            // Only the rows above the canvas count: below, the window changes on its own.
-            panel = Difference(start, shown, 0, mBlue.top - 10);
+            // Only the rows between the tool bars and the canvas count: below, the window changes on its own, and
+            // the tool bar's effect button lights up.
+            panel = Difference(start, shown, kToolBarsBottom, mBlue.top - 10);
             return panel.Width() >= 400 && panel.Height() >= 120;
         },
         std::chrono::seconds(60)))
         << "no panel; changed " << panel.Width() << " x " << panel.Height() << "\n" << run->Err();
     EXPECT_LE(panel.Width(), 520);
+    EXPECT_FALSE(Difference(start, shown, 0, kToolBarsBottom).Empty()) << "the tool bar's effect button lights up";
     EXPECT_EQ(BlueAmongRed(shown), 0) << "an empty stack shows the image as it is";
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_panel_xvfb_open.ppm"), shown));
 

@@ -40,6 +40,7 @@ constexpr uint32_t kHelpStackBin = 25932;
 constexpr uint32_t kPanelCreated = 100;
 constexpr uint32_t kPanelDeleted = 101;
 constexpr uint32_t kPanelCloseAsked = 104;
+constexpr uint32_t kPanelOpened = 128;
 constexpr uint32_t kPanelClosed = 129;
 constexpr uint32_t kPanelPressed = 200;
 constexpr uint32_t kPanelReleased = 201;
@@ -55,6 +56,7 @@ constexpr int32_t kRowPitch = 19;
 constexpr int32_t kListTop = 19;
 
 cStackPanel* gStackPanel = nullptr;
+void (*gOpenedHook)(bool open) = nullptr;
 
 cIntRect UnitBox(int32_t x, int32_t y, int32_t width, int32_t height) {
     return cIntRect{false, x, y, width, height};
@@ -328,7 +330,13 @@ int32_t cStackPanel::HandleEvent(cAIRequester* requester, uint32_t code, void* d
     case kPanelCloseAsked:
         requester->Close();
         return 0;
+    case kPanelOpened:
+        if (gOpenedHook != nullptr)
+            gOpenedHook(true);
+        return 1;
     case kPanelClosed:
+        if (gOpenedHook != nullptr)
+            gOpenedHook(false);
         // Closed by its own close box too: the model closes with it (the preview goes off).
         if (mClosing == 0) {
             mClosing = 1;
@@ -426,6 +434,10 @@ void RenderStackPreview(int32_t x, int32_t y, int32_t width, int32_t height) {
     stack->EndBusy();
     clip->UpdateRegion(0, 0, clip->mWidth, clip->mHeight, 0);
     cRGBABlock::CopyIfSameSize(source.get(), image);
+}
+
+void SetStackPanelOpenedHook(void (*opened)(bool open)) {
+    gOpenedHook = opened;
 }
 
 void InstallStackPanelView() {

@@ -88,6 +88,10 @@ cStackPanel* CurrentStackPanel();
 // the image's own pixels kept. Without a clip, an image or filters the clip is shown as it is.
 void RenderStackPreview(int32_t x, int32_t y, int32_t width, int32_t height);
 
+// The window opened (true) or closed (false): the program's effect-panel state and its tool-bar button follow. The
+// program installs it with the view; null removes it.
+void SetStackPanelOpenedHook(void (*opened)(bool open));
+
 // Makes the panel for the model's stack and installs it as the model's view; the reverse deletes its window and
 // the panel and removes the view. The model must exist while the view is installed.
 void InstallStackPanelView();
