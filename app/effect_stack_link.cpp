@@ -2,11 +2,13 @@
 
 #include "document/neighbours.h"
 #include "effects/filters/filter_registry.h"
+#include "effects/stack_panel/filter_rows.h"
 #include "effects/stack_panel/stack_gui.h"
 #include "effects/stack_panel/stack_panel.h"
 #include "foundation/config_file.h"
 #include "gui/modal_loop.h"
 #include "mainwindow/panel_toggles.h"
+#include "panels/profile_editor.h"
 
 namespace {
 
@@ -42,10 +44,49 @@ void ReportStackPanelOpened(bool open) {
         nPanelToggles::NotifyPanelClosed(nPanelToggles::kPanelEffect);
 }
 
+// The curve editor of a filter row's time wrapper: the program's profile editor on the filter's profile.
+class cRowProfileEditor : public nFilterStack::cRowCurveEditor {
+public:
+    cRowProfileEditor(cProfile* profile, std::function<void()> changed, std::function<void()> closed)
+        : mChanged(std::move(changed)), mClosed(std::move(closed)), mEditor(cWString(), profile) {
+        mEditor.SetOnChange(&Changed, this);
+        mEditor.SetOnClose(&Closed, this);
+    }
+    ~cRowProfileEditor() override {
+        mEditor.SetOnChange(nullptr, nullptr);
+        mEditor.SetOnClose(nullptr, nullptr);
+    }
+    void Show(const cWString& name, int32_t screenX, int32_t screenY) override {
+        mEditor.SetName(name);
+        mEditor.OpenAt(screenX, screenY);
+    }
+    void SetName(const cWString& name) override { mEditor.SetName(name); }
+
+private:
+    static void Changed(void* data) {
+        if (auto& changed = static_cast<cRowProfileEditor*>(data)->mChanged)
+            changed();
+    }
+    static void Closed(void* data) {
+        if (auto& closed = static_cast<cRowProfileEditor*>(data)->mClosed)
+            closed();
+    }
+
+    std::function<void()> mChanged;
+    std::function<void()> mClosed;
+    cPanelProfileEditor mEditor;
+};
+
+nFilterStack::cRowCurveEditor* MakeRowProfileEditor(cProfile* profile, std::function<void()> changed,
+                                                    std::function<void()> closed) {
+    return new cRowProfileEditor(profile, std::move(changed), std::move(closed));
+}
+
 } // namespace
 
 void InstallEffectStackLinks() {
     RegisterBuiltinFilters();
+    nFilterStack::SetRowCurveEditorMaker(&MakeRowProfileEditor);
     cStackGUI::Create();
     nFilterStack::InstallStackPanelView();
     nFilterStack::SetStackPanelOpenedHook(ReportStackPanelOpened);
@@ -59,6 +100,7 @@ void UninstallEffectStackLinks() {
     nFilterStack::SetStackPanelOpenedHook(nullptr);
     nFilterStack::UninstallStackPanelView();
     cStackGUI::Destroy();
+    nFilterStack::SetRowCurveEditorMaker(nullptr);
 }
 
 void OpenEffectStackPanel() {

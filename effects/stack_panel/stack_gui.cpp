@@ -40,6 +40,12 @@ const char16_t* const kStackSection = u"Stack";
 cStackGUI* gPanel = nullptr;
 const cStackPanelView* gView = nullptr;
 
+// Tells the window that the stack's filters are about to be deleted or replaced.
+void NotifyStackReplacing() {
+    if (gView != nullptr && gView->stackReplacing != nullptr)
+        gView->stackReplacing();
+}
+
 // Tells the window that the stack's filters or values changed.
 void NotifyStackChanged() {
     if (gView != nullptr && gView->stackChanged != nullptr)
@@ -166,6 +172,7 @@ bool cStackGUI::LoadStackFromFile(const cFilePath& path) {
     cConfigFile file(path);
     if (!file.HasSection(kStackSection))
         return false;
+    NotifyStackReplacing();
     const bool loaded = mStack->Load(file, cWString(kStackSection), path, false, true);
     if (mShown != 0)
         InstallActiveKeys(mStack);
@@ -181,6 +188,7 @@ bool cStackGUI::SaveStackToFile(const cFilePath& path) {
 }
 
 void cStackGUI::ClearAll() {
+    NotifyStackReplacing();
     mStack->DeleteAllFilters();
     if (mShown != 0)
         InstallActiveKeys(mStack);
@@ -274,6 +282,7 @@ void cStackGUI::LoadStackItem(cBinable& item) {
     cBin* bin = item.Bin();
     if (dynamic_cast<cFilterStackBinable*>(&item) == nullptr || bin == nullptr || !item.IsUsable())
         return;
+    NotifyStackReplacing();
     mStack->BeginChange();
     mStack->Load(bin->File(), item.InstanceAUID().ToString(), bin->Folder(), false, true);
     mStack->EndChange();
@@ -334,6 +343,7 @@ void cStackGUI::StoreInClip(cConfigFile& settings) {
 }
 
 void cStackGUI::LoadFromClip(const cConfigFile& settings) {
+    NotifyStackReplacing();
     cConfigFile copy(settings);
     mStack->Load(copy, cWString(kStackSection), settings.GetFilePath(), false, true);
     if (mShown != 0)
@@ -352,6 +362,8 @@ void cStackGUI::RunMenuItem(int32_t id) {
         if (AddFilterById(*mStack, id) != nullptr)
             Modified();
     } else {
+        // The mode items may remove filters.
+        NotifyStackReplacing();
         RunAddFilterMenuItem(*mStack, id, nullptr);
     }
     if (mShown != 0)

@@ -27,6 +27,7 @@ struct cStackPanelView {
     void (*close)() = nullptr;            // the window closed
     void (*preview)(bool on) = nullptr;   // the canvas preview switched on or off
     void (*stackChanged)() = nullptr;     // filters added, removed, reordered, reloaded or edited
+    void (*stackReplacing)() = nullptr;   // filters are about to be deleted: nothing may refer to them after it
 };
 
 class cStackGUI {

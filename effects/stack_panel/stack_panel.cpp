@@ -62,37 +62,6 @@ cIntRect UnitBox(int32_t x, int32_t y, int32_t width, int32_t height) {
     return cIntRect{false, x, y, width, height};
 }
 
-// A filter's row while the rows with their editors are not there: the filter's name on one line.
-class cFilterNameRow : public nHierarchicalGUI::cGUILine {
-public:
-    explicit cFilterNameRow(cFilter* filter) : mFilter(filter) {}
-    cFilter* Filter() const { return mFilter; }
-
-    void CreateGadgets(nHierarchicalGUI::cGUIContext& context) override {
-        mGadget = context.GadgetId();
-        context.AddGadgetIds(1);
-        const int32_t left = context.Column(1);
-        const int32_t width = context.Column(5) - left;
-        const cWString* name = mFilter->LocaleName();
-        if (name == nullptr || name->IsEmpty())
-            name = mFilter->Name();
-        context.Requester()->AddText(mGadget, UnitBox(left, context.Y(), width > 0 ? width : 100, kRowHeight), *name);
-        context.AddY(kRowPitch);
-    }
-    void RemoveGadgets(nHierarchicalGUI::cGUIContext& context) override {
-        context.AddGadgetIds(1);
-        context.AddY(kRowPitch);
-        if (mGadget != 0)
-            context.Requester()->RemoveGadget(mGadget);
-        mGadget = 0;
-    }
-    int32_t HandleEvent(cAIRequester*, uint32_t, void*) override { return 0; }
-
-private:
-    cFilter* mFilter;
-    int32_t mGadget = 0;
-};
-
 // The rows' context: the list's columns, gadget ids from the first row id, rows from the top of the list.
 struct cRowsContext : nHierarchicalGUI::cGUIContext {
     cRowsContext(cAIRequester* window, int32_t width) : cGUIContext(window, nIds::kFirstRowGadget, 0) {
@@ -137,8 +106,13 @@ void StackChangedForView() {
     gStackPanel->SetPreviewDirty();
 }
 
+void StackReplacingForView() {
+    if (gStackPanel != nullptr)
+        gStackPanel->DropRows();
+}
+
 const cStackPanelView kStackPanelView{ShowStackPanelWindow, CloseStackPanelWindow, SwitchStackPreview,
-                                      StackChangedForView};
+                                      StackChangedForView, StackReplacingForView};
 
 } // namespace
 
@@ -147,6 +121,7 @@ cStackPanel::cStackPanel(cStackGUI& model) : mModel(model) {
 }
 
 cStackPanel::~cStackPanel() {
+    mSelected = nullptr;
     if (mWindow != nullptr) {
         cAIRequester* window = mWindow;
         RemoveAllGadgets();
@@ -189,13 +164,65 @@ void cStackPanel::Close() {
 }
 
 cFilter* cStackPanel::RowFilter(int32_t index) const {
-    return index >= 0 && index < Count() ? static_cast<cFilterNameRow*>(Line(index))->Filter() : nullptr;
+    return index >= 0 && index < Count() ? static_cast<cFilterGUI*>(Line(index))->Filter() : nullptr;
+}
+
+void cStackPanel::Modified() {
+    mModel.Modified();
+}
+
+void cStackPanel::RefreshPreview() {
+    mPreviewDirty = 1;
+}
+
+bool cStackPanel::IsPreviewOn() const {
+    return mModel.IsPreviewOn();
+}
+
+void cStackPanel::SelectRow(cFilterGUI* row) {
+    if (row == mSelected)
+        return;
+    if (mSelected != nullptr)
+        mSelected->SetSelected(false);
+    mSelected = row;
+    if (row != nullptr)
+        row->SetSelected(true);
+}
+
+void cStackPanel::SetHudContext(cMetaHudContext*) {}
+
+void cStackPanel::StartRowDrag(cFilterGUI*, int32_t, int32_t) {}
+
+void cStackPanel::TrackRowDrag(int32_t) {}
+
+void cStackPanel::DropRow(cFilterGUI*, int32_t, int32_t) {}
+
+void cStackPanel::AddFilter(cFilter* filter, int32_t index) {
+    cFilterStack* stack = mModel.Stack();
+    if (index < 0)
+        stack->AddFilter(filter);
+    else
+        stack->InsertFilter(index, filter);
+    mModel.Modified();
+    SyncRows();
+    for (int32_t i = 0; i < Count(); ++i)
+        if (RowFilter(i) == filter)
+            SelectRow(static_cast<cFilterGUI*>(Line(i)));
+}
+
+void cStackPanel::RemoveRow(cFilterGUI* row) {
+    mLeaving.push_back(row);
+    mRowsDirty = 1;
 }
 
 void cStackPanel::SyncRows() {
     mRowsDirty = 0;
     cFilterStack* stack = mModel.Stack();
-    bool same = stack->FilterCount() == Count();
+    std::vector<cFilter*> leaving;
+    for (cFilterGUI* row : mLeaving)
+        leaving.push_back(row->Filter());
+    mLeaving.clear();
+    bool same = leaving.empty() && stack->FilterCount() == Count();
     for (int32_t i = 0; same && i < Count(); ++i)
         same = RowFilter(i) == stack->FilterAt(i);
     if (same)
@@ -205,15 +232,45 @@ void cStackPanel::SyncRows() {
         cAIRequester::BeginUpdate(mWindow);
     if (built)
         RemoveAllGadgets();
+    // The selection is kept on the same filter when it stays.
+    cFilter* selected = mSelected != nullptr ? mSelected->Filter() : nullptr;
+    mSelected = nullptr;
     DeleteAllLines(false);
-    for (int32_t i = 0; i < stack->FilterCount(); ++i)
-        AddLine(new cFilterNameRow(stack->FilterAt(i)), false);
+    for (cFilter* filter : leaving) {
+        if (stack->RemoveFilter(filter) != 0) {
+            if (filter == selected)
+                selected = nullptr;
+            delete filter;
+        }
+    }
+    if (!leaving.empty())
+        mModel.Modified();
+    for (int32_t i = 0; i < stack->FilterCount(); ++i) {
+        auto* row = new cFilterGUI(stack->FilterAt(i), this);
+        AddLine(row, false);
+        if (stack->FilterAt(i) == selected)
+            SelectRow(row);
+    }
     if (built)
         CreateAllGadgets();
     if (mWindow != nullptr) {
         cAIRequester::EndUpdate(mWindow);
         mWindow->Redraw();
     }
+}
+
+void cStackPanel::DropRows() {
+    if (Count() == 0)
+        return;
+    const bool built = mWindow != nullptr && mBuildLock == 0;
+    if (built)
+        RemoveAllGadgets();
+    mSelected = nullptr;
+    mLeaving.clear();
+    DeleteAllLines(false);
+    if (built)
+        CreateAllGadgets();
+    mRowsDirty = 1;
 }
 
 void cStackPanel::Idle() {
@@ -328,13 +385,19 @@ int32_t cStackPanel::HandleEvent(cAIRequester* requester, uint32_t code, void* d
         }
         return 0;
     case kPanelCloseAsked:
+        if (requester != mWindow)
+            break;
         requester->Close();
         return 0;
     case kPanelOpened:
+        if (requester != mWindow)
+            break;
         if (gOpenedHook != nullptr)
             gOpenedHook(true);
         return 1;
     case kPanelClosed:
+        if (requester != mWindow)
+            break;
         if (gOpenedHook != nullptr)
             gOpenedHook(false);
         // Closed by its own close box too: the model closes with it (the preview goes off).
@@ -348,6 +411,8 @@ int32_t cStackPanel::HandleEvent(cAIRequester* requester, uint32_t code, void* d
         if (pointer != nullptr &&
             (pointer->gadget == nIds::kAddFilter || pointer->gadget == nIds::kStackMenu ||
              pointer->gadget == nIds::kStackBin)) {
+            if (requester != mWindow)
+                break;
             Press(pointer->gadget);
             return 1;
         }
@@ -355,6 +420,8 @@ int32_t cStackPanel::HandleEvent(cAIRequester* requester, uint32_t code, void* d
     case kPanelReleased:
         if (pointer != nullptr && (pointer->gadget == nIds::kApply || pointer->gadget == nIds::kPreview ||
                                    pointer->gadget == nIds::kUndo || pointer->gadget == nIds::kRedo)) {
+            if (requester != mWindow)
+                break;
             Release(pointer->gadget);
             return 1;
         }

@@ -7,6 +7,9 @@
 // only.
 #include <cstdint>
 
+#include <vector>
+
+#include "effects/stack_panel/filter_rows.h"
 #include "gui/hierarchical_gui.h"
 
 class cAIRequester;
@@ -37,7 +40,7 @@ inline constexpr int32_t kMenuClearAll = 1;
 } // namespace nStackPanelIds
 
 // The panel's tree: one row per filter of the stack, child index = filter index.
-class cStackPanel : public nHierarchicalGUI::cGUITopReverse {
+class cStackPanel : public nHierarchicalGUI::cGUITopReverse, public cFilterRowPanel {
 public:
     explicit cStackPanel(cStackGUI& model);
     ~cStackPanel() override;
@@ -53,8 +56,31 @@ public:
     // The window's events: the panel's own gadgets first, then the rows.
     int32_t HandleEvent(cAIRequester* requester, uint32_t code, void* data) override;
 
-    // One row per filter of the stack again, then the window rebuilt.
+    // A value below changed: the model records it.
+    void Modified() override;
+
+    // What the rows ask of the panel.
+    void RefreshPreview() override;
+    bool IsPreviewOn() const override;
+    void SelectRow(cFilterGUI* row) override;
+    cFilterGUI* SelectedRow() const override { return mSelected; }
+    // The filters have no on-canvas handles yet: a context handed in is not kept.
+    void SetHudContext(cMetaHudContext* context) override;
+    // Rows are not moved by dragging yet.
+    void StartRowDrag(cFilterGUI* row, int32_t x, int32_t y) override;
+    void TrackRowDrag(int32_t y) override;
+    void DropRow(cFilterGUI* row, int32_t x, int32_t y) override;
+    // Adds the filter at the index (-1 appends) and selects its row at once.
+    void AddFilter(cFilter* filter, int32_t index) override;
+    // The row and its filter go at the next idle turn (the row's own event is still running).
+    void RemoveRow(cFilterGUI* row) override;
+    tAIEventCallback RowEventCallback() const override { return &EventCallback; }
+
+    // One row per filter of the stack again (rows that asked to go first leave with their filters), then the
+    // window rebuilt.
     void SyncRows();
+    // The stack's filters are about to be deleted: the rows go at once; they come back at the next idle turn.
+    void DropRows();
     // The rows are made again at the next idle turn.
     void SetRowsDirty() { mRowsDirty = 1; }
     bool AreRowsDirty() const { return mRowsDirty != 0; }
@@ -79,6 +105,8 @@ private:
     uint8_t mRowsDirty = 0;
     uint8_t mPreviewDirty = 0;
     uint8_t mClosing = 0;
+    cFilterGUI* mSelected = nullptr;
+    std::vector<cFilterGUI*> mLeaving;
 };
 
 // The panel, or null while the view is not installed.

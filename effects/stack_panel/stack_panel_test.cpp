@@ -99,12 +99,12 @@ TEST_F(StackPanelTest, TheRowsFollowTheStackWithTheLastFilterOnTop) {
     ASSERT_EQ(mPanel->Count(), 2);
     EXPECT_EQ(mPanel->RowFilter(0), mModel->Stack()->FilterAt(0));
     EXPECT_EQ(mPanel->RowFilter(1), mModel->Stack()->FilterAt(1));
-    // The rows are built from the last filter: the first row id is the top row, the second filter's.
-    cAIButton* top = Gadget(nIds::kFirstRowGadget);
-    cAIButton* below = Gadget(nIds::kFirstRowGadget + 1);
-    ASSERT_NE(top, nullptr);
-    ASSERT_NE(below, nullptr);
-    EXPECT_LT(top->mY1, below->mY1);
+    // The rows are built from the last filter: the first row id is the top row's, the second filter's.
+    auto* second = static_cast<nFilterStack::cFilterGUI*>(mPanel->Line(1));
+    auto* first = static_cast<nFilterStack::cFilterGUI*>(mPanel->Line(0));
+    EXPECT_EQ(second->AreaId(), nIds::kFirstRowGadget);
+    ASSERT_NE(Gadget(first->AreaId()), nullptr);
+    EXPECT_LT(second->RowY(), first->RowY());
 
     // Emptied from outside the window (the stack menu, a script): the rows go.
     mModel->ClearAll();
@@ -126,7 +126,9 @@ TEST_F(StackPanelTest, ANestedTearDownBuildsOnceWhenTheOuterBuildEnds) {
     mPanel->CreateAllGadgets();
     EXPECT_NE(Gadget(nIds::kApply), nullptr);
     EXPECT_NE(Gadget(nIds::kFirstRowGadget), nullptr);
-    EXPECT_EQ(Gadget(nIds::kFirstRowGadget + 1), nullptr) << "one row, built once";
+    // Built once: a second build would have made the apply button twice, and removing it once would leave one.
+    mPanel->Window()->RemoveGadget(nIds::kApply);
+    EXPECT_EQ(Gadget(nIds::kApply), nullptr);
 }
 
 TEST_F(StackPanelTest, TheUndoAndRedoButtonsStepThroughTheStacksHistory) {
