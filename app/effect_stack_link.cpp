@@ -4,8 +4,10 @@
 #include "effects/filters/filter_registry.h"
 #include "effects/stack_panel/filter_rows.h"
 #include "effects/stack_panel/stack_gui.h"
+#include "effects/stack_panel/stack_panel.h"
 #include "foundation/config_file.h"
 #include "gui/modal_loop.h"
+#include "mainwindow/panel_toggles.h"
 #include "panels/profile_editor.h"
 
 namespace {
@@ -32,6 +34,14 @@ cClipStackStorage gClipStorage;
 void RecordStackChange(void*) {
     if (cStackGUI* panel = cStackGUI::Current(); panel != nullptr && panel->IsShown())
         panel->Snapshot();
+}
+
+// The panel's window opened or closed: the effect-panel state and the tool bar's button follow.
+void ReportStackPanelOpened(bool open) {
+    if (open)
+        nPanelToggles::NotifyPanelOpened(nPanelToggles::kPanelEffect);
+    else
+        nPanelToggles::NotifyPanelClosed(nPanelToggles::kPanelEffect);
 }
 
 // The curve editor of a filter row's time wrapper: the program's profile editor on the filter's profile.
@@ -78,6 +88,8 @@ void InstallEffectStackLinks() {
     RegisterBuiltinFilters();
     nFilterStack::SetRowCurveEditorMaker(&MakeRowProfileEditor);
     cStackGUI::Create();
+    nFilterStack::InstallStackPanelView();
+    nFilterStack::SetStackPanelOpenedHook(ReportStackPanelOpened);
     nEffectStackPanel::InstallHooks(&gClipStorage);
     AddIdleCallback(cCallbackFunctor{RecordStackChange, nullptr, nullptr}, true);
 }
@@ -85,6 +97,8 @@ void InstallEffectStackLinks() {
 void UninstallEffectStackLinks() {
     RemoveIdleCallback(cCallbackFunctor{RecordStackChange, nullptr, nullptr});
     nEffectStackPanel::InstallHooks(nullptr);
+    nFilterStack::SetStackPanelOpenedHook(nullptr);
+    nFilterStack::UninstallStackPanelView();
     cStackGUI::Destroy();
     nFilterStack::SetRowCurveEditorMaker(nullptr);
 }

@@ -38,6 +38,19 @@ constexpr uint32_t kTextFilterPresetName = 25791;
 const char16_t* const kStackSection = u"Stack";
 
 cStackGUI* gPanel = nullptr;
+const cStackPanelView* gView = nullptr;
+
+// Tells the window that the stack's filters are about to be deleted or replaced.
+void NotifyStackReplacing() {
+    if (gView != nullptr && gView->stackReplacing != nullptr)
+        gView->stackReplacing();
+}
+
+// Tells the window that the stack's filters or values changed.
+void NotifyStackChanged() {
+    if (gView != nullptr && gView->stackChanged != nullptr)
+        gView->stackChanged();
+}
 
 // The key list the timeline shows while the panel is open: that of the first filter with one, else the stack's own.
 // The hooks keep every filter of the stack on the time the key lane moves to.
@@ -91,6 +104,14 @@ bool ProcessApply(cImageOperation* op, int32_t /*index*/, int32_t /*lastIndex*/)
 
 } // namespace
 
+void cStackGUI::SetView(const cStackPanelView* view) {
+    gView = view;
+}
+
+const cStackPanelView* cStackGUI::View() {
+    return gView;
+}
+
 cStackGUI* cStackGUI::Create() {
     if (gPanel == nullptr)
         gPanel = new cStackGUI();
@@ -124,6 +145,8 @@ void cStackGUI::ShowPanel(bool preview) {
     if (cMultiProject* clip = GetCurrentProject())
         mStack->SetTimeAll(double(clip->mCurrentFrame));
     InstallActiveKeys(mStack);
+    if (gView != nullptr && gView->show != nullptr)
+        gView->show();
     if (preview)
         SetPreview(true);
 }
@@ -133,16 +156,23 @@ void cStackGUI::ClosePanel() {
     if (mShown != 0)
         nKeyAnim::SetActiveAnimPanel(nullptr);
     mShown = 0;
+    if (gView != nullptr && gView->close != nullptr)
+        gView->close();
 }
 
 void cStackGUI::SetPreview(bool on) {
+    if ((mPreviewOn != 0) == on)
+        return;
     mPreviewOn = on ? 1 : 0;
+    if (gView != nullptr && gView->preview != nullptr)
+        gView->preview(on);
 }
 
 bool cStackGUI::LoadStackFromFile(const cFilePath& path) {
     cConfigFile file(path);
     if (!file.HasSection(kStackSection))
         return false;
+    NotifyStackReplacing();
     const bool loaded = mStack->Load(file, cWString(kStackSection), path, false, true);
     if (mShown != 0)
         InstallActiveKeys(mStack);
@@ -158,6 +188,7 @@ bool cStackGUI::SaveStackToFile(const cFilePath& path) {
 }
 
 void cStackGUI::ClearAll() {
+    NotifyStackReplacing();
     mStack->DeleteAllFilters();
     if (mShown != 0)
         InstallActiveKeys(mStack);
@@ -251,6 +282,7 @@ void cStackGUI::LoadStackItem(cBinable& item) {
     cBin* bin = item.Bin();
     if (dynamic_cast<cFilterStackBinable*>(&item) == nullptr || bin == nullptr || !item.IsUsable())
         return;
+    NotifyStackReplacing();
     mStack->BeginChange();
     mStack->Load(bin->File(), item.InstanceAUID().ToString(), bin->Folder(), false, true);
     mStack->EndChange();
@@ -311,10 +343,12 @@ void cStackGUI::StoreInClip(cConfigFile& settings) {
 }
 
 void cStackGUI::LoadFromClip(const cConfigFile& settings) {
+    NotifyStackReplacing();
     cConfigFile copy(settings);
     mStack->Load(copy, cWString(kStackSection), settings.GetFilePath(), false, true);
     if (mShown != 0)
         InstallActiveKeys(mStack);
+    NotifyStackChanged();
 }
 
 cAIMenu* cStackGUI::BuildMenu() {
@@ -323,15 +357,24 @@ cAIMenu* cStackGUI::BuildMenu() {
 
 void cStackGUI::RunMenuItem(int32_t id) {
     // The panel has no selected row yet: the simple mode keeps the last filter.
-    // Adding a filter marks the stack changed for its history.
-    RunAddFilterMenuItem(*mStack, id, nullptr);
+    // A filter added is a change for the stack's history; the mode items mark the stack changed themselves.
+    if (id >= 0 && id < kMenuIdSimpleModeOn) {
+        if (AddFilterById(*mStack, id) != nullptr)
+            Modified();
+    } else {
+        // The mode items may remove filters.
+        NotifyStackReplacing();
+        RunAddFilterMenuItem(*mStack, id, nullptr);
+    }
     if (mShown != 0)
         InstallActiveKeys(mStack);
+    NotifyStackChanged();
 }
 
 void cStackGUI::Modified() {
     if (mStack->BusyDepth() == 0)
         mStack->SetModified(true);
+    NotifyStackChanged();
 }
 
 bool cStackGUI::Snapshot() {

@@ -20,8 +20,22 @@ namespace nFilterStack {
 
 class cFilter;
 
+// The panel's window as the running program shows it: installed by the program, absent in runs without windows
+// (the model then keeps its flags only). Each entry may be null.
+struct cStackPanelView {
+    void (*show)() = nullptr;             // the window opened or raised
+    void (*close)() = nullptr;            // the window closed
+    void (*preview)(bool on) = nullptr;   // the canvas preview switched on or off
+    void (*stackChanged)() = nullptr;     // filters added, removed, reordered, reloaded or edited
+    void (*stackReplacing)() = nullptr;   // filters are about to be deleted: nothing may refer to them after it
+};
+
 class cStackGUI {
 public:
+    // The window side of the panel; null removes it.
+    static void SetView(const cStackPanelView* view);
+    static const cStackPanelView* View();
+
     // Apply targets and frame choices.
     static constexpr int32_t kApplyCurrentLayer = 0;
     static constexpr int32_t kApplyCurrentGroup = 1;
