@@ -563,11 +563,14 @@ void cParameterGroupGUIBase::RemoveHeaderGadgets(cGUIContext& context) {
 }
 
 int32_t cParameterGroupGUIBase::HandleHeaderEvent(cAIRequester*, uint32_t code, void* data) {
-    if (code != kEditorEventReleased || data == nullptr)
+    if ((code != kEditorEventPressed && code != kEditorEventReleased) || data == nullptr)
         return 0;
     const int32_t id = static_cast<const cAIPointerEvent*>(data)->gadget;
     if (id < 0 || id != mDiscloseId)
         return 0;
+    // The press is taken so that the toolkit follows it to its release.
+    if (code == kEditorEventPressed)
+        return 1;
     const bool open = !GroupDisclosed();
     SetGroupDisclosed(open);
     if (mWindow != nullptr)

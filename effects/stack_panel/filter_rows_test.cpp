@@ -22,6 +22,7 @@
 #include "effects/stack_panel/number_editors.h"
 #include "foundation/random.h"
 #include "gui/button.h"
+#include "gui/gadget_press.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/internal/toolkit_codes.h"
 #include "gui/menu.h"
@@ -183,6 +184,37 @@ protected:
         return blender;
     }
 
+    // A click of the left button where a gadget of a row window shows on the screen: the press goes through the
+    // pointer's routing (the requester and the gadget under the pointer, then the toolkit's press handling) and the
+    // release comes from the display's queue.
+    void ClickOnScreen(cAIRequester* window, int32_t id) {
+        ASSERT_TRUE(mDisplay->ResizeFrameBuffer(800, 600));
+        ASSERT_EQ(DisplayResized(mRecord), 1);
+        const cAIButton* target = cAIRequester::FindGadget(window, id);
+        ASSERT_NE(target, nullptr) << id;
+        int32_t x = 0;
+        int32_t y = 0;
+        ASSERT_EQ(window->GadgetToScreen(id, (target->mX2 - target->mX1) / 2, (target->mY2 - target->mY1) / 2, &x, &y),
+                  1);
+        mDisplay->PushMotion(x, y);
+        mDisplay->PushButton(nPlatform::kButtonLeft, true, x, y);
+        for (int32_t i = 0; i < 100 && PollInput(0) != kPollLeftPressed; ++i) {
+        }
+        ASSERT_EQ(GetInputState().leftDown, 1);
+        mDisplay->PushButton(nPlatform::kButtonLeft, false, x, y);
+        cAIRequester* hit = RequesterAt(x, y, true);
+        ASSERT_EQ(hit, window);
+        int32_t localX = 0;
+        int32_t localY = 0;
+        cAIRequester::ScreenToLocalInt(hit, x, y, &localX, &localY);
+        cAIButton* gadget = cAIRequester::GadgetAt(hit, localX, localY);
+        ASSERT_NE(gadget, nullptr);
+        ASSERT_EQ(gadget->mId, id);
+        HandleGadgetPress(hit, gadget, kGadgetPressLeft);
+        for (int32_t i = 0; i < 100 && PollInput(0) != kPollNothing; ++i) {
+        }
+        EXPECT_EQ(GetInputState().leftDown, 0);
+    }
     // An event of a gadget of a row window, as the toolkit hands it to the window's callback.
     static int64_t Send(cAIRequester* window, uint32_t code, int32_t id, int32_t value = 0) {
         cAIPointerEvent event;
@@ -327,6 +359,27 @@ TEST_F(FilterRowsTest, EachRowShowsItsFiltersControlsAndOneEditorPerParameter) {
     EXPECT_EQ(groupY - integerY, kEditorLineHeight);
     EXPECT_EQ(Label(row.RowWindow(), real->Ids().label), "Radius");
     (void)kinds;
+}
+
+// The group's disclosure triangle and the on/off group's check box clicked where they show: the toolkit follows
+// the press to its release.
+TEST_F(FilterRowsTest, ClicksOnTheScreenOpenAGroupAndSwitchAnOnOffGroup) {
+    cKindsFilter kinds = AddKindsFilter(*mStack);
+    cRowsPanel& panel = Panel();
+    cFilterGUI& row = *panel.Row(0);
+    auto* group = EditorAt<cParameterGUIGroup>(row, 3);
+    ASSERT_NE(group, nullptr);
+    ASSERT_FALSE(kinds.group->Disclosed());
+    const int32_t builds = panel.builds;
+    ClickOnScreen(row.RowWindow(), group->DiscloseId());
+    EXPECT_TRUE(kinds.group->Disclosed());
+    EXPECT_GT(panel.builds, builds);
+    // The on/off group's check box, clicked the same way, switches its value.
+    auto* onOff = EditorAt<cParameterGUIGroupBool>(*panel.Row(0), 4);
+    ASSERT_NE(onOff, nullptr);
+    ASSERT_FALSE(kinds.onOff->Value());
+    ClickOnScreen(panel.Row(0)->RowWindow(), onOff->CheckId());
+    EXPECT_TRUE(kinds.onOff->Value());
 }
 
 TEST_F(FilterRowsTest, TheDisclosureButtonOpensAndClosesARowAndItsGroups) {

@@ -81,13 +81,17 @@ struct cKeyButtons {
             cAIRequester::SetGadgetImage(window, next, nHierarchicalGUI::NextKeyIcon(!parameter->HasKeyAfter()), 0);
     }
 
-    // 1 when the release was on one of the buttons (the parameter then stepped or toggled its key).
+    // 1 when the press or the release was on one of the buttons (at the release the parameter stepped or toggled
+    // its key). The buttons are press-and-hold gadgets: the toolkit follows a press to its release only when the
+    // press was taken.
     int32_t Handle(cParameter* parameter, uint32_t code, void* data) const {
-        if (code != kEditorEventReleased || data == nullptr || parameter == nullptr)
+        if ((code != kEditorEventPressed && code != kEditorEventReleased) || data == nullptr || parameter == nullptr)
             return 0;
         const int32_t id = static_cast<const cAIPointerEvent*>(data)->gadget;
         if (id < 0)
             return 0;
+        if (code == kEditorEventPressed)
+            return id == previous || id == key || id == next ? 1 : 0;
         if (id == previous)
             parameter->GoToPreviousKey();
         else if (id == next)

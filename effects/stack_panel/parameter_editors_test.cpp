@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "foundation/internal/text_test_support.h"
 #include "foundation/wide_string_list.h"
 #include "gui/button.h"
+#include "gui/gadget_press.h"
 #include "gui/input_state.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/modal_loop.h"
@@ -528,6 +530,132 @@ TEST_F(AngleEditorTest, KeyButtonStoresAKeyAndTheEditorShowsTheKeyedValue) {
     mAngle->Refresh();
     EXPECT_EQ(mAngle->Value(), 55);
     EXPECT_EQ(Text(mEditor->DegreesFieldId()), "55.00");
+}
+
+// ---- key buttons ----
+
+// Every key icon is a square of its own colour, so the screen under a key button tells which icon it shows.
+constexpr int32_t kKeyIconSide = 11;
+uint32_t KeyIconColor(const std::u16string& name) {
+    uint32_t hash = 0x811c9dc5u;
+    for (char16_t c : name)
+        hash = (hash ^ c) * 16777619u;
+    return 0xff000000u | (hash & 0x7f7f7fu);
+}
+cRGBABlock* LoadKeyIcon(const cWString& name) {
+    static std::map<std::u16string, std::unique_ptr<cRGBABlock>> icons;
+    const std::u16string key(name.View());
+    auto& icon = icons[key];
+    if (!icon) {
+        icon = std::make_unique<cRGBABlock>(kKeyIconSide, kKeyIconSide);
+        for (int32_t i = 0; i < kKeyIconSide * kKeyIconSide; ++i)
+            icon->Pixels()[i] = ArgbPixel(KeyIconColor(key));
+    }
+    return icon.get();
+}
+uint32_t InvertedKeyIconColor(const std::u16string& name) {
+    const uint32_t c = KeyIconColor(name);
+    return 0xff000000u | (0xffffffu - (c & 0xffffffu));
+}
+
+// The key buttons of a keyed parameter clicked where they show on the screen: the press goes through the pointer's
+// routing (the requester and the gadget under the pointer, then the toolkit's press handling) and the release comes
+// from the display's queue, as a user's click does.
+class KeyButtonsOnScreenTest : public ParameterEditorsTest {
+protected:
+    void SetUp() override {
+        ParameterEditorsTest::SetUp();
+        // A main window wide enough to show the whole panel window, key buttons included.
+        ASSERT_TRUE(mDisplay->ResizeFrameBuffer(800, 500));
+        ASSERT_EQ(DisplayResized(mRecord), 1);
+        mWindow->FlushRect(0, 0, mWindow->mWidth, mWindow->mHeight);
+        // The toolkit's own input dispatch, as every requester made by the toolkit has it.
+        mWindow->mInputHandler = cAIRequester::DispatchInput;
+        SetThemeIconLoader(&LoadKeyIcon);
+        mAngle = new cParameterAngle(&mFilter, cWString(u"Direction"), 0.0, false, 0, 0, cWString(u"Direction"));
+        mFilter.AddParameter(mAngle);
+        nParameterTest::KeyAt(*mAngle, 1.0, 10.0);
+        nParameterTest::KeyAt(*mAngle, 10.0, 100.0);
+        mFilter.At(5);
+        mAngle->Refresh();
+        mEditor = Build<cParameterAngleDefaultGUI>(mAngle);
+        ASSERT_NE(mEditor, nullptr);
+    }
+    void TearDown() override {
+        ParameterEditorsTest::TearDown();
+        SetThemeIconLoader(nullptr);
+    }
+    // The centre of a gadget on the screen.
+    void Centre(int32_t id, int32_t* x, int32_t* y) const {
+        const cAIButton* gadget = cAIRequester::FindGadget(mWindow, id);
+        ASSERT_NE(gadget, nullptr) << id;
+        ASSERT_EQ(mWindow->GadgetToScreen(id, (gadget->mX2 - gadget->mX1) / 2, (gadget->mY2 - gadget->mY1) / 2, x, y),
+                  1);
+    }
+    void ClickOnScreen(int32_t id) {
+        int32_t x = 0;
+        int32_t y = 0;
+        Centre(id, &x, &y);
+        mDisplay->PushMotion(x, y);
+        mDisplay->PushButton(nPlatform::kButtonLeft, true, x, y);
+        for (int32_t i = 0; i < 100 && PollInput(0) != kPollLeftPressed; ++i) {
+        }
+        ASSERT_EQ(GetInputState().leftDown, 1);
+        mDisplay->PushButton(nPlatform::kButtonLeft, false, x, y);
+        cAIRequester* hit = RequesterAt(x, y, true);
+        ASSERT_EQ(hit, mWindow);
+        int32_t localX = 0;
+        int32_t localY = 0;
+        cAIRequester::ScreenToLocalInt(hit, x, y, &localX, &localY);
+        cAIButton* gadget = cAIRequester::GadgetAt(hit, localX, localY);
+        ASSERT_NE(gadget, nullptr);
+        ASSERT_EQ(gadget->mId, id);
+        HandleGadgetPress(hit, gadget, kGadgetPressLeft);
+        for (int32_t i = 0; i < 100 && PollInput(0) != kPollNothing; ++i) {
+        }
+        EXPECT_EQ(GetInputState().leftDown, 0);
+    }
+    uint32_t ShownColor(int32_t id) const {
+        int32_t x = 0;
+        int32_t y = 0;
+        Centre(id, &x, &y);
+        return Screen(x, y);
+    }
+
+    cParameterAngle* mAngle = nullptr;
+    cParameterAngleDefaultGUI* mEditor = nullptr;
+};
+
+TEST_F(KeyButtonsOnScreenTest, ClicksStepBetweenTheKeysAndToggleTheKey) {
+    ASSERT_NE(mEditor->PreviousKeyId(), -1);
+    // Between the keys both step buttons show their plain icons, the key button the empty key.
+    EXPECT_EQ(ShownColor(mEditor->PreviousKeyId()), Rgb(KeyIconColor(u"FX-KeyframePrevious.dip")));
+    EXPECT_EQ(ShownColor(mEditor->NextKeyId()), Rgb(KeyIconColor(u"FX-KeyframeNext.dip")));
+    EXPECT_EQ(ShownColor(mEditor->KeyId()), Rgb(KeyIconColor(u"FX-KeyframeOff.dip")));
+
+    // The parameter follows its key list, as the document's filters do when the time moves.
+    nParameterTest::cRefreshOnKeyChange follow(*mAngle);
+    ClickOnScreen(mEditor->NextKeyId());
+    EXPECT_EQ(mFilter.KeyList()->currentTime, 10.0);
+    EXPECT_EQ(mAngle->KeyState(), kKeyStateAtKey);
+    EXPECT_EQ(mAngle->Value(), 100.0);
+    // At the last key nothing lies after: the next-key icon shows inverted, the key button the set key.
+    EXPECT_EQ(ShownColor(mEditor->NextKeyId()), Rgb(InvertedKeyIconColor(u"FX-KeyframeNext.dip")));
+    EXPECT_EQ(ShownColor(mEditor->PreviousKeyId()), Rgb(KeyIconColor(u"FX-KeyframePrevious.dip")));
+    EXPECT_TRUE(Selected(mEditor->KeyId()));
+
+    ClickOnScreen(mEditor->PreviousKeyId());
+    EXPECT_EQ(mFilter.KeyList()->currentTime, 1.0);
+    EXPECT_EQ(mAngle->Value(), 10.0);
+    EXPECT_EQ(ShownColor(mEditor->PreviousKeyId()), Rgb(InvertedKeyIconColor(u"FX-KeyframePrevious.dip")));
+    EXPECT_EQ(ShownColor(mEditor->NextKeyId()), Rgb(KeyIconColor(u"FX-KeyframeNext.dip")));
+
+    // The key button takes the key at frame 1 away; what is left is the key at 10.
+    ClickOnScreen(mEditor->KeyId());
+    EXPECT_EQ(mAngle->KeyCount(), 1);
+    EXPECT_NE(mAngle->KeyState(), kKeyStateAtKey);
+    EXPECT_FALSE(Selected(mEditor->KeyId()));
+    EXPECT_EQ(ShownColor(mEditor->PreviousKeyId()), Rgb(InvertedKeyIconColor(u"FX-KeyframePrevious.dip")));
 }
 
 // ---- vector grid ----
