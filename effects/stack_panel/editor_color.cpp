@@ -444,9 +444,6 @@ void cParameterColorAlphaDefaultGUI::Update(int32_t reason) {
 
 // ---- cParameterColorUnmultipliedDefaultGUI --------------------------------------------------------------------------
 
-namespace {
-
-// The host of an editor's pick: the panel's routing, and a render of the preview through the editor's group.
 cPickerContextHost EditorPickHost(cParameterGUI* editor) {
     cPickerContextHost host = CanvasPickHost();
     host.rerender = [editor] {
@@ -459,8 +456,6 @@ cPickerContextHost EditorPickHost(cParameterGUI* editor) {
     };
     return host;
 }
-
-} // namespace
 
 cParameterColorUnmultipliedDefaultGUI::cParameterColorUnmultipliedDefaultGUI(cGroupGUI* group,
                                                                              cParameterColorUnmultiplied* parameter)

@@ -155,6 +155,9 @@ void CommitCanvasColor(cParameterColorUnmultiplied& parameter, cRGBAPixel sample
 // (the filter captures its input) but no canvas event reaches it.
 void SetCanvasPickHost(cPickerContextHost host);
 const cPickerContextHost& CanvasPickHost();
+// The host of an editor's pick: the panel's routing, with a rerender that switches the panel's preview on and tells
+// the editor's group of the change.
+cPickerContextHost EditorPickHost(cParameterGUI* editor);
 
 // Localised texts of the colour editors.
 constexpr uint32_t kTextAlphaLabel = 25808;

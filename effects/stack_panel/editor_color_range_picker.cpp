@@ -141,24 +141,11 @@ cIntRect RangePickRect(int32_t x, int32_t y, int32_t width, int32_t height) {
     return rect;
 }
 
-cPickerContextHost RangePickHost(cParameterGUI* editor) {
-    cPickerContextHost host = CanvasPickHost();
-    host.rerender = [editor] {
-        if (cStackGUI* panel = cStackGUI::Current()) {
-            panel->SetPreview(true);
-        }
-        if (editor->Group() != nullptr) {
-            editor->Group()->ParameterChanged();
-        }
-    };
-    return host;
-}
-
 } // namespace
 
 cParameterColorRangePickerDefaultGUI::cParameterColorRangePickerDefaultGUI(cGroupGUI* group,
                                                                            cParameterColorRangePicker* parameter)
-    : cParameterGUI(group, parameter), mPickerParameter(parameter), mPick(parameter->Filter(), RangePickHost(this)) {
+    : cParameterGUI(group, parameter), mPickerParameter(parameter), mPick(parameter->Filter(), EditorPickHost(this)) {
     mPick.onEnded = [this](int32_t gadgetId) {
         // Only a button of this build: after a rebuild the id may name another gadget.
         const bool ours = gadgetId == mSwatchId || gadgetId == mAddToleranceId || gadgetId == mRemoveToleranceId ||
