@@ -29,7 +29,8 @@
 
 namespace {
 
-constexpr const char* kImageStackScriptCommands[] = {"cv_line", "cv_rect", "cv_imagepush", "cv_imagepop", "cv_undo"};
+// The commands the program's start-up installs; "cv_undo" is the script table's own row and keeps its handler.
+constexpr const char* kImageStackScriptCommands[] = {"cv_line", "cv_rect", "cv_imagepush", "cv_imagepop"};
 
 // The headless main window with the airbrush current, as the drawing scripts have it.
 class ImageStackScriptTest : public cAirbrushScriptTest {

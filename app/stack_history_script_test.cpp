@@ -152,7 +152,13 @@ TEST_F(StackHistoryScriptTest, EachClipKeepsItsOwnStackAndHistory) {
     // A change the idle turn has not seen yet: leaving the clip records it in this clip's history.
     cStackGUI::Current()->LoadStackFromFile(PathOf(StackFile(22)));
 
-    auto* other = new cMultiProject(first->mWidth, first->mHeight, cWString(u"other"), 24.0, 1.0, 0, 0, mDocument);
+    // The second clip is the test's own: it closes before the fixture deletes the document it names, or it would stay
+    // in the program's clip list pointing at a deleted document.
+    struct cStackHistoryClipCloser {
+        void operator()(cMultiProject* clip) const { cMultiProject::Close(clip); }
+    };
+    const std::unique_ptr<cMultiProject, cStackHistoryClipCloser> other(
+        new cMultiProject(first->mWidth, first->mHeight, cWString(u"other"), 24.0, 1.0, 0, 0, mDocument));
     ASSERT_NE(MakeProjectCurrent(other->mId), 0u);
     EXPECT_EQ(first->mStackHistory.Count(), 2);
     EXPECT_EQ(other->mStackHistory.Count(), 0);

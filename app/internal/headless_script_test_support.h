@@ -27,6 +27,7 @@
 #include "platform/testing/temp_folder.h"
 #include "script/command_dispatcher.h"
 #include "shell/input_queue.h"
+#include "tools/framework/paint_context.h"
 #include "shell/main_window.h"
 #include "shell/program_entry.h"
 
@@ -58,9 +59,12 @@ protected:
     }
 
     // Closes the documents the test opened and drops the configuration; a test's own tear-down (and
-    // SetMainWindowSeams({})) comes first.
+    // SetMainWindowSeams({})) comes first. The program never deletes its last clip without making another current
+    // (closing the last project opens an empty one), so nothing rebinds the main paint context here: it goes back to
+    // its zero start rather than keep pointing at a deleted clip for the next test of the process.
     void TearDown() override {
         CloseDocumentsOpenedSince(mDocumentsBefore);
+        GetMainPaintContext() = cPaintContext{};
         nPackSources::InstallHooks(nullptr);
         cConfigManager::Destroy();
         ResetInputQueue();
