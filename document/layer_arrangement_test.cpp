@@ -563,7 +563,7 @@ TEST_F(LayerArrangement, NewLayerFromAnImageLayerCopiesThePicture) {
     }
 }
 
-// The refusal of a selection above 3000 frames warns; the requesters offer the Part's defaults.
+// The refusal of a selection above 3000 frames warns; the requesters offer their defaults.
 TEST_F(LayerArrangement, RefusalsAndRequesters) {
     Layers({{"Long", kImage, 0, 4000}}, 0, 0);
     SelectImages(0, 3001);
