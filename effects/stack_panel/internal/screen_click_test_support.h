@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 
 #include "gui/button.h"
 #include "gui/event_dispatch.h"
@@ -14,8 +15,10 @@
 
 // Clicks the left button at the centre of gadget `id` of `window` on the screen: the press goes through the
 // pointer's routing (the requester and the gadget under the pointer, then the toolkit's press handling) and the
-// release comes from the display's queue. The window must show the gadget on the screen.
-inline void ClickGadgetOnScreen(nPlatform::cHeadlessDisplay* display, cAIRequester* window, int32_t id) {
+// release comes from the display's queue. The window must show the gadget on the screen. `afterRelease` queues
+// input that follows the click (say, the key that ends what the click started).
+inline void ClickGadgetOnScreen(nPlatform::cHeadlessDisplay* display, cAIRequester* window, int32_t id,
+                                const std::function<void()>& afterRelease = {}) {
     const cAIButton* target = cAIRequester::FindGadget(window, id);
     ASSERT_NE(target, nullptr) << id;
     int32_t x = 0;
@@ -27,6 +30,8 @@ inline void ClickGadgetOnScreen(nPlatform::cHeadlessDisplay* display, cAIRequest
     }
     ASSERT_EQ(GetInputState().leftDown, 1);
     display->PushButton(nPlatform::kButtonLeft, false, x, y);
+    if (afterRelease)
+        afterRelease();
     cAIRequester* hit = RequesterAt(x, y, true);
     ASSERT_EQ(hit, window);
     int32_t localX = 0;
