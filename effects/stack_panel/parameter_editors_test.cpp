@@ -691,10 +691,10 @@ TEST(VectorGridCountTest, CountsStayWithinTheClipAndTheGridLimit) {
             << c.count << " " << c.clipSide << " " << c.other;
 }
 
-class VectorGridEditorTest : public ParameterEditorsTest {
+class VectorGridEditorTest : public EditorsOnScreenTest {
 protected:
     void SetUp() override {
-        ParameterEditorsTest::SetUp();
+        EditorsOnScreenTest::SetUp();
         mGrid = new cParameterArrayVector(&mFilter, cWString(u"Grid"), cArrayVector(20, 15), false, 100, 0,
                                           cWString(u"Motion"));
         mGrid->SetSizeCallback([this](int32_t w, int32_t h) {
@@ -756,6 +756,16 @@ TEST_F(VectorGridEditorTest, DialogAsksForClampedCountsAndOkResizesTheGrid) {
     Run({Event(212, G::kWidthJog, 6), Typed(u"\r")});
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[1], (std::pair<int32_t, int32_t>{10, 20}));
+}
+
+// The button takes the press, so a click where it shows reaches its release and opens the dialog.
+TEST_F(VectorGridEditorTest, AClickOnTheButtonOpensTheDialog) {
+    gGridDialogSteps = {Read(), Event(201, cParameterArrayVectorDefaultGUI::kDialogCancel)};
+    gNextGridDialogStep = 0;
+    ClickOnScreen(mEditor->ButtonId());
+    EXPECT_EQ(shown, (std::vector<std::string>{"20x15"}));
+    EXPECT_EQ(FindModalRequester(), nullptr);
+    EXPECT_TRUE(requests.empty());
 }
 
 TEST_F(VectorGridEditorTest, EscapeAndCancelCloseWithoutAsking) {
