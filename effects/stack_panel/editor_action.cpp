@@ -221,8 +221,7 @@ void cParameterActionIconsGUI::RemoveGadgets(nHierarchicalGUI::cGUIContext& cont
 
 int32_t cParameterActionIconsGUI::HandleEvent(cAIRequester* requester, uint32_t code, void* data) {
     // The icons hold the press: taking it lets the toolkit follow it to its release.
-    if (code == kEventGadgetDown &&
-        ActionEntryOfId(mButtonIds, EventGadget(data), mAction->EntryValues().Count()) >= 0)
+    if (code == kEventGadgetDown && ActionEntryOfId(mButtonIds, EventGadget(data), mAction->EntryValues().Count()) >= 0)
         return 1;
     const int32_t entry =
         code == kEventGadgetUp ? ActionEntryOfId(mButtonIds, EventGadget(data), mAction->EntryValues().Count()) : -1;

@@ -577,7 +577,8 @@ protected:
 
 // The buttons of every action style take the press, so a click on them reaches its release and commits the entry.
 TEST_F(EditorsOnScreenTest, ClicksOnActionButtonsCommitTheirEntries) {
-    cParameterAction* buttons = AddEditedAction(mFilter, kActionStyleButtons, {u"Clear", u"Fill", u"Mirror"}, {3, 5, 8});
+    cParameterAction* buttons =
+        AddEditedAction(mFilter, kActionStyleButtons, {u"Clear", u"Fill", u"Mirror"}, {3, 5, 8});
     cParameterAction* toggles =
         AddEditedAction(mFilter, kActionStyleToggleButtons, {u"Left", u"Centre", u"Right"}, {1, 2, 3}, 2);
     cParameterAction* icons = AddEditedAction(mFilter, kActionStyleIcons, {u"Pen", u"Brush"}, {4, 6});
