@@ -103,6 +103,9 @@ void cParameterActionButtonsGUI::RelabelButtons() {
 }
 
 int32_t cParameterActionButtonsGUI::HandleEvent(cAIRequester* requester, uint32_t code, void* data) {
+    // The buttons hold the press: taking it lets the toolkit follow it to its release.
+    if (code == kEventGadgetDown && EntryOfButton(EventGadget(data)) >= 0)
+        return 1;
     const int32_t entry = code == kEventGadgetUp ? EntryOfButton(EventGadget(data)) : -1;
     if (entry < 0)
         return cSimpleParameterGUI<int>::HandleEvent(requester, code, data);
@@ -121,6 +124,9 @@ void cParameterActionButtonsGUI::Update(int32_t reason) {
 cParameterActionButtonsToggleExclusiveGUI::~cParameterActionButtonsToggleExclusiveGUI() = default;
 
 int32_t cParameterActionButtonsToggleExclusiveGUI::HandleEvent(cAIRequester* requester, uint32_t code, void* data) {
+    // The buttons hold the press: taking it lets the toolkit follow it to its release.
+    if (code == kEventGadgetDown && EntryOfButton(EventGadget(data)) >= 0)
+        return 1;
     const int32_t entry = code == kEventGadgetUp ? EntryOfButton(EventGadget(data)) : -1;
     if (entry < 0)
         return cSimpleParameterGUI<int>::HandleEvent(requester, code, data);
@@ -214,6 +220,9 @@ void cParameterActionIconsGUI::RemoveGadgets(nHierarchicalGUI::cGUIContext& cont
 }
 
 int32_t cParameterActionIconsGUI::HandleEvent(cAIRequester* requester, uint32_t code, void* data) {
+    // The icons hold the press: taking it lets the toolkit follow it to its release.
+    if (code == kEventGadgetDown && ActionEntryOfId(mButtonIds, EventGadget(data), mAction->EntryValues().Count()) >= 0)
+        return 1;
     const int32_t entry =
         code == kEventGadgetUp ? ActionEntryOfId(mButtonIds, EventGadget(data), mAction->EntryValues().Count()) : -1;
     if (entry < 0)

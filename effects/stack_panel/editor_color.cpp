@@ -286,6 +286,9 @@ bool cParameterColorDefaultGUI::PickFromScreen(cRGBAPixel* picked, bool checkerb
 }
 
 int32_t cParameterColorDefaultGUI::HandleEvent(cAIRequester* window, uint32_t code, void* data) {
+    // The swatch holds the press: taking it lets the toolkit follow it to its release, which picks.
+    if (code == kEventGadgetDown && mSwatchId != -1 && EventGadget(data) == mSwatchId)
+        return 1;
     if (code == kEventGadgetUp) {
         const int32_t id = EventGadget(data);
         if (id != -1 && id == mSwatchId) {
@@ -390,6 +393,9 @@ int32_t cParameterColorAlphaDefaultGUI::HandleEvent(cAIRequester* window, uint32
     if (id == -1) {
         return cParameterGUI::HandleEvent(window, code, data);
     }
+    if (code == kEventGadgetDown && id == mSwatchId) {
+        return 1; // the swatch holds the press: taking it lets the toolkit follow it to its release
+    }
     if (code == kEventGadgetDown && id == mAlphaJogId) {
         sJogAlpha = mColor->Value().a;
         return 1;
@@ -477,6 +483,9 @@ void cParameterColorUnmultipliedDefaultGUI::CreateGadgets(nHierarchicalGUI::cGUI
 }
 
 int32_t cParameterColorUnmultipliedDefaultGUI::HandleEvent(cAIRequester* window, uint32_t code, void* data) {
+    // The swatch holds the press: taking it lets the toolkit follow it to its release, which picks.
+    if (code == kEventGadgetDown && mSwatchId != -1 && EventGadget(data) == mSwatchId)
+        return 1;
     if (code == kEventGadgetUp) {
         const int32_t id = EventGadget(data);
         if (id != -1 && id == mSwatchId) {

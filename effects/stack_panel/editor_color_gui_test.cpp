@@ -11,6 +11,7 @@
 #include "effects/params/parameter_color.h"
 #include "effects/stack_panel/editor_color.h"
 #include "effects/stack_panel/editor_color_range_picker.h"
+#include "effects/stack_panel/internal/screen_click_test_support.h"
 #include "effects/stack_panel/parameter_editor.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/internal/toolkit_codes.h"
@@ -341,6 +342,60 @@ TEST_F(ColorEditorScreenTest, TheRangePickersButtonsSetWidenAndNarrowTheLinkedRa
     // A refresh forgets the last colour.
     editor->Update(0);
     EXPECT_EQ(GadgetColor(editor->SwatchId()), 0x000000u);
+}
+
+// The range picker's buttons take the press, so a click where they show reaches its release and starts a pick.
+TEST_F(ColorEditorScreenTest, ClicksOnTheRangePickersButtonsStartAPick) {
+    auto* picker = new cParameterColorRangePicker(&mFilter, 0, cWString(u"Pick"));
+    Build({picker});
+    auto* editor = Editor<cParameterColorRangePickerDefaultGUI>(0);
+    ASSERT_NE(editor, nullptr);
+    // The toolkit's own input dispatch, as every requester made by the toolkit has it.
+    mPanel->mInputHandler = cAIRequester::DispatchInput;
+    for (int32_t id : {editor->SwatchId(), editor->AddToleranceId(), editor->RemoveToleranceId(),
+                       editor->AddSoftnessId(), editor->RemoveSoftnessId()}) {
+        ClickGadgetOnScreen(mDisplay, mPanel, id);
+        ASSERT_EQ(mRouted.size(), 1u) << id;
+        EXPECT_TRUE(editor->Pick().IsRunning()) << id;
+        // The panel abandons the pick before the next button.
+        mRouted.back()->OnToolLeave();
+        EXPECT_FALSE(editor->Pick().IsRunning()) << id;
+    }
+}
+
+// The swatches take the press, so a click where they show reaches its release and starts the eyedropper (which
+// takes the colour of the window clicked next) or the pick on the canvas.
+TEST_F(ColorEditorScreenTest, ClicksOnTheSwatchesStartTheirPicks) {
+    const cRGBAPixel start = GuiRgba(10, 20, 30, 255);
+    auto* plain = new cParameterColor(&mFilter, cWString(u"tint"), &start, false, 0, 0, cWString(u"Tint"));
+    auto* alpha = new cParameterColorAlpha(&mFilter, cWString(u"glow"), &start, false, 0, 0, cWString(u"Glow"));
+    auto* key = new cParameterColorUnmultiplied(&mFilter, cWString(u"key"), &start, false, 0, 0, cWString(u"Key"));
+    Build({plain, alpha, key});
+    mPanel->mInputHandler = cAIRequester::DispatchInput;
+    auto* plainEditor = Editor<cParameterColorDefaultGUI>(0);
+    auto* alphaEditor = Editor<cParameterColorAlphaDefaultGUI>(1);
+    auto* keyEditor = Editor<cParameterColorUnmultipliedDefaultGUI>(2);
+    ASSERT_NE(plainEditor, nullptr);
+    ASSERT_NE(alphaEditor, nullptr);
+    ASSERT_NE(keyEditor, nullptr);
+    // The click that follows lands on the other window.
+    const auto clickOnSource = [this] {
+        const int32_t x = mSource->mX + 20;
+        const int32_t y = mSource->mY + 10;
+        mDisplay->PushMotion(x, y);
+        mDisplay->PushButton(nPlatform::kButtonLeft, true, x, y);
+        mDisplay->PushButton(nPlatform::kButtonLeft, false, x, y);
+    };
+    ClickGadgetOnScreen(mDisplay, mPanel, plainEditor->SwatchId(), clickOnSource);
+    EXPECT_EQ(GuiText(plain->Value()), "51 102 153 255");
+    ClickGadgetOnScreen(mDisplay, mPanel, alphaEditor->SwatchId(), clickOnSource);
+    EXPECT_EQ(GuiText(alpha->Value()), "51 102 153 255"); // the alpha stays the editor's own
+    EXPECT_EQ(mFilter.edited.size(), 2u);
+
+    ClickGadgetOnScreen(mDisplay, mPanel, keyEditor->SwatchId());
+    ASSERT_EQ(mRouted.size(), 1u);
+    EXPECT_EQ(mFilter.GetCaptureMode(), cFilter::kCaptureInput);
+    mRouted.back()->OnToolLeave();
 }
 
 } // namespace

@@ -217,7 +217,7 @@ void cParameterColorRangePickerDefaultGUI::RemoveGadgets(nHierarchicalGUI::cGUIC
 }
 
 int32_t cParameterColorRangePickerDefaultGUI::HandleEvent(cAIRequester* window, uint32_t code, void* data) {
-    if (code == kEventGadgetUp) {
+    if (code == kEventGadgetDown || code == kEventGadgetUp) {
         const int32_t id = EventGadget(data);
         const struct {
             int32_t gadget;
@@ -229,7 +229,9 @@ int32_t cParameterColorRangePickerDefaultGUI::HandleEvent(cAIRequester* window, 
                        {mRemoveSoftnessId, eRangePick::kExcludeSoftness}};
         for (const auto& b : buttons) {
             if (id != -1 && id == b.gadget) {
-                StartPick(id, b.pick);
+                // The buttons hold the press: taking it lets the toolkit follow it to its release, which picks.
+                if (code == kEventGadgetUp)
+                    StartPick(id, b.pick);
                 return 1;
             }
         }

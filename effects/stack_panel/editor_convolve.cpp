@@ -101,6 +101,9 @@ void cParameterConvolveMatrixDefaultGUI::ShowButtonState() {
 }
 
 int32_t cParameterConvolveMatrixDefaultGUI::HandleEvent(cAIRequester* window, uint32_t code, void* data) {
+    // The button holds the press: taking it lets the toolkit follow it to its release.
+    if (code == kEditorEventPressed && mButtonId != -1 && EventGadget(data) == mButtonId)
+        return 1;
     if (code == kEditorEventReleased && mButtonId != -1 && EventGadget(data) == mButtonId) {
         if (mMatrixWindow != nullptr)
             CloseMatrixWindow();

@@ -4,6 +4,7 @@
 
 #include "effects/params/parameter_convolve.h"
 #include "effects/stack_panel/internal/editor_screen_test_support.h"
+#include "effects/stack_panel/internal/screen_click_test_support.h"
 #include "gui/interface_scale.h"
 
 namespace {
@@ -66,6 +67,19 @@ TEST_F(ConvolveEditorTest, TheButtonOpensAWindowWithOneCellPerCoefficientAndTheC
     ReleaseGadget(mPanel, editor->ButtonId());
     EXPECT_EQ(editor->MatrixWindow(), nullptr);
     EXPECT_FALSE(IsRequesterValid(window));
+    EXPECT_FALSE(mPanel->IsGadgetSelected(editor->ButtonId()));
+}
+
+// The button takes the press, so a click where it shows reaches its release: it opens the window, then closes it.
+TEST_F(ConvolveEditorTest, ClicksOnTheButtonOpenAndCloseTheWindow) {
+    cParameterConvolveMatrixDefaultGUI* editor = AddEditor(3);
+    ASSERT_NE(editor, nullptr);
+    Build();
+    ClickGadgetOnScreen(mDisplay, mPanel, editor->ButtonId());
+    EXPECT_NE(editor->MatrixWindow(), nullptr);
+    EXPECT_TRUE(mPanel->IsGadgetSelected(editor->ButtonId()));
+    ClickGadgetOnScreen(mDisplay, mPanel, editor->ButtonId());
+    EXPECT_EQ(editor->MatrixWindow(), nullptr);
     EXPECT_FALSE(mPanel->IsGadgetSelected(editor->ButtonId()));
 }
 

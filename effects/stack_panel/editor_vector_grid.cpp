@@ -66,6 +66,9 @@ void cParameterArrayVectorDefaultGUI::RemoveGadgets(nHierarchicalGUI::cGUIContex
 }
 
 int32_t cParameterArrayVectorDefaultGUI::HandleEvent(cAIRequester* requester, uint32_t code, void* data) {
+    // The button holds the press: taking it lets the toolkit follow it to its release.
+    if (code == kEventGadgetDown && mButtonId != -1 && EventGadget(data) == mButtonId)
+        return 1;
     if (code != kEventGadgetUp || mButtonId == -1 || EventGadget(data) != mButtonId)
         return cSimpleParameterGUI<cArrayVector>::HandleEvent(requester, code, data);
     RunDialog();

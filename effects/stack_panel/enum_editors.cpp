@@ -196,12 +196,15 @@ void cParameterEnumButtonsGUI::RemoveGadgets(cGUIContext& context) {
 }
 
 int32_t cParameterEnumButtonsGUI::HandleEvent(cAIRequester* window, uint32_t code, void* data) {
-    if (code == kEditorEventReleased) {
+    if (code == kEditorEventPressed || code == kEditorEventReleased) {
         const int32_t id = EventGadget(data);
         const int32_t choosable = ChoosableButtons();
         for (int32_t i = 0; id >= 0 && i < choosable; ++i) {
             if (mButtonIds[size_t(i)] != id)
                 continue;
+            // The buttons hold the press: taking it lets the toolkit follow it to its release.
+            if (code == kEditorEventPressed)
+                return 1;
             // The setter calls back Update (0).
             if (i < mEnumeration->EntryValues().Count())
                 mEnumeration->SetValue(mEnumeration->EntryValues()[i]);

@@ -19,10 +19,10 @@
 #include "effects/params/parameter_group.h"
 #include "effects/params/parameter_integer.h"
 #include "effects/stack_panel/enum_editors.h"
+#include "effects/stack_panel/internal/screen_click_test_support.h"
 #include "effects/stack_panel/number_editors.h"
 #include "foundation/random.h"
 #include "gui/button.h"
-#include "gui/gadget_press.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/internal/toolkit_codes.h"
 #include "gui/menu.h"
@@ -184,36 +184,11 @@ protected:
         return blender;
     }
 
-    // A click of the left button where a gadget of a row window shows on the screen: the press goes through the
-    // pointer's routing (the requester and the gadget under the pointer, then the toolkit's press handling) and the
-    // release comes from the display's queue.
+    // A click of the left button where a gadget of a row window shows on the screen, routed as a user's click is.
     void ClickOnScreen(cAIRequester* window, int32_t id) {
         ASSERT_TRUE(mDisplay->ResizeFrameBuffer(800, 600));
         ASSERT_EQ(DisplayResized(mRecord), 1);
-        const cAIButton* target = cAIRequester::FindGadget(window, id);
-        ASSERT_NE(target, nullptr) << id;
-        int32_t x = 0;
-        int32_t y = 0;
-        ASSERT_EQ(window->GadgetToScreen(id, (target->mX2 - target->mX1) / 2, (target->mY2 - target->mY1) / 2, &x, &y),
-                  1);
-        mDisplay->PushMotion(x, y);
-        mDisplay->PushButton(nPlatform::kButtonLeft, true, x, y);
-        for (int32_t i = 0; i < 100 && PollInput(0) != kPollLeftPressed; ++i) {
-        }
-        ASSERT_EQ(GetInputState().leftDown, 1);
-        mDisplay->PushButton(nPlatform::kButtonLeft, false, x, y);
-        cAIRequester* hit = RequesterAt(x, y, true);
-        ASSERT_EQ(hit, window);
-        int32_t localX = 0;
-        int32_t localY = 0;
-        cAIRequester::ScreenToLocalInt(hit, x, y, &localX, &localY);
-        cAIButton* gadget = cAIRequester::GadgetAt(hit, localX, localY);
-        ASSERT_NE(gadget, nullptr);
-        ASSERT_EQ(gadget->mId, id);
-        HandleGadgetPress(hit, gadget, kGadgetPressLeft);
-        for (int32_t i = 0; i < 100 && PollInput(0) != kPollNothing; ++i) {
-        }
-        EXPECT_EQ(GetInputState().leftDown, 0);
+        ClickGadgetOnScreen(mDisplay, window, id);
     }
     // An event of a gadget of a row window, as the toolkit hands it to the window's callback.
     static int64_t Send(cAIRequester* window, uint32_t code, int32_t id, int32_t value = 0) {
@@ -775,6 +750,13 @@ TEST_F(FilterRowsTest, EnumerationEditorsShowAndStoreTheChosenEntry) {
     side[1]->SetValue(kNowhere);
     EXPECT_EQ(Label(w, field->ValueFieldId()), "*****");
     EXPECT_EQ(selected(buttons->ButtonIds()), (std::vector<bool>{false, false, false}));
+
+    // The buttons and the icons take the press, so a click where they show reaches its release and stores the entry.
+    ClickOnScreen(w, buttons->ButtonIds()[1]);
+    EXPECT_EQ(side[1]->Value(), kRight);
+    EXPECT_EQ(selected(buttons->ButtonIds()), (std::vector<bool>{false, true, false}));
+    ClickOnScreen(w, icons->ButtonIds()[2]);
+    EXPECT_EQ(side[2]->Value(), kRight);
 }
 
 // ---- The editor factory -----------------------------------------------------------------------------------------

@@ -20,11 +20,11 @@
 #include "effects/stack_panel/editor_angle.h"
 #include "effects/stack_panel/editor_bool.h"
 #include "effects/stack_panel/editor_vector_grid.h"
+#include "effects/stack_panel/internal/screen_click_test_support.h"
 #include "effects/stack_panel/parameter_editor.h"
 #include "foundation/internal/text_test_support.h"
 #include "foundation/wide_string_list.h"
 #include "gui/button.h"
-#include "gui/gadget_press.h"
 #include "gui/input_state.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/modal_loop.h"
@@ -558,10 +558,10 @@ uint32_t InvertedKeyIconColor(const std::u16string& name) {
     return 0xff000000u | (0xffffffu - (c & 0xffffffu));
 }
 
-// The key buttons of a keyed parameter clicked where they show on the screen: the press goes through the pointer's
-// routing (the requester and the gadget under the pointer, then the toolkit's press handling) and the release comes
-// from the display's queue, as a user's click does.
-class KeyButtonsOnScreenTest : public ParameterEditorsTest {
+// Editors whose gadgets are clicked where they show on the screen: the press goes through the pointer's routing (the
+// requester and the gadget under the pointer, then the toolkit's press handling) and the release comes from the
+// display's queue, as a user's click does.
+class EditorsOnScreenTest : public ParameterEditorsTest {
 protected:
     void SetUp() override {
         ParameterEditorsTest::SetUp();
@@ -571,6 +571,48 @@ protected:
         mWindow->FlushRect(0, 0, mWindow->mWidth, mWindow->mHeight);
         // The toolkit's own input dispatch, as every requester made by the toolkit has it.
         mWindow->mInputHandler = cAIRequester::DispatchInput;
+    }
+    void ClickOnScreen(int32_t id) { ClickGadgetOnScreen(mDisplay, mWindow, id); }
+};
+
+// The buttons of every action style take the press, so a click on them reaches its release and commits the entry.
+TEST_F(EditorsOnScreenTest, ClicksOnActionButtonsCommitTheirEntries) {
+    cParameterAction* buttons =
+        AddEditedAction(mFilter, kActionStyleButtons, {u"Clear", u"Fill", u"Mirror"}, {3, 5, 8});
+    cParameterAction* toggles =
+        AddEditedAction(mFilter, kActionStyleToggleButtons, {u"Left", u"Centre", u"Right"}, {1, 2, 3}, 2);
+    cParameterAction* icons = AddEditedAction(mFilter, kActionStyleIcons, {u"Pen", u"Brush"}, {4, 6});
+    auto* buttonsEditor = Build<cParameterActionButtonsGUI>(buttons);
+    ASSERT_NE(buttonsEditor, nullptr);
+    Remove();
+    auto* togglesEditor = Build<cParameterActionButtonsToggleExclusiveGUI>(toggles);
+    ASSERT_NE(togglesEditor, nullptr);
+    Remove();
+    auto* iconsEditor = Build<cParameterActionIconsGUI>(icons);
+    ASSERT_NE(iconsEditor, nullptr);
+    struct cCase {
+        cParameterAction* action;
+        int32_t button;
+        int32_t value;
+    };
+    const cCase cases[] = {
+        {buttons, buttonsEditor->ButtonId(1), 5},
+        {toggles, togglesEditor->ButtonId(2), 3},
+        {toggles, togglesEditor->ButtonId(2), -1}, // the chosen toggle clicked again clears the choice
+        {icons, iconsEditor->ButtonId(1), 6},
+    };
+    for (const cCase& c : cases) {
+        ClickOnScreen(c.button);
+        EXPECT_EQ(c.action->Value(), c.value) << c.button;
+    }
+    EXPECT_EQ(mFilter.edited.size(), 4u);
+}
+
+// The key buttons of a keyed parameter clicked where they show on the screen.
+class KeyButtonsOnScreenTest : public EditorsOnScreenTest {
+protected:
+    void SetUp() override {
+        EditorsOnScreenTest::SetUp();
         SetThemeIconLoader(&LoadKeyIcon);
         mAngle = new cParameterAngle(&mFilter, cWString(u"Direction"), 0.0, false, 0, 0, cWString(u"Direction"));
         mFilter.AddParameter(mAngle);
@@ -591,29 +633,6 @@ protected:
         ASSERT_NE(gadget, nullptr) << id;
         ASSERT_EQ(mWindow->GadgetToScreen(id, (gadget->mX2 - gadget->mX1) / 2, (gadget->mY2 - gadget->mY1) / 2, x, y),
                   1);
-    }
-    void ClickOnScreen(int32_t id) {
-        int32_t x = 0;
-        int32_t y = 0;
-        Centre(id, &x, &y);
-        mDisplay->PushMotion(x, y);
-        mDisplay->PushButton(nPlatform::kButtonLeft, true, x, y);
-        for (int32_t i = 0; i < 100 && PollInput(0) != kPollLeftPressed; ++i) {
-        }
-        ASSERT_EQ(GetInputState().leftDown, 1);
-        mDisplay->PushButton(nPlatform::kButtonLeft, false, x, y);
-        cAIRequester* hit = RequesterAt(x, y, true);
-        ASSERT_EQ(hit, mWindow);
-        int32_t localX = 0;
-        int32_t localY = 0;
-        cAIRequester::ScreenToLocalInt(hit, x, y, &localX, &localY);
-        cAIButton* gadget = cAIRequester::GadgetAt(hit, localX, localY);
-        ASSERT_NE(gadget, nullptr);
-        ASSERT_EQ(gadget->mId, id);
-        HandleGadgetPress(hit, gadget, kGadgetPressLeft);
-        for (int32_t i = 0; i < 100 && PollInput(0) != kPollNothing; ++i) {
-        }
-        EXPECT_EQ(GetInputState().leftDown, 0);
     }
     uint32_t ShownColor(int32_t id) const {
         int32_t x = 0;
@@ -673,10 +692,10 @@ TEST(VectorGridCountTest, CountsStayWithinTheClipAndTheGridLimit) {
             << c.count << " " << c.clipSide << " " << c.other;
 }
 
-class VectorGridEditorTest : public ParameterEditorsTest {
+class VectorGridEditorTest : public EditorsOnScreenTest {
 protected:
     void SetUp() override {
-        ParameterEditorsTest::SetUp();
+        EditorsOnScreenTest::SetUp();
         mGrid = new cParameterArrayVector(&mFilter, cWString(u"Grid"), cArrayVector(20, 15), false, 100, 0,
                                           cWString(u"Motion"));
         mGrid->SetSizeCallback([this](int32_t w, int32_t h) {
@@ -738,6 +757,16 @@ TEST_F(VectorGridEditorTest, DialogAsksForClampedCountsAndOkResizesTheGrid) {
     Run({Event(212, G::kWidthJog, 6), Typed(u"\r")});
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[1], (std::pair<int32_t, int32_t>{10, 20}));
+}
+
+// The button takes the press, so a click where it shows reaches its release and opens the dialog.
+TEST_F(VectorGridEditorTest, AClickOnTheButtonOpensTheDialog) {
+    gGridDialogSteps = {Read(), Event(201, cParameterArrayVectorDefaultGUI::kDialogCancel)};
+    gNextGridDialogStep = 0;
+    ClickOnScreen(mEditor->ButtonId());
+    EXPECT_EQ(shown, (std::vector<std::string>{"20x15"}));
+    EXPECT_EQ(FindModalRequester(), nullptr);
+    EXPECT_TRUE(requests.empty());
 }
 
 TEST_F(VectorGridEditorTest, EscapeAndCancelCloseWithoutAsking) {
