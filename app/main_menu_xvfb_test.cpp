@@ -37,6 +37,8 @@ constexpr int32_t kMainMenuStripHeight = 17; // interface units at scale 1
 // hold the bar.
 constexpr std::pair<int32_t, int32_t> kRest = {640, 600};
 constexpr int32_t kMainMenuInfoBandRows = 30;
+// The info bar's notice field starts right of its load meter, whose reading follows the machine, not the program.
+constexpr int32_t kMainMenuNoticeLeft = 530;
 
 class MainMenuXvfb : public cXvfbProgramTest {
 protected:
@@ -98,8 +100,16 @@ TEST_F(MainMenuXvfb, LayerMenuAddsALayerThatCtrlZUndoes) {
     EXPECT_NE(title.rfind(" - ", 0), 0u) << "a document name comes first: " << title;
 
     // The info bar along the bottom shows the notices. With the pointer resting at one place, its
-    // readouts stay the same, so the band changes only with the notice: one text always draws the same pixels.
-    auto infoBand = [&] { return InfoBand(kRest.first, kRest.second, kMainMenuInfoBandRows); };
+    // readouts stay the same, so the notice field changes only with the notice: one text always draws the same pixels.
+    auto infoBand = [&] {
+        const std::vector<uint32_t> band = InfoBand(kRest.first, kRest.second, kMainMenuInfoBandRows);
+        const size_t width = band.size() / kMainMenuInfoBandRows;
+        std::vector<uint32_t> notice;
+        for (size_t i = 0; i < band.size(); ++i)
+            if (i % width >= static_cast<size_t>(kMainMenuNoticeLeft))
+                notice.push_back(band[i]);
+        return notice;
+    };
     // Nothing is undone before the menu ran: the band shows the notice of that.
     const std::vector<uint32_t> quiet = infoBand();
     PressKey(XK_z, true);
