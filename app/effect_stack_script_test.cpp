@@ -125,15 +125,6 @@ protected:
         EXPECT_EQ(layer->GetImage(*image, layer->mFirstFrame + f), 1);
         return image;
     }
-    static bool Same(const cRGBABlock& a, const cRGBABlock& b) {
-        if (a.Width() != b.Width() || a.Height() != b.Height())
-            return false;
-        for (int32_t y = 0; y < a.Height(); ++y)
-            for (int32_t x = 0; x < a.Width(); ++x)
-                if (!(a.At(x, y) == b.At(x, y)))
-                    return false;
-        return true;
-    }
 
     // A command of a script and what it answers ("*" for any answer but "-1").
     struct cStep {
@@ -184,7 +175,7 @@ TEST_F(EffectStackScriptTest, AKeyedStackAppliedAndSavedWithTheProjectComesBackO
     std::vector<std::unique_ptr<cRGBABlock>> applied;
     for (int32_t f = 0; f < 3; ++f) {
         applied.push_back(Frame(f));
-        EXPECT_FALSE(Same(*applied[f], *mDrawn[f])) << f;
+        EXPECT_FALSE(SamePixels(*applied[f], *mDrawn[f])) << f;
     }
 
     // The project is closed and the panel emptied; reopening the project brings its stack back.
@@ -199,7 +190,7 @@ TEST_F(EffectStackScriptTest, AKeyedStackAppliedAndSavedWithTheProjectComesBackO
     ASSERT_NE(GetCurrentProject(), nullptr);
     EXPECT_EQ(StackText(), expected);
     for (int32_t f = 0; f < 3; ++f)
-        EXPECT_TRUE(Same(*Frame(f), *applied[f])) << f;
+        EXPECT_TRUE(SamePixels(*Frame(f), *applied[f])) << f;
 
     // The bin kept the stack by name (letter case ignored); a name it does not hold answers "0" and leaves the stack.
     ASSERT_NO_FATAL_FAILURE(RunSteps("bin", {
@@ -218,9 +209,9 @@ TEST_F(EffectStackScriptTest, TheStackRowsApplyResetAndEmptyThePanelsStack) {
     EXPECT_EQ(StackText(), "Blender keys 2 11 20011;Blender keys 2 5 777;");
     // Apply: the current layer at the current frame only.
     RunActionList("FXStackApply");
-    EXPECT_FALSE(Same(*Frame(0), *mDrawn[0]));
-    EXPECT_TRUE(Same(*Frame(1), *mDrawn[1]));
-    EXPECT_TRUE(Same(*Frame(2), *mDrawn[2]));
+    EXPECT_FALSE(SamePixels(*Frame(0), *mDrawn[0]));
+    EXPECT_TRUE(SamePixels(*Frame(1), *mDrawn[1]));
+    EXPECT_TRUE(SamePixels(*Frame(2), *mDrawn[2]));
     // Reset: every filter keeps its place with its keys gone and its seed at the default.
     RunActionList("FXStackResetAll");
     const std::string seed = std::to_string(cFSFBlender::kDefaultSeed);

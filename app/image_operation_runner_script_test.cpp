@@ -77,20 +77,11 @@ protected:
         EXPECT_EQ(mLayer->GetImage(*image, mLayer->mFirstFrame + f), 1);
         return image;
     }
-    static bool Same(const cRGBABlock& a, const cRGBABlock& b) {
-        if (a.Width() != b.Width() || a.Height() != b.Height())
-            return false;
-        for (int32_t y = 0; y < a.Height(); ++y)
-            for (int32_t x = 0; x < a.Width(); ++x)
-                if (!(a.At(x, y) == b.At(x, y)))
-                    return false;
-        return true;
-    }
     // Which frames differ from the drawing, as a text of 0 and 1.
     std::string Changed() const {
         std::string text;
         for (int32_t f = 0; f < 4; ++f)
-            text += Same(*Frame(f), *mDrawn[f]) ? '0' : '1';
+            text += SamePixels(*Frame(f), *mDrawn[f]) ? '0' : '1';
         return text;
     }
     int32_t RunScript(const std::string& name, const std::string& text) {
@@ -108,7 +99,7 @@ TEST_F(ImageOperationScriptTest, AnApplyOverEveryFrameIsTakenBackByOneUndo) {
     // Every image changed once; the held frame still holds frame 2's image.
     EXPECT_EQ(Changed(), "1111");
     EXPECT_TRUE(mLayer->IsExposure(mLayer->mFirstFrame + 3));
-    EXPECT_TRUE(Same(*Frame(3), *Frame(2)));
+    EXPECT_TRUE(SamePixels(*Frame(3), *Frame(2)));
     EXPECT_EQ(GetCurrentProject()->mCurrentFrame, mLayer->mFirstFrame);
 
     EXPECT_EQ(RunScript("undo", "cv_undo\n"), nPlatform::kAnswerData);
