@@ -14,6 +14,8 @@
 #include "effects/stack_panel/editor_vector_grid.h"
 #include "effects/stack_panel/enum_editors.h"
 #include "effects/stack_panel/filter_rows.h"
+#include "effects/stack_panel/group_editors.h"
+#include "effects/stack_panel/histogram_editors.h"
 #include "effects/stack_panel/number_editors.h"
 #include "effects/stack_panel/parameter_editor.h"
 
@@ -191,6 +193,8 @@ void RegisterBuiltinParameterGUIs() {
         RegisterColorParameterGUIs();
         RegisterColorRangePickerGUI();
         RegisterValueAndActionParameterGUIs();
+        RegisterChoiceGroupGUIs();
+        RegisterHistogramGUIs();
     });
 }
 
