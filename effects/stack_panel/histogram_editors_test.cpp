@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "effects/engines/engine.h"
+#include "effects/filters/filter_stack.h"
 #include "effects/params/parameter_histogram.h"
 #include "effects/stack_panel/internal/editor_screen_test_support.h"
 #include "image/rgba_block.h"
@@ -200,6 +202,102 @@ TEST_F(LevelsEditorTest, TheKeyButtonStoresAKey) {
     ReleaseGadget(mPanel, mEditor->KeyId());
     EXPECT_EQ(mLevels->KeyState(), kKeyStateAtKey);
     EXPECT_TRUE(mPanel->IsGadgetSelected(mEditor->KeyId()));
+}
+
+// ---- A render that follows the editor -------------------------------------------------------------------------------
+
+// Maps every colour channel of its rows through a table.
+class cLevelsTableEngine : public nRender8::cRowEngine {
+public:
+    cLevelsTableEngine(cRGBABlock* image, const uint8_t* table) : cRowEngine(image), mTable(table) {}
+    void ProcessItem(int32_t row) override {
+        for (int32_t x = 0; x < mImage->Width(); ++x) {
+            cRGBAPixel& p = mImage->At(x, row);
+            p.r = mTable[p.r];
+            p.g = mTable[p.g];
+            p.b = mTable[p.b];
+        }
+    }
+
+private:
+    const uint8_t* mTable;
+};
+
+// A levels filter as the filters that hold a levels parameter work: it hands the image it is about to render to the
+// parameter's editor, then maps the colours through the straight lines between the points.
+class cLevelsFilter : public nParameterTest::cTestFilter {
+public:
+    cLevelsFilter() {
+        levels = new cParameterHistogram(this, cWString(u"Levels"), cHistogram(), false, 0, cWString(u"Levels"));
+        AddParameter(levels);
+    }
+    bool IsInPlace() override { return true; }
+    void RenderInPlace(cRGBABlock* image, cFilterRenderContext&) override {
+        levels->PublishImage(image);
+        const cHistogram value = levels->Value();
+        const int32_t n = value.Mode();
+        uint8_t table[256];
+        for (int32_t v = 0; v < 256; ++v) {
+            int32_t out = value.OutputLevel(n - 1);
+            if (v <= value.InputLevel(0))
+                out = value.OutputLevel(0);
+            else
+                for (int32_t k = 1; k < n; ++k)
+                    if (v <= value.InputLevel(k)) {
+                        const int32_t in0 = value.InputLevel(k - 1);
+                        const int32_t in1 = value.InputLevel(k);
+                        out = value.OutputLevel(k - 1) +
+                              (value.OutputLevel(k) - value.OutputLevel(k - 1)) * (v - in0) / std::max(1, in1 - in0);
+                        break;
+                    }
+            table[v] = uint8_t(std::clamp(out, 0, 255));
+        }
+        cLevelsTableEngine engine(image, table);
+        engine.Run();
+    }
+
+    cParameterHistogram* levels = nullptr;
+};
+
+// No filter of the program holds a levels parameter yet: the editor drives the levels filter above, rendered through
+// a real stack. Dragging the middle input handle to the left brightens the middle greys of the render, and the editor
+// shows the histogram of the image the filter was given.
+TEST_F(LevelsEditorTest, DraggingAHandleChangesTheRender) {
+    cFilterStack stack(cWString(u"Levels"));
+    auto* filter = new cLevelsFilter();
+    stack.AddFilter(filter);
+    Remove();
+    mGroup.DeleteParameterGUIs();
+    auto* editor = MakeEditor<cParameterHistogramDefaultGUI>(filter->levels);
+    ASSERT_NE(editor, nullptr);
+    Build();
+
+    cRGBABlock source(40, 10);
+    for (int32_t y = 0; y < 10; ++y)
+        for (int32_t x = 0; x < 40; ++x)
+            source.At(x, y) = ArgbPixel(x < 30 ? 0xff606060 : 0xffc0c0c0);
+    auto render = [&] {
+        cRGBABlock destination(40, 10);
+        cFilterRenderContext context(40, 10, 25.0, 1.0, 0, 0, 10, 0, 1.0, true);
+        EXPECT_EQ(stack.RenderImage(&source, &destination, context), 0);
+        return std::vector<int32_t>{destination.At(5, 5).r, destination.At(35, 5).r};
+    };
+    EXPECT_EQ(render(), (std::vector<int32_t>{0x60, 0xc0}));
+    EXPECT_EQ(editor->PeakBin(), 0x60) << "the histogram of the image rendered";
+    EXPECT_EQ(editor->PixelCount(), 400);
+
+    const size_t edits = filter->edited.size();
+    DragOnGadget(mPanel, editor->InputViewId(), 128 * editor->InputViewWidth() / 255, 120,
+                 64 * editor->InputViewWidth() / 255 + 1, 120);
+    EXPECT_EQ(filter->edited.size(), edits + 1);
+    const int32_t middle = filter->levels->Value().InputLevel(1);
+    EXPECT_NEAR(middle, 64, 1);
+    const std::vector<int32_t> after = render();
+    EXPECT_EQ(after[0], 128 + 127 * (0x60 - middle) / (255 - middle));
+    EXPECT_GT(after[1], 0xc0);
+    // The editor goes before its parameter.
+    Remove();
+    mGroup.DeleteParameterGUIs();
 }
 
 } // namespace
