@@ -637,8 +637,6 @@ int32_t cParameterGUIGroupBool::HandleHeaderEvent(cAIRequester* requester, uint3
         mGroup->SetValueNoKey(!mGroup->Value());
         UpdateGroup(0);
         ParameterChanged();
-        // The switch is part of the stack's state: the panel records it as one step.
-        Modified();
         return 1;
     }
     return cParameterGroupGUIBase::HandleHeaderEvent(requester, code, data);
