@@ -281,6 +281,32 @@ TEST_F(ChoiceGroupEditorsTest, TheChoiceMenuShowsTheOfferedChildrenAndBuildsOnly
         EXPECT_EQ(mPanel->modified > modified, choice->Value() != before);
         modified = mPanel->modified;
     }
+
+    // The disclosure button closes the group: the shown child's gadgets go, the group remembers it. Picking from
+    // the menu, even the shown child, opens it again.
+    ClickGadgetOnScreen(mDisplay, RowWindow(), editor->DiscloseId());
+    EXPECT_FALSE(choice->Disclosed());
+    EXPECT_EQ(editor->BuiltIndex(), -1);
+    EXPECT_EQ(ShownSizeField(editor, 0), -1);
+    const int32_t current = 0;
+    PickFromMenu(editor->ChoiceFieldId(), &current);
+    EXPECT_TRUE(choice->Disclosed());
+    EXPECT_EQ(choice->Value(), 0);
+    EXPECT_TRUE(ShowsOnScreen(ShownSizeField(editor, 0)));
+}
+
+// Style 3: no disclosure button; the title and the choice field only.
+TEST_F(ChoiceGroupEditorsTest, TheChoiceGroupOfStyleThreeHasNoDisclosureButton) {
+    auto* choice = new cParameterGroupEnum(mFilter, cWString(u"Shape"), 1, 3, cWString(u"Which shape"));
+    choice->Add(ShapeGroup(mFilter, u"Circle", 1.0));
+    choice->Add(ShapeGroup(mFilter, u"Square", 3.0));
+    mFilter->AddParameter(choice);
+    auto* editor = Build<cParameterGUIGroupEnum>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->DiscloseId(), -1);
+    EXPECT_EQ(Label(editor->ChoiceFieldId()), "Square");
+    EXPECT_EQ(Label(editor->TitleId()), "Shape");
+    EXPECT_TRUE(ShowsOnScreen(ShownSizeField(editor, 1)));
 }
 
 // The check box chooses between the first two children; the strip of tabs between all of them, and a selection
