@@ -23,8 +23,8 @@
 #include "gui/choice_bar.h"
 #include "gui/gadget_press.h"
 #include "gui/input_state.h"
-#include "gui/menu.h"
 #include "gui/internal/screen_test_support.h"
+#include "gui/menu.h"
 #include "gui/requester.h"
 #include "platform/display.h"
 #include "shell/input_queue.h"
@@ -397,27 +397,30 @@ TEST_F(ChoiceGroupEditorsTest, TheElementMenuAddsDuplicatesChoosesAndRemovesElem
 
     struct cEntry {
         const char* what;
-        int32_t id;
+        int32_t id;   // carried out directly (the add entries sit in a submenu)
+        int32_t rows; // else picked from the menu: rows below the pointer (the menu opens just below it)
         std::vector<const char16_t*> names;
         int32_t current;
     };
+    // A full menu: Add (submenu), Rename, Duplicate, Remove, a separator, then the elements.
     const cEntry entries[] = {
-        {"add a far element", 2, {u"far"}, 0},
-        {"add a near element", 1, {u"far", u"near"}, 1},
-        {"choose the first", cParameterGUIGroupArray::kMenuFirstElement, {u"far", u"near"}, 0},
-        {"duplicate it", cParameterGUIGroupArray::kMenuDuplicate, {u"far", u"near", u"far"}, 2},
-        {"remove the copy", cParameterGUIGroupArray::kMenuRemove, {u"far", u"near"}, 1},
+        {"add a far element", 2, 0, {u"far"}, 0},         {"add a near element", 1, 0, {u"far", u"near"}, 1},
+        {"choose the first", 0, 6, {u"far", u"near"}, 0}, {"duplicate it", 0, 3, {u"far", u"near", u"far"}, 2},
+        {"remove the copy", 0, 4, {u"far", u"near"}, 1},
     };
     // The first element's depth, changed before it is duplicated: the copy takes it.
     bool depthSet = false;
     for (const cEntry& entry : entries) {
         SCOPED_TRACE(entry.what);
-        if (entry.id == cParameterGUIGroupArray::kMenuDuplicate && !depthSet) {
+        if (entry.rows == 3 && !depthSet) {
             static_cast<cParameterDouble*>(GroupMember(list->Child(0), 0))->SetValue(-2.5);
             depthSet = true;
         }
         const int32_t modified = mPanel->modified;
-        editor->RunMenuItem(entry.id);
+        if (entry.rows == 0)
+            editor->RunMenuItem(entry.id);
+        else
+            PickFromMenu(editor->ElementFieldId(), &entry.rows);
         ASSERT_EQ(list->ChildCount(), int32_t(entry.names.size()));
         for (size_t i = 0; i < entry.names.size(); ++i)
             EXPECT_EQ(list->Child(int32_t(i))->Name(), cWString(entry.names[i])) << i;
@@ -428,7 +431,7 @@ TEST_F(ChoiceGroupEditorsTest, TheElementMenuAddsDuplicatesChoosesAndRemovesElem
             current.push_back(char(*c));
         EXPECT_EQ(Label(editor->ElementFieldId()), current);
         EXPECT_TRUE(ShowsOnScreen(editor->ElementFieldId()));
-        if (entry.id == cParameterGUIGroupArray::kMenuDuplicate) {
+        if (entry.rows == 3) {
             EXPECT_EQ(static_cast<cParameterDouble*>(GroupMember(list->Child(2), 0))->Value(), -2.5);
         }
         EXPECT_GT(mPanel->modified, modified);
