@@ -23,8 +23,11 @@
 #include "gui/choice_bar.h"
 #include "gui/gadget_press.h"
 #include "gui/input_state.h"
+#include "gui/internal/key_input_test_support.h"
+#include "gui/internal/requester_script_test_support.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/menu.h"
+#include "gui/modal_loop.h"
 #include "gui/requester.h"
 #include "platform/display.h"
 #include "shell/input_queue.h"
@@ -104,6 +107,33 @@ std::vector<int32_t> MenuIds(cAIMenu& menu) {
     std::vector<int32_t> ids;
     CollectMenuIds(menu.BuildTree(), ids);
     return ids;
+}
+
+// The steps run while the element menu and then the name dialog wait, each taken once its window shows.
+cRequesterScript gElementScript;
+int32_t gElementLastSerial = -1;
+nPlatform::cHeadlessDisplay* gElementDisplay = nullptr;
+void RunElementScript(void*) {
+    gElementScript.Run(GetFrontRequester());
+}
+tRequesterStep ClickElementMenuRow(int32_t row) {
+    return [row](cAIRequester* menu) {
+        constexpr int32_t kInset = 4;
+        const int32_t x = menu->mX + kInset + 20;
+        const int32_t y = menu->mY + kInset + row * kChoiceMenuRow + kChoiceMenuRow / 2;
+        gElementDisplay->PushMotion(x, y);
+        // A menu takes clicks from its fourth pass on; each typed key is a pass of its own.
+        for (int32_t i = 0; i < 3; ++i)
+            QueueKey(*gElementDisplay, 'x', "x");
+        gElementDisplay->PushButton(nPlatform::kButtonLeft, true, x, y);
+        gElementDisplay->PushButton(nPlatform::kButtonLeft, false, x, y);
+    };
+}
+tRequesterStep TypeElementName(const char* name, uint32_t endKey) {
+    return [name, endKey](cAIRequester*) {
+        QueueFieldText(*gElementDisplay, name);
+        QueueKey(*gElementDisplay, endKey, endKey == nPlatform::kKeyReturn ? "\r" : "\x1b");
+    };
 }
 
 // A plain group holding one real, named after the shape it stands for.
@@ -445,6 +475,54 @@ TEST_F(ChoiceGroupEditorsTest, TheElementMenuAddsDuplicatesChoosesAndRemovesElem
     // A full list offers the add entries, then rename, duplicate and remove, then its elements.
     std::unique_ptr<cAIMenu> full(editor->BuildMenu());
     EXPECT_EQ(MenuIds(*full), (std::vector<int32_t>{1, 2, 99, 100, 101, 1000, 1001}));
+}
+
+// The rename entry asks for the current element's name: accepted, the element and the field take it; cancelled,
+// nothing changes.
+TEST_F(ChoiceGroupEditorsTest, RenamingAnElementAsksForItsName) {
+    auto* list = new nParameterKinds::cLevelArray(mFilter);
+    list->CreateItem(0);
+    mFilter->AddParameter(list);
+    auto* editor = Build<cParameterGUIGroupArray>();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(Label(editor->ElementFieldId()), "near");
+
+    gElementDisplay = mDisplay;
+    BeginScriptedRun(gElementScript, mDisplay);
+    gElementScript.takesStepAtOnce = [](cAIRequester* front) {
+        if (front->mSerial == gElementLastSerial)
+            return false;
+        gElementLastSerial = front->mSerial;
+        return true;
+    };
+    AddIdleCallback(cCallbackFunctor{RunElementScript, nullptr, nullptr}, true);
+    struct cRename {
+        const char* what;
+        uint32_t endKey;
+        const char* typed;
+        const char* name;
+    };
+    const cRename renames[] = {{"accepted", nPlatform::kKeyReturn, "shallow", "shallow"},
+                               {"cancelled", nPlatform::kKeyEscape, "deep", "shallow"}};
+    for (const cRename& r : renames) {
+        SCOPED_TRACE(r.what);
+        // The menu: Add, Rename, Duplicate, Remove, a separator, the element.
+        gElementScript.Start({ClickElementMenuRow(1), TypeElementName(r.typed, r.endKey)});
+        int32_t x = 0;
+        int32_t y = 0;
+        ASSERT_EQ(RowWindow()->GadgetToScreen(editor->ElementFieldId(), 5, 8, &x, &y), 1);
+        mDisplay->PushMotion(x, y);
+        PressGadgetAt(RowWindow(), editor->ElementFieldId(), 5, 8);
+        EXPECT_EQ(gElementScript.next, gElementScript.steps.size());
+        EXPECT_EQ(GetFrontRequester(), mWindow) << "the menu and the dialog are closed";
+        std::string name;
+        for (char16_t c : list->Child(0)->Name().View())
+            name.push_back(char(c));
+        EXPECT_EQ(name, r.name);
+        EXPECT_EQ(Label(editor->ElementFieldId()), r.name);
+    }
+    RemoveIdleCallback(cCallbackFunctor{RunElementScript, nullptr, nullptr});
+    gElementDisplay = nullptr;
 }
 
 } // namespace
