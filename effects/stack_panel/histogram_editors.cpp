@@ -520,8 +520,6 @@ int32_t cParameterHistogramDefaultGUI::HandleEvent(cAIRequester* window, uint32_
         Commit(ParameterValue());
         return 1;
     }
-    if (code == kEditorEventPressed && (field >= 0 || (id != -1 && id == mLogToggleId)))
-        return 0;
     return cParameterGUI::HandleEvent(window, code, data);
 }
 
