@@ -525,4 +525,59 @@ TEST_F(ChoiceGroupEditorsTest, RenamingAnElementAsksForItsName) {
     gElementDisplay = nullptr;
 }
 
+// The plain groups: a header-less group shows its children only, and nothing at all while not disclosed; a group
+// inside an open group is built under it, and closing the outer group removes the inner group's gadgets as well.
+TEST_F(ChoiceGroupEditorsTest, HeaderlessAndNestedGroupsShowTheirChildrenOnlyWhileOpen) {
+    auto* outer = new cParameterGroup(mFilter, cWString(u"Outer"), 0, cWString(u"Outer"));
+    cParameterGroup* inner = ShapeGroup(mFilter, u"Inner", 9.0);
+    outer->Add(inner);
+    auto* headerlessNoHeader = new cParameterGroup(mFilter, cWString(u"Hidden"), 2, cWString(u"Hidden"));
+    headerlessNoHeader->Add(
+        new cParameterDouble(mFilter, cWString(u"Depth"), 5.0, false, 0, 0, cWString(u"Depth"), cWString(), 1.0));
+    headerlessNoHeader->SetDisclosed(false);
+    mFilter->AddParameter(headerlessNoHeader);
+    mFilter->AddParameter(outer);
+    auto* noHeader = Build<cParameterGUIGroupNoHeader>();
+    ASSERT_NE(noHeader, nullptr);
+    auto* outerEditor = dynamic_cast<cParameterGUIGroup*>(Row().Line(1));
+    ASSERT_NE(outerEditor, nullptr);
+    auto* innerEditor = dynamic_cast<cParameterGUIGroup*>(outerEditor->Line(0));
+    ASSERT_NE(innerEditor, nullptr);
+    auto* depth = dynamic_cast<cParameterDoubleDefaultGUI*>(noHeader->Line(0));
+    auto* size = dynamic_cast<cParameterDoubleDefaultGUI*>(innerEditor->Line(0));
+    ASSERT_NE(depth, nullptr);
+    ASSERT_NE(size, nullptr);
+
+    // Not disclosed: no gadget of its own, no child, no height: the outer group's header takes its place.
+    EXPECT_EQ(noHeader->TitleId(), -1);
+    EXPECT_EQ(depth->Ids().text, -1);
+    int32_t x = 0;
+    int32_t y = 0;
+    RowWindow()->GetGadgetPositionUnits(outerEditor->TitleId(), &x, &y);
+    const int32_t outerTop = y;
+    // Disclosed: its child shows, still without a header.
+    headerlessNoHeader->SetDisclosed(true);
+    mPanel->RemoveAllGadgets();
+    mPanel->CreateAllGadgets();
+    EXPECT_EQ(noHeader->TitleId(), -1);
+    EXPECT_TRUE(ShowsOnScreen(depth->Ids().text));
+    RowWindow()->GetGadgetPositionUnits(outerEditor->TitleId(), &x, &y);
+    EXPECT_EQ(y, outerTop + kEditorLineHeight);
+
+    // Both plain groups open: the inner group's header and child show below the outer group's header.
+    EXPECT_NE(cAIRequester::FindGadget(RowWindow(), innerEditor->TitleId()), nullptr);
+    EXPECT_TRUE(ShowsOnScreen(size->Ids().text));
+    int32_t innerY = 0;
+    RowWindow()->GetGadgetPositionUnits(innerEditor->TitleId(), &x, &innerY);
+    EXPECT_EQ(innerY, outerTop + 2 * kEditorLineHeight);
+    // Closing the outer group removes the inner group's gadgets too.
+    ClickGadgetOnScreen(mDisplay, RowWindow(), outerEditor->DiscloseId());
+    EXPECT_FALSE(outer->Disclosed());
+    EXPECT_TRUE(inner->Disclosed());
+    EXPECT_EQ(innerEditor->TitleId(), -1);
+    EXPECT_EQ(size->Ids().text, -1);
+    ClickGadgetOnScreen(mDisplay, RowWindow(), outerEditor->DiscloseId());
+    EXPECT_TRUE(ShowsOnScreen(size->Ids().text));
+}
+
 } // namespace
