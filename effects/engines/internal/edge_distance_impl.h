@@ -1,0 +1,81 @@
+#pragma once
+// Template bodies of edge_distance.h.
+#include "image/rgba_block.h"
+
+namespace nRender8 {
+
+template <typename tSample, typename tCovered>
+void StampEdges(const cRGBABlock& source, tSample* plane, const cDistanceKernel& kernel, tCovered covered) {
+    const int32_t width = source.Width();
+    const int32_t height = source.Height();
+    const int32_t n = kernel.size;
+    if (n <= 0)
+        return;
+    auto stamp = [&](int32_t cx, int32_t cy) {
+        const int32_t left = cx - n / 2;
+        const int32_t top = cy - n / 2;
+        for (int32_t ky = 0; ky < n; ++ky) {
+            const int32_t py = top + ky;
+            if (py < 0 || py >= height)
+                continue;
+            tSample* row = plane + int64_t(py) * width;
+            const int32_t* cells = kernel.cells.data() + int64_t(ky) * n;
+            for (int32_t kx = 0; kx < n; ++kx) {
+                const int32_t px = left + kx;
+                if (px < 0 || px >= width)
+                    continue;
+                if (tSample(cells[kx]) < row[px])
+                    row[px] = tSample(cells[kx]);
+            }
+        }
+    };
+    for (int32_t y = 0; y < height; ++y) {
+        const cRGBAPixel* upper = source.Row(y);
+        if (y + 1 < height) {
+            const cRGBAPixel* lower = source.Row(y + 1);
+            for (int32_t x = 0; x + 2 < width; ++x) {
+                const int32_t count = int32_t(covered(upper[x])) + int32_t(covered(upper[x + 1])) +
+                                      int32_t(covered(lower[x])) + int32_t(covered(lower[x + 1]));
+                if (count != 0 && count != 4)
+                    stamp(x + 1, y + 1);
+            }
+        } else {
+            for (int32_t x = 0; x + 2 < width; ++x)
+                if (covered(upper[x]) != covered(upper[x + 1]))
+                    stamp(x + 1, y + 1);
+        }
+    }
+}
+
+template <typename tIn, typename tOut>
+void DiscMeanRow(const cDisc& disc, const tIn* plane, int32_t width, int32_t height, int32_t y, tOut* out) {
+    auto clampColumn = [width](int32_t x) { return x < 0 ? 0 : x >= width ? width - 1 : x; };
+    const int32_t halfWidth = disc.width / 2;
+    const int32_t halfHeight = disc.height / 2;
+    int64_t sum = 0;
+    // The window of column -1.
+    for (int32_t d = 0; d < disc.height; ++d) {
+        int32_t row = y - halfHeight + d;
+        row = row < 0 ? 0 : row >= height ? height - 1 : row;
+        const tIn* r = plane + int64_t(row) * width;
+        const int32_t from = -1 + disc.start[size_t(d)] - halfWidth;
+        for (int32_t k = 0; k < disc.length[size_t(d)]; ++k)
+            sum += r[clampColumn(from + k)];
+    }
+    for (int32_t x = 0; x < width; ++x) {
+        for (int32_t d = 0; d < disc.height; ++d) {
+            const int32_t length = disc.length[size_t(d)];
+            if (length == 0)
+                continue;
+            int32_t row = y - halfHeight + d;
+            row = row < 0 ? 0 : row >= height ? height - 1 : row;
+            const tIn* r = plane + int64_t(row) * width;
+            const int32_t left = x + disc.start[size_t(d)] - halfWidth;
+            sum += r[clampColumn(left + length - 1)];
+            sum -= r[clampColumn(left - 1)];
+        }
+        out[x] = tOut(sum / disc.cells);
+    }
+}
+
+} // namespace nRender8
