@@ -33,8 +33,9 @@ void cAddBorder::Draw() {
     DilateMask16(mCoverage, &grown, rx > 0.0 ? rx : 0.0, ry > 0.0 ? ry : 0.0, kDilateWeighted);
 
     const cRGBAPixel colour = mColour;
-    // (1 + 2^-16) / 256 in single precision: a grown sample v becomes the opacity trunc(v x c) in 0 .. 255.
-    const float toOpacity = (1.0f + 1.0f / 65536.0f) / 256.0f;
+    // A grown sample v becomes the opacity trunc(v x (1 + 2^-16) / 256), 0 .. 255. The factor is taken at single
+    // precision but the product at double, so that 65535 gives 255 (a single-precision product rounds it up to 256).
+    const double toOpacity = double((1.0f + 1.0f / 65536.0f) / 256.0f);
     for (int32_t y = 0; y < height; ++y) {
         if (!RowInField(y, mField))
             continue;
@@ -59,7 +60,7 @@ void cAddBorder::Draw() {
                 out[x] = s;
                 continue;
             }
-            const uint32_t o = uint32_t(float(v) * toOpacity);
+            const uint32_t o = uint32_t(double(v) * toOpacity);
             const cRGBAPixel m{uint8_t(colour.b * o >> 8), uint8_t(colour.g * o >> 8), uint8_t(colour.r * o >> 8),
                                uint8_t(colour.a * o >> 8)};
             if (IsZero(m) || s.a == 255) {
