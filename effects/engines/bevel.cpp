@@ -93,7 +93,7 @@ cBevel::cBevel(cRGBABlock* destination, const cRGBABlock* source, double azimuth
             const cRGBAPixel* in = source->Row(y);
             int32_t* row = mInnerPlane.data() + int64_t(y) * w;
             for (int32_t x = 0; x < w; ++x)
-                row[x] = int32_t(ScaleRounded255(uint32_t(row[x]), in[x].a));
+                row[x] = int32_t(ScalePlaneRounded255(uint32_t(row[x]), in[x].a));
         }
         if (smoothing)
             Smooth(mInnerPlane);
@@ -103,7 +103,7 @@ cBevel::cBevel(cRGBABlock* destination, const cRGBABlock* source, double azimuth
             const cRGBAPixel* in = source->Row(y);
             int32_t* row = mOuterPlane.data() + int64_t(y) * w;
             for (int32_t x = 0; x < w; ++x)
-                row[x] = int32_t(ScaleRounded255(uint32_t(row[x]), 255u - in[x].a));
+                row[x] = int32_t(ScalePlaneRounded255(uint32_t(row[x]), 255u - in[x].a));
         }
         if (smoothing)
             Smooth(mOuterPlane);

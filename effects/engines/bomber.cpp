@@ -32,7 +32,7 @@ cBomber::cBomber(cMask16Block* field, const cRGBABlock* source, double radius, d
                 const cRGBAPixel* in = source->Row(y);
                 uint16_t* row = field->Row(y);
                 for (int32_t x = 0; x < width; ++x)
-                    row[x] = uint16_t(ScaleRounded255(row[x], in[x].a));
+                    row[x] = uint16_t(ScalePlaneRounded255(row[x], in[x].a));
             }
             Run();
             cMask16Block::CopyRectTo(mWork, 0, 0, field, 0, 0, width, height);

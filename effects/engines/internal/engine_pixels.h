@@ -23,6 +23,12 @@ inline uint32_t ScaleRounded255(uint32_t x, uint32_t a) {
     return (v + (v >> 8)) >> 8;
 }
 
+// x * a / 255 rounded to nearest for planes whose values exceed a byte (up to 65536). The byte form above is off by
+// one up there (65536 x 255 / 255 would come out 65535, so a flat area would no longer read as flat).
+inline uint32_t ScalePlaneRounded255(uint32_t x, uint32_t a) {
+    return (x * a + 127) / 255;
+}
+
 inline bool IsZero(cRGBAPixel p) {
     return p.b == 0 && p.g == 0 && p.r == 0 && p.a == 0;
 }
