@@ -23,7 +23,9 @@ cBomber::cBomber(cMask16Block* field, const cRGBABlock* source, double radius, d
     const cDistanceKernel kernel(mRadius, mPixelAspect, 65535);
     field->Fill(65535);
     StampEdges(*source, field->mSamples, kernel, [](cRGBAPixel p) { return p.a > 8; });
-    { nImage8::cFastGaussMask blur(field, 3.0, 3.0, 0); }
+    // Beyond the image the field goes on as at its border, so that an image edge is no shape edge: a fully covered
+    // image keeps its flat top everywhere.
+    { nImage8::cFastGaussMask blur(field, 3.0, 3.0, nImage8::cFastGauss2::kBorderExtend); }
     if (mSmooth > 1.0) {
         mDisc = new cDisc(mSmooth, mPixelAspect);
         mWork = new cMask16Block(width, height, 1);
