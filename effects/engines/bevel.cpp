@@ -1,6 +1,7 @@
 #include "effects/engines/bevel.h"
 
 #include <cmath>
+#include <new>
 
 #include "effects/engines/internal/edge_distance.h"
 #include "effects/engines/internal/engine_pixels.h"
@@ -70,13 +71,25 @@ cBevel::cBevel(cRGBABlock* destination, const cRGBABlock* source, double azimuth
         !destination->HasPixels() || !source->HasPixels() || destination->Width() != source->Width() ||
         destination->Height() != source->Height())
         return;
+    // The planes are image-sized: without the memory for them the destination is left as it was.
+    try {
+        Build();
+    } catch (const std::bad_alloc&) {
+        mInnerPlane = {};
+        mOuterPlane = {};
+        mScratch = {};
+    }
+}
+
+void cBevel::Build() {
+    const cRGBABlock* source = mSource;
     const int32_t w = source->Width();
     const int32_t h = source->Height();
     const size_t count = size_t(w) * size_t(h);
     BuildSlopeTable(mProfile, mSlope);
 
     // The distance to the nearest edge, 65536 at the bevel width or beyond.
-    const cDistanceKernel kernel(mWidth, mPixelAspect, 65536);
+    const cDistanceKernel kernel(mWidth, mPixelAspect, 65536, w, h);
     std::vector<int32_t>& first = mInner ? mInnerPlane : mOuterPlane;
     first.assign(count, 65536);
     StampEdges(*source, first.data(), kernel,

@@ -32,6 +32,8 @@ public:
     static void BuildSlopeTable(float profile, float table[1025]);
 
 private:
+    // The planes, the smoothing and the shading pass.
+    void Build();
     // The smoothed plane replaces the given one.
     void Smooth(std::vector<int32_t>& plane);
     void ShadeRow(int32_t y);

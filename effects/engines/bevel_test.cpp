@@ -338,6 +338,8 @@ TEST(BevelEngine, MatchesTheReferenceWithOneWorkerAndAll) {
         {-1.0, 1.2, 8, 4, 0.5, 1.5, 1.0, 0xFFFFFFFF, 0xFF000000, 1.0, true, true},
         {0.0, 0.0, 3, 3, 1.0, 1.0, 2.0, 0xFF00FF00, 0xFFFF0000, 0.9, true, true},
         {3.1, 0.9, 10.5, 6, 0.7, 0.7, 0.25, 0xFFFFFFFF, 0x80000000, 1.0 / 0.9, true, true},
+        // The filter's largest width: the kernel reaches far beyond the image.
+        {0.5, 0.7, 1000, 2, 1.0, 1.0, 0.5, 0xFFFFFFFF, 0xFF000000, 1.0, true, true},
     };
     uint32_t seed = 200;
     for (const auto& c : cases) {

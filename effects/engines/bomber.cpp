@@ -20,7 +20,7 @@ cBomber::cBomber(cMask16Block* field, const cRGBABlock* source, double radius, d
     const int32_t width = source->Width();
     const int32_t height = source->Height();
     // The distance to the nearest edge: 0 on the edge, 65535 at the radius or beyond.
-    const cDistanceKernel kernel(mRadius, mPixelAspect, 65535);
+    const cDistanceKernel kernel(mRadius, mPixelAspect, 65535, width, height);
     field->Fill(65535);
     StampEdges(*source, field->mSamples, kernel, [](cRGBAPixel p) { return p.a > 8; });
     // Beyond the image the field goes on as at its border, so that an image edge is no shape edge: a fully covered

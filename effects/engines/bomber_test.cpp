@@ -187,8 +187,16 @@ TEST(BomberEngine, FieldMatchesTheReferenceWithOneWorkerAndAll) {
         double radius, aspect;
         int32_t smooth;
     } cases[] = {
-        {3, 3, 2, 1.0, 0},   {4, 40, 3, 1.0, 0},        {48, 40, 5, 1.0, 0},  {48, 40, 7.5, 0.9, 0},
-        {64, 48, 6, 1.0, 3}, {64, 48, 4, 1.0 / 0.9, 5}, {37, 29, 10, 1.0, 2},
+        {3, 3, 2, 1.0, 0},
+        {4, 40, 3, 1.0, 0},
+        {48, 40, 5, 1.0, 0},
+        {48, 40, 7.5, 0.9, 0},
+        {64, 48, 6, 1.0, 3},
+        {64, 48, 4, 1.0 / 0.9, 5},
+        {37, 29, 10, 1.0, 2},
+        // The filter's largest radius: the kernel reaches far beyond the image.
+        {24, 20, 4000, 1.0, 0},
+        {5, 31, 4000, 0.9, 3},
     };
     uint32_t seed = 300;
     for (const auto& c : cases) {

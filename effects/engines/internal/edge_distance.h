@@ -2,6 +2,7 @@
 // What the bevel and bomber engines share: a distance plane built by stamping a distance kernel on the edges of an
 // image's opaque parts, and the mean of a plane over a disc (an ellipse on non-square pixels).
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class cRGBABlock;
@@ -10,12 +11,21 @@ namespace nRender8 {
 
 // The distance kernel: n x n cells with n = 2 ceil(radius); the cell in row i and column j holds full when
 // dx^2 + dy^2 >= radius^2 (dx = j + 0.5 - n/2, dy = (i + 0.5 - n/2) x aspect), else trunc(full / radius x
-// sqrt(dx^2 + dy^2)). Empty for a radius that is not positive.
+// sqrt(dx^2 + dy^2)). Empty for a radius that is not positive. Only the cells that a stamp centred on a corner of a
+// width x height plane can reach are kept (columns first .. first + columns - 1, rows likewise), so that a radius far
+// beyond the image costs no more than the image; empty when even that cannot be allocated.
 struct cDistanceKernel {
     int32_t size = 0;
-    std::vector<int32_t> cells;
+    int32_t firstColumn = 0;
+    int32_t columns = 0;
+    int32_t firstRow = 0;
+    int32_t rows = 0;
+    std::unique_ptr<int32_t[]> cells;
 
-    cDistanceKernel(double radius, double aspect, int32_t full);
+    cDistanceKernel(double radius, double aspect, int32_t full, int32_t width, int32_t height);
+    int32_t At(int32_t kx, int32_t ky) const {
+        return cells[size_t(ky - firstRow) * size_t(columns) + size_t(kx - firstColumn)];
+    }
 };
 
 // Lowers plane (width x height values, row after row) to the kernel stamped on every edge corner of the source: every

@@ -1,5 +1,7 @@
 #pragma once
 // Template bodies of edge_distance.h.
+#include <algorithm>
+
 #include "image/rgba_block.h"
 
 namespace nRender8 {
@@ -9,23 +11,22 @@ void StampEdges(const cRGBABlock& source, tSample* plane, const cDistanceKernel&
     const int32_t width = source.Width();
     const int32_t height = source.Height();
     const int32_t n = kernel.size;
-    if (n <= 0)
+    if (n <= 0 || !kernel.cells)
         return;
     auto stamp = [&](int32_t cx, int32_t cy) {
+        // Kernel cell (kx, ky) lands on plane cell (cx - n/2 + kx, cy - n/2 + ky).
         const int32_t left = cx - n / 2;
         const int32_t top = cy - n / 2;
-        for (int32_t ky = 0; ky < n; ++ky) {
-            const int32_t py = top + ky;
-            if (py < 0 || py >= height)
-                continue;
-            tSample* row = plane + int64_t(py) * width;
-            const int32_t* cells = kernel.cells.data() + int64_t(ky) * n;
-            for (int32_t kx = 0; kx < n; ++kx) {
-                const int32_t px = left + kx;
-                if (px < 0 || px >= width)
-                    continue;
-                if (tSample(cells[kx]) < row[px])
-                    row[px] = tSample(cells[kx]);
+        const int32_t kx0 = std::max(kernel.firstColumn, -left);
+        const int32_t kx1 = std::min(kernel.firstColumn + kernel.columns, width - left);
+        const int32_t ky0 = std::max(kernel.firstRow, -top);
+        const int32_t ky1 = std::min(kernel.firstRow + kernel.rows, height - top);
+        for (int32_t ky = ky0; ky < ky1; ++ky) {
+            tSample* row = plane + int64_t(top + ky) * width + left;
+            for (int32_t kx = kx0; kx < kx1; ++kx) {
+                const int32_t v = kernel.At(kx, ky);
+                if (tSample(v) < row[kx])
+                    row[kx] = tSample(v);
             }
         }
     };
