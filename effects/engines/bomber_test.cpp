@@ -25,13 +25,13 @@ void BomberDisc(cRGBABlock& image, double radius) {
         }
 }
 
-struct cProbe {
+struct cBomberProbeResult {
     int32_t status;
     double direction = -1, vertical = -1, horizontal = -1, level = -1;
 };
 
-cProbe BomberProbe(const nRender8::cBomber& bomber, int32_t x, int32_t y) {
-    cProbe p{};
+cBomberProbeResult BomberProbe(const nRender8::cBomber& bomber, int32_t x, int32_t y) {
+    cBomberProbeResult p{};
     p.status = bomber.Probe(x, y, &p.direction, &p.vertical, &p.horizontal, &p.level);
     return p;
 }
@@ -47,7 +47,7 @@ TEST(BomberEngine, ProbeEdgeCases) {
         const nRender8::cBomber bomber(&field, &source, 6, 1.0, 0);
         for (int32_t y = 0; y < 16; ++y)
             for (int32_t x = 0; x < 20; ++x) {
-                const cProbe p = BomberProbe(bomber, x, y);
+                const cBomberProbeResult p = BomberProbe(bomber, x, y);
                 ASSERT_EQ(p.status, covered ? nRender8::cBomber::kFlat : nRender8::cBomber::kOutside) << x << ", " << y;
                 ASSERT_EQ(p.level, 1.0);
                 ASSERT_EQ(p.direction, -1) << "not written";
@@ -63,7 +63,7 @@ TEST(BomberEngine, ProbeEdgeCases) {
     EXPECT_EQ(BomberProbe(bomber, 24, 24).status, nRender8::cBomber::kFlat) << "the middle";
     EXPECT_EQ(BomberProbe(bomber, 24, 24).level, 1.0);
     EXPECT_EQ(BomberProbe(bomber, 2, 2).status, nRender8::cBomber::kOutside) << "a corner outside the disc";
-    const cProbe rim = BomberProbe(bomber, 24 + 14, 24);
+    const cBomberProbeResult rim = BomberProbe(bomber, 24 + 14, 24);
     ASSERT_EQ(rim.status, nRender8::cBomber::kSlope);
     EXPECT_LT(rim.level, 0.99);
     EXPECT_GT(rim.level, 0.0);
@@ -71,7 +71,7 @@ TEST(BomberEngine, ProbeEdgeCases) {
     EXPECT_NEAR(std::cos(rim.direction), 0.0, 0.35);
     EXPECT_NEAR(rim.vertical, 128.0, 1.0);
     // On the rim the directions turn with the angle round the disc.
-    const cProbe top = BomberProbe(bomber, 24, 24 - 14);
+    const cBomberProbeResult top = BomberProbe(bomber, 24, 24 - 14);
     ASSERT_EQ(top.status, nRender8::cBomber::kSlope);
     EXPECT_GT(std::fabs(std::remainder(top.direction - rim.direction, 2 * std::numbers::pi)), 1.0);
 
@@ -85,7 +85,7 @@ TEST(BomberEngine, ProbeEdgeCases) {
     const nRender8::cBomber halfBomber(&halfField, &half, 6, 1.0, 0);
     auto f = [&](int32_t x, int32_t y) { return halfField.Row(y)[x] / 65535.0; };
     // Probe (6, 10): window columns 5, 6 and rows 9, 10; the upper right pixel (6, 9) is empty, (6, 11) is covered.
-    const cProbe borrowed = BomberProbe(halfBomber, 6, 10);
+    const cBomberProbeResult borrowed = BomberProbe(halfBomber, 6, 10);
     ASSERT_EQ(borrowed.status, nRender8::cBomber::kSlope);
     const double g = f(6, 11);
     const double dv = f(6, 10) - -g;
