@@ -11,6 +11,18 @@ double Larger(double a, double x) {
     return a > x ? a : x;
 }
 
+// A position on the 359-step hue circle: trunc(x), its remainder by 359 made non-negative.
+int32_t HueStep(int32_t x) {
+    const int32_t r = x % 359;
+    return r < 0 ? r + 359 : r;
+}
+
+// A band position (a fraction of the turn) on the 359-step circle; a value that is not a number counts as 0.
+int32_t HuePosition(double v) {
+    const double steps = v * 359.0;
+    return HueStep(steps > -1e9 && steps < 1e9 ? int32_t(steps) : 0);
+}
+
 } // namespace
 
 double cColorChannelRange::SetSoftnessIn(double x) {
@@ -33,4 +45,31 @@ double cColorChannelRange::SetToleranceOut(double x) {
 double cColorChannelRange::SetSoftnessOut(double x) {
     softnessOut = Larger(toleranceOut, x);
     return softnessOut;
+}
+
+void cColorChannelRange::BuildHueTable(int32_t table[360]) const {
+    if (!active) {
+        for (int32_t k = 0; k < 360; ++k)
+            table[k] = 359;
+        return;
+    }
+    const int32_t start = HuePosition(softnessIn);
+    const int32_t rise = HueStep(HuePosition(toleranceIn) - start);
+    const int32_t core = HueStep(HuePosition(toleranceOut) - start);
+    const int32_t end = HueStep(HuePosition(softnessOut) - start);
+    int32_t profile[360] = {};
+    double level = 0.0;
+    for (int32_t k = 0; k < rise; ++k) {
+        profile[k] = int32_t(level);
+        level += 359.0 / rise;
+    }
+    for (int32_t k = rise; k < core; ++k)
+        profile[k] = 359;
+    level = 359.0;
+    for (int32_t k = core; k < end; ++k) {
+        profile[k] = int32_t(level);
+        level -= 359.0 / (end - core);
+    }
+    for (int32_t k = 0; k < 360; ++k)
+        table[(start + k) % 360] = profile[k];
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 
 // A band on one colour channel: a fully selected inner part (tolerance in to tolerance out) with soft edges outside it
 // (softness in to tolerance in, tolerance out to softness out). The positions are fractions of the channel's range.
@@ -16,6 +17,12 @@ struct cColorChannelRange {
     double SetToleranceIn(double x);
     double SetToleranceOut(double x);
     double SetSoftnessOut(double x);
+
+    // The band as hue weights, for the keyers and replacers that look a pixel's hue up instead of measuring it: 360
+    // entries indexed by trunc(hue x 359), 359 in the core, 0 outside, linear on the soft edges. Positions are taken
+    // on a 359-step circle measured from softness in, so a band may wrap past hue 0. An inactive band gives 359
+    // everywhere.
+    void BuildHueTable(int32_t table[360]) const;
 
     bool operator==(const cColorChannelRange&) const = default;
 };
