@@ -475,6 +475,13 @@ int32_t TrackValueDrag(cAIRequester* requester, cAIButton* gadget, tAIValueDragS
         const bool regular = poll != nullptr && poll(requester, find());
         PollInput(regular ? 11 : 1);
     }
+    // The motion that came in the same poll as the release still counts.
+    if (!warpPending && find() != nullptr) {
+        const int32_t motion = state.windowX - x0;
+        const int32_t delta = right ? 2 * motion : (pen ? motion / 2 : motion / 4);
+        if (delta != 0)
+            step(requester, find(), delta);
+    }
     if (pen)
         SetPointerPosition(GetMainDisplay(), x0, y0);
     cAIButton::SetPressed(find(), false);

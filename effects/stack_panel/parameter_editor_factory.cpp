@@ -14,8 +14,12 @@
 #include "effects/stack_panel/editor_vector_grid.h"
 #include "effects/stack_panel/enum_editors.h"
 #include "effects/stack_panel/filter_rows.h"
+#include "effects/stack_panel/gradient_font_editors.h"
+#include "effects/stack_panel/misc_editors.h"
 #include "effects/stack_panel/number_editors.h"
 #include "effects/stack_panel/parameter_editor.h"
+#include "effects/stack_panel/profile_editors.h"
+#include "effects/stack_panel/text_editors.h"
 
 namespace nFilterStack {
 
@@ -191,6 +195,10 @@ void RegisterBuiltinParameterGUIs() {
         RegisterColorParameterGUIs();
         RegisterColorRangePickerGUI();
         RegisterValueAndActionParameterGUIs();
+        RegisterTextParameterGUIs();
+        RegisterGradientAndFontParameterGUIs();
+        RegisterProfileParameterGUIs();
+        RegisterMiscParameterGUIs();
     });
 }
 
