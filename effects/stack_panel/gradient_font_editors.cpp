@@ -74,6 +74,7 @@ void cParameterGradientDefaultGUI::RemoveGadgets(cGUIContext& context) {
     RemoveGadgetId(context, mSeparatorId);
     RemoveGadgetId(context, mLabelId);
     RemoveGadgetId(context, mSwatchId);
+    context.AddY(kEditorLineHeight);
 }
 
 void cParameterGradientDefaultGUI::DrawSwatch() {
@@ -173,6 +174,7 @@ void cParameterFontDefaultGUI::RemoveGadgets(cGUIContext& context) {
     for (int32_t* id : {&mFamilySeparatorId, &mLabelId, &mFamilyFieldId, &mStyleSeparatorId, &mStyleLabelId,
                         &mStyleFieldId, &mScriptSeparatorId, &mScriptLabelId, &mScriptFieldId})
         RemoveGadgetId(context, *id);
+    context.AddY(kHeight);
 }
 
 void cParameterFontDefaultGUI::Update(int32_t reason) {

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,9 @@ protected:
     void SetUp() override {
         cEditorScreenTest::SetUp();
         SetUiScale(1);
+        // A screen wide enough that menus open to the right of the pointer.
+        ASSERT_TRUE(mDisplay->ResizeFrameBuffer(800, 600));
+        ASSERT_EQ(DisplayResized(mRecord), 1);
         ResetInputQueue();
         mSavedHooks = nBase::nUserInteraction::GetMainWindowHooks();
         nBase::nUserInteraction::cMainWindowHooks hooks;
@@ -188,6 +192,17 @@ protected:
     nBase::nUserInteraction::cMainWindowHooks mSavedHooks;
     bool mMiscBuilt = false;
 };
+
+// A colour whose channels lie within 2 of full or none, written with the channels at full or none.
+uint32_t Snapped(uint32_t rgb) {
+    uint32_t snapped = 0;
+    for (int32_t shift = 0; shift < 24; shift += 8) {
+        uint32_t channel = (rgb >> shift) & 0xff;
+        channel = channel >= 253 ? 255 : (channel <= 2 ? 0 : channel);
+        snapped |= channel << shift;
+    }
+    return snapped;
+}
 
 std::string Hex(uint32_t rgb) {
     char text[16];
@@ -521,6 +536,234 @@ TEST_F(MiscEditorsTest, EveryKindTakesTheUsersInputAndShowsIt) {
         SetFrameDisplayMode(0);
         cParameterTimeCodeDefaultGUI::SetTimeCodeEntry(false);
     }
+}
+
+// What each editor takes on the panel: its height and its gadget ids (key buttons only for animated parameters);
+// removing it steps over the same ids and height and leaves none of its gadgets behind.
+TEST_F(MiscEditorsTest, EachEditorTakesItsHeightAndIdsAndRemovesThem) {
+    struct cCase {
+        const char* name;
+        std::function<cParameter*(cTestFilter&)> add;
+        int32_t height;
+        int32_t ids;
+    };
+    const cCase cases[] = {
+        {"animated integer", [](cTestFilter& f) -> cParameter* { return AddCount(f); }, 19, 7},
+        {"integer without keys",
+         [](cTestFilter& f) -> cParameter* {
+             auto* n = new cParameterInteger(&f, cWString(u"N"), 1, true, 0, 0, cWString(u"N"), cWString());
+             f.AddParameter(n);
+             return n;
+         },
+         19, 4},
+        {"time code", [](cTestFilter& f) -> cParameter* { return AddStart(f); }, 19, 7},
+        {"text", [](cTestFilter& f) -> cParameter* { return AddTitle(f); }, 19, 4},
+        {"gradient",
+         [](cTestFilter& f) -> cParameter* {
+             auto* g = new cParameterGradient(&f, cWString(u"Ramp"), cGradient(0), false, 0, 0, cWString(u"Ramp"));
+             f.AddParameter(g);
+             return g;
+         },
+         19, 3},
+        {"font",
+         [](cTestFilter& f) -> cParameter* {
+             auto* font = new cParameterFont(&f, cWString(u"Font"),
+                                             nWindowingSystem::cVectorialFontInfo(cWString(u"Sans"), 0, 0), 0,
+                                             cWString(u"Font"));
+             f.AddParameter(font);
+             return font;
+         },
+         57, 9},
+        // The square's side: column 5 - column 4 - 3.
+        {"profile", [](cTestFilter& f) -> cParameter* { return AddCurve(f, cProfile()); }, 276 - 214 - 3 + 2, 3},
+        {"tone range", [](cTestFilter& f) -> cParameter* { return AddTones(f); }, 104, 5},
+        {"stroke",
+         [](cTestFilter& f) -> cParameter* {
+             auto* stroke = new cParameterStroke(&f, 0);
+             f.AddParameter(stroke);
+             return stroke;
+         },
+         38, 4},
+        {"preview panel",
+         [](cTestFilter& f) -> cParameter* {
+             auto* panel = new cParameterPreviewPanel(&f, 0);
+             f.AddParameter(panel);
+             return panel;
+         },
+         19, 2},
+        {"separator",
+         [](cTestFilter& f) -> cParameter* {
+             auto* line = new cParameterSeparator(&f, 0);
+             f.AddParameter(line);
+             return line;
+         },
+         4, 2},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        cParameter* parameter = c.add(mFilter);
+        auto* editor = dynamic_cast<cParameterGUI*>(MakeParameterGUI(&mGroup, parameter));
+        ASSERT_NE(editor, nullptr);
+        mGroup.AddLine(editor, false);
+        EXPECT_EQ(BuildMisc(), (std::pair<int32_t, int32_t>{c.height, c.ids}));
+        for (int32_t id = kFirstId; id < kFirstId + c.ids; ++id)
+            EXPECT_NE(cAIRequester::FindGadget(Panel(), id), nullptr) << id;
+        EXPECT_EQ(RemoveMisc(), (std::pair<int32_t, int32_t>{c.height, c.ids}));
+        for (int32_t id = kFirstId; id < kFirstId + c.ids; ++id)
+            EXPECT_EQ(cAIRequester::FindGadget(Panel(), id), nullptr) << id;
+        mGroup.DeleteParameterGUIs();
+    }
+}
+
+// The swatch samples the gradient across its width over a checkerboard of 4-pixel squares; stops that follow the
+// pens show the pens' colours after a pen change; a click says that the gradient editor panel is not there yet.
+TEST_F(MiscEditorsTest, TheGradientSwatchShowsTheGradientAndItsClickSaysThePanelIsNotThereYet) {
+    struct cPens : nGradient::cPenColorHooks {
+        cRGBAPixel a{0, 0, 0, 255};
+        cRGBAPixel b{255, 255, 255, 255};
+        cRGBAPixel GetAPenColor() override { return a; }
+        cRGBAPixel GetBPenColor() override { return b; }
+    } pens;
+    nGradient::InstallHooks(&pens);
+    auto* ramp = new cParameterGradient(&mFilter, cWString(u"Ramp"), cGradient(0), false, 0, 0, cWString(u"Ramp"));
+    mFilter.AddParameter(ramp);
+    cGradient clear(0);
+    clear.SetOpacityStop(0.0, 0);
+    clear.SetOpacityStop(1.0, 0);
+    auto* glass = new cParameterGradient(&mFilter, cWString(u"Glass"), clear, false, 0, 0, cWString(u"Glass"));
+    mFilter.AddParameter(glass);
+    auto* rampEditor = dynamic_cast<cParameterGradientDefaultGUI*>(MakeParameterGUI(&mGroup, ramp));
+    auto* glassEditor = dynamic_cast<cParameterGradientDefaultGUI*>(MakeParameterGUI(&mGroup, glass));
+    ASSERT_NE(rampEditor, nullptr);
+    ASSERT_NE(glassEditor, nullptr);
+    mGroup.AddLine(rampEditor, false);
+    mGroup.AddLine(glassEditor, false);
+    BuildMisc();
+    const int32_t swatch = rampEditor->SwatchId();
+    // The last sample lies one step short of the gradient's end.
+    auto ends = [&](int32_t id) {
+        return Hex(Snapped(GadgetPixel(id, 0, 2))) + " " + Hex(Snapped(GadgetPixel(id, -1, 2)));
+    };
+    EXPECT_EQ(ends(swatch), "000000 ffffff");
+    // A transparent gradient shows the squares: black from the left edge, white from 4 pixels on, and the next row
+    // of squares the other way round.
+    const int32_t glassSwatch = glassEditor->SwatchId();
+    EXPECT_EQ(Hex(GadgetPixel(glassSwatch, 1, 1)) + " " + Hex(GadgetPixel(glassSwatch, 5, 1)) + " " +
+                  Hex(GadgetPixel(glassSwatch, 1, 5)),
+              "000000 ffffff ffffff");
+
+    // New pen colours reach the swatch with the parameters' refresh.
+    pens.a = cRGBAPixel{0, 0, 255, 255};
+    pens.b = cRGBAPixel{0, 255, 0, 255};
+    cParameterGradient::RefreshPenColours();
+    EXPECT_EQ(ends(swatch), "ff0000 00ff00");
+
+    const size_t edits = mFilter.edited.size();
+    Click(swatch);
+    EXPECT_EQ(gMiscInfoBar, u"OpenGradient: not available yet");
+    EXPECT_EQ(mFilter.edited.size(), edits);
+    nGradient::InstallHooks(nullptr);
+}
+
+// The font editor's three menus come from the installed fonts: a family brings its own style and script, the style
+// and script menus replace only their part, and a family the list lacks shows its name with nothing to choose.
+TEST_F(MiscEditorsTest, FontMenusChooseFamilyStyleAndScriptFromTheInstalledFonts) {
+    const int32_t sans = FindVectorFontIndex(nWindowingSystem::cVectorialFontInfo(cWString(u"DejaVu Sans"), 0, 0));
+    if (sans < 0 || GetVectorFontCount() < 2)
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    int32_t bold = -1;
+    for (int32_t n = 0; n < GetVectorFontStyleCount(sans); ++n)
+        if (GetVectorFontStyleFlags(sans, n) == nWindowingSystem::kFontStyleBold)
+            bold = n;
+    ASSERT_GE(bold, 0);
+    auto* font = new cParameterFont(&mFilter, cWString(u"Font"), GetVectorFontInfo(sans), 0, cWString(u"Lettering"));
+    mFilter.AddParameter(font);
+    auto* editor = dynamic_cast<cParameterFontDefaultGUI*>(MakeParameterGUI(&mGroup, font));
+    ASSERT_NE(editor, nullptr);
+    mGroup.AddLine(editor, false);
+    BuildMisc();
+    auto fields = [&] {
+        return Label(editor->FamilyFieldId()) + " | " + Label(editor->StyleFieldId()) + " | " +
+               Label(editor->ScriptFieldId());
+    };
+    const std::string regular = Narrow(GetVectorFontStyleName(sans, 0));
+    EXPECT_EQ(fields(), "DejaVu Sans | " + regular + " | Western");
+    EXPECT_EQ(mFilter.edited.size(), 0u) << "building shows the value without editing it";
+
+    // The style menu marks the current style; choosing Bold keeps family and script.
+    std::unique_ptr<cAIMenu> styles(editor->BuildStyleMenu());
+    ASSERT_NE(styles, nullptr);
+    std::vector<bool> marked;
+    for (const cAIMenuItem* item = styles->BuildTree(); item->label != nullptr; ++item)
+        marked.push_back((item->flags & kMenuItemMarked) != 0);
+    ASSERT_EQ(int32_t(marked.size()), GetVectorFontStyleCount(sans));
+    EXPECT_TRUE(marked[0]);
+    ChooseFromMenu(editor->StyleFieldId(), bold);
+    EXPECT_EQ(Describe(font), "DejaVu Sans/0/32");
+    EXPECT_EQ(fields(), "DejaVu Sans | " + Narrow(GetVectorFontStyle(sans, bold)) + " | Western");
+    EXPECT_EQ(mFilter.edited.size(), 1u);
+
+    // The script menu: the last script of the family (Hebrew or Arabic where DejaVu covers them).
+    const int32_t lastScript = GetVectorFontScriptCount(sans) - 1;
+    ChooseFromMenu(editor->ScriptFieldId(), lastScript);
+    EXPECT_EQ(font->Value().mCharset, GetVectorFontScriptCharset(sans, lastScript));
+    EXPECT_EQ(font->Value().mStyleFlags, nWindowingSystem::kFontStyleBold);
+    EXPECT_EQ(Label(editor->ScriptFieldId()), Narrow(GetVectorFontScript(sans, lastScript)));
+
+    // The family menu opens on the first family; the second family brings its own script and style.
+    ChooseFromMenu(editor->FamilyFieldId(), 1);
+    const nWindowingSystem::cVectorialFontInfo second = GetVectorFontInfo(1);
+    EXPECT_EQ(Describe(font), Narrow(second.mFaceName) + "/" + std::to_string(second.mCharset) + "/" +
+                                  std::to_string(second.mStyleFlags));
+    EXPECT_EQ(Label(editor->FamilyFieldId()), Narrow(second.mFaceName));
+
+    // A family the list lacks: its name shows, style and script are empty, and their menus do not open.
+    font->SetValueNoKey(nWindowingSystem::cVectorialFontInfo(cWString(u"No Such Face"), 0, 0x20));
+    EXPECT_EQ(fields(), "No Such Face |  | ");
+    EXPECT_EQ(editor->BuildStyleMenu(), nullptr);
+    EXPECT_EQ(editor->BuildScriptMenu(), nullptr);
+    const size_t edits = mFilter.edited.size();
+    ChooseFromMenu(editor->StyleFieldId(), 1);
+    EXPECT_EQ(Describe(font), "No Such Face/0/32");
+    EXPECT_EQ(mFilter.edited.size(), edits);
+}
+
+// The stroke and preview-panel editors forget their window with their gadgets: a later change of the parameter
+// touches no gadget. The separator draws its line across the window.
+TEST_F(MiscEditorsTest, SwitchEditorsWithoutGadgetsTouchNothingAndTheSeparatorDrawsItsLine) {
+    auto* stroke = new cParameterStroke(&mFilter, 0);
+    mFilter.AddParameter(stroke);
+    auto* panel = new cParameterPreviewPanel(&mFilter, 0);
+    mFilter.AddParameter(panel);
+    auto* line = new cParameterSeparator(&mFilter, 0);
+    mFilter.AddParameter(line);
+    for (cParameter* parameter : std::initializer_list<cParameter*>{stroke, panel, line})
+        mGroup.AddLine(MakeParameterGUI(&mGroup, parameter), false);
+    BuildMisc();
+    auto* lineEditor = dynamic_cast<cParameterSeparatorDefaultGUI*>(mGroup.Line(2));
+    ASSERT_NE(lineEditor, nullptr);
+    // The line runs across the whole window, left of the labels' column too.
+    EXPECT_NE(GadgetPixel(lineEditor->LineId(), 2, 0), Rgb(kBackground));
+    EXPECT_NE(GadgetPixel(lineEditor->LineId(), -3, 0), Rgb(kBackground));
+    auto* strokeEditor = dynamic_cast<cParameterStrokeDefaultGUI*>(mGroup.Line(0));
+    ASSERT_NE(strokeEditor, nullptr);
+    EXPECT_TRUE(Panel()->IsGadgetSelected(strokeEditor->PreserveTimeToggleId()));
+    RemoveMisc();
+    EXPECT_EQ(strokeEditor->Window(), nullptr);
+    // Changes while torn down: nothing to draw into, and no gadget of the panel changes.
+    stroke->SetValue(true);
+    panel->SetValue(true);
+    EXPECT_EQ(Panel()->mGadgets.Count(), 0);
+    BuildMisc();
+    EXPECT_TRUE(Panel()->IsGadgetSelected(strokeEditor->RecordButtonId()));
+    auto* panelEditor = dynamic_cast<cParameterPreviewPanelDefaultGUI*>(mGroup.Line(1));
+    ASSERT_NE(panelEditor, nullptr);
+    EXPECT_TRUE(Panel()->IsGadgetSelected(panelEditor->ButtonId()));
+    // The preserve-time toggle clicked twice leaves the flag as it was.
+    Click(strokeEditor->PreserveTimeToggleId());
+    Click(strokeEditor->PreserveTimeToggleId());
+    EXPECT_TRUE(stroke->PreserveTime());
+    EXPECT_TRUE(Panel()->IsGadgetSelected(strokeEditor->PreserveTimeToggleId()));
 }
 
 } // namespace
