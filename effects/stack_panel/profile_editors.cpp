@@ -132,6 +132,12 @@ void cParameterProfileDefaultGUI::DrawProfile() {
     window->RedrawGadget(mPreviewId);
 }
 
+// A profile that may be animated tells no listener of a value set by an editor: the line tells the group itself.
+void cParameterProfileDefaultGUI::StoreProfile() {
+    mProfile->SetValueNoKey(mProfile->Value());
+    Update(0);
+}
+
 void cParameterProfileDefaultGUI::OpenCurveEditor(int32_t screenX, int32_t screenY) {
     if (mCurveEditorClosed) {
         mCurveEditor.reset();
@@ -144,10 +150,10 @@ void cParameterProfileDefaultGUI::OpenCurveEditor(int32_t screenX, int32_t scree
             mProfile->ValueAddress(),
             [this] {
                 DrawProfile();
-                mProfile->SetValueNoKey(mProfile->Value());
+                StoreProfile();
             },
             [this] {
-                mProfile->SetValueNoKey(mProfile->Value());
+                StoreProfile();
                 mCurveEditorClosed = true;
             }));
     }

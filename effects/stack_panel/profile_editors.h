@@ -52,6 +52,9 @@ public:
     int32_t Height() const { return mHeight; }
 
 private:
+    // The profile changed in place: the parameter stores it (the filter hears of the edit) and the line is updated.
+    void StoreProfile();
+
     cParameterProfile* mProfile;
     int32_t mLabelId = -1;
     int32_t mPreviewId = -1;
