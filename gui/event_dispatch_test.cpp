@@ -8,6 +8,7 @@
 
 #include "gui/button.h"
 #include "gui/gadget_list.h"
+#include "gui/gadget_press.h"
 #include "gui/input_state.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/requester.h"
@@ -696,7 +697,9 @@ TEST_F(EventDispatchTest, JogGadgetDragsWhenThePressIsTakenAndAlwaysEndsWithARel
         mDisplay->AdvanceClock(5000);
         mDisplay->PushMotion(x + c.motion, y);
         Release(x + c.motion, y);
-        EXPECT_EQ(cAIRequester::DispatchInput(mRequester, gadget, 1), 1);
+        // The press as the pointer routing hands it on: the toolkit's press handling, then the input handler.
+        mRequester->mInputHandler = cAIRequester::DispatchInput;
+        HandleGadgetPress(mRequester, gadget, kGadgetPressLeft);
         tCodes codes;
         int32_t steps = 0;
         for (const cSeen& seen : gSeen) {

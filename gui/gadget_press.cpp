@@ -121,7 +121,8 @@ int64_t LeftPress(cAIRequester* r, cAIButton* g) {
     }
     cAIButton::SetPressed(g, true);
 
-    if ((g->mFlags & (cAIButton::kPressAndHold | cAIButton::kClick)) != 0)
+    // A jog gadget's press goes to the input handler too, which runs its sideways drag.
+    if ((g->mFlags & (cAIButton::kPressAndHold | cAIButton::kClick)) != 0 || g->mKind == cAIButton::kKindMiniSlider)
         return HandToInputHandler(r, g, kGadgetPressLeft);
 
     if ((g->mFlags & cAIButton::kAutoRepeat) != 0) {

@@ -154,7 +154,8 @@ public:
             QueueKey(*mDisplay, nPlatform::kKeyEscape, "\x1b");
         }
         mDisplay->PushButton(nPlatform::kButtonLeft, false, x + 4 * steps, y);
-        cAIRequester::DispatchInput(mPanel, gadget, kAIInputLeftPress);
+        // The press as the pointer routing hands it on.
+        HandleGadgetPress(mPanel, gadget, kGadgetPressLeft);
         while (PollInput(0) != kPollNothing) {
         }
     }
@@ -244,8 +245,8 @@ cParameterTimeCode* AddStart(cTestFilter& filter) {
 }
 
 cParameterWString* AddTitle(cTestFilter& filter) {
-    auto* title = new cParameterWString(&filter, cWString(u"Title"), cWString(u"Old"), true, 0, 0,
-                                        cWString(u"The text shown"));
+    auto* title =
+        new cParameterWString(&filter, cWString(u"Title"), cWString(u"Old"), true, 0, 0, cWString(u"The text shown"));
     filter.AddParameter(title);
     return title;
 }
@@ -283,8 +284,7 @@ std::string Describe(cParameter* parameter) {
         std::snprintf(text, sizeof text, "%s", Narrow(words->Value()).c_str());
     else if (auto* range = dynamic_cast<cParameterSMHRange*>(parameter)) {
         const cSMHRange r = range->Value();
-        std::snprintf(text, sizeof text, "%.2f %.2f %.2f %.2f", r.shadows, r.midtonesMin, r.midtonesMax,
-                      r.highlights);
+        std::snprintf(text, sizeof text, "%.2f %.2f %.2f %.2f", r.shadows, r.midtonesMin, r.midtonesMax, r.highlights);
     } else if (auto* stroke = dynamic_cast<cParameterStroke*>(parameter))
         std::snprintf(text, sizeof text, "%s %s", stroke->Value() ? "recording" : "idle",
                       stroke->PreserveTime() ? "timed" : "untimed");
@@ -352,8 +352,7 @@ TEST_F(MiscEditorsTest, EveryKindTakesTheUsersInputAndShowsIt) {
     constexpr int32_t kAreaWidth = 276 - 4 - 24 + 1;
 
     const cEditorCase cases[] = {
-        {"integer: letters are stripped while typing",
-         [](cTestFilter& f) -> cParameter* { return AddCount(f); },
+        {"integer: letters are stripped while typing", [](cTestFilter& f) -> cParameter* { return AddCount(f); },
          [](T& t, cParameterGUI& e) { t.Type(As<Int>(e).Ids().text, u"4x2"); }, "42", intText, "42", 1},
         {"integer: a typed number above the range is clamped",
          [](cTestFilter& f) -> cParameter* { return AddCount(f); },
@@ -362,8 +361,7 @@ TEST_F(MiscEditorsTest, EveryKindTakesTheUsersInputAndShowsIt) {
          [](T& t, cParameterGUI& e) { t.Type(As<Int>(e).Ids().text, u"-"); }, "0", intText, "0", 1},
         {"integer: a jog drag of 12 steps", [](cTestFilter& f) -> cParameter* { return AddCount(f); },
          [](T& t, cParameterGUI& e) { t.Jog(As<Int>(e).Ids().jog, 12); }, "22", intText, "22", 1},
-        {"integer: Escape during a jog drag keeps the value",
-         [](cTestFilter& f) -> cParameter* { return AddCount(f); },
+        {"integer: Escape during a jog drag keeps the value", [](cTestFilter& f) -> cParameter* { return AddCount(f); },
          [](T& t, cParameterGUI& e) { t.Jog(As<Int>(e).Ids().jog, 12, true); }, "10", intText, "10", 1},
         {"integer: a jog drag beyond the range stops at the limit",
          [](cTestFilter& f) -> cParameter* { return AddCount(f); },
@@ -379,8 +377,7 @@ TEST_F(MiscEditorsTest, EveryKindTakesTheUsersInputAndShowsIt) {
              t.Type(As<Time>(e).TextId(), u"0:0:1:0");
          },
          "24", timeText, "00:01:00", 1},
-        {"time code: plain numbers keep only digits and '-'",
-         [](cTestFilter& f) -> cParameter* { return AddStart(f); },
+        {"time code: plain numbers keep only digits and '-'", [](cTestFilter& f) -> cParameter* { return AddStart(f); },
          [](T& t, cParameterGUI& e) { t.Type(As<Time>(e).TextId(), u"1:5"); }, "15", timeText, "15", 1},
         {"time code: a jog drag counts frames", [](cTestFilter& f) -> cParameter* { return AddStart(f); },
          [](T& t, cParameterGUI& e) {
@@ -454,11 +451,10 @@ TEST_F(MiscEditorsTest, EveryKindTakesTheUsersInputAndShowsIt) {
          },
          "0.20 0.40 0.60 0.80", rangeAt(0.4, true), "ffffff " + grey(0.4, kAreaWidth), 0},
         {"tone range: the key button stores a key", [](cTestFilter& f) -> cParameter* { return AddTones(f); },
-         [](T& t, cParameterGUI& e) { t.Click(e.KeyId()); }, "0.20 0.40 0.60 0.80 key", keyShown, "key button on",
-         0},
+         [](T& t, cParameterGUI& e) { t.Click(e.KeyId()); }, "0.20 0.40 0.60 0.80 key", keyShown, "key button on", 0},
 
-        {"profile: a flat top curve is all white",
-         [](cTestFilter& f) -> cParameter* { return AddCurve(f, Flat(1.0)); }, [](T&, cParameterGUI&) {}, "1.00",
+        {"profile: a flat top curve is all white", [](cTestFilter& f) -> cParameter* { return AddCurve(f, Flat(1.0)); },
+         [](T&, cParameterGUI&) {}, "1.00",
          [](T& t, cParameterGUI& e) {
              const int32_t id = As<cParameterProfileDefaultGUI>(e).PreviewId();
              return Hex(t.GadgetPixel(id, 0, 0)) + " " + Hex(t.GadgetPixel(id, -1, -1));
@@ -481,7 +477,8 @@ TEST_F(MiscEditorsTest, EveryKindTakesTheUsersInputAndShowsIt) {
          },
          "000000 ffffff 000000 ffffff", 0},
 
-        {"stroke: the preserve-time toggle", [](cTestFilter& f) -> cParameter* {
+        {"stroke: the preserve-time toggle",
+         [](cTestFilter& f) -> cParameter* {
              auto* stroke = new cParameterStroke(&f, 0);
              f.AddParameter(stroke);
              return stroke;
@@ -493,7 +490,8 @@ TEST_F(MiscEditorsTest, EveryKindTakesTheUsersInputAndShowsIt) {
                  t.Panel()->IsGadgetSelected(As<cParameterStrokeDefaultGUI>(e).PreserveTimeToggleId()) ? "on" : "off");
          },
          "off", 0},
-        {"stroke: the record button of a filter that records nothing", [](cTestFilter& f) -> cParameter* {
+        {"stroke: the record button of a filter that records nothing",
+         [](cTestFilter& f) -> cParameter* {
              auto* stroke = new cParameterStroke(&f, 0);
              f.AddParameter(stroke);
              return stroke;
@@ -504,15 +502,16 @@ TEST_F(MiscEditorsTest, EveryKindTakesTheUsersInputAndShowsIt) {
              return std::string(t.Panel()->IsGadgetSelected(id) ? "on" : "off");
          },
          "off", 0},
-        {"preview panel: the button switches it on", [](cTestFilter& f) -> cParameter* {
+        {"preview panel: the button switches it on",
+         [](cTestFilter& f) -> cParameter* {
              auto* panel = new cParameterPreviewPanel(&f, 0);
              f.AddParameter(panel);
              return panel;
          },
          [](T& t, cParameterGUI& e) { t.Click(As<cParameterPreviewPanelDefaultGUI>(e).ButtonId()); }, "on",
          [](T& t, cParameterGUI& e) {
-             return std::string(t.Panel()->IsGadgetSelected(As<cParameterPreviewPanelDefaultGUI>(e).ButtonId()) ? "on"
-                                                                                                                : "off");
+             return std::string(
+                 t.Panel()->IsGadgetSelected(As<cParameterPreviewPanelDefaultGUI>(e).ButtonId()) ? "on" : "off");
          },
          "on", 0},
     };
