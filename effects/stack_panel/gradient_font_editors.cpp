@@ -165,7 +165,7 @@ void cParameterFontDefaultGUI::CreateGadgets(cGUIContext& context) {
     AddRow(context, 1, GetLocalizedText(kTextFontStyle), mStyleSeparatorId, mStyleLabelId, mStyleFieldId);
     AddRow(context, 2, GetLocalizedText(kTextFontScript), mScriptSeparatorId, mScriptLabelId, mScriptFieldId);
     // Only the fields: building the panel is no edit of the parameter.
-    Update(-1);
+    ShowFields();
     context.AddY(kHeight);
 }
 
@@ -178,8 +178,11 @@ void cParameterFontDefaultGUI::RemoveGadgets(cGUIContext& context) {
 }
 
 void cParameterFontDefaultGUI::Update(int32_t reason) {
-    if (reason != -1)
-        cSimpleParameterGUI<nWindowingSystem::cVectorialFontInfo>::Update(reason);
+    cSimpleParameterGUI<nWindowingSystem::cVectorialFontInfo>::Update(reason);
+    ShowFields();
+}
+
+void cParameterFontDefaultGUI::ShowFields() {
     cAIRequester* window = Window();
     if (window == nullptr)
         return;

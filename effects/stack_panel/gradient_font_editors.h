@@ -89,6 +89,8 @@ public:
 private:
     // The font list's index of the value's family; -1 when it has none of that name.
     int32_t FamilyIndex() const;
+    // The three fields' labels from the value.
+    void ShowFields();
     void AddRow(nHierarchicalGUI::cGUIContext& context, int32_t row, const cWString& label, int32_t& separatorId,
                 int32_t& labelId, int32_t& fieldId);
 

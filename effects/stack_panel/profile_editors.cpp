@@ -308,7 +308,7 @@ int32_t cParameterSMHRangeDefaultGUI::HandleEvent(cAIRequester* window, uint32_t
         return 1;
     case kEditorEventReleased:
         if (sDragMarker == kNoMarker)
-            return 1;
+            return cSimpleParameterGUI<cSMHRange>::HandleEvent(window, code, data);
         Move(x);
         sDragMarker = kNoMarker;
         mRange->SetValueNoKey(mWork);
