@@ -5,6 +5,7 @@
 #include "effects/stack_panel/filter_rows.h"
 #include "effects/stack_panel/stack_gui.h"
 #include "effects/stack_panel/stack_panel.h"
+#include "effects/stack_panel/text_editors.h"
 #include "foundation/config_file.h"
 #include "gui/modal_loop.h"
 #include "mainwindow/panel_toggles.h"
@@ -18,6 +19,8 @@ using nFilterStack::cStackGUI;
 class cClipStackStorage : public nEffectStackPanel::cEffectStackPanelHooks {
 public:
     bool IsOpen() override { return cStackGUI::Current() != nullptr; }
+    // Frame fields read what they show: time codes while the frame display shows them.
+    void SetTimeCodeDisplay(bool on) override { nFilterStack::cParameterTimeCodeDefaultGUI::SetTimeCodeEntry(on); }
     void StoreStack(cConfigFile& settings) override {
         if (cStackGUI* panel = cStackGUI::Current())
             panel->StoreInClip(settings);
@@ -61,6 +64,7 @@ public:
         mEditor.OpenAt(screenX, screenY);
     }
     void SetName(const cWString& name) override { mEditor.SetName(name); }
+    void Refresh() override { mEditor.RedrawQuiet(); }
 
 private:
     static void Changed(void* data) {

@@ -8,6 +8,7 @@
 
 #include "gui/button.h"
 #include "gui/gadget_list.h"
+#include "gui/gadget_press.h"
 #include "gui/input_state.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/requester.h"
@@ -665,6 +666,56 @@ TEST_F(EventDispatchTest, ValueDragGadget) {
     ASSERT_NE(step, nullptr);
     EXPECT_EQ(step->value, 2); // 8 pixels with the mouse
     EXPECT_EQ(gadget->mFlags & cAIButton::kPressed, 0u);
+}
+
+// A jog gadget (kind 14): a press the owner takes runs the sideways drag, one step per 4 pixels, the motion that came
+// with the release included; a press it refuses just waits for the release. Either way the press ends with 201.
+TEST_F(EventDispatchTest, JogGadgetDragsWhenThePressIsTakenAndAlwaysEndsWithARelease) {
+    struct cCase {
+        const char* name;
+        int64_t pressAnswer;
+        int32_t motion; // pixels right, queued together with the release
+        int32_t steps;  // the sum of the 212 steps
+    };
+    const cCase cases[] = {
+        {"taken, 48 pixels right", 1, 48, 12},
+        {"taken, 20 pixels left", 1, -20, -5},
+        {"taken, 3 pixels: no whole step", 1, 3, 0},
+        {"refused", 0, 48, 0},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        gSeen.clear();
+        gAnswers = {{200, c.pressAnswer}};
+        ASSERT_EQ(mRequester->AddGadgetKind14Px(4, 60, 20, 21, 17, cWString()), 1);
+        cAIButton* gadget = cAIRequester::FindGadget(mRequester, 4);
+        ASSERT_NE(gadget, nullptr);
+        const int32_t x = ScreenX(gadget, 10);
+        const int32_t y = ScreenY(gadget, 8);
+        mDisplay->PushMotion(x, y);
+        Press(x, y);
+        mDisplay->AdvanceClock(5000);
+        mDisplay->PushMotion(x + c.motion, y);
+        Release(x + c.motion, y);
+        // The press as the pointer routing hands it on: the toolkit's press handling, then the input handler.
+        mRequester->mInputHandler = cAIRequester::DispatchInput;
+        HandleGadgetPress(mRequester, gadget, kGadgetPressLeft);
+        tCodes codes;
+        int32_t steps = 0;
+        for (const cSeen& seen : gSeen) {
+            if (seen.code == 212)
+                steps += seen.value;
+            if (seen.code != 208 && seen.code != 216 && seen.code != 212)
+                codes.push_back(seen.code);
+        }
+        EXPECT_EQ(codes, (tCodes{200, 201}));
+        EXPECT_EQ(steps, c.steps);
+        EXPECT_EQ(GetInputState().leftDown, 0);
+        EXPECT_EQ(gadget->mFlags & cAIButton::kPressed, 0u);
+        Apply();
+        cAIRequester::DeleteGadget(mRequester, 4);
+    }
+    gAnswers.clear();
 }
 
 } // namespace

@@ -121,7 +121,8 @@ int64_t LeftPress(cAIRequester* r, cAIButton* g) {
     }
     cAIButton::SetPressed(g, true);
 
-    if ((g->mFlags & (cAIButton::kPressAndHold | cAIButton::kClick)) != 0)
+    // A jog gadget's press goes to the input handler too, which runs its sideways drag.
+    if ((g->mFlags & (cAIButton::kPressAndHold | cAIButton::kClick)) != 0 || g->mKind == cAIButton::kKindMiniSlider)
         return HandToInputHandler(r, g, kGadgetPressLeft);
 
     if ((g->mFlags & cAIButton::kAutoRepeat) != 0) {
@@ -474,6 +475,13 @@ int32_t TrackValueDrag(cAIRequester* requester, cAIButton* gadget, tAIValueDragS
         // An owner that wants to be called regularly makes the poll return after one timer tick without input.
         const bool regular = poll != nullptr && poll(requester, find());
         PollInput(regular ? 11 : 1);
+    }
+    // The motion that came in the same poll as the release still counts.
+    if (!warpPending && find() != nullptr) {
+        const int32_t motion = state.windowX - x0;
+        const int32_t delta = right ? 2 * motion : (pen ? motion / 2 : motion / 4);
+        if (delta != 0)
+            step(requester, find(), delta);
     }
     if (pen)
         SetPointerPosition(GetMainDisplay(), x0, y0);

@@ -3,6 +3,8 @@
 
 namespace nFilterStack {
 
+class cParameterDouble;
+
 // A whole number, one integer track interpolated between keys (the blend truncated toward zero).
 class cParameterInteger : public cValueTrackParameter<int> {
 public:
@@ -47,6 +49,14 @@ public:
     bool Load(cConfigFile& file, const cWString& section, const cWString& prefix) override;
     bool Save(cConfigFile& file, const cWString& section, const cWString& prefix) override;
     void SetKeyTrackIds(const cValueArray<int32_t>& ids) override;
+
+    // The real parameter whose value is the frame rate (frames per second) with which the editor shows and reads the
+    // frame; set by the owning filter after construction, not owned. Null until then.
+    cParameterDouble* RateParameter() const { return mRateParameter; }
+    void SetRateParameter(cParameterDouble* rate) { mRateParameter = rate; }
+
+private:
+    cParameterDouble* mRateParameter = nullptr;
 };
 
 } // namespace nFilterStack

@@ -50,7 +50,7 @@ void CreateEnumLabel(cGUIContext& context, cParameterEnumA* enumeration, const c
     labelId = TakeEnumId(context);
     const int32_t left = context.Column(0);
     window->AddTextAligned(labelId,
-                           EnumRect(left, y + kEditorRowOffset, context.Column(3) - 4 - left, kEditorControlHeight),
+                           EnumRect(left, y + kEditorRowOffset, context.Column(3) - 4 - left + 1, kEditorControlHeight),
                            enumeration->Name(), 2);
     window->SetGadgetHelp(labelId, help, cWString());
 }

@@ -86,6 +86,11 @@ void SetRowCurveEditorMaker(tRowCurveEditorMaker maker) {
     gRowCurveEditorMaker = maker;
 }
 
+cRowCurveEditor* MakeRowCurveEditor(cProfile* profile, std::function<void()> changed, std::function<void()> closed) {
+    return gRowCurveEditorMaker != nullptr ? gRowCurveEditorMaker(profile, std::move(changed), std::move(closed))
+                                           : nullptr;
+}
+
 cFilterGUI::cFilterGUI(cFilter* filter, cFilterRowPanel* panel) : cGroupGUI(nullptr), mFilter(filter), mPanel(panel) {
     for (int32_t i = 0; i < mFilter->ParameterCount(); ++i)
         CreateParameterGUI(mFilter->Parameter(i));

@@ -57,12 +57,16 @@ public:
     virtual void Show(const cWString& name, int32_t screenX, int32_t screenY) = 0;
     // The filter was renamed: the open window's title follows.
     virtual void SetName(const cWString& name) = 0;
+    // The profile changed elsewhere (an undo, a loaded preset): the open window draws it again.
+    virtual void Refresh() {}
 };
 // The editor of the profile: changed runs after every edit of the curve, closed when the user closed the window (the
 // editor is deleted later by its row, never from inside these calls).
 using tRowCurveEditorMaker = cRowCurveEditor* (*)(cProfile* profile, std::function<void()> changed,
                                                   std::function<void()> closed);
 void SetRowCurveEditorMaker(tRowCurveEditorMaker maker);
+// A curve editor by the installed maker (the profile parameters' editors open the same window); null without one.
+cRowCurveEditor* MakeRowCurveEditor(cProfile* profile, std::function<void()> changed, std::function<void()> closed);
 
 // The row of one filter.
 class cFilterGUI : public cGroupGUI {

@@ -14,10 +14,14 @@
 #include "effects/stack_panel/editor_vector_grid.h"
 #include "effects/stack_panel/enum_editors.h"
 #include "effects/stack_panel/filter_rows.h"
+#include "effects/stack_panel/gradient_font_editors.h"
 #include "effects/stack_panel/group_editors.h"
 #include "effects/stack_panel/histogram_editors.h"
+#include "effects/stack_panel/misc_editors.h"
 #include "effects/stack_panel/number_editors.h"
 #include "effects/stack_panel/parameter_editor.h"
+#include "effects/stack_panel/profile_editors.h"
+#include "effects/stack_panel/text_editors.h"
 
 namespace nFilterStack {
 
@@ -195,6 +199,10 @@ void RegisterBuiltinParameterGUIs() {
         RegisterValueAndActionParameterGUIs();
         RegisterChoiceGroupGUIs();
         RegisterHistogramGUIs();
+        RegisterTextParameterGUIs();
+        RegisterGradientAndFontParameterGUIs();
+        RegisterProfileParameterGUIs();
+        RegisterMiscParameterGUIs();
     });
 }
 
