@@ -205,7 +205,7 @@ uint32_t Snapped(uint32_t rgb) {
     return snapped;
 }
 
-std::string Hex(uint32_t rgb) {
+std::string RgbHex(uint32_t rgb) {
     char text[16];
     std::snprintf(text, sizeof text, "%06x", rgb & 0xffffff);
     return text;
@@ -341,12 +341,12 @@ TEST_F(MiscEditorsTest, EveryKindTakesTheUsersInputAndShowsIt) {
             const int32_t x = int32_t(r.AreaWidth() * limit);
             const int32_t tip = top ? 3 : 102 - 20;
             const int32_t inside = top ? tip + 3 : tip - 3;
-            return Hex(t.GadgetPixel(r.AreaId(), x, inside)) + " " + Hex(t.GadgetPixel(r.AreaId(), x, -1));
+            return RgbHex(t.GadgetPixel(r.AreaId(), x, inside)) + " " + RgbHex(t.GadgetPixel(r.AreaId(), x, -1));
         };
     };
     auto grey = [](double at, int32_t width) {
         const uint32_t level = uint32_t(int32_t(width * at) * 256 / width);
-        return Hex(level * 0x010101);
+        return RgbHex(level * 0x010101);
     };
     // The area is from column 1 to column 5 - 4: 269 pixels at scale 1.
     constexpr int32_t kAreaWidth = 276 - 4 - 24 + 1;
@@ -457,14 +457,14 @@ TEST_F(MiscEditorsTest, EveryKindTakesTheUsersInputAndShowsIt) {
          [](T&, cParameterGUI&) {}, "1.00",
          [](T& t, cParameterGUI& e) {
              const int32_t id = As<cParameterProfileDefaultGUI>(e).PreviewId();
-             return Hex(t.GadgetPixel(id, 0, 0)) + " " + Hex(t.GadgetPixel(id, -1, -1));
+             return RgbHex(t.GadgetPixel(id, 0, 0)) + " " + RgbHex(t.GadgetPixel(id, -1, -1));
          },
          "ffffff ffffff", 0},
         {"profile: a flat bottom curve is all black",
          [](cTestFilter& f) -> cParameter* { return AddCurve(f, Flat(0.0)); }, [](T&, cParameterGUI&) {}, "0.00",
          [](T& t, cParameterGUI& e) {
              const int32_t id = As<cParameterProfileDefaultGUI>(e).PreviewId();
-             return Hex(t.GadgetPixel(id, 0, 0)) + " " + Hex(t.GadgetPixel(id, -1, -1));
+             return RgbHex(t.GadgetPixel(id, 0, 0)) + " " + RgbHex(t.GadgetPixel(id, -1, -1));
          },
          "000000 000000", 0},
         {"profile: a rising curve is black above it",
@@ -472,8 +472,8 @@ TEST_F(MiscEditorsTest, EveryKindTakesTheUsersInputAndShowsIt) {
          [](T& t, cParameterGUI& e) {
              const int32_t id = As<cParameterProfileDefaultGUI>(e).PreviewId();
              // Left column black to the bottom, right column white from the top; the middle column half and half.
-             return Hex(t.GadgetPixel(id, 0, -2)) + " " + Hex(t.GadgetPixel(id, -1, 1)) + " " +
-                    Hex(t.GadgetPixel(id, 29, 10)) + " " + Hex(t.GadgetPixel(id, 29, 48));
+             return RgbHex(t.GadgetPixel(id, 0, -2)) + " " + RgbHex(t.GadgetPixel(id, -1, 1)) + " " +
+                    RgbHex(t.GadgetPixel(id, 29, 10)) + " " + RgbHex(t.GadgetPixel(id, 29, 48));
          },
          "000000 ffffff 000000 ffffff", 0},
 
@@ -641,14 +641,14 @@ TEST_F(MiscEditorsTest, TheGradientSwatchShowsTheGradientAndItsClickSaysThePanel
     const int32_t swatch = rampEditor->SwatchId();
     // The last sample lies one step short of the gradient's end.
     auto ends = [&](int32_t id) {
-        return Hex(Snapped(GadgetPixel(id, 0, 2))) + " " + Hex(Snapped(GadgetPixel(id, -1, 2)));
+        return RgbHex(Snapped(GadgetPixel(id, 0, 2))) + " " + RgbHex(Snapped(GadgetPixel(id, -1, 2)));
     };
     EXPECT_EQ(ends(swatch), "000000 ffffff");
     // A transparent gradient shows the squares: black from the left edge, white from 4 pixels on, and the next row
     // of squares the other way round.
     const int32_t glassSwatch = glassEditor->SwatchId();
-    EXPECT_EQ(Hex(GadgetPixel(glassSwatch, 1, 1)) + " " + Hex(GadgetPixel(glassSwatch, 5, 1)) + " " +
-                  Hex(GadgetPixel(glassSwatch, 1, 5)),
+    EXPECT_EQ(RgbHex(GadgetPixel(glassSwatch, 1, 1)) + " " + RgbHex(GadgetPixel(glassSwatch, 5, 1)) + " " +
+                  RgbHex(GadgetPixel(glassSwatch, 1, 5)),
               "000000 ffffff ffffff");
 
     // New pen colours reach the swatch with the parameters' refresh.
