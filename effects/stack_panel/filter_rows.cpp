@@ -86,6 +86,10 @@ void SetRowCurveEditorMaker(tRowCurveEditorMaker maker) {
     gRowCurveEditorMaker = maker;
 }
 
+tRowCurveEditorMaker RowCurveEditorMaker() {
+    return gRowCurveEditorMaker;
+}
+
 cFilterGUI::cFilterGUI(cFilter* filter, cFilterRowPanel* panel) : cGroupGUI(nullptr), mFilter(filter), mPanel(panel) {
     for (int32_t i = 0; i < mFilter->ParameterCount(); ++i)
         CreateParameterGUI(mFilter->Parameter(i));

@@ -63,6 +63,8 @@ public:
 using tRowCurveEditorMaker = cRowCurveEditor* (*)(cProfile* profile, std::function<void()> changed,
                                                   std::function<void()> closed);
 void SetRowCurveEditorMaker(tRowCurveEditorMaker maker);
+// The installed maker (null when none is), for the editors that shape a profile of a parameter in the same window.
+tRowCurveEditorMaker RowCurveEditorMaker();
 
 // The row of one filter.
 class cFilterGUI : public cGroupGUI {

@@ -16,6 +16,8 @@
 #include "effects/stack_panel/filter_rows.h"
 #include "effects/stack_panel/number_editors.h"
 #include "effects/stack_panel/parameter_editor.h"
+#include "effects/stack_panel/slider_editors.h"
+#include "effects/stack_panel/variation_editors.h"
 
 namespace nFilterStack {
 
@@ -191,6 +193,8 @@ void RegisterBuiltinParameterGUIs() {
         RegisterColorParameterGUIs();
         RegisterColorRangePickerGUI();
         RegisterValueAndActionParameterGUIs();
+        RegisterSliderParameterGUIs();
+        RegisterVariationParameterGUIs();
     });
 }
 
