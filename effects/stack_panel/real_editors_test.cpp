@@ -70,6 +70,7 @@ struct cGestureScript {
     int32_t toX = 0;
     int32_t toY = 0;
     int32_t turns = 0;
+    bool escape = false; // Escape instead of the release
 };
 cGestureScript gGesture;
 
@@ -78,6 +79,8 @@ int64_t DriveGesture(cAIRequester* requester, uint32_t code, void* data) {
     if (gGesture.display != nullptr && (code == 216 || code == 213)) {
         if (gGesture.turns == 0)
             gGesture.display->PushMotion(gGesture.toX, gGesture.toY);
+        else if (gGesture.turns == 1 && gGesture.escape)
+            gGesture.display->PushKey(0xff1b, true, "\x1b");
         else if (gGesture.turns == 1)
             gGesture.display->PushButton(nPlatform::kButtonLeft, false, gGesture.toX, gGesture.toY);
         ++gGesture.turns;
@@ -203,7 +206,7 @@ protected:
 
     // A drag with the left button on a gadget from one point to another (gadget pixels), pressed as a user presses
     // it: a slider's knob jumps to the press and follows the pointer, a jog steps with the pointer's moves.
-    void Drag(int32_t id, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    void Drag(int32_t id, int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool escape = false) {
         int32_t fromX = 0;
         int32_t fromY = 0;
         ASSERT_EQ(mWide->GadgetToScreen(id, x0, y0, &fromX, &fromY), 1);
@@ -219,8 +222,11 @@ protected:
         }
         ASSERT_EQ(GetInputState().leftDown, 1);
         gGesture.display = mDisplay;
+        gGesture.escape = escape;
         HandleGadgetPress(mWide, gadget, kGadgetPressLeft);
         gGesture.display = nullptr;
+        if (escape)
+            mDisplay->PushButton(nPlatform::kButtonLeft, false, gGesture.toX, gGesture.toY);
         for (int32_t i = 0; i < 100 && PollInput(0) != kPollNothing; ++i) {
         }
         EXPECT_GE(gGesture.turns, 2) << "the drag moved and ended";
@@ -301,6 +307,12 @@ TEST_F(RealEditorsTest, NumberRowsTypeDragClampKeyAndShowTheValue) {
         Drag(editor->Ids().jog, 10, jogHeight / 2, 10 + c.dragPixels, jogHeight / 2);
         EXPECT_NEAR(real->Value(), c.afterDrag, 1e-9);
         ExpectOneStep(before, "the jog drag");
+
+        // Escape during a drag takes its steps back: the value stays.
+        const std::string shownBefore = Text(text);
+        Drag(editor->Ids().jog, 10, jogHeight / 2, 10 + c.dragPixels, jogHeight / 2, true);
+        EXPECT_NEAR(real->Value(), c.afterDrag, 1e-9);
+        EXPECT_EQ(Text(text), shownBefore);
 
         // The key button sets a key at the current time and takes it away again.
         ReleaseGadget(mWide, editor->KeyId());
