@@ -536,6 +536,37 @@ TEST_F(RealEditorsTest, ATwoColourSplitFollowsTheKnobWhileTheParameterWaitsForTh
     EXPECT_EQ(editor->RampImage()->Width(), w - 40);
 }
 
+TEST_F(RealEditorsTest, TheRedToGreenSplitIsPlacedInWholeStepsTheOthersInFractions) {
+    // Range [0, 2], value 0.3: 77 steps of 255, 38.5 per unit of range. Red to green truncates to 38 first, then
+    // takes 38 x 361 / 255 = 53 whole columns; the others take 38.5 x 361 / 255 = 54.5, column 54.
+    struct cCase {
+        int32_t style;
+        int32_t split; // the last column in the left colour
+        cRGBAPixel left;
+        cRGBAPixel right;
+    } const cases[] = {
+        {16, 53, cRGBAPixel{0, 0, 255, 255}, cRGBAPixel{0, 255, 0, 255}},
+        {17, 54, cRGBAPixel{0, 255, 0, 255}, cRGBAPixel{255, 0, 0, 255}},
+        {24, 54, cRGBAPixel{255, 0, 255, 255}, cRGBAPixel{0, 0, 255, 255}},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.style);
+        cParameterBoundedDouble* real = AddReal(mFilter, c.style, 0.3, 0.0, 2.0);
+        auto* editor = BuildWide<cParameterDoubleSliderGUI>(real);
+        ASSERT_NE(editor, nullptr);
+        const cRGBABlock* ramp = editor->RampImage();
+        ASSERT_NE(ramp, nullptr);
+        ASSERT_EQ(ramp->Width(), 362);
+        EXPECT_EQ(ramp->Row(0)[c.split], c.left);
+        EXPECT_EQ(ramp->Row(0)[c.split + 1], c.right);
+        // The upper 70 % of the rows are split, the rest keep the hue ramp.
+        const int32_t lastSplitRow = int32_t(ramp->Height() * 0.7 - 1);
+        EXPECT_EQ(ramp->Row(lastSplitRow)[0], c.left);
+        EXPECT_NE(ramp->Row(lastSplitRow + 1)[ramp->Width() / 2], ramp->Row(0)[ramp->Width() / 2]);
+        Drop();
+    }
+}
+
 // ---- The variation editors ----------------------------------------------------------------------------------------
 
 TEST_F(RealEditorsTest, VariationRowsTypeJogAskForTheAmountAndKey) {
