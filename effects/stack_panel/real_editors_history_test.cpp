@@ -178,8 +178,7 @@ TEST_F(RealEditorsHistoryTest, EachGestureIsOneHistoryEntryAndUndoBringsTheValue
         std::function<std::string()> value; // the edited value, and what its editor shows, as text
     };
     const std::vector<cGesture> gestures = {
-        {"a typed radius",
-         [&] { Enter(Editor<cParameterDoubleDefaultGUI>(0)->Ids().text, u"7.5"); },
+        {"a typed radius", [&] { Enter(Editor<cParameterDoubleDefaultGUI>(0)->Ids().text, u"7.5"); },
          [&] {
              return std::to_string(Filter()->mRadius->Value()) + " " +
                     Text(Editor<cParameterDoubleDefaultGUI>(0)->Ids().text);
@@ -199,7 +198,9 @@ TEST_F(RealEditorsHistoryTest, EachGestureIsOneHistoryEntryAndUndoBringsTheValue
                     Text(Editor<cParameterDoubleDefaultGUI>(0)->Ids().text);
          }},
         {"a slider drag",
-         [&] { Slide(Editor<cParameterDoubleSliderLumaGUI>(1)->SliderId(), {140, 180, 220, 204}); },
+         [&] {
+             Slide(Editor<cParameterDoubleSliderLumaGUI>(1)->SliderId(), {140, 180, 220, 204});
+         },
          [&] {
              auto* luma = Editor<cParameterDoubleSliderLumaGUI>(1);
              int32_t total = 0, visible = 0, position = 0;

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "effects/params/parameter_double.h"
+#include "effects/stack_panel/filter_rows.h"
 #include "effects/stack_panel/internal/editor_screen_test_support.h"
 #include "effects/stack_panel/internal/screen_click_test_support.h"
 #include "effects/stack_panel/number_editors.h"
 #include "effects/stack_panel/slider_editors.h"
 #include "effects/stack_panel/variation_editors.h"
-#include "effects/stack_panel/filter_rows.h"
 #include "effects/values/profile.h"
 #include "foundation/user_interaction.h"
 #include "gui/modal_loop.h"
@@ -478,10 +478,9 @@ TEST_F(RealEditorsTest, SliderValuesRoundToSteps255AndFollowTheRange) {
     };
     for (const cRange& c : ranges) {
         SCOPED_TRACE(c.what);
-        cParameterDouble* real =
-            c.bounded ? AddReal(mFilter, 12, c.value, c.minimum, c.maximum)
-                      : new cParameterDouble(&mFilter, cWString(u"Shift"), c.value, false, 0, 12, cWString(), cWString(),
-                                             0.1);
+        cParameterDouble* real = c.bounded ? AddReal(mFilter, 12, c.value, c.minimum, c.maximum)
+                                           : new cParameterDouble(&mFilter, cWString(u"Shift"), c.value, false, 0, 12,
+                                                                  cWString(), cWString(), 0.1);
         if (!c.bounded)
             mFilter.AddParameter(real);
         auto* editor = BuildWide<cParameterDoubleSliderGUI>(real);
@@ -616,8 +615,7 @@ TEST_F(RealEditorsTest, VariationRowsTypeJogAskForTheAmountAndKey) {
         before = Reached();
         ClickGadgetOnScreen(mDisplay, mWide, button);
         EXPECT_EQ(gAmountRequests, 1);
-        EXPECT_EQ(gAmountTitle,
-                  "Speed" + RealNarrow(nBase::nUserInteraction::LocalizedText(kTextVariationTitle)));
+        EXPECT_EQ(gAmountTitle, "Speed" + RealNarrow(nBase::nUserInteraction::LocalizedText(kTextVariationTitle)));
         EXPECT_DOUBLE_EQ(speed->Value().variation, 2.5);
         EXPECT_DOUBLE_EQ(speed->Value().value, 97.0);
         EXPECT_TRUE(mWide->IsGadgetSelected(button));

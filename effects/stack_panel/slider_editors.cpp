@@ -314,8 +314,8 @@ CORVANA_TWO_COLOUR_SLIDER_BODY(cParameterDoubleSliderRedToGreenGUI, 0.0, 1.0 / 3
                                Opaque(0, 255, 0), true)
 CORVANA_TWO_COLOUR_SLIDER_BODY(cParameterDoubleSliderGreenToBlueGUI, 1.0 / 3.0, 2.0 / 3.0, Opaque(0, 255, 0),
                                Opaque(0, 0, 255), false)
-CORVANA_TWO_COLOUR_SLIDER_BODY(cParameterDoubleSliderBlueToRedGUI, 2.0 / 3.0, 1.0, Opaque(0, 0, 255),
-                               Opaque(255, 0, 0), false)
+CORVANA_TWO_COLOUR_SLIDER_BODY(cParameterDoubleSliderBlueToRedGUI, 2.0 / 3.0, 1.0, Opaque(0, 0, 255), Opaque(255, 0, 0),
+                               false)
 CORVANA_TWO_COLOUR_SLIDER_BODY(cParameterDoubleSliderRedToYellowGUI, 0.0, 1.0 / 6.0, Opaque(255, 0, 0),
                                Opaque(255, 255, 0), false)
 CORVANA_TWO_COLOUR_SLIDER_BODY(cParameterDoubleSliderYellowToGreenGUI, 1.0 / 6.0, 1.0 / 3.0, Opaque(255, 255, 0),
