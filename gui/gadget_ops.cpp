@@ -619,6 +619,16 @@ int32_t cAIRequester::AddGadgetKind14Px(int32_t id, int32_t x, int32_t y, int32_
         NewLabelGadget(this, id, x + mInnerLeft, y + mInnerTop, std::max(width, 0), std::max(height, 0), label);
     if (gadget == nullptr)
         return 0;
+    // The mini-slider preset (its look, 21 x 17, and the value drag that sends 200, 212 steps and 201), then the
+    // caller's size where given.
+    const int32_t x2 = gadget->mX2;
+    const int32_t y2 = gadget->mY2;
+    StyleAsMiniSlider(gadget);
+    if (width > 0)
+        gadget->mX2 = x2;
+    if (height > 0)
+        gadget->mY2 = y2;
+    gadget->mLabelFlags = B::kLabelLeftOutside;
     gadget->mKind = B::kKindMiniSlider;
     gadget->mFlags |= B::kHighlight;
     RedrawGadget(gadget);

@@ -195,6 +195,16 @@ const cCatalogueEntry* FindCatalogueEntry(int32_t id) {
     return nullptr;
 }
 
+namespace {
+
+// An entry's name; one read before the texts were loaded is read again (else every group would merge into one
+// unnamed submenu).
+cWString CatalogueName(const cCatalogueEntry& entry) {
+    return entry.name.IsEmpty() && entry.textId != 0 ? GetLocalizedText(entry.textId) : entry.name;
+}
+
+} // namespace
+
 cAIMenu* BuildAddFilterMenu(const cFilterStack& stack) {
     const std::vector<cCatalogueEntry>& catalogue = FilterCatalogue();
     auto menu = std::make_unique<cAIMenu>();
@@ -207,7 +217,7 @@ cAIMenu* BuildAddFilterMenu(const cFilterStack& stack) {
     for (const cCatalogueEntry& entry : catalogue) {
         switch (entry.kind) {
         case kCatalogueOpen:
-            menu->PushPath(entry.name);
+            menu->PushPath(CatalogueName(entry));
             break;
         case kCatalogueClose:
             menu->PopPath();
@@ -218,7 +228,7 @@ cAIMenu* BuildAddFilterMenu(const cFilterStack& stack) {
         case kCatalogueFilter: {
             // A class that is not built into the program cannot be added: its item says so by being disabled.
             const bool built = !RegisteredFilterName(entry.classAUID).IsEmpty();
-            menu->AddItem(entry.name, entry.id, kMenuItemEscapeSlash | (built ? 0u : kMenuItemDisabled), nullptr,
+            menu->AddItem(CatalogueName(entry), entry.id, kMenuItemEscapeSlash | (built ? 0u : kMenuItemDisabled), nullptr,
                           nullptr);
             break;
         }

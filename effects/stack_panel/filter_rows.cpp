@@ -91,6 +91,10 @@ cRowCurveEditor* MakeRowCurveEditor(cProfile* profile, std::function<void()> cha
                                            : nullptr;
 }
 
+tRowCurveEditorMaker RowCurveEditorMaker() {
+    return gRowCurveEditorMaker;
+}
+
 cFilterGUI::cFilterGUI(cFilter* filter, cFilterRowPanel* panel) : cGroupGUI(nullptr), mFilter(filter), mPanel(panel) {
     for (int32_t i = 0; i < mFilter->ParameterCount(); ++i)
         CreateParameterGUI(mFilter->Parameter(i));

@@ -67,6 +67,8 @@ using tRowCurveEditorMaker = cRowCurveEditor* (*)(cProfile* profile, std::functi
 void SetRowCurveEditorMaker(tRowCurveEditorMaker maker);
 // A curve editor by the installed maker (the profile parameters' editors open the same window); null without one.
 cRowCurveEditor* MakeRowCurveEditor(cProfile* profile, std::function<void()> changed, std::function<void()> closed);
+// The installed maker (null when none is), for the editors that shape a profile of a parameter in the same window.
+tRowCurveEditorMaker RowCurveEditorMaker();
 
 // The row of one filter.
 class cFilterGUI : public cGroupGUI {

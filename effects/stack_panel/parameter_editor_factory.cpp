@@ -21,7 +21,9 @@
 #include "effects/stack_panel/number_editors.h"
 #include "effects/stack_panel/parameter_editor.h"
 #include "effects/stack_panel/profile_editors.h"
+#include "effects/stack_panel/slider_editors.h"
 #include "effects/stack_panel/text_editors.h"
+#include "effects/stack_panel/variation_editors.h"
 
 namespace nFilterStack {
 
@@ -203,6 +205,8 @@ void RegisterBuiltinParameterGUIs() {
         RegisterGradientAndFontParameterGUIs();
         RegisterProfileParameterGUIs();
         RegisterMiscParameterGUIs();
+        RegisterSliderParameterGUIs();
+        RegisterVariationParameterGUIs();
     });
 }
 
