@@ -357,34 +357,6 @@ int64_t DispatchValueDrag(cAIRequester* requester, cAIButton* gadget, cAIPointer
     return EndGadgetPress(ref);
 }
 
-// A jog gadget (kind 14): 200; when the owner took it, the horizontal value drag (steps as event 212), otherwise the
-// press held until the button comes up; then always 201.
-int64_t DispatchJog(cAIRequester* requester, cAIButton* gadget, int32_t kind, cAIPointerEvent& event,
-                    const cGadgetRef& ref) {
-    cAIButton::SetPressed(gadget, true);
-    const int64_t answer = requester->SendEvent(kEventGadgetDown, &event);
-    if (!ref.requester.StillThere())
-        return 0;
-    cAIButton* found = ref.Find();
-    if (found == nullptr)
-        return 0;
-    if (int32_t(answer) != 0) {
-        gValueDragButtons = event.buttons;
-        TrackValueDrag(requester, found, ValueDragStep, ValueDragPoll);
-    } else {
-        const cInputState& state = GetInputState();
-        while ((kind == kAIInputRightPress ? state.rightDown : state.leftDown) != 0 && ref.requester.StillThere())
-            PollInput(1);
-    }
-    if (!ref.requester.StillThere())
-        return 0;
-    if (cAIButton* again = ref.Find()) {
-        FillGadgetRelative(event, requester, again);
-        requester->SendEvent(kEventGadgetUp, &event);
-    }
-    return EndGadgetPress(ref);
-}
-
 // Flag 0x400: a click, 200 and 201 at once.
 int64_t DispatchClick(cAIRequester* requester, cAIButton* gadget, cAIPointerEvent& event, const cGadgetRef& ref) {
     cAIButton::SetPressed(gadget, true);
@@ -515,8 +487,6 @@ int64_t DispatchGadget(cAIRequester* requester, cAIButton* gadget, int32_t kind)
     }
     if ((gadget->mFlags & cAIButton::kValueDrag) != 0)
         return DispatchValueDrag(requester, gadget, event, ref);
-    if (gadget->mKind == cAIButton::kKindMiniSlider && kind == kAIInputLeftPress)
-        return DispatchJog(requester, gadget, kind, event, ref);
     if ((gadget->mFlags & cAIButton::kClick) != 0)
         return DispatchClick(requester, gadget, event, ref);
     return DispatchRouted(requester, gadget, kind, event, ref);

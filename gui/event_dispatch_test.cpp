@@ -668,20 +668,22 @@ TEST_F(EventDispatchTest, ValueDragGadget) {
     EXPECT_EQ(gadget->mFlags & cAIButton::kPressed, 0u);
 }
 
-// A jog gadget (kind 14): a press the owner takes runs the sideways drag, one step per 4 pixels, the motion that came
-// with the release included; a press it refuses just waits for the release. Either way the press ends with 201.
+// A jog gadget (kind 14, the mini-slider preset): a press the owner takes runs the sideways drag, one step per 4
+// pixels, the motion that came with the release included, and ends with 201; a press it refuses ends at once, with
+// no drag and no 201, the release left to the ordinary input.
 TEST_F(EventDispatchTest, JogGadgetDragsWhenThePressIsTakenAndAlwaysEndsWithARelease) {
     struct cCase {
         const char* name;
         int64_t pressAnswer;
         int32_t motion; // pixels right, queued together with the release
         int32_t steps;  // the sum of the 212 steps
+        tCodes codes;   // without the 208, 212 and 216 of the drag
     };
     const cCase cases[] = {
-        {"taken, 48 pixels right", 1, 48, 12},
-        {"taken, 20 pixels left", 1, -20, -5},
-        {"taken, 3 pixels: no whole step", 1, 3, 0},
-        {"refused", 0, 48, 0},
+        {"taken, 48 pixels right", 1, 48, 12, {200, 201}},
+        {"taken, 20 pixels left", 1, -20, -5, {200, 201}},
+        {"taken, 3 pixels: no whole step", 1, 3, 0, {200, 201}},
+        {"refused", 0, 48, 0, {200}},
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -708,9 +710,11 @@ TEST_F(EventDispatchTest, JogGadgetDragsWhenThePressIsTakenAndAlwaysEndsWithARel
             if (seen.code != 208 && seen.code != 216 && seen.code != 212)
                 codes.push_back(seen.code);
         }
-        EXPECT_EQ(codes, (tCodes{200, 201}));
+        EXPECT_EQ(codes, c.codes);
         EXPECT_EQ(steps, c.steps);
-        EXPECT_EQ(GetInputState().leftDown, 0);
+        if (c.pressAnswer != 0) {
+            EXPECT_EQ(GetInputState().leftDown, 0);
+        }
         EXPECT_EQ(gadget->mFlags & cAIButton::kPressed, 0u);
         Apply();
         cAIRequester::DeleteGadget(mRequester, 4);

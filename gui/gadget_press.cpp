@@ -121,8 +121,7 @@ int64_t LeftPress(cAIRequester* r, cAIButton* g) {
     }
     cAIButton::SetPressed(g, true);
 
-    // A jog gadget's press goes to the input handler too, which runs its sideways drag.
-    if ((g->mFlags & (cAIButton::kPressAndHold | cAIButton::kClick)) != 0 || g->mKind == cAIButton::kKindMiniSlider)
+    if ((g->mFlags & (cAIButton::kPressAndHold | cAIButton::kClick)) != 0)
         return HandToInputHandler(r, g, kGadgetPressLeft);
 
     if ((g->mFlags & cAIButton::kAutoRepeat) != 0) {
