@@ -1,0 +1,146 @@
+#include "image/box_smooth.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "image/rgba_block.h"
+
+namespace {
+
+// floor(e / n) for every window sum e <= 255 x n, as a multiply and shift: with 2^shift > 255 x n^2 and
+// multiplier = ceil(2^shift / n), the error of the product stays below 1 / n and never crosses an integer.
+struct cBoxDivider {
+    explicit cBoxDivider(uint32_t n) : n(n) {
+        const unsigned __int128 bound = (unsigned __int128)255u * n * n;
+        shift = 0;
+        while (shift < 64 && ((unsigned __int128)1 << shift) <= bound)
+            ++shift;
+        const unsigned __int128 m = (((unsigned __int128)1 << shift) + n - 1) / n;
+        exact = shift < 64 && m <= 0xFFFFFFFFu;
+        multiplier = exact ? uint64_t(m) : 0;
+    }
+    uint32_t operator()(uint32_t e) const { return exact ? uint32_t((uint64_t(e) * multiplier) >> shift) : e / n; }
+
+    uint32_t n;
+    uint32_t shift;
+    bool exact;
+    uint64_t multiplier;
+};
+
+template <class T>
+std::unique_ptr<T[]> TryAllocate(size_t count) {
+    return std::unique_ptr<T[]>(new (std::nothrow) T[count]());
+}
+
+// The smoother over `channels` interleaved bytes per sample.
+template <int32_t kChannels>
+void BoxSmoothChannels(uint8_t* data, int32_t width, int32_t height, int32_t size) {
+    if (data == nullptr || width <= 0 || height <= 0 || size % 2 == 0)
+        return;
+    int32_t r = size / 2;
+    if (r > height - 1)
+        r = height - 1;
+    if (r > width - 1)
+        r = width - 1;
+    if (r <= 0)
+        return;
+    const int32_t side = 2 * r + 1;
+    const cBoxDivider divide(uint32_t(side) * uint32_t(side));
+    const size_t stride = size_t(width) * kChannels;
+
+    // Column sums for the columns -r .. width + r - 1, one per channel; the ring holds the last r + 1 source rows
+    // (row q in slot q mod (r + 1)) once they have been overwritten by results.
+    auto sums = TryAllocate<int32_t>((size_t(width) + 2 * size_t(r)) * kChannels);
+    auto ring = TryAllocate<uint8_t>(stride * size_t(r + 1));
+    if (!sums || !ring)
+        return;
+    int32_t* columns = sums.get() + size_t(r) * kChannels;
+    auto row = [&](int32_t q) { return data + size_t(q) * stride; };
+    auto mirror = [&](int32_t q) { return q < 0 ? -q : q >= height ? 2 * (height - 1) - q : q; };
+    // The source content of row q while row y is the last one written: from the image while it is still there.
+    auto source = [&](int32_t q, int32_t y) -> const uint8_t* {
+        return q > y ? row(q) : ring.get() + size_t(q % (r + 1)) * stride;
+    };
+    auto mirrorEntries = [&] {
+        for (int32_t j = 1; j <= r; ++j)
+            for (int32_t c = 0; c < kChannels; ++c) {
+                columns[-j * kChannels + c] = columns[j * kChannels + c];
+                columns[(width - 1 + j) * kChannels + c] = columns[(width - 1 - j) * kChannels + c];
+            }
+    };
+
+    for (int32_t j = -r; j <= r; ++j) {
+        const uint8_t* in = row(mirror(j));
+        for (size_t i = 0; i < stride; ++i)
+            columns[i] += in[i];
+    }
+    mirrorEntries();
+
+    for (int32_t y = 0; y < height; ++y) {
+        uint8_t* out = row(y);
+        std::memcpy(ring.get() + size_t(y % (r + 1)) * stride, out, stride);
+        uint32_t e[kChannels] = {};
+        for (int32_t k = -r; k <= r; ++k)
+            for (int32_t c = 0; c < kChannels; ++c)
+                e[c] += uint32_t(columns[k * kChannels + c]);
+        for (int32_t x = 0; x < width; ++x) {
+            const int32_t* entering = columns + (x + r + 1) * kChannels;
+            const int32_t* leaving = columns + (x - r) * kChannels;
+            for (int32_t c = 0; c < kChannels; ++c) {
+                out[x * kChannels + c] = uint8_t(divide(e[c]));
+                if (x + 1 < width)
+                    e[c] += uint32_t(entering[c] - leaving[c]);
+            }
+        }
+        if (y == height - 1)
+            break;
+        const uint8_t* enteringRow = source(mirror(y + r + 1), y);
+        const uint8_t* leavingRow = source(mirror(y - r), y);
+        for (size_t i = 0; i < stride; ++i)
+            columns[i] += int32_t(enteringRow[i]) - int32_t(leavingRow[i]);
+        mirrorEntries();
+    }
+}
+
+} // namespace
+
+void BoxSmooth8(uint8_t* plane, int32_t width, int32_t height, int32_t size) {
+    BoxSmoothChannels<1>(plane, width, height, size);
+}
+
+void BoxSmooth32(cRGBAPixel* pixels, int32_t width, int32_t height, int32_t size) {
+    BoxSmoothChannels<4>(reinterpret_cast<uint8_t*>(pixels), width, height, size);
+}
+
+void cRGBABlock::Smooth(int32_t radius) {
+    if (radius <= 0 || !HasPixels())
+        return;
+    BoxSmooth32(mPixels, mWidth, mHeight, 2 * radius + 1);
+}
+
+void cRGBABlock::SmoothDensity(int32_t radius) {
+    if (radius <= 0 || !HasPixels() || mWidth <= 0 || mHeight <= 0)
+        return;
+    const size_t count = size_t(mWidth) * size_t(mHeight);
+    auto plane = TryAllocate<uint8_t>(count);
+    if (!plane)
+        return;
+    for (size_t i = 0; i < count; ++i)
+        plane[i] = mPixels[i].a;
+    BoxSmooth8(plane.get(), mWidth, mHeight, 2 * radius + 1);
+    for (size_t i = 0; i < count; ++i) {
+        const int32_t f = 2 * int32_t(plane[i]) - 254;
+        cRGBAPixel& p = mPixels[i];
+        if (f <= 0) {
+            p = {0, 0, 0, 0};
+        } else if (f <= 255) {
+            auto scale = [f](uint8_t c) {
+                const uint32_t t = uint32_t(c) * uint32_t(f) + 128;
+                return uint8_t((t + (t >> 8)) >> 8);
+            };
+            p = {scale(p.b), scale(p.g), scale(p.r), scale(p.a)};
+        }
+    }
+}
