@@ -1,0 +1,281 @@
+#include "effects/engines/median_blur.h"
+
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "image/rgba_block.h"
+
+namespace nRender8 {
+
+namespace {
+
+// Largest k in 0 .. radius with k^2 + v^2 <= radius^2, 0 when none.
+int32_t DiscHalfWidth(int32_t radius, double v) {
+    const double room = double(radius) * radius - v * v;
+    if (room < 0.0)
+        return 0;
+    int32_t k = std::min(radius, int32_t(std::sqrt(room)) + 1);
+    while (k > 0 && double(k) * k > room)
+        --k;
+    return k;
+}
+
+// accumulator[i] = max or min of itself and source[i] over count bytes, sixteen at a time.
+void CombineBytes(uint8_t* accumulator, const uint8_t* source, int32_t count, bool maximum) {
+    int32_t i = 0;
+    if (maximum) {
+        for (; i + 16 <= count; i += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(accumulator + i));
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(accumulator + i), _mm_max_epu8(a, s));
+        }
+        for (; i < count; ++i)
+            accumulator[i] = std::max(accumulator[i], source[i]);
+    } else {
+        for (; i + 16 <= count; i += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(accumulator + i));
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(accumulator + i), _mm_min_epu8(a, s));
+        }
+        for (; i < count; ++i)
+            accumulator[i] = std::min(accumulator[i], source[i]);
+    }
+}
+
+constexpr int32_t kHashBuckets = 347;
+
+} // namespace
+
+cMedianBlur::cMedianBlur(const cRGBABlock* source, cRGBABlock* destination, int32_t radius, int32_t mode,
+                         int32_t field, double pixelAspect)
+    : cRowEngine(const_cast<cRGBABlock*>(source), destination), mRadius(std::max(radius, 0)), mVerticalRadius(0),
+      mRowCount(1), mMode(mode), mField(field), mPixelAspect(pixelAspect) {
+    const double aspect = pixelAspect > 0.0 ? pixelAspect : 1.0;
+    mVerticalRadius = mRadius == 0 ? 0 : int32_t(std::ceil(double(mRadius) / aspect));
+    mRowCount = 2 * mVerticalRadius + 1;
+    mHalfWidths.assign(size_t(mRowCount), 0);
+    for (int32_t i = 0; mVerticalRadius > 0 && i < mRowCount; ++i)
+        mHalfWidths[size_t(i)] =
+            DiscHalfWidth(mRadius, (2.0 * mRadius / (2.0 * mVerticalRadius)) * i - double(mRadius));
+    mDisc.resize(size_t(2 * mRadius + 1));
+    for (int32_t j = -mRadius; j <= mRadius; ++j)
+        mDisc[size_t(j + mRadius)] = DiscHalfWidth(mRadius, double(j));
+}
+
+void cMedianBlur::ProcessRange(int32_t first, int32_t last) {
+    switch (mMode) {
+    case kMean: MeanRows(first, last); break;
+    case kMeanOfMaxima:
+    case kMeanOfMinima:
+    case kSimilarityMean: CentreRows(first, last); break;
+    case kMaximum: ExtremeRows(first, last, true); break;
+    case kMinimum: ExtremeRows(first, last, false); break;
+    case kMostFrequent: MostFrequentRows(first, last); break;
+    default: break;
+    }
+}
+
+// Sums along each disc row from running sums of the source rows: per pixel one difference per disc row.
+void cMedianBlur::MeanRows(int32_t first, int32_t last) {
+    const cRGBABlock& source = *mImage;
+    const int32_t width = source.Width();
+    const int32_t height = source.Height();
+    const int32_t r = mRadius;
+    const int32_t slots = std::min(2 * r + 1, height);
+    // Running sums of source row q (four channels, one entry per column plus the leading 0) in slot q mod slots.
+    std::vector<uint32_t> sums(size_t(slots) * size_t(width + 1) * 4);
+    std::vector<int32_t> held(size_t(slots), -1);
+    auto rowSums = [&](int32_t q) {
+        uint32_t* p = sums.data() + size_t(q % slots) * size_t(width + 1) * 4;
+        if (held[size_t(q % slots)] != q) {
+            held[size_t(q % slots)] = q;
+            const cRGBAPixel* in = source.Row(q);
+            p[0] = p[1] = p[2] = p[3] = 0;
+            for (int32_t x = 0; x < width; ++x) {
+                p[4 * x + 4] = p[4 * x] + in[x].b;
+                p[4 * x + 5] = p[4 * x + 1] + in[x].g;
+                p[4 * x + 6] = p[4 * x + 2] + in[x].r;
+                p[4 * x + 7] = p[4 * x + 3] + in[x].a;
+            }
+        }
+        return static_cast<const uint32_t*>(p);
+    };
+    std::vector<const uint32_t*> rows(static_cast<size_t>(slots));
+    for (int32_t y = first; y <= last; ++y) {
+        if (!RowInField(y, mField))
+            continue;
+        const int32_t top = std::max(0, y - r);
+        const int32_t bottom = std::min(height - 1, y + r);
+        for (int32_t q = top; q <= bottom; ++q)
+            rows[size_t(q - top)] = rowSums(q);
+        cRGBAPixel* out = mTarget->Row(y);
+        for (int32_t x = 0; x < width; ++x) {
+            __m128i sum = _mm_setzero_si128();
+            uint32_t count = 0;
+            for (int32_t q = top; q <= bottom; ++q) {
+                const int32_t h = mDisc[size_t(q - y + r)];
+                const int32_t x0 = std::max(0, x - h);
+                const int32_t x1 = std::min(width - 1, x + h);
+                const uint32_t* p = rows[size_t(q - top)];
+                const __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4 * (x1 + 1)));
+                const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4 * x0));
+                sum = _mm_add_epi32(sum, _mm_sub_epi32(right, left));
+                count += uint32_t(x1 - x0 + 1);
+            }
+            alignas(16) uint32_t total[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(total), sum);
+            // floor(total / count): the half added keeps the product off the integer below an exact quotient.
+            const double inverse = 1.0 / double(count);
+            out[x] = {uint8_t((total[0] + 0.5) * inverse), uint8_t((total[1] + 0.5) * inverse),
+                      uint8_t((total[2] + 0.5) * inverse), uint8_t((total[3] + 0.5) * inverse)};
+        }
+    }
+}
+
+// The largest or smallest byte over the disc: every disc row's span taken as shifted copies of whole rows.
+void cMedianBlur::ExtremeRows(int32_t first, int32_t last, bool maximum) {
+    const cRGBABlock& source = *mImage;
+    const int32_t width = source.Width();
+    const int32_t height = source.Height();
+    const int32_t r = mRadius;
+    std::vector<uint8_t> accumulator(size_t(width) * 4);
+    for (int32_t y = first; y <= last; ++y) {
+        if (!RowInField(y, mField))
+            continue;
+        std::memset(accumulator.data(), maximum ? 0 : 255, accumulator.size());
+        for (int32_t q = std::max(0, y - r); q <= std::min(height - 1, y + r); ++q) {
+            const uint8_t* in = reinterpret_cast<const uint8_t*>(source.Row(q));
+            const int32_t h = std::min(mDisc[size_t(q - y + r)], width - 1);
+            for (int32_t i = -h; i <= h; ++i) {
+                // Column x takes source column x + i where that lies inside the row.
+                const int32_t x0 = std::max(0, -i);
+                const int32_t x1 = std::min(width, width - i);
+                CombineBytes(accumulator.data() + 4 * x0, in + 4 * (x0 + i), 4 * (x1 - x0), maximum);
+            }
+        }
+        cRGBAPixel* out = mTarget->Row(y);
+        std::memcpy(out, accumulator.data(), accumulator.size());
+        if (!maximum)
+            for (int32_t x = 0; x < width; ++x)
+                out[x].a = std::max({out[x].a, out[x].b, out[x].g, out[x].r});
+    }
+}
+
+// The modes that compare every neighbour with the centre pixel.
+void cMedianBlur::CentreRows(int32_t first, int32_t last) {
+    const cRGBABlock& source = *mImage;
+    const int32_t width = source.Width();
+    const int32_t height = source.Height();
+    const int32_t r = mRadius;
+    for (int32_t y = first; y <= last; ++y) {
+        if (!RowInField(y, mField))
+            continue;
+        cRGBAPixel* out = mTarget->Row(y);
+        for (int32_t x = 0; x < width; ++x) {
+            const cRGBAPixel c = source.At(x, y);
+            const int32_t centre[4] = {c.b, c.g, c.r, c.a};
+            uint64_t sum[4] = {};
+            uint64_t weight = 0;
+            for (int32_t q = std::max(0, y - r); q <= std::min(height - 1, y + r); ++q) {
+                const int32_t h = mDisc[size_t(q - y + r)];
+                const cRGBAPixel* in = source.Row(q);
+                for (int32_t p = std::max(0, x - h); p <= std::min(width - 1, x + h); ++p) {
+                    const int32_t n[4] = {in[p].b, in[p].g, in[p].r, in[p].a};
+                    if (mMode == kSimilarityMean) {
+                        int32_t d2 = 0;
+                        for (int32_t k = 0; k < 4; ++k)
+                            d2 += (n[k] - centre[k]) * (n[k] - centre[k]);
+                        if (d2 >= 4096)
+                            continue;
+                        const uint64_t w = uint64_t(8192 - d2);
+                        for (int32_t k = 0; k < 4; ++k)
+                            sum[k] += w * uint64_t(n[k]);
+                        weight += w;
+                    } else {
+                        for (int32_t k = 0; k < 4; ++k)
+                            sum[k] += uint64_t(mMode == kMeanOfMaxima ? std::max(n[k], centre[k])
+                                                                      : std::min(n[k], centre[k]));
+                        ++weight;
+                    }
+                }
+            }
+            out[x] = {uint8_t(sum[0] / weight), uint8_t(sum[1] / weight), uint8_t(sum[2] / weight),
+                      uint8_t(sum[3] / weight)};
+        }
+    }
+}
+
+// The most frequent pixel value over the elliptical disc, values compared only within their hash bucket.
+void cMedianBlur::MostFrequentRows(int32_t first, int32_t last) {
+    const cRGBABlock& source = *mImage;
+    const int32_t width = source.Width();
+    const int32_t height = source.Height();
+    const int32_t e = mVerticalRadius;
+    const int32_t top = std::max(0, first - e);
+    const int32_t bottom = std::min(height - 1, last + e);
+    if (bottom < top)
+        return;
+    auto word = [](const cRGBAPixel& p) {
+        return uint32_t(p.b) | uint32_t(p.g) << 8 | uint32_t(p.r) << 16 | uint32_t(p.a) << 24;
+    };
+    std::vector<uint16_t> hashes(size_t(bottom - top + 1) * size_t(width));
+    for (int32_t q = top; q <= bottom; ++q)
+        for (int32_t x = 0; x < width; ++x)
+            hashes[size_t(q - top) * width + x] = uint16_t(word(source.At(x, q)) % kHashBuckets);
+    struct cEntry {
+        uint32_t value;
+        int32_t count;
+    };
+    std::vector<std::vector<cEntry>> buckets(kHashBuckets);
+    std::vector<uint16_t> used;
+    for (int32_t y = first; y <= last; ++y) {
+        if (!RowInField(y, mField))
+            continue;
+        cRGBAPixel* out = mTarget->Row(y);
+        for (int32_t x = 0; x < width; ++x) {
+            for (uint16_t b : used)
+                buckets[b].clear();
+            used.clear();
+            uint32_t best = word(source.At(x, y));
+            int32_t bestCount = 1;
+            for (int32_t i = 0; i < mRowCount; ++i) {
+                const int32_t q = y - e + i;
+                if (q < 0 || q >= height)
+                    continue;
+                const int32_t h = mHalfWidths[size_t(i)];
+                const cRGBAPixel* in = source.Row(q);
+                const uint16_t* hash = hashes.data() + size_t(q - top) * width;
+                for (int32_t p = std::max(0, x - h); p <= std::min(width - 1, x + h); ++p) {
+                    const uint32_t value = word(in[p]);
+                    std::vector<cEntry>& bucket = buckets[hash[p]];
+                    if (bucket.empty())
+                        used.push_back(hash[p]);
+                    auto found = std::find_if(bucket.begin(), bucket.end(),
+                                              [value](const cEntry& entry) { return entry.value == value; });
+                    if (found == bucket.end()) {
+                        bucket.push_back({value, 1});
+                    } else if (++found->count > bestCount) {
+                        best = value;
+                        bestCount = found->count;
+                    }
+                }
+            }
+            out[x] = ArgbPixel(best);
+        }
+    }
+}
+
+void RenderMedianBlur(const cRGBABlock* source, cRGBABlock* destination, int32_t radius, int32_t mode, int32_t field,
+                      double pixelAspect) {
+    if (source == nullptr || destination == nullptr || !source->HasPixels() || !destination->HasPixels() ||
+        source->Width() != destination->Width() || source->Height() != destination->Height() ||
+        mode < cMedianBlur::kMean || mode > cMedianBlur::kMostFrequent)
+        return;
+    cMedianBlur engine(source, destination, radius, mode, field, pixelAspect);
+    engine.Run();
+}
+
+} // namespace nRender8
