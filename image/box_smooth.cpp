@@ -29,14 +29,12 @@ struct cBoxDivider {
     uint64_t multiplier;
 };
 
-template <class T>
-std::unique_ptr<T[]> TryAllocate(size_t count) {
+template <class T> std::unique_ptr<T[]> BoxSmoothAllocate(size_t count) {
     return std::unique_ptr<T[]>(new (std::nothrow) T[count]());
 }
 
 // The smoother over `channels` interleaved bytes per sample.
-template <int32_t kChannels>
-void BoxSmoothChannels(uint8_t* data, int32_t width, int32_t height, int32_t size) {
+template <int32_t kChannels> void BoxSmoothChannels(uint8_t* data, int32_t width, int32_t height, int32_t size) {
     if (data == nullptr || width <= 0 || height <= 0 || size % 2 == 0)
         return;
     int32_t r = size / 2;
@@ -52,8 +50,8 @@ void BoxSmoothChannels(uint8_t* data, int32_t width, int32_t height, int32_t siz
 
     // Column sums for the columns -r .. width + r - 1, one per channel; the ring holds the last r + 1 source rows
     // (row q in slot q mod (r + 1)) once they have been overwritten by results.
-    auto sums = TryAllocate<int32_t>((size_t(width) + 2 * size_t(r)) * kChannels);
-    auto ring = TryAllocate<uint8_t>(stride * size_t(r + 1));
+    auto sums = BoxSmoothAllocate<int32_t>((size_t(width) + 2 * size_t(r)) * kChannels);
+    auto ring = BoxSmoothAllocate<uint8_t>(stride * size_t(r + 1));
     if (!sums || !ring)
         return;
     int32_t* columns = sums.get() + size_t(r) * kChannels;
@@ -124,7 +122,7 @@ void cRGBABlock::SmoothDensity(int32_t radius) {
     if (radius <= 0 || !HasPixels() || mWidth <= 0 || mHeight <= 0)
         return;
     const size_t count = size_t(mWidth) * size_t(mHeight);
-    auto plane = TryAllocate<uint8_t>(count);
+    auto plane = BoxSmoothAllocate<uint8_t>(count);
     if (!plane)
         return;
     for (size_t i = 0; i < count; ++i)

@@ -32,7 +32,7 @@ std::vector<uint8_t> DirectBoxMean(const std::vector<uint8_t>& in, int32_t width
     return out;
 }
 
-std::vector<uint8_t> Noise(size_t count, uint32_t seed) {
+std::vector<uint8_t> BoxNoise(size_t count, uint32_t seed) {
     std::vector<uint8_t> v(count);
     for (uint8_t& b : v) {
         seed = seed * 1664525u + 1013904223u;
@@ -51,18 +51,18 @@ TEST(BoxSmooth, KnownWindowsAndSizes) {
         int32_t width, height, size;
         bool unchanged;
     } cases[] = {
-        {5, 4, 4, false}, // even: unchanged (checked as such below)
-        {1, 9, 7, true},  // one column: the window shrinks to 1
-        {9, 1, 7, true},  // one row
+        {5, 4, 4, false},  // even: unchanged (checked as such below)
+        {1, 9, 7, true},   // one column: the window shrinks to 1
+        {9, 1, 7, true},   // one row
         {6, 3, 21, false}, // larger than the image: radius height - 1 = 2
         {3, 6, 21, false}, // then width - 1 = 2
         {17, 13, 1, true}, {17, 13, 3, false}, {17, 13, 9, false}, {40, 31, 25, false}, {64, 2, 5, false},
-        {2, 64, 5, false}, {2, 2, 3, false}, {0, 5, 3, true}, {5, 0, 3, true},
+        {2, 64, 5, false}, {2, 2, 3, false},   {0, 5, 3, true},    {5, 0, 3, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " size " << c.size);
         const size_t count = size_t(c.width) * c.height;
-        const std::vector<uint8_t> in8 = Noise(count, uint32_t(c.width * 131 + c.height));
+        const std::vector<uint8_t> in8 = BoxNoise(count, uint32_t(c.width * 131 + c.height));
         const bool even = c.size % 2 == 0;
         std::vector<uint8_t> plane = in8;
         BoxSmooth8(plane.data(), c.width, c.height, c.size);
@@ -72,7 +72,7 @@ TEST(BoxSmooth, KnownWindowsAndSizes) {
             EXPECT_EQ(plane, DirectBoxMean(in8, c.width, c.height, 1, c.size));
         }
 
-        const std::vector<uint8_t> in32 = Noise(count * 4, uint32_t(c.width * 7 + c.height * 3));
+        const std::vector<uint8_t> in32 = BoxNoise(count * 4, uint32_t(c.width * 7 + c.height * 3));
         std::vector<uint8_t> pixels = in32;
         BoxSmooth32(reinterpret_cast<cRGBAPixel*>(pixels.data()), c.width, c.height, c.size);
         if (c.unchanged || even) {
@@ -95,7 +95,7 @@ TEST(BoxSmooth, ConstantStaysAndBottomMirrorsLikeTop) {
     // Smoothing the upside-down copy gives the upside-down result.
     const int32_t width = 19, height = 14;
     cRGBABlock image(width, height);
-    const std::vector<uint8_t> noise = Noise(size_t(width) * height * 4, 99);
+    const std::vector<uint8_t> noise = BoxNoise(size_t(width) * height * 4, 99);
     std::memcpy(image.Pixels(), noise.data(), noise.size());
     cRGBABlock flipped = cRGBABlock::CopyConstruct(image);
     flipped.MirrorVertical();
@@ -119,12 +119,11 @@ TEST(BoxSmooth, DensityKeepsFadesOrClearsByTheSmoothedAlpha) {
     struct {
         uint32_t before, after;
     } cases[] = {
-        {0xFFFFFFFF, 0xFFFFFFFF}, // 255: kept
-        {0xFF102030, 0xFF102030},
-        {0xFEFE6400, 0xFDFD6400}, // 254: x 254 / 255, rounded: 254 -> 253, 100 -> 100
-        {0x80804000, 0x01010100}, // 128: x 2 / 255: 128 -> 1, 64 -> 1, 0 -> 0
-        {0x81810000, 0x02020000}, // 129: x 4 / 255
-        {0x7F7F7F7F, 0x00000000}, // 127: cleared
+        {0xFFFFFFFF, 0xFFFFFFFF},                           // 255: kept
+        {0xFF102030, 0xFF102030}, {0xFEFE6400, 0xFDFD6400}, // 254: x 254 / 255, rounded: 254 -> 253, 100 -> 100
+        {0x80804000, 0x01010100},                           // 128: x 2 / 255: 128 -> 1, 64 -> 1, 0 -> 0
+        {0x81810000, 0x02020000},                           // 129: x 4 / 255
+        {0x7F7F7F7F, 0x00000000},                           // 127: cleared
         {0x00000000, 0x00000000},
     };
     for (const auto& c : cases) {

@@ -33,10 +33,16 @@ int32_t cConvolution::MapColumn(int32_t i, int32_t n) const {
     if (i >= 0 && i < n)
         return i;
     switch (mBorder) {
-    case kMirror: i = i < 0 ? -1 - i : 2 * n - 1 - i; break;
-    case kWrap: i = ((i % n) + n) % n; break;
-    case kExtend: break;
-    default: return -1;
+    case kMirror:
+        i = i < 0 ? -1 - i : 2 * n - 1 - i;
+        break;
+    case kWrap:
+        i = ((i % n) + n) % n;
+        break;
+    case kExtend:
+        break;
+    default:
+        return -1;
     }
     // An image narrower than the kernel's reach: what is still outside takes the nearest edge.
     return std::clamp(i, 0, n - 1);
@@ -46,10 +52,16 @@ int32_t cConvolution::MapRow(int32_t i, int32_t n) const {
     if (i >= 0 && i < n)
         return i;
     switch (mBorder) {
-    case kMirror: i = i < 0 ? -i : 2 * n - 1 - i; break;
-    case kWrap: i = ((i % n) + n) % n; break;
-    case kExtend: break;
-    default: return -1;
+    case kMirror:
+        i = i < 0 ? -i : 2 * n - 1 - i;
+        break;
+    case kWrap:
+        i = ((i % n) + n) % n;
+        break;
+    case kExtend:
+        break;
+    default:
+        return -1;
     }
     return std::clamp(i, 0, n - 1);
 }

@@ -21,7 +21,7 @@ using nValue::cConvolveMatrix;
 
 constexpr uint32_t kConvolutionMarker = 0x7F3F5F1F;
 
-cConvolveMatrix Kernel(int32_t size, const std::vector<double>& values) {
+cConvolveMatrix ConvolutionKernel(int32_t size, const std::vector<double>& values) {
     cConvolveMatrix k(size);
     for (int32_t i = 0; i < size * size; ++i)
         k.Coefficients()[i] = values[size_t(i)];
@@ -57,8 +57,8 @@ bool BorderPixel(const cRGBABlock& s, int32_t x, int32_t y, int32_t border, cRGB
     return true;
 }
 
-cRGBAPixel ReferenceConvolvedPixel(const cRGBABlock& s, const cConvolveMatrix& k, int32_t x, int32_t y,
-                                   int32_t border, double scale, bool alpha, bool rounding) {
+cRGBAPixel ReferenceConvolvedPixel(const cRGBABlock& s, const cConvolveMatrix& k, int32_t x, int32_t y, int32_t border,
+                                   double scale, bool alpha, bool rounding) {
     const int32_t n = k.Size(), r = n / 2;
     double total = 0.0, sum[4] = {};
     for (int32_t j = 0; j < n; ++j)
@@ -102,7 +102,7 @@ struct cConvolutionRun {
     uint8_t alpha;
 };
 
-std::unique_ptr<cRGBABlock> Convolve(const cConvolutionRun& run) {
+std::unique_ptr<cRGBABlock> RunConvolution(const cConvolutionRun& run) {
     auto destination = std::make_unique<cRGBABlock>(run.source.Width(), run.source.Height());
     destination->Fill(&kConvolutionMarker);
     nRender8::RenderConvolution(&run.source, destination.get(), run.kernel, run.field, run.border, run.scale,
@@ -117,7 +117,7 @@ TEST(Convolution, DocumentedEdgeCases) {
     FillConvolutionSample(loose, 3);
     loose.At(4, 4) = {200, 100, 50, 120};
     cConvolveMatrix identity13(13);
-    const auto copy = Convolve({loose, identity13, 0, 0, 1.0, 1});
+    const auto copy = RunConvolution({loose, identity13, 0, 0, 1.0, 1});
     for (int32_t i = 0; i < 15 * 9; ++i) {
         const cRGBAPixel p = loose.Pixels()[i];
         ASSERT_EQ(copy->Pixels()[i], (cRGBAPixel{std::min(p.b, p.a), std::min(p.g, p.a), std::min(p.r, p.a), p.a}))
@@ -128,9 +128,9 @@ TEST(Convolution, DocumentedEdgeCases) {
     cRGBABlock flat(6, 5);
     const uint32_t grey = 0xFF808080;
     flat.Fill(&grey);
-    const cConvolveMatrix ones = Kernel(3, std::vector<double>(9, 1.0));
-    const auto zero = Convolve({flat, ones, 0, cConvolution::kZero, 1.0, 1});
-    const auto extend = Convolve({flat, ones, 0, cConvolution::kExtend, 1.0, 1});
+    const cConvolveMatrix ones = ConvolutionKernel(3, std::vector<double>(9, 1.0));
+    const auto zero = RunConvolution({flat, ones, 0, cConvolution::kZero, 1.0, 1});
+    const auto extend = RunConvolution({flat, ones, 0, cConvolution::kExtend, 1.0, 1});
     EXPECT_EQ(extend->At(0, 0), ArgbPixel(grey));
     EXPECT_EQ(extend->At(3, 2), ArgbPixel(grey));
     EXPECT_EQ(zero->At(3, 2), ArgbPixel(grey));
@@ -139,20 +139,20 @@ TEST(Convolution, DocumentedEdgeCases) {
     EXPECT_EQ(zero->At(2, 0), ArgbPixel(0xAA555555));
 
     // A kernel summing to 0 keeps the scale: flat areas become transparent black, or keep alpha with colour 0.
-    const cConvolveMatrix laplacian = Kernel(3, {0, 1, 0, 1, -4, 1, 0, 1, 0});
-    const auto edges = Convolve({flat, laplacian, 0, cConvolution::kExtend, 1.0, 1});
-    const auto kept = Convolve({flat, laplacian, 0, cConvolution::kExtend, 1.0, 0});
+    const cConvolveMatrix laplacian = ConvolutionKernel(3, {0, 1, 0, 1, -4, 1, 0, 1, 0});
+    const auto edges = RunConvolution({flat, laplacian, 0, cConvolution::kExtend, 1.0, 1});
+    const auto kept = RunConvolution({flat, laplacian, 0, cConvolution::kExtend, 1.0, 0});
     EXPECT_EQ(edges->At(2, 2), ArgbPixel(0));
     EXPECT_EQ(kept->At(2, 2), ArgbPixel(0xFF000000));
 
     // Scale -1 on the identity: every channel clamps to 0. Scale 0 counts as 1.
-    EXPECT_TRUE(Convolve({loose, cConvolveMatrix(3), 0, cConvolution::kMirror, -1.0, 1})->IsEmpty());
-    const auto unit = Convolve({flat, cConvolveMatrix(3), 0, cConvolution::kZero, 0.0, 1});
+    EXPECT_TRUE(RunConvolution({loose, cConvolveMatrix(3), 0, cConvolution::kMirror, -1.0, 1})->IsEmpty());
+    const auto unit = RunConvolution({flat, cConvolveMatrix(3), 0, cConvolution::kZero, 0.0, 1});
     EXPECT_EQ(unit->At(0, 0), ArgbPixel(grey));
 
     // Field 1 writes the odd rows only, field 2 the even ones.
     for (int32_t field : {1, 2}) {
-        const auto rows = Convolve({flat, ones, field, cConvolution::kZero, 1.0, 1});
+        const auto rows = RunConvolution({flat, ones, field, cConvolution::kZero, 1.0, 1});
         for (int32_t y = 0; y < 5; ++y)
             EXPECT_EQ(rows->At(3, y) == ArgbPixel(kConvolutionMarker), (y % 2 == 1) != (field == 1)) << field << y;
     }
@@ -172,10 +172,15 @@ TEST(Convolution, MatchesTheReferenceOnEveryBorderWithOneWorkerOrAll) {
         {21, 14, 3, {1, 2, 1, 2, 4, 2, 1, 2, 1}, 0, 3, 1.0, 1},
         {21, 14, 3, {-1, -1, -1, -1, 9, -1, -1, -1, -1}, 0, 1, 1.0, 0}, // sharpen, source alpha kept
         {21, 14, 3, {-1, 0, 1, -2, 0, 2, -1, 0, 1}, 0, 3, 2.5, 1},      // sums to 0
-        {17, 12, 5, {}, 0, 0, 1.0, 1},  {17, 12, 5, {}, 1, 1, 0.7, 1}, {17, 12, 5, {}, 2, 2, 1.3, 0},
-        {17, 12, 4, {}, 0, 1, 1.0, 1},  // even side: the window reaches one further down and right
-        {17, 12, 7, {}, 0, 3, 1.0, 1},  {4, 3, 13, {}, 0, 1, 1.0, 1}, // kernel wider than the image: edges extended
-        {4, 3, 13, {}, 0, 2, 1.0, 1},   {1, 1, 3, {}, 0, 1, 1.0, 1}, {60, 200, 5, {}, 0, 1, 1.0, 1},
+        {17, 12, 5, {}, 0, 0, 1.0, 1},
+        {17, 12, 5, {}, 1, 1, 0.7, 1},
+        {17, 12, 5, {}, 2, 2, 1.3, 0},
+        {17, 12, 4, {}, 0, 1, 1.0, 1}, // even side: the window reaches one further down and right
+        {17, 12, 7, {}, 0, 3, 1.0, 1},
+        {4, 3, 13, {}, 0, 1, 1.0, 1}, // kernel wider than the image: edges extended
+        {4, 3, 13, {}, 0, 2, 1.0, 1},
+        {1, 1, 3, {}, 0, 1, 1.0, 1},
+        {60, 200, 5, {}, 0, 1, 1.0, 1},
     };
     for (bool rounding : {true, false}) {
         nOS::SetUseSSE(rounding);
@@ -187,11 +192,11 @@ TEST(Convolution, MatchesTheReferenceOnEveryBorderWithOneWorkerOrAll) {
             std::vector<double> values = c.kernel;
             for (int32_t i = 0; values.size() < size_t(c.size * c.size); ++i)
                 values.push_back(((i * 7) % 5 == 0) ? 0.0 : double((i * 13) % 9) - 2.5);
-            const cConvolveMatrix kernel = Kernel(c.size, values);
+            const cConvolveMatrix kernel = ConvolutionKernel(c.size, values);
             nOS::SetProcessorOverride(0);
-            const auto all = Convolve({source, kernel, c.field, c.border, c.scale, c.alpha});
+            const auto all = RunConvolution({source, kernel, c.field, c.border, c.scale, c.alpha});
             nOS::SetProcessorOverride(1);
-            const auto one = Convolve({source, kernel, c.field, c.border, c.scale, c.alpha});
+            const auto one = RunConvolution({source, kernel, c.field, c.border, c.scale, c.alpha});
             nOS::SetProcessorOverride(0);
             EXPECT_EQ(std::memcmp(one->Pixels(), all->Pixels(), size_t(c.width) * c.height * 4), 0);
             for (int32_t y = 0; y < c.height; ++y)
@@ -218,7 +223,7 @@ TEST(Convolution, RoundingPathsDifferOnlyInTheirRounding) {
     cRGBABlock source(2, 1);
     source.At(0, 0) = ArgbPixel(0xFF000000);
     source.At(1, 0) = ArgbPixel(0xFF0000FF);
-    const cConvolveMatrix k = Kernel(3, {0, 0, 0, 1, 1, 0, 0, 0, 0});
+    const cConvolveMatrix k = ConvolutionKernel(3, {0, 0, 0, 1, 1, 0, 0, 0, 0});
     for (bool rounding : {true, false}) {
         nOS::SetUseSSE(rounding);
         cRGBABlock destination(2, 1);

@@ -96,7 +96,7 @@ void CrossKeyerBasis(double r, double g, double b, std::vector<double>& basis) {
     std::copy(values, values + cNormalEquations::kBasisSize, basis.begin());
 }
 
-void AddSample(cNormalEquations& equations, double target) {
+void AddKeyerSample(cNormalEquations& equations, double target) {
     const std::vector<double>& b = equations.basis;
     for (int32_t i = 0; i < cNormalEquations::kBasisSize; ++i) {
         double* row = equations.matrix[i];
@@ -139,12 +139,12 @@ void cCrossKeyer::Learn(const cRGBABlock& image, const cMask8Block& foreground, 
                 ++backCount;
                 sums[0] += r, sums[1] += g, sums[2] += bl;
                 CrossKeyerBasis(r, g, bl, back.basis);
-                AddSample(back, backgroundTarget);
+                AddKeyerSample(back, backgroundTarget);
             }
             if (f[x] != 0) {
                 ++foreCount;
                 CrossKeyerBasis(r, g, bl, fore.basis);
-                AddSample(fore, foregroundTarget);
+                AddKeyerSample(fore, foregroundTarget);
             }
         }
     }

@@ -24,10 +24,10 @@ TEST(CrossKeyer, SolverOnKnownSystems) {
         std::vector<double> matrix, right, solution;
     } cases[] = {
         {{2, 1, 1, 1, 3, 2, 1, 0, 0}, {4, 5, 6}, {6, 15, -23}},
-        {{0, 1, 1, 0}, {3, 7}, {7, 3}},           // needs a row swap
-        {{1e-12, 1, 1, 1}, {1, 2}, {1, 1}},       // a tiny pivot is passed over
+        {{0, 1, 1, 0}, {3, 7}, {7, 3}},     // needs a row swap
+        {{1e-12, 1, 1, 1}, {1, 2}, {1, 1}}, // a tiny pivot is passed over
         {{4, 0, 0, 0, 0, 2, 0, 3, 0}, {8, 6, 4}, {2, 4.0 / 3.0, 3}},
-        {{0, 0, 0, 5}, {0, 10}, {}},               // a row of zeros: no decomposition
+        {{0, 0, 0, 5}, {0, 10}, {}}, // a row of zeros: no decomposition
     };
     for (const auto& c : cases) {
         const int32_t n = int32_t(c.right.size());
@@ -79,7 +79,7 @@ struct cKeyerScene {
 
 // The least-squares fit the long way: the weighted normal equations summed per sample and solved by Gauss-Jordan
 // elimination with full-row pivoting.
-std::vector<double> ReferenceFit(const cKeyerScene& s, double balance, double hardness) {
+std::vector<double> CrossKeyerReferenceFit(const cKeyerScene& s, double balance, double hardness) {
     const double spread = double(0.5f * std::pow(2.718f, float(hardness)));
     double m[10][11] = {};
     for (int32_t y = 0; y < 24; ++y)
@@ -128,16 +128,15 @@ TEST(CrossKeyer, LearnsTheLeastSquaresFit) {
         double everywhere; // > 0: one set alone fits a constant model of that value
     } cases[] = {
         // Only the background equations: the constant 127.5 - 0.5 x 2.718^4.5 (about 45, from the literal base).
-        {1.0, 4.5, 82.5124},
-        {0.0, 4.5, 172.4876}, // only the foreground ones
-        {0.5, 4.5, 0},     {0.5, 1.0, 0}, {0.2, 3.0, 0}, {0.8, 0.0, 0},
+        {1.0, 4.5, 82.5124}, {0.0, 4.5, 172.4876}, // only the foreground ones
+        {0.5, 4.5, 0},       {0.5, 1.0, 0},        {0.2, 3.0, 0}, {0.8, 0.0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "balance " << c.balance << " hardness " << c.hardness);
         cCrossKeyer keyer;
         keyer.Learn(scene.image, scene.foreground, scene.background, c.balance, c.hardness);
         ASSERT_TRUE(keyer.Learned());
-        const std::vector<double> expected = ReferenceFit(scene, c.balance, c.hardness);
+        const std::vector<double> expected = CrossKeyerReferenceFit(scene, c.balance, c.hardness);
         ASSERT_EQ(keyer.Coefficients().size(), 10u);
         for (int32_t y = 0; y < 24; y += 3)
             for (int32_t x = 0; x < 32; x += 3) {

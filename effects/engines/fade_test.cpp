@@ -26,10 +26,10 @@ TEST(Fade, ScalesTheAdmittedRowsByTheAmount) {
         int32_t field;
         int32_t factor; // -1: unchanged; otherwise byte x factor / 256
     } cases[] = {
-        {0.0005, 0, -1}, // at most 0.001: nothing changes
+        {0.0005, 0, -1},                // at most 0.001: nothing changes
         {0.001, 0, -1},  {0.5, 0, 128}, // halves every byte
-        {0.9985, 0, 0},  // (1 - amount) x 256 is 0.38: the factor 0 clears
-        {1.0, 1, 0},     // the full amount on odd rows only
+        {0.9985, 0, 0},                 // (1 - amount) x 256 is 0.38: the factor 0 clears
+        {1.0, 1, 0},                    // the full amount on odd rows only
         {1.0, 2, 0},     {0.25, 1, 192}, {0.75, 2, 64}, {0.0011, 0, 255}, {-3.0, 0, -1}, {7.0, 0, 0}, {0.3, 0, 179},
     };
     for (const auto& c : cases) {

@@ -61,7 +61,7 @@ std::once_flag gJitterFilled;
 std::atomic<int32_t> gJitterIndex{2};
 
 // The shapes that grow from a distance d: nothing below it, a ramp of slope 2 up to twice it, full beyond.
-double SoftRamp(double d, double t) {
+double HalfToneRamp(double d, double t) {
     if (t < d)
         return 0.0;
     if (d >= t / 2)
@@ -69,7 +69,7 @@ double SoftRamp(double d, double t) {
     return 1.0;
 }
 
-double DistanceFromCentre(double fx, double fy) {
+double HalfToneCentreDistance(double fx, double fy) {
     return std::sqrt((fx - 0.5) * (fx - 0.5) + (fy - 0.5) * (fy - 0.5));
 }
 
@@ -93,7 +93,7 @@ void cHalfTone::SetJitterIndex(int32_t index) {
 }
 
 double cHalfTone::ShapeRoundSharp(double fx, double fy, double t) {
-    const double d = 0.85 * DistanceFromCentre(fx, fy);
+    const double d = 0.85 * HalfToneCentreDistance(fx, fy);
     if (t < d)
         return 0.0;
     if (d > t - 0.1)
@@ -102,7 +102,7 @@ double cHalfTone::ShapeRoundSharp(double fx, double fy, double t) {
 }
 
 double cHalfTone::ShapeRoundSoft(double fx, double fy, double t) {
-    return SoftRamp(0.85 * DistanceFromCentre(fx, fy), t);
+    return HalfToneRamp(0.85 * HalfToneCentreDistance(fx, fy), t);
 }
 
 double cHalfTone::ShapeSquare(double fx, double fy, double t) {
@@ -110,7 +110,7 @@ double cHalfTone::ShapeSquare(double fx, double fy, double t) {
 }
 
 double cHalfTone::ShapeDiagonals(double fx, double fy, double t) {
-    return SoftRamp(std::min(std::abs(fx - (1.0 - fy)), std::abs(fx - fy)), t);
+    return HalfToneRamp(std::min(std::abs(fx - (1.0 - fy)), std::abs(fx - fy)), t);
 }
 
 double cHalfTone::ShapeArc(double fx, double fy, double t) {
@@ -121,11 +121,11 @@ double cHalfTone::ShapeArc(double fx, double fy, double t) {
 }
 
 double cHalfTone::ShapeLines(double fx, double fy, double t) {
-    return SoftRamp(std::abs(fx - 0.5), t);
+    return HalfToneRamp(std::abs(fx - 0.5), t);
 }
 
 double cHalfTone::ShapeCross(double fx, double fy, double t) {
-    return SoftRamp(std::min(std::abs(fx - 0.5), std::abs(fy - 0.5)), t);
+    return HalfToneRamp(std::min(std::abs(fx - 0.5), std::abs(fy - 0.5)), t);
 }
 
 void cHalfTone::RGBToHSV(int32_t r, int32_t g, int32_t b, int32_t& h, int32_t& s, int32_t& v) {
@@ -163,12 +163,24 @@ void cHalfTone::HSVToRGB(int32_t h, int32_t s, int32_t v, int32_t& r, int32_t& g
     const int32_t rising = m + f;
     const int32_t falling = v - f;
     switch ((h * 6) / 256) {
-    case 0: r = v, g = rising, b = m; break;
-    case 1: r = falling, g = v, b = m; break;
-    case 2: r = m, g = v, b = rising; break;
-    case 3: r = m, g = falling, b = v; break;
-    case 4: r = rising, g = m, b = v; break;
-    default: r = v, g = m, b = falling; break;
+    case 0:
+        r = v, g = rising, b = m;
+        break;
+    case 1:
+        r = falling, g = v, b = m;
+        break;
+    case 2:
+        r = m, g = v, b = rising;
+        break;
+    case 3:
+        r = m, g = falling, b = v;
+        break;
+    case 4:
+        r = rising, g = m, b = v;
+        break;
+    default:
+        r = v, g = m, b = falling;
+        break;
     }
 }
 
@@ -255,7 +267,8 @@ void cHalfTone::ShadePixel(cRGBAPixel& pixel, float u, float v) {
         nb = (1.0 - t) + b * t;
         break;
     }
-    default: break;
+    default:
+        break;
     }
 
     const double keep = double(1.0f - float(mAmount));

@@ -59,9 +59,9 @@ TEST(HalfTone, ColourConversionsOnKnownColours) {
     struct {
         int32_t r, g, b, h, s, v;
     } cases[] = {
-        {0, 0, 0, 0, 0, 0},        {255, 255, 255, 0, 0, 255}, {128, 128, 128, 0, 0, 128},   {255, 0, 0, 256, 255, 255},
-        {255, 0, 1, 255, 255, 255}, {0, 255, 0, 85, 255, 255},  {0, 0, 255, 170, 255, 255},   {255, 255, 0, 42, 255, 255},
-        {100, 50, 25, 14, 192, 100},
+        {0, 0, 0, 0, 0, 0},         {255, 255, 255, 0, 0, 255},  {128, 128, 128, 0, 0, 128},
+        {255, 0, 0, 256, 255, 255}, {255, 0, 1, 255, 255, 255},  {0, 255, 0, 85, 255, 255},
+        {0, 0, 255, 170, 255, 255}, {255, 255, 0, 42, 255, 255}, {100, 50, 25, 14, 192, 100},
     };
     for (const auto& c : cases) {
         int32_t h = -1, s = -1, v = -1;
@@ -74,8 +74,9 @@ TEST(HalfTone, ColourConversionsOnKnownColours) {
     struct {
         int32_t h, s, v, r, g, b;
     } back[] = {
-        {0, 255, 255, 255, 1, 1},   {0, 0, 200, 200, 200, 200}, {0, 255, 0, 0, 0, 0},       {43, 255, 255, 254, 255, 1},
-        {128, 255, 255, 1, 255, 255}, {171, 255, 255, 2, 1, 255}, {213, 255, 255, 253, 1, 255}, {255, 255, 255, 255, 1, 7},
+        {0, 255, 255, 255, 1, 1},     {0, 0, 200, 200, 200, 200},   {0, 255, 0, 0, 0, 0},
+        {43, 255, 255, 254, 255, 1},  {128, 255, 255, 1, 255, 255}, {171, 255, 255, 2, 1, 255},
+        {213, 255, 255, 253, 1, 255}, {255, 255, 255, 255, 1, 7},
     };
     for (const auto& c : back) {
         int32_t r = -1, g = -1, b = -1;
@@ -96,7 +97,7 @@ void FillHalfToneSample(cRGBABlock& image, bool opaque) {
         }
 }
 
-constexpr uint32_t kWhite = 0xFFFFFFFF;
+constexpr uint32_t kHalfToneWhite = 0xFFFFFFFF;
 
 // Where the read index stands after `pixels` pixels from `index`.
 int32_t ReferenceEndIndex(int32_t index, int32_t pixels) {
@@ -184,9 +185,9 @@ void ReferenceHalfTone(const cHalfToneCase& c, cRGBABlock& image, int32_t index)
         for (int32_t x = 0; x < image.Width(); ++x) {
             index %= cHalfTone::kJitterCount;
             const int32_t second = (index + 2) % cHalfTone::kJitterCount;
-            image.At(x, y) = ReferenceHalfTonePixel(c, image.At(x, y), float(x) * (1.0f / float(image.Width())),
-                                                    float(y) * (1.0f / float(image.Height())), jitter[index],
-                                                    jitter[second]);
+            image.At(x, y) =
+                ReferenceHalfTonePixel(c, image.At(x, y), float(x) * (1.0f / float(image.Width())),
+                                       float(y) * (1.0f / float(image.Height())), jitter[index], jitter[second]);
             index = second + 2;
         }
 }
@@ -204,23 +205,25 @@ int32_t LargestHalfToneDifference(const cRGBABlock& a, const cRGBABlock& b) {
 
 TEST(HalfTone, RendersAsThePerPixelReference) {
     const cHalfToneCase cases[] = {
-        {50, 50, 0, 0, 0, 2, 0, 0.0},      // amount 0 keeps the colour (up to truncation)
-        {50, 50, 0, 0, 0, 2, 0, 1.0},      // opaque white, square, grey: white everywhere (checked below too)
-        {50, 50, 0.3, 0.3, 0, 0, 5, 1.0},  // an unknown mode keeps the colour
-        {50, 50, 0.3, 0.3, 0, 0, 9, 0.4},  // and so does any larger one
-        {50, 50, 0, 0, 1e-7, 4, 0, 1.0},   // the smallest angle still turns the grid over (arcs are not symmetric)
-        {8, 6, 0, 0, 0, 0, 0, 1.0},        {8, 6, 0.5, 0.25, 15, 1, 1, 1.0}, {12, 9, 1.0, 1.0, 45, 2, 2, 0.7},
-        {5, 11, 0.2, 0.8, -30, 3, 3, 1.0}, {7, 7, 0, 0, 90, 4, 4, 0.5},      {20, 3, 0.1, 0, 0, 5, 0, 1.0},
-        {3, 20, 0, 0.1, 0, 6, 2, 1.0},     {9.5, 4.25, 0.6, 0.6, 200, 7, 3, 0.25}, {0, 0, 0, 0, 0, 0, 1, 1.0},
-        {1000, 1000, 1, 1, 33, 1, 4, 1.0}, {6, 6, 0.35, 0.15, 10, 4, 0, 1.0}, {6, 6, 0.35, 0.15, 10, 3, 1, 1.0},
+        {50, 50, 0, 0, 0, 2, 0, 0.0},     // amount 0 keeps the colour (up to truncation)
+        {50, 50, 0, 0, 0, 2, 0, 1.0},     // opaque white, square, grey: white everywhere (checked below too)
+        {50, 50, 0.3, 0.3, 0, 0, 5, 1.0}, // an unknown mode keeps the colour
+        {50, 50, 0.3, 0.3, 0, 0, 9, 0.4}, // and so does any larger one
+        {50, 50, 0, 0, 1e-7, 4, 0, 1.0},  // the smallest angle still turns the grid over (arcs are not symmetric)
+        {8, 6, 0, 0, 0, 0, 0, 1.0},        {8, 6, 0.5, 0.25, 15, 1, 1, 1.0},
+        {12, 9, 1.0, 1.0, 45, 2, 2, 0.7},  {5, 11, 0.2, 0.8, -30, 3, 3, 1.0},
+        {7, 7, 0, 0, 90, 4, 4, 0.5},       {20, 3, 0.1, 0, 0, 5, 0, 1.0},
+        {3, 20, 0, 0.1, 0, 6, 2, 1.0},     {9.5, 4.25, 0.6, 0.6, 200, 7, 3, 0.25},
+        {0, 0, 0, 0, 0, 0, 1, 1.0},        {1000, 1000, 1, 1, 33, 1, 4, 1.0},
+        {6, 6, 0.35, 0.15, 10, 4, 0, 1.0}, {6, 6, 0.35, 0.15, 10, 3, 1, 1.0},
     };
     for (const cHalfToneCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "type " << c.type << " mode " << c.mode << " angle " << c.angle
-                                        << " amount " << c.amount);
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " mode " << c.mode << " angle " << c.angle << " amount "
+                                        << c.amount);
         const bool white = c.type == 2 && c.mode == 0 && c.amount == 1.0;
         cRGBABlock image(41, 23);
         if (white)
-            image.Fill(&kWhite);
+            image.Fill(&kHalfToneWhite);
         else
             FillHalfToneSample(image, false);
         cRGBABlock expected = cRGBABlock::CopyConstruct(image);

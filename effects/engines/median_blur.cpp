@@ -49,8 +49,8 @@ constexpr int32_t kHashBuckets = 347;
 
 } // namespace
 
-cMedianBlur::cMedianBlur(const cRGBABlock* source, cRGBABlock* destination, int32_t radius, int32_t mode,
-                         int32_t field, double pixelAspect)
+cMedianBlur::cMedianBlur(const cRGBABlock* source, cRGBABlock* destination, int32_t radius, int32_t mode, int32_t field,
+                         double pixelAspect)
     : cRowEngine(const_cast<cRGBABlock*>(source), destination), mRadius(std::max(radius, 0)), mVerticalRadius(0),
       mRowCount(1), mMode(mode), mField(field), mPixelAspect(pixelAspect) {
     const double aspect = pixelAspect > 0.0 ? pixelAspect : 1.0;
@@ -67,14 +67,25 @@ cMedianBlur::cMedianBlur(const cRGBABlock* source, cRGBABlock* destination, int3
 
 void cMedianBlur::ProcessRange(int32_t first, int32_t last) {
     switch (mMode) {
-    case kMean: MeanRows(first, last); break;
+    case kMean:
+        MeanRows(first, last);
+        break;
     case kMeanOfMaxima:
     case kMeanOfMinima:
-    case kSimilarityMean: CentreRows(first, last); break;
-    case kMaximum: ExtremeRows(first, last, true); break;
-    case kMinimum: ExtremeRows(first, last, false); break;
-    case kMostFrequent: MostFrequentRows(first, last); break;
-    default: break;
+    case kSimilarityMean:
+        CentreRows(first, last);
+        break;
+    case kMaximum:
+        ExtremeRows(first, last, true);
+        break;
+    case kMinimum:
+        ExtremeRows(first, last, false);
+        break;
+    case kMostFrequent:
+        MostFrequentRows(first, last);
+        break;
+    default:
+        break;
     }
 }
 

@@ -69,8 +69,7 @@ cRGBAPixel ReferenceMedianPixel(const cRGBABlock& s, int32_t x, int32_t y, int32
     }
     for (int32_t j = -radius; j <= radius; ++j)
         for (int32_t i = -radius; i <= radius; ++i)
-            if (i * i + j * j <= radius * radius && x + i >= 0 && x + i < s.Width() && y + j >= 0 &&
-                y + j < s.Height())
+            if (i * i + j * j <= radius * radius && x + i >= 0 && x + i < s.Width() && y + j >= 0 && y + j < s.Height())
                 disc.push_back(s.At(x + i, y + j));
     double result[4];
     for (int32_t k = 0; k < 4; ++k) {
@@ -86,8 +85,8 @@ cRGBAPixel ReferenceMedianPixel(const cRGBABlock& s, int32_t x, int32_t y, int32
             } else if (mode == 3) {
                 sum += std::min<double>(n, centre[k]), weight += 1;
             } else if (mode == 6) {
-                const double d2 = std::pow(p.b - c.b, 2) + std::pow(p.g - c.g, 2) + std::pow(p.r - c.r, 2) +
-                                  std::pow(p.a - c.a, 2);
+                const double d2 =
+                    std::pow(p.b - c.b, 2) + std::pow(p.g - c.g, 2) + std::pow(p.r - c.r, 2) + std::pow(p.a - c.a, 2);
                 if (d2 < 4096)
                     sum += (8192 - d2) * n, weight += 8192 - d2;
             }
@@ -193,15 +192,15 @@ TEST(MedianBlur, MatchesTheReferenceInEveryModeWithOneWorkerOrAll) {
         int32_t width, height, radius, mode, field;
         double aspect;
     } cases[] = {
-        {23, 17, 1, 1, 0, 1.0}, {23, 17, 3, 1, 0, 1.0}, {40, 9, 6, 1, 0, 1.0},  {5, 30, 9, 1, 2, 1.0},
-        {23, 17, 2, 2, 0, 1.0}, {23, 17, 3, 3, 1, 1.0}, {23, 17, 1, 4, 0, 1.0}, {33, 21, 4, 4, 0, 1.0},
-        {33, 21, 5, 5, 2, 1.0}, {23, 17, 2, 5, 0, 1.0}, {23, 17, 2, 6, 0, 1.0}, {23, 17, 4, 6, 1, 1.0},
-        {19, 15, 1, 7, 0, 1.0}, {19, 15, 3, 7, 0, 0.9}, {19, 15, 2, 7, 2, 2.0}, {19, 15, 3, 7, 0, 0.0},
+        {23, 17, 1, 1, 0, 1.0}, {23, 17, 3, 1, 0, 1.0}, {40, 9, 6, 1, 0, 1.0},   {5, 30, 9, 1, 2, 1.0},
+        {23, 17, 2, 2, 0, 1.0}, {23, 17, 3, 3, 1, 1.0}, {23, 17, 1, 4, 0, 1.0},  {33, 21, 4, 4, 0, 1.0},
+        {33, 21, 5, 5, 2, 1.0}, {23, 17, 2, 5, 0, 1.0}, {23, 17, 2, 6, 0, 1.0},  {23, 17, 4, 6, 1, 1.0},
+        {19, 15, 1, 7, 0, 1.0}, {19, 15, 3, 7, 0, 0.9}, {19, 15, 2, 7, 2, 2.0},  {19, 15, 3, 7, 0, 0.0},
         {3, 2, 40, 4, 0, 1.0},  {3, 2, 40, 1, 0, 1.0},  {64, 300, 3, 1, 0, 1.0}, {64, 300, 2, 5, 0, 1.0},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " radius " << c.radius << " mode "
-                                        << c.mode << " field " << c.field << " aspect " << c.aspect);
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " radius " << c.radius << " mode " << c.mode
+                                        << " field " << c.field << " aspect " << c.aspect);
         cRGBABlock source(c.width, c.height);
         FillMedianSample(source, uint32_t(c.width * 31 + c.mode), c.mode == 7);
         cRGBABlock all(c.width, c.height);
