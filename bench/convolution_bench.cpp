@@ -1,13 +1,15 @@
-// The Convolution engine over a 1920 x 1080 premultiplied frame with square kernels of side 3, 5 and 9, on every core,
-// beside OpenCV's cv::filter2D doing the same convolution: the same pixels, the same coefficients divided by their sum
-// (our engine normalises the scale by the kernel's sum, so OpenCV gets the normalised kernel), the same border rule
-// (our "extend" is BORDER_REPLICATE), all four channels, results rounded to the nearest byte on both sides (our vector
-// path rounds ties to even as cvRound does). Both accumulate in single precision. The outputs are checked once to
-// agree within 1 per byte; ours also limits colours to alpha, which premultiplied input already satisfies. The kernel
-// has no zero coefficient, so our skipping of zero taps gives no advantage. Wall-clock time, since both spread rows
-// over threads; "vs_opencv" is OpenCV's time over ours (above 1: we are faster).
+// The Convolution engine over a 1920 x 1080 premultiplied frame with square kernels of side 3, 5 and 7 (up to 7 x 7
+// OpenCV convolves directly; from 50 coefficients on it switches to a transform whose rounding no longer agrees within
+// 1), on every core, beside OpenCV's cv::filter2D doing the same convolution: the same pixels, the same coefficients
+// divided by their sum (our engine normalises the scale by the kernel's sum, so OpenCV gets the normalised kernel), the
+// same border rule (our "extend" is BORDER_REPLICATE), all four channels, results rounded to the nearest byte on both
+// sides (our vector path rounds ties to even as cvRound does). Both accumulate in single precision. The outputs are
+// checked once to agree within 1 per byte, OpenCV's colours limited to its alpha as ours are. The kernel has no zero
+// coefficient, so our skipping of zero taps gives no advantage. Wall-clock time, since both spread rows over threads;
+// "vs_opencv" is OpenCV's time over ours (above 1: we are faster).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <opencv2/core.hpp>
@@ -59,12 +61,16 @@ void BM_ConvolutionEngine(benchmark::State& state) {
     };
     ours();
     peer();
-    for (int64_t i = 0; i < int64_t(kFrameWidth) * kFrameHeight * 4; ++i)
-        if (std::abs(int32_t(cvDestination.data[i]) - int32_t(reinterpret_cast<uint8_t*>(destination.Pixels())[i])) >
-            1) {
+    // OpenCV's colours limited to its alpha, as ours are (a kernel with negative weights can push a colour above it).
+    const uint8_t* theirs = cvDestination.data;
+    const uint8_t* mine = reinterpret_cast<const uint8_t*>(destination.Pixels());
+    for (int64_t i = 0; i < int64_t(kFrameWidth) * kFrameHeight * 4; ++i) {
+        const int32_t limited = i % 4 == 3 ? theirs[i] : std::min(theirs[i], theirs[i - i % 4 + 3]);
+        if (std::abs(limited - int32_t(mine[i])) > 1) {
             state.SkipWithError("OpenCV's convolution differs from ours by more than 1");
             break;
         }
+    }
     state.counters["vs_opencv"] = TimeInTurns(state, ours, peer);
     state.SetItemsProcessed(int64_t(state.iterations()) * kFrameWidth * kFrameHeight);
     nOS::SetProcessorOverride(0);
@@ -76,7 +82,7 @@ void BM_ConvolutionEngine(benchmark::State& state) {
 BENCHMARK(BM_ConvolutionEngine)
     ->Args({3, 0})
     ->Args({5, 0})
-    ->Args({9, 0})
+    ->Args({7, 0})
     ->ArgNames({"side", "threads"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

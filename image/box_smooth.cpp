@@ -1,5 +1,7 @@
 #include "image/box_smooth.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -33,6 +35,59 @@ template <class T> std::unique_ptr<T[]> BoxSmoothAllocate(size_t count) {
     return std::unique_ptr<T[]>(new (std::nothrow) T[count]());
 }
 
+// sums[i] += entering[i] - leaving[i] over count bytes, sixteen at a time.
+void UpdateColumnSums(int32_t* sums, const uint8_t* entering, const uint8_t* leaving, size_t count) {
+    size_t i = 0;
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= count; i += 16) {
+        const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entering + i));
+        const __m128i out = _mm_loadu_si128(reinterpret_cast<const __m128i*>(leaving + i));
+        const __m128i low = _mm_sub_epi16(_mm_unpacklo_epi8(in, zero), _mm_unpacklo_epi8(out, zero));
+        const __m128i high = _mm_sub_epi16(_mm_unpackhi_epi8(in, zero), _mm_unpackhi_epi8(out, zero));
+        const __m128i parts[4] = {
+            _mm_srai_epi32(_mm_unpacklo_epi16(low, low), 16), _mm_srai_epi32(_mm_unpackhi_epi16(low, low), 16),
+            _mm_srai_epi32(_mm_unpacklo_epi16(high, high), 16), _mm_srai_epi32(_mm_unpackhi_epi16(high, high), 16)};
+        for (int32_t k = 0; k < 4; ++k) {
+            __m128i* at = reinterpret_cast<__m128i*>(sums + i + 4 * size_t(k));
+            _mm_storeu_si128(at, _mm_add_epi32(_mm_loadu_si128(at), parts[k]));
+        }
+    }
+    for (; i < count; ++i)
+        sums[i] += int32_t(entering[i]) - int32_t(leaving[i]);
+}
+
+// One output row of four-channel pixels from the column sums: the window sum of all four channels slides along in
+// one vector, and floor(e / n) is taken as (e + 0.5) x (1 / n), which lands at least 0.5 / n away from any integer.
+// In single precision (for windows up to 63 x 63, where the product's error stays below 0.5 / n) or in double
+// precision (window sums below 2^31).
+template <bool kSingle> void SlideRow4(const int32_t* columns, int32_t r, int32_t width, double inverse, uint8_t* out) {
+    __m128i e = _mm_setzero_si128();
+    for (int32_t k = -r; k <= r; ++k)
+        e = _mm_add_epi32(e, _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + 4 * k)));
+    const __m128 halfSingle = _mm_set1_ps(0.5f);
+    const __m128 scaleSingle = _mm_set1_ps(float(inverse));
+    const __m128d half = _mm_set1_pd(0.5);
+    const __m128d scale = _mm_set1_pd(inverse);
+    for (int32_t x = 0; x < width; ++x) {
+        __m128i q;
+        if constexpr (kSingle) {
+            q = _mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(_mm_cvtepi32_ps(e), halfSingle), scaleSingle));
+        } else {
+            const __m128d low = _mm_mul_pd(_mm_add_pd(_mm_cvtepi32_pd(e), half), scale);
+            const __m128d high = _mm_mul_pd(_mm_add_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(e, 0x4E)), half), scale);
+            q = _mm_unpacklo_epi64(_mm_cvttpd_epi32(low), _mm_cvttpd_epi32(high));
+        }
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(q, q), q);
+        const int32_t word = _mm_cvtsi128_si32(bytes);
+        std::memcpy(out + 4 * x, &word, 4);
+        if (x + 1 < width) {
+            const __m128i entering = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + 4 * (x + r + 1)));
+            const __m128i leaving = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + 4 * (x - r)));
+            e = _mm_add_epi32(e, _mm_sub_epi32(entering, leaving));
+        }
+    }
+}
+
 // The smoother over `channels` interleaved bytes per sample.
 template <int32_t kChannels> void BoxSmoothChannels(uint8_t* data, int32_t width, int32_t height, int32_t size) {
     if (data == nullptr || width <= 0 || height <= 0 || size % 2 == 0)
@@ -47,6 +102,9 @@ template <int32_t kChannels> void BoxSmoothChannels(uint8_t* data, int32_t width
     const int32_t side = 2 * r + 1;
     const cBoxDivider divide(uint32_t(side) * uint32_t(side));
     const size_t stride = size_t(width) * kChannels;
+    // The vector row needs window sums that fit a signed 32-bit lane.
+    const bool vectorRow = kChannels == 4 && uint64_t(255) * side * side < (uint64_t(1) << 31);
+    const double inverse = 1.0 / (double(side) * double(side));
 
     // Column sums for the columns -r .. width + r - 1, one per channel; the ring holds the last r + 1 source rows
     // (row q in slot q mod (r + 1)) once they have been overwritten by results.
@@ -79,25 +137,31 @@ template <int32_t kChannels> void BoxSmoothChannels(uint8_t* data, int32_t width
     for (int32_t y = 0; y < height; ++y) {
         uint8_t* out = row(y);
         std::memcpy(ring.get() + size_t(y % (r + 1)) * stride, out, stride);
-        uint32_t e[kChannels] = {};
-        for (int32_t k = -r; k <= r; ++k)
-            for (int32_t c = 0; c < kChannels; ++c)
-                e[c] += uint32_t(columns[k * kChannels + c]);
-        for (int32_t x = 0; x < width; ++x) {
-            const int32_t* entering = columns + (x + r + 1) * kChannels;
-            const int32_t* leaving = columns + (x - r) * kChannels;
-            for (int32_t c = 0; c < kChannels; ++c) {
-                out[x * kChannels + c] = uint8_t(divide(e[c]));
-                if (x + 1 < width)
-                    e[c] += uint32_t(entering[c] - leaving[c]);
+        if (vectorRow) {
+            if (side <= 63)
+                SlideRow4<true>(columns, r, width, inverse, out);
+            else
+                SlideRow4<false>(columns, r, width, inverse, out);
+        } else {
+            uint32_t e[kChannels] = {};
+            for (int32_t k = -r; k <= r; ++k)
+                for (int32_t c = 0; c < kChannels; ++c)
+                    e[c] += uint32_t(columns[k * kChannels + c]);
+            for (int32_t x = 0; x < width; ++x) {
+                const int32_t* entering = columns + (x + r + 1) * kChannels;
+                const int32_t* leaving = columns + (x - r) * kChannels;
+                for (int32_t c = 0; c < kChannels; ++c) {
+                    out[x * kChannels + c] = uint8_t(divide(e[c]));
+                    if (x + 1 < width)
+                        e[c] += uint32_t(entering[c] - leaving[c]);
+                }
             }
         }
         if (y == height - 1)
             break;
         const uint8_t* enteringRow = source(mirror(y + r + 1), y);
         const uint8_t* leavingRow = source(mirror(y - r), y);
-        for (size_t i = 0; i < stride; ++i)
-            columns[i] += int32_t(enteringRow[i]) - int32_t(leavingRow[i]);
+        UpdateColumnSums(columns, enteringRow, leavingRow, stride);
         mirrorEntries();
     }
 }

@@ -83,6 +83,33 @@ TEST(BoxSmooth, KnownWindowsAndSizes) {
     }
 }
 
+TEST(BoxSmooth, WideWindowsOnFourChannels) {
+    // Windows above 63 x 63 take the double-precision quotient; checked on every fifth sample.
+    // Up to 63 x 63 the single-precision quotient must still find 254 in a sum one short of 255 x n: a white
+    // picture with one sample one lower in each channel.
+    const int32_t width = 70, height = 66;
+    std::vector<uint8_t> in = BoxNoise(size_t(width) * height * 4, 1234);
+    const std::vector<uint8_t> noise = in;
+    std::vector<uint8_t> white(in.size(), 255);
+    for (int32_t c = 0; c < 4; ++c)
+        white[(size_t(30) * width + 33) * 4 + size_t(c)] = 254;
+    for (int32_t size : {61, 63, 65, 129, 131}) {
+        in = size < 64 ? white : noise;
+        std::vector<uint8_t> pixels = in;
+        BoxSmooth32(reinterpret_cast<cRGBAPixel*>(pixels.data()), width, height, size);
+        const int32_t r = std::min({size / 2, height - 1, width - 1});
+        auto reflect = [](int32_t i, int32_t n) { return i < 0 ? -i : i >= n ? 2 * (n - 1) - i : i; };
+        for (int32_t i = 0; i < width * height * 4; i += 5) {
+            const int32_t c = i % 4, x = (i / 4) % width, y = i / 4 / width;
+            int64_t sum = 0;
+            for (int32_t dy = -r; dy <= r; ++dy)
+                for (int32_t dx = -r; dx <= r; ++dx)
+                    sum += in[(size_t(reflect(y + dy, height)) * width + reflect(x + dx, width)) * 4 + c];
+            ASSERT_EQ(pixels[size_t(i)], sum / ((2 * r + 1) * (2 * r + 1))) << size << " " << i;
+        }
+    }
+}
+
 TEST(BoxSmooth, ConstantStaysAndBottomMirrorsLikeTop) {
     for (int32_t radius : {1, 2, 5, 30}) {
         cRGBABlock image(23, 17);

@@ -76,7 +76,19 @@ void cConvolution::FetchRow(int32_t v, float* buffer) const {
         return;
     }
     const cRGBAPixel* in = source.Row(row);
+    // The image's own columns first, then the padding on both sides by the border rule.
+    const __m128i zero = _mm_setzero_si128();
+    for (int32_t x = 0; x < width; ++x) {
+        const __m128i p = _mm_cvtsi32_si128(
+            int32_t(uint32_t(in[x].b) | uint32_t(in[x].g) << 8 | uint32_t(in[x].r) << 16 | uint32_t(in[x].a) << 24));
+        _mm_storeu_ps(buffer + 4 * (x + mRadius),
+                      _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(p, zero), zero)));
+    }
     for (int32_t i = 0; i < padded; ++i) {
+        if (i == mRadius)
+            i += width;
+        if (i >= padded)
+            break;
         const int32_t column = MapColumn(i - mRadius, width);
         float* out = buffer + 4 * i;
         if (column < 0) {
@@ -109,13 +121,9 @@ void cConvolution::ProcessRange(int32_t first, int32_t last) {
         if (RowInField(y, mField)) {
             const cRGBAPixel* in = source.Row(y);
             cRGBAPixel* out = mTarget->Row(y);
-            for (int32_t x = 0; x < width; ++x) {
-                __m128 sum = _mm_setzero_ps();
-                for (int32_t j = 0; j < n; ++j) {
-                    const float* row = buffers[size_t(j)] + 4 * x;
-                    for (const cTap& tap : mTaps[size_t(j)])
-                        sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(tap.weight), _mm_loadu_ps(row + 4 * tap.column)));
-                }
+            // Four pixels at a time, each with its own sum taken tap by tap in the same order as a single pixel's,
+            // so that the sums do not wait on each other.
+            auto finish = [&](int32_t x, __m128 sum) {
                 const __m128 v = _mm_min_ps(_mm_max_ps(_mm_mul_ps(scale, sum), zero), top);
                 // Ties to even on the vector path, towards 0 on the plain one.
                 const __m128i bytes = rounding ? _mm_cvtps_epi32(v) : _mm_cvttps_epi32(v);
@@ -124,6 +132,34 @@ void cConvolution::ProcessRange(int32_t first, int32_t last) {
                 const uint8_t a = mAlpha != 0 ? uint8_t(c[3]) : in[x].a;
                 out[x] = {uint8_t(std::min<int32_t>(c[0], a)), uint8_t(std::min<int32_t>(c[1], a)),
                           uint8_t(std::min<int32_t>(c[2], a)), a};
+            };
+            int32_t x = 0;
+            for (; x + 4 <= width; x += 4) {
+                __m128 s0 = _mm_setzero_ps(), s1 = _mm_setzero_ps(), s2 = _mm_setzero_ps(), s3 = _mm_setzero_ps();
+                for (int32_t j = 0; j < n; ++j) {
+                    const float* row = buffers[size_t(j)] + 4 * x;
+                    for (const cTap& tap : mTaps[size_t(j)]) {
+                        const __m128 w = _mm_set1_ps(tap.weight);
+                        const float* p = row + 4 * tap.column;
+                        s0 = _mm_add_ps(s0, _mm_mul_ps(w, _mm_loadu_ps(p)));
+                        s1 = _mm_add_ps(s1, _mm_mul_ps(w, _mm_loadu_ps(p + 4)));
+                        s2 = _mm_add_ps(s2, _mm_mul_ps(w, _mm_loadu_ps(p + 8)));
+                        s3 = _mm_add_ps(s3, _mm_mul_ps(w, _mm_loadu_ps(p + 12)));
+                    }
+                }
+                finish(x, s0);
+                finish(x + 1, s1);
+                finish(x + 2, s2);
+                finish(x + 3, s3);
+            }
+            for (; x < width; ++x) {
+                __m128 sum = _mm_setzero_ps();
+                for (int32_t j = 0; j < n; ++j) {
+                    const float* row = buffers[size_t(j)] + 4 * x;
+                    for (const cTap& tap : mTaps[size_t(j)])
+                        sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(tap.weight), _mm_loadu_ps(row + 4 * tap.column)));
+                }
+                finish(x, sum);
             }
         }
         std::rotate(buffers.begin(), buffers.begin() + 1, buffers.end());

@@ -26,23 +26,14 @@ int32_t DiscHalfWidth(int32_t radius, double v) {
 // accumulator[i] = max or min of itself and source[i] over count bytes, sixteen at a time.
 void CombineBytes(uint8_t* accumulator, const uint8_t* source, int32_t count, bool maximum) {
     int32_t i = 0;
-    if (maximum) {
-        for (; i + 16 <= count; i += 16) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(accumulator + i));
-            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(accumulator + i), _mm_max_epu8(a, s));
-        }
-        for (; i < count; ++i)
-            accumulator[i] = std::max(accumulator[i], source[i]);
-    } else {
-        for (; i + 16 <= count; i += 16) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(accumulator + i));
-            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(accumulator + i), _mm_min_epu8(a, s));
-        }
-        for (; i < count; ++i)
-            accumulator[i] = std::min(accumulator[i], source[i]);
+    for (; i + 16 <= count; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(accumulator + i));
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(accumulator + i),
+                         maximum ? _mm_max_epu8(a, s) : _mm_min_epu8(a, s));
     }
+    for (; i < count; ++i)
+        accumulator[i] = maximum ? std::max(accumulator[i], source[i]) : std::min(accumulator[i], source[i]);
 }
 
 constexpr int32_t kHashBuckets = 347;
@@ -146,8 +137,95 @@ void cMedianBlur::MeanRows(int32_t first, int32_t last) {
     }
 }
 
-// The largest or smallest byte over the disc: every disc row's span taken as shifted copies of whole rows.
+// The largest or smallest byte over the disc. Each source row is padded with the neutral byte (0 for the maximum,
+// 255 for the minimum, so outside pixels count for nothing) and turned into its running extremes over the spans
+// 2h + 1 for h = 0 .. radius, each from the one before: E(h)[x] = extreme of E(h - 1)[x - 1] and E(h - 1)[x + 1]
+// (with E(0)[x] itself for h = 1). An output pixel is then the extreme of one entry per disc row.
 void cMedianBlur::ExtremeRows(int32_t first, int32_t last, bool maximum) {
+    const cRGBABlock& source = *mImage;
+    const int32_t width = source.Width();
+    const int32_t height = source.Height();
+    const int32_t r = std::min(mRadius, std::max(width, height));
+    const int32_t slots = std::min(2 * r + 1, height);
+    const size_t padded = size_t(width + 2 * r) * 4; // bytes of one padded row
+    const uint8_t neutral = maximum ? 0 : 255;
+    const size_t cache = size_t(slots) * size_t(r + 1) * padded;
+    if (cache > mSpanCacheLimit) {
+        DirectExtremeRows(first, last, maximum);
+        return;
+    }
+    // Slot of source row q: q mod slots, holding E(0) .. E(r) one after another.
+    std::vector<uint8_t> extremes(cache);
+    std::vector<int32_t> held(size_t(slots), -1);
+    auto combine = [maximum](__m128i a, __m128i b) { return maximum ? _mm_max_epu8(a, b) : _mm_min_epu8(a, b); };
+    auto spans = [&](int32_t q) {
+        uint8_t* slot = extremes.data() + size_t(q % slots) * size_t(r + 1) * padded;
+        if (held[size_t(q % slots)] == q)
+            return static_cast<const uint8_t*>(slot);
+        held[size_t(q % slots)] = q;
+        std::memset(slot, neutral, size_t(r) * 4);
+        std::memcpy(slot + size_t(r) * 4, source.Row(q), size_t(width) * 4);
+        std::memset(slot + size_t(r + width) * 4, neutral, size_t(r) * 4);
+        for (int32_t h = 1; h <= r; ++h) {
+            const uint8_t* previous = slot + size_t(h - 1) * padded;
+            uint8_t* current = slot + size_t(h) * padded;
+            // Pixels h .. width + 2r - 1 - h of the padded row; the ends stay neutral.
+            std::memset(current, neutral, padded);
+            const size_t begin = size_t(h) * 4;
+            const size_t end = padded - size_t(h) * 4;
+            size_t i = begin;
+            for (; i + 16 <= end; i += 16) {
+                const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(previous + i - 4));
+                const __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i*>(previous + i + 4));
+                __m128i v = combine(left, right);
+                if (h == 1)
+                    v = combine(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(previous + i)));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(current + i), v);
+            }
+            for (; i < end; ++i) {
+                uint8_t v =
+                    maximum ? std::max(previous[i - 4], previous[i + 4]) : std::min(previous[i - 4], previous[i + 4]);
+                if (h == 1)
+                    v = maximum ? std::max(v, previous[i]) : std::min(v, previous[i]);
+                current[i] = v;
+            }
+        }
+        return static_cast<const uint8_t*>(slot);
+    };
+    std::vector<const uint8_t*> rows(static_cast<size_t>(2 * r + 1));
+    const int32_t bytes = width * 4;
+    for (int32_t y = first; y <= last; ++y) {
+        if (!RowInField(y, mField))
+            continue;
+        int32_t count = 0;
+        for (int32_t q = std::max(0, y - r); q <= std::min(height - 1, y + r); ++q) {
+            const int32_t h = std::min(mDisc[size_t(q - y + mRadius)], r);
+            rows[size_t(count++)] = spans(q) + size_t(h) * padded + size_t(r) * 4;
+        }
+        uint8_t* out = reinterpret_cast<uint8_t*>(mTarget->Row(y));
+        int32_t i = 0;
+        for (; i + 16 <= bytes; i += 16) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[0] + i));
+            for (int32_t k = 1; k < count; ++k)
+                v = combine(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[size_t(k)] + i)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
+        }
+        for (; i < bytes; ++i) {
+            uint8_t v = rows[0][i];
+            for (int32_t k = 1; k < count; ++k)
+                v = maximum ? std::max(v, rows[size_t(k)][i]) : std::min(v, rows[size_t(k)][i]);
+            out[i] = v;
+        }
+        if (!maximum) {
+            cRGBAPixel* pixels = mTarget->Row(y);
+            for (int32_t x = 0; x < width; ++x)
+                pixels[x].a = std::max({pixels[x].a, pixels[x].b, pixels[x].g, pixels[x].r});
+        }
+    }
+}
+
+// The same without the cache of running extremes: every disc row's span taken as shifted copies of whole rows.
+void cMedianBlur::DirectExtremeRows(int32_t first, int32_t last, bool maximum) {
     const cRGBABlock& source = *mImage;
     const int32_t width = source.Width();
     const int32_t height = source.Height();

@@ -2,6 +2,7 @@
 // The Median blur engine: for every pixel a statistic of the source pixels inside a disc around it (a mean, a mean of
 // maxima or minima against the centre pixel, a maximum, a minimum, a colour-similarity-weighted mean, or the most
 // frequent colour). Pixels outside the image are skipped, not counted.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -37,10 +38,15 @@ public:
     int32_t VerticalRadius() const { return mVerticalRadius; }
     // The elliptical disc of the most-frequent mode: half-width of row y - e + i at index i (2e + 1 entries).
     const std::vector<int32_t>& HalfWidths() const { return mHalfWidths; }
+    // The most memory one band of the maximum and minimum may give to its running extremes (per source row, one row
+    // per half-width); above it, the band combines shifted rows directly, which costs the disc's area per pixel.
+    void SetSpanCacheLimit(size_t bytes) { mSpanCacheLimit = bytes; }
+    static constexpr size_t kDefaultSpanCacheLimit = size_t(48) << 20;
 
 private:
     void MeanRows(int32_t first, int32_t last);
     void ExtremeRows(int32_t first, int32_t last, bool maximum);
+    void DirectExtremeRows(int32_t first, int32_t last, bool maximum);
     void CentreRows(int32_t first, int32_t last);
     void MostFrequentRows(int32_t first, int32_t last);
 
@@ -53,6 +59,7 @@ private:
     std::vector<int32_t> mHalfWidths;
     // Half-width of the round disc of modes 1 to 6 at row offset j, at index j + radius.
     std::vector<int32_t> mDisc;
+    size_t mSpanCacheLimit = kDefaultSpanCacheLimit;
 };
 
 // Renders the statistic of the mode (see cMedianBlur) from source into destination (same size); rows the field

@@ -223,6 +223,28 @@ TEST(MedianBlur, MatchesTheReferenceInEveryModeWithOneWorkerOrAll) {
     }
 }
 
+TEST(MedianBlur, ExtremesWithoutTheirCacheMatchTheReference) {
+    // Where a band may not hold the running extremes (a huge radius), it combines shifted rows instead.
+    struct {
+        int32_t width, height, radius, mode, field;
+    } cases[] = {{23, 17, 3, 4, 0}, {23, 17, 4, 5, 1}, {3, 2, 40, 4, 0}, {40, 9, 6, 5, 2}};
+    for (const auto& c : cases) {
+        cRGBABlock source(c.width, c.height);
+        FillMedianSample(source, uint32_t(c.height * 17 + c.mode), false);
+        cRGBABlock destination(c.width, c.height);
+        destination.Fill(&kMedianMarker);
+        cMedianBlur engine(&source, &destination, c.radius, c.mode, c.field, 1.0);
+        engine.SetSpanCacheLimit(0);
+        engine.Run();
+        for (int32_t y = 0; y < c.height; ++y)
+            for (int32_t x = 0; x < c.width; ++x)
+                ASSERT_EQ(destination.At(x, y), nRender8::RowInField(y, c.field)
+                                                    ? ReferenceMedianPixel(source, x, y, c.radius, c.mode, 1.0)
+                                                    : ArgbPixel(kMedianMarker))
+                    << c.mode << " " << x << "," << y;
+    }
+}
+
 TEST(MedianBlur, UnknownModeOrUnequalSizesWriteNothing) {
     cRGBABlock source(6, 6);
     FillMedianSample(source, 3, false);
