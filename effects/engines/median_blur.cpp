@@ -142,6 +142,14 @@ void cMedianBlur::MeanRows(int32_t first, int32_t last) {
 // 2h + 1 for h = 0 .. radius, each from the one before: E(h)[x] = extreme of E(h - 1)[x - 1] and E(h - 1)[x + 1]
 // (with E(0)[x] itself for h = 1). An output pixel is then the extreme of one entry per disc row.
 void cMedianBlur::ExtremeRows(int32_t first, int32_t last, bool maximum) {
+    if (maximum)
+        ExtremeBand<true>(first, last);
+    else
+        ExtremeBand<false>(first, last);
+}
+
+template <bool kMaximum> void cMedianBlur::ExtremeBand(int32_t first, int32_t last) {
+    constexpr bool maximum = kMaximum;
     const cRGBABlock& source = *mImage;
     const int32_t width = source.Width();
     const int32_t height = source.Height();
@@ -157,7 +165,13 @@ void cMedianBlur::ExtremeRows(int32_t first, int32_t last, bool maximum) {
     // Slot of source row q: q mod slots, holding E(0) .. E(r) one after another.
     std::vector<uint8_t> extremes(cache);
     std::vector<int32_t> held(size_t(slots), -1);
-    auto combine = [maximum](__m128i a, __m128i b) { return maximum ? _mm_max_epu8(a, b) : _mm_min_epu8(a, b); };
+    auto combine = [](__m128i a, __m128i b) {
+        if constexpr (kMaximum)
+            return _mm_max_epu8(a, b);
+        else
+            return _mm_min_epu8(a, b);
+    };
+    auto combineByte = [](uint8_t a, uint8_t b) { return kMaximum ? std::max(a, b) : std::min(a, b); };
     auto spans = [&](int32_t q) {
         uint8_t* slot = extremes.data() + size_t(q % slots) * size_t(r + 1) * padded;
         if (held[size_t(q % slots)] == q)
@@ -169,8 +183,7 @@ void cMedianBlur::ExtremeRows(int32_t first, int32_t last, bool maximum) {
         for (int32_t h = 1; h <= r; ++h) {
             const uint8_t* previous = slot + size_t(h - 1) * padded;
             uint8_t* current = slot + size_t(h) * padded;
-            // Pixels h .. width + 2r - 1 - h of the padded row; the ends stay neutral.
-            std::memset(current, neutral, padded);
+            // Pixels h .. width + 2r - 1 - h of the padded row: all that the next half-width and the output read.
             const size_t begin = size_t(h) * 4;
             const size_t end = padded - size_t(h) * 4;
             size_t i = begin;
@@ -183,10 +196,9 @@ void cMedianBlur::ExtremeRows(int32_t first, int32_t last, bool maximum) {
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(current + i), v);
             }
             for (; i < end; ++i) {
-                uint8_t v =
-                    maximum ? std::max(previous[i - 4], previous[i + 4]) : std::min(previous[i - 4], previous[i + 4]);
+                uint8_t v = combineByte(previous[i - 4], previous[i + 4]);
                 if (h == 1)
-                    v = maximum ? std::max(v, previous[i]) : std::min(v, previous[i]);
+                    v = combineByte(v, previous[i]);
                 current[i] = v;
             }
         }
@@ -208,17 +220,23 @@ void cMedianBlur::ExtremeRows(int32_t first, int32_t last, bool maximum) {
             __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[0] + i));
             for (int32_t k = 1; k < count; ++k)
                 v = combine(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[size_t(k)] + i)));
+            if constexpr (!kMaximum) {
+                // Alpha raised to the largest colour minimum: byte 0 of max(v, v >> 8, v >> 16) moved to byte 3.
+                const __m128i colours = _mm_max_epu8(v, _mm_max_epu8(_mm_srli_epi32(v, 8), _mm_srli_epi32(v, 16)));
+                v = _mm_max_epu8(v, _mm_slli_epi32(colours, 24));
+            }
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
         }
+        const int32_t tail = i;
         for (; i < bytes; ++i) {
             uint8_t v = rows[0][i];
             for (int32_t k = 1; k < count; ++k)
-                v = maximum ? std::max(v, rows[size_t(k)][i]) : std::min(v, rows[size_t(k)][i]);
+                v = combineByte(v, rows[size_t(k)][i]);
             out[i] = v;
         }
-        if (!maximum) {
+        if constexpr (!kMaximum) {
             cRGBAPixel* pixels = mTarget->Row(y);
-            for (int32_t x = 0; x < width; ++x)
+            for (int32_t x = tail / 4; x < width; ++x)
                 pixels[x].a = std::max({pixels[x].a, pixels[x].b, pixels[x].g, pixels[x].r});
         }
     }

@@ -46,6 +46,7 @@ public:
 private:
     void MeanRows(int32_t first, int32_t last);
     void ExtremeRows(int32_t first, int32_t last, bool maximum);
+    template <bool kMaximum> void ExtremeBand(int32_t first, int32_t last);
     void DirectExtremeRows(int32_t first, int32_t last, bool maximum);
     void CentreRows(int32_t first, int32_t last);
     void MostFrequentRows(int32_t first, int32_t last);
