@@ -23,19 +23,6 @@ int32_t DiscHalfWidth(int32_t radius, double v) {
     return k;
 }
 
-// accumulator[i] = max or min of itself and source[i] over count bytes, sixteen at a time.
-void CombineBytes(uint8_t* accumulator, const uint8_t* source, int32_t count, bool maximum) {
-    int32_t i = 0;
-    for (; i + 16 <= count; i += 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(accumulator + i));
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(accumulator + i),
-                         maximum ? _mm_max_epu8(a, s) : _mm_min_epu8(a, s));
-    }
-    for (; i < count; ++i)
-        accumulator[i] = maximum ? std::max(accumulator[i], source[i]) : std::min(accumulator[i], source[i]);
-}
-
 constexpr int32_t kHashBuckets = 347;
 
 } // namespace
@@ -242,26 +229,60 @@ template <bool kMaximum> void cMedianBlur::ExtremeBand(int32_t first, int32_t la
     }
 }
 
-// The same without the cache of running extremes: every disc row's span taken as shifted copies of whole rows.
+// The same without the cache, for radii whose running extremes would not fit it: every disc row's span extreme is
+// worked out when it is needed, by the block method (extremes from each block start forwards and from each block end
+// backwards, blocks of the span's width; a span covers the tail of one block and the head of the next), so the cost
+// per pixel grows with the disc's height, not its area.
 void cMedianBlur::DirectExtremeRows(int32_t first, int32_t last, bool maximum) {
     const cRGBABlock& source = *mImage;
     const int32_t width = source.Width();
     const int32_t height = source.Height();
     const int32_t r = mRadius;
+    const uint8_t neutral = maximum ? 0 : 255;
+    auto pick = [maximum](uint8_t a, uint8_t b) { return maximum ? std::max(a, b) : std::min(a, b); };
     std::vector<uint8_t> accumulator(size_t(width) * 4);
+    std::vector<uint8_t> forwards;
+    std::vector<uint8_t> backwards;
     for (int32_t y = first; y <= last; ++y) {
         if (!RowInField(y, mField))
             continue;
-        std::memset(accumulator.data(), maximum ? 0 : 255, accumulator.size());
+        std::memset(accumulator.data(), neutral, accumulator.size());
         for (int32_t q = std::max(0, y - r); q <= std::min(height - 1, y + r); ++q) {
-            const uint8_t* in = reinterpret_cast<const uint8_t*>(source.Row(q));
+            const cRGBAPixel* in = source.Row(q);
+            // Beyond width - 1 a span holds the whole row whatever its width.
             const int32_t h = std::min(mDisc[size_t(q - y + r)], width - 1);
-            for (int32_t i = -h; i <= h; ++i) {
-                // Column x takes source column x + i where that lies inside the row.
-                const int32_t x0 = std::max(0, -i);
-                const int32_t x1 = std::min(width, width - i);
-                CombineBytes(accumulator.data() + 4 * x0, in + 4 * (x0 + i), 4 * (x1 - x0), maximum);
+            const int32_t block = 2 * h + 1;
+            // Pixel i of the padded row is source column i - h (neutral outside): output x needs i = x .. x + 2h.
+            const int32_t padded = width + 2 * h;
+            const int32_t blocks = (padded + block - 1) / block;
+            forwards.assign(size_t(blocks) * size_t(block) * 4, neutral);
+            backwards.assign(forwards.size(), neutral);
+            auto at = [&](int32_t i, int32_t c) {
+                const int32_t column = i - h;
+                if (column < 0 || column >= width)
+                    return neutral;
+                const cRGBAPixel& p = in[column];
+                return c == 0 ? p.b : c == 1 ? p.g : c == 2 ? p.r : p.a;
+            };
+            for (int32_t start = 0; start < padded; start += block) {
+                const int32_t end = std::min(start + block, padded);
+                for (int32_t c = 0; c < 4; ++c) {
+                    uint8_t run = neutral;
+                    for (int32_t i = start; i < end; ++i)
+                        forwards[size_t(i) * 4 + size_t(c)] = run = pick(run, at(i, c));
+                    run = neutral;
+                    for (int32_t i = end - 1; i >= start; --i)
+                        backwards[size_t(i) * 4 + size_t(c)] = run = pick(run, at(i, c));
+                }
             }
+            // The span x .. x + 2h of padded pixels: the backward extreme from x to its block's end and the forward
+            // extreme from the next block's start to x + 2h (one block when x starts a block).
+            for (int32_t x = 0; x < width; ++x)
+                for (int32_t c = 0; c < 4; ++c) {
+                    const size_t k = size_t(x) * 4 + size_t(c);
+                    const uint8_t span = pick(backwards[k], forwards[size_t(x + 2 * h) * 4 + size_t(c)]);
+                    accumulator[k] = pick(accumulator[k], span);
+                }
         }
         cRGBAPixel* out = mTarget->Row(y);
         std::memcpy(out, accumulator.data(), accumulator.size());

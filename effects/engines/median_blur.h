@@ -39,7 +39,7 @@ public:
     // The elliptical disc of the most-frequent mode: half-width of row y - e + i at index i (2e + 1 entries).
     const std::vector<int32_t>& HalfWidths() const { return mHalfWidths; }
     // The most memory one band of the maximum and minimum may give to its running extremes (per source row, one row
-    // per half-width); above it, the band combines shifted rows directly, which costs the disc's area per pixel.
+    // per half-width); above it, the band works out each disc row's span extreme when it needs it.
     void SetSpanCacheLimit(size_t bytes) { mSpanCacheLimit = bytes; }
     static constexpr size_t kDefaultSpanCacheLimit = size_t(48) << 20;
 

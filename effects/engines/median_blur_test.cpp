@@ -224,10 +224,11 @@ TEST(MedianBlur, MatchesTheReferenceInEveryModeWithOneWorkerOrAll) {
 }
 
 TEST(MedianBlur, ExtremesWithoutTheirCacheMatchTheReference) {
-    // Where a band may not hold the running extremes (a huge radius), it combines shifted rows instead.
+    // Where a band may not hold the running extremes (a huge radius), it works out each span when needed.
     struct {
         int32_t width, height, radius, mode, field;
-    } cases[] = {{23, 17, 3, 4, 0}, {23, 17, 4, 5, 1}, {3, 2, 40, 4, 0}, {40, 9, 6, 5, 2}};
+    } cases[] = {{23, 17, 3, 4, 0}, {23, 17, 4, 5, 1}, {3, 2, 40, 4, 0},  {40, 9, 6, 5, 2},
+                 {31, 12, 1, 4, 0}, {31, 12, 7, 5, 0}, {9, 30, 20, 4, 0}, {1, 5, 2, 5, 0}};
     for (const auto& c : cases) {
         cRGBABlock source(c.width, c.height);
         FillMedianSample(source, uint32_t(c.height * 17 + c.mode), false);
