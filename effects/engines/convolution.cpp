@@ -147,10 +147,23 @@ void cConvolution::ProcessRange(int32_t first, int32_t last) {
                         s3 = _mm_add_ps(s3, _mm_mul_ps(w, _mm_loadu_ps(p + 12)));
                     }
                 }
-                finish(x, s0);
-                finish(x + 1, s1);
-                finish(x + 2, s2);
-                finish(x + 3, s3);
+                // The four pixels packed to bytes together, alpha taken from the source when asked, then every
+                // colour byte limited to its pixel's alpha.
+                auto level = [&](__m128 sum) {
+                    const __m128 v = _mm_min_ps(_mm_max_ps(_mm_mul_ps(scale, sum), zero), top);
+                    return rounding ? _mm_cvtps_epi32(v) : _mm_cvttps_epi32(v);
+                };
+                __m128i v =
+                    _mm_packus_epi16(_mm_packs_epi32(level(s0), level(s1)), _mm_packs_epi32(level(s2), level(s3)));
+                if (mAlpha == 0) {
+                    const __m128i alphaMask = _mm_set1_epi32(int32_t(0xFF000000u));
+                    const __m128i kept = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+                    v = _mm_or_si128(_mm_andnot_si128(alphaMask, v), _mm_and_si128(alphaMask, kept));
+                }
+                const __m128i a = _mm_srli_epi32(v, 24);
+                const __m128i a2 = _mm_or_si128(a, _mm_slli_epi32(a, 8));
+                const __m128i limit = _mm_or_si128(a2, _mm_slli_epi32(a2, 16));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_min_epu8(v, limit));
             }
             for (; x < width; ++x) {
                 __m128 sum = _mm_setzero_ps();
