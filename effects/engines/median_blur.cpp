@@ -24,6 +24,7 @@ int32_t DiscHalfWidth(int32_t radius, double v) {
 }
 
 constexpr int32_t kHashBuckets = 347;
+constexpr int32_t kMaxVerticalRadius = 1 << 20;
 
 } // namespace
 
@@ -32,7 +33,9 @@ cMedianBlur::cMedianBlur(const cRGBABlock* source, cRGBABlock* destination, int3
     : cRowEngine(const_cast<cRGBABlock*>(source), destination), mRadius(std::max(radius, 0)), mVerticalRadius(0),
       mRowCount(1), mMode(mode), mField(field), mPixelAspect(pixelAspect) {
     const double aspect = pixelAspect > 0.0 ? pixelAspect : 1.0;
-    mVerticalRadius = mRadius == 0 ? 0 : int32_t(std::ceil(double(mRadius) / aspect));
+    // A vanishing aspect would ask for rows without end; no image is that high.
+    mVerticalRadius =
+        mRadius == 0 ? 0 : int32_t(std::min(std::ceil(double(mRadius) / aspect), double(kMaxVerticalRadius)));
     mRowCount = 2 * mVerticalRadius + 1;
     mHalfWidths.assign(size_t(mRowCount), 0);
     for (int32_t i = 0; mVerticalRadius > 0 && i < mRowCount; ++i)

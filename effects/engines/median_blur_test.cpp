@@ -181,6 +181,9 @@ TEST(MedianBlur, MostFrequentValueAndItsTies) {
         {2, 0.0, {0, 1, 2, 1, 0}}, // no aspect (the script command): taken as 1
     };
     cRGBABlock image(3, 3);
+    // A vanishing aspect stops at a bounded ellipse instead of asking for rows without end.
+    cMedianBlur tall(&image, &image, 3, 7, 0, 1e-12);
+    EXPECT_EQ(tall.VerticalRadius(), 1 << 20);
     for (const auto& t : tables) {
         cMedianBlur engine(&image, &image, t.radius, 7, 0, t.aspect);
         EXPECT_EQ(engine.HalfWidths(), t.halfWidths) << t.radius << " " << t.aspect;
