@@ -206,6 +206,11 @@ public:
 
     // Fading, defined in image/compositing.cpp: ScaleSpanByOpacity with the factor on every row.
     void ScaleByOpacity(int32_t factor);
+    // Box smoothing, defined in image/box_smooth.cpp (see image/box_smooth.h). Smooth blurs all four channels over
+    // the (2 x radius + 1) square; SmoothDensity blurs only the alpha plane and then clears (smoothed alpha below 128),
+    // fades or keeps each pixel by it. Radius 0 changes nothing.
+    void Smooth(int32_t radius);
+    void SmoothDensity(int32_t radius);
     // The scan cleaner on this image with a curve table of its own, defined in image/scan_cleaning.cpp.
     void CleanScan();
 
