@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -19,8 +22,12 @@
 #include "effects/filters/filter_stack.h"
 #include "effects/stack_panel/stack_gui.h"
 #include "effects/stack_panel/stack_panel.h"
+#include "config/config_access.h"
+#include "config/config_manager.h"
 #include "config/localisation.h"
 #include "foundation/config_file.h"
+#include "foundation/file_path.h"
+#include "foundation/internal/text_test_support.h"
 #include "gui/button.h"
 #include "gui/event_dispatch.h"
 #include "gui/input_state.h"
@@ -31,6 +38,7 @@
 #include "gui/scroller.h"
 #include "image/rgba_block.h"
 #include "platform/display_headless.h"
+#include "platform/testing/temp_folder.h"
 
 namespace {
 
@@ -482,6 +490,96 @@ TEST_F(StackPanelTest, AResizeKeepsTheWidthAndGivesTheListTheHeight) {
         EXPECT_NE(Gadget(nIds::kApply), nullptr);
         EXPECT_NE(mPanel->ListWindow(), nullptr);
     }
+}
+
+// The settings pass reads the simple mode and the split from section "EffectStackGUI" (a damaged or missing value
+// keeps the current one, positions are clamped to 0..1) and makes the window, closed, for the room's layout; the exit
+// pass writes them back.
+TEST_F(StackPanelTest, TheSettingsKeepTheSplitAndTheSimpleMode) {
+    cTempFolder folder;
+    const std::string install = folder.Path() + "/install";
+    const std::string root = folder.Path() + "/root";
+    std::filesystem::create_directories(install + "/Default Config");
+    std::filesystem::create_directories(root);
+    std::ofstream(install + "/Default Config/config.ini")
+        << "[EffectStackGUI]\nSimpleEffect=1\nPreviewSplitMode=3\nPreviewSplitX=0.25\nPreviewSplitY=7\n";
+    cConfigManager* manager = cConfigManager::Get();
+    manager->Initialise(cFilePath(MultiByteToWString(install.c_str(), 1)), MultiByteToWString(root.c_str(), 1));
+    ASSERT_NE(manager->ConfigFile(), nullptr);
+    const cWString section(cStackGUI::kSettingsSection);
+    auto text = [&](const char16_t* key) { return Narrow(GetConfigString(section, cWString(key), cWString())); };
+
+    nFilterStack::LoadStackPanelSettings();
+    EXPECT_NE(mModel->Stack()->GetSingleFilterMode(), 0);
+    EXPECT_EQ(mModel->SplitMode(), 3);
+    EXPECT_DOUBLE_EQ(mModel->SplitX(), 0.25);
+    EXPECT_DOUBLE_EQ(mModel->SplitY(), 1.0);
+    ASSERT_NE(mPanel->Window(), nullptr) << "the window is there for the room's layout";
+    EXPECT_FALSE(mPanel->Window()->mOpen);
+    EXPECT_FALSE(mModel->IsShown());
+
+    // Damaged values keep what is there.
+    struct cCase {
+        const char16_t* key;
+        const char16_t* value;
+    };
+    for (const cCase& c : {cCase{u"PreviewSplitMode", u"zz"}, cCase{u"PreviewSplitMode", u"9"},
+                           cCase{u"PreviewSplitX", u"nan"}, cCase{u"PreviewSplitX", u""},
+                           cCase{u"PreviewSplitY", u"-"}}) {
+        SetConfigString(section, cWString(c.key), cWString(c.value));
+        nFilterStack::LoadStackPanelSettings();
+        EXPECT_EQ(mModel->SplitMode(), 3) << Narrow(cWString(c.value));
+        EXPECT_DOUBLE_EQ(mModel->SplitX(), 0.25) << Narrow(cWString(c.value));
+        EXPECT_DOUBLE_EQ(mModel->SplitY(), 1.0) << Narrow(cWString(c.value));
+    }
+
+    mModel->SetSplitMode(4);
+    mModel->SetSplitX(-3);
+    mModel->Stack()->SetSingleFilterMode(0);
+    nFilterStack::SaveStackPanelSettings();
+    EXPECT_EQ(text(u"SimpleEffect"), "0");
+    EXPECT_EQ(text(u"PreviewSplitMode"), "4");
+    EXPECT_EQ(text(u"PreviewSplitX"), "0.000000");
+    EXPECT_EQ(text(u"PreviewSplitY"), "1.000000");
+    cConfigManager::Destroy();
+}
+
+// A room keeps the window's place and whether it is open under "FilterStackGUI-"; loading the room puts it back and
+// opens it as the panel's action would. Closing and opening again keeps the place and the apply fields.
+TEST_F(StackPanelTest, TheRoomKeepsTheWindowsLayoutAndReopeningKeepsTheFields) {
+    mModel->ShowPanel(false);
+    cAIRequester* window = mPanel->Window();
+    ASSERT_TRUE(cAIRequester::MoveTo(window, 180, 140));
+    mModel->SetApplyTarget(cStackGUI::kApplyAllLayers);
+    mModel->SetApplyFrames(cStackGUI::kApplyAllFrames);
+    mPanel->Relayout();
+
+    cConfigFile room;
+    cAILayoutEvent event;
+    event.file = &room;
+    event.section = cWString(u"Room1");
+    window->SendEvent(kLayoutSaveEvent, &event);
+    EXPECT_EQ(room.GetBool(event.section, cWString(u"FilterStackGUI-WinVisible"), false), true);
+    EXPECT_TRUE(room.HasKey(event.section, cWString(u"FilterStackGUI-WinX")));
+
+    // Closed and opened again: the same window, place and fields.
+    mModel->ClosePanel();
+    EXPECT_FALSE(window->mOpen);
+    mModel->ShowPanel(false);
+    EXPECT_EQ(mPanel->Window(), window);
+    EXPECT_EQ(window->mX, 180);
+    EXPECT_EQ(window->mY, 140);
+    EXPECT_EQ(cAIRequester::GetGadgetText(window, nIds::kApplyTarget), GetLocalizedText(25992));
+    EXPECT_EQ(cAIRequester::GetGadgetText(window, nIds::kApplyFrames), GetLocalizedText(25996));
+
+    // Moved and closed, then the room is loaded: back in place and open, the panel shown.
+    ASSERT_TRUE(cAIRequester::MoveTo(window, 20, 30));
+    mModel->ClosePanel();
+    window->SendEvent(kLayoutLoadEvent, &event);
+    EXPECT_TRUE(window->mOpen);
+    EXPECT_TRUE(mModel->IsShown());
+    EXPECT_EQ(window->mX, 180);
+    EXPECT_EQ(window->mY, 140);
 }
 
 } // namespace
