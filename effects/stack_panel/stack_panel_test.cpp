@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "document/document.h"
+#include "document/frame_commands.h"
 #include "document/frame_composition.h"
 #include "document/internal/image_store_test_support.h"
+#include "document/layer.h"
 #include "document/layer_list.h"
 #include "document/multi_project.h"
 #include "document/undo.h"
@@ -27,6 +29,7 @@
 #include "config/localisation.h"
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
+#include "foundation/user_interaction.h"
 #include "foundation/internal/text_test_support.h"
 #include "gui/button.h"
 #include "gui/event_dispatch.h"
@@ -664,6 +667,69 @@ TEST_F(StackPanelTest, ThePreviewShowsTheChosenSplit) {
         else
             EXPECT_LT(right, half * 3 / 4) << c.mode;
     }
+}
+
+// Over every layer a gauge counts the layers; a stop asked for at its first step ends the apply after that layer.
+class StackApplyGauge : public nBase::nUserInteraction::cProgressBarInterface {
+public:
+    static inline std::vector<int32_t> totals;
+    static inline int32_t stopsAsked = 0;
+    void SetTitle(const cWString&) override {}
+    void Show() override {}
+    void Hide() override {}
+    void SetTotal(int32_t total) override {
+        mTotal = total;
+        totals.push_back(total);
+    }
+    bool SetPosition(int32_t position) override {
+        // Only the gauge of the layers (two of them) asks to stop.
+        const bool stop = mTotal == 2 && position >= 1;
+        stopsAsked += stop ? 1 : 0;
+        return stop;
+    }
+    static nBase::nUserInteraction::cProgressBarInterface* Make() { return new StackApplyGauge(); }
+
+private:
+    int32_t mTotal = 0;
+};
+
+TEST_F(StackPanelTest, TheLayersGaugeStopsAnApplyToEveryLayerAfterTheLayerInWork) {
+    cLayer* first = mClip->mCurrentLayer;
+    ASSERT_NE(first, nullptr);
+    auto* second = new cLayer(mClip, kPanelClipWidth, kPanelClipHeight, first->mType);
+    second->mFirstFrame = second->mLastFrame = first->mFirstFrame;
+    cMultiProject::InsertLayerAfter(mClip, mClip->LastLayer(), second);
+    cRGBABlock pattern(kPanelClipWidth, kPanelClipHeight);
+    for (int32_t y = 0; y < kPanelClipHeight; ++y)
+        for (int32_t x = 0; x < kPanelClipWidth; ++x)
+            pattern.At(x, y) = ArgbPixel(x < kPanelClipWidth / 2 ? kPanelLeftColour : kPanelRightColour);
+    for (cLayer* layer : {first, second})
+        ASSERT_EQ(layer->SetImage(pattern, layer->mFirstFrame, nullptr), 1);
+    SetCurrentLayerAndFrame(first, first->mFirstFrame);
+    ReloadCurrentImageBuffer();
+    mModel->ShowPanel(false);
+    AddBlender(3);
+    mModel->SetApplyTarget(cStackGUI::kApplyAllLayers);
+    StackApplyGauge::totals.clear();
+    StackApplyGauge::stopsAsked = 0;
+    nBase::nUserInteraction::SetProgressBarFactory(&StackApplyGauge::Make);
+    Release(nIds::kApply);
+    nBase::nUserInteraction::SetProgressBarFactory(nullptr);
+    EXPECT_EQ(StackApplyGauge::stopsAsked, 1);
+    ASSERT_FALSE(StackApplyGauge::totals.empty());
+    EXPECT_EQ(StackApplyGauge::totals.front(), 2) << "the layers' gauge comes first";
+    auto changed = [&](cLayer* layer) {
+        cRGBABlock image(kPanelClipWidth, kPanelClipHeight);
+        EXPECT_EQ(layer->GetImage(image, layer->mFirstFrame), 1);
+        int32_t count = 0;
+        for (int32_t y = 0; y < kPanelClipHeight; ++y)
+            for (int32_t x = 0; x < kPanelClipWidth; ++x)
+                count += image.At(x, y) != pattern.At(x, y) ? 1 : 0;
+        return count;
+    };
+    EXPECT_GT(changed(first), 0) << "the layer in work is done";
+    EXPECT_EQ(changed(second), 0) << "the stop keeps the next layer as it is";
+    EXPECT_EQ(mClip->mCurrentLayer, first);
 }
 
 } // namespace
