@@ -4,6 +4,10 @@
 // stack while the layer's pixels, read back by a script, are still the image's own. Apply shuffles the layer itself,
 // and Ctrl+Z brings the image back. The pictures are kept as test artefacts
 // ("test-artefacts/effect_stack_panel_xvfb*.ppm" in the build tree).
+// A second run drags a row to reorder two filters (the canvas shows the other order), applies to all layers at all
+// frames through the apply fields (one undo step), closes and reopens the panel (its place and fields kept) and
+// starts again in the same room (the panel and its split come back); its pictures are
+// "test-artefacts/effect_stack_panel_fields*.ppm".
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>

@@ -50,15 +50,15 @@ constexpr uint32_t kHelpInstanceMode = 25954;
 // The split mode field's texts by mode (the last for none), and the split menu's items by mode.
 constexpr uint32_t kSplitFieldTexts[] = {25726, 25715, 25716, 25717, 25718, 25725};
 constexpr uint32_t kSplitMenuTexts[] = {25754, 25755, 25756, 25757, 25758, 25759};
-constexpr uint32_t kTargetTexts[] = {25990, 25991, 25992};
-constexpr uint32_t kFramesFieldTexts[] = {25995, 25996};
-constexpr uint32_t kFramesMenuTexts[] = {25993, 25994};
-constexpr uint32_t kInstanceFieldTexts[] = {25952, 25953, 11026000};
+constexpr uint32_t kApplyTargetTexts[] = {25990, 25991, 25992};
+constexpr uint32_t kApplyFramesFieldTexts[] = {25995, 25996};
+constexpr uint32_t kApplyFramesMenuTexts[] = {25993, 25994};
+constexpr uint32_t kApplyInstanceFieldTexts[] = {25952, 25953, 11026000};
 // The instance menu lists the layer's own mode first.
 constexpr struct {
     uint32_t text;
     int32_t mode;
-} kInstanceMenu[] = {{11026001, 2}, {25950, 0}, {25951, 1}};
+} kApplyInstanceMenu[] = {{11026001, 2}, {25950, 0}, {25951, 1}};
 
 // The window's events.
 constexpr uint32_t kPanelCreated = 100;
@@ -87,14 +87,14 @@ constexpr int32_t kRowHeight = 17;
 constexpr int32_t kRowPitch = 19;
 constexpr int32_t kListTop = 19;
 // Room below the list for the preview and apply lines.
-constexpr int32_t kListBottomSpace = 64;
-constexpr int32_t kScrollerWidth = 17;
+constexpr int32_t kPanelListBottomSpace = 64;
+constexpr int32_t kPanelScrollerWidth = 17;
 // Scroll steps in pixels: the scroller's arrows, a wheel step; a drag at the list's edge scrolls a row pitch.
-constexpr int32_t kArrowStep = 40;
-constexpr int32_t kWheelStep = 10;
+constexpr int32_t kPanelArrowStep = 40;
+constexpr int32_t kPanelWheelStep = 10;
 // Scheme colours of the insertion mark.
-constexpr int32_t kMarkBandColour = 34;
-constexpr int32_t kMarkLineColour = 17;
+constexpr int32_t kPanelMarkBandColour = 34;
+constexpr int32_t kPanelMarkLineColour = 17;
 
 cStackPanel* gStackPanel = nullptr;
 void (*gOpenedHook)(bool open) = nullptr;
@@ -288,10 +288,10 @@ void cStackPanel::ShowDragMark(int32_t y) {
     // Under every row: a band around the list's end; else a band and a line at the top of the zone's row.
     const int32_t at = (zone < 0 ? mContentHeight : static_cast<cFilterGUI*>(Line(zone))->RowY()) / scale;
     mListWindow->AddStatButton(nIds::kDragBand, UnitBox(0, std::max(at - 3, 0), width, 6), cWString());
-    mListWindow->SetGadgetColor(nIds::kDragBand, GetSchemeColor(kMarkBandColour) | 0xFF000000u, 0);
+    mListWindow->SetGadgetColor(nIds::kDragBand, GetSchemeColor(kPanelMarkBandColour) | 0xFF000000u, 0);
     if (zone >= 0) {
         mListWindow->AddStatButton(nIds::kDragLine, UnitBox(0, at, width, 1), cWString());
-        mListWindow->SetGadgetColor(nIds::kDragLine, GetSchemeColor(kMarkLineColour) | 0xFF000000u, 0);
+        mListWindow->SetGadgetColor(nIds::kDragLine, GetSchemeColor(kPanelMarkLineColour) | 0xFF000000u, 0);
     }
 }
 
@@ -454,9 +454,9 @@ void cStackPanel::ShowSplitMode() {
 void cStackPanel::ShowApplyFields() {
     if (mWindow == nullptr || mBuildLock != 0)
         return;
-    mWindow->SetGadgetLabel(nIds::kApplyTarget, GetLocalizedText(kTargetTexts[mModel.ApplyTarget()]));
-    mWindow->SetGadgetLabel(nIds::kApplyFrames, GetLocalizedText(kFramesFieldTexts[mModel.ApplyFrames()]));
-    mWindow->SetGadgetLabel(nIds::kInstanceMode, GetLocalizedText(kInstanceFieldTexts[mModel.InstanceMode()]));
+    mWindow->SetGadgetLabel(nIds::kApplyTarget, GetLocalizedText(kApplyTargetTexts[mModel.ApplyTarget()]));
+    mWindow->SetGadgetLabel(nIds::kApplyFrames, GetLocalizedText(kApplyFramesFieldTexts[mModel.ApplyFrames()]));
+    mWindow->SetGadgetLabel(nIds::kInstanceMode, GetLocalizedText(kApplyInstanceFieldTexts[mModel.InstanceMode()]));
     for (const int32_t id : {nIds::kApplyTarget, nIds::kApplyFrames, nIds::kInstanceMode})
         mWindow->RedrawGadget(id);
 }
@@ -525,7 +525,7 @@ void cStackPanel::CreateAllGadgets() {
 
     // The list: a frame, inside it the scroll area whose window holds the rows (last filter on top), the scroller
     // beside it.
-    const int32_t listHeight = std::max(height - kListTop - kListBottomSpace, 3);
+    const int32_t listHeight = std::max(height - kListTop - kPanelListBottomSpace, 3);
     window->AddGadgetKind13(nIds::kListFrame, UnitBox(0, kListTop, width - 20, listHeight), cWString(), 0);
     mListWindow = window->AddAreaWithCallbacks(nIds::kListArea, UnitBox(1, kListTop + 1, width - 22, listHeight - 2),
                                                EventCallback, nullptr);
@@ -544,7 +544,7 @@ void cStackPanel::CreateAllGadgets() {
     mScroll = std::max(std::min(mScroll, mContentHeight - mVisibleHeight), 0);
     if (mListWindow != nullptr)
         mListWindow->SetFrameSize(std::max(areaWidth, 1), std::max(mContentHeight, mVisibleHeight));
-    window->AddScroller(nIds::kScroller, UnitBox(width - kScrollerWidth, kListTop, kScrollerWidth, listHeight), true,
+    window->AddScroller(nIds::kScroller, UnitBox(width - kPanelScrollerWidth, kListTop, kPanelScrollerWidth, listHeight), true,
                         mContentHeight, mVisibleHeight, mScroll);
     PlaceListWindow();
 
@@ -728,7 +728,7 @@ int32_t cStackPanel::HandleEvent(cAIRequester* requester, uint32_t code, void* d
         break;
     case kPanelWheel:
         if (pointer != nullptr && mWindow != nullptr) {
-            ScrollTo(mScroll - kWheelStep * pointer->value);
+            ScrollTo(mScroll - kPanelWheelStep * pointer->value);
             return kPanelTaken;
         }
         break;
@@ -765,16 +765,16 @@ void cStackPanel::PopupOptionMenu(int32_t gadget) {
             menu.AddItem(GetLocalizedText(kSplitMenuTexts[mode]), mode,
                          mode == mModel.SplitMode() ? kMenuItemMarked : 0, nullptr, nullptr);
     } else if (gadget == nIds::kInstanceMode) {
-        for (const auto& item : kInstanceMenu)
+        for (const auto& item : kApplyInstanceMenu)
             menu.AddItem(GetLocalizedText(item.text), item.mode,
                          item.mode == mModel.InstanceMode() ? kMenuItemMarked : 0, nullptr, nullptr);
     } else if (gadget == nIds::kApplyTarget) {
         for (int32_t target = 0; target < 3; ++target)
-            menu.AddItem(GetLocalizedText(kTargetTexts[target]), target,
+            menu.AddItem(GetLocalizedText(kApplyTargetTexts[target]), target,
                          target == mModel.ApplyTarget() ? kMenuItemMarked : 0, nullptr, nullptr);
     } else {
         for (int32_t frames = 0; frames < 2; ++frames)
-            menu.AddItem(GetLocalizedText(kFramesMenuTexts[frames]), frames,
+            menu.AddItem(GetLocalizedText(kApplyFramesMenuTexts[frames]), frames,
                          frames == mModel.ApplyFrames() ? kMenuItemMarked : 0, nullptr, nullptr);
     }
     const int32_t id = menu.Popup(-1);
@@ -821,7 +821,7 @@ void cStackPanel::Press(int32_t gadget) {
     } else if (gadget == nIds::kStackBin) {
         mModel.ShowStackBinMenu();
     } else if (gadget == nIds::kScrollUp || gadget == nIds::kScrollDown) {
-        ScrollTo(mScroll + (gadget == nIds::kScrollUp ? -kArrowStep : kArrowStep));
+        ScrollTo(mScroll + (gadget == nIds::kScrollUp ? -kPanelArrowStep : kPanelArrowStep));
         return;
     } else {
         PopupOptionMenu(gadget);

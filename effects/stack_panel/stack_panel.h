@@ -1,10 +1,11 @@
 #pragma once
 // The effect-stack panel's window: a child window of the main window around the edited stack of cStackGUI. A tool
-// strip (add filter, stack menu, stack presets, the stack's own undo and redo), the filter rows (last filter on top),
-// the preview switch and the apply button. While the preview is on, every full update of the current clip shows the
-// current image through the stack, and the image keeps its own pixels. One window exists at most; the program
-// installs it as the model's view (InstallStackPanelView), the end of the run takes it away. User-interface thread
-// only.
+// strip (add filter, stack menu, stack presets, the stack's own undo and redo), the scrolling list of filter rows
+// (last filter on top; a row dragged by its name moves its filter), the preview line (preview switch, manipulators
+// switch, split mode) and the apply line (target, frames, instance mode) above the apply button. While the preview is
+// on, every full update of the current clip shows the current image through the stack, split as the panel says, and
+// the image keeps its own pixels. One window exists at most; the program installs it as the model's view
+// (InstallStackPanelView), the end of the run takes it away; a room keeps its layout. User-interface thread only.
 #include <cstdint>
 
 #include <vector>

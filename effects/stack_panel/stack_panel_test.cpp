@@ -1,7 +1,10 @@
 // The effect-stack panel's window on the headless screen, around a real stack of Blender filters on a real clip: the
 // rows follow the stack (last filter on top), nested tear-downs build once, the panel's undo and redo buttons step
 // through the stack's history, the preview switch shows the stack in the clip's view while the image keeps its
-// pixels, and closing the window closes the panel.
+// pixels, and closing the window closes the panel. The option fields pick from their menus, the list scrolls within
+// its content, a row dragged by its name moves its filter as one history step, a resize keeps the width, the settings
+// and a room keep the split and the window's layout, the preview shows the chosen split, and the layers' gauge of an
+// apply to every layer stops it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
