@@ -735,4 +735,25 @@ TEST_F(StackPanelTest, TheLayersGaugeStopsAnApplyToEveryLayerAfterTheLayerInWork
     EXPECT_EQ(mClip->mCurrentLayer, first);
 }
 
+// A held row at the visible part's lower (upper) edge scrolls the list down (up) by a row pitch each time.
+TEST_F(StackPanelTest, AHeldRowAtTheListsEdgeScrollsIt) {
+    mModel->ShowPanel(false);
+    for (int32_t seed = 1; seed <= 6; ++seed)
+        AddBlender(seed);
+    ASSERT_GT(mPanel->ContentHeight(), mPanel->VisibleHeight() + 40);
+    ASSERT_EQ(mPanel->Scroll(), 0);
+    mPanel->StartRowDrag(Row(5), 5, 5);
+    struct cStep {
+        bool bottom; // at the lower edge, else at the upper edge
+        int32_t scroll;
+    };
+    for (const cStep& step : {cStep{true, 19}, cStep{true, 38}, cStep{false, 19}, cStep{false, 0}, cStep{false, 0}}) {
+        mPanel->TrackRowDrag(step.bottom ? mPanel->Scroll() + mPanel->VisibleHeight() : mPanel->Scroll());
+        EXPECT_EQ(mPanel->Scroll(), step.scroll) << step.bottom;
+        EXPECT_NE(cAIRequester::FindGadget(mPanel->ListWindow(), nIds::kDragBand), nullptr);
+    }
+    mPanel->DropRow(Row(5), 5, Row(5)->RowY() + 2);
+    EXPECT_EQ(Seeds(), (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
+}
+
 } // namespace
