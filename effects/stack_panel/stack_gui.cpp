@@ -470,8 +470,7 @@ cAIMenu* cStackGUI::BuildMenu() {
     return BuildAddFilterMenu(*mStack);
 }
 
-void cStackGUI::RunMenuItem(int32_t id) {
-    // The panel has no selected row yet: the simple mode keeps the last filter.
+void cStackGUI::RunMenuItem(int32_t id, cFilter* selected) {
     // A filter added is a change for the stack's history; the mode items mark the stack changed themselves.
     if (id >= 0 && id < kMenuIdSimpleModeOn) {
         if (AddFilterById(*mStack, id) != nullptr)
@@ -479,7 +478,7 @@ void cStackGUI::RunMenuItem(int32_t id) {
     } else {
         // The mode items may remove filters.
         NotifyStackReplacing();
-        RunAddFilterMenuItem(*mStack, id, nullptr);
+        RunAddFilterMenuItem(*mStack, id, selected);
     }
     if (mShown != 0)
         InstallActiveKeys(mStack);

@@ -152,7 +152,8 @@ public:
     // filters. The caller deletes it.
     cAIMenu* BuildMenu();
     // Carries out its chosen item: a filter is added at the end of the stack, a mode item sets the mode.
-    void RunMenuItem(int32_t id);
+    // Switching the simple mode on keeps the selected filter (the last one when none is given).
+    void RunMenuItem(int32_t id, cFilter* selected = nullptr);
     // The stack's own history, kept by the current clip apart from its image undo. Every change of the stack calls
     // Modified, which marks the stack changed unless it is busy (reloading a recorded state); the panel's idle turn
     // calls Snapshot, which records a changed stack as a new entry (dropping the entries undone before).

@@ -806,7 +806,7 @@ void cStackPanel::Press(int32_t gadget) {
             return;
         const int32_t id = menu->Popup(-1);
         if (id >= 0)
-            mModel.RunMenuItem(id);
+            mModel.RunMenuItem(id, mSelected != nullptr ? mSelected->Filter() : nullptr);
     } else if (gadget == nIds::kStackMenu) {
         cAIMenu menu;
         menu.AddItem(GetLocalizedText(kTextStackMenu), 33, 1, nullptr, nullptr);

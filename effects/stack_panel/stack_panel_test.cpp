@@ -25,6 +25,7 @@
 #include "effects/filters/blender_filter.h"
 #include "effects/filters/filter_registry.h"
 #include "effects/filters/filter_stack.h"
+#include "effects/stack_panel/filter_catalogue.h"
 #include "effects/stack_panel/stack_gui.h"
 #include "effects/stack_panel/stack_panel.h"
 #include "config/config_access.h"
@@ -754,6 +755,21 @@ TEST_F(StackPanelTest, AHeldRowAtTheListsEdgeScrollsIt) {
     }
     mPanel->DropRow(Row(5), 5, Row(5)->RowY() + 2);
     EXPECT_EQ(Seeds(), (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
+}
+
+
+
+
+// Switching the simple mode on keeps the filter of the row the panel has selected, not the last one.
+TEST_F(StackPanelTest, TheSimpleModeKeepsTheSelectedRowsFilter) {
+    mModel->ShowPanel(false);
+    for (int32_t seed = 1; seed <= 3; ++seed)
+        AddBlender(seed);
+    mPanel->SelectRow(Row(1));
+    mModel->RunMenuItem(nFilterStack::kMenuIdSimpleModeOn, mPanel->SelectedRow()->Filter());
+    RunIdleCallbacks();
+    EXPECT_NE(mModel->Stack()->GetSingleFilterMode(), 0);
+    EXPECT_EQ(Seeds(), (std::vector<int32_t>{2}));
 }
 
 } // namespace
