@@ -1,15 +1,19 @@
-#include "effects/engines/polygon.h"
+#include "image/polygon_engine.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "effects/engines/engine.h"
 #include "foundation/polygon_scan_converter.h"
 #include "image/mask_block.h"
 
 namespace nRender8 {
 
 namespace {
+
+// Field selection of the engines: 0 every row, 1 the rows of odd index, 2 those of even index.
+inline bool PolygonRowInField(int32_t row, int32_t field) {
+    return field == 0 || (field == 1 ? (row & 1) == 1 : field == 2 && (row & 1) == 0);
+}
 
 // x * a / 255, rounded.
 inline uint32_t ScaleBy255(uint32_t x, uint32_t a) {
@@ -18,7 +22,7 @@ inline uint32_t ScaleBy255(uint32_t x, uint32_t a) {
 }
 
 // S + D (255 - Sa) / 255 per byte, the sums wrapping modulo 256.
-inline cRGBAPixel Over(cRGBAPixel s, cRGBAPixel d) {
+inline cRGBAPixel ComposeOver(cRGBAPixel s, cRGBAPixel d) {
     const uint32_t k = 255u - s.a;
     return {uint8_t(s.b + ScaleBy255(d.b, k)), uint8_t(s.g + ScaleBy255(d.g, k)), uint8_t(s.r + ScaleBy255(d.r, k)),
             uint8_t(s.a + ScaleBy255(d.a, k))};
@@ -34,7 +38,7 @@ inline cRGBAPixel Weighted(cRGBAPixel c, uint32_t w) {
     return {uint8_t((c.b * w) >> 8), uint8_t((c.g * w) >> 8), uint8_t((c.r * w) >> 8), uint8_t((c.a * w) >> 8)};
 }
 
-inline uint32_t Word(cRGBAPixel p) {
+inline uint32_t PixelWord(cRGBAPixel p) {
     return uint32_t(p.b) | uint32_t(p.g) << 8 | uint32_t(p.r) << 16 | uint32_t(p.a) << 24;
 }
 
@@ -112,7 +116,7 @@ void cPolygon::FillMaskRows(int32_t first, int32_t last) {
     std::vector<float> coverage(static_cast<size_t>(count));
     std::vector<cPolygonScanConverter::cWeighted> scratch;
     for (int32_t y = first; y <= last; ++y) {
-        if (!RowInField(y, mField) || !mPolygon->RowCoverage(y, mX0, count, coverage.data(), true, scratch))
+        if (!PolygonRowInField(y, mField) || !mPolygon->RowCoverage(y, mX0, count, coverage.data(), true, scratch))
             continue;
         uint16_t* row = mMask->Row(y) + mX0;
         for (int32_t i = 0; i < count; ++i) {
@@ -130,7 +134,7 @@ void cPolygon::FillImageRows() {
     const cRGBAPixel colour = mColour;
     // Rows come from the run's shared counter, whichever band this job was given, until it passes the last row.
     for (int32_t y = NextItem(); y >= First() && y <= Last(); y = NextItem()) {
-        if (!RowInField(y, mField))
+        if (!PolygonRowInField(y, mField))
             continue;
         cRGBAPixel* row = mImage->Pixels() + int64_t(y) * mWidth + mX0;
         const bool covered = mPolygon->RowCoverage(y, mX0, count, coverage.data(), true, scratch);
@@ -140,20 +144,20 @@ void cPolygon::FillImageRows() {
             for (int32_t i = 0; i < count; ++i) {
                 const float c = coverage[size_t(i)];
                 if (c != 0.0f)
-                    row[i] = Over(Weighted(colour, WeightOf(c)), row[i]);
+                    row[i] = ComposeOver(Weighted(colour, WeightOf(c)), row[i]);
             }
         } else if (covered) {
             for (int32_t i = 0; i < count; ++i) {
                 const float c = coverage[size_t(i)];
                 if (c != 1.0f)
-                    row[i] = Over(Weighted(colour, WeightOf(1.0f - c)), row[i]);
+                    row[i] = ComposeOver(Weighted(colour, WeightOf(1.0f - c)), row[i]);
             }
         } else {
             for (int32_t i = 0; i < count; ++i) {
-                if (Word(row[i]) == 0 || colour.a == 255)
+                if (PixelWord(row[i]) == 0 || colour.a == 255)
                     row[i] = colour;
-                else if (Word(colour) != 0)
-                    row[i] = Over(colour, row[i]);
+                else if (PixelWord(colour) != 0)
+                    row[i] = ComposeOver(colour, row[i]);
             }
         }
     }

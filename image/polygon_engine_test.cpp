@@ -2,7 +2,7 @@
 // library); these cases check what the engine does with it: the rectangle it works on, the composition of the
 // colour (inside, or outside when inverted), the mask's maximum and the field rows. The reference reads the coverage
 // through the converter's other reader (double precision, run-based) and composes each pixel in doubles.
-#include "effects/engines/polygon.h"
+#include "image/polygon_engine.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "effects/engines/engine.h"
 #include "foundation/polygon_scan_converter.h"
 #include "foundation/system_info.h"
 #include "image/mask_block.h"
@@ -21,6 +20,10 @@
 namespace {
 
 using tContour = std::vector<cPoint2D>;
+
+bool PolygonTestInField(int32_t row, int32_t field) {
+    return field == 0 || (field == 1 ? (row & 1) == 1 : field == 2 && (row & 1) == 0);
+}
 
 void AddContours(cPolygonScanConverter& converter, const std::vector<tContour>& contours) {
     for (const tContour& contour : contours) {
@@ -31,7 +34,7 @@ void AddContours(cPolygonScanConverter& converter, const std::vector<tContour>& 
     }
 }
 
-uint32_t WordOf(cRGBAPixel p) {
+uint32_t PolygonWordOf(cRGBAPixel p) {
     return uint32_t(p.b) | uint32_t(p.g) << 8 | uint32_t(p.r) << 16 | uint32_t(p.a) << 24;
 }
 
@@ -56,13 +59,13 @@ double Compose(double colour, double colourAlpha, double weight, double destinat
 }
 
 // The expected image, composed into `out` (a copy of the image before the fill) per the fill rules.
-void ReferenceFill(cRGBABlock& out, const cPolygonScanConverter& converter, cRGBAPixel colour, int32_t field,
+void ReferencePolygonFill(cRGBABlock& out, const cPolygonScanConverter& converter, cRGBAPixel colour, int32_t field,
                    bool invert) {
     const cRGBABlock& before = out;
     const int32_t w = before.Width();
     std::vector<double> coverage(static_cast<size_t>(w));
     for (int32_t y = 0; y < before.Height(); ++y) {
-        if (!nRender8::RowInField(y, field))
+        if (!PolygonTestInField(y, field))
             continue;
         const bool any = converter.RowCoverageDouble(y, 0, w, coverage.data(), true);
         if (!any)
@@ -76,9 +79,9 @@ void ReferenceFill(cRGBABlock& out, const cPolygonScanConverter& converter, cRGB
             if (invert && any && c != 1)
                 weight = std::floor((1.0 - c) * 256.0);
             if (invert && !any) {
-                if (WordOf(d) == 0 || colour.a == 255)
+                if (PolygonWordOf(d) == 0 || colour.a == 255)
                     d = colour;
-                else if (WordOf(colour) != 0)
+                else if (PolygonWordOf(colour) != 0)
                     weight = 256;
             }
             if (weight < 0)
@@ -155,7 +158,7 @@ TEST_F(PolygonEngine, EdgeCases) {
         if (c.done) {
             EXPECT_EQ(std::vector<int32_t>(r, r + 4), std::vector<int32_t>(c.rect, c.rect + 4));
         }
-        EXPECT_EQ(WordOf(image.Pixels()[c.py * 10 + c.px]), c.after);
+        EXPECT_EQ(PolygonWordOf(image.Pixels()[c.py * 10 + c.px]), c.after);
         if (!c.done) {
             for (int64_t i = 0; i < 80; ++i)
                 ASSERT_EQ(image.Pixels()[i], before);
@@ -192,7 +195,7 @@ TEST_F(PolygonEngine, MaskFieldsTouchOnlyTheirRows) {
         AddContours(converter, {{{0, 0}, {10, 0}, {10, 8}, {0, 8}}});
         nRender8::FillPolygonMask(&mask, &converter, field);
         for (int32_t y = 0; y < 8; ++y)
-            EXPECT_EQ(mask.Row(y)[5], nRender8::RowInField(y, field) ? 65535 : 0) << field << " row " << y;
+            EXPECT_EQ(mask.Row(y)[5], PolygonTestInField(y, field) ? 65535 : 0) << field << " row " << y;
     }
 }
 
@@ -218,7 +221,7 @@ TEST_F(PolygonEngine, MatchesThePerPixelReference) {
                     cPolygonScanConverter converter(40, 32);
                     AddContours(converter, shape);
                     cRGBABlock want = cRGBABlock::CopyConstruct(before);
-                    ReferenceFill(want, converter, colour, field, invert);
+                    ReferencePolygonFill(want, converter, colour, field, invert);
                     cRGBABlock got = cRGBABlock::CopyConstruct(before);
                     nRender8::cPolygon engine(&got, &converter, &colour, field, invert);
                     const std::string name = "case " + std::to_string(index);
