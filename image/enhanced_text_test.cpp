@@ -144,7 +144,7 @@ std::unique_ptr<nRender8::cEnhancedText> LayeredText(const cWString& text, cPoin
                                                      shadowAngle, shadowLayer);
 }
 
-bool SamePixels(const cRGBABlock& a, const cRGBABlock& b) {
+bool SameTextPixels(const cRGBABlock& a, const cRGBABlock& b) {
     return std::memcmp(a.Pixels(), b.Pixels(), size_t(a.Width()) * a.Height() * 4) == 0;
 }
 
@@ -162,7 +162,7 @@ TEST(EnhancedTextLayout, EdgeCases) {
         cTextTargets targets(200, 100, 1);
         const cRGBABlock before = cRGBABlock::CopyConstruct(targets.destination);
         targets.Render(*text);
-        EXPECT_TRUE(SamePixels(targets.destination, before));
+        EXPECT_TRUE(SameTextPixels(targets.destination, before));
     }
     // Justification along a turned baseline: 0 puts the middle of the advance on the position, 2 its end, 1 its start.
     const double angle = 30 * kTextPi / 180;
@@ -361,7 +361,7 @@ TEST(EnhancedTextLayers, EdgeCases) {
         targets.work.Fill(&grey);
         const cRGBABlock before = cRGBABlock::CopyConstruct(targets.destination);
         targets.Render(*text);
-        EXPECT_TRUE(SamePixels(targets.destination, before));
+        EXPECT_TRUE(SameTextPixels(targets.destination, before));
         EXPECT_EQ(targets.coverage.Row(40)[80], 1234);
         EXPECT_EQ(targets.second.Row(40)[80], 4321);
         EXPECT_EQ(targets.work.Pixels()[40 * 160 + 80], ArgbPixel(grey));

@@ -25,7 +25,7 @@ bool PolygonTestInField(int32_t row, int32_t field) {
     return field == 0 || (field == 1 ? (row & 1) == 1 : field == 2 && (row & 1) == 0);
 }
 
-void AddContours(cPolygonScanConverter& converter, const std::vector<tContour>& contours) {
+void AddPolygonContours(cPolygonScanConverter& converter, const std::vector<tContour>& contours) {
     for (const tContour& contour : contours) {
         converter.Restart();
         for (const cPoint2D& p : contour)
@@ -39,7 +39,7 @@ uint32_t PolygonWordOf(cRGBAPixel p) {
 }
 
 // A background of varied premultiplied pixels, some transparent.
-void PaintBackground(cRGBABlock& image, uint32_t salt) {
+void PaintPolygonBackground(cRGBABlock& image, uint32_t salt) {
     for (int32_t y = 0; y < image.Height(); ++y)
         for (int32_t x = 0; x < image.Width(); ++x) {
             const uint32_t h = (uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u ^ salt) * 2654435761u;
@@ -52,7 +52,7 @@ void PaintBackground(cRGBABlock& image, uint32_t salt) {
 
 // One channel of colour-at-weight composed over the destination, in doubles with the engine's rounding rules:
 // the weighted colour truncated, the destination scaled by (255 - Sa) / 255 and rounded, the sum modulo 256.
-double Compose(double colour, double colourAlpha, double weight, double destination) {
+double ComposePolygonChannel(double colour, double colourAlpha, double weight, double destination) {
     const double s = std::floor(colour * weight / 256.0);
     const double sa = std::floor(colourAlpha * weight / 256.0);
     return std::fmod(s + std::floor(destination * (255.0 - sa) / 255.0 + 0.5), 256.0);
@@ -86,13 +86,13 @@ void ReferencePolygonFill(cRGBABlock& out, const cPolygonScanConverter& converte
             }
             if (weight < 0)
                 continue;
-            d = {uint8_t(Compose(colour.b, colour.a, weight, d.b)), uint8_t(Compose(colour.g, colour.a, weight, d.g)),
-                 uint8_t(Compose(colour.r, colour.a, weight, d.r)), uint8_t(Compose(colour.a, colour.a, weight, d.a))};
+            d = {uint8_t(ComposePolygonChannel(colour.b, colour.a, weight, d.b)), uint8_t(ComposePolygonChannel(colour.g, colour.a, weight, d.g)),
+                 uint8_t(ComposePolygonChannel(colour.r, colour.a, weight, d.r)), uint8_t(ComposePolygonChannel(colour.a, colour.a, weight, d.a))};
         }
     }
 }
 
-void ExpectWithinOne(const cRGBABlock& got, const cRGBABlock& want, const char* name) {
+void ExpectPolygonWithinOne(const cRGBABlock& got, const cRGBABlock& want, const char* name) {
     int32_t reported = 0;
     for (int64_t i = 0; i < int64_t(got.Width()) * got.Height() && reported < 5; ++i) {
         const cRGBAPixel g = got.Pixels()[i];
@@ -114,7 +114,7 @@ protected:
     void TearDown() override { nOS::SetProcessorOverride(0); }
 };
 
-const std::vector<tContour> kSquare = {{{2, 2}, {6, 2}, {6, 6}, {2, 6}}};
+const std::vector<tContour> kPolygonSquare = {{{2, 2}, {6, 2}, {6, 6}, {2, 6}}};
 
 TEST_F(PolygonEngine, EdgeCases) {
     const cRGBAPixel red = {0, 0, 255, 255};
@@ -137,13 +137,13 @@ TEST_F(PolygonEngine, EdgeCases) {
         {"larger than the target", {{{-20, -20}, {40, -20}, {40, 40}, {-20, 40}}}, red, false, true, {0, 0, 9, 7},
          9, 7, 0xFF102030u, 0xFFFF0000u},
         // Full coverage: the colour at weight 256 over the pixel, 0x80 + 0x40 x 127 / 255 in blue and alpha.
-        {"full coverage composes the whole colour", kSquare, halfBlue, false, true, {2, 2, 6, 6}, 3, 3, 0x40000040u,
+        {"full coverage composes the whole colour", kPolygonSquare, halfBlue, false, true, {2, 2, 6, 6}, 3, 3, 0x40000040u,
          0xA00000A0u},
         {"inverted empty polygon colours everything", {}, red, true, true, {0, 0, 9, 7}, 5, 5, 0x40000040u,
          0xFFFF0000u},
-        {"inverted fill leaves full coverage alone", kSquare, red, true, true, {0, 0, 9, 7}, 3, 3, 0x40000040u,
+        {"inverted fill leaves full coverage alone", kPolygonSquare, red, true, true, {0, 0, 9, 7}, 3, 3, 0x40000040u,
          0x40000040u},
-        {"inverted fill colours outside", kSquare, red, true, true, {0, 0, 9, 7}, 0, 0, 0x40000040u, 0xFFFF0000u},
+        {"inverted fill colours outside", kPolygonSquare, red, true, true, {0, 0, 9, 7}, 0, 0, 0x40000040u, 0xFFFF0000u},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,7 +151,7 @@ TEST_F(PolygonEngine, EdgeCases) {
         const cRGBAPixel before = ArgbPixel(c.before);
         image.Fill(&c.before);
         cPolygonScanConverter converter(8, 32);
-        AddContours(converter, c.contours);
+        AddPolygonContours(converter, c.contours);
         nRender8::cPolygon engine(&image, &converter, &c.colour, 0, c.invert);
         int32_t r[4] = {-1, -1, -1, -1};
         EXPECT_EQ(engine.GetDirtyRect(r[0], r[1], r[2], r[3]), c.done);
@@ -173,7 +173,7 @@ TEST_F(PolygonEngine, MaskKeepsTheLargerCoverage) {
     mask.Row(3)[8] = 40000;  // outside the square: untouched
     mask.Row(2)[4] = 100;    // on the top edge: raised
     cPolygonScanConverter converter(8, 32);
-    AddContours(converter, {{{2, 2.5}, {6, 2.5}, {6, 6}, {2, 6}}});
+    AddPolygonContours(converter, {{{2, 2.5}, {6, 2.5}, {6, 6}, {2, 6}}});
     nRender8::FillPolygonMask(&mask, &converter, 0);
     EXPECT_EQ(mask.Row(3)[3], 65535);
     EXPECT_EQ(mask.Row(3)[8], 40000);
@@ -192,7 +192,7 @@ TEST_F(PolygonEngine, MaskFieldsTouchOnlyTheirRows) {
         cMask16Block mask(10, 8, 1);
         mask.Fill(0);
         cPolygonScanConverter converter(8, 32);
-        AddContours(converter, {{{0, 0}, {10, 0}, {10, 8}, {0, 8}}});
+        AddPolygonContours(converter, {{{0, 0}, {10, 0}, {10, 8}, {0, 8}}});
         nRender8::FillPolygonMask(&mask, &converter, field);
         for (int32_t y = 0; y < 8; ++y)
             EXPECT_EQ(mask.Row(y)[5], PolygonTestInField(y, field) ? 65535 : 0) << field << " row " << y;
@@ -217,15 +217,15 @@ TEST_F(PolygonEngine, MatchesThePerPixelReference) {
                 for (int32_t field : {0, 1, 2}) {
                     ++index;
                     cRGBABlock before(61, 40);
-                    PaintBackground(before, uint32_t(index));
+                    PaintPolygonBackground(before, uint32_t(index));
                     cPolygonScanConverter converter(40, 32);
-                    AddContours(converter, shape);
+                    AddPolygonContours(converter, shape);
                     cRGBABlock want = cRGBABlock::CopyConstruct(before);
                     ReferencePolygonFill(want, converter, colour, field, invert);
                     cRGBABlock got = cRGBABlock::CopyConstruct(before);
                     nRender8::cPolygon engine(&got, &converter, &colour, field, invert);
                     const std::string name = "case " + std::to_string(index);
-                    ExpectWithinOne(got, want, name.c_str());
+                    ExpectPolygonWithinOne(got, want, name.c_str());
                 }
 }
 
@@ -236,10 +236,10 @@ TEST_F(PolygonEngine, OneWorkerAndAllGiveTheSameBytes) {
         cMask16Block masks[2] = {cMask16Block(300, 200, 1), cMask16Block(300, 200, 1)};
         for (int32_t run = 0; run < 2; ++run) {
             nOS::SetProcessorOverride(run == 0 ? 1 : 8);
-            PaintBackground(images[run], 7);
+            PaintPolygonBackground(images[run], 7);
             masks[run].Fill(1234);
             cPolygonScanConverter converter(200, 32);
-            AddContours(converter, {{{10.5, 3}, {290, 40.2}, {150, 197.7}, {160, 60}, {20, 190}}});
+            AddPolygonContours(converter, {{{10.5, 3}, {290, 40.2}, {150, 197.7}, {160, 60}, {20, 190}}});
             nRender8::cPolygon engine(&images[run], &converter, &colour, 0, invert);
             nRender8::FillPolygonMask(&masks[run], &converter, 0);
         }

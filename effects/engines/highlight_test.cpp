@@ -15,7 +15,7 @@
 namespace {
 
 // A disc of radius r in the middle, premultiplied colours varying across it, transparent around it.
-void PaintDisc(cRGBABlock& image, double r) {
+void PaintHighLightDisc(cRGBABlock& image, double r) {
     const double cx = image.Width() / 2.0, cy = image.Height() / 2.0;
     for (int32_t y = 0; y < image.Height(); ++y)
         for (int32_t x = 0; x < image.Width(); ++x) {
@@ -26,21 +26,21 @@ void PaintDisc(cRGBABlock& image, double r) {
         }
 }
 
-void PaintOpaque(cRGBABlock& image) {
+void PaintHighLightOpaque(cRGBABlock& image) {
     for (int32_t y = 0; y < image.Height(); ++y)
         for (int32_t x = 0; x < image.Width(); ++x)
             image.At(x, y) = {uint8_t(x * 3), uint8_t(y * 5), uint8_t(x + y), 255};
 }
 
 // Ramp entry i: red i, blue 255 - i, opaque.
-std::vector<cRGBAPixel> IndexRamp() {
+std::vector<cRGBAPixel> HighLightIndexRamp() {
     std::vector<cRGBAPixel> ramp(256);
     for (int32_t i = 0; i < 256; ++i)
         ramp[size_t(i)] = {uint8_t(255 - i), 0, uint8_t(i), 255};
     return ramp;
 }
 
-bool SameImage(const cRGBABlock& a, const cRGBABlock& b) {
+bool SameHighLightImage(const cRGBABlock& a, const cRGBABlock& b) {
     return std::memcmp(a.Pixels(), b.Pixels(), size_t(a.Width()) * a.Height() * 4) == 0;
 }
 
@@ -51,7 +51,7 @@ protected:
 
 TEST_F(HighLightEngine, EdgeCases) {
     cRGBABlock disc(48, 40);
-    PaintDisc(disc, 15);
+    PaintHighLightDisc(disc, 15);
     nRender8::cHighLightSettings lit;
     lit.pointLight = true;
     lit.lightColour = {255, 255, 255, 255};
@@ -70,7 +70,7 @@ TEST_F(HighLightEngine, EdgeCases) {
         const uint32_t marker = 0x55667788u;
         out.Fill(&marker);
         nRender8::RenderHighLight(&disc, &out, s);
-        EXPECT_TRUE(SameImage(out, disc)) << variant;
+        EXPECT_TRUE(SameHighLightImage(out, disc)) << variant;
     }
     // Transparent pixels stay transparent; the lit ones keep their alpha.
     {
@@ -87,10 +87,10 @@ TEST_F(HighLightEngine, EdgeCases) {
     // ramp (index (0 + 1) x 128 - 1 = 127).
     {
         cRGBABlock opaque(40, 30);
-        PaintOpaque(opaque);
+        PaintHighLightOpaque(opaque);
         nRender8::cHighLightSettings s;
         s.gradient = true;
-        s.ramp = IndexRamp();
+        s.ramp = HighLightIndexRamp();
         s.replaceColour = true;
         s.rayLength = 25;
         cRGBABlock out(40, 30);
@@ -106,7 +106,7 @@ TEST_F(HighLightEngine, EdgeCases) {
         cRGBABlock a(48, 40), b(48, 40);
         nRender8::RenderHighLight(&disc, &a, odd);
         nRender8::RenderHighLight(&disc, &b, even);
-        EXPECT_TRUE(SameImage(a, b));
+        EXPECT_TRUE(SameHighLightImage(a, b));
     }
     // Replace colour without the gradient: the alpha follows the light instead of the source.
     {
@@ -145,7 +145,7 @@ TEST_F(HighLightEngine, PointLightMatchesTheReferenceOnFlatNormals) {
         {5, 5, 3, 1.5, {0, 0, 128, 128}},
     };
     cRGBABlock opaque(40, 30);
-    PaintOpaque(opaque);
+    PaintHighLightOpaque(opaque);
     const cProfile straight;
     for (const auto& c : cases) {
         nRender8::cHighLightSettings s;
@@ -187,10 +187,10 @@ TEST_F(HighLightEngine, PointLightMatchesTheReferenceOnFlatNormals) {
 // entries on the left and high ones on the right, the middle near 127.
 TEST_F(HighLightEngine, NormalsLeanTowardsTheNearestEdge) {
     cRGBABlock disc(64, 64);
-    PaintDisc(disc, 24);
+    PaintHighLightDisc(disc, 24);
     nRender8::cHighLightSettings s;
     s.gradient = true;
-    s.ramp = IndexRamp();
+    s.ramp = HighLightIndexRamp();
     s.replaceColour = true;
     s.rayLength = 60;
     s.rays = 64;
@@ -207,12 +207,12 @@ TEST_F(HighLightEngine, NormalsLeanTowardsTheNearestEdge) {
 
 TEST_F(HighLightEngine, OneWorkerAndAllGiveTheSameBytes) {
     cRGBABlock disc(200, 150);
-    PaintDisc(disc, 60);
+    PaintHighLightDisc(disc, 60);
     nRender8::cHighLightSettings s;
     s.pointLight = true;
     s.lightColour = {200, 220, 255, 255};
     s.gradient = true;
-    s.ramp = IndexRamp();
+    s.ramp = HighLightIndexRamp();
     s.gradientX = 0.6;
     s.gradientY = -0.8;
     s.lightX = 40;
@@ -224,7 +224,7 @@ TEST_F(HighLightEngine, OneWorkerAndAllGiveTheSameBytes) {
         nOS::SetProcessorOverride(run == 0 ? 1 : 8);
         nRender8::RenderHighLight(&disc, &results[run], s);
     }
-    EXPECT_TRUE(SameImage(results[0], results[1]));
+    EXPECT_TRUE(SameHighLightImage(results[0], results[1]));
 }
 
 } // namespace

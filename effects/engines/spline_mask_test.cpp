@@ -19,9 +19,9 @@
 
 namespace {
 
-class cPointList : public cBSpline {
+class cSplinePointList : public cBSpline {
 public:
-    cPointList(std::vector<cPoint2D> points, double sharpness, double offset)
+    cSplinePointList(std::vector<cPoint2D> points, double sharpness, double offset)
         : mPoints(std::move(points)), mSharpness(mPoints.size(), sharpness), mOffsets(mPoints.size(), offset) {}
 
     int32_t PointCount() const override { return int32_t(mPoints.size()); }
@@ -37,15 +37,15 @@ public:
 };
 
 // Corners top-left, top-right, bottom-right, bottom-left (clockwise on screen): positive offsets grow it.
-std::vector<cPoint2D> Corners(double x0, double y0, double x1, double y1) {
+std::vector<cPoint2D> SplineCorners(double x0, double y0, double x1, double y1) {
     return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
 }
 
-cPointList Rectangle(double x0, double y0, double x1, double y1, double offset) {
-    return cPointList(Corners(x0, y0, x1, y1), 100, offset);
+cSplinePointList SplineRectangle(double x0, double y0, double x1, double y1, double offset) {
+    return cSplinePointList(SplineCorners(x0, y0, x1, y1), 100, offset);
 }
 
-double SubRowShare(double top, double bottom, int32_t row) {
+double SplineSubRowShare(double top, double bottom, int32_t row) {
     const int64_t first = int64_t(32 * top + 1e-10);
     const int64_t last = int64_t(32 * bottom + 1e-10);
     const int64_t lo = std::max<int64_t>(first, int64_t(row) * 32);
@@ -54,7 +54,7 @@ double SubRowShare(double top, double bottom, int32_t row) {
 }
 
 // The matte after adding (subtracting) the feathered rectangle of a sharp-cornered list.
-void ReferenceRectangle(cMask16Block& matte, const cPointList& list, double amount, bool subtract, int32_t field,
+void ReferenceRectangle(cMask16Block& matte, const cSplinePointList& list, double amount, bool subtract, int32_t field,
                         bool fast) {
     const int32_t n = fast ? 32 : 96;
     const cPoint2D p0 = list.GetPoint(0), p2 = list.GetPoint(2);
@@ -75,7 +75,7 @@ void ReferenceRectangle(cMask16Block& matte, const cPointList& list, double amou
             double sum = 0;
             for (size_t i = 0; i < size_t(n); ++i) {
                 const double across = std::max(0.0, std::min(x1[i], x + 1.0) - std::max(x0[i], double(x)));
-                sum += across * SubRowShare(y0[i], y1[i], y);
+                sum += across * SplineSubRowShare(y0[i], y1[i], y);
             }
             const int32_t v = int32_t(sum * 65535.0 / n * amount);
             uint16_t& s = matte.Row(y)[x];
@@ -84,7 +84,7 @@ void ReferenceRectangle(cMask16Block& matte, const cPointList& list, double amou
     }
 }
 
-void ExpectClose(const cMask16Block& got, const cMask16Block& want, const std::string& name) {
+void ExpectMatteClose(const cMask16Block& got, const cMask16Block& want, const std::string& name) {
     int32_t reported = 0;
     for (int32_t y = 0; y < got.mHeight && reported < 5; ++y)
         for (int32_t x = 0; x < got.mWidth && reported < 5; ++x)
@@ -95,7 +95,7 @@ void ExpectClose(const cMask16Block& got, const cMask16Block& want, const std::s
             }
 }
 
-bool SameMatte(const cMask16Block& a, const cMask16Block& b) {
+bool SameSplineMatte(const cMask16Block& a, const cMask16Block& b) {
     for (int32_t y = 0; y < a.mHeight; ++y)
         if (std::memcmp(a.Row(y), b.Row(y), size_t(a.mWidth) * 2) != 0)
             return false;
@@ -121,20 +121,20 @@ TEST_F(SplineMaskEngine, EdgeCases) {
         bool changes;
     } cases[] = {
         {"two points", {{5, 5}, {30, 20}}, 0, false, 1, false, 0, 1000, false},
-        {"a list that calls itself degenerate", Corners(5, 5, 30, 20), 2, true, 1, false, 0, 1000, false},
-        {"no feather: plain edges at full amount", Corners(4.3, 3.6, 30.7, 20.2), 0, false, 1, false, 0, 0, true},
-        {"adding saturates", Corners(4, 4, 30, 20), 0, false, 1, false, 0, 40000, true},
-        {"subtracting stops at 0", Corners(4, 4, 30, 20), 0, false, 1, true, 0, 40000, true},
-        {"odd rows only", Corners(4.5, 4.5, 30, 20), 3, false, 0.8, false, 1, 200, true},
-        {"even rows only", Corners(4.5, 4.5, 30, 20), 3, false, 0.8, false, 2, 200, true},
-        {"wholly outside", Corners(50, 5, 70, 20), 2, false, 1, false, 0, 1000, false},
-        {"wholly above", Corners(5, -30, 20, -8), 3, false, 1, false, 0, 1000, false},
-        {"partly outside is clipped", Corners(-12.5, -9, 20.25, 15.5), 4, false, 0.7, false, 0, 500, true},
-        {"partly outside on the far side", Corners(20.1, 10.9, 55, 40), 2.5, false, 1, false, 0, 0, true},
+        {"a list that calls itself degenerate", SplineCorners(5, 5, 30, 20), 2, true, 1, false, 0, 1000, false},
+        {"no feather: plain edges at full amount", SplineCorners(4.3, 3.6, 30.7, 20.2), 0, false, 1, false, 0, 0, true},
+        {"adding saturates", SplineCorners(4, 4, 30, 20), 0, false, 1, false, 0, 40000, true},
+        {"subtracting stops at 0", SplineCorners(4, 4, 30, 20), 0, false, 1, true, 0, 40000, true},
+        {"odd rows only", SplineCorners(4.5, 4.5, 30, 20), 3, false, 0.8, false, 1, 200, true},
+        {"even rows only", SplineCorners(4.5, 4.5, 30, 20), 3, false, 0.8, false, 2, 200, true},
+        {"wholly outside", SplineCorners(50, 5, 70, 20), 2, false, 1, false, 0, 1000, false},
+        {"wholly above", SplineCorners(5, -30, 20, -8), 3, false, 1, false, 0, 1000, false},
+        {"partly outside is clipped", SplineCorners(-12.5, -9, 20.25, 15.5), 4, false, 0.7, false, 0, 500, true},
+        {"partly outside on the far side", SplineCorners(20.1, 10.9, 55, 40), 2.5, false, 1, false, 0, 0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        cPointList list(c.points, 100, c.offset);
+        cSplinePointList list(c.points, 100, c.offset);
         list.mDegenerate = c.degenerate;
         cMask16Block matte(40, 30, 1);
         matte.Fill(c.base);
@@ -143,7 +143,7 @@ TEST_F(SplineMaskEngine, EdgeCases) {
         if (c.changes)
             ReferenceRectangle(want, list, c.amount, c.subtract, c.field, false);
         nRender8::RenderBSplineMask(&list, &matte, c.amount, c.subtract, c.field, false);
-        ExpectClose(matte, want, c.name);
+        ExpectMatteClose(matte, want, c.name);
         for (int32_t y = 0; y < 30 && c.field != 0; ++y) {
             if (!nRender8::RowInField(y, c.field)) {
                 ASSERT_EQ(matte.Row(y)[10], c.base) << "row " << y;
@@ -153,7 +153,7 @@ TEST_F(SplineMaskEngine, EdgeCases) {
     // The same shape subtracted twice at full amount leaves 0 inside, not a wrapped value.
     cMask16Block matte(40, 30, 1);
     matte.Fill(65535);
-    const cPointList square = Rectangle(4, 4, 30, 20, 0);
+    const cSplinePointList square = SplineRectangle(4, 4, 30, 20, 0);
     nRender8::RenderBSplineMask(&square, &matte, 1, true, 0, false);
     nRender8::RenderBSplineMask(&square, &matte, 1, true, 0, false);
     EXPECT_EQ(matte.Row(10)[10], 0);
@@ -173,14 +173,14 @@ TEST_F(SplineMaskEngine, FeatheredRectanglesMatchTheReference) {
     int32_t index = 0;
     for (const auto& c : cases) {
         ++index;
-        const cPointList list = Rectangle(c.x0, c.y0, c.x1, c.y1, c.offset);
+        const cSplinePointList list = SplineRectangle(c.x0, c.y0, c.x1, c.y1, c.offset);
         cMask16Block matte(50, 40, 1);
         matte.Fill(c.base);
         cMask16Block want(50, 40, 1);
         want.Fill(c.base);
         ReferenceRectangle(want, list, c.amount, c.subtract, 0, c.fast);
         nRender8::RenderBSplineMask(&list, &matte, c.amount, c.subtract, 0, c.fast);
-        ExpectClose(matte, want, "case " + std::to_string(index));
+        ExpectMatteClose(matte, want, "case " + std::to_string(index));
     }
 }
 
@@ -188,7 +188,7 @@ TEST_F(SplineMaskEngine, SharpnessRoundsTheCorners) {
     // A square of sharpness 0 turns into a rounded shape that touches its edges only at their middles: its corner
     // pixel stays empty; sharpness 100 keeps the square.
     for (double sharpness : {0.0, 100.0}) {
-        cPointList list({{10, 10}, {40, 10}, {40, 40}, {10, 40}}, sharpness, 0);
+        cSplinePointList list({{10, 10}, {40, 10}, {40, 40}, {10, 40}}, sharpness, 0);
         cMask16Block matte(50, 50, 1);
         matte.Fill(0);
         nRender8::RenderBSplineMask(&list, &matte, 1, false, 0, true);
@@ -206,7 +206,7 @@ TEST_F(SplineMaskEngine, SharpnessRoundsTheCorners) {
 }
 
 TEST_F(SplineMaskEngine, OneWorkerAndAllGiveTheSameBytes) {
-    cPointList list({{20.3, 15}, {280, 30.5}, {250, 190}, {130, 90}, {30, 170.2}}, 30, 12);
+    cSplinePointList list({{20.3, 15}, {280, 30.5}, {250, 190}, {130, 90}, {30, 170.2}}, 30, 12);
     list.mSharpness[3] = 90;
     list.mOffsets[1] = -6;
     cMask16Block mattes[2] = {cMask16Block(300, 200, 1), cMask16Block(300, 200, 1)};
@@ -215,7 +215,7 @@ TEST_F(SplineMaskEngine, OneWorkerAndAllGiveTheSameBytes) {
         mattes[run].Fill(7000);
         nRender8::RenderBSplineMask(&list, &mattes[run], 0.85, false, 0, false);
     }
-    EXPECT_TRUE(SameMatte(mattes[0], mattes[1]));
+    EXPECT_TRUE(SameSplineMatte(mattes[0], mattes[1]));
     EXPECT_NE(mattes[1].Row(100)[150], 7000);
 }
 
