@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <vector>
@@ -59,6 +60,22 @@ protected:
                 count += image.At(x, y) == ArgbPixel(colour) ? 1 : 0;
         return count;
     }
+    // Pixels within the rectangle whose colour bytes all lie within `tolerance` of the colour's: text pixels that
+    // the glyphs cover almost wholly (anti-aliasing gives the exact colour only to pixels wholly inside a glyph).
+    static int32_t CountNear(const cRGBABlock& image, uint32_t colour, int32_t tolerance, int32_t x0, int32_t y0,
+                             int32_t x1, int32_t y1) {
+        const cRGBAPixel c = ArgbPixel(colour);
+        int32_t count = 0;
+        for (int32_t y = y0; y <= y1; ++y)
+            for (int32_t x = x0; x <= x1; ++x) {
+                const cRGBAPixel p = image.At(x, y);
+                count += std::abs(p.r - c.r) <= tolerance && std::abs(p.g - c.g) <= tolerance &&
+                                 std::abs(p.b - c.b) <= tolerance && p.a == c.a
+                             ? 1
+                             : 0;
+            }
+        return count;
+    }
 };
 
 // Mode 1 fills the top and bottom borders across the width and the side borders between them; the picture inside
@@ -93,7 +110,8 @@ TEST_F(SlateCaptions, ModeTwoPutsEachTextOnABox) {
     EXPECT_EQ(image.At(199, 0), ArgbPixel(kBackground));
     EXPECT_EQ(image.At(199, 29), ArgbPixel(kBackground));
     EXPECT_EQ(image.At(199, 30), ArgbPixel(kPicture));
-    EXPECT_GT(Count(image, kText, 100, 0, 199, 29), 10);
+    EXPECT_GT(Count(image, kText, 100, 0, 199, 29), 0);
+    EXPECT_GT(CountNear(image, kText, 25, 100, 0, 199, 29), 10);
     EXPECT_EQ(image.At(0, 0), ArgbPixel(kPicture));
     EXPECT_EQ(image.At(0, 29), ArgbPixel(kPicture));
     EXPECT_EQ(Count(image, kPicture, 0, 30, 199, 119), 200 * 90);

@@ -244,28 +244,33 @@ bool cPolygonScanConverter::RowHasCrossings(int32_t row) const {
 }
 
 bool cPolygonScanConverter::RowCoverage(int32_t row, int32_t xOffset, int32_t count, float* values, bool clear) const {
+    return RowCoverage(row, xOffset, count, values, clear, mMerged);
+}
+
+bool cPolygonScanConverter::RowCoverage(int32_t row, int32_t xOffset, int32_t count, float* values, bool clear,
+                                        std::vector<cWeighted>& merged) const {
     if (!RowInRange(row) || count < 1)
         return false;
     if (clear)
         std::fill(values, values + count, 0.0f);
     const double w = 1.0 / mSubRows;
     // Each sub-row contributes +w at its entering crossings and -w at its leaving ones.
-    mMerged.clear();
+    merged.clear();
     for (int32_t k = 0; k < mSubRows; ++k) {
         double weight = w;
         for (const cNode* node = mLists[int64_t(row) * mSubRows + k]; node; node = node->next) {
-            mMerged.push_back({node->x - xOffset, weight});
+            merged.push_back({node->x - xOffset, weight});
             weight = -weight;
         }
     }
-    if (mMerged.empty())
+    if (merged.empty())
         return false;
-    std::stable_sort(mMerged.begin(), mMerged.end(), [](const cWeighted& p, const cWeighted& q) { return p.x < q.x; });
+    std::stable_sort(merged.begin(), merged.end(), [](const cWeighted& p, const cWeighted& q) { return p.x < q.x; });
 
     double sum = 0;
     int64_t f = 0;
     double g = 0;
-    for (const cWeighted& c : mMerged) {
+    for (const cWeighted& c : merged) {
         double x = c.x;
         if (x >= 0) {
             int64_t k = TruncWide(x);

@@ -36,6 +36,14 @@ public:
     // Adds the coverage of pixels 0 .. count - 1 of `row` (pixel i covers [i + xOffset, i + xOffset + 1)). Rows 0 ..
     // rows are readable (the extra row holds the bottom edge ends); a count below 1 is refused.
     bool RowCoverage(int32_t row, int32_t xOffset, int32_t count, float* values, bool clear) const;
+    // The same with the caller's scratch: threads reading rows of one converter at once each bring their own (the
+    // form above keeps its scratch in the converter, so only one thread may use it at a time).
+    struct cWeighted {
+        double x;
+        double weight;
+    };
+    bool RowCoverage(int32_t row, int32_t xOffset, int32_t count, float* values, bool clear,
+                     std::vector<cWeighted>& scratch) const;
     bool RowCoverageDouble(int32_t row, int32_t xOffset, int32_t count, double* values, bool clear) const;
 
     int32_t Rows() const { return mRows; }
@@ -47,11 +55,6 @@ private:
         cNode* previous;
         double x;
     };
-    struct cWeighted {
-        double x;
-        double weight;
-    };
-
     void Insert(double x, int64_t subRow);
     bool RowInRange(int32_t row) const;
     bool RowHasCrossings(int32_t row) const;

@@ -6,6 +6,9 @@
 #include <numbers>
 #include <vector>
 
+#include "foundation/parallel.h"
+#include "foundation/system_info.h"
+
 namespace {
 
 void AddScanContour(cPolygonScanConverter& conv, const std::vector<cPoint2D>& points) {
@@ -303,6 +306,39 @@ TEST(Polygon2D, AppendGrowsTheRoomToCountPlus17) {
     empty.Append(cPoint2D(3, 4));
     EXPECT_EQ(empty.capacity, 17);
     EXPECT_EQ(empty.points[0], cPoint2D(3, 4));
+}
+
+// Rows read on many threads at once, each thread with its own scratch, give what one thread reading them in turn
+// gets (the engines fill rows of one polygon in parallel).
+TEST(PolygonScanConverter, RowsReadOnManyThreadsWithTheirOwnScratch) {
+    constexpr int32_t kRows = 300, kWidth = 400;
+    cPolygonScanConverter conv(kRows, 32);
+    conv.Restart();
+    for (int32_t i = 0; i < 60; ++i) {
+        const double angle = i * 2 * std::numbers::pi / 60;
+        const double radius = i % 2 == 0 ? 190.0 : 70.0;
+        conv.AddPoint(200 + radius * std::cos(angle), 150 + radius * 0.75 * std::sin(angle));
+    }
+    conv.CloseContour();
+    std::vector<float> serial(size_t(kRows) * kWidth);
+    for (int32_t row = 0; row < kRows; ++row)
+        conv.RowCoverage(row, 0, kWidth, serial.data() + size_t(row) * kWidth, true);
+
+    struct cReadRows {
+        const cPolygonScanConverter* conv;
+        std::vector<float> rows;
+        static void Read(nOS::cParallelProcess*, int32_t first, int32_t last, void* user) {
+            auto* self = static_cast<cReadRows*>(user);
+            std::vector<cPolygonScanConverter::cWeighted> scratch;
+            for (int32_t row = first; row <= last; ++row)
+                self->conv->RowCoverage(row, 0, kWidth, self->rows.data() + size_t(row) * kWidth, true, scratch);
+        }
+    } parallel{&conv, std::vector<float>(size_t(kRows) * kWidth, -1.0f)};
+    nOS::SetProcessorOverride(8);
+    nOS::cRunParallel run(&cReadRows::Read, 0, kRows - 1, &parallel);
+    run.Run();
+    nOS::SetProcessorOverride(0);
+    EXPECT_EQ(parallel.rows, serial);
 }
 
 } // namespace
