@@ -73,46 +73,63 @@ void cPerlinNoise::BuildTables() {
     }
 }
 
+namespace {
+
+// One coordinate's lattice cell and offsets, as the classic noise sets them up.
+struct cNoiseAxis {
+    int32_t b0;
+    int32_t b1;
+    float r0;
+    float r1;
+    float s; // the s-curve of r0
+};
+
+inline cNoiseAxis NoiseAxis(float c) {
+    cNoiseAxis a;
+    const float t = c + 4096.0f;
+    a.b0 = int32_t(t) & 255;
+    a.b1 = (a.b0 + 1) & 255;
+    a.r0 = t - float(int32_t(t));
+    a.r1 = a.r0 - 1.0f;
+    a.s = NoiseCurve(a.r0);
+    return a;
+}
+
+inline float NoiseDot(const float* q, float x, float y, float z) {
+    return x * q[0] + y * q[1] + z * q[2];
+}
+
+// The blend of the eight corner gradients of a cell; every operation in the classic order, so a row that sets up its
+// y and z axes once gives the same bits as a point set up whole.
+inline float NoiseCell(const int32_t* p, const float (*g3)[3], const cNoiseAxis& x, const cNoiseAxis& y,
+                       const cNoiseAxis& z) {
+    const int32_t i = p[x.b0];
+    const int32_t j = p[x.b1];
+    const int32_t b00 = p[i + y.b0];
+    const int32_t b10 = p[j + y.b0];
+    const int32_t b01 = p[i + y.b1];
+    const int32_t b11 = p[j + y.b1];
+    float u = NoiseDot(g3[b00 + z.b0], x.r0, y.r0, z.r0);
+    float v = NoiseDot(g3[b10 + z.b0], x.r1, y.r0, z.r0);
+    float a = NoiseLerp(x.s, u, v);
+    u = NoiseDot(g3[b01 + z.b0], x.r0, y.r1, z.r0);
+    v = NoiseDot(g3[b11 + z.b0], x.r1, y.r1, z.r0);
+    float b = NoiseLerp(x.s, u, v);
+    const float c = NoiseLerp(y.s, a, b);
+    u = NoiseDot(g3[b00 + z.b1], x.r0, y.r0, z.r1);
+    v = NoiseDot(g3[b10 + z.b1], x.r1, y.r0, z.r1);
+    a = NoiseLerp(x.s, u, v);
+    u = NoiseDot(g3[b01 + z.b1], x.r0, y.r1, z.r1);
+    v = NoiseDot(g3[b11 + z.b1], x.r1, y.r1, z.r1);
+    b = NoiseLerp(x.s, u, v);
+    const float d = NoiseLerp(y.s, a, b);
+    return NoiseLerp(z.s, c, d);
+}
+
+} // namespace
+
 float cPerlinNoise::Noise3(const float* point) const {
-    int32_t b0[3];
-    int32_t b1[3];
-    float r0[3];
-    float r1[3];
-    for (int32_t c = 0; c < 3; ++c) {
-        const float t = point[c] + 4096.0f;
-        b0[c] = int32_t(t) & 255;
-        b1[c] = (b0[c] + 1) & 255;
-        r0[c] = t - float(int32_t(t));
-        r1[c] = r0[c] - 1.0f;
-    }
-    const int32_t i = mP[b0[0]];
-    const int32_t j = mP[b1[0]];
-    const int32_t b00 = mP[i + b0[1]];
-    const int32_t b10 = mP[j + b0[1]];
-    const int32_t b01 = mP[i + b1[1]];
-    const int32_t b11 = mP[j + b1[1]];
-    const float sx = NoiseCurve(r0[0]);
-    const float sy = NoiseCurve(r0[1]);
-    const float sz = NoiseCurve(r0[2]);
-    auto at = [this](int32_t index, float x, float y, float z) {
-        const float* q = mG3[index];
-        return x * q[0] + y * q[1] + z * q[2];
-    };
-    float u = at(b00 + b0[2], r0[0], r0[1], r0[2]);
-    float v = at(b10 + b0[2], r1[0], r0[1], r0[2]);
-    float a = NoiseLerp(sx, u, v);
-    u = at(b01 + b0[2], r0[0], r1[1], r0[2]);
-    v = at(b11 + b0[2], r1[0], r1[1], r0[2]);
-    float b = NoiseLerp(sx, u, v);
-    const float c = NoiseLerp(sy, a, b);
-    u = at(b00 + b1[2], r0[0], r0[1], r1[2]);
-    v = at(b10 + b1[2], r1[0], r0[1], r1[2]);
-    a = NoiseLerp(sx, u, v);
-    u = at(b01 + b1[2], r0[0], r1[1], r1[2]);
-    v = at(b11 + b1[2], r1[0], r1[1], r1[2]);
-    b = NoiseLerp(sx, u, v);
-    const float d = NoiseLerp(sy, a, b);
-    return NoiseLerp(sz, c, d);
+    return NoiseCell(mP, mG3, NoiseAxis(point[0]), NoiseAxis(point[1]), NoiseAxis(point[2]));
 }
 
 float Turbulence(cPerlinNoise& engine, const float* point, float frequency) {
@@ -132,33 +149,47 @@ void cPerlinNoise::FillNoise() {
     const float ox = float(mSettings.offsetX);
     const float oy = float(mSettings.offsetY);
     const float oz = float(mSettings.offsetZ);
-    const float frequency = OctaveFrequency(mSettings.octaves);
-    mMinimum = 3.4028235e38f;
-    mMaximum = 1.1754944e-38f;
+    // The octaves' frequencies, as Turbulence walks them.
+    float frequencies[32];
+    int32_t octaves = 0;
+    for (float f = OctaveFrequency(mSettings.octaves); f >= 1.0f && octaves < 32; f *= 0.5f)
+        frequencies[octaves++] = f;
+    cNoiseAxis rowY[32];
+    cNoiseAxis rowZ[32];
+    for (int32_t o = 0; o < octaves; ++o)
+        rowZ[o] = NoiseAxis(frequencies[o] * oz);
+    float lowest = 3.4028235e38f;
+    float highest = 1.1754944e-38f;
     const int32_t step = mFast ? 2 : 1;
     for (int32_t y = 0; y < mHeight; ++y) {
         if (!RowInField(y, mField))
             continue;
+        // The sum of Turbulence with the y and z axes of each octave set up once for the row.
+        const float py = float(y) * ay + oy;
+        for (int32_t o = 0; o < octaves; ++o)
+            rowY[o] = NoiseAxis(frequencies[o] * py);
         float* row = mNoise.data() + size_t(y) * size_t(mWidth);
         for (int32_t x = 0; x < mWidth; x += step) {
-            const float point[3] = {float(x) * ax + ox, float(y) * ay + oy, oz};
-            const float v = Turbulence(*this, point, frequency);
+            const float px = float(x) * ax + ox;
+            float v = 0.0f;
+            for (int32_t o = 0; o < octaves; ++o) {
+                const float f = frequencies[o];
+                v += std::fabs(NoiseCell(mP, mG3, NoiseAxis(f * px), rowY[o], rowZ[o])) / f;
+            }
             row[x] = v;
             if (mFast && x + 1 < mWidth)
                 row[x + 1] = v;
-            if (v < mMinimum)
-                mMinimum = v;
-            if (v > mMaximum)
-                mMaximum = v;
+            lowest = v < lowest ? v : lowest;
+            highest = v > highest ? v : highest;
         }
     }
+    mMinimum = lowest;
+    mMaximum = highest;
 }
 
-float cPerlinNoise::Normalised(float v, float scale) const {
+float cPerlinNoise::Spread(float scale) const {
     // A frame of constant noise has no range to spread: it reads as the lowest value everywhere.
-    if (!(mMaximum > mMinimum))
-        return 0.0f;
-    return scale / (mMaximum - mMinimum) * (v - mMinimum);
+    return mMaximum > mMinimum ? scale / (mMaximum - mMinimum) : 0.0f;
 }
 
 void cPerlinNoise::Colour(int32_t y) {
@@ -166,18 +197,23 @@ void cPerlinNoise::Colour(int32_t y) {
     cRGBAPixel* out = mWork->Row(y);
     const cRGBAPixel colour = mSettings.colour;
     const int32_t top = mSettings.invert ? 256 : 0;
+    const float spread = Spread(256.0f);
+    const float lowest = mMinimum;
+    const uint8_t alpha = mSettings.alpha;
     for (int32_t x = 0; x < mWidth; ++x) {
-        const uint32_t k = uint32_t(std::abs(top - int32_t(Normalised(noise[x], 256.0f))));
+        const uint32_t k = uint32_t(std::abs(top - int32_t(spread * (noise[x] - lowest))));
         out[x] = cRGBAPixel{uint8_t(colour.b * k / 256), uint8_t(colour.g * k / 256), uint8_t(colour.r * k / 256),
-                            uint8_t(mSettings.alpha ? k * 255 / 256 : 255)};
+                            uint8_t(alpha ? k * 255 / 256 : 255)};
     }
 }
 
 void cPerlinNoise::ColourGradient(int32_t y, const cRGBAPixel* entries) {
     const float* noise = mNoise.data() + size_t(y) * size_t(mWidth);
     cRGBAPixel* out = mWork->Row(y);
+    const float spread = Spread(255.0f);
+    const float lowest = mMinimum;
     for (int32_t x = 0; x < mWidth; ++x) {
-        int32_t n = int32_t(Normalised(noise[x], 255.0f));
+        int32_t n = int32_t(spread * (noise[x] - lowest));
         n = n < 0 ? 0 : n > 255 ? 255 : n;
         if (mSettings.invert)
             n = 255 - n;
@@ -197,8 +233,10 @@ void cPerlinNoise::Modulate(int32_t y) {
     const cRGBAPixel* in = mSource->Row(y);
     cRGBAPixel* out = mDestination->Row(y);
     const int32_t top = mSettings.invert ? 256 : 0;
+    const float spread = Spread(256.0f);
+    const float lowest = mMinimum;
     for (int32_t x = 0; x < mWidth; ++x) {
-        const uint32_t k = uint32_t(std::abs(top - int32_t(Normalised(noise[x], 256.0f))));
+        const uint32_t k = uint32_t(std::abs(top - int32_t(spread * (noise[x] - lowest))));
         const cRGBAPixel s = in[x];
         out[x] = cRGBAPixel{uint8_t(s.b * k / 256), uint8_t(s.g * k / 256), uint8_t(s.r * k / 256),
                             uint8_t(s.a * k / 256)};
@@ -214,6 +252,7 @@ void cPerlinNoise::Render() {
         for (int32_t i = 0; i < 256; ++i)
             entries[i] = ArgbPixel(colours[i]);
     }
+    // Each row is coloured and composed while it is still in the cache.
     for (int32_t y = 0; y < mHeight; ++y) {
         if (!RowInField(y, mField))
             continue;
@@ -223,12 +262,9 @@ void cPerlinNoise::Render() {
             ColourGradient(y, entries);
         else if (mSettings.mode == kModeModulate)
             Modulate(y);
-    }
-    if (mSettings.mode == kModeModulate)
-        return;
-    for (int32_t y = 0; y < mHeight; ++y)
-        if (RowInField(y, mField))
+        if (mSettings.mode != kModeModulate)
             ApplyBlendingModeSpan(mWork->Row(y), mDestination->Row(y), mWidth, mSettings.paintMode);
+    }
 }
 
 void RenderPerlinNoise(cRGBABlock* destination, const cRGBABlock* source, cRGBABlock* work,

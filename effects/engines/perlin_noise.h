@@ -59,8 +59,8 @@ private:
     void Colour(int32_t y);
     void ColourGradient(int32_t y, const cRGBAPixel* entries);
     void Modulate(int32_t y);
-    // The noise value of the buffer mapped onto 0 .. scale by the frame's range (0 for a frame of constant noise).
-    float Normalised(float v, float scale) const;
+    // The factor that maps the frame's range of noise onto 0 .. scale (0 for a frame of constant noise).
+    float Spread(float scale) const;
 
     cRGBABlock* mDestination;
     const cRGBABlock* mSource;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "image/point_sampling.h"
 #include "image/rgba_block.h"
@@ -58,27 +59,48 @@ cTornado::cTornado(const cRGBABlock* source, cRGBABlock* destination, double rad
     : cRowEngine(destination), mSource(source), mRadius(radius), mCentreX(centreX), mCentreY(centreY),
       mAngle(angleRadians), mField(field), mPixelAspect(pixelAspect > 0.0 ? pixelAspect : 1.0) {}
 
+void cTornado::ProcessRange(int32_t first, int32_t last) {
+    int32_t begin = 0;
+    int32_t end = 0;
+    while (TakeChunk(first, last, begin, end))
+        RenderRows(begin, end);
+}
+
 void cTornado::RenderRows(int32_t first, int32_t last) {
     const double r = mRadius;
     const double a = mPixelAspect;
     const cCircleBounds b =
         CircleBounds(mCentreX, mCentreY, r, a, mImage->Height() - 1, first, last, mImage->Width());
     const double r2 = r * r;
+    // The pixels of a row inside the circle form one run; their positions are worked out first and read in one batch.
+    std::vector<double> xs;
+    std::vector<double> ys;
     for (int32_t y = b.rowFirst; y <= b.rowLast; ++y) {
         if (!RowInField(y, mField))
             continue;
         cRGBAPixel* out = mImage->Row(y);
         const double Y = (y - mCentreY + 0.5) * a;
+        xs.clear();
+        ys.clear();
+        int32_t runStart = -1;
         for (int32_t x = b.colFirst; x < b.colEnd; ++x) {
             const double X = x - mCentreX + 0.5;
             const double d2 = X * X + Y * Y;
-            if (d2 >= r2)
+            if (d2 >= r2) {
+                if (runStart >= 0)
+                    break;
                 continue;
+            }
+            if (runStart < 0)
+                runStart = x;
             const double theta = (1.0 - std::sqrt(d2) / r) * mAngle;
             const double c = std::cos(theta);
             const double s = std::sin(theta);
-            out[x] = SampleBilinear(mSource, c * X - s * Y + mCentreX, (s * X + c * Y) / a + mCentreY);
+            xs.push_back(c * X - s * Y + mCentreX);
+            ys.push_back((s * X + c * Y) / a + mCentreY);
         }
+        if (runStart >= 0)
+            SampleBilinearPoints(mSource, xs.data(), ys.data(), out + runStart, int32_t(xs.size()));
     }
 }
 
@@ -88,17 +110,30 @@ cWave::cWave(const cRGBABlock* source, cRGBABlock* destination, double radius, d
       mPhase(phaseRadians), mFrequency(frequency), mAmplitude(amplitude == 0.0 ? 1e-4 : amplitude), mField(field),
       mPixelAspect(pixelAspect > 0.0 ? pixelAspect : 1.0) {}
 
+void cWave::ProcessRange(int32_t first, int32_t last) {
+    int32_t begin = 0;
+    int32_t end = 0;
+    while (TakeChunk(first, last, begin, end))
+        RenderRows(begin, end);
+}
+
 void cWave::RenderRows(int32_t first, int32_t last) {
     const double r = mRadius;
     const double a = mPixelAspect;
     const cCircleBounds b = CircleBounds(mCentreX, mCentreY, r, a, mImage->Height(), first, last, mImage->Width());
     const double angular = mFrequency * kTwoPi;
+    // The pixels of a row inside the circle form one run, read in one batch; the others are copied.
+    std::vector<double> xs;
+    std::vector<double> ys;
     for (int32_t y = b.rowFirst; y <= b.rowLast; ++y) {
         if (!RowInField(y, mField))
             continue;
         const cRGBAPixel* in = mSource->Row(y);
         cRGBAPixel* out = mImage->Row(y);
         const double Y = (y - mCentreY + 0.5) * a;
+        xs.clear();
+        ys.clear();
+        int32_t runStart = -1;
         for (int32_t x = b.colFirst; x < b.colEnd; ++x) {
             const double X = x - mCentreX + 0.5;
             const double k = std::sqrt(X * X + Y * Y) / r - 1.0;
@@ -106,9 +141,14 @@ void cWave::RenderRows(int32_t first, int32_t last) {
                 out[x] = in[x];
                 continue;
             }
+            if (runStart < 0)
+                runStart = x;
             const double o = std::cos(k * angular + mPhase) * k * mAmplitude + 1.0;
-            out[x] = SampleBilinear(mSource, o * X + mCentreX, o * Y / a + mCentreY);
+            xs.push_back(o * X + mCentreX);
+            ys.push_back(o * Y / a + mCentreY);
         }
+        if (runStart >= 0)
+            SampleBilinearPoints(mSource, xs.data(), ys.data(), out + runStart, int32_t(xs.size()));
     }
 }
 

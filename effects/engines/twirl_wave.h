@@ -16,7 +16,9 @@ public:
     cTornado(const cRGBABlock* source, cRGBABlock* destination, double radius, double centreX, double centreY,
              double angleRadians, int32_t field, double pixelAspect);
 
-    void ProcessRange(int32_t first, int32_t last) override { RenderRows(first, last); }
+    // Takes bands of rows from the shared counter until none is left (the circle's rows are not equally costly, so
+    // fixed bands would leave threads idle) and renders each.
+    void ProcessRange(int32_t first, int32_t last) override;
     void RenderRows(int32_t first, int32_t last);
 
 private:
@@ -37,7 +39,8 @@ public:
     cWave(const cRGBABlock* source, cRGBABlock* destination, double radius, double centreX, double centreY,
           double phaseRadians, double frequency, double amplitude, int32_t field, double pixelAspect);
 
-    void ProcessRange(int32_t first, int32_t last) override { RenderRows(first, last); }
+    // As the twirl's.
+    void ProcessRange(int32_t first, int32_t last) override;
     void RenderRows(int32_t first, int32_t last);
 
 private:
