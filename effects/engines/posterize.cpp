@@ -1,5 +1,7 @@
 #include "effects/engines/posterize.h"
 
+#include <cstring>
+
 #include "effects/engines/engine.h"
 #include "effects/engines/internal/engine_pixels.h"
 #include "image/rgba_block.h"
@@ -29,6 +31,15 @@ void Posterize(const cRGBABlock* source, cRGBABlock* destination, int32_t field,
         return;
     uint8_t table[256];
     BuildPosterizeTable(levels, table);
+    // Opaque pixels, the common case, go through three tables of the level already in its byte's place.
+    uint32_t blue[256];
+    uint32_t green[256];
+    uint32_t red[256];
+    for (int32_t i = 0; i < 256; ++i) {
+        blue[i] = table[i];
+        green[i] = uint32_t(table[i]) << 8;
+        red[i] = uint32_t(table[i]) << 16;
+    }
     const int32_t width = source->Width();
     for (int32_t y = 0; y < source->Height(); ++y) {
         if (!RowInField(y, field))
@@ -36,17 +47,20 @@ void Posterize(const cRGBABlock* source, cRGBABlock* destination, int32_t field,
         const cRGBAPixel* in = source->Row(y);
         cRGBAPixel* out = destination->Row(y);
         for (int32_t x = 0; x < width; ++x) {
-            const cRGBAPixel p = in[x];
-            if (p.a == 0) {
+            uint32_t word;
+            std::memcpy(&word, in + x, 4);
+            const uint32_t alpha = word >> 24;
+            if (alpha == 255) {
+                word = 0xFF000000u | red[(word >> 16) & 0xFF] | green[(word >> 8) & 0xFF] | blue[word & 0xFF];
+                std::memcpy(out + x, &word, 4);
+            } else if (alpha == 0) {
                 out[x] = cRGBAPixel{};
-            } else if (p.a == 255) {
-                out[x] = cRGBAPixel{table[p.b], table[p.g], table[p.r], 255};
             } else {
                 // A colour byte above its alpha (an image that is not premultiplied) reads as full.
-                const uint32_t a = p.a;
+                const cRGBAPixel p = in[x];
                 auto level = [&](uint8_t c) {
-                    const uint32_t straight = c * 255u / a;
-                    return uint8_t(ScaleRounded255(table[straight > 255 ? 255 : straight], a));
+                    const uint32_t straight = c * 255u / alpha;
+                    return uint8_t(ScaleRounded255(table[straight > 255 ? 255 : straight], alpha));
                 };
                 out[x] = cRGBAPixel{level(p.b), level(p.g), level(p.r), p.a};
             }
