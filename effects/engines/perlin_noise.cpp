@@ -84,7 +84,7 @@ struct cNoiseAxis {
     float s; // the s-curve of r0
 };
 
-inline cNoiseAxis NoiseAxis(float c) {
+[[gnu::always_inline]] inline cNoiseAxis NoiseAxis(float c) {
     cNoiseAxis a;
     const float t = c + 4096.0f;
     a.b0 = int32_t(t) & 255;
@@ -101,8 +101,8 @@ inline float NoiseDot(const float* q, float x, float y, float z) {
 
 // The blend of the eight corner gradients of a cell; every operation in the classic order, so a row that sets up its
 // y and z axes once gives the same bits as a point set up whole.
-inline float NoiseCell(const int32_t* p, const float (*g3)[3], const cNoiseAxis& x, const cNoiseAxis& y,
-                       const cNoiseAxis& z) {
+[[gnu::always_inline]] inline float NoiseCell(const int32_t* p, const float (*g3)[3], const cNoiseAxis& x,
+                                              const cNoiseAxis& y, const cNoiseAxis& z) {
     const int32_t i = p[x.b0];
     const int32_t j = p[x.b1];
     const int32_t b00 = p[i + y.b0];

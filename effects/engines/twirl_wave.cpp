@@ -73,15 +73,14 @@ void cTornado::RenderRows(int32_t first, int32_t last) {
         CircleBounds(mCentreX, mCentreY, r, a, mImage->Height() - 1, first, last, mImage->Width());
     const double r2 = r * r;
     // The pixels of a row inside the circle form one run; their positions are worked out first and read in one batch.
-    std::vector<double> xs;
-    std::vector<double> ys;
+    std::vector<double> xs(size_t(std::max(b.colEnd - b.colFirst, 1)));
+    std::vector<double> ys(xs.size());
     for (int32_t y = b.rowFirst; y <= b.rowLast; ++y) {
         if (!RowInField(y, mField))
             continue;
         cRGBAPixel* out = mImage->Row(y);
         const double Y = (y - mCentreY + 0.5) * a;
-        xs.clear();
-        ys.clear();
+        int32_t count = 0;
         int32_t runStart = -1;
         for (int32_t x = b.colFirst; x < b.colEnd; ++x) {
             const double X = x - mCentreX + 0.5;
@@ -96,11 +95,12 @@ void cTornado::RenderRows(int32_t first, int32_t last) {
             const double theta = (1.0 - std::sqrt(d2) / r) * mAngle;
             const double c = std::cos(theta);
             const double s = std::sin(theta);
-            xs.push_back(c * X - s * Y + mCentreX);
-            ys.push_back((s * X + c * Y) / a + mCentreY);
+            xs[size_t(count)] = c * X - s * Y + mCentreX;
+            ys[size_t(count)] = (s * X + c * Y) / a + mCentreY;
+            ++count;
         }
-        if (runStart >= 0)
-            SampleBilinearPoints(mSource, xs.data(), ys.data(), out + runStart, int32_t(xs.size()));
+        if (count > 0)
+            SampleBilinearPoints(mSource, xs.data(), ys.data(), out + runStart, count);
     }
 }
 
@@ -123,16 +123,15 @@ void cWave::RenderRows(int32_t first, int32_t last) {
     const cCircleBounds b = CircleBounds(mCentreX, mCentreY, r, a, mImage->Height(), first, last, mImage->Width());
     const double angular = mFrequency * kTwoPi;
     // The pixels of a row inside the circle form one run, read in one batch; the others are copied.
-    std::vector<double> xs;
-    std::vector<double> ys;
+    std::vector<double> xs(size_t(std::max(b.colEnd - b.colFirst, 1)));
+    std::vector<double> ys(xs.size());
     for (int32_t y = b.rowFirst; y <= b.rowLast; ++y) {
         if (!RowInField(y, mField))
             continue;
         const cRGBAPixel* in = mSource->Row(y);
         cRGBAPixel* out = mImage->Row(y);
         const double Y = (y - mCentreY + 0.5) * a;
-        xs.clear();
-        ys.clear();
+        int32_t count = 0;
         int32_t runStart = -1;
         for (int32_t x = b.colFirst; x < b.colEnd; ++x) {
             const double X = x - mCentreX + 0.5;
@@ -144,11 +143,12 @@ void cWave::RenderRows(int32_t first, int32_t last) {
             if (runStart < 0)
                 runStart = x;
             const double o = std::cos(k * angular + mPhase) * k * mAmplitude + 1.0;
-            xs.push_back(o * X + mCentreX);
-            ys.push_back(o * Y / a + mCentreY);
+            xs[size_t(count)] = o * X + mCentreX;
+            ys[size_t(count)] = o * Y / a + mCentreY;
+            ++count;
         }
-        if (runStart >= 0)
-            SampleBilinearPoints(mSource, xs.data(), ys.data(), out + runStart, int32_t(xs.size()));
+        if (count > 0)
+            SampleBilinearPoints(mSource, xs.data(), ys.data(), out + runStart, count);
     }
 }
 
