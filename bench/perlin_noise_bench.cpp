@@ -76,11 +76,11 @@ struct cPerlinBenchTextbook {
         float rx0, rx1, ry0, ry1, rz0, rz1, sy, sz, a, b, c, d, t, u, v;
         int i, j;
         const float* q;
-#define PERLIN_BENCH_SETUP(i, b0, b1, r0, r1) \
-    t = vec[i] + kPerlinBenchN;               \
-    b0 = ((int)t) & kPerlinBenchBM;           \
-    b1 = (b0 + 1) & kPerlinBenchBM;           \
-    r0 = t - (int)t;                          \
+#define PERLIN_BENCH_SETUP(i, b0, b1, r0, r1)                                                                          \
+    t = vec[i] + kPerlinBenchN;                                                                                        \
+    b0 = ((int)t) & kPerlinBenchBM;                                                                                    \
+    b1 = (b0 + 1) & kPerlinBenchBM;                                                                                    \
+    r0 = t - (int)t;                                                                                                   \
     r1 = r0 - 1.0f;
 #define PERLIN_BENCH_S_CURVE(t) (t * t * (3.0f - 2.0f * t))
 #define PERLIN_BENCH_LERP(t, a, b) (a + t * (b - a))

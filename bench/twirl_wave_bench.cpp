@@ -48,8 +48,8 @@ void TwirlBenchMap(cv::Mat& mapX, cv::Mat& mapY, int32_t left, int32_t top, bool
                     sy = std::sin(t) * X + std::cos(t) * Y + kTwirlBenchCy;
                 } else if (wave && d / r - 1.0 < 0.0) {
                     const double k = d / r - 1.0;
-                    const double o = std::cos(k * kWaveBenchFrequency * 6.283185307179586 + phase) * k *
-                                         kWaveBenchAmplitude + 1.0;
+                    const double o =
+                        std::cos(k * kWaveBenchFrequency * 6.283185307179586 + phase) * k * kWaveBenchAmplitude + 1.0;
                     sx = o * X + kTwirlBenchCx;
                     sy = o * Y + kTwirlBenchCy;
                 }

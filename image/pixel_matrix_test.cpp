@@ -24,8 +24,8 @@ cRGBAPixel MatrixReference(cRGBAPixel p, const float* m, bool premultiplied) {
             in[c] = p.a == 0 ? 0.0 : std::min(255.0, std::floor(in[c] * 255.0 / p.a));
     double out[4];
     for (int32_t row = 0; row < 4; ++row) {
-        const double v = m[row * 5] * in[0] + m[row * 5 + 1] * in[1] + m[row * 5 + 2] * in[2] +
-                         m[row * 5 + 3] * in[3] + m[row * 5 + 4];
+        const double v = m[row * 5] * in[0] + m[row * 5 + 1] * in[1] + m[row * 5 + 2] * in[2] + m[row * 5 + 3] * in[3] +
+                         m[row * 5 + 4];
         out[row] = std::clamp(std::trunc(v), 0.0, 255.0);
     }
     const double a = out[3];

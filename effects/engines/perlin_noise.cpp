@@ -238,8 +238,8 @@ void cPerlinNoise::Modulate(int32_t y) {
     for (int32_t x = 0; x < mWidth; ++x) {
         const uint32_t k = uint32_t(std::abs(top - int32_t(spread * (noise[x] - lowest))));
         const cRGBAPixel s = in[x];
-        out[x] = cRGBAPixel{uint8_t(s.b * k / 256), uint8_t(s.g * k / 256), uint8_t(s.r * k / 256),
-                            uint8_t(s.a * k / 256)};
+        out[x] =
+            cRGBAPixel{uint8_t(s.b * k / 256), uint8_t(s.g * k / 256), uint8_t(s.r * k / 256), uint8_t(s.a * k / 256)};
     }
 }
 

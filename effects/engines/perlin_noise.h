@@ -19,18 +19,18 @@ public:
     static constexpr int32_t kModeModulate = 2;
 
     struct cSettings {
-        double scaleX = 1.0; // noise units across the image width
-        double scaleY = 1.0; // and height
+        double scaleX = 1.0;  // noise units across the image width
+        double scaleY = 1.0;  // and height
         double offsetX = 0.0; // origin of the sampled plane
         double offsetY = 0.0;
         double offsetZ = 0.0;
         int32_t octaves = 2;
         int32_t seed = 123456;
         int32_t mode = kModeColour; // other values: no colouring, only the composition
-        cRGBAPixel colour{}; // mode 0
-        cGradient gradient; // mode 1
+        cRGBAPixel colour{};        // mode 0
+        cGradient gradient;         // mode 1
         int32_t paintMode = 0;
-        uint8_t alpha = 0; // 1: the noise sets the alpha of the generated pixels
+        uint8_t alpha = 0;  // 1: the noise sets the alpha of the generated pixels
         uint8_t invert = 0; // 1: the noise intensity is inverted
     };
 

@@ -252,7 +252,8 @@ TEST(PerlinNoiseEngine, GradientModeComposes) {
     engine.Render();
     const auto& noise = engine.NoiseBuffer();
     for (int32_t i = 0; i < 600; ++i) {
-        const int32_t n = int32_t(255.0f / (engine.Maximum() - engine.Minimum()) * (noise[size_t(i)] - engine.Minimum()));
+        const int32_t n =
+            int32_t(255.0f / (engine.Maximum() - engine.Minimum()) * (noise[size_t(i)] - engine.Minimum()));
         const cRGBAPixel e = ArgbPixel(colours[n]);
         ASSERT_EQ(destination.Pixels()[i], (cRGBAPixel{e.b, e.g, e.r, 255})) << i;
     }

@@ -68,8 +68,8 @@ void cRenderPosition::ProcessRange(int32_t first, int32_t last) {
                     const uint32_t v = t + ScaleRounded255(u, keep);
                     return uint8_t(v > 255u ? 255u : v);
                 };
-                out[x] = cRGBAPixel{over(top.b, under.b), over(top.g, under.g), over(top.r, under.r),
-                                    over(top.a, under.a)};
+                out[x] =
+                    cRGBAPixel{over(top.b, under.b), over(top.g, under.g), over(top.r, under.r), over(top.a, under.a)};
             } else {
                 out[x] = under;
             }
@@ -102,9 +102,9 @@ void RenderPosition(const cRGBABlock* source, cRGBABlock* destination, const cPo
         return;
     if (!tile)
         destination->Clear();
-    nImage8::cPerspectiveWrappingPixelSource mapper(pixels.get(), destination, a[0], a[1], a[2], a[3], b[0], b[1],
-                                                    b[2], b[3], quality != kTransformNearest ? 1 : 0, field,
-                                                    kBlendCopy, 256, tile, tile);
+    nImage8::cPerspectiveWrappingPixelSource mapper(pixels.get(), destination, a[0], a[1], a[2], a[3], b[0], b[1], b[2],
+                                                    b[3], quality != kTransformNearest ? 1 : 0, field, kBlendCopy, 256,
+                                                    tile, tile);
 }
 
 void RenderPositionSelection(const cMask8Block* sourceMask, cMask8Block* transformedMask, const cRGBABlock* sourceImage,

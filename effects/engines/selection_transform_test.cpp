@@ -175,9 +175,8 @@ TEST(SelectionTransformEngine, AutomaticQuality) {
         double scale, rotation;
         int32_t quality;
     } cases[] = {
-        {100.0, 0.0, 0},       {100.0, 90.0, 0},      {100.000001, 180.0, 0}, {100.0, -270.0, 0},
-        {100.0, 89.999999, 0}, {100.0, 45.0, 2},      {99.0, 0.0, 1},         {50.0, 30.0, 1},
-        {100.1, 0.0, 2},       {300.0, 90.0, 2},
+        {100.0, 0.0, 0},  {100.0, 90.0, 0}, {100.000001, 180.0, 0}, {100.0, -270.0, 0}, {100.0, 89.999999, 0},
+        {100.0, 45.0, 2}, {99.0, 0.0, 1},   {50.0, 30.0, 1},        {100.1, 0.0, 2},    {300.0, 90.0, 2},
     };
     for (const auto& c : cases)
         EXPECT_EQ(nRender8::AutomaticTransformQuality(c.scale, c.rotation), c.quality) << c.scale << ", " << c.rotation;

@@ -21,9 +21,9 @@ public:
     // Makes the font (null when no font could be made: then nothing is drawn), converts the text to codes, sets the
     // font's transform for the size and pixel aspect and measures the text; the box is the text's size grown by
     // 0.2 x size both ways.
-    cSimpleText(cRGBABlock* target, const cWString& text, const nWindowingSystem::cVectorialFontInfo& font,
-                double size, double anchorX, double anchorY, cRGBAPixel textColour, cRGBAPixel backgroundColour,
-                double pixelAspect, bool fixedDigits);
+    cSimpleText(cRGBABlock* target, const cWString& text, const nWindowingSystem::cVectorialFontInfo& font, double size,
+                double anchorX, double anchorY, cRGBAPixel textColour, cRGBAPixel backgroundColour, double pixelAspect,
+                bool fixedDigits);
     virtual ~cSimpleText();
     cSimpleText(const cSimpleText&) = delete;
     cSimpleText& operator=(const cSimpleText&) = delete;

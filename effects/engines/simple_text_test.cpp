@@ -133,17 +133,17 @@ TEST(SimpleTextEngine, BoxMatchesReference) {
         run.x = 100.0;
         run.y = 90.0;
         TextDraw(image, u"Box", run);
-        const nRender8::cSimpleText engine(&image, cWString(u"Box"), kTextFont, 40.0, 100.0, 90.0, run.text, bg,
-                                           1.0, false);
+        const nRender8::cSimpleText engine(&image, cWString(u"Box"), kTextFont, 40.0, 100.0, 90.0, run.text, bg, 1.0,
+                                           false);
         const double left = 100.0 - engine.Width() / 2, right = 100.0 + engine.Width() / 2;
         const double top = 90.0 - engine.Height();
         for (int32_t y = 0; y < 120; ++y)
             for (int32_t x = 0; x < 200; ++x) {
-                const bool inside = x >= std::ceil(left) && x + 1 <= std::floor(right) && y >= std::ceil(top) &&
-                                    y + 1 <= 90;
+                const bool inside =
+                    x >= std::ceil(left) && x + 1 <= std::floor(right) && y >= std::ceil(top) && y + 1 <= 90;
                 // The row just under the box may take the scan converter's sub-row on the edge itself.
-                const bool outside = x + 1 <= std::floor(left) || x >= std::ceil(right) || y + 1 <= std::floor(top) ||
-                                     y >= 91;
+                const bool outside =
+                    x + 1 <= std::floor(left) || x >= std::ceil(right) || y + 1 <= std::floor(top) || y >= 91;
                 const cRGBAPixel p = before.At(x, y);
                 cRGBAPixel expected = p;
                 if (inside) {
@@ -166,10 +166,10 @@ TEST(SimpleTextEngine, GlyphsSitOnTheBaseline) {
     cTextRun run;
     run.background = cRGBAPixel{};
     TextDraw(image, u"00", run);
-    const nRender8::cSimpleText engine(&image, cWString(u"00"), kTextFont, 40.0, 100.0, 80.0, run.text,
-                                       run.background, 1.0, false);
-    nRender8::cSimpleText placed(&image, cWString(u"00"), kTextFont, 40.0, 100.0, 80.0, run.text, run.background,
-                                 1.0, false);
+    const nRender8::cSimpleText engine(&image, cWString(u"00"), kTextFont, 40.0, 100.0, 80.0, run.text, run.background,
+                                       1.0, false);
+    nRender8::cSimpleText placed(&image, cWString(u"00"), kTextFont, 40.0, 100.0, 80.0, run.text, run.background, 1.0,
+                                 false);
     placed.PlaceOrigin();
     int32_t lowest = -1, leftmost = 1000, rightmost = -1;
     for (int32_t y = 0; y < 120; ++y)

@@ -115,8 +115,8 @@ void cToonShading::ProcessRange(int32_t first, int32_t last) {
                 continue;
             }
             const uint32_t w = uint32_t(shade * 256.0f);
-            const cRGBAPixel tint{uint8_t(colour.b * w / 256), uint8_t(colour.g * w / 256),
-                                  uint8_t(colour.r * w / 256), uint8_t(colour.a * w / 256)};
+            const cRGBAPixel tint{uint8_t(colour.b * w / 256), uint8_t(colour.g * w / 256), uint8_t(colour.r * w / 256),
+                                  uint8_t(colour.a * w / 256)};
             const uint32_t keep = 255u - tint.a;
             auto over = [keep](uint8_t top, uint8_t under) {
                 return uint8_t(std::min<uint32_t>(255u, top + ScaleRounded255(under, keep)));
@@ -137,8 +137,8 @@ void RenderToonShading(const cRGBABlock* source, cRGBABlock* destination, double
         !source->HasPixels() || !destination->HasPixels() || source->Width() != destination->Width() ||
         source->Height() != destination->Height() || std::isnan(distance))
         return;
-    cToonShading engine(source, destination, pixelAspect, lightAngle, *colour, distance, profile, gain, spread,
-                        quality, edge, alphaOnly, field);
+    cToonShading engine(source, destination, pixelAspect, lightAngle, *colour, distance, profile, gain, spread, quality,
+                        edge, alphaOnly, field);
     engine.Prepare();
 }
 

@@ -90,7 +90,8 @@ void ToonReference(const cRGBABlock& source, cRGBABlock& expected, const cToonCa
                 const double straight = ra >= 255.0 ? tinted(col, under) : std::floor(tinted(col, under) * 255.0 / ra);
                 return uint8_t(std::floor(std::min(255.0, straight) * s.a / 255.0 + 0.5));
             };
-            expected.At(x, y) = cRGBAPixel{finish(c.colour.b, s.b), finish(c.colour.g, s.g), finish(c.colour.r, s.r), s.a};
+            expected.At(x, y) =
+                cRGBAPixel{finish(c.colour.b, s.b), finish(c.colour.g, s.g), finish(c.colour.r, s.r), s.a};
         }
 }
 

@@ -29,8 +29,8 @@ struct cCircleBounds {
     int32_t colEnd;
 };
 
-cCircleBounds CircleBounds(double cx, double cy, double r, double aspect, int32_t rowLimit, int32_t first,
-                           int32_t last, int32_t width) {
+cCircleBounds CircleBounds(double cx, double cy, double r, double aspect, int32_t rowLimit, int32_t first, int32_t last,
+                           int32_t width) {
     cCircleBounds b;
     const double top = std::floor(cy - r / aspect);
     const double bottom = std::ceil(cy + r / aspect);
@@ -69,8 +69,7 @@ void cTornado::ProcessRange(int32_t first, int32_t last) {
 void cTornado::RenderRows(int32_t first, int32_t last) {
     const double r = mRadius;
     const double a = mPixelAspect;
-    const cCircleBounds b =
-        CircleBounds(mCentreX, mCentreY, r, a, mImage->Height() - 1, first, last, mImage->Width());
+    const cCircleBounds b = CircleBounds(mCentreX, mCentreY, r, a, mImage->Height() - 1, first, last, mImage->Width());
     const double r2 = r * r;
     // The pixels of a row inside the circle form one run; their positions are worked out first and read in one batch.
     std::vector<double> xs(size_t(std::max(b.colEnd - b.colFirst, 1)));
@@ -173,8 +172,8 @@ void RenderWave(const cRGBABlock* source, cRGBABlock* destination, double radius
     const cRGBABlock* readable = ReadableSource(source, destination, copy);
     if (readable == nullptr)
         return;
-    cWave engine(readable, destination, radius, centreX, centreY, phaseDegrees * kDegreeToRadian, frequency,
-                 amplitude, field, pixelAspect);
+    cWave engine(readable, destination, radius, centreX, centreY, phaseDegrees * kDegreeToRadian, frequency, amplitude,
+                 field, pixelAspect);
     engine.Run();
 }
 

@@ -165,9 +165,8 @@ TEST(TwirlEngine, MatchesReference) {
         cRGBABlock source(64, 48);
         nEngineTest::FillRandom(source, seed++);
         cRGBABlock expected(64, 48);
-        TwirlReference(source, expected, [&](int32_t x, int32_t y, double& sx, double& sy) {
-            return TwirlWhere(c, x, y, sx, sy);
-        });
+        TwirlReference(source, expected,
+                       [&](int32_t x, int32_t y, double& sx, double& sy) { return TwirlWhere(c, x, y, sx, sy); });
         cRGBABlock destination(64, 48);
         TwirlFillMarker(destination);
         nRender8::RenderTwirl(&source, &destination, c.radius, c.cx, c.cy, c.angle, 0, c.aspect);
@@ -257,8 +256,7 @@ TEST(WaveEngine, MatchesReference) {
 TEST(TwirlEngine, SameBytesWithOneWorkerAndAll) {
     cRGBABlock source(301, 203);
     nEngineTest::FillRandom(source, 77);
-    cRGBABlock results[4] = {cRGBABlock(301, 203), cRGBABlock(301, 203), cRGBABlock(301, 203),
-                             cRGBABlock(301, 203)};
+    cRGBABlock results[4] = {cRGBABlock(301, 203), cRGBABlock(301, 203), cRGBABlock(301, 203), cRGBABlock(301, 203)};
     for (int32_t run = 0; run < 2; ++run) {
         nEngineTest::cWorkers workers(run == 0 ? 1 : 0);
         nRender8::RenderTwirl(&source, &results[run], 120.0, 150.0, 100.0, 270.0, 0, 1.1);
