@@ -23,6 +23,7 @@
 #include "effects/stack_panel/variation_editors.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/modal_loop.h"
+#include "gui/string_gadget.h"
 #include "gui/scroller.h"
 #include "gui/string_gadget.h"
 
