@@ -4,6 +4,12 @@
 
 #include "effects/bins/bin.h"
 #include "effects/filters/blender_filter.h"
+#include "effects/filters/center_blur_filter.h"
+#include "effects/filters/color_eraser_filter.h"
+#include "effects/filters/color_keyer_filter.h"
+#include "effects/filters/color_replacer_filter.h"
+#include "effects/filters/convolution_filter.h"
+#include "effects/filters/median_blur_filter.h"
 
 // The filter classes built into the program, in the order of the program's table. Each class's registration
 // function makes its two entries (filter and bin) under its registered name.
@@ -12,5 +18,11 @@ void RegisterBuiltinFilters() {
     std::call_once(once, [] {
         RegisterBinableClasses();
         nFilterStack::cFSFBlender::Register();
+        nFilterStack::cFSFCenterBlur::Register();
+        nFilterStack::cFSFCrazyBlur::Register();
+        nFilterStack::cFSFChromaEraser::Register();
+        nFilterStack::cFSFColorKeyer::Register();
+        nFilterStack::cFSFColorReplacer::Register();
+        nFilterStack::cFSFConvolution::Register();
     });
 }

@@ -38,6 +38,8 @@ bool cParameterConvolveMatrix::Load(cConfigFile& file, const cWString& section, 
 
 bool cParameterConvolveMatrix::Save(cConfigFile& file, const cWString& section, const cWString& prefix) {
     const int32_t size = mValue.Size();
+    // The size goes with the rows: a kernel read back into a filter whose default has another size keeps its own.
+    file.SetInt(section, ParameterKey(prefix, u"_size"), size);
     for (int32_t row = 0; row < size; ++row) {
         cWString text;
         for (int32_t column = 0; column < size; ++column) {

@@ -113,11 +113,11 @@ TEST(ParameterConvolveMatrixTest, SavesOneRowPerKeyEachNumberFollowedByABlank) {
     EXPECT_EQ(Narrow(file.GetValue(kConvolveSection, cWString(u"M_value_1"))), "-1 8.5 -1 ");
     EXPECT_EQ(Narrow(file.GetValue(kConvolveSection, cWString(u"M_value_2"))), "0.125 1e-07 1.23457e+06 ");
     EXPECT_FALSE(file.HasKey(kConvolveSection, cWString(u"M_value_3")));
-    EXPECT_FALSE(file.HasKey(kConvolveSection, cWString(u"M_size")));
+    EXPECT_EQ(Narrow(file.GetValue(kConvolveSection, cWString(u"M_size"))), "3");
     EXPECT_EQ(Narrow(file.GetValue(kConvolveSection, cWString(u"M_MyName"))), "kernel");
 
-    // Round trip into a kernel of the filter's size; "%g" keeps six significant digits.
-    cParameterConvolveMatrix* loaded = MakeKernel(filter, 3);
+    // Round trip into a kernel of another size: the stored size wins; "%g" keeps six significant digits.
+    cParameterConvolveMatrix* loaded = MakeKernel(filter, 13);
     cCallbackCounter counter;
     counter.Attach(*loaded);
     EXPECT_TRUE(loaded->Load(file, kConvolveSection, cWString(u"M")));
