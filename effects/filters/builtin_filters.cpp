@@ -5,6 +5,7 @@
 #include "effects/bins/bin.h"
 #include "effects/filters/blender_filter.h"
 #include "effects/filters/center_blur_filter.h"
+#include "effects/filters/chroma_blur_filter.h"
 #include "effects/filters/color_eraser_filter.h"
 #include "effects/filters/color_keyer_filter.h"
 #include "effects/filters/color_replacer_filter.h"
@@ -19,6 +20,7 @@ void RegisterBuiltinFilters() {
         RegisterBinableClasses();
         nFilterStack::cFSFBlender::Register();
         nFilterStack::cFSFCenterBlur::Register();
+        nFilterStack::cFSFChromaBlur::Register();
         nFilterStack::cFSFCrazyBlur::Register();
         nFilterStack::cFSFChromaEraser::Register();
         nFilterStack::cFSFColorKeyer::Register();
