@@ -16,6 +16,8 @@
 #include "effects/engines/convolution.h"
 #include "effects/engines/engine.h"
 #include "effects/engines/median_blur.h"
+#include "effects/filters/center_blur_filter.h"
+#include "effects/filters/chroma_blur_filter.h"
 #include "effects/filters/color_eraser_filter.h"
 #include "effects/filters/color_keyer_filter.h"
 #include "effects/filters/color_replacer_filter.h"
@@ -33,6 +35,8 @@
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
 #include "image/pixel_conversion.h"
+#include "effects/stack_panel/filter_catalogue.h"
+#include "gui/menu.h"
 #include "image/rgba_block.h"
 
 namespace {
@@ -553,6 +557,40 @@ TEST(EngineFilters, AStoredStackReadsBackTheSameSettings) {
             EXPECT_TRUE(SamePixels(RenderOnce(*read, source, 0, frame), RenderOnce(*filter, source, 0, frame)));
         }
     }
+}
+
+// The add-filter catalogue offers each of these filters as usable: its menu item is enabled in its submenu, and
+// choosing it adds a filter of the class to the stack.
+TEST(EngineFilters, TheAddFilterMenuOffersEachOfThem) {
+    RegisterBuiltinFilters();
+    const cGUID classes[] = {cFSFCrazyBlur::StaticClassAUID(),     cFSFChromaEraser::StaticClassAUID(),
+                             cFSFColorKeyer::StaticClassAUID(),    cFSFColorReplacer::StaticClassAUID(),
+                             cFSFConvolution::StaticClassAUID(),   cFSFCenterBlur::StaticClassAUID(),
+                             cFSFChromaBlur::StaticClassAUID()};
+    cFilterStack stack(cWString(u"menu"));
+    std::unique_ptr<cAIMenu> menu(BuildAddFilterMenu(stack));
+    ASSERT_NE(menu, nullptr);
+    const cAIMenuItem* top = menu->BuildTree();
+    for (const cGUID& classId : classes) {
+        SCOPED_TRACE(testing::Message() << classId.ToString().Length());
+        int32_t id = -1;
+        for (const cCatalogueEntry& entry : FilterCatalogue())
+            if (entry.kind == kCatalogueFilter && entry.classAUID == classId)
+                id = entry.id;
+        ASSERT_GT(id, 0);
+        int32_t found = 0;
+        for (int32_t g = 0; top[g].label != nullptr; ++g)
+            for (const cAIMenuItem* row = top[g].children; row != nullptr && row->label != nullptr; ++row)
+                if (row->id == id) {
+                    ++found;
+                    EXPECT_EQ(row->flags & kMenuItemDisabled, 0u) << id;
+                }
+        EXPECT_EQ(found, 1) << id;
+        cFilter* added = AddFilterById(stack, id);
+        ASSERT_NE(added, nullptr);
+        EXPECT_EQ(added->ClassAUID(), classId);
+    }
+    EXPECT_EQ(stack.FilterCount(), 7);
 }
 
 } // namespace

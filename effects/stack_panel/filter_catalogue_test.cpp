@@ -17,7 +17,7 @@ namespace {
 
 using namespace nFilterStack;
 
-// Blender's menu id, the only filter class built into the program so far; Cubic Blur's (not built).
+// Blender's menu id (a class built into the program); Cubic Blur's (not built).
 constexpr int32_t kBlenderId = 68;
 constexpr int32_t kCubicBlurId = 1;
 
@@ -108,7 +108,11 @@ TEST_F(FilterCatalogueTest, GroupsTheNinetyFiltersInNineSubmenus) {
         if (stylize[i].id == kMenuSeparatorId)
             continue;
         const bool disabled = (stylize[i].flags & kMenuItemDisabled) != 0;
-        EXPECT_EQ(disabled, stylize[i].id != kBlenderId) << stylize[i].id;
+        const bool registered = !RegisteredFilterName(FindCatalogueEntry(stylize[i].id)->classAUID).IsEmpty();
+        EXPECT_EQ(disabled, !registered) << stylize[i].id;
+        if (stylize[i].id == kBlenderId) {
+            EXPECT_FALSE(disabled);
+        }
     }
     EXPECT_EQ(FindCatalogueEntry(kBlenderId)->classAUID, cFSFBlender::StaticClassAUID());
 }
