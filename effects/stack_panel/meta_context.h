@@ -105,6 +105,8 @@ public:
     cMetaObject* Object(int32_t index) const { return mObjects[size_t(index)].get(); }
 
     cFilter* Filter() const { return mFilter; }
+    // The filter was deleted: the context no longer refers to it.
+    void ForgetFilter() { mFilter = nullptr; }
     int32_t CursorShape() const { return mCursorShape; }
     void SetCursorShape(int32_t shape) { mCursorShape = shape; }
 

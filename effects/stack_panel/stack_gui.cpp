@@ -43,6 +43,8 @@ const cStackPanelView* gView = nullptr;
 
 // Tells the window that the stack's filters are about to be deleted or replaced.
 void NotifyStackReplacing() {
+    // The canvas manipulators refer to the filters.
+    PreviewTool().DropContexts();
     if (gView != nullptr && gView->stackReplacing != nullptr)
         gView->stackReplacing();
 }
@@ -134,6 +136,8 @@ cStackGUI::cStackGUI() : mStack(new cFilterStack(GetLocalizedText(kTextStackName
 }
 
 cStackGUI::~cStackGUI() {
+    if (mPreviewOn != 0)
+        SetPreview(false);
     if (mShown != 0)
         nKeyAnim::SetActiveAnimPanel(nullptr);
     delete mStack;

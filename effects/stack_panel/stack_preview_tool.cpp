@@ -181,7 +181,28 @@ void cStackPreviewTool::SplitEvent(cPenEvent& event, cHudContext& overlay, int32
     *forward = mSplitState != kSplitDragging && mHover == 0;
 }
 
+void cStackPreviewTool::DropStaleContexts() {
+    cStackGUI* model = cStackGUI::Current();
+    cFilterStack* stack = model != nullptr ? model->Stack() : nullptr;
+    const auto inStack = [stack](const cMetaContext* context) {
+        if (context == nullptr || context->Filter() == nullptr)
+            return true;
+        for (int32_t i = 0; stack != nullptr && i < stack->FilterCount(); ++i)
+            if (stack->FilterAt(i) == context->Filter())
+                return true;
+        return false;
+    };
+    if (inStack(mContext) && inStack(mSetAside))
+        return;
+    // Only the filters that left are forgotten: the others are still told that their context goes.
+    for (cMetaContext* context : {mContext, mSetAside})
+        if (!inStack(context))
+            context->ForgetFilter();
+    DeleteContexts();
+}
+
 void cStackPreviewTool::PointerEvent(cPenEvent& event, cHudContext& overlay, int32_t width, int32_t height) {
+    DropStaleContexts();
     bool forward = true;
     if (IsLineMode(gSplit.mode)) {
         SplitEvent(event, overlay, width, height, &forward);
@@ -194,6 +215,7 @@ void cStackPreviewTool::PointerEvent(cPenEvent& event, cHudContext& overlay, int
 }
 
 void cStackPreviewTool::Idle() {
+    DropStaleContexts();
     if (mContext != nullptr)
         mContext->Idle();
 }
@@ -211,6 +233,7 @@ void cStackPreviewTool::RefreshArea(int32_t x, int32_t y, int32_t width, int32_t
 }
 
 void cStackPreviewTool::DrawFeedback(cHudContext& overlay, int32_t width, int32_t height) {
+    DropStaleContexts();
     const int32_t mode = gSplit.mode;
     if (IsLineMode(mode)) {
         const cHudStyle style(mHover != 0 ? kSplitLineHoverColor : kSplitLineColor);

@@ -109,6 +109,8 @@ public:
     // Takes the pushed context away (deleting it) when it is the current one; false otherwise.
     bool PopContext(cMetaContext* context);
     bool HasPushedContext() const { return mSetAside != nullptr || mPushedOnly != 0; }
+    // Every context goes (a pushed one cancelled): their filters are about to be deleted.
+    void DropContexts() { DeleteContexts(); }
 
     int32_t SplitState() const { return mSplitState; }
     bool IsSplitHovered() const { return mHover != 0; }
@@ -119,6 +121,8 @@ public:
 private:
     void SplitEvent(cPenEvent& event, cHudContext& overlay, int32_t width, int32_t height, bool* forward);
     void DeleteContexts();
+    // Contexts whose filter left the stack are dropped.
+    void DropStaleContexts();
 
     cMetaContext* mContext = nullptr;  // current
     cMetaContext* mSetAside = nullptr; // the filter context while a pushed one is current
