@@ -19,25 +19,31 @@ namespace nFilterStack {
 
 namespace {
 
-cPreviewSplit gSplit;
 cPreviewToolTarget gTarget;
 
+// The panel's split mode (none without a panel).
+int32_t SplitMode() {
+    const cStackGUI* model = cStackGUI::Current();
+    return model != nullptr ? model->SplitMode() : cStackGUI::kSplitNone;
+}
+
 bool IsLineMode(int32_t mode) {
-    return mode >= kSplitLeftSource && mode <= kSplitUpperSource;
+    return mode >= cStackGUI::kSplitOriginalLeft && mode <= cStackGUI::kSplitOriginalAbove;
 }
 
 bool IsVerticalLine(int32_t mode) {
-    return mode == kSplitLeftSource || mode == kSplitRightSource;
+    return mode == cStackGUI::kSplitOriginalLeft || mode == cStackGUI::kSplitOriginalRight;
 }
 
 // The split line's two ends in image coordinates.
 void SplitLineEnds(int32_t mode, int32_t width, int32_t height, cPoint2D* a, cPoint2D* b) {
+    const cStackGUI* model = cStackGUI::Current();
     if (IsVerticalLine(mode)) {
-        const double x = gSplit.x * width;
+        const double x = (model != nullptr ? model->SplitX() : 0.5) * width;
         *a = cPoint2D{x, 0.0};
         *b = cPoint2D{x, double(height)};
     } else {
-        const double y = gSplit.y * height;
+        const double y = (model != nullptr ? model->SplitY() : 0.5) * height;
         *a = cPoint2D{0.0, y};
         *b = cPoint2D{double(width), y};
     }
@@ -85,10 +91,6 @@ private:
 
 // ---- Split line -----------------------------------------------------------------------------------------------------
 
-cPreviewSplit& PreviewSplit() {
-    return gSplit;
-}
-
 int32_t SplitBoundary(double fraction, int32_t size) {
     if (!(fraction > 0.0))
         return 0;
@@ -97,27 +99,27 @@ int32_t SplitBoundary(double fraction, int32_t size) {
     return std::clamp(int32_t(std::trunc(fraction * size)), 0, size);
 }
 
-void ApplyPreviewSplit(const cPreviewSplit& split, const cRGBABlock& unfiltered, cRGBABlock& shown) {
-    if (!IsLineMode(split.mode) || !unfiltered.HasPixels() || !shown.HasPixels() ||
+void ApplyPreviewSplit(int32_t mode, double x, double y, const cRGBABlock& unfiltered, cRGBABlock& shown) {
+    if (!IsLineMode(mode) || !unfiltered.HasPixels() || !shown.HasPixels() ||
         unfiltered.Width() != shown.Width() || unfiltered.Height() != shown.Height())
         return;
     const int32_t width = shown.Width();
     const int32_t height = shown.Height();
-    if (IsVerticalLine(split.mode)) {
-        const int32_t boundary = SplitBoundary(split.x, width);
-        const int32_t from = split.mode == kSplitLeftSource ? 0 : boundary;
-        const int32_t to = split.mode == kSplitLeftSource ? boundary : width;
+    if (IsVerticalLine(mode)) {
+        const int32_t boundary = SplitBoundary(x, width);
+        const int32_t from = mode == cStackGUI::kSplitOriginalLeft ? 0 : boundary;
+        const int32_t to = mode == cStackGUI::kSplitOriginalLeft ? boundary : width;
         if (to <= from)
             return;
-        for (int32_t y = 0; y < height; ++y)
-            std::memcpy(shown.Row(y) + from, unfiltered.Row(y) + from, size_t(to - from) * sizeof(cRGBAPixel));
+        for (int32_t row = 0; row < height; ++row)
+            std::memcpy(shown.Row(row) + from, unfiltered.Row(row) + from, size_t(to - from) * sizeof(cRGBAPixel));
         return;
     }
-    const int32_t boundary = SplitBoundary(split.y, height);
-    const int32_t from = split.mode == kSplitLowerSource ? boundary : 0;
-    const int32_t to = split.mode == kSplitLowerSource ? height : boundary;
-    for (int32_t y = from; y < to; ++y)
-        std::memcpy(shown.Row(y), unfiltered.Row(y), size_t(width) * sizeof(cRGBAPixel));
+    const int32_t boundary = SplitBoundary(y, height);
+    const int32_t from = mode == cStackGUI::kSplitOriginalBelow ? boundary : 0;
+    const int32_t to = mode == cStackGUI::kSplitOriginalBelow ? height : boundary;
+    for (int32_t row = from; row < to; ++row)
+        std::memcpy(shown.Row(row), unfiltered.Row(row), size_t(width) * sizeof(cRGBAPixel));
 }
 
 // ---- The tool -------------------------------------------------------------------------------------------------------
@@ -133,7 +135,8 @@ cStackPreviewTool& PreviewTool() {
 
 void cStackPreviewTool::SplitEvent(cPenEvent& event, cHudContext& overlay, int32_t width, int32_t height,
                                    bool* forward) {
-    const int32_t mode = gSplit.mode;
+    cStackGUI* model = cStackGUI::Current();
+    const int32_t mode = SplitMode();
     const bool held = (event.buttons & kMetaFirstButton) != 0;
     const uint8_t hoverBefore = mHover;
     switch (mSplitState) {
@@ -158,10 +161,11 @@ void cStackPreviewTool::SplitEvent(cPenEvent& event, cHudContext& overlay, int32
         break;
     case kSplitDragging:
         if (held) {
-            if (IsVerticalLine(mode) && width > 0)
-                gSplit.x = std::clamp(gSplit.x + (event.x - mLastX) / width, 0.0, 1.0);
-            else if (!IsVerticalLine(mode) && height > 0)
-                gSplit.y = std::clamp(gSplit.y + (event.y - mLastY) / height, 0.0, 1.0);
+            // The panel clamps the position to 0..1.
+            if (model != nullptr && IsVerticalLine(mode) && width > 0)
+                model->SetSplitX(model->SplitX() + (event.x - mLastX) / width);
+            else if (model != nullptr && !IsVerticalLine(mode) && height > 0)
+                model->SetSplitY(model->SplitY() + (event.y - mLastY) / height);
             RefreshStackPreview();
         } else {
             mSplitState = kSplitIdle;
@@ -204,7 +208,7 @@ void cStackPreviewTool::DropStaleContexts() {
 void cStackPreviewTool::PointerEvent(cPenEvent& event, cHudContext& overlay, int32_t width, int32_t height) {
     DropStaleContexts();
     bool forward = true;
-    if (IsLineMode(gSplit.mode)) {
+    if (IsLineMode(SplitMode())) {
         SplitEvent(event, overlay, width, height, &forward);
     } else {
         mSplitState = kSplitIdle;
@@ -234,17 +238,17 @@ void cStackPreviewTool::RefreshArea(int32_t x, int32_t y, int32_t width, int32_t
 
 void cStackPreviewTool::DrawFeedback(cHudContext& overlay, int32_t width, int32_t height) {
     DropStaleContexts();
-    const int32_t mode = gSplit.mode;
+    const int32_t mode = SplitMode();
     if (IsLineMode(mode)) {
         const cHudStyle style(mHover != 0 ? kSplitLineHoverColor : kSplitLineColor);
         cPoint2D a;
         cPoint2D b;
         SplitLineEnds(mode, width, height, &a, &b);
         // Handle kinds: 6 and 7 on a vertical line (modes 1, 2), 4 and 5 on a horizontal one (modes 3, 4).
-        const int32_t kind = mode == kSplitLeftSource    ? 6
-                             : mode == kSplitRightSource ? 7
-                             : mode == kSplitLowerSource ? 4
-                                                         : 5;
+        const int32_t kind = mode == cStackGUI::kSplitOriginalLeft    ? 6
+                             : mode == cStackGUI::kSplitOriginalRight ? 7
+                             : mode == cStackGUI::kSplitOriginalBelow ? 4
+                                                                      : 5;
         overlay.DrawPointHandle(a, kind, style, mHover);
         overlay.DrawPointHandle(b, kind, style, mHover);
         constexpr double kFar = 100000.0;
@@ -253,7 +257,8 @@ void cStackPreviewTool::DrawFeedback(cHudContext& overlay, int32_t width, int32_
         else
             overlay.DrawLine(cPoint2D{-kFar, a.y}, cPoint2D{kFar, a.y}, style);
     }
-    if (mContext != nullptr)
+    const cStackGUI* model = cStackGUI::Current();
+    if (mContext != nullptr && (model == nullptr || !model->AreManipulatorsHidden()))
         mContext->Draw(overlay);
 }
 
@@ -464,7 +469,8 @@ void RenderPreview(int32_t x, int32_t y, int32_t width, int32_t height) {
     cStackGUI* model = cStackGUI::Current();
     cRGBABlock* image = GetCurrentImage();
     cFilterStack* stack = model != nullptr ? model->Stack() : nullptr;
-    if (gSplit.mode == kSplitBypass) {
+    const int32_t mode = model != nullptr ? model->SplitMode() : cStackGUI::kSplitNone;
+    if (mode == cStackGUI::kSplitBypass) {
         clip->UpdateRegion(0, 0, clip->mWidth, clip->mHeight, 0);
         return;
     }
@@ -486,7 +492,7 @@ void RenderPreview(int32_t x, int32_t y, int32_t width, int32_t height) {
     stack->BeginBusy();
     stack->RenderImage(source.get(), image, context);
     stack->EndBusy();
-    ApplyPreviewSplit(gSplit, *source, *image);
+    ApplyPreviewSplit(mode, model->SplitX(), model->SplitY(), *source, *image);
     clip->UpdateRegion(0, 0, clip->mWidth, clip->mHeight, 0);
     cRGBABlock::CopyIfSameSize(source.get(), image);
 }

@@ -28,27 +28,15 @@ namespace nFilterStack {
 
 // ---- Split line -----------------------------------------------------------------------------------------------------
 
-// Split modes: which part of the preview shows the unfiltered image.
-inline constexpr int32_t kSplitOff = 0;         // the whole image shows the result
-inline constexpr int32_t kSplitLeftSource = 1;  // columns left of trunc(x * width)
-inline constexpr int32_t kSplitRightSource = 2; // columns from trunc(x * width) on
-inline constexpr int32_t kSplitLowerSource = 3; // rows from trunc(y * height) on
-inline constexpr int32_t kSplitUpperSource = 4; // rows before trunc(y * height)
-inline constexpr int32_t kSplitBypass = 5;      // the unfiltered image; nothing is rendered
-
-// The program-wide split settings (the panel shows and stores them). x and y lie in 0..1.
-struct cPreviewSplit {
-    int32_t mode = kSplitOff;
-    double x = 0.5;
-    double y = 0.5;
-};
-cPreviewSplit& PreviewSplit();
+// The split modes and positions are the panel's (cStackGUI::SplitMode, SplitX, SplitY): mode 1 shows the unfiltered
+// image in the columns left of trunc(x * width), 2 in the columns from there on, 3 in the rows from trunc(y * height)
+// on, 4 in the rows before it; 0 shows the whole result and 5 (bypass) the unfiltered image only.
 
 // The first column (modes 1, 2) or row (modes 3, 4) of the split: trunc(fraction x size), within 0..size.
 int32_t SplitBoundary(double fraction, int32_t size);
 // Copies the unfiltered pixels over the part of the shown image that the mode names (modes 1 to 4; other modes copy
 // nothing). Both images have the same size; nothing is done otherwise.
-void ApplyPreviewSplit(const cPreviewSplit& split, const cRGBABlock& unfiltered, cRGBABlock& shown);
+void ApplyPreviewSplit(int32_t mode, double x, double y, const cRGBABlock& unfiltered, cRGBABlock& shown);
 
 // Split-line interaction states.
 inline constexpr int32_t kSplitIdle = 0;
@@ -83,7 +71,7 @@ public:
     void HideFeedback();
     // Hook 4: the rectangle is rendered again.
     void RefreshArea(int32_t x, int32_t y, int32_t width, int32_t height);
-    // Hook 5: the split line, then the context's marks.
+    // Hook 5: the split line, then the context's marks unless the panel hides the manipulators.
     void DrawFeedback(cHudContext& overlay, int32_t width, int32_t height);
     // Hook 6: the tool leaves: the preview goes off.
     void LeaveTool();

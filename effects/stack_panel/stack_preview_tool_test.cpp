@@ -25,9 +25,7 @@ namespace {
 using nFilterStack::cMetaContext;
 using nFilterStack::cMetaHudContext;
 using nFilterStack::cMetaObject;
-using nFilterStack::cPreviewSplit;
 using nFilterStack::cStackGUI;
-using nFilterStack::PreviewSplit;
 using nFilterStack::PreviewTool;
 using nParameterTest::cTestFilter;
 
@@ -58,26 +56,26 @@ TEST(PreviewSplitTest, TheModeNamesThePartThatShowsTheUnfilteredImage) {
         double y;
         const char* picture;
     } cases[] = {
-        {nFilterStack::kSplitOff, 0.5, 0.5, "RRRR/RRRR/RRRR"},
-        {nFilterStack::kSplitLeftSource, 0.5, 0.5, "SSRR/SSRR/SSRR"},
-        {nFilterStack::kSplitLeftSource, 0.6, 0.5, "SSRR/SSRR/SSRR"}, // trunc(2.4)
-        {nFilterStack::kSplitLeftSource, 0.0, 0.5, "RRRR/RRRR/RRRR"},
-        {nFilterStack::kSplitLeftSource, 1.0, 0.5, "SSSS/SSSS/SSSS"},
-        {nFilterStack::kSplitRightSource, 0.5, 0.5, "RRSS/RRSS/RRSS"},
-        {nFilterStack::kSplitRightSource, 0.0, 0.5, "SSSS/SSSS/SSSS"},
-        {nFilterStack::kSplitRightSource, 1.0, 0.5, "RRRR/RRRR/RRRR"},
-        {nFilterStack::kSplitLowerSource, 0.5, 0.5, "RRRR/SSSS/SSSS"}, // rows from trunc(1.5) on
-        {nFilterStack::kSplitLowerSource, 0.5, 0.0, "SSSS/SSSS/SSSS"},
-        {nFilterStack::kSplitUpperSource, 0.5, 0.5, "SSSS/RRRR/RRRR"},
-        {nFilterStack::kSplitUpperSource, 0.5, 1.0, "SSSS/SSSS/SSSS"},
-        {nFilterStack::kSplitBypass, 0.5, 0.5, "RRRR/RRRR/RRRR"}, // bypass renders nothing to split
+        {cStackGUI::kSplitNone, 0.5, 0.5, "RRRR/RRRR/RRRR"},
+        {cStackGUI::kSplitOriginalLeft, 0.5, 0.5, "SSRR/SSRR/SSRR"},
+        {cStackGUI::kSplitOriginalLeft, 0.6, 0.5, "SSRR/SSRR/SSRR"}, // trunc(2.4)
+        {cStackGUI::kSplitOriginalLeft, 0.0, 0.5, "RRRR/RRRR/RRRR"},
+        {cStackGUI::kSplitOriginalLeft, 1.0, 0.5, "SSSS/SSSS/SSSS"},
+        {cStackGUI::kSplitOriginalRight, 0.5, 0.5, "RRSS/RRSS/RRSS"},
+        {cStackGUI::kSplitOriginalRight, 0.0, 0.5, "SSSS/SSSS/SSSS"},
+        {cStackGUI::kSplitOriginalRight, 1.0, 0.5, "RRRR/RRRR/RRRR"},
+        {cStackGUI::kSplitOriginalBelow, 0.5, 0.5, "RRRR/SSSS/SSSS"}, // rows from trunc(1.5) on
+        {cStackGUI::kSplitOriginalBelow, 0.5, 0.0, "SSSS/SSSS/SSSS"},
+        {cStackGUI::kSplitOriginalAbove, 0.5, 0.5, "SSSS/RRRR/RRRR"},
+        {cStackGUI::kSplitOriginalAbove, 0.5, 1.0, "SSSS/SSSS/SSSS"},
+        {cStackGUI::kSplitBypass, 0.5, 0.5, "RRRR/RRRR/RRRR"}, // bypass renders nothing to split
     };
     for (const auto& c : cases) {
         cRGBABlock source(4, 3);
         cRGBABlock shown(4, 3);
         FillWith(source, kSourcePixel);
         FillWith(shown, kResultPixel);
-        nFilterStack::ApplyPreviewSplit(cPreviewSplit{c.mode, c.x, c.y}, source, shown);
+        nFilterStack::ApplyPreviewSplit(c.mode, c.x, c.y, source, shown);
         EXPECT_EQ(SplitPicture(shown), c.picture) << "mode " << c.mode << " x " << c.x << " y " << c.y;
     }
 }
@@ -87,7 +85,7 @@ TEST(PreviewSplitTest, ImagesOfDifferentSizesAreLeftAlone) {
     cRGBABlock shown(4, 3);
     FillWith(source, kSourcePixel);
     FillWith(shown, kResultPixel);
-    nFilterStack::ApplyPreviewSplit(cPreviewSplit{nFilterStack::kSplitLeftSource, 1.0, 0.5}, source, shown);
+    nFilterStack::ApplyPreviewSplit(cStackGUI::kSplitOriginalLeft, 1.0, 0.5, source, shown);
     EXPECT_EQ(SplitPicture(shown), "RRRR/RRRR/RRRR");
 }
 
@@ -125,7 +123,6 @@ protected:
         // The stack owns the filter; contexts of filters that left the stack are dropped.
         mFilter = new cTestFilter;
         cStackGUI::Current()->Stack()->AddFilter(mFilter);
-        PreviewSplit() = cPreviewSplit{};
         mContext = new cCountingContext(mFilter, &mLog, "filter");
         PreviewTool().SetContext(mContext);
         mLog.clear();
@@ -134,7 +131,6 @@ protected:
         cStackGUI::Current()->SetPreview(false);
         PreviewTool().PreviewSwitched(false);
         cStackGUI::Destroy();
-        PreviewSplit() = cPreviewSplit{};
         nFilterStack::SetCanvasPickHost({});
     }
 
@@ -157,12 +153,15 @@ struct cSplitStep {
 
 void RunSplitSteps(int32_t mode, const std::vector<cSplitStep>& steps, cHudContext& overlay,
                    const cCountingContext& context) {
-    PreviewSplit().mode = mode;
+    cStackGUI* model = cStackGUI::Current();
+    model->SetSplitMode(mode);
+    model->SetSplitX(0.5);
+    model->SetSplitY(0.5);
     for (size_t i = 0; i < steps.size(); ++i) {
         const cSplitStep& step = steps[i];
         cPenEvent event = PointerAt(step.buttons, step.x, step.y);
         PreviewTool().PointerEvent(event, overlay, 100, 50);
-        const double split = mode <= nFilterStack::kSplitRightSource ? PreviewSplit().x : PreviewSplit().y;
+        const double split = mode <= cStackGUI::kSplitOriginalRight ? model->SplitX() : model->SplitY();
         EXPECT_EQ(PreviewTool().SplitState(), step.state) << "mode " << mode << " step " << i;
         EXPECT_EQ(PreviewTool().IsSplitHovered(), step.hovered) << "mode " << mode << " step " << i;
         EXPECT_DOUBLE_EQ(split, step.split) << "mode " << mode << " step " << i;
@@ -173,7 +172,7 @@ void RunSplitSteps(int32_t mode, const std::vector<cSplitStep>& steps, cHudConte
 TEST_F(PreviewToolTest, TheSplitLineIsDraggedFromOutsideTheImageAndClamped) {
     using nFilterStack::kSplitDragging;
     using nFilterStack::kSplitIdle;
-    RunSplitSteps(nFilterStack::kSplitLeftSource,
+    RunSplitSteps(cStackGUI::kSplitOriginalLeft,
                   {
                       {0, 50, 25, kSplitIdle, false, 0.5, 1},      // on the line but inside: the manipulators' own
                       {0, 55, -3, kSplitIdle, true, 0.5, 1},       // above the top end, 5 pixels off: hovered
@@ -191,7 +190,7 @@ TEST_F(PreviewToolTest, TheSplitLineIsDraggedFromOutsideTheImageAndClamped) {
 TEST_F(PreviewToolTest, APressInsideTheImageNeverGrabsTheLine) {
     using nFilterStack::kSplitIdle;
     using nFilterStack::kSplitPressForHud;
-    RunSplitSteps(nFilterStack::kSplitRightSource,
+    RunSplitSteps(cStackGUI::kSplitOriginalRight,
                   {
                       {0, 50, 25, kSplitIdle, false, 0.5, 1},
                       {1, 50, 25, kSplitPressForHud, false, 0.5, 2},
@@ -205,7 +204,7 @@ TEST_F(PreviewToolTest, APressInsideTheImageNeverGrabsTheLine) {
 TEST_F(PreviewToolTest, AHorizontalLineMovesWithTheRows) {
     using nFilterStack::kSplitDragging;
     using nFilterStack::kSplitIdle;
-    RunSplitSteps(nFilterStack::kSplitLowerSource,
+    RunSplitSteps(cStackGUI::kSplitOriginalBelow,
                   {
                       {0, -3, 28, kSplitIdle, true, 0.5, 0}, // left of the left end (0, 25)
                       {1, -3, 28, kSplitDragging, true, 0.5, 0},
@@ -217,8 +216,8 @@ TEST_F(PreviewToolTest, AHorizontalLineMovesWithTheRows) {
 }
 
 TEST_F(PreviewToolTest, WithoutALineEveryEventGoesToTheContext) {
-    for (const int32_t mode : {nFilterStack::kSplitOff, nFilterStack::kSplitBypass}) {
-        PreviewSplit().mode = mode;
+    for (const int32_t mode : {cStackGUI::kSplitNone, cStackGUI::kSplitBypass}) {
+        cStackGUI::Current()->SetSplitMode(mode);
         const int32_t before = mContext->events;
         for (const auto& [buttons, x, y] : {std::tuple{0u, 50.0, -2.0}, {1u, 50.0, -2.0}, {0u, 50.0, -2.0}}) {
             cPenEvent event = PointerAt(buttons, x, y);
@@ -285,7 +284,7 @@ TEST_F(PreviewToolTest, AColourPickTakesTheCanvasThroughTheProgramsHost) {
         input.Pixels()[1] = cRGBAPixel{0, 0, 90, 255};
         mFilter->CaptureSource(&input);
         // The split line keeps what belongs to it; the rest reaches the pick.
-        PreviewSplit().mode = nFilterStack::kSplitLeftSource;
+        cStackGUI::Current()->SetSplitMode(cStackGUI::kSplitOriginalLeft);
         for (const auto& [buttons, x] : {std::pair{1u, 0.5}, {1u, 1.5}, {0u, 1.5}}) {
             cPenEvent event = PointerAt(buttons, x, 0.5);
             PreviewTool().PointerEvent(event, mOverlay, 2, 1);
