@@ -170,11 +170,12 @@ protected:
         return -1;
     }
 
-    // The program started on the project with F5 bound to "OpenEffectPanel"; the canvas found (mBlue) and the picture
-    // before the panel in mStart.
-    void Start(std::unique_ptr<cProgramRun>* run, const std::string& project) {
+    // The program started on the project with F5 bound to "OpenEffectPanel" and the further settings; the canvas
+    // found (mBlue) and the picture before the panel in mStart.
+    void Start(std::unique_ptr<cProgramRun>* run, const std::string& project, const std::string& settings = "") {
         ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nTolvexCanWriteFileDisplayPopup=0\n"
-                                                   "[Keyboard]\nF5=OpenEffectPanel\n"));
+                                                   "[Keyboard]\nF5=OpenEffectPanel\n" +
+                                                       settings));
         LaunchOnServer(run, {project});
         if (!Going())
             return;
