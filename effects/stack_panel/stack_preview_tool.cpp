@@ -205,8 +205,22 @@ void cStackPreviewTool::DropStaleContexts() {
     DeleteContexts();
 }
 
+void cStackPreviewTool::FollowSelectedRow() {
+    const cStackGUI* model = cStackGUI::Current();
+    const cStackPanel* panel = CurrentStackPanel();
+    if (model == nullptr || !model->IsPreviewOn() || panel == nullptr)
+        return;
+    const cFilterGUI* row = panel->SelectedRow();
+    cFilter* selected = row != nullptr ? row->Filter() : nullptr;
+    if (selected == mHudFilter)
+        return;
+    mHudFilter = selected;
+    SetContext(selected != nullptr ? selected->CreateHudContext() : nullptr);
+}
+
 void cStackPreviewTool::PointerEvent(cPenEvent& event, cHudContext& overlay, int32_t width, int32_t height) {
     DropStaleContexts();
+    FollowSelectedRow();
     bool forward = true;
     if (IsLineMode(SplitMode())) {
         SplitEvent(event, overlay, width, height, &forward);
@@ -220,6 +234,7 @@ void cStackPreviewTool::PointerEvent(cPenEvent& event, cHudContext& overlay, int
 
 void cStackPreviewTool::Idle() {
     DropStaleContexts();
+    FollowSelectedRow();
     if (mContext != nullptr)
         mContext->Idle();
 }
@@ -238,6 +253,7 @@ void cStackPreviewTool::RefreshArea(int32_t x, int32_t y, int32_t width, int32_t
 
 void cStackPreviewTool::DrawFeedback(cHudContext& overlay, int32_t width, int32_t height) {
     DropStaleContexts();
+    FollowSelectedRow();
     const int32_t mode = SplitMode();
     if (IsLineMode(mode)) {
         const cHudStyle style(mHover != 0 ? kSplitLineHoverColor : kSplitLineColor);
@@ -319,6 +335,8 @@ int32_t cStackPreviewTool::ObjectCount() const {
 }
 
 void cStackPreviewTool::SetContext(cMetaContext* context) {
+    if (context != nullptr)
+        mHudFilter = context->Filter();
     if (HasPushedContext()) {
         // A pushed context stays on top; the filter's context waits under it.
         if (mSetAside != nullptr && mSetAside != context) {
@@ -387,6 +405,7 @@ void cStackPreviewTool::DeleteContexts() {
     mContext = nullptr;
     mSetAside = nullptr;
     mPushedOnly = 0;
+    mHudFilter = nullptr;
     if (current) {
         if (pushed)
             current->Cancel();
@@ -401,10 +420,9 @@ void cStackPreviewTool::PreviewSwitched(bool on) {
     if (on) {
         if (mInstalled == 0 && gTarget.activate != nullptr)
             mInstalled = gTarget.activate() ? 1 : 0;
-        // The selected filter's manipulators come with the preview.
-        if (cStackPanel* panel = CurrentStackPanel())
-            if (cFilterGUI* row = panel->SelectedRow(); row != nullptr && row->Filter() != nullptr)
-                SetContext(row->Filter()->CreateHudContext());
+        // The selected filter's manipulators come with the preview (the model shows the preview as on already).
+        mHudFilter = nullptr;
+        FollowSelectedRow();
         return;
     }
     DeleteContexts();

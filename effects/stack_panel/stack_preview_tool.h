@@ -65,7 +65,7 @@ public:
     // Hook 1: the split line first (modes 1 to 4), the context unless the line is hovered or dragged. The overlay
     // maps image to screen pixels (the clip); width and height are the image's.
     void PointerEvent(cPenEvent& event, cHudContext& overlay, int32_t width, int32_t height);
-    // Hook 2: a preview marked dirty is rendered.
+    // Hook 2: the selected row's manipulators followed.
     void Idle();
     // Hook 3.
     void HideFeedback();
@@ -111,9 +111,13 @@ private:
     void DeleteContexts();
     // Contexts whose filter left the stack are dropped.
     void DropStaleContexts();
+    // While the preview is on, the filter context belongs to the panel's selected row: a newly selected filter's
+    // context is made (cFilter::CreateHudContext).
+    void FollowSelectedRow();
 
     cMetaContext* mContext = nullptr;  // current
     cMetaContext* mSetAside = nullptr; // the filter context while a pushed one is current
+    cFilter* mHudFilter = nullptr;     // the filter whose context was asked for last
     uint8_t mPushedOnly = 0;           // a pushed context is current with no filter context set aside
     int32_t mSplitState = kSplitIdle;
     double mLastX = 0.0;

@@ -15,7 +15,9 @@
 #include "effects/params/internal/parameter_kind_test_support.h"
 #include "effects/stack_panel/editor_color.h"
 #include "effects/stack_panel/meta_context.h"
+#include "effects/stack_panel/filter_rows.h"
 #include "effects/stack_panel/stack_gui.h"
+#include "effects/stack_panel/stack_panel.h"
 #include "effects/stack_panel/stack_preview_tool.h"
 #include "image/rgba_block.h"
 #include "shell/input_queue.h"
@@ -350,6 +352,61 @@ TEST(MetaHudContextTest, HoverPressDragAndReleaseReachTheObjectUnderThePointer) 
                                              "b dragged to 40", "b dropped", "a drawn", "b drawn hovered"}));
     context.Detach(nullptr);
     EXPECT_EQ(filter.Hud(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A handle that is never hit: the filter's manipulators are counted, not used.
+class cQuietHandle : public cMetaObject {
+public:
+    void Draw(cHudContext&, bool) override {}
+    bool HitTest(cHudContext&, const cPoint2D&, bool) override { return false; }
+};
+
+// A filter with one on-canvas handle.
+class cHandleFilter : public cTestFilter {
+public:
+    nFilterStack::cMetaHudContext* CreateHudContext() override {
+        auto* context = new cMetaHudContext(this);
+        context->AddMetaObject(new cQuietHandle);
+        return context;
+    }
+};
+
+TEST(PreviewToolSelectionTest, TheSelectedRowsFilterBringsItsManipulatorsWhileThePreviewIsOn) {
+    cStackGUI* model = cStackGUI::Create();
+    auto* plain = new cTestFilter;
+    auto* handles = new cHandleFilter;
+    model->Stack()->AddFilter(plain);
+    model->Stack()->AddFilter(handles);
+    nFilterStack::InstallStackPanelView();
+    nFilterStack::cStackPanel* panel = nFilterStack::CurrentStackPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->RowFilter(1), handles);
+    auto row = [&](int32_t index) { return static_cast<nFilterStack::cFilterGUI*>(panel->Line(index)); };
+
+    panel->SelectRow(row(1));
+    EXPECT_EQ(PreviewTool().Context(), nullptr) << "no manipulators without the preview";
+    model->SetPreview(true);
+    EXPECT_EQ(PreviewTool().ObjectCount(), 1);
+    EXPECT_EQ(handles->Hud(), PreviewTool().Context());
+
+    // The selection moves to a filter without manipulators and back; the tool follows at its next turn.
+    panel->SelectRow(row(0));
+    PreviewTool().Idle();
+    EXPECT_EQ(PreviewTool().Context(), nullptr);
+    EXPECT_EQ(handles->Hud(), nullptr);
+    panel->SelectRow(row(1));
+    PreviewTool().Idle();
+    EXPECT_EQ(PreviewTool().ObjectCount(), 1);
+
+    model->SetPreview(false);
+    EXPECT_EQ(PreviewTool().Context(), nullptr);
+    EXPECT_EQ(handles->Hud(), nullptr);
+    nFilterStack::UninstallStackPanelView();
+    cStackGUI::Destroy();
 }
 
 } // namespace
