@@ -287,8 +287,7 @@ void cStackPreviewTool::LeaveTool() {
     }
     // Another tool was chosen: the preview goes off with the tool.
     mInstalled = 0;
-    if (mContext != nullptr)
-        mContext->OnToolLeave();
+    DeleteContexts(true);
     if (cStackGUI* model = cStackGUI::Current())
         model->SetPreview(false);
     else
@@ -397,7 +396,7 @@ bool cStackPreviewTool::PopContext(cMetaContext* context) {
     return true;
 }
 
-void cStackPreviewTool::DeleteContexts() {
+void cStackPreviewTool::DeleteContexts(bool toolLeaves) {
     // Taken out of the slots first: a context's goodbye may reach back here (a pick ending pops itself).
     std::unique_ptr<cMetaContext> current(mContext);
     std::unique_ptr<cMetaContext> aside(mSetAside);
@@ -407,7 +406,9 @@ void cStackPreviewTool::DeleteContexts() {
     mPushedOnly = 0;
     mHudFilter = nullptr;
     if (current) {
-        if (pushed)
+        if (toolLeaves)
+            current->OnToolLeave();
+        else if (pushed)
             current->Cancel();
         current->Detach(nullptr);
     }

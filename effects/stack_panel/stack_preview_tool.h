@@ -108,7 +108,8 @@ public:
 
 private:
     void SplitEvent(cPenEvent& event, cHudContext& overlay, int32_t width, int32_t height, bool* forward);
-    void DeleteContexts();
+    // The current context hears that the tool leaves (toolLeaves) or, when pushed, that it is cancelled.
+    void DeleteContexts(bool toolLeaves = false);
     // Contexts whose filter left the stack are dropped.
     void DropStaleContexts();
     // While the preview is on, the filter context belongs to the panel's selected row: a newly selected filter's

@@ -295,6 +295,19 @@ TEST_F(PreviewToolTest, AColourPickTakesTheCanvasThroughTheProgramsHost) {
         EXPECT_EQ(PreviewTool().Context(), mContext); // the filter's context is back
     }
     EXPECT_EQ(samples, (std::vector<std::string>{"200 7 0", "90 7 1", "90 7 2"}));
+
+    // Another tool chosen during a pick ends it without a sample, and the preview goes off.
+    samples.clear();
+    nFilterStack::cCanvasPick pick(mFilter, nFilterStack::PreviewPickHost());
+    pick.Start(nullptr, 8, [&](cRGBAPixel pixel, int32_t id, int32_t kind) {
+        samples.push_back(std::to_string(pixel.r) + " " + std::to_string(id) + " " + std::to_string(kind));
+    }, false);
+    ASSERT_TRUE(pick.IsRunning());
+    PreviewTool().LeaveTool();
+    EXPECT_FALSE(pick.IsRunning());
+    EXPECT_FALSE(cStackGUI::Current()->IsPreviewOn());
+    EXPECT_EQ(PreviewTool().Context(), nullptr);
+    EXPECT_TRUE(samples.empty());
 }
 
 // A square handle of side 4 around its point that logs what the context does with it.
