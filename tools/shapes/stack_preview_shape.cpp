@@ -118,6 +118,9 @@ bool ActivatePreviewShape() {
     gPreviewShape.Apply = PreviewApply;
     gPreviewShape.Undo = PreviewUndo;
     gPreviewShape.Redo = PreviewRedo;
+    // The tool draws on the current clip through the main paint context: bound to it before the tool comes (a run
+    // without a window may not have bound it since the last clip went).
+    BindPaintContext(&GetMainPaintContext());
     ActivatePaintTarget(&gPreviewShape);
     FollowObjectCount();
     return IsStackPreviewShapeCurrent();
