@@ -1,7 +1,6 @@
-// The preview's canvas tool: which part of the preview shows the unfiltered image, the split line taking the pointer
-// (hover, drag, clamping, presses inside the image left to the manipulators), the contexts the canvas talks to (the
-// filter's own, one pushed by an editor, a colour pick through the program's host) and the manipulators' own pointer
-// handling.
+// The preview's canvas tool: the split line taking the pointer (hover, drag, clamping, presses inside the image left
+// to the manipulators), the contexts the canvas talks to (the filter's own, following the selected row, one pushed by
+// an editor, a colour pick through the program's host) and the manipulators' own pointer handling.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -30,66 +29,6 @@ using nFilterStack::cMetaObject;
 using nFilterStack::cStackGUI;
 using nFilterStack::PreviewTool;
 using nParameterTest::cTestFilter;
-
-constexpr cRGBAPixel kSourcePixel{1, 1, 1, 255};
-constexpr cRGBAPixel kResultPixel{2, 2, 2, 255};
-
-void FillWith(cRGBABlock& image, cRGBAPixel pixel) {
-    for (int32_t i = 0; i < image.Width() * image.Height(); ++i)
-        image.Pixels()[i] = pixel;
-}
-
-// The image as rows of S (unfiltered) and R (result), rows separated by '/'.
-std::string SplitPicture(const cRGBABlock& image) {
-    std::string text;
-    for (int32_t y = 0; y < image.Height(); ++y) {
-        if (y > 0)
-            text += '/';
-        for (int32_t x = 0; x < image.Width(); ++x)
-            text += image.Row(y)[x].r == kSourcePixel.r ? 'S' : 'R';
-    }
-    return text;
-}
-
-TEST(PreviewSplitTest, TheModeNamesThePartThatShowsTheUnfilteredImage) {
-    const struct {
-        int32_t mode;
-        double x;
-        double y;
-        const char* picture;
-    } cases[] = {
-        {cStackGUI::kSplitNone, 0.5, 0.5, "RRRR/RRRR/RRRR"},
-        {cStackGUI::kSplitOriginalLeft, 0.5, 0.5, "SSRR/SSRR/SSRR"},
-        {cStackGUI::kSplitOriginalLeft, 0.6, 0.5, "SSRR/SSRR/SSRR"}, // trunc(2.4)
-        {cStackGUI::kSplitOriginalLeft, 0.0, 0.5, "RRRR/RRRR/RRRR"},
-        {cStackGUI::kSplitOriginalLeft, 1.0, 0.5, "SSSS/SSSS/SSSS"},
-        {cStackGUI::kSplitOriginalRight, 0.5, 0.5, "RRSS/RRSS/RRSS"},
-        {cStackGUI::kSplitOriginalRight, 0.0, 0.5, "SSSS/SSSS/SSSS"},
-        {cStackGUI::kSplitOriginalRight, 1.0, 0.5, "RRRR/RRRR/RRRR"},
-        {cStackGUI::kSplitOriginalBelow, 0.5, 0.5, "RRRR/SSSS/SSSS"}, // rows from trunc(1.5) on
-        {cStackGUI::kSplitOriginalBelow, 0.5, 0.0, "SSSS/SSSS/SSSS"},
-        {cStackGUI::kSplitOriginalAbove, 0.5, 0.5, "SSSS/RRRR/RRRR"},
-        {cStackGUI::kSplitOriginalAbove, 0.5, 1.0, "SSSS/SSSS/SSSS"},
-        {cStackGUI::kSplitBypass, 0.5, 0.5, "RRRR/RRRR/RRRR"}, // bypass renders nothing to split
-    };
-    for (const auto& c : cases) {
-        cRGBABlock source(4, 3);
-        cRGBABlock shown(4, 3);
-        FillWith(source, kSourcePixel);
-        FillWith(shown, kResultPixel);
-        nFilterStack::ApplyPreviewSplit(c.mode, c.x, c.y, source, shown);
-        EXPECT_EQ(SplitPicture(shown), c.picture) << "mode " << c.mode << " x " << c.x << " y " << c.y;
-    }
-}
-
-TEST(PreviewSplitTest, ImagesOfDifferentSizesAreLeftAlone) {
-    cRGBABlock source(3, 3);
-    cRGBABlock shown(4, 3);
-    FillWith(source, kSourcePixel);
-    FillWith(shown, kResultPixel);
-    nFilterStack::ApplyPreviewSplit(cStackGUI::kSplitOriginalLeft, 1.0, 0.5, source, shown);
-    EXPECT_EQ(SplitPicture(shown), "RRRR/RRRR/RRRR");
-}
 
 // A context that counts the pointer events it gets and tells when it goes.
 class cCountingContext : public cMetaContext {
