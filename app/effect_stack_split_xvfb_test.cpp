@@ -2,8 +2,8 @@
 // (kept in the settings), the canvas shows the unfiltered image left of the split line and the Blender render right
 // of it. The line is drawn red, yellow while the pointer rests by its lower end below the image; dragging it from
 // there moves the boundary between unfiltered and filtered pixels with it. A press on the image over the line does
-// not move it. Choosing another tool switches the preview off. The pictures are kept as test artefacts ("test-artefacts/effect_stack_split_xvfb_*.ppm" in the build
-// tree).
+// not move it. Choosing another tool switches the preview off. The pictures are kept as test artefacts
+// ("test-artefacts/effect_stack_split_xvfb_*.ppm" in the build tree).
 #include <gtest/gtest.h>
 
 #include "app/internal/effect_stack_xvfb_test_support.h"
@@ -77,7 +77,8 @@ TEST_F(EffectStackSplitXvfb, DraggingTheSplitLineBelowTheImageMovesTheBoundaryBe
         },
         std::chrono::seconds(60)))
         << "the preview splits at the middle " << run->Err();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_split_xvfb_middle.ppm"), split));
+    EXPECT_TRUE(
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_split_xvfb_middle.ppm"), split));
     const auto [lineX, imageBottom] = Screen({240, nSplit::kClipHeight - 1});
     EXPECT_TRUE(LineShows(split, lineX, imageBottom + 30, kSplitRed)) << std::hex << split.At(lineX, imageBottom + 30);
 

@@ -13,8 +13,8 @@
 #include "effects/filters/filter_stack.h"
 #include "effects/params/internal/parameter_kind_test_support.h"
 #include "effects/stack_panel/editor_color.h"
-#include "effects/stack_panel/meta_context.h"
 #include "effects/stack_panel/filter_rows.h"
+#include "effects/stack_panel/meta_context.h"
 #include "effects/stack_panel/stack_gui.h"
 #include "effects/stack_panel/stack_panel.h"
 #include "effects/stack_panel/stack_preview_tool.h"
@@ -88,7 +88,7 @@ struct cSplitStep {
     double y;
     int32_t state;
     bool hovered;
-    double split; // x in modes 1 and 2, y in modes 3 and 4
+    double split;      // x in modes 1 and 2, y in modes 3 and 4
     int32_t forwarded; // events the context has had so far
 };
 
@@ -186,10 +186,9 @@ TEST_F(PreviewToolTest, AnEditorsContextIsPushedOverTheFiltersAndPoppedBack) {
     nFilterStack::PopCanvasContext(second);
     EXPECT_EQ(PreviewTool().Context(), later);
     EXPECT_FALSE(PreviewTool().HasPushedContext());
-    EXPECT_EQ(mLog, (std::vector<std::string>{"filter detached", "first attached", "first replaced",
-                                              "first detached", "first deleted", "second attached", "filter detached",
-                                              "filter deleted", "second detached", "later attached",
-                                              "second deleted"}));
+    EXPECT_EQ(mLog, (std::vector<std::string>{"filter detached", "first attached", "first replaced", "first detached",
+                                              "first deleted", "second attached", "filter detached", "filter deleted",
+                                              "second detached", "later attached", "second deleted"}));
 }
 
 TEST_F(PreviewToolTest, SwitchingThePreviewOffCancelsAPushedContextAndDropsTheFilters) {
@@ -215,9 +214,12 @@ TEST_F(PreviewToolTest, AColourPickTakesTheCanvasThroughTheProgramsHost) {
     std::vector<std::string> samples;
     {
         nFilterStack::cCanvasPick pick(mFilter, nFilterStack::PreviewPickHost());
-        pick.Start(nullptr, 7, [&](cRGBAPixel pixel, int32_t id, int32_t kind) {
-            samples.push_back(std::to_string(pixel.r) + " " + std::to_string(id) + " " + std::to_string(kind));
-        }, false);
+        pick.Start(
+            nullptr, 7,
+            [&](cRGBAPixel pixel, int32_t id, int32_t kind) {
+                samples.push_back(std::to_string(pixel.r) + " " + std::to_string(id) + " " + std::to_string(kind));
+            },
+            false);
         EXPECT_TRUE(cStackGUI::Current()->IsPreviewOn());
         ASSERT_NE(PreviewTool().Context(), mContext);
         cRGBABlock input(2, 1);
@@ -230,7 +232,7 @@ TEST_F(PreviewToolTest, AColourPickTakesTheCanvasThroughTheProgramsHost) {
             cPenEvent event = PointerAt(buttons, x, 0.5);
             PreviewTool().PointerEvent(event, mOverlay, 2, 1);
         }
-        EXPECT_FALSE(pick.IsRunning()); // the release ended it
+        EXPECT_FALSE(pick.IsRunning());               // the release ended it
         EXPECT_EQ(PreviewTool().Context(), mContext); // the filter's context is back
     }
     EXPECT_EQ(samples, (std::vector<std::string>{"200 7 0", "90 7 1", "90 7 2"}));
@@ -238,9 +240,12 @@ TEST_F(PreviewToolTest, AColourPickTakesTheCanvasThroughTheProgramsHost) {
     // Another tool chosen during a pick ends it without a sample, and the preview goes off.
     samples.clear();
     nFilterStack::cCanvasPick pick(mFilter, nFilterStack::PreviewPickHost());
-    pick.Start(nullptr, 8, [&](cRGBAPixel pixel, int32_t id, int32_t kind) {
-        samples.push_back(std::to_string(pixel.r) + " " + std::to_string(id) + " " + std::to_string(kind));
-    }, false);
+    pick.Start(
+        nullptr, 8,
+        [&](cRGBAPixel pixel, int32_t id, int32_t kind) {
+            samples.push_back(std::to_string(pixel.r) + " " + std::to_string(id) + " " + std::to_string(kind));
+        },
+        false);
     ASSERT_TRUE(pick.IsRunning());
     PreviewTool().LeaveTool();
     EXPECT_FALSE(pick.IsRunning());
@@ -292,8 +297,8 @@ TEST(MetaHudContextTest, HoverPressDragAndReleaseReachTheObjectUnderThePointer) 
     context.Attach();
     EXPECT_EQ(filter.Hud(), &context);
 
-    for (const auto& [buttons, x] : {std::pair{0u, 11.0}, {0u, 31.0}, {0u, 50.0}, {0u, 30.0}, {1u, 30.0},
-                                     {1u, 40.0}, {0u, 40.0}}) {
+    for (const auto& [buttons, x] :
+         {std::pair{0u, 11.0}, {0u, 31.0}, {0u, 50.0}, {0u, 30.0}, {1u, 30.0}, {1u, 40.0}, {0u, 40.0}}) {
         cPenEvent event = PointerAt(buttons, x, 10);
         context.OnMouseEvent(event, overlay);
     }

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "effects/params/internal/parameter_kind_test_support.h"
 #include "effects/filters/filter_stack.h"
+#include "effects/params/internal/parameter_kind_test_support.h"
 #include "effects/stack_panel/meta_context.h"
 #include "effects/stack_panel/stack_gui.h"
 #include "effects/stack_panel/stack_preview_tool.h"
