@@ -890,6 +890,8 @@ void RenderStackPreview(int32_t x, int32_t y, int32_t width, int32_t height) {
     stack->BeginBusy();
     stack->RenderImage(source.get(), image, context);
     stack->EndBusy();
+    // As after a paint stroke: the stencil's protected pixels come back.
+    FinishPreviewRender(*source, *image);
     CopySplitOriginal(*source, *image, model->SplitMode(), model->SplitX(), model->SplitY());
     clip->UpdateRegion(0, 0, clip->mWidth, clip->mHeight, 0);
     cRGBABlock::CopyIfSameSize(source.get(), image);

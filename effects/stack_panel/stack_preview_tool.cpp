@@ -17,6 +17,7 @@ namespace nFilterStack {
 namespace {
 
 cPreviewToolTarget gTarget;
+tPreviewFinish gFinish = nullptr;
 
 // The panel's split mode (none without a panel).
 int32_t SplitMode() {
@@ -403,6 +404,17 @@ void cStackPreviewTool::PreviewSwitched(bool on) {
             mLeaving = 0;
         }
     }
+}
+
+// ---- The preview's render ------------------------------------------------------------------------------------------
+
+void SetPreviewFinishHook(tPreviewFinish finish) {
+    gFinish = finish;
+}
+
+void FinishPreviewRender(const cRGBABlock& source, cRGBABlock& result) {
+    if (gFinish != nullptr)
+        gFinish(source, result);
 }
 
 // ---- Editors' way to the canvas -------------------------------------------------------------------------------------

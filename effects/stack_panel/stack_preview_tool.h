@@ -124,6 +124,14 @@ private:
 // The one preview tool of the program.
 cStackPreviewTool& PreviewTool();
 
+// ---- The preview's render ------------------------------------------------------------------------------------------
+
+// What a paint stroke's end does to the image, done to the preview's render against its unfiltered source (the
+// stencil's protected pixels come back), installed with the tool; null does nothing.
+using tPreviewFinish = void (*)(const cRGBABlock& source, cRGBABlock& result);
+void SetPreviewFinishHook(tPreviewFinish finish);
+void FinishPreviewRender(const cRGBABlock& source, cRGBABlock& result);
+
 // ---- Editors' way to the canvas -------------------------------------------------------------------------------------
 
 // Switches the preview on (the panel must exist) and makes the context current over the filter's own; the tool owns
