@@ -345,7 +345,8 @@ TEST_F(EffectStackPanelFieldsXvfb, DraggedRowReordersTheStackApplyFieldsReachEve
     ASSERT_TRUE(std::filesystem::exists(project));
     const std::string stackFile = mBase + "/two.ini";
     ASSERT_TRUE(WritePanelBlenderStack(stackFile, {5, 9}));
-    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nTolvexCanWriteFileDisplayPopup=0\n"
+    // A room keeps the windows' layout from one run to the next.
+    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nTolvexCanWriteFileDisplayPopup=0\nRoom=Room1\n"
                                                "[Keyboard]\nF5=OpenEffectPanel\nF6=CloseEffectPanel\nF7=MultiRedo\n"));
     std::unique_ptr<cProgramRun> run;
     LaunchOnServer(&run, {project});
@@ -417,6 +418,11 @@ TEST_F(EffectStackPanelFieldsXvfb, DraggedRowReordersTheStackApplyFieldsReachEve
     ChooseFromField(reordered, targetX, applyLineY, 2);
     const cWindowPicture targeted = Settled(8);
     ChooseFromField(targeted, framesX, applyLineY, 1);
+    // The split field (the preview line, 83 below the inner top, its last quarter): the original on the right.
+    const int32_t splitY = innerTop + 83 + 8;
+    const int32_t splitLeft = panel.left + 2 + 477 - slot;
+    const cWindowPicture framed = Settled(8);
+    ChooseFromField(framed, splitLeft + 10, splitY, 2);
     const cWindowPicture fields = Settled(8);
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_panel_fields_set.ppm"), fields));
     EXPECT_FALSE(Difference(reordered, fields, applyLineY - 8, applyLineY + 8).Empty()) << "the fields name the choice";
@@ -471,7 +477,31 @@ TEST_F(EffectStackPanelFieldsXvfb, DraggedRowReordersTheStackApplyFieldsReachEve
         << "the apply line and the button show as before" << run->Err();
     EXPECT_TRUE(
         nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_panel_fields_reopened.ppm"), reopened));
+
+    // (d) The end of the run keeps the split and the window's layout; the next run shows the panel in its place at
+    // once, its split field as it was.
     EXPECT_EQ(run->Stop(), 0) << run->Err();
+    EXPECT_EQ(ReadSetting(u"EffectStackGUI", u"PreviewSplitMode"), "2");
+    EXPECT_EQ(ReadSetting(u"Room1", u"FilterStackGUI-WinVisible"), "1");
+    std::unique_ptr<cProgramRun> next;
+    LaunchOnServer(&next, {project});
+    if (!Going())
+        return;
+    auto splitField = [&](const cWindowPicture& a, const cWindowPicture& b) {
+        return BoxWhere(a.width, splitY - 7, splitY + 7, [&](int32_t x, int32_t y) {
+            return x >= splitLeft + 2 && x < panel.right - 4 && a.At(x, y) != b.At(x, y);
+        });
+    };
+    cWindowPicture again;
+    const bool back = WaitForWindow(*next, [&] {
+        again = Settled(8);
+        return splitField(reopened, again).Empty();
+    });
+    EXPECT_TRUE(
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_panel_fields_next_run.ppm"), again));
+    ASSERT_TRUE(back) << "the panel is back in its place with its split" << next->Err();
+    EXPECT_FALSE(splitField(start, again).Empty()) << "the split field shows over the start's picture";
+    EXPECT_EQ(next->Stop(), 0) << next->Err();
 }
 
 } // namespace
