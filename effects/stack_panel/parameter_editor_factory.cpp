@@ -16,6 +16,8 @@
 #include "effects/stack_panel/filter_rows.h"
 #include "effects/stack_panel/number_editors.h"
 #include "effects/stack_panel/parameter_editor.h"
+#include "effects/stack_panel/point_editors.h"
+#include "effects/stack_panel/rotation_editors.h"
 
 namespace nFilterStack {
 
@@ -191,6 +193,8 @@ void RegisterBuiltinParameterGUIs() {
         RegisterColorParameterGUIs();
         RegisterColorRangePickerGUI();
         RegisterValueAndActionParameterGUIs();
+        RegisterPointParameterGUIs();
+        RegisterRotationParameterGUIs();
     });
 }
 
