@@ -4,6 +4,14 @@
 #include <new>
 #include <vector>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "config/config_access.h"
 #include "config/localisation.h"
 #include "document/clip_frame_rate.h"
 #include "document/document.h"
@@ -20,6 +28,7 @@
 #include "effects/filters/filter_stack.h"
 #include "effects/keys/active_anim_panel.h"
 #include "effects/stack_panel/filter_catalogue.h"
+#include "effects/stack_panel/stack_preview_tool.h"
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
 #include "foundation/user_interaction.h"
@@ -42,6 +51,8 @@ const cStackPanelView* gView = nullptr;
 
 // Tells the window that the stack's filters are about to be deleted or replaced.
 void NotifyStackReplacing() {
+    // The canvas manipulators refer to the filters.
+    PreviewTool().DropContexts();
     if (gView != nullptr && gView->stackReplacing != nullptr)
         gView->stackReplacing();
 }
@@ -102,6 +113,47 @@ bool ProcessApply(cImageOperation* op, int32_t /*index*/, int32_t /*lastIndex*/)
     return ApplyImage(*run->stack, *run->clip, op->first, op->last, op->currentFrame);
 }
 
+// Whether one layer's run visits each image once (true) or every frame.
+bool ApplyEachImageOnce(int32_t instanceMode, const cLayer& layer) {
+    if (instanceMode == cStackGUI::kInstanceEveryFrame)
+        return false;
+    if (instanceMode == cStackGUI::kInstanceEachImage)
+        return true;
+    return layer.mAutoBreakInstance == 0;
+}
+
+// The settings' texts: a whole number or a decimal one; anything else keeps the fallback.
+int32_t ReadStackPanelInt(const char16_t* key, int32_t fallback) {
+    const std::string text = cNarrowText(GetConfigString(cWString(cStackGUI::kSettingsSection), cWString(key),
+                                                         cWString()))
+                                 .Data();
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || end == text.c_str() || value < INT32_MIN || value > INT32_MAX)
+        return fallback;
+    return int32_t(value);
+}
+
+double ReadStackPanelDouble(const char16_t* key, double fallback) {
+    const std::string text = cNarrowText(GetConfigString(cWString(cStackGUI::kSettingsSection), cWString(key),
+                                                         cWString()))
+                                 .Data();
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || end == text.c_str() || !std::isfinite(value))
+        return fallback;
+    return value;
+}
+
+void WriteStackPanelSetting(const char16_t* key, const char* format, double value, bool whole) {
+    char text[64];
+    if (whole)
+        std::snprintf(text, sizeof text, format, int32_t(value));
+    else
+        std::snprintf(text, sizeof text, format, value);
+    SetConfigString(cWString(cStackGUI::kSettingsSection), cWString(key), MultiByteToWString(text, 0));
+}
+
 } // namespace
 
 void cStackGUI::SetView(const cStackPanelView* view) {
@@ -133,6 +185,8 @@ cStackGUI::cStackGUI() : mStack(new cFilterStack(GetLocalizedText(kTextStackName
 }
 
 cStackGUI::~cStackGUI() {
+    if (mPreviewOn != 0)
+        SetPreview(false);
     if (mShown != 0)
         nKeyAnim::SetActiveAnimPanel(nullptr);
     delete mStack;
@@ -164,6 +218,8 @@ void cStackGUI::SetPreview(bool on) {
     if ((mPreviewOn != 0) == on)
         return;
     mPreviewOn = on ? 1 : 0;
+    // The canvas tool first: the preview's first render already has the filter's manipulators.
+    PreviewTool().PreviewSwitched(on);
     if (gView != nullptr && gView->preview != nullptr)
         gView->preview(on);
 }
@@ -201,6 +257,54 @@ void cStackGUI::ResetAll() {
     Modified();
 }
 
+void cStackGUI::SetApplyTarget(int32_t target) {
+    if (target >= kApplyCurrentLayer && target <= kApplyAllLayers)
+        mApplyTarget = target;
+}
+
+void cStackGUI::SetApplyFrames(int32_t frames) {
+    if (frames == kApplyCurrentFrame || frames == kApplyAllFrames)
+        mApplyFrames = frames;
+}
+
+void cStackGUI::SetInstanceMode(int32_t mode) {
+    if (mode >= kInstanceEveryFrame && mode <= kInstanceLayerMode)
+        mInstanceMode = mode;
+}
+
+void cStackGUI::SetManipulatorsHidden(bool hidden) {
+    mHideManipulators = hidden ? 1 : 0;
+}
+
+void cStackGUI::SetSplitMode(int32_t mode) {
+    if (mode >= kSplitNone && mode <= kSplitBypass)
+        mSplitMode = mode;
+}
+
+void cStackGUI::SetSplitX(double x) {
+    if (std::isfinite(x))
+        mSplitX = std::clamp(x, 0.0, 1.0);
+}
+
+void cStackGUI::SetSplitY(double y) {
+    if (std::isfinite(y))
+        mSplitY = std::clamp(y, 0.0, 1.0);
+}
+
+void cStackGUI::LoadSettings() {
+    mStack->SetSingleFilterMode(ReadStackPanelInt(u"SimpleEffect", 0) != 0 ? 1 : 0);
+    SetSplitMode(ReadStackPanelInt(u"PreviewSplitMode", mSplitMode));
+    SetSplitX(ReadStackPanelDouble(u"PreviewSplitX", mSplitX));
+    SetSplitY(ReadStackPanelDouble(u"PreviewSplitY", mSplitY));
+}
+
+void cStackGUI::SaveSettings() {
+    WriteStackPanelSetting(u"SimpleEffect", "%d", mStack->GetSingleFilterMode() != 0 ? 1 : 0, true);
+    WriteStackPanelSetting(u"PreviewSplitMode", "%d", mSplitMode, true);
+    WriteStackPanelSetting(u"PreviewSplitX", "%f", mSplitX, false);
+    WriteStackPanelSetting(u"PreviewSplitY", "%f", mSplitY, false);
+}
+
 int32_t cStackGUI::Apply(int32_t target, int32_t frames) {
     if (mPreviewOn != 0)
         SetPreview(false);
@@ -235,7 +339,7 @@ int32_t cStackGUI::Apply(int32_t target, int32_t frames) {
         if (!clip->IsLayerUnlocked(layer))
             continue;
         SetCurrentLayerAndFrame(layer, startFrame);
-        RunImageOperationOnLayer(op, true, frames == kApplyAllFrames);
+        RunImageOperationOnLayer(op, ApplyEachImageOnce(mInstanceMode, *layer), frames == kApplyAllFrames);
         if (op.stopped)
             break;
     }
