@@ -7,7 +7,11 @@
 #include "effects/params/parameter.h"
 #include "effects/stack_panel/internal/editor_events.h"
 #include "effects/stack_panel/internal/editor_gadgets.h"
+#include "effects/stack_panel/meta_context.h"
 #include "effects/stack_panel/path_menu.h"
+#include "effects/stack_panel/stack_preview_tool.h"
+#include "document/multi_project.h"
+#include "document/neighbours.h"
 #include "foundation/geometry.h"
 #include "foundation/wide_string.h"
 #include "gui/hierarchical_gui.h"
@@ -16,6 +20,7 @@
 #include "gui/requester.h"
 #include "gui/string_gadget.h"
 #include "gui/text_filter.h"
+#include "shell/input_queue.h"
 
 namespace nFilterStack {
 
@@ -68,6 +73,135 @@ void ShowField(cAIRequester* window, int32_t id, double value) {
 
 } // namespace
 
+// ---- the canvas ---------------------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr uint32_t kPointMarkColor = 0xFF00C0FFu;
+constexpr int32_t kPointMarkKind = 0;
+
+// The canvas position of a point parameter (the centre of a grid point); false for other kinds.
+bool PointPosition(cParameter* point, cPoint2D* at) {
+    if (auto* p2 = dynamic_cast<cParameterPoint2*>(point)) {
+        *at = cPoint2D{p2->Value().x, p2->Value().y};
+        return true;
+    }
+    if (auto* p3 = dynamic_cast<cParameterPoint3*>(point)) {
+        *at = cPoint2D{p3->Value().x, p3->Value().y};
+        return true;
+    }
+    if (auto* grid = dynamic_cast<cParameterPointGrid3*>(point)) {
+        *at = cPoint2D{grid->Value().center.x, grid->Value().center.y};
+        return true;
+    }
+    return false;
+}
+
+// Stores x and y of a canvas position into the point, as a typed value is stored.
+void StorePosition(cParameter* point, const cPoint2D& at) {
+    if (auto* p2 = dynamic_cast<cParameterPoint2*>(point)) {
+        cPathPoint2D value = p2->Value();
+        value.x = at.x;
+        value.y = at.y;
+        p2->SetValueNoKey(value);
+    } else if (auto* p3 = dynamic_cast<cParameterPoint3*>(point)) {
+        cPathPoint3D value = p3->Value();
+        value.x = at.x;
+        value.y = at.y;
+        p3->SetValueNoKey(value);
+    } else if (auto* grid = dynamic_cast<cParameterPointGrid3*>(point)) {
+        cPointGrid3D value = grid->Value();
+        value.center.x = at.x;
+        value.center.y = at.y;
+        grid->Clamp(value);
+        grid->SetValueNoKey(value);
+    }
+}
+
+// The canvas shows the marks again at its next idle step.
+void RedrawCanvasMarks() {
+    if (cMultiProject* clip = GetCurrentProject())
+        clip->SetRedrawPending();
+}
+
+// The context a point editor pushes over the filter's manipulators.
+class cPointCanvasContext : public cMetaContext {
+public:
+    explicit cPointCanvasContext(cParameter* point) : cMetaContext(point->Filter()), mPoint(point) {
+        sPlacing = this;
+    }
+    ~cPointCanvasContext() override {
+        if (sPlacing == this)
+            sPlacing = nullptr;
+    }
+
+    void OnMouseEvent(cPenEvent& event, cHudContext& overlay) override {
+        (void)overlay;
+        if (Filter() == nullptr)
+            return;
+        const cPoint2D at{event.x, event.y};
+        if ((event.buttons & kMetaFirstButton) != 0) {
+            mDragging = 1;
+            mDragAt = at;
+            RedrawCanvasMarks();
+        } else if (mDragging != 0) {
+            mDragging = 0;
+            StorePosition(mPoint, at);
+            RedrawCanvasMarks();
+        }
+    }
+    void Draw(cHudContext& overlay) override {
+        cPoint2D at;
+        if (Filter() == nullptr || !PointPosition(mPoint, &at))
+            return;
+        overlay.DrawPointHandle(mDragging != 0 ? mDragAt : at, kPointMarkKind, cHudStyle(kPointMarkColor), mDragging);
+    }
+    void Cancel() override { mDragging = 0; }
+
+    cParameter* Point() const { return mPoint; }
+    static cPointCanvasContext* Current() { return sPlacing; }
+
+private:
+    cParameter* mPoint;
+    cPoint2D mDragAt;
+    uint8_t mDragging = 0;
+    static inline cPointCanvasContext* sPlacing = nullptr;
+};
+
+// Shows the name in the colour of the canvas mark while its point has the canvas.
+void ShowPlacing(cAIRequester* window, int32_t labelId, const cParameter* point) {
+    if (window != nullptr && labelId != -1)
+        window->SetGadgetTextColor(labelId, kPointMarkColor, IsPlacingPointOnCanvas(point));
+}
+
+// The name label takes presses (followed to their release when the press is taken): a release on it switches
+// placing on the canvas.
+void LetNameTakePresses(cAIRequester* window, int32_t labelId, const cParameter* point) {
+    window->SetGadgetHoldReport(labelId, true);
+    ShowPlacing(window, labelId, point);
+}
+
+} // namespace
+
+bool IsPlacingPointOnCanvas(const cParameter* point) {
+    const cPointCanvasContext* current = cPointCanvasContext::Current();
+    return point != nullptr && current != nullptr && current->Point() == point &&
+           PreviewTool().Context() == current;
+}
+
+bool PlacePointOnCanvas(cParameter* point, bool on) {
+    if (point == nullptr || point->Filter() == nullptr)
+        return false;
+    if (!on) {
+        if (IsPlacingPointOnCanvas(point))
+            PopCanvasContext(cPointCanvasContext::Current());
+        return true;
+    }
+    if (IsPlacingPointOnCanvas(point))
+        return true;
+    return PushCanvasContext(new cPointCanvasContext(point));
+}
+
 void RunPointPathMenu(cParameter* point) {
     if (point == nullptr || point->Filter() == nullptr)
         return;
@@ -85,7 +219,10 @@ template <class tParameter, class tValue, int32_t N>
 cPathPointGUI<tParameter, tValue, N>::cPathPointGUI(cGroupGUI* group, tParameter* parameter)
     : cSimpleParameterGUI<tValue>(group, parameter), mPoint(parameter) {}
 
-template <class tParameter, class tValue, int32_t N> cPathPointGUI<tParameter, tValue, N>::~cPathPointGUI() = default;
+// The canvas is given back with the editor: the point may go with it.
+template <class tParameter, class tValue, int32_t N> cPathPointGUI<tParameter, tValue, N>::~cPathPointGUI() {
+    PlacePointOnCanvas(mPoint, false);
+}
 
 template <class tParameter, class tValue, int32_t N>
 void cPathPointGUI<tParameter, tValue, N>::AddAxisRow(cGUIContext& context, int32_t axis, int32_t y) {
@@ -179,7 +316,7 @@ int32_t cPathPointGUI<tParameter, tValue, N>::HandleEvent(cAIRequester* window, 
         return 1;
     }
     // The lock buttons follow the press to its release only when the press is taken.
-    if (code == kEditorEventPressed && lockAxis >= 0)
+    if (code == kEditorEventPressed && (lockAxis >= 0 || id == mLabelId))
         return 1;
     if (code == kEditorEventPressed && id == mPathButtonId) {
         RunPointPathMenu(mPoint);
@@ -214,6 +351,11 @@ int32_t cPathPointGUI<tParameter, tValue, N>::HandleEvent(cAIRequester* window, 
         Update(0);
         return 1;
     }
+    if (code == kEditorEventReleased && id == mLabelId) {
+        PlacePointOnCanvas(mPoint, !IsPlacingPointOnCanvas(mPoint));
+        ShowPlacing(this->Window(), mLabelId, mPoint);
+        return 1;
+    }
     if (code == kEditorEventDragStep && jogAxis >= 0) {
         PointAxis(sJogValue, jogAxis) += pointer->value;
         mPoint->Clamp(sJogValue);
@@ -225,6 +367,7 @@ int32_t cPathPointGUI<tParameter, tValue, N>::HandleEvent(cAIRequester* window, 
 
 template <class tParameter, class tValue, int32_t N> void cPathPointGUI<tParameter, tValue, N>::Update(int32_t reason) {
     cSimpleParameterGUI<tValue>::Update(reason);
+    ShowPlacing(this->Window(), mLabelId, mPoint);
     ShowInterpolation();
     tValue value = mPoint->Value();
     for (int32_t axis = 0; axis < N; ++axis) {
@@ -244,6 +387,7 @@ void cParameterPoint2DefaultGUI::CreateGadgets(cGUIContext& context) {
     const int32_t y = context.Y();
     mSeparatorId = AddKeySeparator(context, Height());
     mLabelId = AddNameLabel(context, context.Column(0), y + 10, context.Column(3) - 4);
+    LetNameTakePresses(context.Requester(), mLabelId, mPoint);
     mInterpolationButtonId =
         AddSideButton(context, y + 2, InterpolationModeName(uint32_t(mPoint->Value().interpolation)));
     AddAxisRow(context, 0, y + 2);
@@ -260,6 +404,7 @@ void cParameterPoint3DefaultGUI::CreateGadgets(cGUIContext& context) {
     const int32_t y = context.Y();
     mSeparatorId = AddKeySeparator(context, Height());
     mLabelId = AddNameLabel(context, context.Column(0), y + 21, context.Column(3) - 4);
+    LetNameTakePresses(context.Requester(), mLabelId, mPoint);
     AddAxisRow(context, 0, y + 2);
     mInterpolationButtonId =
         AddSideButton(context, y + 10, InterpolationModeName(uint32_t(mPoint->Value().interpolation)));
@@ -275,7 +420,9 @@ void cParameterPoint3DefaultGUI::CreateGadgets(cGUIContext& context) {
 cParameterPointGrid3DefaultGUI::cParameterPointGrid3DefaultGUI(cGroupGUI* group, cParameterPointGrid3* parameter)
     : cSimpleParameterGUI<cPointGrid3D>(group, parameter), mGrid(parameter) {}
 
-cParameterPointGrid3DefaultGUI::~cParameterPointGrid3DefaultGUI() = default;
+cParameterPointGrid3DefaultGUI::~cParameterPointGrid3DefaultGUI() {
+    PlacePointOnCanvas(mGrid, false);
+}
 
 cPointGrid3D& cParameterPointGrid3DefaultGUI::JogValue() {
     static cPointGrid3D value;
@@ -306,6 +453,7 @@ void cParameterPointGrid3DefaultGUI::CreateGadgets(cGUIContext& context) {
     window->AddValueField(mPathButtonId, Span(context.Column(3), c4 - 24, y + 22, 17), LocalText(kTextPathButton));
     window->SetGadgetHelp(mPathButtonId, HelpText(), cWString());
     mLabelId = AddNameLabel(context, context.Column(0), y + 22, context.Column(3) - 4);
+    LetNameTakePresses(window, mLabelId, mGrid);
     AddKeyButtons(context, y + 3);
     context.AddY(57);
 }
@@ -359,6 +507,13 @@ int32_t cParameterPointGrid3DefaultGUI::HandleEvent(cAIRequester* window, uint32
         RunPointPathMenu(mGrid);
         return 1;
     }
+    if (code == kEditorEventPressed && id == mLabelId)
+        return 1;
+    if (code == kEditorEventReleased && id == mLabelId) {
+        PlacePointOnCanvas(mGrid, !IsPlacingPointOnCanvas(mGrid));
+        ShowPlacing(Window(), mLabelId, mGrid);
+        return 1;
+    }
     if (code == kEditorEventReleased && textAxis >= 0) {
         const double typed = FieldNumber(Window(), id);
         ShowAxis(textAxis, typed);
@@ -385,6 +540,7 @@ int32_t cParameterPointGrid3DefaultGUI::HandleEvent(cAIRequester* window, uint32
 
 void cParameterPointGrid3DefaultGUI::Update(int32_t reason) {
     cSimpleParameterGUI<cPointGrid3D>::Update(reason);
+    ShowPlacing(Window(), mLabelId, mGrid);
     cVector3 centre = mGrid->Value().center;
     for (int32_t axis = 0; axis < 3; ++axis)
         ShowAxis(axis, PointAxis(centre, axis));

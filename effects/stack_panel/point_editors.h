@@ -98,6 +98,14 @@ private:
     cPointAxisIds mAxes[3];
 };
 
+// The canvas way of a point editor: a release on the editor's name (shown in the colour of the canvas mark meanwhile) switches the preview
+// on and gives the canvas to the point: the first button pressed on the canvas takes the point to the pointer and
+// drags it there, the release stores it (x and y; z and the other grid points stay) as one change. A second release
+// on the name gives the canvas back to the filter's own manipulators.
+bool IsPlacingPointOnCanvas(const cParameter* point);
+// Starts (true) or ends placing the point on the canvas; starting fails without the effect-stack panel's model.
+bool PlacePointOnCanvas(cParameter* point, bool on);
+
 // Registers the three point editors with the editor factory.
 void RegisterPointParameterGUIs();
 

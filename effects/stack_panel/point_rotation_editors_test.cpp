@@ -18,7 +18,12 @@
 #include "effects/params/parameter_rotation.h"
 #include "effects/stack_panel/internal/editor_screen_test_support.h"
 #include "effects/stack_panel/internal/screen_click_test_support.h"
+#include "effects/filters/filter_stack.h"
 #include "effects/stack_panel/point_editors.h"
+#include "effects/stack_panel/stack_gui.h"
+#include "effects/stack_panel/stack_preview_tool.h"
+#include "document/neighbours.h"
+#include "shell/input_queue.h"
 #include "effects/stack_panel/rotation_editors.h"
 #include "foundation/internal/text_test_support.h"
 #include "gui/button.h"
@@ -417,6 +422,118 @@ TEST_F(PointRotationEditorTest, EachGestureStoresOnceAndTheEditorShowsTheStoredV
         RemoveEditors();
         mGroup.DeleteParameterGUIs();
     }
+}
+
+// ---- the canvas ----
+
+// The marks the canvas is asked to draw.
+class cMarkOverlay : public cHudContext {
+public:
+    void DrawPointHandle(const cPoint2D& point, int32_t kind, const cHudStyle& style, uint8_t highlighted) override {
+        (void)kind;
+        (void)style;
+        marks.push_back(Narrow(cWString::Format(u"%g %g%s", point.x, point.y, highlighted ? u"*" : u"")));
+    }
+    std::vector<std::string> marks;
+};
+
+class PointCanvasTest : public PointRotationEditorTest {
+public:
+    void SetUp() override {
+        PointRotationEditorTest::SetUp();
+        cStackGUI::Create();
+        mStackFilter = new nParameterTest::cTestFilter;
+        cStackGUI::Current()->Stack()->AddFilter(mStackFilter);
+    }
+    void TearDown() override {
+        if (mBuilt)
+            RemoveEditors();
+        mGroup.DeleteParameterGUIs();
+        cStackGUI::Current()->SetPreview(false);
+        nFilterStack::PreviewTool().PreviewSwitched(false);
+        cStackGUI::Destroy();
+        PointRotationEditorTest::TearDown();
+    }
+
+    // A canvas pointer event through the preview tool (image 200 x 100, one screen pixel per image pixel).
+    void Canvas(uint32_t buttons, double x, double y) {
+        cPenEvent event(x, y);
+        event.buttons = buttons;
+        nFilterStack::PreviewTool().PointerEvent(event, mOverlay, 200, 100);
+    }
+    std::vector<std::string> Marks() {
+        mOverlay.marks.clear();
+        if (nFilterStack::PreviewTool().Context() != nullptr)
+            nFilterStack::PreviewTool().Context()->Draw(mOverlay);
+        return mOverlay.marks;
+    }
+
+    nParameterTest::cTestFilter* mStackFilter = nullptr;
+    cMarkOverlay mOverlay;
+};
+
+TEST_F(PointCanvasTest, TheNameGivesTheCanvasToThePointAndADragPlacesItOnce) {
+    cParameterPoint2* point = MakePoint2(*mStackFilter);
+    auto* editor = MakeEditor<cParameterPoint2DefaultGUI>(point);
+    ASSERT_NE(editor, nullptr);
+    BuildEditors();
+    const std::vector<uint32_t> nameBefore = Picture({editor->LabelId()});
+
+    // A click on the name switches the preview on and shows the point's mark; the name takes the mark's colour.
+    Click(editor->LabelId());
+    EXPECT_TRUE(cStackGUI::Current()->IsPreviewOn());
+    EXPECT_TRUE(IsPlacingPointOnCanvas(point));
+    EXPECT_NE(Picture({editor->LabelId()}), nameBefore);
+    EXPECT_EQ(Marks(), std::vector<std::string>{"10 20"});
+
+    // Press, drag, release: the mark follows the pointer, the point is stored once at the release.
+    const int32_t changesBefore = mGroup.modifications;
+    Canvas(1, 30.5, 40.5);
+    EXPECT_EQ(Marks(), std::vector<std::string>{"30.5 40.5*"});
+    Canvas(1, 120.5, 60.5);
+    EXPECT_EQ(PointText(point->Value()), "10 20 i0") << "nothing stored while dragging";
+    Canvas(0, 120.5, 60.5);
+    EXPECT_EQ(PointText(point->Value()), "120.5 60.5 i0");
+    EXPECT_EQ(mGroup.modifications - changesBefore, 1);
+    EXPECT_EQ(Marks(), std::vector<std::string>{"120.5 60.5"});
+    // The fields show the placed point as a fresh editor does.
+    const std::vector<uint32_t> fields = Picture({editor->Axis(0).text, editor->Axis(1).text});
+
+    // With y locked the canvas moves x alone.
+    Click(editor->Axis(1).lock);
+    Canvas(1, 5.5, 7.5);
+    Canvas(0, 5.5, 7.5);
+    EXPECT_EQ(PointText(point->Value()), "5.5 60.5 i0");
+
+    // A second click on the name gives the canvas back; the canvas no longer moves the point.
+    Click(editor->LabelId());
+    EXPECT_FALSE(IsPlacingPointOnCanvas(point));
+    EXPECT_EQ(Picture({editor->LabelId()}), nameBefore);
+    Canvas(1, 99.5, 99.5);
+    Canvas(0, 99.5, 99.5);
+    EXPECT_EQ(PointText(point->Value()), "5.5 60.5 i0");
+
+    Click(editor->Axis(1).lock);
+    Type(editor->Axis(0).text, u"120.5");
+    EXPECT_EQ(Picture({editor->Axis(0).text, editor->Axis(1).text}), fields);
+}
+
+TEST_F(PointCanvasTest, AGridPointsCanvasMovesItsCentreAndTheEditorsEndGivesTheCanvasBack) {
+    cParameterPointGrid3* grid = MakeGrid(*mStackFilter);
+    auto* editor = MakeEditor<cParameterPointGrid3DefaultGUI>(grid);
+    ASSERT_NE(editor, nullptr);
+    BuildEditors();
+    Click(editor->LabelId());
+    ASSERT_TRUE(IsPlacingPointOnCanvas(grid));
+    Canvas(1, 50, 25);
+    Canvas(0, 50, 25);
+    EXPECT_EQ(GridText(grid->Value()), "50 25 0 | 1 10 -1 | 2 20 -2 | 3 30 -3 | 4 40 -4");
+
+    // The editor goes (the panel rebuilt): the point no longer has the canvas.
+    RemoveEditors();
+    mGroup.DeleteParameterGUIs();
+    EXPECT_FALSE(IsPlacingPointOnCanvas(grid));
+    EXPECT_EQ(nFilterStack::PreviewTool().Context(), nullptr);
 }
 
 } // namespace
