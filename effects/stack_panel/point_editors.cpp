@@ -16,6 +16,7 @@
 #include "foundation/wide_string.h"
 #include "gui/hierarchical_gui.h"
 #include "gui/interface_scale.h"
+#include "gui/menu.h"
 #include "gui/internal/toolkit_helpers.h"
 #include "gui/requester.h"
 #include "gui/string_gadget.h"
@@ -200,6 +201,13 @@ bool PlacePointOnCanvas(cParameter* point, bool on) {
     if (IsPlacingPointOnCanvas(point))
         return true;
     return PushCanvasContext(new cPointCanvasContext(point));
+}
+
+int32_t PopupInterpolationModeMenu(uint32_t mode) {
+    cAIMenu menu;
+    for (uint32_t m = kInterpolationLinear; m <= kInterpolationSmooth; ++m)
+        menu.AddItem(InterpolationModeName(m), int32_t(m), m == mode ? kMenuItemMarked : 0, nullptr, nullptr);
+    return menu.Popup(mode <= kInterpolationSmooth ? int32_t(mode) : 0);
 }
 
 void RunPointPathMenu(cParameter* point) {

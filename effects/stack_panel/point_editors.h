@@ -106,6 +106,10 @@ bool IsPlacingPointOnCanvas(const cParameter* point);
 // Starts (true) or ends placing the point on the canvas; starting fails without the effect-stack panel's model.
 bool PlacePointOnCanvas(cParameter* point, bool on);
 
+// The popup of the three interpolation modes (linear, handles, smooth) at the pointer, the given one marked: the mode
+// chosen, or -1 when the menu is dismissed. The program's key-list hooks show it for the interpolation buttons.
+int32_t PopupInterpolationModeMenu(uint32_t mode);
+
 // Registers the three point editors with the editor factory.
 void RegisterPointParameterGUIs();
 

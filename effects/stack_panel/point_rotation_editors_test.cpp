@@ -27,6 +27,9 @@
 #include "effects/stack_panel/rotation_editors.h"
 #include "foundation/internal/text_test_support.h"
 #include "gui/button.h"
+#include "gui/internal/requester_script_test_support.h"
+#include "gui/modal_loop.h"
+#include "effects/keys/key_list.h"
 #include "gui/requester.h"
 #include "platform/display.h"
 
@@ -534,6 +537,118 @@ TEST_F(PointCanvasTest, AGridPointsCanvasMovesItsCentreAndTheEditorsEndGivesTheC
     mGroup.DeleteParameterGUIs();
     EXPECT_FALSE(IsPlacingPointOnCanvas(grid));
     EXPECT_EQ(nFilterStack::PreviewTool().Context(), nullptr);
+}
+
+// ---- the interpolation menu ----
+
+cRequesterScript gModeMenuScript;
+nPlatform::cHeadlessDisplay* gModeMenuDisplay = nullptr;
+
+void RunModeMenuSteps(void*) {
+    gModeMenuScript.Run(GetFrontRequester());
+}
+
+// A click on a row of the popup menu once the menu takes clicks (from its fourth pass on; each key is a pass).
+tRequesterStep ClickModeRow(int32_t row) {
+    return [row](cAIRequester* menu) {
+        const int32_t x = menu->mX + 24;
+        const int32_t y = menu->mY + 4 + row * 17 + 8;
+        gModeMenuDisplay->PushMotion(x, y);
+        for (int32_t i = 0; i < 3; ++i) {
+            gModeMenuDisplay->PushKey('x', true, "x");
+            gModeMenuDisplay->PushKey('x', false);
+        }
+        gModeMenuDisplay->PushButton(nPlatform::kButtonLeft, true, x, y);
+        gModeMenuDisplay->PushButton(nPlatform::kButtonLeft, false, x, y);
+    };
+}
+tRequesterStep DismissModeMenu() {
+    return [](cAIRequester*) {
+        gModeMenuDisplay->PushKey(nPlatform::kKeyEscape, true, "\x1b");
+        gModeMenuDisplay->PushKey(nPlatform::kKeyEscape, false);
+    };
+}
+
+// The program's key-list hooks as far as the interpolation buttons need them.
+class cModeMenuHooks : public cKeyListHooks {
+public:
+    int32_t PopupInterpolationMenu(uint32_t mode) override { return PopupInterpolationModeMenu(mode); }
+};
+
+class InterpolationMenuTest : public PointRotationEditorTest {
+public:
+    void SetUp() override {
+        PointRotationEditorTest::SetUp();
+        gModeMenuDisplay = mDisplay;
+        BeginScriptedRun(gModeMenuScript, mDisplay);
+        gModeMenuScript.takesStepAtOnce = [](cAIRequester*) { return true; };
+        AddIdleCallback(cCallbackFunctor{RunModeMenuSteps, nullptr, nullptr}, true);
+        InstallKeyListHooks(&mHooks);
+    }
+    void TearDown() override {
+        InstallKeyListHooks(nullptr);
+        RemoveIdleCallback(cCallbackFunctor{RunModeMenuSteps, nullptr, nullptr});
+        ResetInputQueue();
+        gModeMenuDisplay = nullptr;
+        PointRotationEditorTest::TearDown();
+    }
+    // The press the value field reports when it is clicked (event 200 on the gadget).
+    void Pressed(int32_t id) {
+        cAIPointerEvent event;
+        event.gadget = id;
+        event.buttons = 1;
+        mPanel->SendEvent(200, &event);
+    }
+    cModeMenuHooks mHooks;
+};
+
+TEST_F(InterpolationMenuTest, TheMenuOffersTheThreeModesAndADismissalKeepsNone) {
+    const struct {
+        tRequesterStep step;
+        int32_t chosen;
+    } cases[] = {{ClickModeRow(0), 0}, {ClickModeRow(1), 1}, {ClickModeRow(2), 2}, {DismissModeMenu(), -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        gModeMenuScript.Start({c.step});
+        EXPECT_EQ(PopupInterpolationModeMenu(1), c.chosen);
+        EXPECT_EQ(gModeMenuScript.next, gModeMenuScript.steps.size());
+    }
+    // The key lists' choice keeps the current mode when the menu is dismissed.
+    gModeMenuScript.Start({DismissModeMenu()});
+    EXPECT_EQ(ChooseInterpolationMode(2), 2u);
+}
+
+TEST_F(InterpolationMenuTest, TheMenuChosenFromTheButtonSetsTheModeAndTheButtonShowsIt) {
+    nParameterTest::cTestFilter filter;
+    cParameterPoint3* point = MakePoint3(filter);
+    auto* editor = MakeEditor<cParameterPoint3DefaultGUI>(point);
+    ASSERT_NE(editor, nullptr);
+    BuildEditors();
+    const std::vector<uint32_t> handles = Picture({editor->InterpolationButtonId()});
+
+    struct cCase {
+        const char* name;
+        tRequesterStep step;
+        const char* value;
+    };
+    const cCase cases[] = {
+        {"smooth chosen", ClickModeRow(2), "1 2 3 i2"},
+        {"dismissed: the mode stays, the point is stored once", DismissModeMenu(), "1 2 3 i2"},
+        {"handles chosen again", ClickModeRow(1), "1 2 3 i1"},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t changesBefore = mGroup.modifications;
+        gModeMenuScript.Start({c.step});
+        Pressed(editor->InterpolationButtonId());
+        EXPECT_EQ(gModeMenuScript.next, gModeMenuScript.steps.size());
+        EXPECT_EQ(PointText(point->Value()), c.value);
+        EXPECT_EQ(mGroup.modifications - changesBefore, 1);
+    }
+    // Back at handles, the button draws as it did at the start.
+    EXPECT_EQ(Picture({editor->InterpolationButtonId()}), handles);
+    RemoveEditors();
+    mGroup.DeleteParameterGUIs();
 }
 
 } // namespace
