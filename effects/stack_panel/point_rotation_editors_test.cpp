@@ -427,6 +427,76 @@ TEST_F(PointRotationEditorTest, EachGestureStoresOnceAndTheEditorShowsTheStoredV
     }
 }
 
+// Height and gadget ids of each editor, built and torn down: the removal steps over as many ids as the build took;
+// a kind that is not animated has no key buttons; editor style 1 gives the empty editor.
+TEST_F(PointRotationEditorTest, EachEditorTakesItsHeightAndGivesItsIdsBack) {
+    struct cLayoutCase {
+        const char* name;
+        std::function<cParameter*(cFilter&)> make;
+        int32_t height;
+        int32_t ids;
+        bool keyButtons;
+    };
+    const cLayoutCase cases[] = {
+        {"2D point", [](cFilter& f) -> cParameter* { return MakePoint2(f); }, 38, 12 + 3, true},
+        {"2D point, not animated",
+         [](cFilter& f) -> cParameter* {
+             auto* p = new cParameterPoint2(&f, cWString(u"Fixed"), cPathPoint2D{}, true, 1, 0, cWString(u"Fixed"));
+             f.AddParameter(p);
+             return p;
+         },
+         38, 12, false},
+        {"2D point, style 1",
+         [](cFilter& f) -> cParameter* {
+             auto* p = new cParameterPoint2(&f, cWString(u"Hidden"), cPathPoint2D{}, false, 1, kEditorStyleNone,
+                                            cWString(u"Hidden"));
+             f.AddParameter(p);
+             return p;
+         },
+         0, 0, false},
+        {"3D point", [](cFilter& f) -> cParameter* { return MakePoint3(f); }, 57, 16 + 3, true},
+        {"grid point", [](cFilter& f) -> cParameter* { return MakeGrid(f); }, 57, 12 + 3, true},
+        {"heading", [](cFilter& f) -> cParameter* { return MakeHeading(f); }, 38, 11 + 3, true},
+        {"quaternion", [](cFilter& f) -> cParameter* { return MakeQuaternion(f); }, 80, 10, false},
+    };
+    for (const cLayoutCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        nParameterTest::cTestFilter filter;
+        cParameter* parameter = c.make(filter);
+        auto* editor = dynamic_cast<cParameterGUI*>(MakeEditor<cEditorLine>(parameter));
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(BuildEditors(), c.height);
+        EXPECT_EQ(mNextId - kFirstId, c.ids);
+        EXPECT_EQ(editor->KeyId() != -1, c.keyButtons);
+        const auto [height, ids] = RemoveEditors();
+        EXPECT_EQ(height, c.height);
+        EXPECT_EQ(ids, c.ids);
+        mGroup.DeleteParameterGUIs();
+    }
+}
+
+// The rotation editor's fields: degrees within the turn ("%.2f") and whole turns, rounded toward zero.
+TEST_F(PointRotationEditorTest, TheHeadingShowsDegreesWithinTheTurnAndWholeTurns) {
+    nParameterTest::cTestFilter filter;
+    cParameterRotationH* heading = MakeHeading(filter);
+    auto* editor = MakeEditor<cParameterRotationHPBDefaultGUI>(heading);
+    ASSERT_NE(editor, nullptr);
+    BuildEditors();
+    const struct {
+        double angle;
+        const char* degrees;
+        const char* turns;
+    } cases[] = {{725, "5.00", "2"}, {-725, "-5.00", "-2"}, {-720, "0.00", "-2"}, {359.999, "360.00", "0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.angle);
+        heading->SetValue(cRotationAlign{c.angle, false});
+        EXPECT_EQ(Narrow(cAIRequester::GetGadgetText(mPanel, editor->DegreesFieldId())), c.degrees);
+        EXPECT_EQ(Narrow(cAIRequester::GetGadgetText(mPanel, editor->TurnsFieldId())), c.turns);
+    }
+    RemoveEditors();
+    mGroup.DeleteParameterGUIs();
+}
+
 // ---- the canvas ----
 
 // The marks the canvas is asked to draw.
