@@ -122,6 +122,8 @@ public:
     static inline eDragEnd sDragEnd = kDragEndNone;
     static inline nPlatform::cHeadlessDisplay* sDragDisplay = nullptr;
     static inline std::vector<std::string> sEvents;
+    // Called after each step of a jog drag has been handled.
+    static inline std::function<void()> sOnStep;
 
     // The panel's events go to the group; the first step of a drag ends it as the case asks.
     static int64_t DragPanelEvent(cAIRequester* requester, uint32_t code, void* data) {
@@ -131,6 +133,8 @@ public:
                               (code == 212 ? "/" + std::to_string(pointer->value) : ""));
         }
         const int64_t answer = PanelEvent(requester, code, data);
+        if (code == 212 && sOnStep)
+            sOnStep();
         if (code == 212 && sDragEnd != kDragEndNone) {
             if (sDragEnd == kDragEndEscape)
                 sDragDisplay->PushKey(nPlatform::kKeyEscape, true, "\x1b");
@@ -493,6 +497,29 @@ TEST_F(PointRotationEditorTest, TheHeadingShowsDegreesWithinTheTurnAndWholeTurns
         EXPECT_EQ(Narrow(cAIRequester::GetGadgetText(mPanel, editor->DegreesFieldId())), c.degrees);
         EXPECT_EQ(Narrow(cAIRequester::GetGadgetText(mPanel, editor->TurnsFieldId())), c.turns);
     }
+    RemoveEditors();
+    mGroup.DeleteParameterGUIs();
+}
+
+// While a jog is dragged the field follows the steps and the parameter keeps its value until the release.
+TEST_F(PointRotationEditorTest, ADraggedJogShowsItsValueAndStoresNothingUntilTheRelease) {
+    nParameterTest::cTestFilter filter;
+    cParameterPoint2* point = MakePoint2(filter);
+    auto* editor = MakeEditor<cParameterPoint2DefaultGUI>(point);
+    ASSERT_NE(editor, nullptr);
+    BuildEditors();
+    std::vector<std::string> during;
+    sOnStep = [&] {
+        during.push_back(Narrow(cAIRequester::GetGadgetText(mPanel, editor->Axis(1).text)) + " / " +
+                         PointText(point->Value()));
+    };
+    DragJog(editor->Axis(1).jog, 20, false);
+    EXPECT_EQ(during, std::vector<std::string>{"25 / 10 20 i0"});
+    during.clear();
+    DragJog(editor->Axis(1).jog, 20, true);
+    EXPECT_EQ(during, (std::vector<std::string>{"30 / 10 25 i0", "25 / 10 25 i0"})) << "Escape steps back";
+    sOnStep = nullptr;
+    EXPECT_EQ(PointText(point->Value()), "10 25 i0");
     RemoveEditors();
     mGroup.DeleteParameterGUIs();
 }
