@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "document/multi_project.h"
+#include "document/neighbours.h"
 #include "effects/filters/filter.h"
 #include "effects/keys/key_list.h"
 #include "effects/params/parameter.h"
@@ -10,14 +12,12 @@
 #include "effects/stack_panel/meta_context.h"
 #include "effects/stack_panel/path_menu.h"
 #include "effects/stack_panel/stack_preview_tool.h"
-#include "document/multi_project.h"
-#include "document/neighbours.h"
 #include "foundation/geometry.h"
 #include "foundation/wide_string.h"
 #include "gui/hierarchical_gui.h"
 #include "gui/interface_scale.h"
-#include "gui/menu.h"
 #include "gui/internal/toolkit_helpers.h"
+#include "gui/menu.h"
 #include "gui/requester.h"
 #include "gui/string_gadget.h"
 #include "gui/text_filter.h"
@@ -128,9 +128,7 @@ void RedrawCanvasMarks() {
 // The context a point editor pushes over the filter's manipulators.
 class cPointCanvasContext : public cMetaContext {
 public:
-    explicit cPointCanvasContext(cParameter* point) : cMetaContext(point->Filter()), mPoint(point) {
-        sPlacing = this;
-    }
+    explicit cPointCanvasContext(cParameter* point) : cMetaContext(point->Filter()), mPoint(point) { sPlacing = this; }
     ~cPointCanvasContext() override {
         if (sPlacing == this)
             sPlacing = nullptr;
@@ -186,8 +184,7 @@ void LetNameTakePresses(cAIRequester* window, int32_t labelId, const cParameter*
 
 bool IsPlacingPointOnCanvas(const cParameter* point) {
     const cPointCanvasContext* current = cPointCanvasContext::Current();
-    return point != nullptr && current != nullptr && current->Point() == point &&
-           PreviewTool().Context() == current;
+    return point != nullptr && current != nullptr && current->Point() == point && PreviewTool().Context() == current;
 }
 
 bool PlacePointOnCanvas(cParameter* point, bool on) {
@@ -282,8 +279,8 @@ void cPathPointGUI<tParameter, tValue, N>::RemoveGadgets(cGUIContext& context) {
     context.AddY(Height());
 }
 
-template <class tParameter, class tValue, int32_t N> void cPathPointGUI<tParameter, tValue, N>::ShowAxis(int32_t axis,
-                                                                                                      double value) {
+template <class tParameter, class tValue, int32_t N>
+void cPathPointGUI<tParameter, tValue, N>::ShowAxis(int32_t axis, double value) {
     ShowField(this->Window(), mAxes[axis].text, value);
 }
 
@@ -294,7 +291,7 @@ template <class tParameter, class tValue, int32_t N> void cPathPointGUI<tParamet
 }
 
 template <class tParameter, class tValue, int32_t N>
-int32_t cPathPointGUI<tParameter, tValue, N>::AxisOfGadget(int32_t id, int32_t cPointAxisIds::* field) const {
+int32_t cPathPointGUI<tParameter, tValue, N>::AxisOfGadget(int32_t id, int32_t cPointAxisIds::*field) const {
     for (int32_t axis = 0; axis < N; ++axis)
         if (mAxes[axis].*field != -1 && mAxes[axis].*field == id)
             return axis;
@@ -487,7 +484,7 @@ void cParameterPointGrid3DefaultGUI::ShowAxis(int32_t axis, double value) {
 int32_t cParameterPointGrid3DefaultGUI::HandleEvent(cAIRequester* window, uint32_t code, void* data) {
     if (data == nullptr)
         return cSimpleParameterGUI<cPointGrid3D>::HandleEvent(window, code, data);
-    auto axisOf = [this](int32_t id, int32_t cPointAxisIds::* field) {
+    auto axisOf = [this](int32_t id, int32_t cPointAxisIds::*field) {
         for (int32_t axis = 0; axis < 3; ++axis)
             if (mAxes[axis].*field != -1 && mAxes[axis].*field == id)
                 return axis;

@@ -43,7 +43,7 @@ protected:
     int32_t AddSideButton(nHierarchicalGUI::cGUIContext& context, int32_t y, const cWString& text);
     void ShowAxis(int32_t axis, double value);
     void ShowInterpolation();
-    int32_t AxisOfGadget(int32_t id, int32_t cPointAxisIds::* field) const;
+    int32_t AxisOfGadget(int32_t id, int32_t cPointAxisIds::*field) const;
     // The editor's height, 19 per axis.
     static constexpr int32_t Height() { return N * 19; }
 
@@ -98,10 +98,10 @@ private:
     cPointAxisIds mAxes[3];
 };
 
-// The canvas way of a point editor: a release on the editor's name (shown in the colour of the canvas mark meanwhile) switches the preview
-// on and gives the canvas to the point: the first button pressed on the canvas takes the point to the pointer and
-// drags it there, the release stores it (x and y; z and the other grid points stay) as one change. A second release
-// on the name gives the canvas back to the filter's own manipulators.
+// The canvas way of a point editor: a release on the editor's name (shown in the colour of the canvas mark meanwhile)
+// switches the preview on and gives the canvas to the point: the first button pressed on the canvas takes the point to
+// the pointer and drags it there, the release stores it (x and y; z and the other grid points stay) as one change. A
+// second release on the name gives the canvas back to the filter's own manipulators.
 bool IsPlacingPointOnCanvas(const cParameter* point);
 // Starts (true) or ends placing the point on the canvas; starting fails without the effect-stack panel's model.
 bool PlacePointOnCanvas(cParameter* point, bool on);

@@ -12,26 +12,26 @@
 #include <vector>
 
 #include "config/localisation.h"
+#include "document/neighbours.h"
+#include "effects/filters/filter_stack.h"
+#include "effects/keys/key_list.h"
 #include "effects/params/internal/parameter_kind_test_support.h"
 #include "effects/params/parameter_point.h"
 #include "effects/params/parameter_quaternion.h"
 #include "effects/params/parameter_rotation.h"
 #include "effects/stack_panel/internal/editor_screen_test_support.h"
 #include "effects/stack_panel/internal/screen_click_test_support.h"
-#include "effects/filters/filter_stack.h"
 #include "effects/stack_panel/point_editors.h"
+#include "effects/stack_panel/rotation_editors.h"
 #include "effects/stack_panel/stack_gui.h"
 #include "effects/stack_panel/stack_preview_tool.h"
-#include "document/neighbours.h"
-#include "shell/input_queue.h"
-#include "effects/stack_panel/rotation_editors.h"
 #include "foundation/internal/text_test_support.h"
 #include "gui/button.h"
 #include "gui/internal/requester_script_test_support.h"
 #include "gui/modal_loop.h"
-#include "effects/keys/key_list.h"
 #include "gui/requester.h"
 #include "platform/display.h"
+#include "shell/input_queue.h"
 
 namespace {
 
@@ -72,9 +72,14 @@ public:
         mPanel->mEventCallback = DragPanelEvent;
         sDragEnd = kDragEndNone;
         sDragDisplay = mDisplay;
-        for (const auto& [id, text] : std::vector<std::pair<uint32_t, const char16_t*>>{
-                 {25730, u"X"}, {25731, u"Y"}, {25732, u"Z"}, {25880, u"Path"}, {25895, u"Align"},
-                 {25890, u"Linear"}, {25891, u"Handles"}, {25892, u"Smooth"}})
+        for (const auto& [id, text] : std::vector<std::pair<uint32_t, const char16_t*>>{{25730, u"X"},
+                                                                                        {25731, u"Y"},
+                                                                                        {25732, u"Z"},
+                                                                                        {25880, u"Path"},
+                                                                                        {25895, u"Align"},
+                                                                                        {25890, u"Linear"},
+                                                                                        {25891, u"Handles"},
+                                                                                        {25892, u"Smooth"}})
             SetLocalizedText(nullptr, id, Narrow(cWString(text)).c_str(), 0, cWString(text));
     }
 
@@ -191,14 +196,14 @@ struct cGestureCase {
 };
 
 cParameterPoint2* MakePoint2(cFilter& f) {
-    auto* p = new cParameterPoint2(&f, cWString(u"Centre"), cPathPoint2D{10.0, 20.0, 0}, false, 1, 0,
-                                   cWString(u"Centre"));
+    auto* p =
+        new cParameterPoint2(&f, cWString(u"Centre"), cPathPoint2D{10.0, 20.0, 0}, false, 1, 0, cWString(u"Centre"));
     f.AddParameter(p);
     return p;
 }
 cParameterPoint3* MakePoint3(cFilter& f) {
-    auto* p = new cParameterPoint3(&f, cWString(u"Light"), cPathPoint3D{1.0, 2.0, 3.0, 1}, false, 1, 0,
-                                   cWString(u"Light"));
+    auto* p =
+        new cParameterPoint3(&f, cWString(u"Light"), cPathPoint3D{1.0, 2.0, 3.0, 1}, false, 1, 0, cWString(u"Light"));
     f.AddParameter(p);
     return p;
 }
@@ -249,8 +254,7 @@ std::string QuaternionValue(cParameter* p) {
 
 std::vector<int32_t> Point2Shown(nHierarchicalGUI::cGUILine* line) {
     auto* e = As<cParameterPoint2DefaultGUI>(line);
-    return {e->Axis(0).text, e->Axis(1).text, e->Axis(0).lock, e->Axis(1).lock, e->InterpolationButtonId(),
-            e->KeyId()};
+    return {e->Axis(0).text, e->Axis(1).text, e->Axis(0).lock, e->Axis(1).lock, e->InterpolationButtonId(), e->KeyId()};
 }
 std::vector<int32_t> Point3Shown(nHierarchicalGUI::cGUILine* line) {
     auto* e = As<cParameterPoint3DefaultGUI>(line);

@@ -114,8 +114,8 @@ void cParameterRotationHPBDefaultGUI::CreateGadgets(cGUIContext& context) {
 
 void cParameterRotationHPBDefaultGUI::RemoveGadgets(cGUIContext& context) {
     SetWindow(context.Requester());
-    for (int32_t* id : {&mLabelId, &mAlignToggleId, &mAlignLabelId, &mDegreesLabelId, &mDegreesFieldId,
-                        &mDegreesJogId, &mTurnsLabelId, &mTurnsFieldId, &mTurnsJogId, &mLockId, &mSeparatorId})
+    for (int32_t* id : {&mLabelId, &mAlignToggleId, &mAlignLabelId, &mDegreesLabelId, &mDegreesFieldId, &mDegreesJogId,
+                        &mTurnsLabelId, &mTurnsFieldId, &mTurnsJogId, &mLockId, &mSeparatorId})
         RemoveGadgetId(context, *id);
     RemoveKeyButtons(context);
     context.AddY(kRotationHeight);
@@ -269,7 +269,7 @@ void cParameterQuaternionDefaultGUI::ShowComponent(int32_t k, double value) {
 int32_t cParameterQuaternionDefaultGUI::HandleEvent(cAIRequester* window, uint32_t code, void* data) {
     if (data == nullptr)
         return cSimpleParameterGUI<cQuaternion>::HandleEvent(window, code, data);
-    auto componentOf = [](const int32_t (&ids)[4], int32_t id) {
+    auto componentOf = [](const int32_t(&ids)[4], int32_t id) {
         for (int32_t k = 0; k < 4; ++k)
             if (ids[k] != -1 && ids[k] == id)
                 return k;
