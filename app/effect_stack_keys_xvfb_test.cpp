@@ -58,9 +58,10 @@ TEST_F(EffectStackKeysXvfb, KeysAtFramesOneAndTenGiveTheInterpolatedSeedAtFrameF
     const std::vector<cPoint> points = FreePoints();
     const std::vector<std::string> before = LayerPixels(*run, points);
     ASSERT_EQ(before.size(), points.size()) << "the layer is read" << run->Err();
-    const nStack::cBox apply = nStack::BoxWhere(atFive.width, mPanel.bottom - 40, mPanel.bottom + 1, [&](int32_t x, int32_t y) {
-        return x >= mPanel.left && x <= mPanel.right && atFive.At(x, y) == nStack::kButtonFace;
-    });
+    const nStack::cBox apply =
+        nStack::BoxWhere(atFive.width, mPanel.bottom - 40, mPanel.bottom + 1, [&](int32_t x, int32_t y) {
+            return x >= mPanel.left && x <= mPanel.right && atFive.At(x, y) == nStack::kButtonFace;
+        });
     ASSERT_GT(apply.count, 500) << "the apply button";
 
     std::vector<int32_t> seeds;
@@ -85,7 +86,8 @@ TEST_F(EffectStackKeysXvfb, KeysAtFramesOneAndTenGiveTheInterpolatedSeedAtFrameF
     int32_t shown = 0;
     const int32_t wanted = int32_t(points.size()) - int32_t(points.size()) / 20;
     // The preview (on since the filter came) showed the same render before Apply.
-    EXPECT_GE(Matching(atFive, *expected, points), wanted) << "the preview at frame 5 shows the render of seed " << seed;
+    EXPECT_GE(Matching(atFive, *expected, points), wanted)
+        << "the preview at frame 5 shows the render of seed " << seed;
     nStack::cWindowPicture after;
     ASSERT_TRUE(nStack::WaitFor(
         [&] {
@@ -95,7 +97,8 @@ TEST_F(EffectStackKeysXvfb, KeysAtFramesOneAndTenGiveTheInterpolatedSeedAtFrameF
         },
         std::chrono::seconds(30)))
         << "the canvas shows the applied seed " << seed << ": " << shown << " of " << points.size();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_keys_xvfb_applied.ppm"), after));
+    EXPECT_TRUE(
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_keys_xvfb_applied.ppm"), after));
 
     // The field at frame 5 showed that seed: typed there, it reads the same.
     TypeSeed(std::to_string(seed));

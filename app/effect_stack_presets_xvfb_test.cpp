@@ -32,11 +32,10 @@ protected:
                 if (tries++ % 8 == 0)
                     Click(buttonX, buttonY);
                 *opened = Settled(8);
-                menu = nPresets::BoxWhere(opened->width, buttonY + 4, std::min(opened->height, buttonY + 300),
-                                          [&](int32_t x, int32_t y) {
-                                              return x >= buttonX - 10 && x < buttonX + 300 &&
-                                                     opened->At(x, y) != before.At(x, y);
-                                          });
+                menu = nPresets::BoxWhere(
+                    opened->width, buttonY + 4, std::min(opened->height, buttonY + 300), [&](int32_t x, int32_t y) {
+                        return x >= buttonX - 10 && x < buttonX + 300 && opened->At(x, y) != before.At(x, y);
+                    });
                 return menu.Height() > 40;
             },
             std::chrono::seconds(60)))
@@ -74,7 +73,8 @@ TEST_F(EffectStackPresetsXvfb, APresetSavedFromTheRowsMenuAndAppliedBackGivesThe
     ChooseRow(*run, menu, opened, kPresetsSaveRow);
     MoveTo(1200, 1000);
     const nPresets::cWindowPicture asked = Settled(8);
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_presets_xvfb_name.ppm"), asked));
+    EXPECT_TRUE(
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_presets_xvfb_name.ppm"), asked));
     EXPECT_FALSE(nPresets::Difference(opened, asked, nPresets::kToolBarsBottom, asked.height).Empty());
     PressKey(XK_Return);
 
@@ -86,7 +86,8 @@ TEST_F(EffectStackPresetsXvfb, APresetSavedFromTheRowsMenuAndAppliedBackGivesThe
     // The preset from the menu: the field shows 77 again.
     menu = OpenPresetsMenu(*run, &opened);
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_presets_xvfb_menu.ppm"), opened));
+    EXPECT_TRUE(
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_presets_xvfb_menu.ppm"), opened));
     ChooseRow(*run, menu, opened, kPresetsFirstItemRow);
     MoveTo(1200, 1000);
     nPresets::cWindowPicture back;
@@ -101,11 +102,10 @@ TEST_F(EffectStackPresetsXvfb, APresetSavedFromTheRowsMenuAndAppliedBackGivesThe
 
     // Apply renders with the preset's seed.
     const std::vector<cPoint> points = FreePoints();
-    const nPresets::cBox apply = nPresets::BoxWhere(back.width, mPanel.bottom - 40, mPanel.bottom + 1,
-                                                    [&](int32_t x, int32_t y) {
-                                                        return x >= mPanel.left && x <= mPanel.right &&
-                                                               back.At(x, y) == nPresets::kButtonFace;
-                                                    });
+    const nPresets::cBox apply =
+        nPresets::BoxWhere(back.width, mPanel.bottom - 40, mPanel.bottom + 1, [&](int32_t x, int32_t y) {
+            return x >= mPanel.left && x <= mPanel.right && back.At(x, y) == nPresets::kButtonFace;
+        });
     ASSERT_GT(apply.count, 500) << "the apply button";
     Click(apply.CentreX(), apply.CentreY());
     MoveTo(1200, 1000);

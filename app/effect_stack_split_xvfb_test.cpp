@@ -2,8 +2,8 @@
 // (kept in the settings), the canvas shows the unfiltered image left of the split line and the Blender render right
 // of it. The line is drawn red, yellow while the pointer rests by its lower end below the image; dragging it from
 // there moves the boundary between unfiltered and filtered pixels with it. A press on the image over the line does
-// not move it. The pictures are kept as test artefacts ("test-artefacts/effect_stack_split_xvfb_*.ppm" in the build
-// tree).
+// not move it. Choosing another tool switches the preview off. The pictures are kept as test artefacts
+// ("test-artefacts/effect_stack_split_xvfb_*.ppm" in the build tree).
 #include <gtest/gtest.h>
 
 #include "app/internal/effect_stack_xvfb_test_support.h"
@@ -60,7 +60,7 @@ protected:
 TEST_F(EffectStackSplitXvfb, DraggingTheSplitLineBelowTheImageMovesTheBoundaryBetweenUnfilteredAndFilteredPixels) {
     const std::string project = nSplit::WriteMarkedFramesProject(mBase + "/split.crvp", 1);
     std::unique_ptr<cProgramRun> run;
-    Start(&run, project, "[EffectStackGUI]\nPreviewSplitMode=1\nPreviewSplitX=0.5\n");
+    Start(&run, project, "F6=ShapeRectangle\n[EffectStackGUI]\nPreviewSplitMode=1\nPreviewSplitX=0.5\n");
     if (!Going())
         return;
     OpenPanelWithBlender(*run);
@@ -77,7 +77,8 @@ TEST_F(EffectStackSplitXvfb, DraggingTheSplitLineBelowTheImageMovesTheBoundaryBe
         },
         std::chrono::seconds(60)))
         << "the preview splits at the middle " << run->Err();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_split_xvfb_middle.ppm"), split));
+    EXPECT_TRUE(
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_split_xvfb_middle.ppm"), split));
     const auto [lineX, imageBottom] = Screen({240, nSplit::kClipHeight - 1});
     EXPECT_TRUE(LineShows(split, lineX, imageBottom + 30, kSplitRed)) << std::hex << split.At(lineX, imageBottom + 30);
 
@@ -113,6 +114,25 @@ TEST_F(EffectStackSplitXvfb, DraggingTheSplitLineBelowTheImageMovesTheBoundaryBe
         std::chrono::seconds(60)))
         << "the boundary moved to column 140 " << run->Err();
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_split_xvfb_moved.ppm"), moved));
+    const auto [movedLineX, movedLineY] = Screen({140, nSplit::kClipHeight - 1});
+    EXPECT_TRUE(LineShows(moved, movedLineX, movedLineY + 30, kSplitRed));
+
+    // Another tool chosen (the rectangle, by its key) takes the preview's tool away: the preview goes off, the canvas
+    // shows the image as it is and the line is gone.
+    const auto [restX, restY] = Screen({300, 150});
+    MoveTo(restX, restY);
+    PressKey(XK_F6);
+    MoveTo(1200, 1000);
+    nSplit::cWindowPicture off;
+    EXPECT_TRUE(nSplit::WaitFor(
+        [&] {
+            off = Settled(8);
+            return ShowsUnfiltered(off, *render, 144, 470, true) &&
+                   !LineShows(off, movedLineX, movedLineY + 30, kSplitRed);
+        },
+        std::chrono::seconds(30)))
+        << "the preview goes off with its tool " << run->Err();
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_split_xvfb_off.ppm"), off));
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
 

@@ -43,6 +43,8 @@ constexpr uint32_t kTextApplyUndo = 25780;
 constexpr uint32_t kTextNoFilter = 25761;
 constexpr uint32_t kTextNoActiveFilter = 25762;
 constexpr uint32_t kTextStackPresetName = 25790;
+constexpr uint32_t kTextGaugeGroup = 25980;
+constexpr uint32_t kTextGaugeAllLayers = 25981;
 constexpr uint32_t kTextFilterPresetName = 25791;
 const char16_t* const kStackSection = u"Stack";
 
@@ -335,14 +337,30 @@ int32_t cStackGUI::Apply(int32_t target, int32_t frames) {
     op.userData = &run;
     SaveCurrentImageForUndo();
     const int32_t grouped = BeginUndoGroup();
+    // Over several layers a gauge counts the layers; its stop request ends the apply after the layer in work.
+    std::unique_ptr<nBase::nUserInteraction::cProgressBarInterface> gauge;
+    if (target == kApplyCurrentGroup || target == kApplyAllLayers) {
+        nBase::nUserInteraction::cProgressBarInterface* holder = nullptr;
+        gauge.reset(nBase::nUserInteraction::CreateProgressBar(holder));
+        if (gauge) {
+            gauge->SetTitle(GetLocalizedText(target == kApplyCurrentGroup ? kTextGaugeGroup : kTextGaugeAllLayers));
+            gauge->SetTotal(int32_t(layers.size()));
+            gauge->Show();
+        }
+    }
+    int32_t done = 0;
     for (cLayer* layer : layers) {
-        if (!clip->IsLayerUnlocked(layer))
-            continue;
-        SetCurrentLayerAndFrame(layer, startFrame);
-        RunImageOperationOnLayer(op, ApplyEachImageOnce(mInstanceMode, *layer), frames == kApplyAllFrames);
-        if (op.stopped)
+        if (clip->IsLayerUnlocked(layer)) {
+            SetCurrentLayerAndFrame(layer, startFrame);
+            RunImageOperationOnLayer(op, ApplyEachImageOnce(mInstanceMode, *layer), frames == kApplyAllFrames);
+            if (op.stopped)
+                break;
+        }
+        if (gauge && gauge->SetPosition(++done))
             break;
     }
+    if (gauge)
+        gauge->Hide();
     SetCurrentLayerAndFrame(startLayer, startFrame);
     if (grouped != 0)
         EndUndoGroup(GetLocalizedText(kTextApplyUndo));

@@ -865,7 +865,36 @@ cStackPanel* CurrentStackPanel() {
 }
 
 void RenderStackPreview(int32_t x, int32_t y, int32_t width, int32_t height) {
-    RenderPreview(x, y, width, height);
+    cMultiProject* clip = GetCurrentProject();
+    if (clip == nullptr)
+        return;
+    cStackGUI* model = cStackGUI::Current();
+    cRGBABlock* image = GetCurrentImage();
+    cFilterStack* stack = model != nullptr ? model->Stack() : nullptr;
+    // Bypass: the image as it is, nothing rendered; an image that cannot be edited is shown as it is too.
+    if (stack == nullptr || stack->FilterCount() == 0 || image == nullptr || !image->HasPixels() ||
+        model->SplitMode() == cStackGUI::kSplitBypass || !clip->IsCurrentImageEditable()) {
+        clip->UpdateRegion(x, y, width, height, 0);
+        return;
+    }
+    // The stack renders into the image from a copy of it; the clip is composed and shown with the result, then the
+    // image gets its own pixels back.
+    std::unique_ptr<cRGBABlock> source(cRGBABlock::Clone(image));
+    if (!source || !source->HasPixels()) {
+        clip->UpdateRegion(x, y, width, height, 0);
+        return;
+    }
+    cFilterRenderContext context(image->Width(), image->Height(), GetClipFrameRate(clip), clip->mPixelAspect,
+                                 clip->mFieldOrder, clip->mCurrentFrame, clip->mCurrentFrame, clip->mCurrentFrame,
+                                 0.1, true);
+    stack->BeginBusy();
+    stack->RenderImage(source.get(), image, context);
+    stack->EndBusy();
+    // As after a paint stroke: the stencil's protected pixels come back.
+    FinishPreviewRender(*source, *image);
+    CopySplitOriginal(*source, *image, model->SplitMode(), model->SplitX(), model->SplitY());
+    clip->UpdateRegion(0, 0, clip->mWidth, clip->mHeight, 0);
+    cRGBABlock::CopyIfSameSize(source.get(), image);
 }
 
 void LoadStackPanelSettings() {
@@ -882,6 +911,33 @@ void LoadStackPanelSettings() {
 void SaveStackPanelSettings() {
     if (cStackGUI* model = cStackGUI::Current())
         model->SaveSettings();
+}
+
+void CopySplitOriginal(const cRGBABlock& original, cRGBABlock& result, int32_t mode, double splitX, double splitY) {
+    const int32_t width = std::min(original.Width(), result.Width());
+    const int32_t height = std::min(original.Height(), result.Height());
+    const int32_t column = std::clamp(int32_t(std::clamp(splitX, 0.0, 1.0) * width), 0, width);
+    const int32_t row = std::clamp(int32_t(std::clamp(splitY, 0.0, 1.0) * height), 0, height);
+    int32_t x0 = 0, x1 = 0, y0 = 0, y1 = 0; // the part that shows the original
+    switch (mode) {
+    case cStackGUI::kSplitOriginalLeft:
+        x1 = column, y1 = height;
+        break;
+    case cStackGUI::kSplitOriginalRight:
+        x0 = column, x1 = width, y1 = height;
+        break;
+    case cStackGUI::kSplitOriginalBelow:
+        x1 = width, y0 = row, y1 = height;
+        break;
+    case cStackGUI::kSplitOriginalAbove:
+        x1 = width, y1 = row;
+        break;
+    default:
+        return;
+    }
+    for (int32_t y = y0; y < y1; ++y)
+        for (int32_t x = x0; x < x1; ++x)
+            result.At(x, y) = original.At(x, y);
 }
 
 void SetStackPanelOpenedHook(void (*opened)(bool open)) {

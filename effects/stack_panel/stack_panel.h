@@ -13,6 +13,7 @@
 #include "gui/hierarchical_gui.h"
 
 class cAIRequester;
+class cRGBABlock;
 
 namespace nFilterStack {
 
@@ -169,6 +170,10 @@ void RenderStackPreview(int32_t x, int32_t y, int32_t width, int32_t height);
 // at the end of the run the settings written. Nothing without the model.
 void LoadStackPanelSettings();
 void SaveStackPanelSettings();
+
+// The preview's split: the original's pixels copied over the part of the result the split mode gives them (modes
+// 1 to 4 of cStackGUI, the line at trunc(split x width) or trunc(split y height)); other modes change nothing.
+void CopySplitOriginal(const cRGBABlock& original, cRGBABlock& result, int32_t mode, double splitX, double splitY);
 
 // The window opened (true) or closed (false): the program's effect-panel state and its tool-bar button follow. The
 // program installs it with the view; null removes it.

@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "document/document.h"
+#include "document/frame_commands.h"
 #include "document/frame_composition.h"
 #include "document/internal/image_store_test_support.h"
+#include "document/layer.h"
 #include "document/layer_list.h"
 #include "document/multi_project.h"
 #include "document/undo.h"
@@ -28,6 +30,7 @@
 #include "config/localisation.h"
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
+#include "foundation/user_interaction.h"
 #include "foundation/internal/text_test_support.h"
 #include "gui/button.h"
 #include "gui/event_dispatch.h"
@@ -581,6 +584,153 @@ TEST_F(StackPanelTest, TheRoomKeepsTheWindowsLayoutAndReopeningKeepsTheFields) {
     EXPECT_TRUE(mModel->IsShown());
     EXPECT_EQ(window->mX, 180);
     EXPECT_EQ(window->mY, 140);
+}
+
+// The split puts the original over one part of the result: left or right of trunc(x * width), below or above
+// trunc(y * height); 0 and 1 show the whole result or the whole original.
+TEST(StackPreviewSplit, TheOriginalCoversThePartTheModeNames) {
+    constexpr uint32_t kOriginal = 0xff000000u | 0x111111u;
+    constexpr uint32_t kResult = 0xff000000u | 0x999999u;
+    struct cCase {
+        int32_t mode;
+        double x;
+        double y;
+        const char* rows; // 4 x 3: 'o' original, 'r' result
+    };
+    const cCase cases[] = {
+        {cStackGUI::kSplitNone, 0.5, 0.5, "rrrr" "rrrr" "rrrr"},
+        {cStackGUI::kSplitOriginalLeft, 0.5, 0.5, "oorr" "oorr" "oorr"},
+        {cStackGUI::kSplitOriginalLeft, 0.0, 0.5, "rrrr" "rrrr" "rrrr"},
+        {cStackGUI::kSplitOriginalLeft, 1.0, 0.5, "oooo" "oooo" "oooo"},
+        {cStackGUI::kSplitOriginalLeft, 0.6, 0.5, "oorr" "oorr" "oorr"}, // trunc(2.4)
+        {cStackGUI::kSplitOriginalRight, 0.5, 0.5, "rroo" "rroo" "rroo"},
+        {cStackGUI::kSplitOriginalRight, 0.0, 0.5, "oooo" "oooo" "oooo"},
+        {cStackGUI::kSplitOriginalRight, 1.0, 0.5, "rrrr" "rrrr" "rrrr"},
+        {cStackGUI::kSplitOriginalBelow, 0.5, 0.5, "rrrr" "oooo" "oooo"}, // trunc(1.5)
+        {cStackGUI::kSplitOriginalAbove, 0.5, 0.5, "oooo" "rrrr" "rrrr"},
+        {cStackGUI::kSplitOriginalAbove, 0.5, 1.0, "oooo" "oooo" "oooo"},
+        {cStackGUI::kSplitBypass, 0.5, 0.5, "rrrr" "rrrr" "rrrr"},
+    };
+    for (const cCase& c : cases) {
+        cRGBABlock original(4, 3);
+        cRGBABlock result(4, 3);
+        for (int32_t y = 0; y < 3; ++y)
+            for (int32_t x = 0; x < 4; ++x) {
+                original.At(x, y) = ArgbPixel(kOriginal);
+                result.At(x, y) = ArgbPixel(kResult);
+            }
+        nFilterStack::CopySplitOriginal(original, result, c.mode, c.x, c.y);
+        std::string rows;
+        for (int32_t y = 0; y < 3; ++y)
+            for (int32_t x = 0; x < 4; ++x)
+                rows += result.At(x, y) == ArgbPixel(kOriginal) ? 'o' : 'r';
+        EXPECT_EQ(rows, c.rows) << c.mode << " " << c.x << " " << c.y;
+    }
+}
+
+// The preview shows the split the panel chose: with the original on the left of the middle, the left half of the
+// view shows the image as it is; bypass shows the whole image as it is.
+TEST_F(StackPanelTest, ThePreviewShowsTheChosenSplit) {
+    cRGBABlock* image = GetCurrentImage();
+    ASSERT_NE(image, nullptr);
+    for (int32_t y = 0; y < image->Height(); ++y)
+        for (int32_t x = 0; x < image->Width(); ++x)
+            image->At(x, y) = ArgbPixel(x % 2 == 0 ? kPanelLeftColour : kPanelRightColour);
+    std::unique_ptr<cRGBABlock> original(cRGBABlock::Clone(image));
+    mModel->ShowPanel(false);
+    AddBlender(7);
+    Release(nIds::kPreview);
+    ASSERT_TRUE(mModel->IsPreviewOn());
+    struct cCase {
+        int32_t mode;
+        int32_t sameLeft;  // how many of the left half's pixels show as they are: -1 not all
+        int32_t sameRight; // the same for the right half
+    };
+    const int32_t half = kPanelClipWidth / 2 * kPanelClipHeight;
+    for (const cCase& c : {cCase{cStackGUI::kSplitOriginalLeft, half, -1}, cCase{cStackGUI::kSplitOriginalRight, -1, half},
+                           cCase{cStackGUI::kSplitBypass, half, half}}) {
+        mModel->SetSplitMode(c.mode);
+        mModel->SetSplitX(0.5);
+        mClip->UpdateAll();
+        cRGBABlock* display = mClip->GetDisplayBuffer();
+        ASSERT_TRUE(display != nullptr && display->HasPixels());
+        int32_t left = 0;
+        int32_t right = 0;
+        for (int32_t y = 0; y < kPanelClipHeight; ++y)
+            for (int32_t x = 0; x < kPanelClipWidth; ++x)
+                (x < kPanelClipWidth / 2 ? left : right) += display->At(x, y) == original->At(x, y) ? 1 : 0;
+        if (c.sameLeft >= 0)
+            EXPECT_EQ(left, c.sameLeft) << c.mode;
+        else
+            EXPECT_LT(left, half * 3 / 4) << c.mode;
+        if (c.sameRight >= 0)
+            EXPECT_EQ(right, c.sameRight) << c.mode;
+        else
+            EXPECT_LT(right, half * 3 / 4) << c.mode;
+    }
+}
+
+// Over every layer a gauge counts the layers; a stop asked for at its first step ends the apply after that layer.
+class StackApplyGauge : public nBase::nUserInteraction::cProgressBarInterface {
+public:
+    static inline std::vector<int32_t> totals;
+    static inline int32_t stopsAsked = 0;
+    void SetTitle(const cWString&) override {}
+    void Show() override {}
+    void Hide() override {}
+    void SetTotal(int32_t total) override {
+        mTotal = total;
+        totals.push_back(total);
+    }
+    bool SetPosition(int32_t position) override {
+        // Only the gauge of the layers (two of them) asks to stop.
+        const bool stop = mTotal == 2 && position >= 1;
+        stopsAsked += stop ? 1 : 0;
+        return stop;
+    }
+    static nBase::nUserInteraction::cProgressBarInterface* Make() { return new StackApplyGauge(); }
+
+private:
+    int32_t mTotal = 0;
+};
+
+TEST_F(StackPanelTest, TheLayersGaugeStopsAnApplyToEveryLayerAfterTheLayerInWork) {
+    cLayer* first = mClip->mCurrentLayer;
+    ASSERT_NE(first, nullptr);
+    auto* second = new cLayer(mClip, kPanelClipWidth, kPanelClipHeight, first->mType);
+    second->mFirstFrame = second->mLastFrame = first->mFirstFrame;
+    cMultiProject::InsertLayerAfter(mClip, mClip->LastLayer(), second);
+    cRGBABlock pattern(kPanelClipWidth, kPanelClipHeight);
+    for (int32_t y = 0; y < kPanelClipHeight; ++y)
+        for (int32_t x = 0; x < kPanelClipWidth; ++x)
+            pattern.At(x, y) = ArgbPixel(x < kPanelClipWidth / 2 ? kPanelLeftColour : kPanelRightColour);
+    for (cLayer* layer : {first, second})
+        ASSERT_EQ(layer->SetImage(pattern, layer->mFirstFrame, nullptr), 1);
+    SetCurrentLayerAndFrame(first, first->mFirstFrame);
+    ReloadCurrentImageBuffer();
+    mModel->ShowPanel(false);
+    AddBlender(3);
+    mModel->SetApplyTarget(cStackGUI::kApplyAllLayers);
+    StackApplyGauge::totals.clear();
+    StackApplyGauge::stopsAsked = 0;
+    nBase::nUserInteraction::SetProgressBarFactory(&StackApplyGauge::Make);
+    Release(nIds::kApply);
+    nBase::nUserInteraction::SetProgressBarFactory(nullptr);
+    EXPECT_EQ(StackApplyGauge::stopsAsked, 1);
+    ASSERT_FALSE(StackApplyGauge::totals.empty());
+    EXPECT_EQ(StackApplyGauge::totals.front(), 2) << "the layers' gauge comes first";
+    auto changed = [&](cLayer* layer) {
+        cRGBABlock image(kPanelClipWidth, kPanelClipHeight);
+        EXPECT_EQ(layer->GetImage(image, layer->mFirstFrame), 1);
+        int32_t count = 0;
+        for (int32_t y = 0; y < kPanelClipHeight; ++y)
+            for (int32_t x = 0; x < kPanelClipWidth; ++x)
+                count += image.At(x, y) != pattern.At(x, y) ? 1 : 0;
+        return count;
+    };
+    EXPECT_GT(changed(first), 0) << "the layer in work is done";
+    EXPECT_EQ(changed(second), 0) << "the stop keeps the next layer as it is";
+    EXPECT_EQ(mClip->mCurrentLayer, first);
 }
 
 } // namespace

@@ -2,17 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <memory>
 
-#include "document/clip_frame_rate.h"
 #include "document/multi_project.h"
 #include "effects/filters/filter.h"
 #include "effects/filters/filter_stack.h"
 #include "effects/stack_panel/filter_rows.h"
 #include "effects/stack_panel/stack_gui.h"
 #include "effects/stack_panel/stack_panel.h"
-#include "image/rgba_block.h"
 #include "shell/input_queue.h"
 
 namespace nFilterStack {
@@ -20,6 +17,7 @@ namespace nFilterStack {
 namespace {
 
 cPreviewToolTarget gTarget;
+tPreviewFinish gFinish = nullptr;
 
 // The panel's split mode (none without a panel).
 int32_t SplitMode() {
@@ -90,37 +88,6 @@ private:
 } // namespace
 
 // ---- Split line -----------------------------------------------------------------------------------------------------
-
-int32_t SplitBoundary(double fraction, int32_t size) {
-    if (!(fraction > 0.0))
-        return 0;
-    if (fraction >= 1.0)
-        return size;
-    return std::clamp(int32_t(std::trunc(fraction * size)), 0, size);
-}
-
-void ApplyPreviewSplit(int32_t mode, double x, double y, const cRGBABlock& unfiltered, cRGBABlock& shown) {
-    if (!IsLineMode(mode) || !unfiltered.HasPixels() || !shown.HasPixels() ||
-        unfiltered.Width() != shown.Width() || unfiltered.Height() != shown.Height())
-        return;
-    const int32_t width = shown.Width();
-    const int32_t height = shown.Height();
-    if (IsVerticalLine(mode)) {
-        const int32_t boundary = SplitBoundary(x, width);
-        const int32_t from = mode == cStackGUI::kSplitOriginalLeft ? 0 : boundary;
-        const int32_t to = mode == cStackGUI::kSplitOriginalLeft ? boundary : width;
-        if (to <= from)
-            return;
-        for (int32_t row = 0; row < height; ++row)
-            std::memcpy(shown.Row(row) + from, unfiltered.Row(row) + from, size_t(to - from) * sizeof(cRGBAPixel));
-        return;
-    }
-    const int32_t boundary = SplitBoundary(y, height);
-    const int32_t from = mode == cStackGUI::kSplitOriginalBelow ? boundary : 0;
-    const int32_t to = mode == cStackGUI::kSplitOriginalBelow ? height : boundary;
-    for (int32_t row = from; row < to; ++row)
-        std::memcpy(shown.Row(row), unfiltered.Row(row), size_t(width) * sizeof(cRGBAPixel));
-}
 
 // ---- The tool -------------------------------------------------------------------------------------------------------
 
@@ -246,7 +213,7 @@ void cStackPreviewTool::HideFeedback() {
 
 void cStackPreviewTool::RefreshArea(int32_t x, int32_t y, int32_t width, int32_t height) {
     if (cStackGUI* model = cStackGUI::Current(); model != nullptr && model->IsPreviewOn())
-        RenderPreview(x, y, width, height);
+        RenderStackPreview(x, y, width, height);
     if (mContext != nullptr)
         mContext->RefreshArea(x, y, width, height);
 }
@@ -439,6 +406,17 @@ void cStackPreviewTool::PreviewSwitched(bool on) {
     }
 }
 
+// ---- The preview's render ------------------------------------------------------------------------------------------
+
+void SetPreviewFinishHook(tPreviewFinish finish) {
+    gFinish = finish;
+}
+
+void FinishPreviewRender(const cRGBABlock& source, cRGBABlock& result) {
+    if (gFinish != nullptr)
+        gFinish(source, result);
+}
+
 // ---- Editors' way to the canvas -------------------------------------------------------------------------------------
 
 bool PushCanvasContext(cMetaContext* context) {
@@ -477,43 +455,6 @@ void InstallPreviewCanvasHosts() {
 
 void UninstallPreviewCanvasHosts() {
     SetCanvasPickHost({});
-}
-
-// ---- Rendering ------------------------------------------------------------------------------------------------------
-
-void RenderPreview(int32_t x, int32_t y, int32_t width, int32_t height) {
-    cMultiProject* clip = GetCurrentProject();
-    if (clip == nullptr)
-        return;
-    cStackGUI* model = cStackGUI::Current();
-    cRGBABlock* image = GetCurrentImage();
-    cFilterStack* stack = model != nullptr ? model->Stack() : nullptr;
-    const int32_t mode = model != nullptr ? model->SplitMode() : cStackGUI::kSplitNone;
-    if (mode == cStackGUI::kSplitBypass) {
-        clip->UpdateRegion(0, 0, clip->mWidth, clip->mHeight, 0);
-        return;
-    }
-    if (stack == nullptr || stack->FilterCount() == 0 || image == nullptr || !image->HasPixels() ||
-        !clip->IsCurrentImageEditable()) {
-        clip->UpdateRegion(x, y, width, height, 0);
-        return;
-    }
-    // The stack renders into the image from a copy of it; the clip is composed and shown with the result, then the
-    // image gets its own pixels back.
-    std::unique_ptr<cRGBABlock> source(cRGBABlock::Clone(image));
-    if (!source || !source->HasPixels()) {
-        clip->UpdateRegion(x, y, width, height, 0);
-        return;
-    }
-    cFilterRenderContext context(image->Width(), image->Height(), GetClipFrameRate(clip), clip->mPixelAspect,
-                                 clip->mFieldOrder, clip->mCurrentFrame, clip->mCurrentFrame, clip->mCurrentFrame,
-                                 0.1, true);
-    stack->BeginBusy();
-    stack->RenderImage(source.get(), image, context);
-    stack->EndBusy();
-    ApplyPreviewSplit(mode, model->SplitX(), model->SplitY(), *source, *image);
-    clip->UpdateRegion(0, 0, clip->mWidth, clip->mHeight, 0);
-    cRGBABlock::CopyIfSameSize(source.get(), image);
 }
 
 } // namespace nFilterStack

@@ -28,15 +28,8 @@ namespace nFilterStack {
 
 // ---- Split line -----------------------------------------------------------------------------------------------------
 
-// The split modes and positions are the panel's (cStackGUI::SplitMode, SplitX, SplitY): mode 1 shows the unfiltered
-// image in the columns left of trunc(x * width), 2 in the columns from there on, 3 in the rows from trunc(y * height)
-// on, 4 in the rows before it; 0 shows the whole result and 5 (bypass) the unfiltered image only.
-
-// The first column (modes 1, 2) or row (modes 3, 4) of the split: trunc(fraction x size), within 0..size.
-int32_t SplitBoundary(double fraction, int32_t size);
-// Copies the unfiltered pixels over the part of the shown image that the mode names (modes 1 to 4; other modes copy
-// nothing). Both images have the same size; nothing is done otherwise.
-void ApplyPreviewSplit(int32_t mode, double x, double y, const cRGBABlock& unfiltered, cRGBABlock& shown);
+// The split modes and positions are the panel's (cStackGUI::SplitMode, SplitX, SplitY; the render's split is
+// CopySplitOriginal of stack_panel.h).
 
 // Split-line interaction states.
 inline constexpr int32_t kSplitIdle = 0;
@@ -131,6 +124,14 @@ private:
 // The one preview tool of the program.
 cStackPreviewTool& PreviewTool();
 
+// ---- The preview's render ------------------------------------------------------------------------------------------
+
+// What a paint stroke's end does to the image, done to the preview's render against its unfiltered source (the
+// stencil's protected pixels come back), installed with the tool; null does nothing.
+using tPreviewFinish = void (*)(const cRGBABlock& source, cRGBABlock& result);
+void SetPreviewFinishHook(tPreviewFinish finish);
+void FinishPreviewRender(const cRGBABlock& source, cRGBABlock& result);
+
 // ---- Editors' way to the canvas -------------------------------------------------------------------------------------
 
 // Switches the preview on (the panel must exist) and makes the context current over the filter's own; the tool owns
@@ -145,12 +146,5 @@ cPickerContextHost PreviewPickHost();
 // Installs PreviewPickHost as the colour editors' host; the reverse removes it.
 void InstallPreviewCanvasHosts();
 void UninstallPreviewCanvasHosts();
-
-// ---- Rendering ------------------------------------------------------------------------------------------------------
-
-// The preview's render for one update of the current clip (the update hook while the preview is on): the current
-// image through the stack into the view, with the split applied, the image's own pixels kept. Bypass shows the
-// image as it is; without a clip, an editable image or filters the clip is updated as it is.
-void RenderPreview(int32_t x, int32_t y, int32_t width, int32_t height);
 
 } // namespace nFilterStack

@@ -1,7 +1,6 @@
-// The preview's canvas tool: which part of the preview shows the unfiltered image, the split line taking the pointer
-// (hover, drag, clamping, presses inside the image left to the manipulators), the contexts the canvas talks to (the
-// filter's own, one pushed by an editor, a colour pick through the program's host) and the manipulators' own pointer
-// handling.
+// The preview's canvas tool: the split line taking the pointer (hover, drag, clamping, presses inside the image left
+// to the manipulators), the contexts the canvas talks to (the filter's own, following the selected row, one pushed by
+// an editor, a colour pick through the program's host) and the manipulators' own pointer handling.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,8 +13,8 @@
 #include "effects/filters/filter_stack.h"
 #include "effects/params/internal/parameter_kind_test_support.h"
 #include "effects/stack_panel/editor_color.h"
-#include "effects/stack_panel/meta_context.h"
 #include "effects/stack_panel/filter_rows.h"
+#include "effects/stack_panel/meta_context.h"
 #include "effects/stack_panel/stack_gui.h"
 #include "effects/stack_panel/stack_panel.h"
 #include "effects/stack_panel/stack_preview_tool.h"
@@ -30,66 +29,6 @@ using nFilterStack::cMetaObject;
 using nFilterStack::cStackGUI;
 using nFilterStack::PreviewTool;
 using nParameterTest::cTestFilter;
-
-constexpr cRGBAPixel kSourcePixel{1, 1, 1, 255};
-constexpr cRGBAPixel kResultPixel{2, 2, 2, 255};
-
-void FillWith(cRGBABlock& image, cRGBAPixel pixel) {
-    for (int32_t i = 0; i < image.Width() * image.Height(); ++i)
-        image.Pixels()[i] = pixel;
-}
-
-// The image as rows of S (unfiltered) and R (result), rows separated by '/'.
-std::string SplitPicture(const cRGBABlock& image) {
-    std::string text;
-    for (int32_t y = 0; y < image.Height(); ++y) {
-        if (y > 0)
-            text += '/';
-        for (int32_t x = 0; x < image.Width(); ++x)
-            text += image.Row(y)[x].r == kSourcePixel.r ? 'S' : 'R';
-    }
-    return text;
-}
-
-TEST(PreviewSplitTest, TheModeNamesThePartThatShowsTheUnfilteredImage) {
-    const struct {
-        int32_t mode;
-        double x;
-        double y;
-        const char* picture;
-    } cases[] = {
-        {cStackGUI::kSplitNone, 0.5, 0.5, "RRRR/RRRR/RRRR"},
-        {cStackGUI::kSplitOriginalLeft, 0.5, 0.5, "SSRR/SSRR/SSRR"},
-        {cStackGUI::kSplitOriginalLeft, 0.6, 0.5, "SSRR/SSRR/SSRR"}, // trunc(2.4)
-        {cStackGUI::kSplitOriginalLeft, 0.0, 0.5, "RRRR/RRRR/RRRR"},
-        {cStackGUI::kSplitOriginalLeft, 1.0, 0.5, "SSSS/SSSS/SSSS"},
-        {cStackGUI::kSplitOriginalRight, 0.5, 0.5, "RRSS/RRSS/RRSS"},
-        {cStackGUI::kSplitOriginalRight, 0.0, 0.5, "SSSS/SSSS/SSSS"},
-        {cStackGUI::kSplitOriginalRight, 1.0, 0.5, "RRRR/RRRR/RRRR"},
-        {cStackGUI::kSplitOriginalBelow, 0.5, 0.5, "RRRR/SSSS/SSSS"}, // rows from trunc(1.5) on
-        {cStackGUI::kSplitOriginalBelow, 0.5, 0.0, "SSSS/SSSS/SSSS"},
-        {cStackGUI::kSplitOriginalAbove, 0.5, 0.5, "SSSS/RRRR/RRRR"},
-        {cStackGUI::kSplitOriginalAbove, 0.5, 1.0, "SSSS/SSSS/SSSS"},
-        {cStackGUI::kSplitBypass, 0.5, 0.5, "RRRR/RRRR/RRRR"}, // bypass renders nothing to split
-    };
-    for (const auto& c : cases) {
-        cRGBABlock source(4, 3);
-        cRGBABlock shown(4, 3);
-        FillWith(source, kSourcePixel);
-        FillWith(shown, kResultPixel);
-        nFilterStack::ApplyPreviewSplit(c.mode, c.x, c.y, source, shown);
-        EXPECT_EQ(SplitPicture(shown), c.picture) << "mode " << c.mode << " x " << c.x << " y " << c.y;
-    }
-}
-
-TEST(PreviewSplitTest, ImagesOfDifferentSizesAreLeftAlone) {
-    cRGBABlock source(3, 3);
-    cRGBABlock shown(4, 3);
-    FillWith(source, kSourcePixel);
-    FillWith(shown, kResultPixel);
-    nFilterStack::ApplyPreviewSplit(cStackGUI::kSplitOriginalLeft, 1.0, 0.5, source, shown);
-    EXPECT_EQ(SplitPicture(shown), "RRRR/RRRR/RRRR");
-}
 
 // A context that counts the pointer events it gets and tells when it goes.
 class cCountingContext : public cMetaContext {
@@ -149,7 +88,7 @@ struct cSplitStep {
     double y;
     int32_t state;
     bool hovered;
-    double split; // x in modes 1 and 2, y in modes 3 and 4
+    double split;      // x in modes 1 and 2, y in modes 3 and 4
     int32_t forwarded; // events the context has had so far
 };
 
@@ -247,10 +186,9 @@ TEST_F(PreviewToolTest, AnEditorsContextIsPushedOverTheFiltersAndPoppedBack) {
     nFilterStack::PopCanvasContext(second);
     EXPECT_EQ(PreviewTool().Context(), later);
     EXPECT_FALSE(PreviewTool().HasPushedContext());
-    EXPECT_EQ(mLog, (std::vector<std::string>{"filter detached", "first attached", "first replaced",
-                                              "first detached", "first deleted", "second attached", "filter detached",
-                                              "filter deleted", "second detached", "later attached",
-                                              "second deleted"}));
+    EXPECT_EQ(mLog, (std::vector<std::string>{"filter detached", "first attached", "first replaced", "first detached",
+                                              "first deleted", "second attached", "filter detached", "filter deleted",
+                                              "second detached", "later attached", "second deleted"}));
 }
 
 TEST_F(PreviewToolTest, SwitchingThePreviewOffCancelsAPushedContextAndDropsTheFilters) {
@@ -276,9 +214,12 @@ TEST_F(PreviewToolTest, AColourPickTakesTheCanvasThroughTheProgramsHost) {
     std::vector<std::string> samples;
     {
         nFilterStack::cCanvasPick pick(mFilter, nFilterStack::PreviewPickHost());
-        pick.Start(nullptr, 7, [&](cRGBAPixel pixel, int32_t id, int32_t kind) {
-            samples.push_back(std::to_string(pixel.r) + " " + std::to_string(id) + " " + std::to_string(kind));
-        }, false);
+        pick.Start(
+            nullptr, 7,
+            [&](cRGBAPixel pixel, int32_t id, int32_t kind) {
+                samples.push_back(std::to_string(pixel.r) + " " + std::to_string(id) + " " + std::to_string(kind));
+            },
+            false);
         EXPECT_TRUE(cStackGUI::Current()->IsPreviewOn());
         ASSERT_NE(PreviewTool().Context(), mContext);
         cRGBABlock input(2, 1);
@@ -291,7 +232,7 @@ TEST_F(PreviewToolTest, AColourPickTakesTheCanvasThroughTheProgramsHost) {
             cPenEvent event = PointerAt(buttons, x, 0.5);
             PreviewTool().PointerEvent(event, mOverlay, 2, 1);
         }
-        EXPECT_FALSE(pick.IsRunning()); // the release ended it
+        EXPECT_FALSE(pick.IsRunning());               // the release ended it
         EXPECT_EQ(PreviewTool().Context(), mContext); // the filter's context is back
     }
     EXPECT_EQ(samples, (std::vector<std::string>{"200 7 0", "90 7 1", "90 7 2"}));
@@ -299,9 +240,12 @@ TEST_F(PreviewToolTest, AColourPickTakesTheCanvasThroughTheProgramsHost) {
     // Another tool chosen during a pick ends it without a sample, and the preview goes off.
     samples.clear();
     nFilterStack::cCanvasPick pick(mFilter, nFilterStack::PreviewPickHost());
-    pick.Start(nullptr, 8, [&](cRGBAPixel pixel, int32_t id, int32_t kind) {
-        samples.push_back(std::to_string(pixel.r) + " " + std::to_string(id) + " " + std::to_string(kind));
-    }, false);
+    pick.Start(
+        nullptr, 8,
+        [&](cRGBAPixel pixel, int32_t id, int32_t kind) {
+            samples.push_back(std::to_string(pixel.r) + " " + std::to_string(id) + " " + std::to_string(kind));
+        },
+        false);
     ASSERT_TRUE(pick.IsRunning());
     PreviewTool().LeaveTool();
     EXPECT_FALSE(pick.IsRunning());
@@ -353,8 +297,8 @@ TEST(MetaHudContextTest, HoverPressDragAndReleaseReachTheObjectUnderThePointer) 
     context.Attach();
     EXPECT_EQ(filter.Hud(), &context);
 
-    for (const auto& [buttons, x] : {std::pair{0u, 11.0}, {0u, 31.0}, {0u, 50.0}, {0u, 30.0}, {1u, 30.0},
-                                     {1u, 40.0}, {0u, 40.0}}) {
+    for (const auto& [buttons, x] :
+         {std::pair{0u, 11.0}, {0u, 31.0}, {0u, 50.0}, {0u, 30.0}, {1u, 30.0}, {1u, 40.0}, {0u, 40.0}}) {
         cPenEvent event = PointerAt(buttons, x, 10);
         context.OnMouseEvent(event, overlay);
     }

@@ -6,6 +6,7 @@
 #include "effects/stack_panel/stack_preview_tool.h"
 #include "shell/input_queue.h"
 #include "tools/framework/paint_context.h"
+#include "tools/framework/selection_mask.h"
 #include "tools/shapes/shape_selection.h"
 
 namespace {
@@ -131,6 +132,11 @@ void RemovePreviewShape() {
         ActivatePaintTarget(nullptr);
 }
 
+// The preview's render keeps what the stencil protects, as a stroke does.
+void FinishPreview(const cRGBABlock& source, cRGBABlock& result) {
+    RestoreStencilProtectedPixelsFrom(source, result);
+}
+
 } // namespace
 
 cStackPreviewShape& StackPreviewShape() {
@@ -143,8 +149,10 @@ bool IsStackPreviewShapeCurrent() {
 
 void InstallStackPreviewShape() {
     nFilterStack::SetPreviewToolTarget({ActivatePreviewShape, RemovePreviewShape});
+    nFilterStack::SetPreviewFinishHook(FinishPreview);
 }
 
 void UninstallStackPreviewShape() {
     nFilterStack::SetPreviewToolTarget({});
+    nFilterStack::SetPreviewFinishHook(nullptr);
 }

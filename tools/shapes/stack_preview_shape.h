@@ -19,6 +19,7 @@ cStackPreviewShape& StackPreviewShape();
 // True while the record is the current shape.
 bool IsStackPreviewShapeCurrent();
 
-// Makes the record the preview's paint target (SetPreviewToolTarget of the effect stack); the reverse removes it.
+// Makes the record the preview's paint target (SetPreviewToolTarget of the effect stack) and has the preview's render
+// keep what the stencil protects (SetPreviewFinishHook); the reverse removes both.
 void InstallStackPreviewShape();
 void UninstallStackPreviewShape();

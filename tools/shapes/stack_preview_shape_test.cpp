@@ -7,12 +7,18 @@
 
 #include <string>
 
-#include "effects/params/internal/parameter_kind_test_support.h"
 #include "effects/filters/filter_stack.h"
+#include "effects/params/internal/parameter_kind_test_support.h"
 #include "effects/stack_panel/meta_context.h"
 #include "effects/stack_panel/stack_gui.h"
 #include "effects/stack_panel/stack_preview_tool.h"
+#include "image/mask_block.h"
+#include "image/rgba_block.h"
+#include "tools/framework/document_hooks.h"
+#include "tools/framework/internal/paint_context_test_support.h"
 #include "tools/framework/paint_context.h"
+#include "tools/framework/selection_mask.h"
+#include "tools/framework/stencil_switch.h"
 #include "tools/shapes/callback_tool.h"
 #include "tools/shapes/shape_selection.h"
 
@@ -124,6 +130,58 @@ TEST_F(StackPreviewShapeTest, TheObjectCountAndCursorFollowTheCurrentContext) {
     cStackGUI::Current()->SetPreview(false);
     EXPECT_EQ(StackPreviewShape().objectCount, 0);
     EXPECT_EQ(mFilter->Hud(), nullptr);
+}
+
+// The program's neighbours answer the stencil state from the switch.
+class cPreviewStencilNeighbours : public cRecordingNeighbours {
+public:
+    bool IsStencilOn() override { return IsPaintStencilOn(); }
+};
+
+class StackPreviewStencilTest : public cPaintContextTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(cPaintContextTest::SetUp());
+        nToolNeighbours::InstallHooks(&mNeighbours);
+        mNeighbours.shapeContext = &Context();
+        ResetPaintStencil();
+        InstallDocumentToolHooks();
+        InstallStackPreviewShape();
+    }
+    void TearDown() override {
+        UninstallStackPreviewShape();
+        RemoveDocumentToolHooks();
+        ResetPaintStencil();
+        cPaintContextTest::TearDown();
+    }
+    cPreviewStencilNeighbours mNeighbours;
+};
+
+// The preview's render keeps what a selection protects, in proportion as a stroke does; without the stencil the
+// render stays whole.
+TEST_F(StackPreviewStencilTest, TheRenderKeepsWhatTheStencilProtects) {
+    const cRGBAPixel source{100, 100, 100, 255};
+    const cRGBAPixel render{200, 60, 100, 255};
+    auto run = [&] {
+        cRGBABlock unfiltered(4, 1);
+        cRGBABlock result(4, 1);
+        std::fill_n(unfiltered.Row(0), 4, source);
+        std::fill_n(result.Row(0), 4, render);
+        nFilterStack::FinishPreviewRender(unfiltered, result);
+        return std::vector<cRGBAPixel>(result.Row(0), result.Row(0) + 4);
+    };
+    EXPECT_EQ(run(), std::vector<cRGBAPixel>(4, render)) << "no stencil";
+
+    cMask16Block* coverage = GetCoverageBuffer();
+    coverage->Clear();
+    coverage->FillRect(0, 0, 2, 0, 65535);
+    GetSelectionMask()->ApplyCoverage(coverage, 0, 0, 320, 256);
+    ASSERT_TRUE(IsPaintStencilOn());
+    cMask8Block* stencil = GetStencilMask();
+    ASSERT_NE(stencil, nullptr);
+    stencil->Row(0)[1] = 128;
+    // Inside, half inside (100 + trunc(100 x 128 / 255) = 150, 100 + trunc(-40 x 128 / 255) = 80), outside.
+    EXPECT_EQ(run(), (std::vector<cRGBAPixel>{render, cRGBAPixel{150, 80, 100, 255}, render, source}));
 }
 
 } // namespace
