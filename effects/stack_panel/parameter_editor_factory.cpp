@@ -20,7 +20,9 @@
 #include "effects/stack_panel/misc_editors.h"
 #include "effects/stack_panel/number_editors.h"
 #include "effects/stack_panel/parameter_editor.h"
+#include "effects/stack_panel/point_editors.h"
 #include "effects/stack_panel/profile_editors.h"
+#include "effects/stack_panel/rotation_editors.h"
 #include "effects/stack_panel/slider_editors.h"
 #include "effects/stack_panel/text_editors.h"
 #include "effects/stack_panel/variation_editors.h"
@@ -207,6 +209,8 @@ void RegisterBuiltinParameterGUIs() {
         RegisterMiscParameterGUIs();
         RegisterSliderParameterGUIs();
         RegisterVariationParameterGUIs();
+        RegisterPointParameterGUIs();
+        RegisterRotationParameterGUIs();
     });
 }
 
