@@ -620,7 +620,8 @@ int32_t cAIRequester::AddGadgetKind14Px(int32_t id, int32_t x, int32_t y, int32_
     if (gadget == nullptr)
         return 0;
     gadget->mKind = B::kKindMiniSlider;
-    gadget->mFlags |= B::kHighlight;
+    // A jog: the press is held and turned into a value drag (200, a 212 step per sideways move, 201 at the end).
+    gadget->mFlags |= B::kHighlight | B::kValueDrag | B::kPressAndHold;
     RedrawGadget(gadget);
     return 1;
 }

@@ -14,6 +14,7 @@
 #include "effects/stack_panel/editor_vector_grid.h"
 #include "effects/stack_panel/enum_editors.h"
 #include "effects/stack_panel/filter_rows.h"
+#include "effects/stack_panel/image_source_editors.h"
 #include "effects/stack_panel/number_editors.h"
 #include "effects/stack_panel/parameter_editor.h"
 
@@ -191,6 +192,7 @@ void RegisterBuiltinParameterGUIs() {
         RegisterColorParameterGUIs();
         RegisterColorRangePickerGUI();
         RegisterValueAndActionParameterGUIs();
+        RegisterImageSourceGUIs();
     });
 }
 

@@ -15,6 +15,7 @@
 #include "effects/filters/blender_filter.h"
 #include "effects/filters/filter_registry.h"
 #include "effects/filters/filter_stack.h"
+#include "effects/params/parameter_integer.h"
 #include "effects/stack_panel/stack_gui.h"
 #include "effects/stack_panel/stack_panel.h"
 #include "gui/button.h"
