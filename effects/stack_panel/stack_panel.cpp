@@ -9,6 +9,7 @@
 #include "effects/filters/filter.h"
 #include "effects/filters/filter_stack.h"
 #include "effects/stack_panel/stack_gui.h"
+#include "effects/stack_panel/stack_preview_tool.h"
 #include "foundation/geometry.h"
 #include "gui/interface_scale.h"
 #include "gui/menu.h"
@@ -189,7 +190,13 @@ void cStackPanel::SelectRow(cFilterGUI* row) {
         row->SetSelected(true);
 }
 
-void cStackPanel::SetHudContext(cMetaHudContext*) {}
+void cStackPanel::SetHudContext(cMetaHudContext* context) {
+    // The canvas side owns the filter's manipulators while the preview is on.
+    if (mModel.IsPreviewOn())
+        PreviewTool().SetContext(context);
+    else
+        delete context;
+}
 
 void cStackPanel::StartRowDrag(cFilterGUI*, int32_t, int32_t) {}
 
@@ -476,31 +483,7 @@ cStackPanel* CurrentStackPanel() {
 }
 
 void RenderStackPreview(int32_t x, int32_t y, int32_t width, int32_t height) {
-    cMultiProject* clip = GetCurrentProject();
-    if (clip == nullptr)
-        return;
-    cStackGUI* model = cStackGUI::Current();
-    cRGBABlock* image = GetCurrentImage();
-    cFilterStack* stack = model != nullptr ? model->Stack() : nullptr;
-    if (stack == nullptr || stack->FilterCount() == 0 || image == nullptr || !image->HasPixels()) {
-        clip->UpdateRegion(x, y, width, height, 0);
-        return;
-    }
-    // The stack renders into the image from a copy of it; the clip is composed and shown with the result, then the
-    // image gets its own pixels back.
-    std::unique_ptr<cRGBABlock> source(cRGBABlock::Clone(image));
-    if (!source || !source->HasPixels()) {
-        clip->UpdateRegion(x, y, width, height, 0);
-        return;
-    }
-    cFilterRenderContext context(image->Width(), image->Height(), GetClipFrameRate(clip), clip->mPixelAspect,
-                                 clip->mFieldOrder, clip->mCurrentFrame, clip->mCurrentFrame, clip->mCurrentFrame,
-                                 0.1, true);
-    stack->BeginBusy();
-    stack->RenderImage(source.get(), image, context);
-    stack->EndBusy();
-    clip->UpdateRegion(0, 0, clip->mWidth, clip->mHeight, 0);
-    cRGBABlock::CopyIfSameSize(source.get(), image);
+    RenderPreview(x, y, width, height);
 }
 
 void SetStackPanelOpenedHook(void (*opened)(bool open)) {
