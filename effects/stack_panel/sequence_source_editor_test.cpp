@@ -22,6 +22,7 @@
 #include "effects/filters/filter_stack.h"
 #include "effects/params/parameter_sequence_source.h"
 #include "effects/stack_panel/internal/editor_screen_test_support.h"
+#include "effects/stack_panel/internal/front_window_script_test_support.h"
 #include "effects/stack_panel/stack_gui.h"
 #include "effects/stack_panel/stack_preview_tool.h"
 #include "formats/codecs/png_file.h"
@@ -43,9 +44,9 @@ namespace {
 
 using namespace nFilterStack;
 
+namespace nScript = nFrontWindowScript;
+
 constexpr int32_t kSeqFirstId = 1;
-constexpr int32_t kSeqRow = 17;
-constexpr int32_t kSeqInset = 4;
 
 struct cSeqText {
     uint32_t id;
@@ -59,61 +60,6 @@ constexpr cSeqText kSeqTexts[] = {
     {9525863, u"Open Projects"}, {25865, u"Clip"}, {25804, u"This clip has not been saved to a file yet. Use it anyway?"},
     {1001, u"Yes"},          {1002, u"No"},
 };
-
-// Steps run from the toolkit's idle callbacks, one for each window that comes to the front (a menu, its submenu, the
-// file chooser, a question), with the window and how many windows came before it.
-std::vector<std::function<void(cAIRequester*)>> gSeqSteps;
-std::vector<cAIRequester*> gSeqSeen;
-nPlatform::cHeadlessDisplay* gSeqDisplay = nullptr;
-int32_t gSeqIdle = 0;
-
-void RunSeqSteps(void*) {
-    cAIRequester* front = GetFrontRequester();
-    if (front == nullptr || std::find(gSeqSeen.begin(), gSeqSeen.end(), front) != gSeqSeen.end()) {
-        // A window left open long after its steps fails the test instead of hanging it.
-        if (front != nullptr && gSeqSeen.size() > 1 && ++gSeqIdle > 20000)
-            cAIRequester::Delete(front);
-        return;
-    }
-    gSeqSeen.push_back(front);
-    const size_t step = gSeqSeen.size() - 2; // the panel window came first
-    if (step < gSeqSteps.size() && gSeqSteps[step])
-        gSeqSteps[step](front);
-}
-
-// A menu's row r: the pointer moves there and a key typed on the way makes the press come on a later pass.
-void PressRow(cAIRequester* menu, int32_t row) {
-    const int32_t x = menu->mX + 30;
-    const int32_t y = menu->mY + kSeqInset + row * kSeqRow + kSeqRow / 2;
-    gSeqDisplay->PushMotion(x, y);
-    QueueKey(*gSeqDisplay, 'x', "x");
-    gSeqDisplay->PushButton(nPlatform::kButtonLeft, true, x, y);
-    gSeqDisplay->PushButton(nPlatform::kButtonLeft, false, x, y);
-}
-// A submenu entry at row r opened with the button held; the release comes in the submenu.
-void HoldOnRow(cAIRequester* menu, int32_t row) {
-    const int32_t x = menu->mX + 30;
-    const int32_t y = menu->mY + kSeqInset + row * kSeqRow + kSeqRow / 2;
-    gSeqDisplay->PushMotion(x, y);
-    gSeqDisplay->PushButton(nPlatform::kButtonLeft, true, x, y);
-}
-void ReleaseOnRow(cAIRequester* menu, int32_t row) {
-    const int32_t x = menu->mX + 30;
-    const int32_t y = menu->mY + kSeqInset + row * kSeqRow + kSeqRow / 2;
-    gSeqDisplay->PushMotion(x, y);
-    QueueKey(*gSeqDisplay, 'x', "x");
-    gSeqDisplay->PushButton(nPlatform::kButtonLeft, false, x, y);
-}
-void EscapeWindow(cAIRequester*) {
-    QueueKey(*gSeqDisplay, nPlatform::kKeyEscape, "\x1b");
-}
-// The file chooser's name field takes a path; Enter chooses it.
-std::function<void(cAIRequester*)> TypePath(const std::string& path) {
-    return [path](cAIRequester*) {
-        QueueFieldText(*gSeqDisplay, path);
-        QueueKey(*gSeqDisplay, nPlatform::kKeyReturn, "\r");
-    };
-}
 
 // A PNG of width x height in one colour.
 std::string WriteSeqPng(const std::string& path, int32_t width, int32_t height, uint32_t colour) {
@@ -198,11 +144,7 @@ protected:
         ClearImageFileInfoCache();
         ResetInputQueue();
         mDisplay->UseManualClock(100000);
-        gSeqDisplay = mDisplay;
-        gSeqSteps.clear();
-        gSeqSeen.clear();
-        gSeqIdle = 0;
-        AddIdleCallback(cCallbackFunctor{RunSeqSteps, nullptr, nullptr}, true);
+        nScript::Install(mDisplay);
 
         ASSERT_TRUE(mDiskMap.IsOpen());
         mDocument = std::make_unique<cStoryboard>(1920, 1080, 24.0, 1.0, 0, 0);
@@ -223,7 +165,7 @@ protected:
         mOther = WriteSeqPng(mFolder.Path() + "/sprites/other.png", 32, 16, 0xff00c0ff);
     }
     void TearDown() override {
-        RemoveIdleCallback(cCallbackFunctor{RunSeqSteps, nullptr, nullptr});
+        nScript::Uninstall();
         mRoot.reset();
         cStackGUI::Destroy();
         cMultiProject::Close(mClip);
@@ -236,7 +178,6 @@ protected:
         nBase::nUserInteraction::SetTextHook(nullptr);
         ClearImageFileInfoCache();
         ResetInputQueue();
-        gSeqDisplay = nullptr;
         cRequesterScreenTest::TearDown();
     }
 
@@ -264,24 +205,12 @@ protected:
     }
     static cWString Wide(const std::string& text) { return MultiByteToWString(text.c_str(), 1); }
 
-    // A press on the editor's button; the steps answer the windows that open.
-    void PressButton(int32_t id, std::vector<std::function<void(cAIRequester*)>> steps) {
-        ResetInputQueue();
-        gSeqSteps = std::move(steps);
-        gSeqSeen = {GetFrontRequester()};
-        gSeqIdle = 0;
-        PressGadgetAt(mPanel, id, 5, 8);
-        ResetInputQueue();
-        EXPECT_EQ(gSeqSeen.size(), gSeqSteps.size() + 1) << "every window the steps expected came";
+    // A press (a release) on the editor's button; the steps answer the windows that open.
+    void PressButton(int32_t id, std::vector<nScript::tWindowStep> steps) {
+        nScript::RunWithSteps(std::move(steps), [&] { PressGadgetAt(mPanel, id, 5, 8); });
     }
-    void ReleaseButton(int32_t id, std::vector<std::function<void(cAIRequester*)>> steps) {
-        ResetInputQueue();
-        gSeqSteps = std::move(steps);
-        gSeqSeen = {GetFrontRequester()};
-        gSeqIdle = 0;
-        ReleaseGadget(mPanel, id);
-        ResetInputQueue();
-        EXPECT_EQ(gSeqSeen.size(), gSeqSteps.size() + 1) << "every window the steps expected came";
+    void ReleaseButton(int32_t id, std::vector<nScript::tWindowStep> steps) {
+        nScript::RunWithSteps(std::move(steps), [&] { ReleaseGadget(mPanel, id); });
     }
     // A canvas pointer event at a clip point with the first button down or up, as the preview's tool takes it.
     void Canvas(double x, double y, bool down) {
@@ -389,9 +318,9 @@ TEST_F(SequenceSourceEditorTest, TheHandleMenuPutsTheHandleOnThePicture) {
         SCOPED_TRACE(c.shown);
         const size_t before = mFilter->edited.size();
         if (c.row >= 0)
-            PressButton(editor->HandleButtonId(), {[row = c.row](cAIRequester* menu) { PressRow(menu, row); }});
+            PressButton(editor->HandleButtonId(), {nScript::ChooseRow(c.row)});
         else
-            PressButton(editor->HandleButtonId(), {EscapeWindow});
+            PressButton(editor->HandleButtonId(), {nScript::PressKey(nPlatform::kKeyEscape, "\x1b")});
         EXPECT_EQ(mSprite->ValueAddress()->HotSpotMode(), c.mode);
         EXPECT_EQ(HotSpot(), (std::vector<double>{c.x, c.y, 0.0}));
         EXPECT_EQ(Label(editor->HandleButtonId()), c.shown);
@@ -414,7 +343,7 @@ TEST_F(SequenceSourceEditorTest, AHandlePlacedOnTheCanvasIsStoredOnTheRelease) {
         SCOPED_TRACE(testing::Message() << c.releaseX << "," << c.releaseY);
         const size_t before = mFilter->edited.size();
         const std::string shownBefore = Label(editor->HandleButtonId());
-        PressButton(editor->HandleButtonId(), {[](cAIRequester* menu) { PressRow(menu, 9); }});
+        PressButton(editor->HandleButtonId(), {nScript::ChooseRow(9)});
         ASSERT_NE(editor->HandleContext(), nullptr);
         EXPECT_EQ(PreviewTool().Context(), editor->HandleContext());
         EXPECT_TRUE(mModel->IsPreviewOn());
@@ -441,7 +370,7 @@ TEST_F(SequenceSourceEditorTest, AHandlePlacedOnTheCanvasIsStoredOnTheRelease) {
 TEST_F(SequenceSourceEditorTest, ThePlacementShowsThePictureAndTheHandlesCross) {
     auto* editor = Make(FileSource(mPicture), 0);
     ASSERT_NE(editor, nullptr);
-    PressButton(editor->HandleButtonId(), {[](cAIRequester* menu) { PressRow(menu, 9); }});
+    PressButton(editor->HandleButtonId(), {nScript::ChooseRow(9)});
     ASSERT_NE(editor->HandleContext(), nullptr);
     Canvas(10, 10, false);
     Canvas(800, 400, true);
@@ -474,7 +403,7 @@ TEST_F(SequenceSourceEditorTest, ThePlacementShowsThePictureAndTheHandlesCross) 
 TEST_F(SequenceSourceEditorTest, APlacementTakenAwayStoresNothing) {
     auto* editor = Make(FileSource(mPicture), 0);
     ASSERT_NE(editor, nullptr);
-    PressButton(editor->HandleButtonId(), {[](cAIRequester* menu) { PressRow(menu, 9); }});
+    PressButton(editor->HandleButtonId(), {nScript::ChooseRow(9)});
     ASSERT_NE(editor->HandleContext(), nullptr);
     Canvas(100, 100, true);
     mModel->SetPreview(false);
@@ -484,7 +413,7 @@ TEST_F(SequenceSourceEditorTest, APlacementTakenAwayStoresNothing) {
 
     // Again, with the preview on beforehand; the editor's gadgets go while the button is held on the canvas.
     mModel->SetPreview(true);
-    PressButton(editor->HandleButtonId(), {[](cAIRequester* menu) { PressRow(menu, 9); }});
+    PressButton(editor->HandleButtonId(), {nScript::ChooseRow(9)});
     ASSERT_NE(editor->HandleContext(), nullptr);
     Canvas(100, 100, true);
     mRoot->RemoveAllGadgets();
@@ -501,7 +430,7 @@ TEST_F(SequenceSourceEditorTest, APlacementTakenAwayStoresNothing) {
 TEST_F(SequenceSourceEditorTest, ChoosingAFileAddsTheFileRowsAndBrowsingKeepsTheKind) {
     auto* editor = Make(cSequenceSource(), 0);
     ASSERT_NE(editor, nullptr);
-    PressButton(editor->SourceButtonId(), {[](cAIRequester* menu) { PressRow(menu, 1); }, TypePath(mPicture)});
+    PressButton(editor->SourceButtonId(), {nScript::ChooseRow(1), nScript::TypeAndEnter(mPicture)});
     EXPECT_EQ(mSprite->ValueAddress()->Type(), cSequenceSource::kTypeFile);
     EXPECT_EQ(Narrow(mSprite->ValueAddress()->FileName()), mPicture);
     EXPECT_EQ(mSprite->ValueAddress()->GetWidth(), 640);
@@ -512,17 +441,17 @@ TEST_F(SequenceSourceEditorTest, ChoosingAFileAddsTheFileRowsAndBrowsingKeepsThe
     EXPECT_EQ(Top(editor->HandleButtonId()), 59);
 
     // Browse: the chooser starts at the file; another file of the folder is chosen by its name.
-    ReleaseButton(editor->BrowseButtonId(), {TypePath("other.png")});
+    ReleaseButton(editor->BrowseButtonId(), {nScript::TypeAndEnter("other.png")});
     EXPECT_EQ(mSprite->ValueAddress()->Type(), cSequenceSource::kTypeFile);
     EXPECT_EQ(Narrow(mSprite->ValueAddress()->FileName()), mOther);
     EXPECT_EQ(Narrow(cAIRequester::GetGadgetText(mPanel, editor->PathFieldId())), mOther);
     EXPECT_EQ(mFilter->edited.size(), 2u);
 
-    ReleaseButton(editor->BrowseButtonId(), {EscapeWindow});
+    ReleaseButton(editor->BrowseButtonId(), {nScript::PressKey(nPlatform::kKeyEscape, "\x1b")});
     EXPECT_EQ(Narrow(mSprite->ValueAddress()->FileName()), mOther);
     EXPECT_EQ(mFilter->edited.size(), 2u);
 
-    PressButton(editor->SourceButtonId(), {[](cAIRequester* menu) { PressRow(menu, 0); }});
+    PressButton(editor->SourceButtonId(), {nScript::ChooseRow(0)});
     EXPECT_EQ(mSprite->ValueAddress()->Type(), cSequenceSource::kTypeSpot);
     EXPECT_EQ(editor->BrowseButtonId(), -1);
     EXPECT_EQ(Label(editor->SourceButtonId()), "Soft Spot");
@@ -534,16 +463,13 @@ TEST_F(SequenceSourceEditorTest, AnUnsavedClipAsksBeforeItIsTaken) {
     InstallMessageWindowHooks();
     auto* editor = Make(cSequenceSource(), 0);
     ASSERT_NE(editor, nullptr);
-    const auto openClip = [](cAIRequester* menu) { HoldOnRow(menu, 2); };
-    const auto firstClip = [](cAIRequester* submenu) { ReleaseOnRow(submenu, 0); };
-    const auto answer = [](uint32_t key, const char* text) {
-        return [key, text](cAIRequester*) { QueueKey(*gSeqDisplay, key, text); };
-    };
-    PressButton(editor->SourceButtonId(), {openClip, firstClip, answer(nPlatform::kKeyEscape, "\x1b")});
+    const nScript::tWindowStep openClips = nScript::HoldOnRow(2);
+    const nScript::tWindowStep firstClip = nScript::ReleaseOnRow(0);
+    PressButton(editor->SourceButtonId(), {openClips, firstClip, nScript::PressKey(nPlatform::kKeyEscape, "\x1b")});
     EXPECT_EQ(mSprite->ValueAddress()->Type(), cSequenceSource::kTypeSpot);
     EXPECT_EQ(mFilter->edited.size(), 0u);
 
-    PressButton(editor->SourceButtonId(), {openClip, firstClip, answer(nPlatform::kKeyReturn, "\r")});
+    PressButton(editor->SourceButtonId(), {openClips, firstClip, nScript::PressKey(nPlatform::kKeyReturn, "\r")});
     EXPECT_EQ(mSprite->ValueAddress()->Type(), cSequenceSource::kTypeClip);
     EXPECT_EQ(mSprite->ValueAddress()->ClipId(), int32_t(mClip->mId));
     EXPECT_EQ(Label(editor->SourceButtonId()), "Clip Unsaved");
