@@ -8,6 +8,7 @@
 
 #include "gui/button.h"
 #include "gui/gadget_list.h"
+#include "gui/gadget_press.h"
 #include "gui/input_state.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/requester.h"
@@ -665,6 +666,33 @@ TEST_F(EventDispatchTest, ValueDragGadget) {
     ASSERT_NE(step, nullptr);
     EXPECT_EQ(step->value, 2); // 8 pixels with the mouse
     EXPECT_EQ(gadget->mFlags & cAIButton::kPressed, 0u);
+}
+
+// A jog gadget (kind 14) pressed as the pointer router presses a gadget: 200, a 212 step for the sideways move,
+// then 201 with the button up; the parameter editors' offsets and numbers are dragged this way.
+TEST_F(EventDispatchTest, JogGadgetPressedByThePointerDragsItsValue) {
+    gScriptDisplay = mDisplay;
+    ASSERT_EQ(mRequester->AddGadgetKind14(7, cIntRect{false, 10, 10, 21, 17}, cWString()), 0);
+    cAIButton* jog = cAIRequester::FindGadget(mRequester, 7);
+    ASSERT_NE(jog, nullptr);
+    static int32_t upX = 0;
+    static int32_t upY = 0;
+    upX = ScreenX(jog, 5 - 12);
+    upY = ScreenY(jog, 5);
+    gReaction = [](cAIRequester*, uint32_t code) {
+        if (code == 212)
+            gScriptDisplay->PushButton(nPlatform::kButtonLeft, false, upX, upY);
+    };
+    Press(ScreenX(jog, 5), ScreenY(jog, 5));
+    mDisplay->PushMotion(upX, upY);
+    HandleGadgetPress(mRequester, jog, kGadgetPressLeft);
+    const tCodes codes = Codes();
+    ASSERT_GE(codes.size(), 3u);
+    EXPECT_EQ(codes.front(), 200u);
+    EXPECT_EQ(codes.back(), 201u);
+    const cSeen* step = Find(212);
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(step->value, -3); // 12 pixels left with the mouse
 }
 
 } // namespace
