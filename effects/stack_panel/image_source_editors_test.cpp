@@ -20,6 +20,8 @@
 #include "effects/params/parameter_image_channel.h"
 #include "effects/params/parameter_image_source.h"
 #include "effects/stack_panel/internal/editor_screen_test_support.h"
+#include "effects/stack_panel/internal/front_window_script_test_support.h"
+#include "document/layer.h"
 #include "foundation/config_file.h"
 #include "foundation/internal/text_test_support.h"
 #include "gui/button.h"
@@ -46,7 +48,8 @@ constexpr cSourceText kSourceTexts[] = {
     {26809, u"No Flip"},        {26810, u"Flip X"},        {26811, u"Flip Y"},        {26812, u"Flip Both Ways"},
     {26820, u"Mirror"},         {25835, u"Inverse Alpha"}, {25836, u"Alpha"},         {25837, u"Luminance"},
     {25838, u"Red"},            {25839, u"Green"},         {25840, u"Blue"},          {25855, u"Filter Input"},
-    {25856, u"Current Image"},  {25865, u"Clip"},          {25753, u"Missing"},
+    {25856, u"Current Image"},  {25865, u"Clip"},          {25753, u"Missing"},       {25864, u"Layer"},
+    {25862, u"Unnamed"},
 };
 
 class ImageSourceEditorTest : public cEditorScreenTest {
@@ -67,8 +70,10 @@ protected:
         mPanel->mEventCallback = CountingPanelEvent;
         mPanel->mInputHandler = cAIRequester::DispatchInput;
         mPanel->mUserData = &mGroup;
+        nFrontWindowScript::Install(mDisplay);
     }
     void TearDown() override {
+        nFrontWindowScript::Uninstall();
         cEditorScreenTest::TearDown();
         CloseClip();
         ResetInputQueue();
@@ -286,6 +291,25 @@ TEST_F(ImageSourceEditorTest, EachGestureStoresOneChangeAndTheEditorShowsIt) {
         EXPECT_EQ(g.shownId == editor->OffsetFieldId() ? Field(g.shownId) : Label(g.shownId), g.shown);
         EXPECT_EQ(mFilter.edited.size() - before, size_t(g.changes));
     }
+}
+
+// The source menu's submenus: a layer of the current clip chosen in its submenu becomes the source, named after the
+// layer, and the thumbnail shows its picture.
+TEST_F(ImageSourceEditorTest, ALayerChosenInItsSubmenuBecomesTheSource) {
+    OpenClip(200, 100);
+    cParameterImageSource* source = AddSource(cImageSource());
+    auto* editor = MakeEditor<cParameterImageSourceDefaultGUI>(source);
+    ASSERT_NE(editor, nullptr);
+    BuildLines();
+    // The fixed kinds take rows 0 to 6; the layers' submenu is row 7.
+    nFrontWindowScript::RunWithSteps({nFrontWindowScript::HoldOnRow(7), nFrontWindowScript::ReleaseOnRow(0)},
+                                     [&] { PressGadgetAt(mPanel, editor->SourceButtonId(), 5, 8); });
+    EXPECT_EQ(source->Value().Type(), cImageSource::kTypeLayer);
+    EXPECT_EQ(source->Value().LayerId(), mClip->mCurrentLayer->mId);
+    EXPECT_EQ(mFilter.edited.size(), 1u);
+    const std::string expected = "Layer " + Narrow(mClip->mCurrentLayer->mName);
+    EXPECT_EQ(Label(editor->SourceButtonId()), expected);
+    EXPECT_EQ(Narrow(source->Value().Name()), expected);
 }
 
 // The thumbnail shows the source's picture over the whole width or height of the gadget, proportions kept and centred,
