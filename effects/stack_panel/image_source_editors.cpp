@@ -224,8 +224,7 @@ void cParameterImageSourceDefaultGUI::ChooseSource() {
         return;
     if (!value.SelectType(chosen))
         return;
-    mSource->SetValueNoKey(value);
-    Update(0);
+    Store(value);
 }
 
 void cParameterImageSourceDefaultGUI::ChooseBehaviour(int32_t list) {
@@ -244,8 +243,7 @@ void cParameterImageSourceDefaultGUI::ChooseBehaviour(int32_t list) {
     value.SetBehaviours(list == kListBefore ? chosen : current.PreBehaviour(),
                         list == kListDuring ? chosen : current.Behaviour(),
                         list == kListAfter ? chosen : current.PostBehaviour());
-    mSource->SetValueNoKey(value);
-    Update(0);
+    Store(value);
 }
 
 void cParameterImageSourceDefaultGUI::ChooseFlip() {
@@ -261,6 +259,13 @@ void cParameterImageSourceDefaultGUI::ChooseFlip() {
     cImageSource& value = JogValue();
     value = current;
     value.SetFlips(chosen == 1 || chosen == 3, chosen == 2 || chosen == 3);
+    Store(value);
+}
+
+void cParameterImageSourceDefaultGUI::Store(const cImageSource& value) {
+    // The entry already chosen, or the number already stored, is no change (and no step of the panel's history).
+    if (value == mSource->Value())
+        return;
     mSource->SetValueNoKey(value);
     Update(0);
 }
@@ -309,8 +314,7 @@ int32_t cParameterImageSourceDefaultGUI::HandleEvent(cAIRequester* window, uint3
         ShowOffset(offset);
         cImageSource value = mSource->Value();
         value.SetOffset(offset);
-        mSource->SetValueNoKey(value);
-        Update(0);
+        Store(value);
         return 1;
     }
     if (code == kEditorEventReleased && id == mOffsetJogId) {
@@ -372,7 +376,7 @@ int32_t cParameterImageChannelDefaultGUI::HandleEvent(cAIRequester* window, uint
             menu.AddItem(GetLocalizedText(cImageChannel::LabelText(i)), i,
                          (i == current ? kMenuItemMarked : 0u) | kMenuItemNoSplit, nullptr, nullptr);
         const int32_t chosen = menu.Popup(current >= 0 && current < cImageChannel::kKindCount ? current : 0);
-        if (chosen >= 0) {
+        if (chosen >= 0 && chosen != current) {
             cImageChannel value;
             value.SetKind(chosen);
             mChannel->SetValueNoKey(value);

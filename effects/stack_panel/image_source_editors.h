@@ -67,6 +67,8 @@ private:
     void ChooseSource();
     void ChooseBehaviour(int32_t list);
     void ChooseFlip();
+    // Stores a value that differs from the parameter's and shows it.
+    void Store(const cImageSource& value);
 
     cParameterImageSource* mSource;
     int32_t mLabelId = -1;

@@ -244,6 +244,7 @@ TEST_F(ImageSourceEditorTest, EachGestureStoresOneChangeAndTheEditorShowsIt) {
     const int32_t up4 = -4;
     const int32_t up1 = -1;
     const int32_t up2 = -2;
+    const int32_t zero = 0;
     const int32_t down3 = 3;
     const cGesture gestures[] = {
         {"before: current frame", [&] { Menu(editor->PreBehaviourButtonId(), &up4); },
@@ -261,6 +262,8 @@ TEST_F(ImageSourceEditorTest, EachGestureStoresOneChangeAndTheEditorShowsIt) {
          [](const cImageSource& v) { return v.FlipX() && v.FlipY(); }, editor->FlipButtonId(), Text(26812), 1},
         {"flip vertically", [&] { Menu(editor->FlipButtonId(), &up1); },
          [](const cImageSource& v) { return !v.FlipX() && v.FlipY(); }, editor->FlipButtonId(), Text(26811), 1},
+        {"flip vertically chosen again", [&] { Menu(editor->FlipButtonId(), &zero); },
+         [](const cImageSource& v) { return !v.FlipX() && v.FlipY(); }, editor->FlipButtonId(), Text(26811), 0},
         {"offset typed with a dot", [&] { TypeInto(mPanel, editor->OffsetFieldId(), u"1.5"); },
          [](const cImageSource& v) { return v.Offset() == 1; }, editor->OffsetFieldId(), "1", 1},
         {"negative offset typed", [&] { TypeInto(mPanel, editor->OffsetFieldId(), u"-12"); },
@@ -269,6 +272,8 @@ TEST_F(ImageSourceEditorTest, EachGestureStoresOneChangeAndTheEditorShowsIt) {
          [](const cImageSource& v) { return v.Offset() == INT32_MAX; }, editor->OffsetFieldId(), "2147483647", 1},
         {"offset typed back", [&] { TypeInto(mPanel, editor->OffsetFieldId(), u"5"); },
          [](const cImageSource& v) { return v.Offset() == 5; }, editor->OffsetFieldId(), "5", 1},
+        {"the same offset entered again", [&] { TypeInto(mPanel, editor->OffsetFieldId(), u"5.0"); },
+         [](const cImageSource& v) { return v.Offset() == 5; }, editor->OffsetFieldId(), "5", 0},
         {"jog three steps left", [&] { Jog(editor->OffsetJogId(), -12, false); },
          [](const cImageSource& v) { return v.Offset() == 2; }, editor->OffsetFieldId(), "2", 1},
         {"jog dragged right, then Escape", [&] { Jog(editor->OffsetJogId(), 20, true); },
@@ -426,6 +431,7 @@ TEST_F(ImageSourceEditorTest, TheChannelMenuStoresTheChannelAndItsName) {
     const cChoice choices[] = {
         {2, cImageChannel::kGreen, "Green", 1},
         {99, cImageChannel::kGreen, "Green", 0},
+        {0, cImageChannel::kGreen, "Green", 0},
         {-4, cImageChannel::kInverseAlpha, "Inverse Alpha", 1},
         {5, cImageChannel::kBlue, "Blue", 1},
     };
