@@ -20,6 +20,14 @@
 
 #include "app/internal/project_window_xvfb_test_support.h"
 #include "app/internal/xvfb_program_test_support.h"
+#include "document/layer.h"
+#include "document/layer_list.h"
+#include "effects/filters/blender_filter.h"
+#include "effects/filters/filter_registry.h"
+#include "effects/filters/filter_stack.h"
+#include "effects/params/parameter_integer.h"
+#include "foundation/config_file.h"
+#include "foundation/file_path.h"
 
 namespace {
 
@@ -238,6 +246,231 @@ TEST_F(EffectStackPanelXvfb, KeyOpensThePanelBlenderAddsARowPreviewKeepsTheLayer
         std::chrono::seconds(60)))
         << "the canvas shows the image again: " << BlueAmongRed(undone) << " blue" << run->Err();
     EXPECT_EQ(RedInLayer(*run), count);
+    EXPECT_EQ(run->Stop(), 0) << run->Err();
+}
+
+// Two layers of two frames each, every image the red and blue halves.
+std::string WritePanelTwoLayerProject(const std::string& path) {
+    return WriteNewClipProject(path, kClipWidth, kClipHeight, [](cMultiProject* clip) {
+        cRGBABlock image(kClipWidth, kClipHeight);
+        for (int32_t y = 0; y < kClipHeight; ++y)
+            for (int32_t x = 0; x < kClipWidth; ++x)
+                image.At(x, y) = ArgbPixel(0xff000000u | (x < kClipWidth / 2 ? kRed : kBlue));
+        cLayer* first = clip->mCurrentLayer;
+        EXPECT_NE(first, nullptr);
+        if (first == nullptr)
+            return false;
+        auto* second = new cLayer(clip, kClipWidth, kClipHeight, first->mType);
+        second->mFirstFrame = second->mLastFrame = 0;
+        cMultiProject::InsertLayerAfter(clip, clip->LastLayer(), second);
+        for (cLayer* layer : {first, second}) {
+            EXPECT_EQ(layer->SetImage(image, 0, nullptr), 1);
+            EXPECT_TRUE(layer->InsertEmptyFrame(0));
+            EXPECT_EQ(layer->SetImage(image, 1, nullptr), 1);
+        }
+        clip->mCurrentFrame = 0;
+        return true;
+    });
+}
+
+// A stack file of Blenders with the seeds, filter 0 first, their rows closed.
+bool WritePanelBlenderStack(const std::string& path, const std::vector<int32_t>& seeds) {
+    cFilterStack stack(cWString(u"file"));
+    for (const int32_t seed : seeds) {
+        auto* filter = new nFilterStack::cFSFBlender(&stack);
+        filter->Seed()->SetValue(seed);
+        filter->SetDisclosed(false);
+        stack.AddFilter(filter);
+    }
+    cConfigFile file(PathOf(path));
+    file.Clear();
+    stack.Save(file, cWString(u"Stack"), PathOf(path));
+    return file.Save() == 0;
+}
+
+class EffectStackPanelFieldsXvfb : public EffectStackPanelXvfb {
+protected:
+    // The panel's stack as cv_stacksave writes it: the seeds of its Blenders, filter 0 first, "," after each.
+    std::string PanelSeeds(const cProgramRun& run) {
+        const std::string path = mBase + "/readback.ini";
+        std::filesystem::remove(path);
+        AskByHandOver(run, "cv_stacksave \"" + path + "\"\nanswer=\"saved\"\n");
+        RegisterBuiltinFilters();
+        cConfigFile file(PathOf(path));
+        cFilterStack stack(cWString(u"readback"));
+        stack.Load(file, cWString(u"Stack"), PathOf(path), false, true);
+        std::string seeds;
+        for (int32_t i = 0; i < stack.FilterCount(); ++i)
+            if (auto* blender = dynamic_cast<nFilterStack::cFSFBlender*>(stack.FilterAt(i)))
+                seeds += std::to_string(int32_t(blender->Seed()->Value())) + ",";
+        return seeds;
+    }
+    // For each layer (by position) and frame, how many of the red points the image holds in red, as a script reads
+    // them; the first layer and frame are current again afterwards.
+    std::vector<int32_t> RedInEveryImage(const cProgramRun& run, const std::vector<std::string>& layers) {
+        std::vector<int32_t> red;
+        for (const std::string& layer : layers) {
+            for (int32_t frame = 0; frame < 2; ++frame) {
+                AskByHandOver(run, "cv_layerset " + layer + "\ncv_layerimage " + std::to_string(frame) +
+                                       "\nanswer=\"ok\"\n");
+                red.push_back(RedInLayer(run));
+            }
+        }
+        AskByHandOver(run, "cv_layerset " + layers.front() + "\ncv_layerimage 0\nanswer=\"ok\"\n");
+        return red;
+    }
+    // The menu of an option field: a click on the field, then on the item (the menu opens just below the pointer,
+    // items 17 high), once the menu shows.
+    void ChooseFromField(const cWindowPicture& before, int32_t x, int32_t y, int32_t item) {
+        cWindowPicture opened;
+        int32_t tries = 0;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                if (tries++ % 8 == 0)
+                    Click(x, y);
+                opened = Settled(8);
+                return !Difference(before, opened, y + 8, y + 60).Empty();
+            },
+            std::chrono::seconds(60)))
+            << "the field's menu opens";
+        const int32_t rowY = y + (item + 1) * kMenuRowHeight;
+        ASSERT_TRUE(HoverMenuRow(opened, x + 10, rowY)) << "the item lights up";
+        Click(x + 10, rowY);
+        MoveTo(1200, 1000);
+    }
+};
+
+TEST_F(EffectStackPanelFieldsXvfb, DraggedRowReordersTheStackApplyFieldsReachEveryLayerAndFrameReopenedPanelKeepsAll) {
+    const std::string project = WritePanelTwoLayerProject(mBase + "/layers.crvp");
+    ASSERT_TRUE(std::filesystem::exists(project));
+    const std::string stackFile = mBase + "/two.ini";
+    ASSERT_TRUE(WritePanelBlenderStack(stackFile, {5, 9}));
+    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nTolvexCanWriteFileDisplayPopup=0\n"
+                                               "[Keyboard]\nF5=OpenEffectPanel\nF6=CloseEffectPanel\nF7=MultiRedo\n"));
+    std::unique_ptr<cProgramRun> run;
+    LaunchOnServer(&run, {project});
+    if (!Going())
+        return;
+    ASSERT_TRUE(WaitForWindow(*run, [&] {
+        mBlue = FindColour(Shoot(), kBlue);
+        return mBlue.count > 20000;
+    })) << run->Err();
+    MoveTo(1200, 1000);
+    const cWindowPicture start = Settled(8);
+    mBlue = FindColour(start, kBlue);
+    const int32_t count = int32_t(RedPoints().size());
+    const std::vector<std::string> layers = {AskByHandOver(*run, "cv_layergetid 0\nanswer=result\n"),
+                                             AskByHandOver(*run, "cv_layergetid 1\nanswer=result\n")};
+    ASSERT_NE(layers[0], layers[1]);
+    ASSERT_EQ(RedInEveryImage(*run, layers), (std::vector<int32_t>{count, count, count, count}));
+
+    // The panel opens with the stack's two rows, the preview on.
+    PressKey(XK_F5);
+    AskByHandOver(*run, "cv_stackload \"" + stackFile + "\"\nanswer=\"loaded\"\n");
+    cBox panel;
+    cWindowPicture shown;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            shown = Settled(8);
+            panel = Difference(start, shown, kToolBarsBottom, mBlue.top - 10);
+            return panel.Width() >= 400 && panel.Height() >= 120 && BlueAmongRed(shown) > count / 5;
+        },
+        std::chrono::seconds(60)))
+        << "no panel with a preview" << run->Err();
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_panel_fields_open.ppm"), shown));
+    ASSERT_EQ(PanelSeeds(*run), "5,9,");
+
+    // (a) The top row (filter 1) dragged by its name below the bottom row becomes filter 0: the stack renders in the
+    // other order and the canvas shows another shuffle. The list starts 19 + 20 pixels below the panel's top; closed
+    // rows are about 24 high, their names 44 to the right of the list's left; the drop lies under both rows, in the
+    // list's free end.
+    const int32_t listTop = panel.top + 19 + 20;
+    const int32_t nameX = panel.left + 2 + 70;
+    Drag({nameX, listTop + 12}, {{nameX, listTop + 30}, {nameX, listTop + 54}}, 6, 60);
+    MoveTo(1200, 1000);
+    std::string seeds;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            seeds = PanelSeeds(*run);
+            return seeds == "9,5,";
+        },
+        std::chrono::seconds(30)))
+        << "the stack after the drag: " << seeds << run->Err();
+    cWindowPicture reordered;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            reordered = Settled(8);
+            return Difference(shown, reordered, mBlue.top, mBlue.bottom).count > 1000;
+        },
+        std::chrono::seconds(30)))
+        << "the canvas shows the other order" << run->Err();
+    EXPECT_TRUE(
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_panel_fields_dragged.ppm"), reordered));
+
+    // (b) The apply line (106 below the inner top): target "All layers", frames "All frames"; Apply renders into
+    // both images of both layers, one undo step.
+    const int32_t innerTop = panel.top + 19;
+    const int32_t applyLineY = innerTop + 106 + 8;
+    const int32_t slot = (477 - 9) / 4;
+    const int32_t targetX = panel.left + 2 + slot + 3 + 10;
+    const int32_t framesX = targetX + slot + 3;
+    ChooseFromField(reordered, targetX, applyLineY, 2);
+    const cWindowPicture targeted = Settled(8);
+    ChooseFromField(targeted, framesX, applyLineY, 1);
+    const cWindowPicture fields = Settled(8);
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_panel_fields_set.ppm"), fields));
+    EXPECT_FALSE(Difference(reordered, fields, applyLineY - 8, applyLineY + 8).Empty()) << "the fields name the choice";
+    const cBox apply = BoxWhere(fields.width, panel.bottom - 24, panel.bottom + 1, [&](int32_t x, int32_t y) {
+        return x >= panel.left && x <= panel.right && fields.At(x, y) == kButtonFace;
+    });
+    ASSERT_GT(apply.count, 500) << "the apply button";
+    Click(apply.CentreX(), apply.CentreY());
+    MoveTo(1200, 1000);
+    cWindowPicture applied;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            applied = Settled(8);
+            return BlueAmongRed(applied) > count / 5;
+        },
+        std::chrono::seconds(60)))
+        << "the canvas shows the applied stack" << run->Err();
+    // One Ctrl+Z with the pointer over the canvas takes the whole apply back, in every image.
+    const auto [restX, restY] = Screen(RedPoints().front());
+    MoveTo(restX, restY - 60);
+    PressKey(XK_z, true);
+    ASSERT_TRUE(WaitFor([&] { return BlueAmongRed(Settled(8)) == 0; }, std::chrono::seconds(60)))
+        << "the canvas shows the image again" << run->Err();
+    // Redone (F7), the apply is there again in every image of both layers.
+    PressKey(XK_F7);
+    ASSERT_TRUE(WaitFor([&] { return BlueAmongRed(Settled(8)) > count / 5; }, std::chrono::seconds(60)))
+        << "the redo shows on the canvas" << run->Err();
+    std::vector<int32_t> red;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            red = RedInEveryImage(*run, layers);
+            return std::all_of(red.begin(), red.end(), [&](int32_t r) { return r >= 0 && r < count - count / 5; });
+        },
+        std::chrono::seconds(60)))
+        << "every image is shuffled: " << red[0] << " " << red[1] << " " << red[2] << " " << red[3] << run->Err();
+    MoveTo(1200, 1000);
+
+    // (c) Closed and opened again: the panel comes back in its place with its fields as they were.
+    const cWindowPicture before = Settled(8);
+    PressKey(XK_F6);
+    ASSERT_TRUE(WaitFor([&] { return Difference(before, Settled(8), panel.top, panel.bottom + 1).count > 10000; },
+                        std::chrono::seconds(30)))
+        << "the panel closes" << run->Err();
+    PressKey(XK_F5);
+    cWindowPicture reopened;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            reopened = Settled(8);
+            return Difference(before, reopened, applyLineY - 8, panel.bottom + 1).Empty();
+        },
+        std::chrono::seconds(30)))
+        << "the apply line and the button show as before" << run->Err();
+    EXPECT_TRUE(
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_panel_fields_reopened.ppm"), reopened));
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
 

@@ -23,9 +23,9 @@ constexpr int32_t kEffectsRowHeight = 17;
 // The middle of the menu's first row below the strip.
 constexpr int32_t kEffectsFirstRowY = kEffectsStripHeight + 10;
 // The menu's rows: the two mode items, a separator, then the nine groups; Stylize is the eighth group.
-constexpr int32_t kStylizeRow = 3 + 7;
+constexpr int32_t kEffectsMenuStylizeRow = 3 + 7;
 // Blender's row in the Stylize group: Shadow, Toon Shading, Highlight, a separator, Mosaic, Noise, Blender.
-constexpr int32_t kBlenderRow = 6;
+constexpr int32_t kEffectsMenuBlenderRow = 6;
 constexpr const char* kBlenderClass = "328ed55c-bc40-11d7-9980-00105aafaaab";
 
 class EffectsMenuXvfb : public cXvfbProgramTest {
@@ -70,7 +70,7 @@ TEST_F(EffectsMenuXvfb, ChoosingBlenderAddsItToTheStack) {
     const cWindowPicture opened = Settled();
 
     // Resting on the Stylize row lights it and opens the group to the right of the menu, its first row level with it.
-    const int32_t rowY = kEffectsFirstRowY + kStylizeRow * kEffectsRowHeight;
+    const int32_t rowY = kEffectsFirstRowY + kEffectsMenuStylizeRow * kEffectsRowHeight;
     ASSERT_TRUE(HoverMenuRow(opened, x + 20, rowY)) << "the Stylize row lights up" << run->Err();
     const cWindowPicture lit = Shoot();
     int32_t rowRight = x + 20;
@@ -96,7 +96,7 @@ TEST_F(EffectsMenuXvfb, ChoosingBlenderAddsItToTheStack) {
     // Into the group along its first row, down to Blender, which lights up; choosing it closes the menus.
     const int32_t groupX = groupStart + 6;
     MoveTo(groupX, rowY);
-    const int32_t blenderY = rowY + kBlenderRow * kEffectsRowHeight;
+    const int32_t blenderY = rowY + kEffectsMenuBlenderRow * kEffectsRowHeight;
     ASSERT_TRUE(HoverMenuRow(grouped, groupX, blenderY)) << "the Blender row lights up" << run->Err();
     Click(groupX, blenderY);
     EXPECT_TRUE(WaitFor([&] { return Shoot().At(x, rowY) == first.At(x, rowY); }, kPatience)) << "the menus close";

@@ -95,6 +95,8 @@ protected:
 };
 
 TEST_F(ImageOperationScriptTest, AnApplyOverEveryFrameIsTakenBackByOneUndo) {
+    // The panel applies as the layer plays: a layer without automatic instance breaks has each image rendered once.
+    mLayer->mAutoBreakInstance = 0;
     EXPECT_EQ(RunScript("apply", "cv_stackopen\ncv_stackapply CurrentLayer AllFrames\n"), nPlatform::kAnswerData);
     // Every image changed once; the held frame still holds frame 2's image.
     EXPECT_EQ(Changed(), "1111");
@@ -102,6 +104,18 @@ TEST_F(ImageOperationScriptTest, AnApplyOverEveryFrameIsTakenBackByOneUndo) {
     EXPECT_TRUE(SamePixels(*Frame(3), *Frame(2)));
     EXPECT_EQ(GetCurrentProject()->mCurrentFrame, mLayer->mFirstFrame);
 
+    EXPECT_EQ(RunScript("undo", "cv_undo\n"), nPlatform::kAnswerData);
+    EXPECT_EQ(Changed(), "0000");
+    EXPECT_TRUE(mLayer->IsExposure(mLayer->mFirstFrame + 3));
+}
+
+// A layer that breaks instances by itself (a new clip's first layer does) has every frame rendered on its own: the
+// held frame gets an image of its own, and one undo brings the held frame back.
+TEST_F(ImageOperationScriptTest, AnApplyOnALayerThatBreaksInstancesRendersTheHeldFrameOnItsOwn) {
+    mLayer->mAutoBreakInstance = 1;
+    EXPECT_EQ(RunScript("apply", "cv_stackopen\ncv_stackapply CurrentLayer AllFrames\n"), nPlatform::kAnswerData);
+    EXPECT_EQ(Changed(), "1111");
+    EXPECT_FALSE(mLayer->IsExposure(mLayer->mFirstFrame + 3));
     EXPECT_EQ(RunScript("undo", "cv_undo\n"), nPlatform::kAnswerData);
     EXPECT_EQ(Changed(), "0000");
     EXPECT_TRUE(mLayer->IsExposure(mLayer->mFirstFrame + 3));

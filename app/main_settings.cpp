@@ -21,6 +21,7 @@
 #include "document/layer_presets.h"
 #include "document/multi_project.h"
 #include "document/undo.h"
+#include "effects/stack_panel/stack_panel.h"
 #include "effects/stack_panel/stroke_recorder.h"
 #include "formats/codecs/cineon_file.h"
 #include "formats/codecs/tga_input.h"
@@ -189,7 +190,7 @@ const cSettingsStep kLoaders[] = {
     {"main menu", nullptr},
     {"display settings", LoadDisplaySettings},
     {"docking mode", nullptr},
-    {"effect-stack panel", nullptr},
+    {"effect-stack panel", nFilterStack::LoadStackPanelSettings},
     {"profile editor", nullptr},
     {"paper settings", nullptr},
     {"system preferences", LoadSystemPreferences},
@@ -276,7 +277,7 @@ const cSettingsStep kSavers[] = {
     {"layer defaults", SaveLayerDefaults},
     {"request effect", SaveBackgroundEffectSettings},
     {"colour panel 1", nullptr},
-    {"effect-stack panel", nullptr},
+    {"effect-stack panel", nFilterStack::SaveStackPanelSettings},
     {"colour panel 2", nullptr},
     {"undo", DeleteUndoPanel},
     {"timeline loops", SaveImageMarkSettings},

@@ -175,6 +175,8 @@ void cFilterGUI::CreateHeaderGadgets(cGUIContext& context) {
     w->AddTextAligned(take(mNameId), RowRect(c2, kRowLine1, menuX - 4 - c2, kEditorControlHeight), *mFilter->UserName(),
                       1);
     w->SetGadgetHelp(mNameId, *mFilter->Name(), cWString());
+    // The name is where a row is dragged: the panel hears the pointer while the press is held.
+    w->SetGadgetHoldReport(mNameId, true);
 
     int32_t lastLine = kRowLine1;
     if (open) {

@@ -4,6 +4,14 @@
 #include <new>
 #include <vector>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "config/config_access.h"
 #include "config/localisation.h"
 #include "document/clip_frame_rate.h"
 #include "document/document.h"
@@ -35,6 +43,8 @@ constexpr uint32_t kTextApplyUndo = 25780;
 constexpr uint32_t kTextNoFilter = 25761;
 constexpr uint32_t kTextNoActiveFilter = 25762;
 constexpr uint32_t kTextStackPresetName = 25790;
+constexpr uint32_t kTextGaugeGroup = 25980;
+constexpr uint32_t kTextGaugeAllLayers = 25981;
 constexpr uint32_t kTextFilterPresetName = 25791;
 const char16_t* const kStackSection = u"Stack";
 
@@ -103,6 +113,47 @@ struct cApplyRun {
 bool ProcessApply(cImageOperation* op, int32_t /*index*/, int32_t /*lastIndex*/) {
     const auto* run = static_cast<cApplyRun*>(op->userData);
     return ApplyImage(*run->stack, *run->clip, op->first, op->last, op->currentFrame);
+}
+
+// Whether one layer's run visits each image once (true) or every frame.
+bool ApplyEachImageOnce(int32_t instanceMode, const cLayer& layer) {
+    if (instanceMode == cStackGUI::kInstanceEveryFrame)
+        return false;
+    if (instanceMode == cStackGUI::kInstanceEachImage)
+        return true;
+    return layer.mAutoBreakInstance == 0;
+}
+
+// The settings' texts: a whole number or a decimal one; anything else keeps the fallback.
+int32_t ReadStackPanelInt(const char16_t* key, int32_t fallback) {
+    const std::string text = cNarrowText(GetConfigString(cWString(cStackGUI::kSettingsSection), cWString(key),
+                                                         cWString()))
+                                 .Data();
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || end == text.c_str() || value < INT32_MIN || value > INT32_MAX)
+        return fallback;
+    return int32_t(value);
+}
+
+double ReadStackPanelDouble(const char16_t* key, double fallback) {
+    const std::string text = cNarrowText(GetConfigString(cWString(cStackGUI::kSettingsSection), cWString(key),
+                                                         cWString()))
+                                 .Data();
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || end == text.c_str() || !std::isfinite(value))
+        return fallback;
+    return value;
+}
+
+void WriteStackPanelSetting(const char16_t* key, const char* format, double value, bool whole) {
+    char text[64];
+    if (whole)
+        std::snprintf(text, sizeof text, format, int32_t(value));
+    else
+        std::snprintf(text, sizeof text, format, value);
+    SetConfigString(cWString(cStackGUI::kSettingsSection), cWString(key), MultiByteToWString(text, 0));
 }
 
 } // namespace
@@ -208,6 +259,54 @@ void cStackGUI::ResetAll() {
     Modified();
 }
 
+void cStackGUI::SetApplyTarget(int32_t target) {
+    if (target >= kApplyCurrentLayer && target <= kApplyAllLayers)
+        mApplyTarget = target;
+}
+
+void cStackGUI::SetApplyFrames(int32_t frames) {
+    if (frames == kApplyCurrentFrame || frames == kApplyAllFrames)
+        mApplyFrames = frames;
+}
+
+void cStackGUI::SetInstanceMode(int32_t mode) {
+    if (mode >= kInstanceEveryFrame && mode <= kInstanceLayerMode)
+        mInstanceMode = mode;
+}
+
+void cStackGUI::SetManipulatorsHidden(bool hidden) {
+    mHideManipulators = hidden ? 1 : 0;
+}
+
+void cStackGUI::SetSplitMode(int32_t mode) {
+    if (mode >= kSplitNone && mode <= kSplitBypass)
+        mSplitMode = mode;
+}
+
+void cStackGUI::SetSplitX(double x) {
+    if (std::isfinite(x))
+        mSplitX = std::clamp(x, 0.0, 1.0);
+}
+
+void cStackGUI::SetSplitY(double y) {
+    if (std::isfinite(y))
+        mSplitY = std::clamp(y, 0.0, 1.0);
+}
+
+void cStackGUI::LoadSettings() {
+    mStack->SetSingleFilterMode(ReadStackPanelInt(u"SimpleEffect", 0) != 0 ? 1 : 0);
+    SetSplitMode(ReadStackPanelInt(u"PreviewSplitMode", mSplitMode));
+    SetSplitX(ReadStackPanelDouble(u"PreviewSplitX", mSplitX));
+    SetSplitY(ReadStackPanelDouble(u"PreviewSplitY", mSplitY));
+}
+
+void cStackGUI::SaveSettings() {
+    WriteStackPanelSetting(u"SimpleEffect", "%d", mStack->GetSingleFilterMode() != 0 ? 1 : 0, true);
+    WriteStackPanelSetting(u"PreviewSplitMode", "%d", mSplitMode, true);
+    WriteStackPanelSetting(u"PreviewSplitX", "%f", mSplitX, false);
+    WriteStackPanelSetting(u"PreviewSplitY", "%f", mSplitY, false);
+}
+
 int32_t cStackGUI::Apply(int32_t target, int32_t frames) {
     if (mPreviewOn != 0)
         SetPreview(false);
@@ -238,14 +337,30 @@ int32_t cStackGUI::Apply(int32_t target, int32_t frames) {
     op.userData = &run;
     SaveCurrentImageForUndo();
     const int32_t grouped = BeginUndoGroup();
+    // Over several layers a gauge counts the layers; its stop request ends the apply after the layer in work.
+    std::unique_ptr<nBase::nUserInteraction::cProgressBarInterface> gauge;
+    if (target == kApplyCurrentGroup || target == kApplyAllLayers) {
+        nBase::nUserInteraction::cProgressBarInterface* holder = nullptr;
+        gauge.reset(nBase::nUserInteraction::CreateProgressBar(holder));
+        if (gauge) {
+            gauge->SetTitle(GetLocalizedText(target == kApplyCurrentGroup ? kTextGaugeGroup : kTextGaugeAllLayers));
+            gauge->SetTotal(int32_t(layers.size()));
+            gauge->Show();
+        }
+    }
+    int32_t done = 0;
     for (cLayer* layer : layers) {
-        if (!clip->IsLayerUnlocked(layer))
-            continue;
-        SetCurrentLayerAndFrame(layer, startFrame);
-        RunImageOperationOnLayer(op, true, frames == kApplyAllFrames);
-        if (op.stopped)
+        if (clip->IsLayerUnlocked(layer)) {
+            SetCurrentLayerAndFrame(layer, startFrame);
+            RunImageOperationOnLayer(op, ApplyEachImageOnce(mInstanceMode, *layer), frames == kApplyAllFrames);
+            if (op.stopped)
+                break;
+        }
+        if (gauge && gauge->SetPosition(++done))
             break;
     }
+    if (gauge)
+        gauge->Hide();
     SetCurrentLayerAndFrame(startLayer, startFrame);
     if (grouped != 0)
         EndUndoGroup(GetLocalizedText(kTextApplyUndo));

@@ -42,6 +42,21 @@ public:
     static constexpr int32_t kApplyAllLayers = 2;
     static constexpr int32_t kApplyCurrentFrame = 0;
     static constexpr int32_t kApplyAllFrames = 1;
+    // How Apply walks a layer's frames: every frame (0), each image once (1), or as the layer's own mode says (2:
+    // each image once unless the layer breaks instances on its own).
+    static constexpr int32_t kInstanceEveryFrame = 0;
+    static constexpr int32_t kInstanceEachImage = 1;
+    static constexpr int32_t kInstanceLayerMode = 2;
+    // Split modes of the preview: the whole result, the original left of (right of, below, above) the split line,
+    // bypass (the original only, nothing rendered).
+    static constexpr int32_t kSplitNone = 0;
+    static constexpr int32_t kSplitOriginalLeft = 1;
+    static constexpr int32_t kSplitOriginalRight = 2;
+    static constexpr int32_t kSplitOriginalBelow = 3;
+    static constexpr int32_t kSplitOriginalAbove = 4;
+    static constexpr int32_t kSplitBypass = 5;
+    // The settings section of the panel and its keys.
+    static constexpr const char16_t* kSettingsSection = u"EffectStackGUI";
 
     // The panel, made on the first call and kept until Destroy.
     static cStackGUI* Create();
@@ -74,10 +89,34 @@ public:
     // Every filter back to its defaults.
     void ResetAll();
 
+    // The panel's apply fields, its manipulators switch and the preview's split, program-wide. The apply fields and
+    // the switch live for the run; the split and the simple mode are kept in the settings. Out-of-range values are
+    // refused (the value stays).
+    int32_t ApplyTarget() const { return mApplyTarget; }
+    void SetApplyTarget(int32_t target);
+    int32_t ApplyFrames() const { return mApplyFrames; }
+    void SetApplyFrames(int32_t frames);
+    int32_t InstanceMode() const { return mInstanceMode; }
+    void SetInstanceMode(int32_t mode);
+    bool AreManipulatorsHidden() const { return mHideManipulators != 0; }
+    void SetManipulatorsHidden(bool hidden);
+    int32_t SplitMode() const { return mSplitMode; }
+    void SetSplitMode(int32_t mode);
+    // Split positions: 0..1 of the image's width (height); values outside are clamped.
+    double SplitX() const { return mSplitX; }
+    double SplitY() const { return mSplitY; }
+    void SetSplitX(double x);
+    void SetSplitY(double y);
+    // Section "EffectStackGUI" of the program settings: "SimpleEffect", "PreviewSplitMode", "PreviewSplitX" and
+    // "PreviewSplitY". A missing or unreadable value keeps the current one.
+    void LoadSettings();
+    void SaveSettings();
+
     // Renders the stack into the images of the target's layers (the current layer, those of its colour group, or
     // every layer) at the current frame or at every frame of each layer, as one undoable step; each image is
     // rendered once, however many frames expose it. The current layer and frame are current again afterwards.
-    // With the preview on, the preview goes off first. Returns 1.
+    // With the preview on, the preview goes off first. Each layer's frames are walked as InstanceMode says.
+    // Returns 1.
     int32_t Apply(int32_t target, int32_t frames);
 
     // The shared "FilterStack" bin of saved stacks, held from its first use until the panel is destroyed; null when
@@ -137,6 +176,13 @@ private:
     cBin* mStackBin = nullptr; // held through AcquireFilterStackBin
     uint8_t mShown = 0;
     uint8_t mPreviewOn = 0;
+    uint8_t mHideManipulators = 0;
+    int32_t mApplyTarget = kApplyCurrentLayer;
+    int32_t mApplyFrames = kApplyCurrentFrame;
+    int32_t mInstanceMode = kInstanceLayerMode;
+    int32_t mSplitMode = kSplitNone;
+    double mSplitX = 0.5;
+    double mSplitY = 0.5;
 };
 
 } // namespace nFilterStack

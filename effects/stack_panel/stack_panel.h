@@ -13,6 +13,7 @@
 #include "gui/hierarchical_gui.h"
 
 class cAIRequester;
+class cRGBABlock;
 
 namespace nFilterStack {
 
@@ -27,17 +28,35 @@ inline constexpr int32_t kStackMenu = 12;
 inline constexpr int32_t kStackBin = 13;
 inline constexpr int32_t kPreview = 14;
 inline constexpr int32_t kPreviewLabel = 15;
+inline constexpr int32_t kManipulators = 16;
+inline constexpr int32_t kManipulatorsLabel = 17;
+inline constexpr int32_t kScroller = 18;
+inline constexpr int32_t kScrollUp = 19;
+inline constexpr int32_t kScrollDown = 20;
 inline constexpr int32_t kListFrame = 21;
+inline constexpr int32_t kListArea = 22;
 inline constexpr int32_t kListEnd = 23;
 inline constexpr int32_t kApplySeparator = 24;
 inline constexpr int32_t kPreviewSeparator = 25;
+inline constexpr int32_t kSplitMode = 26;
+inline constexpr int32_t kApplyLabel = 27;
+inline constexpr int32_t kSplitLabel = 28;
+inline constexpr int32_t kInstanceMode = 29;
+inline constexpr int32_t kApplyTarget = 30;
+inline constexpr int32_t kApplyFrames = 31;
 inline constexpr int32_t kUndo = 32;
 inline constexpr int32_t kRedo = 33;
+// In the list window: the insertion mark of a row drag (its band and its line).
+inline constexpr int32_t kDragBand = 34;
+inline constexpr int32_t kDragLine = 35;
 inline constexpr int32_t kFirstRowGadget = 1000;
 // Items of the stack menu.
 inline constexpr int32_t kMenuResetAll = 0;
 inline constexpr int32_t kMenuClearAll = 1;
 } // namespace nStackPanelIds
+
+// The prefix of the window's layout keys in a room.
+inline constexpr const char16_t* kStackPanelLayoutPrefix = u"FilterStackGUI-";
 
 // The panel's tree: one row per filter of the stack, child index = filter index.
 class cStackPanel : public nHierarchicalGUI::cGUITopReverse, public cFilterRowPanel {
@@ -47,6 +66,8 @@ public:
 
     // The window made (when there is none) and opened, or raised.
     void Show();
+    // The window made, closed, when there is none; false when it cannot be made.
+    bool MakeWindow();
     void Close();
     cAIRequester* Window() const { return mWindow; }
 
@@ -66,7 +87,8 @@ public:
     cFilterGUI* SelectedRow() const override { return mSelected; }
     // The filters have no on-canvas handles yet: a context handed in is not kept.
     void SetHudContext(cMetaHudContext* context) override;
-    // Rows are not moved by dragging yet.
+    // Moving a row by dragging its name: the insertion mark follows the pointer (the list scrolls at its edges), the
+    // drop moves the row and its filter (one change of the stack). Positions in pixels of the list.
     void StartRowDrag(cFilterGUI* row, int32_t x, int32_t y) override;
     void TrackRowDrag(int32_t y) override;
     void DropRow(cFilterGUI* row, int32_t x, int32_t y) override;
@@ -93,14 +115,42 @@ public:
     // The filter of each row, bottom (filter 0) first.
     cFilter* RowFilter(int32_t index) const;
 
+    // The scrolling list: its window (rows inside, moved up by the scroll position), the scroll position and the
+    // heights of the built rows and of the visible part, in pixels.
+    cAIRequester* ListWindow() const { return mListWindow; }
+    int32_t Scroll() const { return mScroll; }
+    int32_t ContentHeight() const { return mContentHeight; }
+    int32_t VisibleHeight() const { return mVisibleHeight; }
+    // Scrolls the list to the position, kept within 0 .. content - visible; the scroller follows.
+    void ScrollTo(int32_t scroll);
+    // The row being dragged, or null.
+    cFilterGUI* DragRow() const { return mDragRow; }
+    // The index a row dropped at the list position y moves to.
+    int32_t DropIndex(const cFilterGUI* row, int32_t y) const;
+
     static int64_t EventCallback(cAIRequester* window, uint32_t code, void* data);
 
 private:
+    // The row whose zone holds the list position y (-1 below the middle of the bottom row and the list's end).
+    int32_t RowZoneAt(int32_t y) const;
+    void ShowDragMark(int32_t y);
+    void RemoveDragMark();
+    void PlaceListWindow();
+    void ShowSplitMode();
+    void ShowApplyFields();
+    void PopupOptionMenu(int32_t gadget);
     void Press(int32_t gadget);
     void Release(int32_t gadget);
 
     cStackGUI& mModel;
     cAIRequester* mWindow = nullptr;
+    cAIRequester* mListWindow = nullptr;
+    int32_t mScroll = 0;
+    int32_t mContentHeight = 0;
+    int32_t mVisibleHeight = 0;
+    cFilterGUI* mDragRow = nullptr;
+    int32_t mDragX = -1;
+    int32_t mDragY = -1;
     int32_t mBuildLock = 1;
     uint8_t mRowsDirty = 0;
     uint8_t mPreviewDirty = 0;
@@ -115,6 +165,15 @@ cStackPanel* CurrentStackPanel();
 // The preview's render of one full update of the current clip: the current image through the stack into the view,
 // the image's own pixels kept. Without a clip, an image or filters the clip is shown as it is.
 void RenderStackPreview(int32_t x, int32_t y, int32_t width, int32_t height);
+
+// The settings pass: the panel's settings read, and its window made (closed) so that a room's layout reaches it;
+// at the end of the run the settings written. Nothing without the model.
+void LoadStackPanelSettings();
+void SaveStackPanelSettings();
+
+// The preview's split: the original's pixels copied over the part of the result the split mode gives them (modes
+// 1 to 4 of cStackGUI, the line at trunc(split x width) or trunc(split y height)); other modes change nothing.
+void CopySplitOriginal(const cRGBABlock& original, cRGBABlock& result, int32_t mode, double splitX, double splitY);
 
 // The window opened (true) or closed (false): the program's effect-panel state and its tool-bar button follow. The
 // program installs it with the view; null removes it.

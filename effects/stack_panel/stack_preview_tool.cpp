@@ -2,42 +2,45 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <memory>
 
-#include "document/clip_frame_rate.h"
 #include "document/multi_project.h"
 #include "effects/filters/filter.h"
 #include "effects/filters/filter_stack.h"
 #include "effects/stack_panel/filter_rows.h"
 #include "effects/stack_panel/stack_gui.h"
 #include "effects/stack_panel/stack_panel.h"
-#include "image/rgba_block.h"
 #include "shell/input_queue.h"
 
 namespace nFilterStack {
 
 namespace {
 
-cPreviewSplit gSplit;
 cPreviewToolTarget gTarget;
 
+// The panel's split mode (none without a panel).
+int32_t SplitMode() {
+    const cStackGUI* model = cStackGUI::Current();
+    return model != nullptr ? model->SplitMode() : cStackGUI::kSplitNone;
+}
+
 bool IsLineMode(int32_t mode) {
-    return mode >= kSplitLeftSource && mode <= kSplitUpperSource;
+    return mode >= cStackGUI::kSplitOriginalLeft && mode <= cStackGUI::kSplitOriginalAbove;
 }
 
 bool IsVerticalLine(int32_t mode) {
-    return mode == kSplitLeftSource || mode == kSplitRightSource;
+    return mode == cStackGUI::kSplitOriginalLeft || mode == cStackGUI::kSplitOriginalRight;
 }
 
 // The split line's two ends in image coordinates.
 void SplitLineEnds(int32_t mode, int32_t width, int32_t height, cPoint2D* a, cPoint2D* b) {
+    const cStackGUI* model = cStackGUI::Current();
     if (IsVerticalLine(mode)) {
-        const double x = gSplit.x * width;
+        const double x = (model != nullptr ? model->SplitX() : 0.5) * width;
         *a = cPoint2D{x, 0.0};
         *b = cPoint2D{x, double(height)};
     } else {
-        const double y = gSplit.y * height;
+        const double y = (model != nullptr ? model->SplitY() : 0.5) * height;
         *a = cPoint2D{0.0, y};
         *b = cPoint2D{double(width), y};
     }
@@ -85,41 +88,6 @@ private:
 
 // ---- Split line -----------------------------------------------------------------------------------------------------
 
-cPreviewSplit& PreviewSplit() {
-    return gSplit;
-}
-
-int32_t SplitBoundary(double fraction, int32_t size) {
-    if (!(fraction > 0.0))
-        return 0;
-    if (fraction >= 1.0)
-        return size;
-    return std::clamp(int32_t(std::trunc(fraction * size)), 0, size);
-}
-
-void ApplyPreviewSplit(const cPreviewSplit& split, const cRGBABlock& unfiltered, cRGBABlock& shown) {
-    if (!IsLineMode(split.mode) || !unfiltered.HasPixels() || !shown.HasPixels() ||
-        unfiltered.Width() != shown.Width() || unfiltered.Height() != shown.Height())
-        return;
-    const int32_t width = shown.Width();
-    const int32_t height = shown.Height();
-    if (IsVerticalLine(split.mode)) {
-        const int32_t boundary = SplitBoundary(split.x, width);
-        const int32_t from = split.mode == kSplitLeftSource ? 0 : boundary;
-        const int32_t to = split.mode == kSplitLeftSource ? boundary : width;
-        if (to <= from)
-            return;
-        for (int32_t y = 0; y < height; ++y)
-            std::memcpy(shown.Row(y) + from, unfiltered.Row(y) + from, size_t(to - from) * sizeof(cRGBAPixel));
-        return;
-    }
-    const int32_t boundary = SplitBoundary(split.y, height);
-    const int32_t from = split.mode == kSplitLowerSource ? boundary : 0;
-    const int32_t to = split.mode == kSplitLowerSource ? height : boundary;
-    for (int32_t y = from; y < to; ++y)
-        std::memcpy(shown.Row(y), unfiltered.Row(y), size_t(width) * sizeof(cRGBAPixel));
-}
-
 // ---- The tool -------------------------------------------------------------------------------------------------------
 
 void SetPreviewToolTarget(const cPreviewToolTarget& target) {
@@ -133,7 +101,8 @@ cStackPreviewTool& PreviewTool() {
 
 void cStackPreviewTool::SplitEvent(cPenEvent& event, cHudContext& overlay, int32_t width, int32_t height,
                                    bool* forward) {
-    const int32_t mode = gSplit.mode;
+    cStackGUI* model = cStackGUI::Current();
+    const int32_t mode = SplitMode();
     const bool held = (event.buttons & kMetaFirstButton) != 0;
     const uint8_t hoverBefore = mHover;
     switch (mSplitState) {
@@ -158,10 +127,11 @@ void cStackPreviewTool::SplitEvent(cPenEvent& event, cHudContext& overlay, int32
         break;
     case kSplitDragging:
         if (held) {
-            if (IsVerticalLine(mode) && width > 0)
-                gSplit.x = std::clamp(gSplit.x + (event.x - mLastX) / width, 0.0, 1.0);
-            else if (!IsVerticalLine(mode) && height > 0)
-                gSplit.y = std::clamp(gSplit.y + (event.y - mLastY) / height, 0.0, 1.0);
+            // The panel clamps the position to 0..1.
+            if (model != nullptr && IsVerticalLine(mode) && width > 0)
+                model->SetSplitX(model->SplitX() + (event.x - mLastX) / width);
+            else if (model != nullptr && !IsVerticalLine(mode) && height > 0)
+                model->SetSplitY(model->SplitY() + (event.y - mLastY) / height);
             RefreshStackPreview();
         } else {
             mSplitState = kSplitIdle;
@@ -201,10 +171,24 @@ void cStackPreviewTool::DropStaleContexts() {
     DeleteContexts();
 }
 
+void cStackPreviewTool::FollowSelectedRow() {
+    const cStackGUI* model = cStackGUI::Current();
+    const cStackPanel* panel = CurrentStackPanel();
+    if (model == nullptr || !model->IsPreviewOn() || panel == nullptr)
+        return;
+    const cFilterGUI* row = panel->SelectedRow();
+    cFilter* selected = row != nullptr ? row->Filter() : nullptr;
+    if (selected == mHudFilter)
+        return;
+    mHudFilter = selected;
+    SetContext(selected != nullptr ? selected->CreateHudContext() : nullptr);
+}
+
 void cStackPreviewTool::PointerEvent(cPenEvent& event, cHudContext& overlay, int32_t width, int32_t height) {
     DropStaleContexts();
+    FollowSelectedRow();
     bool forward = true;
-    if (IsLineMode(gSplit.mode)) {
+    if (IsLineMode(SplitMode())) {
         SplitEvent(event, overlay, width, height, &forward);
     } else {
         mSplitState = kSplitIdle;
@@ -216,6 +200,7 @@ void cStackPreviewTool::PointerEvent(cPenEvent& event, cHudContext& overlay, int
 
 void cStackPreviewTool::Idle() {
     DropStaleContexts();
+    FollowSelectedRow();
     if (mContext != nullptr)
         mContext->Idle();
 }
@@ -227,24 +212,25 @@ void cStackPreviewTool::HideFeedback() {
 
 void cStackPreviewTool::RefreshArea(int32_t x, int32_t y, int32_t width, int32_t height) {
     if (cStackGUI* model = cStackGUI::Current(); model != nullptr && model->IsPreviewOn())
-        RenderPreview(x, y, width, height);
+        RenderStackPreview(x, y, width, height);
     if (mContext != nullptr)
         mContext->RefreshArea(x, y, width, height);
 }
 
 void cStackPreviewTool::DrawFeedback(cHudContext& overlay, int32_t width, int32_t height) {
     DropStaleContexts();
-    const int32_t mode = gSplit.mode;
+    FollowSelectedRow();
+    const int32_t mode = SplitMode();
     if (IsLineMode(mode)) {
         const cHudStyle style(mHover != 0 ? kSplitLineHoverColor : kSplitLineColor);
         cPoint2D a;
         cPoint2D b;
         SplitLineEnds(mode, width, height, &a, &b);
         // Handle kinds: 6 and 7 on a vertical line (modes 1, 2), 4 and 5 on a horizontal one (modes 3, 4).
-        const int32_t kind = mode == kSplitLeftSource    ? 6
-                             : mode == kSplitRightSource ? 7
-                             : mode == kSplitLowerSource ? 4
-                                                         : 5;
+        const int32_t kind = mode == cStackGUI::kSplitOriginalLeft    ? 6
+                             : mode == cStackGUI::kSplitOriginalRight ? 7
+                             : mode == cStackGUI::kSplitOriginalBelow ? 4
+                                                                      : 5;
         overlay.DrawPointHandle(a, kind, style, mHover);
         overlay.DrawPointHandle(b, kind, style, mHover);
         constexpr double kFar = 100000.0;
@@ -253,7 +239,8 @@ void cStackPreviewTool::DrawFeedback(cHudContext& overlay, int32_t width, int32_
         else
             overlay.DrawLine(cPoint2D{-kFar, a.y}, cPoint2D{kFar, a.y}, style);
     }
-    if (mContext != nullptr)
+    const cStackGUI* model = cStackGUI::Current();
+    if (mContext != nullptr && (model == nullptr || !model->AreManipulatorsHidden()))
         mContext->Draw(overlay);
 }
 
@@ -266,8 +253,7 @@ void cStackPreviewTool::LeaveTool() {
     }
     // Another tool was chosen: the preview goes off with the tool.
     mInstalled = 0;
-    if (mContext != nullptr)
-        mContext->OnToolLeave();
+    DeleteContexts(true);
     if (cStackGUI* model = cStackGUI::Current())
         model->SetPreview(false);
     else
@@ -314,6 +300,8 @@ int32_t cStackPreviewTool::ObjectCount() const {
 }
 
 void cStackPreviewTool::SetContext(cMetaContext* context) {
+    if (context != nullptr)
+        mHudFilter = context->Filter();
     if (HasPushedContext()) {
         // A pushed context stays on top; the filter's context waits under it.
         if (mSetAside != nullptr && mSetAside != context) {
@@ -374,7 +362,7 @@ bool cStackPreviewTool::PopContext(cMetaContext* context) {
     return true;
 }
 
-void cStackPreviewTool::DeleteContexts() {
+void cStackPreviewTool::DeleteContexts(bool toolLeaves) {
     // Taken out of the slots first: a context's goodbye may reach back here (a pick ending pops itself).
     std::unique_ptr<cMetaContext> current(mContext);
     std::unique_ptr<cMetaContext> aside(mSetAside);
@@ -382,8 +370,11 @@ void cStackPreviewTool::DeleteContexts() {
     mContext = nullptr;
     mSetAside = nullptr;
     mPushedOnly = 0;
+    mHudFilter = nullptr;
     if (current) {
-        if (pushed)
+        if (toolLeaves)
+            current->OnToolLeave();
+        else if (pushed)
             current->Cancel();
         current->Detach(nullptr);
     }
@@ -396,10 +387,9 @@ void cStackPreviewTool::PreviewSwitched(bool on) {
     if (on) {
         if (mInstalled == 0 && gTarget.activate != nullptr)
             mInstalled = gTarget.activate() ? 1 : 0;
-        // The selected filter's manipulators come with the preview.
-        if (cStackPanel* panel = CurrentStackPanel())
-            if (cFilterGUI* row = panel->SelectedRow(); row != nullptr && row->Filter() != nullptr)
-                SetContext(row->Filter()->CreateHudContext());
+        // The selected filter's manipulators come with the preview (the model shows the preview as on already).
+        mHudFilter = nullptr;
+        FollowSelectedRow();
         return;
     }
     DeleteContexts();
@@ -453,42 +443,6 @@ void InstallPreviewCanvasHosts() {
 
 void UninstallPreviewCanvasHosts() {
     SetCanvasPickHost({});
-}
-
-// ---- Rendering ------------------------------------------------------------------------------------------------------
-
-void RenderPreview(int32_t x, int32_t y, int32_t width, int32_t height) {
-    cMultiProject* clip = GetCurrentProject();
-    if (clip == nullptr)
-        return;
-    cStackGUI* model = cStackGUI::Current();
-    cRGBABlock* image = GetCurrentImage();
-    cFilterStack* stack = model != nullptr ? model->Stack() : nullptr;
-    if (gSplit.mode == kSplitBypass) {
-        clip->UpdateRegion(0, 0, clip->mWidth, clip->mHeight, 0);
-        return;
-    }
-    if (stack == nullptr || stack->FilterCount() == 0 || image == nullptr || !image->HasPixels() ||
-        !clip->IsCurrentImageEditable()) {
-        clip->UpdateRegion(x, y, width, height, 0);
-        return;
-    }
-    // The stack renders into the image from a copy of it; the clip is composed and shown with the result, then the
-    // image gets its own pixels back.
-    std::unique_ptr<cRGBABlock> source(cRGBABlock::Clone(image));
-    if (!source || !source->HasPixels()) {
-        clip->UpdateRegion(x, y, width, height, 0);
-        return;
-    }
-    cFilterRenderContext context(image->Width(), image->Height(), GetClipFrameRate(clip), clip->mPixelAspect,
-                                 clip->mFieldOrder, clip->mCurrentFrame, clip->mCurrentFrame, clip->mCurrentFrame,
-                                 0.1, true);
-    stack->BeginBusy();
-    stack->RenderImage(source.get(), image, context);
-    stack->EndBusy();
-    ApplyPreviewSplit(gSplit, *source, *image);
-    clip->UpdateRegion(0, 0, clip->mWidth, clip->mHeight, 0);
-    cRGBABlock::CopyIfSameSize(source.get(), image);
 }
 
 } // namespace nFilterStack

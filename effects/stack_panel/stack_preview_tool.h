@@ -28,27 +28,8 @@ namespace nFilterStack {
 
 // ---- Split line -----------------------------------------------------------------------------------------------------
 
-// Split modes: which part of the preview shows the unfiltered image.
-inline constexpr int32_t kSplitOff = 0;         // the whole image shows the result
-inline constexpr int32_t kSplitLeftSource = 1;  // columns left of trunc(x * width)
-inline constexpr int32_t kSplitRightSource = 2; // columns from trunc(x * width) on
-inline constexpr int32_t kSplitLowerSource = 3; // rows from trunc(y * height) on
-inline constexpr int32_t kSplitUpperSource = 4; // rows before trunc(y * height)
-inline constexpr int32_t kSplitBypass = 5;      // the unfiltered image; nothing is rendered
-
-// The program-wide split settings (the panel shows and stores them). x and y lie in 0..1.
-struct cPreviewSplit {
-    int32_t mode = kSplitOff;
-    double x = 0.5;
-    double y = 0.5;
-};
-cPreviewSplit& PreviewSplit();
-
-// The first column (modes 1, 2) or row (modes 3, 4) of the split: trunc(fraction x size), within 0..size.
-int32_t SplitBoundary(double fraction, int32_t size);
-// Copies the unfiltered pixels over the part of the shown image that the mode names (modes 1 to 4; other modes copy
-// nothing). Both images have the same size; nothing is done otherwise.
-void ApplyPreviewSplit(const cPreviewSplit& split, const cRGBABlock& unfiltered, cRGBABlock& shown);
+// The split modes and positions are the panel's (cStackGUI::SplitMode, SplitX, SplitY; the render's split is
+// CopySplitOriginal of stack_panel.h).
 
 // Split-line interaction states.
 inline constexpr int32_t kSplitIdle = 0;
@@ -77,13 +58,13 @@ public:
     // Hook 1: the split line first (modes 1 to 4), the context unless the line is hovered or dragged. The overlay
     // maps image to screen pixels (the clip); width and height are the image's.
     void PointerEvent(cPenEvent& event, cHudContext& overlay, int32_t width, int32_t height);
-    // Hook 2: a preview marked dirty is rendered.
+    // Hook 2: the selected row's manipulators followed.
     void Idle();
     // Hook 3.
     void HideFeedback();
     // Hook 4: the rectangle is rendered again.
     void RefreshArea(int32_t x, int32_t y, int32_t width, int32_t height);
-    // Hook 5: the split line, then the context's marks.
+    // Hook 5: the split line, then the context's marks unless the panel hides the manipulators.
     void DrawFeedback(cHudContext& overlay, int32_t width, int32_t height);
     // Hook 6: the tool leaves: the preview goes off.
     void LeaveTool();
@@ -120,12 +101,17 @@ public:
 
 private:
     void SplitEvent(cPenEvent& event, cHudContext& overlay, int32_t width, int32_t height, bool* forward);
-    void DeleteContexts();
+    // The current context hears that the tool leaves (toolLeaves) or, when pushed, that it is cancelled.
+    void DeleteContexts(bool toolLeaves = false);
     // Contexts whose filter left the stack are dropped.
     void DropStaleContexts();
+    // While the preview is on, the filter context belongs to the panel's selected row: a newly selected filter's
+    // context is made (cFilter::CreateHudContext).
+    void FollowSelectedRow();
 
     cMetaContext* mContext = nullptr;  // current
     cMetaContext* mSetAside = nullptr; // the filter context while a pushed one is current
+    cFilter* mHudFilter = nullptr;     // the filter whose context was asked for last
     uint8_t mPushedOnly = 0;           // a pushed context is current with no filter context set aside
     int32_t mSplitState = kSplitIdle;
     double mLastX = 0.0;
@@ -152,12 +138,5 @@ cPickerContextHost PreviewPickHost();
 // Installs PreviewPickHost as the colour editors' host; the reverse removes it.
 void InstallPreviewCanvasHosts();
 void UninstallPreviewCanvasHosts();
-
-// ---- Rendering ------------------------------------------------------------------------------------------------------
-
-// The preview's render for one update of the current clip (the update hook while the preview is on): the current
-// image through the stack into the view, with the split applied, the image's own pixels kept. Bypass shows the
-// image as it is; without a clip, an editable image or filters the clip is updated as it is.
-void RenderPreview(int32_t x, int32_t y, int32_t width, int32_t height);
 
 } // namespace nFilterStack

@@ -1,7 +1,6 @@
-// The preview's canvas tool: which part of the preview shows the unfiltered image, the split line taking the pointer
-// (hover, drag, clamping, presses inside the image left to the manipulators), the contexts the canvas talks to (the
-// filter's own, one pushed by an editor, a colour pick through the program's host) and the manipulators' own pointer
-// handling.
+// The preview's canvas tool: the split line taking the pointer (hover, drag, clamping, presses inside the image left
+// to the manipulators), the contexts the canvas talks to (the filter's own, following the selected row, one pushed by
+// an editor, a colour pick through the program's host) and the manipulators' own pointer handling.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,7 +14,9 @@
 #include "effects/params/internal/parameter_kind_test_support.h"
 #include "effects/stack_panel/editor_color.h"
 #include "effects/stack_panel/meta_context.h"
+#include "effects/stack_panel/filter_rows.h"
 #include "effects/stack_panel/stack_gui.h"
+#include "effects/stack_panel/stack_panel.h"
 #include "effects/stack_panel/stack_preview_tool.h"
 #include "image/rgba_block.h"
 #include "shell/input_queue.h"
@@ -25,71 +26,9 @@ namespace {
 using nFilterStack::cMetaContext;
 using nFilterStack::cMetaHudContext;
 using nFilterStack::cMetaObject;
-using nFilterStack::cPreviewSplit;
 using nFilterStack::cStackGUI;
-using nFilterStack::PreviewSplit;
 using nFilterStack::PreviewTool;
 using nParameterTest::cTestFilter;
-
-constexpr cRGBAPixel kSourcePixel{1, 1, 1, 255};
-constexpr cRGBAPixel kResultPixel{2, 2, 2, 255};
-
-void FillWith(cRGBABlock& image, cRGBAPixel pixel) {
-    for (int32_t i = 0; i < image.Width() * image.Height(); ++i)
-        image.Pixels()[i] = pixel;
-}
-
-// The image as rows of S (unfiltered) and R (result), rows separated by '/'.
-std::string SplitPicture(const cRGBABlock& image) {
-    std::string text;
-    for (int32_t y = 0; y < image.Height(); ++y) {
-        if (y > 0)
-            text += '/';
-        for (int32_t x = 0; x < image.Width(); ++x)
-            text += image.Row(y)[x].r == kSourcePixel.r ? 'S' : 'R';
-    }
-    return text;
-}
-
-TEST(PreviewSplitTest, TheModeNamesThePartThatShowsTheUnfilteredImage) {
-    const struct {
-        int32_t mode;
-        double x;
-        double y;
-        const char* picture;
-    } cases[] = {
-        {nFilterStack::kSplitOff, 0.5, 0.5, "RRRR/RRRR/RRRR"},
-        {nFilterStack::kSplitLeftSource, 0.5, 0.5, "SSRR/SSRR/SSRR"},
-        {nFilterStack::kSplitLeftSource, 0.6, 0.5, "SSRR/SSRR/SSRR"}, // trunc(2.4)
-        {nFilterStack::kSplitLeftSource, 0.0, 0.5, "RRRR/RRRR/RRRR"},
-        {nFilterStack::kSplitLeftSource, 1.0, 0.5, "SSSS/SSSS/SSSS"},
-        {nFilterStack::kSplitRightSource, 0.5, 0.5, "RRSS/RRSS/RRSS"},
-        {nFilterStack::kSplitRightSource, 0.0, 0.5, "SSSS/SSSS/SSSS"},
-        {nFilterStack::kSplitRightSource, 1.0, 0.5, "RRRR/RRRR/RRRR"},
-        {nFilterStack::kSplitLowerSource, 0.5, 0.5, "RRRR/SSSS/SSSS"}, // rows from trunc(1.5) on
-        {nFilterStack::kSplitLowerSource, 0.5, 0.0, "SSSS/SSSS/SSSS"},
-        {nFilterStack::kSplitUpperSource, 0.5, 0.5, "SSSS/RRRR/RRRR"},
-        {nFilterStack::kSplitUpperSource, 0.5, 1.0, "SSSS/SSSS/SSSS"},
-        {nFilterStack::kSplitBypass, 0.5, 0.5, "RRRR/RRRR/RRRR"}, // bypass renders nothing to split
-    };
-    for (const auto& c : cases) {
-        cRGBABlock source(4, 3);
-        cRGBABlock shown(4, 3);
-        FillWith(source, kSourcePixel);
-        FillWith(shown, kResultPixel);
-        nFilterStack::ApplyPreviewSplit(cPreviewSplit{c.mode, c.x, c.y}, source, shown);
-        EXPECT_EQ(SplitPicture(shown), c.picture) << "mode " << c.mode << " x " << c.x << " y " << c.y;
-    }
-}
-
-TEST(PreviewSplitTest, ImagesOfDifferentSizesAreLeftAlone) {
-    cRGBABlock source(3, 3);
-    cRGBABlock shown(4, 3);
-    FillWith(source, kSourcePixel);
-    FillWith(shown, kResultPixel);
-    nFilterStack::ApplyPreviewSplit(cPreviewSplit{nFilterStack::kSplitLeftSource, 1.0, 0.5}, source, shown);
-    EXPECT_EQ(SplitPicture(shown), "RRRR/RRRR/RRRR");
-}
 
 // A context that counts the pointer events it gets and tells when it goes.
 class cCountingContext : public cMetaContext {
@@ -125,7 +64,6 @@ protected:
         // The stack owns the filter; contexts of filters that left the stack are dropped.
         mFilter = new cTestFilter;
         cStackGUI::Current()->Stack()->AddFilter(mFilter);
-        PreviewSplit() = cPreviewSplit{};
         mContext = new cCountingContext(mFilter, &mLog, "filter");
         PreviewTool().SetContext(mContext);
         mLog.clear();
@@ -134,7 +72,6 @@ protected:
         cStackGUI::Current()->SetPreview(false);
         PreviewTool().PreviewSwitched(false);
         cStackGUI::Destroy();
-        PreviewSplit() = cPreviewSplit{};
         nFilterStack::SetCanvasPickHost({});
     }
 
@@ -157,12 +94,15 @@ struct cSplitStep {
 
 void RunSplitSteps(int32_t mode, const std::vector<cSplitStep>& steps, cHudContext& overlay,
                    const cCountingContext& context) {
-    PreviewSplit().mode = mode;
+    cStackGUI* model = cStackGUI::Current();
+    model->SetSplitMode(mode);
+    model->SetSplitX(0.5);
+    model->SetSplitY(0.5);
     for (size_t i = 0; i < steps.size(); ++i) {
         const cSplitStep& step = steps[i];
         cPenEvent event = PointerAt(step.buttons, step.x, step.y);
         PreviewTool().PointerEvent(event, overlay, 100, 50);
-        const double split = mode <= nFilterStack::kSplitRightSource ? PreviewSplit().x : PreviewSplit().y;
+        const double split = mode <= cStackGUI::kSplitOriginalRight ? model->SplitX() : model->SplitY();
         EXPECT_EQ(PreviewTool().SplitState(), step.state) << "mode " << mode << " step " << i;
         EXPECT_EQ(PreviewTool().IsSplitHovered(), step.hovered) << "mode " << mode << " step " << i;
         EXPECT_DOUBLE_EQ(split, step.split) << "mode " << mode << " step " << i;
@@ -173,7 +113,7 @@ void RunSplitSteps(int32_t mode, const std::vector<cSplitStep>& steps, cHudConte
 TEST_F(PreviewToolTest, TheSplitLineIsDraggedFromOutsideTheImageAndClamped) {
     using nFilterStack::kSplitDragging;
     using nFilterStack::kSplitIdle;
-    RunSplitSteps(nFilterStack::kSplitLeftSource,
+    RunSplitSteps(cStackGUI::kSplitOriginalLeft,
                   {
                       {0, 50, 25, kSplitIdle, false, 0.5, 1},      // on the line but inside: the manipulators' own
                       {0, 55, -3, kSplitIdle, true, 0.5, 1},       // above the top end, 5 pixels off: hovered
@@ -191,7 +131,7 @@ TEST_F(PreviewToolTest, TheSplitLineIsDraggedFromOutsideTheImageAndClamped) {
 TEST_F(PreviewToolTest, APressInsideTheImageNeverGrabsTheLine) {
     using nFilterStack::kSplitIdle;
     using nFilterStack::kSplitPressForHud;
-    RunSplitSteps(nFilterStack::kSplitRightSource,
+    RunSplitSteps(cStackGUI::kSplitOriginalRight,
                   {
                       {0, 50, 25, kSplitIdle, false, 0.5, 1},
                       {1, 50, 25, kSplitPressForHud, false, 0.5, 2},
@@ -205,7 +145,7 @@ TEST_F(PreviewToolTest, APressInsideTheImageNeverGrabsTheLine) {
 TEST_F(PreviewToolTest, AHorizontalLineMovesWithTheRows) {
     using nFilterStack::kSplitDragging;
     using nFilterStack::kSplitIdle;
-    RunSplitSteps(nFilterStack::kSplitLowerSource,
+    RunSplitSteps(cStackGUI::kSplitOriginalBelow,
                   {
                       {0, -3, 28, kSplitIdle, true, 0.5, 0}, // left of the left end (0, 25)
                       {1, -3, 28, kSplitDragging, true, 0.5, 0},
@@ -217,8 +157,8 @@ TEST_F(PreviewToolTest, AHorizontalLineMovesWithTheRows) {
 }
 
 TEST_F(PreviewToolTest, WithoutALineEveryEventGoesToTheContext) {
-    for (const int32_t mode : {nFilterStack::kSplitOff, nFilterStack::kSplitBypass}) {
-        PreviewSplit().mode = mode;
+    for (const int32_t mode : {cStackGUI::kSplitNone, cStackGUI::kSplitBypass}) {
+        cStackGUI::Current()->SetSplitMode(mode);
         const int32_t before = mContext->events;
         for (const auto& [buttons, x, y] : {std::tuple{0u, 50.0, -2.0}, {1u, 50.0, -2.0}, {0u, 50.0, -2.0}}) {
             cPenEvent event = PointerAt(buttons, x, y);
@@ -285,7 +225,7 @@ TEST_F(PreviewToolTest, AColourPickTakesTheCanvasThroughTheProgramsHost) {
         input.Pixels()[1] = cRGBAPixel{0, 0, 90, 255};
         mFilter->CaptureSource(&input);
         // The split line keeps what belongs to it; the rest reaches the pick.
-        PreviewSplit().mode = nFilterStack::kSplitLeftSource;
+        cStackGUI::Current()->SetSplitMode(cStackGUI::kSplitOriginalLeft);
         for (const auto& [buttons, x] : {std::pair{1u, 0.5}, {1u, 1.5}, {0u, 1.5}}) {
             cPenEvent event = PointerAt(buttons, x, 0.5);
             PreviewTool().PointerEvent(event, mOverlay, 2, 1);
@@ -294,6 +234,19 @@ TEST_F(PreviewToolTest, AColourPickTakesTheCanvasThroughTheProgramsHost) {
         EXPECT_EQ(PreviewTool().Context(), mContext); // the filter's context is back
     }
     EXPECT_EQ(samples, (std::vector<std::string>{"200 7 0", "90 7 1", "90 7 2"}));
+
+    // Another tool chosen during a pick ends it without a sample, and the preview goes off.
+    samples.clear();
+    nFilterStack::cCanvasPick pick(mFilter, nFilterStack::PreviewPickHost());
+    pick.Start(nullptr, 8, [&](cRGBAPixel pixel, int32_t id, int32_t kind) {
+        samples.push_back(std::to_string(pixel.r) + " " + std::to_string(id) + " " + std::to_string(kind));
+    }, false);
+    ASSERT_TRUE(pick.IsRunning());
+    PreviewTool().LeaveTool();
+    EXPECT_FALSE(pick.IsRunning());
+    EXPECT_FALSE(cStackGUI::Current()->IsPreviewOn());
+    EXPECT_EQ(PreviewTool().Context(), nullptr);
+    EXPECT_TRUE(samples.empty());
 }
 
 // A square handle of side 4 around its point that logs what the context does with it.
@@ -351,6 +304,61 @@ TEST(MetaHudContextTest, HoverPressDragAndReleaseReachTheObjectUnderThePointer) 
                                              "b dragged to 40", "b dropped", "a drawn", "b drawn hovered"}));
     context.Detach(nullptr);
     EXPECT_EQ(filter.Hud(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A handle that is never hit: the filter's manipulators are counted, not used.
+class cQuietHandle : public cMetaObject {
+public:
+    void Draw(cHudContext&, bool) override {}
+    bool HitTest(cHudContext&, const cPoint2D&, bool) override { return false; }
+};
+
+// A filter with one on-canvas handle.
+class cHandleFilter : public cTestFilter {
+public:
+    nFilterStack::cMetaHudContext* CreateHudContext() override {
+        auto* context = new cMetaHudContext(this);
+        context->AddMetaObject(new cQuietHandle);
+        return context;
+    }
+};
+
+TEST(PreviewToolSelectionTest, TheSelectedRowsFilterBringsItsManipulatorsWhileThePreviewIsOn) {
+    cStackGUI* model = cStackGUI::Create();
+    auto* plain = new cTestFilter;
+    auto* handles = new cHandleFilter;
+    model->Stack()->AddFilter(plain);
+    model->Stack()->AddFilter(handles);
+    nFilterStack::InstallStackPanelView();
+    nFilterStack::cStackPanel* panel = nFilterStack::CurrentStackPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->RowFilter(1), handles);
+    auto row = [&](int32_t index) { return static_cast<nFilterStack::cFilterGUI*>(panel->Line(index)); };
+
+    panel->SelectRow(row(1));
+    EXPECT_EQ(PreviewTool().Context(), nullptr) << "no manipulators without the preview";
+    model->SetPreview(true);
+    EXPECT_EQ(PreviewTool().ObjectCount(), 1);
+    EXPECT_EQ(handles->Hud(), PreviewTool().Context());
+
+    // The selection moves to a filter without manipulators and back; the tool follows at its next turn.
+    panel->SelectRow(row(0));
+    PreviewTool().Idle();
+    EXPECT_EQ(PreviewTool().Context(), nullptr);
+    EXPECT_EQ(handles->Hud(), nullptr);
+    panel->SelectRow(row(1));
+    PreviewTool().Idle();
+    EXPECT_EQ(PreviewTool().ObjectCount(), 1);
+
+    model->SetPreview(false);
+    EXPECT_EQ(PreviewTool().Context(), nullptr);
+    EXPECT_EQ(handles->Hud(), nullptr);
+    nFilterStack::UninstallStackPanelView();
+    cStackGUI::Destroy();
 }
 
 } // namespace

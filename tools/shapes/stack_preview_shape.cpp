@@ -16,8 +16,12 @@ cStackPreviewShape gPreviewShape{};
 
 using nFilterStack::PreviewTool;
 
+// The record follows the preview's current context: its number of on-canvas objects and its cursor (0: the drawing
+// cursor).
 void FollowObjectCount() {
     gPreviewShape.objectCount = PreviewTool().ObjectCount();
+    const nFilterStack::cMetaContext* context = PreviewTool().Context();
+    gPreviewShape.cursor = context != nullptr ? context->CursorShape() : 0;
 }
 
 void PreviewPenEvent(cShape* shape, cPenEvent& event) {
@@ -51,6 +55,7 @@ void PreviewDrawFeedback(cShape* shape) {
     if (clip == nullptr || shape->paintContext == nullptr || shape->paintContext->clipAlias == nullptr)
         return;
     PreviewTool().DrawFeedback(*shape->paintContext->clipAlias, clip->mWidth, clip->mHeight);
+    FollowObjectCount();
 }
 
 void PreviewDeactivate(cShape* shape, const cWString* arguments) {
@@ -63,6 +68,7 @@ void PreviewDeactivate(cShape* shape, const cWString* arguments) {
 void PreviewActivate(cShape* shape) {
     (void)shape;
     PreviewTool().Activate();
+    FollowObjectCount();
 }
 
 void PreviewSuspend(cShape* shape) {
@@ -112,6 +118,9 @@ bool ActivatePreviewShape() {
     gPreviewShape.Apply = PreviewApply;
     gPreviewShape.Undo = PreviewUndo;
     gPreviewShape.Redo = PreviewRedo;
+    // The tool draws on the current clip through the main paint context: bound to it before the tool comes (a run
+    // without a window may not have bound it since the last clip went).
+    BindPaintContext(&GetMainPaintContext());
     ActivatePaintTarget(&gPreviewShape);
     FollowObjectCount();
     return IsStackPreviewShapeCurrent();

@@ -8,7 +8,7 @@
 #include "tools/shapes/shape.h"
 
 // The record: the shape's header and slots, then the panel that owns it and the number of on-canvas objects of the
-// preview's current context.
+// preview's current context. Its cursor is the current context's (a colour pick's eyedropper).
 struct cStackPreviewShape : cShape {
     void* owner;
     int32_t objectCount;

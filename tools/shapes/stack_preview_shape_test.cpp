@@ -99,7 +99,7 @@ TEST_F(StackPreviewShapeTest, LeavingTheToolSwitchesThePreviewOff) {
     }
 }
 
-TEST_F(StackPreviewShapeTest, TheObjectCountFollowsTheCurrentContext) {
+TEST_F(StackPreviewShapeTest, TheObjectCountAndCursorFollowTheCurrentContext) {
     cStackGUI::Current()->SetPreview(true);
     EXPECT_EQ(StackPreviewShape().objectCount, 0);
     auto* context = new nFilterStack::cMetaHudContext(mFilter);
@@ -111,10 +111,15 @@ TEST_F(StackPreviewShapeTest, TheObjectCountFollowsTheCurrentContext) {
     EXPECT_EQ(StackPreviewShape().objectCount, 2);
     EXPECT_EQ(mFilter->Hud(), context);
 
-    // An editor's context on top has none of the filter's objects.
-    nFilterStack::PushCanvasContext(new nFilterStack::cMetaContext(mFilter));
+    EXPECT_EQ(StackPreviewShape().cursor, 0);
+
+    // An editor's context on top has none of the filter's objects, and its own cursor.
+    auto* pick = new nFilterStack::cMetaContext(mFilter);
+    pick->SetCursorShape(4);
+    nFilterStack::PushCanvasContext(pick);
     record->Idle(record);
     EXPECT_EQ(StackPreviewShape().objectCount, 0);
+    EXPECT_EQ(StackPreviewShape().cursor, 4);
 
     cStackGUI::Current()->SetPreview(false);
     EXPECT_EQ(StackPreviewShape().objectCount, 0);
