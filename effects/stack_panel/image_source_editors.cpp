@@ -76,7 +76,7 @@ cImageSource& cParameterImageSourceDefaultGUI::JogValue() {
 }
 
 cParameterImageSourceDefaultGUI::cPlacement cParameterImageSourceDefaultGUI::PlaceThumbnail(int32_t pw, int32_t ph,
-                                                                                           int32_t aw, int32_t ah) {
+                                                                                            int32_t aw, int32_t ah) {
     cPlacement placement;
     if (pw <= 0 || ph <= 0 || aw <= 0 || ah <= 0)
         return placement;
@@ -162,8 +162,7 @@ void cParameterImageSourceDefaultGUI::RemoveGadgets(cGUIContext& context) {
     SetWindow(context.Requester());
     for (int32_t* id : {&mLabelId, &mThumbnailId, &mSourceButtonId, &mPreBehaviourLabelId, &mPreBehaviourButtonId,
                         &mBehaviourLabelId, &mBehaviourButtonId, &mPostBehaviourLabelId, &mPostBehaviourButtonId,
-                        &mOffsetLabelId, &mOffsetFieldId, &mOffsetJogId, &mFlipLabelId, &mFlipButtonId,
-                        &mSeparatorId})
+                        &mOffsetLabelId, &mOffsetFieldId, &mOffsetJogId, &mFlipLabelId, &mFlipButtonId, &mSeparatorId})
         RemoveGadgetId(context, *id);
     context.AddY(kImageSourceEditorHeight);
 }
@@ -229,8 +228,9 @@ void cParameterImageSourceDefaultGUI::ChooseSource() {
 
 void cParameterImageSourceDefaultGUI::ChooseBehaviour(int32_t list) {
     const cImageSource current = mSource->Value();
-    const int32_t shown =
-        list == kListBefore ? current.PreBehaviour() : list == kListAfter ? current.PostBehaviour() : current.Behaviour();
+    const int32_t shown = list == kListBefore  ? current.PreBehaviour()
+                          : list == kListAfter ? current.PostBehaviour()
+                                               : current.Behaviour();
     cAIMenu menu;
     for (int32_t i = 0; i < kBehaviourChoices; ++i)
         menu.AddItem(GetLocalizedText(ListText(list, i)), i, (i == shown ? kMenuItemMarked : 0u) | kMenuItemNoSplit,
@@ -343,8 +343,8 @@ void cParameterImageChannelDefaultGUI::CreateGadgets(cGUIContext& context) {
     mSeparatorId = AddKeySeparator(context, kEditorLineHeight);
     mLabelId = AddNameLabel(context, context.Column(0), y, c3 - kEditorValueGap);
     mChannelButtonId = TakeSourceId(context);
-    Window()->AddValueField(mChannelButtonId,
-                            Span(c3, context.Column(5) - kEditorValueGap, y, kEditorControlHeight), cWString());
+    Window()->AddValueField(mChannelButtonId, Span(c3, context.Column(5) - kEditorValueGap, y, kEditorControlHeight),
+                            cWString());
     Window()->SetGadgetHelp(mChannelButtonId, HelpText(), cWString());
     ShowChannel();
     context.AddY(kEditorLineHeight);

@@ -15,13 +15,13 @@
 #include "config/localisation.h"
 #include "document/document.h"
 #include "document/internal/image_store_test_support.h"
+#include "document/layer.h"
 #include "document/multi_project.h"
 #include "document/undo.h"
 #include "effects/params/parameter_image_channel.h"
 #include "effects/params/parameter_image_source.h"
 #include "effects/stack_panel/internal/editor_screen_test_support.h"
 #include "effects/stack_panel/internal/front_window_script_test_support.h"
-#include "document/layer.h"
 #include "foundation/config_file.h"
 #include "foundation/internal/text_test_support.h"
 #include "gui/button.h"
@@ -42,13 +42,13 @@ struct cSourceText {
 };
 // The texts the editors show, as the program's text file gives them.
 constexpr cSourceText kSourceTexts[] = {
-    {25850, u"Before"},         {25851, u"After"},         {25852, u"During"},        {25853, u"Time Offset"},
-    {25870, u"None"},           {25871, u"Play"},          {25872, u"Current Frame"}, {25873, u"Loop"},
-    {25874, u"Ping-Pong"},      {25875, u"Random"},        {25876, u"First Frame"},   {25877, u"Last Frame"},
-    {26809, u"No Flip"},        {26810, u"Flip X"},        {26811, u"Flip Y"},        {26812, u"Flip Both Ways"},
-    {26820, u"Mirror"},         {25835, u"Inverse Alpha"}, {25836, u"Alpha"},         {25837, u"Luminance"},
-    {25838, u"Red"},            {25839, u"Green"},         {25840, u"Blue"},          {25855, u"Filter Input"},
-    {25856, u"Current Image"},  {25865, u"Clip"},          {25753, u"Missing"},       {25864, u"Layer"},
+    {25850, u"Before"},        {25851, u"After"},         {25852, u"During"},        {25853, u"Time Offset"},
+    {25870, u"None"},          {25871, u"Play"},          {25872, u"Current Frame"}, {25873, u"Loop"},
+    {25874, u"Ping-Pong"},     {25875, u"Random"},        {25876, u"First Frame"},   {25877, u"Last Frame"},
+    {26809, u"No Flip"},       {26810, u"Flip X"},        {26811, u"Flip Y"},        {26812, u"Flip Both Ways"},
+    {26820, u"Mirror"},        {25835, u"Inverse Alpha"}, {25836, u"Alpha"},         {25837, u"Luminance"},
+    {25838, u"Red"},           {25839, u"Green"},         {25840, u"Blue"},          {25855, u"Filter Input"},
+    {25856, u"Current Image"}, {25865, u"Clip"},          {25753, u"Missing"},       {25864, u"Layer"},
     {25862, u"Unnamed"},
 };
 
@@ -250,14 +250,12 @@ TEST_F(ImageSourceEditorTest, EachGestureStoresOneChangeAndTheEditorShowsIt) {
         {"before: current frame", [&] { Menu(editor->PreBehaviourButtonId(), &up4); },
          [](const cImageSource& v) { return v.PreBehaviour() == 1; }, editor->PreBehaviourButtonId(), Text(25872), 1},
         {"during: first frame", [&] { Menu(editor->BehaviourButtonId(), &down3); },
-         [](const cImageSource& v) { return v.Behaviour() == 4 && v.PreBehaviour() == 1; },
-         editor->BehaviourButtonId(), Text(25876), 1},
+         [](const cImageSource& v) { return v.Behaviour() == 4 && v.PreBehaviour() == 1; }, editor->BehaviourButtonId(),
+         Text(25876), 1},
         {"after: ping-pong", [&] { Menu(editor->PostBehaviourButtonId(), &up2); },
-         [](const cImageSource& v) { return v.PostBehaviour() == 3; }, editor->PostBehaviourButtonId(), Text(25874),
-         1},
+         [](const cImageSource& v) { return v.PostBehaviour() == 3; }, editor->PostBehaviourButtonId(), Text(25874), 1},
         {"after: menu left with Escape", [&] { Menu(editor->PostBehaviourButtonId(), nullptr); },
-         [](const cImageSource& v) { return v.PostBehaviour() == 3; }, editor->PostBehaviourButtonId(), Text(25874),
-         0},
+         [](const cImageSource& v) { return v.PostBehaviour() == 3; }, editor->PostBehaviourButtonId(), Text(25874), 0},
         {"flip both ways", [&] { Menu(editor->FlipButtonId(), &down3); },
          [](const cImageSource& v) { return v.FlipX() && v.FlipY(); }, editor->FlipButtonId(), Text(26812), 1},
         {"flip vertically", [&] { Menu(editor->FlipButtonId(), &up1); },
@@ -268,7 +266,8 @@ TEST_F(ImageSourceEditorTest, EachGestureStoresOneChangeAndTheEditorShowsIt) {
          [](const cImageSource& v) { return v.Offset() == 1; }, editor->OffsetFieldId(), "1", 1},
         {"negative offset typed", [&] { TypeInto(mPanel, editor->OffsetFieldId(), u"-12"); },
          [](const cImageSource& v) { return v.Offset() == -12; }, editor->OffsetFieldId(), "-12", 1},
-        {"offset beyond 32 bits held at the largest", [&] { TypeInto(mPanel, editor->OffsetFieldId(), u"99999999999"); },
+        {"offset beyond 32 bits held at the largest",
+         [&] { TypeInto(mPanel, editor->OffsetFieldId(), u"99999999999"); },
          [](const cImageSource& v) { return v.Offset() == INT32_MAX; }, editor->OffsetFieldId(), "2147483647", 1},
         {"offset typed back", [&] { TypeInto(mPanel, editor->OffsetFieldId(), u"5"); },
          [](const cImageSource& v) { return v.Offset() == 5; }, editor->OffsetFieldId(), "5", 1},
@@ -413,9 +412,8 @@ TEST_F(ImageSourceEditorTest, AMissingClipIsNamedAndShownCrossedOut) {
 
 // The channel menu: each choice stores the channel with its own name and the button shows it; Escape stores nothing.
 TEST_F(ImageSourceEditorTest, TheChannelMenuStoresTheChannelAndItsName) {
-    auto* channel =
-        new cParameterImageChannel(&mFilter, cWString(u"Channel"), cImageChannel(cImageChannel::kLuminance), 0,
-                                   cWString(u"Channel"));
+    auto* channel = new cParameterImageChannel(&mFilter, cWString(u"Channel"), cImageChannel(cImageChannel::kLuminance),
+                                               0, cWString(u"Channel"));
     mFilter.AddParameter(channel);
     auto* editor = MakeEditor<cParameterImageChannelDefaultGUI>(channel);
     ASSERT_NE(editor, nullptr);
@@ -429,10 +427,8 @@ TEST_F(ImageSourceEditorTest, TheChannelMenuStoresTheChannelAndItsName) {
         int32_t changes;
     };
     const cChoice choices[] = {
-        {2, cImageChannel::kGreen, "Green", 1},
-        {99, cImageChannel::kGreen, "Green", 0},
-        {0, cImageChannel::kGreen, "Green", 0},
-        {-4, cImageChannel::kInverseAlpha, "Inverse Alpha", 1},
+        {2, cImageChannel::kGreen, "Green", 1}, {99, cImageChannel::kGreen, "Green", 0},
+        {0, cImageChannel::kGreen, "Green", 0}, {-4, cImageChannel::kInverseAlpha, "Inverse Alpha", 1},
         {5, cImageChannel::kBlue, "Blue", 1},
     };
     for (const cChoice& c : choices) {

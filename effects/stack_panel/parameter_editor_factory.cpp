@@ -16,8 +16,8 @@
 #include "effects/stack_panel/filter_rows.h"
 #include "effects/stack_panel/image_source_editors.h"
 #include "effects/stack_panel/number_editors.h"
-#include "effects/stack_panel/sequence_source_editor.h"
 #include "effects/stack_panel/parameter_editor.h"
+#include "effects/stack_panel/sequence_source_editor.h"
 
 namespace nFilterStack {
 

@@ -53,8 +53,7 @@ uint32_t HandleKindText(int32_t kind) {
 
 cSetHandleMetaContext::cSetHandleMetaContext(cFilter* filter, cParameterSequenceSourceDefaultGUI* editor,
                                              const cSequenceSource& value, tHandleCallback onHandle)
-    : cMetaHudContext(filter), mEditor(editor), mSource(value), mOriginalSource(value),
-      mOnHandle(std::move(onHandle)) {
+    : cMetaHudContext(filter), mEditor(editor), mSource(value), mOriginalSource(value), mOnHandle(std::move(onHandle)) {
     cStackGUI* panel = cStackGUI::Current();
     mSavedPreview = panel != nullptr && panel->IsPreviewOn() ? 1 : 0;
     if (panel != nullptr)
@@ -196,8 +195,7 @@ void cParameterSequenceSourceDefaultGUI::CreateGadgets(cGUIContext& context) {
     if (mShowHandleRow != 0) {
         row += kSequenceRowStep;
         mHandleButtonId = TakeSequenceId(context);
-        window->AddValueField(mHandleButtonId, Span(c3, c5 - kEditorValueGap, row, kEditorControlHeight),
-                              cWString());
+        window->AddValueField(mHandleButtonId, Span(c3, c5 - kEditorValueGap, row, kEditorControlHeight), cWString());
         window->SetGadgetHelp(mHandleButtonId, help, cWString());
         RefreshHandleButton();
         mHandleLabelId = TakeSequenceId(context);
@@ -211,8 +209,8 @@ void cParameterSequenceSourceDefaultGUI::CreateGadgets(cGUIContext& context) {
 void cParameterSequenceSourceDefaultGUI::RemoveGadgets(cGUIContext& context) {
     SetWindow(context.Requester());
     EndHandleContext();
-    for (int32_t* id : {&mLabelId, &mSourceButtonId, &mBrowseButtonId, &mPathFieldId, &mHandleButtonId,
-                        &mHandleLabelId, &mSeparatorId})
+    for (int32_t* id : {&mLabelId, &mSourceButtonId, &mBrowseButtonId, &mPathFieldId, &mHandleButtonId, &mHandleLabelId,
+                        &mSeparatorId})
         RemoveGadgetId(context, *id);
     context.AddY(mShowHandleRow != 0 ? kSequenceSourceHeight : kSequenceSourceHeightNoHandle);
 }
@@ -242,6 +240,14 @@ bool cParameterSequenceSourceDefaultGUI::ChooseFile(const cSequenceSource& value
     return true;
 }
 
+bool cParameterSequenceSourceDefaultGUI::Store(const cSequenceSource& value) {
+    // The entry already chosen is no change (and no step of the panel's history).
+    if (value == *mSequence->ValueAddress())
+        return false;
+    mSequence->SetValueNoKey(value);
+    return true;
+}
+
 void cParameterSequenceSourceDefaultGUI::ChooseSource() {
     cSequenceSource value = mSequence->Value();
     std::unique_ptr<cAIMenu> menu(cSequenceSource::BuildMenu(value.Type()));
@@ -255,21 +261,22 @@ void cParameterSequenceSourceDefaultGUI::ChooseSource() {
         if (!ChooseFile(value, &path))
             return;
         value.Set(cSequenceSource::kTypeFile, value.ClipId(), value.LayerId(), path, false);
-        mSequence->SetValueNoKey(value);
-        Relayout();
+        if (Store(value))
+            Relayout();
         return;
     }
     if (chosen >= cSequenceSource::kTypeClip && chosen <= cSequenceSource::kTypeClipEnd) {
         // A clip never saved asks first; declining keeps the source.
         if (!value.SelectType(chosen, false))
             return;
-        mSequence->SetValueNoKey(value);
-        Relayout();
+        if (Store(value))
+            Relayout();
         return;
     }
     const bool wasFile = value.Type() == cSequenceSource::kTypeFile;
     value.Set(chosen, value.ClipId(), value.LayerId(), value.FileName(), false);
-    mSequence->SetValueNoKey(value);
+    if (!Store(value))
+        return;
     Update(0);
     // The file rows go with the file source.
     if (wasFile)
@@ -292,7 +299,7 @@ void cParameterSequenceSourceDefaultGUI::ChooseHandle() {
         cSequenceSource value = mSequence->Value();
         value.SetHotSpotMode(chosen);
         if (chosen != cSequenceSource::kHotSpotUser) {
-            mSequence->SetValueNoKey(value);
+            Store(value);
         } else if (mHandleContext == nullptr) {
             auto* context = new cSetHandleMetaContext(
                 mSequence->Filter(), this, value,

@@ -107,6 +107,8 @@ private:
     static bool ChooseFile(const cSequenceSource& value, cWString* path);
     void ChooseSource();
     void ChooseHandle();
+    // Stores a value that differs from the parameter's; false when it is the same.
+    bool Store(const cSequenceSource& value);
 
     cParameterSequenceSource* mSequence;
     int32_t mLabelId = -1;

@@ -53,12 +53,26 @@ struct cSeqText {
     const char16_t* text;
 };
 constexpr cSeqText kSeqTexts[] = {
-    {25710, u"Centre"},      {25711, u"Top Left"},     {25712, u"Top Right"},    {25713, u"Bottom Left"},
-    {25714, u"Bottom Right"}, {25715, u"Left"},        {25716, u"Right"},        {25717, u"Top"},
-    {25718, u"Bottom"},      {25719, u"Place on Canvas"}, {25720, u"Handle"},    {25721, u"Browse..."},
-    {25898, u"Choose an Image File"}, {25896, u"Soft Spot"}, {25897, u"Image File..."},
-    {9525863, u"Open Projects"}, {25865, u"Clip"}, {25804, u"This clip has not been saved to a file yet. Use it anyway?"},
-    {1001, u"Yes"},          {1002, u"No"},
+    {25710, u"Centre"},
+    {25711, u"Top Left"},
+    {25712, u"Top Right"},
+    {25713, u"Bottom Left"},
+    {25714, u"Bottom Right"},
+    {25715, u"Left"},
+    {25716, u"Right"},
+    {25717, u"Top"},
+    {25718, u"Bottom"},
+    {25719, u"Place on Canvas"},
+    {25720, u"Handle"},
+    {25721, u"Browse..."},
+    {25898, u"Choose an Image File"},
+    {25896, u"Soft Spot"},
+    {25897, u"Image File..."},
+    {9525863, u"Open Projects"},
+    {25865, u"Clip"},
+    {25804, u"This clip has not been saved to a file yet. Use it anyway?"},
+    {1001, u"Yes"},
+    {1002, u"No"},
 };
 
 // A PNG of width x height in one colour.
@@ -304,15 +318,16 @@ TEST_F(SequenceSourceEditorTest, TheHandleMenuPutsTheHandleOnThePicture) {
     auto* editor = Make(FileSource(mPicture), 0);
     ASSERT_NE(editor, nullptr);
     struct cCase {
-        int32_t row; // in the menu; -1: Escape
+        int32_t row; // in the menu; -1: Escape (choosing the kind already stored stores nothing either)
         int32_t mode;
         double x, y;
         const char* shown;
         int32_t changes;
     };
     const cCase cases[] = {
-        {2, 2, 640, 0, "Top Right", 1},      {4, 4, 0, 480, "Bottom Left", 1}, {8, 9, 320, 480, "Bottom", 1},
-        {-1, 9, 320, 480, "Bottom", 0},      {5, 6, 0, 240, "Left", 1},        {0, 0, 320, 240, "Centre", 1},
+        {2, 2, 640, 0, "Top Right", 1}, {4, 4, 0, 480, "Bottom Left", 1}, {8, 9, 320, 480, "Bottom", 1},
+        {-1, 9, 320, 480, "Bottom", 0}, {8, 9, 320, 480, "Bottom", 0},    {5, 6, 0, 240, "Left", 1},
+        {0, 0, 320, 240, "Centre", 1},
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.shown);

@@ -44,10 +44,10 @@ public:
     }
     explicit cSourceKindsFilter(cFilterStack* stack)
         : cFilter(stack, cWString(u"SourceKinds"), cWString(u"Source kinds"), true) {
-        AddParameter(new cParameterImageSource(this, cWString(u"Matte"), cImageSource(), false, 0, 0,
-                                               cWString(u"Matte")));
-        AddParameter(new cParameterImageChannel(this, cWString(u"Channel"), cImageChannel(cImageChannel::kLuminance),
-                                                0, cWString(u"Channel")));
+        AddParameter(
+            new cParameterImageSource(this, cWString(u"Matte"), cImageSource(), false, 0, 0, cWString(u"Matte")));
+        AddParameter(new cParameterImageChannel(this, cWString(u"Channel"), cImageChannel(cImageChannel::kLuminance), 0,
+                                                cWString(u"Channel")));
     }
     cFilter* NewInstance() override { return new cSourceKindsFilter(Stack()); }
     bool IsInPlace() override { return true; }
@@ -69,9 +69,13 @@ protected:
         ASSERT_EQ(DisplayResized(mRecord), 1);
         ResetInputQueue();
         mDisplay->UseManualClock(100000);
-        for (const auto& [id, text] : std::vector<std::pair<uint32_t, const char16_t*>>{
-                 {25870, u"None"}, {25871, u"Play"}, {25872, u"Current Frame"}, {25873, u"Loop"}, {25875, u"Random"},
-                 {25837, u"Luminance"}, {25838, u"Red"}})
+        for (const auto& [id, text] : std::vector<std::pair<uint32_t, const char16_t*>>{{25870, u"None"},
+                                                                                        {25871, u"Play"},
+                                                                                        {25872, u"Current Frame"},
+                                                                                        {25873, u"Loop"},
+                                                                                        {25875, u"Random"},
+                                                                                        {25837, u"Luminance"},
+                                                                                        {25838, u"Red"}})
             SetLocalizedText(nullptr, id, Narrow(cWString(text)).c_str(), 0, cWString(text));
         static const bool registered = [] {
             RegisterFilterClass(0, cSourceKindsFilter::StaticClassAUID(), cWString(u"SourceKinds"),
