@@ -24,6 +24,7 @@
 #include "gui/internal/screen_test_support.h"
 #include "gui/modal_loop.h"
 #include "gui/scroller.h"
+#include "gui/string_gadget.h"
 
 namespace {
 
