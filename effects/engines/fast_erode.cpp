@@ -1,6 +1,8 @@
 #include "effects/engines/fast_erode.h"
 
+#include <algorithm>
 #include <cmath>
+#include <emmintrin.h>
 #include <new>
 
 #include "effects/filters/stack_neighbours.h"
@@ -49,57 +51,84 @@ cMorphoFastErode::cMorphoFastErode(cRGBABlock* destination, const cRGBABlock* so
     : cRowEngine(destination), mSource(source) {
     if (!BuildBrush(rx, ry, mBrushWidth, mBrushHeight, mBrush))
         return;
-    mRowFirst.assign(size_t(mBrushHeight), 0);
-    mRowLast.assign(size_t(mBrushHeight), -1);
-    for (int32_t j = 0; j < mBrushHeight; ++j)
-        for (int32_t i = 0; i < mBrushWidth; ++i)
-            if (mBrush[size_t(j) * mBrushWidth + i] > 1) {
-                if (mRowLast[size_t(j)] < 0)
-                    mRowFirst[size_t(j)] = i;
-                mRowLast[size_t(j)] = i;
-            }
+    mPad = mBrushWidth / 2;
+    mStride = source->Width() + 2 * mPad + 16;
+    try {
+        mTransparency.assign(size_t(mStride) * size_t(source->Height()), 0);
+        mRowHasTransparency.assign(size_t(source->Height()), 0);
+    } catch (const std::bad_alloc&) {
+        mBrush = {};
+        return;
+    }
+    mPass = 0;
+    RunParallel(0, source->Height() - 1);
+    mPass = 1;
     Run();
     mBrush = {};
+    mTransparency = {};
 }
 
 int32_t cMorphoFastErode::ErodedAlpha(int32_t x, int32_t y) const {
-    const int32_t left = x - mBrushWidth / 2;
     const int32_t top = y - mBrushHeight / 2;
-    const int32_t width = mSource->Width();
-    const int32_t height = mSource->Height();
     int32_t m = 0;
     for (int32_t j = 0; j < mBrushHeight; ++j) {
         const int32_t sy = top + j;
-        if (sy < 0 || sy >= height || mRowLast[size_t(j)] < 0)
+        if (sy < 0 || sy >= mSource->Height() || mRowHasTransparency[size_t(sy)] == 0)
             continue;
-        const uint8_t* weights = &mBrush[size_t(j) * mBrushWidth];
-        const cRGBAPixel* row = &mSource->At(0, sy);
-        const int32_t first = std::max(mRowFirst[size_t(j)], -left);
-        const int32_t last = std::min(mRowLast[size_t(j)], width - 1 - left);
-        for (int32_t i = first; i <= last; ++i) {
-            const int32_t b = weights[i];
-            const int32_t c = row[left + i].a;
-            if (b > 1 && c < 255) {
-                const int32_t v = b * (255 - c);
-                if (v > m)
-                    m = v;
-            }
-        }
-        if (m > 0xFE00)
-            break;
+        const uint8_t* t = &mTransparency[size_t(sy) * size_t(mStride) + size_t(x)];
+        const uint8_t* weights = &mBrush[size_t(j) * size_t(mBrushWidth)];
+        for (int32_t i = 0; i < mBrushWidth; ++i)
+            if (weights[i] > 1)
+                m = std::max(m, int32_t(weights[i]) * t[i]);
     }
     return 255 - m / 255;
 }
 
 void cMorphoFastErode::ProcessItem(int32_t row) {
+    const int32_t width = mSource->Width();
+    if (mPass == 0) {
+        const cRGBAPixel* in = &mSource->At(0, row);
+        uint8_t* t = &mTransparency[size_t(row) * size_t(mStride) + size_t(mPad)];
+        uint8_t any = 0;
+        for (int32_t x = 0; x < width; ++x) {
+            t[x] = uint8_t(255 - in[x].a);
+            any |= t[x];
+        }
+        mRowHasTransparency[size_t(row)] = any != 0 ? 1 : 0;
+        return;
+    }
     if (mAbort.load(std::memory_order_relaxed) || nFilterStackNeighbours::Hooks().IsUserBreak()) {
         mAbort.store(true, std::memory_order_relaxed);
         return;
     }
-    cRGBABlock* destination = Image();
+    // The running maximum of weight x transparency per column, eight columns at a time (products fit 16 bits).
+    const int32_t columns = (width + 7) & ~7;
+    std::vector<uint16_t> maximum(size_t(columns), 0);
+    const __m128i zero = _mm_setzero_si128();
+    const int32_t top = row - mBrushHeight / 2;
+    for (int32_t j = 0; j < mBrushHeight; ++j) {
+        const int32_t sy = top + j;
+        if (sy < 0 || sy >= mSource->Height() || mRowHasTransparency[size_t(sy)] == 0)
+            continue;
+        const uint8_t* t = &mTransparency[size_t(sy) * size_t(mStride)];
+        const uint8_t* weights = &mBrush[size_t(j) * size_t(mBrushWidth)];
+        for (int32_t i = 0; i < mBrushWidth; ++i) {
+            if (weights[i] <= 1)
+                continue;
+            const __m128i weight = _mm_set1_epi16(int16_t(weights[i]));
+            const uint8_t* shifted = t + i;
+            for (int32_t x = 0; x < columns; x += 8) {
+                const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(shifted + x));
+                const __m128i product = _mm_mullo_epi16(_mm_unpacklo_epi8(bytes, zero), weight);
+                __m128i* slot = reinterpret_cast<__m128i*>(&maximum[size_t(x)]);
+                const __m128i current = _mm_loadu_si128(slot);
+                // Unsigned 16-bit maximum: (current - product, saturated) + product.
+                _mm_storeu_si128(slot, _mm_adds_epu16(_mm_subs_epu16(current, product), product));
+            }
+        }
+    }
     const cRGBAPixel* in = &mSource->At(0, row);
-    cRGBAPixel* out = &destination->At(0, row);
-    const int32_t width = destination->Width();
+    cRGBAPixel* out = &Image()->At(0, row);
     for (int32_t x = 0; x < width; ++x) {
         if (mAbort.load(std::memory_order_relaxed))
             return;
@@ -108,7 +137,7 @@ void cMorphoFastErode::ProcessItem(int32_t row) {
             out[x] = cRGBAPixel{};
             continue;
         }
-        const int32_t a = ErodedAlpha(x, row);
+        const int32_t a = 255 - maximum[size_t(x)] / 255;
         if (a == 0) {
             out[x] = cRGBAPixel{};
         } else if (a == s.a) {

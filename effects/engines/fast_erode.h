@@ -11,8 +11,12 @@
 
 namespace nRender8 {
 
-// A row-parallel engine that does its work in its constructor. Escape held (the effect stack's user-break test)
-// stops it: rows not yet reached keep what the destination held.
+// A row-parallel engine that does its work in its constructor, in two passes over the rows: the first turns each
+// source row into its transparency (255 - alpha, padded with zeros where the brush reaches past the sides) and notes
+// whether the row has any, the second erodes a whole row at a time: for every brush pixel of weight above 1 the row's
+// weighted transparencies, shifted by its column, raise a running maximum; source rows without transparency are
+// skipped. Escape held (the effect stack's user-break test) stops the second pass: rows not yet reached keep what the
+// destination held.
 class cMorphoFastErode final : public cRowEngine {
 public:
     // Radii in pixels. Source and destination are different images of the same size.
@@ -21,7 +25,8 @@ public:
     void ProcessItem(int32_t row) override;
 
     // 255 minus the largest weight x (255 - alpha) / 255 over the source pixels under the brush centred on (x, y)
-    // (weights above 1, alphas below 255); pixels outside the source never erode.
+    // (weights above 1, alphas below 255); pixels outside the source never erode. Valid while the engine runs its
+    // rows (it reads the transparency rows of the first pass).
     int32_t ErodedAlpha(int32_t x, int32_t y) const;
 
     // The brush weights for radii (rx, ry): (2 ceil|rx| + 1) x (2 ceil|ry| + 1) values, each 255 x the pixel's
@@ -35,9 +40,13 @@ private:
     std::vector<uint8_t> mBrush;
     int32_t mBrushWidth = 0;
     int32_t mBrushHeight = 0;
-    // Brush rows holding a weight above 1, as [first, last] columns; rows without one are skipped.
-    std::vector<int32_t> mRowFirst;
-    std::vector<int32_t> mRowLast;
+    // Per source row, its transparencies from column -mPad on (mStride bytes, zero outside the image), and whether it
+    // has any.
+    std::vector<uint8_t> mTransparency;
+    std::vector<uint8_t> mRowHasTransparency;
+    int32_t mPad = 0;
+    int32_t mStride = 0;
+    uint8_t mPass = 0;
     std::atomic<bool> mAbort{false};
 };
 

@@ -23,14 +23,16 @@ void cMotionBlur::ProcessRange(int32_t first, int32_t last) {
     cRGBABlock* destination = Image();
     const int32_t width = destination->Width();
     cRGBAPixel samples[12];
+    cGridRowInterpolator vectors(mKernel, mGrid, mGridWidth, mGridHeight, mEdgeMode);
     for (int32_t y = first; y <= last; ++y) {
         if (!RowInField(y, mField))
             continue;
         cRGBAPixel* out = &destination->At(0, y);
         const double cy = y + 0.5;
+        vectors.SetRow(cy / mSpacingY);
         for (int32_t x = 0; x < width; ++x) {
             const double cx = x + 0.5;
-            const cGridVector v = InterpolateVector(cx / mSpacingX, cy / mSpacingY);
+            const cGridVector v = vectors.At(cx / mSpacingX);
             const double x0 = cx - v.dx / 2.0;
             const double y0 = cy - v.dy / 2.0;
             const double length2 = v.dx * v.dx + v.dy * v.dy;

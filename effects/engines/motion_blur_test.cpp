@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "effects/engines/internal/engine_test_support.h"
@@ -108,6 +109,32 @@ TEST(VectorMotionBlur, InterpolationAtTheGridBorder) {
             EXPECT_NEAR(v.dx, grid[size_t(r) * cols + c].dx, 1e-5) << "node " << c << ", " << r;
             EXPECT_NEAR(v.dy, grid[size_t(r) * cols + c].dy, 1e-5) << "node " << c << ", " << r;
         }
+}
+
+// The row form the engines run with gives the same bits as the interpolation at one point, inside the grid, across
+// its borders and outside it, with and without mirroring.
+TEST(VectorMotionBlur, RowInterpolationMatchesThePointForm) {
+    nRender8::cGridKernel kernel;
+    kernel.Build();
+    std::mt19937 random(9);
+    for (const auto& size : {std::pair<int32_t, int32_t>{7, 5}, {2, 2}, {12, 3}}) {
+        std::vector<cGridVector> grid(size_t(size.first) * size.second);
+        for (cGridVector& v : grid)
+            v = {double(random() % 1000) / 7.0 - 70.0, double(random() % 1000) / 9.0 - 50.0};
+        for (int32_t mirror : {0, 1}) {
+            nRender8::cGridRowInterpolator row(kernel, grid.data(), size.first, size.second, mirror);
+            for (double gy = -7.0; gy < size.second + 7.0; gy += 0.37) {
+                row.SetRow(gy);
+                for (double gx = -7.0; gx < size.first + 7.0; gx += 0.29) {
+                    const cGridVector a = row.At(gx);
+                    const cGridVector b =
+                        nRender8::InterpolateGridVector(kernel, grid.data(), size.first, size.second, mirror, gx, gy);
+                    ASSERT_EQ(a.dx, b.dx) << gx << ", " << gy << " mirror " << mirror;
+                    ASSERT_EQ(a.dy, b.dy) << gx << ", " << gy << " mirror " << mirror;
+                }
+            }
+        }
+    }
 }
 
 // A 2 x 2 grid has its nodes on the image's corners: with motion only at the bottom-right node the bottom-right

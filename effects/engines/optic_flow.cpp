@@ -38,13 +38,14 @@ void cOpticFlow::ProcessRange(int32_t first, int32_t last) {
     const double bottom = destination->Height() - 0.5;
     const bool writesOutside = mBorder == kOpticFlowTransparent || mBorder == kOpticFlowClamp ||
                                mBorder == kOpticFlowTile;
+    cGridRowInterpolator vectors(mKernel, mGrid, mCols, mRows, mMirror);
     for (int32_t y = first; y <= last; ++y) {
         if (!RowInField(y, mField))
             continue;
         cRGBAPixel* out = &destination->At(0, y);
-        const double gy = (y + 0.5) / mScaleY;
+        vectors.SetRow((y + 0.5) / mScaleY);
         for (int32_t x = 0; x < width; ++x) {
-            const cGridVector d = InterpolateVector((x + 0.5) / mScaleX, gy);
+            const cGridVector d = vectors.At((x + 0.5) / mScaleX);
             const double sx = x + 0.5 + d.dx;
             const double sy = y + 0.5 + d.dy;
             const bool inside = sx >= 0.5 && sx <= right && sy >= 0.5 && sy <= bottom;

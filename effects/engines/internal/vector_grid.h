@@ -2,6 +2,7 @@
 // The displacement grids of the warp engines (vector motion blur, optic flow): a coarse grid of 2D vectors read at
 // any position through a three-lobe Blackman-windowed sinc of 6 x 6 taps, mirrored at the grid's borders.
 #include <cstdint>
+#include <vector>
 
 namespace nRender8 {
 
@@ -25,5 +26,27 @@ struct cGridKernel {
 // (0, 0). Grids of fewer than 2 nodes each way give (0, 0).
 cGridVector InterpolateGridVector(const cGridKernel& kernel, const cGridVector* grid, int32_t cols, int32_t rows,
                                   int32_t mirror, double gx, double gy);
+
+// The same interpolation along one row of the grid coordinates: the vertical sums of every grid column at gy are
+// taken once, so each position of the row costs six multiply-adds per component. Gives the same bits as
+// InterpolateGridVector.
+class cGridRowInterpolator {
+public:
+    cGridRowInterpolator(const cGridKernel& kernel, const cGridVector* grid, int32_t cols, int32_t rows,
+                         int32_t mirror);
+    // Takes the column sums at gy.
+    void SetRow(double gy);
+    cGridVector At(double gx) const;
+
+private:
+    const cGridKernel& mKernel;
+    const cGridVector* mGrid;
+    int32_t mCols;
+    int32_t mRows;
+    int32_t mMirror;
+    bool mRowUsable = false;
+    bool mRowInside = false;
+    std::vector<cGridVector> mColumnSums;
+};
 
 } // namespace nRender8
