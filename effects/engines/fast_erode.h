@@ -4,6 +4,7 @@
 // the brush's radii. The Erode filter uses it.
 #include <atomic>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "effects/engines/engine.h"
@@ -44,6 +45,12 @@ private:
     // has any.
     std::vector<uint8_t> mTransparency;
     std::vector<uint8_t> mRowHasTransparency;
+    // Per source row and block of eight destination columns: whether any transparency lies within the brush's reach
+    // of the block (else the row adds nothing there).
+    std::vector<uint8_t> mBlockReach;
+    int32_t mBlocks = 0;
+    // Per brush row, the columns and weights of its pixels of weight above 1.
+    std::vector<std::vector<std::pair<int32_t, int32_t>>> mCells;
     int32_t mPad = 0;
     int32_t mStride = 0;
     uint8_t mPass = 0;
