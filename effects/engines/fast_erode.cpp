@@ -77,6 +77,9 @@ cMorphoFastErode::cMorphoFastErode(cRGBABlock* destination, const cRGBABlock* so
 }
 
 int32_t cMorphoFastErode::ErodedAlpha(int32_t x, int32_t y) const {
+    // The transparency rows exist only while the engine runs; outside the source nothing erodes.
+    if (mTransparency.empty() || x < 0 || y < 0 || x >= mSource->Width() || y >= mSource->Height())
+        return 255;
     const int32_t top = y - mBrushHeight / 2;
     int32_t m = 0;
     for (int32_t j = 0; j < mBrushHeight; ++j) {
