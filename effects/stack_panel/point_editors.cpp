@@ -9,6 +9,7 @@
 #include "effects/params/parameter.h"
 #include "effects/stack_panel/internal/editor_events.h"
 #include "effects/stack_panel/internal/editor_gadgets.h"
+#include "effects/stack_panel/internal/editor_rows.h"
 #include "effects/stack_panel/meta_context.h"
 #include "effects/stack_panel/path_menu.h"
 #include "effects/stack_panel/stack_preview_tool.h"
@@ -27,6 +28,7 @@ namespace nFilterStack {
 
 using nEditorGadgets::Box;
 using nEditorGadgets::Span;
+using nEditorRows::TakeId;
 using nHierarchicalGUI::cGUIContext;
 
 namespace {
@@ -58,13 +60,6 @@ double FieldNumber(cAIRequester* window, int32_t id) {
 void SetLockImages(cAIRequester* window, int32_t id) {
     cAIRequester::SetGadgetImage(window, id, LoadIconCopy(cWString(u"Lock.dip")), 1);
     cAIRequester::SetGadgetImage(window, id, LoadIconCopy(cWString(u"Unlock.dip")), 0);
-}
-
-// Takes the context's next gadget id.
-int32_t TakeId(cGUIContext& context) {
-    const int32_t id = context.GadgetId();
-    context.AddGadgetIds(1);
-    return id;
 }
 
 void ShowField(cAIRequester* window, int32_t id, double value) {
