@@ -1,5 +1,5 @@
 // Tolvex scripts handed to the headless first instance apply each of the engine-backed filters (Median Blur, Color
-// Eraser, Color Keyer, Color Replacer, Convolution, Center Blur, Chroma Blur) to a test image: a stack file holding the
+// Eraser, Color Keyer, Color Replacer, Convolution, Center Blur, Bump, Chroma Blur) to a test image: a stack file holding the
 // filter with settings of its own is loaded into the effect-stack panel by cv_stackload and applied to the current
 // frame by cv_stackapply. The panel's stack holds the filter under its name, and the frame is what the filter renders
 // from the drawing.
@@ -16,6 +16,7 @@
 #include "document/frame_commands.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
+#include "effects/filters/bump_filter.h"
 #include "effects/filters/center_blur_filter.h"
 #include "effects/filters/chroma_blur_filter.h"
 #include "effects/filters/color_eraser_filter.h"
@@ -30,9 +31,11 @@
 #include "effects/params/parameter_convolve.h"
 #include "effects/params/parameter_double.h"
 #include "effects/params/parameter_integer.h"
+#include "effects/params/parameter_image_source.h"
 #include "effects/params/parameter_point.h"
 #include "effects/stack_panel/stack_gui.h"
 #include "effects/values/convolve_matrix.h"
+#include "effects/values/image_source.h"
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
 #include "foundation/internal/file_test_support.h"
@@ -95,6 +98,13 @@ const std::vector<cScriptedFilter>& ScriptedFilters() {
              auto* f = new cFSFCenterBlur(s);
              f->Centre()->SetValue(cPathPoint2D{100, 80, 0});
              f->Radius()->SetValue(20);
+             return static_cast<cFilter*>(f);
+         }},
+        {"Bump", "Bump",
+         [](cFilterStack* s) {
+             auto* f = new cFSFBump(s);
+             f->HeightSource()->SetValue(cImageSource(cImageSource::kTypeFilterInput));
+             f->Depth()->SetValue(250);
              return static_cast<cFilter*>(f);
          }},
         {"ChromaBlur", "ChromaBlur",
@@ -210,6 +220,7 @@ TEST_F(EffectFiltersScriptTest, EachFilterLoadedByAScriptRendersTheCurrentFrame)
         cFilterRenderContext context(mDrawing->Width(), mDrawing->Height(), 24.0, 1.0, 0, 0, 0, 0, 1.0, false);
         filter->SetTime(0);
         filter->Render(mDrawing.get(), &expected, context);
+        ASSERT_FALSE(SamePixels(expected, *mDrawing)) << "the filter changes the drawing";
         const std::unique_ptr<cRGBABlock> frame = CurrentFrame();
         EXPECT_TRUE(SamePixels(*frame, expected));
         EXPECT_FALSE(SamePixels(*frame, *mDrawing));

@@ -4,6 +4,7 @@
 
 #include "effects/bins/bin.h"
 #include "effects/filters/blender_filter.h"
+#include "effects/filters/bump_filter.h"
 #include "effects/filters/center_blur_filter.h"
 #include "effects/filters/chroma_blur_filter.h"
 #include "effects/filters/color_eraser_filter.h"
@@ -19,6 +20,7 @@ void RegisterBuiltinFilters() {
     std::call_once(once, [] {
         RegisterBinableClasses();
         nFilterStack::cFSFBlender::Register();
+        nFilterStack::cFSFBump::Register();
         nFilterStack::cFSFCenterBlur::Register();
         nFilterStack::cFSFChromaBlur::Register();
         nFilterStack::cFSFCrazyBlur::Register();

@@ -16,6 +16,7 @@
 #include "effects/engines/convolution.h"
 #include "effects/engines/engine.h"
 #include "effects/engines/median_blur.h"
+#include "effects/filters/bump_filter.h"
 #include "effects/filters/center_blur_filter.h"
 #include "effects/filters/chroma_blur_filter.h"
 #include "effects/filters/color_eraser_filter.h"
@@ -566,7 +567,7 @@ TEST(EngineFilters, TheAddFilterMenuOffersEachOfThem) {
     const cGUID classes[] = {cFSFCrazyBlur::StaticClassAUID(),     cFSFChromaEraser::StaticClassAUID(),
                              cFSFColorKeyer::StaticClassAUID(),    cFSFColorReplacer::StaticClassAUID(),
                              cFSFConvolution::StaticClassAUID(),   cFSFCenterBlur::StaticClassAUID(),
-                             cFSFChromaBlur::StaticClassAUID()};
+                             cFSFChromaBlur::StaticClassAUID(),    cFSFBump::StaticClassAUID()};
     cFilterStack stack(cWString(u"menu"));
     std::unique_ptr<cAIMenu> menu(BuildAddFilterMenu(stack));
     ASSERT_NE(menu, nullptr);
@@ -590,7 +591,7 @@ TEST(EngineFilters, TheAddFilterMenuOffersEachOfThem) {
         ASSERT_NE(added, nullptr);
         EXPECT_EQ(added->ClassAUID(), classId);
     }
-    EXPECT_EQ(stack.FilterCount(), 7);
+    EXPECT_EQ(stack.FilterCount(), 8);
 }
 
 } // namespace
