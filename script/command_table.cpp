@@ -4,6 +4,7 @@
 
 #include "document/hold_fetch.h"
 #include "script/brush_file_commands.h"
+#include "script/bump_command.h"
 #include "script/clip_structure_command.h"
 #include "script/command_repeat.h"
 #include "script/effect_stack_commands.h"
@@ -430,7 +431,7 @@ cCommandRow CommandTable[kCommandRowCount + 1] = {
     {"cv_stackexecute", CvStackExecute},
     {"cv_stackpreview", CvStackPreview},
     {"cv_stackaddtobin", CvStackAddToBin},
-    {"cv_bump", CommandNotAvailable},
+    {"cv_bump", CvBump},
     {"cv_chromakey", CommandNotAvailable},
     {"cv_colorkey", CommandNotAvailable},
     {"cv_lumakey", CommandNotAvailable},

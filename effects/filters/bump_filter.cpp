@@ -14,6 +14,9 @@
 #include "effects/params/parameter_image_source.h"
 #include "effects/params/parameter_point.h"
 #include "effects/values/image_source.h"
+#include "document/image_change.h"
+#include "foundation/user_interaction.h"
+#include "image/box_smooth.h"
 #include "image/fast_gauss.h"
 #include "image/mask_block.h"
 #include "image/rgba_block.h"
@@ -38,6 +41,7 @@ constexpr uint32_t kTextBumpSmoothingTip = 26257;
 constexpr double kBumpDegrees = 0.017453292519943295;
 // Brings 16-bit height differences back to 8-bit units (1 / 257).
 constexpr double kBumpTo8Bit = 0.0038910505836575876;
+constexpr uint32_t kTextNoSpareImage = 25750;
 
 cPathPoint2D BumpClipCentre() {
     cPathPoint2D centre;
@@ -213,3 +217,63 @@ void cFSFBump::RenderInPlace(cRGBABlock* image, cFilterRenderContext& context) {
 }
 
 } // namespace nFilterStack
+
+void BumpImageWithHeights(cRGBABlock& image, const uint8_t* heights, double angle, int32_t depth) {
+    const int32_t width = image.Width();
+    const int64_t sa = int64_t(256.0 * std::sin(angle));
+    const int64_t ca = int64_t(256.0 * std::cos(angle));
+    for (int32_t i = 0; i + 1 < image.Height(); ++i) {
+        const uint8_t* row = heights + int64_t(i) * width;
+        const uint8_t* below = row + width;
+        for (int32_t j = 0; j + 1 < width; ++j) {
+            cRGBAPixel& p = image.At(j, i);
+            if (p.a == 0 || (row[j] == row[j + 1] && row[j] == below[j]))
+                continue;
+            const int64_t slope = int64_t(depth) * (sa * (int32_t(below[j]) - row[j]) + ca * (int32_t(row[j]) - row[j + 1]));
+            // The low 16 bits of the shifted slope, read as a signed number.
+            const int32_t s = 255 - int32_t(int16_t(uint16_t(uint64_t(slope >> 8) & 0xFFFFu)));
+            if (s == 255)
+                continue;
+            const auto scaled = [&](uint8_t c) {
+                const int32_t v = int32_t(c) * s / 255;
+                return uint8_t(v < 0 ? 0 : v > p.a ? p.a : v);
+            };
+            p.r = scaled(p.r);
+            p.g = scaled(p.g);
+            p.b = scaled(p.b);
+        }
+    }
+}
+
+void BumpCurrentImage(double angle, int32_t depth, uint32_t smoothing) {
+    const cRGBABlock* spare = GetSpareImage();
+    cRGBABlock* image = GetCurrentImage();
+    if (spare == nullptr || !spare->HasPixels()) {
+        nBase::nUserInteraction::WarningDefaultButton(GetLocalizedText(nFilterStack::kTextNoSpareImage));
+        return;
+    }
+    if (image == nullptr || !image->HasPixels())
+        return;
+    const int32_t width = image->Width();
+    const int32_t height = image->Height();
+    const int64_t count = int64_t(width) * height;
+    std::unique_ptr<uint8_t[]> heights(new (std::nothrow) uint8_t[size_t(count)]);
+    if (!heights)
+        return;
+    // The spare image is made from the current image and has its size; one of another size is read only as far as
+    // it goes, the rest counting as flat.
+    const int64_t spareCount = int64_t(spare->Width()) * spare->Height();
+    for (int64_t k = 0; k < count; ++k) {
+        if (k >= spareCount) {
+            heights[size_t(k)] = 0;
+            continue;
+        }
+        const cRGBAPixel p = spare->Pixels()[k];
+        heights[size_t(k)] = uint8_t((int32_t(p.a) + p.r + p.g + p.b) >> 2);
+    }
+    if (smoothing != 0)
+        BoxSmooth8(heights.get(), width, height, int32_t(2 * smoothing + 1));
+    BumpImageWithHeights(*image, heights.get(), angle, depth);
+    MarkDirtyTiles(0, 0, width - 1, height - 1);
+}
+

@@ -74,3 +74,11 @@ private:
 };
 
 } // namespace nFilterStack
+
+// Shades the current image with heights from the spare image, lit from the angle (radians) with the depth; the heights
+// are box-smoothed over a (2 smoothing + 1) square first unless smoothing is 0. Without a spare image the user is
+// warned and nothing changes. The body of the script command "cv_bump".
+void BumpCurrentImage(double angle, int32_t depth, uint32_t smoothing);
+
+// The same shading of an image with heights (width x height bytes, one per pixel).
+void BumpImageWithHeights(cRGBABlock& image, const uint8_t* heights, double angle, int32_t depth);
