@@ -1,8 +1,8 @@
 // Tolvex scripts handed to the headless first instance apply each of the engine-backed filters (Median Blur, Color
-// Eraser, Color Keyer, Color Replacer, Convolution, Center Blur, Bump, Chroma Blur) to a test image: a stack file holding the
-// filter with settings of its own is loaded into the effect-stack panel by cv_stackload and applied to the current
-// frame by cv_stackapply. The panel's stack holds the filter under its name, and the frame is what the filter renders
-// from the drawing.
+// Eraser, Color Keyer, Color Replacer, Convolution, Center Blur, Bump, Chroma Blur) to a test image: a stack file
+// holding the filter with settings of its own is loaded into the effect-stack panel by cv_stackload and applied to the
+// current frame by cv_stackapply. The panel's stack holds the filter under its name, and the frame is what the filter
+// renders from the drawing.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -30,8 +30,8 @@
 #include "effects/params/parameter_color.h"
 #include "effects/params/parameter_convolve.h"
 #include "effects/params/parameter_double.h"
-#include "effects/params/parameter_integer.h"
 #include "effects/params/parameter_image_source.h"
+#include "effects/params/parameter_integer.h"
 #include "effects/params/parameter_point.h"
 #include "effects/stack_panel/stack_gui.h"
 #include "effects/values/convolve_matrix.h"
@@ -203,10 +203,9 @@ TEST_F(EffectFiltersScriptTest, EachFilterLoadedByAScriptRendersTheCurrentFrame)
             ASSERT_TRUE(stored.Save(settings, cWString(u"Stack"), file));
             ASSERT_EQ(settings.Save(), 0);
         }
-        const std::vector<std::string> answers =
-            RunScript(std::string("apply_") + entry.registered,
-                      {"cv_stackopen", "cv_stackclear", "cv_stackload \"" + path + "\"",
-                       "cv_stackapply CurrentLayer CurrentFrame"});
+        const std::vector<std::string> answers = RunScript(
+            std::string("apply_") + entry.registered, {"cv_stackopen", "cv_stackclear", "cv_stackload \"" + path + "\"",
+                                                       "cv_stackapply CurrentLayer CurrentFrame"});
         EXPECT_EQ(answers, (std::vector<std::string>{"", "", "", ""}));
 
         // The panel holds the filter under its name.

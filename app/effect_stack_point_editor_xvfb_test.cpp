@@ -132,8 +132,8 @@ TEST_F(EffectStackPointEditorXvfb, DraggingTheCentreOnTheCanvasMovesTheSharpArea
         },
         std::chrono::seconds(60)))
         << "the preview shows the blur around the first centre " << run->Err();
-    EXPECT_TRUE(nWindowPicture::WritePicture(
-        nWindowPicture::ArtefactPath("effect_stack_point_editor_xvfb_first.ppm"), shown));
+    EXPECT_TRUE(
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_point_editor_xvfb_first.ppm"), shown));
     const cBox panel = Difference(start, shown, kCheckToolBarsBottom, mBlue.top - 10);
     ASSERT_GT(panel.Width(), 400) << "the panel opened";
 
@@ -154,8 +154,8 @@ TEST_F(EffectStackPointEditorXvfb, DraggingTheCentreOnTheCanvasMovesTheSharpArea
     Click(nameX, nameY);
     Pause(300);
     MoveTo(1200, 1000);
-    EXPECT_TRUE(nWindowPicture::WritePicture(
-        nWindowPicture::ArtefactPath("effect_stack_point_editor_xvfb_named.ppm"), Settled(8)));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_point_editor_xvfb_named.ppm"),
+                                             Settled(8)));
 
     // A drag on the canvas takes the centre from the first place to the second.
     const auto [fromX, fromY] = Screen(kFirstCentreX, kCentreY);
@@ -169,8 +169,8 @@ TEST_F(EffectStackPointEditorXvfb, DraggingTheCentreOnTheCanvasMovesTheSharpArea
             return SharpAround(moved, kSecondCentreX) && BlurredAround(moved, kFirstCentreX);
         },
         std::chrono::seconds(60));
-    EXPECT_TRUE(nWindowPicture::WritePicture(
-        nWindowPicture::ArtefactPath("effect_stack_point_editor_xvfb_moved.ppm"), moved));
+    EXPECT_TRUE(
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_point_editor_xvfb_moved.ppm"), moved));
     ASSERT_TRUE(followed) << "the preview shows the blur around the dragged centre; the name clicked at " << nameX
                           << ", " << nameY << " in the panel " << panel.left << " " << panel.top << " " << panel.right
                           << " " << panel.bottom << " " << run->Err();

@@ -386,10 +386,10 @@ TEST(CommandTable, OnlyBuiltCommandsHaveHandlersOfTheirOwn) {
     // The custom brush's file commands.
     const std::set<std::string> brushes = {"cv_loadbrush", "cv_loadbrushanim", "cv_savebrush", "cv_savebrushanim"};
     // The effect-stack commands and the image operations.
-    const std::set<std::string> effects = {"cv_stackload",       "cv_stacksave",      "cv_stackclear",
-                                           "cv_stackapply",      "cv_stackexecute",   "cv_stackpreview",
-                                           "cv_blend",           "cv_stacksavebin",   "cv_stackloadbin",
-                                           "cv_stackexecutebin", "cv_stackloadtobin", "cv_stackaddtobin", "cv_bump"};
+    const std::set<std::string> effects = {
+        "cv_stackload",      "cv_stacksave",     "cv_stackclear",   "cv_stackapply",   "cv_stackexecute",
+        "cv_stackpreview",   "cv_blend",         "cv_stacksavebin", "cv_stackloadbin", "cv_stackexecutebin",
+        "cv_stackloadtobin", "cv_stackaddtobin", "cv_bump"};
     // The plug-in commands.
     const std::set<std::string> plugins = {"cv_plugin", "cv_filter"};
     for (int32_t i = 0; i < kCommandRowCount; ++i) {

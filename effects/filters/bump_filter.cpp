@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "config/localisation.h"
+#include "document/image_change.h"
 #include "document/multi_project.h"
 #include "effects/engines/engine.h"
 #include "effects/filters/filter_anatomy.h"
@@ -14,7 +15,6 @@
 #include "effects/params/parameter_image_source.h"
 #include "effects/params/parameter_point.h"
 #include "effects/values/image_source.h"
-#include "document/image_change.h"
 #include "foundation/user_interaction.h"
 #include "image/box_smooth.h"
 #include "image/fast_gauss.h"
@@ -174,8 +174,8 @@ void cFSFBump::Shade(cRGBABlock& image, const cMask16Block& heights, int32_t fie
 void cFSFBump::RenderPass(cRGBABlock* image, cFilterRenderContext& context, int32_t field) {
     cImageSource source = mSource->Value();
     source.SetContext(context);
-    std::unique_ptr<cRGBABlock, void (*)(cRGBABlock*)> picture(
-        source.GetImage(image, context.FieldMode == 0, false), nImageSource::DeleteImage);
+    std::unique_ptr<cRGBABlock, void (*)(cRGBABlock*)> picture(source.GetImage(image, context.FieldMode == 0, false),
+                                                               nImageSource::DeleteImage);
     if (!picture || !picture->HasPixels())
         return;
     cRGBABlock* work = context.WorkImage();
@@ -198,13 +198,12 @@ void cFSFBump::RenderPass(cRGBABlock* image, cFilterRenderContext& context, int3
     if (smoothing != 0)
         nImage8::cFastGaussMask blur(&heights, smoothing, smoothing, 0);
     const cPathPoint2D light = mPosition->Value();
-    Shade(*image, heights, field, mLightType->Value(), mDepth->Value() * 0.01, mAngle->Value() * kBumpDegrees,
-          light.x, light.y);
+    Shade(*image, heights, field, mLightType->Value(), mDepth->Value() * 0.01, mAngle->Value() * kBumpDegrees, light.x,
+          light.y);
 }
 
 void cFSFBump::RenderInPlace(cRGBABlock* image, cFilterRenderContext& context) {
-    if (image == nullptr || !image->HasPixels() || image->Width() != context.Width ||
-        image->Height() != context.Height)
+    if (image == nullptr || !image->HasPixels() || image->Width() != context.Width || image->Height() != context.Height)
         return;
     if (context.FieldMode != 1 && context.FieldMode != 2) {
         RenderPass(image, context, 0);
@@ -229,7 +228,8 @@ void BumpImageWithHeights(cRGBABlock& image, const uint8_t* heights, double angl
             cRGBAPixel& p = image.At(j, i);
             if (p.a == 0 || (row[j] == row[j + 1] && row[j] == below[j]))
                 continue;
-            const int64_t slope = int64_t(depth) * (sa * (int32_t(below[j]) - row[j]) + ca * (int32_t(row[j]) - row[j + 1]));
+            const int64_t slope =
+                int64_t(depth) * (sa * (int32_t(below[j]) - row[j]) + ca * (int32_t(row[j]) - row[j + 1]));
             // The low 16 bits of the shifted slope, read as a signed number.
             const int32_t s = 255 - int32_t(int16_t(uint16_t(uint64_t(slope >> 8) & 0xFFFFu)));
             if (s == 255)
@@ -276,4 +276,3 @@ void BumpCurrentImage(double angle, int32_t depth, uint32_t smoothing) {
     BumpImageWithHeights(*image, heights.get(), angle, depth);
     MarkDirtyTiles(0, 0, width - 1, height - 1);
 }
-

@@ -218,8 +218,7 @@ TEST_F(BumpFilterRender, AKeyedDepthAndAStoredStackRenderTheirValues) {
     const double middle = filter->Depth()->ValueAt(5);
     ASSERT_GT(middle, 0);
     ASSERT_LT(middle, 300);
-    EXPECT_EQ(BumpRender(*filter, source, 5),
-              ExpectedBump(source, 2, cFSFBump::kDirectionalLight, middle, 60, 0, 0));
+    EXPECT_EQ(BumpRender(*filter, source, 5), ExpectedBump(source, 2, cFSFBump::kDirectionalLight, middle, 60, 0, 0));
     EXPECT_EQ(BumpRender(*filter, source, 0), BumpPixels(source)) << "depth 0 changes nothing";
 
     cConfigFile file;

@@ -89,8 +89,8 @@ void cFSFCenterBlur::Reset() {
 cRGBAPixel cFSFCenterBlur::LineAverage(const cRGBABlock& image, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     const int32_t width = image.Width();
     const int32_t height = image.Height();
-    const bool inside = x0 >= 0 && x0 < width && y0 >= 0 && y0 < height && x1 >= 0 && x1 < width && y1 >= 0 &&
-                        y1 < height;
+    const bool inside =
+        x0 >= 0 && x0 < width && y0 >= 0 && y0 < height && x1 >= 0 && x1 < width && y1 >= 0 && y1 < height;
     const int32_t ax = std::abs(x1 - x0);
     const int32_t ay = std::abs(y1 - y0);
     const int32_t sx = x1 >= x0 ? 1 : -1;
@@ -103,9 +103,8 @@ cRGBAPixel cFSFCenterBlur::LineAverage(const cRGBABlock& image, int32_t x0, int3
     int32_t y = y0;
     int32_t error = 2 * minor - major;
     for (int32_t i = 0; i <= major; ++i) {
-        const cRGBAPixel p =
-            inside ? image.Pixels()[int64_t(y) * width + x]
-                   : image.Pixels()[int64_t(ClampInto(y, height)) * width + ClampInto(x, width)];
+        const cRGBAPixel p = inside ? image.Pixels()[int64_t(y) * width + x]
+                                    : image.Pixels()[int64_t(ClampInto(y, height)) * width + ClampInto(x, width)];
         sum[0] += p.b;
         sum[1] += p.g;
         sum[2] += p.r;

@@ -38,9 +38,9 @@ testing::AssertionResult CentreSame(const std::vector<cRGBAPixel>& got, const st
         return testing::AssertionFailure() << "sizes differ";
     for (size_t i = 0; i < got.size(); ++i)
         if (!(got[i] == want[i]))
-            return testing::AssertionFailure() << "pixel (" << i % size_t(width) << ", " << i / size_t(width)
-                                               << ") is " << std::hex << CentreArgb(got[i]) << ", expected "
-                                               << CentreArgb(want[i]);
+            return testing::AssertionFailure()
+                   << "pixel (" << i % size_t(width) << ", " << i / size_t(width) << ") is " << std::hex
+                   << CentreArgb(got[i]) << ", expected " << CentreArgb(want[i]);
     return testing::AssertionSuccess();
 }
 
@@ -126,8 +126,8 @@ std::vector<cRGBAPixel> ReferenceBlur(const cRGBABlock& source, double cx, doubl
     return result;
 }
 
-std::vector<cRGBAPixel> CentreRender(cFSFCenterBlur& filter, const cRGBABlock& source, int32_t fieldMode,
-                                     double frame, double aspect = 1.0, bool preview = false) {
+std::vector<cRGBAPixel> CentreRender(cFSFCenterBlur& filter, const cRGBABlock& source, int32_t fieldMode, double frame,
+                                     double aspect = 1.0, bool preview = false) {
     cRGBABlock destination(source.Width(), source.Height());
     cFilterRenderContext context(source.Width(), source.Height(), 25.0, aspect, fieldMode, 0, 10, int32_t(frame), 1.0,
                                  preview);
@@ -143,8 +143,8 @@ TEST(CenterBlurFilter, IsRegisteredWithItsParametersAndDefaults) {
     EXPECT_EQ(cFSFCenterBlur::StaticBinAUID(), cGUID::Parse("32b1780a-bc40-11d7-857e-00105aafaaab"));
     EXPECT_NE(FindBin(cFSFCenterBlur::StaticBinAUID()), nullptr);
     cFilterStack stack(cWString(u"stack"));
-    std::unique_ptr<nFilterStack::cFilter> made(CreateFilter(cFSFCenterBlur::StaticClassAUID(), cGUID(), &stack,
-                                                             nullptr));
+    std::unique_ptr<nFilterStack::cFilter> made(
+        CreateFilter(cFSFCenterBlur::StaticClassAUID(), cGUID(), &stack, nullptr));
     auto* filter = dynamic_cast<cFSFCenterBlur*>(made.get());
     ASSERT_NE(filter, nullptr);
     EXPECT_FALSE(filter->IsInPlace());
@@ -213,8 +213,7 @@ TEST(CenterBlurFilter, RendersTheRadialBlurOfItsDefinition) {
         filter.Amount()->SetValue(c.amount);
         filter.Radius()->SetValue(c.radius);
         const std::vector<cRGBAPixel> rendered = CentreRender(filter, source, 0, 0, c.aspect);
-        EXPECT_TRUE(CentreSame(rendered, (ReferenceBlur(source, c.cx, c.cy, c.radius, c.amount, c.aspect)),
-                               41));
+        EXPECT_TRUE(CentreSame(rendered, (ReferenceBlur(source, c.cx, c.cy, c.radius, c.amount, c.aspect)), 41));
         EXPECT_EQ(rendered != CentrePixels(source), c.changes);
         if (c.changes) {
             // The inner disc keeps its pixels.
@@ -245,8 +244,8 @@ TEST(CenterBlurFilter, AKeyedCentreFieldsAndPreviewsRenderTheirOwnValues) {
     const cPathPoint2D halfway = filter.Centre()->ValueAt(5);
     EXPECT_GT(halfway.x, 4);
     EXPECT_LT(halfway.x, 30);
-    EXPECT_TRUE(CentreSame(CentreRender(filter, source, 0, 5),
-                           (ReferenceBlur(source, halfway.x, halfway.y, 3, 250, 1.0)), 36));
+    EXPECT_TRUE(
+        CentreSame(CentreRender(filter, source, 0, 5), (ReferenceBlur(source, halfway.x, halfway.y, 3, 250, 1.0)), 36));
 
     // Fields: each field's rows come from its own deinterlaced copy with the centre of its own time.
     for (int32_t fieldMode : {1, 2}) {

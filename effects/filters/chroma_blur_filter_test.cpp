@@ -103,8 +103,8 @@ TEST(ChromaBlurFilter, IsRegisteredWithItsRadius) {
     EXPECT_EQ(cFSFChromaBlur::StaticBinAUID(), cGUID::Parse("32b41bf0-bc40-11d7-84c6-00105aafaaab"));
     EXPECT_NE(FindBin(cFSFChromaBlur::StaticBinAUID()), nullptr);
     cFilterStack stack(cWString(u"stack"));
-    std::unique_ptr<nFilterStack::cFilter> made(CreateFilter(cFSFChromaBlur::StaticClassAUID(), cGUID(), &stack,
-                                                             nullptr));
+    std::unique_ptr<nFilterStack::cFilter> made(
+        CreateFilter(cFSFChromaBlur::StaticClassAUID(), cGUID(), &stack, nullptr));
     auto* filter = dynamic_cast<cFSFChromaBlur*>(made.get());
     ASSERT_NE(filter, nullptr);
     EXPECT_FALSE(filter->IsInPlace());

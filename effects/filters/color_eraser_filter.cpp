@@ -62,14 +62,14 @@ cFSFChromaEraser::cFSFChromaEraser(cFilterStack* stack)
     cWStringList names;
     names.Append(GetLocalizedText(kTextEraserShowResult));
     names.Append(GetLocalizedText(kTextEraserShowSource));
-    mDisplay = new cParameterEnum<eCKDisplay>(this, GetLocalizedText(kTextEraserDisplay), kDisplayResult, values,
-                                              names, 0, GetLocalizedText(kTextEraserDisplayTip));
+    mDisplay = new cParameterEnum<eCKDisplay>(this, GetLocalizedText(kTextEraserDisplay), kDisplayResult, values, names,
+                                              0, GetLocalizedText(kTextEraserDisplayTip));
     AddParameter(mDisplay);
     mPicker = new cParameterColorRangePicker(this, 0, GetLocalizedText(kTextEraserPickerTip));
     AddParameter(mPicker);
     const cColorChannelRange band = DefaultBand();
-    mBand = new cParameterColorChannelRange(this, GetLocalizedText(kTextEraserBand), &band, false,
-                                            kEraserHueRangeStyle, GetLocalizedText(kTextEraserBandTip));
+    mBand = new cParameterColorChannelRange(this, GetLocalizedText(kTextEraserBand), &band, false, kEraserHueRangeStyle,
+                                            GetLocalizedText(kTextEraserBandTip));
     AddParameter(mBand);
     // A colour picked on the canvas sets the hue band.
     mPicker->SetLinks(mBand, nullptr, nullptr);

@@ -50,8 +50,8 @@ cFSFColorReplacer::cFSFColorReplacer(cFilterStack* stack)
     mTolerance = new cParameterBoundedInteger(this, GetLocalizedText(kTextReplacerTolerance), kNewTolerance, 0, 255,
                                               false, 0, 0, GetLocalizedText(kTextReplacerToleranceTip), cWString());
     AddParameter(mTolerance);
-    mSoftness = new cParameterBoundedInteger(this, GetLocalizedText(kTextReplacerSoftness), kNewSoftness, 0, 255,
-                                             false, 0, 0, GetLocalizedText(kTextReplacerSoftnessTip), cWString());
+    mSoftness = new cParameterBoundedInteger(this, GetLocalizedText(kTextReplacerSoftness), kNewSoftness, 0, 255, false,
+                                             0, 0, GetLocalizedText(kTextReplacerSoftnessTip), cWString());
     AddParameter(mSoftness);
 }
 

@@ -52,9 +52,9 @@ cFSFConvolution::cFSFConvolution(cFilterStack* stack)
         values.Append(border);
         names.Append(GetLocalizedText(kTextConvolutionFirstBorder + uint32_t(border)));
     }
-    mBorder = new cParameterEnum<nRender8::cConvolution::eBorder>(
-        this, GetLocalizedText(kTextConvolutionBorder), nRender8::cConvolution::kMirror, values, names, 0,
-        GetLocalizedText(kTextConvolutionBorderTip));
+    mBorder = new cParameterEnum<nRender8::cConvolution::eBorder>(this, GetLocalizedText(kTextConvolutionBorder),
+                                                                  nRender8::cConvolution::kMirror, values, names, 0,
+                                                                  GetLocalizedText(kTextConvolutionBorderTip));
     AddParameter(mBorder);
     mScale = new cParameterBoundedDouble(this, GetLocalizedText(kTextConvolutionScale), 1.0, -1000.0, 1000.0, false, 0,
                                          0, GetLocalizedText(kTextConvolutionScaleTip), cWString(), 0.5);

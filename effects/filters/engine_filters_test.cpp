@@ -32,12 +32,12 @@
 #include "effects/params/parameter_convolve.h"
 #include "effects/params/parameter_double.h"
 #include "effects/params/parameter_integer.h"
+#include "effects/stack_panel/filter_catalogue.h"
 #include "effects/values/convolve_matrix.h"
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
-#include "image/pixel_conversion.h"
-#include "effects/stack_panel/filter_catalogue.h"
 #include "gui/menu.h"
+#include "image/pixel_conversion.h"
 #include "image/rgba_block.h"
 
 namespace {
@@ -91,8 +91,8 @@ testing::AssertionResult SamePixels(const std::vector<cRGBAPixel>& got, const st
         return testing::AssertionFailure() << got.size() << " pixels, expected " << want.size();
     for (size_t i = 0; i < got.size(); ++i)
         if (!(got[i] == want[i]))
-            return testing::AssertionFailure() << "pixel " << i << " is " << std::hex << ArgbOf(got[i])
-                                               << ", expected " << ArgbOf(want[i]);
+            return testing::AssertionFailure()
+                   << "pixel " << i << " is " << std::hex << ArgbOf(got[i]) << ", expected " << ArgbOf(want[i]);
     return testing::AssertionSuccess();
 }
 
@@ -119,14 +119,14 @@ TEST(EngineFilters, AreRegisteredUnderTheirNamesAndIdentifiers) {
     } cases[] = {
         {u"MedianBlur", u"MedianBlur", "32927ec8-bc40-11d7-9894-00105aafaaab", "32b500ba-bc40-11d7-9e0a-00105aafaaab",
          2, [](cFilterStack* s) { return new cFSFCrazyBlur(s); }},
-        {u"ColorEraser", u"ColorEraser", "6737d9ee-c806-11d7-8c0e-00105aafaaab",
-         "6738bb52-c806-11d7-8cbc-00105aafaaab", 4, [](cFilterStack* s) { return new cFSFChromaEraser(s); }},
+        {u"ColorEraser", u"ColorEraser", "6737d9ee-c806-11d7-8c0e-00105aafaaab", "6738bb52-c806-11d7-8cbc-00105aafaaab",
+         4, [](cFilterStack* s) { return new cFSFChromaEraser(s); }},
         {u"ColorKeyer", u"ColorKeyer", "673f8e64-c806-11d7-8353-00105aafaaab", "674061ae-c806-11d7-8e71-00105aafaaab",
          4, [](cFilterStack* s) { return new cFSFColorKeyer(s); }},
         {u"ColorReplacer2", u"ColorReplacer2", "8d2acbdc-c621-4c9c-b86e-d6d26ed4466b",
          "6f3fc0bd-f19a-451f-a880-dba2cea83fdf", 4, [](cFilterStack* s) { return new cFSFColorReplacer(s); }},
-        {u"Convolve", u"Convolution", "83594d2a-03f9-11da-87c4-000f1f02191b", "835987cc-03f9-11da-9868-000f1f02191b",
-         4, [](cFilterStack* s) { return new cFSFConvolution(s); }},
+        {u"Convolve", u"Convolution", "83594d2a-03f9-11da-87c4-000f1f02191b", "835987cc-03f9-11da-9868-000f1f02191b", 4,
+         [](cFilterStack* s) { return new cFSFConvolution(s); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.parameters);
@@ -302,8 +302,7 @@ TEST(EngineFilters, RendersMatchTheEnginesRunDirectly) {
              nRender8::RenderColorReplacerBasic(&into, &from, ArgbPixel(0xFF0000FFu), ArgbPixel(0xFF808080u), 90, 30);
          },
          false},
-        {"eraser, default band",
-         [] { return new cFSFChromaEraser(nullptr); },
+        {"eraser, default band", [] { return new cFSFChromaEraser(nullptr); },
          [](const cRGBABlock& from, cRGBABlock& into, int32_t) {
              UnpremultiplySpan(from.Pixels(), into.Pixels(), from.Width() * from.Height());
              nRender8::RenderChromaEraser(&into, &into, cFSFChromaEraser::DefaultBand(), false);
@@ -438,8 +437,7 @@ TEST(EngineFilters, AnAnimatedParameterRendersItsValueBetweenKeys) {
         KeyAt(replacer, replacer.Tolerance(), 0, 20);
         KeyAt(replacer, replacer.Tolerance(), 10, 120);
         cRGBABlock expected(31, 19);
-        nRender8::RenderColorReplacerBasic(&expected, &source, ArgbPixel(0xFF00FF00u), ArgbPixel(0xFF808080u), 70,
-                                           10);
+        nRender8::RenderColorReplacerBasic(&expected, &source, ArgbPixel(0xFF00FF00u), ArgbPixel(0xFF808080u), 70, 10);
         EXPECT_TRUE(SamePixels(RenderOnce(replacer, source, 0, 5), EnginePixels(expected)));
     }
     {
@@ -457,8 +455,7 @@ TEST(EngineFilters, AnAnimatedParameterRendersItsValueBetweenKeys) {
         cRGBABlock fields(31, 19);
         FillWith(fields, 0x12345678u);
         nRender8::RenderConvolution(&source, &fields, BoxKernel(3), 2, nRender8::cConvolution::kMirror, firstScale, 0);
-        nRender8::RenderConvolution(&source, &fields, BoxKernel(3), 1, nRender8::cConvolution::kMirror, secondScale,
-                                    0);
+        nRender8::RenderConvolution(&source, &fields, BoxKernel(3), 1, nRender8::cConvolution::kMirror, secondScale, 0);
         EXPECT_TRUE(SamePixels(RenderOnce(convolution, source, 2, 5), EnginePixels(fields)));
     }
     {
@@ -564,10 +561,10 @@ TEST(EngineFilters, AStoredStackReadsBackTheSameSettings) {
 // choosing it adds a filter of the class to the stack.
 TEST(EngineFilters, TheAddFilterMenuOffersEachOfThem) {
     RegisterBuiltinFilters();
-    const cGUID classes[] = {cFSFCrazyBlur::StaticClassAUID(),     cFSFChromaEraser::StaticClassAUID(),
-                             cFSFColorKeyer::StaticClassAUID(),    cFSFColorReplacer::StaticClassAUID(),
-                             cFSFConvolution::StaticClassAUID(),   cFSFCenterBlur::StaticClassAUID(),
-                             cFSFChromaBlur::StaticClassAUID(),    cFSFBump::StaticClassAUID()};
+    const cGUID classes[] = {cFSFCrazyBlur::StaticClassAUID(),   cFSFChromaEraser::StaticClassAUID(),
+                             cFSFColorKeyer::StaticClassAUID(),  cFSFColorReplacer::StaticClassAUID(),
+                             cFSFConvolution::StaticClassAUID(), cFSFCenterBlur::StaticClassAUID(),
+                             cFSFChromaBlur::StaticClassAUID(),  cFSFBump::StaticClassAUID()};
     cFilterStack stack(cWString(u"menu"));
     std::unique_ptr<cAIMenu> menu(BuildAddFilterMenu(stack));
     ASSERT_NE(menu, nullptr);

@@ -42,9 +42,9 @@ cFSFCrazyBlur::cFSFCrazyBlur(cFilterStack* stack)
         values.Append(mode);
         names.Append(GetLocalizedText(kTextMedianFirstMode + uint32_t(mode - 1)));
     }
-    mMode = new cParameterEnum<nRender8::cMedianBlur::eMode>(
-        this, GetLocalizedText(kTextMedianMode), nRender8::cMedianBlur::eMode(kDefaultMode), values, names, 0,
-        GetLocalizedText(kTextMedianModeTip));
+    mMode = new cParameterEnum<nRender8::cMedianBlur::eMode>(this, GetLocalizedText(kTextMedianMode),
+                                                             nRender8::cMedianBlur::eMode(kDefaultMode), values, names,
+                                                             0, GetLocalizedText(kTextMedianModeTip));
     AddParameter(mMode);
     mRadius = new cParameterBoundedInteger(this, GetLocalizedText(kTextMedianRadius), kDefaultRadius, 0, 10000, false,
                                            0, 0, GetLocalizedText(kTextMedianRadiusTip), cWString());
