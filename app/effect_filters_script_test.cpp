@@ -64,10 +64,10 @@ const cScriptedFilter kScriptedFilters[] = {
 // The registered class of the name; unset when none has it.
 cGUID ClassNamed(const cWString& name) {
     static const cGUID classes[] = {
-        nFilterStack::cFSFAddBorder::StaticClassAUID(), nFilterStack::cFSFClone::StaticClassAUID(),
+        nFilterStack::cFSFAddBorder::StaticClassAUID(),     nFilterStack::cFSFClone::StaticClassAUID(),
         nFilterStack::cFSFBlackAndWhite::StaticClassAUID(), nFilterStack::cFSFBloom::StaticClassAUID(),
-        nFilterStack::cFSFBevel::StaticClassAUID(), nFilterStack::cFSFCurves::StaticClassAUID(),
-        nFilterStack::cFSFCCorrect::StaticClassAUID(), nFilterStack::cFSFColorAdjust::StaticClassAUID(),
+        nFilterStack::cFSFBevel::StaticClassAUID(),         nFilterStack::cFSFCurves::StaticClassAUID(),
+        nFilterStack::cFSFCCorrect::StaticClassAUID(),      nFilterStack::cFSFColorAdjust::StaticClassAUID(),
     };
     for (const cGUID& id : classes)
         if (RegisteredFilterName(id) == name)
@@ -186,10 +186,11 @@ TEST_F(EffectFiltersScriptTest, EachFilterRunByItsStackFileChangesTheFrameAsTheS
         const std::string path = WriteFilterStack(entry);
         ASSERT_FALSE(path.empty());
         const std::string quoted = "\"" + path + "\"";
-        ASSERT_NO_FATAL_FAILURE(RunScript(std::string("load_") + entry.name,
-                                          {"cv_stackopen", "cv_stackclear", "cv_stackload " + quoted}));
+        ASSERT_NO_FATAL_FAILURE(
+            RunScript(std::string("load_") + entry.name, {"cv_stackopen", "cv_stackclear", "cv_stackload " + quoted}));
         EXPECT_EQ(PanelFilters(), std::string(entry.name) + ";");
-        ASSERT_NO_FATAL_FAILURE(RunScript(std::string("run_") + entry.name, {"cv_stackclear", "cv_stackexecute " + quoted}));
+        ASSERT_NO_FATAL_FAILURE(
+            RunScript(std::string("run_") + entry.name, {"cv_stackclear", "cv_stackexecute " + quoted}));
         // The panel's own (empty) stack comes back after the run.
         EXPECT_EQ(PanelFilters(), "");
         const std::unique_ptr<cRGBABlock> frame = Frame();

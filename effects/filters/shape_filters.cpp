@@ -240,14 +240,14 @@ cFSFBevel::cFSFBevel(cFilterStack* stack) : cFilter(stack, cWString(u"Bevel"), G
     mProfile = new cParameterBoundedDouble(this, ShapeText(40624), 0.0, 0.0, 200.0, false, 0, 0, ShapeText(40664),
                                            cWString(), 1.0);
     AddParameter(mProfile);
-    mIntensity1 = new cParameterBoundedDouble(this, ShapeText(40631), 100.0, 0.0, 1000.0, false, 0, 0,
-                                              ShapeText(40671), cWString(), 1.0);
+    mIntensity1 = new cParameterBoundedDouble(this, ShapeText(40631), 100.0, 0.0, 1000.0, false, 0, 0, ShapeText(40671),
+                                              cWString(), 1.0);
     AddParameter(mIntensity1);
     const cRGBAPixel white = ArgbPixel(0xFFFFFFFFu);
     mColour1 = new cParameterColor(this, ShapeText(40630), &white, false, 0, 0, ShapeText(40670));
     AddParameter(mColour1);
-    mIntensity2 = new cParameterBoundedDouble(this, ShapeText(40636), 100.0, 0.0, 1000.0, false, 0, 0,
-                                              ShapeText(40676), cWString(), 1.0);
+    mIntensity2 = new cParameterBoundedDouble(this, ShapeText(40636), 100.0, 0.0, 1000.0, false, 0, 0, ShapeText(40676),
+                                              cWString(), 1.0);
     AddParameter(mIntensity2);
     const cRGBAPixel black = ArgbPixel(0xFF000000u);
     mColour2 = new cParameterColor(this, ShapeText(40635), &black, false, 0, 0, ShapeText(40675));

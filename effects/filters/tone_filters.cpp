@@ -80,8 +80,7 @@ cFSFBlackAndWhite::cFSFBlackAndWhite(cFilterStack* stack)
     : cFilter(stack, cWString(u"BlackAndWhite"), GetLocalizedText(40700), true) {
     mRed = new cParameterBoundedInteger(this, ToneText(40710), 76, 0, 255, false, 0, 0, ToneText(40750), cWString());
     AddParameter(mRed);
-    mGreen =
-        new cParameterBoundedInteger(this, ToneText(40711), 150, 0, 255, false, 0, 0, ToneText(40751), cWString());
+    mGreen = new cParameterBoundedInteger(this, ToneText(40711), 150, 0, 255, false, 0, 0, ToneText(40751), cWString());
     AddParameter(mGreen);
     mBlue = new cParameterBoundedInteger(this, ToneText(40712), 29, 0, 255, false, 0, 0, ToneText(40752), cWString());
     AddParameter(mBlue);
@@ -231,8 +230,7 @@ void cFSFBloom::RenderInPlace(cRGBABlock* image, cFilterRenderContext& context) 
     const double radiusY = mValues[3]->Value();
     if (radiusX != 0.0 && radiusY != 0.0) {
         const double aspect = context.PixelAspect > 0.0 ? context.PixelAspect : 1.0;
-        nImage8::cFastGauss2 blur(reduced.get(), radiusX, radiusY / aspect, nImage8::cFastGauss2::kBorderExtend,
-                                  false);
+        nImage8::cFastGauss2 blur(reduced.get(), radiusX, radiusY / aspect, nImage8::cFastGauss2::kBorderExtend, false);
     }
     const int32_t gainRed = int32_t(std::trunc(mValues[5]->Value() * 2.56));
     const int32_t gainGreen = int32_t(std::trunc(mValues[6]->Value() * 2.56));

@@ -103,10 +103,8 @@ TEST(ToneFilters, BlackAndWhiteIsTheWeightedMeanOfTheChannels) {
         const char* name;
         int32_t red, green, blue, workers;
     } cases[] = {
-        {"default weights", 76, 150, 29, 1},
-        {"default weights, many workers", 76, 150, 29, 4},
-        {"green only", 0, 9, 0, 1},
-        {"all zero", 0, 0, 0, 2},
+        {"default weights", 76, 150, 29, 1}, {"default weights, many workers", 76, 150, 29, 4},
+        {"green only", 0, 9, 0, 1},          {"all zero", 0, 0, 0, 2},
         {"uneven", 255, 3, 100, 3},
     };
     cRGBABlock source(37, 29);
@@ -140,16 +138,14 @@ TEST(ToneFilters, ColorAdjustLevelsSaturationAndHue) {
         double brightness, contrast, saturation, gamma, hue;
         cRGBAPixel in, out;
     } cases[] = {
-        {"brightness +100 lifts every level but 0 to 255", 100, 0, 0, 1, 0, Opaque(1, 128, 255),
-         Opaque(255, 255, 255)},
+        {"brightness +100 lifts every level but 0 to 255", 100, 0, 0, 1, 0, Opaque(1, 128, 255), Opaque(255, 255, 255)},
         {"brightness -100 drops every level but 255 to 0", -100, 0, 0, 1, 0, Opaque(254, 0, 100), Opaque(0, 0, 0)},
         {"contrast +100 keeps only 255", 0, 100, 0, 1, 0, Opaque(254, 255, 3), Opaque(0, 255, 0)},
         {"gamma 2 takes 64 to 127 and keeps 0", 0, 0, 0, 2, 0, Opaque(64, 0, 64), Opaque(127, 0, 127)},
         {"180 degrees turns red into cyan", 0, 0, 0, 1, 180, Opaque(255, 0, 0), Opaque(0, 255, 255)},
         {"a whole turn changes nothing", 0, 0, 0, 1, 360, Opaque(255, 0, 0), Opaque(255, 0, 0)},
         {"two turns back change nothing", 0, 0, 0, 1, -720, Opaque(255, 0, 0), Opaque(255, 0, 0)},
-        {"saturation -100 leaves the lightness as grey", 0, 0, -100, 1, 0, Opaque(200, 100, 50),
-         Opaque(125, 125, 125)},
+        {"saturation -100 leaves the lightness as grey", 0, 0, -100, 1, 0, Opaque(200, 100, 50), Opaque(125, 125, 125)},
         {"saturation +100 pushes to full chroma", 0, 0, 100, 1, 0, Opaque(150, 100, 100), Opaque(249, 1, 1)},
         {"greys do not turn", 0, 0, 0, 1, 90, Opaque(90, 90, 90), Opaque(90, 90, 90)},
     };
@@ -196,7 +192,12 @@ TEST(ToneFilters, TheSliderCorrectorMovesLevelsAsItsSlidersSay) {
     } cases[] = {
         {"master offset of red, green and blue adds a quarter", 0, 3, 2, 1.0, 1, {{128, 191}, {192, 255}, {0, 63}}},
         {"master alpha offset -1 takes 64 levels off alpha", 0, 3, 6, -1.0, 3, {{255, 191}, {64, 0}, {100, 36}}},
-        {"master contrast of the luminance at +1 doubles the contrast", 0, 1, 2, 1.0, 0,
+        {"master contrast of the luminance at +1 doubles the contrast",
+         0,
+         1,
+         2,
+         1.0,
+         0,
          {{64, 0}, {128, 128}, {191, 254}}},
         {"master contrast at -1 halves it", 0, 1, 2, -1.0, 2, {{0, 63}, {255, 191}, {128, 127}}},
         {"shadow offset lifts black, not white", 1, 3, 2, 1.0, 0, {{0, 63}, {255, 255}, {254, 254}}},
@@ -283,7 +284,8 @@ TEST(ToneFilters, CurvesRemapChannelsOrHueSaturationLightness) {
     hsl.Curve(4)->SetValue(LineProfile(0.5, 0.5));
     const struct {
         cRGBAPixel in, out;
-    } turns[] = {{Opaque(255, 0, 0), Opaque(0, 255, 255)}, {Opaque(0, 0, 255), Opaque(0, 255, 255)},
+    } turns[] = {{Opaque(255, 0, 0), Opaque(0, 255, 255)},
+                 {Opaque(0, 0, 255), Opaque(0, 255, 255)},
                  {Opaque(200, 100, 100), Opaque(100, 200, 200)}};
     for (const auto& t : turns) {
         const cRGBAPixel out = RenderedPixel(hsl, t.in);
