@@ -13,6 +13,7 @@
 #include "effects/engines/internal/engine_test_support.h"
 #include "effects/filters/filter_registry.h"
 #include "effects/filters/filter_stack.h"
+#include "effects/keys/key_list.h"
 #include "effects/params/parameter_angle.h"
 #include "effects/params/parameter_bool.h"
 #include "effects/params/parameter_color.h"
@@ -251,6 +252,37 @@ TEST(ShapeFilters, BevelRendersTheBevelEngine) {
         EXPECT_FALSE(ImagesWithin(destination, source, 0));
         if (c.mode == 1) { // an outer bevel leaves the opaque inside alone
             EXPECT_EQ(destination.At(20, 18), source.At(20, 18));
+        }
+    }
+
+    // Fields: each rebuilt from its own rows and shaded on its own, the second with the width half a frame later.
+    {
+        cFSFBevel filter(nullptr);
+        filter.KeyList()->SetTime(0, false);
+        filter.Width()->SetValue(2.0);
+        filter.Width()->ToggleKey();
+        filter.KeyList()->SetTime(10, false);
+        filter.Width()->SetValue(12.0);
+        const double first = filter.Width()->ValueAt(4), second = filter.Width()->ValueAt(4.5);
+        ASSERT_NE(first, second);
+        for (int32_t fieldMode : {1, 2}) {
+            SCOPED_TRACE(fieldMode);
+            cRGBABlock destination(40, 36);
+            cFilterRenderContext context(40, 36, 25.0, 1.0, fieldMode, 0, 10, 4, 1.0, false);
+            filter.SetTime(4);
+            filter.Render(&source, &destination, context);
+            cRGBABlock expected(40, 36), work(40, 36), shaded(40, 36);
+            const int32_t fields[2] = {fieldMode, 3 - fieldMode};
+            const double widths[2] = {first, second};
+            for (int32_t i = 0; i < 2; ++i) {
+                source.DeinterlaceTo(fields[i], &work, 0);
+                nRender8::cBevel engine(&shaded, &work, 45 * M_PI / 180.0, 0.0, widths[i], 2, 1.0, 1.0, 0.0, &white,
+                                        &black, 1.0, true, false);
+                for (int32_t y = fields[i] == 1 ? 1 : 0; y < 36; y += 2)
+                    for (int32_t x = 0; x < 40; ++x)
+                        expected.At(x, y) = shaded.At(x, y);
+            }
+            EXPECT_TRUE(ImagesWithin(destination, expected, 0));
         }
     }
 
