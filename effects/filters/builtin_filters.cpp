@@ -12,6 +12,8 @@
 #include "effects/filters/color_replacer_filter.h"
 #include "effects/filters/convolution_filter.h"
 #include "effects/filters/median_blur_filter.h"
+#include "effects/filters/shape_filters.h"
+#include "effects/filters/tone_filters.h"
 
 // The filter classes built into the program, in the order of the program's table. Each class's registration
 // function makes its two entries (filter and bin) under its registered name.
@@ -20,6 +22,14 @@ void RegisterBuiltinFilters() {
     std::call_once(once, [] {
         RegisterBinableClasses();
         nFilterStack::cFSFBlender::Register();
+        nFilterStack::cFSFAddBorder::Register();
+        nFilterStack::cFSFClone::Register();
+        nFilterStack::cFSFBlackAndWhite::Register();
+        nFilterStack::cFSFBloom::Register();
+        nFilterStack::cFSFBevel::Register();
+        nFilterStack::cFSFCurves::Register();
+        nFilterStack::cFSFCCorrect::Register();
+        nFilterStack::cFSFColorAdjust::Register();
         nFilterStack::cFSFBump::Register();
         nFilterStack::cFSFCenterBlur::Register();
         nFilterStack::cFSFChromaBlur::Register();

@@ -17,7 +17,7 @@ namespace {
 
 using namespace nFilterStack;
 
-// Blender's menu id (a class built into the program); Cubic Blur's (not built).
+// Blender's menu id, the only filter class built into the program so far; Cubic Blur's (not built).
 constexpr int32_t kBlenderId = 68;
 constexpr int32_t kCubicBlurId = 1;
 
@@ -103,16 +103,27 @@ TEST_F(FilterCatalogueTest, GroupsTheNinetyFiltersInNineSubmenus) {
     EXPECT_EQ(*ids.rbegin(), 90);
     EXPECT_EQ(classes.size(), 90u);
 
+    // Every row is greyed exactly when its class is not registered; the built filters are usable.
+    const std::set<int32_t> built = {kBlenderId, 70, 71, 77, 10, 13, 14, 17, 34, 4, 7, 8, 11, 15, 31, 36, 83};
+    for (size_t g = 0; g < groups.size(); ++g) {
+        const cAIMenuItem* rows = top[3 + g].children;
+        for (int32_t i = 0; i < TreeSize(rows); ++i) {
+            if (rows[i].id == kMenuSeparatorId)
+                continue;
+            const bool disabled = (rows[i].flags & kMenuItemDisabled) != 0;
+            EXPECT_EQ(disabled, RegisteredFilterName(FindCatalogueEntry(rows[i].id)->classAUID).IsEmpty())
+                << rows[i].id;
+            if (built.count(rows[i].id) != 0) {
+                EXPECT_FALSE(disabled) << rows[i].id;
+            }
+        }
+    }
     const cAIMenuItem* stylize = top[3 + 7].children;
     for (int32_t i = 0; i < TreeSize(stylize); ++i) {
         if (stylize[i].id == kMenuSeparatorId)
             continue;
         const bool disabled = (stylize[i].flags & kMenuItemDisabled) != 0;
-        const bool registered = !RegisteredFilterName(FindCatalogueEntry(stylize[i].id)->classAUID).IsEmpty();
-        EXPECT_EQ(disabled, !registered) << stylize[i].id;
-        if (stylize[i].id == kBlenderId) {
-            EXPECT_FALSE(disabled);
-        }
+        EXPECT_EQ(disabled, built.count(stylize[i].id) == 0) << stylize[i].id;
     }
     EXPECT_EQ(FindCatalogueEntry(kBlenderId)->classAUID, cFSFBlender::StaticClassAUID());
 }
