@@ -195,8 +195,8 @@ void RunBackgroundEffect(cBackgroundEffect* effect) {
             break;
         image->CopyRectTo(x, y, &part, 0, 0, w, h);
         const double radius = effect->mPower * 20.0;
-        nImage8::cFastGauss2 blur(&part, radius, radius, nImage8::cFastGauss2::kBorderExtend, false);
-        blur.Run();
+        // Made, the blur runs to its end.
+        { nImage8::cFastGauss2 blur(&part, radius, radius, nImage8::cFastGauss2::kBorderExtend, false); }
         part.CopyRectTo(0, 0, image, x, y, w, h);
         break;
     }

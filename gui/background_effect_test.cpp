@@ -10,6 +10,7 @@
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
 #include "gui/color_scheme.h"
+#include "image/fast_gauss.h"
 #include "image/rgba_block.h"
 
 namespace {
@@ -162,6 +163,23 @@ TEST_F(BackgroundEffectTest, BlankShowsTheBackgroundColourAndMosaicAveragesCells
     RunBackgroundEffect(effect);
     EXPECT_EQ(cells.Pixels()[0], (cRGBAPixel{13, 0, 0, 255}));
     EXPECT_EQ(cells.Pixels()[7], (cRGBAPixel{57, 0, 0, 255}));
+}
+
+// The blur kind blurs once with radius power x 20: the same pixels as one fast Gaussian blur of the picture (the blur
+// runs when it is made; running it again would blur twice).
+TEST_F(BackgroundEffectTest, BlurIsOneGaussianOfRadiusPowerTimesTwenty) {
+    cBackgroundEffect* effect = GetBackgroundEffect();
+    effect->mType = cBackgroundEffect::kBlur;
+    SetBackgroundEffectPower(effect, 0.15);
+    cRGBABlock* image = Pattern();
+    cRGBABlock* expected = Pattern();
+    { nImage8::cFastGauss2 once(expected, 3.0, 3.0, nImage8::cFastGauss2::kBorderExtend, false); }
+    cRGBABlock save(37, 23);
+    ApplyBackgroundEffectToImage(effect, image, &save);
+    RunBackgroundEffect(effect);
+    EXPECT_TRUE(SamePixels(*image, *expected));
+    delete image;
+    delete expected;
 }
 
 TEST_F(BackgroundEffectTest, MismatchedOrMissingSaveImageLeavesTheImageAlone) {

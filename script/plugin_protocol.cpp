@@ -563,8 +563,8 @@ int64_t ScaleOrBlur(const cSlots& s) {
         auto* image = s.Pointer<cRGBABlock>(1);
         if (!IsKnownImage(image))
             return 0;
-        nImage8::cFastGauss2 blur(image, s.Fixed(2), s.Fixed(3), s.Int(4) != 0 ? 1 : 0, false);
-        blur.Run();
+        // Made, the blur runs to its end.
+        { nImage8::cFastGauss2 blur(image, s.Fixed(2), s.Fixed(3), s.Int(4) != 0 ? 1 : 0, false); }
         return 1;
     }
     default:

@@ -13,6 +13,7 @@
 #include "formats/codecs/png_file.h"
 #include "formats/probe/image_format_registry.h"
 #include "image/blending_modes.h"
+#include "image/fast_gauss.h"
 #include "image/rgba_block.h"
 #include "script/command_dispatcher.h"
 #include "script/command_table.h"
@@ -181,6 +182,25 @@ TEST_F(PluginProtocol, ImagesAreOnlyTakenBackFromTheHostsOwnList) {
     EXPECT_EQ(Call(839, {P(&foreign)}), 0); // not freed: not the host's
     EXPECT_EQ(Call(839, {P(image)}), 0);
     EXPECT_EQ(Call(1628, {I(2), P(image), I(1 << 16), I(1 << 16), I(0)}), 0); // freed: no longer known
+}
+
+// A plug-in's blur request blurs the host image once, as one fast Gaussian blur with the radii it gives.
+TEST_F(PluginProtocol, BlurRequestBlursOnce) {
+    auto* image = reinterpret_cast<cRGBABlock*>(Call(838, {I(24), I(16), I(0)}));
+    ASSERT_NE(image, nullptr);
+    cRGBABlock expected(24, 16);
+    for (int32_t y = 0; y < 16; ++y)
+        for (int32_t x = 0; x < 24; ++x) {
+            const cRGBAPixel p = (x / 4 + y / 4) % 2 == 0 ? cRGBAPixel{255, 255, 255, 255} : cRGBAPixel{0, 0, 0, 255};
+            image->At(x, y) = p;
+            expected.At(x, y) = p;
+        }
+    { nImage8::cFastGauss2 once(&expected, 3.0, 2.0, nImage8::cFastGauss2::kBorderExtend, false); }
+    EXPECT_EQ(Call(1628, {I(2), P(image), I(3 << 16), I(2 << 16), I(1)}), 1);
+    for (int32_t y = 0; y < 16; ++y)
+        for (int32_t x = 0; x < 24; ++x)
+            ASSERT_EQ(image->At(x, y), expected.At(x, y)) << x << "," << y;
+    EXPECT_EQ(Call(839, {P(image)}), 0);
 }
 
 TEST_F(PluginProtocol, MappingOntoAQuadrilateralTakesHostImagesOnly) {
