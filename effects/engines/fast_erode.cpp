@@ -243,28 +243,53 @@ void cMorphoFastErode::ProcessItem(int32_t row) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(&maximum[size_t(8 * k)]), acc);
     }
     cRGBAPixel* out = &Image()->At(0, row);
+    const auto erodePixel = [&](int32_t x) {
+        const cRGBAPixel s = source[x];
+        if (s.a == 0 && s.r == 0 && s.g == 0 && s.b == 0) {
+            out[x] = cRGBAPixel{};
+            return;
+        }
+        const int32_t a = 255 - maximum[size_t(x)] / 255;
+        if (a == 0) {
+            out[x] = cRGBAPixel{};
+        } else if (a == s.a) {
+            out[x] = s;
+        } else {
+            const uint32_t A = s.a;
+            out[x] = A == 0 ? cRGBAPixel{}
+                            : cRGBAPixel{uint8_t(s.b * uint32_t(a) / A), uint8_t(s.g * uint32_t(a) / A),
+                                         uint8_t(s.r * uint32_t(a) / A), uint8_t(a)};
+        }
+    };
+    // Four pixels at a time: where each either keeps its alpha (not 0), or loses it all, or is all zero, the result
+    // is the pixel or zero; the rest are rescaled one by one.
+    const auto settleFour = [&](int32_t x, __m128i maxima) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x));
+        // 255 - m / 255, the division as (m x 32897) >> 23 (exact for every 16-bit m).
+        const __m128i quotient = _mm_srli_epi32(_mm_mulhi_epu16(maxima, _mm_set1_epi16(int16_t(32897))), 7);
+        const __m128i a = _mm_sub_epi32(_mm_set1_epi32(255), quotient);
+        const __m128i zeroSource = _mm_cmpeq_epi32(s, zero);
+        const __m128i zeroAlpha = _mm_cmpeq_epi32(a, zero);
+        const __m128i kept = _mm_andnot_si128(zeroAlpha, _mm_cmpeq_epi32(a, _mm_srli_epi32(s, 24)));
+        const __m128i copy = _mm_or_si128(kept, zeroSource);
+        const int32_t settled = _mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(copy, zeroAlpha)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_and_si128(s, copy));
+        if (settled != 15)
+            for (int32_t n = 0; n < 4; ++n)
+                if ((settled & (1 << n)) == 0)
+                    erodePixel(x + n);
+    };
     for (int32_t k = 0; k < mBlocks; ++k) {
         if (mAbort.load(std::memory_order_relaxed))
             return;
-        const int32_t end = std::min(8 * k + 8, width);
-        for (int32_t x = 8 * k; x < end; ++x) {
-            const cRGBAPixel s = source[x];
-            if (s.a == 0 && s.r == 0 && s.g == 0 && s.b == 0) {
-                out[x] = cRGBAPixel{};
-                continue;
-            }
-            const int32_t a = 255 - maximum[size_t(x)] / 255;
-            if (a == 0) {
-                out[x] = cRGBAPixel{};
-            } else if (a == s.a) {
-                out[x] = s;
-            } else {
-                const uint32_t A = s.a;
-                out[x] = A == 0 ? cRGBAPixel{}
-                                : cRGBAPixel{uint8_t(s.b * uint32_t(a) / A), uint8_t(s.g * uint32_t(a) / A),
-                                             uint8_t(s.r * uint32_t(a) / A), uint8_t(a)};
-            }
+        if (8 * k + 8 <= width) {
+            const __m128i maxima = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&maximum[size_t(8 * k)]));
+            settleFour(8 * k, _mm_unpacklo_epi16(maxima, zero));
+            settleFour(8 * k + 4, _mm_unpackhi_epi16(maxima, zero));
+            continue;
         }
+        for (int32_t x = 8 * k; x < width; ++x)
+            erodePixel(x);
     }
 }
 
