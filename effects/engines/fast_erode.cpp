@@ -263,7 +263,7 @@ void cMorphoFastErode::ProcessItem(int32_t row) {
     };
     // Four pixels at a time: where each either keeps its alpha (not 0), or loses it all, or is all zero, the result
     // is the pixel or zero; the rest are rescaled one by one.
-    const auto settleFour = [&](int32_t x, __m128i maxima) {
+    const auto settleFour = [&](int32_t x, __m128i maxima) __attribute__((always_inline)) {
         const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x));
         // 255 - m / 255, the division as (m x 32897) >> 23 (exact for every 16-bit m).
         const __m128i quotient = _mm_srli_epi32(_mm_mulhi_epu16(maxima, _mm_set1_epi16(int16_t(32897))), 7);
