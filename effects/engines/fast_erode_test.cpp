@@ -1,6 +1,7 @@
 // The fast erosion engine: its edge cases, the brush against an ellipse measured by dense point sampling, then
 // binary images against OpenCV's erode (fully eroded where a transparent pixel lies under a full brush weight, kept
-// where none lies under any weight), Escape stopping the rows, and the same bytes with one worker and with all.
+// where none lies under any weight), soft shapes against the rule read pixel by pixel, Escape stopping the rows,
+// and the same bytes with one worker and with all.
 #include "effects/engines/fast_erode.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // The vector motion blur engine: its edge cases (zero vectors, the sample cap, the grid's border, the grid's
 // corners), the interpolation through the nodes, then constant fields against OpenCV: 12 nearest-point remap passes
-// along the vector averaged, within one unit; the field rows and the same bytes with one worker and with all.
+// along the vector averaged, within one unit; every source kind against its line sampler read pixel by pixel, byte
+// for byte; the field rows and the same bytes with one worker and with all.
 #include "effects/engines/motion_blur.h"
 
 #include <gtest/gtest.h>
