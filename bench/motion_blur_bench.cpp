@@ -1,10 +1,13 @@
-// The vector motion blur engine over a 1920 x 1080 frame beside OpenCV doing the same work with remap: the same
-// vector grid, the same 12 samples per pixel along each pixel's vector (the engine's cap, reached by every vector
-// here), each read bilinearly (the engine through the bilinear pixel source, OpenCV with INTER_LINEAR), averaged per
-// byte. The peer gets its twelve position maps built before the clock starts, so it is timed on the twelve remap
-// passes and the average alone, while the engine also interpolates every pixel's vector from the grid inside its
-// time: the pairing favours the peer. Both run on every core (the engine's rows over the worker pool, OpenCV over its
-// threads).
+// The vector motion blur engine over a 1920 x 1080 frame beside OpenCV doing the same work with remap: a vector grid
+// interpolated to every pixel, 12 samples per pixel along each pixel's vector (the engine's cap, reached by every
+// vector here), each read bilinearly (the engine through the bilinear pixel source, OpenCV with INTER_LINEAR),
+// averaged per byte. Both sides do the whole job inside their time: the engine interpolates each pixel's vector from
+// the grid, and the peer interpolates the same grid to the frame with its cubic resize (4 x 4 taps, cheaper than the
+// engine's 6 x 6), forms its twelve position maps on its own threads, then runs the twelve remap passes and the
+// average. (The peer's maps used to be built before its clock started while the engine's vectors were timed; now
+// both sides time the same steps.) The peer's cubic lattice puts the nodes at slightly different places than the
+// engine's, which changes no cost: every vector stays between 14 and 40 pixels. Both run on every core (the engine's
+// rows over the worker pool, OpenCV over its threads) and on one.
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -47,28 +50,20 @@ void BM_VectorMotionBlur(benchmark::State& state) {
     cRGBABlock destination(kFrameWidth, kFrameHeight);
     nImage8::cPixelSourceRGBABilinear bilinear(&source);
 
-    // The peer's maps: each pixel's vector as the engine interpolates it, then the twelve sample positions along it
-    // (OpenCV puts pixel centres on integers).
-    cRGBABlock scratch(8, 8);
-    nImage8::cPixelSourceRGBABilinear scratchSource(&scratch);
-    const nRender8::cMotionBlur vectors(grid.data(), kBlurGridColumns, kBlurGridRows, &scratchSource, &destination, 0,
-                                        1);
+    // The peer's grid as two single-channel images, and the pixel centres its maps start from (OpenCV puts pixel
+    // centres on integers). The centres depend on the frame's size alone.
+    cv::Mat gridX(kBlurGridRows, kBlurGridColumns, CV_32F), gridY(kBlurGridRows, kBlurGridColumns, CV_32F);
+    for (int32_t r = 0; r < kBlurGridRows; ++r)
+        for (int32_t c = 0; c < kBlurGridColumns; ++c) {
+            gridX.at<float>(r, c) = float(grid[size_t(r) * kBlurGridColumns + size_t(c)].dx);
+            gridY.at<float>(r, c) = float(grid[size_t(r) * kBlurGridColumns + size_t(c)].dy);
+        }
     std::vector<cv::Mat> mapsX(kBlurSamples), mapsY(kBlurSamples);
     for (int32_t i = 0; i < kBlurSamples; ++i) {
         mapsX[size_t(i)].create(kFrameHeight, kFrameWidth, CV_32F);
         mapsY[size_t(i)].create(kFrameHeight, kFrameWidth, CV_32F);
     }
-    const double spacingX = double(kFrameWidth) / (kBlurGridColumns - 1);
-    const double spacingY = double(kFrameHeight) / (kBlurGridRows - 1);
-    for (int32_t y = 0; y < kFrameHeight; ++y)
-        for (int32_t x = 0; x < kFrameWidth; ++x) {
-            const nRender8::cGridVector v = vectors.InterpolateVector((x + 0.5) / spacingX, (y + 0.5) / spacingY);
-            for (int32_t i = 0; i < kBlurSamples; ++i) {
-                const double t = double(i) / (kBlurSamples - 1) - 0.5;
-                mapsX[size_t(i)].at<float>(y, x) = float(x + t * v.dx);
-                mapsY[size_t(i)].at<float>(y, x) = float(y + t * v.dy);
-            }
-        }
+    cv::Mat fieldX, fieldY;
     const cv::Mat peerSource(kFrameHeight, kFrameWidth, CV_8UC4, source.Pixels());
     cv::Mat pass, sum, peerDestination;
 
@@ -80,6 +75,23 @@ void BM_VectorMotionBlur(benchmark::State& state) {
             benchmark::ClobberMemory();
         },
         [&] {
+            cv::resize(gridX, fieldX, cv::Size(kFrameWidth, kFrameHeight), 0.0, 0.0, cv::INTER_CUBIC);
+            cv::resize(gridY, fieldY, cv::Size(kFrameWidth, kFrameHeight), 0.0, 0.0, cv::INTER_CUBIC);
+            cv::parallel_for_(cv::Range(0, kFrameHeight), [&](const cv::Range& rows) {
+                for (int32_t y = rows.start; y < rows.end; ++y) {
+                    const float* vx = fieldX.ptr<float>(y);
+                    const float* vy = fieldY.ptr<float>(y);
+                    for (int32_t i = 0; i < kBlurSamples; ++i) {
+                        const float t = float(i) / float(kBlurSamples - 1) - 0.5f;
+                        float* mx = mapsX[size_t(i)].ptr<float>(y);
+                        float* my = mapsY[size_t(i)].ptr<float>(y);
+                        for (int32_t x = 0; x < kFrameWidth; ++x) {
+                            mx[x] = float(x) + t * vx[x];
+                            my[x] = float(y) + t * vy[x];
+                        }
+                    }
+                }
+            });
             sum = cv::Mat::zeros(kFrameHeight, kFrameWidth, CV_16UC4);
             for (int32_t i = 0; i < kBlurSamples; ++i) {
                 cv::remap(peerSource, pass, mapsX[size_t(i)], mapsY[size_t(i)], cv::INTER_LINEAR,

@@ -91,6 +91,11 @@ void cPixelSourceRGBA::SampleLineFiltered(cRGBAPixel* values, double x0, double 
                     [&](double x, double y) { return SampleFiltered(x, y, dx, dy); });
 }
 
+bool cPixelSourceRGBA::LinesArePointReads() const {
+    // The bilinear source reads a line and a list of points with the same per-position kernel.
+    return typeid(*this) == typeid(cPixelSourceRGBABilinear);
+}
+
 void cPixelSourceRGBA::SampleLine(cRGBAPixel* values, double x0, double y0, double x1, double y1, int32_t count) {
     if (count <= 0)
         return;

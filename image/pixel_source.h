@@ -48,6 +48,10 @@ public:
     void SampleLineFiltered(cRGBAPixel* values, double x0, double y0, double x1, double y1, int32_t count, double dx,
                             double dy) override;
     void SampleLine(cRGBAPixel* values, double x0, double y0, double x1, double y1, int32_t count) override;
+    // Whether SampleLine with two or more samples gives the same bytes as SamplePoints at the line's positions (the
+    // first end, then the step (end - first) / (count - 1) added once per sample), and one sample the same bytes as
+    // Sample at the midpoint: callers with many short lines may then gather their positions into one batch.
+    bool LinesArePointReads() const;
     // count nearest-point samples along the segment; by default the nearest line reader, transparent outside.
     virtual void SampleLineNearest(cRGBAPixel* values, double x0, double y0, double x1, double y1, int32_t count);
 

@@ -49,8 +49,10 @@ private:
     // of the block (else the row adds nothing there).
     std::vector<uint8_t> mBlockReach;
     int32_t mBlocks = 0;
-    // Per brush row, the columns and weights of its pixels of weight above 1.
+    // Per brush row, the columns and weights of its pixels of weight above 1 and below 255, and the columns of its
+    // pixels of full weight (their largest product is 255 x their largest transparency).
     std::vector<std::vector<std::pair<int32_t, int32_t>>> mCells;
+    std::vector<std::vector<int32_t>> mFullColumns;
     int32_t mPad = 0;
     int32_t mStride = 0;
     uint8_t mPass = 0;

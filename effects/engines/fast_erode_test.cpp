@@ -1,6 +1,7 @@
 // The fast erosion engine: its edge cases, the brush against an ellipse measured by dense point sampling, then
 // binary images against OpenCV's erode (fully eroded where a transparent pixel lies under a full brush weight, kept
-// where none lies under any weight), Escape stopping the rows, and the same bytes with one worker and with all.
+// where none lies under any weight), soft shapes against the rule read pixel by pixel, Escape stopping the rows,
+// and the same bytes with one worker and with all.
 #include "effects/engines/fast_erode.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -15,6 +17,7 @@
 
 #include "effects/engines/internal/engine_test_support.h"
 #include "effects/filters/stack_neighbours.h"
+#include "foundation/system_info.h"
 #include "image/rgba_block.h"
 
 namespace {
@@ -155,6 +158,63 @@ TEST(FastErode, EscapeLeavesTheRemainingRowsUnwritten) {
     }
     for (int32_t y = 0; y < 12; ++y)
         EXPECT_EQ(destination.At(7, y) == ArgbPixel(sentinel), y >= 5) << "row " << y;
+}
+
+// The erosion read pixel by pixel from the brush: the largest weight x transparency under the brush (weights above 1,
+// outside the image opaque), the colour rescaled to the new alpha.
+void ErodeReference(const cRGBABlock& source, double rx, double ry, cRGBABlock& expected) {
+    int32_t bw = 0, bh = 0;
+    std::vector<uint8_t> weights;
+    ASSERT_TRUE(nRender8::cMorphoFastErode::BuildBrush(rx, ry, bw, bh, weights));
+    for (int32_t y = 0; y < source.Height(); ++y)
+        for (int32_t x = 0; x < source.Width(); ++x) {
+            int32_t m = 0;
+            for (int32_t j = 0; j < bh; ++j)
+                for (int32_t i = 0; i < bw; ++i) {
+                    const int32_t sx = x - bw / 2 + i, sy = y - bh / 2 + j;
+                    const int32_t w = weights[size_t(j) * bw + i];
+                    if (w > 1 && sx >= 0 && sy >= 0 && sx < source.Width() && sy < source.Height())
+                        m = std::max(m, w * (255 - source.At(sx, sy).a));
+                }
+            const int32_t a = 255 - m / 255;
+            const cRGBAPixel s = source.At(x, y);
+            const uint32_t A = s.a;
+            if (a == 0 || (s.a == 0 && s.r == 0 && s.g == 0 && s.b == 0))
+                expected.At(x, y) = cRGBAPixel{};
+            else if (a == s.a)
+                expected.At(x, y) = s;
+            else
+                expected.At(x, y) = A == 0 ? cRGBAPixel{}
+                                           : cRGBAPixel{uint8_t(s.b * uint32_t(a) / A), uint8_t(s.g * uint32_t(a) / A),
+                                                        uint8_t(s.r * uint32_t(a) / A), uint8_t(a)};
+        }
+}
+
+// Soft shapes (every alpha, transparent runs, opaque runs wider than a block of columns) under round, wide, tall and
+// fractional brushes: the bytes of the rule read pixel by pixel, in either processor mode.
+TEST(FastErode, SoftShapesMatchThePixelByPixelRule) {
+    const double radii[][2] = {{1.0, 1.0}, {2.0, 2.0}, {2.5, 1.5}, {0.6, 3.2}, {6.0, 6.0}, {9.0, 2.0}};
+    const int32_t W = 83, H = 61;
+    cRGBABlock source(W, H);
+    nEngineTest::FillRandom(source, 404);
+    for (int32_t y = 0; y < H; ++y)
+        for (int32_t x = 0; x < W; ++x)
+            if ((x / 19 + y / 13) % 3 == 0)
+                source.At(x, y) = ArgbPixel(0xFF000000u | uint32_t(x * 3) << 8 | uint32_t(y));
+            else if ((x / 23 + y / 17) % 4 == 1)
+                source.At(x, y) = cRGBAPixel{};
+    for (const bool vectorPaths : {true, false}) {
+        nOS::SetUseSSE(vectorPaths);
+        for (const auto& r : radii) {
+            SCOPED_TRACE("radii " + std::to_string(r[0]) + ", " + std::to_string(r[1]) +
+                         (vectorPaths ? ", vector paths" : ", plain paths"));
+            cRGBABlock destination(W, H), expected(W, H);
+            nRender8::RenderFastErode(&destination, &source, r[0], r[1]);
+            ErodeReference(source, r[0], r[1], expected);
+            EXPECT_TRUE(nEngineTest::ImagesWithin(destination, expected, 0));
+        }
+    }
+    nOS::SetUseSSE(true);
 }
 
 TEST(FastErode, SameBytesWithOneWorkerAndAll) {

@@ -1,6 +1,7 @@
 // The vector motion blur engine: its edge cases (zero vectors, the sample cap, the grid's border, the grid's
 // corners), the interpolation through the nodes, then constant fields against OpenCV: 12 nearest-point remap passes
-// along the vector averaged, within one unit; the field rows and the same bytes with one worker and with all.
+// along the vector averaged, within one unit; every source kind against its line sampler read pixel by pixel, byte
+// for byte; the field rows and the same bytes with one worker and with all.
 #include "effects/engines/motion_blur.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "effects/engines/internal/engine_test_support.h"
+#include "foundation/system_info.h"
 #include "image/pixel_source.h"
 #include "image/rgba_block.h"
 
@@ -193,6 +196,76 @@ TEST(VectorMotionBlur, ConstantFieldsMatchOpenCVRemapPasses) {
         BlurRun(BlurGrid(7, 5, v), 7, 5, source, destination);
         BlurOpenCVReference(source, v, expected);
         EXPECT_TRUE(nEngineTest::ImagesWithin(destination, expected, 1));
+    }
+}
+
+// The engine's rule read one pixel at a time through the source's own line sampler: the average of each pixel's
+// samples, transparent where their alpha sums to 0, the point read itself where the vector is about zero.
+void BlurLineByLineReference(const std::vector<cGridVector>& grid, int32_t cols, int32_t rows,
+                             nImage8::cPixelSourceRGBA* source, cRGBABlock& expected) {
+    cRGBABlock scratch(8, 8);
+    const nRender8::cMotionBlur vectors(grid.data(), cols, rows, source, &scratch, 0, 1);
+    const double sx = double(expected.Width()) / (cols - 1);
+    const double sy = double(expected.Height()) / (rows - 1);
+    for (int32_t y = 0; y < expected.Height(); ++y)
+        for (int32_t x = 0; x < expected.Width(); ++x) {
+            const double cx = x + 0.5, cy = y + 0.5;
+            const cGridVector v = vectors.InterpolateVector(cx / sx, cy / sy);
+            const double length2 = v.dx * v.dx + v.dy * v.dy;
+            if (!(length2 >= 0.001)) {
+                expected.At(x, y) = source->Sample(cx - v.dx / 2.0, cy - v.dy / 2.0);
+                continue;
+            }
+            const int32_t n = std::min(12, int32_t(std::floor(std::sqrt(length2))) + 1);
+            cRGBAPixel samples[12];
+            source->SampleLine(samples, cx - v.dx / 2.0, cy - v.dy / 2.0, cx + v.dx / 2.0, cy + v.dy / 2.0, n);
+            uint32_t sum[4] = {0, 0, 0, 0};
+            for (int32_t i = 0; i < n; ++i) {
+                sum[0] += samples[i].b;
+                sum[1] += samples[i].g;
+                sum[2] += samples[i].r;
+                sum[3] += samples[i].a;
+            }
+            const uint32_t count = uint32_t(n);
+            expected.At(x, y) = sum[3] == 0 ? cRGBAPixel{}
+                                            : cRGBAPixel{uint8_t(sum[0] / count), uint8_t(sum[1] / count),
+                                                         uint8_t(sum[2] / count), uint8_t(sum[3] / count)};
+        }
+}
+
+// Random images (with transparent and half-transparent pixels) under random grids whose vectors run from about zero
+// to past the cap and out of the image: every source kind gives the bytes of its line sampler averaged one pixel at a
+// time, the bilinear source's batched reads included, with and without the processor's vector paths.
+TEST(VectorMotionBlur, SameBytesAsTheLineSamplerPixelByPixel) {
+    std::mt19937 random(4242);
+    for (int32_t round = 0; round < 4; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const int32_t width = 61 + round * 37, height = 43 + round * 11;
+        cRGBABlock source(width, height);
+        nEngineTest::FillRandom(source, uint32_t(500 + round));
+        const int32_t cols = 4 + round, rows = 3 + round;
+        std::vector<cGridVector> grid(size_t(cols) * size_t(rows));
+        for (cGridVector& v : grid) {
+            const uint32_t kind = random() % 4;
+            const double scale = kind == 0 ? 0.02 : kind == 1 ? 3.0 : kind == 2 ? 12.0 : 45.0;
+            v = {(double(random() % 2001) / 1000.0 - 1.0) * scale, (double(random() % 2001) / 1000.0 - 1.0) * scale};
+        }
+        nImage8::cPixelSourceRGBABilinear bilinear(&source);
+        nImage8::cPixelSourceRGBANearestPoint nearest(&source);
+        nImage8::cPixelSourceRGBAMipMapMirror mipmap(&source);
+        const std::pair<const char*, nImage8::cPixelSourceRGBA*> sources[] = {
+            {"bilinear", &bilinear}, {"nearest", &nearest}, {"mip-map mirror", &mipmap}};
+        for (const bool vectorPaths : {true, false}) {
+            nOS::SetUseSSE(vectorPaths);
+            for (const auto& [name, pixels] : sources) {
+                SCOPED_TRACE(std::string(name) + (vectorPaths ? ", vector paths" : ", plain paths"));
+                cRGBABlock destination(width, height), expected(width, height);
+                nRender8::RenderVectorMotionBlur(grid.data(), cols, rows, pixels, &destination, 0, 1);
+                BlurLineByLineReference(grid, cols, rows, pixels, expected);
+                EXPECT_TRUE(nEngineTest::ImagesWithin(destination, expected, 0));
+            }
+        }
+        nOS::SetUseSSE(true);
     }
 }
 
