@@ -924,12 +924,18 @@ tUndoFunction LayerSelectionUndoFunction() {
 }
 
 void PushLayerSelectionUndo(cLayer* oldLayer, cLayer* newLayer, int32_t oldFrame, int32_t newFrame) {
+    // Staying where one is changes nothing and is no step (nor does it clear the redo list).
+    if (oldLayer == newLayer && oldFrame == newFrame)
+        return;
     // A run of selection changes is one step: the newest selection record takes the new state.
     if (GetNewestUndoFunction() == SelectionUndo) {
         auto* newest = static_cast<cSelectionRecord*>(GetNewestUndoObject());
         newest->newLayer = newLayer;
         newest->newFrame = newFrame;
         ClearRedo();
+        // A run that came back to where it started changes nothing: it leaves no step for undo to spend.
+        if (newest->oldLayer == newLayer && newest->oldFrame == newFrame)
+            DropNewestUndoRecord();
         if (cMultiProject* clip = GetCurrentProject())
             ++clip->mUndoRefreshRequests;
         return;

@@ -437,6 +437,32 @@ int32_t GetUndoGroupDepth() {
     return gGroupDepth;
 }
 
+int32_t DropNewestUndoRecord() {
+    cUndoHistory* history = GetCurrentUndoHistory();
+    if (!history)
+        return 0;
+    if (gOpenGroup && gOpenGroup->history == history && gOpenGroup->members.Tail()) {
+        FreeRecord(RecordOf(gOpenGroup->members.Tail()), &gOpenGroup->members);
+        return 1;
+    }
+    cIntrusiveNode* tail = history->GetUndoList().Tail();
+    if (!tail)
+        return 0;
+    cUndoRecord* record = RecordOf(tail);
+    if (IsUndoGroupRecord(record)) {
+        cIntrusiveList& members = static_cast<cUndoGroup*>(record->object)->members;
+        // A group keeps its other members; one left without any goes as a whole.
+        if (members.Tail() && members.Tail() != members.Head()) {
+            FreeRecord(RecordOf(members.Tail()), &members);
+            Remeasure(record);
+            return 1;
+        }
+    }
+    FreeRecord(record, nullptr);
+    cUndoAccess::AddToCounter(*history, -1);
+    return 1;
+}
+
 int32_t UndoLastChange() {
     cUndoHistory* history = GetCurrentUndoHistory();
     if (!history) {

@@ -118,6 +118,11 @@ void CancelUndoGroup();
 bool IsUndoGroupOpen();
 int32_t GetUndoGroupDepth();
 
+// Takes the newest record, as GetNewestUndoObject finds it, out of the current document's history and frees it
+// without undoing it: a change that came to nothing leaves no step. A closed group left without members goes too;
+// the change counter loses the step taken off the undo list. 0 when there is no record.
+int32_t DropNewestUndoRecord();
+
 // Undo and redo of the current document. Both are refused (0, warning sound) while a group is open.
 int32_t UndoLastChange();
 int32_t RedoLastChange();

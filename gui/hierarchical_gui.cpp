@@ -16,8 +16,8 @@ cGUIContext::cGUIContext(cAIRequester* requester, int32_t firstId, int32_t level
 cGUIContext::~cGUIContext() = default;
 
 void cGUIContext::Push(cAIRequester* requester) {
-    const int32_t level = mFrames.back().level;
-    mFrames.push_back(cFrame{requester, 0, level, 0});
+    const cFrame& outer = mFrames.back();
+    mFrames.push_back(cFrame{requester, 0, outer.level, outer.indent});
 }
 
 void cGUIContext::Pop() {
@@ -30,8 +30,14 @@ void cGUIContext::SetColumns(std::vector<int32_t>& source) {
     std::vector<int32_t>().swap(source);
 }
 
+void cGUIContext::Unindent() {
+    cFrame& frame = mFrames.back();
+    frame.indent = frame.indent > kIndentStep ? frame.indent - kIndentStep : 0;
+}
+
 int32_t cGUIContext::Column(int32_t index) const {
-    return index >= 0 && index < int32_t(mColumns.size()) ? mColumns[size_t(index)] : 0;
+    const int32_t x = index >= 0 && index < int32_t(mColumns.size()) ? mColumns[size_t(index)] : 0;
+    return index < mIndentedColumns ? x + mFrames.back().indent : x;
 }
 
 // ---- cGUILine ----
@@ -146,15 +152,27 @@ void cGUIGroup::Modified() {
 void cGUIDisclosable::CreateGadgets(cGUIContext& context) {
     CreateHeaderGadgets(context);
     mBuiltOpen = mOpen;
-    if (mBuiltOpen != 0)
+    if (mBuiltOpen != 0) {
+        const bool indent = IndentsChildren();
+        if (indent)
+            context.Indent();
         cGUIGroup::CreateGadgets(context);
+        if (indent)
+            context.Unindent();
+    }
     CreateFooterGadgets(context);
 }
 
 void cGUIDisclosable::RemoveGadgets(cGUIContext& context) {
     RemoveHeaderGadgets(context);
-    if (mBuiltOpen != 0)
+    if (mBuiltOpen != 0) {
+        const bool indent = IndentsChildren();
+        if (indent)
+            context.Indent();
         cGUIGroup::RemoveGadgets(context);
+        if (indent)
+            context.Unindent();
+    }
     mBuiltOpen = 0;
     RemoveFooterGadgets(context);
 }

@@ -26,8 +26,12 @@ public:
         cAIRequester* requester = nullptr; // not owned
         int32_t y = 0;                     // the next free row
         int32_t level = 0;
-        int32_t spare = 0;
+        int32_t indent = 0; // pixels the indented columns move right
     };
+
+    // One indent level: the width of the disclosure button and the gap after it, so that a group's children start
+    // under its title.
+    static constexpr int32_t kIndentStep = 20;
 
     // One frame {requester, row 0, level}; gadget identifiers start at firstId.
     cGUIContext(cAIRequester* requester, int32_t firstId, int32_t level);
@@ -36,7 +40,8 @@ public:
     cGUIContext(const cGUIContext&) = delete;
     cGUIContext& operator=(const cGUIContext&) = delete;
 
-    // A frame for a window opened inside the current one: its rows start at 0 and it keeps the current level.
+    // A frame for a window opened inside the current one: its rows start at 0 and it keeps the current level and
+    // indent.
     void Push(cAIRequester* requester);
     // Drops the top frame; the first frame always stays.
     void Pop();
@@ -47,6 +52,14 @@ public:
     int32_t Level() const { return mFrames.back().level; }
     void AddY(int32_t n) { mFrames.back().y += n; }
 
+    // The children of an open group go one level deeper: Indent before them, Unindent after (never below 0).
+    void Indent() { mFrames.back().indent += kIndentStep; }
+    void Unindent();
+    int32_t Indentation() const { return mFrames.back().indent; }
+    // How many leading columns the indent moves (all of them until set); the later ones (a right-hand key column)
+    // stay where they are at every depth.
+    void SetIndentedColumns(int32_t count) { mIndentedColumns = count; }
+
     int32_t GadgetId() const { return mNextGadgetId; }
     void AddGadgetIds(int32_t n) { mNextGadgetId += n; }
 
@@ -54,12 +67,14 @@ public:
     // the source, freeing its storage.
     void SetColumns(std::vector<int32_t>& source);
     const std::vector<int32_t>& Columns() const { return mColumns; }
-    // The x of a column; 0 for a column the table does not hold.
+    // The x of a column, moved right by the indent when it is one of the indented columns; 0 (plus the indent) for a
+    // column the table does not hold.
     int32_t Column(int32_t index) const;
 
 private:
     std::vector<cFrame> mFrames;
     std::vector<int32_t> mColumns;
+    int32_t mIndentedColumns = INT32_MAX;
     int32_t mNextGadgetId;
 };
 
@@ -128,7 +143,7 @@ private:
 // optional footer after the children) belong to the subclass.
 class cGUIDisclosable : public cGUIGroup {
 public:
-    // The header, then (when open) the children, then the footer. The open state is remembered so that the removal
+    // The header, then (when open) the children one indent level deeper, then the footer. The open state is remembered so that the removal
     // removes exactly what was created, even if the state changed in between.
     void CreateGadgets(cGUIContext& context) override;
     void RemoveGadgets(cGUIContext& context) override;
@@ -140,6 +155,10 @@ public:
     virtual void CreateFooterGadgets(cGUIContext& context);
     virtual void RemoveFooterGadgets(cGUIContext& context);
     virtual int32_t HandleHeaderEvent(cAIRequester* requester, uint32_t code, void* data) = 0;
+
+    // Whether the children sit one indent level deeper than the header (a line that gives them a window of their
+    // own, laid out from its own columns, says no).
+    virtual bool IndentsChildren() const { return true; }
 
     bool IsOpen() const { return mOpen != 0; }
     bool IsBuiltOpen() const { return mBuiltOpen != 0; }

@@ -363,4 +363,38 @@ TEST_F(HierarchicalGuiTest, IconsArePrivateCopiesAndTheInvertedFormsUseAlphaMinu
     EXPECT_EQ(nHierarchicalGUI::KeyIcon(true), nullptr);
 }
 
+// The indent moves the leading columns only, goes with a pushed window, comes back level by level and never goes
+// below zero.
+TEST(HierarchicalGuiContext, TheIndentMovesTheLeadingColumnsOneStepPerLevel) {
+    constexpr int32_t kStep = cGUIContext::kIndentStep;
+    cGUIContext context(nullptr, 1, 0);
+    std::vector<int32_t> columns{0, 20, 44, 132, 288, 400, 404};
+    context.SetColumns(columns);
+    context.SetIndentedColumns(5);
+    struct cStep {
+        const char* what;
+        void (*apply)(cGUIContext&);
+        int32_t indent;
+    };
+    const cStep steps[] = {
+        {"indent", [](cGUIContext& c) { c.Indent(); }, kStep},
+        {"indent again", [](cGUIContext& c) { c.Indent(); }, 2 * kStep},
+        {"push keeps it", [](cGUIContext& c) { c.Push(nullptr); }, 2 * kStep},
+        {"unindent in the pushed window", [](cGUIContext& c) { c.Unindent(); }, kStep},
+        {"pop gives the outer window's", [](cGUIContext& c) { c.Pop(); }, 2 * kStep},
+        {"unindent", [](cGUIContext& c) { c.Unindent(); }, kStep},
+        {"unindent", [](cGUIContext& c) { c.Unindent(); }, 0},
+        {"unindent at the left", [](cGUIContext& c) { c.Unindent(); }, 0},
+    };
+    for (const cStep& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.apply(context);
+        EXPECT_EQ(context.Indentation(), step.indent);
+        EXPECT_EQ(context.Column(1), 20 + step.indent);
+        EXPECT_EQ(context.Column(4), 288 + step.indent);
+        EXPECT_EQ(context.Column(5), 400);
+        EXPECT_EQ(context.Column(6), 404);
+    }
+}
+
 } // namespace

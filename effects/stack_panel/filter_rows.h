@@ -93,6 +93,8 @@ public:
     void CreateFooterGadgets(nHierarchicalGUI::cGUIContext& context) override;
     void RemoveFooterGadgets(nHierarchicalGUI::cGUIContext& context) override;
     int32_t HandleHeaderEvent(cAIRequester* requester, uint32_t code, void* data) override;
+    // The parameter editors sit in the row's own window, at the row's columns.
+    bool IndentsChildren() const override { return false; }
     // Runs the filter's edit hook and asks the panel for a new preview.
     void ParameterChanged() override;
 

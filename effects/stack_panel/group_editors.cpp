@@ -118,14 +118,20 @@ void cChoiceGroupGUIBase::CreateGadgets(cGUIContext& context) {
         return;
     mBuiltIndex = index;
     mBuiltEditor = mChildEditors[size_t(index)];
-    if (mBuiltEditor != nullptr)
+    if (mBuiltEditor != nullptr) {
+        context.Indent();
         mBuiltEditor->CreateGadgets(context);
+        context.Unindent();
+    }
 }
 
 void cChoiceGroupGUIBase::RemoveGadgets(cGUIContext& context) {
     RemoveHeaderGadgets(context);
-    if (mBuiltOpen && mBuiltEditor != nullptr)
+    if (mBuiltOpen && mBuiltEditor != nullptr) {
+        context.Indent();
         mBuiltEditor->RemoveGadgets(context);
+        context.Unindent();
+    }
     mBuiltEditor = nullptr;
     mBuiltIndex = -1;
     mBuiltOpen = false;

@@ -581,3 +581,63 @@ TEST_F(ChoiceGroupEditorsTest, HeaderlessAndNestedGroupsShowTheirChildrenOnlyWhi
 }
 
 } // namespace
+
+namespace {
+
+// The x of a gadget in the row window; -1 when it does not exist.
+int32_t GadgetLeft(cAIRequester* window, int32_t id) {
+    const cAIButton* gadget = cAIRequester::FindGadget(window, id);
+    return gadget != nullptr ? gadget->mX1 : -1;
+}
+
+// Nested groups in a filter's row: the row's own real sits at the row's columns, the real of an open group one indent
+// step to the right, the real of a group inside it a further step; a choice group's shown child is indented the
+// same way. Closing the outer group takes the inner group's gadgets off the row and off the screen.
+TEST_F(ChoiceGroupEditorsTest, OpenGroupsShowTheirChildrenOneIndentStepDeeperPerLevel) {
+    constexpr int32_t kStep = cGUIContext::kIndentStep;
+    mFilter->AddParameter(
+        new cParameterDouble(mFilter, cWString(u"Top"), 1.0, false, 0, 0, cWString(u"Top"), cWString(), 1.0));
+    cParameterGroup* outer = ShapeGroup(mFilter, u"Outer", 2.0);
+    outer->Add(ShapeGroup(mFilter, u"Inner", 3.0));
+    auto* choice = new cParameterGroupEnum(mFilter, cWString(u"Shape"), 0, 0, cWString(u"Which shape"));
+    choice->Add(ShapeGroup(mFilter, u"Circle", 4.0));
+    choice->Add(ShapeGroup(mFilter, u"Square", 5.0));
+    outer->Add(choice);
+    mFilter->AddParameter(outer);
+    auto* top = Build<cParameterDoubleDefaultGUI>();
+    ASSERT_NE(top, nullptr);
+    auto* outerEditor = dynamic_cast<cParameterGUIGroup*>(Row().Line(1));
+    ASSERT_NE(outerEditor, nullptr);
+    auto* outerSize = dynamic_cast<cParameterDoubleDefaultGUI*>(outerEditor->Line(0));
+    auto* innerEditor = dynamic_cast<cParameterGUIGroup*>(outerEditor->Line(1));
+    auto* choiceEditor = dynamic_cast<cParameterGUIGroupEnum*>(outerEditor->Line(2));
+    ASSERT_NE(outerSize, nullptr);
+    ASSERT_NE(innerEditor, nullptr);
+    ASSERT_NE(choiceEditor, nullptr);
+    auto* innerSize = dynamic_cast<cParameterDoubleDefaultGUI*>(innerEditor->Line(0));
+    ASSERT_NE(innerSize, nullptr);
+
+    const int32_t base = GadgetLeft(RowWindow(), top->Ids().text);
+    ASSERT_GE(base, 0);
+    EXPECT_EQ(GadgetLeft(RowWindow(), outerSize->Ids().text), base + kStep);
+    EXPECT_EQ(GadgetLeft(RowWindow(), innerSize->Ids().text), base + 2 * kStep);
+    // The choice group's shown child is a group one step in from the choice; its real one step further.
+    const int32_t choiceField = ShownSizeField(choiceEditor, 0);
+    EXPECT_EQ(GadgetLeft(RowWindow(), choiceField), base + 3 * kStep);
+    // The headers step in the same way: the inner group's disclosure button one step right of the outer one's.
+    EXPECT_EQ(GadgetLeft(RowWindow(), innerEditor->DiscloseId()),
+              GadgetLeft(RowWindow(), outerEditor->DiscloseId()) + kStep);
+    EXPECT_TRUE(ShowsOnScreen(innerSize->Ids().text));
+
+    const int32_t innerField = innerSize->Ids().text;
+    PressGadgetAt(RowWindow(), outerEditor->DiscloseId(), 5, 5);
+    EXPECT_FALSE(outerEditor->IsOpen());
+    EXPECT_EQ(GadgetLeft(RowWindow(), innerField), -1);
+    EXPECT_EQ(GadgetLeft(RowWindow(), choiceField), -1);
+    EXPECT_FALSE(ShowsOnScreen(innerField));
+    // Opened again, the children come back at their indent.
+    PressGadgetAt(RowWindow(), outerEditor->DiscloseId(), 5, 5);
+    EXPECT_EQ(GadgetLeft(RowWindow(), innerSize->Ids().text), base + 2 * kStep);
+}
+
+} // namespace

@@ -46,6 +46,8 @@ public:
     void CreateHeaderGadgets(nHierarchicalGUI::cGUIContext&) override {}
     void RemoveHeaderGadgets(nHierarchicalGUI::cGUIContext&) override {}
     int32_t HandleHeaderEvent(cAIRequester*, uint32_t, void*) override { return 0; }
+    // The editors sit at the columns, as in a filter row.
+    bool IndentsChildren() const override { return false; }
     void ParameterChanged() override { ++changed; }
     void Modified() override { ++modified; }
     int32_t changed = 0;

@@ -26,6 +26,8 @@ public:
     void CreateHeaderGadgets(nHierarchicalGUI::cGUIContext&) override {}
     void RemoveHeaderGadgets(nHierarchicalGUI::cGUIContext&) override {}
     int32_t HandleHeaderEvent(cAIRequester*, uint32_t, void*) override { return 0; }
+    // It holds the editors as a filter row does: at the row's own columns.
+    bool IndentsChildren() const override { return false; }
     void ParameterChanged() override { ++parameterChanges; }
     void Modified() override { ++modifications; }
 
