@@ -30,21 +30,22 @@ uint8_t ColorFactoryByte(double value) {
     return static_cast<uint8_t>(scaled);
 }
 
-} // namespace
-
-cColorFactoryOutcome RunColorFactory(const cRGBABlock& source, cRGBABlock& destination, const cWString& start,
-                                     const cWString& row, const cWString& pixel, int64_t workLimit) {
+// Compiles the three formulas and counts the work they would do over an image of the size; the outcome says whether
+// they may run.
+cColorFactoryOutcome CompileColorFactory(int64_t width, int64_t height, const cWString& start, const cWString& row,
+                                         const cWString& pixel, int64_t workLimit, tFormulaProgramPtr (&programs)[3]) {
     cColorFactoryOutcome outcome;
     const cWString* texts[3] = {&start, &row, &pixel};
-    tFormulaProgramPtr programs[3];
     for (int32_t i = 0; i < 3; ++i) {
         const cNarrowText narrow(*texts[i]);
         const std::string text = std::string(narrow.View()) + ";";
         std::string diagnostics;
         bool failed = false;
         programs[i].reset(CompileFormula(text.c_str(), &diagnostics, &failed));
-        if (programs[i] == nullptr)
-            return outcome; // no memory: nothing runs
+        if (programs[i] == nullptr) {
+            outcome.result = eColorFactoryResult::kTooMuchWork; // no memory for the program
+            return outcome;
+        }
         if (failed && !IsBlankFormula(narrow.View())) {
             outcome.result = eColorFactoryResult::kFormulaRefused;
             outcome.formula = i;
@@ -52,14 +53,30 @@ cColorFactoryOutcome RunColorFactory(const cRGBABlock& source, cRGBABlock& desti
             return outcome;
         }
     }
-    const int64_t width = source.Width();
-    const int64_t height = source.Height();
     // Compiled programs only jump forward, so one run executes at most its instruction count.
     const int64_t work = programs[0]->count + height * programs[1]->count + width * height * programs[2]->count;
-    if (work > workLimit) {
+    if (work > workLimit)
         outcome.result = eColorFactoryResult::kTooMuchWork;
+    return outcome;
+}
+
+} // namespace
+
+cColorFactoryOutcome CheckColorFactory(int32_t width, int32_t height, const cWString& start, const cWString& row,
+                                       const cWString& pixel, int64_t workLimit) {
+    tFormulaProgramPtr programs[3];
+    return CompileColorFactory(width, height, start, row, pixel, workLimit, programs);
+}
+
+cColorFactoryOutcome RunColorFactory(const cRGBABlock& source, cRGBABlock& destination, const cWString& start,
+                                     const cWString& row, const cWString& pixel, int64_t workLimit) {
+    const int64_t width = source.Width();
+    const int64_t height = source.Height();
+    tFormulaProgramPtr programs[3];
+    const cColorFactoryOutcome outcome =
+        CompileColorFactory(width, height, start, row, pixel, workLimit, programs);
+    if (outcome.result != eColorFactoryResult::kDone)
         return outcome;
-    }
     if (width > destination.Width() || height > destination.Height())
         return outcome;
 

@@ -19,7 +19,8 @@ enum class eColorFactoryResult {
     kDone,
     // A formula that is not blank does not compile: nothing ran, the destination is unchanged.
     kFormulaRefused,
-    // The formulas would execute more than the work limit over this image: nothing ran.
+    // The formulas would execute more than the work limit over this image (or there is no memory to compile them):
+    // nothing ran.
     kTooMuchWork,
 };
 
@@ -37,3 +38,6 @@ struct cColorFactoryOutcome {
 cColorFactoryOutcome RunColorFactory(const cRGBABlock& source, cRGBABlock& destination, const cWString& start,
                                      const cWString& row, const cWString& pixel,
                                      int64_t workLimit = kColorFactoryWorkLimit);
+// What RunColorFactory would answer for a source of the size, without running anything.
+cColorFactoryOutcome CheckColorFactory(int32_t width, int32_t height, const cWString& start, const cWString& row,
+                                       const cWString& pixel, int64_t workLimit = kColorFactoryWorkLimit);
