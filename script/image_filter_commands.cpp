@@ -43,10 +43,23 @@ void CvBlend(cCommandContext& /*context*/, const cWString& /*arguments*/) {
 
 namespace {
 
-// Texts of the colour factory's refusals.
-constexpr uint32_t kTextColorFactoryFormulaRefused = 8613001; // "%1" the formula's name, "%2" the compiler's words
-constexpr uint32_t kTextColorFactoryFormulaNames[3] = {8613002, 8613003, 8613004};
-constexpr uint32_t kTextColorFactoryTooMuchWork = 8613005;
+// Texts of the colour factory's refusals, with the English text shown when the language has none (a refusal is
+// never shown as an empty message).
+struct cColorFactoryText {
+    uint32_t id;
+    const char16_t* english;
+};
+constexpr cColorFactoryText kTextColorFactoryFormulaRefused = {
+    8613001, u"The colour factory refused its %1 formula: %2"}; // "%1" the formula's name, "%2" the compiler's words
+constexpr cColorFactoryText kTextColorFactoryFormulaNames[3] = {{8613002, u"start"}, {8613003, u"row"},
+                                                                {8613004, u"pixel"}};
+constexpr cColorFactoryText kTextColorFactoryTooMuchWork = {
+    8613005, u"The colour factory refused the formulas: over this image they would run too long."};
+
+cWString ColorFactoryText(const cColorFactoryText& text) {
+    const cWString& localised = nBase::nUserInteraction::LocalizedText(text.id);
+    return localised.Length() > 0 ? localised : cWString(text.english);
+}
 
 void ReplaceColorFactoryMarker(cWString& text, const char16_t* marker, const cWString& value) {
     text.ReplaceAll(marker, 2, value.View().data(), value.Length());
@@ -70,7 +83,7 @@ void CvColorFactory(cCommandContext& context, const cWString& arguments) {
     if (check.result != eColorFactoryResult::kDone) {
         cWString message;
         if (check.result == eColorFactoryResult::kFormulaRefused) {
-            message = nBase::nUserInteraction::LocalizedText(kTextColorFactoryFormulaRefused);
+            message = ColorFactoryText(kTextColorFactoryFormulaRefused);
             // The compiler's lines, one after the other.
             std::string words = check.diagnostics;
             for (char& c : words)
@@ -79,10 +92,10 @@ void CvColorFactory(cCommandContext& context, const cWString& arguments) {
             while (!words.empty() && words.back() == ' ')
                 words.pop_back();
             ReplaceColorFactoryMarker(message, u"%1",
-                                      nBase::nUserInteraction::LocalizedText(kTextColorFactoryFormulaNames[check.formula]));
+                                      ColorFactoryText(kTextColorFactoryFormulaNames[check.formula]));
             ReplaceColorFactoryMarker(message, u"%2", MultiByteToWString(words.c_str(), 1));
         } else {
-            message = nBase::nUserInteraction::LocalizedText(kTextColorFactoryTooMuchWork);
+            message = ColorFactoryText(kTextColorFactoryTooMuchWork);
         }
         nBase::nUserInteraction::WarningDefaultButton(message);
         AppendCommandError(context, -1);
