@@ -4,6 +4,7 @@
 
 #include "effects/bins/bin.h"
 #include "effects/filters/blender_filter.h"
+#include "effects/filters/cross_keyer_filter.h"
 
 // The filter classes built into the program, in the order of the program's table. Each class's registration
 // function makes its two entries (filter and bin) under its registered name.
@@ -12,5 +13,6 @@ void RegisterBuiltinFilters() {
     std::call_once(once, [] {
         RegisterBinableClasses();
         nFilterStack::cFSFBlender::Register();
+        nFilterStack::cFSFCrossKeyer::Register();
     });
 }
