@@ -1,0 +1,121 @@
+// A Tolvex script handed to the headless first instance keys the current image with a Cross keyer: the stack file
+// names the filter (with its learned model), the script loads it into the effect-stack panel and applies it, and the
+// frame becomes what the cross keyer engine makes of the drawing with that model.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/effect_stack_link.h"
+#include "app/internal/headless_script_test_support.h"
+#include "document/frame_commands.h"
+#include "document/layer.h"
+#include "document/multi_project.h"
+#include "effects/filters/cross_keyer_filter.h"
+#include "effects/filters/filter_stack.h"
+#include "effects/params/parameter_double.h"
+#include "effects/stack_panel/stack_gui.h"
+#include "foundation/config_file.h"
+#include "foundation/file_path.h"
+#include "foundation/internal/file_test_support.h"
+#include "foundation/internal/text_test_support.h"
+#include "foundation/user_interaction.h"
+#include "image/rgba_block.h"
+#include "platform/instance_link.h"
+#include "shell/main_window.h"
+
+namespace {
+
+using nFilterStack::cFSFCrossKeyer;
+
+std::vector<std::string> gKeyerScriptPrinted;
+
+class CrossKeyerScriptTest : public cHeadlessScriptTest {
+protected:
+    // The current layer holds a red figure on the right of a green screen.
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(cHeadlessScriptTest::SetUp());
+        InstallEffectStackLinks();
+        InstallScriptCommands();
+        gKeyerScriptPrinted.clear();
+        nBase::nUserInteraction::SetWarningHook(
+            [](const cWString& message, const cWString&) { gKeyerScriptPrinted.push_back(Narrow(message)); });
+        cMultiProject* clip = GetCurrentProject();
+        cLayer* layer = clip->mCurrentLayer;
+        ASSERT_NE(layer, nullptr);
+        mDrawing = std::make_unique<cRGBABlock>(clip->mWidth, clip->mHeight);
+        for (int32_t y = 0; y < mDrawing->Height(); ++y)
+            for (int32_t x = 0; x < mDrawing->Width(); ++x) {
+                const uint8_t n = uint8_t((x * 7 + y * 3) % 16);
+                mDrawing->At(x, y) = x < 150 ? cRGBAPixel{uint8_t(20 + n), uint8_t(200 - n), uint8_t(30 + n), 255}
+                                             : cRGBAPixel{uint8_t(40 + n), uint8_t(50 + n), uint8_t(200 - n), 255};
+            }
+        ASSERT_EQ(layer->SetImage(*mDrawing, layer->mFirstFrame, nullptr), 1);
+        SetCurrentLayerAndFrame(layer, layer->mFirstFrame);
+        ReloadCurrentImageBuffer();
+    }
+    void TearDown() override {
+        nBase::nUserInteraction::SetWarningHook(nullptr);
+        SetMainWindowSeams({});
+        UninstallEffectStackLinks();
+        cHeadlessScriptTest::TearDown();
+    }
+
+    // A stack of one Cross keyer that learned the scene from samples on either side, saved to the path.
+    void WriteKeyerStack(const std::string& path) {
+        cFilterStack stack(cWString(u"stack"));
+        auto* keyer = new cFSFCrossKeyer(&stack);
+        stack.AddFilter(keyer);
+        for (int32_t y = 0; y < mDrawing->Height(); ++y)
+            for (int32_t x = 0; x < mDrawing->Width(); ++x) {
+                keyer->ForegroundSamples().Row(y)[x] = x >= 200 && x < 260 ? 255 : 0;
+                keyer->BackgroundSamples().Row(y)[x] = x >= 20 && x < 100 ? 255 : 0;
+            }
+        keyer->Spill()->SetValue(0.75);
+        cRGBABlock learnt(mDrawing->Width(), mDrawing->Height());
+        cFilterRenderContext context(mDrawing->Width(), mDrawing->Height(), 24.0, 1.0, 0, 0, 0, 0, 1.0, false);
+        keyer->SetTime(0);
+        keyer->Render(mDrawing.get(), &learnt, context);
+        ASSERT_TRUE(keyer->Model().Learned());
+        const cFilePath file(Wide(path));
+        cConfigFile settings(file);
+        ASSERT_TRUE(stack.Save(settings, cWString(u"Stack"), file));
+        ASSERT_EQ(settings.Save(), 0);
+    }
+
+    std::unique_ptr<cRGBABlock> mDrawing;
+};
+
+TEST_F(CrossKeyerScriptTest, AScriptKeysTheCurrentImageWithTheSavedModel) {
+    const std::string stackFile = mBase + "/keyer.stack";
+    ASSERT_NO_FATAL_FAILURE(WriteKeyerStack(stackFile));
+    const std::string script = mBase + "/key.tlx";
+    ASSERT_TRUE(WriteTestFile(script, "cv_stackopen\ncv_stackload \"" + stackFile +
+                                          "\"\ncv_stackapply CurrentLayer CurrentFrame\nprint \"applied=\" result\n"));
+    EXPECT_EQ(HandOverScript(script), nPlatform::kAnswerData);
+    EXPECT_EQ(gKeyerScriptPrinted, std::vector<std::string>{"applied= "});
+    // The panel holds the Cross keyer by its name, with its model.
+    cFilterStack* stack = nFilterStack::cStackGUI::Current()->Stack();
+    ASSERT_EQ(stack->FilterCount(), 1);
+    auto* loaded = dynamic_cast<cFSFCrossKeyer*>(stack->FilterAt(0));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(*loaded->Name(), cWString(u"CrossKeyer"));
+    EXPECT_TRUE(loaded->Model().Learned());
+
+    cRGBABlock expected(mDrawing->Width(), mDrawing->Height());
+    nRender8::cCrossKeyer model;
+    model.SetModel(loaded->Model().Coefficients(), loaded->Model().BackgroundColour());
+    model.SetLearned(true);
+    model.Key(mDrawing.get(), &expected, 0, 0.75);
+    cLayer* layer = GetCurrentProject()->mCurrentLayer;
+    cRGBABlock frame(layer->mWidth, layer->mHeight);
+    ASSERT_EQ(layer->GetImage(frame, layer->mFirstFrame), 1);
+    EXPECT_TRUE(SamePixels(frame, expected));
+    // Probes: the figure stays, the screen goes.
+    EXPECT_GT(frame.At(230, 100).a, 128);
+    EXPECT_LT(frame.At(50, 100).a, 128);
+}
+
+} // namespace
