@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -110,14 +111,18 @@ TEST_F(CrossKeyerFilter, IsRegisteredUnderItsNameAndIdentifiers) {
     cFilterStack stack(cWString(u"Keying"));
     std::unique_ptr<cAIMenu> menu(nFilterStack::BuildAddFilterMenu(stack));
     ASSERT_NE(menu, nullptr);
-    const cAIMenuItem* top = menu->BuildTree();
-    const cAIMenuItem* keying = top[3 + 3].children;
+    // Wherever the submenus stand, the filter's row is there and enabled.
     bool listed = false;
-    for (int32_t i = 0; keying != nullptr && keying[i].label != nullptr; ++i)
-        if (keying[i].id == kCrossKeyerMenuId) {
-            listed = true;
-            EXPECT_EQ(keying[i].flags & kMenuItemDisabled, 0u);
+    std::function<void(const cAIMenuItem*)> find = [&](const cAIMenuItem* tree) {
+        for (int32_t i = 0; tree != nullptr && tree[i].label != nullptr; ++i) {
+            if (tree[i].id == kCrossKeyerMenuId) {
+                listed = true;
+                EXPECT_EQ(tree[i].flags & kMenuItemDisabled, 0u);
+            }
+            find(tree[i].children);
         }
+    };
+    find(menu->BuildTree());
     EXPECT_TRUE(listed);
     EXPECT_NE(dynamic_cast<cFSFCrossKeyer*>(nFilterStack::AddFilterById(stack, kCrossKeyerMenuId)), nullptr);
 }
