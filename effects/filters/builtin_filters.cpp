@@ -5,6 +5,7 @@
 #include "effects/bins/bin.h"
 #include "effects/filters/blender_filter.h"
 #include "effects/filters/cross_keyer_filter.h"
+#include "effects/filters/dust_cleaner_filter.h"
 
 // The filter classes built into the program, in the order of the program's table. Each class's registration
 // function makes its two entries (filter and bin) under its registered name.
@@ -14,5 +15,6 @@ void RegisterBuiltinFilters() {
         RegisterBinableClasses();
         nFilterStack::cFSFBlender::Register();
         nFilterStack::cFSFCrossKeyer::Register();
+        nFilterStack::cFSFDustCleaner::Register();
     });
 }

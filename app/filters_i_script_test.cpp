@@ -1,6 +1,6 @@
-// A Tolvex script handed to the headless first instance keys the current image with a Cross keyer: the stack file
-// names the filter (with its learned model), the script loads it into the effect-stack panel and applies it, and the
-// frame becomes what the cross keyer engine makes of the drawing with that model.
+// Tolvex scripts handed to the headless first instance apply filters by the names their stack files give: a Cross
+// keyer (with its learned model) keys the current image as the cross keyer engine does with that model, and a Dust
+// cleaner cleans it as the filter itself does with the same settings.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,8 +14,12 @@
 #include "document/layer.h"
 #include "document/multi_project.h"
 #include "effects/filters/cross_keyer_filter.h"
+#include "effects/filters/dust_cleaner_filter.h"
 #include "effects/filters/filter_stack.h"
+#include "effects/params/parameter_color.h"
 #include "effects/params/parameter_double.h"
+#include "effects/params/parameter_group.h"
+#include "effects/params/parameter_integer.h"
 #include "effects/stack_panel/stack_gui.h"
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
@@ -30,18 +34,18 @@ namespace {
 
 using nFilterStack::cFSFCrossKeyer;
 
-std::vector<std::string> gKeyerScriptPrinted;
+std::vector<std::string> gFiltersScriptPrinted;
 
-class CrossKeyerScriptTest : public cHeadlessScriptTest {
+class FiltersScriptTest : public cHeadlessScriptTest {
 protected:
     // The current layer holds a red figure on the right of a green screen.
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(cHeadlessScriptTest::SetUp());
         InstallEffectStackLinks();
         InstallScriptCommands();
-        gKeyerScriptPrinted.clear();
+        gFiltersScriptPrinted.clear();
         nBase::nUserInteraction::SetWarningHook(
-            [](const cWString& message, const cWString&) { gKeyerScriptPrinted.push_back(Narrow(message)); });
+            [](const cWString& message, const cWString&) { gFiltersScriptPrinted.push_back(Narrow(message)); });
         cMultiProject* clip = GetCurrentProject();
         cLayer* layer = clip->mCurrentLayer;
         ASSERT_NE(layer, nullptr);
@@ -85,17 +89,26 @@ protected:
         ASSERT_EQ(settings.Save(), 0);
     }
 
+    // Sets a Dust cleaner to clean the green screen away as paper, with specks up to 40 pixels.
+    static void SetUpCleaner(nFilterStack::cFSFDustCleaner& cleaner) {
+        cleaner.Mode()->SetValue(nFilterStack::cFSFDustCleaner::kByPaperColour);
+        const cRGBAPixel screen = {28, 192, 38, 255};
+        cleaner.PaperColour()->SetValue(screen);
+        cleaner.Tolerance()->SetValue(0.05);
+        cleaner.SpeckSize()->SetValue(40);
+    }
+
     std::unique_ptr<cRGBABlock> mDrawing;
 };
 
-TEST_F(CrossKeyerScriptTest, AScriptKeysTheCurrentImageWithTheSavedModel) {
+TEST_F(FiltersScriptTest, AScriptKeysTheCurrentImageWithTheSavedModel) {
     const std::string stackFile = mBase + "/keyer.stack";
     ASSERT_NO_FATAL_FAILURE(WriteKeyerStack(stackFile));
     const std::string script = mBase + "/key.tlx";
     ASSERT_TRUE(WriteTestFile(script, "cv_stackopen\ncv_stackload \"" + stackFile +
                                           "\"\ncv_stackapply CurrentLayer CurrentFrame\nprint \"applied=\" result\n"));
     EXPECT_EQ(HandOverScript(script), nPlatform::kAnswerData);
-    EXPECT_EQ(gKeyerScriptPrinted, std::vector<std::string>{"applied= "});
+    EXPECT_EQ(gFiltersScriptPrinted, std::vector<std::string>{"applied= "});
     // The panel holds the Cross keyer by its name, with its model.
     cFilterStack* stack = nFilterStack::cStackGUI::Current()->Stack();
     ASSERT_EQ(stack->FilterCount(), 1);
@@ -116,6 +129,54 @@ TEST_F(CrossKeyerScriptTest, AScriptKeysTheCurrentImageWithTheSavedModel) {
     // Probes: the figure stays, the screen goes.
     EXPECT_GT(frame.At(230, 100).a, 128);
     EXPECT_LT(frame.At(50, 100).a, 128);
+}
+
+TEST_F(FiltersScriptTest, AScriptCleansTheCurrentImageWithADustCleaner) {
+    // A speck of 6 x 6 dark pixels on the screen, and one of 7 x 7 that is too large to go.
+    cLayer* layer = GetCurrentProject()->mCurrentLayer;
+    for (int32_t y = 0; y < 7; ++y)
+        for (int32_t x = 0; x < 7; ++x) {
+            if (x < 6 && y < 6)
+                mDrawing->At(40 + x, 40 + y) = cRGBAPixel{5, 5, 5, 255};
+            mDrawing->At(80 + x, 40 + y) = cRGBAPixel{5, 5, 5, 255};
+        }
+    ASSERT_EQ(layer->SetImage(*mDrawing, layer->mFirstFrame, nullptr), 1);
+    ReloadCurrentImageBuffer();
+    const std::string stackFile = mBase + "/cleaner.stack";
+    {
+        cFilterStack stack(cWString(u"stack"));
+        auto* cleaner = new nFilterStack::cFSFDustCleaner(&stack);
+        stack.AddFilter(cleaner);
+        SetUpCleaner(*cleaner);
+        const cFilePath file(Wide(stackFile));
+        cConfigFile settings(file);
+        ASSERT_TRUE(stack.Save(settings, cWString(u"Stack"), file));
+        ASSERT_EQ(settings.Save(), 0);
+    }
+    const std::string script = mBase + "/clean.tlx";
+    ASSERT_TRUE(WriteTestFile(script, "cv_stackopen\ncv_stackload \"" + stackFile +
+                                          "\"\ncv_stackapply CurrentLayer CurrentFrame\nprint \"applied=\" result\n"));
+    EXPECT_EQ(HandOverScript(script), nPlatform::kAnswerData);
+    EXPECT_EQ(gFiltersScriptPrinted, std::vector<std::string>{"applied= "});
+    cFilterStack* stack = nFilterStack::cStackGUI::Current()->Stack();
+    ASSERT_EQ(stack->FilterCount(), 1);
+    ASSERT_NE(dynamic_cast<nFilterStack::cFSFDustCleaner*>(stack->FilterAt(0)), nullptr);
+    EXPECT_EQ(*stack->FilterAt(0)->Name(), cWString(u"DustCleaner"));
+
+    nFilterStack::cFSFDustCleaner reference(nullptr);
+    SetUpCleaner(reference);
+    cRGBABlock expected(mDrawing->Width(), mDrawing->Height());
+    cFilterRenderContext context(mDrawing->Width(), mDrawing->Height(), 24.0, 1.0, 0, 0, 0, 0, 1.0, false);
+    reference.SetTime(0);
+    reference.Render(mDrawing.get(), &expected, context);
+    cRGBABlock frame(layer->mWidth, layer->mHeight);
+    ASSERT_EQ(layer->GetImage(frame, layer->mFirstFrame), 1);
+    EXPECT_TRUE(SamePixels(frame, expected));
+    // Probes: the screen became the paper colour, the small speck went with it, the larger one stayed.
+    const cRGBAPixel paper = {28, 192, 38, 255};
+    EXPECT_EQ(frame.At(10, 100), paper);
+    EXPECT_EQ(frame.At(42, 42), paper);
+    EXPECT_EQ(frame.At(83, 43), (cRGBAPixel{5, 5, 5, 255}));
 }
 
 } // namespace
