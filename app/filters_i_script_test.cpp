@@ -1,6 +1,7 @@
 // Tolvex scripts handed to the headless first instance apply filters by the names their stack files give: a Cross
-// keyer (with its learned model) keys the current image as the cross keyer engine does with that model, and a Dust
-// cleaner cleans it as the filter itself does with the same settings.
+// keyer (with its learned model) keys the current image as the cross keyer engine does with that model, a Dust
+// cleaner cleans it and a Background generator paints its gradient behind it, each as the filter itself does with
+// the same settings.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,11 +14,13 @@
 #include "document/frame_commands.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
+#include "effects/filters/background_generator_filter.h"
 #include "effects/filters/cross_keyer_filter.h"
 #include "effects/filters/dust_cleaner_filter.h"
 #include "effects/filters/filter_stack.h"
 #include "effects/params/parameter_color.h"
 #include "effects/params/parameter_double.h"
+#include "effects/params/parameter_enum.h"
 #include "effects/params/parameter_group.h"
 #include "effects/params/parameter_integer.h"
 #include "effects/stack_panel/stack_gui.h"
@@ -177,6 +180,53 @@ TEST_F(FiltersScriptTest, AScriptCleansTheCurrentImageWithADustCleaner) {
     EXPECT_EQ(frame.At(10, 100), paper);
     EXPECT_EQ(frame.At(42, 42), paper);
     EXPECT_EQ(frame.At(83, 43), (cRGBAPixel{5, 5, 5, 255}));
+}
+
+TEST_F(FiltersScriptTest, AScriptPaintsABackgroundGradientBehindTheDrawing) {
+    // The drawing's left half is cut away, so that the gradient shows there.
+    cLayer* layer = GetCurrentProject()->mCurrentLayer;
+    for (int32_t y = 0; y < mDrawing->Height(); ++y)
+        for (int32_t x = 0; x < 160; ++x)
+            mDrawing->At(x, y) = cRGBAPixel{0, 0, 0, 0};
+    ASSERT_EQ(layer->SetImage(*mDrawing, layer->mFirstFrame, nullptr), 1);
+    ReloadCurrentImageBuffer();
+    auto setUp = [](nFilterStack::cFSFBackgroundGenerator& generator) {
+        generator.Kind()->SetValue(nFilterStack::cFSFBackgroundGenerator::kLeftToRight);
+        generator.BlendingMode()->SetValue(kBlendBehind);
+    };
+    const std::string stackFile = mBase + "/background.stack";
+    {
+        cFilterStack stack(cWString(u"stack"));
+        auto* generator = new nFilterStack::cFSFBackgroundGenerator(&stack);
+        stack.AddFilter(generator);
+        setUp(*generator);
+        const cFilePath file(Wide(stackFile));
+        cConfigFile settings(file);
+        ASSERT_TRUE(stack.Save(settings, cWString(u"Stack"), file));
+        ASSERT_EQ(settings.Save(), 0);
+    }
+    const std::string script = mBase + "/background.tlx";
+    ASSERT_TRUE(WriteTestFile(script, "cv_stackopen\ncv_stackload \"" + stackFile +
+                                          "\"\ncv_stackapply CurrentLayer CurrentFrame\nprint \"applied=\" result\n"));
+    EXPECT_EQ(HandOverScript(script), nPlatform::kAnswerData);
+    EXPECT_EQ(gFiltersScriptPrinted, std::vector<std::string>{"applied= "});
+    cFilterStack* stack = nFilterStack::cStackGUI::Current()->Stack();
+    ASSERT_EQ(stack->FilterCount(), 1);
+    EXPECT_EQ(*stack->FilterAt(0)->Name(), cWString(u"BackgroundGenerator"));
+
+    nFilterStack::cFSFBackgroundGenerator reference(nullptr);
+    setUp(reference);
+    cRGBABlock expected(mDrawing->Width(), mDrawing->Height());
+    mDrawing->CopyRectTo(0, 0, &expected, 0, 0, expected.Width(), expected.Height());
+    cFilterRenderContext context(mDrawing->Width(), mDrawing->Height(), 24.0, 1.0, 0, 0, 0, 0, 1.0, false);
+    reference.SetTime(0);
+    reference.RenderInPlace(&expected, context);
+    cRGBABlock frame(layer->mWidth, layer->mHeight);
+    ASSERT_EQ(layer->GetImage(frame, layer->mFirstFrame), 1);
+    EXPECT_TRUE(SamePixels(frame, expected));
+    // Probes: pure red at the left edge, the drawing kept on the right.
+    EXPECT_EQ(frame.At(0, 50), (cRGBAPixel{0, 0, 255, 255}));
+    EXPECT_EQ(frame.At(200, 50), mDrawing->At(200, 50));
 }
 
 } // namespace

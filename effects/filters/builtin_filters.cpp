@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "effects/bins/bin.h"
+#include "effects/filters/background_generator_filter.h"
 #include "effects/filters/blender_filter.h"
 #include "effects/filters/cross_keyer_filter.h"
 #include "effects/filters/dust_cleaner_filter.h"
@@ -16,5 +17,6 @@ void RegisterBuiltinFilters() {
         nFilterStack::cFSFBlender::Register();
         nFilterStack::cFSFCrossKeyer::Register();
         nFilterStack::cFSFDustCleaner::Register();
+        nFilterStack::cFSFBackgroundGenerator::Register();
     });
 }
