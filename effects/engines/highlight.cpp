@@ -1,3 +1,4 @@
+#include "effects/engines/internal/engine_pixels.h"
 #include "effects/engines/highlight.h"
 
 #include <algorithm>
@@ -19,10 +20,6 @@ constexpr uint8_t kEdgeAlpha = 11;
 inline uint32_t HighLightScale(uint32_t x, uint32_t a) {
     const uint32_t v = x * a + 128;
     return (v + (v >> 8)) >> 8;
-}
-
-bool IsZero(cRGBAPixel p) {
-    return p.b == 0 && p.g == 0 && p.r == 0 && p.a == 0;
 }
 
 // Premultiplied over: the upper pixel when it is opaque or the lower is empty, the lower when the upper is empty.

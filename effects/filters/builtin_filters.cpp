@@ -7,6 +7,8 @@
 #include "effects/filters/blender_filter.h"
 #include "effects/filters/cross_keyer_filter.h"
 #include "effects/filters/dust_cleaner_filter.h"
+#include "effects/filters/shape_filters.h"
+#include "effects/filters/tone_filters.h"
 
 // The filter classes built into the program, in the order of the program's table. Each class's registration
 // function makes its two entries (filter and bin) under its registered name.
@@ -15,8 +17,16 @@ void RegisterBuiltinFilters() {
     std::call_once(once, [] {
         RegisterBinableClasses();
         nFilterStack::cFSFBlender::Register();
-        nFilterStack::cFSFCrossKeyer::Register();
-        nFilterStack::cFSFDustCleaner::Register();
+        nFilterStack::cFSFAddBorder::Register();
+        nFilterStack::cFSFClone::Register();
+        nFilterStack::cFSFBlackAndWhite::Register();
+        nFilterStack::cFSFBloom::Register();
+        nFilterStack::cFSFBevel::Register();
+        nFilterStack::cFSFCurves::Register();
+        nFilterStack::cFSFCCorrect::Register();
+        nFilterStack::cFSFColorAdjust::Register();
         nFilterStack::cFSFBackgroundGenerator::Register();
+        nFilterStack::cFSFDustCleaner::Register();
+        nFilterStack::cFSFCrossKeyer::Register();
     });
 }
