@@ -389,7 +389,7 @@ TEST(CommandTable, OnlyBuiltCommandsHaveHandlersOfTheirOwn) {
     const std::set<std::string> effects = {
         "cv_stackload",      "cv_stacksave",     "cv_stackclear",   "cv_stackapply",   "cv_stackexecute",
         "cv_stackpreview",   "cv_blend",         "cv_stacksavebin", "cv_stackloadbin", "cv_stackexecutebin",
-        "cv_stackloadtobin", "cv_stackaddtobin", "cv_bump"};
+        "cv_stackloadtobin", "cv_stackaddtobin", "cv_bump", "cv_colorfactory"};
     // The plug-in commands.
     const std::set<std::string> plugins = {"cv_plugin", "cv_filter"};
     for (int32_t i = 0; i < kCommandRowCount; ++i) {

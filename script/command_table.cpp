@@ -90,7 +90,7 @@ cCommandRow CommandTable[kCommandRowCount + 1] = {
     {"cv_fill", CommandNotAvailable},
     {"cv_setdrawmode", CommandNotAvailable},
     {"cv_getdrawmode", CommandNotAvailable},
-    {"cv_colorfactory", CommandNotAvailable},
+    {"cv_colorfactory", CvColorFactory},
     {"cv_recorder", CommandNotAvailable},
     {"cv_drawsmoothing", CommandNotAvailable},
     {"cv_areagradientvector", CommandNotAvailable},

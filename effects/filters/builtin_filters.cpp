@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "effects/bins/bin.h"
+#include "effects/filters/background_generator_filter.h"
 #include "effects/filters/blender_filter.h"
 #include "effects/filters/bump_filter.h"
 #include "effects/filters/center_blur_filter.h"
@@ -11,6 +12,8 @@
 #include "effects/filters/color_keyer_filter.h"
 #include "effects/filters/color_replacer_filter.h"
 #include "effects/filters/convolution_filter.h"
+#include "effects/filters/cross_keyer_filter.h"
+#include "effects/filters/dust_cleaner_filter.h"
 #include "effects/filters/median_blur_filter.h"
 #include "effects/filters/shape_filters.h"
 #include "effects/filters/tone_filters.h"
@@ -38,5 +41,8 @@ void RegisterBuiltinFilters() {
         nFilterStack::cFSFColorKeyer::Register();
         nFilterStack::cFSFColorReplacer::Register();
         nFilterStack::cFSFConvolution::Register();
+        nFilterStack::cFSFBackgroundGenerator::Register();
+        nFilterStack::cFSFDustCleaner::Register();
+        nFilterStack::cFSFCrossKeyer::Register();
     });
 }
