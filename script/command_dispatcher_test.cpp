@@ -389,7 +389,12 @@ TEST(CommandTable, OnlyBuiltCommandsHaveHandlersOfTheirOwn) {
     const std::set<std::string> effects = {"cv_stackload",       "cv_stacksave",      "cv_stackclear",
                                            "cv_stackapply",      "cv_stackexecute",   "cv_stackpreview",
                                            "cv_blend",           "cv_stacksavebin",   "cv_stackloadbin",
-                                           "cv_stackexecutebin", "cv_stackloadtobin", "cv_stackaddtobin"};
+                                           "cv_stackexecutebin", "cv_stackloadtobin", "cv_stackaddtobin",
+                                           "cv_twirl",           "cv_tornado",        "cv_wave",
+                                           "cv_crazyblur",       "cv_gblur",          "cv_smooth",
+                                           "cv_smoothdensity",   "cv_fixmotion",      "cv_fieldcopy",
+                                           "cv_fielddouble",     "cv_sparetofront",   "cv_sparetoback",
+                                           "cv_spareadddensity", "cv_sparesubdensity"};
     // The plug-in commands.
     const std::set<std::string> plugins = {"cv_plugin", "cv_filter"};
     for (int32_t i = 0; i < kCommandRowCount; ++i) {

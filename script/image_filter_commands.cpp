@@ -3,6 +3,10 @@
 #include "document/image_change.h"
 #include "document/multi_project.h"
 #include "effects/engines/blender.h"
+#include "effects/engines/median_blur.h"
+#include "effects/engines/twirl_wave.h"
+#include "image/fast_gauss.h"
+#include "image/image_transforms.h"
 #include "image/compositing.h"
 #include "image/rgba_block.h"
 #include "image/stroke_options.h"
@@ -14,17 +18,20 @@ namespace {
 // The frame every image operation shares: nothing on a locked layer; the paint context re-bound around the work;
 // stencil-protected pixels and the stroke options restored from the undo image; the whole image recorded for undo
 // and the clip redrawn.
-template <class tOperation> void ApplyToCurrentImage(tOperation operation) {
+// Field operations leave out the stencil and stroke-option steps (withPostSteps false).
+template <class tOperation> void ApplyToCurrentImage(tOperation operation, bool withPostSteps = true) {
     cMultiProject* clip = GetCurrentProject();
     cRGBABlock* image = GetCurrentImage();
     if (clip == nullptr || image == nullptr || !image->HasPixels() || !clip->IsCurrentLayerUnlocked())
         return;
     ToolContextChanged(0);
     operation(image);
-    RestoreStencilProtectedPixels();
-    const cPaintContext& paint = GetMainPaintContext();
-    if (paint.hasStrokeOptions != 0)
-        ApplyStrokeOptions(paint.GetSpanContext(), 0, 0, image->Width(), image->Height(), paint.strokeOptions);
+    if (withPostSteps) {
+        RestoreStencilProtectedPixels();
+        const cPaintContext& paint = GetMainPaintContext();
+        if (paint.hasStrokeOptions != 0)
+            ApplyStrokeOptions(paint.GetSpanContext(), 0, 0, image->Width(), image->Height(), paint.strokeOptions);
+    }
     AddMainDirtyRect(0, 0, image->Width() - 1, image->Height() - 1);
     MarkDirtyTiles(0, 0, image->Width() - 1, image->Height() - 1);
     SaveCurrentImageForUndo();
@@ -32,8 +39,161 @@ template <class tOperation> void ApplyToCurrentImage(tOperation operation) {
     clip->UpdateAll();
 }
 
+// The image as it was before the command, when it matches the current image's size.
+const cRGBABlock* UndoImageFor(const cRGBABlock* image) {
+    const cRGBABlock* saved = GetSavedCurrentImage();
+    if (saved == nullptr || !saved->HasPixels() || saved->Width() != image->Width() ||
+        saved->Height() != image->Height())
+        return nullptr;
+    return saved;
+}
+
+// The spare page, when there is one of the current image's size.
+const cRGBABlock* SpareFor(const cRGBABlock* image) {
+    const cRGBABlock* spare = GetSpareImage();
+    if (spare == nullptr || !spare->HasPixels() || spare->Width() != image->Width() ||
+        spare->Height() != image->Height())
+        return nullptr;
+    return spare;
+}
+
+double ClipPixelAspect() {
+    const cMultiProject* clip = GetCurrentProject();
+    return clip != nullptr && clip->mPixelAspect > 0 ? clip->mPixelAspect : 1.0;
+}
+
+// v x a / 255, rounded.
+uint8_t SpareScale(uint32_t v, uint32_t a) {
+    return uint8_t((v * a + 127) / 255);
+}
+
+// Runs the composition of each pixel with the spare page's pixel at the same place, when there is a spare page.
+template <class tPixelRule> void ComposeWithSpare(tPixelRule rule) {
+    ApplyToCurrentImage([rule](cRGBABlock* image) {
+        const cRGBABlock* spare = SpareFor(image);
+        if (spare == nullptr)
+            return;
+        const int64_t count = int64_t(image->Width()) * image->Height();
+        cRGBAPixel* pixels = image->Pixels();
+        const cRGBAPixel* sparePixels = spare->Pixels();
+        for (int64_t i = 0; i < count; ++i)
+            pixels[i] = rule(pixels[i], sparePixels[i]);
+    });
+}
+
 } // namespace
 
 void CvBlend(cCommandContext& /*context*/, const cWString& /*arguments*/) {
     ApplyToCurrentImage([](cRGBABlock* image) { nRender8::RenderBlender(image); });
+}
+
+void CvTwirl(cCommandContext& /*context*/, const cWString& arguments) {
+    ParseCommandNumbers(arguments, 4);
+    const int32_t x = CommandIntArgs[0], y = CommandIntArgs[1], radius = CommandIntArgs[2], angle = CommandIntArgs[3];
+    ApplyToCurrentImage([=](cRGBABlock* image) {
+        if (const cRGBABlock* source = UndoImageFor(image); source != nullptr && radius > 0)
+            nRender8::RenderTwirl(source, image, radius, x, y, angle, 0, ClipPixelAspect());
+    });
+}
+
+void CvWave(cCommandContext& /*context*/, const cWString& arguments) {
+    ParseCommandNumbers(arguments, 6);
+    const double x = CommandRealArgs[0], y = CommandRealArgs[1], radius = CommandRealArgs[2];
+    const double waves = CommandRealArgs[3], amplitude = CommandRealArgs[4] / 100, phase = CommandRealArgs[5];
+    ApplyToCurrentImage([=](cRGBABlock* image) {
+        if (const cRGBABlock* source = UndoImageFor(image); source != nullptr && radius != 0)
+            nRender8::RenderWave(source, image, radius, x, y, phase, waves, amplitude, 0, ClipPixelAspect());
+    });
+}
+
+void CvCrazyBlur(cCommandContext& /*context*/, const cWString& arguments) {
+    ParseCommandNumbers(arguments, 2);
+    const int32_t mode = CommandIntArgs[0], radius = CommandIntArgs[1];
+    ApplyToCurrentImage([=](cRGBABlock* image) {
+        if (const cRGBABlock* source = UndoImageFor(image); source != nullptr)
+            nRender8::RenderMedianBlur(source, image, radius, mode, 0, ClipPixelAspect());
+    });
+}
+
+void CvGaussBlur(cCommandContext& /*context*/, const cWString& arguments) {
+    ParseCommandNumbers(arguments, 2);
+    const double radiusX = CommandRealArgs[0];
+    const double radiusY = CommandRealArgs[1] == 0 ? radiusX : CommandRealArgs[1];
+    ApplyToCurrentImage([=](cRGBABlock* image) {
+        nImage8::cFastGauss2 blur(image, radiusX, radiusY, nImage8::cFastGauss2::kBorderExtend, false);
+    });
+}
+
+void CvSmooth(cCommandContext& /*context*/, const cWString& arguments) {
+    ParseCommandNumbers(arguments, 1);
+    const int32_t radius = CommandIntArgs[0];
+    ApplyToCurrentImage([=](cRGBABlock* image) { image->Smooth(radius); });
+}
+
+void CvSmoothDensity(cCommandContext& /*context*/, const cWString& arguments) {
+    ParseCommandNumbers(arguments, 1);
+    const int32_t radius = CommandIntArgs[0];
+    ApplyToCurrentImage([=](cRGBABlock* image) { image->SmoothDensity(radius); });
+}
+
+void CvFixMotion(cCommandContext& /*context*/, const cWString& /*arguments*/) {
+    ApplyToCurrentImage([](cRGBABlock* image) { image->SmoothVertically(); });
+}
+
+void CvFieldCopy(cCommandContext& /*context*/, const cWString& arguments) {
+    ParseCommandNumbers(arguments, 1);
+    const int32_t which = CommandIntArgs[0];
+    ApplyToCurrentImage([=](cRGBABlock* image) { image->DuplicateField(which); }, false);
+}
+
+void CvFieldDouble(cCommandContext& context, const cWString& arguments) {
+    ParseCommandNumbers(arguments, 1);
+    const int32_t flag = CommandIntArgs[0];
+    const cRGBABlock* current = GetCurrentImage();
+    if (current == nullptr || SpareFor(current) == nullptr) {
+        AppendCommandError(context, -1);
+        return;
+    }
+    ApplyToCurrentImage(
+        [=](cRGBABlock* image) {
+            cRGBABlock* spare = GetSpareImage();
+            if (flag != 0)
+                image->InterleaveFields(spare, image); // even rows stay, odd rows from the spare page
+            else
+                spare->InterleaveFields(image, image); // even rows from the spare page, odd rows stay
+        },
+        false);
+}
+
+void CvSpareToFront(cCommandContext& /*context*/, const cWString& /*arguments*/) {
+    ComposeWithSpare([](cRGBAPixel pixel, cRGBAPixel spare) {
+        cRGBAPixel out;
+        ComposeSpansOverPlain(&spare, &pixel, &out, 1);
+        return out;
+    });
+}
+
+void CvSpareToBack(cCommandContext& /*context*/, const cWString& /*arguments*/) {
+    ComposeWithSpare([](cRGBAPixel pixel, cRGBAPixel spare) {
+        cRGBAPixel out;
+        ComposeSpansOverPlain(&pixel, &spare, &out, 1);
+        return out;
+    });
+}
+
+void CvSpareAddDensity(cCommandContext& /*context*/, const cWString& /*arguments*/) {
+    ComposeWithSpare([](cRGBAPixel pixel, cRGBAPixel spare) {
+        if (pixel.a == 0 || spare.a == 0)
+            return cRGBAPixel{0, 0, 0, 0};
+        return cRGBAPixel{SpareScale(pixel.b, spare.a), SpareScale(pixel.g, spare.a), SpareScale(pixel.r, spare.a),
+                          SpareScale(pixel.a, spare.a)};
+    });
+}
+
+void CvSpareSubDensity(cCommandContext& /*context*/, const cWString& /*arguments*/) {
+    ComposeWithSpare([](cRGBAPixel pixel, cRGBAPixel spare) {
+        const uint32_t a = 255u - spare.a;
+        return cRGBAPixel{SpareScale(pixel.b, a), SpareScale(pixel.g, a), SpareScale(pixel.r, a),
+                          SpareScale(pixel.a, a)};
+    });
 }

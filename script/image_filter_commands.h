@@ -1,7 +1,34 @@
 #pragma once
 // The script commands that run a fixed image operation on the current image (the current layer's image at the
-// current frame) in one undoable step.
+// current frame) in one undoable step. Numbers are read from the front of the arguments, a missing one reading 0.
+// Engines that need the image as it was read the stored copy kept for undo and write into the current image.
 #include "script/command_dispatcher.h"
 
 // Shuffles the current image with the Blender engine, continuing the run-time random sequence where it stands.
 void CvBlend(cCommandContext& context, const cWString& arguments);
+
+// centre x, centre y, radius, angle in degrees (integers): the twirl; a radius of 0 or less changes nothing.
+void CvTwirl(cCommandContext& context, const cWString& arguments);
+// centre x, centre y, radius, waves, amplitude in percent, phase in degrees (reals): the wave; a radius of 0 changes
+// nothing.
+void CvWave(cCommandContext& context, const cWString& arguments);
+// mode, radius: the median blur's statistic, its vertical radius divided by the clip's pixel aspect.
+void CvCrazyBlur(cCommandContext& context, const cWString& arguments);
+// radius x, radius y (reals, y 0 meaning x): the Gaussian blur, edge samples repeated.
+void CvGaussBlur(cCommandContext& context, const cWString& arguments);
+// radius: box blur of all channels (CvSmooth) or of the alpha channel as a density mask (CvSmoothDensity).
+void CvSmooth(cCommandContext& context, const cWString& arguments);
+void CvSmoothDensity(cCommandContext& context, const cWString& arguments);
+// Vertical 1-2-1 smoothing of every column.
+void CvFixMotion(cCommandContext& context, const cWString& arguments);
+// flag: 0 copies each even row onto the odd row below, otherwise each odd row onto the even row above.
+void CvFieldCopy(cCommandContext& context, const cWString& arguments);
+// flag: interleaves the current image with the spare page (not 0: odd rows from the spare page; 0: even rows).
+// Without a spare page the answer is error -1.
+void CvFieldDouble(cCommandContext& context, const cWString& arguments);
+// Compositions with the spare page (nothing without one): spare over image, image over spare, image scaled by the
+// spare's alpha, image scaled by its complement.
+void CvSpareToFront(cCommandContext& context, const cWString& arguments);
+void CvSpareToBack(cCommandContext& context, const cWString& arguments);
+void CvSpareAddDensity(cCommandContext& context, const cWString& arguments);
+void CvSpareSubDensity(cCommandContext& context, const cWString& arguments);
