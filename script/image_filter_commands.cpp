@@ -35,6 +35,8 @@ template <class tOperation> void ApplyToCurrentImage(tOperation operation, bool 
     AddMainDirtyRect(0, 0, image->Width() - 1, image->Height() - 1);
     MarkDirtyTiles(0, 0, image->Width() - 1, image->Height() - 1);
     SaveCurrentImageForUndo();
+    // The stored copy follows the image, so that the next command (or stroke) starts from this result.
+    cRGBABlock::CopyIfSameSize(image, GetSavedCurrentImage());
     ToolContextChanged(0);
     clip->UpdateAll();
 }

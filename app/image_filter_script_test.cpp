@@ -1,0 +1,306 @@
+// Tolvex scripts handed to the headless first instance run the image filter commands on the current image: each
+// command gives what its engine gives on the same picture (the engine's own tests pin that output down), answers
+// nothing, and is one undo step; bad arguments and a missing spare page are answered as the commands promise.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/internal/headless_script_test_support.h"
+#include "document/frame_commands.h"
+#include "document/layer.h"
+#include "document/multi_project.h"
+#include "effects/engines/median_blur.h"
+#include "effects/engines/twirl_wave.h"
+#include "foundation/internal/file_test_support.h"
+#include "foundation/internal/text_test_support.h"
+#include "foundation/user_interaction.h"
+#include "image/fast_gauss.h"
+#include "image/image_transforms.h"
+#include "image/rgba_block.h"
+#include "platform/instance_link.h"
+#include "shell/main_window.h"
+
+namespace {
+
+// What the scripts print, in order.
+std::vector<std::string> gFilterScriptPrinted;
+
+// A premultiplied picture with every alpha from transparent to opaque, so that blurs, densities and compositions
+// all have something to change.
+void PaintFilterPattern(cRGBABlock& image, int32_t salt) {
+    for (int32_t y = 0; y < image.Height(); ++y)
+        for (int32_t x = 0; x < image.Width(); ++x) {
+            const uint32_t a = uint32_t((x * 3 + y * 5 + salt) % 256);
+            image.At(x, y) = cRGBAPixel{uint8_t((x * 7 + salt) % (a + 1)), uint8_t((y * 11) % (a + 1)),
+                                        uint8_t((x * y + salt) % (a + 1)), uint8_t(a)};
+        }
+}
+
+class ImageFilterScriptTest : public cHeadlessScriptTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(cHeadlessScriptTest::SetUp());
+        InstallScriptCommands();
+        gFilterScriptPrinted.clear();
+        nBase::nUserInteraction::SetWarningHook(
+            [](const cWString& message, const cWString&) { gFilterScriptPrinted.push_back(Narrow(message)); });
+        mClip = GetCurrentProject();
+        mLayer = mClip->mCurrentLayer;
+        ASSERT_NE(mLayer, nullptr);
+        mPicture = std::make_unique<cRGBABlock>(mClip->mWidth, mClip->mHeight);
+        PaintFilterPattern(*mPicture, 0);
+        mSparePicture = std::make_unique<cRGBABlock>(mClip->mWidth, mClip->mHeight);
+        PaintFilterPattern(*mSparePicture, 97);
+    }
+    void TearDown() override {
+        nBase::nUserInteraction::SetWarningHook(nullptr);
+        ReplaceSpareImage(nullptr);
+        SetMainWindowSeams({});
+        cHeadlessScriptTest::TearDown();
+    }
+
+    // The current frame holds the picture again.
+    void Redraw() {
+        ASSERT_EQ(mLayer->SetImage(*mPicture, mLayer->mFirstFrame, nullptr), 1);
+        SetCurrentLayerAndFrame(mLayer, mLayer->mFirstFrame);
+        ReloadCurrentImageBuffer();
+    }
+    void GiveSparePage() {
+        cRGBABlock* spare = EnsureSpareImage();
+        ASSERT_NE(spare, nullptr);
+        mSparePicture->CopyRectTo(0, 0, spare, 0, 0, spare->Width(), spare->Height());
+    }
+    std::unique_ptr<cRGBABlock> Stored() const {
+        auto image = std::make_unique<cRGBABlock>(mLayer->mWidth, mLayer->mHeight);
+        EXPECT_EQ(mLayer->GetImage(*image, mLayer->mFirstFrame), 1);
+        return image;
+    }
+    // Runs the text as a script and gives what it printed.
+    std::vector<std::string> RunScript(const std::string& name, const std::string& text) {
+        const std::string script = mBase + "/" + name + ".tlx";
+        EXPECT_TRUE(WriteTestFile(script, text));
+        gFilterScriptPrinted.clear();
+        EXPECT_EQ(HandOverScript(script), nPlatform::kAnswerData);
+        return gFilterScriptPrinted;
+    }
+    // Runs one command and gives its answer.
+    std::string Answer(const std::string& command) {
+        const std::vector<std::string> printed = RunScript("command", command + "\nprint \"=\" result\n");
+        EXPECT_EQ(printed.size(), 1u) << command;
+        if (printed.empty())
+            return "<nothing printed>";
+        // print puts a blank between its words.
+        return printed[0].rfind("= ", 0) == 0 ? printed[0].substr(2) : printed[0];
+    }
+
+    cMultiProject* mClip = nullptr;
+    cLayer* mLayer = nullptr;
+    std::unique_ptr<cRGBABlock> mPicture;
+    std::unique_ptr<cRGBABlock> mSparePicture;
+};
+
+// What a command should leave: the picture changed in place by the engine, given the picture as it was and the spare
+// page.
+using tFilterExpectation = std::function<void(const cRGBABlock& before, const cRGBABlock& spare, cRGBABlock& image)>;
+
+void NoChange(const cRGBABlock&, const cRGBABlock&, cRGBABlock&) {}
+
+// Every pixel of image combined with the spare page's pixel at the same place.
+void EachWithSpare(const cRGBABlock& spare, cRGBABlock& image, const std::function<cRGBAPixel(cRGBAPixel, cRGBAPixel)>& f) {
+    for (int32_t y = 0; y < image.Height(); ++y)
+        for (int32_t x = 0; x < image.Width(); ++x)
+            image.At(x, y) = f(image.At(x, y), spare.At(x, y));
+}
+
+// front over back, premultiplied, in doubles: front + back x (255 - front alpha) / 255 rounded.
+cRGBAPixel FilterOver(cRGBAPixel front, cRGBAPixel back) {
+    const auto over = [&](uint8_t f, uint8_t b) { return uint8_t(f + int32_t(b * (255 - front.a) / 255.0 + 0.5)); };
+    return {over(front.b, back.b), over(front.g, back.g), over(front.r, back.r), over(front.a, back.a)};
+}
+
+cRGBAPixel FilterScaled(cRGBAPixel p, uint32_t factor) {
+    const auto scale = [&](uint8_t v) { return uint8_t(int32_t(v * factor / 255.0 + 0.5)); };
+    return {scale(p.b), scale(p.g), scale(p.r), scale(p.a)};
+}
+
+struct cFilterCommandCase {
+    const char* command;
+    const char* answer; // what the script's result holds after the command
+    bool spare;         // a spare page is given before the command
+    double aspect;      // the clip's pixel aspect
+    tFilterExpectation expect;
+    bool changes; // whether the picture changes at all
+};
+
+TEST_F(ImageFilterScriptTest, CommandsGiveTheirEnginesOutputAsOneUndoStep) {
+    const cFilterCommandCase cases[] = {
+        // The twirl and its other name; a radius of 0 leaves the image; the pixel aspect makes the circle an ellipse.
+        {"cv_twirl 0 0 0 90", "", false, 1, NoChange, false},
+        {"cv_twirl 100 80 60 90", "", false, 1,
+         [](const cRGBABlock& b, const cRGBABlock&, cRGBABlock& i) {
+             nRender8::RenderTwirl(&b, &i, 60, 100, 80, 90, 0, 1);
+         },
+         true},
+        {"cv_tornado 200 120 45 -200", "", false, 2,
+         [](const cRGBABlock& b, const cRGBABlock&, cRGBABlock& i) {
+             nRender8::RenderTwirl(&b, &i, 45, 200, 120, -200, 0, 2);
+         },
+         true},
+        {"cv_twirl 100.9 80 -5 90", "", false, 1, NoChange, false},
+        // The wave: amplitude in percent, phase in degrees; a radius of 0 leaves the image, a negative one acts as
+        // its size.
+        {"cv_wave 160 100 70 3 20 45", "", false, 1,
+         [](const cRGBABlock& b, const cRGBABlock&, cRGBABlock& i) {
+             nRender8::RenderWave(&b, &i, 70, 160, 100, 45, 3, 0.2, 0, 1);
+         },
+         true},
+        {"cv_wave 160.5 100 -70 2.5 0 0", "", false, 1,
+         [](const cRGBABlock& b, const cRGBABlock&, cRGBABlock& i) {
+             nRender8::RenderWave(&b, &i, 70, 160.5, 100, 0, 2.5, 0, 0, 1);
+         },
+         true},
+        {"cv_wave 160 100 0 3 20 45", "", false, 1, NoChange, false},
+        // The median blur: its vertical radius follows the pixel aspect.
+        {"cv_crazyblur 1 3", "", false, 1,
+         [](const cRGBABlock& b, const cRGBABlock&, cRGBABlock& i) { nRender8::RenderMedianBlur(&b, &i, 3, 1, 0, 1); },
+         true},
+        {"cv_crazyblur 0 3", "", false, 1, NoChange, false}, // no such mode
+        {"cv_crazyblur 2 4", "", false, 2,
+         [](const cRGBABlock& b, const cRGBABlock&, cRGBABlock& i) { nRender8::RenderMedianBlur(&b, &i, 4, 2, 0, 2); },
+         true},
+        // The Gaussian blur: a second radius of 0 takes the first.
+        {"cv_gblur 2.5", "", false, 1,
+         [](const cRGBABlock&, const cRGBABlock&, cRGBABlock& i) { nImage8::cFastGauss2 g(&i, 2.5, 2.5, 1, false); },
+         true},
+        {"cv_gblur 1 6", "", false, 1,
+         [](const cRGBABlock&, const cRGBABlock&, cRGBABlock& i) { nImage8::cFastGauss2 g(&i, 1, 6, 1, false); },
+         true},
+        // Box smoothing; radius 0 changes nothing (and is still an undo step).
+        {"cv_smooth 2", "", false, 1, [](const cRGBABlock&, const cRGBABlock&, cRGBABlock& i) { i.Smooth(2); },
+         true},
+        {"cv_smooth 0", "", false, 1, NoChange, false},
+        {"cv_smoothdensity 3", "", false, 1,
+         [](const cRGBABlock&, const cRGBABlock&, cRGBABlock& i) { i.SmoothDensity(3); }, true},
+        {"cv_fixmotion", "", false, 1, [](const cRGBABlock&, const cRGBABlock&, cRGBABlock& i) { i.SmoothVertically(); },
+         true},
+        // Field copies both ways.
+        {"cv_fieldcopy 0", "", false, 1,
+         [](const cRGBABlock&, const cRGBABlock&, cRGBABlock& i) {
+             for (int32_t y = 0; y + 1 < i.Height(); y += 2)
+                 for (int32_t x = 0; x < i.Width(); ++x)
+                     i.At(x, y + 1) = i.At(x, y);
+         },
+         true},
+        {"cv_fieldcopy 1", "", false, 1,
+         [](const cRGBABlock&, const cRGBABlock&, cRGBABlock& i) {
+             for (int32_t y = 0; y + 1 < i.Height(); y += 2)
+                 for (int32_t x = 0; x < i.Width(); ++x)
+                     i.At(x, y) = i.At(x, y + 1);
+         },
+         true},
+        // Interleaving with the spare page, and its refusal without one.
+        {"cv_fielddouble 1", "", true, 1,
+         [](const cRGBABlock&, const cRGBABlock& s, cRGBABlock& i) {
+             for (int32_t y = 1; y < i.Height(); y += 2)
+                 for (int32_t x = 0; x < i.Width(); ++x)
+                     i.At(x, y) = s.At(x, y);
+         },
+         true},
+        {"cv_fielddouble 0", "", true, 1,
+         [](const cRGBABlock&, const cRGBABlock& s, cRGBABlock& i) {
+             for (int32_t y = 0; y < i.Height(); y += 2)
+                 for (int32_t x = 0; x < i.Width(); ++x)
+                     i.At(x, y) = s.At(x, y);
+         },
+         true},
+        {"cv_fielddouble 1", "ERROR -1", false, 1, NoChange, false},
+        // Compositions with the spare page; without one they change nothing.
+        {"cv_sparetofront", "", true, 1,
+         [](const cRGBABlock&, const cRGBABlock& s, cRGBABlock& i) {
+             EachWithSpare(s, i, [](cRGBAPixel p, cRGBAPixel q) { return FilterOver(q, p); });
+         },
+         true},
+        {"cv_sparetoback", "", true, 1,
+         [](const cRGBABlock&, const cRGBABlock& s, cRGBABlock& i) {
+             EachWithSpare(s, i, [](cRGBAPixel p, cRGBAPixel q) { return FilterOver(p, q); });
+         },
+         true},
+        {"cv_spareadddensity", "", true, 1,
+         [](const cRGBABlock&, const cRGBABlock& s, cRGBABlock& i) {
+             EachWithSpare(s, i, [](cRGBAPixel p, cRGBAPixel q) {
+                 return p.a == 0 || q.a == 0 ? cRGBAPixel{0, 0, 0, 0} : FilterScaled(p, q.a);
+             });
+         },
+         true},
+        {"cv_sparesubdensity", "", true, 1,
+         [](const cRGBABlock&, const cRGBABlock& s, cRGBABlock& i) {
+             EachWithSpare(s, i, [](cRGBAPixel p, cRGBAPixel q) { return FilterScaled(p, 255u - q.a); });
+         },
+         true},
+        {"cv_sparetofront", "", false, 1, NoChange, false},
+        {"cv_sparesubdensity", "", false, 1, NoChange, false},
+    };
+    for (const cFilterCommandCase& c : cases) {
+        SCOPED_TRACE(c.command);
+        ASSERT_NO_FATAL_FAILURE(Redraw());
+        ReplaceSpareImage(nullptr);
+        if (c.spare) {
+            ASSERT_NO_FATAL_FAILURE(GiveSparePage());
+        }
+        mClip->SetPixelAspect(c.aspect);
+        EXPECT_EQ(Answer(c.command), c.answer);
+        mClip->SetPixelAspect(1.0);
+
+        cRGBABlock want = cRGBABlock::CopyConstruct(*mPicture);
+        c.expect(*mPicture, *mSparePicture, want);
+        const std::unique_ptr<cRGBABlock> got = Stored();
+        EXPECT_TRUE(SamePixels(*got, want));
+        EXPECT_TRUE(SamePixels(*GetCurrentImage(), want));
+        EXPECT_EQ(!SamePixels(want, *mPicture), c.changes);
+        // Probes: the first pixel that should differ from the picture does, with the engine's value.
+        for (int32_t k = 0; k < want.Width() * want.Height(); ++k) {
+            const int32_t x = k % want.Width(), y = k / want.Width();
+            if (!(want.At(x, y) == mPicture->At(x, y))) {
+                EXPECT_TRUE(got->At(x, y) == want.At(x, y)) << x << "," << y;
+                break;
+            }
+        }
+        // One undo takes the change back (a command that failed recorded none).
+        if (c.changes) {
+            RunScript("undo", "cv_undo\n");
+            EXPECT_TRUE(SamePixels(*Stored(), *mPicture));
+        }
+    }
+}
+
+TEST_F(ImageFilterScriptTest, ALockedLayerIsLeftAlone) {
+    ASSERT_NO_FATAL_FAILURE(Redraw());
+    ASSERT_NO_FATAL_FAILURE(GiveSparePage());
+    mLayer->mFlags |= cLayer::kFlagLocked;
+    for (const char* command : {"cv_twirl 100 80 60 90", "cv_wave 160 100 70 3 20 45", "cv_crazyblur 1 3",
+                                "cv_gblur 3", "cv_smooth 2", "cv_fixmotion", "cv_fieldcopy 0", "cv_sparetofront"}) {
+        EXPECT_EQ(Answer(command), "") << command;
+        EXPECT_TRUE(SamePixels(*GetCurrentImage(), *mPicture)) << command;
+    }
+    mLayer->mFlags &= ~cLayer::kFlagLocked;
+    EXPECT_TRUE(SamePixels(*Stored(), *mPicture));
+}
+
+// Two commands in one script: the second works on what the first left (its source is the image after the first).
+TEST_F(ImageFilterScriptTest, ASecondCommandStartsFromTheFirstOnesResult) {
+    ASSERT_NO_FATAL_FAILURE(Redraw());
+    RunScript("two", "cv_twirl 100 80 60 90\ncv_twirl 100 80 60 90\n");
+    cRGBABlock once = cRGBABlock::CopyConstruct(*mPicture);
+    nRender8::RenderTwirl(mPicture.get(), &once, 60, 100, 80, 90, 0, 1);
+    cRGBABlock twice = cRGBABlock::CopyConstruct(once);
+    nRender8::RenderTwirl(&once, &twice, 60, 100, 80, 90, 0, 1);
+    EXPECT_TRUE(SamePixels(*Stored(), twice));
+    RunScript("undo", "cv_undo\n");
+    EXPECT_TRUE(SamePixels(*Stored(), once));
+}
+
+} // namespace
