@@ -5,11 +5,13 @@
 #include "effects/stack_panel/filter_rows.h"
 #include "effects/stack_panel/stack_gui.h"
 #include "effects/stack_panel/stack_panel.h"
+#include "effects/stack_panel/stack_preview_tool.h"
 #include "effects/stack_panel/text_editors.h"
 #include "foundation/config_file.h"
 #include "gui/modal_loop.h"
 #include "mainwindow/panel_toggles.h"
 #include "panels/profile_editor.h"
+#include "tools/shapes/stack_preview_shape.h"
 
 namespace {
 
@@ -91,6 +93,10 @@ nFilterStack::cRowCurveEditor* MakeRowProfileEditor(cProfile* profile, std::func
 void InstallEffectStackLinks() {
     RegisterBuiltinFilters();
     nFilterStack::SetRowCurveEditorMaker(&MakeRowProfileEditor);
+    // The canvas side of the preview: the "fxstack" tool and the colour editors' canvas pick (taken by the editors
+    // when they are made).
+    InstallStackPreviewShape();
+    nFilterStack::InstallPreviewCanvasHosts();
     cStackGUI::Create();
     nFilterStack::InstallStackPanelView();
     nFilterStack::SetStackPanelOpenedHook(ReportStackPanelOpened);
@@ -104,6 +110,8 @@ void UninstallEffectStackLinks() {
     nFilterStack::SetStackPanelOpenedHook(nullptr);
     nFilterStack::UninstallStackPanelView();
     cStackGUI::Destroy();
+    nFilterStack::UninstallPreviewCanvasHosts();
+    UninstallStackPreviewShape();
     nFilterStack::SetRowCurveEditorMaker(nullptr);
 }
 

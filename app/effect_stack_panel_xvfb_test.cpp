@@ -475,7 +475,12 @@ TEST_F(EffectStackPanelFieldsXvfb, DraggedRowReordersTheStackApplyFieldsReachEve
     ASSERT_TRUE(WaitFor(
         [&] {
             reopened = Settled(8);
-            return Difference(before, reopened, applyLineY - 8, panel.bottom + 1).Empty();
+            // The panel's columns only: the preview's split line crosses the canvas beside it.
+            return BoxWhere(reopened.width, applyLineY - 8, panel.bottom + 1,
+                            [&](int32_t x, int32_t y) {
+                                return x >= panel.left && x <= panel.right && before.At(x, y) != reopened.At(x, y);
+                            })
+                .Empty();
         },
         std::chrono::seconds(30)))
         << "the apply line and the button show as before" << run->Err();

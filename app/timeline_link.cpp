@@ -14,6 +14,7 @@
 #include "effects/keys/active_anim_panel.h"
 #include "effects/keys/key_list.h"
 #include "effects/params/parameter.h"
+#include "effects/stack_panel/point_editors.h"
 #include "foundation/user_interaction.h"
 #include "mainwindow/action_table.h"
 #include "mainwindow/key_texts.h"
@@ -145,6 +146,8 @@ public:
         InvalidateTimelineKeys();
         RedrawLayerPanels(true);
     }
+    // The interpolation buttons of the point editors choose from the popup of the three modes.
+    int32_t PopupInterpolationMenu(uint32_t mode) override { return nFilterStack::PopupInterpolationModeMenu(mode); }
 };
 
 cKeyLaneLinks gKeyLaneLinks;

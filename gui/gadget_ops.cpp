@@ -630,7 +630,8 @@ int32_t cAIRequester::AddGadgetKind14Px(int32_t id, int32_t x, int32_t y, int32_
         gadget->mY2 = y2;
     gadget->mLabelFlags = B::kLabelLeftOutside;
     gadget->mKind = B::kKindMiniSlider;
-    gadget->mFlags |= B::kHighlight;
+    // A jog: a press of either button runs the sideways value drag (200, a 212 per step, 201).
+    gadget->mFlags |= B::kHighlight | B::kValueDrag | B::kPressAndHold | B::kRightButton;
     RedrawGadget(gadget);
     return 1;
 }
@@ -638,6 +639,19 @@ int32_t cAIRequester::AddGadgetKind14Px(int32_t id, int32_t x, int32_t y, int32_
 int32_t cAIRequester::AddGadgetKind14(int32_t id, const cIntRect& rect, const cWString& label) {
     const cIntRect r = Scaled(rect);
     return RectResult(AddGadgetKind14Px(id, r.x, r.y, r.width, r.height, label) != 0);
+}
+
+int32_t cAIRequester::AddJogAt(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height) {
+    return RectResult(AddGadgetKind14Px(id, x, y, width > 0 ? width : 21, height > 0 ? height : 17, cWString()) != 0);
+}
+
+int32_t cAIRequester::AddStringGadgetAt(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
+                                        const cWString& text) {
+    return RectResult(AddStringGadgetPx(id, x, y, width, height > 0 ? height : 17, text) != 0);
+}
+
+int32_t cAIRequester::AddVerticalSeparatorAt(int32_t id, int32_t x, int32_t y, int32_t height) {
+    return RectResult(AddSeparatorVPx(id, x, y, 1, height) != 0);
 }
 
 int32_t cAIRequester::AddChoiceListPx(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,

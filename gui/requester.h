@@ -271,6 +271,11 @@ public:
     int32_t AddStringGadget(int32_t id, const cIntRect& rect, const cWString& text);
     int32_t AddPlainStringGadget(int32_t id, const cIntRect& rect, const cWString& text);
     int32_t AddStringGadgetPx(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height, const cWString& text);
+    // Unscaled placement (At entries): a string gadget (height 0: 17), a jog gadget (0: 21 x 17) and a vertical
+    // separator one pixel wide.
+    int32_t AddStringGadgetAt(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height, const cWString& text);
+    int32_t AddJogAt(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
+    int32_t AddVerticalSeparatorAt(int32_t id, int32_t x, int32_t y, int32_t height);
     // Orientation 0 horizontal (with an optional title), 1 vertical, else 'type'.
     int32_t AddSeparator(int32_t id, int32_t orientation, const cIntRect& rect, const cWString& title);
     int32_t AddSeparatorHPx(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height, const cWString& title);

@@ -43,6 +43,19 @@ public:
     static void CopyRectUnclipped(const cMask8Block* source, int32_t sx, int32_t sy, cMask8Block* destination,
                                   int32_t dx, int32_t dy, int32_t width, int32_t height);
 
+    // Selection moves, defined in image/selection_moves.cpp. ComposeMasked: the source's pixels under this mask
+    // (width x height from (mx, my) of the mask, (sx, sy) of the source, (dx, dy) of the destination, the three
+    // clipped together) are scaled by the mask byte and composed over the destination. PasteAt: this mask copied
+    // into target at (x, y), the target cleared first; with tile, the position wrapped into the mask's size and
+    // the mask copied at the nine neighbouring repeats. MoveSelection: destination = source with the selected pixels
+    // cut out (or a plain copy), the moved mask pasted at (dx, dy) when asked, and the selected pixels composed at
+    // (dx, dy) (with tile, at the eight repeats around too). Null images do nothing.
+    void ComposeMasked(int32_t mx, int32_t my, const cRGBABlock* source, int32_t sx, int32_t sy,
+                       cRGBABlock* destination, int32_t dx, int32_t dy, int32_t width, int32_t height) const;
+    void PasteAt(cMask8Block* target, int32_t x, int32_t y, bool tile) const;
+    void MoveSelection(cMask8Block* moved, const cRGBABlock* source, cRGBABlock* destination, int32_t dx, int32_t dy,
+                       bool cut, bool tile, bool moveMask) const;
+
     int32_t mWidth = 0;
     int32_t mHeight = 0;
     uint8_t* mSamples = nullptr;

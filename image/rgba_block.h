@@ -78,6 +78,11 @@ public:
     static void CopyPixelsTo(const cRGBABlock* source, cRGBABlock* destination);
     // Copies only when both are non-null and of equal width and height.
     static void CopyIfSameSize(const cRGBABlock* source, cRGBABlock* destination);
+    // This image translated by (dx, dy) into the destination (defined in image/selection_moves.cpp): a fractional
+    // offset (a fractional part of at least 0.01 in x or y) with quality set goes through the windowed-sinc mip-map
+    // with anti-aliasing; otherwise nearest points, the offsets taken as floor + 0.01. With tile the image repeats,
+    // else what falls outside is cleared.
+    void ShiftImage(cRGBABlock* destination, double dx, double dy, int32_t tile, int32_t quality) const;
 
     // Rectangle operations, defined in image/rect_ops.cpp (see image/rect_ops.h for the clipping rules). This image is
     // the source of the copies and compositions; a null destination or source argument does nothing.

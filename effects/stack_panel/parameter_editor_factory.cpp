@@ -17,10 +17,14 @@
 #include "effects/stack_panel/gradient_font_editors.h"
 #include "effects/stack_panel/group_editors.h"
 #include "effects/stack_panel/histogram_editors.h"
+#include "effects/stack_panel/image_source_editors.h"
 #include "effects/stack_panel/misc_editors.h"
 #include "effects/stack_panel/number_editors.h"
 #include "effects/stack_panel/parameter_editor.h"
+#include "effects/stack_panel/point_editors.h"
 #include "effects/stack_panel/profile_editors.h"
+#include "effects/stack_panel/rotation_editors.h"
+#include "effects/stack_panel/sequence_source_editor.h"
 #include "effects/stack_panel/slider_editors.h"
 #include "effects/stack_panel/text_editors.h"
 #include "effects/stack_panel/variation_editors.h"
@@ -207,6 +211,10 @@ void RegisterBuiltinParameterGUIs() {
         RegisterMiscParameterGUIs();
         RegisterSliderParameterGUIs();
         RegisterVariationParameterGUIs();
+        RegisterPointParameterGUIs();
+        RegisterRotationParameterGUIs();
+        RegisterImageSourceGUIs();
+        RegisterSequenceSourceGUI();
     });
 }
 

@@ -28,6 +28,7 @@
 #include "effects/filters/filter_stack.h"
 #include "effects/keys/active_anim_panel.h"
 #include "effects/stack_panel/filter_catalogue.h"
+#include "effects/stack_panel/stack_preview_tool.h"
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
 #include "foundation/user_interaction.h"
@@ -52,6 +53,8 @@ const cStackPanelView* gView = nullptr;
 
 // Tells the window that the stack's filters are about to be deleted or replaced.
 void NotifyStackReplacing() {
+    // The canvas manipulators refer to the filters.
+    PreviewTool().DropContexts();
     if (gView != nullptr && gView->stackReplacing != nullptr)
         gView->stackReplacing();
 }
@@ -184,6 +187,8 @@ cStackGUI::cStackGUI() : mStack(new cFilterStack(GetLocalizedText(kTextStackName
 }
 
 cStackGUI::~cStackGUI() {
+    if (mPreviewOn != 0)
+        SetPreview(false);
     if (mShown != 0)
         nKeyAnim::SetActiveAnimPanel(nullptr);
     delete mStack;
@@ -215,6 +220,8 @@ void cStackGUI::SetPreview(bool on) {
     if ((mPreviewOn != 0) == on)
         return;
     mPreviewOn = on ? 1 : 0;
+    // The canvas tool first: the preview's first render already has the filter's manipulators.
+    PreviewTool().PreviewSwitched(on);
     if (gView != nullptr && gView->preview != nullptr)
         gView->preview(on);
 }

@@ -10,6 +10,7 @@
 #include "effects/filters/filter.h"
 #include "effects/filters/filter_stack.h"
 #include "effects/stack_panel/stack_gui.h"
+#include "effects/stack_panel/stack_preview_tool.h"
 #include "foundation/geometry.h"
 #include "gui/color_scheme.h"
 #include "gui/interface_scale.h"
@@ -236,7 +237,13 @@ void cStackPanel::SelectRow(cFilterGUI* row) {
         row->SetSelected(true);
 }
 
-void cStackPanel::SetHudContext(cMetaHudContext*) {}
+void cStackPanel::SetHudContext(cMetaHudContext* context) {
+    // The canvas side owns the filter's manipulators while the preview is on.
+    if (mModel.IsPreviewOn())
+        PreviewTool().SetContext(context);
+    else
+        delete context;
+}
 
 int32_t cStackPanel::RowZoneAt(int32_t y) const {
     const int32_t count = Count();
@@ -864,9 +871,9 @@ void RenderStackPreview(int32_t x, int32_t y, int32_t width, int32_t height) {
     cStackGUI* model = cStackGUI::Current();
     cRGBABlock* image = GetCurrentImage();
     cFilterStack* stack = model != nullptr ? model->Stack() : nullptr;
-    // Bypass: the image as it is, nothing rendered.
+    // Bypass: the image as it is, nothing rendered; an image that cannot be edited is shown as it is too.
     if (stack == nullptr || stack->FilterCount() == 0 || image == nullptr || !image->HasPixels() ||
-        model->SplitMode() == cStackGUI::kSplitBypass) {
+        model->SplitMode() == cStackGUI::kSplitBypass || !clip->IsCurrentImageEditable()) {
         clip->UpdateRegion(x, y, width, height, 0);
         return;
     }
@@ -883,6 +890,8 @@ void RenderStackPreview(int32_t x, int32_t y, int32_t width, int32_t height) {
     stack->BeginBusy();
     stack->RenderImage(source.get(), image, context);
     stack->EndBusy();
+    // As after a paint stroke: the stencil's protected pixels come back.
+    FinishPreviewRender(*source, *image);
     CopySplitOriginal(*source, *image, model->SplitMode(), model->SplitX(), model->SplitY());
     clip->UpdateRegion(0, 0, clip->mWidth, clip->mHeight, 0);
     cRGBABlock::CopyIfSameSize(source.get(), image);

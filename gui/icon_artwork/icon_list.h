@@ -14,7 +14,7 @@ struct cIconArtworkEntry {
     uint32_t colour = 0;
 };
 
-inline constexpr std::array<cIconArtworkEntry, 196> kIconArtwork = {{
+inline constexpr std::array<cIconArtworkEntry, 197> kIconArtwork = {{
     {"SystemClose", 11, 11},
     {"SystemIconify", 11, 11},
     {"SystemMaximize", 11, 11},
@@ -115,6 +115,7 @@ inline constexpr std::array<cIconArtworkEntry, 196> kIconArtwork = {{
     {"Color-Pick", 11, 11},
     {"Color-Swap", 9, 9},
     {"Lock", 13, 13},
+    {"Unlock", 13, 13},
     // The effect-stack panel's key buttons: a key at the current time (or none), the previous and the next key.
     {"FX-KeyframeOn", 11, 11},
     {"FX-KeyframeOff", 11, 11},

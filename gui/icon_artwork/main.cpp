@@ -782,6 +782,15 @@ const cIconDrawing kDrawings[] = {
          c.Disc({6.5, 8.6}, 1.1, true);
          c.Rect(6.0, 8.6, 7.0, 11.0, true);
      }},
+    {"Unlock",
+     [](cCanvas& c) {
+         // The padlock open: the shackle lifted to one side over the body.
+         c.Ring({9.0, 3.5}, 2.6, 1.4);
+         c.Rect(9.0, 3.5, 12.5, 6.0, true);
+         c.Rect(2.0, 6.0, 11.0, 12.5);
+         c.Disc({6.5, 8.6}, 1.1, true);
+         c.Rect(6.0, 8.6, 7.0, 11.0, true);
+     }},
     // A key is a diamond: filled when the parameter has a key at the current time, an outline when not.
     {"FX-KeyframeOn",
      [](cCanvas& c) {

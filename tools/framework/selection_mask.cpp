@@ -438,18 +438,24 @@ void MultiplyMaskBySelection(cMask8Block* mask) {
 }
 
 void RestoreStencilProtectedPixels() {
-    const cMask8Block* stencil = GetStencilMask();
     cRGBABlock* image = GetCurrentImage();
     const cRGBABlock* backup = GetSavedCurrentImage();
-    if (!IsPaintStencilOn() || stencil == nullptr || image == nullptr || backup == nullptr) {
+    if (image != nullptr && backup != nullptr) {
+        RestoreStencilProtectedPixelsFrom(*backup, *image);
+    }
+}
+
+void RestoreStencilProtectedPixelsFrom(const cRGBABlock& backup, cRGBABlock& image) {
+    const cMask8Block* stencil = GetStencilMask();
+    if (!IsPaintStencilOn() || stencil == nullptr || !image.HasPixels() || !backup.HasPixels()) {
         return;
     }
-    const int32_t width = std::min({stencil->mWidth, image->Width(), backup->Width()});
-    const int32_t height = std::min({stencil->mHeight, image->Height(), backup->Height()});
+    const int32_t width = std::min({stencil->mWidth, image.Width(), backup.Width()});
+    const int32_t height = std::min({stencil->mHeight, image.Height(), backup.Height()});
     for (int32_t y = 0; y < height; ++y) {
         const uint8_t* v = stencil->Row(y);
-        cRGBAPixel* c = image->Row(y);
-        const cRGBAPixel* b = backup->Row(y);
+        cRGBAPixel* c = image.Row(y);
+        const cRGBAPixel* b = backup.Row(y);
         for (int32_t x = 0; x < width; ++x) {
             if (v[x] == 255) {
                 continue;

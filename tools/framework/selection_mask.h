@@ -85,6 +85,9 @@ void MultiplyMaskBySelection(cMask8Block* mask);
 // After an operation changed the whole current image: where the stencil protects, the backup's pixels come back
 // (wholly at 0, in proportion to 255 - stencil in between). Nothing while the stencil is off or has no mask.
 void RestoreStencilProtectedPixels();
+// The same rule between any image and the backup it was made from (the effect-stack preview's render and its
+// source). Nothing while the stencil is off or has no mask.
+void RestoreStencilProtectedPixelsFrom(const cRGBABlock& backup, cRGBABlock& image);
 // While the stencil is on with a mask: every pixel is multiplied by the mask's byte / 255 (rounded).
 void ApplyMaskToImage(cRGBABlock* image, const cMask8Block* mask);
 // Every pixel's alpha multiplied by the mask's byte / 255 (rounded); nothing for a null mask.
