@@ -3,6 +3,7 @@
 // nothing, and is one undo step; bad arguments and a missing spare page are answered as the commands promise.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "document/layer.h"
 #include "document/multi_project.h"
 #include "effects/engines/median_blur.h"
+#include "effects/engines/mosaic.h"
 #include "effects/engines/twirl_wave.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
@@ -241,6 +243,29 @@ TEST_F(ImageFilterScriptTest, CommandsGiveTheirEnginesOutputAsOneUndoStep) {
              EachWithSpare(s, i, [](cRGBAPixel p, cRGBAPixel q) { return FilterScaled(p, 255u - q.a); });
          },
          true},
+        // The mosaic: cells from the image as it was, or (smooth) shrunk and enlarged; cells of 1 x 1 change nothing.
+        {"cv_mosaic 8 6 0", "", false, 1,
+         [](const cRGBABlock& b, const cRGBABlock&, cRGBABlock& i) { nRender8::RenderMosaic(&b, &i, 8, 6, false); },
+         true},
+        {"cv_mosaic 10 4 1", "", false, 1,
+         [](const cRGBABlock&, const cRGBABlock&, cRGBABlock& i) { nRender8::cMosaic::RenderFast(&i, 10, 4); }, true},
+        {"cv_mosaic 1 1 1", "", false, 1, NoChange, false},
+        // The noise scatter with a radius of 0 gives the image back (its scatter is checked below).
+        {"cv_noise 0 100", "", false, 1, NoChange, false},
+        // Panning: whole pixels unless smoothing meets a fraction; wrapped or cleared behind; a wrapped shift of more
+        // than the width goes round; a far shift without wrapping clears the image.
+        {"cv_panning 10.7 -7.2 0 0", "", false, 1,
+         [](const cRGBABlock& b, const cRGBABlock&, cRGBABlock& i) { b.ShiftImage(&i, 10, -8, 0, 0); }, true},
+        {"cv_panninglayer 12.5 3.25 1 1", "", false, 1,
+         [](const cRGBABlock& b, const cRGBABlock&, cRGBABlock& i) { b.ShiftImage(&i, 12.5, 3.25, 1, 1); }, true},
+        {"cv_panning -330 5 1 0", "", false, 1,
+         [](const cRGBABlock& b, const cRGBABlock&, cRGBABlock& i) { b.ShiftImage(&i, -10, 5, 1, 0); }, true},
+        {"cv_panning 1e15 0 0 1", "", false, 1,
+         [](const cRGBABlock&, const cRGBABlock&, cRGBABlock& i) {
+             for (int32_t k = 0; k < i.Width() * i.Height(); ++k)
+                 i.Pixels()[k] = cRGBAPixel{0, 0, 0, 0};
+         },
+         true},
         {"cv_sparetofront", "", false, 1, NoChange, false},
         {"cv_sparesubdensity", "", false, 1, NoChange, false},
     };
@@ -301,6 +326,30 @@ TEST_F(ImageFilterScriptTest, ASecondCommandStartsFromTheFirstOnesResult) {
     EXPECT_TRUE(SamePixels(*Stored(), twice));
     RunScript("undo", "cv_undo\n");
     EXPECT_TRUE(SamePixels(*Stored(), once));
+}
+
+// The noise scatter draws from the run-time random sequence, so its picture is checked by what every draw allows:
+// each pixel is the picture's pixel at an offset of -3 .. 2 each way (held to the image), and at 50 % about half the
+// pixels have moved.
+TEST_F(ImageFilterScriptTest, NoiseTakesEachPixelFromNearby) {
+    ASSERT_NO_FATAL_FAILURE(Redraw());
+    EXPECT_EQ(Answer("cv_noise 3 50"), "");
+    const std::unique_ptr<cRGBABlock> got = Stored();
+    const int32_t w = got->Width(), h = got->Height();
+    int32_t moved = 0;
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            bool found = false;
+            for (int32_t j = -3; j <= 2 && !found; ++j)
+                for (int32_t i = -3; i <= 2 && !found; ++i)
+                    found = got->At(x, y) == mPicture->At(std::clamp(x + i, 0, w - 1), std::clamp(y + j, 0, h - 1));
+            ASSERT_TRUE(found) << x << "," << y;
+            moved += got->At(x, y) == mPicture->At(x, y) ? 0 : 1;
+        }
+    EXPECT_GT(moved, w * h / 4);
+    EXPECT_LT(moved, w * h * 3 / 4);
+    RunScript("undo", "cv_undo\n");
+    EXPECT_TRUE(SamePixels(*Stored(), *mPicture));
 }
 
 } // namespace

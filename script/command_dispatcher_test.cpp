@@ -394,7 +394,8 @@ TEST(CommandTable, OnlyBuiltCommandsHaveHandlersOfTheirOwn) {
                                            "cv_crazyblur",       "cv_gblur",          "cv_smooth",
                                            "cv_smoothdensity",   "cv_fixmotion",      "cv_fieldcopy",
                                            "cv_fielddouble",     "cv_sparetofront",   "cv_sparetoback",
-                                           "cv_spareadddensity", "cv_sparesubdensity"};
+                                           "cv_spareadddensity", "cv_sparesubdensity", "cv_mosaic",
+                                           "cv_noise",           "cv_panning",        "cv_panninglayer"};
     // The plug-in commands.
     const std::set<std::string> plugins = {"cv_plugin", "cv_filter"};
     for (int32_t i = 0; i < kCommandRowCount; ++i) {

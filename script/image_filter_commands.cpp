@@ -1,9 +1,15 @@
 #include "script/image_filter_commands.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
 #include "document/image_change.h"
 #include "document/multi_project.h"
 #include "effects/engines/blender.h"
 #include "effects/engines/median_blur.h"
+#include "effects/engines/mosaic.h"
+#include "effects/engines/noise_scatter.h"
 #include "effects/engines/twirl_wave.h"
 #include "image/fast_gauss.h"
 #include "image/image_transforms.h"
@@ -197,5 +203,43 @@ void CvSpareSubDensity(cCommandContext& /*context*/, const cWString& /*arguments
         const uint32_t a = 255u - spare.a;
         return cRGBAPixel{SpareScale(pixel.b, a), SpareScale(pixel.g, a), SpareScale(pixel.r, a),
                           SpareScale(pixel.a, a)};
+    });
+}
+
+void CvMosaic(cCommandContext& /*context*/, const cWString& arguments) {
+    ParseCommandNumbers(arguments, 3);
+    const int32_t cellWidth = CommandIntArgs[0], cellHeight = CommandIntArgs[1];
+    const bool smooth = CommandIntArgs[2] != 0;
+    ApplyToCurrentImage([=](cRGBABlock* image) {
+        if (smooth)
+            nRender8::cMosaic::RenderFast(image, cellWidth, cellHeight);
+        else if (const cRGBABlock* source = UndoImageFor(image); source != nullptr)
+            nRender8::RenderMosaic(source, image, cellWidth, cellHeight, false);
+    });
+}
+
+void CvNoise(cCommandContext& /*context*/, const cWString& arguments) {
+    ParseCommandNumbers(arguments, 2);
+    const int32_t radius = CommandIntArgs[0], percentage = CommandIntArgs[1];
+    ApplyToCurrentImage([=](cRGBABlock* image) {
+        if (const cRGBABlock* source = UndoImageFor(image); source != nullptr)
+            nRender8::ScatterNoise(source, image, radius, percentage);
+    });
+}
+
+void CvPanning(cCommandContext& /*context*/, const cWString& arguments) {
+    ParseCommandNumbers(arguments, 4);
+    const double dx = CommandRealArgs[0], dy = CommandRealArgs[1];
+    const int32_t wrap = CommandIntArgs[2] != 0 ? 1 : 0, smooth = CommandIntArgs[3] != 0 ? 1 : 0;
+    ApplyToCurrentImage([=](cRGBABlock* image) {
+        const cRGBABlock* source = UndoImageFor(image);
+        if (source == nullptr)
+            return;
+        // Far shifts are brought near, to the same picture: wrapped, by whole turns of the image; otherwise to
+        // where everything has left it.
+        const double w = image->Width(), h = image->Height();
+        const double x = wrap != 0 ? std::fmod(dx, w) : std::clamp(dx, -2 * w, 2 * w);
+        const double y = wrap != 0 ? std::fmod(dy, h) : std::clamp(dy, -2 * h, 2 * h);
+        source->ShiftImage(image, x, y, wrap, smooth);
     });
 }

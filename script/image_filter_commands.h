@@ -32,3 +32,9 @@ void CvSpareToFront(cCommandContext& context, const cWString& arguments);
 void CvSpareToBack(cCommandContext& context, const cWString& arguments);
 void CvSpareAddDensity(cCommandContext& context, const cWString& arguments);
 void CvSpareSubDensity(cCommandContext& context, const cWString& arguments);
+// cell width, cell height, smooth flag: the mosaic (smooth: the image shrunk and enlarged again).
+void CvMosaic(cCommandContext& context, const cWString& arguments);
+// radius, percentage: the noise scatter from the image as it was; a radius of 0 or less changes nothing.
+void CvNoise(cCommandContext& context, const cWString& arguments);
+// x shift, y shift (reals), wrap flag, smooth flag: the image moved; wrapped, what leaves one side enters the other.
+void CvPanning(cCommandContext& context, const cWString& arguments);

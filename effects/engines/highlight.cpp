@@ -21,15 +21,15 @@ inline uint32_t HighLightScale(uint32_t x, uint32_t a) {
     return (v + (v >> 8)) >> 8;
 }
 
-bool IsZero(cRGBAPixel p) {
+bool HighLightEmpty(cRGBAPixel p) {
     return p.b == 0 && p.g == 0 && p.r == 0 && p.a == 0;
 }
 
 // Premultiplied over: the upper pixel when it is opaque or the lower is empty, the lower when the upper is empty.
 cRGBAPixel HighLightOver(cRGBAPixel upper, cRGBAPixel lower) {
-    if (upper.a == 255 || IsZero(lower))
+    if (upper.a == 255 || HighLightEmpty(lower))
         return upper;
-    if (IsZero(upper))
+    if (HighLightEmpty(upper))
         return lower;
     const uint32_t k = 255u - upper.a;
     return {uint8_t(std::min(255u, upper.b + HighLightScale(lower.b, k))),

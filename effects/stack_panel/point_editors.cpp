@@ -61,7 +61,7 @@ void SetLockImages(cAIRequester* window, int32_t id) {
 }
 
 // Takes the context's next gadget id.
-int32_t TakeId(cGUIContext& context) {
+int32_t PointTakeId(cGUIContext& context) {
     const int32_t id = context.GadgetId();
     context.AddGadgetIds(1);
     return id;
@@ -237,24 +237,24 @@ void cPathPointGUI<tParameter, tValue, N>::AddAxisRow(cGUIContext& context, int3
     cPointAxisIds& ids = mAxes[axis];
     tValue value = mPoint->Value();
 
-    ids.label = TakeId(context);
+    ids.label = PointTakeId(context);
     window->AddTextAligned(ids.label, Box(c4 - 40, y, 17, 17), LocalText(kTextAxisX + uint32_t(axis)), 0);
-    ids.lock = TakeId(context);
+    ids.lock = PointTakeId(context);
     window->AddStatButton(ids.lock, Box(c4 - 20, y, 17, 17), cWString());
     SetLockImages(window, ids.lock);
     cAIRequester::SelectGadget(window, ids.lock, mPoint->Locked(axis));
     window->SetGadgetHelp(ids.lock, this->HelpText(), cWString());
-    ids.text = TakeId(context);
+    ids.text = PointTakeId(context);
     window->AddStringGadget(ids.text, Span(c4, c5 - 28, y, 17), PointNumber(PointAxis(value, axis)));
     window->SetGadgetHelp(ids.text, this->HelpText(), cWString());
-    ids.jog = TakeId(context);
+    ids.jog = PointTakeId(context);
     window->AddGadgetKind14(ids.jog, Box(c5 - 24, y, 21, 17), cWString());
 }
 
 template <class tParameter, class tValue, int32_t N>
 int32_t cPathPointGUI<tParameter, tValue, N>::AddSideButton(cGUIContext& context, int32_t y, const cWString& text) {
     cAIRequester* window = context.Requester();
-    const int32_t id = TakeId(context);
+    const int32_t id = PointTakeId(context);
     window->AddValueField(id, Span(context.Column(3), context.Column(4) - 44, y, 17), cWString());
     window->SetGadgetLabelAlign(id, 1, text);
     window->SetGadgetHelp(id, this->HelpText(), cWString());
@@ -446,15 +446,15 @@ void cParameterPointGrid3DefaultGUI::CreateGadgets(cGUIContext& context) {
     for (int32_t axis = 0; axis < 3; ++axis) {
         const int32_t row = y + 3 + axis * kPointRowStep;
         cPointAxisIds& ids = mAxes[axis];
-        ids.label = TakeId(context);
+        ids.label = PointTakeId(context);
         window->AddTextAligned(ids.label, Box(c4 - 20, row, 17, 17), LocalText(kTextAxisX + uint32_t(axis)), 0);
-        ids.text = TakeId(context);
+        ids.text = PointTakeId(context);
         window->AddStringGadget(ids.text, Span(c4, c5 - 28, row, 17), PointNumber(PointAxis(shown, axis)));
         window->SetGadgetHelp(ids.text, HelpText(), cWString());
-        ids.jog = TakeId(context);
+        ids.jog = PointTakeId(context);
         window->AddGadgetKind14(ids.jog, Box(c5 - 24, row, 21, 17), cWString());
     }
-    mPathButtonId = TakeId(context);
+    mPathButtonId = PointTakeId(context);
     window->AddValueField(mPathButtonId, Span(context.Column(3), c4 - 24, y + 22, 17), LocalText(kTextPathButton));
     window->SetGadgetHelp(mPathButtonId, HelpText(), cWString());
     mLabelId = AddNameLabel(context, context.Column(0), y + 22, context.Column(3) - 4);
