@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "foundation/user_interaction.h"
 #include "image/fast_gauss.h"
 #include "image/image_transforms.h"
+#include "image/pixel_conversion.h"
 #include "image/rgba_block.h"
 #include "platform/instance_link.h"
 #include "shell/main_window.h"
@@ -127,6 +129,40 @@ cRGBAPixel FilterOver(cRGBAPixel front, cRGBAPixel back) {
 cRGBAPixel FilterScaled(cRGBAPixel p, uint32_t factor) {
     const auto scale = [&](uint8_t v) { return uint8_t(int32_t(v * factor / 255.0 + 0.5)); };
     return {scale(p.b), scale(p.g), scale(p.r), scale(p.a)};
+}
+
+// The convolution of the commands worked out plainly: straight colours (as the image library converts them) weighted
+// over the n x n neighbourhood with the edges repeated, divided by the weights' sum (1 when it is 0), held to
+// 0 .. 255 and premultiplied again by the pixel's alpha; transparent pixels all zero.
+void ConvolveReference(const cRGBABlock& before, cRGBABlock& image, const std::vector<int32_t>& weights) {
+    const int32_t n = weights.size() == 9 ? 3 : 5, m = n / 2, w = before.Width(), h = before.Height();
+    cRGBABlock straight(w, h);
+    for (int32_t y = 0; y < h; ++y)
+        UnpremultiplySpan(&before.At(0, y), &straight.At(0, y), w);
+    double divisor = 0;
+    for (int32_t v : weights)
+        divisor += v;
+    if (divisor == 0)
+        divisor = 1;
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const uint8_t a = before.At(x, y).a;
+            double sum[3] = {0, 0, 0};
+            for (int32_t j = 0; j < n; ++j)
+                for (int32_t i = 0; i < n; ++i) {
+                    const cRGBAPixel p = straight.At(std::clamp(x + i - m, 0, w - 1), std::clamp(y + j - m, 0, h - 1));
+                    const double weight = weights[size_t(j * n + i)];
+                    sum[0] += weight * p.b;
+                    sum[1] += weight * p.g;
+                    sum[2] += weight * p.r;
+                }
+            uint8_t c[3];
+            for (int32_t k = 0; k < 3; ++k) {
+                const double v = std::clamp(std::trunc(sum[k] / divisor), 0.0, 255.0);
+                c[k] = uint8_t(std::floor(v * a / 255 + 0.5));
+            }
+            image.At(x, y) = a == 0 ? cRGBAPixel{0, 0, 0, 0} : cRGBAPixel{c[0], c[1], c[2], a};
+        }
 }
 
 struct cFilterCommandCase {
@@ -264,6 +300,33 @@ TEST_F(ImageFilterScriptTest, CommandsGiveTheirEnginesOutputAsOneUndoStep) {
          [](const cRGBABlock&, const cRGBABlock&, cRGBABlock& i) {
              for (int32_t k = 0; k < i.Width() * i.Height(); ++k)
                  i.Pixels()[k] = cRGBAPixel{0, 0, 0, 0};
+         },
+         true},
+        // Convolutions: the identity gives the picture back through straight colour; weights summing to 0 divide by 1; missing
+        // weights read 0 (one weight at the top left moves the picture).
+        {"cv_convolve33 0 0 0 0 1 0 0 0 0", "", false, 1,
+         [](const cRGBABlock& b, const cRGBABlock&, cRGBABlock& i) {
+             ConvolveReference(b, i, {0, 0, 0, 0, 1, 0, 0, 0, 0});
+         },
+         false},
+        {"cv_convolve33 1 2 1 2 4 2 1 2 1", "", false, 1,
+         [](const cRGBABlock& b, const cRGBABlock&, cRGBABlock& i) {
+             ConvolveReference(b, i, {1, 2, 1, 2, 4, 2, 1, 2, 1});
+         },
+         true},
+        {"cv_convolve33 -1 -1 -1 -1 8 -1 -1 -1 -1", "", false, 1,
+         [](const cRGBABlock& b, const cRGBABlock&, cRGBABlock& i) {
+             ConvolveReference(b, i, {-1, -1, -1, -1, 8, -1, -1, -1, -1});
+         },
+         true},
+        {"cv_convolve33 1", "", false, 1,
+         [](const cRGBABlock& b, const cRGBABlock&, cRGBABlock& i) {
+             ConvolveReference(b, i, {1, 0, 0, 0, 0, 0, 0, 0, 0});
+         },
+         true},
+        {"cv_convolve55 1 0 0 0 1 0 2 0 2 0 0 0 5 0 0 0 2 0 2 0 1 0 0 0 1", "", false, 1,
+         [](const cRGBABlock& b, const cRGBABlock&, cRGBABlock& i) {
+             ConvolveReference(b, i, {1, 0, 0, 0, 1, 0, 2, 0, 2, 0, 0, 0, 5, 0, 0, 0, 2, 0, 2, 0, 1, 0, 0, 0, 1});
          },
          true},
         {"cv_sparetofront", "", false, 1, NoChange, false},

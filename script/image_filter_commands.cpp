@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "document/image_change.h"
 #include "document/multi_project.h"
@@ -13,6 +14,7 @@
 #include "effects/engines/twirl_wave.h"
 #include "image/fast_gauss.h"
 #include "image/image_transforms.h"
+#include "image/pixel_conversion.h"
 #include "image/compositing.h"
 #include "image/rgba_block.h"
 #include "image/stroke_options.h"
@@ -86,6 +88,58 @@ template <class tPixelRule> void ComposeWithSpare(tPixelRule rule) {
         const cRGBAPixel* sparePixels = spare->Pixels();
         for (int64_t i = 0; i < count; ++i)
             pixels[i] = rule(pixels[i], sparePixels[i]);
+    });
+}
+
+// The convolution of the image commands: an n x n integer kernel over the image as it was, in straight colour, edge
+// rows and columns repeated; each colour divided by the kernel's sum (1 when it is 0), held to 0 .. 255 and
+// premultiplied again by the pixel's own alpha, which stays; a transparent pixel becomes all zero.
+void ConvolveStraight(const cRGBABlock& source, cRGBABlock* target, const int32_t* weights, int32_t n) {
+    const int32_t w = source.Width(), h = source.Height(), m = n / 2;
+    int64_t divisor = 0;
+    for (int32_t k = 0; k < n * n; ++k)
+        divisor += weights[k];
+    if (divisor == 0)
+        divisor = 1;
+    std::vector<cRGBAPixel> rows(size_t(n) * size_t(w));
+    for (int32_t y = 0; y < h; ++y) {
+        for (int32_t j = 0; j < n; ++j)
+            UnpremultiplySpan(source.Pixels() + int64_t(std::clamp(y + j - m, 0, h - 1)) * w,
+                              rows.data() + size_t(j) * size_t(w), w);
+        cRGBAPixel* out = target->Pixels() + int64_t(y) * w;
+        const cRGBAPixel* own = source.Pixels() + int64_t(y) * w;
+        for (int32_t x = 0; x < w; ++x) {
+            const uint8_t alpha = own[x].a;
+            if (alpha == 0) {
+                out[x] = cRGBAPixel{0, 0, 0, 0};
+                continue;
+            }
+            int64_t b = 0, g = 0, r = 0;
+            for (int32_t j = 0; j < n; ++j) {
+                const cRGBAPixel* row = rows.data() + size_t(j) * size_t(w);
+                for (int32_t i = 0; i < n; ++i) {
+                    const int64_t weight = weights[j * n + i];
+                    const cRGBAPixel& p = row[std::clamp(x + i - m, 0, w - 1)];
+                    b += weight * p.b;
+                    g += weight * p.g;
+                    r += weight * p.r;
+                }
+            }
+            const auto channel = [&](int64_t sum) {
+                const int64_t c = std::clamp<int64_t>(sum / divisor, 0, 255);
+                return uint8_t((c * alpha + 127) / 255);
+            };
+            out[x] = cRGBAPixel{channel(b), channel(g), channel(r), alpha};
+        }
+    }
+}
+
+void RunConvolveCommand(const cWString& arguments, int32_t n) {
+    ParseCommandNumbers(arguments, n * n);
+    std::vector<int32_t> weights(CommandIntArgs, CommandIntArgs + n * n);
+    ApplyToCurrentImage([&weights, n](cRGBABlock* image) {
+        if (const cRGBABlock* source = UndoImageFor(image); source != nullptr)
+            ConvolveStraight(*source, image, weights.data(), n);
     });
 }
 
@@ -242,4 +296,12 @@ void CvPanning(cCommandContext& /*context*/, const cWString& arguments) {
         const double y = wrap != 0 ? std::fmod(dy, h) : std::clamp(dy, -2 * h, 2 * h);
         source->ShiftImage(image, x, y, wrap, smooth);
     });
+}
+
+void CvConvolve33(cCommandContext& /*context*/, const cWString& arguments) {
+    RunConvolveCommand(arguments, 3);
+}
+
+void CvConvolve55(cCommandContext& /*context*/, const cWString& arguments) {
+    RunConvolveCommand(arguments, 5);
 }

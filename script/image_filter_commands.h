@@ -38,3 +38,7 @@ void CvMosaic(cCommandContext& context, const cWString& arguments);
 void CvNoise(cCommandContext& context, const cWString& arguments);
 // x shift, y shift (reals), wrap flag, smooth flag: the image moved; wrapped, what leaves one side enters the other.
 void CvPanning(cCommandContext& context, const cWString& arguments);
+// Nine (or twenty-five) integer weights, row by row from the top: the convolution in straight colour, divided by the
+// weights' sum (1 when it is 0); transparent pixels become all zero and alpha does not change.
+void CvConvolve33(cCommandContext& context, const cWString& arguments);
+void CvConvolve55(cCommandContext& context, const cWString& arguments);
