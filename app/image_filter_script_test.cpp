@@ -165,6 +165,41 @@ void ConvolveReference(const cRGBABlock& before, cRGBABlock& image, const std::v
         }
 }
 
+// Speed lines worked out plainly, pixel by pixel: along each line toward its end, from (100 - percentage) % of the
+// line on, the mean of the last e original pixels, e = min(index, step (strength 3 step >> 16) >> 16) + 1 with the
+// step growing by 65536 / (length - start) per pixel; colours held to the mean alpha.
+void SpeedReference(const cRGBABlock& before, cRGBABlock& image, int32_t direction, int32_t strength,
+                    int32_t percentage) {
+    const bool rows = direction <= 2, reversed = direction == 2 || direction == 4;
+    const int32_t lines = rows ? before.Height() : before.Width(), length = rows ? before.Width() : before.Height();
+    const auto place = [&](int32_t n, int32_t i, int32_t& x, int32_t& y) {
+        const int32_t along = reversed ? length - 1 - i : i;
+        x = rows ? along : n;
+        y = rows ? n : along;
+    };
+    const int32_t start = std::clamp((100 - percentage) * length / 100, 0, length);
+    for (int32_t n = 0; n < lines; ++n)
+        for (int32_t i = start; i < length; ++i) {
+            const int64_t step = int64_t(i - start) * (65536 / (length - start));
+            const int64_t e = std::min<int64_t>(i, (step * ((strength * 3 * step) >> 16)) >> 16) + 1;
+            int64_t sum[4] = {0, 0, 0, 0};
+            for (int64_t k = i - e + 1; k <= i; ++k) {
+                int32_t x, y;
+                place(n, int32_t(k), x, y);
+                const cRGBAPixel p = before.At(x, y);
+                sum[0] += p.b;
+                sum[1] += p.g;
+                sum[2] += p.r;
+                sum[3] += p.a;
+            }
+            const int64_t a = sum[3] / e;
+            int32_t x, y;
+            place(n, i, x, y);
+            image.At(x, y) = cRGBAPixel{uint8_t(std::min(a, sum[0] / e)), uint8_t(std::min(a, sum[1] / e)),
+                                        uint8_t(std::min(a, sum[2] / e)), uint8_t(a)};
+        }
+}
+
 struct cFilterCommandCase {
     const char* command;
     const char* answer; // what the script's result holds after the command
@@ -329,6 +364,16 @@ TEST_F(ImageFilterScriptTest, CommandsGiveTheirEnginesOutputAsOneUndoStep) {
              ConvolveReference(b, i, {1, 0, 0, 0, 1, 0, 2, 0, 2, 0, 0, 0, 5, 0, 0, 0, 2, 0, 2, 0, 1, 0, 0, 0, 1});
          },
          true},
+        // Speed lines in the four directions; any other direction changes nothing.
+        {"cv_speed 1 40 60", "", false, 1,
+         [](const cRGBABlock& b, const cRGBABlock&, cRGBABlock& i) { SpeedReference(b, i, 1, 40, 60); }, true},
+        {"cv_speed 2 100 100", "", false, 1,
+         [](const cRGBABlock& b, const cRGBABlock&, cRGBABlock& i) { SpeedReference(b, i, 2, 100, 100); }, true},
+        {"cv_speed 3 25 50", "", false, 1,
+         [](const cRGBABlock& b, const cRGBABlock&, cRGBABlock& i) { SpeedReference(b, i, 3, 25, 50); }, true},
+        {"cv_speed 4 300 80", "", false, 1,
+         [](const cRGBABlock& b, const cRGBABlock&, cRGBABlock& i) { SpeedReference(b, i, 4, 300, 80); }, true},
+        {"cv_speed 5 40 60", "", false, 1, NoChange, false},
         {"cv_sparetofront", "", false, 1, NoChange, false},
         {"cv_sparesubdensity", "", false, 1, NoChange, false},
     };

@@ -486,7 +486,7 @@ cCommandRow CommandTable[kCommandRowCount + 1] = {
     {"cv_tornado", CvTwirl},
     {"cv_wave", CvWave},
     {"cv_gblur", CvGaussBlur},
-    {"cv_speed", CommandNotAvailable},
+    {"cv_speed", CvSpeed},
     {"cv_blend", CvBlend},
     {"cv_crazyblur", CvCrazyBlur},
     {"cv_paperenum", CommandNotAvailable},

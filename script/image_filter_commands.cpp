@@ -134,6 +134,35 @@ void ConvolveStraight(const cRGBABlock& source, cRGBABlock* target, const int32_
     }
 }
 
+// Speed lines along one line of pixels (in place), toward its end: from the start position on, each pixel becomes the
+// mean of the last e pixels of the line as it was, up to itself, e growing with the square of the distance from the
+// start; colours held to the mean alpha.
+void SmearLine(std::vector<cRGBAPixel>& line, int32_t strength, int32_t percentage) {
+    const int32_t length = int32_t(line.size());
+    const int32_t start = std::clamp(int32_t(int64_t(100 - int64_t(percentage)) * length / 100), 0, length);
+    if (start >= length)
+        return;
+    std::vector<int64_t> sums(size_t(length + 1) * 4, 0); // running sums of b, g, r, a
+    for (int32_t i = 0; i < length; ++i) {
+        const cRGBAPixel p = line[size_t(i)];
+        const uint8_t bytes[4] = {p.b, p.g, p.r, p.a};
+        for (int32_t k = 0; k < 4; ++k)
+            sums[size_t(i + 1) * 4 + k] = sums[size_t(i) * 4 + k] + bytes[k];
+    }
+    const int64_t increment = 65536 / (length - start);
+    int64_t step = 0;
+    for (int32_t i = start; i < length; ++i, step += increment) {
+        const int64_t reach = (step * ((int64_t(strength) * 3 * step) >> 16)) >> 16;
+        const int64_t e = std::clamp<int64_t>(reach, 0, i) + 1;
+        int64_t mean[4];
+        for (int32_t k = 0; k < 4; ++k)
+            mean[k] = (sums[size_t(i + 1) * 4 + k] - sums[size_t(i + 1 - e) * 4 + k]) / e;
+        const uint8_t a = uint8_t(mean[3]);
+        line[size_t(i)] = cRGBAPixel{uint8_t(std::min<int64_t>(mean[0], a)), uint8_t(std::min<int64_t>(mean[1], a)),
+                                     uint8_t(std::min<int64_t>(mean[2], a)), a};
+    }
+}
+
 void RunConvolveCommand(const cWString& arguments, int32_t n) {
     ParseCommandNumbers(arguments, n * n);
     std::vector<int32_t> weights(CommandIntArgs, CommandIntArgs + n * n);
@@ -304,4 +333,28 @@ void CvConvolve33(cCommandContext& /*context*/, const cWString& arguments) {
 
 void CvConvolve55(cCommandContext& /*context*/, const cWString& arguments) {
     RunConvolveCommand(arguments, 5);
+}
+
+void CvSpeed(cCommandContext& /*context*/, const cWString& arguments) {
+    ParseCommandNumbers(arguments, 3);
+    const int32_t direction = CommandIntArgs[0], strength = CommandIntArgs[1], percentage = CommandIntArgs[2];
+    ApplyToCurrentImage([=](cRGBABlock* image) {
+        if (direction < 1 || direction > 4)
+            return;
+        const bool rows = direction <= 2, reversed = direction == 2 || direction == 4;
+        const int32_t w = image->Width(), h = image->Height();
+        const int32_t lines = rows ? h : w, length = rows ? w : h;
+        std::vector<cRGBAPixel> line(static_cast<size_t>(length));
+        for (int32_t n = 0; n < lines; ++n) {
+            const auto at = [&](int32_t i) -> cRGBAPixel& {
+                const int32_t along = reversed ? length - 1 - i : i;
+                return rows ? image->At(along, n) : image->At(n, along);
+            };
+            for (int32_t i = 0; i < length; ++i)
+                line[size_t(i)] = at(i);
+            SmearLine(line, strength, percentage);
+            for (int32_t i = 0; i < length; ++i)
+                at(i) = line[size_t(i)];
+        }
+    });
 }

@@ -42,3 +42,6 @@ void CvPanning(cCommandContext& context, const cWString& arguments);
 // weights' sum (1 when it is 0); transparent pixels become all zero and alpha does not change.
 void CvConvolve33(cCommandContext& context, const cWString& arguments);
 void CvConvolve55(cCommandContext& context, const cWString& arguments);
+// direction (1 toward the right, 2 left, 3 down, 4 up; others nothing), strength, percentage of each line smeared
+// (from its end): speed lines.
+void CvSpeed(cCommandContext& context, const cWString& arguments);
