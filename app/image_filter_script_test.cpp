@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/internal/headless_script_test_support.h"
+#include "config/localisation.h"
 #include "document/frame_commands.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
@@ -21,6 +22,7 @@
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
 #include "foundation/user_interaction.h"
+#include "image/box_smooth.h"
 #include "image/fast_gauss.h"
 #include "image/image_transforms.h"
 #include "image/pixel_conversion.h"
@@ -200,6 +202,35 @@ void SpeedReference(const cRGBABlock& before, cRGBABlock& image, int32_t directi
         }
 }
 
+// Relief worked out plainly: heights the spare page's mean bytes (box-blurred for a blur radius), lit along the angle;
+// each colour of a visible pixel off the last row and column scaled by d / 255, held to its alpha.
+void BumpReference(const cRGBABlock& spare, cRGBABlock& image, double degrees, int32_t depth, int32_t blur) {
+    const int32_t w = image.Width(), h = image.Height();
+    std::vector<uint8_t> height;
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const cRGBAPixel p = spare.At(x, y);
+            height.push_back(uint8_t((p.b + p.g + p.r + p.a) / 4));
+        }
+    if (blur != 0)
+        BoxSmooth8(height.data(), w, h, 2 * blur + 1);
+    const double radians = degrees * M_PI / 180;
+    const int32_t s = int32_t(256 * std::sin(radians)), c = int32_t(256 * std::cos(radians));
+    for (int32_t y = 0; y + 1 < h; ++y)
+        for (int32_t x = 0; x + 1 < w; ++x) {
+            cRGBAPixel& p = image.At(x, y);
+            const int32_t f = height[size_t(y * w + x)], g = height[size_t((y + 1) * w + x)],
+                          r = height[size_t(y * w + x + 1)];
+            if (p.a == 0 || (f == g && f == r))
+                continue;
+            const int32_t d = 255 - int32_t(int16_t((depth * (s * (g - f) + c * (f - r))) >> 8));
+            if (d == 255)
+                continue;
+            for (uint8_t* v : {&p.b, &p.g, &p.r})
+                *v = uint8_t(std::clamp(int32_t(std::trunc(double(*v) * d / 255)), 0, int32_t(p.a)));
+        }
+}
+
 struct cFilterCommandCase {
     const char* command;
     const char* answer; // what the script's result holds after the command
@@ -374,6 +405,11 @@ TEST_F(ImageFilterScriptTest, CommandsGiveTheirEnginesOutputAsOneUndoStep) {
         {"cv_speed 4 300 80", "", false, 1,
          [](const cRGBABlock& b, const cRGBABlock&, cRGBABlock& i) { SpeedReference(b, i, 4, 300, 80); }, true},
         {"cv_speed 5 40 60", "", false, 1, NoChange, false},
+        // Relief from the spare page, with and without a blur of its heights.
+        {"cv_bump 45 3 0", "", true, 1,
+         [](const cRGBABlock&, const cRGBABlock& s, cRGBABlock& i) { BumpReference(s, i, 45, 3, 0); }, true},
+        {"cv_bump 200 40 2", "", true, 1,
+         [](const cRGBABlock&, const cRGBABlock& s, cRGBABlock& i) { BumpReference(s, i, 200, 40, 2); }, true},
         {"cv_sparetofront", "", false, 1, NoChange, false},
         {"cv_sparesubdensity", "", false, 1, NoChange, false},
     };
@@ -458,6 +494,20 @@ TEST_F(ImageFilterScriptTest, NoiseTakesEachPixelFromNearby) {
     EXPECT_LT(moved, w * h * 3 / 4);
     RunScript("undo", "cv_undo\n");
     EXPECT_TRUE(SamePixels(*Stored(), *mPicture));
+}
+
+// Relief needs the spare page: without one the user is told, and the image stays.
+TEST_F(ImageFilterScriptTest, ReliefWithoutASparePageSaysSo) {
+    ASSERT_NO_FATAL_FAILURE(Redraw());
+    ReplaceSpareImage(nullptr);
+    // The shipped text of the message, as the program loads it at start-up.
+    SetLocalizedText(nullptr, 25750, "There is no spare image", 0, cWString(u"There is no spare image"));
+    const std::vector<std::string> printed = RunScript("bump", "cv_bump 45 3 0\nprint \"=\" result\n");
+    ASSERT_EQ(printed.size(), 2u);
+    EXPECT_EQ(printed[0], "There is no spare image");
+    EXPECT_EQ(printed[1], "= ");
+    EXPECT_TRUE(SamePixels(*GetCurrentImage(), *mPicture));
+    SetLocalizedText(nullptr, 25750, "", 0, cWString());
 }
 
 } // namespace

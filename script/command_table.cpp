@@ -430,7 +430,7 @@ cCommandRow CommandTable[kCommandRowCount + 1] = {
     {"cv_stackexecute", CvStackExecute},
     {"cv_stackpreview", CvStackPreview},
     {"cv_stackaddtobin", CvStackAddToBin},
-    {"cv_bump", CommandNotAvailable},
+    {"cv_bump", CvBump},
     {"cv_chromakey", CommandNotAvailable},
     {"cv_colorkey", CommandNotAvailable},
     {"cv_lumakey", CommandNotAvailable},

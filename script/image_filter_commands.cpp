@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <cstdint>
 #include <vector>
 
+#include "config/localisation.h"
 #include "document/image_change.h"
 #include "document/multi_project.h"
 #include "effects/engines/blender.h"
@@ -15,13 +17,18 @@
 #include "image/fast_gauss.h"
 #include "image/image_transforms.h"
 #include "image/pixel_conversion.h"
+#include "image/box_smooth.h"
 #include "image/compositing.h"
 #include "image/rgba_block.h"
 #include "image/stroke_options.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/selection_mask.h"
+#include "foundation/user_interaction.h"
 
 namespace {
+
+// "There is no spare image"
+constexpr uint32_t kTextNoSpareImage = 25750;
 
 // The frame every image operation shares: nothing on a locked layer; the paint context re-bound around the work;
 // stencil-protected pixels and the stroke options restored from the undo image; the whole image recorded for undo
@@ -355,6 +362,54 @@ void CvSpeed(cCommandContext& /*context*/, const cWString& arguments) {
             SmearLine(line, strength, percentage);
             for (int32_t i = 0; i < length; ++i)
                 at(i) = line[size_t(i)];
+        }
+    });
+}
+
+void CvBump(cCommandContext& /*context*/, const cWString& arguments) {
+    ParseCommandNumbers(arguments, 3);
+    const double angle = CommandRealArgs[0] * std::numbers::pi / 180;
+    const int32_t depth = CommandIntArgs[1], blur = CommandIntArgs[2];
+    const cMultiProject* clip = GetCurrentProject();
+    const cRGBABlock* current = GetCurrentImage();
+    if (clip == nullptr || current == nullptr || !current->HasPixels() || !clip->IsCurrentLayerUnlocked())
+        return;
+    if (SpareFor(current) == nullptr) {
+        nBase::nUserInteraction::WarningDefaultButton(GetLocalizedText(kTextNoSpareImage));
+        return;
+    }
+    if (!std::isfinite(angle))
+        return;
+    ApplyToCurrentImage([=](cRGBABlock* image) {
+        const cRGBABlock* spare = SpareFor(image);
+        const int32_t w = image->Width(), h = image->Height();
+        std::vector<uint8_t> height(static_cast<size_t>(w) * static_cast<size_t>(h));
+        for (int64_t i = 0; i < int64_t(w) * h; ++i) {
+            const cRGBAPixel p = spare->Pixels()[i];
+            height[size_t(i)] = uint8_t((p.b + p.g + p.r + p.a) / 4);
+        }
+        if (blur != 0)
+            BoxSmooth8(height.data(), w, h, 2 * std::abs(blur) + 1);
+        const int64_t s = int64_t(256 * std::sin(angle)), c = int64_t(256 * std::cos(angle));
+        for (int32_t y = 0; y + 1 < h; ++y) {
+            cRGBAPixel* row = image->Pixels() + int64_t(y) * w;
+            const uint8_t* here = height.data() + size_t(y) * size_t(w);
+            const uint8_t* below = here + w;
+            for (int32_t x = 0; x + 1 < w; ++x) {
+                cRGBAPixel& p = row[x];
+                if (p.a == 0)
+                    continue;
+                const int64_t f = here[x], g = below[x], r = here[x + 1];
+                if (f == g && f == r)
+                    continue;
+                const int32_t d = 255 - int32_t(int16_t(uint16_t(uint64_t(depth * (s * (g - f) + c * (f - r))) >> 8)));
+                if (d == 255)
+                    continue;
+                const auto shade = [&](uint8_t v) { return uint8_t(std::clamp<int64_t>(int64_t(v) * d / 255, 0, p.a)); };
+                p.b = shade(p.b);
+                p.g = shade(p.g);
+                p.r = shade(p.r);
+            }
         }
     });
 }

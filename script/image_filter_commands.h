@@ -45,3 +45,6 @@ void CvConvolve55(cCommandContext& context, const cWString& arguments);
 // direction (1 toward the right, 2 left, 3 down, 4 up; others nothing), strength, percentage of each line smeared
 // (from its end): speed lines.
 void CvSpeed(cCommandContext& context, const cWString& arguments);
+// angle in degrees, depth, blur radius: relief lit from the angle, its heights the spare page's mean bytes. Without a
+// spare page the user is told there is none.
+void CvBump(cCommandContext& context, const cWString& arguments);
