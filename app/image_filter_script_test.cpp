@@ -27,6 +27,7 @@
 #include "image/image_transforms.h"
 #include "image/pixel_conversion.h"
 #include "image/rgba_block.h"
+#include "image/tool_span.h"
 #include "platform/instance_link.h"
 #include "shell/main_window.h"
 
@@ -508,6 +509,25 @@ TEST_F(ImageFilterScriptTest, ReliefWithoutASparePageSaysSo) {
     EXPECT_EQ(printed[1], "= ");
     EXPECT_TRUE(SamePixels(*GetCurrentImage(), *mPicture));
     SetLocalizedText(nullptr, 25750, "", 0, cWString());
+}
+
+// The pantograph offset is set by both names, on a locked layer too, without touching the image.
+TEST_F(ImageFilterScriptTest, PantographOffsetIsSet) {
+    ASSERT_NO_FATAL_FAILURE(Redraw());
+    mLayer->mFlags |= cLayer::kFlagLocked;
+    struct {
+        const char* command;
+        int32_t x, y;
+    } cases[] = {{"cv_pantoset 12 -7", 12, -7}, {"cv_panto 3.9", 3, 0}, {"cv_pantoset", 0, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(Answer(c.command), "") << c.command;
+        int32_t x = -1, y = -1;
+        GetPantographOffset(&x, &y);
+        EXPECT_EQ(x, c.x) << c.command;
+        EXPECT_EQ(y, c.y) << c.command;
+    }
+    mLayer->mFlags &= ~cLayer::kFlagLocked;
+    EXPECT_TRUE(SamePixels(*GetCurrentImage(), *mPicture));
 }
 
 } // namespace

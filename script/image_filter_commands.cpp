@@ -21,6 +21,7 @@
 #include "image/compositing.h"
 #include "image/rgba_block.h"
 #include "image/stroke_options.h"
+#include "image/tool_span.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/selection_mask.h"
 #include "foundation/user_interaction.h"
@@ -412,4 +413,9 @@ void CvBump(cCommandContext& /*context*/, const cWString& arguments) {
             }
         }
     });
+}
+
+void CvPantoSet(cCommandContext& /*context*/, const cWString& arguments) {
+    ParseCommandNumbers(arguments, 2);
+    SetPantographOffset(CommandIntArgs[0], CommandIntArgs[1]);
 }

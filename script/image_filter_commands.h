@@ -48,3 +48,5 @@ void CvSpeed(cCommandContext& context, const cWString& arguments);
 // angle in degrees, depth, blur radius: relief lit from the angle, its heights the spare page's mean bytes. Without a
 // spare page the user is told there is none.
 void CvBump(cCommandContext& context, const cWString& arguments);
+// x, y (integers): the offset the pantograph drawing mode paints from. No image change and no undo step.
+void CvPantoSet(cCommandContext& context, const cWString& arguments);
