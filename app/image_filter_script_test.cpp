@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "app/internal/headless_script_test_support.h"
+#include "app/pen_colors.h"
+#include "app/tool_framework_link.h"
 #include "config/localisation.h"
 #include "document/frame_commands.h"
 #include "document/layer.h"
@@ -22,7 +24,10 @@
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
 #include "foundation/user_interaction.h"
+#include "gui/image_text_hooks.h"
+#include "gui/interface_text.h"
 #include "image/box_smooth.h"
+#include "image/draw_on_image.h"
 #include "image/fast_gauss.h"
 #include "image/image_transforms.h"
 #include "image/pixel_conversion.h"
@@ -528,6 +533,62 @@ TEST_F(ImageFilterScriptTest, PantographOffsetIsSet) {
     }
     mLayer->mFlags &= ~cLayer::kFlagLocked;
     EXPECT_TRUE(SamePixels(*GetCurrentImage(), *mPicture));
+}
+
+// Text in the A or B pen colour inside the rectangle the command names, on a locked layer too and without an undo
+// step; an empty text (blanks only) draws nothing.
+TEST_F(ImageFilterScriptTest, TextIsDrawnInThePenColourItChooses) {
+    // The interface font, drawn into images as the program installs it at start-up.
+    ASSERT_TRUE(InitTextRenderer());
+    InstallImageTextRenderer();
+    ASSERT_GT(GetTextWidth(cWString(u"Hello")), 0);
+    // The pens as the program's tool framework hands them to the paint context.
+    InstallToolFramework();
+    const cRGBAPixel aBefore = *GetAPenColorAddress(), bBefore = *GetBPenColorAddress();
+    SetAPenColor(cRGBAPixel{200, 40, 10, 255});
+    SetBPenColor(cRGBAPixel{20, 220, 60, 255});
+    struct {
+        const char* command;
+        bool bPen;
+        bool drawn;
+    } cases[] = {{"cv_text 10 20 0 Hello", false, true}, {"cv_text 10 20 1   Hello", true, true},
+                 {"cv_text 10 20 0", false, false}, {"cv_text 10 20 0    ", false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        ASSERT_NO_FATAL_FAILURE(Redraw());
+        cRGBABlock* image = GetCurrentImage();
+        image->Clear();
+        mLayer->mFlags |= cLayer::kFlagLocked;
+        EXPECT_EQ(Answer(c.command), "");
+        mLayer->mFlags &= ~cLayer::kFlagLocked;
+        const int32_t width = GetTextWidth(cWString(u"Hello"));
+        int32_t inside = 0, outside = 0;
+        cRGBAPixel strongest = {0, 0, 0, 0};
+        for (int32_t y = 0; y < image->Height(); ++y)
+            for (int32_t x = 0; x < image->Width(); ++x) {
+                const cRGBAPixel p = image->At(x, y);
+                if (p.a == 0)
+                    continue;
+                const bool within = x >= 10 && x <= 10 + width && y >= 20 && y <= 36;
+                (within ? inside : outside) += 1;
+                if (p.a > strongest.a)
+                    strongest = p;
+            }
+        EXPECT_EQ(outside, 0);
+        EXPECT_EQ(inside > 0, c.drawn);
+        // The most covered pixel has the pen's hue: blue over green over red for the A pen (200, 40, 10), green over
+        // red over blue for the B pen (20, 220, 60).
+        const bool hueOfB = strongest.g > strongest.r && strongest.r > strongest.b;
+        const bool hueOfA = strongest.b > strongest.g && strongest.g > strongest.r;
+        if (c.drawn) {
+            EXPECT_EQ(hueOfB, c.bPen) << int(strongest.b) << " " << int(strongest.g) << " " << int(strongest.r);
+            EXPECT_EQ(hueOfA, !c.bPen) << int(strongest.b) << " " << int(strongest.g) << " " << int(strongest.r);
+        }
+    }
+    SetAPenColor(aBefore);
+    SetBPenColor(bBefore);
+    SetImageTextRenderer(nullptr);
+    ReleaseTextRenderer();
 }
 
 } // namespace

@@ -397,7 +397,8 @@ TEST(CommandTable, OnlyBuiltCommandsHaveHandlersOfTheirOwn) {
                                            "cv_spareadddensity", "cv_sparesubdensity", "cv_mosaic",
                                            "cv_noise",           "cv_panning",        "cv_panninglayer",
                                            "cv_convolve33",      "cv_convolve55",     "cv_speed",
-                                           "cv_bump",            "cv_pantoset",       "cv_panto"};
+                                           "cv_bump",            "cv_pantoset",       "cv_panto",
+                                           "cv_text"};
     // The plug-in commands.
     const std::set<std::string> plugins = {"cv_plugin", "cv_filter"};
     for (int32_t i = 0; i < kCommandRowCount; ++i) {

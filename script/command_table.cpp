@@ -85,7 +85,7 @@ cCommandRow CommandTable[kCommandRowCount + 1] = {
     {"cv_rect", CommandNotAvailable},
     {"cv_circle", CommandNotAvailable},
     {"cv_ellipse", CommandNotAvailable},
-    {"cv_text", CommandNotAvailable},
+    {"cv_text", CvText},
     {"cv_fill", CommandNotAvailable},
     {"cv_setdrawmode", CommandNotAvailable},
     {"cv_getdrawmode", CommandNotAvailable},

@@ -20,9 +20,11 @@
 #include "image/box_smooth.h"
 #include "image/compositing.h"
 #include "image/rgba_block.h"
+#include "image/draw_on_image.h"
 #include "image/stroke_options.h"
 #include "image/tool_span.h"
 #include "tools/framework/paint_context.h"
+#include "tools/framework/tool_neighbours.h"
 #include "tools/framework/selection_mask.h"
 #include "foundation/user_interaction.h"
 
@@ -418,4 +420,24 @@ void CvBump(cCommandContext& /*context*/, const cWString& arguments) {
 void CvPantoSet(cCommandContext& /*context*/, const cWString& arguments) {
     ParseCommandNumbers(arguments, 2);
     SetPantographOffset(CommandIntArgs[0], CommandIntArgs[1]);
+}
+
+void CvText(cCommandContext& /*context*/, const cWString& arguments) {
+    cWString text = ParseCommandNumbers(arguments, 3);
+    const int32_t x = CommandIntArgs[0], y = CommandIntArgs[1], choice = CommandIntArgs[2];
+    text.TrimLeft();
+    cMultiProject* clip = GetCurrentProject();
+    cRGBABlock* image = GetCurrentImage();
+    const int32_t width = GetTextWidth(text);
+    if (clip == nullptr || image == nullptr || !image->HasPixels() || width <= 0)
+        return;
+    ToolContextChanged(0);
+    // The pens as the tool framework keeps them (the main paint context holds them only while a tool is bound).
+    nToolNeighbours::cNeighbourHooks& pens = nToolNeighbours::Hooks();
+    const cRGBAPixel* colour = choice == 0 ? pens.GetAPenColour() : pens.GetBPenColour();
+    const cRGBAPixel black = {0, 0, 0, 255};
+    cRGBABlock::DrawText(image, x, y + 4, text, colour != nullptr ? colour : &black);
+    AddMainDirtyRect(x, y, x + width, y + 16);
+    clip->UpdateRegion(x, y, width, 16, 0);
+    ToolContextChanged(0);
 }

@@ -50,3 +50,6 @@ void CvSpeed(cCommandContext& context, const cWString& arguments);
 void CvBump(cCommandContext& context, const cWString& arguments);
 // x, y (integers): the offset the pantograph drawing mode paints from. No image change and no undo step.
 void CvPantoSet(cCommandContext& context, const cWString& arguments);
+// x, y, colour choice (0 the A pen, otherwise the B pen), then the text: drawn into the current image with the
+// interface font. An empty text does nothing. No layer-lock test and no undo step.
+void CvText(cCommandContext& context, const cWString& arguments);
