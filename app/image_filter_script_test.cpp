@@ -16,6 +16,7 @@
 #include "app/tool_framework_link.h"
 #include "config/localisation.h"
 #include "document/frame_commands.h"
+#include "document/custom_brush.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
 #include "effects/engines/median_blur.h"
@@ -30,6 +31,7 @@
 #include "image/draw_on_image.h"
 #include "image/fast_gauss.h"
 #include "image/image_transforms.h"
+#include "image/perspective_map.h"
 #include "image/pixel_conversion.h"
 #include "image/rgba_block.h"
 #include "image/tool_span.h"
@@ -589,6 +591,49 @@ TEST_F(ImageFilterScriptTest, TextIsDrawnInThePenColourItChooses) {
     SetBPenColor(bBefore);
     SetImageTextRenderer(nullptr);
     ReleaseTextRenderer();
+}
+
+// The custom brush mapped onto four corners, once or tiled, as the perspective mappers map it; nothing without a
+// brush, and corners that are not numbers are refused.
+TEST_F(ImageFilterScriptTest, TheCustomBrushIsMappedOntoTheCorners) {
+    ASSERT_NO_FATAL_FAILURE(Redraw());
+    ReleaseCustomBrush();
+    EXPECT_EQ(Answer("cv_perswrap 50 40 150 50 140 150 60 130 0 0"), "");
+    EXPECT_TRUE(SamePixels(*GetCurrentImage(), *mPicture));
+
+    auto* brushImage = new cRGBABlock(40, 30);
+    PaintFilterPattern(*brushImage, 31);
+    for (int32_t x = 0; x < 40; ++x)
+        brushImage->At(x, 0) = cRGBAPixel{0, 0, 255, 255};
+    const cRGBABlock brushCopy = cRGBABlock::CopyConstruct(*brushImage);
+    ASSERT_TRUE(SetCustomBrushFromImage(brushImage));
+    const cPoint2D p0{50, 40}, p1{150, 50}, p2{140, 150}, p3{60, 130};
+    struct {
+        const char* command;
+        bool tile;
+    } cases[] = {{"cv_perswrap 50 40 150 50 140 150 60 130 0 0", false},
+                 {"cv_perswrap 50 40 150 50 140 150 60 130 1 0", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        ASSERT_NO_FATAL_FAILURE(Redraw());
+        EXPECT_EQ(Answer(c.command), "");
+        cRGBABlock want = cRGBABlock::CopyConstruct(*mPicture);
+        if (c.tile) {
+            nImage8::cPerspectiveWrappingPixelTile mapper(&brushCopy, &want, p0, p1, p2, p3, 1, 0, 0, 256, 3);
+        } else {
+            nImage8::cPerspectiveWrappingPixel mapper(&brushCopy, &want, p0, p1, p2, p3, 1, 0, 0, 256, false);
+        }
+        EXPECT_FALSE(SamePixels(want, *mPicture));
+        EXPECT_TRUE(SamePixels(*Stored(), want));
+        // Far outside the quadrilateral only the tiled mapping changes the picture.
+        EXPECT_EQ(Stored()->At(300, 190) == mPicture->At(300, 190), !c.tile);
+        RunScript("undo", "cv_undo\n");
+        EXPECT_TRUE(SamePixels(*Stored(), *mPicture));
+    }
+    ASSERT_NO_FATAL_FAILURE(Redraw());
+    EXPECT_EQ(Answer("cv_perswrap nan 40 150 50 140 150 60 130 0 0"), "ERROR -1");
+    EXPECT_TRUE(SamePixels(*GetCurrentImage(), *mPicture));
+    ReleaseCustomBrush();
 }
 
 } // namespace

@@ -475,7 +475,7 @@ cCommandRow CommandTable[kCommandRowCount + 1] = {
     {"cv_panning", CvPanning},
     {"cv_panninglayer", CvPanning},
     {"cv_shadow", CommandNotAvailable},
-    {"cv_perswrap", CommandNotAvailable},
+    {"cv_perswrap", CvPersWrap},
     {"cv_smooth", CvSmooth},
     {"cv_smoothdensity", CvSmoothDensity},
     {"cv_sparetofront", CvSpareToFront},

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <cstdint>
+#include <numbers>
 #include <vector>
 
 #include "config/localisation.h"
+#include "document/custom_brush.h"
 #include "document/image_change.h"
 #include "document/multi_project.h"
 #include "effects/engines/blender.h"
@@ -14,19 +15,21 @@
 #include "effects/engines/mosaic.h"
 #include "effects/engines/noise_scatter.h"
 #include "effects/engines/twirl_wave.h"
-#include "image/fast_gauss.h"
-#include "image/image_transforms.h"
-#include "image/pixel_conversion.h"
+#include "foundation/user_interaction.h"
+#include "image/blending_modes.h"
 #include "image/box_smooth.h"
 #include "image/compositing.h"
-#include "image/rgba_block.h"
 #include "image/draw_on_image.h"
+#include "image/fast_gauss.h"
+#include "image/image_transforms.h"
+#include "image/perspective_map.h"
+#include "image/pixel_conversion.h"
+#include "image/rgba_block.h"
 #include "image/stroke_options.h"
 #include "image/tool_span.h"
 #include "tools/framework/paint_context.h"
-#include "tools/framework/tool_neighbours.h"
 #include "tools/framework/selection_mask.h"
-#include "foundation/user_interaction.h"
+#include "tools/framework/tool_neighbours.h"
 
 namespace {
 
@@ -440,4 +443,22 @@ void CvText(cCommandContext& /*context*/, const cWString& arguments) {
     AddMainDirtyRect(x, y, x + width, y + 16);
     clip->UpdateRegion(x, y, width, 16, 0);
     ToolContextChanged(0);
+}
+
+void CvPersWrap(cCommandContext& context, const cWString& arguments) {
+    if (!ParseCommandCoordinates(context, arguments, 10))
+        return;
+    const cPoint2D p0{CommandRealArgs[0], CommandRealArgs[1]}, p1{CommandRealArgs[2], CommandRealArgs[3]};
+    const cPoint2D p2{CommandRealArgs[4], CommandRealArgs[5]}, p3{CommandRealArgs[6], CommandRealArgs[7]};
+    const bool tile = CommandIntArgs[8] != 0;
+    cCustomBrushImage* brush = GetContextCustomBrush();
+    const cRGBABlock* picture = brush != nullptr ? GetCustomBrushFrame(brush, -1) : nullptr;
+    if (picture == nullptr || !picture->HasPixels())
+        return;
+    ApplyToCurrentImage([=](cRGBABlock* image) {
+        if (tile)
+            nImage8::cPerspectiveWrappingPixelTile mapper(picture, image, p0, p1, p2, p3, 1, 0, kBlendColor, 256, 3);
+        else
+            nImage8::cPerspectiveWrappingPixel mapper(picture, image, p0, p1, p2, p3, 1, 0, kBlendColor, 256, false);
+    });
 }

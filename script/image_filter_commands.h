@@ -53,3 +53,7 @@ void CvPantoSet(cCommandContext& context, const cWString& arguments);
 // x, y, colour choice (0 the A pen, otherwise the B pen), then the text: drawn into the current image with the
 // interface font. An empty text does nothing. No layer-lock test and no undo step.
 void CvText(cCommandContext& context, const cWString& arguments);
+// Four corners x0 y0 .. x3 y3 (reals), tile flag: the custom brush's image mapped onto the quadrilateral (tiled: its
+// repeats over the whole image). Nothing without a custom brush; a corner that is not a finite number is refused
+// with error -1.
+void CvPersWrap(cCommandContext& context, const cWString& arguments);
