@@ -636,4 +636,53 @@ TEST_F(ImageFilterScriptTest, TheCustomBrushIsMappedOntoTheCorners) {
     ReleaseCustomBrush();
 }
 
+// The shadow: the picture's alpha as coverage, moved by (trunc(cos a d + 0.5), trunc(0.5 - sin a d)), painted behind
+// the picture. Without softness and at full opacity, a transparent pixel over a fully opaque moved one takes the
+// colour, over a transparent one stays transparent; opaque pixels never change.
+TEST_F(ImageFilterScriptTest, ShadowFallsBehindThePicture) {
+    struct {
+        const char* command;
+        int32_t dx, dy;
+    } cases[] = {{"cv_shadow 0 10 100 0 255 128 0 0", 10, 0}, {"cv_shadow 90 10 100 0 255 128 0 0", 0, -9},
+                 {"cv_shadow 225 7 100 0 255 128 0 0", -4, 5}};
+    const cRGBAPixel colour = {0, 128, 255, 255};
+    // An opaque block on a transparent ground, with a half-covered rim.
+    mPicture->Clear();
+    for (int32_t y = 40; y < 80; ++y)
+        for (int32_t x = 40; x < 90; ++x)
+            mPicture->At(x, y) = x == 40 ? cRGBAPixel{5, 10, 15, 128} : cRGBAPixel{10, 20, 30, 255};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        ASSERT_NO_FATAL_FAILURE(Redraw());
+        EXPECT_EQ(Answer(c.command), "");
+        const std::unique_ptr<cRGBABlock> got = Stored();
+        int32_t coloured = 0;
+        for (int32_t y = 0; y < got->Height(); ++y)
+            for (int32_t x = 0; x < got->Width(); ++x) {
+                const cRGBAPixel before = mPicture->At(x, y), after = got->At(x, y);
+                if (before.a == 255) {
+                    ASSERT_EQ(after, before) << x << "," << y;
+                    continue;
+                }
+                const int32_t sx = x - c.dx, sy = y - c.dy;
+                const bool inside = sx >= 0 && sy >= 0 && sx < got->Width() && sy < got->Height();
+                const uint8_t cast = inside ? mPicture->At(sx, sy).a : 0;
+                if (before.a == 0 && cast == 255) {
+                    ASSERT_EQ(after, colour) << x << "," << y;
+                    ++coloured;
+                }
+                if (cast == 0) {
+                    ASSERT_EQ(after, before) << x << "," << y;
+                }
+            }
+        EXPECT_GT(coloured, 0);
+        RunScript("undo", "cv_undo\n");
+        EXPECT_TRUE(SamePixels(*Stored(), *mPicture));
+    }
+    // Opacity 0 casts nothing.
+    ASSERT_NO_FATAL_FAILURE(Redraw());
+    EXPECT_EQ(Answer("cv_shadow 0 10 0 0 255 128 0 0"), "");
+    EXPECT_TRUE(SamePixels(*Stored(), *mPicture));
+}
+
 } // namespace

@@ -398,7 +398,7 @@ TEST(CommandTable, OnlyBuiltCommandsHaveHandlersOfTheirOwn) {
                                            "cv_noise",           "cv_panning",        "cv_panninglayer",
                                            "cv_convolve33",      "cv_convolve55",     "cv_speed",
                                            "cv_bump",            "cv_pantoset",       "cv_panto",
-                                           "cv_text",            "cv_perswrap"};
+                                           "cv_text",            "cv_perswrap",       "cv_shadow"};
     // The plug-in commands.
     const std::set<std::string> plugins = {"cv_plugin", "cv_filter"};
     for (int32_t i = 0; i < kCommandRowCount; ++i) {

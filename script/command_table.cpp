@@ -474,7 +474,7 @@ cCommandRow CommandTable[kCommandRowCount + 1] = {
     {"cv_panto", CvPantoSet},
     {"cv_panning", CvPanning},
     {"cv_panninglayer", CvPanning},
-    {"cv_shadow", CommandNotAvailable},
+    {"cv_shadow", CvShadow},
     {"cv_perswrap", CvPersWrap},
     {"cv_smooth", CvSmooth},
     {"cv_smoothdensity", CvSmoothDensity},

@@ -22,6 +22,7 @@
 #include "image/draw_on_image.h"
 #include "image/fast_gauss.h"
 #include "image/image_transforms.h"
+#include "image/mask_block.h"
 #include "image/perspective_map.h"
 #include "image/pixel_conversion.h"
 #include "image/rgba_block.h"
@@ -35,6 +36,8 @@ namespace {
 
 // "There is no spare image"
 constexpr uint32_t kTextNoSpareImage = 25750;
+// The painting tools' "behind" drawing mode: colour only where the picture is not opaque, weighted by 255 - alpha.
+constexpr int32_t kShadowBehindMode = 2;
 
 // The frame every image operation shares: nothing on a locked layer; the paint context re-bound around the work;
 // stencil-protected pixels and the stroke options restored from the undo image; the whole image recorded for undo
@@ -460,5 +463,47 @@ void CvPersWrap(cCommandContext& context, const cWString& arguments) {
             nImage8::cPerspectiveWrappingPixelTile mapper(picture, image, p0, p1, p2, p3, 1, 0, kBlendColor, 256, 3);
         else
             nImage8::cPerspectiveWrappingPixel mapper(picture, image, p0, p1, p2, p3, 1, 0, kBlendColor, 256, false);
+    });
+}
+
+void CvShadow(cCommandContext& /*context*/, const cWString& arguments) {
+    ParseCommandNumbers(arguments, 8);
+    const double angle = CommandRealArgs[0] * std::numbers::pi / 180, distance = CommandRealArgs[1];
+    const int64_t opacity = std::clamp<int64_t>(CommandIntArgs[2], 0, 100);
+    const double softness = CommandRealArgs[3];
+    const cRGBAPixel colour = {uint8_t(std::clamp(CommandIntArgs[6], 0, 255)),
+                               uint8_t(std::clamp(CommandIntArgs[5], 0, 255)),
+                               uint8_t(std::clamp(CommandIntArgs[4], 0, 255)), 255};
+    if (!std::isfinite(angle) || !std::isfinite(distance) || !std::isfinite(softness))
+        return;
+    const double limit = kCommandCoordinateLimit;
+    const int32_t dx = int32_t(std::clamp(std::cos(angle) * distance + 0.5, -limit, limit));
+    const int32_t dy = int32_t(std::clamp(0.5 - std::sin(angle) * distance, -limit, limit));
+    ApplyToCurrentImage([=](cRGBABlock* image) {
+        const cRGBABlock* source = UndoImageFor(image);
+        cMask16Block* coverage = GetCoverageBuffer();
+        const int32_t w = image->Width(), h = image->Height();
+        if (source == nullptr || coverage == nullptr || coverage->mWidth < w || coverage->mHeight < h)
+            return;
+        for (int32_t y = 0; y < h; ++y) {
+            uint16_t* row = coverage->Row(y);
+            for (int32_t x = 0; x < w; ++x)
+                row[x] = uint16_t(int64_t(source->At(x, y).a) * 257 * opacity / 100);
+        }
+        if (softness != 0) {
+            const double radius = std::min(2 * std::abs(softness), double(std::max(w, h)));
+            nImage8::cFastGaussMask blur(coverage, radius, radius, 0);
+        }
+        cToolSpanContext paint;
+        paint.mDab.mCoverage = coverage;
+        paint.mWidth = w;
+        paint.mHeight = h;
+        paint.mSource = source;
+        paint.mDestination = image;
+        paint.mColour = &colour;
+        paint.mSecondColour = &colour;
+        // The coverage moved by the offset, painted behind the picture.
+        RunToolSpanKernel(*coverage, 0, 0, dx, dy, w, h, paint, nullptr, GetToolSpanKernel(kShadowBehindMode));
+        coverage->Clear();
     });
 }

@@ -57,3 +57,6 @@ void CvText(cCommandContext& context, const cWString& arguments);
 // repeats over the whole image). Nothing without a custom brush; a corner that is not a finite number is refused
 // with error -1.
 void CvPersWrap(cCommandContext& context, const cWString& arguments);
+// angle in degrees, distance, opacity in percent, softness, red, green, blue: a shadow of the picture's alpha, moved
+// along the angle, blurred by the softness and painted behind the picture in the colour.
+void CvShadow(cCommandContext& context, const cWString& arguments);
