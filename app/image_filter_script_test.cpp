@@ -15,8 +15,8 @@
 #include "app/pen_colors.h"
 #include "app/tool_framework_link.h"
 #include "config/localisation.h"
-#include "document/frame_commands.h"
 #include "document/custom_brush.h"
+#include "document/frame_commands.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
 #include "effects/engines/median_blur.h"
@@ -124,7 +124,8 @@ using tFilterExpectation = std::function<void(const cRGBABlock& before, const cR
 void NoChange(const cRGBABlock&, const cRGBABlock&, cRGBABlock&) {}
 
 // Every pixel of image combined with the spare page's pixel at the same place.
-void EachWithSpare(const cRGBABlock& spare, cRGBABlock& image, const std::function<cRGBAPixel(cRGBAPixel, cRGBAPixel)>& f) {
+void EachWithSpare(const cRGBABlock& spare, cRGBABlock& image,
+                   const std::function<cRGBAPixel(cRGBAPixel, cRGBAPixel)>& f) {
     for (int32_t y = 0; y < image.Height(); ++y)
         for (int32_t x = 0; x < image.Width(); ++x)
             image.At(x, y) = f(image.At(x, y), spare.At(x, y));
@@ -458,8 +459,8 @@ TEST_F(ImageFilterScriptTest, ALockedLayerIsLeftAlone) {
     ASSERT_NO_FATAL_FAILURE(Redraw());
     ASSERT_NO_FATAL_FAILURE(GiveSparePage());
     mLayer->mFlags |= cLayer::kFlagLocked;
-    for (const char* command : {"cv_twirl 100 80 60 90", "cv_wave 160 100 70 3 20 45", "cv_crazyblur 1 3",
-                                "cv_gblur 3", "cv_smooth 2", "cv_fixmotion", "cv_fieldcopy 0", "cv_sparetofront"}) {
+    for (const char* command : {"cv_twirl 100 80 60 90", "cv_wave 160 100 70 3 20 45", "cv_crazyblur 1 3", "cv_gblur 3",
+                                "cv_smooth 2", "cv_fixmotion", "cv_fieldcopy 0", "cv_sparetofront"}) {
         EXPECT_EQ(Answer(command), "") << command;
         EXPECT_TRUE(SamePixels(*GetCurrentImage(), *mPicture)) << command;
     }
@@ -553,8 +554,10 @@ TEST_F(ImageFilterScriptTest, TextIsDrawnInThePenColourItChooses) {
         const char* command;
         bool bPen;
         bool drawn;
-    } cases[] = {{"cv_text 10 20 0 Hello", false, true}, {"cv_text 10 20 1   Hello", true, true},
-                 {"cv_text 10 20 0", false, false}, {"cv_text 10 20 0    ", false, false}};
+    } cases[] = {{"cv_text 10 20 0 Hello", false, true},
+                 {"cv_text 10 20 1   Hello", true, true},
+                 {"cv_text 10 20 0", false, false},
+                 {"cv_text 10 20 0    ", false, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
         ASSERT_NO_FATAL_FAILURE(Redraw());
@@ -643,7 +646,8 @@ TEST_F(ImageFilterScriptTest, ShadowFallsBehindThePicture) {
     struct {
         const char* command;
         int32_t dx, dy;
-    } cases[] = {{"cv_shadow 0 10 100 0 255 128 0 0", 10, 0}, {"cv_shadow 90 10 100 0 255 128 0 0", 0, -9},
+    } cases[] = {{"cv_shadow 0 10 100 0 255 128 0 0", 10, 0},
+                 {"cv_shadow 90 10 100 0 255 128 0 0", 0, -9},
                  {"cv_shadow 225 7 100 0 255 128 0 0", -4, 5}};
     const cRGBAPixel colour = {0, 128, 255, 255};
     // An opaque block on a transparent ground, with a half-covered rim.

@@ -414,7 +414,9 @@ void CvBump(cCommandContext& /*context*/, const cWString& arguments) {
                 const int32_t d = 255 - int32_t(int16_t(uint16_t(uint64_t(depth * (s * (g - f) + c * (f - r))) >> 8)));
                 if (d == 255)
                     continue;
-                const auto shade = [&](uint8_t v) { return uint8_t(std::clamp<int64_t>(int64_t(v) * d / 255, 0, p.a)); };
+                const auto shade = [&](uint8_t v) {
+                    return uint8_t(std::clamp<int64_t>(int64_t(v) * d / 255, 0, p.a));
+                };
                 p.b = shade(p.b);
                 p.g = shade(p.g);
                 p.r = shade(p.r);

@@ -236,27 +236,26 @@ void cFlareImage::Draw(cRGBABlock* destination, int32_t field) {
     for (const cPoint2D& p : mCorners)
         if (!std::isfinite(p.x) || !std::isfinite(p.y))
             return;
-    nImage8::cPerspectiveWrappingPixel mapper(mPicture, destination, mCorners[0], mCorners[1], mCorners[2],
-                                              mCorners[3], 1, field, mBlendingMode, 256, false);
+    nImage8::cPerspectiveWrappingPixel mapper(mPicture, destination, mCorners[0], mCorners[1], mCorners[2], mCorners[3],
+                                              1, field, mBlendingMode, 256, false);
 }
 
 cFlareStreaks::cFlareStreaks(cRGBAPixel flareColour, double intensity, double size, double position, double angle,
-                             int32_t rayCount, int32_t seed, int32_t secondSeed, double minimumLength,
-                             double variation, cRGBAPixel colour, const cProfile& profile, double pixelAspect)
+                             int32_t rayCount, int32_t seed, int32_t secondSeed, double minimumLength, double variation,
+                             cRGBAPixel colour, const cProfile& profile, double pixelAspect)
     : cFlare(flareColour, intensity, size, position, 0, 0, angle, pixelAspect),
       mRayCount(std::clamp(rayCount, 1, kMaxRays)), mSeed(seed), mSecondSeed(secondSeed),
-      mMinimumLength(std::clamp(minimumLength, 0.0, 1.0)), mVariation(std::clamp(variation, 0.0, 1.0)),
-      mColourKind(0), mColour(colour), mProfile(profile), mGenerator(new RNG::MLCG(0, 1)),
+      mMinimumLength(std::clamp(minimumLength, 0.0, 1.0)), mVariation(std::clamp(variation, 0.0, 1.0)), mColourKind(0),
+      mColour(colour), mProfile(profile), mGenerator(new RNG::MLCG(0, 1)),
       mUniform(new RNG::Uniform(0, 1, mGenerator)) {}
 
 cFlareStreaks::cFlareStreaks(cRGBAPixel flareColour, double intensity, double size, double position, double angle,
-                             int32_t rayCount, int32_t seed, int32_t secondSeed, double minimumLength,
-                             double variation, const cGradient& gradient, const cProfile& profile,
-                             double pixelAspect)
+                             int32_t rayCount, int32_t seed, int32_t secondSeed, double minimumLength, double variation,
+                             const cGradient& gradient, const cProfile& profile, double pixelAspect)
     : cFlare(flareColour, intensity, size, position, 0, 0, angle, pixelAspect),
       mRayCount(std::clamp(rayCount, 1, kMaxRays)), mSeed(seed), mSecondSeed(secondSeed),
-      mMinimumLength(std::clamp(minimumLength, 0.0, 1.0)), mVariation(std::clamp(variation, 0.0, 1.0)),
-      mColourKind(1), mGradient(gradient), mProfile(profile), mGenerator(new RNG::MLCG(0, 1)),
+      mMinimumLength(std::clamp(minimumLength, 0.0, 1.0)), mVariation(std::clamp(variation, 0.0, 1.0)), mColourKind(1),
+      mGradient(gradient), mProfile(profile), mGenerator(new RNG::MLCG(0, 1)),
       mUniform(new RNG::Uniform(0, 1, mGenerator)) {}
 
 cFlareStreaks::~cFlareStreaks() {

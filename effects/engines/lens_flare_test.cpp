@@ -283,11 +283,11 @@ int32_t StreakWorstDifference(const cStreakCase& c, cRGBABlock* out = nullptr) {
     const cRGBABlock before = cRGBABlock::CopyConstruct(image);
     std::unique_ptr<cFlareStreaks> streaks;
     if (c.gradient)
-        streaks = std::make_unique<cFlareStreaks>(flare, c.intensity, c.size, 0, c.angle, c.rays, c.seed, 1,
-                                                  c.minimum, c.variation, gradient, bright, c.aspect);
+        streaks = std::make_unique<cFlareStreaks>(flare, c.intensity, c.size, 0, c.angle, c.rays, c.seed, 1, c.minimum,
+                                                  c.variation, gradient, bright, c.aspect);
     else
-        streaks = std::make_unique<cFlareStreaks>(flare, c.intensity, c.size, 0, c.angle, c.rays, c.seed, 1,
-                                                  c.minimum, c.variation, colour, bright, c.aspect);
+        streaks = std::make_unique<cFlareStreaks>(flare, c.intensity, c.size, 0, c.angle, c.rays, c.seed, 1, c.minimum,
+                                                  c.variation, colour, bright, c.aspect);
     streaks->Place(c.size, c.cx, c.cy, 0, 0);
     if (!streaks->Clip(64, 48))
         return 1000;
@@ -378,8 +378,8 @@ TEST(LensFlareStreaks, BurstMatchesThePerPixelReference) {
     const cStreakCase cases[] = {
         {31.5, 23.25, 20, 1, 1, 0, 50, 123456, 0.5, 0.5, false},
         {31.5, 23.25, 20, 1, 1, 0, 50, 123456, 1.0, 0.5, false}, // every ray full length: a round disc
-        {20, 30, 26, 0.7, 1, 0.6, 12, 777, 0.1, 0, false},        // no variation
-        {40.7, 18.2, 15, 2.5, 2, 1.2, 5, 31, 0.3, 0.8, true},     // gradient, pixel aspect 2
+        {20, 30, 26, 0.7, 1, 0.6, 12, 777, 0.1, 0, false},       // no variation
+        {40.7, 18.2, 15, 2.5, 2, 1.2, 5, 31, 0.3, 0.8, true},    // gradient, pixel aspect 2
         {32, 24, 18, 1, 1, -2.0, 1, 9, 0.2, 0.4, true},          // one ray
         {60, 45, 30, 1, 1, 0, 300, 4, 0, 1, false},              // centre near the corner, clipped
     };
@@ -420,9 +420,9 @@ TEST(LensFlareImage, PictureCoversItsTurnedRectangle) {
         double angle, aspect;
         double x0, y0, x1, y1; // the box placed at (150, 120) with size 100
     } cases[] = {
-        {0, 1, 50, 70, 250, 170},                    // 200 x 100
-        {M_PI / 2, 1, 100, 20, 200, 220},            // turned a quarter: 100 x 200
-        {0, 2, 50, 95, 250, 145},                    // pixel aspect 2 halves the height
+        {0, 1, 50, 70, 250, 170},         // 200 x 100
+        {M_PI / 2, 1, 100, 20, 200, 220}, // turned a quarter: 100 x 200
+        {0, 2, 50, 95, 250, 145},         // pixel aspect 2 halves the height
         {M_PI / 4, 1, 150 - 150 / M_SQRT2, 120 - 150 / M_SQRT2, 150 + 150 / M_SQRT2, 120 + 150 / M_SQRT2},
     };
     for (const auto& c : cases) {
