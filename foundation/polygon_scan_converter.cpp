@@ -65,9 +65,12 @@ void cPolygonScanConverter::AddEdge(double x0, double y0, double x1, double y1, 
     if (kind == kEdgeStart)
         mFirstEdgePending = true;
     if (dir == 0) {
-        // A closing edge back to the start within one sub-row still owes the start vertex when the contour
-        // leaves it in the direction it arrives.
-        if (kind == kEdgeClosing && x1 == x0 && mLastDirection == mFirstDirection)
+        // A closing edge back to the start within one sub-row, when the contour leaves the start in the direction
+        // it arrives, passes through that sub-row: the last edge and the first one each recorded a crossing there.
+        // A second crossing at the last edge's end cancels it, leaving the one crossing of a passing vertex (also
+        // when the closing edge runs sideways, as from the end of an arc back to its centre).
+        // A contour that never left its sub-row recorded nothing and owes nothing.
+        if (kind == kEdgeClosing && !mFirstEdgePending && mLastDirection == mFirstDirection)
             Insert(x0, s0);
         return;
     }

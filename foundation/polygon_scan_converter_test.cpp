@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -146,6 +147,25 @@ TEST(PolygonScanConverter, TurningAndPassingVertices) {
         EXPECT_TRUE(conv.HitTest(1.5, 1));
         EXPECT_FALSE(conv.HitTest(3, 1));
         EXPECT_FALSE(conv.HitTest(0.5, 1));
+    }
+}
+
+TEST(PolygonScanConverter, SidewaysClosingEdgeThroughTheStart) {
+    // A pie-like contour: it starts at (4, 2) exactly on a sub-row, leaves it upwards and comes back along y = 2
+    // from the left, so it passes through the start. The shape is the rectangle [0, 7] x [2, 4] with [4, 7] x [0, 2]
+    // on top: the points of y = 2 between x = 4 and 7 are inside, so pixels 4..6 of row 2 are wholly covered.
+    const std::vector<cPoint2D> pie = {{4, 2}, {4, 0}, {7, 0}, {7, 4}, {0, 4}, {0, 2}};
+    std::vector<cPoint2D> reversed(pie.rbegin(), pie.rend());
+    std::rotate(reversed.begin(), reversed.end() - 1, reversed.end()); // still starting at (4, 2)
+    for (const auto& points : {pie, reversed}) {
+        cPolygonScanConverter conv(4, 32);
+        AddScanContour(conv, points);
+        std::vector<float> v(8, 0.0f);
+        conv.RowCoverage(2, 0, 8, v.data(), true);
+        for (int32_t x = 4; x < 7; ++x)
+            EXPECT_EQ(v[size_t(x)], 1.0f) << "x " << x << " second point " << points[1].x << "," << points[1].y;
+        EXPECT_EQ(v[7], 0.0f);
+        EXPECT_TRUE(conv.HitTest(5.5, 2.0));
     }
 }
 

@@ -532,7 +532,21 @@ enum { kQuickDone, kQuickFailed, kQuickFallBack };
     return kQuickDone;
 }
 
-bool StoreWholeReturn(cScriptFrame& frame, double number, const cScriptLimits& limits);
+[[gnu::noinline]] bool StoreWholeReturnSlowly(cScriptFrame& frame, double number, const cScriptLimits& limits);
+
+// The number a Return gives stored in slot 0 as its integer when it prints as one (see ReturnWholeNumber); false,
+// with nothing stored, when it must be stored as its text. A whole number other than zero within 32 bits, the
+// commonest result, is its own integer form and is stored here; every other number by StoreWholeReturnSlowly.
+[[gnu::always_inline]] inline bool StoreWholeReturn(cScriptFrame& frame, double number, const cScriptLimits& limits) {
+    if (number > -2147483647.0 && number < 2147483647.0 && limits.maxTextLength >= 11) {
+        const int32_t whole = int32_t(number);
+        if (double(whole) == number && whole != 0) {
+            frame[0].SetNumber(number);
+            return true;
+        }
+    }
+    return StoreWholeReturnSlowly(frame, number, limits);
+}
 
 // A Return of one numbers-only word whose number prints as an integer: the text it returns ("%d" of the number
 // cut to 32 bits) reads back exactly as that integer, and every use of the returned value (as a number, as a text,
@@ -554,17 +568,8 @@ bool StoreWholeReturn(cScriptFrame& frame, double number, const cScriptLimits& l
     return StoreWholeReturn(frame, number, limits);
 }
 
-// The number a Return gives stored in slot 0 as its integer when it prints as one (see ReturnWholeNumber); false,
-// with nothing stored, when it must be stored as its text.
-bool StoreWholeReturn(cScriptFrame& frame, double number, const cScriptLimits& limits) {
-    // A whole number other than zero within 32 bits, the commonest result, is its own integer form.
-    if (number > -2147483647.0 && number < 2147483647.0 && limits.maxTextLength >= 11) {
-        const int32_t whole = int32_t(number);
-        if (double(whole) == number && whole != 0) {
-            frame[0].SetNumber(number);
-            return true;
-        }
-    }
+// StoreWholeReturn for the numbers it does not store itself: zero, fractions and numbers beyond 32 bits.
+bool StoreWholeReturnSlowly(cScriptFrame& frame, double number, const cScriptLimits& limits) {
     // The integer form of FormatScriptNumber; below 2^31 the conversion to int64_t is the truncation. Eleven units
     // ("-2147483646") always fit unless the text limit is set below them.
     const double a = std::fabs(number);

@@ -1,3 +1,4 @@
+#include "effects/engines/internal/engine_pixels.h"
 #include "effects/engines/highlight.h"
 
 #include <algorithm>
@@ -21,15 +22,11 @@ inline uint32_t HighLightScale(uint32_t x, uint32_t a) {
     return (v + (v >> 8)) >> 8;
 }
 
-bool HighLightEmpty(cRGBAPixel p) {
-    return p.b == 0 && p.g == 0 && p.r == 0 && p.a == 0;
-}
-
 // Premultiplied over: the upper pixel when it is opaque or the lower is empty, the lower when the upper is empty.
 cRGBAPixel HighLightOver(cRGBAPixel upper, cRGBAPixel lower) {
-    if (upper.a == 255 || HighLightEmpty(lower))
+    if (upper.a == 255 || IsZero(lower))
         return upper;
-    if (HighLightEmpty(upper))
+    if (IsZero(upper))
         return lower;
     const uint32_t k = 255u - upper.a;
     return {uint8_t(std::min(255u, upper.b + HighLightScale(lower.b, k))),

@@ -103,12 +103,27 @@ TEST_F(FilterCatalogueTest, GroupsTheNinetyFiltersInNineSubmenus) {
     EXPECT_EQ(*ids.rbegin(), 90);
     EXPECT_EQ(classes.size(), 90u);
 
+    // Every row is greyed exactly when its class is not registered; the built filters are usable.
+    const std::set<int32_t> built = {kBlenderId, 70, 71, 77, 10, 13, 14, 17, 34};
+    for (size_t g = 0; g < groups.size(); ++g) {
+        const cAIMenuItem* rows = top[3 + g].children;
+        for (int32_t i = 0; i < TreeSize(rows); ++i) {
+            if (rows[i].id == kMenuSeparatorId)
+                continue;
+            const bool disabled = (rows[i].flags & kMenuItemDisabled) != 0;
+            EXPECT_EQ(disabled, RegisteredFilterName(FindCatalogueEntry(rows[i].id)->classAUID).IsEmpty())
+                << rows[i].id;
+            if (built.count(rows[i].id) != 0) {
+                EXPECT_FALSE(disabled) << rows[i].id;
+            }
+        }
+    }
     const cAIMenuItem* stylize = top[3 + 7].children;
     for (int32_t i = 0; i < TreeSize(stylize); ++i) {
         if (stylize[i].id == kMenuSeparatorId)
             continue;
         const bool disabled = (stylize[i].flags & kMenuItemDisabled) != 0;
-        EXPECT_EQ(disabled, stylize[i].id != kBlenderId) << stylize[i].id;
+        EXPECT_EQ(disabled, built.count(stylize[i].id) == 0) << stylize[i].id;
     }
     EXPECT_EQ(FindCatalogueEntry(kBlenderId)->classAUID, cFSFBlender::StaticClassAUID());
 }

@@ -9,6 +9,7 @@
 #include "effects/params/parameter.h"
 #include "effects/stack_panel/internal/editor_events.h"
 #include "effects/stack_panel/internal/editor_gadgets.h"
+#include "effects/stack_panel/internal/editor_rows.h"
 #include "effects/stack_panel/meta_context.h"
 #include "effects/stack_panel/path_menu.h"
 #include "effects/stack_panel/stack_preview_tool.h"
@@ -27,6 +28,7 @@ namespace nFilterStack {
 
 using nEditorGadgets::Box;
 using nEditorGadgets::Span;
+using nEditorRows::TakeId;
 using nHierarchicalGUI::cGUIContext;
 
 namespace {
@@ -58,13 +60,6 @@ double FieldNumber(cAIRequester* window, int32_t id) {
 void SetLockImages(cAIRequester* window, int32_t id) {
     cAIRequester::SetGadgetImage(window, id, LoadIconCopy(cWString(u"Lock.dip")), 1);
     cAIRequester::SetGadgetImage(window, id, LoadIconCopy(cWString(u"Unlock.dip")), 0);
-}
-
-// Takes the context's next gadget id.
-int32_t PointTakeId(cGUIContext& context) {
-    const int32_t id = context.GadgetId();
-    context.AddGadgetIds(1);
-    return id;
 }
 
 void ShowField(cAIRequester* window, int32_t id, double value) {
@@ -237,24 +232,24 @@ void cPathPointGUI<tParameter, tValue, N>::AddAxisRow(cGUIContext& context, int3
     cPointAxisIds& ids = mAxes[axis];
     tValue value = mPoint->Value();
 
-    ids.label = PointTakeId(context);
+    ids.label = TakeId(context);
     window->AddTextAligned(ids.label, Box(c4 - 40, y, 17, 17), LocalText(kTextAxisX + uint32_t(axis)), 0);
-    ids.lock = PointTakeId(context);
+    ids.lock = TakeId(context);
     window->AddStatButton(ids.lock, Box(c4 - 20, y, 17, 17), cWString());
     SetLockImages(window, ids.lock);
     cAIRequester::SelectGadget(window, ids.lock, mPoint->Locked(axis));
     window->SetGadgetHelp(ids.lock, this->HelpText(), cWString());
-    ids.text = PointTakeId(context);
+    ids.text = TakeId(context);
     window->AddStringGadget(ids.text, Span(c4, c5 - 28, y, 17), PointNumber(PointAxis(value, axis)));
     window->SetGadgetHelp(ids.text, this->HelpText(), cWString());
-    ids.jog = PointTakeId(context);
+    ids.jog = TakeId(context);
     window->AddGadgetKind14(ids.jog, Box(c5 - 24, y, 21, 17), cWString());
 }
 
 template <class tParameter, class tValue, int32_t N>
 int32_t cPathPointGUI<tParameter, tValue, N>::AddSideButton(cGUIContext& context, int32_t y, const cWString& text) {
     cAIRequester* window = context.Requester();
-    const int32_t id = PointTakeId(context);
+    const int32_t id = TakeId(context);
     window->AddValueField(id, Span(context.Column(3), context.Column(4) - 44, y, 17), cWString());
     window->SetGadgetLabelAlign(id, 1, text);
     window->SetGadgetHelp(id, this->HelpText(), cWString());
@@ -446,15 +441,15 @@ void cParameterPointGrid3DefaultGUI::CreateGadgets(cGUIContext& context) {
     for (int32_t axis = 0; axis < 3; ++axis) {
         const int32_t row = y + 3 + axis * kPointRowStep;
         cPointAxisIds& ids = mAxes[axis];
-        ids.label = PointTakeId(context);
+        ids.label = TakeId(context);
         window->AddTextAligned(ids.label, Box(c4 - 20, row, 17, 17), LocalText(kTextAxisX + uint32_t(axis)), 0);
-        ids.text = PointTakeId(context);
+        ids.text = TakeId(context);
         window->AddStringGadget(ids.text, Span(c4, c5 - 28, row, 17), PointNumber(PointAxis(shown, axis)));
         window->SetGadgetHelp(ids.text, HelpText(), cWString());
-        ids.jog = PointTakeId(context);
+        ids.jog = TakeId(context);
         window->AddGadgetKind14(ids.jog, Box(c5 - 24, row, 21, 17), cWString());
     }
-    mPathButtonId = PointTakeId(context);
+    mPathButtonId = TakeId(context);
     window->AddValueField(mPathButtonId, Span(context.Column(3), c4 - 24, y + 22, 17), LocalText(kTextPathButton));
     window->SetGadgetHelp(mPathButtonId, HelpText(), cWString());
     mLabelId = AddNameLabel(context, context.Column(0), y + 22, context.Column(3) - 4);
