@@ -41,7 +41,7 @@
 namespace {
 
 // What the scripts print, in order.
-std::vector<std::string> gFilterScriptPrinted;
+std::vector<std::string> gImageFilterPrinted;
 
 // A premultiplied picture with every alpha from transparent to opaque, so that blurs, densities and compositions
 // all have something to change.
@@ -59,9 +59,9 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(cHeadlessScriptTest::SetUp());
         InstallScriptCommands();
-        gFilterScriptPrinted.clear();
+        gImageFilterPrinted.clear();
         nBase::nUserInteraction::SetWarningHook(
-            [](const cWString& message, const cWString&) { gFilterScriptPrinted.push_back(Narrow(message)); });
+            [](const cWString& message, const cWString&) { gImageFilterPrinted.push_back(Narrow(message)); });
         mClip = GetCurrentProject();
         mLayer = mClip->mCurrentLayer;
         ASSERT_NE(mLayer, nullptr);
@@ -97,9 +97,9 @@ protected:
     std::vector<std::string> RunScript(const std::string& name, const std::string& text) {
         const std::string script = mBase + "/" + name + ".tlx";
         EXPECT_TRUE(WriteTestFile(script, text));
-        gFilterScriptPrinted.clear();
+        gImageFilterPrinted.clear();
         EXPECT_EQ(HandOverScript(script), nPlatform::kAnswerData);
-        return gFilterScriptPrinted;
+        return gImageFilterPrinted;
     }
     // Runs one command and gives its answer.
     std::string Answer(const std::string& command) {
