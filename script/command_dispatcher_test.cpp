@@ -389,14 +389,43 @@ TEST(CommandTable, OnlyBuiltCommandsHaveHandlersOfTheirOwn) {
     const std::set<std::string> effects = {
         "cv_stackload",      "cv_stacksave",     "cv_stackclear",   "cv_stackapply",   "cv_stackexecute",
         "cv_stackpreview",   "cv_blend",         "cv_stacksavebin", "cv_stackloadbin", "cv_stackexecutebin",
-        "cv_stackloadtobin", "cv_stackaddtobin", "cv_bump", "cv_colorfactory"};
+        "cv_stackloadtobin", "cv_stackaddtobin", "cv_colorfactory"};
+    // The image filter commands.
+    const std::set<std::string> imageFilters = {"cv_twirl",
+                                                "cv_tornado",
+                                                "cv_wave",
+                                                "cv_crazyblur",
+                                                "cv_gblur",
+                                                "cv_smooth",
+                                                "cv_smoothdensity",
+                                                "cv_fixmotion",
+                                                "cv_fieldcopy",
+                                                "cv_fielddouble",
+                                                "cv_sparetofront",
+                                                "cv_sparetoback",
+                                                "cv_spareadddensity",
+                                                "cv_sparesubdensity",
+                                                "cv_mosaic",
+                                                "cv_noise",
+                                                "cv_panning",
+                                                "cv_panninglayer",
+                                                "cv_convolve33",
+                                                "cv_convolve55",
+                                                "cv_speed",
+                                                "cv_bump",
+                                                "cv_pantoset",
+                                                "cv_panto",
+                                                "cv_text",
+                                                "cv_perswrap",
+                                                "cv_shadow"};
     // The plug-in commands.
     const std::set<std::string> plugins = {"cv_plugin", "cv_filter"};
     for (int32_t i = 0; i < kCommandRowCount; ++i) {
         const bool notAvailable = CommandTable[i].handler == CommandNotAvailable;
         const std::string name = CommandTable[i].name;
         EXPECT_EQ(notAvailable, own.count(name) == 0 && folders.count(name) == 0 && sequences.count(name) == 0 &&
-                                    brushes.count(name) == 0 && effects.count(name) == 0 && plugins.count(name) == 0)
+                                    brushes.count(name) == 0 && effects.count(name) == 0 && plugins.count(name) == 0 &&
+                                    imageFilters.count(name) == 0)
             << name;
     }
     // Both "cv_setlut" rows take the installed handler, and null puts the shared one back.

@@ -1,38 +1,193 @@
 #include "script/image_filter_commands.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <vector>
+
+#include "config/localisation.h"
+#include "document/custom_brush.h"
 #include "document/image_change.h"
 #include "document/multi_project.h"
 #include "effects/engines/blender.h"
+#include "effects/engines/median_blur.h"
+#include "effects/engines/mosaic.h"
+#include "effects/engines/noise_scatter.h"
+#include "effects/engines/twirl_wave.h"
 #include "effects/filters/color_factory.h"
 #include "foundation/user_interaction.h"
+#include "image/blending_modes.h"
+#include "image/box_smooth.h"
 #include "image/compositing.h"
+#include "image/draw_on_image.h"
+#include "image/fast_gauss.h"
+#include "image/image_transforms.h"
+#include "image/mask_block.h"
+#include "image/perspective_map.h"
+#include "image/pixel_conversion.h"
 #include "image/rgba_block.h"
 #include "image/stroke_options.h"
+#include "image/tool_span.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/script_arguments.h"
 #include "tools/framework/selection_mask.h"
+#include "tools/framework/tool_neighbours.h"
 
 namespace {
+
+// "There is no spare image"
+constexpr uint32_t kTextNoSpareImage = 25750;
+// The painting tools' "behind" drawing mode: colour only where the picture is not opaque, weighted by 255 - alpha.
+constexpr int32_t kShadowBehindMode = 2;
 
 // The frame every image operation shares: nothing on a locked layer; the paint context re-bound around the work;
 // stencil-protected pixels and the stroke options restored from the undo image; the whole image recorded for undo
 // and the clip redrawn.
-template <class tOperation> void ApplyToCurrentImage(tOperation operation) {
+// Field operations leave out the stencil and stroke-option steps (withPostSteps false).
+template <class tOperation> void ApplyToCurrentImage(tOperation operation, bool withPostSteps = true) {
     cMultiProject* clip = GetCurrentProject();
     cRGBABlock* image = GetCurrentImage();
     if (clip == nullptr || image == nullptr || !image->HasPixels() || !clip->IsCurrentLayerUnlocked())
         return;
     ToolContextChanged(0);
     operation(image);
-    RestoreStencilProtectedPixels();
-    const cPaintContext& paint = GetMainPaintContext();
-    if (paint.hasStrokeOptions != 0)
-        ApplyStrokeOptions(paint.GetSpanContext(), 0, 0, image->Width(), image->Height(), paint.strokeOptions);
+    if (withPostSteps) {
+        RestoreStencilProtectedPixels();
+        const cPaintContext& paint = GetMainPaintContext();
+        if (paint.hasStrokeOptions != 0)
+            ApplyStrokeOptions(paint.GetSpanContext(), 0, 0, image->Width(), image->Height(), paint.strokeOptions);
+    }
     AddMainDirtyRect(0, 0, image->Width() - 1, image->Height() - 1);
     MarkDirtyTiles(0, 0, image->Width() - 1, image->Height() - 1);
     SaveCurrentImageForUndo();
+    // The stored copy follows the image, so that the next command (or stroke) starts from this result.
+    cRGBABlock::CopyIfSameSize(image, GetSavedCurrentImage());
     ToolContextChanged(0);
     clip->UpdateAll();
+}
+
+// The image as it was before the command, when it matches the current image's size.
+const cRGBABlock* UndoImageFor(const cRGBABlock* image) {
+    const cRGBABlock* saved = GetSavedCurrentImage();
+    if (saved == nullptr || !saved->HasPixels() || saved->Width() != image->Width() ||
+        saved->Height() != image->Height())
+        return nullptr;
+    return saved;
+}
+
+// The spare page, when there is one of the current image's size.
+const cRGBABlock* SpareFor(const cRGBABlock* image) {
+    const cRGBABlock* spare = GetSpareImage();
+    if (spare == nullptr || !spare->HasPixels() || spare->Width() != image->Width() ||
+        spare->Height() != image->Height())
+        return nullptr;
+    return spare;
+}
+
+double ClipPixelAspect() {
+    const cMultiProject* clip = GetCurrentProject();
+    return clip != nullptr && clip->mPixelAspect > 0 ? clip->mPixelAspect : 1.0;
+}
+
+// v x a / 255, rounded.
+uint8_t SpareScale(uint32_t v, uint32_t a) {
+    return uint8_t((v * a + 127) / 255);
+}
+
+// Runs the composition of each pixel with the spare page's pixel at the same place, when there is a spare page.
+template <class tPixelRule> void ComposeWithSpare(tPixelRule rule) {
+    ApplyToCurrentImage([rule](cRGBABlock* image) {
+        const cRGBABlock* spare = SpareFor(image);
+        if (spare == nullptr)
+            return;
+        const int64_t count = int64_t(image->Width()) * image->Height();
+        cRGBAPixel* pixels = image->Pixels();
+        const cRGBAPixel* sparePixels = spare->Pixels();
+        for (int64_t i = 0; i < count; ++i)
+            pixels[i] = rule(pixels[i], sparePixels[i]);
+    });
+}
+
+// The convolution of the image commands: an n x n integer kernel over the image as it was, in straight colour, edge
+// rows and columns repeated; each colour divided by the kernel's sum (1 when it is 0), held to 0 .. 255 and
+// premultiplied again by the pixel's own alpha, which stays; a transparent pixel becomes all zero.
+void ConvolveStraight(const cRGBABlock& source, cRGBABlock* target, const int32_t* weights, int32_t n) {
+    const int32_t w = source.Width(), h = source.Height(), m = n / 2;
+    int64_t divisor = 0;
+    for (int32_t k = 0; k < n * n; ++k)
+        divisor += weights[k];
+    if (divisor == 0)
+        divisor = 1;
+    std::vector<cRGBAPixel> rows(size_t(n) * size_t(w));
+    for (int32_t y = 0; y < h; ++y) {
+        for (int32_t j = 0; j < n; ++j)
+            UnpremultiplySpan(source.Pixels() + int64_t(std::clamp(y + j - m, 0, h - 1)) * w,
+                              rows.data() + size_t(j) * size_t(w), w);
+        cRGBAPixel* out = target->Pixels() + int64_t(y) * w;
+        const cRGBAPixel* own = source.Pixels() + int64_t(y) * w;
+        for (int32_t x = 0; x < w; ++x) {
+            const uint8_t alpha = own[x].a;
+            if (alpha == 0) {
+                out[x] = cRGBAPixel{0, 0, 0, 0};
+                continue;
+            }
+            int64_t b = 0, g = 0, r = 0;
+            for (int32_t j = 0; j < n; ++j) {
+                const cRGBAPixel* row = rows.data() + size_t(j) * size_t(w);
+                for (int32_t i = 0; i < n; ++i) {
+                    const int64_t weight = weights[j * n + i];
+                    const cRGBAPixel& p = row[std::clamp(x + i - m, 0, w - 1)];
+                    b += weight * p.b;
+                    g += weight * p.g;
+                    r += weight * p.r;
+                }
+            }
+            const auto channel = [&](int64_t sum) {
+                const int64_t c = std::clamp<int64_t>(sum / divisor, 0, 255);
+                return uint8_t((c * alpha + 127) / 255);
+            };
+            out[x] = cRGBAPixel{channel(b), channel(g), channel(r), alpha};
+        }
+    }
+}
+
+// Speed lines along one line of pixels (in place), toward its end: from the start position on, each pixel becomes the
+// mean of the last e pixels of the line as it was, up to itself, e growing with the square of the distance from the
+// start; colours held to the mean alpha.
+void SmearLine(std::vector<cRGBAPixel>& line, int32_t strength, int32_t percentage) {
+    const int32_t length = int32_t(line.size());
+    const int32_t start = std::clamp(int32_t(int64_t(100 - int64_t(percentage)) * length / 100), 0, length);
+    if (start >= length)
+        return;
+    std::vector<int64_t> sums(size_t(length + 1) * 4, 0); // running sums of b, g, r, a
+    for (int32_t i = 0; i < length; ++i) {
+        const cRGBAPixel p = line[size_t(i)];
+        const uint8_t bytes[4] = {p.b, p.g, p.r, p.a};
+        for (int32_t k = 0; k < 4; ++k)
+            sums[size_t(i + 1) * 4 + k] = sums[size_t(i) * 4 + k] + bytes[k];
+    }
+    const int64_t increment = 65536 / (length - start);
+    int64_t step = 0;
+    for (int32_t i = start; i < length; ++i, step += increment) {
+        const int64_t reach = (step * ((int64_t(strength) * 3 * step) >> 16)) >> 16;
+        const int64_t e = std::clamp<int64_t>(reach, 0, i) + 1;
+        int64_t mean[4];
+        for (int32_t k = 0; k < 4; ++k)
+            mean[k] = (sums[size_t(i + 1) * 4 + k] - sums[size_t(i + 1 - e) * 4 + k]) / e;
+        const uint8_t a = uint8_t(mean[3]);
+        line[size_t(i)] = cRGBAPixel{uint8_t(std::min<int64_t>(mean[0], a)), uint8_t(std::min<int64_t>(mean[1], a)),
+                                     uint8_t(std::min<int64_t>(mean[2], a)), a};
+    }
+}
+
+void RunConvolveCommand(const cWString& arguments, int32_t n) {
+    ParseCommandNumbers(arguments, n * n);
+    std::vector<int32_t> weights(CommandIntArgs, CommandIntArgs + n * n);
+    ApplyToCurrentImage([&weights, n](cRGBABlock* image) {
+        if (const cRGBABlock* source = UndoImageFor(image); source != nullptr)
+            ConvolveStraight(*source, image, weights.data(), n);
+    });
 }
 
 } // namespace
@@ -106,5 +261,271 @@ void CvColorFactory(cCommandContext& context, const cWString& arguments) {
         // it protects.
         cRGBABlock::CopyIfSameSize(target, saved);
         RunColorFactory(*saved, *target, formulas[0], formulas[1], formulas[2]);
+    });
+}
+
+void CvTwirl(cCommandContext& /*context*/, const cWString& arguments) {
+    ParseCommandNumbers(arguments, 4);
+    const int32_t x = CommandIntArgs[0], y = CommandIntArgs[1], radius = CommandIntArgs[2], angle = CommandIntArgs[3];
+    ApplyToCurrentImage([=](cRGBABlock* image) {
+        if (const cRGBABlock* source = UndoImageFor(image); source != nullptr && radius > 0)
+            nRender8::RenderTwirl(source, image, radius, x, y, angle, 0, ClipPixelAspect());
+    });
+}
+
+void CvWave(cCommandContext& /*context*/, const cWString& arguments) {
+    ParseCommandNumbers(arguments, 6);
+    const double x = CommandRealArgs[0], y = CommandRealArgs[1], radius = CommandRealArgs[2];
+    const double waves = CommandRealArgs[3], amplitude = CommandRealArgs[4] / 100, phase = CommandRealArgs[5];
+    ApplyToCurrentImage([=](cRGBABlock* image) {
+        if (const cRGBABlock* source = UndoImageFor(image); source != nullptr && radius != 0)
+            nRender8::RenderWave(source, image, radius, x, y, phase, waves, amplitude, 0, ClipPixelAspect());
+    });
+}
+
+void CvCrazyBlur(cCommandContext& /*context*/, const cWString& arguments) {
+    ParseCommandNumbers(arguments, 2);
+    const int32_t mode = CommandIntArgs[0], radius = CommandIntArgs[1];
+    ApplyToCurrentImage([=](cRGBABlock* image) {
+        if (const cRGBABlock* source = UndoImageFor(image); source != nullptr)
+            nRender8::RenderMedianBlur(source, image, radius, mode, 0, ClipPixelAspect());
+    });
+}
+
+void CvGaussBlur(cCommandContext& /*context*/, const cWString& arguments) {
+    ParseCommandNumbers(arguments, 2);
+    const double radiusX = CommandRealArgs[0];
+    const double radiusY = CommandRealArgs[1] == 0 ? radiusX : CommandRealArgs[1];
+    ApplyToCurrentImage([=](cRGBABlock* image) {
+        nImage8::cFastGauss2 blur(image, radiusX, radiusY, nImage8::cFastGauss2::kBorderExtend, false);
+    });
+}
+
+void CvSmooth(cCommandContext& /*context*/, const cWString& arguments) {
+    ParseCommandNumbers(arguments, 1);
+    const int32_t radius = CommandIntArgs[0];
+    ApplyToCurrentImage([=](cRGBABlock* image) { image->Smooth(radius); });
+}
+
+void CvSmoothDensity(cCommandContext& /*context*/, const cWString& arguments) {
+    ParseCommandNumbers(arguments, 1);
+    const int32_t radius = CommandIntArgs[0];
+    ApplyToCurrentImage([=](cRGBABlock* image) { image->SmoothDensity(radius); });
+}
+
+void CvFixMotion(cCommandContext& /*context*/, const cWString& /*arguments*/) {
+    ApplyToCurrentImage([](cRGBABlock* image) { image->SmoothVertically(); });
+}
+
+void CvFieldCopy(cCommandContext& /*context*/, const cWString& arguments) {
+    ParseCommandNumbers(arguments, 1);
+    const int32_t which = CommandIntArgs[0];
+    ApplyToCurrentImage([=](cRGBABlock* image) { image->DuplicateField(which); }, false);
+}
+
+void CvFieldDouble(cCommandContext& context, const cWString& arguments) {
+    ParseCommandNumbers(arguments, 1);
+    const int32_t flag = CommandIntArgs[0];
+    const cRGBABlock* current = GetCurrentImage();
+    if (current == nullptr || SpareFor(current) == nullptr) {
+        AppendCommandError(context, -1);
+        return;
+    }
+    ApplyToCurrentImage(
+        [=](cRGBABlock* image) {
+            cRGBABlock* spare = GetSpareImage();
+            if (flag != 0)
+                image->InterleaveFields(spare, image); // even rows stay, odd rows from the spare page
+            else
+                spare->InterleaveFields(image, image); // even rows from the spare page, odd rows stay
+        },
+        false);
+}
+
+void CvSpareToFront(cCommandContext& /*context*/, const cWString& /*arguments*/) {
+    ComposeWithSpare([](cRGBAPixel pixel, cRGBAPixel spare) {
+        cRGBAPixel out;
+        ComposeSpansOverPlain(&spare, &pixel, &out, 1);
+        return out;
+    });
+}
+
+void CvSpareToBack(cCommandContext& /*context*/, const cWString& /*arguments*/) {
+    ComposeWithSpare([](cRGBAPixel pixel, cRGBAPixel spare) {
+        cRGBAPixel out;
+        ComposeSpansOverPlain(&pixel, &spare, &out, 1);
+        return out;
+    });
+}
+
+void CvSpareAddDensity(cCommandContext& /*context*/, const cWString& /*arguments*/) {
+    ComposeWithSpare([](cRGBAPixel pixel, cRGBAPixel spare) {
+        if (pixel.a == 0 || spare.a == 0)
+            return cRGBAPixel{0, 0, 0, 0};
+        return cRGBAPixel{SpareScale(pixel.b, spare.a), SpareScale(pixel.g, spare.a), SpareScale(pixel.r, spare.a),
+                          SpareScale(pixel.a, spare.a)};
+    });
+}
+
+void CvSpareSubDensity(cCommandContext& /*context*/, const cWString& /*arguments*/) {
+    ComposeWithSpare([](cRGBAPixel pixel, cRGBAPixel spare) {
+        const uint32_t a = 255u - spare.a;
+        return cRGBAPixel{SpareScale(pixel.b, a), SpareScale(pixel.g, a), SpareScale(pixel.r, a),
+                          SpareScale(pixel.a, a)};
+    });
+}
+
+void CvMosaic(cCommandContext& /*context*/, const cWString& arguments) {
+    ParseCommandNumbers(arguments, 3);
+    const int32_t cellWidth = CommandIntArgs[0], cellHeight = CommandIntArgs[1];
+    const bool smooth = CommandIntArgs[2] != 0;
+    ApplyToCurrentImage([=](cRGBABlock* image) {
+        if (smooth)
+            nRender8::cMosaic::RenderFast(image, cellWidth, cellHeight);
+        else if (const cRGBABlock* source = UndoImageFor(image); source != nullptr)
+            nRender8::RenderMosaic(source, image, cellWidth, cellHeight, false);
+    });
+}
+
+void CvNoise(cCommandContext& /*context*/, const cWString& arguments) {
+    ParseCommandNumbers(arguments, 2);
+    const int32_t radius = CommandIntArgs[0], percentage = CommandIntArgs[1];
+    ApplyToCurrentImage([=](cRGBABlock* image) {
+        if (const cRGBABlock* source = UndoImageFor(image); source != nullptr)
+            nRender8::ScatterNoise(source, image, radius, percentage);
+    });
+}
+
+void CvPanning(cCommandContext& /*context*/, const cWString& arguments) {
+    ParseCommandNumbers(arguments, 4);
+    const double dx = CommandRealArgs[0], dy = CommandRealArgs[1];
+    const int32_t wrap = CommandIntArgs[2] != 0 ? 1 : 0, smooth = CommandIntArgs[3] != 0 ? 1 : 0;
+    ApplyToCurrentImage([=](cRGBABlock* image) {
+        const cRGBABlock* source = UndoImageFor(image);
+        if (source == nullptr)
+            return;
+        // Far shifts are brought near, to the same picture: wrapped, by whole turns of the image; otherwise to
+        // where everything has left it.
+        const double w = image->Width(), h = image->Height();
+        const double x = wrap != 0 ? std::fmod(dx, w) : std::clamp(dx, -2 * w, 2 * w);
+        const double y = wrap != 0 ? std::fmod(dy, h) : std::clamp(dy, -2 * h, 2 * h);
+        source->ShiftImage(image, x, y, wrap, smooth);
+    });
+}
+
+void CvConvolve33(cCommandContext& /*context*/, const cWString& arguments) {
+    RunConvolveCommand(arguments, 3);
+}
+
+void CvConvolve55(cCommandContext& /*context*/, const cWString& arguments) {
+    RunConvolveCommand(arguments, 5);
+}
+
+void CvSpeed(cCommandContext& /*context*/, const cWString& arguments) {
+    ParseCommandNumbers(arguments, 3);
+    const int32_t direction = CommandIntArgs[0], strength = CommandIntArgs[1], percentage = CommandIntArgs[2];
+    ApplyToCurrentImage([=](cRGBABlock* image) {
+        if (direction < 1 || direction > 4)
+            return;
+        const bool rows = direction <= 2, reversed = direction == 2 || direction == 4;
+        const int32_t w = image->Width(), h = image->Height();
+        const int32_t lines = rows ? h : w, length = rows ? w : h;
+        std::vector<cRGBAPixel> line(static_cast<size_t>(length));
+        for (int32_t n = 0; n < lines; ++n) {
+            const auto at = [&](int32_t i) -> cRGBAPixel& {
+                const int32_t along = reversed ? length - 1 - i : i;
+                return rows ? image->At(along, n) : image->At(n, along);
+            };
+            for (int32_t i = 0; i < length; ++i)
+                line[size_t(i)] = at(i);
+            SmearLine(line, strength, percentage);
+            for (int32_t i = 0; i < length; ++i)
+                at(i) = line[size_t(i)];
+        }
+    });
+}
+
+void CvPantoSet(cCommandContext& /*context*/, const cWString& arguments) {
+    ParseCommandNumbers(arguments, 2);
+    SetPantographOffset(CommandIntArgs[0], CommandIntArgs[1]);
+}
+
+void CvText(cCommandContext& /*context*/, const cWString& arguments) {
+    cWString text = ParseCommandNumbers(arguments, 3);
+    const int32_t x = CommandIntArgs[0], y = CommandIntArgs[1], choice = CommandIntArgs[2];
+    text.TrimLeft();
+    cMultiProject* clip = GetCurrentProject();
+    cRGBABlock* image = GetCurrentImage();
+    const int32_t width = GetTextWidth(text);
+    if (clip == nullptr || image == nullptr || !image->HasPixels() || width <= 0)
+        return;
+    ToolContextChanged(0);
+    // The pens as the tool framework keeps them (the main paint context holds them only while a tool is bound).
+    nToolNeighbours::cNeighbourHooks& pens = nToolNeighbours::Hooks();
+    const cRGBAPixel* colour = choice == 0 ? pens.GetAPenColour() : pens.GetBPenColour();
+    const cRGBAPixel black = {0, 0, 0, 255};
+    cRGBABlock::DrawText(image, x, y + 4, text, colour != nullptr ? colour : &black);
+    AddMainDirtyRect(x, y, x + width, y + 16);
+    clip->UpdateRegion(x, y, width, 16, 0);
+    ToolContextChanged(0);
+}
+
+void CvPersWrap(cCommandContext& context, const cWString& arguments) {
+    if (!ParseCommandCoordinates(context, arguments, 10))
+        return;
+    const cPoint2D p0{CommandRealArgs[0], CommandRealArgs[1]}, p1{CommandRealArgs[2], CommandRealArgs[3]};
+    const cPoint2D p2{CommandRealArgs[4], CommandRealArgs[5]}, p3{CommandRealArgs[6], CommandRealArgs[7]};
+    const bool tile = CommandIntArgs[8] != 0;
+    cCustomBrushImage* brush = GetContextCustomBrush();
+    const cRGBABlock* picture = brush != nullptr ? GetCustomBrushFrame(brush, -1) : nullptr;
+    if (picture == nullptr || !picture->HasPixels())
+        return;
+    ApplyToCurrentImage([=](cRGBABlock* image) {
+        if (tile)
+            nImage8::cPerspectiveWrappingPixelTile mapper(picture, image, p0, p1, p2, p3, 1, 0, kBlendColor, 256, 3);
+        else
+            nImage8::cPerspectiveWrappingPixel mapper(picture, image, p0, p1, p2, p3, 1, 0, kBlendColor, 256, false);
+    });
+}
+
+void CvShadow(cCommandContext& /*context*/, const cWString& arguments) {
+    ParseCommandNumbers(arguments, 8);
+    const double angle = CommandRealArgs[0] * std::numbers::pi / 180, distance = CommandRealArgs[1];
+    const int64_t opacity = std::clamp<int64_t>(CommandIntArgs[2], 0, 100);
+    const double softness = CommandRealArgs[3];
+    const cRGBAPixel colour = {uint8_t(std::clamp(CommandIntArgs[6], 0, 255)),
+                               uint8_t(std::clamp(CommandIntArgs[5], 0, 255)),
+                               uint8_t(std::clamp(CommandIntArgs[4], 0, 255)), 255};
+    if (!std::isfinite(angle) || !std::isfinite(distance) || !std::isfinite(softness))
+        return;
+    const double limit = kCommandCoordinateLimit;
+    const int32_t dx = int32_t(std::clamp(std::cos(angle) * distance + 0.5, -limit, limit));
+    const int32_t dy = int32_t(std::clamp(0.5 - std::sin(angle) * distance, -limit, limit));
+    ApplyToCurrentImage([=](cRGBABlock* image) {
+        const cRGBABlock* source = UndoImageFor(image);
+        cMask16Block* coverage = GetCoverageBuffer();
+        const int32_t w = image->Width(), h = image->Height();
+        if (source == nullptr || coverage == nullptr || coverage->mWidth < w || coverage->mHeight < h)
+            return;
+        for (int32_t y = 0; y < h; ++y) {
+            uint16_t* row = coverage->Row(y);
+            for (int32_t x = 0; x < w; ++x)
+                row[x] = uint16_t(int64_t(source->At(x, y).a) * 257 * opacity / 100);
+        }
+        if (softness != 0) {
+            const double radius = std::min(2 * std::abs(softness), double(std::max(w, h)));
+            nImage8::cFastGaussMask blur(coverage, radius, radius, 0);
+        }
+        cToolSpanContext paint;
+        paint.mDab.mCoverage = coverage;
+        paint.mWidth = w;
+        paint.mHeight = h;
+        paint.mSource = source;
+        paint.mDestination = image;
+        paint.mColour = &colour;
+        paint.mSecondColour = &colour;
+        // The coverage moved by the offset, painted behind the picture.
+        RunToolSpanKernel(*coverage, 0, 0, dx, dy, w, h, paint, nullptr, GetToolSpanKernel(kShadowBehindMode));
+        coverage->Clear();
     });
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "effects/engines/engine.h"
+#include "image/perspective_map.h"
 
 namespace nRender8 {
 
@@ -193,6 +194,164 @@ void cFlareGeneric::Draw(cRGBABlock* destination, int32_t field) {
             p.g = uint8_t(std::min(255u, p.g + v * g.g / 256));
             p.r = uint8_t(std::min(255u, p.r + v * g.r / 256));
             p.a = uint8_t(std::min(255u, p.a + v * g.a / 256));
+        }
+    }
+}
+
+cFlareImage::cFlareImage(cRGBAPixel flareColour, double intensity, double size, double position,
+                         const cRGBABlock* picture, int32_t blendingMode, double angle, double pixelAspect)
+    : cFlare(flareColour, intensity, size, position, 0, 0, angle, pixelAspect), mPicture(picture),
+      mBlendingMode(blendingMode) {}
+
+cPoint2D cFlareImage::RotateCorner(double x, double y) const {
+    const double dx = x - mCentreX, dy = y - mCentreY;
+    const double c = std::cos(mAngle), s = std::sin(mAngle);
+    return {mCentreX + c * dx + s * dy, mCentreY + (c * dy - s * dx) / mPixelAspect};
+}
+
+void cFlareImage::Place(double size, double sx, double sy, double ex, double ey) {
+    mCentreX = sx + (ex - sx) * mPosition;
+    mCentreY = sy + (ey - sy) * mPosition;
+    const double a = size;
+    const double b = mPicture != nullptr && mPicture->Width() > 0
+                         ? size * double(mPicture->Height()) / double(mPicture->Width())
+                         : 0.0;
+    mCorners[0] = RotateCorner(mCentreX - a, mCentreY - b);
+    mCorners[1] = RotateCorner(mCentreX + a, mCentreY - b);
+    mCorners[2] = RotateCorner(mCentreX + a, mCentreY + b);
+    mCorners[3] = RotateCorner(mCentreX - a, mCentreY + b);
+    mX0 = mX1 = mCorners[0].x;
+    mY0 = mY1 = mCorners[0].y;
+    for (const cPoint2D& p : mCorners) {
+        mX0 = std::min(mX0, p.x);
+        mX1 = std::max(mX1, p.x);
+        mY0 = std::min(mY0, p.y);
+        mY1 = std::max(mY1, p.y);
+    }
+}
+
+void cFlareImage::Draw(cRGBABlock* destination, int32_t field) {
+    if (mPicture == nullptr || !mPicture->HasPixels() || destination == nullptr || !destination->HasPixels())
+        return;
+    for (const cPoint2D& p : mCorners)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y))
+            return;
+    nImage8::cPerspectiveWrappingPixel mapper(mPicture, destination, mCorners[0], mCorners[1], mCorners[2], mCorners[3],
+                                              1, field, mBlendingMode, 256, false);
+}
+
+cFlareStreaks::cFlareStreaks(cRGBAPixel flareColour, double intensity, double size, double position, double angle,
+                             int32_t rayCount, int32_t seed, int32_t secondSeed, double minimumLength, double variation,
+                             cRGBAPixel colour, const cProfile& profile, double pixelAspect)
+    : cFlare(flareColour, intensity, size, position, 0, 0, angle, pixelAspect),
+      mRayCount(std::clamp(rayCount, 1, kMaxRays)), mSeed(seed), mSecondSeed(secondSeed),
+      mMinimumLength(std::clamp(minimumLength, 0.0, 1.0)), mVariation(std::clamp(variation, 0.0, 1.0)), mColourKind(0),
+      mColour(colour), mProfile(profile), mGenerator(new RNG::MLCG(0, 1)),
+      mUniform(new RNG::Uniform(0, 1, mGenerator)) {}
+
+cFlareStreaks::cFlareStreaks(cRGBAPixel flareColour, double intensity, double size, double position, double angle,
+                             int32_t rayCount, int32_t seed, int32_t secondSeed, double minimumLength, double variation,
+                             const cGradient& gradient, const cProfile& profile, double pixelAspect)
+    : cFlare(flareColour, intensity, size, position, 0, 0, angle, pixelAspect),
+      mRayCount(std::clamp(rayCount, 1, kMaxRays)), mSeed(seed), mSecondSeed(secondSeed),
+      mMinimumLength(std::clamp(minimumLength, 0.0, 1.0)), mVariation(std::clamp(variation, 0.0, 1.0)), mColourKind(1),
+      mGradient(gradient), mProfile(profile), mGenerator(new RNG::MLCG(0, 1)),
+      mUniform(new RNG::Uniform(0, 1, mGenerator)) {}
+
+cFlareStreaks::~cFlareStreaks() {
+    delete mUniform;
+    delete mGenerator;
+}
+
+void cFlareStreaks::ComputeLengths() {
+    // Seeds are mixed with 32-bit wrap-around, as the stored flares expect.
+    const auto mix = [](int32_t seed, uint32_t factor, uint32_t offset) {
+        return int32_t(uint32_t(seed) * factor + offset);
+    };
+    const double m = mMinimumLength;
+    mGenerator->SetSeedOne(mSeed);
+    mGenerator->Reset();
+    mGenerator->SetSeedTwo(mix(mSeed, 7835, 21493));
+    mGenerator->Reset();
+    for (int32_t i = 0; i < mRayCount; ++i) {
+        double sum = 0;
+        for (int32_t k = 0; k < 6; ++k)
+            sum += mUniform->Sample();
+        mLengths[i] = m + sum * (1 - m) / 6;
+    }
+    if (mVariation > 0) {
+        mGenerator->SetSeedOne(mix(mSecondSeed, 534, 8365));
+        mGenerator->Reset();
+        mGenerator->SetSeedTwo(mix(mSeed, 21493, 7835));
+        mGenerator->Reset();
+        for (int32_t i = 0; i < mRayCount; ++i)
+            mLengths[i] = std::clamp(mLengths[i] + mUniform->Sample() * mVariation, 0.0, 1.0);
+    }
+}
+
+bool cFlareStreaks::Clip(int32_t width, int32_t height) {
+    ComputeLengths();
+    return cFlare::Clip(width, height);
+}
+
+void cFlareStreaks::Draw(cRGBABlock* destination, int32_t field) {
+    const double s = mSize;
+    if (destination == nullptr || !destination->HasPixels() || !(s > 0))
+        return;
+    cRGBAPixel ramp[256] = {};
+    if (mColourKind == 1) {
+        mGradient.EvaluateTable(nullptr, ramp, 256);
+        for (cRGBAPixel& c : ramp)
+            c = ScaledByFlare(c, mFlareColour);
+    }
+    uint16_t profile[257] = {};
+    mProfile.EvaluateTable16(profile, 256);
+    const cRGBAPixel colour = ScaledByFlare(mColour, mFlareColour);
+
+    const double twoPi = 2 * std::numbers::pi;
+    const int32_t q = mRayCount;
+    const double cx = mCentreX, cy = mCentreY, r = mPixelAspect;
+    const int32_t width = destination->Width(), height = destination->Height();
+    const int32_t rowFirst = std::max(0, FlareTrunc(mY0 - 1)), rowEnd = std::min(height, FlareTrunc(mY1 + 2));
+    const int32_t colFirst = std::max(0, FlareTrunc(mX0 - 1)), colEnd = std::min(width, FlareTrunc(mX1 + 2));
+    for (int32_t y = rowFirst; y < rowEnd; ++y) {
+        if (!RowInField(y, field))
+            continue;
+        cRGBAPixel* row = destination->Pixels() + int64_t(y) * width;
+        for (int32_t x = colFirst; x < colEnd; ++x) {
+            const double k = double(float(std::hypot(cx - x, (cy - y) * r)));
+            double m = s - k;
+            if (m <= 0)
+                continue;
+            const double dy = (y - cy) * r, dx = cx - x;
+            const double phi = dx == 0 && dy == 0 ? 0.0 : std::atan2(dy, dx);
+            double p = std::fmod(phi - mAngle, twoPi);
+            if (p < 0)
+                p += twoPi;
+            p = (p / twoPi + 1.51) * q;
+            const double u = std::floor(p), f = p - u;
+            const int32_t ray = int32_t(std::fmod(u, double(q)));
+            const double length = (1 - f) * mLengths[ray] + f * mLengths[(ray + 1) % q];
+            m *= length * length;
+            if (!(m >= 0 && m <= s))
+                continue;
+            const int32_t index = std::clamp(int32_t(255 - k / s * 255), 0, 256);
+            const double w = 1 - m / s;
+            double level;
+            cRGBAPixel g;
+            if (mColourKind == 1) {
+                g = ramp[std::clamp(int32_t(w * 255), 0, 255)];
+                level = profile[index] * 256.0 / 65535.0 * mIntensity;
+            } else {
+                g = colour;
+                level = profile[index] * 256.0 / 65535.0 * (w * mIntensity);
+            }
+            const uint32_t v = uint32_t(std::clamp(level, 0.0, 65536.0));
+            cRGBAPixel& px = row[x];
+            px.b = uint8_t(std::min(255u, px.b + v * g.b / 256));
+            px.g = uint8_t(std::min(255u, px.g + v * g.g / 256));
+            px.r = uint8_t(std::min(255u, px.r + v * g.r / 256));
+            px.a = uint8_t(std::min(255u, px.a + v * g.a / 256));
         }
     }
 }

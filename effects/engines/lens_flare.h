@@ -6,7 +6,9 @@
 
 #include "effects/values/gradient.h"
 #include "effects/values/profile.h"
+#include "foundation/geometry.h"
 #include "foundation/pointer_array.h"
+#include "foundation/random.h"
 #include "image/rgba_block.h"
 
 namespace nRender8 {
@@ -77,6 +79,70 @@ private:
     cRGBAPixel mColour;
     cGradient mGradient;
     cProfile mProfile;
+};
+
+// A picture on a rectangle centred on its place on the line: half-width size, half-height size x picture height /
+// picture width, turned by the angle (vertical offsets divided by the pixel aspect), mapped in perspective with
+// anti-aliasing and composed with the blending mode (an eBlendingModesRGBA number) at full opacity. The intensity and
+// flare colour do not change it. The picture is not owned and must outlive the element.
+class cFlareImage : public cFlare {
+public:
+    cFlareImage(cRGBAPixel flareColour, double intensity, double size, double position, const cRGBABlock* picture,
+                int32_t blendingMode, double angle, double pixelAspect);
+
+    void Place(double size, double sx, double sy, double ex, double ey) override;
+    void Draw(cRGBABlock* destination, int32_t field) override;
+
+    // The placed rectangle's corners, clockwise from the top left before turning.
+    cPoint2D Corner(int32_t i) const { return mCorners[i & 3]; }
+
+private:
+    cPoint2D RotateCorner(double x, double y) const;
+
+    const cRGBABlock* mPicture;
+    int32_t mBlendingMode;
+    cPoint2D mCorners[4];
+};
+
+// A burst of rays about the element's centre: a disc of the size whose light along each direction reaches as far as
+// that direction's length (interpolated between neighbouring rays). The ray lengths are drawn afresh from the seeds
+// on every clip, so every frame and field of a flare shows the same rays. Ray count 1 .. 1000; minimum length and
+// variation 0 .. 1.
+class cFlareStreaks : public cFlare {
+public:
+    static constexpr int32_t kMaxRays = 1000;
+
+    cFlareStreaks(cRGBAPixel flareColour, double intensity, double size, double position, double angle,
+                  int32_t rayCount, int32_t seed, int32_t secondSeed, double minimumLength, double variation,
+                  cRGBAPixel colour, const cProfile& profile, double pixelAspect);
+    cFlareStreaks(cRGBAPixel flareColour, double intensity, double size, double position, double angle,
+                  int32_t rayCount, int32_t seed, int32_t secondSeed, double minimumLength, double variation,
+                  const cGradient& gradient, const cProfile& profile, double pixelAspect);
+    ~cFlareStreaks() override;
+
+    // Draws the ray lengths, then clips as every element does.
+    bool Clip(int32_t width, int32_t height) override;
+    void Draw(cRGBABlock* destination, int32_t field) override;
+
+    int32_t RayCount() const { return mRayCount; }
+    // The length of ray i (0 .. ray count - 1) as the last clip drew it.
+    double RayLength(int32_t i) const { return mLengths[i]; }
+
+private:
+    void ComputeLengths();
+
+    int32_t mRayCount;
+    int32_t mSeed;
+    int32_t mSecondSeed;
+    double mMinimumLength;
+    double mVariation;
+    double mLengths[kMaxRays] = {};
+    int32_t mColourKind;
+    cRGBAPixel mColour = {0, 0, 0, 0};
+    cGradient mGradient;
+    cProfile mProfile;
+    RNG::MLCG* mGenerator;
+    RNG::Uniform* mUniform;
 };
 
 class cLensFlare {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +16,8 @@
 namespace {
 
 using nRender8::cFlareGeneric;
+using nRender8::cFlareImage;
+using nRender8::cFlareStreaks;
 using nRender8::cLensFlare;
 
 const cRGBAPixel kFlareWhite = {255, 255, 255, 255};
@@ -226,6 +230,230 @@ TEST(LensFlareEngine, CircleGlowMatchesThePerPixelReference) {
             }
         EXPECT_LE(worst, 1) << c.cx << "," << c.cy;
     }
+}
+
+// The ray lengths as the streak element draws them: a first pass of six-sample means from the seed, then (only with a
+// variation) a second pass of offsets from the second seed.
+std::vector<double> StreakLengths(int32_t rays, int32_t seed, int32_t secondSeed, double minimum, double variation) {
+    RNG::MLCG generator(0, 1);
+    RNG::Uniform uniform(0, 1, &generator);
+    generator.SetSeedOne(seed);
+    generator.Reset();
+    generator.SetSeedTwo(int32_t(uint32_t(seed) * 7835u + 21493u));
+    generator.Reset();
+    std::vector<double> lengths(size_t(rays), 0.0);
+    for (double& length : lengths) {
+        double sum = 0;
+        for (int32_t k = 0; k < 6; ++k)
+            sum += uniform.Sample();
+        length = minimum + sum * (1 - minimum) / 6;
+    }
+    if (variation > 0) {
+        generator.SetSeedOne(int32_t(uint32_t(secondSeed) * 534u + 8365u));
+        generator.Reset();
+        generator.SetSeedTwo(int32_t(uint32_t(seed) * 21493u + 7835u));
+        generator.Reset();
+        for (double& length : lengths)
+            length = std::clamp(length + uniform.Sample() * variation, 0.0, 1.0);
+    }
+    return lengths;
+}
+
+struct cStreakCase {
+    double cx, cy, size, intensity, aspect, angle;
+    int32_t rays, seed;
+    double minimum, variation;
+    bool gradient;
+};
+
+// Renders the case over a patterned 64 x 48 image and compares every pixel with the per-pixel reference in doubles;
+// returns the largest difference of a byte. The rendered image is copied into out (64 x 48) when given.
+int32_t StreakWorstDifference(const cStreakCase& c, cRGBABlock* out = nullptr) {
+    const cProfile bright = CentreBright();
+    uint16_t table[257];
+    bright.EvaluateTable16(table, 256);
+    cGradient gradient(1);
+    gradient.SetColorStop(0, 0xFF2040E0u);
+    cRGBAPixel ramp[256];
+    gradient.EvaluateTable(nullptr, ramp, 256);
+    const cRGBAPixel colour = {40, 180, 220, 230}, flare = {200, 255, 128, 255};
+    cRGBABlock image(64, 48);
+    for (int32_t i = 0; i < 64 * 48; ++i)
+        image.Pixels()[i] = {uint8_t(i % 50), uint8_t(i % 70), uint8_t(i % 30), uint8_t(100 + i % 90)};
+    const cRGBABlock before = cRGBABlock::CopyConstruct(image);
+    std::unique_ptr<cFlareStreaks> streaks;
+    if (c.gradient)
+        streaks = std::make_unique<cFlareStreaks>(flare, c.intensity, c.size, 0, c.angle, c.rays, c.seed, 1, c.minimum,
+                                                  c.variation, gradient, bright, c.aspect);
+    else
+        streaks = std::make_unique<cFlareStreaks>(flare, c.intensity, c.size, 0, c.angle, c.rays, c.seed, 1, c.minimum,
+                                                  c.variation, colour, bright, c.aspect);
+    streaks->Place(c.size, c.cx, c.cy, 0, 0);
+    if (!streaks->Clip(64, 48))
+        return 1000;
+    streaks->Draw(&image, 0);
+    const std::vector<double> lengths = StreakLengths(c.rays, c.seed, 1, c.minimum, c.variation);
+    const auto tint = [&flare](cRGBAPixel g) {
+        return std::array<double, 4>{std::round(g.b * flare.b / 255.0), std::round(g.g * flare.g / 255.0),
+                                     std::round(g.r * flare.r / 255.0), double(g.a)};
+    };
+    int32_t worst = 0;
+    for (int32_t y = 0; y < 48; ++y)
+        for (int32_t x = 0; x < 64; ++x) {
+            double gained[4] = {0, 0, 0, 0};
+            const double k = double(float(std::hypot(c.cx - x, (c.cy - y) * c.aspect)));
+            double m = c.size - k;
+            if (m > 0) {
+                const double dy = (y - c.cy) * c.aspect, dx = c.cx - x;
+                const double phi = dx == 0 && dy == 0 ? 0 : std::atan2(dy, dx);
+                double p = std::fmod(phi - c.angle, 2 * M_PI);
+                if (p < 0)
+                    p += 2 * M_PI;
+                p = (p / (2 * M_PI) + 1.51) * c.rays;
+                const double u = std::floor(p), f = p - u;
+                const int32_t ray = int32_t(u) % c.rays;
+                const double l = (1 - f) * lengths[size_t(ray)] + f * lengths[size_t((ray + 1) % c.rays)];
+                m *= l * l;
+                if (m >= 0 && m <= c.size) {
+                    const double profile = table[int32_t(255 - k / c.size * 255)] * 256.0 / 65535.0;
+                    const double w = 1 - m / c.size;
+                    const double value = std::floor(c.gradient ? profile * c.intensity : profile * w * c.intensity);
+                    const std::array<double, 4> g = tint(c.gradient ? ramp[int32_t(w * 255)] : colour);
+                    for (int32_t b = 0; b < 4; ++b)
+                        gained[b] = std::floor(value * g[size_t(b)] / 256);
+                }
+            }
+            const cRGBAPixel p = before.At(x, y), o = image.At(x, y);
+            const double want[4] = {std::min(255.0, p.b + gained[0]), std::min(255.0, p.g + gained[1]),
+                                    std::min(255.0, p.r + gained[2]), std::min(255.0, p.a + gained[3])};
+            const uint8_t got[4] = {o.b, o.g, o.r, o.a};
+            for (int32_t b = 0; b < 4; ++b)
+                worst = std::max(worst, int32_t(std::abs(got[b] - want[b])));
+        }
+    if (out != nullptr)
+        std::memcpy(out->Pixels(), image.Pixels(), size_t(64) * 48 * 4);
+    return worst;
+}
+
+TEST(LensFlareStreaks, RayLengthsFollowTheSeeds) {
+    // Minimum length 1: every ray reaches the rim, whatever the seed.
+    for (int32_t seed : {0, 123456, -77, 2147483647}) {
+        cFlareStreaks streaks(kFlareWhite, 1, 10, 0, 0, 50, seed, 1, 1.0, 0.5, kFlareWhite, CentreBright(), 1);
+        streaks.Place(10, 20, 20, 0, 0);
+        ASSERT_TRUE(streaks.Clip(40, 40));
+        for (int32_t i = 0; i < 50; ++i)
+            ASSERT_EQ(streaks.RayLength(i), 1.0) << seed << " " << i;
+    }
+    struct {
+        int32_t rays, seed;
+        double minimum, variation;
+    } cases[] = {
+        {50, 123456, 0.5, 0.5}, // the defaults
+        {7, 99, 0.2, 0},        // no variation: the first pass alone
+        {1000, 5, 0, 1},        // the most rays, lengths from 0
+        {1, 42, 0.3, 0.25},     // one ray
+    };
+    for (const auto& c : cases) {
+        cFlareStreaks streaks(kFlareWhite, 1, 10, 0, 0, c.rays, c.seed, 1, c.minimum, c.variation, kFlareWhite,
+                              CentreBright(), 1);
+        streaks.Place(10, 20, 20, 0, 0);
+        ASSERT_TRUE(streaks.Clip(40, 40));
+        const std::vector<double> want = StreakLengths(c.rays, c.seed, 1, c.minimum, c.variation);
+        for (int32_t i = 0; i < c.rays; ++i) {
+            ASSERT_EQ(streaks.RayLength(i), want[size_t(i)]) << c.rays << " " << i;
+            ASSERT_GE(streaks.RayLength(i), c.minimum);
+            ASSERT_LE(streaks.RayLength(i), 1.0);
+        }
+        // A second clip draws the same rays again.
+        ASSERT_TRUE(streaks.Clip(40, 40));
+        EXPECT_EQ(streaks.RayLength(c.rays - 1), want.back());
+    }
+    // Out-of-range counts are held to 1 .. 1000.
+    EXPECT_EQ(cFlareStreaks(kFlareWhite, 1, 10, 0, 0, 0, 1, 1, 0, 0, kFlareWhite, CentreBright(), 1).RayCount(), 1);
+    EXPECT_EQ(cFlareStreaks(kFlareWhite, 1, 10, 0, 0, 5000, 1, 1, 0, 0, kFlareWhite, CentreBright(), 1).RayCount(),
+              1000);
+}
+
+TEST(LensFlareStreaks, BurstMatchesThePerPixelReference) {
+    const cStreakCase cases[] = {
+        {31.5, 23.25, 20, 1, 1, 0, 50, 123456, 0.5, 0.5, false},
+        {31.5, 23.25, 20, 1, 1, 0, 50, 123456, 1.0, 0.5, false}, // every ray full length: a round disc
+        {20, 30, 26, 0.7, 1, 0.6, 12, 777, 0.1, 0, false},       // no variation
+        {40.7, 18.2, 15, 2.5, 2, 1.2, 5, 31, 0.3, 0.8, true},    // gradient, pixel aspect 2
+        {32, 24, 18, 1, 1, -2.0, 1, 9, 0.2, 0.4, true},          // one ray
+        {60, 45, 30, 1, 1, 0, 300, 4, 0, 1, false},              // centre near the corner, clipped
+    };
+    for (const cStreakCase& c : cases)
+        EXPECT_LE(StreakWorstDifference(c), 1) << c.cx << "," << c.cy << " rays " << c.rays;
+}
+
+TEST(LensFlareStreaks, SameSeedSameRaysAnotherSeedOthers) {
+    const cStreakCase base = {31.5, 23.25, 20, 1, 1, 0.3, 40, 123456, 0.2, 0.5, false};
+    cRGBABlock first(64, 48), second(64, 48), other(64, 48), single(64, 48);
+    StreakWorstDifference(base, &first);
+    StreakWorstDifference(base, &second);
+    EXPECT_TRUE(SameFlareImage(first, second));
+    cStreakCase reseeded = base;
+    reseeded.seed = 123457;
+    StreakWorstDifference(reseeded, &other);
+    EXPECT_FALSE(SameFlareImage(first, other));
+    // One ray: every direction has the same length, so pixels mirrored about the centre match.
+    const cStreakCase one = {32, 24, 18, 1, 1, 0.4, 1, 9, 0.2, 0.4, false};
+    StreakWorstDifference(one, &single);
+    cRGBABlock plain(64, 48);
+    for (int32_t i = 0; i < 64 * 48; ++i)
+        plain.Pixels()[i] = {uint8_t(i % 50), uint8_t(i % 70), uint8_t(i % 30), uint8_t(100 + i % 90)};
+    const auto gain = [&](int32_t x, int32_t y) { return single.At(x, y).r - plain.At(x, y).r; };
+    for (int32_t d = 1; d < 17; d += 3) {
+        EXPECT_EQ(gain(32 + d, 24), gain(32 - d, 24)) << d;
+        EXPECT_EQ(gain(32 + d, 24), gain(32, 24 + d)) << d;
+        EXPECT_EQ(gain(32 + d, 24), gain(32, 24 - d)) << d;
+    }
+    EXPECT_GT(gain(33, 24), 0);
+}
+
+TEST(LensFlareImage, PictureCoversItsTurnedRectangle) {
+    cRGBABlock picture(40, 20); // twice as wide as high
+    for (int32_t i = 0; i < 40 * 20; ++i)
+        picture.Pixels()[i] = {30, 60, 240, 255};
+    struct {
+        double angle, aspect;
+        double x0, y0, x1, y1; // the box placed at (150, 120) with size 100
+    } cases[] = {
+        {0, 1, 50, 70, 250, 170},         // 200 x 100
+        {M_PI / 2, 1, 100, 20, 200, 220}, // turned a quarter: 100 x 200
+        {0, 2, 50, 95, 250, 145},         // pixel aspect 2 halves the height
+        {M_PI / 4, 1, 150 - 150 / M_SQRT2, 120 - 150 / M_SQRT2, 150 + 150 / M_SQRT2, 120 + 150 / M_SQRT2},
+    };
+    for (const auto& c : cases) {
+        cFlareImage element(kFlareWhite, 1, 100, 0.5, &picture, 12, c.angle, c.aspect);
+        element.Place(100, 100, 100, 200, 140);
+        double x0, y0, x1, y1;
+        element.GetBox(x0, y0, x1, y1);
+        EXPECT_NEAR(x0, c.x0, 1e-9) << c.angle;
+        EXPECT_NEAR(y0, c.y0, 1e-9) << c.angle;
+        EXPECT_NEAR(x1, c.x1, 1e-9) << c.angle;
+        EXPECT_NEAR(y1, c.y1, 1e-9) << c.angle;
+        // Drawn in copy mode: the picture's colour inside, the image untouched well outside.
+        cRGBABlock image(300, 240);
+        ASSERT_TRUE(element.Clip(300, 240));
+        element.Draw(&image, 0);
+        const cRGBAPixel inside = image.At(150, 120);
+        EXPECT_EQ(inside.r, 240);
+        EXPECT_EQ(inside.a, 255);
+        // Near the box's corner: inside for a rectangle square to the axes, outside the turned diamond.
+        const bool squareToAxes = c.angle != M_PI / 4;
+        EXPECT_EQ(image.At(int32_t(c.x0) + 4, int32_t(c.y0) + 4).a, squareToAxes ? 255 : 0) << c.angle;
+        EXPECT_EQ(image.At(int32_t(c.x0) - 3, 120).a, 0);
+        EXPECT_EQ(image.At(150, std::min(239, int32_t(c.y1) + 3)).a, 0);
+    }
+    // Without a picture nothing is drawn.
+    cFlareImage none(kFlareWhite, 1, 100, 0, nullptr, 12, 0, 1);
+    none.Place(100, 50, 50, 0, 0);
+    cRGBABlock image(100, 100);
+    ASSERT_TRUE(none.Clip(100, 100));
+    none.Draw(&image, 0);
+    EXPECT_EQ(image.At(50, 50).a, 0);
 }
 
 } // namespace
