@@ -4,7 +4,6 @@
 
 #include "document/hold_fetch.h"
 #include "script/brush_file_commands.h"
-#include "script/bump_command.h"
 #include "script/clip_structure_command.h"
 #include "script/command_repeat.h"
 #include "script/effect_stack_commands.h"

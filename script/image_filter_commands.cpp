@@ -11,6 +11,7 @@
 #include "document/image_change.h"
 #include "document/multi_project.h"
 #include "effects/engines/blender.h"
+#include "effects/filters/bump_filter.h"
 #include "effects/engines/median_blur.h"
 #include "effects/engines/mosaic.h"
 #include "effects/engines/noise_scatter.h"
@@ -443,6 +444,24 @@ void CvSpeed(cCommandContext& /*context*/, const cWString& arguments) {
                 at(i) = line[size_t(i)];
         }
     });
+}
+
+void CvBump(cCommandContext& /*context*/, const cWString& arguments) {
+    cWStringList items;
+    SplitArguments(items, arguments);
+    const int32_t degrees = items.Count() > 0 ? items[0].ToInt() : 0;
+    const int32_t depth = items.Count() > 1 ? items[1].ToInt() : 0;
+    const int32_t smoothing = items.Count() > 2 ? items[2].ToInt() : 0;
+    // A negative smoothing means none; a huge one is cut to what any picture could use.
+    const uint32_t radius = smoothing < 0 ? 0u : uint32_t(smoothing > 100000 ? 100000 : smoothing);
+    const double angle = degrees * 0.017453292519943295;
+    const cRGBABlock* spare = GetSpareImage();
+    if (spare == nullptr || !spare->HasPixels()) {
+        // Names the missing spare page and changes nothing.
+        BumpCurrentImage(angle, depth, radius);
+        return;
+    }
+    ApplyToCurrentImage([=](cRGBABlock*) { BumpCurrentImage(angle, depth, radius); });
 }
 
 void CvPantoSet(cCommandContext& /*context*/, const cWString& arguments) {

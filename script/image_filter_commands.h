@@ -51,6 +51,9 @@ void CvConvolve55(cCommandContext& context, const cWString& arguments);
 // direction (1 toward the right, 2 left, 3 down, 4 up; others nothing), strength, percentage of each line smeared
 // (from its end): speed lines.
 void CvSpeed(cCommandContext& context, const cWString& arguments);
+// angle in degrees, depth, smoothing (integers): the current image shaded as a relief whose heights are the spare
+// image's mean bytes, in one undoable step; without a spare image the user is told there is none.
+void CvBump(cCommandContext& context, const cWString& arguments);
 // x, y (integers): the offset the pantograph drawing mode paints from. No image change and no undo step.
 void CvPantoSet(cCommandContext& context, const cWString& arguments);
 // x, y, colour choice (0 the A pen, otherwise the B pen), then the text: drawn into the current image with the
