@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "effects/bins/bin.h"
+#include "effects/filters/auto_paint_filter.h"
 #include "effects/filters/blender_filter.h"
 #include "effects/filters/shape_filters.h"
 #include "effects/filters/tone_filters.h"
@@ -22,5 +23,6 @@ void RegisterBuiltinFilters() {
         nFilterStack::cFSFCurves::Register();
         nFilterStack::cFSFCCorrect::Register();
         nFilterStack::cFSFColorAdjust::Register();
+        nFilterStack::cFSFAutoPaint::Register();
     });
 }
