@@ -1,13 +1,16 @@
 #include "effects/filters/auto_paint_filter.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
 #include "config/localisation.h"
+#include "document/frame_scope.h"
 #include "document/multi_project.h"
 #include "effects/filters/filter_anatomy.h"
 #include "effects/filters/filter_stack.h"
 #include "effects/keys/key_list.h"
+#include "effects/keys/saved_paths.h"
 #include "effects/params/parameter_bool.h"
 #include "effects/params/parameter_double.h"
 #include "effects/params/parameter_group.h"
@@ -126,7 +129,65 @@ cFSFAutoPaint::cFSFAutoPaint(cFilterStack* stack)
     mSeed = RuntimeRand();
 }
 
-cFSFAutoPaint::~cFSFAutoPaint() = default;
+cFSFAutoPaint::~cFSFAutoPaint() {
+    if (mRecording)
+        ForgetStrokeResult(this);
+}
+
+void cFSFAutoPaint::StartStrokeRecording() {
+    mStroke->SetValue(true);
+    if (mRecording) {
+        StopStrokeRecordingFor(this);
+        return;
+    }
+    mRecording = StartStrokeRecordingFor(this, mStroke->PreserveTime());
+    if (!mRecording)
+        mStroke->SetValue(false);
+}
+
+void cFSFAutoPaint::OnStrokeResult(cKeyFramePath* recording, int32_t apply) {
+    mStroke->SetValue(false);
+    const bool wasRecording = mRecording;
+    mRecording = false;
+    if (!wasRecording || recording == nullptr || recording->keys == nullptr) {
+        DeleteSavedPath(recording);
+        return;
+    }
+    cKeyList* recorded = recording->keys;
+    if (apply != 0) {
+        int32_t f0 = 0;
+        int32_t f1 = 0;
+        const double k0 = recorded->FirstKeyTime(kAutoPaintPositionTrack);
+        const double k1 = recorded->LastKeyTime(kAutoPaintPositionTrack);
+        // A recording whose keys all lie at one time keeps its timing: there is nothing to stretch.
+        if (apply > 1 && k1 != k0 && GetFrameRangeForScope(kScopeSelection, f0, f1) && f0 != f1) {
+            if (f0 > f1)
+                std::swap(f0, f1);
+            const double factor = double(f1 - f0) / (k1 - k0);
+            for (int32_t i = 0;; ++i) {
+                const int32_t id = recorded->TrackIdAt(i);
+                if (id == 0)
+                    break;
+                recorded->ScaleKeyTimes(id, k0, factor);
+                recorded->ShiftKeys(id, double(f0) - k0);
+            }
+        }
+        cKeyList* keys = KeyList();
+        const struct {
+            int32_t from;
+            const cParameter* to;
+        } copies[] = {
+            {kAutoPaintPositionTrack, mPosition}, {kAutoPaintAmount1Track, mAmount[0]},
+            {kAutoPaintAmount2Track, mAmount[1]}, {kAutoPaintAmount3Track, mAmount[2]},
+            {kAutoPaintAmount4Track, mAmount[3]}, {kAutoPaintPenDownTrack, mPenDown},
+        };
+        for (const auto& copy : copies)
+            if (recorded->KeyCount(copy.from) > 0)
+                keys->CopyTrackKeys(recorded, copy.from, AutoPaintTrackOf(copy.to));
+        RefreshTrack(0);
+    }
+    DeleteSavedPath(recording);
+}
 
 cFilter* cFSFAutoPaint::NewInstance() {
     return new (std::nothrow) cFSFAutoPaint(Stack());

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "effects/filters/filter.h"
+#include "effects/stack_panel/stroke_recorder.h"
 
 namespace nFilterStack {
 
@@ -43,7 +44,7 @@ static_assert(sizeof(cAutoPaintSettings) == 112);
 using tAutoPaintRenderHook = void (*)(class cFSFAutoPaint& filter, cRGBABlock* image, cFilterRenderContext& context);
 void SetAutoPaintRenderHook(tAutoPaintRenderHook hook);
 
-class cFSFAutoPaint : public cFilter {
+class cFSFAutoPaint : public cFilter, public cStrokeResult {
 public:
     static constexpr double kDefaultTrailLength = 5.0;
 
@@ -53,6 +54,7 @@ public:
     static void Register();
 
     explicit cFSFAutoPaint(cFilterStack* stack);
+    // A running recording is stopped first.
     ~cFSFAutoPaint() override;
 
     cFilter* NewInstance() override;
@@ -65,6 +67,14 @@ public:
     void RenderInPlace(cRGBABlock* image, cFilterRenderContext& context) override;
     const cGUID& ClassAUID() override { return StaticClassAUID(); }
     const cGUID& BinAUID() override { return StaticBinAUID(); }
+
+    // The stroke parameter's record button: the stroke switch goes on and the next canvas stroke is recorded for
+    // this filter (with the switch's preserve-time option); pressed during the recording, it stops it.
+    void StartStrokeRecording();
+    // The recording ended: the switch goes off and the recorded tracks replace the filter's position, pen and channel
+    // tracks; with apply 2 the keys are first stretched over the selected frames. Frees the recording.
+    void OnStrokeResult(cKeyFramePath* recording, int32_t apply) override;
+    bool IsRecording() const { return mRecording; }
 
     // The settings record at the time: every animated value read from its track at t, the others as they are.
     cAutoPaintSettings StrokeSettingsAt(double time);
@@ -94,6 +104,7 @@ private:
     cParameterBoundedDouble* mTrail = nullptr;
     cParameterBoundedDouble* mExtra = nullptr;
     int32_t mSeed = 0;
+    bool mRecording = false;
 };
 
 } // namespace nFilterStack
