@@ -38,9 +38,8 @@ cRenderAutoPaint::cRenderAutoPaint(cFilterRenderContext& render, cPaintContext& 
 cRenderAutoPaint::~cRenderAutoPaint() = default;
 
 cPenEvent cRenderAutoPaint::EventOf(const cAutoPaintSample& sample) {
-    cPenEvent event;
-    event.x = sample.penX;
-    event.y = sample.penY;
+    // The event's position is all three of its position pairs, as a pen sample's.
+    cPenEvent event(sample.penX, sample.penY);
     if (sample.channels[0].present != 0) {
         event.pressureValid = 1;
         event.pressure = sample.channels[0].value;
@@ -273,14 +272,14 @@ void RenderAutoPaintFilter(nFilterStack::cFSFAutoPaint& filter, cRGBABlock* imag
         mode = kAutoPaintText;
     std::unique_ptr<cRGBABlock> savedCurrent(cRGBABlock::Clone(paint.currentImage));
     std::unique_ptr<cRGBABlock> savedBackup(cRGBABlock::Clone(paint.backupImage));
-    if (savedCurrent == nullptr || savedBackup == nullptr || savedCurrent->IsEmpty() ||
-        savedBackup->IsEmpty())
+    if (savedCurrent == nullptr || savedBackup == nullptr || !savedCurrent->HasPixels() ||
+        !savedBackup->HasPixels())
         return;
     cRGBABlock* work = context.WorkImage();
-    if (work == nullptr || work->IsEmpty())
+    if (work == nullptr || !work->HasPixels())
         return;
     std::unique_ptr<cRGBABlock> picture(cRGBABlock::Clone(image));
-    if (picture == nullptr || picture->IsEmpty())
+    if (picture == nullptr || !picture->HasPixels())
         return;
     const uint8_t savedDirty = paint.dirtyPending;
     const uint8_t savedFeedback = paint.feedbackShown;

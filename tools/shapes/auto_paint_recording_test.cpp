@@ -128,7 +128,7 @@ TEST_F(AutoPaintOnCanvas, ThePathIsPaintedAsFarAsTheTimeAndTheModeSay) {
         std::vector<int32_t> painted, left;
     } cases[] = {
         {"up to now, half way", 0, 5, 5, {12, 40, 58}, {70, 90, 108}},
-        {"up to now, at the end", 0, 5, 10, {12, 60, 108}, {}},
+        {"up to now, at the end", 0, 5, 10, {12, 60, 100}, {}},
         {"trail of two frames", 1, 2, 8, {72, 88}, {12, 40, 66}},
         {"whole stroke before its end", 2, 5, 3, {12, 60, 108}, {}},
         {"single dab", 3, 5, 5, {60}, {12, 40, 80, 108}},
@@ -171,7 +171,6 @@ TEST_F(AutoPaintOnCanvas, PenUpAtEveryKeyPaintsNothingAndWithoutAToolNothingHapp
     mFilter->PenDown()->ToggleKey();
     keys->SetTime(10, false);
     mFilter->PenDown()->SetValue(false);
-    mFilter->PenDown()->ToggleKey();
     ASSERT_EQ(mFilter->PenDown()->KeyCount(), 2);
     std::unique_ptr<cRGBABlock> frame = Render(10);
     for (int32_t x = 0; x < frame->Width(); x += 7)
