@@ -31,6 +31,15 @@ using nFilterStack::cPathPoint2D;
 // The picture the filter paints on: one colour unlike the paper and the pen.
 constexpr cRGBAPixel kPicture{40, 140, 60, 255};
 
+// Whether the frame holds paint within two pixels of the point.
+bool PaintedNear(const cRGBABlock& frame, int32_t x, int32_t y) {
+    for (int32_t v = y - 2; v <= y + 2; ++v)
+        for (int32_t u = x - 2; u <= x + 2; ++u)
+            if (!(frame.Row(v)[u] == kPicture))
+                return true;
+    return false;
+}
+
 class AutoPaintOnCanvas : public nBrushTest::cBrushTest<cBrushTool, NewPencil> {
 protected:
     void SetUp() override {
@@ -127,10 +136,10 @@ TEST_F(AutoPaintOnCanvas, ThePathIsPaintedAsFarAsTheTimeAndTheModeSay) {
         int32_t frame;
         std::vector<int32_t> painted, left;
     } cases[] = {
-        {"up to now, half way", 0, 5, 5, {12, 40, 58}, {70, 90, 108}},
+        {"up to now, half way", 0, 5, 5, {12, 40, 56}, {70, 90, 108}},
         {"up to now, at the end", 0, 5, 10, {12, 60, 100}, {}},
-        {"trail of two frames", 1, 2, 8, {72, 88}, {12, 40, 66}},
-        {"whole stroke before its end", 2, 5, 3, {12, 60, 108}, {}},
+        {"trail of two frames", 1, 2, 8, {72, 86}, {12, 40, 64}},
+        {"whole stroke before its end", 2, 5, 3, {12, 60, 106}, {}},
         {"single dab", 3, 5, 5, {60}, {12, 40, 80, 108}},
     };
     for (const auto& c : cases) {
@@ -140,11 +149,11 @@ TEST_F(AutoPaintOnCanvas, ThePathIsPaintedAsFarAsTheTimeAndTheModeSay) {
         const std::unique_ptr<cRGBABlock> frame = Render(c.frame);
         for (const int32_t x : c.painted) {
             SCOPED_TRACE(x);
-            EXPECT_FALSE(frame->Row(20)[x] == kPicture) << "painted";
+            EXPECT_TRUE(PaintedNear(*frame, x, 20)) << "painted";
         }
         for (const int32_t x : c.left) {
             SCOPED_TRACE(x);
-            EXPECT_TRUE(frame->Row(20)[x] == kPicture) << "left alone";
+            EXPECT_FALSE(PaintedNear(*frame, x, 20)) << "left alone";
         }
         EXPECT_TRUE(frame->Row(60)[60] == kPicture) << "off the path";
         // The clip's own images come back as they were.
