@@ -158,7 +158,7 @@ void cRenderAutoPaint::Render(double a, double b) {
         finish();
         return;
     }
-    const bool reversed = mMode == kAutoPaintTrail || mMode == kAutoPaintWhole || mMode == kAutoPaintText;
+    const bool reversed = mMode == kAutoPaintTrail || mMode == kAutoPaintWhole || mMode == kAutoPaintTyping;
 
     if (n <= 1) {
         const cAutoPaintSample ss = Sample(s);
@@ -211,7 +211,7 @@ void cRenderAutoPaint::Render(double a, double b) {
                     tool->BeginStroke(&mPaint, EventOf(p), 0);
                     DrawSpan(u, e, p, c, true);
                 }
-            } else if (mMode == kAutoPaintText) {
+            } else if (mMode == kAutoPaintTyping) {
                 DrawSpan(e, u, c, p, false);
             } else {
                 DrawSpan(u, e, p, c, false);
@@ -269,7 +269,7 @@ void RenderAutoPaintFilter(nFilterStack::cFSFAutoPaint& filter, cRGBABlock* imag
         return;
     int32_t mode = filter.PaintMode();
     if (mode == kAutoPaintUpToNow && paint.tool->kind != nullptr && paint.tool->kind->number == kToolKindTextTool)
-        mode = kAutoPaintText;
+        mode = kAutoPaintTyping;
     std::unique_ptr<cRGBABlock> savedCurrent(cRGBABlock::Clone(paint.currentImage));
     std::unique_ptr<cRGBABlock> savedBackup(cRGBABlock::Clone(paint.backupImage));
     if (savedCurrent == nullptr || savedBackup == nullptr || !savedCurrent->HasPixels() ||

@@ -39,7 +39,7 @@ inline constexpr int32_t kAutoPaintUpToNow = 0;
 inline constexpr int32_t kAutoPaintTrail = 1;
 inline constexpr int32_t kAutoPaintWhole = 2;
 inline constexpr int32_t kAutoPaintSingleDab = 3;
-inline constexpr int32_t kAutoPaintText = 4;
+inline constexpr int32_t kAutoPaintTyping = 4; // mode 0 while the text tool is current
 
 class cRenderAutoPaint {
 public:
