@@ -13,6 +13,7 @@
 #include "document/layer_creation.h"
 #include "document/layer_list.h"
 #include "document/multi_project.h"
+#include "effects/filters/auto_paint_filter.h"
 #include "effects/params/parameter_gradient.h"
 #include "effects/stack_panel/stroke_recorder.h"
 #include "effects/values/gradient.h"
@@ -38,6 +39,7 @@
 #include "tools/crop/crop_tool.h"
 #include "tools/fill/fill_compositing.h"
 #include "tools/fill/flood_fill_tool.h"
+#include "tools/framework/auto_paint_renderer.h"
 #include "tools/framework/connection.h"
 #include "tools/framework/dirty_regions.h"
 #include "tools/framework/document_hooks.h"
@@ -466,6 +468,8 @@ void InstallToolFramework() {
     InstallDocumentToolHooks();
     // The stroke recorder's record button records the next canvas stroke with the recording shape.
     InstallStrokeRecordingHooks();
+    // The auto-paint filter paints its stroke through the current tool.
+    InstallAutoPaintRenderer();
     // The brushes point the shared profile editor at their profiles.
     CreateGlobalProfileEditor();
     cConnectionSeams connections = ConnectionSeams();
@@ -521,6 +525,7 @@ void RemoveToolFramework() {
     SetConnectionSeams(connections);
     RemoveDocumentToolHooks();
     SetStrokeRecordingHooks({});
+    nFilterStack::SetAutoPaintRenderHook(nullptr);
     SetReapplyCurrentToolHook(nullptr);
     nLineSmoothingPanel::SetButtonRefresh(nullptr);
     nCoordinatesPanel::SetOpenStateListener(nullptr);

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "effects/bins/bin.h"
+#include "effects/filters/auto_paint_filter.h"
 #include "effects/filters/background_generator_filter.h"
 #include "effects/filters/blender_filter.h"
 #include "effects/filters/bump_filter.h"
@@ -44,5 +45,6 @@ void RegisterBuiltinFilters() {
         nFilterStack::cFSFBackgroundGenerator::Register();
         nFilterStack::cFSFDustCleaner::Register();
         nFilterStack::cFSFCrossKeyer::Register();
+        nFilterStack::cFSFAutoPaint::Register();
     });
 }

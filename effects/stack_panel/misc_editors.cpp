@@ -1,6 +1,7 @@
 #include "effects/stack_panel/misc_editors.h"
 
 #include "config/localisation.h"
+#include "effects/filters/auto_paint_filter.h"
 #include "effects/params/parameter_preview.h"
 #include "effects/params/parameter_separator.h"
 #include "effects/params/parameter_stroke.h"
@@ -85,8 +86,11 @@ int32_t cParameterStrokeDefaultGUI::HandleEvent(cAIRequester* window, uint32_t c
         if (Group() != nullptr)
             Group()->Modified();
     }
-    // The record button: only the auto-paint filter records strokes, and the program has none yet, so the press
-    // records nothing; the button shows the parameter's state again.
+    // The record button: only the auto-paint filter records strokes; a press starts its recording, or stops the one
+    // running. The button shows the parameter's state again.
+    if (id == mRecordButtonId)
+        if (auto* autoPaint = dynamic_cast<cFSFAutoPaint*>(mStroke->Filter()))
+            autoPaint->StartStrokeRecording();
     Update(0);
     return 1;
 }

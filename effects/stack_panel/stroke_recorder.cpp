@@ -348,7 +348,75 @@ void SaveStrokeRecorderSettings() {
     WriteSetting(u"PreserveTime", gRecorder.preserveTime ? 1 : 0);
 }
 
+namespace {
+
+struct cReceiverRecording {
+    cStrokeResult* receiver = nullptr;
+    cKeyFramePath* path = nullptr;
+    bool preserveTime = true;
+};
+cReceiverRecording gReceiverRecording;
+
+} // namespace
+
+bool StartStrokeRecordingFor(cStrokeResult* receiver, bool preserveTime) {
+    if (receiver == nullptr || gRecordingHooks.start == nullptr || gReceiverRecording.path != nullptr ||
+        gRecorder.recording != nullptr)
+        return false;
+    cKeyFramePath* path = CreateSavedPath(std::string());
+    if (path == nullptr)
+        return false;
+    gReceiverRecording = {receiver, path, preserveTime};
+    if (!gRecordingHooks.start(path, preserveTime)) {
+        gReceiverRecording = {};
+        DeleteSavedPath(path);
+        return false;
+    }
+    return true;
+}
+
+void StopStrokeRecordingFor(cStrokeResult* receiver) {
+    if (receiver == nullptr || gReceiverRecording.receiver != receiver)
+        return;
+    if (gRecordingHooks.stop != nullptr)
+        gRecordingHooks.stop();
+    // A shape that did not report its end leaves its path behind: the receiver hears of the end without one.
+    if (gReceiverRecording.receiver == receiver) {
+        cKeyFramePath* path = gReceiverRecording.path;
+        gReceiverRecording = {};
+        DeleteSavedPath(path);
+        receiver->OnStrokeResult(nullptr, 0);
+    }
+}
+
+bool IsStrokeRecordingFor(const cStrokeResult* receiver) {
+    return receiver != nullptr && gReceiverRecording.receiver == receiver;
+}
+
+void ForgetStrokeResult(cStrokeResult* receiver) {
+    if (receiver == nullptr || gReceiverRecording.receiver != receiver)
+        return;
+    gReceiverRecording.receiver = nullptr;
+    if (gRecordingHooks.stop != nullptr)
+        gRecordingHooks.stop();
+    if (gReceiverRecording.path != nullptr) {
+        DeleteSavedPath(gReceiverRecording.path);
+        gReceiverRecording = {};
+    }
+}
+
 void RecordingFinished(cKeyFramePath* path, int32_t samples) {
+    if (gReceiverRecording.path != nullptr && path == gReceiverRecording.path) {
+        cStrokeResult* receiver = gReceiverRecording.receiver;
+        const int32_t apply = samples <= 0 ? 0 : gReceiverRecording.preserveTime ? 1 : 2;
+        gReceiverRecording = {};
+        if (receiver == nullptr) {
+            DeleteSavedPath(path);
+            return;
+        }
+        receiver->OnStrokeResult(path, apply);
+        return;
+    }
     if (gRecorder.recording == nullptr)
         return;
     ResetRecordButton();

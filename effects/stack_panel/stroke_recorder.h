@@ -23,6 +23,23 @@ void SetStrokeRecordingHooks(const cStrokeRecordingHooks& hooks);
 // follow it. Installed by the application.
 void SetStrokeRecorderListener(void (*listener)(bool shown));
 
+// A receiver of a recording started for it rather than for the recorder window (the auto-paint filter). When the
+// stroke ends it is told with the recorded path, which it then owns (null when the recording was stopped without a
+// path), and how to apply it: 0 nothing recorded, 1 with the recorded timing, 2 stretched over the selected frames.
+class cStrokeResult {
+public:
+    virtual ~cStrokeResult() = default;
+    virtual void OnStrokeResult(cKeyFramePath* recording, int32_t apply) = 0;
+};
+// Starts the recording shape for the receiver (the window stays as it is); false when it cannot.
+bool StartStrokeRecordingFor(cStrokeResult* receiver, bool preserveTime);
+// Ends the receiver's recording when it is the one running; the receiver hears of the end as usual.
+void StopStrokeRecordingFor(cStrokeResult* receiver);
+// The receiver's recording is running.
+bool IsStrokeRecordingFor(const cStrokeResult* receiver);
+// The receiver goes away: its running recording is stopped without telling it.
+void ForgetStrokeResult(cStrokeResult* receiver);
+
 // Gadgets of the recorder window.
 inline constexpr int32_t kRecorderRecordButton = 10;
 inline constexpr int32_t kRecorderPreserveTime = 11;
