@@ -3,6 +3,7 @@
 // differences and blurred with the fast Gaussian blur; each pixel is then rebuilt from its own unblurred luma and
 // alpha and the blurred colour differences. It removes colour noise and chroma fringes without softening detail.
 #include "effects/filters/filter.h"
+#include "image/rgba_block.h"
 
 namespace nFilterStack {
 
