@@ -2,6 +2,7 @@
 
 #include "effects/params/parameter_color.h"
 #include "effects/stack_panel/internal/editor_events.h"
+#include "effects/stack_panel/internal/editor_gadgets.h"
 #include "foundation/geometry.h"
 #include "foundation/wide_string.h"
 #include "gui/interface_scale.h"
@@ -32,16 +33,6 @@ cIntRect RangeRect(int32_t x, int32_t y, int32_t width, int32_t height) {
 
 const cAIPointerEvent* Pointer(void* data) {
     return static_cast<const cAIPointerEvent*>(data);
-}
-
-// A new cleared image of the gadget's size becomes its normal image; the width in pixels (0 without the gadget).
-int32_t GiveGraphImage(cAIRequester* window, int32_t id) {
-    int32_t width = 0;
-    int32_t height = 0;
-    if (cAIRequester::GetGadgetSize(window, id, &width, &height) == 0 || width <= 0 || height <= 0)
-        return 0;
-    cAIRequester::SetGadgetImage(window, id, new cRGBABlock(width, height), 0);
-    return width;
 }
 
 } // namespace
@@ -119,7 +110,7 @@ void cParameterColorChannelRangeDefaultGUI::CreateGadgets(cGUIContext& context) 
     window->AddInvertedText(mGraphId, RangeRect(c2, row, c5 - kEditorValueGap - c2, kEditorControlHeight), cWString());
     window->SetGadgetHelp(mGraphId, help, cWString());
     window->SetGadgetHoldReport(mGraphId, true); // drags on the graph report each move
-    mGraphWidth = GiveGraphImage(window, mGraphId);
+    mGraphWidth = nEditorGadgets::GiveGadgetImage(window, mGraphId);
     context.AddGadgetIds(1);
 
     // Four fields sharing what the jogs and gaps leave of the value area, each with its jog right beside it.

@@ -48,16 +48,6 @@ cWString Decimal(int32_t value) {
     return cWString::Format(u"%d", value);
 }
 
-// A new cleared image of the gadget's pixel size becomes its image; its width (0 without the gadget).
-int32_t GiveViewImage(cAIRequester* window, int32_t id) {
-    int32_t width = 0;
-    int32_t height = 0;
-    if (cAIRequester::GetGadgetSize(window, id, &width, &height) == 0 || width <= 0 || height <= 0)
-        return 0;
-    cAIRequester::SetGadgetImage(window, id, new cRGBABlock(width, height), 0);
-    return width;
-}
-
 void PutPixel(cRGBABlock* image, int32_t x, int32_t y, uint8_t r, uint8_t g, uint8_t b) {
     if (x < 0 || y < 0 || x >= image->Width() || y >= image->Height())
         return;
@@ -353,7 +343,7 @@ void cParameterHistogramDefaultGUI::CreateGadgets(cGUIContext& context) {
                             cWString());
     window->SetGadgetHelp(mInputViewId, help, cWString());
     window->SetGadgetHoldReport(mInputViewId, true);
-    mInputViewWidth = GiveViewImage(window, mInputViewId);
+    mInputViewWidth = nEditorGadgets::GiveGadgetImage(window, mInputViewId);
     DrawInputView(value);
     mFieldsX = c1;
     mInputRowY = y + kInputRowTop;
@@ -362,7 +352,7 @@ void cParameterHistogramDefaultGUI::CreateGadgets(cGUIContext& context) {
                             cWString());
     window->SetGadgetHelp(mOutputViewId, help, cWString());
     window->SetGadgetHoldReport(mOutputViewId, true);
-    mOutputViewWidth = GiveViewImage(window, mOutputViewId);
+    mOutputViewWidth = nEditorGadgets::GiveGadgetImage(window, mOutputViewId);
     DrawOutputView(value);
     mOutputRowY = y + kOutputRowTop;
 

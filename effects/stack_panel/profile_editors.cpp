@@ -7,6 +7,7 @@
 #include "effects/params/parameter_profile.h"
 #include "effects/stack_panel/filter_rows.h"
 #include "effects/stack_panel/internal/editor_events.h"
+#include "effects/stack_panel/internal/editor_gadgets.h"
 #include "effects/stack_panel/internal/editor_rows.h"
 #include "effects/values/profile.h"
 #include "gui/interface_scale.h"
@@ -29,16 +30,6 @@ constexpr cRGBAPixel kRangeGrey{0x80, 0x80, 0x80, 255};
 constexpr cRGBAPixel kRangeWhite{255, 255, 255, 255};
 constexpr int32_t kMarkerHalfBase = 5;
 constexpr int32_t kMarkerReach = 5; // a press picks a marker strictly closer than this (pixels)
-
-// A new cleared image of the gadget's pixel size becomes its normal image; its width (0 without the gadget).
-int32_t GivePictureImage(cAIRequester* window, int32_t id) {
-    int32_t width = 0;
-    int32_t height = 0;
-    if (cAIRequester::GetGadgetSize(window, id, &width, &height) == 0 || width <= 0 || height <= 0)
-        return 0;
-    cAIRequester::SetGadgetImage(window, id, new cRGBABlock(width, height), 0);
-    return width;
-}
 
 // A filled triangle with its tip at (x, y) and its 11-pixel base 5 rows below (down) or above it, white with a
 // black outline.
@@ -84,7 +75,7 @@ void cParameterProfileDefaultGUI::CreateGadgets(cGUIContext& context) {
     window->AddSeparator(mSeparatorId, 1, At(context.Column(5), y, 1, mHeight), cWString());
     mPreviewId = TakeId(context);
     window->AddInvertedText(mPreviewId, At(c4, y + kEditorRowOffset, side, side), cWString());
-    GivePictureImage(window, mPreviewId);
+    nEditorGadgets::GiveGadgetImage(window, mPreviewId);
     window->SetGadgetHelp(mPreviewId, help, cWString());
     DrawProfile();
     mLabelId = TakeId(context);
@@ -206,7 +197,7 @@ void cParameterSMHRangeDefaultGUI::CreateGadgets(cGUIContext& context) {
     window->AddInvertedText(mAreaId, Through(context.Column(1), context.Column(5) - 4, y + kEditorRowOffset, 102),
                             cWString());
     window->SetGadgetHoldReport(mAreaId, true); // a drag reports every move
-    mAreaWidth = GivePictureImage(window, mAreaId);
+    mAreaWidth = nEditorGadgets::GiveGadgetImage(window, mAreaId);
     window->SetGadgetHelp(mAreaId, HelpText(), cWString());
     DrawRange(mRange->Value());
     AddKeyButtons(context, y + kEditorRowOffset + (102 - kEditorControlHeight) / 2);
