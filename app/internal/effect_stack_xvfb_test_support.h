@@ -188,19 +188,11 @@ protected:
         mBlue = FindColour(mStart, kBlue);
     }
 
-    // F5 opens the panel (its box in mPanel); the add-filter menu's Stylize group adds a Blender filter, whose row
-    // shows the Seed editor (its field in mSeedField). The picture after it in mAdded.
-    void OpenPanelWithBlender(const cProgramRun& run) {
-        PressKey(XK_F5);
-        cWindowPicture shown;
-        ASSERT_TRUE(WaitFor(
-            [&] {
-                shown = Settled(8);
-                mPanel = Difference(mStart, shown, kToolBarsBottom, mBlue.top - 10);
-                return mPanel.Width() >= 400 && mPanel.Height() >= 120;
-            },
-            std::chrono::seconds(60)))
-            << "no panel " << run.Err();
+    // The panel's add-filter field (the strip's first field, under the panel's 19-unit title bar) opens its menu;
+    // the group of that menu row opens, and a click on the filter's row of the group adds it. `shown` is the
+    // picture before the menu opened; the opened menu's picture goes to menuPicture when given.
+    void AddFilterFromMenu(const cProgramRun& run, const cWindowPicture& shown, int32_t groupRow, int32_t filterRow,
+                           cWindowPicture* menuPicture = nullptr) {
         const int32_t fieldX = mPanel.left + 30;
         const int32_t fieldY = mPanel.top + 19 + 9;
         cBox menu;
@@ -219,9 +211,11 @@ protected:
             },
             std::chrono::seconds(60)))
             << "the add-filter menu opens " << run.Err();
+        if (menuPicture != nullptr)
+            *menuPicture = opened;
         const int32_t menuX = menu.left + 20;
-        const int32_t rowY = menu.top + 10 + kStylizeRow * kMenuRowHeight;
-        ASSERT_TRUE(HoverMenuRow(opened, menuX, rowY)) << "the Stylize row lights up " << run.Err();
+        const int32_t rowY = menu.top + 10 + groupRow * kMenuRowHeight;
+        ASSERT_TRUE(HoverMenuRow(opened, menuX, rowY)) << "the group's row lights up " << run.Err();
         const cWindowPicture lit = Shoot();
         int32_t rowRight = menuX;
         while (rowRight + 1 < lit.width && lit.At(rowRight + 1, rowY) == (opened.At(rowRight + 1, rowY) ^ 0xFFFFFFu))
@@ -240,13 +234,31 @@ protected:
                 return groupStart >= 0;
             },
             std::chrono::seconds(30)))
-            << "the Stylize group opens " << run.Err();
+            << "the group opens " << run.Err();
         const int32_t groupX = groupStart + 6;
         MoveTo(groupX, rowY);
-        const int32_t blenderY = rowY + kBlenderRow * kMenuRowHeight;
-        ASSERT_TRUE(HoverMenuRow(grouped, groupX, blenderY)) << "the Blender row lights up " << run.Err();
-        Click(groupX, blenderY);
+        const int32_t filterY = rowY + filterRow * kMenuRowHeight;
+        ASSERT_TRUE(HoverMenuRow(grouped, groupX, filterY)) << "the filter's row lights up " << run.Err();
+        Click(groupX, filterY);
         MoveTo(1200, 1000);
+    }
+
+    // F5 opens the panel (its box in mPanel); the add-filter menu's Stylize group adds a Blender filter, whose row
+    // shows the Seed editor (its field in mSeedField). The picture after it in mAdded.
+    void OpenPanelWithBlender(const cProgramRun& run) {
+        PressKey(XK_F5);
+        cWindowPicture shown;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                shown = Settled(8);
+                mPanel = Difference(mStart, shown, kToolBarsBottom, mBlue.top - 10);
+                return mPanel.Width() >= 400 && mPanel.Height() >= 120;
+            },
+            std::chrono::seconds(60)))
+            << "no panel " << run.Err();
+        AddFilterFromMenu(run, shown, kStylizeRow, kBlenderRow);
+        if (HasFatalFailure())
+            return;
         // The Seed editor's field: the one value field of the list.
         ASSERT_TRUE(WaitFor(
             [&] {
