@@ -84,19 +84,11 @@ TEST_F(EffectStackPanelXvfb, KeyOpensThePanelBlenderAddsARowPreviewKeepsTheLayer
     const std::string project = WriteOneClipProject(mBase + "/halves.crvp", kClipWidth, kClipHeight,
                                                     [](int32_t x, int32_t) { return x < kClipWidth / 2 ? kRed : kBlue; });
     ASSERT_TRUE(std::filesystem::exists(project));
-    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nTolvexCanWriteFileDisplayPopup=0\n"
-                                               "[Keyboard]\nF5=OpenEffectPanel\n"));
     std::unique_ptr<cProgramRun> run;
-    LaunchOnServer(&run, {project});
+    cWindowPicture start;
+    LaunchOnCanvas(&run, project, kBlue, &start, "[Keyboard]\nF5=OpenEffectPanel\n");
     if (!Going())
         return;
-    ASSERT_TRUE(WaitForWindow(*run, [&] {
-        mBlue = FindColour(Shoot(), kBlue);
-        return mBlue.count > 20000;
-    })) << run->Err();
-    MoveTo(1200, 1000);
-    const cWindowPicture start = Settled(8);
-    mBlue = FindColour(start, kBlue);
     const std::vector<cPoint> points = RedPoints();
     for (const cPoint& p : points) {
         const auto [x, y] = Screen(p);
@@ -213,18 +205,15 @@ std::string WritePanelTwoLayerProject(const std::string& path) {
 }
 
 // A stack file of Blenders with the seeds, filter 0 first, their rows closed.
-bool WritePanelBlenderStack(const std::string& path, const std::vector<int32_t>& seeds) {
-    cFilterStack stack(cWString(u"file"));
-    for (const int32_t seed : seeds) {
-        auto* filter = new nFilterStack::cFSFBlender(&stack);
-        filter->Seed()->SetValue(seed);
-        filter->SetDisclosed(false);
-        stack.AddFilter(filter);
-    }
-    cConfigFile file(PathOf(path));
-    file.Clear();
-    stack.Save(file, cWString(u"Stack"), PathOf(path));
-    return file.Save() == 0;
+void WritePanelBlenderStack(const std::string& path, const std::vector<int32_t>& seeds) {
+    WriteStackFile(path, [&](cFilterStack* stack) {
+        for (const int32_t seed : seeds) {
+            auto* filter = new nFilterStack::cFSFBlender(stack);
+            filter->Seed()->SetValue(seed);
+            filter->SetDisclosed(false);
+            stack->AddFilter(filter);
+        }
+    });
 }
 
 class EffectStackPanelFieldsXvfb : public EffectStackPanelXvfb {
@@ -283,21 +272,14 @@ TEST_F(EffectStackPanelFieldsXvfb, DraggedRowReordersTheStackApplyFieldsReachEve
     const std::string project = WritePanelTwoLayerProject(mBase + "/layers.crvp");
     ASSERT_TRUE(std::filesystem::exists(project));
     const std::string stackFile = mBase + "/two.ini";
-    ASSERT_TRUE(WritePanelBlenderStack(stackFile, {5, 9}));
+    ASSERT_NO_FATAL_FAILURE(WritePanelBlenderStack(stackFile, {5, 9}));
     // A room keeps the windows' layout from one run to the next.
-    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nTolvexCanWriteFileDisplayPopup=0\nRoom=Room1\n"
-                                               "[Keyboard]\nF5=OpenEffectPanel\nF6=CloseEffectPanel\nF7=MultiRedo\n"));
     std::unique_ptr<cProgramRun> run;
-    LaunchOnServer(&run, {project});
+    cWindowPicture start;
+    LaunchOnCanvas(&run, project, kBlue, &start,
+                   "Room=Room1\n[Keyboard]\nF5=OpenEffectPanel\nF6=CloseEffectPanel\nF7=MultiRedo\n");
     if (!Going())
         return;
-    ASSERT_TRUE(WaitForWindow(*run, [&] {
-        mBlue = FindColour(Shoot(), kBlue);
-        return mBlue.count > 20000;
-    })) << run->Err();
-    MoveTo(1200, 1000);
-    const cWindowPicture start = Settled(8);
-    mBlue = FindColour(start, kBlue);
     const int32_t count = int32_t(RedPoints().size());
     const std::vector<std::string> layers = {AskByHandOver(*run, "cv_layergetid 0\nanswer=result\n"),
                                              AskByHandOver(*run, "cv_layergetid 1\nanswer=result\n")};

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,9 @@
 #include "effects/filters/blender_filter.h"
 #include "effects/filters/filter_stack.h"
 #include "effects/params/parameter_integer.h"
+#include "foundation/config_file.h"
+#include "foundation/file_path.h"
+#include "foundation/internal/text_test_support.h"
 #include "image/rgba_block.h"
 
 namespace nEffectStackXvfbTest {
@@ -102,7 +106,47 @@ inline constexpr int32_t kMenuRowHeight = 17;
 inline constexpr int32_t kStylizeRow = 3 + 7;
 inline constexpr int32_t kBlenderRow = 6;
 
-class cEffectStackXvfbTest : public nXvfbProgramTest::cXvfbProgramTest {
+// Writes a stack file holding the filters `fill` adds to the stack.
+inline void WriteStackFile(const std::string& path, const std::function<void(cFilterStack*)>& fill) {
+    cFilterStack stack(cWString(u"stack"));
+    fill(&stack);
+    const cFilePath file(Wide(path));
+    cConfigFile settings(file);
+    ASSERT_TRUE(stack.Save(settings, cWString(u"Stack"), file));
+    ASSERT_EQ(settings.Save(), 0);
+}
+
+// A test of the program on a project whose canvas shows a colour of its own.
+class cCanvasXvfbTest : public nXvfbProgramTest::cXvfbProgramTest {
+protected:
+    // The program started on the project with the further settings (scripts may write files without asking); once
+    // the canvas shows more than 20,000 pixels of the colour, the pointer rests off the canvas. The settled picture
+    // goes to *start and the colour's box to mBlue. Check Going() after it.
+    void LaunchOnCanvas(std::unique_ptr<cProgramRun>* run, const std::string& project, uint32_t colour,
+                        cWindowPicture* start, const std::string& settings = "") {
+        ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nTolvexCanWriteFileDisplayPopup=0\n" + settings));
+        LaunchOnServer(run, {project});
+        if (!Going())
+            return;
+        ASSERT_TRUE(WaitForWindow(**run, [&] {
+            mBlue = FindColour(Shoot(), colour);
+            return mBlue.count > 20000;
+        })) << (*run)->Err();
+        MoveTo(1200, 1000);
+        *start = Settled(8);
+        mBlue = FindColour(*start, colour);
+    }
+
+    // A script opens the effect-stack panel and loads the stack file into it.
+    void LoadStackByScript(const cProgramRun& run, const std::string& stackFile) {
+        EXPECT_EQ(AskByHandOver(run, "cv_stackopen\ncv_stackload \"" + stackFile + "\"\nanswer=\"loaded\"\n"),
+                  "loaded");
+    }
+
+    cBox mBlue;
+};
+
+class cEffectStackXvfbTest : public cCanvasXvfbTest {
 protected:
     struct cPoint {
         int32_t x;
@@ -173,19 +217,7 @@ protected:
     // The program started on the project with F5 bound to "OpenEffectPanel" and the further settings; the canvas
     // found (mBlue) and the picture before the panel in mStart.
     void Start(std::unique_ptr<cProgramRun>* run, const std::string& project, const std::string& settings = "") {
-        ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nTolvexCanWriteFileDisplayPopup=0\n"
-                                                   "[Keyboard]\nF5=OpenEffectPanel\n" +
-                                                       settings));
-        LaunchOnServer(run, {project});
-        if (!Going())
-            return;
-        ASSERT_TRUE(WaitForWindow(**run, [&] {
-            mBlue = FindColour(Shoot(), kBlue);
-            return mBlue.count > 20000;
-        })) << (*run)->Err();
-        MoveTo(1200, 1000);
-        mStart = Settled(8);
-        mBlue = FindColour(mStart, kBlue);
+        LaunchOnCanvas(run, project, kBlue, &mStart, "[Keyboard]\nF5=OpenEffectPanel\n" + settings);
     }
 
     // The panel's add-filter field (the strip's first field, under the panel's 19-unit title bar) opens its menu;
@@ -304,7 +336,6 @@ protected:
         return false;
     }
 
-    cBox mBlue;
     cBox mPanel;
     cBox mSeedField;
     cWindowPicture mStart;
