@@ -46,6 +46,10 @@ struct cImageOperation {
 
 // What the runner needs of the layers above the document: the wait cursor, the main paint context, the display
 // modes, the program-wide changed area and the layer panel. The defaults do nothing (no paint context).
+// The display-mode bits of a canvas that shows one field only (its odd rows 0x10, its even rows 0x20): a run clears
+// them while it works, so that the whole image is worked on, and sets them again afterwards.
+inline constexpr uint32_t kFieldDisplayBits = 0x10 | 0x20;
+
 class cImageOperationRunHooks {
 public:
     virtual ~cImageOperationRunHooks() = default;

@@ -361,6 +361,12 @@ int32_t cStackGUI::Apply(int32_t target, int32_t frames) {
     // the runs together are one undo step.
     const cNarrowText undoName(GetLocalizedText(kTextApplyUndo), true);
     cApplyRun run{mStack, clip};
+    // A canvas that shows one field only would have the runs keep the other field's rows: the whole image is
+    // rendered, the field shown again afterwards.
+    cImageOperationRunHooks& hooks = ImageOperationRunHooks();
+    const uint32_t display = hooks.GetDisplayModeFlags();
+    if ((display & kFieldDisplayBits) != 0)
+        hooks.SetDisplayModeFlags(display & ~kFieldDisplayBits);
     cImageOperation op;
     op.name = undoName.Data();
     op.gaugeTitle = undoName.Data();
@@ -396,6 +402,8 @@ int32_t cStackGUI::Apply(int32_t target, int32_t frames) {
     SetCurrentLayerAndFrame(startLayer, startFrame);
     if (grouped != 0)
         EndUndoGroup(GetLocalizedText(kTextApplyUndo));
+    if ((display & kFieldDisplayBits) != 0)
+        hooks.SetDisplayModeFlags(display);
     clip->UpdateAll();
     return 1;
 }
