@@ -347,11 +347,7 @@ TEST_F(LineColorizeClip, RegisteredResetAndReadBackFromAStoredStack) {
     auto* read = dynamic_cast<cFSFLineColorizeEnhanced*>(loaded.FilterAt(0));
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->SourceMode()->Value(), 2);
-    cLineColorizeEnhancedValue expected = LceSetting();
-    cDestinationValue off = expected.Destinations()[3];
-    off.active = true;
-    expected.SetDestination(3, off);
-    EXPECT_EQ(read->Setting()->Value(), expected) << "a destination read back is active";
+    EXPECT_EQ(read->Setting()->Value(), LceSetting()) << "the switched-off destination too";
     EXPECT_TRUE(read->Blur()->Value());
     EXPECT_EQ(read->BlurLimit()->Value(), 2);
     EXPECT_EQ(read->Threshold()->Value(), 40);

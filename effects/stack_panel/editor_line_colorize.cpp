@@ -296,8 +296,8 @@ void cParameterGUILineColorizeEnhanced::CreateGadgets(cGUIContext& context) {
     window->AddTextAligned(mColorsPerSetLabelId, Span(left, valueLeft - 4, row, kRowHeight), LceText(kTextLceTonesLabel),
                            2);
     mColorsPerSetFieldId = TakeId(context);
-    window->AddValueField(mColorsPerSetFieldId, Span(valueLeft, right - 4, row, kRowHeight),
-                          cWString::Format(LceText(kTextLceTonesCount).Text(), perSet));
+    window->AddValueField(mColorsPerSetFieldId, Span(valueLeft, right - 4, row, kRowHeight), cWString());
+    window->SetGadgetLabelAlign(mColorsPerSetFieldId, 1, cWString::Format(LceText(kTextLceTonesCount).Text(), perSet));
 
     row += kRowStep;
     mAddSetId = TakeId(context);
@@ -402,7 +402,8 @@ void cParameterGUILineColorizeEnhanced::CreateGadgets(cGUIContext& context) {
         mDestinationArrowIds.push_back(arrow);
         x += kLceArrowWidth + kLceGap;
         const int32_t type = TakeId(context);
-        window->AddValueField(type, Box(x, row, kLceTypeWidth, kRowHeight), TypeName(destination.type));
+        window->AddValueField(type, Box(x, row, kLceTypeWidth, kRowHeight), cWString());
+        window->SetGadgetLabelAlign(type, 1, TypeName(destination.type));
         mTypeFieldIds.push_back(type);
         x += kLceTypeWidth + kLceGap;
         const int32_t dragLeft = deleteLeft - kLceGap - kLceDragWidth;

@@ -53,6 +53,7 @@ public:
     void ShowTypeMenu(int32_t destination);
 
     cParameterLineColorizeEnhanced* Setting() const { return mSetting; }
+    int32_t SeparatorId() const { return mSeparatorId; }
     int32_t ColorsPerSetFieldId() const { return mColorsPerSetFieldId; }
     int32_t AddSetId() const { return mAddSetId; }
     int32_t AddDestinationId() const { return mAddDestinationId; }

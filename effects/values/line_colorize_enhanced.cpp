@@ -109,7 +109,7 @@ bool cDestinationValue::Load(const cConfigFileInterface& file, const cWString& s
     color = file.GetColor(section, LceKey(prefix, u"_color"), 0);
     type = file.GetInt(section, LceKey(prefix, u"_destinationtype"), kLineToneBefore);
     range = file.GetInt(section, LceKey(prefix, u"_range"), 0);
-    active = true;
+    active = file.GetBool(section, LceKey(prefix, u"_isactive"), true);
     return true;
 }
 
@@ -117,6 +117,10 @@ bool cDestinationValue::Save(cConfigFileInterface& file, const cWString& section
     file.SetColor(section, LceKey(prefix, u"_color"), color);
     file.SetInt(section, LceKey(prefix, u"_destinationtype"), type);
     file.SetInt(section, LceKey(prefix, u"_range"), range);
+    // A switched-off destination stays off when read back (an undo reads the stack back too); an active one
+    // writes nothing more.
+    if (!active)
+        file.SetBool(section, LceKey(prefix, u"_isactive"), false);
     return true;
 }
 

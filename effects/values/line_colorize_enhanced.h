@@ -53,8 +53,8 @@ public:
     cDestinationValue& operator=(const cDestinationValue& other) = default;
     virtual ~cDestinationValue();
 
-    // "_color" (0), "_destinationtype" (20), "_range" (0). The active flag is not stored: a destination read back is
-    // active. Always true.
+    // "_color" (0), "_destinationtype" (20), "_range" (0), and "_isactive" (true) which only a destination that is
+    // switched off writes. Always true.
     virtual bool Load(const cConfigFileInterface& file, const cWString& section, const cWString& prefix);
     virtual bool Save(cConfigFileInterface& file, const cWString& section, const cWString& prefix) const;
 
