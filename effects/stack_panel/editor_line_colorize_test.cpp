@@ -79,6 +79,9 @@ protected:
                                        std::pair{11063238u, u"Dark "}, std::pair{11063239u, u"Normal"},
                                        std::pair{11063240u, u"Light "}, std::pair{11063246u, u"%d tones"},
                                        std::pair{11063237u, u"Colour set %d"},
+                                       std::pair{11063243u, u"Colour set %d and %d: "},
+                                       std::pair{11063244u, u"tones %ls and %ls have the same colour for \"%ls\"."},
+                                       std::pair{11063254u, u"tone %ls is a line colour."},
                                        std::pair{11063253u, u"Another destination has the same colour."}})
             SetLocalizedText(nullptr, id, "t", 0, cWString(text));
         RegisterBuiltinFilters();
@@ -245,18 +248,23 @@ TEST_F(LineColorizeEditorTest, WarnsWhereAColourMakesTheRecolouringAmbiguous) {
         std::vector<std::vector<uint32_t>> sets;
         std::vector<std::pair<uint32_t, int32_t>> destinations; // colour, type
         size_t warnings;
+        const char* firstMessage; // null: not checked
     };
     const cCase cases[] = {
-        {"distinct colours", {{A, B, C}, {D, E, F}}, {{kLgLine, 20}}, 0},
-        {"two destinations of one colour", {{A, B, C}}, {{kLgLine, 20}, {kLgLine, 1}}, 2},
-        {"same tone in two sets, fixed tone of that index", {{A, S, C}, {D, S, F}}, {{kLgLine, 1}}, 0},
-        {"same tone in two sets, previous tone", {{A, S, C}, {D, S, F}}, {{kLgLine, 20}}, 2},
-        {"both at tone 0, previous tone", {{S, B, C}, {S, E, F}}, {{kLgLine, 20}}, 0},
-        {"both at tone 0, fixed tone 2", {{S, B, C}, {S, E, F}}, {{kLgLine, 2}}, 2},
-        {"twice in one set, next tone over the last two", {{A, S, S}}, {{kLgLine, 21}}, 0},
-        {"twice in one set, previous tone", {{A, S, S}}, {{kLgLine, 20}}, 2},
-        {"a tone that is a line colour", {{A, kLgLine, C}}, {{kLgLine, 20}}, 2},
-        {"no active destination", {{A, S, C}, {D, S, F}}, {}, 0},
+        {"distinct colours", {{A, B, C}, {D, E, F}}, {{kLgLine, 20}}, 0, nullptr},
+        {"two destinations of one colour", {{A, B, C}}, {{kLgLine, 20}, {kLgLine, 1}}, 2,
+         "Another destination has the same colour."},
+        {"same tone in two sets, fixed tone of that index", {{A, S, C}, {D, S, F}}, {{kLgLine, 1}}, 0, nullptr},
+        {"same tone in two sets, previous tone", {{A, S, C}, {D, S, F}}, {{kLgLine, 20}}, 2,
+         "Colour set 1 and 2: tones Normal and Normal have the same colour for \"Previous tone\"."},
+        {"both at tone 0, previous tone", {{S, B, C}, {S, E, F}}, {{kLgLine, 20}}, 0, nullptr},
+        {"both at tone 0, fixed tone 2", {{S, B, C}, {S, E, F}}, {{kLgLine, 2}}, 2,
+         "Colour set 1 and 2: tones Dark 1 and Dark 1 have the same colour for \"Light 1\"."},
+        {"twice in one set, next tone over the last two", {{A, S, S}}, {{kLgLine, 21}}, 0, nullptr},
+        {"twice in one set, previous tone", {{A, S, S}}, {{kLgLine, 20}}, 2, nullptr},
+        {"a tone that is a line colour", {{A, kLgLine, C}}, {{kLgLine, 20}}, 2,
+         "Colour set 1 and 0: tone Normal is a line colour."},
+        {"no active destination", {{A, S, C}, {D, S, F}}, {}, 0, nullptr},
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -269,6 +277,9 @@ TEST_F(LineColorizeEditorTest, WarnsWhereAColourMakesTheRecolouringAmbiguous) {
         ASSERT_NE(Editor(), nullptr);
         EXPECT_EQ(Editor()->WarningIds().size(), c.warnings);
         EXPECT_EQ(Editor()->WarningMessages().size(), c.warnings);
+        if (c.firstMessage != nullptr && !Editor()->WarningMessages().empty()) {
+            EXPECT_EQ(Narrow(Editor()->WarningMessages()[0]), c.firstMessage);
+        }
     }
     // The warning button shows its message.
     cLineColorizeEnhancedValue twice;
