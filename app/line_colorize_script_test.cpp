@@ -96,7 +96,7 @@ protected:
         for (size_t i = 0; i < gLinePrinted.size(); ++i) {
             const std::string prefix = std::to_string(i) + "= ";
             answers.push_back(gLinePrinted[i].rfind(prefix, 0) == 0 ? gLinePrinted[i].substr(prefix.size())
-                                                                     : "?" + gLinePrinted[i]);
+                                                                    : "?" + gLinePrinted[i]);
         }
         return answers;
     }
@@ -121,9 +121,9 @@ TEST_F(LineColorizeScriptTest, AScriptRecoloursTheLinesFromThePaintBelow) {
         ASSERT_TRUE(stored.Save(settings, cWString(u"Stack"), file));
         ASSERT_EQ(settings.Save(), 0);
     }
-    const std::vector<std::string> answers = RunScript(
-        "recolour", {"cv_stackopen", "cv_stackclear", "cv_stackload \"" + path + "\"",
-                     "cv_stackapply CurrentLayer CurrentFrame"});
+    const std::vector<std::string> answers =
+        RunScript("recolour", {"cv_stackopen", "cv_stackclear", "cv_stackload \"" + path + "\"",
+                               "cv_stackapply CurrentLayer CurrentFrame"});
     EXPECT_EQ(answers, (std::vector<std::string>{"", "", "", ""}));
 
     cFilterStack* stack = cStackGUI::Current()->Stack();

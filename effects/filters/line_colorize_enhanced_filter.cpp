@@ -125,17 +125,17 @@ void cFSFLineColorizeEnhanced::Register() {
 
 cFSFLineColorizeEnhanced::cFSFLineColorizeEnhanced(cFilterStack* stack)
     : cFilter(stack, cWString(u"LineColorizeEnhanced"), GetLocalizedText(kTextLceName), true) {
-    mSourceMode = new cParameterEnum<eSourceMode>(this, GetLocalizedText(kTextLceSource), kSourceBelow,
-                                                  LceEntryValues(), LceEntryNames(kTextLceFirstSource), 0,
-                                                  GetLocalizedText(kTextLceSourceTip));
+    mSourceMode =
+        new cParameterEnum<eSourceMode>(this, GetLocalizedText(kTextLceSource), kSourceBelow, LceEntryValues(),
+                                        LceEntryNames(kTextLceFirstSource), 0, GetLocalizedText(kTextLceSourceTip));
     AddParameter(mSourceMode);
     mSetting = new cParameterLineColorizeEnhanced(this, cWString(), cLineColorizeEnhancedValue(), 0, cWString());
     AddParameter(mSetting);
     mBlur = new cParameterGroupBool(this, GetLocalizedText(kTextLceBlur), false, 0, GetLocalizedText(kTextLceBlurTip));
     AddParameter(mBlur);
-    mBlurLimit = new cParameterEnum<eBlurLimit>(this, GetLocalizedText(kTextLceLimit), kLimitAbove, LceEntryValues(),
-                                                LceEntryNames(kTextLceFirstLimit), 0,
-                                                GetLocalizedText(kTextLceLimitTip));
+    mBlurLimit =
+        new cParameterEnum<eBlurLimit>(this, GetLocalizedText(kTextLceLimit), kLimitAbove, LceEntryValues(),
+                                       LceEntryNames(kTextLceFirstLimit), 0, GetLocalizedText(kTextLceLimitTip));
     mBlur->Add(mBlurLimit);
     mThreshold = new cParameterBoundedInteger(this, GetLocalizedText(kTextLceThreshold), 0, 0, 255, false, 0, 0,
                                               GetLocalizedText(kTextLceThresholdTip), cWString());
@@ -160,8 +160,7 @@ void cFSFLineColorizeEnhanced::Reset() {
     mBlurRadius->SetValue(kDefaultBlurRadius);
 }
 
-cRGBAPixel cFSFLineColorizeEnhanced::RecolorPixel(const cLineColorizeEnhancedValue& value, cRGBAPixel s,
-                                                  cRGBAPixel w) {
+cRGBAPixel cFSFLineColorizeEnhanced::RecolorPixel(const cLineColorizeEnhancedValue& value, cRGBAPixel s, cRGBAPixel w) {
     const uint32_t line = LcePacked(s);
     const uint32_t paint = LcePacked(w);
     if (line == 0 || paint == 0)

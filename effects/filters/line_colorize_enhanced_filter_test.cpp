@@ -44,7 +44,7 @@ constexpr uint32_t kADark = 0xFF200000u, kANormal = 0xFF800000u, kALight = 0xFFE
 constexpr uint32_t kBDark = 0xFF002000u, kShared = 0xFF008000u, kBLight = 0xFF00E000u;
 constexpr uint32_t kCDark = 0xFF000020u, kCLight = 0xFF0000E0u;
 constexpr uint32_t kOffDark = 0xFF202020u, kOffNormal = 0xFF808080u, kOffLight = 0xFFE0E0E0u; // inactive set
-constexpr uint32_t kZeroNormal = 0xFF404000u, kZeroLight = 0xFF808000u;                      // dark tone 0
+constexpr uint32_t kZeroNormal = 0xFF404000u, kZeroLight = 0xFF808000u;                       // dark tone 0
 constexpr uint32_t kNoSetPaint = 0xFF123456u;
 constexpr uint32_t kLineBefore = 0xFF000000u; // type 20, range 0
 constexpr uint32_t kLineAfter = 0xFF0000FFu;  // type 21, range 3

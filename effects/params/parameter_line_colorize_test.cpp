@@ -166,12 +166,9 @@ TEST(LineColorizeValue, TonesPerSetKeepTheMiddleToneInTheMiddle) {
         std::vector<uint32_t> tones;
         std::vector<int32_t> types; // of destinations that started as types 0, 1, 2, 20, 21
     } cases[] = {
-        {{4}, {D, N, L, L}, {0, 1, 2, 20, 21}},
-        {{4, 5}, {D, D, N, L, L}, {1, 2, 3, 20, 21}},
-        {{5}, {D, D, N, L, L}, {1, 2, 3, 20, 21}},
-        {{5, 3}, {D, N, L}, {0, 1, 2, 20, 21}},
-        {{4, 3}, {D, N, L}, {0, 1, 2, 20, 21}},
-        {{5, 4}, {D, N, L, L}, {0, 1, 2, 20, 21}},
+        {{4}, {D, N, L, L}, {0, 1, 2, 20, 21}},    {{4, 5}, {D, D, N, L, L}, {1, 2, 3, 20, 21}},
+        {{5}, {D, D, N, L, L}, {1, 2, 3, 20, 21}}, {{5, 3}, {D, N, L}, {0, 1, 2, 20, 21}},
+        {{4, 3}, {D, N, L}, {0, 1, 2, 20, 21}},    {{5, 4}, {D, N, L, L}, {0, 1, 2, 20, 21}},
         {{3}, {D, N, L}, {0, 1, 2, 20, 21}},
     };
     for (const auto& c : cases) {

@@ -293,8 +293,8 @@ void cParameterGUILineColorizeEnhanced::CreateGadgets(cGUIContext& context) {
 
     int32_t row = top + kEditorRowOffset;
     mColorsPerSetLabelId = TakeId(context);
-    window->AddTextAligned(mColorsPerSetLabelId, Span(left, valueLeft - 4, row, kRowHeight), LceText(kTextLceTonesLabel),
-                           2);
+    window->AddTextAligned(mColorsPerSetLabelId, Span(left, valueLeft - 4, row, kRowHeight),
+                           LceText(kTextLceTonesLabel), 2);
     mColorsPerSetFieldId = TakeId(context);
     window->AddValueField(mColorsPerSetFieldId, Span(valueLeft, right - 4, row, kRowHeight), cWString());
     window->SetGadgetLabelAlign(mColorsPerSetFieldId, 1, cWString::Format(LceText(kTextLceTonesCount).Text(), perSet));
@@ -371,8 +371,7 @@ void cParameterGUILineColorizeEnhanced::CreateGadgets(cGUIContext& context) {
     row = separatorTop + 2 + 2 + kEditorRowOffset;
 
     mAddDestinationId = TakeId(context);
-    window->AddActionButton(mAddDestinationId, Span(left, valueLeft, row, kRowHeight),
-                            LceText(kTextLceAddDestination));
+    window->AddActionButton(mAddDestinationId, Span(left, valueLeft, row, kRowHeight), LceText(kTextLceAddDestination));
     for (int32_t d = 0; d < value.DestinationCount(); ++d) {
         row += kRowStep;
         const cDestinationValue& destination = value.Destinations()[size_t(d)];
@@ -409,8 +408,8 @@ void cParameterGUILineColorizeEnhanced::CreateGadgets(cGUIContext& context) {
         const int32_t dragLeft = deleteLeft - kLceGap - kLceDragWidth;
         const int32_t fieldLeft = dragLeft - kLceGap - kLceRangeWidth;
         const int32_t label = TakeId(context);
-        window->AddTextAligned(label, Span(x, std::max(x + 1, fieldLeft - 4), row, kRowHeight),
-                               LceText(kTextLceRange), 2);
+        window->AddTextAligned(label, Span(x, std::max(x + 1, fieldLeft - 4), row, kRowHeight), LceText(kTextLceRange),
+                               2);
         mRangeLabelIds.push_back(label);
         const int32_t field = TakeId(context);
         window->AddStringGadget(field, Box(fieldLeft, row, kLceRangeWidth, kRowHeight),

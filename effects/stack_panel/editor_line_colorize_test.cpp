@@ -75,14 +75,14 @@ protected:
         ResetInputQueue();
         ASSERT_TRUE(mDisplay->ResizeFrameBuffer(1000, 700));
         ASSERT_EQ(DisplayResized(mRecord), 1);
-        for (const auto& [id, text] : {std::pair{11063231u, u"Previous tone"}, std::pair{11063234u, u"Next tone"},
-                                       std::pair{11063238u, u"Dark "}, std::pair{11063239u, u"Normal"},
-                                       std::pair{11063240u, u"Light "}, std::pair{11063246u, u"%d tones"},
-                                       std::pair{11063237u, u"Colour set %d"},
-                                       std::pair{11063243u, u"Colour set %d and %d: "},
-                                       std::pair{11063244u, u"tones %ls and %ls have the same colour for \"%ls\"."},
-                                       std::pair{11063254u, u"tone %ls is a line colour."},
-                                       std::pair{11063253u, u"Another destination has the same colour."}})
+        for (const auto& [id, text] :
+             {std::pair{11063231u, u"Previous tone"}, std::pair{11063234u, u"Next tone"},
+              std::pair{11063238u, u"Dark "}, std::pair{11063239u, u"Normal"}, std::pair{11063240u, u"Light "},
+              std::pair{11063246u, u"%d tones"}, std::pair{11063237u, u"Colour set %d"},
+              std::pair{11063243u, u"Colour set %d and %d: "},
+              std::pair{11063244u, u"tones %ls and %ls have the same colour for \"%ls\"."},
+              std::pair{11063254u, u"tone %ls is a line colour."},
+              std::pair{11063253u, u"Another destination has the same colour."}})
             SetLocalizedText(nullptr, id, "t", 0, cWString(text));
         RegisterBuiltinFilters();
         ASSERT_TRUE(mDiskMap.IsOpen());
@@ -252,17 +252,29 @@ TEST_F(LineColorizeEditorTest, WarnsWhereAColourMakesTheRecolouringAmbiguous) {
     };
     const cCase cases[] = {
         {"distinct colours", {{A, B, C}, {D, E, F}}, {{kLgLine, 20}}, 0, nullptr},
-        {"two destinations of one colour", {{A, B, C}}, {{kLgLine, 20}, {kLgLine, 1}}, 2,
+        {"two destinations of one colour",
+         {{A, B, C}},
+         {{kLgLine, 20}, {kLgLine, 1}},
+         2,
          "Another destination has the same colour."},
         {"same tone in two sets, fixed tone of that index", {{A, S, C}, {D, S, F}}, {{kLgLine, 1}}, 0, nullptr},
-        {"same tone in two sets, previous tone", {{A, S, C}, {D, S, F}}, {{kLgLine, 20}}, 2,
+        {"same tone in two sets, previous tone",
+         {{A, S, C}, {D, S, F}},
+         {{kLgLine, 20}},
+         2,
          "Colour set 1 and 2: tones Normal and Normal have the same colour for \"Previous tone\"."},
         {"both at tone 0, previous tone", {{S, B, C}, {S, E, F}}, {{kLgLine, 20}}, 0, nullptr},
-        {"both at tone 0, fixed tone 2", {{S, B, C}, {S, E, F}}, {{kLgLine, 2}}, 2,
+        {"both at tone 0, fixed tone 2",
+         {{S, B, C}, {S, E, F}},
+         {{kLgLine, 2}},
+         2,
          "Colour set 1 and 2: tones Dark 1 and Dark 1 have the same colour for \"Light 1\"."},
         {"twice in one set, next tone over the last two", {{A, S, S}}, {{kLgLine, 21}}, 0, nullptr},
         {"twice in one set, previous tone", {{A, S, S}}, {{kLgLine, 20}}, 2, nullptr},
-        {"a tone that is a line colour", {{A, kLgLine, C}}, {{kLgLine, 20}}, 2,
+        {"a tone that is a line colour",
+         {{A, kLgLine, C}},
+         {{kLgLine, 20}},
+         2,
          "Colour set 1 and 0: tone Normal is a line colour."},
         {"no active destination", {{A, S, C}, {D, S, F}}, {}, 0, nullptr},
     };
@@ -323,8 +335,7 @@ TEST_F(LineColorizeEditorTest, EachGestureIsOneHistoryEntryThatUndoTakesBack) {
     gesture("drag the range", [&] { DragRight(Editor()->RangeDragIds()[0], 48); });
     const int32_t dragged = Value().Destinations()[0].range;
     EXPECT_GT(dragged, 40);
-    EXPECT_EQ(Narrow(cAIRequester::GetGadgetText(RowWindow(), Editor()->RangeFieldIds()[0])),
-              std::to_string(dragged));
+    EXPECT_EQ(Narrow(cAIRequester::GetGadgetText(RowWindow(), Editor()->RangeFieldIds()[0])), std::to_string(dragged));
 
     gesture("untick the destination", [&] { Click(Editor()->DestinationCheckIds()[0]); });
     EXPECT_FALSE(Value().Destinations()[0].active);
@@ -414,6 +425,22 @@ TEST_F(LineColorizeEditorTest, MenusChangeTheTonesPerSetAndTheToneRule) {
     EXPECT_EQ(Value().Destinations()[0].type, 21) << "the next tone stays the next tone";
     EXPECT_EQ(Editor()->SetSwatchIds().size(), 10u);
     EXPECT_EQ(Label(Editor()->ColorsPerSetFieldId()), "5 tones");
+
+    // The tones per set are not stored, yet a later step taken back keeps the five tones and the destination's rule.
+    EXPECT_TRUE(Record());
+    const cLineColorizeEnhancedValue five = Value();
+    TypeInto(Editor()->RangeFieldIds()[0], u"7");
+    RunIdleCallbacks();
+    EXPECT_TRUE(Record());
+    ASSERT_TRUE(mModel->Undo());
+    RunIdleCallbacks();
+    EXPECT_EQ(Value(), five);
+    ASSERT_NE(Editor(), nullptr);
+    EXPECT_EQ(Editor()->SetSwatchIds().size(), 10u);
+    ASSERT_TRUE(mModel->Undo());
+    RunIdleCallbacks();
+    EXPECT_EQ(Value().ColorsPerSet(), 3);
+    EXPECT_EQ(Value().ColorSets()[0].colors, (std::vector<uint32_t>{kLgDark, kLgNormal, kLgLight}));
 }
 
 } // namespace
