@@ -15,6 +15,7 @@
 #include "effects/filters/convolution_filter.h"
 #include "effects/filters/cross_keyer_filter.h"
 #include "effects/filters/dust_cleaner_filter.h"
+#include "effects/filters/line_colorize_enhanced_filter.h"
 #include "effects/filters/median_blur_filter.h"
 #include "effects/filters/shape_filters.h"
 #include "effects/filters/tone_filters.h"
@@ -46,5 +47,6 @@ void RegisterBuiltinFilters() {
         nFilterStack::cFSFDustCleaner::Register();
         nFilterStack::cFSFCrossKeyer::Register();
         nFilterStack::cFSFAutoPaint::Register();
+        nFilterStack::cFSFLineColorizeEnhanced::Register();
     });
 }
