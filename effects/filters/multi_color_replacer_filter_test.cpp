@@ -24,6 +24,7 @@
 #include "foundation/file_path.h"
 #include "foundation/internal/text_test_support.h"
 #include "foundation/user_interaction.h"
+#include "formats/codecs/png_file.h"
 #include "gui/button.h"
 #include "gui/internal/key_input_test_support.h"
 #include "gui/internal/requester_script_test_support.h"
@@ -31,6 +32,7 @@
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
 #include "image/rgba_block.h"
+#include "platform/testing/temp_folder.h"
 #include "shell/input_queue.h"
 #include "shell/unattended_run.h"
 
@@ -507,6 +509,60 @@ TEST_F(MultiColorReplacerDialog, AnUnattendedRunShowsWhatTheImagesGiveAndChanges
     EXPECT_NE(shown.find("Image size:\n"), std::string::npos) << shown;
     EXPECT_NE(shown.find("3 x 2\n"), std::string::npos) << shown;
     EXPECT_TRUE(mFilter->Replacers()->Value() == mOld);
+}
+
+// The slot's button opens the file chooser: a picture typed there fills the slot (and its preview), a file that is no
+// picture is named in a warning and leaves the slot as it was, and a cancelled chooser changes nothing.
+TEST_F(MultiColorReplacerDialog, AChosenPictureFillsItsSlotAndAFileThatIsNoPictureIsNamed) {
+    SetLocalizedText(nullptr, 11063101, "Not loaded", 0, cWString(u"Not loaded"));
+    cTempFolder folder;
+    const std::string picture = folder.Path() + "/after.png";
+    const std::string text = folder.Path() + "/notes.txt";
+    cRGBABlock after(4, 2);
+    for (int32_t i = 0; i < 8; ++i)
+        after.Pixels()[i] = i < 4 ? kMcrBlue : kMcrGreen;
+    ASSERT_EQ(SavePng24(cFilePath(Wide(picture)), &after, -1), 1);
+    ASSERT_TRUE(WriteTestFile(text, "no picture here\n"));
+    auto typePath = [](const std::string& path) {
+        return [path](cAIRequester*) {
+            QueueFieldText(*gMcrDisplay, path);
+            QueueKey(*gMcrDisplay, nPlatform::kKeyReturn, "\r");
+        };
+    };
+    struct cCase {
+        const char* name;
+        tRequesterStep inChooser;
+        bool loaded;
+        std::vector<std::string> warnings;
+    };
+    const cCase cases[] = {
+        {"a picture", typePath(picture), true, {}},
+        {"no picture", typePath(text), false, {"Not loaded"}},
+        {"cancelled", McrKey(nPlatform::kKeyEscape, "\x1b"), false, {}},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        gMcrWarnings.clear();
+        mFilter->Slot(cFSFMultiColorReplacer::kSlotAfter).Empty();
+        bool previewed = false;
+        auto look = [&](cAIRequester* window) {
+            previewed = cAIRequester::GetGadgetImage(window, nFilterStack::kLearnAfterPreview, false) != nullptr;
+        };
+        PressLearnWith({McrClick(nFilterStack::kLearnAfterButton), c.inChooser, look,
+                        McrKey(nPlatform::kKeyEscape, "\x1b")});
+        const cFSFMultiColorReplacer::cLearnSlot& slot = mFilter->Slot(cFSFMultiColorReplacer::kSlotAfter);
+        EXPECT_EQ(gMcrWarnings, c.warnings);
+        EXPECT_EQ(previewed, c.loaded);
+        ASSERT_EQ(slot.image != nullptr, c.loaded);
+        if (c.loaded) {
+            EXPECT_EQ(Narrow(slot.path.GetText()), picture);
+            EXPECT_TRUE(nEngineTest::ImagesWithin(*slot.image, after, 0));
+        } else {
+            EXPECT_EQ(slot.path.GetComponentCount(), 0);
+        }
+        // The slots outlive the dialog; nothing was learned.
+        EXPECT_TRUE(mFilter->Replacers()->Value() == mOld);
+    }
 }
 
 } // namespace
