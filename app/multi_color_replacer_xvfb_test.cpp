@@ -21,10 +21,10 @@
 #include "effects/filters/filter_stack.h"
 #include "effects/filters/multi_color_replacer_filter.h"
 #include "effects/params/parameter_multi_color_replacer.h"
+#include "formats/codecs/png_file.h"
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
 #include "foundation/internal/file_test_support.h"
-#include "formats/codecs/png_file.h"
 #include "image/rgba_block.h"
 
 namespace {
@@ -98,7 +98,8 @@ TEST_F(MultiColorReplacerXvfb, ThePanelPreviewsTheListAndTheButtonOpensTheLearni
         },
         std::chrono::seconds(60)))
         << "no panel with the replaced preview" << run->Err();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("multi_color_replacer_xvfb_panel.ppm"), shown));
+    EXPECT_TRUE(
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("multi_color_replacer_xvfb_panel.ppm"), shown));
     // The layer itself is still red: the panel only previews.
     EXPECT_EQ(LayerPixels(*run, {{100, 150}}), std::vector<std::string>{"192 32 32 255"});
 
@@ -123,7 +124,8 @@ TEST_F(MultiColorReplacerXvfb, ThePanelPreviewsTheListAndTheButtonOpensTheLearni
         },
         std::chrono::seconds(60)))
         << "the learning dialog opens " << run->Err();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("multi_color_replacer_xvfb_dialog.ppm"), dialog));
+    EXPECT_TRUE(
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("multi_color_replacer_xvfb_dialog.ppm"), dialog));
     // 779 x 433 with its frame; no pictures chosen yet.
     EXPECT_NEAR(window.Width(), 779, 12);
     EXPECT_NEAR(window.Height(), 433, 12);
@@ -139,7 +141,8 @@ TEST_F(MultiColorReplacerXvfb, ThePanelPreviewsTheListAndTheButtonOpensTheLearni
         },
         std::chrono::seconds(60)))
         << "the dialog closes " << run->Err();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("multi_color_replacer_xvfb_closed.ppm"), closed));
+    EXPECT_TRUE(
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("multi_color_replacer_xvfb_closed.ppm"), closed));
     EXPECT_GT(FindColour(closed, kReplacedGreen).count, 20000);
     EXPECT_EQ(LayerPixels(*run, {{100, 150}}), std::vector<std::string>{"192 32 32 255"});
 }
@@ -228,7 +231,8 @@ TEST_F(MultiColorReplacerXvfb, TheDialogLearnsFromTwoChosenPicturesAndOkReplaces
             std::chrono::seconds(60)))
             << "the preview shows " << choice.path << run->Err();
     }
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("multi_color_replacer_xvfb_learn.ppm"), chosen));
+    EXPECT_TRUE(
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("multi_color_replacer_xvfb_learn.ppm"), chosen));
     // The pair gives replacers: the information rows make the window 42 higher.
     const cBox grown = PlainArea(chosen, kInnerBackground, 200);
     EXPECT_NEAR(grown.Height() - window.Height(), 42, 4);
@@ -243,7 +247,8 @@ TEST_F(MultiColorReplacerXvfb, TheDialogLearnsFromTwoChosenPicturesAndOkReplaces
             return FindColour(learned, kYellow).count > 20000 && FindColour(learned, kReplacedGreen).count == 0;
         },
         std::chrono::seconds(60));
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("multi_color_replacer_xvfb_learned.ppm"), learned));
+    EXPECT_TRUE(
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("multi_color_replacer_xvfb_learned.ppm"), learned));
     ASSERT_TRUE(shows) << "the preview shows the learned list " << run->Err();
     EXPECT_EQ(LayerPixels(*run, {{100, 150}}), std::vector<std::string>{"192 32 32 255"});
 
@@ -251,11 +256,11 @@ TEST_F(MultiColorReplacerXvfb, TheDialogLearnsFromTwoChosenPicturesAndOkReplaces
     const std::string saved = mBase + "/saved.ini";
     AskByHandOver(*run, "cv_stacksave \"" + saved + "\"\nanswer=\"saved\"\n");
     const std::string text = ReadTestFile(saved);
-    for (const char* line : {"_multicolorreplacer_count=2", "_multicolorreplacer_lastid=3",
-                             "_multicolorreplacer_colorreplacer0_srccolor=192 32 32 255",
-                             "_multicolorreplacer_colorreplacer0_dstcolor0=192 192 32 255",
-                             "_multicolorreplacer_colorreplacer1_srccolor=32 32 192 255",
-                             "_multicolorreplacer_colorreplacer1_id=3"})
+    for (const char* line :
+         {"_multicolorreplacer_count=2", "_multicolorreplacer_lastid=3",
+          "_multicolorreplacer_colorreplacer0_srccolor=192 32 32 255",
+          "_multicolorreplacer_colorreplacer0_dstcolor0=192 192 32 255",
+          "_multicolorreplacer_colorreplacer1_srccolor=32 32 192 255", "_multicolorreplacer_colorreplacer1_id=3"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
 }
 

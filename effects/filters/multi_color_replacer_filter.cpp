@@ -132,8 +132,8 @@ void cFSFMultiColorReplacer::Render(cRGBABlock* source, cRGBABlock* destination,
             if (a == 255) {
                 out[x] = cRGBAPixel{uint8_t(b), uint8_t(g), uint8_t(r), 255};
             } else {
-                out[x] = cRGBAPixel{MultiReplacerPremultiplied(b, a), MultiReplacerPremultiplied(g, a), MultiReplacerPremultiplied(r, a),
-                                    uint8_t(a)};
+                out[x] = cRGBAPixel{MultiReplacerPremultiplied(b, a), MultiReplacerPremultiplied(g, a),
+                                    MultiReplacerPremultiplied(r, a), uint8_t(a)};
             }
         }
     }

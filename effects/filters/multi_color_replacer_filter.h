@@ -44,8 +44,8 @@ constexpr int32_t kLearnButtonSeparator = 11;
 constexpr int32_t kLearnOkButton = 12;
 constexpr int32_t kLearnCancelButton = 13;
 
-// The straight colour of a stored (premultiplied) pixel value A << 24 | R << 16 | G << 8 | B: alpha 0 gives 0, alpha 255
-// the pixel itself, otherwise each colour byte x 255 / alpha (truncated); then the alpha byte becomes 255.
+// The straight colour of a stored (premultiplied) pixel value A << 24 | R << 16 | G << 8 | B: alpha 0 gives 0, alpha
+// 255 the pixel itself, otherwise each colour byte x 255 / alpha (truncated); then the alpha byte becomes 255.
 uint32_t StraightOpaqueColor(uint32_t pixel);
 
 class cFSFMultiColorReplacer : public cFilter {

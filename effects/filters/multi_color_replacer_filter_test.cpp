@@ -20,11 +20,11 @@
 #include "effects/params/parameter_action.h"
 #include "effects/params/parameter_multi_color_replacer.h"
 #include "effects/stack_panel/filter_catalogue.h"
+#include "formats/codecs/png_file.h"
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
 #include "foundation/internal/text_test_support.h"
 #include "foundation/user_interaction.h"
-#include "formats/codecs/png_file.h"
 #include "gui/button.h"
 #include "gui/internal/key_input_test_support.h"
 #include "gui/internal/requester_script_test_support.h"
@@ -149,20 +149,31 @@ TEST(MultiColorReplacerFilter, ReplacesExactStraightColoursAndKeepsEachPixelsAlp
         {"no match", kMcrGreen, {McrPair(kMcrRedColour, {kMcrBlueColour})}, kMcrGreen},
         {"half red is not 200, 40, 40", halfRed, {McrPair(kMcrRedColour, {0xFFFFFFFFu})}, halfRed},
         {"half red is 199, 39, 39", halfRed, {McrPair(0xFFC72727u, {0xFFFFFFFFu})}, cRGBAPixel{128, 128, 128, 128}},
-        {"opaque destination at alpha 64", cRGBAPixel{10, 10, 10, 64}, {McrPair(0xFF272727u, {0xFFFF00FFu})},
+        {"opaque destination at alpha 64",
+         cRGBAPixel{10, 10, 10, 64},
+         {McrPair(0xFF272727u, {0xFFFF00FFu})},
          cRGBAPixel{64, 0, 64, 64}},
-        {"first of two with one source", kMcrRed,
-         {McrPair(kMcrRedColour, {kMcrGreenColour}), McrPair(kMcrRedColour, {kMcrBlueColour})}, kMcrGreen},
-        {"two destinations skipped", kMcrRed,
+        {"first of two with one source",
+         kMcrRed,
+         {McrPair(kMcrRedColour, {kMcrGreenColour}), McrPair(kMcrRedColour, {kMcrBlueColour})},
+         kMcrGreen},
+        {"two destinations skipped",
+         kMcrRed,
          {McrPair(kMcrRedColour, {kMcrGreenColour, kMcrBlueColour}), McrPair(kMcrRedColour, {kMcrBlueColour})},
          kMcrBlue},
-        {"only one with two destinations", kMcrRed, {McrPair(kMcrRedColour, {kMcrGreenColour, kMcrBlueColour})},
+        {"only one with two destinations",
+         kMcrRed,
+         {McrPair(kMcrRedColour, {kMcrGreenColour, kMcrBlueColour})},
          kMcrRed},
         {"only an inactive one", kMcrRed, {McrPair(kMcrRedColour, {kMcrBlueColour}, false)}, kMcrRed},
         {"destination alpha unused", kMcrRed, {McrPair(kMcrRedColour, {0x000A1EC8u})}, kMcrBlue},
-        {"transparent never changes", cRGBAPixel{0, 0, 0, 0}, {McrPair(0xFF000000u, {0xFFFFFFFFu})},
+        {"transparent never changes",
+         cRGBAPixel{0, 0, 0, 0},
+         {McrPair(0xFF000000u, {0xFFFFFFFFu})},
          cRGBAPixel{0, 0, 0, 0}},
-        {"opaque black", cRGBAPixel{0, 0, 0, 255}, {McrPair(0xFF000000u, {0xFFFFFFFFu})},
+        {"opaque black",
+         cRGBAPixel{0, 0, 0, 255},
+         {McrPair(0xFF000000u, {0xFFFFFFFFu})},
          cRGBAPixel{255, 255, 255, 255}},
     };
     for (const cCase& c : cases) {
@@ -192,8 +203,8 @@ TEST(MultiColorReplacerFilter, RendersAPictureAsTheReferenceInEveryFieldMode) {
     for (int32_t y = 0; y < source.Height(); ++y)
         for (int32_t x = 0; x < source.Width(); x += 5)
             if (source.At(x, y).a != 0)
-                replacers.push_back(McrPair(McrRefStraight(source.At(x, y)), {uint32_t(0xFF000000u | random())},
-                                            random() % 7 != 0));
+                replacers.push_back(
+                    McrPair(McrRefStraight(source.At(x, y)), {uint32_t(0xFF000000u | random())}, random() % 7 != 0));
     cRGBABlock reference(source.Width(), source.Height());
     McrReference(source, reference, replacers);
     ASSERT_FALSE(nEngineTest::ImagesWithin(reference, source, 0)) << "the list changes the picture";
@@ -254,17 +265,43 @@ struct cMcrLearnCase {
 };
 
 const cMcrLearnCase kMcrLearnCases[] = {
-    {"repainted colours", 3, {kMcrRed, kMcrGreen, kMcrRed, kMcrBlue, kMcrBlue, kMcrGreen}, 3,
-     {kMcrBlue, kMcrGreen, kMcrBlue, kMcrRed, kMcrRed, kMcrGreen}, nFilterStack::kColorPairsCollected,
-     {kMcrRedColour, kMcrGreenColour, kMcrBlueColour}, {{kMcrBlueColour}, {kMcrGreenColour}, {kMcrRedColour}}, 0},
-    {"one colour painted in two", 2, {kMcrRed, kMcrRed, kMcrRed, kMcrGreen}, 2, {kMcrBlue, kMcrGreen, kMcrBlue, kMcrRed},
-     nFilterStack::kColorPairsAmbiguous, {kMcrRedColour, kMcrGreenColour},
-     {{kMcrBlueColour, kMcrGreenColour}, {kMcrRedColour}}, 1},
+    {"repainted colours",
+     3,
+     {kMcrRed, kMcrGreen, kMcrRed, kMcrBlue, kMcrBlue, kMcrGreen},
+     3,
+     {kMcrBlue, kMcrGreen, kMcrBlue, kMcrRed, kMcrRed, kMcrGreen},
+     nFilterStack::kColorPairsCollected,
+     {kMcrRedColour, kMcrGreenColour, kMcrBlueColour},
+     {{kMcrBlueColour}, {kMcrGreenColour}, {kMcrRedColour}},
+     0},
+    {"one colour painted in two",
+     2,
+     {kMcrRed, kMcrRed, kMcrRed, kMcrGreen},
+     2,
+     {kMcrBlue, kMcrGreen, kMcrBlue, kMcrRed},
+     nFilterStack::kColorPairsAmbiguous,
+     {kMcrRedColour, kMcrGreenColour},
+     {{kMcrBlueColour, kMcrGreenColour}, {kMcrRedColour}},
+     1},
     {"all pixels zero", 2, {kMcrNone, kMcrNone}, 2, {kMcrRed, kMcrRed}, nFilterStack::kColorPairsCollected, {}, {}, 0},
-    {"half and opaque red are one colour", 2, {cRGBAPixel{20, 20, 100, 128}, cRGBAPixel{39, 39, 199, 255}}, 2,
-     {kMcrBlue, kMcrBlue}, nFilterStack::kColorPairsCollected, {0xFFC72727u}, {{kMcrBlueColour}}, 0},
-    {"transparent after gives opaque black", 1, {kMcrRed}, 1, {kMcrNone}, nFilterStack::kColorPairsCollected,
-     {kMcrRedColour}, {{0xFF000000u}}, 0},
+    {"half and opaque red are one colour",
+     2,
+     {cRGBAPixel{20, 20, 100, 128}, cRGBAPixel{39, 39, 199, 255}},
+     2,
+     {kMcrBlue, kMcrBlue},
+     nFilterStack::kColorPairsCollected,
+     {0xFFC72727u},
+     {{kMcrBlueColour}},
+     0},
+    {"transparent after gives opaque black",
+     1,
+     {kMcrRed},
+     1,
+     {kMcrNone},
+     nFilterStack::kColorPairsCollected,
+     {kMcrRedColour},
+     {{0xFF000000u}},
+     0},
     {"sizes differ", 2, {kMcrRed, kMcrRed}, 1, {kMcrRed, kMcrRed}, nFilterStack::kColorPairsSizesDiffer, {}, {}, 0},
     {"no after image", 2, {kMcrRed, kMcrRed}, 0, {}, nFilterStack::kColorPairsImageMissing, {}, {}, 0},
 };
@@ -548,8 +585,8 @@ TEST_F(MultiColorReplacerDialog, AChosenPictureFillsItsSlotAndAFileThatIsNoPictu
         auto look = [&](cAIRequester* window) {
             previewed = cAIRequester::GetGadgetImage(window, nFilterStack::kLearnAfterPreview, false) != nullptr;
         };
-        PressLearnWith({McrClick(nFilterStack::kLearnAfterButton), c.inChooser, look,
-                        McrKey(nPlatform::kKeyEscape, "\x1b")});
+        PressLearnWith(
+            {McrClick(nFilterStack::kLearnAfterButton), c.inChooser, look, McrKey(nPlatform::kKeyEscape, "\x1b")});
         const cFSFMultiColorReplacer::cLearnSlot& slot = mFilter->Slot(cFSFMultiColorReplacer::kSlotAfter);
         EXPECT_EQ(gMcrWarnings, c.warnings);
         EXPECT_EQ(previewed, c.loaded);

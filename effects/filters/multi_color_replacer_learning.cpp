@@ -92,9 +92,9 @@ void cFSFMultiColorReplacer::OnLearnAction() {
         return;
     // The button of a dialog already open (its own row under it) opens no second one.
     if (mLearnDialog == nullptr) {
-        cAIRequester* window = CreateRequester(LearnRect(0, 0, kLearnDialogWidth, kLearnDialogHeight),
-                                               kLearnDialogFlags, GetLocalizedText(kTextLearnTitle),
-                                               OnLearnDialogEvent);
+        cAIRequester* window =
+            CreateRequester(LearnRect(0, 0, kLearnDialogWidth, kLearnDialogHeight), kLearnDialogFlags,
+                            GetLocalizedText(kTextLearnTitle), OnLearnDialogEvent);
         if (window != nullptr) {
             mLearnDialog = window;
             cAIRequester::SetUserData(window, this);
@@ -209,8 +209,8 @@ void cFSFMultiColorReplacer::BuildLearnDialog() {
         const cRGBABlock& before = *mSlots[0].image;
         window->AddSeparator(kLearnInfoSeparator, 0, LearnRect(frame.x, y, frame.width, 2), cWString());
         y += 2 + kLearnRowGap;
-        window->AddTextAligned(kLearnSizeLabel, LearnRect(x0, y, c0, kLearnRowHeight),
-                               GetLocalizedText(kTextLearnSize), kLearnAlignRight);
+        window->AddTextAligned(kLearnSizeLabel, LearnRect(x0, y, c0, kLearnRowHeight), GetLocalizedText(kTextLearnSize),
+                               kLearnAlignRight);
         window->AddTextAligned(kLearnSizeValue, LearnRect(x1, y, c1, kLearnRowHeight),
                                cWString::Format(u"%d x %d", int(before.Width()), int(before.Height())),
                                kLearnAlignLeft);
@@ -226,8 +226,7 @@ void cFSFMultiColorReplacer::BuildLearnDialog() {
     window->AddActionButton(kLearnOkButton, LearnRect(inner.x, y, kLearnButtonWidth, kLearnRowHeight),
                             GetLocalizedText(kTextLearnOk));
     window->AddActionButton(kLearnCancelButton,
-                            LearnRect(inner.x + inner.width - kLearnButtonWidth, y, kLearnButtonWidth,
-                                      kLearnRowHeight),
+                            LearnRect(inner.x + inner.width - kLearnButtonWidth, y, kLearnButtonWidth, kLearnRowHeight),
                             GetLocalizedText(kTextLearnCancel));
     window->EnableGadget(kLearnOkButton, collected ? 1 : 0);
     cAIRequester::EndUpdate(window);

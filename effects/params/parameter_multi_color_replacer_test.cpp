@@ -55,11 +55,8 @@ TEST(MultiColorReplacerValue, IdsComeFromTheLastIdGivenAndNeverGoBack) {
         int32_t lastId;
     };
     const cCase cases[] = {
-        {"aaa", {1, 2, 3}, 3},
-        {"aaara", {1, 3, 4}, 4},
-        {"aacaa", {3, 4}, 4},
-        {"aac", {}, 2},
-        {"arr", {1}, 1}, // removing past the end changes nothing
+        {"aaa", {1, 2, 3}, 3}, {"aaara", {1, 3, 4}, 4}, {"aacaa", {3, 4}, 4},
+        {"aac", {}, 2},        {"arr", {1}, 1}, // removing past the end changes nothing
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.steps);
@@ -163,11 +160,11 @@ TEST(MultiColorReplacerValue, StoredKeysReadBackInAnyCaseAndMissingOnesTakeTheir
     cConfigFile file;
     EXPECT_TRUE(value.Save(file, kMcrSection, cWString(u"P")));
     const std::string text = McrFileText(file);
-    for (const char* line : {"p_lastid=2", "p_count=2", "p_colorreplacer0_id=1", "p_colorreplacer0_isactive=1",
-                             "p_colorreplacer0_name=Sky", "p_colorreplacer0_srccolor=16 32 48 255",
-                             "p_colorreplacer0_dstcolorcount=1", "p_colorreplacer0_dstcolor0=192 128 64 255",
-                             "p_colorreplacer1_isactive=0", "p_colorreplacer1_name=Pair 2",
-                             "p_colorreplacer1_dstcolor1=0 255 0 255"})
+    for (const char* line :
+         {"p_lastid=2", "p_count=2", "p_colorreplacer0_id=1", "p_colorreplacer0_isactive=1",
+          "p_colorreplacer0_name=Sky", "p_colorreplacer0_srccolor=16 32 48 255", "p_colorreplacer0_dstcolorcount=1",
+          "p_colorreplacer0_dstcolor0=192 128 64 255", "p_colorreplacer1_isactive=0", "p_colorreplacer1_name=Pair 2",
+          "p_colorreplacer1_dstcolor1=0 255 0 255"})
         EXPECT_NE(text.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << text;
     cMultiColorReplacerValue back;
     EXPECT_TRUE(back.Load(file, kMcrSection, cWString(u"P")));
@@ -232,8 +229,8 @@ TEST(MultiColorReplacerValue, StoredCountsBelowOneGiveNothingAndDamagedOnesAreBo
 
 TEST(ParameterMultiColorReplacer, StoresItsListBehindItsOwnPrefixAndReadsItBackIntoAnEmptyList) {
     nParameterTest::cKeyedFilter filter;
-    auto* parameter = new cParameterMultiColorReplacer(&filter, cWString(), cMultiColorReplacerValue(), 0,
-                                                       cWString(u"tip"));
+    auto* parameter =
+        new cParameterMultiColorReplacer(&filter, cWString(), cMultiColorReplacerValue(), 0, cWString(u"tip"));
     filter.AddParameter(parameter);
     EXPECT_EQ(parameter->TypeCode(), nFilterStack::kParameterTypeMultiColorReplacer);
     EXPECT_TRUE(parameter->IsAnimated());

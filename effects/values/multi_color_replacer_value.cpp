@@ -68,14 +68,13 @@ bool cColorReplacerValue::Load(const cConfigFileInterface& file, const cWString&
     return true;
 }
 
-void cColorReplacerValue::LoadWithin(const cConfigFileInterface& file, const cWString& section,
-                                     const cWString& prefix, int32_t& colorBudget) {
+void cColorReplacerValue::LoadWithin(const cConfigFileInterface& file, const cWString& section, const cWString& prefix,
+                                     int32_t& colorBudget) {
     mId = file.GetInt(section, ReplacerKey(prefix, u"_id"), mId);
     mActive = file.GetBool(section, ReplacerKey(prefix, u"_isactive"), mActive != 0) ? 1 : 0;
     mName = file.GetString(section, ReplacerKey(prefix, u"_name"), mName);
     mSourceColor = file.GetColor(section, ReplacerKey(prefix, u"_srccolor"), 0u);
-    const int32_t count =
-        BoundedCount(file.GetInt(section, ReplacerKey(prefix, u"_dstcolorcount"), 0), colorBudget);
+    const int32_t count = BoundedCount(file.GetInt(section, ReplacerKey(prefix, u"_dstcolorcount"), 0), colorBudget);
     colorBudget -= count;
     for (int32_t k = 0; k < count; ++k)
         mDestinations.AppendDoubling(int32_t(file.GetColor(section, ReplacerKey(prefix, u"_dstcolor", k), 0u)));
@@ -119,8 +118,7 @@ cMultiColorReplacerValue& cMultiColorReplacerValue::operator=(const cMultiColorR
 
 cMultiColorReplacerValue::~cMultiColorReplacerValue() = default;
 
-bool cMultiColorReplacerValue::Load(const cConfigFileInterface& file, const cWString& section,
-                                    const cWString& prefix) {
+bool cMultiColorReplacerValue::Load(const cConfigFileInterface& file, const cWString& section, const cWString& prefix) {
     mLastId = file.GetInt(section, ReplacerKey(prefix, u"_lastid"), 0);
     int32_t budget = kMostStoredReplacerColors;
     const int32_t count = BoundedCount(file.GetInt(section, ReplacerKey(prefix, u"_count"), 0), budget);
@@ -134,8 +132,7 @@ bool cMultiColorReplacerValue::Load(const cConfigFileInterface& file, const cWSt
     return true;
 }
 
-bool cMultiColorReplacerValue::Save(cConfigFileInterface& file, const cWString& section,
-                                    const cWString& prefix) const {
+bool cMultiColorReplacerValue::Save(cConfigFileInterface& file, const cWString& section, const cWString& prefix) const {
     file.SetInt(section, ReplacerKey(prefix, u"_lastid"), mLastId);
     file.SetInt(section, ReplacerKey(prefix, u"_count"), mReplacers.Count());
     for (int32_t i = 0; i < mReplacers.Count(); ++i)
