@@ -1,5 +1,7 @@
 #include "effects/filters/multi_color_replacer_filter.h"
 
+#include <unordered_map>
+
 #include "config/localisation.h"
 #include "effects/filters/filter_anatomy.h"
 #include "effects/filters/filter_stack.h"
@@ -100,7 +102,14 @@ void cFSFMultiColorReplacer::Render(cRGBABlock* source, cRGBABlock* destination,
         return;
     cRGBABlock::CopyPixelsTo(source, destination);
     const cMultiColorReplacerValue value = mReplacers->Value();
-    if (value.Count() == 0)
+    // The first applicable replacer of each source colour, looked up by colour: a learned list holds up to a thousand.
+    std::unordered_map<uint32_t, uint32_t> table;
+    for (int32_t i = 0; i < value.Count(); ++i) {
+        const cColorReplacerValue& replacer = *value.At(i);
+        if (replacer.IsApplicable())
+            table.emplace(replacer.SourceColor(), replacer.DestinationAt(0));
+    }
+    if (table.empty())
         return;
     // The loops take the destination's size; a source smaller than it (never the case in a stack) is read only
     // where it has pixels.
@@ -121,7 +130,10 @@ void cFSFMultiColorReplacer::Render(cRGBABlock* source, cRGBABlock* destination,
             const uint32_t pixel = MultiReplacerPixel(in[x]);
             if (!haveLast || pixel != lastPixel) {
                 lastPixel = pixel;
-                lastFound = value.Find(StraightOpaqueColor(pixel), &lastDestination);
+                const auto found = table.find(StraightOpaqueColor(pixel));
+                lastFound = found != table.end();
+                if (lastFound)
+                    lastDestination = found->second;
                 haveLast = true;
             }
             if (!lastFound)
