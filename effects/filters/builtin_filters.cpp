@@ -16,6 +16,7 @@
 #include "effects/filters/cross_keyer_filter.h"
 #include "effects/filters/dust_cleaner_filter.h"
 #include "effects/filters/median_blur_filter.h"
+#include "effects/filters/multi_color_replacer_filter.h"
 #include "effects/filters/shape_filters.h"
 #include "effects/filters/tone_filters.h"
 
@@ -41,6 +42,7 @@ void RegisterBuiltinFilters() {
         nFilterStack::cFSFChromaEraser::Register();
         nFilterStack::cFSFColorKeyer::Register();
         nFilterStack::cFSFColorReplacer::Register();
+        nFilterStack::cFSFMultiColorReplacer::Register();
         nFilterStack::cFSFConvolution::Register();
         nFilterStack::cFSFBackgroundGenerator::Register();
         nFilterStack::cFSFDustCleaner::Register();
