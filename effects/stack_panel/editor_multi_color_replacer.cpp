@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "effects/filters/filter.h"
 #include "effects/params/parameter_multi_color_replacer.h"
@@ -65,9 +66,9 @@ int32_t TrackDestinationColor(void* userData, uint32_t color, int32_t phase) {
     return phase == 2 ? 0 : 1;
 }
 
-// A menu swatch of the colour (the menu takes it).
-cRGBABlock* ReplacerMenuSwatch(uint32_t color) {
-    auto* image = new cRGBABlock(kReplacerMenuSwatch, kReplacerMenuSwatch);
+// A menu swatch of the colour (the menu only shows it; the caller keeps it).
+std::unique_ptr<cRGBABlock> ReplacerMenuSwatch(uint32_t color) {
+    auto image = std::make_unique<cRGBABlock>(kReplacerMenuSwatch, kReplacerMenuSwatch);
     const uint32_t fill = color | 0xFF000000u;
     image->Fill(&fill);
     return image;
@@ -302,12 +303,14 @@ void cParameterGUIMultiColorReplacer::ShowDestinationMenu(int32_t row) {
     if (replacer == nullptr) {
         return;
     }
+    std::vector<std::unique_ptr<cRGBABlock>> swatches;
     cAIMenu menu;
     for (int32_t k = 0; k < replacer->DestinationCount(); ++k) {
         const uint32_t color = replacer->DestinationAt(k);
+        swatches.push_back(ReplacerMenuSwatch(color));
         menu.AddItem(cWString::Format(u"RGB: %d %d %d", int32_t(color >> 16 & 0xFF), int32_t(color >> 8 & 0xFF),
                                       int32_t(color & 0xFF)),
-                     kReplacerMenuFirstItem + k, 0, nullptr, ReplacerMenuSwatch(color));
+                     kReplacerMenuFirstItem + k, 0, nullptr, swatches.back().get());
     }
     const int32_t chosen = menu.Popup(0);
     if (chosen < kReplacerMenuFirstItem || chosen - kReplacerMenuFirstItem >= replacer->DestinationCount()) {
