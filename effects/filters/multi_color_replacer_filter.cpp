@@ -16,12 +16,12 @@ constexpr uint32_t kTextMultiReplacerLearn = 11063110;
 constexpr uint32_t kTextMultiReplacerListTip = 11063170;
 constexpr uint32_t kTextMultiReplacerLearnTip = 11063171;
 
-uint32_t PackedPixel(const cRGBAPixel& p) {
+uint32_t MultiReplacerPixel(const cRGBAPixel& p) {
     return uint32_t(p.a) << 24 | uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | uint32_t(p.b);
 }
 
 // A straight colour byte with alpha a (1 to 254), premultiplied and rounded.
-uint8_t PremultipliedByte(uint32_t x, uint32_t a) {
+uint8_t MultiReplacerPremultiplied(uint32_t x, uint32_t a) {
     const uint32_t v = x * a + 128;
     return uint8_t((v + (v >> 8)) >> 8);
 }
@@ -118,7 +118,7 @@ void cFSFMultiColorReplacer::Render(cRGBABlock* source, cRGBABlock* destination,
             const uint32_t a = in[x].a;
             if (a == 0)
                 continue;
-            const uint32_t pixel = PackedPixel(in[x]);
+            const uint32_t pixel = MultiReplacerPixel(in[x]);
             if (!haveLast || pixel != lastPixel) {
                 lastPixel = pixel;
                 lastFound = value.Find(StraightOpaqueColor(pixel), &lastDestination);
@@ -132,7 +132,7 @@ void cFSFMultiColorReplacer::Render(cRGBABlock* source, cRGBABlock* destination,
             if (a == 255) {
                 out[x] = cRGBAPixel{uint8_t(b), uint8_t(g), uint8_t(r), 255};
             } else {
-                out[x] = cRGBAPixel{PremultipliedByte(b, a), PremultipliedByte(g, a), PremultipliedByte(r, a),
+                out[x] = cRGBAPixel{MultiReplacerPremultiplied(b, a), MultiReplacerPremultiplied(g, a), MultiReplacerPremultiplied(r, a),
                                     uint8_t(a)};
             }
         }

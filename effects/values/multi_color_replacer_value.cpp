@@ -78,7 +78,7 @@ void cColorReplacerValue::LoadWithin(const cConfigFileInterface& file, const cWS
         BoundedCount(file.GetInt(section, ReplacerKey(prefix, u"_dstcolorcount"), 0), colorBudget);
     colorBudget -= count;
     for (int32_t k = 0; k < count; ++k)
-        mDestinations.Append(int32_t(file.GetColor(section, ReplacerKey(prefix, u"_dstcolor", k), 0u)));
+        mDestinations.AppendDoubling(int32_t(file.GetColor(section, ReplacerKey(prefix, u"_dstcolor", k), 0u)));
 }
 
 bool cColorReplacerValue::Save(cConfigFileInterface& file, const cWString& section, const cWString& prefix) const {
@@ -128,7 +128,8 @@ bool cMultiColorReplacerValue::Load(const cConfigFileInterface& file, const cWSt
     for (int32_t i = 0; i < count; ++i) {
         cColorReplacerValue replacer;
         replacer.LoadWithin(file, section, ReplacerKey(prefix, u"_ColorReplacer", i), budget);
-        mReplacers.Append(replacer);
+        // A stored count is outside data: the list doubles as it grows rather than copying itself every 16.
+        mReplacers.AppendDoubling(replacer);
     }
     return true;
 }

@@ -11,7 +11,7 @@ namespace nFilterStack {
 
 // A stored count beyond this (replacers of a list, or destinations of all its replacers together) is damaged: loading
 // stops there rather than reserving memory for billions of entries.
-constexpr int32_t kMostStoredReplacerColors = 1 << 20;
+constexpr int32_t kMostStoredReplacerColors = 1 << 16;
 
 // One replacer: an exact source colour and the candidate destination colours. Colours are 32-bit pixel values
 // (A << 24 | R << 16 | G << 8 | B), straight, with alpha 255; comparisons take all 32 bits. The replacer applies only
