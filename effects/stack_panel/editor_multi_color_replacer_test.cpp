@@ -362,6 +362,41 @@ TEST_F(McrEditorTest, AReplacerWithoutOneDestinationIsChosenInItsMenuBeforeItCan
     EXPECT_TRUE(RowWindow()->IsGadgetSelected(Editor()->ToggleIds()[0]));
 }
 
+TEST_F(McrEditorTest, TheDestinationIsPickedAnywhereOnTheScreenAndEscapeKeepsIt) {
+    SetList({McrReplacer(kRed, {kBlue}, true, u"first")});
+    const int32_t entries = Entries();
+    ASSERT_NE(Editor(), nullptr);
+    // A window of another colour to pick from, right of the panel.
+    cAIRequester* source = Window(700, 500, 80, 40, 0xff336699);
+    const int32_t x = source->mX + 30;
+    const int32_t y = source->mY + 20;
+
+    // Escape ends the pick: the value and the swatch stay blue.
+    Click(Editor()->DestinationIds()[0], [this, x, y] {
+        mDisplay->PushMotion(x, y);
+        mDisplay->PushKey(nPlatform::kKeyEscape, true, "\x1b");
+        mDisplay->PushKey(nPlatform::kKeyEscape, false);
+    });
+    EXPECT_EQ(Value().At(0)->DestinationAt(0), kBlue);
+    EXPECT_EQ(GadgetColor(Editor()->DestinationIds()[0]), 0x0000C8u);
+    EXPECT_FALSE(Record());
+    ResetInputQueue();
+    ResetInputState();
+
+    // A click over the other window takes its colour, opaque: one entry.
+    Click(Editor()->DestinationIds()[0], [this, x, y] {
+        mDisplay->PushMotion(x, y);
+        mDisplay->PushButton(nPlatform::kButtonLeft, true, x, y);
+        mDisplay->PushButton(nPlatform::kButtonLeft, false, x, y);
+    });
+    EXPECT_EQ(Value().At(0)->DestinationAt(0), 0xFF336699u);
+    EXPECT_EQ(Value().At(0)->DestinationCount(), 1);
+    ASSERT_NE(Editor(), nullptr);
+    EXPECT_EQ(GadgetColor(Editor()->DestinationIds()[0]), 0x336699u);
+    EXPECT_TRUE(Record());
+    EXPECT_EQ(Entries(), entries + 1);
+}
+
 TEST_F(McrEditorTest, TheSourceColourIsPickedOnTheCanvasFromTheImageEnteringTheFilter) {
     SetList({McrReplacer(kRed, {kBlue}, true, u"first")});
     const int32_t entries = Entries();
