@@ -191,7 +191,8 @@ void cParameterGUIMultiColorReplacer::CreateGadgets(nHierarchicalGUI::cGUIContex
         mSourceIds.push_back(source);
 
         const int32_t arrow = base + kSlotArrow;
-        window->AddTextAligned(arrow, place(left + 98, 17), cWString(u"=>"), 1);
+        // The whole gap between the swatches: 17 would cut the arrow's head off in the interface font.
+        window->AddTextAligned(arrow, place(left + 96, 21), cWString(u"=>"), 1);
         helped(arrow);
         mArrowIds.push_back(arrow);
 
