@@ -62,6 +62,12 @@ cColorReplacerValue McrReplacer(uint32_t source, std::vector<uint32_t> destinati
     return replacer;
 }
 
+// The warnings shown, as the program's dialog would show them.
+std::vector<std::string> gMcrWarnings;
+void McrWarning(const cWString& message, const cWString&) {
+    gMcrWarnings.push_back(McrText(message));
+}
+
 // The pen colours the program gives: the A pen is the one a new replacer starts with.
 struct cMcrPens : nGradient::cPenColorHooks {
     cRGBAPixel GetAPenColor() override { return cRGBAPixel{0x30, 0x20, 0x10, 255}; }
@@ -95,6 +101,8 @@ protected:
                                        {nFilterStack::kTextReplacerNotToggleable, "Choose one destination."}})
             SetLocalizedText(nullptr, id, text, 0, MultiByteToWString(text, 1));
         nBase::nUserInteraction::SetLocalizedTextHook(&GetLocalizedText);
+        gMcrWarnings.clear();
+        nBase::nUserInteraction::SetWarningHook(&McrWarning);
         mFilter = new cFSFMultiColorReplacer(mModel->Stack());
         mModel->Stack()->AddFilter(mFilter);
         mModel->Modified();
@@ -112,6 +120,7 @@ protected:
         FreeAllUndoRecords();
         nGradient::InstallHooks(nullptr);
         nBase::nUserInteraction::SetLocalizedTextHook(nullptr);
+        nBase::nUserInteraction::SetWarningHook(nullptr);
         cRequesterScreenTest::TearDown();
     }
 
@@ -238,6 +247,10 @@ TEST_F(McrEditorTest, TheRowsShowEachReplacerAndWarnOfSharedSourceColours) {
     const std::string second = McrText(editor->WarningMessages()[1]);
     EXPECT_NE(first.find("0 and 1"), std::string::npos) << first;
     EXPECT_NE(second.find("2 and 0"), std::string::npos) << second;
+
+    // A warning button shows its row's message.
+    Click(editor->WarningIds()[1]);
+    EXPECT_EQ(gMcrWarnings, std::vector<std::string>{second});
 }
 
 TEST_F(McrEditorTest, EachEditOnTheRowsIsOneHistoryEntryThatUndoTakesBack) {
@@ -320,6 +333,7 @@ TEST_F(McrEditorTest, AReplacerWithoutOneDestinationIsChosenInItsMenuBeforeItCan
 
     // The toggle refuses (a warning) and changes nothing.
     Click(Editor()->ToggleIds()[0]);
+    EXPECT_EQ(gMcrWarnings, std::vector<std::string>{"Choose one destination."});
     EXPECT_FALSE(RowWindow()->IsGadgetSelected(Editor()->ToggleIds()[0]));
     EXPECT_EQ(Value().At(0)->DestinationCount(), 2);
     EXPECT_FALSE(Record());

@@ -134,9 +134,11 @@ cProbeLabel ComposeColorProbe(const cRGBABlock* source, double x, double y, cons
     label.boxes.push_back(ProbePanelBox({cWString(u" => ")}));
     if (match->DestinationCount() == 1)
         label.boxes.push_back(ProbeColorBox(match->DestinationAt(0)));
-    else
-        // Several destinations, or none yet: no one colour to show.
+    else if (match->DestinationCount() > 1)
         label.boxes.push_back(ProbePanelBox({nBase::nUserInteraction::LocalizedText(kTextProbeSeveralDestinations)}));
+    else
+        // No destination yet: nothing to show but that it is missing.
+        label.boxes.push_back(ProbePanelBox({cWString(u" ? ")}));
     label.lift = kProbeLiftMatch;
     return label;
 }

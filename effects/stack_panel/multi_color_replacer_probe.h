@@ -48,8 +48,8 @@ struct cProbeLabel {
 
 // The probe's label over the input image at canvas point (x, y) for the replacer list: nothing without an image,
 // outside it, or over a pixel whose 32 bits are all 0. With a replacer whose source is the straight opaque colour
-// there (the first in the list, active or not): id, labels, colour, arrow and destination boxes, 20 above the point;
-// otherwise the labels and the colour box, 10 above it.
+// there (the first in the list, active or not): id, labels, colour, arrow and destination boxes (its colour, a text
+// for several destinations, "?" for none), 20 above the point; otherwise the labels and the colour box, 10 above it.
 cProbeLabel ComposeColorProbe(const cRGBABlock* source, double x, double y, const cMultiColorReplacerValue& value);
 
 // Black text on a colour whose brightness (3 green + 2 red + blue) / 6 is at least 128, white text on the others.

@@ -44,12 +44,13 @@ cColorReplacerValue ProbeReplacer(uint32_t source, std::vector<uint32_t> destina
 // The image entering the filter: one row of five pixels.
 class cProbeInput {
 public:
-    cProbeInput() : image(5, 1) {
+    cProbeInput() : image(6, 1) {
         image.Pixels()[0] = cRGBAPixel{40, 40, 200, 255}; // 200 40 40, the first replacer's source
         image.Pixels()[1] = cRGBAPixel{20, 20, 100, 128}; // straight 199 39 39: no replacer
         image.Pixels()[2] = cRGBAPixel{0, 0, 0, 0};       // transparent black
         image.Pixels()[3] = cRGBAPixel{9, 9, 9, 0};       // alpha 0 with colour bytes
         image.Pixels()[4] = cRGBAPixel{10, 10, 10, 255};  // the inactive replacer's source, with two destinations
+        image.Pixels()[5] = cRGBAPixel{99, 99, 99, 255};  // a replacer without a destination
     }
     cRGBABlock image;
 };
@@ -60,6 +61,7 @@ cMultiColorReplacerValue ProbeList() {
     value.AddColorReplacer(ProbeReplacer(0xFFC82828u, {0xFF00FF00u}, true), cWString()); // behind the first
     value.AddColorReplacer(ProbeReplacer(0xFF0A0A0Au, {0xFFFFFFFFu, 0xFF000000u}, false), cWString());
     value.AddColorReplacer(ProbeReplacer(0xFF000000u, {0xFFEEEEEEu}, false), cWString());
+    value.AddColorReplacer(ProbeReplacer(0xFF636363u, {}, true), cWString());
     return value;
 }
 
@@ -93,9 +95,10 @@ TEST_F(McrProbeTest, TheLabelNamesTheColourUnderThePointerAndTheReplacerThatHasI
         {2.5, 0.5, "", 0.0},
         {3.5, 0.5, "#4|Red/Green/Blue|0/0/0|=>|238/238/238", 20.0}, // alpha 0 reads as black; inactive still shown
         {4.5, 0.5, "#3|Red/Green/Blue|10/10/10|=>|Several destinations", 20.0},
+        {5.5, 0.5, "#5|Red/Green/Blue|99/99/99|=>|?", 20.0},
         {-0.1, 0.5, "", 0.0},
         {0.5, -0.1, "", 0.0},
-        {5.0, 0.5, "", 0.0},
+        {6.0, 0.5, "", 0.0},
         {0.5, 1.0, "", 0.0},
     };
     for (const cCase& c : cases) {
