@@ -92,8 +92,8 @@ protected:
         cConfigFile file(PathOf(path));
         cFilterStack stack(cWString(u"readback"));
         stack.Load(file, cWString(u"Stack"), PathOf(path), false, true);
-        auto* filter = stack.FilterCount() == 1 ? dynamic_cast<nFilterStack::cFSFMultiColorReplacer*>(stack.FilterAt(0))
-                                                : nullptr;
+        auto* filter =
+            stack.FilterCount() == 1 ? dynamic_cast<nFilterStack::cFSFMultiColorReplacer*>(stack.FilterAt(0)) : nullptr;
         return filter != nullptr ? filter->Replacers()->Value() : nFilterStack::cMultiColorReplacerValue();
     }
     // The pointer rests at the image point, moved there twice over (the probe follows every second move).
@@ -155,7 +155,8 @@ TEST_F(MultiColorReplacerXvfb, SourcePickedOnTheCanvasLandsInTheEditorAndTheProb
         std::chrono::seconds(60)))
         << "the replacer's source swatch shows " << run->Err();
     const cWindowPicture before = Settled(8);
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("multi_color_replacer_xvfb_open.ppm"), before));
+    EXPECT_TRUE(
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("multi_color_replacer_xvfb_open.ppm"), before));
 
     // Its click starts the pick; a click on the canvas's red half picks red.
     Click(swatch.CentreX(), swatch.CentreY());
@@ -210,8 +211,8 @@ TEST_F(MultiColorReplacerXvfb, SourcePickedOnTheCanvasLandsInTheEditorAndTheProb
     // Over the blue half, which no replacer has: the labels and the blue 10 above the pointer, no id, no arrow.
     const cPoint bluePoint{400, 260};
     const cWindowPicture overBlue = HoverAt(bluePoint);
-    EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("multi_color_replacer_xvfb_probe_blue.ppm"), overBlue));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("multi_color_replacer_xvfb_probe_blue.ppm"),
+                                             overBlue));
     // The row within the image (the desktop around it has the panels' colour too).
     const std::vector<uint32_t> plain = WideColours(RowRuns(overBlue, blueY - 10 - 3, blueX - 150, blueX + 70), 6);
     int32_t panelBoxes = 0;

@@ -212,8 +212,7 @@ void cParameterGUIMultiColorReplacer::CreateGadgets(nHierarchicalGUI::cGUIContex
         }
 
         const int32_t name = base + kSlotName;
-        window->AddStringGadget(name, place(left + 155, std::max(right - 24 - (left + 155), 1)),
-                                replacer.Name());
+        window->AddStringGadget(name, place(left + 155, std::max(right - 24 - (left + 155), 1)), replacer.Name());
         helped(name);
         mNameIds.push_back(name);
 

@@ -25,12 +25,12 @@
 #include "effects/stack_panel/stack_panel.h"
 #include "effects/stack_panel/stack_preview_tool.h"
 #include "effects/values/gradient.h"
+#include "foundation/user_interaction.h"
 #include "gui/button.h"
 #include "gui/input_state.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/modal_loop.h"
 #include "gui/string_gadget.h"
-#include "foundation/user_interaction.h"
 #include "shell/input_queue.h"
 
 namespace {
@@ -50,7 +50,8 @@ constexpr uint32_t kBlue = 0xFF0000C8u;
 constexpr uint32_t kGreen = 0xFF00C800u;
 constexpr uint32_t kGrey = 0xFF646464u;
 
-cColorReplacerValue McrReplacer(uint32_t source, std::vector<uint32_t> destinations, bool active, const char16_t* name) {
+cColorReplacerValue McrReplacer(uint32_t source, std::vector<uint32_t> destinations, bool active,
+                                const char16_t* name) {
     cColorReplacerValue replacer;
     replacer.SetSourceColor(source);
     cValueArray<int32_t> list;

@@ -109,8 +109,7 @@ cProbeLabel ComposeColorProbe(const cRGBABlock* source, double x, double y, cons
     if (source == nullptr || !source->HasPixels() || !(x >= 0.0) || !(y >= 0.0) || x >= double(source->Width()) ||
         y >= double(source->Height()))
         return label;
-    const cRGBAPixel pixel =
-        source->Pixels()[int64_t(std::floor(y)) * source->Width() + int64_t(std::floor(x))];
+    const cRGBAPixel pixel = source->Pixels()[int64_t(std::floor(y)) * source->Width() + int64_t(std::floor(x))];
     if (pixel == cRGBAPixel{0, 0, 0, 0})
         return label;
     // The same straight colour the editor's pick stores, so that a picked colour is found again here.

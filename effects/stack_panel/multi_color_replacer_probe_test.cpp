@@ -125,9 +125,9 @@ TEST_F(McrProbeTest, BoxesTakeThePanelsColoursOrTheirColourWithReadableText) {
         uint32_t color;
         uint32_t text;
     };
-    for (const cCase& c : {cCase{0xFF808080u, 0xFF000000u}, cCase{0xFF7F7F7Fu, 0xFFFFFFFFu},
-                           cCase{0xFFFF8033u, 0xFF000000u}, cCase{0xFF00FF00u, 0xFFFFFFFFu},
-                           cCase{0xFFFFFF00u, 0xFF000000u}, cCase{0xFF0000FFu, 0xFFFFFFFFu}})
+    for (const cCase& c :
+         {cCase{0xFF808080u, 0xFF000000u}, cCase{0xFF7F7F7Fu, 0xFFFFFFFFu}, cCase{0xFFFF8033u, 0xFF000000u},
+          cCase{0xFF00FF00u, 0xFFFFFFFFu}, cCase{0xFFFFFF00u, 0xFF000000u}, cCase{0xFF0000FFu, 0xFFFFFFFFu}})
         EXPECT_EQ(nFilterStack::ProbeTextColor(c.color), c.text) << std::hex << c.color;
 }
 
