@@ -21,6 +21,11 @@ using nFilterStack::cStackGUI;
 class cClipStackStorage : public nEffectStackPanel::cEffectStackPanelHooks {
 public:
     bool IsOpen() override { return cStackGUI::Current() != nullptr; }
+    // A filter changed itself (Reset, a learned list, swapped samples): the preview renders it at the next idle turn.
+    void Refresh() override {
+        if (nFilterStack::cStackPanel* panel = nFilterStack::CurrentStackPanel())
+            panel->RefreshPreview();
+    }
     // Frame fields read what they show: time codes while the frame display shows them.
     void SetTimeCodeDisplay(bool on) override { nFilterStack::cParameterTimeCodeDefaultGUI::SetTimeCodeEntry(on); }
     void StoreStack(cConfigFile& settings) override {

@@ -4,6 +4,7 @@
 #include "config/localisation.h"
 #include "document/multi_project.h"
 #include "effects/filters/multi_color_replacer_filter.h"
+#include "effects/filters/stack_neighbours.h"
 #include "effects/params/parameter_action.h"
 #include "effects/params/parameter_multi_color_replacer.h"
 #include "formats/image_files.h"
@@ -345,8 +346,13 @@ int64_t cFSFMultiColorReplacer::HandleLearnDialogEvent(cAIRequester* window, uin
 
 void cFSFMultiColorReplacer::CloseLearnDialog(bool apply) {
     cAIRequester* window = mLearnDialog;
-    if (apply)
+    if (apply) {
         ApplyLearnedPairs();
+        // The list changed without its editor: the panel's preview must render it anew.
+        nFilterStackNeighbours::cStackHooks& hooks = nFilterStackNeighbours::Hooks();
+        if (hooks.IsPanelOpen())
+            hooks.RefreshPanel();
+    }
     mLearnDialog = nullptr;
     if (IsRequesterValid(window)) {
         cAIRequester::SetUserData(window, nullptr);
