@@ -528,4 +528,54 @@ TEST_F(BomberFilterDisc, AStoredStackReadsBackItsSettingsAndKeys) {
     EXPECT_NE(BomberRender(*read, *mSource, 0), BomberRender(*read, *mSource, 10));
 }
 
+// A 160 x 160 frame with an opaque 100 x 100 square in the middle: with radius 10 the slopes run in four bands along
+// the square's sides, far apart in the middle of each side.
+TEST(BomberFilter, ElementsTurnedAwayByTheWindowStillTakeTheirRandomDraws) {
+    cRGBABlock source(160, 160);
+    for (int32_t y = 30; y < 130; ++y)
+        for (int32_t x = 30; x < 130; ++x)
+            source.At(x, y) = ArgbPixel(0xFF3060A0u);
+    ASSERT_TRUE(SetCustomBrushFromImage(BomberSolid(16, 10, 0xFFFF0000u).release()));
+    cMask16Block field(160, 160, 1);
+    const nRender8::cBomber engine(&field, &source, 10, 1.0, 0);
+    double direction = 0;
+    double vertical = 0;
+    double horizontal = 0;
+    double level = 0;
+    ASSERT_EQ(engine.Probe(34, 80, &direction, &vertical, &horizontal, &level), nRender8::cBomber::kSlope);
+    const double leftSide = (direction - std::numbers::pi / 2) * 180 / std::numbers::pi;
+
+    const auto render = [&](double windowAngle, double windowWidth) {
+        cFSFBomber filter(nullptr);
+        filter.Radius()->SetValue(10);
+        filter.Tinting()->SetValue(0);
+        filter.ElementsOnly()->SetValue(true);
+        filter.ScaleVariation()->SetValue(0.2);
+        filter.RotationVariation()->SetValue(180);
+        filter.OpacityVariation()->SetValue(0.5);
+        filter.WindowAngle()->SetValue(windowAngle);
+        filter.WindowWidth()->SetValue(windowWidth);
+        return BomberRender(filter, source, 0);
+    };
+    const std::vector<cRGBAPixel> all = render(0, 360);
+    const std::vector<cRGBAPixel> leftOnly = render(leftSide, 60);
+    ReleaseCustomBrush();
+    // The middle of the left side looks the same; the other sides are empty with the narrow window.
+    int32_t drawn = 0;
+    for (int32_t y = 60; y < 100; ++y)
+        for (int32_t x = 20; x < 50; ++x) {
+            const size_t i = size_t(y * 160 + x);
+            ASSERT_EQ(leftOnly[i], all[i]) << x << ", " << y;
+            drawn += all[i] != kBomberClear ? 1 : 0;
+        }
+    EXPECT_GT(drawn, 50);
+    for (int32_t y = 60; y < 100; ++y)
+        for (int32_t x = 110; x < 140; ++x) {
+            const size_t i = size_t(y * 160 + x);
+            ASSERT_EQ(leftOnly[i], kBomberClear) << x << ", " << y;
+            drawn += all[i] != kBomberClear ? 1 : 0;
+        }
+    EXPECT_GT(drawn, 100) << "the full window draws on the right side too";
+}
+
 } // namespace
