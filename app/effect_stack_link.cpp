@@ -11,6 +11,7 @@
 #include "gui/modal_loop.h"
 #include "mainwindow/panel_toggles.h"
 #include "panels/profile_editor.h"
+#include "playback/remote_control.h"
 #include "tools/shapes/stack_preview_shape.h"
 
 namespace {
@@ -98,6 +99,8 @@ void InstallEffectStackLinks() {
     InstallStackPreviewShape();
     nFilterStack::InstallPreviewCanvasHosts();
     cStackGUI::Create();
+    // While the preview is on, playback renders each frame with the stack instead of reading ready frames.
+    cStackGUI::SetPreviewMirror(&cRemoteControl::SetDirectMode);
     nFilterStack::InstallStackPanelView();
     nFilterStack::SetStackPanelOpenedHook(ReportStackPanelOpened);
     nEffectStackPanel::InstallHooks(&gClipStorage);
@@ -110,6 +113,8 @@ void UninstallEffectStackLinks() {
     nFilterStack::SetStackPanelOpenedHook(nullptr);
     nFilterStack::UninstallStackPanelView();
     cStackGUI::Destroy();
+    cStackGUI::SetPreviewMirror(nullptr);
+    cRemoteControl::SetDirectMode(false);
     nFilterStack::UninstallPreviewCanvasHosts();
     UninstallStackPreviewShape();
     nFilterStack::SetRowCurveEditorMaker(nullptr);

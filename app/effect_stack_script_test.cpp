@@ -27,6 +27,7 @@
 #include "foundation/user_interaction.h"
 #include "image/rgba_block.h"
 #include "mainwindow/action_table.h"
+#include "playback/remote_control.h"
 #include "platform/instance_link.h"
 #include "shell/main_window.h"
 
@@ -218,6 +219,29 @@ TEST_F(EffectStackScriptTest, TheStackRowsApplyResetAndEmptyThePanelsStack) {
     EXPECT_EQ(StackText(), "Blender keys 0 " + seed + " " + seed + ";Blender keys 0 " + seed + " " + seed + ";");
     RunActionList("FXStackDeleteAll");
     EXPECT_EQ(StackText(), "");
+}
+
+// While the panel previews, playback renders every frame itself (with the stack) instead of reading frames made
+// ahead; the preview ending, by its command or by an apply, gives playback its buffered frames back.
+TEST_F(EffectStackScriptTest, WhileThePreviewIsOnPlaybackRendersEachFrameItself) {
+    ASSERT_NO_FATAL_FAILURE(RunSteps("load", {
+                                                 {"cv_stackopen", ""},
+                                                 {"cv_stackload " + Quoted(mStackFile), ""},
+                                             }));
+    const struct {
+        const char* command;
+        bool buffered;
+    } steps[] = {
+        {"cv_stackpreview 1", false},
+        {"cv_stackpreview 0", true},
+        {"cv_stackpreview 1", false},
+        {"cv_stackapply CurrentLayer CurrentFrame", true},
+    };
+    for (const auto& step : steps) {
+        ASSERT_NO_FATAL_FAILURE(RunSteps("step", {{step.command, ""}}));
+        const cRemoteControl playback(nullptr);
+        EXPECT_EQ(playback.IsBuffered(), step.buffered) << step.command;
+    }
 }
 
 } // namespace

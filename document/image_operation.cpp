@@ -164,6 +164,10 @@ void InstallImageOperationRunHooks(cImageOperationRunHooks* hooks) {
     gOperationHooks = hooks != nullptr ? hooks : &gDefaultOperationHooks;
 }
 
+cImageOperationRunHooks& ImageOperationRunHooks() {
+    return *gOperationHooks;
+}
+
 const cImageOperation* GetRunningImageOperation() {
     return gRunningOperation;
 }

@@ -76,6 +76,9 @@ public:
 };
 // Null puts the defaults back.
 void InstallImageOperationRunHooks(cImageOperationRunHooks* hooks);
+// The installed hooks (the defaults when none are): others that render into the current image as a run does use
+// them too.
+cImageOperationRunHooks& ImageOperationRunHooks();
 
 // Runs the operation over the current layer: an Image layer (and type 3) works on the current frame only; a Sequence
 // layer (and a Scribbles layer when allowScribbles is set) on its whole range with wholeLayer, else on its image
