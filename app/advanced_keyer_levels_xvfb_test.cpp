@@ -2,8 +2,9 @@
 // stack of one Advanced keyer showing its matte, with the levels page open. The canvas shows the matte: the grey half
 // of the clip, keyed by the default bands, nearly black; the red half white. Dragging the output ramp's first handle
 // of the levels editor to the right with the pointer lifts the dark end of the level curve: the canvas shows the grey
-// half's matte mid-grey, and the panel's stack, saved by a script, holds the new level. The pictures are kept as test
-// artefacts ("test-artefacts/advanced_keyer_levels_xvfb*.ppm" in the build tree).
+// half's matte mid-grey, and the panel's stack, saved by a script, holds the new level. With the keying page open
+// instead, the grown panel shows the three band editors. The pictures are kept as test artefacts
+// ("test-artefacts/advanced_keyer_levels_xvfb*.ppm" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -77,7 +78,8 @@ protected:
         }
         return count;
     }
-    // The output ramp: the topmost row holding a run of at least 150 grey pixels rising from black to white.
+    // The output ramp of the levels editor: the topmost row holding a run of at least 150 grey pixels rising from
+    // black to white.
     static cRamp FindRamp(const cWindowPicture& picture, int32_t fromX) {
         for (int32_t y = kLevelsToolBarsBottom; y < picture.height; ++y) {
             int32_t start = -1;
@@ -101,74 +103,88 @@ protected:
         return {};
     }
 
-    // The stack file: one Advanced keyer showing the matte in previews, on its levels page.
-    static void WriteKeyerStack(const std::string& path) {
+    // The stack file: one Advanced keyer showing the matte in previews, on the page (0 keying, 1 levels).
+    static void WriteKeyerStack(const std::string& path, int32_t page) {
         cFilterStack stack(cWString(u"stack"));
         auto* filter = new nFilterStack::cFSFChromaKeyer(&stack);
         stack.AddFilter(filter);
         filter->Display()->SetValue(nFilterStack::cFSFChromaKeyer::kDisplayMatte);
-        filter->Pages()->SetValue(1);
+        filter->Pages()->SetValue(page);
         const cFilePath file(Wide(path));
         cConfigFile settings(file);
         ASSERT_TRUE(stack.Save(settings, cWString(u"Stack"), file));
         ASSERT_EQ(settings.Save(), 0);
     }
 
+    // The program started on the clip, the stack loaded by a script with the page open, the canvas showing the matte
+    // and the panel's lower edge drawn down: mStart before the panel, mShown after, mPanel its area.
+    void StartWithThePanelGrown(std::unique_ptr<cProgramRun>* run, int32_t page) {
+        const std::string project =
+            WriteOneClipProject(mBase + "/halves.crvp", kLevelsClipWidth, kLevelsClipHeight,
+                                [](int32_t x, int32_t) { return x < kLevelsClipWidth / 2 ? kLevelsGrey : kLevelsRed; });
+        ASSERT_TRUE(std::filesystem::exists(project));
+        const std::string stackFile = mBase + "/keyer.stk";
+        ASSERT_NO_FATAL_FAILURE(WriteKeyerStack(stackFile, page));
+        ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nTolvexCanWriteFileDisplayPopup=0\n"));
+        LaunchOnServer(run, {project});
+        if (!Going())
+            return;
+        ASSERT_TRUE(WaitForWindow(**run, [&] {
+            mRed = FindColour(Shoot(), kLevelsRed);
+            return mRed.count > 20000;
+        })) << (*run)->Err();
+        MoveTo(1200, 1000);
+        mStart = Settled(8);
+        mRed = FindColour(mStart, kLevelsRed);
+        mCount = int32_t(GreyPoints().size());
+        ASSERT_EQ(GreyPointsWithin(mStart, 120, 136), mCount) << "the canvas shows the grey half";
+
+        // The script opens the panel and loads the stack: the preview shows the matte, the grey half nearly black.
+        EXPECT_EQ(AskByHandOver(**run, "cv_stackopen\ncv_stackload \"" + stackFile + "\"\nanswer=\"loaded\"\n"),
+                  "loaded");
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                mShown = Settled(8);
+                return GreyPointsWithin(mShown, 0, 30) == mCount;
+            },
+            std::chrono::seconds(60)))
+            << "the preview shows the matte" << (*run)->Err();
+        EXPECT_TRUE(nWindowPicture::WritePicture(
+            nWindowPicture::ArtefactPath("advanced_keyer_levels_xvfb_open_" + std::to_string(page) + ".ppm"), mShown));
+        const cBox opened = Difference(mStart, mShown, kLevelsToolBarsBottom, mRed.top - 10);
+        ASSERT_GT(opened.Width(), 300) << "the panel opened";
+
+        // The panel's lower edge dragged down makes room for the page.
+        Drag({opened.CentreX(), opened.bottom}, {{opened.CentreX(), opened.bottom + 500}}, 10, 40);
+        MoveTo(1200, 1000);
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                mShown = Settled(8);
+                mPanel = Difference(mStart, mShown, kLevelsToolBarsBottom, mStart.height - 120);
+                return mPanel.Height() > opened.Height() + 300;
+            },
+            std::chrono::seconds(60)))
+            << "the panel grew" << (*run)->Err();
+        EXPECT_TRUE(nWindowPicture::WritePicture(
+            nWindowPicture::ArtefactPath("advanced_keyer_levels_xvfb_grown_" + std::to_string(page) + ".ppm"), mShown));
+        ASSERT_EQ(GreyPointsWithin(mShown, 0, 30), mCount) << "the grown panel leaves the probed canvas free";
+    }
+
     cBox mRed;
+    cWindowPicture mStart;
+    cWindowPicture mShown;
+    cBox mPanel;
+    int32_t mCount = 0;
 };
 
 TEST_F(AdvancedKeyerLevelsXvfb, DraggingALevelsHandleChangesTheMatteOnTheCanvas) {
-    const std::string project =
-        WriteOneClipProject(mBase + "/halves.crvp", kLevelsClipWidth, kLevelsClipHeight,
-                            [](int32_t x, int32_t) { return x < kLevelsClipWidth / 2 ? kLevelsGrey : kLevelsRed; });
-    ASSERT_TRUE(std::filesystem::exists(project));
-    const std::string stackFile = mBase + "/keyer.stk";
-    ASSERT_NO_FATAL_FAILURE(WriteKeyerStack(stackFile));
-    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nTolvexCanWriteFileDisplayPopup=0\n"));
     std::unique_ptr<cProgramRun> run;
-    LaunchOnServer(&run, {project});
+    StartWithThePanelGrown(&run, 1);
     if (!Going())
         return;
-    ASSERT_TRUE(WaitForWindow(*run, [&] {
-        mRed = FindColour(Shoot(), kLevelsRed);
-        return mRed.count > 20000;
-    })) << run->Err();
-    MoveTo(1200, 1000);
-    const cWindowPicture start = Settled(8);
-    mRed = FindColour(start, kLevelsRed);
-    const int32_t count = int32_t(GreyPoints().size());
-    ASSERT_EQ(GreyPointsWithin(start, 120, 136), count) << "the canvas shows the grey half";
-
-    // The script opens the panel and loads the stack: the preview shows the matte, the grey half nearly black.
-    EXPECT_EQ(AskByHandOver(*run, "cv_stackopen\ncv_stackload \"" + stackFile + "\"\nanswer=\"loaded\"\n"), "loaded");
-    cWindowPicture shown;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            shown = Settled(8);
-            return GreyPointsWithin(shown, 0, 30) == count;
-        },
-        std::chrono::seconds(60)))
-        << "the preview shows the matte" << run->Err();
-    EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("advanced_keyer_levels_xvfb_open.ppm"), shown));
-    const cBox opened = Difference(start, shown, kLevelsToolBarsBottom, mRed.top - 10);
-    ASSERT_GT(opened.Width(), 300) << "the panel opened";
-
-    // The panel's lower edge dragged down makes room for the levels page.
-    Drag({opened.CentreX(), opened.bottom}, {{opened.CentreX(), opened.bottom + 500}}, 10, 40);
-    MoveTo(1200, 1000);
-    cBox panel;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            shown = Settled(8);
-            panel = Difference(start, shown, kLevelsToolBarsBottom, start.height - 120);
-            return panel.Height() > opened.Height() + 300;
-        },
-        std::chrono::seconds(60)))
-        << "the panel grew" << run->Err();
-    EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("advanced_keyer_levels_xvfb_grown.ppm"), shown));
-    ASSERT_EQ(GreyPointsWithin(shown, 0, 30), count) << "the grown panel leaves the probed canvas free";
+    const cWindowPicture& shown = mShown;
+    const cBox& panel = mPanel;
+    const int32_t count = mCount;
 
     // The levels editor's output ramp, in the panel; its first handle sits at the ramp's left end (a handle is taken
     // within five pixels of it, past a frame line or two).
@@ -203,6 +219,32 @@ TEST_F(AdvancedKeyerLevelsXvfb, DraggingALevelsHandleChangesTheMatteOnTheCanvas)
     EXPECT_GT(levels.OutputLevel(0), 90);
     EXPECT_EQ(levels.OutputLevel(1), 128);
     EXPECT_EQ(levels.InputLevel(0), 0);
+    EXPECT_EQ(run->Stop(), 0) << run->Err();
+}
+
+// The keying page grown into view: its RGB bands' editors show their ramps (the red band's red one), and the panel's
+// new size reaches those editors without disturbing them: the program keeps its window and the canvas its matte.
+TEST_F(AdvancedKeyerLevelsXvfb, TheKeyingPageShowsItsBandEditorsInTheGrownPanel) {
+    std::unique_ptr<cProgramRun> run;
+    StartWithThePanelGrown(&run, 0);
+    if (!Going())
+        return;
+    // The three ramps: pixels of one strong primary each, in the panel.
+    int32_t primaries[3] = {0, 0, 0};
+    for (int32_t y = mPanel.top; y <= mPanel.bottom; ++y)
+        for (int32_t x = mPanel.left; x <= mPanel.right; ++x) {
+            const uint32_t c = mShown.At(x, y);
+            for (int32_t k = 0; k < 3; ++k) {
+                const int32_t own = int32_t(c >> (16 - 8 * k) & 0xFF);
+                const int32_t others = int32_t(c >> 16 & 0xFF) + int32_t(c >> 8 & 0xFF) + int32_t(c & 0xFF) - own;
+                primaries[k] += own > 120 && others < 30 ? 1 : 0;
+            }
+        }
+    for (int32_t k = 0; k < 3; ++k)
+        EXPECT_GT(primaries[k], 1000) << "the ramp of band " << k;
+    EXPECT_EQ(FindRamp(mShown, mPanel.left).left, -1) << "the levels page is not shown";
+    const cWindowPicture later = Settled(8);
+    EXPECT_EQ(GreyPointsWithin(later, 0, 30), mCount);
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
 
