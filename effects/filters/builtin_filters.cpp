@@ -4,8 +4,10 @@
 
 #include "effects/bins/bin.h"
 #include "effects/filters/auto_paint_filter.h"
+#include "effects/filters/advanced_keyer_filter.h"
 #include "effects/filters/background_generator_filter.h"
 #include "effects/filters/blender_filter.h"
+#include "effects/filters/bomber_filter.h"
 #include "effects/filters/bump_filter.h"
 #include "effects/filters/center_blur_filter.h"
 #include "effects/filters/chroma_blur_filter.h"
@@ -50,5 +52,7 @@ void RegisterBuiltinFilters() {
         nFilterStack::cFSFCrossKeyer::Register();
         nFilterStack::cFSFAutoPaint::Register();
         nFilterStack::cFSFLineColorizeEnhanced::Register();
+        nFilterStack::cFSFBomber::Register();
+        nFilterStack::cFSFChromaKeyer::Register();
     });
 }
