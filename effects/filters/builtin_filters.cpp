@@ -14,7 +14,10 @@
 #include "effects/filters/color_replacer_filter.h"
 #include "effects/filters/convolution_filter.h"
 #include "effects/filters/cross_keyer_filter.h"
+#include "effects/filters/directional_blur_filter.h"
+#include "effects/filters/displacement_filter.h"
 #include "effects/filters/dust_cleaner_filter.h"
+#include "effects/filters/gaussian_blur_filter.h"
 #include "effects/filters/median_blur_filter.h"
 #include "effects/filters/shape_filters.h"
 #include "effects/filters/tone_filters.h"
@@ -46,5 +49,8 @@ void RegisterBuiltinFilters() {
         nFilterStack::cFSFDustCleaner::Register();
         nFilterStack::cFSFCrossKeyer::Register();
         nFilterStack::cFSFAutoPaint::Register();
+        nFilterStack::cFSFDirectionalBlur::Register();
+        nFilterStack::cFSFDisplacment::Register();
+        nFilterStack::cFSFGaussianBlur::Register();
     });
 }
