@@ -72,9 +72,8 @@ void cFSFGaussianBlur::Reset() {
     mBorder->SetValue(kDefaultBorder);
 }
 
-void cFSFGaussianBlur::BlurInPlace(cRGBABlock* image, const cFilterRenderContext& context) {
-    const double aspect = context.PixelAspect > 0.0 ? context.PixelAspect : 1.0;
-    nImage8::cFastGauss2 blur(image, mRadiusX->Value(), mRadiusY->Value() / aspect, mBorder->Value(), false);
+double cFSFGaussianBlur::VerticalRadius(const cFilterRenderContext& context) {
+    return mRadiusY->Value() / (context.PixelAspect > 0.0 ? context.PixelAspect : 1.0);
 }
 
 void cFSFGaussianBlur::Render(cRGBABlock* source, cRGBABlock* destination, cFilterRenderContext& context) {
@@ -84,10 +83,12 @@ void cFSFGaussianBlur::Render(cRGBABlock* source, cRGBABlock* destination, cFilt
     RenderFields(
         *this, source, destination, context,
         [&](const cRGBABlock* from, cRGBABlock* to) {
-            cRGBABlock::CopyPixelsTo(from, to);
-            BlurInPlace(to, context);
+            // The source's blur straight into the destination (the same bytes as a copy blurred in place).
+            nImage8::cFastGauss2 blur(from, to, mRadiusX->Value(), VerticalRadius(context), mBorder->Value(), false);
         },
-        [&](cRGBABlock* work) { BlurInPlace(work, context); });
+        [&](cRGBABlock* work) {
+            nImage8::cFastGauss2 blur(work, mRadiusX->Value(), VerticalRadius(context), mBorder->Value(), false);
+        });
 }
 
 } // namespace nFilterStack

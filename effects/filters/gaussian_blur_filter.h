@@ -41,8 +41,8 @@ public:
     cParameterEnum<nImage8::cFastGauss2::eBorderMode>* Border() const { return mBorder; }
 
 private:
-    // Blurs the image in place with the current values.
-    void BlurInPlace(cRGBABlock* image, const cFilterRenderContext& context);
+    // The vertical radius corrected for the context's pixel aspect ratio.
+    double VerticalRadius(const cFilterRenderContext& context);
 
     cParameterBoundedDouble* mRadiusX = nullptr;
     cParameterBoundedDouble* mRadiusY = nullptr;
