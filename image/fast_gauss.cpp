@@ -891,6 +891,23 @@ void FusedBandsJob(nOS::cParallelProcess*, int32_t first, int32_t last, void* us
     }
 }
 
+// The bands of a sweep from a separate source, taken from the shared counter a chunk at a time.
+class cFusedSweep : public nOS::cParallelProcess {
+public:
+    explicit cFusedSweep(cFusedBlur& job) : mJob(job) {}
+    void Run() override { RunParallel(0, mJob.bands - 1); }
+    void ProcessRange(int32_t first, int32_t last) override {
+        int32_t begin = 0;
+        int32_t end = 0;
+        while (TakeChunk(first, last, begin, end)) {
+            FusedBandsJob(this, begin, end, &mJob);
+        }
+    }
+
+private:
+    cFusedBlur& mJob;
+};
+
 // Both passes in one sweep when the vector twin takes its whole-number path in both and a band's ring fits the
 // cache; false (nothing done) otherwise. With a source (of the image's size), the image receives the source's blur.
 bool RunFused(cRGBABlock* image, const cPassSetup& rows, const cPassSetup& columns, const cRGBABlock* source) {
@@ -910,7 +927,14 @@ bool RunFused(cRGBABlock* image, const cPassSetup& rows, const cPassSetup& colum
         job.bands = std::clamp(participants * perParticipant, 1, height);
     }
     if (source != nullptr) {
-        nOS::RunParallelCallback(&FusedBandsJob, 0, job.bands - 1, &job);
+        // Nothing is saved, so the bands may be thinner and are handed out a few at a time as participants come
+        // free: a participant slowed down by other work holds up the sweep for less.
+        if (participants > 1) {
+            const int32_t perParticipant = std::clamp(height / (4 * std::max(pad, 1) * participants), 1, 8);
+            job.bands = std::clamp(participants * perParticipant, 1, height);
+        }
+        cFusedSweep sweep(job);
+        sweep.RunParallel(0, job.bands - 1);
         return true;
     }
     job.savedSlot.assign(size_t(height), -1);
