@@ -16,8 +16,11 @@
 #include "effects/filters/color_replacer_filter.h"
 #include "effects/filters/convolution_filter.h"
 #include "effects/filters/cross_keyer_filter.h"
+#include "effects/filters/directional_blur_filter.h"
+#include "effects/filters/displacement_filter.h"
 #include "effects/filters/dust_cleaner_filter.h"
 #include "effects/filters/line_colorize_enhanced_filter.h"
+#include "effects/filters/gaussian_blur_filter.h"
 #include "effects/filters/median_blur_filter.h"
 #include "effects/filters/multi_color_replacer_filter.h"
 #include "effects/filters/shape_filters.h"
@@ -54,5 +57,8 @@ void RegisterBuiltinFilters() {
         nFilterStack::cFSFLineColorizeEnhanced::Register();
         nFilterStack::cFSFBomber::Register();
         nFilterStack::cFSFChromaKeyer::Register();
+        nFilterStack::cFSFDirectionalBlur::Register();
+        nFilterStack::cFSFDisplacment::Register();
+        nFilterStack::cFSFGaussianBlur::Register();
     });
 }
