@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "effects/bins/bin.h"
+#include "effects/filters/anti_aliasing_filter.h"
 #include "effects/filters/auto_paint_filter.h"
 #include "effects/filters/background_generator_filter.h"
 #include "effects/filters/blender_filter.h"
@@ -14,6 +15,7 @@
 #include "effects/filters/color_replacer_filter.h"
 #include "effects/filters/convolution_filter.h"
 #include "effects/filters/cross_keyer_filter.h"
+#include "effects/filters/cubic_blur_filter.h"
 #include "effects/filters/dust_cleaner_filter.h"
 #include "effects/filters/median_blur_filter.h"
 #include "effects/filters/shape_filters.h"
@@ -46,5 +48,7 @@ void RegisterBuiltinFilters() {
         nFilterStack::cFSFDustCleaner::Register();
         nFilterStack::cFSFCrossKeyer::Register();
         nFilterStack::cFSFAutoPaint::Register();
+        nFilterStack::cFSFCubicBlur::Register();
+        nFilterStack::cFSFAntiAliasing::Register();
     });
 }
