@@ -6,10 +6,10 @@
 #include <new>
 #include <vector>
 
+#include "gui/button.h"
 #include "gui/color_scheme.h"
 #include "gui/input_state.h"
 #include "gui/internal/requester_ref.h"
-#include "gui/button.h"
 #include "gui/requester.h"
 #include "image/rgba_block.h"
 #include "shell/main_window.h"
@@ -209,9 +209,8 @@ void CollectVisibleRects(cAIRequester* requester, int32_t x, int32_t y, int32_t 
                          AppendVisiblePiece, &collection);
 }
 
-void cAIRequester::BlitImageInGadget(cAIRequester* requester, int32_t id, int32_t x, int32_t y,
-                                     const cRGBABlock* image, int32_t sourceX, int32_t sourceY, int32_t width,
-                                     int32_t height) {
+void cAIRequester::BlitImageInGadget(cAIRequester* requester, int32_t id, int32_t x, int32_t y, const cRGBABlock* image,
+                                     int32_t sourceX, int32_t sourceY, int32_t width, int32_t height) {
     if (!IsRequesterValid(requester) || image == nullptr || !image->HasPixels())
         return;
     const cAIButton* gadget = FindGadget(requester, id);

@@ -138,11 +138,12 @@ void RunAllSelfContainedTests() {
                 ++succeeded;
             } else {
                 ShowSuiteMessage(cWString(u"*** TEST ") + categories[i] + cWString(u"/") + names[j] +
-                            cWString(u" FAILED ***"));
+                                 cWString(u" FAILED ***"));
             }
         }
     }
-    ShowSuiteMessage(cWString::Format(u"Ran %d tests.\n\n%d successful\n\n%d **FAILED**", run, succeeded, run - succeeded));
+    ShowSuiteMessage(
+        cWString::Format(u"Ran %d tests.\n\n%d successful\n\n%d **FAILED**", run, succeeded, run - succeeded));
 }
 
 void RunTestOfButton(int32_t id) {
@@ -240,8 +241,8 @@ void ResetTestRegistry() {
 }
 
 void OpenTestSuiteLauncher() {
-    cAIRequester* window = CreateRequester(cIntRect{false, 0, 0, kSuiteWindowWidth, kSuiteWindowHeight}, kSuiteLauncherFlags,
-                                           cWString(u"Test Suite Launcher"), LauncherEvent);
+    cAIRequester* window = CreateRequester(cIntRect{false, 0, 0, kSuiteWindowWidth, kSuiteWindowHeight},
+                                           kSuiteLauncherFlags, cWString(u"Test Suite Launcher"), LauncherEvent);
     if (window == nullptr)
         return;
     cSuiteButtonColumn column(window);
@@ -254,7 +255,8 @@ void OpenTestSuiteLauncher() {
         column.Separator(kSuiteFirstCategorySeparator + i);
         const cWStringList names = ListTests(categories[i]);
         for (int32_t j = 0; j < names.Count(); ++j)
-            column.Button(kSuiteFirstTestButton + kSuiteTestsPerCategory * i + j, categories[i] + cWString(u"/") + names[j]);
+            column.Button(kSuiteFirstTestButton + kSuiteTestsPerCategory * i + j,
+                          categories[i] + cWString(u"/") + names[j]);
     }
     RunSuiteWindow(window);
 }
@@ -264,8 +266,9 @@ void ShowOpenGLNotImplemented() {
 }
 
 void OpenPreferencesTestWindow() {
-    cAIRequester* window = CreateRequester(cIntRect{false, 0, 0, kSuiteWindowWidth, kSuiteWindowHeight}, kSuitePreferencesFlags,
-                                           cWString(u"Crashing the preferences :)"), PreferencesTestWindowEvent);
+    cAIRequester* window =
+        CreateRequester(cIntRect{false, 0, 0, kSuiteWindowWidth, kSuiteWindowHeight}, kSuitePreferencesFlags,
+                        cWString(u"Crashing the preferences :)"), PreferencesTestWindowEvent);
     if (window == nullptr)
         return;
     cSuiteButtonColumn column(window);
@@ -322,7 +325,8 @@ void TestWriteRegistryValue(int32_t hive) {
 
 void TestReadRegistryValue(int32_t hive) {
     const cWString key = AskTestText("Key : ");
-    const cWString value = GetRegistryString(hive, kSuiteTestSubKey, cNarrowText(key).Data(), cWString(kSuiteNotStoredValue));
+    const cWString value =
+        GetRegistryString(hive, kSuiteTestSubKey, cNarrowText(key).Data(), cWString(kSuiteNotStoredValue));
     if (value != cWString(kSuiteNotStoredValue))
         ShowSuiteMessage(cWString(u"Value read back >") + value + cWString(u"<"));
     else
@@ -337,7 +341,8 @@ void TestWritePreference() {
 
 void TestReadPreference() {
     const cWString key = AskTestText("Key : ");
-    const cWString value = GetRegistryStringDefault(kSuiteTestSubKey, cNarrowText(key).Data(), cWString(kSuiteNotStoredValue));
+    const cWString value =
+        GetRegistryStringDefault(kSuiteTestSubKey, cNarrowText(key).Data(), cWString(kSuiteNotStoredValue));
     if (value != cWString(kSuiteNotStoredValue))
         ShowSuiteMessage(cWString(u"Value read back >") + value + cWString(u"<"));
     else

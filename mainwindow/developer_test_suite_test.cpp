@@ -179,7 +179,7 @@ TEST_F(DeveloperTestSuite, RegistryListsAndRunsTests) {
         bool result;
         int32_t calls;
     } cases[] = {
-        {u"nPaint", u"Dabs", false, true, 1},  {u"nPaint", u"Strokes", true, false, 1},
+        {u"nPaint", u"Dabs", false, true, 1},     {u"nPaint", u"Strokes", true, false, 1},
         {u"nImage", u"Scale", false, false, 1}, // the first of the two
         {u"nPaint", u"Nothing", false, false, 0}, {u"nPaint", u"dabs", false, false, 0},
         {u"nPaint ", u"Dabs", false, false, 0},   {u"", u"", false, false, 0},
@@ -210,14 +210,14 @@ TEST_F(DeveloperTestSuite, LauncherShowsItsButtonsAndWhatsThisClosesIt) {
                                      }},
                                     Click(kLauncher, 1000)});
     EXPECT_EQ(buttons, (std::vector<std::pair<int32_t, std::string>>{{1000, "What's this ?!?!"},
-                                                                      {1001, ""},
-                                                                      {1002, "Save OpenGL Capabilities"},
-                                                                      {1003, "Run All Selfcontained Tests"},
-                                                                      {2001, ""},
-                                                                      {1000000, "nBase.nPreferences/Test001"},
-                                                                      {2002, ""},
-                                                                      {1001000, "nImage/Scale"},
-                                                                      {1001001, "nImage/Rotate"}}));
+                                                                     {1001, ""},
+                                                                     {1002, "Save OpenGL Capabilities"},
+                                                                     {1003, "Run All Selfcontained Tests"},
+                                                                     {2001, ""},
+                                                                     {1000000, "nBase.nPreferences/Test001"},
+                                                                     {2002, ""},
+                                                                     {1001000, "nImage/Scale"},
+                                                                     {1001001, "nImage/Rotate"}}));
     EXPECT_EQ(gSuiteMessages, std::vector<std::string>{kJokeShown});
 }
 
@@ -233,10 +233,10 @@ TEST_F(DeveloperTestSuite, LauncherRunsTheTests) {
     gSuiteMessages.clear();
     Session(OpenTestSuiteLauncher, {Click(kLauncher, 1003), Click(kLauncher, 1001000), Click(kLauncher, 1001001),
                                     Click(kLauncher, 1002), Click(kLauncher, 1000)});
-    EXPECT_EQ(gSuiteMessages, (std::vector<std::string>{"*** TEST nImage/Rotate FAILED ***",
-                                                        "Ran 2 tests.\n\n1 successful\n\n1 **FAILED**",
-                                                        "Test ran successfuly", "*** TEST FAILED ***",
-                                                        "OpenGL not implemented", kJokeShown}));
+    EXPECT_EQ(gSuiteMessages,
+              (std::vector<std::string>{"*** TEST nImage/Rotate FAILED ***",
+                                        "Ran 2 tests.\n\n1 successful\n\n1 **FAILED**", "Test ran successfuly",
+                                        "*** TEST FAILED ***", "OpenGL not implemented", kJokeShown}));
     EXPECT_EQ(gSuiteCalls, 4);
 }
 
@@ -246,8 +246,8 @@ TEST_F(DeveloperTestSuite, PreferencesTestWritesAndReadsBackAValue) {
     Session(OpenTestSuiteLauncher, {Click(kLauncher, 1000000), Click(kPreferences, 1003), Type("Key : ", "colour"),
                                     Type("Value : ", "deep blue"), Click(kPreferences, 1004), Type("Key : ", "colour"),
                                     Click(kPreferences, 1000), Click(kLauncher, 1000)});
-    EXPECT_EQ(gSuiteMessages,
-              (std::vector<std::string>{"Value read back >deep blue<", kJokeShown, "Test ran successfuly", kJokeShown}));
+    EXPECT_EQ(gSuiteMessages, (std::vector<std::string>{"Value read back >deep blue<", kJokeShown,
+                                                        "Test ran successfuly", kJokeShown}));
     EXPECT_EQ(Narrow(GetRegistryString(kSuiteCuch, "test", "colour", cWString(u"-"))), "deep blue");
 }
 

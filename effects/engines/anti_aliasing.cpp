@@ -29,8 +29,7 @@ inline cAreaPair AddAreas(cAreaPair a, cAreaPair b) {
 
 // One square of the diagonal area: the distance from its corner (cx, cy) to the piece of the line inside it, over
 // sqrt 2; 0 when the line gives fewer than two points on its sides.
-double SquareDistance(const cLine2D& line, double left, double right, double bottom, double top, double cx,
-                      double cy) {
+double SquareDistance(const cLine2D& line, double left, double right, double bottom, double top, double cx, double cy) {
     cPoint2D points[2];
     int32_t count = 0;
     for (const double side : {top, bottom}) {
@@ -376,8 +375,7 @@ void cBlendingWeightCalculation::ProcessItem(int32_t row) {
             const int32_t yt = SearchYUp(x, y, ClampY(int64_t(y) - s));
             const int32_t yb = SearchYDown(x, y + 1, ClampY(int64_t(y) + s + 1));
             const int32_t u = ClampY(yt), v = ClampY(yb);
-            const int32_t p =
-                TopFlag(x, u) + 2 * TopFlag(x, v + 1) + 4 * TopFlag(x - 1, u) + 8 * TopFlag(x - 1, v + 1);
+            const int32_t p = TopFlag(x, u) + 2 * TopFlag(x, v + 1) + 4 * TopFlag(x - 1, u) + 8 * TopFlag(x - 1, v + 1);
             const int32_t t = y - u, b = v - y;
             cAreaPair area = AreaOrtho(p, t, b);
             const int32_t c = t < b ? y - t : y + b + 1;

@@ -94,8 +94,7 @@ private:
 // Pass 3: every pixel moves towards one neighbour by its weight times the strength.
 class cNeighborhoodBlending final : public nOS::cParallelProcess {
 public:
-    cNeighborhoodBlending(const cRGBABlock* source, const cRGBABlock* weights, cRGBABlock* destination,
-                          double strength)
+    cNeighborhoodBlending(const cRGBABlock* source, const cRGBABlock* weights, cRGBABlock* destination, double strength)
         : mSource(source), mWeights(weights), mDestination(destination), mStrength(strength) {}
     // Rows 0 .. height - 1 of the source.
     void Run() override;

@@ -58,7 +58,7 @@ TEST(AntiAliasingPasses, LumaAndDifferenceOfPixels) {
         cRGBAPixel p;
         int32_t luma;
     } lumas[] = {
-        {kAaClear, 0},           {kAaBlack, 0},       {kAaWhite, 255},        {{0, 0, 255, 255}, 85},
+        {kAaClear, 0},           {kAaBlack, 0},          {kAaWhite, 255},          {{0, 0, 255, 255}, 85},
         {{0, 255, 0, 255}, 127}, {{255, 0, 0, 255}, 42}, {{64, 64, 64, 128}, 127}, {{90, 90, 90, 0}, 0},
     };
     for (const auto& c : lumas)
@@ -69,10 +69,11 @@ TEST(AntiAliasingPasses, LumaAndDifferenceOfPixels) {
         cRGBAPixel q;
         int32_t delta;
     } deltas[] = {
-        {kAaBlack, kAaClear, 255},           // alpha alone
-        {kAaBlack, kAaWhite, 255},           // luma alone
-        {AaGrey(100), AaGrey(120), 20},      // a small luma step counts once
-        {AaGrey(100), AaGrey(125), 25},      {AaGrey(100), AaGrey(126), 26},
+        {kAaBlack, kAaClear, 255},      // alpha alone
+        {kAaBlack, kAaWhite, 255},      // luma alone
+        {AaGrey(100), AaGrey(120), 20}, // a small luma step counts once
+        {AaGrey(100), AaGrey(125), 25},
+        {AaGrey(100), AaGrey(126), 26},
         {{64, 64, 64, 128}, AaGrey(127), 127}, // same colour, half the opacity
         {{50, 50, 50, 245}, AaGrey(72), 29},   // luma 52 against 72 and alpha 245 against 255 join
         {AaGrey(7), AaGrey(7), 0},
@@ -90,13 +91,13 @@ TEST(AntiAliasingPasses, AreasUnderLinesAndOfLineShapes) {
         double x1, y1, x2, y2, l;
         cAreaPair area;
     } lines[] = {
-        {0, -0.5, 2, 0, 0, {95, 0}},     // below the axis: all "first"
-        {0, 0.5, 2, 0, 0, {0, 95}},      // above: all "second"
-        {0, -0.5, 1, 0, 3, {0, 0}},      // l outside the segment
-        {0, 0.5, 1, -0.5, 0, {31, 31}},  // crossing in the middle of the pixel
-        {0, 0.5, 3, -0.5, 1, {10, 10}},  // the same over a longer segment
-        {0, -0.6, 2, 1.0, 0, {57, 6}},   // crossing at 0.75: the larger triangle below
-        {0, -0.5, 1, 0, 0, {63, 0}},     // the end at 0 is no crossing
+        {0, -0.5, 2, 0, 0, {95, 0}},    // below the axis: all "first"
+        {0, 0.5, 2, 0, 0, {0, 95}},     // above: all "second"
+        {0, -0.5, 1, 0, 3, {0, 0}},     // l outside the segment
+        {0, 0.5, 1, -0.5, 0, {31, 31}}, // crossing in the middle of the pixel
+        {0, 0.5, 3, -0.5, 1, {10, 10}}, // the same over a longer segment
+        {0, -0.6, 2, 1.0, 0, {57, 6}},  // crossing at 0.75: the larger triangle below
+        {0, -0.5, 1, 0, 0, {63, 0}},    // the end at 0 is no crossing
     };
     for (const auto& c : lines) {
         SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2 << " at " << c.l);
@@ -109,10 +110,10 @@ TEST(AntiAliasingPasses, AreasUnderLinesAndOfLineShapes) {
         int32_t p, l, r;
         cAreaPair area;
     } ortho[] = {
-        {0, 3, 3, {0, 0}},  {5, 3, 3, {0, 0}},   {15, 0, 9, {0, 0}},
-        {1, 0, 1, {63, 0}}, {1, 2, 1, {0, 0}},   // pattern 1 only on the left half
-        {2, 9, 0, {114, 0}}, {2, 4, 5, {0, 0}},  // pattern 2 only on the right half
-        {2, 5, 4, {12, 0}}, {4, 0, 9, {0, 114}}, {4, 4, 5, {0, 12}},
+        {0, 3, 3, {0, 0}},   {5, 3, 3, {0, 0}},   {15, 0, 9, {0, 0}},
+        {1, 0, 1, {63, 0}},  {1, 2, 1, {0, 0}}, // pattern 1 only on the left half
+        {2, 9, 0, {114, 0}}, {2, 4, 5, {0, 0}}, // pattern 2 only on the right half
+        {2, 5, 4, {12, 0}},  {4, 0, 9, {0, 114}}, {4, 4, 5, {0, 12}},
         {6, 1, 1, {10, 10}}, {3, 0, 0, {62, 0}}, // both halves of a one-pixel line
     };
     for (const auto& c : ortho) {
@@ -153,24 +154,58 @@ TEST(AntiAliasingPasses, EdgeDetectionMarksBordersAboveTheThreshold) {
         // Expected flags as (x, y, left, top); every other pixel none.
         std::vector<std::array<int32_t, 4>> flags;
     } cases[] = {
-        {"a black line on transparency, from alpha alone", 4, 4,
-         [](int32_t, int32_t y) { return y == 2 ? kAaBlack : kAaClear; }, 25,
-         {{0, 2, 0, 1}, {1, 2, 0, 1}, {2, 2, 0, 1}, {3, 2, 0, 1}, {0, 3, 0, 1}, {1, 3, 0, 1}, {2, 3, 0, 1},
+        {"a black line on transparency, from alpha alone",
+         4,
+         4,
+         [](int32_t, int32_t y) { return y == 2 ? kAaBlack : kAaClear; },
+         25,
+         {{0, 2, 0, 1},
+          {1, 2, 0, 1},
+          {2, 2, 0, 1},
+          {3, 2, 0, 1},
+          {0, 3, 0, 1},
+          {1, 3, 0, 1},
+          {2, 3, 0, 1},
           {3, 3, 0, 1}}},
-        {"a step of 25 stays below the default threshold", 4, 2,
-         [](int32_t x, int32_t) { return x < 2 ? AaGrey(100) : AaGrey(125); }, 25, {}},
-        {"a step of 26 is an edge", 4, 2, [](int32_t x, int32_t) { return x < 2 ? AaGrey(100) : AaGrey(126); }, 25,
+        {"a step of 25 stays below the default threshold",
+         4,
+         2,
+         [](int32_t x, int32_t) { return x < 2 ? AaGrey(100) : AaGrey(125); },
+         25,
+         {}},
+        {"a step of 26 is an edge",
+         4,
+         2,
+         [](int32_t x, int32_t) { return x < 2 ? AaGrey(100) : AaGrey(126); },
+         25,
          {{2, 0, 1, 0}, {2, 1, 1, 0}}},
-        {"threshold 0: a step of 1", 3, 1, [](int32_t x, int32_t) { return x < 1 ? AaGrey(100) : AaGrey(101); }, 0,
+        {"threshold 0: a step of 1",
+         3,
+         1,
+         [](int32_t x, int32_t) { return x < 1 ? AaGrey(100) : AaGrey(101); },
+         0,
          {{1, 0, 1, 0}}},
         {"threshold 255: nothing", 3, 3, [](int32_t x, int32_t) { return x == 1 ? kAaWhite : kAaClear; }, 255, {}},
-        {"one column: no left flags", 1, 3, [](int32_t, int32_t y) { return y == 1 ? kAaWhite : kAaBlack; }, 25,
+        {"one column: no left flags",
+         1,
+         3,
+         [](int32_t, int32_t y) { return y == 1 ? kAaWhite : kAaBlack; },
+         25,
          {{0, 1, 0, 1}, {0, 2, 0, 1}}},
-        {"one row: no top flags", 3, 1, [](int32_t x, int32_t) { return x == 1 ? kAaWhite : kAaBlack; }, 25,
+        {"one row: no top flags",
+         3,
+         1,
+         [](int32_t x, int32_t) { return x == 1 ? kAaWhite : kAaBlack; },
+         25,
          {{1, 0, 1, 0}, {2, 0, 1, 0}}},
         // A faint border beside a strong one is no edge: twice the faint difference does not pass the strongest.
-        {"a faint border beside a strong one", 3, 1,
-         [](int32_t x, int32_t) { return x == 0 ? AaGrey(60) : x == 1 ? AaGrey(100) : AaGrey(255); }, 25,
+        {"a faint border beside a strong one",
+         3,
+         1,
+         [](int32_t x, int32_t) { return x == 0   ? AaGrey(60)
+                                         : x == 1 ? AaGrey(100)
+                                                  : AaGrey(255); },
+         25,
          {{2, 0, 1, 0}}},
     };
     for (const auto& c : cases) {
@@ -202,10 +237,8 @@ TEST(AntiAliasingPasses, LineSearchesFindTheEndsWithinTheirSteps) {
     const struct {
         int32_t steps, x, left, right;
     } horizontal[] = {
-        {50, 10, 8, 12}, // from the break at 7 to the crossing at 13
-        {0, 10, 9, 12},
-        {0, 3, 2, 5},
-        {50, 2, -1, 6}, // the left end lies past the image's edge (the caller clamps it)
+        {50, 10, 8, 12},                               // from the break at 7 to the crossing at 13
+        {0, 10, 9, 12},  {0, 3, 2, 5}, {50, 2, -1, 6}, // the left end lies past the image's edge (the caller clamps it)
         {2, 17, 14, 19},
     };
     for (const auto& c : horizontal) {
@@ -335,8 +368,7 @@ TEST(AntiAliasingPasses, SmoothsAStepAndLeavesStraightEdges) {
     const cRGBABlock& step = *stepImage;
     const auto outImage = AaRender(step);
     const cRGBABlock& out = *outImage;
-    const uint8_t row5[20] = {0,   0,   0,   0,   0,   12,  38,  63,  89,  114,
-                              141, 166, 192, 217, 243, 255, 255, 255, 255, 255};
+    const uint8_t row5[20] = {0, 0, 0, 0, 0, 12, 38, 63, 89, 114, 141, 166, 192, 217, 243, 255, 255, 255, 255, 255};
     for (int32_t y = 0; y < 12; ++y)
         for (int32_t x = 0; x < 20; ++x) {
             const cRGBAPixel expected = y == 5 ? AaGrey(row5[x]) : step.At(x, y);

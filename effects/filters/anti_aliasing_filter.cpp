@@ -18,18 +18,21 @@ constexpr uint32_t kTextAntiAliasingSearchSteps = 11044902;
 constexpr uint32_t kTextAntiAliasingDiagonalSteps = 11044903;
 constexpr uint32_t kTextAntiAliasingStrength = 11044904;
 constexpr uint32_t kTextAntiAliasingCornerRounding = 11044905;
-// Each tooltip's id is its name's plus ten.
-constexpr uint32_t kTextAntiAliasingTipOffset = 10;
+constexpr uint32_t kTextAntiAliasingSensitivityTip = 11044911;
+constexpr uint32_t kTextAntiAliasingSearchStepsTip = 11044912;
+constexpr uint32_t kTextAntiAliasingDiagonalStepsTip = 11044913;
+constexpr uint32_t kTextAntiAliasingStrengthTip = 11044914;
+constexpr uint32_t kTextAntiAliasingCornerRoundingTip = 11044915;
 constexpr int32_t kAntiAliasingMaximumSteps = 1000000000;
 
-cParameterBoundedDouble* NewPercentage(cFilter* filter, uint32_t text, double defaultValue) {
+cParameterBoundedDouble* NewPercentage(cFilter* filter, uint32_t text, uint32_t tip, double defaultValue) {
     return new cParameterBoundedDouble(filter, GetLocalizedText(text), defaultValue, 0.0, 100.0, false, 0, 0,
-                                       GetLocalizedText(text + kTextAntiAliasingTipOffset), cWString(u"%"), 1.0);
+                                       GetLocalizedText(tip), cWString(u"%"), 1.0);
 }
 
-cParameterBoundedInteger* NewStepCount(cFilter* filter, uint32_t text, int32_t defaultValue) {
+cParameterBoundedInteger* NewStepCount(cFilter* filter, uint32_t text, uint32_t tip, int32_t defaultValue) {
     return new cParameterBoundedInteger(filter, GetLocalizedText(text), defaultValue, 0, kAntiAliasingMaximumSteps,
-                                        false, 0, 0, GetLocalizedText(text + kTextAntiAliasingTipOffset), cWString());
+                                        false, 0, 0, GetLocalizedText(tip), cWString());
 }
 
 } // namespace
@@ -50,15 +53,19 @@ void cFSFAntiAliasing::Register() {
 
 cFSFAntiAliasing::cFSFAntiAliasing(cFilterStack* stack)
     : cFilter(stack, cWString(u"AntiAliasing"), GetLocalizedText(kTextAntiAliasingName), true) {
-    mStrength = NewPercentage(this, kTextAntiAliasingStrength, kDefaultStrength);
+    mStrength = NewPercentage(this, kTextAntiAliasingStrength, kTextAntiAliasingStrengthTip, kDefaultStrength);
     AddParameter(mStrength);
-    mSensitivity = NewPercentage(this, kTextAntiAliasingSensitivity, kDefaultSensitivity);
+    mSensitivity =
+        NewPercentage(this, kTextAntiAliasingSensitivity, kTextAntiAliasingSensitivityTip, kDefaultSensitivity);
     AddParameter(mSensitivity);
-    mSearchSteps = NewStepCount(this, kTextAntiAliasingSearchSteps, kDefaultSearchSteps);
+    mSearchSteps =
+        NewStepCount(this, kTextAntiAliasingSearchSteps, kTextAntiAliasingSearchStepsTip, kDefaultSearchSteps);
     AddParameter(mSearchSteps);
-    mDiagonalSteps = NewStepCount(this, kTextAntiAliasingDiagonalSteps, kDefaultDiagonalSteps);
+    mDiagonalSteps =
+        NewStepCount(this, kTextAntiAliasingDiagonalSteps, kTextAntiAliasingDiagonalStepsTip, kDefaultDiagonalSteps);
     AddParameter(mDiagonalSteps);
-    mCornerRounding = NewPercentage(this, kTextAntiAliasingCornerRounding, kDefaultCornerRounding);
+    mCornerRounding = NewPercentage(this, kTextAntiAliasingCornerRounding, kTextAntiAliasingCornerRoundingTip,
+                                    kDefaultCornerRounding);
     AddParameter(mCornerRounding);
 }
 

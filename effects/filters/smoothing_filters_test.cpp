@@ -49,8 +49,9 @@ tSmoothingImage SmoothingDrawing(int32_t width, int32_t height) {
         for (int32_t x = 0; x < width; ++x) {
             const bool stroke = std::abs(2 * x - 3 * y - 4) < 3 || std::abs(x + 5 * y - 90) < 4;
             const bool right = x > width * 2 / 3;
-            image.At(x, y) = stroke ? cRGBAPixel{90, 90, 90, 255}
-                                    : right ? cRGBAPixel{255, 255, 255, 255} : cRGBAPixel{0, 0, 0, 0};
+            image.At(x, y) = stroke  ? cRGBAPixel{90, 90, 90, 255}
+                             : right ? cRGBAPixel{255, 255, 255, 255}
+                                     : cRGBAPixel{0, 0, 0, 0};
             if (stroke && !right)
                 image.At(x, y) = cRGBAPixel{0, 0, 0, 255};
         }
@@ -187,8 +188,8 @@ TEST(SmoothingFilters, AntiAliasingRendersThePassesWithItsValues) {
         aa.DiagonalSteps()->SetValue(c.diagonal);
         aa.CornerRounding()->SetValue(c.rounding);
         cRGBABlock expected(61, 37);
-        nRender8::RenderAntiAliasing(&drawing, &expected, c.sensitivity * 0.01, c.steps, c.diagonal,
-                                     c.strength * 0.01, c.rounding * 0.01);
+        nRender8::RenderAntiAliasing(&drawing, &expected, c.sensitivity * 0.01, c.steps, c.diagonal, c.strength * 0.01,
+                                     c.rounding * 0.01);
         EXPECT_FALSE(nEngineTest::ImagesWithin(expected, drawing, 0)) << "the drawing was smoothed";
         for (const int32_t fieldMode : {0, 1, 2}) {
             SCOPED_TRACE(fieldMode);
@@ -333,8 +334,8 @@ TEST(SmoothingFilters, AStoredStackReadsBackTheSameSettings) {
         ASSERT_EQ(read->ClassAUID(), filter->ClassAUID());
         for (const double frame : {0.0, 4.0, 10.0}) {
             SCOPED_TRACE(frame);
-            EXPECT_TRUE(
-                nEngineTest::ImagesWithin(*SmoothingRender(*read, drawing, 0, frame), *SmoothingRender(*filter, drawing, 0, frame), 0));
+            EXPECT_TRUE(nEngineTest::ImagesWithin(*SmoothingRender(*read, drawing, 0, frame),
+                                                  *SmoothingRender(*filter, drawing, 0, frame), 0));
         }
         EXPECT_FALSE(nEngineTest::ImagesWithin(*SmoothingRender(*read, drawing, 0, 4.0), drawing, 0));
     }
