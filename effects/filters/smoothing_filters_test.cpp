@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "effects/bins/bin.h"
 #include "effects/engines/anti_aliasing.h"
 #include "effects/engines/internal/engine_test_support.h"
 #include "effects/filters/anti_aliasing_filter.h"
@@ -20,7 +21,9 @@
 #include "effects/params/parameter_integer.h"
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
+#include "foundation/internal/file_test_support.h"
 #include "image/rgba_block.h"
+#include "platform/testing/temp_folder.h"
 
 namespace {
 
@@ -339,6 +342,52 @@ TEST(SmoothingFilters, AStoredStackReadsBackTheSameSettings) {
         }
         EXPECT_FALSE(nEngineTest::ImagesWithin(*SmoothingRender(*read, drawing, 0, 4.0), drawing, 0));
     }
+}
+
+// A preset saved into the filter's bin and read back by a new bin applies the same values to a fresh filter.
+TEST(SmoothingFilters, APresetInTheFiltersBinAppliesItsValues) {
+    RegisterBuiltinFilters();
+    cTempFolder folder;
+    const cFilePath aaFolder = PathOf(folder.Path() + "/FSF/AntiAliasing");
+    const cFilePath cubicFolder = PathOf(folder.Path() + "/FSF/CubicBlur");
+    cFilterStack stack(cWString(u"stack"));
+    {
+        cFSFAntiAliasing aa(&stack);
+        aa.Strength()->SetValue(35.0);
+        aa.SearchSteps()->SetValue(12);
+        aa.CornerRounding()->SetValue(0.0);
+        cFSFCubicBlur cubic(&stack);
+        cubic.Mode()->SetValue(cFSFCubicBlur::kDensitySmoothing);
+        cubic.Radius()->SetValue(17);
+        cBin aaBin(cFSFAntiAliasing::StaticBinAUID(), cWString(u"AntiAliasing"), aaFolder);
+        auto* aaPreset = new cFilterBinable(aa, aaBin);
+        aaPreset->SetName(cWString(u"soft"));
+        ASSERT_TRUE(aaBin.AddItem(aaPreset));
+        cBin cubicBin(cFSFCubicBlur::StaticBinAUID(), cWString(u"CubicBlur"), cubicFolder);
+        auto* cubicPreset = new cFilterBinable(cubic, cubicBin);
+        cubicPreset->SetName(cWString(u"round"));
+        ASSERT_TRUE(cubicBin.AddItem(cubicPreset));
+    }
+    cBin aaBin(cFSFAntiAliasing::StaticBinAUID(), cWString(u"AntiAliasing"), aaFolder);
+    auto* aaPreset = dynamic_cast<cFilterBinable*>(aaBin.FindItem(cWString(u"soft")));
+    ASSERT_NE(aaPreset, nullptr);
+    cFSFAntiAliasing aa(&stack);
+    ASSERT_TRUE(aaPreset->LoadInto(aa));
+    EXPECT_EQ(aa.Strength()->Value(), 35.0);
+    EXPECT_EQ(aa.Sensitivity()->Value(), 90.0);
+    EXPECT_EQ(aa.SearchSteps()->Value(), 12);
+    EXPECT_EQ(aa.CornerRounding()->Value(), 0.0);
+
+    cBin cubicBin(cFSFCubicBlur::StaticBinAUID(), cWString(u"CubicBlur"), cubicFolder);
+    auto* cubicPreset = dynamic_cast<cFilterBinable*>(cubicBin.FindItem(cWString(u"round")));
+    ASSERT_NE(cubicPreset, nullptr);
+    cFSFCubicBlur cubic(&stack);
+    ASSERT_TRUE(cubicPreset->LoadInto(cubic));
+    EXPECT_EQ(cubic.Mode()->Value(), cFSFCubicBlur::kDensitySmoothing);
+    EXPECT_EQ(cubic.Radius()->Value(), 17);
+    // A preset of the other class leaves the filter alone.
+    EXPECT_FALSE(cubicPreset->LoadInto(aa));
+    EXPECT_EQ(aa.Strength()->Value(), 35.0);
 }
 
 } // namespace
