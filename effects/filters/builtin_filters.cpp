@@ -5,8 +5,10 @@
 #include "effects/bins/bin.h"
 #include "effects/filters/anti_aliasing_filter.h"
 #include "effects/filters/auto_paint_filter.h"
+#include "effects/filters/advanced_keyer_filter.h"
 #include "effects/filters/background_generator_filter.h"
 #include "effects/filters/blender_filter.h"
+#include "effects/filters/bomber_filter.h"
 #include "effects/filters/bump_filter.h"
 #include "effects/filters/center_blur_filter.h"
 #include "effects/filters/chroma_blur_filter.h"
@@ -16,8 +18,13 @@
 #include "effects/filters/convolution_filter.h"
 #include "effects/filters/cross_keyer_filter.h"
 #include "effects/filters/cubic_blur_filter.h"
+#include "effects/filters/directional_blur_filter.h"
+#include "effects/filters/displacement_filter.h"
 #include "effects/filters/dust_cleaner_filter.h"
+#include "effects/filters/line_colorize_enhanced_filter.h"
+#include "effects/filters/gaussian_blur_filter.h"
 #include "effects/filters/median_blur_filter.h"
+#include "effects/filters/multi_color_replacer_filter.h"
 #include "effects/filters/shape_filters.h"
 #include "effects/filters/tone_filters.h"
 
@@ -43,11 +50,18 @@ void RegisterBuiltinFilters() {
         nFilterStack::cFSFChromaEraser::Register();
         nFilterStack::cFSFColorKeyer::Register();
         nFilterStack::cFSFColorReplacer::Register();
+        nFilterStack::cFSFMultiColorReplacer::Register();
         nFilterStack::cFSFConvolution::Register();
         nFilterStack::cFSFBackgroundGenerator::Register();
         nFilterStack::cFSFDustCleaner::Register();
         nFilterStack::cFSFCrossKeyer::Register();
         nFilterStack::cFSFAutoPaint::Register();
+        nFilterStack::cFSFLineColorizeEnhanced::Register();
+        nFilterStack::cFSFBomber::Register();
+        nFilterStack::cFSFChromaKeyer::Register();
+        nFilterStack::cFSFDirectionalBlur::Register();
+        nFilterStack::cFSFDisplacment::Register();
+        nFilterStack::cFSFGaussianBlur::Register();
         nFilterStack::cFSFCubicBlur::Register();
         nFilterStack::cFSFAntiAliasing::Register();
     });
