@@ -13,6 +13,7 @@
 
 #include "app/effect_stack_link.h"
 #include "app/internal/headless_script_test_support.h"
+#include "document/frame_commands.h"
 #include "document/internal/image_store_test_support.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
