@@ -344,6 +344,12 @@ public:
                                       void (*sync)(const cAIButton* gadget, void* context), void* context);
     static int32_t DrawImageInGadget(cAIRequester* requester, int32_t id, int32_t x, int32_t y, int32_t width,
                                      int32_t height);
+    // Draws the image's rectangle (sourceX, sourceY, width, height) straight onto the screen inside the gadget, its
+    // offset (0, 0) one pixel right of and below the gadget's left and top edges, leaving out what windows in front
+    // cover (gui/screen_clipping.cpp). The back buffers are not touched: a redraw of the gadget paints over it.
+    // Nothing without such a gadget, or while the screen is locked.
+    static void BlitImageInGadget(cAIRequester* requester, int32_t id, int32_t x, int32_t y, const cRGBABlock* image,
+                                  int32_t sourceX, int32_t sourceY, int32_t width, int32_t height);
     int32_t RedrawGadget(int32_t id);
     int32_t GetGadgetKind(int32_t id) const;
     bool HasGadget(int32_t id) const;

@@ -1,8 +1,12 @@
 #include "gui/screen_clipping.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <new>
 #include <vector>
 
+#include "gui/button.h"
 #include "gui/color_scheme.h"
 #include "gui/input_state.h"
 #include "gui/internal/requester_ref.h"
@@ -147,6 +151,92 @@ void ForEachUncoveredRect(cAIRequester* first, int32_t x, int32_t y, int32_t wid
     SplitArea(first, cCopyArea{0, 0, x, y, width, height}, true, [&](const cCopyArea& area) {
         callback(area.x, area.y, area.x + area.width - 1, area.y + area.height - 1, data);
     });
+}
+
+void InitVisibleRectList(cFlushRectList& list) {
+    list.count = 0;
+    list.items = new (std::nothrow) cFlushRect[16];
+    list.capacity = list.items != nullptr ? 16 : 0;
+}
+
+void FreeVisibleRectList(cFlushRectList& list) {
+    delete[] list.items;
+    list.items = nullptr;
+    list.count = 0;
+    list.capacity = 0;
+}
+
+cFlushRect* AppendVisibleRect(int32_t left, int32_t top, int32_t right, int32_t bottom,
+                              cVisibleRectCollection* collection) {
+    if (collection == nullptr || collection->list == nullptr)
+        return nullptr;
+    cFlushRectList& list = *collection->list;
+    if (list.capacity < list.count + 1) {
+        const int32_t capacity = list.count + 17;
+        auto* grown = new (std::nothrow) cFlushRect[size_t(capacity)];
+        if (grown == nullptr)
+            return list.items;
+        std::copy(list.items, list.items + list.count, grown);
+        delete[] list.items;
+        list.items = grown;
+        list.capacity = capacity;
+    }
+    list.items[list.count] = cFlushRect{collection->sourceX + (left - collection->screenX),
+                                        collection->sourceY + (top - collection->screenY),
+                                        left,
+                                        top,
+                                        right - left + 1,
+                                        bottom - top + 1};
+    ++list.count;
+    return list.items;
+}
+
+namespace {
+
+void AppendVisiblePiece(int32_t left, int32_t top, int32_t right, int32_t bottom, void* data) {
+    AppendVisibleRect(left, top, right, bottom, static_cast<cVisibleRectCollection*>(data));
+}
+
+} // namespace
+
+void CollectVisibleRects(cAIRequester* requester, int32_t x, int32_t y, int32_t width, int32_t height, int32_t sourceX,
+                         int32_t sourceY, cFlushRectList& list) {
+    const cDisplayRecord* display = GetMainDisplay();
+    if ((display != nullptr && display->iconic != 0) || !IsRequesterValid(requester) || !requester->mShown)
+        return;
+    cVisibleRectCollection collection{sourceX, sourceY, requester->mX + x, requester->mY + y, width, height, &list};
+    ForEachUncoveredRect(requester->mFrontLink, collection.screenX, collection.screenY, width, height,
+                         AppendVisiblePiece, &collection);
+}
+
+void cAIRequester::BlitImageInGadget(cAIRequester* requester, int32_t id, int32_t x, int32_t y, const cRGBABlock* image,
+                                     int32_t sourceX, int32_t sourceY, int32_t width, int32_t height) {
+    if (!IsRequesterValid(requester) || image == nullptr || !image->HasPixels())
+        return;
+    const cAIButton* gadget = FindGadget(requester, id);
+    if (gadget == nullptr)
+        return;
+    int64_t destX = int64_t(requester->mX) + gadget->mX1 + 1 + x;
+    int64_t destY = int64_t(requester->mY) + gadget->mY1 + 1 + y;
+    // Only the image's own pixels are read: a rectangle reaching past the image is cut, the destination moving with
+    // its start.
+    int64_t sx = sourceX, sy = sourceY, w = width, h = height;
+    if (sx < 0) {
+        destX -= sx;
+        w += sx;
+        sx = 0;
+    }
+    if (sy < 0) {
+        destY -= sy;
+        h += sy;
+        sy = 0;
+    }
+    w = std::min<int64_t>(w, image->Width() - sx);
+    h = std::min<int64_t>(h, image->Height() - sy);
+    if (w <= 0 || h <= 0 || destX < INT32_MIN || destX > INT32_MAX || destY < INT32_MIN || destY > INT32_MAX)
+        return;
+    BlitUncovered(requester->mFrontLink, image, int32_t(sx), int32_t(sy), int32_t(destX), int32_t(destY), int32_t(w),
+                  int32_t(h));
 }
 
 void cAIRequester::BlitToScreen(int32_t x, int32_t y, int32_t width, int32_t height) {

@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include "gui/button.h"
 #include "gui/input_state.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/requester.h"
@@ -241,3 +242,154 @@ TEST_F(ScreenClippingTest, ErasingADragFrameRestoresTheScreen) {
 }
 
 } // namespace
+
+// A gadget blit: the image goes straight onto the screen, offset (0, 0) one pixel inside the gadget's left and top
+// edges, skipping what windows in front cover; the window's back buffer keeps its content. An unknown gadget and a
+// locked screen draw nothing; a source rectangle reaching past the image is cut.
+TEST_F(ScreenClippingTest, GadgetBlitDrawsStraightOntoTheScreen) {
+    const auto gradient = Gradient(30, 20);
+    const auto shows = [](int32_t x, int32_t y) { return (uint32_t(x) << 16) | (uint32_t(y) << 8); };
+    struct cCase {
+        const char* name;
+        int32_t gadget;
+        int32_t offsetX, offsetY, sourceX, sourceY, width, height;
+        bool cover;
+        bool locked;
+        // Screen points and the gradient pixel each shows (-1: the window's own colour, -2: the cover's).
+        std::vector<std::tuple<int32_t, int32_t, int32_t, int32_t>> probes;
+    };
+    const std::vector<cCase> cases = {
+        {"at the gadget's corner",
+         7,
+         0,
+         0,
+         0,
+         0,
+         30,
+         20,
+         false,
+         false,
+         {{111, 71, 0, 0}, {116, 74, 5, 3}, {140, 90, 29, 19}, {110, 71, -1, 0}, {111, 70, -1, 0}, {141, 90, -1, 0}}},
+        {"offset and source position",
+         7,
+         2,
+         1,
+         4,
+         6,
+         10,
+         5,
+         false,
+         false,
+         {{113, 72, 4, 6}, {122, 76, 13, 10}, {123, 76, -1, 0}, {112, 72, -1, 0}}},
+        {"past the image's edge",
+         7,
+         0,
+         0,
+         25,
+         15,
+         30,
+         20,
+         false,
+         false,
+         {{111, 71, 25, 15}, {115, 75, 29, 19}, {116, 71, -1, 0}, {111, 76, -1, 0}}},
+        {"no such gadget", 8, 0, 0, 0, 0, 30, 20, false, false, {{111, 71, -1, 0}, {120, 80, -1, 0}}},
+        {"a window in front",
+         7,
+         0,
+         0,
+         0,
+         0,
+         30,
+         20,
+         true,
+         false,
+         {{111, 71, 0, 0}, {125, 75, -2, 0}, {134, 84, -2, 0}, {135, 85, 24, 14}}},
+        {"the screen locked", 7, 0, 0, 0, 0, 30, 20, false, true, {{111, 71, -1, 0}, {120, 80, -1, 0}}},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        cAIRequester* window = Window(100, 50, 120, 90, 0xffff0000);
+        ASSERT_EQ(window->AddPlainGadgetPx(7, 10, 20, 60, 40, cWString()), 1);
+        cAIButton* gadget = cAIRequester::FindGadget(window, 7);
+        ASSERT_NE(gadget, nullptr);
+        gadget->mX1 = 10;
+        gadget->mY1 = 20;
+        gadget->mX2 = 69;
+        gadget->mY2 = 59;
+        window->FlushRect(0, 0, 120, 90);
+        cAIRequester* front = c.cover ? Window(125, 75, 10, 10, 0xff0000ff) : nullptr;
+        const uint32_t ownColour = Screen(111, 71);
+        ASSERT_NE(ownColour, shows(0, 0));
+        const cRGBAPixel buffered = window->mBackBuffer->At(15, 25);
+        if (c.locked)
+            LockScreenQuietly();
+        cAIRequester::BlitImageInGadget(window, c.gadget, c.offsetX, c.offsetY, gradient.get(), c.sourceX, c.sourceY,
+                                        c.width, c.height);
+        if (c.locked)
+            UnlockScreen();
+        for (const auto& [x, y, gx, gy] : c.probes) {
+            const uint32_t expected = gx == -1 ? ownColour : gx == -2 ? 0x0000ffu : shows(gx, gy);
+            EXPECT_EQ(Screen(x, y), expected) << x << "," << y;
+        }
+        // The back buffer keeps what it held where the image went.
+        EXPECT_EQ(window->mBackBuffer->At(15, 25), buffered);
+        delete front;
+        delete window;
+    }
+}
+
+// The piece list grows by 17 when full, keeping its pieces in order; each piece's source position moves with its
+// distance from the rectangle's corner.
+TEST_F(ScreenClippingTest, VisiblePiecesGoIntoAGrowingList) {
+    cFlushRectList list;
+    InitVisibleRectList(list);
+    ASSERT_EQ(list.capacity, 16);
+    cVisibleRectCollection collection{5, 7, 100, 50, 40, 40, &list};
+    for (int32_t i = 0; i < 17; ++i) {
+        AppendVisibleRect(100 + i, 50 + i, 100 + i, 50 + 2 * i, &collection);
+        EXPECT_EQ(list.capacity, i < 16 ? 16 : 33) << i;
+    }
+    ASSERT_EQ(list.count, 17);
+    for (int32_t i = 0; i < 17; ++i) {
+        const cFlushRect& piece = list.items[i];
+        EXPECT_EQ(piece.sourceX, 5 + i);
+        EXPECT_EQ(piece.sourceY, 7 + i);
+        EXPECT_EQ(piece.destX, 100 + i);
+        EXPECT_EQ(piece.destY, 50 + i);
+        EXPECT_EQ(piece.width, 1);
+        EXPECT_EQ(piece.height, i + 1);
+    }
+    FreeVisibleRectList(list);
+    EXPECT_EQ(list.items, nullptr);
+}
+
+// The visible pieces of a window's rectangle with a window in front over part of it, with their source positions;
+// nothing for a hidden window or a minimised main window.
+TEST_F(ScreenClippingTest, VisiblePiecesOfAWindowRectangle) {
+    cAIRequester* back = Window(20, 10, 80, 60, 0xffff0000);
+    cAIRequester* front = Window(30, 0, 10, 200, 0xff0000ff);
+    const auto collect = [&](int32_t x, int32_t y, int32_t width, int32_t height) {
+        cFlushRectList list;
+        InitVisibleRectList(list);
+        CollectVisibleRects(back, x, y, width, height, 3, 4, list);
+        std::vector<std::tuple<int32_t, int32_t, int32_t, int32_t, int32_t, int32_t>> pieces;
+        for (int32_t i = 0; i < list.count; ++i) {
+            const cFlushRect& p = list.items[i];
+            pieces.emplace_back(p.sourceX, p.sourceY, p.destX, p.destY, p.width, p.height);
+        }
+        FreeVisibleRectList(list);
+        return pieces;
+    };
+    using tPieces = std::vector<std::tuple<int32_t, int32_t, int32_t, int32_t, int32_t, int32_t>>;
+    EXPECT_EQ(collect(0, 0, 80, 60), (tPieces{{3, 4, 20, 10, 10, 60}, {23, 4, 40, 10, 60, 60}}));
+    EXPECT_EQ(collect(5, 5, 20, 10), (tPieces{{3, 4, 25, 15, 5, 10}, {18, 4, 40, 15, 5, 10}}));
+    front->mShown = false;
+    EXPECT_EQ(collect(0, 0, 80, 60), (tPieces{{3, 4, 20, 10, 80, 60}}));
+    mRecord->iconic = 1;
+    EXPECT_EQ(collect(0, 0, 80, 60), tPieces{});
+    mRecord->iconic = 0;
+    back->mShown = false;
+    EXPECT_EQ(collect(0, 0, 80, 60), tPieces{});
+    delete front;
+    delete back;
+}

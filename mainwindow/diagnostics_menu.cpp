@@ -4,6 +4,7 @@
 #include "foundation/user_interaction.h"
 #include "gui/value_requester.h"
 #include "image/paint_hooks.h"
+#include "mainwindow/developer_test_suite.h"
 #include "mainwindow/image_c_source.h"
 #include "playback/remote_control.h"
 #include "projectwindow/window_paint.h"
@@ -66,6 +67,7 @@ const cDiagnosticFunction kFunctions[] = {
     {u"3", ExportCustomBrushAsCSource},
     {u"12", AskSubPixelZoomRatio},
     {u"19", ToggleDeveloperReliefSwitch},
+    {u"38", OpenTestSuiteLauncher},
     {u"57", TurnOnPlaybackTrace},
 };
 

@@ -9,6 +9,7 @@
 //   "12"  asks the sub-pixel zoom ratio of the project windows ("SubPixel Zoom Ratio", in percent) and sets it.
 //   "19"  toggles the developer relief switch (drawing mode 0 paints as relief colour and dab mode 4 as random
 //         build-up while it is on; off when the program starts).
+//   "38"  opens the developer test suite's launcher window (mainwindow/developer_test_suite.h).
 //   "57"  turns on the playback position trace: each frame shown by buffered playback carries the line "Position ...,
 //         Read Frames ..., Resync ..." at its top left (off when the program starts; nothing turns it off).
 #include "foundation/wide_string.h"

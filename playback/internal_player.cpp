@@ -115,29 +115,6 @@ void SetTip(cAIRequester* window, int32_t id, uint32_t text) {
     window->SetGadgetHelp(id, GetLocalizedText(text), cWString());
 }
 
-// Copies the image into the picture gadget's back-buffer pixels at (x, y) inside the gadget's border, cut to the
-// gadget, and puts that part on the screen.
-void BlitToGadget(cAIRequester* window, int32_t id, const cRGBABlock* image, int32_t x, int32_t y) {
-    cAIButton* gadget = cAIRequester::FindGadget(window, id);
-    cRGBABlock* target = window->mBackBuffer;
-    if (gadget == nullptr || target == nullptr || !target->HasPixels() || image == nullptr || !image->HasPixels())
-        return;
-    const int32_t left = std::max({gadget->mX1, 0});
-    const int32_t top = std::max({gadget->mY1, 0});
-    const int32_t right = std::min(gadget->mX2, target->Width() - 1);
-    const int32_t bottom = std::min(gadget->mY2, target->Height() - 1);
-    const int32_t dx = gadget->mX1 + 1 + x;
-    const int32_t dy = gadget->mY1 + 1 + y;
-    const int32_t x1 = std::max(dx, left);
-    const int32_t y1 = std::max(dy, top);
-    const int32_t x2 = std::min(dx + image->Width() - 1, right);
-    const int32_t y2 = std::min(dy + image->Height() - 1, bottom);
-    if (x2 < x1 || y2 < y1)
-        return;
-    image->CopyRectClipDst(x1 - dx, y1 - dy, target, x1, y1, x2 - x1 + 1, y2 - y1 + 1);
-    window->FlushRect(x1, y1, x2 - x1 + 1, y2 - y1 + 1);
-}
-
 void DrawPlayerFrameNumber(cRGBABlock* image, int32_t number, const cMovieSource* record) {
     if (image->Width() < 32 || image->Height() < 32 || record->mFrameCount < 2)
         return;
@@ -183,8 +160,10 @@ int32_t ShowPlayerFrame(cAIRequester* window, cPlayerState* st, int32_t index, b
     int32_t areaWidth = 0;
     int32_t areaHeight = 0;
     cAIRequester::GetGadgetSize(window, kPlayerPicture, &areaWidth, &areaHeight);
-    BlitToGadget(window, kPlayerPicture, shown, (areaWidth - shown->Width() + 1) / 2 - 1,
-                 (areaHeight - shown->Height() + 1) / 2 - 1);
+    // Straight onto the screen, centred in the picture area; a full redraw also makes it the area's picture.
+    cAIRequester::BlitImageInGadget(window, kPlayerPicture, (areaWidth - shown->Width() + 1) / 2 - 1,
+                                    (areaHeight - shown->Height() + 1) / 2 - 1, shown, 0, 0, shown->Width(),
+                                    shown->Height());
     if (full) {
         if (cRGBABlock* copy = cRGBABlock::Clone(shown)) {
             copy->SetAlpha(255);

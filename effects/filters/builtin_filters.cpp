@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "effects/bins/bin.h"
+#include "effects/filters/anti_aliasing_filter.h"
 #include "effects/filters/auto_paint_filter.h"
 #include "effects/filters/advanced_keyer_filter.h"
 #include "effects/filters/background_generator_filter.h"
@@ -16,6 +17,7 @@
 #include "effects/filters/color_replacer_filter.h"
 #include "effects/filters/convolution_filter.h"
 #include "effects/filters/cross_keyer_filter.h"
+#include "effects/filters/cubic_blur_filter.h"
 #include "effects/filters/directional_blur_filter.h"
 #include "effects/filters/displacement_filter.h"
 #include "effects/filters/dust_cleaner_filter.h"
@@ -60,5 +62,7 @@ void RegisterBuiltinFilters() {
         nFilterStack::cFSFDirectionalBlur::Register();
         nFilterStack::cFSFDisplacment::Register();
         nFilterStack::cFSFGaussianBlur::Register();
+        nFilterStack::cFSFCubicBlur::Register();
+        nFilterStack::cFSFAntiAliasing::Register();
     });
 }

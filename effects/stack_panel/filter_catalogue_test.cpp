@@ -17,9 +17,9 @@ namespace {
 
 using namespace nFilterStack;
 
-// Blender's menu id, the only filter class built into the program so far; Cubic Blur's (not built).
+// Blender's menu id, the only filter class built into the program so far; Key Framer's (not built).
 constexpr int32_t kBlenderId = 68;
-constexpr int32_t kCubicBlurId = 1;
+constexpr int32_t kKeyFramerId = 42;
 
 class FilterCatalogueTest : public ::testing::Test {
 protected:
@@ -105,7 +105,7 @@ TEST_F(FilterCatalogueTest, GroupsTheNinetyFiltersInNineSubmenus) {
 
     // Every row is greyed exactly when its class is not registered; the built filters are usable.
     const std::set<int32_t> built = {kBlenderId, 70, 71, 77, 10, 13, 14, 17, 34, 4, 7, 8, 11, 15, 31, 36, 83, 22, 37,
-                                     51, 47, 25, 12, 48, 39, 2, 3, 32};
+                                     51, 47, 25, 12, 48, 39, 2, 3, 32, 1, 69};
     for (size_t g = 0; g < groups.size(); ++g) {
         const cAIMenuItem* rows = top[3 + g].children;
         for (int32_t i = 0; i < TreeSize(rows); ++i) {
@@ -161,7 +161,7 @@ TEST_F(FilterCatalogueTest, ChoosingAFilterAddsItAtTheEnd) {
     EXPECT_EQ(mStack.FilterAt(1), second);
     EXPECT_NE(first->InstanceAUID(), second->InstanceAUID());
 
-    for (const int32_t id : {kCubicBlurId, 0, 91, 9999, -1, -5}) {
+    for (const int32_t id : {kKeyFramerId, 0, 91, 9999, -1, -5}) {
         SCOPED_TRACE(id);
         EXPECT_EQ(AddFilterById(mStack, id), nullptr);
         RunAddFilterMenuItem(mStack, id, nullptr);

@@ -149,9 +149,9 @@ TEST_F(StackHistoryTest, WithoutACurrentClipThereIsNoHistoryToStepThrough) {
 }
 
 TEST_F(StackHistoryTest, AFilterChosenFromTheAddMenuIsAChangeAndACancelledOrUnbuiltChoiceIsNone) {
-    // Menu ids of the add-filter catalogue: the Blender, and a filter whose class is not built (Cubic Blur).
+    // Menu ids of the add-filter catalogue: the Blender, and a filter whose class is not built (Key Framer).
     constexpr int32_t kBlenderMenuId = 68;
-    constexpr int32_t kUnbuiltMenuId = 1;
+    constexpr int32_t kUnbuiltMenuId = 42;
     for (int32_t id : {-1, kUnbuiltMenuId}) {
         mPanel->RunMenuItem(id);
         EXPECT_FALSE(mPanel->Snapshot()) << "menu id " << id;
