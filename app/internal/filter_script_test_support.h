@@ -75,7 +75,7 @@ protected:
         mDrawing = std::make_unique<cRGBABlock>(clip->mWidth, clip->mHeight);
         for (int32_t y = 0; y < clip->mHeight; ++y)
             for (int32_t x = 0; x < clip->mWidth; ++x)
-                mDrawing->At(x, y) = ArgbPixel(DrawingPixel(x, y));
+                mDrawing->At(x, y) = ArgbPixel(DrawingArgb(x, y));
         SetCurrentLayerAndFrame(layer, layer->mFirstFrame);
         ASSERT_NO_FATAL_FAILURE(ResetDrawing());
     }
@@ -85,6 +85,9 @@ protected:
         UninstallEffectStackLinks();
         cHeadlessScriptTest::TearDown();
     }
+
+    // The drawing's pixel (0xAARRGGBB); a table of its own may draw another one.
+    virtual uint32_t DrawingArgb(int32_t x, int32_t y) const { return DrawingPixel(x, y); }
 
     void ResetDrawing() {
         cLayer* layer = GetCurrentProject()->mCurrentLayer;
