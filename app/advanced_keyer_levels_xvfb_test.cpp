@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/internal/effect_stack_xvfb_test_support.h"
 #include "app/internal/project_window_xvfb_test_support.h"
 #include "app/internal/xvfb_program_test_support.h"
 #include "effects/filters/advanced_keyer_filter.h"
@@ -34,6 +35,8 @@ namespace {
 using namespace nProgramRunTest;
 using namespace nXvfbProgramTest;
 using namespace nProjectWindowXvfbTest;
+using nEffectStackXvfbTest::cCanvasXvfbTest;
+using nEffectStackXvfbTest::WriteStackFile;
 
 // A 480 x 300 clip, its left half grey 128 (the default bands key it nearly away: matte 2286 of 65535, shown as 8)
 // and its right half red (outside the red band: kept, shown white).
@@ -51,7 +54,7 @@ struct cRamp {
     int32_t width = 0;
 };
 
-class AdvancedKeyerLevelsXvfb : public cXvfbProgramTest {
+class AdvancedKeyerLevelsXvfb : public cCanvasXvfbTest {
 protected:
     // Image points of the grey half's lower right part, where the panel, even drawn out downwards, leaves the canvas
     // free.
@@ -63,7 +66,7 @@ protected:
         return points;
     }
     std::pair<int32_t, int32_t> Screen(const std::pair<int32_t, int32_t>& p) const {
-        return {mRed.right - (kLevelsClipWidth - 1) + p.first, mRed.bottom - (kLevelsClipHeight - 1) + p.second};
+        return {mCanvas.right - (kLevelsClipWidth - 1) + p.first, mCanvas.bottom - (kLevelsClipHeight - 1) + p.second};
     }
     // How many grey points the picture shows as a grey level within low .. high.
     int32_t GreyPointsWithin(const cWindowPicture& picture, int32_t low, int32_t high) const {
@@ -105,15 +108,12 @@ protected:
 
     // The stack file: one Advanced keyer showing the matte in previews, on the page (0 keying, 1 levels).
     static void WriteKeyerStack(const std::string& path, int32_t page) {
-        cFilterStack stack(cWString(u"stack"));
-        auto* filter = new nFilterStack::cFSFChromaKeyer(&stack);
-        stack.AddFilter(filter);
-        filter->Display()->SetValue(nFilterStack::cFSFChromaKeyer::kDisplayMatte);
-        filter->Pages()->SetValue(page);
-        const cFilePath file(Wide(path));
-        cConfigFile settings(file);
-        ASSERT_TRUE(stack.Save(settings, cWString(u"Stack"), file));
-        ASSERT_EQ(settings.Save(), 0);
+        WriteStackFile(path, [&](cFilterStack* stack) {
+            auto* filter = new nFilterStack::cFSFChromaKeyer(stack);
+            stack->AddFilter(filter);
+            filter->Display()->SetValue(nFilterStack::cFSFChromaKeyer::kDisplayMatte);
+            filter->Pages()->SetValue(page);
+        });
     }
 
     // The program started on the clip, the stack loaded by a script with the page open, the canvas showing the matte
@@ -125,23 +125,14 @@ protected:
         ASSERT_TRUE(std::filesystem::exists(project));
         const std::string stackFile = mBase + "/keyer.stk";
         ASSERT_NO_FATAL_FAILURE(WriteKeyerStack(stackFile, page));
-        ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nTolvexCanWriteFileDisplayPopup=0\n"));
-        LaunchOnServer(run, {project});
+        LaunchOnCanvas(run, project, kLevelsRed, &mStart);
         if (!Going())
             return;
-        ASSERT_TRUE(WaitForWindow(**run, [&] {
-            mRed = FindColour(Shoot(), kLevelsRed);
-            return mRed.count > 20000;
-        })) << (*run)->Err();
-        MoveTo(1200, 1000);
-        mStart = Settled(8);
-        mRed = FindColour(mStart, kLevelsRed);
         mCount = int32_t(GreyPoints().size());
         ASSERT_EQ(GreyPointsWithin(mStart, 120, 136), mCount) << "the canvas shows the grey half";
 
         // The script opens the panel and loads the stack: the preview shows the matte, the grey half nearly black.
-        EXPECT_EQ(AskByHandOver(**run, "cv_stackopen\ncv_stackload \"" + stackFile + "\"\nanswer=\"loaded\"\n"),
-                  "loaded");
+        LoadStackByScript(**run, stackFile);
         ASSERT_TRUE(WaitFor(
             [&] {
                 mShown = Settled(8);
@@ -151,7 +142,7 @@ protected:
             << "the preview shows the matte" << (*run)->Err();
         EXPECT_TRUE(nWindowPicture::WritePicture(
             nWindowPicture::ArtefactPath("advanced_keyer_levels_xvfb_open_" + std::to_string(page) + ".ppm"), mShown));
-        const cBox opened = Difference(mStart, mShown, kLevelsToolBarsBottom, mRed.top - 10);
+        const cBox opened = Difference(mStart, mShown, kLevelsToolBarsBottom, mCanvas.top - 10);
         ASSERT_GT(opened.Width(), 300) << "the panel opened";
 
         // The panel's lower edge dragged down makes room for the page.
@@ -170,7 +161,6 @@ protected:
         ASSERT_EQ(GreyPointsWithin(mShown, 0, 30), mCount) << "the grown panel leaves the probed canvas free";
     }
 
-    cBox mRed;
     cWindowPicture mStart;
     cWindowPicture mShown;
     cBox mPanel;

@@ -55,7 +55,7 @@ protected:
         return points;
     }
     std::pair<int32_t, int32_t> Screen(const std::pair<int32_t, int32_t>& p) const {
-        return {mBlue.right - (kSliderClipWidth - 1) + p.first, mBlue.bottom - (kSliderClipHeight - 1) + p.second};
+        return {mCanvas.right - (kSliderClipWidth - 1) + p.first, mCanvas.bottom - (kSliderClipHeight - 1) + p.second};
     }
     // How many of the grey points the picture shows in the colour.
     int32_t GreyPointsIn(const cWindowPicture& picture, uint32_t colour) const {
@@ -97,7 +97,7 @@ TEST_F(ColourCorrectorSliderXvfb, DraggingTheLuminanceBiasSliderLightensTheCanva
     ASSERT_TRUE(WaitFor(
         [&] {
             shown = Settled(8);
-            panel = Difference(start, shown, kSliderToolBarsBottom, mBlue.top - 10);
+            panel = Difference(start, shown, kSliderToolBarsBottom, mCanvas.top - 10);
             return panel.Width() > 400 && panel.Height() > 100;
         },
         std::chrono::seconds(60)))

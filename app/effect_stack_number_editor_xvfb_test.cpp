@@ -55,7 +55,7 @@ protected:
         return points;
     }
     std::pair<int32_t, int32_t> Screen(const std::pair<int32_t, int32_t>& p) const {
-        return {mBlue.right - (kJogClipWidth - 1) + p.first, mBlue.bottom - (kJogClipHeight - 1) + p.second};
+        return {mCanvas.right - (kJogClipWidth - 1) + p.first, mCanvas.bottom - (kJogClipHeight - 1) + p.second};
     }
     // Which of the red points the picture shows blue, as a string of 0 and 1.
     std::string BlueAmongRed(const cWindowPicture& picture) const {
@@ -106,7 +106,7 @@ TEST_F(EffectStackNumberEditorXvfb, DraggingTheSeedsJogStepsTheSeedAndTheCanvasS
     EXPECT_TRUE(
         nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_number_editor_xvfb_open.ppm"), shown));
     const std::string firstShuffle = BlueAmongRed(shown);
-    const cBox panel = Difference(start, shown, kJogToolBarsBottom, mBlue.top - 10);
+    const cBox panel = Difference(start, shown, kJogToolBarsBottom, mCanvas.top - 10);
     ASSERT_GT(panel.Width(), 400) << "the panel opened";
 
     // The seed's line is the row's first editor line: its jog gadget ends 4 units left of the key separator (column

@@ -106,7 +106,7 @@ TEST_F(EffectStackPanelXvfb, KeyOpensThePanelBlenderAddsARowPreviewKeepsTheLayer
             shown = Settled(8);
             // Only the rows between the tool bars and the canvas count: below, the window changes on its own, and
             // the tool bar's effect button lights up.
-            panel = Difference(start, shown, kToolBarsBottom, mBlue.top - 10);
+            panel = Difference(start, shown, kToolBarsBottom, mCanvas.top - 10);
             return panel.Width() >= 400 && panel.Height() >= 120;
         },
         std::chrono::seconds(60)))
@@ -294,7 +294,7 @@ TEST_F(EffectStackPanelFieldsXvfb, DraggedRowReordersTheStackApplyFieldsReachEve
     ASSERT_TRUE(WaitFor(
         [&] {
             shown = Settled(8);
-            panel = Difference(start, shown, kToolBarsBottom, mBlue.top - 10);
+            panel = Difference(start, shown, kToolBarsBottom, mCanvas.top - 10);
             return panel.Width() >= 400 && panel.Height() >= 120 && BlueAmongRed(shown) > count / 5;
         },
         std::chrono::seconds(60)))
@@ -322,7 +322,7 @@ TEST_F(EffectStackPanelFieldsXvfb, DraggedRowReordersTheStackApplyFieldsReachEve
     ASSERT_TRUE(WaitFor(
         [&] {
             reordered = Settled(8);
-            return Difference(shown, reordered, mBlue.top, mBlue.bottom).count > 1000;
+            return Difference(shown, reordered, mCanvas.top, mCanvas.bottom).count > 1000;
         },
         std::chrono::seconds(30)))
         << "the canvas shows the other order" << run->Err();

@@ -66,7 +66,7 @@ protected:
         return points;
     }
     std::pair<int32_t, int32_t> Screen(int32_t x, int32_t y) const {
-        return {mBlue.right - (kCheckClipWidth - 1) + x, mBlue.bottom - (kCheckClipHeight - 1) + y};
+        return {mCanvas.right - (kCheckClipWidth - 1) + x, mCanvas.bottom - (kCheckClipHeight - 1) + y};
     }
     // Whether nearly every check around the centre shows its own colour on the canvas.
     bool SharpAround(const cWindowPicture& picture, int32_t cx) const {
@@ -125,7 +125,7 @@ TEST_F(EffectStackPointEditorXvfb, DraggingTheCentreOnTheCanvasMovesTheSharpArea
         << "the preview shows the blur around the first centre " << run->Err();
     EXPECT_TRUE(
         nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_point_editor_xvfb_first.ppm"), shown));
-    const cBox panel = Difference(start, shown, kCheckToolBarsBottom, mBlue.top - 10);
+    const cBox panel = Difference(start, shown, kCheckToolBarsBottom, mCanvas.top - 10);
     ASSERT_GT(panel.Width(), 400) << "the panel opened";
 
     // The centre editor is the row's first editor: its X field is the topmost value field of the panel; its name

@@ -124,7 +124,7 @@ TEST_F(MultiColorReplacerEditorXvfb, SourcePickedOnTheCanvasLandsInTheEditorAndT
     ASSERT_TRUE(WaitFor(
         [&] {
             shown = Settled(8);
-            mPanel = Difference(mStart, shown, kToolBarsBottom, mBlue.top - 10);
+            mPanel = Difference(mStart, shown, kToolBarsBottom, mCanvas.top - 10);
             return mPanel.Width() >= 400 && mPanel.Height() >= 120;
         },
         std::chrono::seconds(60)))

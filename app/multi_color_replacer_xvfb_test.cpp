@@ -93,7 +93,7 @@ TEST_F(MultiColorReplacerXvfb, ThePanelPreviewsTheListAndTheButtonOpensTheLearni
     ASSERT_TRUE(WaitFor(
         [&] {
             shown = Settled(8);
-            mPanel = Difference(mStart, shown, kToolBarsBottom, mBlue.top - 10);
+            mPanel = Difference(mStart, shown, kToolBarsBottom, mCanvas.top - 10);
             return mPanel.Width() >= 400 && mPanel.Height() >= 120 && FindColour(shown, kReplacedGreen).count > 20000;
         },
         std::chrono::seconds(60)))
@@ -179,7 +179,7 @@ TEST_F(MultiColorReplacerXvfb, TheDialogLearnsFromTwoChosenPicturesAndOkReplaces
     ASSERT_TRUE(WaitFor(
         [&] {
             shown = Settled(8);
-            mPanel = Difference(mStart, shown, kToolBarsBottom, mBlue.top - 10);
+            mPanel = Difference(mStart, shown, kToolBarsBottom, mCanvas.top - 10);
             return mPanel.Width() >= 400 && mPanel.Height() >= 120 && FindColour(shown, kReplacedGreen).count > 20000;
         },
         std::chrono::seconds(60)))

@@ -121,7 +121,7 @@ class cCanvasXvfbTest : public nXvfbProgramTest::cXvfbProgramTest {
 protected:
     // The program started on the project with the further settings (scripts may write files without asking); once
     // the canvas shows more than 20,000 pixels of the colour, the pointer rests off the canvas. The settled picture
-    // goes to *start and the colour's box to mBlue. Check Going() after it.
+    // goes to *start and the colour's box to mCanvas. Check Going() after it.
     void LaunchOnCanvas(std::unique_ptr<cProgramRun>* run, const std::string& project, uint32_t colour,
                         cWindowPicture* start, const std::string& settings = "") {
         ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nTolvexCanWriteFileDisplayPopup=0\n" + settings));
@@ -129,12 +129,12 @@ protected:
         if (!Going())
             return;
         ASSERT_TRUE(WaitForWindow(**run, [&] {
-            mBlue = FindColour(Shoot(), colour);
-            return mBlue.count > 20000;
+            mCanvas = FindColour(Shoot(), colour);
+            return mCanvas.count > 20000;
         })) << (*run)->Err();
         MoveTo(1200, 1000);
         *start = Settled(8);
-        mBlue = FindColour(*start, colour);
+        mCanvas = FindColour(*start, colour);
     }
 
     // A script opens the effect-stack panel and loads the stack file into it.
@@ -143,7 +143,7 @@ protected:
                   "loaded");
     }
 
-    cBox mBlue;
+    cBox mCanvas;
 };
 
 class cEffectStackXvfbTest : public cCanvasXvfbTest {
@@ -164,11 +164,11 @@ protected:
     }
     // The screen point of an image point: the canvas at 100 %, placed by the blue half's lower right corner.
     std::pair<int32_t, int32_t> Screen(const cPoint& p) const {
-        return {mBlue.right - (kClipWidth - 1) + p.x, mBlue.bottom - (kClipHeight - 1) + p.y};
+        return {mCanvas.right - (kClipWidth - 1) + p.x, mCanvas.bottom - (kClipHeight - 1) + p.y};
     }
     // The image point under a screen point.
     cPoint ImageAt(int32_t x, int32_t y) const {
-        return {x - (mBlue.right - (kClipWidth - 1)), y - (mBlue.bottom - (kClipHeight - 1))};
+        return {x - (mCanvas.right - (kClipWidth - 1)), y - (mCanvas.bottom - (kClipHeight - 1))};
     }
     // How many of the points the picture shows as the image does (red or blue within a step or two).
     int32_t Matching(const cWindowPicture& picture, const cRGBABlock& image, const std::vector<cPoint>& points) const {
@@ -215,7 +215,7 @@ protected:
     }
 
     // The program started on the project with F5 bound to "OpenEffectPanel" and the further settings; the canvas
-    // found (mBlue) and the picture before the panel in mStart.
+    // found (mCanvas) and the picture before the panel in mStart.
     void Start(std::unique_ptr<cProgramRun>* run, const std::string& project, const std::string& settings = "") {
         LaunchOnCanvas(run, project, kBlue, &mStart, "[Keyboard]\nF5=OpenEffectPanel\n" + settings);
     }
@@ -283,7 +283,7 @@ protected:
         ASSERT_TRUE(WaitFor(
             [&] {
                 shown = Settled(8);
-                mPanel = Difference(mStart, shown, kToolBarsBottom, mBlue.top - 10);
+                mPanel = Difference(mStart, shown, kToolBarsBottom, mCanvas.top - 10);
                 return mPanel.Width() >= 400 && mPanel.Height() >= 120;
             },
             std::chrono::seconds(60)))
