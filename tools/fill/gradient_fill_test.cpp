@@ -40,6 +40,8 @@ protected:
     }
     void TearDown() override {
         ReleaseCustomBrush();
+        // The coverage buffer outlives the clip: the next test finds it empty, as a stroke leaves it.
+        Context().coverage->Clear();
         cPaintContextTest::TearDown();
     }
     // Transparent images (the over kernel then leaves exactly the weighted colour), the ramp, no noise or dither,
