@@ -193,9 +193,8 @@ cRGBAPixel RampColorWrapped(const cPaintContext* ctx, double t, double w, int32_
     return JitterColor(colour, ctx->gradientOption);
 }
 
-void RenderLinearGradient(cPaintContext* ctx, int32_t x, int32_t y, int32_t width, int32_t height, double sx,
-                          double sy, double ex, double ey, const uint8_t* table, int32_t mirror,
-                          tToolImageSpanKernel kernel) {
+void RenderLinearGradient(cPaintContext* ctx, int32_t x, int32_t y, int32_t width, int32_t height, double sx, double sy,
+                          double ex, double ey, const uint8_t* table, int32_t mirror, tToolImageSpanKernel kernel) {
     if (ctx == nullptr || ctx->gradientValues == nullptr) {
         return;
     }
@@ -223,9 +222,8 @@ void RenderLinearGradient(cPaintContext* ctx, int32_t x, int32_t y, int32_t widt
                });
 }
 
-void RenderRadialGradient(cPaintContext* ctx, int32_t x, int32_t y, int32_t width, int32_t height, double sx,
-                          double sy, double ex, double ey, const uint8_t* table, int32_t mirror,
-                          tToolImageSpanKernel kernel) {
+void RenderRadialGradient(cPaintContext* ctx, int32_t x, int32_t y, int32_t width, int32_t height, double sx, double sy,
+                          double ex, double ey, const uint8_t* table, int32_t mirror, tToolImageSpanKernel kernel) {
     if (ctx == nullptr || ctx->gradientValues == nullptr) {
         return;
     }
@@ -247,9 +245,8 @@ void RenderRadialGradient(cPaintContext* ctx, int32_t x, int32_t y, int32_t widt
                });
 }
 
-void RenderSquareGradient(cPaintContext* ctx, int32_t x, int32_t y, int32_t width, int32_t height, double sx,
-                          double sy, double ex, double ey, const uint8_t* table, int32_t mirror,
-                          tToolImageSpanKernel kernel) {
+void RenderSquareGradient(cPaintContext* ctx, int32_t x, int32_t y, int32_t width, int32_t height, double sx, double sy,
+                          double ex, double ey, const uint8_t* table, int32_t mirror, tToolImageSpanKernel kernel) {
     if (ctx == nullptr || ctx->gradientValues == nullptr) {
         return;
     }
@@ -298,8 +295,8 @@ void RenderConicalGradient(cPaintContext* ctx, int32_t x, int32_t y, int32_t wid
                    const double ry = (sy - (py + 0.5)) * aspect;
                    for (int32_t j = 0; j < count; ++j) {
                        if (coverage[j] != 0) {
-                           const double angle = std::fmod(FullAngle(px + j + 0.5 - sx, ry) + vectorAngle,
-                                                          2.0 * kGradientPi);
+                           const double angle =
+                               std::fmod(FullAngle(px + j + 0.5 - sx, ry) + vectorAngle, 2.0 * kGradientPi);
                            out[j] = RampColorWrapped(ctx, angle / (2.0 * kGradientPi), 1.0 / 255.0, mirror);
                        }
                    }

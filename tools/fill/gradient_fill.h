@@ -15,15 +15,12 @@ class cPaintContext;
 
 // The vector runs from (sx, sy) to (ex, ey); mirror 1 reflects the ramp about the vector's middle (radial and square:
 // about half the radius).
-void RenderLinearGradient(cPaintContext* ctx, int32_t x, int32_t y, int32_t width, int32_t height, double sx,
-                          double sy, double ex, double ey, const uint8_t* table, int32_t mirror,
-                          tToolImageSpanKernel kernel);
-void RenderRadialGradient(cPaintContext* ctx, int32_t x, int32_t y, int32_t width, int32_t height, double sx,
-                          double sy, double ex, double ey, const uint8_t* table, int32_t mirror,
-                          tToolImageSpanKernel kernel);
-void RenderSquareGradient(cPaintContext* ctx, int32_t x, int32_t y, int32_t width, int32_t height, double sx,
-                          double sy, double ex, double ey, const uint8_t* table, int32_t mirror,
-                          tToolImageSpanKernel kernel);
+void RenderLinearGradient(cPaintContext* ctx, int32_t x, int32_t y, int32_t width, int32_t height, double sx, double sy,
+                          double ex, double ey, const uint8_t* table, int32_t mirror, tToolImageSpanKernel kernel);
+void RenderRadialGradient(cPaintContext* ctx, int32_t x, int32_t y, int32_t width, int32_t height, double sx, double sy,
+                          double ex, double ey, const uint8_t* table, int32_t mirror, tToolImageSpanKernel kernel);
+void RenderSquareGradient(cPaintContext* ctx, int32_t x, int32_t y, int32_t width, int32_t height, double sx, double sy,
+                          double ex, double ey, const uint8_t* table, int32_t mirror, tToolImageSpanKernel kernel);
 void RenderConicalGradient(cPaintContext* ctx, int32_t x, int32_t y, int32_t width, int32_t height, double sx,
                            double sy, double ex, double ey, const uint8_t* table, int32_t mirror,
                            tToolImageSpanKernel kernel);

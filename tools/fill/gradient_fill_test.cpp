@@ -285,8 +285,7 @@ TEST_F(GradientFill, TextureTilesFromTheOriginOrStretchesOverTheBox) {
         {"tiled", 1 << 16 | 1, 13, 10, 11, 21}, // 13 mod 4 = 1, 10 mod 4 = 2
         {"tiled", 1 << 16 | 1, 40, 43, 1, 31},  // 0, 3
         {"stretched", 0, 24, 44, 10.5, 30.5},   // image pixel 1.45, 3.45 of the 40 x 40 box at (10, 10)
-        {"stretched", 0, 34, 24, 20.5, 10.5},
-        {"tiled across, stretched down", 1 << 16 | 0, 13, 34, 11, 20.5},
+        {"stretched", 0, 34, 24, 20.5, 10.5},   {"tiled across, stretched down", 1 << 16 | 0, 13, 34, 11, 20.5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.x) + "," + std::to_string(c.y));
