@@ -7,6 +7,7 @@
 #include "config/localisation.h"
 #include "document/frame_scope.h"
 #include "document/layer.h"
+#include "document/undo.h"
 #include "effects/keys/key_list.h"
 #include "effects/keys/saved_paths.h"
 #include "effects/params/internal/parameter_kind_test_support.h"
@@ -161,6 +162,52 @@ TEST_F(StrokeRecording, StrokesFollowEachOtherAndRealTimingKeepsKeysApart) {
         EXPECT_GE(keys[i].time - keys[i - 1].time, 0.001 - 1e-9) << i;
     EXPECT_EQ(keys[0].x, 8);
     EXPECT_EQ(keys[2].x, 10);
+}
+
+// Undoing a stroke rewinds the recording to where the stroke began: the next stroke's keys replace the undone ones from
+// there on and the keys before stay. Redo moves it forward again. An undo step of an earlier recording does nothing to
+// the one that runs now.
+TEST_F(StrokeRecording, UndoRewindsTheRecordingForTheNextStroke) {
+    struct cCase {
+        const char* name;
+        int32_t undos; // after the second stroke
+        int32_t redos;
+        std::vector<cRecordedKey> keys;
+    };
+    const std::vector<cCase> cases = {
+        {"no undo", 0, 0, {{0, 10, 10}, {1, 20, 20}, {2, 30, 30}, {3, 40, 40}, {4, 50, 50}, {5, 60, 60}}},
+        {"one undo", 1, 0, {{0, 10, 10}, {1, 20, 20}, {2, 50, 50}, {3, 60, 60}}},
+        {"both undone", 2, 0, {{0, 50, 50}, {1, 60, 60}}},
+        {"undone and redone", 2, 2, {{0, 10, 10}, {1, 20, 20}, {2, 30, 30}, {3, 40, 40}, {4, 50, 50}, {5, 60, 60}}},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        mFilter.KeyList()->DeleteAllKeys(mTrack);
+        OpenStrokeRecorder("Blur - centre", mFilter.KeyList(), mTrack);
+        OneFramePerSample();
+        PressRecord();
+        Draw({{10, 10}, {20, 20}});
+        Draw({{30, 30}, {40, 40}});
+        for (int32_t i = 0; i < c.undos; ++i)
+            EXPECT_EQ(UndoLastChange(), 1);
+        for (int32_t i = 0; i < c.redos; ++i)
+            EXPECT_EQ(RedoLastChange(), 1);
+        Draw({{50, 50}, {60, 60}});
+        PressRecord();
+        EXPECT_EQ(TrackKeys(mFilter.KeyList(), mTrack), c.keys);
+    }
+
+    // A new recording: undoing past its own stroke reaches the last recording's step, which leaves it alone.
+    mFilter.KeyList()->DeleteAllKeys(mTrack);
+    PressRecord();
+    Draw({{70, 70}, {80, 80}});
+    EXPECT_EQ(UndoLastChange(), 1);
+    EXPECT_EQ(UndoLastChange(), 1);
+    EXPECT_EQ(GetStrokeRecordShape()->samples, 0);
+    EXPECT_EQ(GetStrokeRecordShape()->time, 0.0);
+    Draw({{90, 90}, {95, 95}});
+    PressRecord();
+    EXPECT_EQ(TrackKeys(mFilter.KeyList(), mTrack), (std::vector<cRecordedKey>{{0, 90, 90}, {1, 95, 95}}));
 }
 
 // Closing the recorder while recording discards the recording: the point keeps its keys and no path is saved;
