@@ -100,4 +100,70 @@ TEST_F(GradientFillXvfb, EveryGradientKindFillsTheClipWithTheRampAtItsProbes) {
     }
 }
 
+// A 16 x 16 brush picture of four 8 x 8 quarters, red, green (top right), blue (bottom left) and yellow, as an
+// uncompressed top-down TGA file.
+uint32_t BrushQuarter(int32_t x, int32_t y) {
+    static constexpr uint32_t kQuarters[4] = {0xff0000, 0x00ff00, 0x0000ff, 0xffff00};
+    return kQuarters[(x % 16 >= 8 ? 1 : 0) + (y % 16 >= 8 ? 2 : 0)];
+}
+
+bool WriteQuarterBrush(const std::string& path) {
+    std::string tga(18, '\0');
+    tga[2] = 2;     // true colour
+    tga[12] = 16;   // width
+    tga[14] = 16;   // height
+    tga[16] = 24;   // bits per pixel
+    tga[17] = 0x20; // rows from the top
+    for (int32_t y = 0; y < 16; ++y) {
+        for (int32_t x = 0; x < 16; ++x) {
+            const uint32_t colour = BrushQuarter(x, y);
+            tga += char(colour & 0xff);
+            tga += char((colour >> 8) & 0xff);
+            tga += char((colour >> 16) & 0xff);
+        }
+    }
+    return WriteTestFile(path, tga);
+}
+
+// The brush map: tiled, the picture repeats at its own size from the clip's corner; stretched, it covers the filled
+// clip, each quarter a quarter of the clip.
+TEST_F(GradientFillXvfb, TheBrushMapTilesOrStretchesTheCustomBrushOverTheFill) {
+    const std::string brush = mBase + "/quarters.tga";
+    ASSERT_TRUE(WriteQuarterBrush(brush));
+    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nDisplayBrushDraw=on\n[ToolsReq]\nDisplay=OFF\n"));
+    const struct {
+        const char* mode;
+        std::vector<std::pair<int32_t, int32_t>> probes;
+        bool tiled;
+    } cases[] = {
+        {"tile", {{4, 4}, {12, 4}, {4, 12}, {12, 12}, {36, 20}, {244, 172}, {460, 290}}, true},
+        {"stretch", {{120, 75}, {360, 75}, {120, 225}, {360, 225}, {30, 280}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        auto run =
+            StartOnPaper({"cmd=cv_loadbrush \"" + brush + "\"",
+                          std::string("cmd=cv_setactiveshape flood map_xbrush ") + c.mode + " map_ybrush " + c.mode});
+        if (!Going())
+            return;
+        const auto [cx, cy] = Pixel(240, 150);
+        Click(cx, cy);
+        Pause(200);
+        MoveTo(cx, 4);
+        std::vector<cProbe> probes;
+        for (const auto& [x, y] : c.probes)
+            probes.push_back(Pixel(x, y));
+        cWindowPicture picture;
+        EXPECT_TRUE(
+            WaitForProbes(probes, IsNotPaper, picture, std::string("gradient_fill_xvfb_brush_") + c.mode + ".ppm"));
+        for (size_t i = 0; i < probes.size(); ++i) {
+            const auto [x, y] = c.probes[i];
+            const uint32_t want =
+                c.tiled ? BrushQuarter(x, y) : BrushQuarter(x * 16 / kClipWidth, y * 16 / kClipHeight);
+            EXPECT_EQ(picture.At(probes[i].first, probes[i].second), want) << "clip " << x << "," << y;
+        }
+        EXPECT_EQ(run->Stop(), 0) << run->Err();
+    }
+}
+
 } // namespace
