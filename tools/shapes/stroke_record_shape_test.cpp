@@ -164,6 +164,70 @@ TEST_F(StrokeRecording, StrokesFollowEachOtherAndRealTimingKeepsKeysApart) {
     EXPECT_EQ(keys[2].x, 10);
 }
 
+// The receiver of a recording started for it, as the auto-paint filter is one: it takes the path.
+class cKeptStroke : public cStrokeResult {
+public:
+    void OnStrokeResult(cKeyFramePath* recording, int32_t apply) override {
+        path = recording;
+        applied = apply;
+    }
+    cKeyFramePath* path = nullptr;
+    int32_t applied = -1;
+};
+
+// Each stroke painted into a path of its own: the position keys (the press, the midpoints of the moves, the release,
+// one frame apart), the pen down at the press and up at the release, and the pressure kept for the samples that
+// reported one.
+TEST_F(StrokeRecording, StrokesArePaintedAndRecordedAsPaths) {
+    struct cCase {
+        const char* name;
+        std::vector<std::pair<double, double>> stroke;
+        double pressure;
+        std::vector<cRecordedKey> positions;
+        std::vector<std::pair<double, int32_t>> pen;
+        int32_t pressureKeys;
+    };
+    const std::vector<cCase> cases = {
+        {"tap", {{10, 10}}, 0.0, {{0, 10, 10}, {1, 10, 10}}, {{0, 1}, {1, 0}}, 0},
+        {"three samples",
+         {{110, 10}, {130, 10}, {150, 30}},
+         0.0,
+         {{0, 110, 10}, {1, 140, 20}, {2, 150, 30}},
+         {{0, 1}, {2, 0}},
+         0},
+        {"with pressure",
+         {{60, 60}, {70, 60}, {80, 60}, {90, 70}},
+         0.25,
+         {{0, 60, 60}, {1, 75, 60}, {2, 85, 65}, {3, 90, 70}},
+         {{0, 1}, {3, 0}},
+         3},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        cKeptStroke kept;
+        ASSERT_TRUE(StartStrokeRecordingFor(&kept, false));
+        ASSERT_EQ(GetCurrentShape(), GetStrokeRecordShape());
+        Draw(c.stroke, c.pressure);
+        EXPECT_NE(Layer(int32_t(c.stroke[0].first), int32_t(c.stroke[0].second)), mPaper) << "painted";
+        StopStrokeRecordingFor(&kept);
+        ASSERT_NE(kept.path, nullptr);
+        EXPECT_EQ(kept.applied, 2);
+        cKeyList* keys = kept.path->keys;
+        EXPECT_EQ(TrackKeys(keys, kPathPositionTrack), c.positions);
+        std::vector<std::pair<double, int32_t>> pen;
+        for (int32_t i = 0; i < keys->KeyCount(kPathPenTrack); ++i) {
+            cKeyArgs value;
+            const double time = keys->KeyTime(kPathPenTrack, i);
+            keys->EvaluateTrack(kPathPenTrack, time, &value);
+            pen.emplace_back(time, value.integer);
+        }
+        EXPECT_EQ(pen, c.pen);
+        EXPECT_EQ(keys->KeyCount(kPathPressureTrack), c.pressureKeys);
+        EXPECT_EQ(keys->KeyCount(kPathSpeedTrack), 0) << "no speed was reported";
+        DeleteSavedPath(kept.path);
+    }
+}
+
 // Undoing a stroke rewinds the recording to where the stroke began: the next stroke's keys replace the undone ones from
 // there on and the keys before stay. Redo moves it forward again. An undo step of an earlier recording does nothing to
 // the one that runs now.
