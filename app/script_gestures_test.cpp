@@ -10,6 +10,7 @@
 #include "app/tool_framework_link.h"
 #include "document/internal/clip_test_support.h"
 #include "document/multi_project.h"
+#include "document/neighbours.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
 #include "foundation/user_interaction.h"
@@ -184,5 +185,63 @@ TEST_F(ScriptGesturesOnClip, GesturesAtTheirEdges) {
         EXPECT_EQ(gScriptGesturesShown, std::vector<std::string>{c.repeated});
         StopScriptCallbackTool();
         clip->mPixelAspect = 1.0;
+    }
+}
+
+namespace {
+
+// What the overlay draws of a gesture.
+class cGestureOverlay : public cHudContext {
+public:
+    void DrawLine(const cPoint2D& from, const cPoint2D& to, const cHudStyle&) override {
+        drawn.push_back("line " + Point(from) + " " + Point(to));
+    }
+    void DrawPolyline(const cPoint2D* points, int32_t count, uint8_t closed, const cHudStyle&) override {
+        std::string text = "polyline";
+        for (int32_t i = 0; i < count; ++i)
+            text += " " + Point(points[i]);
+        drawn.push_back(text + (closed != 0 ? " closed" : ""));
+    }
+    void DrawEllipse(const cPoint2D& centre, double radiusX, double radiusY, double, const cHudStyle&,
+                     uint8_t) override {
+        drawn.push_back("ellipse " + Point(centre) + " " + std::to_string(int32_t(radiusX)) + " " +
+                        std::to_string(int32_t(radiusY)));
+    }
+    static std::string Point(const cPoint2D& p) {
+        return std::to_string(int32_t(p.x)) + "," + std::to_string(int32_t(p.y));
+    }
+    std::vector<std::string> drawn;
+};
+
+} // namespace
+
+// The feedback while a gesture is under way, and the full-size cross through the pointer while idle: on a clip of
+// pixel aspect 2 the circle's vertical radius is half its horizontal one.
+TEST_F(ScriptGesturesOnClip, TheOverlayShowsTheGestureUnderWay) {
+    struct cCase {
+        const char* param;
+        double aspect;
+        std::vector<cScriptGesturesStep> steps; // the last one is followed by the drawing
+        std::vector<std::string> drawn;
+    };
+    const std::vector<cCase> kCases = {
+        {"line", 1, {{10, 20, 1}, {40, 25, 1}}, {"line 10,20 40,25"}},
+        {"rect", 1, {{10, 20, 1}, {40, 50, 1}}, {"polyline 10,20 40,20 40,50 10,50 closed"}},
+        {"circle", 2, {{30, 30, 1}, {30, 40, 1}}, {"ellipse 30,30 20 10"}},
+        {"line", 1, {{15, 25, 0}}, {"line 0,25 200,25", "line 15,0 15,100"}},
+    };
+    for (const cCase& c : kCases) {
+        SCOPED_TRACE(c.param);
+        mClip->mPixelAspect = c.aspect;
+        Arm(c.param);
+        for (const cScriptGesturesStep& step : c.steps) {
+            Send(step);
+        }
+        cGestureOverlay overlay;
+        DrawShapeFeedback(GetCurrentShape(), &overlay);
+        EXPECT_EQ(overlay.drawn, c.drawn);
+        Send({0, 0, 0}); // the gesture ends
+        StopScriptCallbackTool();
+        mClip->mPixelAspect = 1.0;
     }
 }
