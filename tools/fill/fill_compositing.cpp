@@ -2,13 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
-#include <new>
 
-#include "document/custom_brush.h"
 #include "image/image_dab.h"
 #include "image/mask_block.h"
-#include "image/rgba_block.h"
 #include "image/tool_span.h"
 #include "tools/fill/fill_engine.h"
 #include "tools/fill/gradient_fill.h"
