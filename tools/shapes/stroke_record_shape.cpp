@@ -13,6 +13,7 @@
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_switching.h"
 #include "tools/shapes/internal/shape_parts.h"
+#include "tools/shapes/pointer_constraints.h"
 #include "tools/shapes/shape_neighbours.h"
 #include "tools/shapes/shape_selection.h"
 
@@ -153,6 +154,7 @@ void StrokePenEvent(cShape* base, cPenEvent& event) {
     cStrokeRecordShape* shape = Recorder(base);
     if (shape->path == nullptr)
         return;
+    ApplyPointerConstraint(event);
     cPaintContext* context = nShapeParts::ShapeContext(shape);
     cTool* tool = context->tool;
     const bool held = nShapeParts::IsButtonHeld(event);

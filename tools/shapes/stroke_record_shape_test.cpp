@@ -23,6 +23,7 @@
 #include "shell/screen_output.h"
 #include "tools/brushes/internal/brush_test_support.h"
 #include "tools/brushes/pencil.h"
+#include "tools/shapes/internal/shape_parts.h"
 #include "tools/shapes/shape.h"
 #include "tools/shapes/shape_selection.h"
 
@@ -83,11 +84,12 @@ protected:
     }
 
     // A stroke through the points; a pressure above 0 comes with each sample.
-    void Draw(const std::vector<std::pair<double, double>>& points, double pressure = 0.0) {
+    void Draw(const std::vector<std::pair<double, double>>& points, double pressure = 0.0, uint32_t modifiers = 0) {
         Context().tool = mBrush;
         for (const auto& [x, y] : points) {
             cPenEvent event(x, y);
             event.buttons = 1;
+            event.modifiers = modifiers;
             event.pressureValid = pressure > 0.0 ? 1 : 0;
             event.pressure = pressure;
             CallShapePenEvent(GetCurrentShape(), event);
@@ -186,6 +188,7 @@ TEST_F(StrokeRecording, StrokesArePaintedAndRecordedAsPaths) {
         std::vector<cRecordedKey> positions;
         std::vector<std::pair<double, int32_t>> pen;
         int32_t pressureKeys;
+        uint32_t modifiers = 0;
     };
     const std::vector<cCase> cases = {
         {"tap", {{10, 10}}, 0.0, {{0, 10, 10}, {1, 10, 10}}, {{0, 1}, {1, 0}}, 0},
@@ -201,13 +204,22 @@ TEST_F(StrokeRecording, StrokesArePaintedAndRecordedAsPaths) {
          {{0, 60, 60}, {1, 75, 60}, {2, 85, 65}, {3, 90, 70}},
          {{0, 1}, {3, 0}},
          3},
+        // Shift held: once the pen has gone 16 pixels the stroke keeps to the horizontal through its start; the
+        // release comes without Shift.
+        {"shift held",
+         {{200, 100}, {230, 104}, {260, 108}, {290, 112}},
+         0.0,
+         {{0, 200, 100}, {1, 245, 100}, {2, 275, 100}, {3, 290, 112}},
+         {{0, 1}, {3, 0}},
+         0,
+         nShapeParts::kShift},
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.name);
         cKeptStroke kept;
         ASSERT_TRUE(StartStrokeRecordingFor(&kept, false));
         ASSERT_EQ(GetCurrentShape(), GetStrokeRecordShape());
-        Draw(c.stroke, c.pressure);
+        Draw(c.stroke, c.pressure, c.modifiers);
         EXPECT_NE(Layer(int32_t(c.stroke[0].first), int32_t(c.stroke[0].second)), mPaper) << "painted";
         StopStrokeRecordingFor(&kept);
         ASSERT_NE(kept.path, nullptr);
