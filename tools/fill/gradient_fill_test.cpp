@@ -308,6 +308,17 @@ TEST_F(GradientFill, TextureTilesFromTheOriginOrStretchesOverTheBox) {
     EXPECT_NEAR(Pixel(134, 60).r, 30.5, 1.0);
     EXPECT_EQ(Pixel(134, 60).g, 1) << "tiled down";
     EXPECT_EQ(Pixel(99, 60), kClear);
+
+    // Down a column covered from 50 to 89 the image's whole height, tiled across.
+    Clear();
+    Context().coverage->Clear();
+    Context().coverage->FillRect(200, 50, 200, 89, 0xFFFF);
+    RenderTextureFill(&Context(), 0, 0, kGradientCanvasWidth, kGradientCanvasHeight, 0, 0, 320, 256, nullptr,
+                      1 << 16 | 2, over);
+    EXPECT_NEAR(Pixel(200, 64).g, 10.5, 1.0);
+    EXPECT_NEAR(Pixel(200, 84).g, 30.5, 1.0);
+    EXPECT_EQ(Pixel(200, 84).r, 1) << "tiled across";
+    EXPECT_EQ(Pixel(199, 64), kClear);
 }
 
 TEST_F(GradientFill, NothingWithoutARampOrABrushImage) {
