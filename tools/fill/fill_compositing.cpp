@@ -49,10 +49,9 @@ void CompositeFill(cPaintContext* ctx, int32_t x, int32_t y, int32_t width, int3
                           GetToolSpanKernel(kEraseMode));
         return;
     }
-    if (tool->opacityMapOn && OpacityMapHooks().apply != nullptr) {
-        OpacityMapHooks().apply(tool->opacityMap, ctx->coverage, x, y, width, height, tool->fillX0, tool->fillY0,
-                                tool->fillX1, tool->fillY1, tool->opacityTable, 0, tool->vectorStartX,
-                                tool->vectorStartY, tool->vectorEndX, tool->vectorEndY);
+    if (tool->opacityMapOn) {
+        ApplyOpacityCurves(ctx, x, y, width, height, tool->fillX0, tool->fillY0, tool->fillX1 + 1.0, tool->fillY1 + 1.0,
+                           tool->vectorStartX, tool->vectorStartY, tool->vectorEndX, tool->vectorEndY);
     }
     const cFillMapState& state = GetFillMapState();
     const tToolImageSpanKernel imageKernel = GetToolImageSpanKernel(int32_t(tool->drawingMode));

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "document/custom_brush.h"
+#include "foundation/user_interaction.h"
 #include "image/box_sampling.h"
 #include "image/mask_block.h"
+#include "tools/framework/opacity_map.h"
 #include "tools/framework/paint_context.h"
 
 namespace {
@@ -113,6 +115,13 @@ struct cTextureAxis {
     double origin;
     double scale;
 };
+
+// The most entries an opacity table takes: a vector longer than this is sampled at this many places.
+constexpr double kMaxOpacityTable = 1 << 20;
+
+int32_t OpacityTableLength(double length) {
+    return int32_t(std::clamp(std::isfinite(length) ? length : 1.0, 1.0, kMaxOpacityTable));
+}
 
 } // namespace
 
@@ -412,4 +421,121 @@ void RenderTextureFill(cPaintContext* ctx, int32_t x, int32_t y, int32_t width, 
                    }
                    return true;
                });
+}
+
+double SampleOpacityTable(const uint16_t* table, int32_t n, double p) {
+    if (!(p >= 0.0)) {
+        return table[0] / 65535.0;
+    }
+    if (p >= n - 1) {
+        return table[n - 1] / 65535.0;
+    }
+    const int32_t i = int32_t(p);
+    const double f = p - i;
+    return (table[i] + (table[i + 1] - table[i]) * f) / 65535.0;
+}
+
+void ApplyOpacityCurves(cPaintContext* ctx, int32_t x, int32_t y, int32_t width, int32_t height, double x0, double y0,
+                        double x1, double y1, double sx, double sy, double ex, double ey) {
+    if (ctx == nullptr || ctx->coverage == nullptr || !ctx->coverage->HasSamples()) {
+        return;
+    }
+    const int32_t horizontal = cOpacityMap::GetXMode();
+    const int32_t vertical = cOpacityMap::GetYMode();
+    if (sx == ex && sy == ey) {
+        ex += 0.001;
+    }
+    const double boxWidth = x1 - x0 != 0.0 ? x1 - x0 : 0.001;
+    const double boxHeight = y1 - y0 != 0.0 ? y1 - y0 : 0.001;
+    const double aspect = PixelAspectOf(ctx);
+    const double dx = ex - sx;
+    const double dY = (ey - sy) * aspect;
+    const double length = std::hypot(dx, dY);
+    const int32_t nx = horizontal == 3 || horizontal == 4 ? OpacityTableLength(std::floor(length))
+                                                          : OpacityTableLength(std::ceil(std::fabs(boxWidth)));
+    const int32_t ny =
+        vertical == 3 ? OpacityTableLength(std::floor(length)) : OpacityTableLength(std::ceil(std::fabs(boxHeight)));
+    std::unique_ptr<uint16_t[]> tableX(new (std::nothrow) uint16_t[size_t(nx)]);
+    std::unique_ptr<uint16_t[]> tableY(new (std::nothrow) uint16_t[size_t(ny)]);
+    if (!tableX || !tableY) {
+        nBase::nUserInteraction::WarningDefault();
+        return;
+    }
+    // A curve the editor does not give has no factor.
+    const int32_t hMode = SampleOpacityCurveX(tableX.get(), nx) != 0 ? horizontal : 0;
+    const int32_t vMode = SampleOpacityCurveY(tableY.get(), ny) != 0 ? vertical : 0;
+    if ((hMode < 1 || hMode > 4) && (vMode < 1 || vMode > 3)) {
+        return;
+    }
+    const int32_t ax0 = std::max(x, 0);
+    const int32_t ay0 = std::max(y, 0);
+    const int32_t ax1 = int32_t(std::min<int64_t>({int64_t(x) + width, ctx->width, ctx->coverage->mWidth}));
+    const int32_t ay1 = int32_t(std::min<int64_t>({int64_t(y) + height, ctx->height, ctx->coverage->mHeight}));
+    // The columns' covered spans, for the vertical mode that follows them.
+    std::vector<double> columnStart;
+    std::vector<double> columnEnd;
+    if (vMode == 2) {
+        columnStart.assign(size_t(std::max(ax1 - ax0, 0)), 0.0);
+        columnEnd.assign(columnStart.size(), 0.0);
+        for (int32_t c = ax0; c < ax1; ++c) {
+            GetColumnCoverageExtent(*ctx->coverage, c, columnStart[size_t(c - ax0)], columnEnd[size_t(c - ax0)]);
+        }
+    }
+    // The vertical mode 3 measures across the vector from its middle moved half the vector to the side.
+    const double acrossX = (sx + ex) / 2.0 + (ey - sy) / 2.0;
+    const double acrossY = (sy + ey) / 2.0 - dx / 2.0;
+    for (int32_t py = ay0; py < ay1; ++py) {
+        uint16_t* coverage = ctx->coverage->Row(py);
+        double rowStart = 0.0;
+        double rowEnd = 0.0;
+        const bool rowCovered = hMode == 2 && GetRowCoverageExtent(*ctx->coverage, py, rowStart, rowEnd) != 0;
+        const double cy = py + 0.5;
+        for (int32_t px = ax0; px < ax1; ++px) {
+            const uint16_t w = coverage[px];
+            if (w == 0) {
+                continue;
+            }
+            const double cx = px + 0.5;
+            double fx = 1.0;
+            switch (hMode) {
+            case 1:
+                fx = SampleOpacityTable(tableX.get(), nx, cx - x0 - 0.5);
+                break;
+            case 2:
+                if (rowCovered) {
+                    fx = SampleOpacityTable(tableX.get(), nx, (cx - rowStart) * nx / (rowEnd - rowStart) - 0.5);
+                }
+                break;
+            case 3:
+                fx = SampleOpacityTable(tableX.get(), nx, ((cx - sx) * dx + (cy - sy) * aspect * dY) / length - 0.5);
+                break;
+            case 4:
+                fx = SampleOpacityTable(tableX.get(), nx, std::hypot(cx - sx, (cy - sy) * aspect) - 0.5);
+                break;
+            default:
+                break;
+            }
+            double fy = 1.0;
+            switch (vMode) {
+            case 1:
+                fy = SampleOpacityTable(tableY.get(), ny, cy - y0 - 0.5);
+                break;
+            case 2: {
+                const double start = columnStart[size_t(px - ax0)];
+                const double end = columnEnd[size_t(px - ax0)];
+                if (end > start) {
+                    fy = SampleOpacityTable(tableY.get(), ny, (cy - start) * ny / (end - start) - 0.5);
+                }
+                break;
+            }
+            case 3:
+                fy = SampleOpacityTable(tableY.get(), ny,
+                                        ((cx - acrossX) * -dY + (cy - acrossY) * aspect * dx) / length - 0.5);
+                break;
+            default:
+                break;
+            }
+            coverage[px] = uint16_t(std::clamp(double(w) * fx * fy, 0.0, 65535.0));
+        }
+    }
 }

@@ -44,3 +44,14 @@ cRGBAPixel JitterColor(cRGBAPixel colour, uint32_t dither);
 // and last covered samples i and j (end + 0.01 when they are the same); 0 for an empty row, else 1.
 int32_t GetRowCoverageExtent(const cMask16Block& coverage, int32_t row, double& start, double& end);
 int32_t GetColumnCoverageExtent(const cMask16Block& coverage, int32_t column, double& start, double& end);
+
+// Shapes the coverage of the area (clipped to the image) by the opacity editor's two curves before it is coloured:
+// each covered sample is multiplied by the horizontal and the vertical curve at the pixel's place, measured by the
+// curve's mode (1 across the box from x0 (y0), 2 across the row's (column's) covered span, 3 along the vector from
+// its start (vertically: across it), 4 the distance from the vector's start; horizontal modes 3 and 4 and vertical
+// mode 3 sample the curve once per pixel of the vector's length). A curve the editor does not give leaves its axis
+// alone; without the editor nothing changes. When the tables cannot be had the user is warned and nothing changes.
+void ApplyOpacityCurves(cPaintContext* ctx, int32_t x, int32_t y, int32_t width, int32_t height, double x0, double y0,
+                        double x1, double y1, double sx, double sy, double ex, double ey);
+// The table at position p (0 the first entry, n - 1 the last, blended between), as a factor 0..1.
+double SampleOpacityTable(const uint16_t* table, int32_t n, double p);

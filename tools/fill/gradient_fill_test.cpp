@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -15,6 +16,7 @@
 #include "image/mask_block.h"
 #include "image/rgba_block.h"
 #include "tools/framework/internal/paint_context_test_support.h"
+#include "tools/framework/opacity_map.h"
 
 namespace {
 
@@ -327,6 +329,84 @@ TEST_F(GradientFill, NothingWithoutARampOrABrushImage) {
     RenderTextureFill(&Context(), 0, 0, kGradientCanvasWidth, kGradientCanvasHeight, 0, 0, 10, 10, nullptr, 0,
                       GetToolImageSpanKernel(0));
     EXPECT_EQ(Pixel(50, 50), kClear);
+}
+
+// The opacity editor's curves in these tests: both rise evenly from 0 at the first entry to 65535 at the last.
+double RisingCurve(int32_t i, int32_t n) {
+    return std::floor(n > 1 ? 65535.0 * i / (n - 1) : 65535.0);
+}
+
+int32_t SampleRisingCurve(uint16_t* table, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) {
+        table[i] = uint16_t(RisingCurve(i, n));
+    }
+    return 1;
+}
+
+// The curves shape the coverage by the pixel's place: across the box, the row's or column's covered span, along or
+// across the vector, or by the distance from its start; without the editor nothing changes.
+TEST_F(GradientFill, OpacityCurvesShapeTheCoverageByThePixelsPlace) {
+    cOpacityMap* map = cOpacityMap::Create(cWString(u"fill"));
+    ASSERT_NE(map, nullptr);
+    map->MakeCurrent();
+    const int32_t full = 65535;
+    const struct {
+        const char* name;
+        int32_t horizontal, vertical;
+        double sx, sy, ex, ey;
+        bool oneRow; // coverage on row 10 from column 40 to 59 only
+        int32_t x, y;
+        double coverage;
+    } cases[] = {
+        {"across the box", 1, 0, 0, 50, 100, 50, false, 25, 75, RisingCurve(25, 100)},
+        {"down the box", 0, 1, 0, 50, 100, 50, false, 25, 75, RisingCurve(75, 100)},
+        {"both", 1, 1, 0, 50, 100, 50, false, 25, 75, RisingCurve(25, 100) * (RisingCurve(75, 100) / 65535.0)},
+        {"along the vector", 3, 0, 20, 50, 120, 50, false, 45, 75, RisingCurve(25, 100)},
+        {"from the vector's start", 4, 0, 0, 50, 100, 50, false, 25, 49, RisingCurve(25, 100) + 3.3},
+        {"across the vector", 0, 3, 0, 80, 100, 80, false, 10, 75, RisingCurve(45, 100)},
+        {"over the row's span", 2, 0, 0, 50, 100, 50, true, 45, 10, RisingCurve(27, 100)},
+        {"past the box's end", 1, 0, 0, 50, 100, 50, false, 150, 75, full},
+        {"off", 0, 0, 0, 50, 100, 50, false, 25, 75, full},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cOpacityEditorHooks editor;
+        editor.sampleCurveX = SampleRisingCurve;
+        editor.sampleCurveY = SampleRisingCurve;
+        SetOpacityEditorHooks(editor);
+        cOpacityMap::SetXMode(c.horizontal);
+        cOpacityMap::SetYMode(c.vertical);
+        Context().coverage->Clear();
+        if (c.oneRow) {
+            Context().coverage->FillRect(40, 10, 59, 10, 0xFFFF);
+        } else {
+            Context().coverage->FillRect(0, 0, kGradientCanvasWidth - 1, kGradientCanvasHeight - 1, 0xFFFF);
+        }
+        ApplyOpacityCurves(&Context(), 0, 0, kGradientCanvasWidth, kGradientCanvasHeight, 0, 0, 100, 100, c.sx, c.sy,
+                           c.ex, c.ey);
+        EXPECT_NEAR(Context().coverage->Row(c.y)[c.x], c.coverage, 2.0);
+
+        // The same without the editor leaves the coverage alone.
+        SetOpacityEditorHooks({});
+        Context().coverage->FillRect(0, 0, kGradientCanvasWidth - 1, kGradientCanvasHeight - 1, 0xFFFF);
+        ApplyOpacityCurves(&Context(), 0, 0, kGradientCanvasWidth, kGradientCanvasHeight, 0, 0, 100, 100, c.sx, c.sy,
+                           c.ex, c.ey);
+        EXPECT_EQ(Context().coverage->Row(c.y)[c.x], full);
+    }
+    cOpacityMap::Free(map);
+}
+
+TEST(GradientOpacityTable, SamplesBlendNeighboursAndHoldTheEnds) {
+    const uint16_t table[3] = {0, 65535, 0};
+    const struct {
+        double p;
+        double factor;
+    } cases[] = {{-3, 0}, {0, 0}, {0.25, 0.25}, {1, 1}, {1.5, 0.5}, {2, 0}, {9, 0}};
+    for (const auto& c : cases) {
+        EXPECT_NEAR(SampleOpacityTable(table, 3, c.p), c.factor, 1e-9) << c.p;
+    }
+    const uint16_t single[1] = {32768};
+    EXPECT_NEAR(SampleOpacityTable(single, 1, 0.7), 32768 / 65535.0, 1e-9);
 }
 
 } // namespace
