@@ -111,8 +111,8 @@ void InstallFillEngineSlots(cTool* tool);
 void FloodFillAt(cPaintContext* ctx, const cPenEvent& sample, int32_t flags);
 // FillPolygon slot: fills the inside of the closed outline; the vector is stored as the tool's snapshot. The
 // anti-alias argument is not read (the tool's Aliasing decides). Returns 0.
-int32_t FillPathFill(cPaintContext* ctx, cShapePointList* path, double startX, double startY, double endX, double endY,
-                     int32_t antialias);
+int32_t FillPathFill(cPaintContext* ctx, cShapePointList* path, double startX, double startY, double endX,
+                     double endY, int32_t antialias);
 // EllipseOutline slot: the ellipse as an outline through FillPathFill with the current fill vector.
 void FillEllipse(cPaintContext* ctx, double centreX, double centreY, double radiusX, double radiusY, double angle,
                  const cPenEvent& sample);
@@ -125,7 +125,8 @@ void FillPreviewAt(cPaintContext* ctx, const cPenEvent& sample);
 // mode: 0 all four stored channels within range, 1 un-premultiplied R, G, B within range, 2 alpha within range,
 // 4 luminance B + 2R + 3G within 6 x range; 3 and any other mode: out where all four channels lie within range of
 // the B-pen colour.
-void BuildSimilarityMask(cPaintContext* ctx, cMask16Block* mask, const cRGBAPixel& seed, int32_t range, int32_t mode);
+void BuildSimilarityMask(cPaintContext* ctx, cMask16Block* mask, const cRGBAPixel& seed, int32_t range,
+                         int32_t mode);
 // Sets 0xFFFF where a non-transparent pixel's un-premultiplied R, G, B lie within range of the colour's; other
 // samples are left.
 void MarkBoundaryColors(const cRGBABlock& source, cMask16Block* mask, uint32_t color, int32_t range);

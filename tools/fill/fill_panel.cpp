@@ -336,8 +336,8 @@ void LayOutFillPanel(cAIRequester* panel, cFillTool* tool) {
             panel->AddStatButton(
                 id, layout.At(kFillLabelX + i * (kShapeButtonSize + gap), kShapeButtonSize, kShapeButtonSize),
                 cWString());
-            cAIRequester::SetGadgetImage(panel, id,
-                                         LoadIconCopy(cWString::Format(u"Shape-FloodFill-Gradient%02d.dip", i + 1)), 0);
+            cAIRequester::SetGadgetImage(
+                panel, id, LoadIconCopy(cWString::Format(u"Shape-FloodFill-Gradient%02d.dip", i + 1)), 0);
             layout.Help(id, kHelpFirstShape + uint32_t(i));
         }
         layout.Next(kShapeButtonSize + 2);

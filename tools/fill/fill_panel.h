@@ -41,9 +41,9 @@ inline constexpr int32_t kFillPanelBoundaryRangeSlider = 206;
 inline constexpr int32_t kFillPanelBoundaryExpandField = 215;
 inline constexpr int32_t kFillPanelBoundaryExpandSlider = 216;
 inline constexpr int32_t kFillPanelAddColors = 999;
-inline constexpr int32_t kFillPanelFirstSwatch = 1000; // 1000 + r
-inline constexpr int32_t kFillPanelFirstDelete = 2000; // 2000 + r
-inline constexpr int32_t kFillPanelFirstActive = 3000; // 3000 + r
+inline constexpr int32_t kFillPanelFirstSwatch = 1000;  // 1000 + r
+inline constexpr int32_t kFillPanelFirstDelete = 2000;  // 2000 + r
+inline constexpr int32_t kFillPanelFirstActive = 3000;  // 3000 + r
 
 // The BuildPanel slot: BuildFillPanel(the context's current tool, 0).
 void OpenFillPanel(cPaintContext* ctx);

@@ -66,8 +66,8 @@ protected:
                       mTool->Aliasing, m.brushMapOn, m.xMappingMode, m.yMappingMode, mTool->usesGradient,
                       m.gradientShape, cOpacityMap::GetXMode(), cOpacityMap::GetYMode(), mTool->Opacity,
                       mTool->Contiguous, mTool->Gap, mTool->Expand, mTool->Range, mTool->FloodSrc, mTool->FloodMode,
-                      mTool->AutoPickColor, mTool->FillInside, mTool->IncludeLines, mTool->Smooth, mTool->FloodBoundary,
-                      mTool->BoundaryExpand, mTool->BoundaryRange);
+                      mTool->AutoPickColor, mTool->FillInside, mTool->IncludeLines, mTool->Smooth,
+                      mTool->FloodBoundary, mTool->BoundaryExpand, mTool->BoundaryRange);
         return text + Colors();
     }
 
@@ -121,8 +121,7 @@ TEST_F(FillScript, KeysMatchByTheirLettersAndAnswerTheValueBefore) {
     EXPECT_EQ(mTool->FloodMode, 2);
     EXPECT_EQ(Run("opacity 20 smooth 1.5 fillinside 1"), "opacity 100.000000 smooth 0.000000 fillinside 0 ");
     // Running the answer puts the values back.
-    EXPECT_EQ(Run("opacity 100.000000 smooth 0.000000 fillinside 0 "),
-              "opacity 20.000000 smooth 1.500000 fillinside 1 ");
+    EXPECT_EQ(Run("opacity 100.000000 smooth 0.000000 fillinside 0 "), "opacity 20.000000 smooth 1.500000 fillinside 1 ");
     EXPECT_EQ(mTool->Opacity, 100);
     EXPECT_EQ(mTool->FillInside, 0);
     // An empty text writes an empty answer and changes nothing.
@@ -176,8 +175,7 @@ TEST_F(FillScript, MapKeysSwitchGradientBrushMapAndOpacityModes) {
     EXPECT_EQ(Run("map_fill off"), "map_gradient on ");
     EXPECT_EQ(mTool->usesGradient, 0);
 
-    EXPECT_EQ(Run("map_opacity 1 map_xopacity vector map_yopacity center"),
-              "map_opacity 0 map_xopacity max map_yopacity max ");
+    EXPECT_EQ(Run("map_opacity 1 map_xopacity vector map_yopacity center"), "map_opacity 0 map_xopacity max map_yopacity max ");
     EXPECT_EQ(cOpacityMap::GetXMode(), kOpacityMapVect);
     EXPECT_EQ(cOpacityMap::GetYMode(), kOpacityMapCenter);
     // "on" leaves the axis's mode alone; "off" switches the axis off.

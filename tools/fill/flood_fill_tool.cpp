@@ -222,8 +222,8 @@ cTool* CloneFillTool(const cTool* source) {
     tool->Aliasing = from->Aliasing;
     tool->FillInside = from->FillInside;
     tool->IncludeLines = from->IncludeLines;
-    tool->opacityMap =
-        from->opacityMap != nullptr ? from->opacityMap->Copy() : cOpacityMap::Create(GetToolDisplayName(tool));
+    tool->opacityMap = from->opacityMap != nullptr ? from->opacityMap->Copy()
+                                                   : cOpacityMap::Create(GetToolDisplayName(tool));
     const bool colorsCopied =
         from->boundaryColors.count <= 0 ||
         AppendBoundaryColors(&tool->boundaryColors, from->boundaryColors.items, from->boundaryColors.count);

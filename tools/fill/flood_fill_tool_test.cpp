@@ -84,11 +84,12 @@ protected:
     static std::string Fields(const cFillTool* t) {
         std::string text = "Smooth " + std::to_string(t->Smooth) + " Opacity " + std::to_string(t->Opacity) +
                            " Flood " + std::to_string(t->Flood) + " Aliasing " + std::to_string(t->Aliasing) +
-                           " FloodSrc " + std::to_string(t->FloodSrc) + " Contiguous " + std::to_string(t->Contiguous) +
-                           " Gap " + std::to_string(t->Gap) + " Expand " + std::to_string(t->Expand) + " Range " +
-                           std::to_string(t->Range) + " AutoPick " + std::to_string(t->AutoPickColor) + " FillInside " +
-                           std::to_string(t->FillInside) + " IncludeLines " + std::to_string(t->IncludeLines) +
-                           " FloodMode " + std::to_string(t->FloodMode) + " Mode " + std::to_string(t->drawingMode) +
+                           " FloodSrc " + std::to_string(t->FloodSrc) + " Contiguous " +
+                           std::to_string(t->Contiguous) + " Gap " + std::to_string(t->Gap) + " Expand " +
+                           std::to_string(t->Expand) + " Range " + std::to_string(t->Range) + " AutoPick " +
+                           std::to_string(t->AutoPickColor) + " FillInside " + std::to_string(t->FillInside) +
+                           " IncludeLines " + std::to_string(t->IncludeLines) + " FloodMode " +
+                           std::to_string(t->FloodMode) + " Mode " + std::to_string(t->drawingMode) +
                            " FloodBoundary " + std::to_string(t->FloodBoundary) + " BoundaryExpand " +
                            std::to_string(t->BoundaryExpand) + " BoundaryRange " + std::to_string(t->BoundaryRange);
         for (int32_t i = 0; i < t->boundaryColors.count; ++i) {
