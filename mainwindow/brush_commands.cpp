@@ -1,5 +1,7 @@
 #include "mainwindow/brush_commands.h"
 
+#include <cmath>
+
 #include "foundation/wide_string.h"
 #include "foundation/wide_string_list.h"
 #include "mainwindow/internal/command_words.h"
@@ -71,8 +73,17 @@ template <int32_t kKind> void CvBrush(cCommandContext& context, const cWString& 
 void SelectWithPower(int32_t kind, cCommandContext& context, const cWString& arguments) {
     const cNotedMode mode = NoteDrawingMode();
     cWString text = arguments;
-    const bool ownMode = TakeToolModeWord(text);
-    const double power = nWideText::ReadDouble(text.Text());
+    // Only the airbrush's power command lets the brush keep its own mode; the mechanical pencil's reads its number
+    // as the coordinate commands do and always takes the mode over.
+    bool ownMode = false;
+    double power = 0.0;
+    if (kind == kToolKindMechanicalPencil) {
+        ParseCommandNumbers(text, 1);
+        power = std::isfinite(CommandRealArgs[0]) ? CommandRealArgs[0] : 0.0;
+    } else {
+        ownMode = TakeToolModeWord(text);
+        power = nWideText::ReadDouble(text.Text());
+    }
     if (!SelectKind(kind)) {
         AppendCommandResult(context, u"ERROR");
         return;

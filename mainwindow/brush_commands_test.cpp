@@ -190,6 +190,8 @@ TEST_F(BrushCommandsTest, ThePencilCommandsMakeTheirKindCurrent) {
         {u"cv_point aalia 1", u"aaliasing 0 ", kToolKindMechanicalPencil, 100},
         {u"cv_pointpower 55.9", u"power 100 ", kToolKindMechanicalPencil, 55},
         {u"cv_pointpower 0", u"power 100 ", kToolKindMechanicalPencil, 1},
+        // "toolmode" is no word of this command: it is no number (power 0, held at 1) and the mode is taken over.
+        {u"cv_pointpower toolmode 30", u"power 100 ", kToolKindMechanicalPencil, 1},
     };
     ASSERT_NO_FATAL_FAILURE(RunFreshCases(cases, [&](const cCase& c) {
         cTool* tool = GetCurrentTool();

@@ -420,12 +420,14 @@ TEST(CommandTable, OnlyBuiltCommandsHaveHandlersOfTheirOwn) {
                                                 "cv_shadow"};
     // The plug-in commands.
     const std::set<std::string> plugins = {"cv_plugin", "cv_filter"};
+    // The stroke queries.
+    const std::set<std::string> strokes = {"cv_strokesize", "cv_strokepoint"};
     for (int32_t i = 0; i < kCommandRowCount; ++i) {
         const bool notAvailable = CommandTable[i].handler == CommandNotAvailable;
         const std::string name = CommandTable[i].name;
         EXPECT_EQ(notAvailable, own.count(name) == 0 && folders.count(name) == 0 && sequences.count(name) == 0 &&
                                     brushes.count(name) == 0 && effects.count(name) == 0 && plugins.count(name) == 0 &&
-                                    imageFilters.count(name) == 0)
+                                    imageFilters.count(name) == 0 && strokes.count(name) == 0)
             << name;
     }
     // Both "cv_setlut" rows take the installed handler, and null puts the shared one back.

@@ -12,6 +12,7 @@
 #include "script/image_filter_commands.h"
 #include "script/plugin_commands.h"
 #include "script/sequence_commands.h"
+#include "script/stroke_query_commands.h"
 #include "script/undo_commands.h"
 
 namespace {
@@ -528,8 +529,8 @@ cCommandRow CommandTable[kCommandRowCount + 1] = {
     {"cv_writetextfile", CommandNotAvailable},
     {"cv_grab", CommandNotAvailable},
     {"cv_videodevice", CommandNotAvailable},
-    {"cv_strokesize", CommandNotAvailable},
-    {"cv_strokepoint", CommandNotAvailable},
+    {"cv_strokesize", CvStrokeSize},
+    {"cv_strokepoint", CvStrokePoint},
     {"cv_soundclipinfo", CommandNotAvailable},
     {"cv_soundclipadjust", CommandNotAvailable},
     {"cv_soundclipnew", CommandNotAvailable},

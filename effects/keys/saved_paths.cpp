@@ -9,6 +9,7 @@
 namespace {
 
 std::vector<cKeyFramePath*> gSavedPaths;
+cKeyFramePath* gCurrentPath = nullptr; // the path manager's current path
 
 struct cChannelTrack {
     int32_t id;
@@ -76,6 +77,8 @@ cKeyFramePath* FindSavedPath(const std::string& name) {
 void DeleteSavedPath(cKeyFramePath* path) {
     if (path == nullptr)
         return;
+    if (gCurrentPath == path)
+        gCurrentPath = nullptr;
     std::erase(gSavedPaths, path);
     cKeyList::Destroy(path->keys);
     delete path;
@@ -84,11 +87,16 @@ void DeleteSavedPath(cKeyFramePath* path) {
 void RegisterSavedPath(cKeyFramePath* path) {
     if (path == nullptr)
         return;
+    gCurrentPath = path;
     for (cKeyFramePath* listed : gSavedPaths) {
         if (listed == path)
             return;
     }
     gSavedPaths.push_back(path);
+}
+
+cKeyFramePath* GetCurrentSavedPath() {
+    return gCurrentPath;
 }
 
 void ResetSavedPath(cKeyFramePath* path) {

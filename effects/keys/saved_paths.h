@@ -35,8 +35,11 @@ int32_t SavedPathCount();
 cKeyFramePath* FindSavedPath(const std::string& name);
 // Removes the record from the list when it is there and destroys it with its key list; null does nothing.
 void DeleteSavedPath(cKeyFramePath* path);
-// Hands a named path to the path manager, which lists it (once).
+// Hands a named path to the path manager, which lists it (once) and makes it the current path.
 void RegisterSavedPath(cKeyFramePath* path);
+// The path manager's current path, which the stroke queries read: the path handed to it last, until that path is
+// deleted; null when there is none.
+cKeyFramePath* GetCurrentSavedPath();
 // Every key of every track removed and each track back to its default value.
 void ResetSavedPath(cKeyFramePath* path);
 // Destroys every saved path (exit and tests).

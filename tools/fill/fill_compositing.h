@@ -23,17 +23,13 @@ uint8_t GetFillAutoPickColor(cPaintContext* ctx);
 // Installs the fill vector into the fill and outline shapes (their fill vector hooks).
 void InstallFillVectorHooks();
 
-// The opacity map of the colour and tool panels, reached through hooks until it is built: the X and Y mapping modes
-// of a tool's map (1 max, 2 part, 3 vect, 4 center; 0 when unknown) and the modulation of the coverage over a
-// rectangle. Without hooks the modes are 0 and the coverage is left as it is.
-class cMask16Block;
+// The opacity map of the colour and tool panels, reached through hooks: the X and Y mapping modes of a tool's map
+// (1 max, 2 part, 3 vect, 4 center; 0 when unknown), which choose the fill vector's handle. Without hooks the modes
+// are 0.
 class cOpacityMap;
 struct cOpacityMapHooks {
     int32_t (*getXMode)(const cOpacityMap* map) = nullptr;
     int32_t (*getYMode)(const cOpacityMap* map) = nullptr;
-    void (*apply)(const cOpacityMap* map, cMask16Block* coverage, int32_t x, int32_t y, int32_t width, int32_t height,
-                  int32_t boxX0, int32_t boxY0, int32_t boxX1, int32_t boxY1, const uint8_t* table, int32_t flags,
-                  double startX, double startY, double endX, double endY) = nullptr;
 };
 void SetOpacityMapHooks(const cOpacityMapHooks& hooks);
 inline constexpr int32_t kOpacityMapModeVect = 3;

@@ -33,7 +33,7 @@ protected:
     }
     // White images, no ramp, the map state reset, full coverage over rows 10..19, columns 0..255.
     void Reset() {
-        Context().gradientColours = nullptr;
+        Context().gradientValues = nullptr;
         GetFillMapState() = cFillMapState{};
         for (int32_t y = 0; y < kCompositingHeight; ++y) {
             for (int32_t x = 0; x < kCompositingWidth; ++x) {
@@ -108,7 +108,7 @@ TEST_F(FillCompositing, RampOfOneColourPaintsFlat) {
                 mRamp[i] = c.value;
             }
         }
-        Context().gradientColours = mRamp;
+        Context().gradientValues = mRamp;
         Compose();
         const bool same = Pixel(10, 15) == Pixel(250, 15);
         EXPECT_EQ(same, c.flat);
@@ -122,7 +122,7 @@ TEST_F(FillCompositing, GradientShapesFollowTheVector) {
     for (int32_t i = 0; i < 256; ++i) {
         mRamp[i] = 0xFF000000u | uint32_t(i) << 16; // black to red
     }
-    Context().gradientColours = mRamp;
+    Context().gradientValues = mRamp;
     GetFillMapState().gradientShape = 0;
     Compose();
     EXPECT_LT(Pixel(10, 15).r, 20);
@@ -130,7 +130,7 @@ TEST_F(FillCompositing, GradientShapesFollowTheVector) {
     EXPECT_LT(Pixel(10, 15).r, Pixel(128, 15).r);
 
     Reset();
-    Context().gradientColours = mRamp;
+    Context().gradientValues = mRamp;
     GetFillMapState().gradientShape = 7;
     Compose();
     EXPECT_EQ(Pixel(128, 15), kWhite) << "an unknown shape draws nothing";
@@ -140,7 +140,7 @@ TEST_F(FillCompositing, EraseOverridesGradientAndMaps) {
     for (uint32_t& v : mRamp) {
         v = 0xFF0000FFu;
     }
-    Context().gradientColours = mRamp;
+    Context().gradientValues = mRamp;
     GetFillMapState().brushMapOn = 1;
     mFill.erase = 1;
     Compose();

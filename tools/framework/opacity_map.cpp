@@ -114,3 +114,17 @@ void CloseOpacityEditor() {
 void SetOpacityEditorHooks(const cOpacityEditorHooks& hooks) {
     gOpacityEditorHooks = hooks;
 }
+
+int32_t SampleOpacityCurveX(uint16_t* table, int32_t n) {
+    if (gOpacityEditorHooks.sampleCurveX == nullptr || table == nullptr || n <= 0) {
+        return 0;
+    }
+    return gOpacityEditorHooks.sampleCurveX(table, n);
+}
+
+int32_t SampleOpacityCurveY(uint16_t* table, int32_t n) {
+    if (gOpacityEditorHooks.sampleCurveY == nullptr || table == nullptr || n <= 0) {
+        return 0;
+    }
+    return gOpacityEditorHooks.sampleCurveY(table, n);
+}

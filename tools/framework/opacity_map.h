@@ -66,5 +66,14 @@ struct cOpacityEditorHooks {
     void (*close)() = nullptr;
     cRGBABlock* (*makePreview)(int32_t size) = nullptr;
     void (*modesChanged)() = nullptr;
+    // The current map's horizontal or vertical curve sampled at n even positions into the table (0..65535); the
+    // answer is the curve's mode.
+    int32_t (*sampleCurveX)(uint16_t* table, int32_t n) = nullptr;
+    int32_t (*sampleCurveY)(uint16_t* table, int32_t n) = nullptr;
 };
 void SetOpacityEditorHooks(const cOpacityEditorHooks& hooks);
+
+// The current map's curves sampled into a table of n entries; the answer is the curve's mode, 0 (and the table left
+// alone) without the editor.
+int32_t SampleOpacityCurveX(uint16_t* table, int32_t n);
+int32_t SampleOpacityCurveY(uint16_t* table, int32_t n);

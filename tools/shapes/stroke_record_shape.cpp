@@ -3,6 +3,7 @@
 #include "config/localisation.h"
 #include "document/clip_frame_rate.h"
 #include "document/multi_project.h"
+#include "document/undo.h"
 #include "effects/keys/key_list.h"
 #include "effects/keys/saved_paths.h"
 #include "effects/stack_panel/stroke_recorder.h"
@@ -10,13 +11,16 @@
 #include "tools/framework/paint_context.h"
 #include "tools/framework/stroke_walks.h"
 #include "tools/framework/tool.h"
+#include "tools/framework/tool_switching.h"
 #include "tools/shapes/internal/shape_parts.h"
+#include "tools/shapes/pointer_constraints.h"
 #include "tools/shapes/shape_neighbours.h"
 #include "tools/shapes/shape_selection.h"
 
 namespace {
 
 constexpr uint32_t kTextStrokeShape = 60215;
+constexpr uint32_t kTextStrokeUndo = 11085008;
 // Keys of samples that come within the same frame stay this far apart.
 constexpr double kSampleSpacing = 0.001;
 // Keys from this far past the current time are left over from an undone stroke.
@@ -25,6 +29,8 @@ constexpr double kRewindMargin = 0.00001;
 enum eSampleMode : int32_t { kSampleRelease = 0, kSampleMotion = 1, kSamplePress = 2 };
 
 cStrokeRecordShape gStrokeShape;
+// Counts the recordings: the undo records of a stroke act only while the recording they were made in lasts.
+int32_t gRecordingGeneration = 0;
 
 cStrokeRecordShape* Recorder(cShape* shape) {
     return static_cast<cStrokeRecordShape*>(shape);
@@ -91,10 +97,64 @@ void RemoveKeysFrom(cKeyFramePath* path, double time) {
     }
 }
 
+// What undoing a recorded stroke rewinds: the sample count and time before and after it.
+struct cStrokeUndoData {
+    cStrokeRecordShape* shape;
+    int32_t samplesAtPress;
+    int32_t samplesAtRelease;
+    double timeAtPress;
+    double timeAtRelease;
+    int32_t generation;
+};
+
+// The recording goes back (or forward) to the sample count and time; the next stroke's press drops the keys after
+// that time, and the image comes back through the image record of the same group. A record of an earlier recording
+// does nothing.
+int32_t RewindRecording(const cStrokeUndoData* data, int32_t samples, double time) {
+    if (data->generation != gRecordingGeneration)
+        return 1;
+    cStrokeRecordShape* shape = data->shape;
+    shape->samples = samples;
+    shape->time = time;
+    shape->wallStart = nOS::GetTime() - time / RecordingFrameRate();
+    return 1;
+}
+
+int32_t UndoRecordedStroke(void* object) {
+    const auto* data = static_cast<const cStrokeUndoData*>(object);
+    return RewindRecording(data, data->samplesAtPress, data->timeAtPress);
+}
+
+int32_t RedoRecordedStroke(void* object) {
+    const auto* data = static_cast<const cStrokeUndoData*>(object);
+    return RewindRecording(data, data->samplesAtRelease, data->timeAtRelease);
+}
+
+int64_t RecordedStrokeSize(void*) {
+    return 40;
+}
+
+void FreeRecordedStroke(void* object) {
+    delete static_cast<cStrokeUndoData*>(object);
+}
+
+// The release's undo step: the image as it was and the recording's place before the stroke, in one group.
+void PushStrokeUndo(cStrokeRecordShape* shape) {
+    BeginUndoGroup();
+    nShapeNeighbours::Hooks().SaveImageForUndo();
+    auto* data = new cStrokeUndoData{shape,       shape->samplesAtPress, shape->samples, shape->timeAtPress,
+                                     shape->time, gRecordingGeneration};
+    if (PushUndo(GetLocalizedText(kTextStrokeUndo), data, UndoRecordedStroke, RedoRecordedStroke, RecordedStrokeSize,
+                 FreeRecordedStroke) == nullptr)
+        delete data;
+    EndUndoGroup(GetLocalizedText(kTextStrokeUndo));
+}
+
 void StrokePenEvent(cShape* base, cPenEvent& event) {
     cStrokeRecordShape* shape = Recorder(base);
     if (shape->path == nullptr)
         return;
+    ApplyPointerConstraint(event);
     cPaintContext* context = nShapeParts::ShapeContext(shape);
     cTool* tool = context->tool;
     const bool held = nShapeParts::IsButtonHeld(event);
@@ -145,7 +205,7 @@ void StrokePenEvent(cShape* base, cPenEvent& event) {
         tool->EndStroke(context, event, 0);
     }
     context->FlushDirtyRect();
-    nShapeNeighbours::Hooks().SaveImageForUndo();
+    PushStrokeUndo(shape);
     shape->timeAtRelease = shape->time;
     shape->state = 0;
 }
@@ -171,6 +231,8 @@ void FinishStrokeRecording(cStrokeRecordShape* shape) {
         return;
     RemoveKeysFrom(path, shape->time + kRewindMargin);
     RemoveKeysFrom(path, shape->timeAtRelease + kRewindMargin);
+    // The undo records of this recording act no more.
+    ++gRecordingGeneration;
     RecordingFinished(path, shape->samples);
 }
 
@@ -201,6 +263,9 @@ bool StartRecordingHook(cKeyFramePath* path, bool preserveTime) {
 } // namespace
 
 cShape* SelectStrokeShape(cKeyFramePath* path, bool realTime) {
+    // A temporary paint target still in place ends first (a recording running in it reports what it holds).
+    if (IsPaintTargetActive())
+        ActivatePaintTarget(nullptr);
     cStrokeRecordShape& shape = gStrokeShape;
     shape = cStrokeRecordShape{};
     shape.displayName = &GetLocalizedText(kTextStrokeShape);
@@ -217,6 +282,9 @@ cShape* SelectStrokeShape(cKeyFramePath* path, bool realTime) {
     shape.path = path;
     shape.realTime = realTime ? 1 : 0;
     shape.wallStart = 0.0;
+    ++gRecordingGeneration;
+    // The stroke is painted by a brush.
+    RequireBrushTool();
     return &shape;
 }
 

@@ -7,6 +7,7 @@
 #include "config/localisation.h"
 #include "document/frame_scope.h"
 #include "document/layer.h"
+#include "document/undo.h"
 #include "effects/keys/key_list.h"
 #include "effects/keys/saved_paths.h"
 #include "effects/params/internal/parameter_kind_test_support.h"
@@ -22,6 +23,7 @@
 #include "shell/screen_output.h"
 #include "tools/brushes/internal/brush_test_support.h"
 #include "tools/brushes/pencil.h"
+#include "tools/shapes/internal/shape_parts.h"
 #include "tools/shapes/shape.h"
 #include "tools/shapes/shape_selection.h"
 
@@ -82,11 +84,12 @@ protected:
     }
 
     // A stroke through the points; a pressure above 0 comes with each sample.
-    void Draw(const std::vector<std::pair<double, double>>& points, double pressure = 0.0) {
+    void Draw(const std::vector<std::pair<double, double>>& points, double pressure = 0.0, uint32_t modifiers = 0) {
         Context().tool = mBrush;
         for (const auto& [x, y] : points) {
             cPenEvent event(x, y);
             event.buttons = 1;
+            event.modifiers = modifiers;
             event.pressureValid = pressure > 0.0 ? 1 : 0;
             event.pressure = pressure;
             CallShapePenEvent(GetCurrentShape(), event);
@@ -161,6 +164,126 @@ TEST_F(StrokeRecording, StrokesFollowEachOtherAndRealTimingKeepsKeysApart) {
         EXPECT_GE(keys[i].time - keys[i - 1].time, 0.001 - 1e-9) << i;
     EXPECT_EQ(keys[0].x, 8);
     EXPECT_EQ(keys[2].x, 10);
+}
+
+// The receiver of a recording started for it, as the auto-paint filter is one: it takes the path.
+class cKeptStroke : public cStrokeResult {
+public:
+    void OnStrokeResult(cKeyFramePath* recording, int32_t apply) override {
+        path = recording;
+        applied = apply;
+    }
+    cKeyFramePath* path = nullptr;
+    int32_t applied = -1;
+};
+
+// Each stroke painted into a path of its own: the position keys (the press, the midpoints of the moves, the release,
+// one frame apart), the pen down at the press and up at the release, and the pressure kept for the samples that
+// reported one.
+TEST_F(StrokeRecording, StrokesArePaintedAndRecordedAsPaths) {
+    struct cCase {
+        const char* name;
+        std::vector<std::pair<double, double>> stroke;
+        double pressure;
+        std::vector<cRecordedKey> positions;
+        std::vector<std::pair<double, int32_t>> pen;
+        int32_t pressureKeys;
+        uint32_t modifiers = 0;
+    };
+    const std::vector<cCase> cases = {
+        {"tap", {{10, 10}}, 0.0, {{0, 10, 10}, {1, 10, 10}}, {{0, 1}, {1, 0}}, 0},
+        {"three samples",
+         {{110, 10}, {130, 10}, {150, 30}},
+         0.0,
+         {{0, 110, 10}, {1, 140, 20}, {2, 150, 30}},
+         {{0, 1}, {2, 0}},
+         0},
+        {"with pressure",
+         {{60, 60}, {70, 60}, {80, 60}, {90, 70}},
+         0.25,
+         {{0, 60, 60}, {1, 75, 60}, {2, 85, 65}, {3, 90, 70}},
+         {{0, 1}, {3, 0}},
+         3},
+        // Shift held: once the pen has gone 16 pixels the stroke keeps to the horizontal through its start; the
+        // release comes without Shift.
+        {"shift held",
+         {{200, 100}, {230, 104}, {260, 108}, {290, 112}},
+         0.0,
+         {{0, 200, 100}, {1, 245, 100}, {2, 275, 100}, {3, 290, 112}},
+         {{0, 1}, {3, 0}},
+         0,
+         nShapeParts::kShift},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        cKeptStroke kept;
+        ASSERT_TRUE(StartStrokeRecordingFor(&kept, false));
+        ASSERT_EQ(GetCurrentShape(), GetStrokeRecordShape());
+        Draw(c.stroke, c.pressure, c.modifiers);
+        EXPECT_NE(Layer(int32_t(c.stroke[0].first), int32_t(c.stroke[0].second)), mPaper) << "painted";
+        StopStrokeRecordingFor(&kept);
+        ASSERT_NE(kept.path, nullptr);
+        EXPECT_EQ(kept.applied, 2);
+        cKeyList* keys = kept.path->keys;
+        EXPECT_EQ(TrackKeys(keys, kPathPositionTrack), c.positions);
+        std::vector<std::pair<double, int32_t>> pen;
+        for (int32_t i = 0; i < keys->KeyCount(kPathPenTrack); ++i) {
+            cKeyArgs value;
+            const double time = keys->KeyTime(kPathPenTrack, i);
+            keys->EvaluateTrack(kPathPenTrack, time, &value);
+            pen.emplace_back(time, value.integer);
+        }
+        EXPECT_EQ(pen, c.pen);
+        EXPECT_EQ(keys->KeyCount(kPathPressureTrack), c.pressureKeys);
+        EXPECT_EQ(keys->KeyCount(kPathSpeedTrack), 0) << "no speed was reported";
+        DeleteSavedPath(kept.path);
+    }
+}
+
+// Undoing a stroke rewinds the recording to where the stroke began: the next stroke's keys replace the undone ones from
+// there on and the keys before stay. Redo moves it forward again. An undo step of an earlier recording does nothing to
+// the one that runs now.
+TEST_F(StrokeRecording, UndoRewindsTheRecordingForTheNextStroke) {
+    struct cCase {
+        const char* name;
+        int32_t undos; // after the second stroke
+        int32_t redos;
+        std::vector<cRecordedKey> keys;
+    };
+    const std::vector<cCase> cases = {
+        {"no undo", 0, 0, {{0, 10, 10}, {1, 20, 20}, {2, 30, 30}, {3, 40, 40}, {4, 50, 50}, {5, 60, 60}}},
+        {"one undo", 1, 0, {{0, 10, 10}, {1, 20, 20}, {2, 50, 50}, {3, 60, 60}}},
+        {"both undone", 2, 0, {{0, 50, 50}, {1, 60, 60}}},
+        {"undone and redone", 2, 2, {{0, 10, 10}, {1, 20, 20}, {2, 30, 30}, {3, 40, 40}, {4, 50, 50}, {5, 60, 60}}},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        mFilter.KeyList()->DeleteAllKeys(mTrack);
+        OpenStrokeRecorder("Blur - centre", mFilter.KeyList(), mTrack);
+        OneFramePerSample();
+        PressRecord();
+        Draw({{10, 10}, {20, 20}});
+        Draw({{30, 30}, {40, 40}});
+        for (int32_t i = 0; i < c.undos; ++i)
+            EXPECT_EQ(UndoLastChange(), 1);
+        for (int32_t i = 0; i < c.redos; ++i)
+            EXPECT_EQ(RedoLastChange(), 1);
+        Draw({{50, 50}, {60, 60}});
+        PressRecord();
+        EXPECT_EQ(TrackKeys(mFilter.KeyList(), mTrack), c.keys);
+    }
+
+    // A new recording: undoing past its own stroke reaches the last recording's step, which leaves it alone.
+    mFilter.KeyList()->DeleteAllKeys(mTrack);
+    PressRecord();
+    Draw({{70, 70}, {80, 80}});
+    EXPECT_EQ(UndoLastChange(), 1);
+    EXPECT_EQ(UndoLastChange(), 1);
+    EXPECT_EQ(GetStrokeRecordShape()->samples, 0);
+    EXPECT_EQ(GetStrokeRecordShape()->time, 0.0);
+    Draw({{90, 90}, {95, 95}});
+    PressRecord();
+    EXPECT_EQ(TrackKeys(mFilter.KeyList(), mTrack), (std::vector<cRecordedKey>{{0, 90, 90}, {1, 95, 95}}));
 }
 
 // Closing the recorder while recording discards the recording: the point keeps its keys and no path is saved;
