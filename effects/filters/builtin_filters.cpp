@@ -14,7 +14,12 @@
 #include "effects/filters/color_replacer_filter.h"
 #include "effects/filters/convolution_filter.h"
 #include "effects/filters/cross_keyer_filter.h"
+#include "effects/filters/deinterlace_filter.h"
 #include "effects/filters/dust_cleaner_filter.h"
+#include "effects/filters/easy_keyer_filters.h"
+#include "effects/filters/erode_filter.h"
+#include "effects/filters/expand_filter.h"
+#include "effects/filters/fade_filter.h"
 #include "effects/filters/median_blur_filter.h"
 #include "effects/filters/shape_filters.h"
 #include "effects/filters/tone_filters.h"
@@ -46,5 +51,11 @@ void RegisterBuiltinFilters() {
         nFilterStack::cFSFDustCleaner::Register();
         nFilterStack::cFSFCrossKeyer::Register();
         nFilterStack::cFSFAutoPaint::Register();
+        nFilterStack::cFSFDeinterlace::Register();
+        nFilterStack::cFSFEasyChromaKeyer::Register();
+        nFilterStack::cFSFEasyLumaKeyer::Register();
+        nFilterStack::cFSFErode::Register();
+        nFilterStack::cFSFExpand::Register();
+        nFilterStack::cFSFFade::Register();
     });
 }

@@ -5,6 +5,7 @@
 // row-parallel engine.
 #include "effects/filters/filter.h"
 #include "foundation/parallel.h"
+#include "image/rgba_block.h"
 
 namespace nFilterStack {
 
