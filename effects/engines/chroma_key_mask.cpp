@@ -99,14 +99,13 @@ void cRenderChromaKeyerMask::BuildMaskHSL() {
     uint8_t saturation[256], lightness[256];
     ByteTable(mRange2, saturation);
     ByteTable(mRange3, lightness);
-    constexpr double kUnit = 1.0 / 255.0;
     constexpr uint64_t kFull = 359u * 255u * 255u;
     for (int32_t y = 0; y < mImage->Height(); ++y) {
         const cRGBAPixel* in = mImage->Row(y);
         uint16_t* out = mMask->Row(y);
         for (int32_t x = 0; x < mImage->Width(); ++x) {
             double h = 0.0, s = 0.0, l = 0.0;
-            RGBToHSL(in[x].r * kUnit, in[x].g * kUnit, in[x].b * kUnit, &h, &s, &l);
+            RGBToHSL(in[x].r / 255.0, in[x].g / 255.0, in[x].b / 255.0, &h, &s, &l);
             const uint64_t product = uint64_t(hue[int32_t(h * 359.0)]) * saturation[int32_t(s * 255.0)] *
                                      lightness[int32_t(l * 255.0)] * 65535u / kFull;
             out[x] = uint16_t(65535u - product);
