@@ -62,8 +62,7 @@ cParameterEnum<eEasyKeyerDisplay>* NewEasyDisplay(cFilter* filter) {
 
 cParameterColorChannelRange* NewEasyRange(cFilter* filter, uint32_t name, int32_t style, uint32_t tip) {
     const cColorChannelRange range = EasyKeyerDefaultRange();
-    return new cParameterColorChannelRange(filter, GetLocalizedText(name), &range, false, style,
-                                           GetLocalizedText(tip));
+    return new cParameterColorChannelRange(filter, GetLocalizedText(name), &range, false, style, GetLocalizedText(tip));
 }
 
 // The render both keyers share. The display mode counts only in the panel's preview. Source: the source copied.
@@ -71,8 +70,8 @@ cParameterColorChannelRange* NewEasyRange(cFilter* filter, uint32_t name, int32_
 // holding the source blurred by 1.5 pixels; the matte shows it as opaque grey scaled by the source alpha, the result
 // takes it as the new alpha of the straight colour, which spillOf may then treat, and premultiplies again. Without a
 // work image or mask the source passes unkeyed.
-void RenderEasyKey(const cRGBABlock* source, cRGBABlock* destination, cFilterRenderContext& context,
-                   int32_t display, const std::function<void(cMask16Block* key, const cRGBABlock* blurred)>& keyOf,
+void RenderEasyKey(const cRGBABlock* source, cRGBABlock* destination, cFilterRenderContext& context, int32_t display,
+                   const std::function<void(cMask16Block* key, const cRGBABlock* blurred)>& keyOf,
                    const std::function<void(cRGBABlock* straight)>& spillOf) {
     if (source == nullptr || destination == nullptr || source == destination || !source->HasPixels() ||
         !destination->HasPixels() || source->Width() != destination->Width() ||
@@ -97,7 +96,10 @@ void RenderEasyKey(const cRGBABlock* source, cRGBABlock* destination, cFilterRen
     }
     UnpremultiplySpan(source->Pixels(), destination->Pixels(), count);
     source->CopyScaledTo(0, blurred, 0);
-    { nImage8::cFastGauss2 soften(blurred, kEasyKeySoftening, kEasyKeySoftening, nImage8::cFastGauss2::kBorderExtend, false); }
+    {
+        nImage8::cFastGauss2 soften(blurred, kEasyKeySoftening, kEasyKeySoftening, nImage8::cFastGauss2::kBorderExtend,
+                                    false);
+    }
     keyOf(key, blurred);
     for (int32_t y = 0; y < height; ++y) {
         const uint16_t* k = key->Row(y);
@@ -170,7 +172,8 @@ cFSFEasyChromaKeyer::cFSFEasyChromaKeyer(cFilterStack* stack)
     AddParameter(mHue);
     mSaturation = NewEasyRange(this, kTextEasySaturation, kEasySaturationRangeStyle, kTextEasyRangeTip);
     AddParameter(mSaturation);
-    mSpill = new cParameterGroupBool(this, GetLocalizedText(kTextEasySpill), false, 0, GetLocalizedText(kTextEasySpillTip));
+    mSpill =
+        new cParameterGroupBool(this, GetLocalizedText(kTextEasySpill), false, 0, GetLocalizedText(kTextEasySpillTip));
     AddParameter(mSpill);
     mSpillPicker = new cParameterColorRangePicker(this, 0, GetLocalizedText(kTextEasySpillPickerTip));
     mSpill->Add(mSpillPicker);

@@ -38,8 +38,7 @@ void cFSFErode::Register() {
     RegisterFilterClassAndBin<cFSFErode>(cWString(u"Erode"));
 }
 
-cFSFErode::cFSFErode(cFilterStack* stack)
-    : cFilter(stack, cWString(u"Erode"), GetLocalizedText(kTextErodeName), true) {
+cFSFErode::cFSFErode(cFilterStack* stack) : cFilter(stack, cWString(u"Erode"), GetLocalizedText(kTextErodeName), true) {
     mRadiusX = new cParameterBoundedDouble(this, GetLocalizedText(kTextErodeRadiusX), kErodeDefaultRadius, 0.0, 200.0,
                                            false, 0, 0, GetLocalizedText(kTextErodeRadiusXTip), cWString(), 0.1);
     AddParameter(mRadiusX);

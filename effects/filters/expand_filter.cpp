@@ -51,8 +51,8 @@ cFSFExpand::cFSFExpand(cFilterStack* stack)
     names.Append(GetLocalizedText(kTextExpandSquare));
     names.Append(GetLocalizedText(kTextExpandRound));
     mShape = new cParameterEnum<nRender8::eManhattanRenderMode>(this, GetLocalizedText(kTextExpandShape),
-                                                                 nRender8::kManhattanCircle, values, names, 0,
-                                                                 GetLocalizedText(kTextExpandShapeTip));
+                                                                nRender8::kManhattanCircle, values, names, 0,
+                                                                GetLocalizedText(kTextExpandShapeTip));
     AddParameter(mShape);
     mAverage = new cParameterBool(this, GetLocalizedText(kTextExpandAverage), true, false, 0, 0,
                                   GetLocalizedText(kTextExpandAverageTip));

@@ -3,8 +3,8 @@
 // colours found nearest to it in the unchanged picture, so that a drawing's colours bleed beyond its edges. The
 // silhouette is grown by the border engine (an opaque black halo behind the picture, which shows where no colour is
 // found), then recoloured by the nearest colour engine. Interlaced output grows each field from its own rows.
-#include "effects/filters/filter.h"
 #include "effects/engines/nearest_colour.h"
+#include "effects/filters/filter.h"
 #include "effects/params/parameter_enum.h"
 
 namespace nFilterStack {

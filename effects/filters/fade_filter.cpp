@@ -33,9 +33,9 @@ void cFSFFade::Register() {
 }
 
 cFSFFade::cFSFFade(cFilterStack* stack) : cFilter(stack, cWString(u"Fade"), GetLocalizedText(kTextFadeName), true) {
-    mAmount = new cParameterBoundedDouble(this, GetLocalizedText(kTextFadeAmount), 0.0, 0.0, 100.0, false, 0, 0,
-                                          GetLocalizedText(kTextFadeAmountTip), GetLocalizedText(kTextFadePercent),
-                                          1.0);
+    mAmount =
+        new cParameterBoundedDouble(this, GetLocalizedText(kTextFadeAmount), 0.0, 0.0, 100.0, false, 0, 0,
+                                    GetLocalizedText(kTextFadeAmountTip), GetLocalizedText(kTextFadePercent), 1.0);
     AddParameter(mAmount);
 }
 
