@@ -42,6 +42,7 @@
 #include "image/mask_block.h"
 #include "image/pixel_conversion.h"
 #include "image/rgba_block.h"
+#include "effects/stack_panel/parameter_editor.h"
 #include "platform/testing/temp_folder.h"
 
 namespace {
@@ -222,6 +223,39 @@ TEST(KeyerFilters, NewAndResetFiltersHoldTheirDefaults) {
     luma.Reset();
     EXPECT_EQ(luma.Display()->Value(), 0);
     EXPECT_EQ(luma.Brightness()->Value(), triangle);
+}
+
+// The effect-stack panel's editors of each parameter: hue and saturation strips for the chroma keyer's bands, a plain
+// strip for the brightness band, the canvas pickers, the spill group's check box, number fields and choice lists.
+TEST(KeyerFilters, TheirParametersGetTheirEditors) {
+    cFSFEasyChromaKeyer chroma(nullptr);
+    cFSFEasyLumaKeyer luma(nullptr);
+    cFSFDeinterlace deinterlace(nullptr);
+    cFSFExpand expand(nullptr);
+    cFSFFade fade(nullptr);
+    const struct {
+        cParameter* parameter;
+        const char* editor;
+    } cases[] = {
+        {chroma.Display(), "cParameterEnumDefaultGUI"},
+        {chroma.Picker(), "cParameterColorRangePickerDefaultGUI"},
+        {chroma.Hue(), "cParameterColorChannelRangeHGUI"},
+        {chroma.Saturation(), "cParameterColorChannelRangeSGUI"},
+        {chroma.Spill(), "cParameterGUIGroupBool"},
+        {chroma.SpillPicker(), "cParameterColorRangePickerDefaultGUI"},
+        {chroma.SpillHue(), "cParameterColorChannelRangeHGUI"},
+        {luma.Picker(), "cParameterColorRangePickerDefaultGUI"},
+        {luma.Brightness(), "cParameterColorChannelRangeDefaultGUI"},
+        {deinterlace.Mode(), "cParameterEnumDefaultGUI"},
+        {expand.Shape(), "cParameterEnumDefaultGUI"},
+        {expand.Radius(), ChooseParameterGUI(fade.Amount()->TypeCode(), 0).editorClass},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(c.editor, nullptr);
+        const cParameterGUIChoice choice = ChooseParameterGUI(c.parameter->TypeCode(), c.parameter->EditorStyle());
+        ASSERT_NE(choice.editorClass, nullptr) << c.editor;
+        EXPECT_EQ(std::string(choice.editorClass), std::string(c.editor));
+    }
 }
 
 // A colour picked on the canvas sets what each keyer's picker is linked to: the luma keyer's brightness band takes
