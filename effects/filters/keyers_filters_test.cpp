@@ -34,6 +34,7 @@
 #include "effects/params/parameter_color.h"
 #include "effects/params/parameter_double.h"
 #include "effects/params/parameter_group.h"
+#include "effects/stack_panel/parameter_editor.h"
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
 #include "foundation/internal/file_test_support.h"
@@ -42,7 +43,6 @@
 #include "image/mask_block.h"
 #include "image/pixel_conversion.h"
 #include "image/rgba_block.h"
-#include "effects/stack_panel/parameter_editor.h"
 #include "platform/testing/temp_folder.h"
 
 namespace {
