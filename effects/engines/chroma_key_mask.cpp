@@ -10,7 +10,7 @@
 namespace {
 
 // 65535 minus the product of three byte memberships scaled so that 255 x 255 x 255 gives 65535.
-uint16_t KeyOfBytes(uint32_t t1, uint32_t t2, uint32_t t3) {
+uint16_t ChromaKeyOfBytes(uint32_t t1, uint32_t t2, uint32_t t3) {
     const uint64_t product = uint64_t(t1) * t2 * t3 * 257u / 65025u;
     return uint16_t(65535u - product);
 }
@@ -64,9 +64,9 @@ void cRenderChromaKeyerMask::BuildMaskRGB() {
         int32_t x = 0;
         for (; x + 4 <= width; x += 4)
             for (int32_t k = 0; k < 4; ++k)
-                out[x + k] = KeyOfBytes(red[in[x + k].r], green[in[x + k].g], blue[in[x + k].b]);
+                out[x + k] = ChromaKeyOfBytes(red[in[x + k].r], green[in[x + k].g], blue[in[x + k].b]);
         for (; x < width; ++x)
-            out[x] = KeyOfBytes(red[in[x].r], green[in[x].g], blue[in[x].b]);
+            out[x] = ChromaKeyOfBytes(red[in[x].r], green[in[x].g], blue[in[x].b]);
     }
 }
 
@@ -83,7 +83,7 @@ void cRenderChromaKeyerMask::BuildMaskYCbCr() {
         uint16_t* out = mMask->Row(y);
         for (int32_t x = 0; x < width; ++x) {
             const uint8_t* p = packed.data() + size_t(x) * 4;
-            out[x] = KeyOfBytes(luma[p[1]], blue[p[0]], red[p[2]]);
+            out[x] = ChromaKeyOfBytes(luma[p[1]], blue[p[0]], red[p[2]]);
         }
     }
 }

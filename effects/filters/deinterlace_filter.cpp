@@ -23,25 +23,25 @@ constexpr uint32_t kTextDeinterlaceInterpolateOdd = 51105;
 constexpr uint32_t kTextDeinterlaceBlend = 51106;
 constexpr uint32_t kTextDeinterlaceModeTip = 51150;
 
-void CopyRow(const cRGBABlock* source, int32_t from, cRGBABlock* destination, int32_t to) {
+void DeinterlaceCopyRow(const cRGBABlock* source, int32_t from, cRGBABlock* destination, int32_t to) {
     std::memcpy(destination->Row(to), source->Row(from), size_t(source->Width()) * sizeof(cRGBAPixel));
 }
 
 // Keeps the rows of one parity (1 odd, 0 even) and rebuilds each other row as the rounded average of the nearest kept
 // rows above and below it; the first kept row stands in above the first, the last kept row below the last. Without
 // a kept row (a frame of one row keeping the odd field) the frame is copied as it is.
-void RebuildField(const cRGBABlock* source, cRGBABlock* destination, int32_t kept) {
+void DeinterlaceRebuildField(const cRGBABlock* source, cRGBABlock* destination, int32_t kept) {
     const int32_t height = source->Height();
     const int32_t width = source->Width();
     const int32_t lastKept = (height - 1) % 2 == kept ? height - 1 : height - 2;
     if (lastKept < kept) {
         for (int32_t r = 0; r < height; ++r)
-            CopyRow(source, r, destination, r);
+            DeinterlaceCopyRow(source, r, destination, r);
         return;
     }
     for (int32_t r = 0; r < height; ++r) {
         if ((r & 1) == kept) {
-            CopyRow(source, r, destination, r);
+            DeinterlaceCopyRow(source, r, destination, r);
             continue;
         }
         const uint8_t* above = reinterpret_cast<const uint8_t*>(source->Row(std::max(kept, r - 1)));
@@ -111,21 +111,21 @@ void cFSFDeinterlace::Render(cRGBABlock* source, cRGBABlock* destination, cFilte
     switch (mMode->Value()) {
     case kKeepEvenDuplicate:
         for (int32_t r = 0; r < height; ++r)
-            CopyRow(source, r - (r & 1), destination, r);
+            DeinterlaceCopyRow(source, r - (r & 1), destination, r);
         break;
     case kKeepOddDuplicate:
         // A frame of one row has no odd row to keep: it stays as it is.
         for (int32_t r = 0; r < height; ++r)
-            CopyRow(source, height == 1 ? 0 : r == 0 ? 1 : r - 1 + (r & 1), destination, r);
+            DeinterlaceCopyRow(source, height == 1 ? 0 : r == 0 ? 1 : r - 1 + (r & 1), destination, r);
         break;
     case kKeepOddInterpolate:
-        RebuildField(source, destination, 1);
+        DeinterlaceRebuildField(source, destination, 1);
         break;
     case kKeepEvenInterpolate:
-        RebuildField(source, destination, 0);
+        DeinterlaceRebuildField(source, destination, 0);
         break;
     case kBlend: {
-        RebuildField(source, destination, 0);
+        DeinterlaceRebuildField(source, destination, 0);
         // Without an odd row there is nothing to blend with: the frame stays as it is.
         const int32_t lastOdd = (height & 1) == 0 ? height - 1 : height - 2;
         if (lastOdd < 1)
