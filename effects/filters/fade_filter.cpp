@@ -15,6 +15,8 @@ constexpr uint32_t kTextFadeName = 42503;
 constexpr uint32_t kTextFadeAmount = 42535;
 constexpr uint32_t kTextFadeAmountTip = 42552;
 constexpr uint32_t kTextFadePercent = 1050;
+// The amount (a fraction) from which the fade engine leaves nothing.
+constexpr double kFadeClears = 0.999;
 
 } // namespace
 
@@ -58,7 +60,12 @@ void cFSFFade::RenderInPlace(cRGBABlock* image, cFilterRenderContext& context) {
         nRender8::RenderFade(image, mAmount->Value() * 0.01, 0);
         return;
     }
-    nRender8::RenderFade(image, mAmount->Value() * 0.01, field);
+    // A full fade of the first field clears the whole frame, the other field with it.
+    const double first = mAmount->Value() * 0.01;
+    if (first >= kFadeClears)
+        image->Clear();
+    else
+        nRender8::RenderFade(image, first, field);
     SetTime(double(context.Frame) + 0.5);
     nRender8::RenderFade(image, mAmount->Value() * 0.01, field == 1 ? 2 : 1);
 }

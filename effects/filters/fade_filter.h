@@ -22,7 +22,8 @@ public:
     void Reset() override;
     bool IsInPlace() override { return true; }
     // Progressive: the whole frame at the amount. Interlaced: the first field's rows (the field mode's) at the amount
-    // at the current time, then the other field's at the context frame + 0.5 (the time is not set back).
+    // at the current time, then the other field's at the context frame + 0.5 (the time is not set back). A first field
+    // faded by 99.9 % or more clears the whole frame.
     void RenderInPlace(cRGBABlock* image, cFilterRenderContext& context) override;
     const cGUID& ClassAUID() override { return StaticClassAUID(); }
     const cGUID& BinAUID() override { return StaticBinAUID(); }

@@ -464,6 +464,27 @@ TEST(FadeFilter, AnAnimatedAmountFadesEachFieldAtItsOwnTime) {
     }
 }
 
+// A first field faded away entirely takes the other field with it, even where that field's amount is lower.
+TEST(FadeFilter, AFullFadeOfTheFirstFieldClearsTheFrame) {
+    cRGBABlock source(4, 6);
+    nEngineTest::FillRandom(source, 29, true);
+    cFilterStack stack(cWString(u"cleared"));
+    auto* filter = new cFSFFade(&stack);
+    stack.AddFilter(filter);
+    filter->KeyList()->SetTime(0, false);
+    filter->Amount()->SetValue(100.0);
+    filter->Amount()->ToggleKey();
+    filter->KeyList()->SetTime(10, false);
+    filter->Amount()->SetValue(0.0);
+    ASSERT_LT(filter->Amount()->ValueAt(0.5), 99.9);
+    for (const int32_t fieldMode : {1, 2}) {
+        cRGBABlock result(4, 6);
+        cFilterRenderContext context = KfContext(source, fieldMode, 0);
+        ASSERT_EQ(stack.RenderImage(&source, &result, context), 0);
+        EXPECT_TRUE(ImagesWithin(result, *KfSolid(4, 6, cRGBAPixel{0, 0, 0, 0}), 0)) << fieldMode;
+    }
+}
+
 // ---- Erode
 
 TEST(ErodeFilter, ErodesAsTheEngineWithTheTwoRadii) {
