@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/internal/effect_stack_xvfb_test_support.h"
 #include "app/internal/project_window_xvfb_test_support.h"
 #include "app/internal/xvfb_program_test_support.h"
 #include "effects/filters/filter_registry.h"
@@ -33,6 +34,8 @@ namespace {
 using namespace nProgramRunTest;
 using namespace nXvfbProgramTest;
 using namespace nProjectWindowXvfbTest;
+using nEffectStackXvfbTest::cCanvasXvfbTest;
+using nEffectStackXvfbTest::WriteStackFile;
 
 // A 480 x 300 clip, its left half mid grey and its right half blue (the blue finds the canvas on the screen).
 constexpr int32_t kSliderClipWidth = 480;
@@ -41,7 +44,7 @@ constexpr uint32_t kSliderGrey = 0x808080;
 constexpr uint32_t kSliderBlue = 0x2020c0;
 constexpr int32_t kSliderToolBarsBottom = 50;
 
-class ColourCorrectorSliderXvfb : public cXvfbProgramTest {
+class ColourCorrectorSliderXvfb : public cCanvasXvfbTest {
 protected:
     // Image points of the grey half's lower part, where no panel of a fresh start covers the canvas.
     std::vector<std::pair<int32_t, int32_t>> GreyPoints() const {
@@ -66,15 +69,10 @@ protected:
 
     // The stack file: one colour corrector with every slider at 0.
     static void WriteCorrectorStack(const std::string& path) {
-        cFilterStack stack(cWString(u"stack"));
-        stack.AddFilter(new nFilterStack::cFSFCCorrect(&stack));
-        const cFilePath file(Wide(path));
-        cConfigFile settings(file);
-        ASSERT_TRUE(stack.Save(settings, cWString(u"Stack"), file));
-        ASSERT_EQ(settings.Save(), 0);
+        WriteStackFile(path, [&](cFilterStack* stack) {
+            stack->AddFilter(new nFilterStack::cFSFCCorrect(stack));
+        });
     }
-
-    cBox mBlue;
 };
 
 TEST_F(ColourCorrectorSliderXvfb, DraggingTheLuminanceBiasSliderLightensTheCanvas) {
@@ -84,23 +82,16 @@ TEST_F(ColourCorrectorSliderXvfb, DraggingTheLuminanceBiasSliderLightensTheCanva
     ASSERT_TRUE(std::filesystem::exists(project));
     const std::string stackFile = mBase + "/corrector.stk";
     ASSERT_NO_FATAL_FAILURE(WriteCorrectorStack(stackFile));
-    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nTolvexCanWriteFileDisplayPopup=0\n"));
     std::unique_ptr<cProgramRun> run;
-    LaunchOnServer(&run, {project});
+    cWindowPicture start;
+    LaunchOnCanvas(&run, project, kSliderBlue, &start);
     if (!Going())
         return;
-    ASSERT_TRUE(WaitForWindow(*run, [&] {
-        mBlue = FindColour(Shoot(), kSliderBlue);
-        return mBlue.count > 20000;
-    })) << run->Err();
-    MoveTo(1200, 1000);
-    const cWindowPicture start = Settled(8);
-    mBlue = FindColour(start, kSliderBlue);
     const int32_t count = int32_t(GreyPoints().size());
     ASSERT_EQ(GreyPointsIn(start, kSliderGrey), count);
 
     // The script opens the panel and loads the stack; with every slider at 0 the grey stays within a level.
-    EXPECT_EQ(AskByHandOver(*run, "cv_stackopen\ncv_stackload \"" + stackFile + "\"\nanswer=\"loaded\"\n"), "loaded");
+    LoadStackByScript(*run, stackFile);
     cWindowPicture shown;
     cBox panel;
     ASSERT_TRUE(WaitFor(

@@ -11,6 +11,7 @@
 #include "gui/modal_loop.h"
 #include "mainwindow/panel_toggles.h"
 #include "panels/profile_editor.h"
+#include "playback/remote_control.h"
 #include "tools/shapes/stack_preview_shape.h"
 
 namespace {
@@ -21,6 +22,11 @@ using nFilterStack::cStackGUI;
 class cClipStackStorage : public nEffectStackPanel::cEffectStackPanelHooks {
 public:
     bool IsOpen() override { return cStackGUI::Current() != nullptr; }
+    // A filter changed itself (Reset, a learned list, swapped samples): the preview renders it at the next idle turn.
+    void Refresh() override {
+        if (nFilterStack::cStackPanel* panel = nFilterStack::CurrentStackPanel())
+            panel->RefreshPreview();
+    }
     // Frame fields read what they show: time codes while the frame display shows them.
     void SetTimeCodeDisplay(bool on) override { nFilterStack::cParameterTimeCodeDefaultGUI::SetTimeCodeEntry(on); }
     void StoreStack(cConfigFile& settings) override {
@@ -98,6 +104,8 @@ void InstallEffectStackLinks() {
     InstallStackPreviewShape();
     nFilterStack::InstallPreviewCanvasHosts();
     cStackGUI::Create();
+    // While the preview is on, playback renders each frame with the stack instead of reading ready frames.
+    cStackGUI::SetPreviewMirror(&cRemoteControl::SetDirectMode);
     nFilterStack::InstallStackPanelView();
     nFilterStack::SetStackPanelOpenedHook(ReportStackPanelOpened);
     nEffectStackPanel::InstallHooks(&gClipStorage);
@@ -110,6 +118,8 @@ void UninstallEffectStackLinks() {
     nFilterStack::SetStackPanelOpenedHook(nullptr);
     nFilterStack::UninstallStackPanelView();
     cStackGUI::Destroy();
+    cStackGUI::SetPreviewMirror(nullptr);
+    cRemoteControl::SetDirectMode(false);
     nFilterStack::UninstallPreviewCanvasHosts();
     UninstallStackPreviewShape();
     nFilterStack::SetRowCurveEditorMaker(nullptr);

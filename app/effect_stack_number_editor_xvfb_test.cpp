@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/internal/effect_stack_xvfb_test_support.h"
 #include "app/internal/project_window_xvfb_test_support.h"
 #include "app/internal/xvfb_program_test_support.h"
 #include "effects/filters/blender_filter.h"
@@ -32,6 +33,8 @@ namespace {
 using namespace nProgramRunTest;
 using namespace nXvfbProgramTest;
 using namespace nProjectWindowXvfbTest;
+using nEffectStackXvfbTest::cCanvasXvfbTest;
+using nEffectStackXvfbTest::WriteStackFile;
 
 // A 480 x 300 clip, its left half red and its right half blue: the Blender filter shuffles pixels, so the preview
 // shows blue in the red half; another seed shuffles them elsewhere.
@@ -41,7 +44,7 @@ constexpr uint32_t kJogRed = 0xc02020;
 constexpr uint32_t kJogBlue = 0x2020c0;
 constexpr int32_t kJogToolBarsBottom = 50;
 
-class EffectStackNumberEditorXvfb : public cXvfbProgramTest {
+class EffectStackNumberEditorXvfb : public cCanvasXvfbTest {
 protected:
     // Image points of the red half's lower part, where no panel of a fresh start covers the canvas.
     std::vector<std::pair<int32_t, int32_t>> RedPoints() const {
@@ -67,17 +70,12 @@ protected:
 
     // The stack file: one Blender filter with its seed.
     static void WriteBlenderStack(const std::string& path, int32_t seed) {
-        cFilterStack stack(cWString(u"stack"));
-        auto* filter = new nFilterStack::cFSFBlender(&stack);
-        stack.AddFilter(filter);
-        filter->Seed()->SetValue(seed);
-        const cFilePath file(Wide(path));
-        cConfigFile settings(file);
-        ASSERT_TRUE(stack.Save(settings, cWString(u"Stack"), file));
-        ASSERT_EQ(settings.Save(), 0);
+        WriteStackFile(path, [&](cFilterStack* stack) {
+            auto* filter = new nFilterStack::cFSFBlender(stack);
+            stack->AddFilter(filter);
+            filter->Seed()->SetValue(seed);
+        });
     }
-
-    cBox mBlue;
 };
 
 TEST_F(EffectStackNumberEditorXvfb, DraggingTheSeedsJogStepsTheSeedAndTheCanvasShowsTheNewShuffle) {
@@ -87,22 +85,15 @@ TEST_F(EffectStackNumberEditorXvfb, DraggingTheSeedsJogStepsTheSeedAndTheCanvasS
     ASSERT_TRUE(std::filesystem::exists(project));
     const std::string stackFile = mBase + "/blender.stk";
     ASSERT_NO_FATAL_FAILURE(WriteBlenderStack(stackFile, 1234));
-    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nTolvexCanWriteFileDisplayPopup=0\n"));
     std::unique_ptr<cProgramRun> run;
-    LaunchOnServer(&run, {project});
+    cWindowPicture start;
+    LaunchOnCanvas(&run, project, kJogBlue, &start);
     if (!Going())
         return;
-    ASSERT_TRUE(WaitForWindow(*run, [&] {
-        mBlue = FindColour(Shoot(), kJogBlue);
-        return mBlue.count > 20000;
-    })) << run->Err();
-    MoveTo(1200, 1000);
-    const cWindowPicture start = Settled(8);
-    mBlue = FindColour(start, kJogBlue);
     ASSERT_EQ(Ones(BlueAmongRed(start)), 0);
 
     // The script opens the panel and loads the stack: the preview shows the image shuffled by seed 1234.
-    EXPECT_EQ(AskByHandOver(*run, "cv_stackopen\ncv_stackload \"" + stackFile + "\"\nanswer=\"loaded\"\n"), "loaded");
+    LoadStackByScript(*run, stackFile);
     const int32_t count = int32_t(RedPoints().size());
     cWindowPicture shown;
     ASSERT_TRUE(WaitFor(

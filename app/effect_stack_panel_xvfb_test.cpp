@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "app/internal/effect_stack_xvfb_test_support.h"
 #include "app/internal/project_window_xvfb_test_support.h"
 #include "app/internal/xvfb_program_test_support.h"
 #include "document/layer.h"
@@ -38,42 +39,21 @@ namespace {
 using namespace nProgramRunTest;
 using namespace nXvfbProgramTest;
 using namespace nProjectWindowXvfbTest;
+using namespace nEffectStackXvfbTest;
 
-// A 480 x 300 clip, its left half red and its right half blue: the Blender filter shuffles pixels, so it shows blue
-// in the red half and red in the blue half.
-constexpr int32_t kClipWidth = 480;
-constexpr int32_t kClipHeight = 300;
-constexpr uint32_t kRed = 0xc02020;
-constexpr uint32_t kBlue = 0x2020c0;
-constexpr uint32_t kButtonFace = 0xc0c0c0;
-// The main menu strip and the menu panel's buttons above the panel's place.
-constexpr int32_t kToolBarsBottom = 50;
+// The clip of the shared support: 480 x 300, its left half red and its right half blue. The Blender filter shuffles
+// pixels, so it shows blue in the red half and red in the blue half.
 constexpr const char* kRedAnswer = "192 32 32 255";
 
-// The add-filter menu's rows are 17 units high; the middle of its first row lies 10 below the menu's top. Its rows:
-// the two mode items, a separator, then the nine groups; Stylize is the eighth group. Blender's row in Stylize: Shadow,
-// Toon Shading, Highlight, a separator, Mosaic, Noise, Blender.
-constexpr int32_t kMenuRowHeight = 17;
-constexpr int32_t kStylizeRow = 3 + 7;
-constexpr int32_t kBlenderRow = 6;
-
-class EffectStackPanelXvfb : public cXvfbProgramTest {
+class EffectStackPanelXvfb : public cEffectStackXvfbTest {
 protected:
     // Image points of the red half's lower part, where no panel of a fresh start covers the canvas.
-    struct cPoint {
-        int32_t x;
-        int32_t y;
-    };
     std::vector<cPoint> RedPoints() const {
         std::vector<cPoint> points;
         for (int32_t y = 200; y < 290; y += 15)
             for (int32_t x = 130; x < 235; x += 15)
                 points.push_back({x, y});
         return points;
-    }
-    // The screen point of an image point: the canvas at 100 %, placed by the blue half's lower right corner.
-    std::pair<int32_t, int32_t> Screen(const cPoint& p) const {
-        return {mBlue.right - (kClipWidth - 1) + p.x, mBlue.bottom - (kClipHeight - 1) + p.y};
     }
     // How many of the red points the picture shows blue.
     int32_t BlueAmongRed(const cWindowPicture& picture) const {
@@ -98,27 +78,17 @@ protected:
             red += answer.compare(at, end - at, kRedAnswer) == 0 ? 1 : 0;
         return red;
     }
-
-    cBox mBlue;
 };
 
 TEST_F(EffectStackPanelXvfb, KeyOpensThePanelBlenderAddsARowPreviewKeepsTheLayerApplyChangesItCtrlZRestores) {
     const std::string project = WriteOneClipProject(mBase + "/halves.crvp", kClipWidth, kClipHeight,
                                                     [](int32_t x, int32_t) { return x < kClipWidth / 2 ? kRed : kBlue; });
     ASSERT_TRUE(std::filesystem::exists(project));
-    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nTolvexCanWriteFileDisplayPopup=0\n"
-                                               "[Keyboard]\nF5=OpenEffectPanel\n"));
     std::unique_ptr<cProgramRun> run;
-    LaunchOnServer(&run, {project});
+    cWindowPicture start;
+    LaunchOnCanvas(&run, project, kBlue, &start, "[Keyboard]\nF5=OpenEffectPanel\n");
     if (!Going())
         return;
-    ASSERT_TRUE(WaitForWindow(*run, [&] {
-        mBlue = FindColour(Shoot(), kBlue);
-        return mBlue.count > 20000;
-    })) << run->Err();
-    MoveTo(1200, 1000);
-    const cWindowPicture start = Settled(8);
-    mBlue = FindColour(start, kBlue);
     const std::vector<cPoint> points = RedPoints();
     for (const cPoint& p : points) {
         const auto [x, y] = Screen(p);
@@ -146,56 +116,13 @@ TEST_F(EffectStackPanelXvfb, KeyOpensThePanelBlenderAddsARowPreviewKeepsTheLayer
     EXPECT_EQ(BlueAmongRed(shown), 0) << "an empty stack shows the image as it is";
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_panel_xvfb_open.ppm"), shown));
 
-    // (b) The add-filter field (the strip's first field, under the title bar) pops its menu up at the pointer.
-    // The title bar is 19 pixels high, the strip's fields 17 below it.
-    const int32_t fieldX = panel.left + 30;
-    const int32_t fieldY = panel.top + 19 + 9;
-    cBox menu;
+    // (b) The add-filter field pops its menu up at the pointer; its Stylize group's Blender row adds the filter.
+    mPanel = panel;
     cWindowPicture opened;
-    int32_t tries = 0;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            if (tries++ % 8 == 0)
-                Click(fieldX, fieldY);
-            opened = Settled(8);
-            // The menu opens under the pointer: only the columns from the field on count (elsewhere the window
-            // changes on its own).
-            menu = BoxWhere(opened.width, fieldY + 9, std::min(opened.height, fieldY + 400), [&](int32_t x, int32_t y) {
-                return x >= fieldX - 10 && x < fieldX + 300 && opened.At(x, y) != shown.At(x, y);
-            });
-            return menu.Height() > 150;
-        },
-        std::chrono::seconds(60)))
-        << "the add-filter menu opens" << run->Err();
+    AddFilterFromMenu(*run, shown, kStylizeRow, kBlenderRow, &opened);
+    if (HasFatalFailure())
+        return;
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_panel_xvfb_menu.ppm"), opened));
-    const int32_t menuX = menu.left + 20;
-    const int32_t rowY = menu.top + 10 + kStylizeRow * kMenuRowHeight;
-    ASSERT_TRUE(HoverMenuRow(opened, menuX, rowY)) << "the Stylize row lights up; menu " << menu.left << "," << menu.top << " to " << menu.right << "," << menu.bottom << run->Err();
-    const cWindowPicture lit = Shoot();
-    int32_t rowRight = menuX;
-    while (rowRight + 1 < lit.width && lit.At(rowRight + 1, rowY) == (opened.At(rowRight + 1, rowY) ^ 0xFFFFFFu))
-        ++rowRight;
-    int32_t groupStart = -1;
-    int32_t nudges = 0;
-    cWindowPicture grouped;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            MoveTo(menuX + (++nudges & 1), rowY);
-            grouped = Shoot();
-            for (int32_t column = rowRight + 4; column < grouped.width && groupStart < 0; ++column)
-                if (grouped.At(column, rowY) != opened.At(column, rowY) &&
-                    grouped.At(column, rowY) != (opened.At(column, rowY) ^ 0xFFFFFFu))
-                    groupStart = column;
-            return groupStart >= 0;
-        },
-        std::chrono::seconds(30)))
-        << "the Stylize group opens" << run->Err();
-    const int32_t groupX = groupStart + 6;
-    MoveTo(groupX, rowY);
-    const int32_t blenderY = rowY + kBlenderRow * kMenuRowHeight;
-    ASSERT_TRUE(HoverMenuRow(grouped, groupX, blenderY)) << "the Blender row lights up" << run->Err();
-    Click(groupX, blenderY);
-    MoveTo(1200, 1000);
 
     // Blender's row appears in the panel's list, and with the preview on the canvas shows the shuffled image.
     cWindowPicture previewed;
@@ -278,18 +205,15 @@ std::string WritePanelTwoLayerProject(const std::string& path) {
 }
 
 // A stack file of Blenders with the seeds, filter 0 first, their rows closed.
-bool WritePanelBlenderStack(const std::string& path, const std::vector<int32_t>& seeds) {
-    cFilterStack stack(cWString(u"file"));
-    for (const int32_t seed : seeds) {
-        auto* filter = new nFilterStack::cFSFBlender(&stack);
-        filter->Seed()->SetValue(seed);
-        filter->SetDisclosed(false);
-        stack.AddFilter(filter);
-    }
-    cConfigFile file(PathOf(path));
-    file.Clear();
-    stack.Save(file, cWString(u"Stack"), PathOf(path));
-    return file.Save() == 0;
+void WritePanelBlenderStack(const std::string& path, const std::vector<int32_t>& seeds) {
+    WriteStackFile(path, [&](cFilterStack* stack) {
+        for (const int32_t seed : seeds) {
+            auto* filter = new nFilterStack::cFSFBlender(stack);
+            filter->Seed()->SetValue(seed);
+            filter->SetDisclosed(false);
+            stack->AddFilter(filter);
+        }
+    });
 }
 
 class EffectStackPanelFieldsXvfb : public EffectStackPanelXvfb {
@@ -348,21 +272,14 @@ TEST_F(EffectStackPanelFieldsXvfb, DraggedRowReordersTheStackApplyFieldsReachEve
     const std::string project = WritePanelTwoLayerProject(mBase + "/layers.crvp");
     ASSERT_TRUE(std::filesystem::exists(project));
     const std::string stackFile = mBase + "/two.ini";
-    ASSERT_TRUE(WritePanelBlenderStack(stackFile, {5, 9}));
+    ASSERT_NO_FATAL_FAILURE(WritePanelBlenderStack(stackFile, {5, 9}));
     // A room keeps the windows' layout from one run to the next.
-    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nTolvexCanWriteFileDisplayPopup=0\nRoom=Room1\n"
-                                               "[Keyboard]\nF5=OpenEffectPanel\nF6=CloseEffectPanel\nF7=MultiRedo\n"));
     std::unique_ptr<cProgramRun> run;
-    LaunchOnServer(&run, {project});
+    cWindowPicture start;
+    LaunchOnCanvas(&run, project, kBlue, &start,
+                   "Room=Room1\n[Keyboard]\nF5=OpenEffectPanel\nF6=CloseEffectPanel\nF7=MultiRedo\n");
     if (!Going())
         return;
-    ASSERT_TRUE(WaitForWindow(*run, [&] {
-        mBlue = FindColour(Shoot(), kBlue);
-        return mBlue.count > 20000;
-    })) << run->Err();
-    MoveTo(1200, 1000);
-    const cWindowPicture start = Settled(8);
-    mBlue = FindColour(start, kBlue);
     const int32_t count = int32_t(RedPoints().size());
     const std::vector<std::string> layers = {AskByHandOver(*run, "cv_layergetid 0\nanswer=result\n"),
                                              AskByHandOver(*run, "cv_layergetid 1\nanswer=result\n")};

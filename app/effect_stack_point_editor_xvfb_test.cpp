@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/internal/effect_stack_xvfb_test_support.h"
 #include "app/internal/project_window_xvfb_test_support.h"
 #include "app/internal/xvfb_program_test_support.h"
 #include "effects/filters/center_blur_filter.h"
@@ -33,6 +34,8 @@ namespace {
 using namespace nProgramRunTest;
 using namespace nXvfbProgramTest;
 using namespace nProjectWindowXvfbTest;
+using nEffectStackXvfbTest::cCanvasXvfbTest;
+using nEffectStackXvfbTest::WriteStackFile;
 
 constexpr int32_t kCheckClipWidth = 480;
 constexpr int32_t kCheckClipHeight = 300;
@@ -51,7 +54,7 @@ uint32_t CheckColour(int32_t x, int32_t y) {
     return ((x / kCheckSide) + (y / kCheckSide)) % 2 == 0 ? kCheckRed : kCheckBlue;
 }
 
-class EffectStackPointEditorXvfb : public cXvfbProgramTest {
+class EffectStackPointEditorXvfb : public cCanvasXvfbTest {
 protected:
     // Middles of the checks within 16 pixels of a centre (the blur's radius is 25).
     static std::vector<std::pair<int32_t, int32_t>> ChecksAround(int32_t cx, int32_t cy) {
@@ -87,19 +90,14 @@ protected:
     }
 
     static void WriteCenterBlurStack(const std::string& path) {
-        cFilterStack stack(cWString(u"stack"));
-        auto* filter = new nFilterStack::cFSFCenterBlur(&stack);
-        stack.AddFilter(filter);
-        filter->Centre()->SetValue(nFilterStack::cPathPoint2D{double(kFirstCentreX), double(kCentreY), 0});
-        filter->Radius()->SetValue(25);
-        filter->Amount()->SetValue(400);
-        const cFilePath file(Wide(path));
-        cConfigFile settings(file);
-        ASSERT_TRUE(stack.Save(settings, cWString(u"Stack"), file));
-        ASSERT_EQ(settings.Save(), 0);
+        WriteStackFile(path, [&](cFilterStack* stack) {
+            auto* filter = new nFilterStack::cFSFCenterBlur(stack);
+            stack->AddFilter(filter);
+            filter->Centre()->SetValue(nFilterStack::cPathPoint2D{double(kFirstCentreX), double(kCentreY), 0});
+            filter->Radius()->SetValue(25);
+            filter->Amount()->SetValue(400);
+        });
     }
-
-    cBox mBlue;
 };
 
 TEST_F(EffectStackPointEditorXvfb, DraggingTheCentreOnTheCanvasMovesTheSharpAreaOfTheCenterBlur) {
@@ -108,22 +106,15 @@ TEST_F(EffectStackPointEditorXvfb, DraggingTheCentreOnTheCanvasMovesTheSharpArea
     ASSERT_TRUE(std::filesystem::exists(project));
     const std::string stackFile = mBase + "/centre.stk";
     ASSERT_NO_FATAL_FAILURE(WriteCenterBlurStack(stackFile));
-    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nTolvexCanWriteFileDisplayPopup=0\n"));
     std::unique_ptr<cProgramRun> run;
-    LaunchOnServer(&run, {project});
+    cWindowPicture start;
+    LaunchOnCanvas(&run, project, kCheckBlue, &start);
     if (!Going())
         return;
-    ASSERT_TRUE(WaitForWindow(*run, [&] {
-        mBlue = FindColour(Shoot(), kCheckBlue);
-        return mBlue.count > 20000;
-    })) << run->Err();
-    MoveTo(1200, 1000);
-    const cWindowPicture start = Settled(8);
-    mBlue = FindColour(start, kCheckBlue);
     ASSERT_TRUE(SharpAround(start, kFirstCentreX) && SharpAround(start, kSecondCentreX)) << "the checks show as drawn";
 
     // The script opens the panel and loads the stack: sharp around the first centre, blurred around the second.
-    EXPECT_EQ(AskByHandOver(*run, "cv_stackopen\ncv_stackload \"" + stackFile + "\"\nanswer=\"loaded\"\n"), "loaded");
+    LoadStackByScript(*run, stackFile);
     cWindowPicture shown;
     ASSERT_TRUE(WaitFor(
         [&] {

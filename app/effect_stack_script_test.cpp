@@ -27,6 +27,8 @@
 #include "foundation/user_interaction.h"
 #include "image/rgba_block.h"
 #include "mainwindow/action_table.h"
+#include "mainwindow/display_modes.h"
+#include "playback/remote_control.h"
 #include "platform/instance_link.h"
 #include "shell/main_window.h"
 
@@ -218,6 +220,55 @@ TEST_F(EffectStackScriptTest, TheStackRowsApplyResetAndEmptyThePanelsStack) {
     EXPECT_EQ(StackText(), "Blender keys 0 " + seed + " " + seed + ";Blender keys 0 " + seed + " " + seed + ";");
     RunActionList("FXStackDeleteAll");
     EXPECT_EQ(StackText(), "");
+}
+
+// A canvas that shows the odd rows only: an apply renders the whole image (the even rows change too), and the canvas
+// shows the odd rows again afterwards.
+TEST_F(EffectStackScriptTest, AnApplyRendersEveryRowWhileTheCanvasShowsOneField) {
+    ASSERT_NO_FATAL_FAILURE(RunSteps("load", {
+                                                 {"cv_stackopen", ""},
+                                                 {"cv_stackload " + Quoted(mStackFile), ""},
+                                             }));
+    // Every frame rendered by itself: the current image alone. The paint context reads the field shown through the
+    // program's display-mode observer.
+    cStackGUI::Current()->SetInstanceMode(cStackGUI::kInstanceEveryFrame);
+    InstallDisplayModeObserver();
+    SetDisplayModeFlags(kDisplayModeOddRows);
+    ASSERT_EQ(GetDisplayModeFlags(), kDisplayModeOddRows);
+    ASSERT_NO_FATAL_FAILURE(RunSteps("apply", {{"cv_stackapply CurrentLayer CurrentFrame", ""}}));
+    const std::unique_ptr<cRGBABlock> applied = Frame(0);
+    int32_t changed[2] = {0, 0};
+    for (int32_t y = 0; y < applied->Height(); ++y)
+        for (int32_t x = 0; x < applied->Width(); ++x)
+            changed[y & 1] += applied->At(x, y) != mDrawn[0]->At(x, y) ? 1 : 0;
+    EXPECT_GT(changed[0], applied->Width()) << "even rows";
+    EXPECT_GT(changed[1], applied->Width()) << "odd rows";
+    EXPECT_EQ(GetDisplayModeFlags(), kDisplayModeOddRows);
+    SetDisplayModeFlags(0);
+    nMainWindow::InstallHooks(nullptr);
+}
+
+// While the panel previews, playback renders every frame itself (with the stack) instead of reading frames made
+// ahead; the preview ending, by its command or by an apply, gives playback its buffered frames back.
+TEST_F(EffectStackScriptTest, WhileThePreviewIsOnPlaybackRendersEachFrameItself) {
+    ASSERT_NO_FATAL_FAILURE(RunSteps("load", {
+                                                 {"cv_stackopen", ""},
+                                                 {"cv_stackload " + Quoted(mStackFile), ""},
+                                             }));
+    const struct {
+        const char* command;
+        bool buffered;
+    } steps[] = {
+        {"cv_stackpreview 1", false},
+        {"cv_stackpreview 0", true},
+        {"cv_stackpreview 1", false},
+        {"cv_stackapply CurrentLayer CurrentFrame", true},
+    };
+    for (const auto& step : steps) {
+        ASSERT_NO_FATAL_FAILURE(RunSteps("step", {{step.command, ""}}));
+        const cRemoteControl playback(nullptr);
+        EXPECT_EQ(playback.IsBuffered(), step.buffered) << step.command;
+    }
 }
 
 } // namespace

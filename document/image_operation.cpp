@@ -21,9 +21,6 @@ cImageOperationRunHooks gDefaultOperationHooks;
 cImageOperationRunHooks* gOperationHooks = &gDefaultOperationHooks;
 cImageOperation* gRunningOperation = nullptr;
 
-// The display modes that show one field only are off while a range is worked on.
-constexpr uint32_t kFieldDisplayBits = 0x10 | 0x20;
-
 // Image and the type-3 layers hold one image.
 bool HoldsOneImage(const cLayer* layer) {
     return layer->mType == cLayer::kTypeImage || layer->mType == 3;
@@ -162,6 +159,10 @@ cWString cImageOperation::UndoName() const {
 
 void InstallImageOperationRunHooks(cImageOperationRunHooks* hooks) {
     gOperationHooks = hooks != nullptr ? hooks : &gDefaultOperationHooks;
+}
+
+cImageOperationRunHooks& ImageOperationRunHooks() {
+    return *gOperationHooks;
 }
 
 const cImageOperation* GetRunningImageOperation() {

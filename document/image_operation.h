@@ -46,6 +46,10 @@ struct cImageOperation {
 
 // What the runner needs of the layers above the document: the wait cursor, the main paint context, the display
 // modes, the program-wide changed area and the layer panel. The defaults do nothing (no paint context).
+// The display-mode bits of a canvas that shows one field only (its odd rows 0x10, its even rows 0x20): a run clears
+// them while it works, so that the whole image is worked on, and sets them again afterwards.
+inline constexpr uint32_t kFieldDisplayBits = 0x10 | 0x20;
+
 class cImageOperationRunHooks {
 public:
     virtual ~cImageOperationRunHooks() = default;
@@ -76,6 +80,9 @@ public:
 };
 // Null puts the defaults back.
 void InstallImageOperationRunHooks(cImageOperationRunHooks* hooks);
+// The installed hooks (the defaults when none are): others that render into the current image as a run does use
+// them too.
+cImageOperationRunHooks& ImageOperationRunHooks();
 
 // Runs the operation over the current layer: an Image layer (and type 3) works on the current frame only; a Sequence
 // layer (and a Scribbles layer when allowScribbles is set) on its whole range with wholeLayer, else on its image

@@ -791,7 +791,8 @@ void ColumnsLanes(const cRGBABlock& image, const cPassSetup& pass, int32_t first
 // writes each row after its column pass. The bytes are those of the two passes one after the other, because every row
 // of the ring is filtered from the original pixels with the row pass's arithmetic and saturated to bytes' range before
 // the column pass reads it. A band reads rows up to pad rows beyond its ends, which the neighbouring bands overwrite at
-// their own pace: the rows within pad of any band's ends are saved, original, before the sweep starts.
+// their own pace: the rows within pad of any band's ends are saved, original, before the sweep starts. With a source
+// image apart from the destination, the originals are the source's rows and nothing needs saving.
 
 // Above this the ring of a band no longer fits the second-level cache; the passes then run one after the other.
 constexpr size_t kFusedRingBytes = 512 * 1024;
@@ -810,9 +811,14 @@ struct cFusedBlur {
     cRGBAPixel* saved;
     std::vector<int32_t> savedSlot; // per image row: its saved copy, or -1
     std::vector<int32_t> savedRows; // the rows saved, slot by slot
+    // The image the original rows come from, when it is not the one written.
+    const cRGBABlock* source = nullptr;
 
     int32_t BandTop(int32_t band) const { return int32_t(int64_t(image->mHeight) * band / bands); }
     const cRGBAPixel* Original(int32_t row) const {
+        if (source != nullptr) {
+            return source->Row(row);
+        }
         const int32_t slot = savedSlot[size_t(row)];
         return slot < 0 ? image->Row(row) : saved + ptrdiff_t(slot) * image->mWidth;
     }
@@ -885,9 +891,26 @@ void FusedBandsJob(nOS::cParallelProcess*, int32_t first, int32_t last, void* us
     }
 }
 
+// The bands of a sweep from a separate source, taken from the shared counter a chunk at a time.
+class cFusedSweep : public nOS::cParallelProcess {
+public:
+    explicit cFusedSweep(cFusedBlur& job) : mJob(job) {}
+    void Run() override { RunParallel(0, mJob.bands - 1); }
+    void ProcessRange(int32_t first, int32_t last) override {
+        int32_t begin = 0;
+        int32_t end = 0;
+        while (TakeChunk(first, last, begin, end)) {
+            FusedBandsJob(this, begin, end, &mJob);
+        }
+    }
+
+private:
+    cFusedBlur& mJob;
+};
+
 // Both passes in one sweep when the vector twin takes its whole-number path in both and a band's ring fits the
-// cache; false (nothing done) otherwise.
-bool RunFused(cRGBABlock* image, const cPassSetup& rows, const cPassSetup& columns) {
+// cache; false (nothing done) otherwise. With a source (of the image's size), the image receives the source's blur.
+bool RunFused(cRGBABlock* image, const cPassSetup& rows, const cPassSetup& columns, const cRGBABlock* source) {
     if (!nOS::UseSSE() || rows.confine || rows.total > kExactLaneTotal || columns.total > kExactLaneTotal) {
         return false;
     }
@@ -896,12 +919,23 @@ bool RunFused(cRGBABlock* image, const cPassSetup& rows, const cPassSetup& colum
     if (size_t(2 * pad + 1) * size_t(image->mWidth) * sizeof(cLanes16) > kFusedRingBytes) {
         return false;
     }
-    cFusedBlur job{image, rows, columns, 1, nullptr, {}, {}};
+    cFusedBlur job{image, rows, columns, 1, nullptr, {}, {}, source};
     // A few bands per participant, each at least about 8 x pad rows high so that few rows need saving.
     const int32_t participants = std::max(nOS::GetProcessorCount(), 1);
     if (participants > 1) {
         const int32_t perParticipant = std::clamp(height / (8 * std::max(pad, 1) * participants), 1, 4);
         job.bands = std::clamp(participants * perParticipant, 1, height);
+    }
+    if (source != nullptr) {
+        // Nothing is saved, so the bands may be thinner and are handed out a few at a time as participants come
+        // free: a participant slowed down by other work holds up the sweep for less.
+        if (participants > 1) {
+            const int32_t perParticipant = std::clamp(height / (4 * std::max(pad, 1) * participants), 1, 8);
+            job.bands = std::clamp(participants * perParticipant, 1, height);
+        }
+        cFusedSweep sweep(job);
+        sweep.RunParallel(0, job.bands - 1);
+        return true;
     }
     job.savedSlot.assign(size_t(height), -1);
     for (int32_t band = 0; band < job.bands; ++band) {
@@ -1095,6 +1129,20 @@ cFastGauss2::cFastGauss2(cRGBABlock* image, double radiusX, double radiusY, int3
     Run();
 }
 
+cFastGauss2::cFastGauss2(const cRGBABlock* source, cRGBABlock* destination, double radiusX, double radiusY,
+                         int32_t borderMode, bool confine)
+    : mImage(destination), mBorderMode(borderMode), mConfine(confine ? 1 : 0), mSource(source) {
+    if (!source || !source->HasPixels() || !destination || !destination->HasPixels() ||
+        source->mWidth != destination->mWidth || source->mHeight != destination->mHeight) {
+        mImage = nullptr;
+        mSource = nullptr;
+        return;
+    }
+    mRadiusX = ClampRadius(radiusX, destination->mWidth);
+    mRadiusY = ClampRadius(radiusY, destination->mHeight);
+    Run();
+}
+
 cFastGauss2::~cFastGauss2() {
     delete[] mRowWeights;
     delete[] mColumnWeights;
@@ -1114,11 +1162,12 @@ void cFastGauss2::Run() {
         if (mRowTaps > 0 && mColumnTaps > 0) {
             const cPassSetup rows = {mRowWeights, mRowTaps, mRowTotal, mBorderMode, mConfine != 0};
             const cPassSetup columns = {mColumnWeights, mColumnTaps, mColumnTotal, mBorderMode, mConfine != 0};
-            if (RunFused(mImage, rows, columns)) {
+            if (RunFused(mImage, rows, columns, mSource != mImage ? mSource : nullptr)) {
                 mPass = 1;
                 return;
             }
         }
+        CopySource();
         if (mRowTaps > 0) {
             RunParallel(0, mImage->mHeight - 1);
         }
@@ -1128,6 +1177,7 @@ void cFastGauss2::Run() {
         }
         return;
     }
+    CopySource();
     if (mRadiusX > 0.0) {
         mPass = 0;
         delete[] mRowWeights;
@@ -1143,6 +1193,12 @@ void cFastGauss2::Run() {
         if (mColumnTaps > 0) {
             RunParallel(0, mImage->mWidth - 1);
         }
+    }
+}
+
+void cFastGauss2::CopySource() {
+    if (mSource != nullptr && mSource != mImage) {
+        cRGBABlock::CopyPixelsTo(mSource, mImage);
     }
 }
 

@@ -26,6 +26,11 @@ public:
     enum eBorderMode : int32_t { kBorderZero = 0, kBorderExtend = 1, kBorderWrap = 2 };
 
     cFastGauss2(cRGBABlock* image, double radiusX, double radiusY, int32_t borderMode, bool confine);
+    // The same blur of the source written into the destination, the source left as it is: the bytes of copying the
+    // source into the destination and blurring that in place, without the copy where both passes sweep together.
+    // Images of different sizes (or without pixels) do nothing.
+    cFastGauss2(const cRGBABlock* source, cRGBABlock* destination, double radiusX, double radiusY, int32_t borderMode,
+                bool confine);
     ~cFastGauss2() override;
 
     // Both passes; the row pass is complete before the column pass starts. Rebuilds the weight tables.
@@ -46,6 +51,12 @@ public:
     int32_t mColumnTotal = 0;
     uint8_t mPass = 0;
     uint8_t mConfine = 0;
+    // The image blurred into mImage; null when mImage is blurred in place.
+    const cRGBABlock* mSource = nullptr;
+
+private:
+    // Brings the source's pixels into the image before passes that work in place.
+    void CopySource();
 };
 
 // The same blur on a 16-bit mask (plain routines only, no confining), on the whole mask or on a rectangle of it. With

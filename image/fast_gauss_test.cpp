@@ -479,6 +479,67 @@ TEST(FastGauss, VeryLargeRadii) {
     }
 }
 
+// Blurring a source into a destination gives the bytes of copying it there and blurring in place, on every path
+// (both passes swept together, the passes one after the other, one direction, none, confined, the plain routines),
+// and leaves the source as it was.
+TEST(FastGauss, SourceIntoDestinationMatchesACopyBlurredInPlace) {
+    struct tCase {
+        const char* name;
+        int32_t width, height;
+        double rx, ry;
+        int32_t mode;
+        bool confine, vector, oneThread;
+    };
+    const tCase cases[] = {
+        {"swept together", 300, 200, 2.5, 3.0, kExtend, false, true, false},
+        {"swept together, wrapping", 257, 131, 5.0, 1.5, kWrap, false, true, false},
+        {"swept together, fading", 64, 300, 7.0, 9.0, kFastGaussZero, false, true, false},
+        {"swept together on one thread", 120, 90, 4.0, 4.0, kExtend, false, true, true},
+        {"a ring too large for the sweep", 2000, 60, 20.0, 20.0, kExtend, false, true, false},
+        {"rows only", 150, 80, 6.0, 0.0, kExtend, false, true, false},
+        {"columns only", 150, 80, 0.0, 6.0, kWrap, false, true, false},
+        {"no blur", 40, 30, 0.0, 0.0, kExtend, false, true, false},
+        {"confined", 90, 70, 3.0, 5.0, kExtend, true, true, false},
+        {"plain routines", 110, 75, 3.5, 2.0, kFastGaussZero, false, false, false},
+    };
+    std::mt19937 random(29);
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        cSwitchGuard guard;
+        nOS::SetUseSSE(c.vector);
+        if (c.oneThread) {
+            nOS::SetProcessorOverride(1);
+        }
+        std::vector<cRGBAPixel> pixels = RandomPremultiplied(random, c.width * c.height);
+        // Some fully transparent runs, for the confined blur.
+        for (size_t i = 0; i < pixels.size(); i += 7) {
+            pixels[i] = cRGBAPixel{0, 0, 0, 0};
+        }
+        cRGBABlock source(c.width, c.height);
+        SetPixels(source, pixels);
+        cRGBABlock inPlace(c.width, c.height);
+        SetPixels(inPlace, pixels);
+        { cFastGauss2 blur(&inPlace, c.rx, c.ry, c.mode, c.confine); }
+        // The destination starts with other pixels, which must all be replaced.
+        cRGBABlock destination(c.width, c.height);
+        const uint32_t stale = 0xFF7F3F1Fu;
+        destination.Fill(&stale);
+        { cFastGauss2 blur(&source, &destination, c.rx, c.ry, c.mode, c.confine); }
+        nOS::SetProcessorOverride(0);
+        EXPECT_EQ(Pixels(destination), Pixels(inPlace));
+        EXPECT_EQ(Pixels(source), pixels);
+    }
+    // Images of different sizes are left alone.
+    cRGBABlock source(20, 10);
+    SetPixels(source, RandomPremultiplied(random, 200));
+    cRGBABlock destination(20, 11);
+    const uint32_t stale = 0xFF102030u;
+    destination.Fill(&stale);
+    const std::vector<cRGBAPixel> before = Pixels(destination);
+    { cFastGauss2 blur(&source, &destination, 3.0, 3.0, kExtend, false); }
+    EXPECT_EQ(Pixels(destination), before);
+}
+
 // ---- cFastGaussMask --------------------------------------------------------------------------------------------
 
 // One pass of the mask blur the straightforward way, over lines [first, last] of the mask (rows or columns).

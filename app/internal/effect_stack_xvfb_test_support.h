@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,9 @@
 #include "effects/filters/blender_filter.h"
 #include "effects/filters/filter_stack.h"
 #include "effects/params/parameter_integer.h"
+#include "foundation/config_file.h"
+#include "foundation/file_path.h"
+#include "foundation/internal/text_test_support.h"
 #include "image/rgba_block.h"
 
 namespace nEffectStackXvfbTest {
@@ -102,7 +106,47 @@ inline constexpr int32_t kMenuRowHeight = 17;
 inline constexpr int32_t kStylizeRow = 3 + 7;
 inline constexpr int32_t kBlenderRow = 6;
 
-class cEffectStackXvfbTest : public nXvfbProgramTest::cXvfbProgramTest {
+// Writes a stack file holding the filters `fill` adds to the stack.
+inline void WriteStackFile(const std::string& path, const std::function<void(cFilterStack*)>& fill) {
+    cFilterStack stack(cWString(u"stack"));
+    fill(&stack);
+    const cFilePath file(Wide(path));
+    cConfigFile settings(file);
+    ASSERT_TRUE(stack.Save(settings, cWString(u"Stack"), file));
+    ASSERT_EQ(settings.Save(), 0);
+}
+
+// A test of the program on a project whose canvas shows a colour of its own.
+class cCanvasXvfbTest : public nXvfbProgramTest::cXvfbProgramTest {
+protected:
+    // The program started on the project with the further settings (scripts may write files without asking); once
+    // the canvas shows more than 20,000 pixels of the colour, the pointer rests off the canvas. The settled picture
+    // goes to *start and the colour's box to mBlue. Check Going() after it.
+    void LaunchOnCanvas(std::unique_ptr<cProgramRun>* run, const std::string& project, uint32_t colour,
+                        cWindowPicture* start, const std::string& settings = "") {
+        ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nTolvexCanWriteFileDisplayPopup=0\n" + settings));
+        LaunchOnServer(run, {project});
+        if (!Going())
+            return;
+        ASSERT_TRUE(WaitForWindow(**run, [&] {
+            mBlue = FindColour(Shoot(), colour);
+            return mBlue.count > 20000;
+        })) << (*run)->Err();
+        MoveTo(1200, 1000);
+        *start = Settled(8);
+        mBlue = FindColour(*start, colour);
+    }
+
+    // A script opens the effect-stack panel and loads the stack file into it.
+    void LoadStackByScript(const cProgramRun& run, const std::string& stackFile) {
+        EXPECT_EQ(AskByHandOver(run, "cv_stackopen\ncv_stackload \"" + stackFile + "\"\nanswer=\"loaded\"\n"),
+                  "loaded");
+    }
+
+    cBox mBlue;
+};
+
+class cEffectStackXvfbTest : public cCanvasXvfbTest {
 protected:
     struct cPoint {
         int32_t x;
@@ -173,34 +217,14 @@ protected:
     // The program started on the project with F5 bound to "OpenEffectPanel" and the further settings; the canvas
     // found (mBlue) and the picture before the panel in mStart.
     void Start(std::unique_ptr<cProgramRun>* run, const std::string& project, const std::string& settings = "") {
-        ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nTolvexCanWriteFileDisplayPopup=0\n"
-                                                   "[Keyboard]\nF5=OpenEffectPanel\n" +
-                                                       settings));
-        LaunchOnServer(run, {project});
-        if (!Going())
-            return;
-        ASSERT_TRUE(WaitForWindow(**run, [&] {
-            mBlue = FindColour(Shoot(), kBlue);
-            return mBlue.count > 20000;
-        })) << (*run)->Err();
-        MoveTo(1200, 1000);
-        mStart = Settled(8);
-        mBlue = FindColour(mStart, kBlue);
+        LaunchOnCanvas(run, project, kBlue, &mStart, "[Keyboard]\nF5=OpenEffectPanel\n" + settings);
     }
 
-    // F5 opens the panel (its box in mPanel); the add-filter menu's Stylize group adds a Blender filter, whose row
-    // shows the Seed editor (its field in mSeedField). The picture after it in mAdded.
-    void OpenPanelWithBlender(const cProgramRun& run) {
-        PressKey(XK_F5);
-        cWindowPicture shown;
-        ASSERT_TRUE(WaitFor(
-            [&] {
-                shown = Settled(8);
-                mPanel = Difference(mStart, shown, kToolBarsBottom, mBlue.top - 10);
-                return mPanel.Width() >= 400 && mPanel.Height() >= 120;
-            },
-            std::chrono::seconds(60)))
-            << "no panel " << run.Err();
+    // The panel's add-filter field (the strip's first field, under the panel's 19-unit title bar) opens its menu;
+    // the group of that menu row opens, and a click on the filter's row of the group adds it. `shown` is the
+    // picture before the menu opened; the opened menu's picture goes to menuPicture when given.
+    void AddFilterFromMenu(const cProgramRun& run, const cWindowPicture& shown, int32_t groupRow, int32_t filterRow,
+                           cWindowPicture* menuPicture = nullptr) {
         const int32_t fieldX = mPanel.left + 30;
         const int32_t fieldY = mPanel.top + 19 + 9;
         cBox menu;
@@ -219,9 +243,11 @@ protected:
             },
             std::chrono::seconds(60)))
             << "the add-filter menu opens " << run.Err();
+        if (menuPicture != nullptr)
+            *menuPicture = opened;
         const int32_t menuX = menu.left + 20;
-        const int32_t rowY = menu.top + 10 + kStylizeRow * kMenuRowHeight;
-        ASSERT_TRUE(HoverMenuRow(opened, menuX, rowY)) << "the Stylize row lights up " << run.Err();
+        const int32_t rowY = menu.top + 10 + groupRow * kMenuRowHeight;
+        ASSERT_TRUE(HoverMenuRow(opened, menuX, rowY)) << "the group's row lights up " << run.Err();
         const cWindowPicture lit = Shoot();
         int32_t rowRight = menuX;
         while (rowRight + 1 < lit.width && lit.At(rowRight + 1, rowY) == (opened.At(rowRight + 1, rowY) ^ 0xFFFFFFu))
@@ -240,13 +266,31 @@ protected:
                 return groupStart >= 0;
             },
             std::chrono::seconds(30)))
-            << "the Stylize group opens " << run.Err();
+            << "the group opens " << run.Err();
         const int32_t groupX = groupStart + 6;
         MoveTo(groupX, rowY);
-        const int32_t blenderY = rowY + kBlenderRow * kMenuRowHeight;
-        ASSERT_TRUE(HoverMenuRow(grouped, groupX, blenderY)) << "the Blender row lights up " << run.Err();
-        Click(groupX, blenderY);
+        const int32_t filterY = rowY + filterRow * kMenuRowHeight;
+        ASSERT_TRUE(HoverMenuRow(grouped, groupX, filterY)) << "the filter's row lights up " << run.Err();
+        Click(groupX, filterY);
         MoveTo(1200, 1000);
+    }
+
+    // F5 opens the panel (its box in mPanel); the add-filter menu's Stylize group adds a Blender filter, whose row
+    // shows the Seed editor (its field in mSeedField). The picture after it in mAdded.
+    void OpenPanelWithBlender(const cProgramRun& run) {
+        PressKey(XK_F5);
+        cWindowPicture shown;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                shown = Settled(8);
+                mPanel = Difference(mStart, shown, kToolBarsBottom, mBlue.top - 10);
+                return mPanel.Width() >= 400 && mPanel.Height() >= 120;
+            },
+            std::chrono::seconds(60)))
+            << "no panel " << run.Err();
+        AddFilterFromMenu(run, shown, kStylizeRow, kBlenderRow);
+        if (HasFatalFailure())
+            return;
         // The Seed editor's field: the one value field of the list.
         ASSERT_TRUE(WaitFor(
             [&] {
@@ -292,7 +336,6 @@ protected:
         return false;
     }
 
-    cBox mBlue;
     cBox mPanel;
     cBox mSeedField;
     cWindowPicture mStart;

@@ -4,8 +4,10 @@
 
 #include "effects/bins/bin.h"
 #include "effects/filters/auto_paint_filter.h"
+#include "effects/filters/advanced_keyer_filter.h"
 #include "effects/filters/background_generator_filter.h"
 #include "effects/filters/blender_filter.h"
+#include "effects/filters/bomber_filter.h"
 #include "effects/filters/bump_filter.h"
 #include "effects/filters/center_blur_filter.h"
 #include "effects/filters/chroma_blur_filter.h"
@@ -15,12 +17,17 @@
 #include "effects/filters/convolution_filter.h"
 #include "effects/filters/cross_keyer_filter.h"
 #include "effects/filters/deinterlace_filter.h"
+#include "effects/filters/directional_blur_filter.h"
+#include "effects/filters/displacement_filter.h"
 #include "effects/filters/dust_cleaner_filter.h"
 #include "effects/filters/easy_keyer_filters.h"
 #include "effects/filters/erode_filter.h"
 #include "effects/filters/expand_filter.h"
 #include "effects/filters/fade_filter.h"
+#include "effects/filters/line_colorize_enhanced_filter.h"
+#include "effects/filters/gaussian_blur_filter.h"
 #include "effects/filters/median_blur_filter.h"
+#include "effects/filters/multi_color_replacer_filter.h"
 #include "effects/filters/shape_filters.h"
 #include "effects/filters/tone_filters.h"
 
@@ -46,11 +53,18 @@ void RegisterBuiltinFilters() {
         nFilterStack::cFSFChromaEraser::Register();
         nFilterStack::cFSFColorKeyer::Register();
         nFilterStack::cFSFColorReplacer::Register();
+        nFilterStack::cFSFMultiColorReplacer::Register();
         nFilterStack::cFSFConvolution::Register();
         nFilterStack::cFSFBackgroundGenerator::Register();
         nFilterStack::cFSFDustCleaner::Register();
         nFilterStack::cFSFCrossKeyer::Register();
         nFilterStack::cFSFAutoPaint::Register();
+        nFilterStack::cFSFLineColorizeEnhanced::Register();
+        nFilterStack::cFSFBomber::Register();
+        nFilterStack::cFSFChromaKeyer::Register();
+        nFilterStack::cFSFDirectionalBlur::Register();
+        nFilterStack::cFSFDisplacment::Register();
+        nFilterStack::cFSFGaussianBlur::Register();
         nFilterStack::cFSFDeinterlace::Register();
         nFilterStack::cFSFEasyChromaKeyer::Register();
         nFilterStack::cFSFEasyLumaKeyer::Register();

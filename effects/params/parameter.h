@@ -1,4 +1,5 @@
 #pragma once
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -245,12 +246,18 @@ public:
         mBackup = mValue;
         SetSnapshotTaken(true);
     }
+    // The value taken back tells the change callback only when it differs: a render that left the value as it was
+    // changes nothing (a filter would drop what it learnt from its settings, an editor ask for another render).
     void RestoreValue(int32_t firstFrame, int32_t lastFrame) override {
         (void)firstFrame;
         (void)lastFrame;
+        bool changed = true;
+        if constexpr (std::equality_comparable<T>)
+            changed = !(mValue == mBackup);
         mValue = mBackup;
         SetSnapshotTaken(false);
-        NotifyChanged(0);
+        if (changed)
+            NotifyChanged(0);
     }
 
     // The value at a time; animated kinds evaluate their tracks there (clamped) without storing the result.

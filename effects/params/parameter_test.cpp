@@ -269,6 +269,12 @@ TEST_F(ParameterTest, RestoreGivesBackTheSnapshotAfterEvaluation) {
     EXPECT_EQ(p->Value(), 2.0);
     EXPECT_FALSE(p->SnapshotTaken());
     EXPECT_EQ(changes, 1);
+    // A render at the value's own time takes back the same value: no change is told.
+    p->SnapshotValue(0, 10);
+    p->EvaluateAt(2.0, 2.0);
+    p->RestoreValue(0, 10);
+    EXPECT_EQ(p->Value(), 2.0);
+    EXPECT_EQ(changes, 1);
 }
 
 TEST_F(ParameterTest, ANotAnimatedParameterAnswersNeutrallyAndTouchesNoTrack) {

@@ -1,5 +1,7 @@
 #include "effects/stack_panel/editor_channel_range.h"
 
+#include <cmath>
+
 #include "effects/params/parameter_color.h"
 #include "effects/stack_panel/internal/editor_events.h"
 #include "effects/stack_panel/internal/editor_gadgets.h"
@@ -214,8 +216,12 @@ int32_t cParameterColorChannelRangeDefaultGUI::HandleRangeEvent(cAIRequester* wi
     const int32_t field = FieldIndex(id);
     const int32_t jog = JogIndex(id);
     const bool onGraph = id != -1 && id == mGraphId;
-    const double x = Pointer(data)->x;
-    const double along = mGraphWidth > 0 ? double(int32_t(x)) / double(mGraphWidth) : 0.0;
+    // Only the pointer events carry a pointer record; the panel hands its other events (new bounds, scrolling) to
+    // every editor with records of their own.
+    const bool pointerEvent = code == kEditorEventPressed || code == kEditorEventHeld ||
+                              code == kEditorEventReleased || code == kEditorEventDragStep;
+    const double x = pointerEvent ? Pointer(data)->x : 0.0;
+    const double along = mGraphWidth > 0 && std::isfinite(x) ? std::trunc(x) / double(mGraphWidth) : 0.0;
 
     switch (code) {
     case kEditorEventPressed:

@@ -6,6 +6,7 @@
 
 #include "effects/params/parameter_color.h"
 #include "effects/stack_panel/internal/editor_screen_test_support.h"
+#include "gui/layout_rect.h"
 #include "image/rgba_block.h"
 
 namespace {
@@ -214,6 +215,20 @@ TEST_F(ChannelRangeEditorTest, ADisabledRangeIsDarkenedPicksNoHandleButJogsStill
     mPanel->SendEvent(212, &event);
     mPanel->SendEvent(201, &event);
     EXPECT_NEAR(mRange->Value().softnessIn, 0.1, 1e-12);
+}
+
+// The panel hands its other events to every editor with records of their own: a new bounds record is not a pointer
+// record, whatever its fields would read as there (here a height whose bytes make a huge pointer position).
+TEST_F(ChannelRangeEditorTest, EventsOfOtherKindsAreNotReadAsPointerEvents) {
+    cParameterColorChannelRangeDefaultGUI* editor = AddEditor(0, Band(0.2, 0.4, 0.6, 0.8));
+    ASSERT_NE(editor, nullptr);
+    Build();
+    const size_t edits = mFilter.edited.size();
+    cAILayoutRect bounds(0, 0, 0, int32_t(0xFFE00000u), 0);
+    for (uint32_t code : {105u, 122u, 160u})
+        editor->HandleEvent(mPanel, code, &bounds);
+    EXPECT_EQ(mRange->Value(), Band(0.2, 0.4, 0.6, 0.8));
+    EXPECT_EQ(mFilter.edited.size(), edits);
 }
 
 TEST_F(ChannelRangeEditorTest, AChangeOfTheParameterRedrawsTheGraphAndTheFields) {

@@ -184,7 +184,7 @@ void cCanvasPick::End() {
         return;
     }
     ++sEnding;
-    if (mFilter != nullptr) {
+    if (mFilter != nullptr && !mKeepsCapture) {
         mFilter->SetCaptureMode(cFilter::kCaptureNone);
     }
     if (mHost.pop) {
@@ -199,19 +199,27 @@ void cCanvasPick::End() {
     }
 }
 
-void cCanvasPick::Start(void* editor, int32_t gadgetId, tColorSampleHandler apply, bool keepsAlpha) {
+void cCanvasPick::Start(void* editor, int32_t gadgetId, tColorSampleHandler apply, eKind kind) {
     End();
     mApply = std::move(apply);
-    auto onSample = [this](cRGBAPixel pixel, int32_t id, int32_t kind) { OnSample(pixel, id, kind); };
-    if (keepsAlpha) {
+    auto onSample = [this](cRGBAPixel pixel, int32_t id, int32_t sampleKind) { OnSample(pixel, id, sampleKind); };
+    switch (kind) {
+    case eKind::kColorAlpha:
         mPicker = new cColorAlphaPickerMetaContext(mFilter, editor, gadgetId, onSample);
-    } else {
+        break;
+    case eKind::kSourceColorAlpha:
+        mPicker = new cSrcColorAlphaPickerMetaContext(mFilter, editor, gadgetId, onSample);
+        break;
+    case eKind::kColor:
         mPicker = new cColorPickerMetaContext(mFilter, editor, gadgetId, onSample);
+        break;
     }
     if (mHost.push) {
         mHost.push(mPicker);
     }
-    if (mFilter != nullptr) {
+    const bool capturing = mFilter != nullptr && (mFilter->GetCaptureMode() == cFilter::kCaptureInput ||
+                                                  mFilter->GetCaptureMode() == cFilter::kCaptureBoth);
+    if (mFilter != nullptr && !(mKeepsCapture && capturing)) {
         mFilter->SetCaptureMode(cFilter::kCaptureInput);
     }
     if (mHost.rerender) {

@@ -5,6 +5,7 @@
 // them.
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 #include "effects/stack_panel/parameter_editor.h"
 #include "image/rgba_block.h"
@@ -124,8 +125,16 @@ public:
     cCanvasPick(const cCanvasPick&) = delete;
     cCanvasPick& operator=(const cCanvasPick&) = delete;
 
+    // The context a pick opens.
+    enum class eKind : int32_t { kColor, kColorAlpha, kSourceColorAlpha };
     // keepsAlpha: a cColorAlphaPickerMetaContext rather than a cColorPickerMetaContext.
-    void Start(void* editor, int32_t gadgetId, tColorSampleHandler apply, bool keepsAlpha);
+    void Start(void* editor, int32_t gadgetId, tColorSampleHandler apply, bool keepsAlpha) {
+        Start(editor, gadgetId, std::move(apply), keepsAlpha ? eKind::kColorAlpha : eKind::kColor);
+    }
+    void Start(void* editor, int32_t gadgetId, tColorSampleHandler apply, eKind kind);
+    // An editor that keeps the filter's input captured for its whole life: a pick neither clears the copy kept so
+    // far when it starts nor turns the capture off when it ends.
+    void SetKeepsCapture(bool keeps) { mKeepsCapture = keeps; }
     // Ends a running pick without applying anything.
     void Stop() { End(); }
     // The sample handler of the running pick's context.
@@ -142,6 +151,7 @@ private:
     cPickerContextHost mHost;
     cColorPickerMetaContext* mPicker = nullptr;
     tColorSampleHandler mApply;
+    bool mKeepsCapture = false;
     // Set while a pick ends: taking the context out of the host cancels it once more.
     static inline int32_t sEnding = 0;
 };

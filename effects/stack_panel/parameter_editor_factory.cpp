@@ -11,6 +11,8 @@
 #include "effects/stack_panel/editor_color.h"
 #include "effects/stack_panel/editor_color_range_picker.h"
 #include "effects/stack_panel/editor_convolve.h"
+#include "effects/stack_panel/editor_line_colorize.h"
+#include "effects/stack_panel/editor_multi_color_replacer.h"
 #include "effects/stack_panel/editor_vector_grid.h"
 #include "effects/stack_panel/enum_editors.h"
 #include "effects/stack_panel/filter_rows.h"
@@ -215,6 +217,8 @@ void RegisterBuiltinParameterGUIs() {
         RegisterRotationParameterGUIs();
         RegisterImageSourceGUIs();
         RegisterSequenceSourceGUI();
+        RegisterLineColorizeEnhancedGUI();
+        RegisterMultiColorReplacerGUI();
     });
 }
 

@@ -104,16 +104,41 @@ bool ApplyImage(cFilterStack& stack, cMultiProject& clip, int32_t first, int32_t
     return true;
 }
 
-// The runner's operation of an apply: the stack rendered into each image of the layer's range.
+// The runner's operation of an apply: the stack rendered into each image of the layer's range. The filters' values
+// are kept from the run's first image and given back after the run, however it ended.
 struct cApplyRun {
     cFilterStack* stack;
     cMultiProject* clip;
+    bool firstImage = true;
+    bool snapshot = false;
+    int32_t first = 0;
+    int32_t last = 0;
 };
 
 bool ProcessApply(cImageOperation* op, int32_t /*index*/, int32_t /*lastIndex*/) {
-    const auto* run = static_cast<cApplyRun*>(op->userData);
+    auto* run = static_cast<cApplyRun*>(op->userData);
+    if (run->firstImage) {
+        run->firstImage = false;
+        run->snapshot = true;
+        run->first = op->first;
+        run->last = op->last;
+        run->stack->SnapshotActive(op->first, op->last);
+    }
     return ApplyImage(*run->stack, *run->clip, op->first, op->last, op->currentFrame);
 }
+
+void EndApplyRun(cApplyRun& run) {
+    // The values given back are no change of the stack.
+    if (run.snapshot) {
+        run.stack->BeginBusy();
+        run.stack->RestoreActive(run.first, run.last);
+        run.stack->EndBusy();
+    }
+    run.snapshot = false;
+    run.firstImage = true;
+}
+
+void (*gPreviewMirror)(bool on) = nullptr;
 
 // Whether one layer's run visits each image once (true) or every frame.
 bool ApplyEachImageOnce(int32_t instanceMode, const cLayer& layer) {
@@ -157,6 +182,10 @@ void WriteStackPanelSetting(const char16_t* key, const char* format, double valu
 }
 
 } // namespace
+
+void cStackGUI::SetPreviewMirror(void (*mirror)(bool on)) {
+    gPreviewMirror = mirror;
+}
 
 void cStackGUI::SetView(const cStackPanelView* view) {
     gView = view;
@@ -220,6 +249,8 @@ void cStackGUI::SetPreview(bool on) {
     if ((mPreviewOn != 0) == on)
         return;
     mPreviewOn = on ? 1 : 0;
+    if (gPreviewMirror != nullptr)
+        gPreviewMirror(on);
     // The canvas tool first: the preview's first render already has the filter's manipulators.
     PreviewTool().PreviewSwitched(on);
     if (gView != nullptr && gView->preview != nullptr)
@@ -330,6 +361,12 @@ int32_t cStackGUI::Apply(int32_t target, int32_t frames) {
     // the runs together are one undo step.
     const cNarrowText undoName(GetLocalizedText(kTextApplyUndo), true);
     cApplyRun run{mStack, clip};
+    // A canvas that shows one field only would have the runs keep the other field's rows: the whole image is
+    // rendered, the field shown again afterwards.
+    cImageOperationRunHooks& hooks = ImageOperationRunHooks();
+    const uint32_t display = hooks.GetDisplayModeFlags();
+    if ((display & kFieldDisplayBits) != 0)
+        hooks.SetDisplayModeFlags(display & ~kFieldDisplayBits);
     cImageOperation op;
     op.name = undoName.Data();
     op.gaugeTitle = undoName.Data();
@@ -353,6 +390,7 @@ int32_t cStackGUI::Apply(int32_t target, int32_t frames) {
         if (clip->IsLayerUnlocked(layer)) {
             SetCurrentLayerAndFrame(layer, startFrame);
             RunImageOperationOnLayer(op, ApplyEachImageOnce(mInstanceMode, *layer), frames == kApplyAllFrames);
+            EndApplyRun(run);
             if (op.stopped)
                 break;
         }
@@ -364,6 +402,8 @@ int32_t cStackGUI::Apply(int32_t target, int32_t frames) {
     SetCurrentLayerAndFrame(startLayer, startFrame);
     if (grouped != 0)
         EndUndoGroup(GetLocalizedText(kTextApplyUndo));
+    if ((display & kFieldDisplayBits) != 0)
+        hooks.SetDisplayModeFlags(display);
     clip->UpdateAll();
     return 1;
 }

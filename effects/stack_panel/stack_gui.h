@@ -34,6 +34,9 @@ class cStackGUI {
 public:
     // The window side of the panel; null removes it.
     static void SetView(const cStackPanelView* view);
+    // The program-wide copy of the preview's state, told each time it changes (playback renders every frame itself
+    // while the preview is on).
+    static void SetPreviewMirror(void (*mirror)(bool on));
     static const cStackPanelView* View();
 
     // Apply targets and frame choices.

@@ -6,7 +6,11 @@
 #include "config/localisation.h"
 #include "document/clip_frame_rate.h"
 #include "document/frame_composition.h"
+#include "document/image_change.h"
+#include "document/image_operation.h"
+#include "document/layer.h"
 #include "document/multi_project.h"
+#include "document/undo.h"
 #include "effects/filters/filter.h"
 #include "effects/filters/filter_stack.h"
 #include "effects/stack_panel/stack_gui.h"
@@ -870,6 +874,8 @@ void RenderStackPreview(int32_t x, int32_t y, int32_t width, int32_t height) {
     cMultiProject* clip = GetCurrentProject();
     if (clip == nullptr)
         return;
+    // A change of the image still pending is recorded first: the preview never becomes part of it.
+    SaveCurrentImageForUndo();
     cStackGUI* model = cStackGUI::Current();
     cRGBABlock* image = GetCurrentImage();
     cFilterStack* stack = model != nullptr ? model->Stack() : nullptr;
@@ -880,23 +886,42 @@ void RenderStackPreview(int32_t x, int32_t y, int32_t width, int32_t height) {
         return;
     }
     // The stack renders into the image from a copy of it; the clip is composed and shown with the result, then the
-    // image gets its own pixels back.
+    // image gets its own pixels back. Nothing of it stays: no undo step, no changed tile, the filters' values as
+    // they were.
     std::unique_ptr<cRGBABlock> source(cRGBABlock::Clone(image));
     if (!source || !source->HasPixels()) {
         clip->UpdateRegion(x, y, width, height, 0);
         return;
     }
-    cFilterRenderContext context(image->Width(), image->Height(), GetClipFrameRate(clip), clip->mPixelAspect,
-                                 clip->mFieldOrder, clip->mCurrentFrame, clip->mCurrentFrame, clip->mCurrentFrame,
-                                 0.1, true);
+    cImageOperationRunHooks& run = ImageOperationRunHooks();
     stack->BeginBusy();
+    const int32_t cursor = run.PushWaitCursor();
+    const int32_t grouped = BeginUndoGroup();
+    stack->SnapshotActive(0, 0);
+    LockForPreviewRender();
+    const uint32_t display = run.GetDisplayModeFlags();
+    const cLayer* layer = clip->mCurrentLayer;
+    cFilterRenderContext context(image->Width(), image->Height(), GetClipFrameRate(clip), clip->mPixelAspect,
+                                 clip->mFieldOrder, layer != nullptr ? layer->mFirstFrame : clip->mCurrentFrame,
+                                 layer != nullptr ? layer->mLastFrame : clip->mCurrentFrame, clip->mCurrentFrame, 0.1,
+                                 true);
     stack->RenderImage(source.get(), image, context);
-    stack->EndBusy();
-    // As after a paint stroke: the stencil's protected pixels come back.
+    // As after a paint stroke: the stroke options and the stencil's protected pixels.
     FinishPreviewRender(*source, *image);
     CopySplitOriginal(*source, *image, model->SplitMode(), model->SplitX(), model->SplitY());
     clip->UpdateRegion(0, 0, clip->mWidth, clip->mHeight, 0);
     cRGBABlock::CopyIfSameSize(source.get(), image);
+    run.SetDisplayModeFlags(display);
+    UnlockAfterPreviewRender();
+    // Giving the values back tells their editors, which ask for another render: this one answers them.
+    stack->RestoreActive(0, 0);
+    if (gStackPanel != nullptr)
+        gStackPanel->PreviewRendered();
+    ClearDirtyTiles();
+    if (grouped != 0)
+        CancelUndoGroup();
+    run.PopWaitCursor(cursor);
+    stack->EndBusy();
 }
 
 void LoadStackPanelSettings() {

@@ -83,6 +83,8 @@ public:
 
     // What the rows ask of the panel.
     void RefreshPreview() override;
+    // A render of the preview just ended: what asked for one during it is answered.
+    void PreviewRendered() { mPreviewDirty = 0; }
     bool IsPreviewOn() const override;
     void SelectRow(cFilterGUI* row) override;
     cFilterGUI* SelectedRow() const override { return mSelected; }

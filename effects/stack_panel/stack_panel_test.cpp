@@ -261,6 +261,41 @@ TEST_F(StackPanelTest, ThePreviewShowsTheStackInTheViewAndTheImageKeepsItsPixels
     EXPECT_GT(applied, 0);
 }
 
+// A render sets each filter to the frame it renders; the preview and an apply give the values back afterwards, and the
+// preview leaves no undo step and no changed tile behind.
+TEST_F(StackPanelTest, APreviewAndAnApplyGiveTheFiltersTheirValuesBackAndThePreviewLeavesNoTrace) {
+    cRGBABlock* image = GetCurrentImage();
+    ASSERT_NE(image, nullptr);
+    for (int32_t y = 0; y < image->Height(); ++y)
+        for (int32_t x = 0; x < image->Width(); ++x)
+            image->At(x, y) = ArgbPixel(x < kPanelClipWidth / 2 ? kPanelLeftColour : kPanelRightColour);
+    mModel->ShowPanel(false);
+    AddBlender(11);
+    // The seed keyed at frames 0 (11) and 10 (20011); the editor left at frame 10's value while the clip shows
+    // frame 0.
+    auto* blender = static_cast<cFSFBlender*>(mModel->Stack()->FilterAt(0));
+    blender->KeyList()->SetTime(0, false);
+    blender->Seed()->ToggleKey();
+    blender->KeyList()->SetTime(10, false);
+    blender->Seed()->SetValue(20011);
+    ASSERT_EQ(blender->Seed()->KeyCount(), 2);
+    ASSERT_EQ(mClip->mCurrentFrame, 0);
+    const void* newest = GetNewestUndoObject();
+    mClip->mDirtyTileCount = 0;
+
+    Release(nIds::kPreview);
+    ASSERT_TRUE(mModel->IsPreviewOn());
+    mClip->UpdateAll();
+    EXPECT_EQ(blender->Seed()->Value(), 20011) << "the preview gives the seed back";
+    EXPECT_EQ(GetNewestUndoObject(), newest) << "the preview records no undo step";
+    EXPECT_EQ(mClip->mDirtyTileCount, 0) << "the preview leaves no changed tile";
+
+    Release(nIds::kApply);
+    ASSERT_FALSE(mModel->IsPreviewOn());
+    EXPECT_EQ(blender->Seed()->Value(), 20011) << "the apply gives the seed back";
+    EXPECT_NE(GetNewestUndoObject(), newest) << "the apply is an undo step";
+}
+
 TEST_F(StackPanelTest, ClosingTheWindowClosesThePanelAndEndsThePreview) {
     mModel->ShowPanel(true);
     ASSERT_TRUE(mModel->IsPreviewOn());

@@ -17,7 +17,7 @@ namespace nFilterStack {
 namespace {
 
 cPreviewToolTarget gTarget;
-tPreviewFinish gFinish = nullptr;
+cPreviewRenderHooks gRenderHooks;
 
 // The panel's split mode (none without a panel).
 int32_t SplitMode() {
@@ -408,13 +408,23 @@ void cStackPreviewTool::PreviewSwitched(bool on) {
 
 // ---- The preview's render ------------------------------------------------------------------------------------------
 
-void SetPreviewFinishHook(tPreviewFinish finish) {
-    gFinish = finish;
+void SetPreviewRenderHooks(const cPreviewRenderHooks& hooks) {
+    gRenderHooks = hooks;
+}
+
+void LockForPreviewRender() {
+    if (gRenderHooks.lock != nullptr)
+        gRenderHooks.lock();
+}
+
+void UnlockAfterPreviewRender() {
+    if (gRenderHooks.unlock != nullptr)
+        gRenderHooks.unlock();
 }
 
 void FinishPreviewRender(const cRGBABlock& source, cRGBABlock& result) {
-    if (gFinish != nullptr)
-        gFinish(source, result);
+    if (gRenderHooks.finish != nullptr)
+        gRenderHooks.finish(source, result);
 }
 
 // ---- Editors' way to the canvas -------------------------------------------------------------------------------------

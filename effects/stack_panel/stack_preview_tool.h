@@ -126,10 +126,18 @@ cStackPreviewTool& PreviewTool();
 
 // ---- The preview's render ------------------------------------------------------------------------------------------
 
-// What a paint stroke's end does to the image, done to the preview's render against its unfiltered source (the
-// stencil's protected pixels come back), installed with the tool; null does nothing.
-using tPreviewFinish = void (*)(const cRGBABlock& source, cRGBABlock& result);
-void SetPreviewFinishHook(tPreviewFinish finish);
+// What the preview's render needs of the tools, installed with the tool (empty slots do nothing): the tool lock
+// held around the render, so that no tool paints into the images meanwhile; and what a paint stroke's end does to
+// the image, done to the render against its unfiltered source (the layer's stroke options, the stencil's protected
+// pixels).
+struct cPreviewRenderHooks {
+    void (*lock)() = nullptr;
+    void (*unlock)() = nullptr;
+    void (*finish)(const cRGBABlock& source, cRGBABlock& result) = nullptr;
+};
+void SetPreviewRenderHooks(const cPreviewRenderHooks& hooks);
+void LockForPreviewRender();
+void UnlockAfterPreviewRender();
 void FinishPreviewRender(const cRGBABlock& source, cRGBABlock& result);
 
 // ---- Editors' way to the canvas -------------------------------------------------------------------------------------

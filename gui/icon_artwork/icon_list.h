@@ -14,7 +14,7 @@ struct cIconArtworkEntry {
     uint32_t colour = 0;
 };
 
-inline constexpr std::array<cIconArtworkEntry, 197> kIconArtwork = {{
+inline constexpr std::array<cIconArtworkEntry, 198> kIconArtwork = {{
     {"SystemClose", 11, 11},
     {"SystemIconify", 11, 11},
     {"SystemMaximize", 11, 11},
@@ -121,6 +121,7 @@ inline constexpr std::array<cIconArtworkEntry, 197> kIconArtwork = {{
     {"FX-KeyframeOff", 11, 11},
     {"FX-KeyframeNext", 11, 11},
     {"FX-KeyframePrevious", 11, 11},
+    {"Warning", 11, 11},
     // The export footage panel: source-to-target arrows, the aspect lock, the mark resets and the options buttons.
     {"ExportPanelArrow", 13, 13},
     {"ExportAspectLock", 13, 13},

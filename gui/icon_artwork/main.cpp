@@ -812,6 +812,13 @@ const cIconDrawing kDrawings[] = {
          c.Polygon({{9.0, 1.5}, {3.5, 5.5}, {9.0, 9.5}});
          c.Rect(1.5, 1.5, 3.0, 9.5);
      }},
+    // A warning: a triangle with an exclamation mark cut out of it.
+    {"Warning",
+     [](cCanvas& c) {
+         c.Polygon({{5.5, 0.5}, {10.5, 10.0}, {0.5, 10.0}});
+         c.Rect(5.0, 3.5, 6.0, 7.0, true);
+         c.Rect(5.0, 8.0, 6.0, 9.0, true);
+     }},
     {"ClipThumbnail",
      [](cCanvas& c) {
          for (double y : {2.0, 11.5}) {

@@ -4,7 +4,10 @@
 #include "document/multi_project.h"
 #include "effects/stack_panel/stack_gui.h"
 #include "effects/stack_panel/stack_preview_tool.h"
+#include "image/stroke_options.h"
+#include "image/tool_span.h"
 #include "shell/input_queue.h"
+#include "tools/framework/tool.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/selection_mask.h"
 #include "tools/shapes/shape_selection.h"
@@ -132,8 +135,19 @@ void RemovePreviewShape() {
         ActivatePaintTarget(nullptr);
 }
 
-// The preview's render keeps what the stencil protects, as a stroke does.
+// The preview's render ends as a paint stroke does: the layer's stroke options (preserve transparency, the
+// selected channels, the shown field's rows) hold against the unfiltered source, and what the stencil protects comes
+// back.
 void FinishPreview(const cRGBABlock& source, cRGBABlock& result) {
+    const cPaintContext& context = GetMainPaintContext();
+    if (context.hasStrokeOptions != 0 && source.Width() == result.Width() && source.Height() == result.Height()) {
+        cToolSpanContext span = context.GetSpanContext();
+        span.mWidth = result.Width();
+        span.mHeight = result.Height();
+        span.mSource = &source;
+        span.mDestination = &result;
+        ApplyStrokeOptions(span, 0, 0, result.Width(), result.Height(), context.strokeOptions);
+    }
     RestoreStencilProtectedPixelsFrom(source, result);
 }
 
@@ -149,10 +163,10 @@ bool IsStackPreviewShapeCurrent() {
 
 void InstallStackPreviewShape() {
     nFilterStack::SetPreviewToolTarget({ActivatePreviewShape, RemovePreviewShape});
-    nFilterStack::SetPreviewFinishHook(FinishPreview);
+    nFilterStack::SetPreviewRenderHooks({LockTools, UnlockTools, FinishPreview});
 }
 
 void UninstallStackPreviewShape() {
     nFilterStack::SetPreviewToolTarget({});
-    nFilterStack::SetPreviewFinishHook(nullptr);
+    nFilterStack::SetPreviewRenderHooks({});
 }

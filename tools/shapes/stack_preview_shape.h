@@ -20,6 +20,6 @@ cStackPreviewShape& StackPreviewShape();
 bool IsStackPreviewShapeCurrent();
 
 // Makes the record the preview's paint target (SetPreviewToolTarget of the effect stack) and has the preview's render
-// keep what the stencil protects (SetPreviewFinishHook); the reverse removes both.
+// hold the tool lock and end as a stroke does (SetPreviewRenderHooks); the reverse removes both.
 void InstallStackPreviewShape();
 void UninstallStackPreviewShape();

@@ -184,4 +184,33 @@ TEST_F(StackPreviewStencilTest, TheRenderKeepsWhatTheStencilProtects) {
     EXPECT_EQ(run(), (std::vector<cRGBAPixel>{render, cRGBAPixel{150, 80, 100, 255}, render, source}));
 }
 
+// The preview's render ends as a stroke does under the layer's stroke options: with the odd rows only shown, the even
+// rows keep the unfiltered pixels; with preserve transparency, a transparent pixel stays transparent.
+TEST_F(StackPreviewStencilTest, TheRenderKeepsTheLayersStrokeOptions) {
+    const cRGBAPixel clear{0, 0, 0, 0};
+    const cRGBAPixel source{100, 100, 100, 255};
+    const cRGBAPixel render{200, 60, 100, 255};
+    auto run = [&](uint32_t options, const cRGBAPixel& under) {
+        Context().strokeOptions = options;
+        Context().hasStrokeOptions = options != 0 ? 1 : 0;
+        cRGBABlock unfiltered(2, 4);
+        cRGBABlock result(2, 4);
+        for (int32_t y = 0; y < 4; ++y) {
+            std::fill_n(unfiltered.Row(y), 2, under);
+            std::fill_n(result.Row(y), 2, render);
+        }
+        nFilterStack::FinishPreviewRender(unfiltered, result);
+        std::vector<cRGBAPixel> column;
+        for (int32_t y = 0; y < 4; ++y)
+            column.push_back(result.At(1, y));
+        return column;
+    };
+    EXPECT_EQ(run(0, source), std::vector<cRGBAPixel>(4, render));
+    EXPECT_EQ(run(kStrokeOptionOddRows, source), (std::vector<cRGBAPixel>{source, render, source, render}));
+    for (const cRGBAPixel& pixel : run(kStrokeOptionPreserveTransparency, clear))
+        EXPECT_EQ(pixel.a, 0);
+    Context().strokeOptions = 0;
+    Context().hasStrokeOptions = 0;
+}
+
 } // namespace

@@ -25,6 +25,7 @@
 #include "effects/params/parameter_image_channel.h"
 #include "effects/params/parameter_image_source.h"
 #include "effects/params/parameter_integer.h"
+#include "effects/params/parameter_multi_color_replacer.h"
 #include "effects/params/parameter_point.h"
 #include "effects/params/parameter_preview.h"
 #include "effects/params/parameter_profile.h"
@@ -496,6 +497,22 @@ inline const cParameterKind kParameterKinds[] = {
          sprite.SetHotSpotMode(cSequenceSource::kHotSpotUser);
          sprite.SetHotSpot(12.5, 40.0);
          As<nFilterStack::cParameterSequenceSource>(p).SetValue(sprite);
+     }},
+    {"multi colour replacer",
+     [](cFilter* f) -> cParameter* {
+         return new nFilterStack::cParameterMultiColorReplacer(f, cWString(), nFilterStack::cMultiColorReplacerValue(),
+                                                               0, cWString(u"Replacers"));
+     },
+     [](cParameter* p) {
+         nFilterStack::cMultiColorReplacerValue list;
+         nFilterStack::cColorReplacerValue replacer;
+         replacer.SetSourceColor(0xFF102030u);
+         replacer.SetDestination(0xFFC0A080u);
+         list.AddColorReplacer(replacer, cWString(u"Pair %d"));
+         replacer.SetActive(false);
+         replacer.SetDestinations(cValueArray<int32_t>(2));
+         list.AddColorReplacer(replacer, cWString());
+         As<nFilterStack::cParameterMultiColorReplacer>(p).SetValue(list);
      }},
 };
 // clang-format on
