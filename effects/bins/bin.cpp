@@ -409,7 +409,11 @@ cFilterStack* cFilterStackBinable::CreateStack() {
 } // namespace nFilterStack
 
 cBin* CreateFilterBin(const cGUID& binAUID, const cWString& name) {
-    return new (std::nothrow) cBin(binAUID, name, SetSubFolder(u"FSF", name));
+    return CreateFilterBinInFolder(binAUID, name, name);
+}
+
+cBin* CreateFilterBinInFolder(const cGUID& binAUID, const cWString& name, const cWString& folder) {
+    return new (std::nothrow) cBin(binAUID, name, SetSubFolder(u"FSF", folder));
 }
 
 cBin* AcquireFilterStackBin() {

@@ -163,6 +163,9 @@ public:
 
 // The creator shared by every filter class's bin entry: a bin in the set folder's "FSF" folder.
 cBin* CreateFilterBin(const cGUID& binAUID, const cWString& name);
+// The same bin in a folder of the "FSF" folder named apart from the registered name, for a class that shares its
+// registered name with another class and must not share that class's preset list.
+cBin* CreateFilterBinInFolder(const cGUID& binAUID, const cWString& name, const cWString& folder);
 // The shared stack bin, made on the first acquisition and deleted when the last holder releases it.
 cBin* AcquireFilterStackBin();
 void ReleaseFilterStackBin();

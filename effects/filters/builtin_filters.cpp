@@ -18,9 +18,14 @@
 #include "effects/filters/convolution_filter.h"
 #include "effects/filters/cross_keyer_filter.h"
 #include "effects/filters/cubic_blur_filter.h"
+#include "effects/filters/deinterlace_filter.h"
 #include "effects/filters/directional_blur_filter.h"
 #include "effects/filters/displacement_filter.h"
 #include "effects/filters/dust_cleaner_filter.h"
+#include "effects/filters/easy_keyer_filters.h"
+#include "effects/filters/erode_filter.h"
+#include "effects/filters/expand_filter.h"
+#include "effects/filters/fade_filter.h"
 #include "effects/filters/line_colorize_enhanced_filter.h"
 #include "effects/filters/gaussian_blur_filter.h"
 #include "effects/filters/median_blur_filter.h"
@@ -64,5 +69,11 @@ void RegisterBuiltinFilters() {
         nFilterStack::cFSFGaussianBlur::Register();
         nFilterStack::cFSFCubicBlur::Register();
         nFilterStack::cFSFAntiAliasing::Register();
+        nFilterStack::cFSFDeinterlace::Register();
+        nFilterStack::cFSFEasyChromaKeyer::Register();
+        nFilterStack::cFSFEasyLumaKeyer::Register();
+        nFilterStack::cFSFErode::Register();
+        nFilterStack::cFSFExpand::Register();
+        nFilterStack::cFSFFade::Register();
     });
 }

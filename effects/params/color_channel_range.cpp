@@ -73,3 +73,28 @@ void cColorChannelRange::BuildHueTable(int32_t table[360]) const {
     for (int32_t k = 0; k < 360; ++k)
         table[(start + k) % 360] = profile[k];
 }
+
+void cColorChannelRange::BuildTable(uint8_t table[256]) const {
+    if (!active) {
+        for (int32_t v = 0; v < 256; ++v)
+            table[v] = 255;
+        return;
+    }
+    const double low = Larger(softnessIn, 0.0) * 255.0;
+    const double high = Smaller(softnessOut, 1.0) * 255.0;
+    const double fullLow = toleranceIn * 255.0;
+    const double fullHigh = toleranceOut * 255.0;
+    for (int32_t v = 0; v < 256; ++v) {
+        double weight = 0.0;
+        if (!(v < low) && !(v > high)) {
+            if (v >= fullLow && v <= fullHigh)
+                weight = 255.0;
+            else if (v < fullLow)
+                weight = (v - low) / (fullLow - low) * 255.0;
+            else
+                weight = (high - v) / (high - fullHigh) * 255.0;
+        }
+        // Bands stored out of order (an edited file) may give weights outside the byte or no number at all.
+        table[v] = weight >= 0.0 && weight <= 255.0 ? uint8_t(weight) : uint8_t(weight > 255.0 ? 255 : 0);
+    }
+}

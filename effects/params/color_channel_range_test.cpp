@@ -64,3 +64,54 @@ TEST(ColorChannelRangeHueTable, MatchesTheWeightsOfEachHue) {
 }
 
 } // namespace
+
+namespace {
+
+// The byte weight of a channel value worked out from the band's four positions.
+int32_t ByteTableReference(const cColorChannelRange& band, int32_t v) {
+    if (!band.active)
+        return 255;
+    const double low = band.softnessIn < 0 ? 0.0 : band.softnessIn * 255.0;
+    const double high = band.softnessOut > 1 ? 255.0 : band.softnessOut * 255.0;
+    if (v < low || v > high)
+        return 0;
+    if (v >= band.toleranceIn * 255.0 && v <= band.toleranceOut * 255.0)
+        return 255;
+    if (v < band.toleranceIn * 255.0)
+        return int32_t((v - low) * 255.0 / (band.toleranceIn * 255.0 - low));
+    return int32_t((high - v) * 255.0 / (high - band.toleranceOut * 255.0));
+}
+
+TEST(ColorChannelRangeByteTable, MatchesTheWeightsOfEachValue) {
+    struct {
+        cColorChannelRange band;
+        // Entries worth naming: {value, weight}; -1 ends.
+        int32_t named[6][2];
+    } cases[] = {
+        // Inactive: every value weighs 255.
+        {{0.3, 0.5, 0.5, 0.7, false}, {{0, 255}, {128, 255}, {255, 255}, {-1, 0}}},
+        // The default band: a triangle on 127.5; mid grey 128 weighs 252, the feet 76 and 179 nothing.
+        {{0.3, 0.5, 0.5, 0.7, true}, {{128, 252}, {127, 252}, {76, 0}, {77, 2}, {179, 0}, {-1, 0}}},
+        // A flat core with hard edges.
+        {{0.2, 0.2, 0.6, 0.6, true}, {{50, 0}, {51, 255}, {153, 255}, {154, 0}, {-1, 0}}},
+        // Positions past the ends: the soft edges are cut at 0 and 255.
+        {{-0.5, 0.0, 1.0, 1.5, true}, {{0, 255}, {255, 255}, {-1, 0}}},
+        // A band of one point keeps nothing but that point's value.
+        {{0.4, 0.4, 0.4, 0.4, true}, {{102, 255}, {101, 0}, {103, 0}, {-1, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.band.softnessIn << " " << c.band.toleranceIn << " " << c.band.toleranceOut
+                                        << " " << c.band.softnessOut << " active " << c.band.active);
+        uint8_t table[256];
+        c.band.BuildTable(table);
+        for (const auto& n : c.named) {
+            if (n[0] < 0)
+                break;
+            EXPECT_EQ(table[n[0]], n[1]) << "value " << n[0];
+        }
+        for (int32_t v = 0; v < 256; ++v)
+            ASSERT_EQ(table[v], ByteTableReference(c.band, v)) << "value " << v;
+    }
+}
+
+} // namespace
