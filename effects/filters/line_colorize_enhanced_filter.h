@@ -8,6 +8,7 @@
 
 #include "effects/filters/filter.h"
 #include "effects/values/line_colorize_enhanced.h"
+#include "image/rgba_block.h"
 
 class cRGBABlock;
 
