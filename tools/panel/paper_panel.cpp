@@ -303,7 +303,7 @@ void ChooseCollection(cAIRequester* panel) {
     SelectPaperCollection(chosen == 0 ? cWString() : names[chosen]);
     gPaperPanel.scroll = 0;
     RedrawGridAndScroller();
-    cAIRequester::SetStringGadgetText(panel, kPaperCollectionField, CollectionLabel());
+    panel->SetGadgetLabel(kPaperCollectionField, CollectionLabel());
 }
 
 void KeepCharacters(cWString& text, const char16_t* allowed) {
@@ -395,8 +395,8 @@ void LimitSize(cAIRequester* panel, cAILayoutRect& rect) {
         height = (height - 123) / kPaperCellHeight * kPaperCellHeight + 123;
     }
     height = std::max(height, 217);
-    rect.width = UiScale(width);
-    rect.height = UiScale(height);
+    rect.SetWidth(UiScale(width));
+    rect.SetHeight(UiScale(height));
 }
 
 void AddLabel(cAIRequester* panel, int32_t id, int32_t x, int32_t y, uint32_t text) {
