@@ -7,6 +7,7 @@
 #include "formats/image_files.h"
 #include "formats/probe/thumbnail_scaling.h"
 #include "foundation/wide_string_list.h"
+#include "gui/button.h"
 #include "gui/color_scheme.h"
 #include "gui/interface_scale.h"
 #include "gui/interface_text.h"
@@ -515,9 +516,10 @@ void BuildPaperPanel(cAIRequester* panel) {
         const int32_t gridTop = area.y + kRow + kRowGap;
         const int32_t gridHeight = std::max(rowY(4) - kRowGap - gridTop, kRow);
         const int32_t gridWidth = std::max(area.width - kScrollerWidth, kRow);
-        panel->AddButton(kPaperGridId, cIntRect{false, x, gridTop, gridWidth, gridHeight}, cWString(), 0);
+        // Presses report at once (the cell becomes current, or the menus open), drags while held, and the release.
+        panel->AddButton(kPaperGridId, cIntRect{false, x, gridTop, gridWidth, gridHeight}, cWString(),
+                         cAIButton::kPressAndHold | cAIButton::kRightButton);
         panel->SetGadgetHoldReport(kPaperGridId, true);
-        panel->SetGadgetRightButton(kPaperGridId, true);
         panel->SetGadgetHelp(kPaperGridId, GetLocalizedText(kTextPaperGridTip), cWString());
         panel->AddScroller(kPaperScroller, cIntRect{false, x + gridWidth, gridTop, kScrollerWidth, gridHeight}, true,
                            1, 1, 0);
