@@ -27,6 +27,7 @@
 #include "image/tool_span.h"
 #include "platform/testing/scoped_env.h"
 #include "platform/testing/temp_folder.h"
+#include "tools/brushes/internal/panel_rows.h"
 #include "tools/framework/internal/paint_context_test_support.h"
 
 namespace {
@@ -278,6 +279,23 @@ TEST_F(cPaperTest, TogglingWithoutPapersLeavesThePaperOff) {
     EXPECT_FALSE(TogglePaperActive());
     EXPECT_FALSE(IsPaperActive());
     EXPECT_EQ(Context().paperMask, nullptr);
+}
+
+// A brush panel's reset button brings the tool's defaults back and turns the paper off.
+TEST_F(cPaperTest, ABrushResetTurnsThePaperOff) {
+    WritePaper(mUser + "/flat.dip", 8, 8, [](int32_t, int32_t) { return 90; });
+    ASSERT_TRUE(TogglePaperActive());
+    cTool tool;
+    InitToolBase(&tool);
+    static int32_t resets = 0;
+    resets = 0;
+    tool.ResetDefaults = [](cTool*) { return ++resets; };
+    nPanelRows::ResetTool(&tool);
+    EXPECT_EQ(resets, 1);
+    EXPECT_FALSE(IsPaperActive());
+    EXPECT_EQ(Context().paperMask, nullptr);
+    nPanelRows::ResetTool(&tool);
+    EXPECT_FALSE(IsPaperActive()) << "a paper that is off stays off";
 }
 
 TEST_F(cPaperTest, TogglingSwitchesTheMaskAndTellsThePaperButton) {
