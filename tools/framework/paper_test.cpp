@@ -28,6 +28,7 @@
 #include "platform/testing/scoped_env.h"
 #include "platform/testing/temp_folder.h"
 #include "tools/brushes/internal/panel_rows.h"
+#include "tools/framework/document_hooks.h"
 #include "tools/framework/internal/paint_context_test_support.h"
 
 namespace {
@@ -351,6 +352,24 @@ TEST_F(cPaperTest, ADabTakesThePaperGrain) {
     }
     EXPECT_GT(grained, kDab * kDab / 2) << "the paper holds paint back under most of the dab";
     EXPECT_EQ(span.mDab.mCoverage->Row(59)[100], 0) << "nothing outside the dab";
+}
+
+// A clip made current while the paper is active gets a paper mask of its own size; the first clip again its own.
+TEST_F(cPaperTest, TheMaskFollowsTheCurrentClip) {
+    WritePaper(mUser + "/flat.dip", 8, 8, [](int32_t, int32_t) { return 70; });
+    InstallDocumentToolHooks();
+    ASSERT_TRUE(TogglePaperActive());
+    auto* other = new cMultiProject(100, 60, cWString(u"small"), 24.0, 1.0, 0, 0, mDocument.get());
+    ASSERT_NE(MakeProjectCurrent(other->mId), 0u);
+    ASSERT_TRUE(IsPaperActive());
+    EXPECT_EQ(GetPaperMask()->mWidth, 100);
+    EXPECT_EQ(GetPaperMask()->mHeight, 60);
+    EXPECT_EQ(GetPaperMask()->Row(59)[99], 70);
+    ASSERT_NE(MakeProjectCurrent(mClip->mId), 0u);
+    EXPECT_EQ(GetPaperMask()->mWidth, 320);
+    EXPECT_EQ(GetPaperMask()->mHeight, 256);
+    RemoveDocumentToolHooks();
+    cMultiProject::Close(other);
 }
 
 TEST_F(cPaperTest, TheSettingsTextWritesAndReadsEveryKey) {

@@ -9,6 +9,7 @@
 #include "foundation/wide_string_list.h"
 #include "gui/button.h"
 #include "gui/color_scheme.h"
+#include "gui/input_state.h"
 #include "gui/interface_scale.h"
 #include "gui/interface_text.h"
 #include "gui/layout_rect.h"
@@ -663,14 +664,13 @@ int64_t PaperPanelCallback(cAIRequester* panel, uint32_t code, void* data) {
         if (auto* rect = static_cast<cAILayoutRect*>(data))
             LimitSize(panel, *rect);
         return 1;
-    case kPaperEventOpened: {
+    case kPaperEventOpened:
+        // Shift or Ctrl held while it opens: the folders are read again.
         gPaperPanel.shown = 1;
-        const auto* pointer = static_cast<const cAIPointerEvent*>(data);
-        EnsurePapersLoaded(pointer != nullptr && (pointer->modifiers & 3) != 0);
+        EnsurePapersLoaded((GetHeldModifiers() & 3) != 0);
         RedrawGridAndScroller();
         Report(code);
         return 1;
-    }
     case kPaperEventClosed:
         gPaperPanel.shown = 0;
         Report(code);

@@ -19,6 +19,7 @@
 #include "foundation/internal/file_test_support.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string_list.h"
+#include "gui/input_state.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/interface_scale.h"
 #include "gui/layout_rect.h"
@@ -152,6 +153,30 @@ TEST_F(cPaperPanelTest, TheGridShowsEachPaperWithTheCurrentOneHighlighted) {
     EXPECT_EQ(CellPixel(0, 0, 0), (cRGBAPixel{0, 0, 0, 0}));
     ASSERT_TRUE(IsPaperActive());
     EXPECT_EQ(GetPaperMask()->Row(50)[100], 250);
+}
+
+// Opening reads the folders on first use; later openings only with Shift or Ctrl held.
+TEST_F(cPaperPanelTest, OpeningWithShiftOrCtrlReadsTheFoldersAgain) {
+    WritePapers({40});
+    ASSERT_NE(OpenPanel(), nullptr);
+    EXPECT_EQ(GetVisiblePapers().size(), 1u);
+    struct cCase {
+        bool shift;
+        bool ctrl;
+        size_t listed;
+    };
+    int32_t added = 0;
+    for (const cCase& c : {cCase{false, false, 1}, cCase{true, false, 3}, cCase{false, true, 4}}) {
+        ASSERT_TRUE(ClosePaperPanel());
+        WriteFlatPaper(mUser + "/added" + std::to_string(++added) + ".dip", 4, 4, 10);
+        GetInputState().shiftDown = c.shift ? 1 : 0;
+        GetInputState().ctrlDown = c.ctrl ? 1 : 0;
+        ShowPaperPanel();
+        GetInputState().shiftDown = 0;
+        GetInputState().ctrlDown = 0;
+        EXPECT_TRUE(IsPaperPanelOpen());
+        EXPECT_EQ(GetVisiblePapers().size(), c.listed) << c.shift << c.ctrl;
+    }
 }
 
 TEST_F(cPaperPanelTest, ANewPaperFromTheCurrentImageJoinsTheGrid) {
