@@ -26,8 +26,8 @@
 
 namespace {
 
-constexpr const char* kPaperScriptCommands[] = {"cv_paper",        "cv_paperinfo", "cv_paperenum", "cv_paperfrombrush",
-                                                "cv_airbrush",     "cv_dot"};
+constexpr const char* kPaperScriptCommands[] = {"cv_paper",          "cv_paperinfo", "cv_paperenum",
+                                                "cv_paperfrombrush", "cv_airbrush",  "cv_dot"};
 
 std::vector<std::string> gPaperScriptPrinted;
 
@@ -86,17 +86,18 @@ protected:
 
 TEST_F(PaperScriptTest, TheCommandsListChooseAndReportPapers) {
     ASSERT_TRUE(SetCustomBrushFromImage(new cRGBABlock(6, 2)));
-    ASSERT_NO_FATAL_FAILURE(RunScript("papers", {
-                                                    "cv_paperenum 0",
-                                                    "cv_paperenum 1",
-                                                    "cv_paperenum 2",
-                                                    "cv_paper 'Hardness 60 Size 2 Angle 45 FlipY 1 Name \"Sub/half\" Active 1'",
-                                                    "cv_paperinfo",
-                                                    "cv_paper Active 0",
-                                                    "cv_paperinfo",
-                                                    "cv_paperfrombrush brushed",
-                                                    "cv_paperenum 0",
-                                                }));
+    ASSERT_NO_FATAL_FAILURE(
+        RunScript("papers", {
+                                "cv_paperenum 0",
+                                "cv_paperenum 1",
+                                "cv_paperenum 2",
+                                "cv_paper 'Hardness 60 Size 2 Angle 45 FlipY 1 Name \"Sub/half\" Active 1'",
+                                "cv_paperinfo",
+                                "cv_paper Active 0",
+                                "cv_paperinfo",
+                                "cv_paperfrombrush brushed",
+                                "cv_paperenum 0",
+                            }));
     const std::vector<std::string> expected = {
         "0= grey",
         "1= half",

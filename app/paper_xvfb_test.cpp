@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -154,10 +154,9 @@ TEST_F(PaperXvfb, ANewPaperFromTheCurrentImageShowsInTheGridAndAfterARestart) {
     const bool offered = WaitFor(
         [&] {
             const cWindowPicture now = Settled(8);
-            menu = BoxWhere(now.width, std::max(0, gridY - 60), std::min(now.height, gridY + 60),
-                            [&](int32_t x, int32_t y) {
-                                return std::abs(x - gridX) < 400 && now.At(x, y) != shown.At(x, y);
-                            });
+            menu = BoxWhere(
+                now.width, std::max(0, gridY - 60), std::min(now.height, gridY + 60),
+                [&](int32_t x, int32_t y) { return std::abs(x - gridX) < 400 && now.At(x, y) != shown.At(x, y); });
             return menu.Width() > 60 && menu.Height() > 10;
         },
         std::chrono::seconds(30));

@@ -53,7 +53,7 @@ private:
 struct cPaperSettings {
     int32_t hardness = 100; // 0 to 100
     bool invert = false;
-    double size = 1.0; // scale factor (the panel shows percent)
+    double size = 1.0;  // scale factor (the panel shows percent)
     double angle = 0.0; // degrees
     bool flipX = false;
     bool flipY = false;

@@ -110,8 +110,8 @@ protected:
 TEST_F(cPaperTest, TheLibraryListsPicturesOfBothFoldersByCollection) {
     ASSERT_NO_FATAL_FAILURE(WriteLibrary());
     EXPECT_EQ(EnsurePapersLoaded(false), 4);
-    EXPECT_EQ(VisibleNames(), (std::vector<std::string>{"Mine/canvas", "Mine/Wood/oak", "Papers/Rough",
-                                                         "Papers/Fine/grain"}));
+    EXPECT_EQ(VisibleNames(),
+              (std::vector<std::string>{"Mine/canvas", "Mine/Wood/oak", "Papers/Rough", "Papers/Fine/grain"}));
     struct cRow {
         int32_t index;
         int32_t width;
@@ -163,7 +163,7 @@ TEST_F(cPaperTest, DisplayNamesDropOnlyThreeLetterExtensions) {
     };
     const cCase cases[] = {
         {u"/p/grain.png", "grain"}, {u"/p/grain.jpeg", "grain.jpeg"}, {u"/p/grain", "grain"},
-        {u"/p/.dip", ""},       {u"/p/a.b.dip", "a.b"},           {u"/p/x.tx", "x.tx"},
+        {u"/p/.dip", ""},           {u"/p/a.b.dip", "a.b"},           {u"/p/x.tx", "x.tx"},
     };
     for (const cCase& c : cases) {
         cPaperEntry entry;
@@ -180,7 +180,7 @@ TEST_F(cPaperTest, HardnessAndInvertSetTheMaskValues) {
         int32_t mask;
     };
     const cCase cases[] = {
-        {255, 100, false, 255}, {0, 100, false, 0},  {0, 0, false, 255},   {128, 0, false, 255},
+        {255, 100, false, 255}, {0, 100, false, 0},  {0, 0, false, 255},    {128, 0, false, 255},
         {255, 100, true, 0},    {0, 100, true, 255}, {100, 50, false, 177}, {100, 50, true, 204},
     };
     for (const cCase& c : cases) {
@@ -218,10 +218,10 @@ TEST_F(cPaperTest, TheSettingsPlaceTheTiledPaperOnTheCanvas) {
         double aspect;
     };
     const cCase cases[] = {
-        {"as it is", 1, 0, false, false, 0, 0, 1},        {"doubled", 2, 0, false, false, 0, 0, 1},
-        {"halved", 0.5, 0, false, false, 0, 0, 1},        {"mirrored, moved", 1, 0, true, false, 10, 0, 1},
-        {"upside down", 1, 0, false, true, 0, -6, 1},      {"turned", 2, 90, false, false, 0, 0, 1},
-        {"turned 30", 3, 30, true, false, 5, 7, 1},        {"aspect 2", 2, 0, false, false, 0, 0, 2},
+        {"as it is", 1, 0, false, false, 0, 0, 1},    {"doubled", 2, 0, false, false, 0, 0, 1},
+        {"halved", 0.5, 0, false, false, 0, 0, 1},    {"mirrored, moved", 1, 0, true, false, 10, 0, 1},
+        {"upside down", 1, 0, false, true, 0, -6, 1}, {"turned", 2, 90, false, false, 0, 0, 1},
+        {"turned 30", 3, 30, true, false, 5, 7, 1},   {"aspect 2", 2, 0, false, false, 0, 0, 2},
     };
     for (const cCase& c : cases) {
         mClip->mPixelAspect = c.aspect;
@@ -392,9 +392,10 @@ TEST_F(cPaperTest, TheSettingsTextWritesAndReadsEveryKey) {
         const char* current;
     };
     const cName names[] = {
-        {u"Name \"/oak\"", "oak"},         {u"Name \"Fine/grain\"", "grain"},     {u"Name \"Mine/canvas\"", "canvas"},
-        {u"Name Rough", "Rough"},          {u"Name \"x/y/oak\"", "oak"},          {u"Name \"gone\"", "oak"},
-        {u"Name \"Wood/oak\"", "oak"},     {u"Name", "oak"},
+        {u"Name \"/oak\"", "oak"},           {u"Name \"Fine/grain\"", "grain"},
+        {u"Name \"Mine/canvas\"", "canvas"}, {u"Name Rough", "Rough"},
+        {u"Name \"x/y/oak\"", "oak"},        {u"Name \"gone\"", "oak"},
+        {u"Name \"Wood/oak\"", "oak"},       {u"Name", "oak"},
     };
     for (const cName& c : names) {
         SetPaperSettingsFromText(cWString(c.value));
@@ -427,9 +428,9 @@ TEST_F(cPaperTest, TheConfigurationKeepsTheSettingsAndTheActiveState) {
         const char* value;
     };
     const cKey keys[] = {
-        {u"Hardness", "70"},       {u"Invert", "Yes"},        {u"Size", "0.500000"}, {u"Angle", "15.000000"},
-        {u"FlipX", "1"},           {u"FlipY", "0"},           {u"OffsetX", "3.000000"}, {u"OffsetY", "4.000000"},
-        {u"Active", "1"},          {u"Collection", "papers"},
+        {u"Hardness", "70"}, {u"Invert", "Yes"},        {u"Size", "0.500000"},    {u"Angle", "15.000000"},
+        {u"FlipX", "1"},     {u"FlipY", "0"},           {u"OffsetX", "3.000000"}, {u"OffsetY", "4.000000"},
+        {u"Active", "1"},    {u"Collection", "papers"},
     };
     for (const cKey& k : keys)
         EXPECT_EQ(Narrow(GetConfigString(cWString(u"Paper"), cWString(k.key), cWString(u"?"))), k.value)

@@ -319,8 +319,7 @@ void KeepCharacters(cWString& text, const char16_t* allowed) {
 }
 
 void ShowHardness(cAIRequester* panel) {
-    cAIRequester::SetStringGadgetText(panel, kPaperHardnessField,
-                                      cWString::Format(u"%d", PaperSettings().hardness));
+    cAIRequester::SetStringGadgetText(panel, kPaperHardnessField, cWString::Format(u"%d", PaperSettings().hardness));
 }
 
 void ShowSize(cAIRequester* panel) {
@@ -482,8 +481,9 @@ void BuildPaperPanel(cAIRequester* panel) {
         panel->AddToggleGadget(kPaperFlipXToggle, cIntRect{false, field, rowY(1), kRow, kRow}, cWString(), p.flipX);
         panel->SetGadgetHelp(kPaperFlipXToggle, GetLocalizedText(kTextPaperFlipXTip), cWString());
         AddLabel(panel, kFlipYLabel, x + half, rowY(1), kTextPaperFlipY);
-        panel->AddToggleGadget(kPaperFlipYToggle, cIntRect{false, x + half + kLabelWidth + kLabelGap, rowY(1), kRow, kRow},
-                               cWString(), p.flipY);
+        panel->AddToggleGadget(kPaperFlipYToggle,
+                               cIntRect{false, x + half + kLabelWidth + kLabelGap, rowY(1), kRow, kRow}, cWString(),
+                               p.flipY);
         panel->SetGadgetHelp(kPaperFlipYToggle, GetLocalizedText(kTextPaperFlipYTip), cWString());
 
         struct cFieldRow {
@@ -522,8 +522,8 @@ void BuildPaperPanel(cAIRequester* panel) {
                          cAIButton::kPressAndHold | cAIButton::kRightButton);
         panel->SetGadgetHoldReport(kPaperGridId, true);
         panel->SetGadgetHelp(kPaperGridId, GetLocalizedText(kTextPaperGridTip), cWString());
-        panel->AddScroller(kPaperScroller, cIntRect{false, x + gridWidth, gridTop, kScrollerWidth, gridHeight}, true,
-                           1, 1, 0);
+        panel->AddScroller(kPaperScroller, cIntRect{false, x + gridWidth, gridTop, kScrollerWidth, gridHeight}, true, 1,
+                           1, 0);
     }
     int32_t width = 0;
     int32_t height = 0;
@@ -550,8 +550,8 @@ void DrawPaperGrid(int32_t scroll, cRGBABlock* image) {
             const int32_t index = scroll + r * gPaperPanel.columns + c;
             if (index < 0 || index >= count)
                 continue;
-            DrawCell(image, *visible[size_t(index)], visible[size_t(index)] == current,
-                     c * UiScale(kPaperCellWidth), r * UiScale(kPaperCellHeight));
+            DrawCell(image, *visible[size_t(index)], visible[size_t(index)] == current, c * UiScale(kPaperCellWidth),
+                     r * UiScale(kPaperCellHeight));
         }
     }
     SetPanelTitle();

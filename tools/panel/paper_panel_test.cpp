@@ -19,11 +19,11 @@
 #include "foundation/internal/file_test_support.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string_list.h"
-#include "gui/input_state.h"
-#include "gui/internal/screen_test_support.h"
-#include "gui/interface_scale.h"
-#include "gui/layout_rect.h"
 #include "gui/button.h"
+#include "gui/input_state.h"
+#include "gui/interface_scale.h"
+#include "gui/internal/screen_test_support.h"
+#include "gui/layout_rect.h"
 #include "gui/requester.h"
 #include "gui/string_gadget.h"
 #include "image/mask_block.h"
@@ -223,9 +223,9 @@ TEST_F(cPaperPanelTest, TheFieldsKeepTheirLimitsAndFilterWhatIsTyped) {
         const char16_t* shown;
     };
     const cEntry entries[] = {
-        {kPaperSizeField, u"0", u"1.00"},       {kPaperSizeField, u"5000", u"1000.00"},
-        {kPaperSizeField, u"250", u"250.00"},   {kPaperHardnessField, u"150", u"100"},
-        {kPaperHardnessField, u"35", u"35"},    {kPaperHardnessField, u"x", u"0"},
+        {kPaperSizeField, u"0", u"1.00"},        {kPaperSizeField, u"5000", u"1000.00"},
+        {kPaperSizeField, u"250", u"250.00"},    {kPaperHardnessField, u"150", u"100"},
+        {kPaperHardnessField, u"35", u"35"},     {kPaperHardnessField, u"x", u"0"},
         {kPaperAngleField, u"-12.5", u"-12.50"}, {kPaperAngleField, u"725", u"725.00"},
     };
     for (const cEntry& e : entries) {
