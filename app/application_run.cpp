@@ -164,6 +164,7 @@
 #include "mainwindow/requester_commands.h"
 #include "mainwindow/shape_commands.h"
 #include "mainwindow/text_file_commands.h"
+#include "mainwindow/paper_commands.h"
 #include "mainwindow/tool_setting_commands.h"
 #include "mediastream/movie_format.h"
 #include "panels/colour/color_mixer.h"
@@ -194,6 +195,7 @@
 #include "storyboard/storyboard_panel.h"
 #include "timeline/timeline_hooks.h"
 #include "tools/brushes/airbrush.h"
+#include "tools/framework/paper.h"
 #include "tools/brushes/eraser.h"
 #include "tools/brushes/mechanical_pencil.h"
 #include "tools/brushes/oil_brush.h"
@@ -465,11 +467,12 @@ public:
 cProgramDocumentOpeningHooks gDocumentOpeningHooks;
 
 // The package installer's kinds reload what the program has: the colour mixers and the plug-ins (a scan of the
-// plug-in folders, after the user agreed to the plug-in); presets and stacks go into the effect bins. Custom panels
-// and papers are not built yet, so their hooks keep doing nothing.
+// plug-in folders, after the user agreed to the plug-in) and the papers; presets and stacks go into the effect bins.
+// Custom panels are not built yet, so their hook keeps doing nothing.
 class cProgramExtensionKindHooks : public LoadExtension::cBinKindHooks {
 public:
     void ReloadMixers() override { GetColorPanelMixer().ReloadMixers(); }
+    void ReloadPapers() override { ::ReloadPapers(); }
     void ReloadPlugins() override {
         nBase::nUserInteraction::cWaitCursor wait;
         ScanPlugins();
@@ -663,6 +666,7 @@ void InstallScriptCommandSeams() {
     InstallPenPixelCommands();
     SetScreenColorPicker(PickAColor);
     InstallToolSettingCommands();
+    InstallPaperCommands();
     InstallShapeCommands();
     InstallTextFileCommands();
     InstallHostCommands();

@@ -21,7 +21,7 @@ namespace LoadExtension {
 
 // The services of other subsystems that the kinds use where no direct call exists yet, and the ones tests observe.
 // The program's hooks reload the mixers, rescan the plug-ins and file presets and stacks into the effect bins
-// (cBinKindHooks); custom panels and the paper list are not built yet, and their defaults do nothing.
+// (cBinKindHooks) and rescan the paper list; custom panels are not built yet, and their default does nothing.
 class cKindHooks {
 public:
     virtual ~cKindHooks() = default;

@@ -58,6 +58,7 @@
 #include "shell/screen_output.h"
 #include "timeline/timeline_audio.h"
 #include "timeline/timeline_notes.h"
+#include "tools/framework/paper.h"
 #include "tools/panel/tools_panel.h"
 #include "tools/shapes/spline_shape.h"
 
@@ -192,7 +193,7 @@ const cSettingsStep kLoaders[] = {
     {"docking mode", nullptr},
     {"effect-stack panel", nFilterStack::LoadStackPanelSettings},
     {"profile editor", nullptr},
-    {"paper settings", nullptr},
+    {"paper settings", LoadPaperSettings},
     {"system preferences", LoadSystemPreferences},
     {"colour picker", LoadColorPickerSettings},
     {"undo memory cap", LoadUndoCap},
@@ -306,7 +307,7 @@ const cSettingsStep kSavers[] = {
     {"stroke recorder", SaveStrokeRecorderSettings},
     {"path manager", nullptr},
     {"pixel tracker", nullptr},
-    {"paper settings", nullptr},
+    {"paper settings", SavePaperSettings},
     {"full screen and menu", nullptr},
     {"docking mode", SaveMenuPanelSetting},
     {"new-project template", SaveTemplateName},

@@ -45,12 +45,14 @@
 #include "tools/framework/document_hooks.h"
 #include "tools/framework/drawing_modes.h"
 #include "tools/framework/paint_context.h"
+#include "tools/framework/paper.h"
 #include "tools/framework/selection_mask.h"
 #include "tools/framework/stencil_switch.h"
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_neighbours.h"
 #include "tools/framework/tool_registry.h"
 #include "tools/framework/tool_switching.h"
+#include "tools/panel/paper_panel.h"
 #include "tools/panel/tools_panel.h"
 #include "tools/selection/selection_mask_actions.h"
 #include "tools/selection/selection_tool.h"
@@ -207,6 +209,10 @@ public:
         FreeUsedToolsHistory();
         ForgetLayerTypeToolStates();
     }
+    cWString GetPaperSettingsText() override { return ::GetPaperSettingsText(false); }
+    void SetPaperSettingsText(const cWString& text) override { SetPaperSettingsFromText(text); }
+    void LoadPaperSettings() override { ::LoadPaperSettings(); }
+    void SavePaperSettings() override { ::SavePaperSettings(); }
 };
 
 // What switching tools reads from the main window: the scribbles rule on the current layer, its warning and the main
@@ -292,6 +298,7 @@ public:
     bool IsBrushShapeDisplayed() override { return GetMainSettings().displayBrushShape; }
     bool IsStencilOn() override { return IsPaintStencilOn(); }
     void RefreshPaperButton() override { ::RefreshPaperButton(); }
+    cMask8Block* GetPaperMask() override { return ::GetPaperMask(); }
     void RefreshColourPicker() override { OnPenColorChanged(); }
     // Every gradient parameter of every filter, shown or not, takes the new pen colours.
     void RefreshPenColourGradients() override { nFilterStack::cParameterGradient::RefreshPenColours(); }
@@ -334,6 +341,17 @@ void RetitleConnectionCurveEditor(cPanelProfileEditor* editor, const cWString& n
 // The tools panel's opening and closing tick its entry in the Window menu and its menu-panel button.
 void ReportToolsPanelState(uint32_t event) {
     nPanelToggles::ReportPanelEvent(nPanelToggles::kPanelTool, event);
+}
+
+// The paper panel's likewise.
+void ReportPaperPanelState(uint32_t event) {
+    nPanelToggles::ReportPanelEvent(nPanelToggles::kPanelPaper, event);
+}
+
+// A tool's reset and a Scribbles layer turn an active paper off.
+void SwitchPaperOff() {
+    if (IsPaperActive())
+        TogglePaperActive();
 }
 
 // The main panel's shape entries: an entry first ends the shape in use, puts the painting tool back when it paints,
@@ -433,6 +451,7 @@ void InstallToolFramework() {
     nToolKindHooks::InstallHooks(&gKindHooks);
     nBrushScriptHooks::InstallHooks(&gBrushModeNames);
     SetToolsPanelStateListener(ReportToolsPanelState);
+    SetPaperPanelStateListener(ReportPaperPanelState);
     cToolActionSeams actions;
     actions.selectPreviousUsedTool = SelectPreviousUsedTool;
     SetToolActionSeams(actions);
@@ -445,6 +464,8 @@ void InstallToolFramework() {
     panel.getToolHistoryIconCopy = CopyToolHistoryIcon;
     panel.showToolHistoryPopup = ShowToolHistoryPopup;
     panel.isStencilOn = IsPaintStencilOn;
+    panel.isPaperOn = IsPaperActive;
+    panel.switchPaperOff = SwitchPaperOff;
     panel.isLineSmoothingPanelOpen = IsLineSmoothingPanelOpen;
     panel.toggleLineSmoothingPanel = ToggleLineSmoothingPanel;
     SetMainPanelHooks(panel);
@@ -499,6 +520,7 @@ void InstallToolFramework() {
     cFillToolHooks fill;
     fill.runAction = [](const char* name) { RunBuiltInAction(name); };
     fill.setDisplayModeFlags = [](uint32_t mask) { SetDisplayModeFlags(mask); };
+    fill.switchPaperOff = SwitchPaperOff;
     SetFillToolHooks(fill);
     SetFloodPickColorHook(PickFloodColor);
     RegisterSelectionTool();
@@ -535,6 +557,7 @@ void RemoveToolFramework() {
     SetShapeToolHooks({});
     SetToolActionSeams({});
     SetToolsPanelStateListener(nullptr);
+    SetPaperPanelStateListener(nullptr);
     nBrushScriptHooks::InstallHooks(nullptr);
     nToolKindHooks::InstallHooks(nullptr);
     nToolNeighbours::InstallHooks(nullptr);

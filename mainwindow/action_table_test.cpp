@@ -157,6 +157,7 @@ const char* const kStoredNames =
 const char* const kBuiltRows =
     "StoryboardRender,StoryboardExportHTML,StoryboardExportPDF,StoryboardExportEDL,StoryboardReExportEDLFullREs,"
     "StoryboardReExportEDLLowREs,"
+    "OpenPaper,ClosePaper,TogglePaper,"
     "OpenImageMarkPanel,CloseImageMarkPanel,ToggleImageMarkPanel,"
     "OpenZoom,MultiRedo,Undo,RedoProject,UndoProject,UndoLastToggleMark,UndoGotoPreviousMark,UndoGotoNextMark,"
     "NewProject,"

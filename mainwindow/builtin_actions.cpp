@@ -70,11 +70,13 @@
 #include "timeline/timeline_notes.h"
 #include "tools/framework/coverage_operations.h"
 #include "tools/framework/drawing_modes.h"
+#include "tools/framework/paper.h"
 #include "tools/framework/stencil_switch.h"
 #include "playback/remote_control.h"
 #include "playback/remote_panel.h"
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_registry.h"
+#include "tools/panel/paper_panel.h"
 #include "tools/panel/tools_panel.h"
 #include "sound/track_mixer.h"
 #include "tools/selection/selection_mask_actions.h"
@@ -259,8 +261,8 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"OpenCoordinates", OpenCoordinates, 45092, nullptr, kActionBuiltIn, 0},
     {"CloseCoordinates", CloseCoordinates, 45093, nullptr, kActionBuiltIn, 0},
     {"ToggleMenuPaper", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelPaper); }, 45094, nullptr, kActionBuiltIn, 0},
-    {"OpenPaper", ActionNotAvailable, 45095, nullptr, kActionBuiltIn, 0},
-    {"ClosePaper", ActionNotAvailable, 45096, nullptr, kActionBuiltIn, 0},
+    {"OpenPaper", [] { ShowPaperPanel(); }, 45095, nullptr, kActionBuiltIn, 0},
+    {"ClosePaper", [] { ClosePaperPanel(); }, 45096, nullptr, kActionBuiltIn, 0},
     {"ToggleLibraryImagePanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelLibraryImage); }, 45097, nullptr, kActionBuiltIn, 0},
     {"OpenLibraryImagePanel", ActionNotAvailable, 45098, nullptr, kActionBuiltIn, 0},
     {"CloseLibraryImagePanel", ActionNotAvailable, 45099, nullptr, kActionBuiltIn, 0},
@@ -588,7 +590,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"MouseDot", PaintDotAtPointer, 45420, nullptr, kActionBuiltIn, 0},
     {"ReplaceCBrush", ActionNotAvailable, 45421, nullptr, kActionBuiltIn, 0},
     {"ToggleStencil", [] { TogglePaintStencil(); }, 45422, nullptr, kActionBuiltIn, 0},
-    {"TogglePaper", ActionNotAvailable, 45423, nullptr, kActionBuiltIn, 0},
+    {"TogglePaper", [] { TogglePaperActive(); }, 45423, nullptr, kActionBuiltIn, 0},
     {"TogglePTrans", [] { TogglePreserveTransparency(); }, 45424, nullptr, kActionBuiltIn, 0},
     {"ToolLeft", [] { NudgeCurrentTool(kToolNudgeLeft); }, 45425, nullptr, kActionBuiltIn, 0},
     {"ToolRight", [] { NudgeCurrentTool(kToolNudgeRight); }, 45426, nullptr, kActionBuiltIn, 0},

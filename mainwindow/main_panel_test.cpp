@@ -38,7 +38,9 @@
 #include "platform/testing/temp_folder.h"
 #include "shell/input_queue.h"
 #include "shell/main_window.h"
+#include "tools/framework/paper.h"
 #include "tools/framework/stencil_switch.h"
+#include "tools/panel/paper_panel.h"
 
 namespace {
 
@@ -336,8 +338,8 @@ TEST_F(MainPanel, ToolButtonsRunTheirActions) {
         {kMainPanelClearId, kButtonRight, nullptr, "clear with B"},
         {kMainPanelStencilId, kButtonLeft, nullptr, nullptr},
         {kMainPanelStencilId, kButtonRight, nullptr, nullptr},
-        {kMainPanelPaperId, kButtonLeft, u"TogglePaper: not available yet", nullptr},
-        {kMainPanelPaperId, kButtonRight, u"OpenPaper: not available yet", nullptr},
+        {kMainPanelPaperId, kButtonLeft, nullptr, nullptr},
+        {kMainPanelPaperId, kButtonRight, nullptr, nullptr},
         {kMainPanelLineSmoothingId, kButtonLeft, nullptr, "line smoothing"},
     };
     for (const cCase& c : cases) {
@@ -348,9 +350,14 @@ TEST_F(MainPanel, ToolButtonsRunTheirActions) {
         EXPECT_EQ(gMainPanelCalls, c.call != nullptr ? std::vector<std::string>{c.call} : std::vector<std::string>{})
             << c.id << " " << c.button;
     }
-    // The stencil button switched the stencil.
+    // The stencil button switched the stencil; the paper button's second button opened the paper panel (without
+    // papers the first one leaves the paper off).
     EXPECT_TRUE(IsPaintStencilOn());
     ResetPaintStencil();
+    EXPECT_FALSE(IsPaperActive());
+    ASSERT_NE(GetPaperPanel(), nullptr);
+    EXPECT_TRUE(GetPaperPanel()->mOpen);
+    DeletePaperPanel();
     // Without its operation the recent-tools button says so.
     gMainPanelInfoBar.clear();
     Click(kMainPanelToolHistoryId, kButtonLeft);

@@ -25,6 +25,7 @@
 #include "tools/framework/connection.h"
 #include "tools/framework/dab_mask.h"
 #include "tools/framework/paint_context.h"
+#include "tools/framework/paper.h"
 #include "tools/framework/tool_neighbours.h"
 #include "tools/framework/tool_registry.h"
 #include "tools/panel/tools_panel.h"
@@ -405,6 +406,10 @@ void FlipGradient(cTool* tool) {
 void ResetTool(cTool* tool) {
     if (tool->ResetDefaults != nullptr) {
         tool->ResetDefaults(tool);
+    }
+    // A tool back at its defaults paints without paper.
+    if (IsPaperActive()) {
+        TogglePaperActive();
     }
 }
 

@@ -4,6 +4,7 @@
 #include "document/neighbours.h"
 #include "tools/framework/dirty_regions.h"
 #include "tools/framework/paint_context.h"
+#include "tools/framework/paper.h"
 #include "tools/framework/selection_mask.h"
 #include "tools/framework/stencil_switch.h"
 #include "tools/framework/tool_switching.h"
@@ -15,6 +16,13 @@ class cFrameworkToolHooks : public nTools::cToolHooks {
 public:
     void ToolContextChanged(uint32_t reason) override { ::ToolContextChanged(reason); }
     void RebindPaintContext() override { BindPaintContext(&GetMainPaintContext()); }
+    // A clip that becomes current while a paper is active gets the paper mask of its own size.
+    void RebuildPaperMask(int32_t width, int32_t height) override {
+        (void)width;
+        (void)height;
+        if (IsPaperActive())
+            BuildPaperMask();
+    }
     void ClearChangedArea() override { ClearGlobalDirtyRect(); }
     void AddChangedArea(int32_t x, int32_t y, int32_t width, int32_t height) override {
         GrowGlobalDirtyRect(x, y, width, height);

@@ -172,7 +172,7 @@ void CommitPendingStroke(cTool* tool);
 void FlipAndCommit(int32_t& setting, cTool* tool);
 // The gradient switch flips; the paint context is bound again, which also tells the tool.
 void FlipGradient(cTool* tool);
-// The reset button: the tool's defaults come back.
+// The reset button: the tool's defaults come back, and an active paper goes off.
 void ResetTool(cTool* tool);
 // The profile image of the brush's open panel shows its profile; nothing when the panel is closed or there is none.
 void RedrawProfileImage(const cBrushTool* brush);
