@@ -7,6 +7,7 @@
 #include "foundation/wide_string_list.h"
 #include "guidelines/guidelines.h"
 #include "tools/framework/script_arguments.h"
+#include "tools/shapes/callback_tool.h"
 
 void CvGuidelineAdd(cCommandContext& context, const cWString& arguments) {
     cGuidelines* list = GetCurrentGuidelines();
@@ -19,5 +20,9 @@ void CvGuidelineAdd(cCommandContext& context, const cWString& arguments) {
     std::vector<cWString> words;
     for (int32_t i = 0; i < split.Count(); ++i)
         words.push_back(split[i]);
-    AppendCommandResult(context, list->ScriptAdd(words) == 0 ? u"0" : u"-1");
+    const int32_t made = list->ScriptAdd(words);
+    // A guideline being placed on the canvas gives way to the one the script made.
+    if (made == 0 && GetCallbackToolData() != nullptr)
+        EndCallbackTool();
+    AppendCommandResult(context, made == 0 ? u"0" : u"-1");
 }
