@@ -324,6 +324,46 @@ TEST_F(GuidelineVanish, EachKindDrawsItsLattice) {
     }
 }
 
+TEST_F(GuidelineVanish, TheAssistMarkShowsEveryDirectionAStrokeCanTake) {
+    struct cCase {
+        const char* what;
+        std::function<cGuideline*(cMultiProject*)> make;
+        std::vector<cPoint2D> directions; // in drawing order
+    };
+    // The pointer at (100, 100); the mark runs 50 screen pixels each way along each direction.
+    const cCase cases[] = {
+        {"one point", [](cMultiProject* c) { return new cGuidelineVanishPoint1(c, {100, 0}, false); }, {{0, 1}}},
+        {"one point, grid", [](cMultiProject* c) { return new cGuidelineVanishPoint1(c, {0, 100}, true); },
+         {{0, 1}, {1, 0}, {1, 0}}},
+        {"two points", [](cMultiProject* c) { return new cGuidelineVanishPoint2(c, {100, 0}, {400, 500}); },
+         {{0, 1}, {0, 1}, {-0.6, -0.8}}},
+        {"three points", [](cMultiProject* c) { return new cGuidelineVanishPoint3(c, {100, 0}, {0, 100}, {130, 140}); },
+         {{0, 1}, {1, 0}, {-0.6, -0.8}}},
+    };
+    GetInputState().currentPenEvent.x = 100;
+    GetInputState().currentPenEvent.y = 100;
+    for (const cCase& c : cases) {
+        std::unique_ptr<cGuideline> guideline(c.make(mClip));
+        auto& vanish = dynamic_cast<cGuidelineVanishPoints&>(*guideline);
+        cRecordingHud hud(2.0);
+        vanish.DrawAssistMark(*mClip, hud);
+        ASSERT_EQ(hud.lines.size(), c.directions.size()) << c.what;
+        for (size_t i = 0; i < c.directions.size(); ++i) {
+            const cPoint2D& u = c.directions[i];
+            EXPECT_NEAR(hud.lines[i].from.x, 100 + u.x * 25, 1e-4) << c.what << " " << i;
+            EXPECT_NEAR(hud.lines[i].from.y, 100 + u.y * 25, 1e-4) << c.what << " " << i;
+            EXPECT_NEAR(hud.lines[i].to.x, 100 - u.x * 25, 1e-4) << c.what << " " << i;
+            EXPECT_NEAR(hud.lines[i].to.y, 100 - u.y * 25, 1e-4) << c.what << " " << i;
+        }
+        // Nothing while another guideline assists.
+        guideline->SetAssist(false);
+        cRecordingHud quiet;
+        vanish.DrawAssistMark(*mClip, quiet);
+        EXPECT_TRUE(quiet.lines.empty()) << c.what;
+    }
+    GetInputState().currentPenEvent = cPenEvent();
+}
+
 TEST_F(GuidelineVanish, SnapAndPickWithinTheMarge) {
     cGuidelineVanishPoint3 three(mClip, {100, 100}, {100, 110}, {300, 300});
     three.SetMarge(16);
