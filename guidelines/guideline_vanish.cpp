@@ -28,7 +28,8 @@ constexpr double kLatticeHalfLength = 10000.0;
 constexpr int32_t kLatticeLines = 999;
 // The pen must move this far (squared, canvas units) before the assist chooses a direction.
 constexpr double kChooseDistanceSquared = 100.0;
-const cPoint2D kUnplacedPoint(100, 100);
+// A saved point whose key is missing or empty.
+const cPoint2D kMissingPoint(100, 100);
 
 // Each 8-bit channel, alpha too, divided by 4.
 uint32_t QuarterColor(uint32_t color) {
@@ -44,7 +45,7 @@ cWString PointKey(const cWString& prefix, int32_t pointCount, int32_t index) {
 cPoint2D ReadPoint(const cConfigFileInterface& file, const cWString& section, const cWString& key) {
     const cWString& text = file.GetValue(section, key);
     if (text.IsEmpty())
-        return kUnplacedPoint;
+        return kMissingPoint;
     const std::string narrow(cNarrowText(text).View());
     double x = 0;
     double y = 0;
