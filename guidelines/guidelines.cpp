@@ -4,6 +4,7 @@
 
 #include "document/multi_project.h"
 #include "foundation/config_file.h"
+#include "foundation/user_interaction.h"
 #include "guidelines/guideline.h"
 #include "guidelines/guideline_kinds.h"
 #include "shell/input_queue.h"
@@ -13,6 +14,7 @@ namespace {
 // A settings section may name at most this many guidelines: a count read from a file must not make the load create
 // guidelines without end.
 constexpr int32_t kMaxLoadedGuidelines = 1024;
+constexpr uint32_t kTextGuidelineLeftOut = 11022460;
 
 cWString IndexText(int32_t index) {
     return cWString::Format(u"%d", index);
@@ -102,9 +104,16 @@ void cGuidelines::LoadSettings(const cConfigFileInterface& file, const cWString&
     cGuideline* assist = nullptr;
     for (int32_t i = 0; i < count; ++i) {
         const cWString prefix = IndexText(i);
-        cGuideline* guideline = CreateGuideline(file.GetInt(section, prefix + cWString(u"_kind"), 0), mClip);
-        if (guideline == nullptr)
-            continue; // the next guideline still reads the keys of its own index
+        const int32_t kind = file.GetInt(section, prefix + cWString(u"_kind"), 0);
+        cGuideline* guideline = CreateGuideline(kind, mClip);
+        if (guideline == nullptr) {
+            // Named to the user, with the kind it claims; the next guideline still reads the keys of its own index.
+            const cWString label = file.GetString(section, prefix + cWString(u"_label"), u"");
+            nBase::nUserInteraction::WarningDefaultButton(nBase::nUserInteraction::LocalizedText(kTextGuidelineLeftOut) +
+                                                          cWString::Format(u" %d \"", i) + label +
+                                                          cWString::Format(u"\" (%d)", kind));
+            continue;
+        }
         mList.push_back(guideline);
         guideline->LoadSettings(file, section, prefix);
         if (guideline->IsAssist())
@@ -402,6 +411,15 @@ void cGuidelines::TranslateAll(double dx, double dy) {
 void cGuidelines::ScaleAll(double sx, double sy) {
     for (cGuideline* guideline : mList)
         guideline->Scale(sx, sy);
+}
+
+int32_t cGuidelines::ScriptAdd(const std::vector<cWString>& words) {
+    cGuideline* guideline = CreateGuidelineFromArguments(words, mClip);
+    if (guideline == nullptr)
+        return -1;
+    Insert(0, guideline);
+    SetChanged(true);
+    return 0;
 }
 
 // ---- The current clip ----------------------------------------------------------------------------------------------

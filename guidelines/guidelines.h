@@ -96,6 +96,10 @@ public:
     void EditedDragEnd(const cPoint2D& position);
     void EndEditAll();
 
+    // cv_guidelineadd: a guideline made from the script words (the kind name, then key and value pairs) goes to the
+    // top of the list; 0 when one was made, -1 when not.
+    int32_t ScriptAdd(const std::vector<cWString>& words);
+
     // The clip's canvas moved or scaled.
     void TranslateAll(double dx, double dy);
     void ScaleAll(double sx, double sy);

@@ -271,6 +271,8 @@ const char* const kBuiltRows =
     "ZoomShake,ZoomBlackPreview,HideShowWindows,NextZoomWindows,PrevZoomWindows,AudioScrubNever,AudioScrubScrub,"
     "AudioScrubAlways,AudioScrubToggle,AudioMuteOn,AudioMuteOff,AudioMuteToggle,"
     "GuidelineAddGrid,GuidelineAddMarks,GuidelineRemoveAll,GuidelineGlobalVisibleOn,GuidelineGlobalVisibleOf,"
+    "GuidelineAddVanishPoint1,GuidelineAddVanishPoint2,GuidelineAddVanishPoint3,GuidelineAddVanishPoint1FromLines,"
+    "GuidelineAddVanishPoint2FromLines,GuidelineAddVanishPoint3FromLines,"
     "GuidelineGlobalVisibleToggle,GuidelineVisibleAll,GuidelineInvisibleAll,GuidelineToggleVisible,"
     "GuidelineGlobalSnapOn,GuidelineGlobalSnapOf,GuidelineGlobalSnapToggle,GuidelineSnapAll,GuidelineUnsnapAll,"
     "GuidelineToggleSnap,GuidelineCollapseAll,GuidelineUncollapseAll,GuidelineToggleCollapse,"

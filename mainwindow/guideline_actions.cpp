@@ -2,7 +2,10 @@
 
 #include "document/multi_project.h"
 #include "guidelines/guideline.h"
+#include "guidelines/guideline_kinds.h"
 #include "guidelines/guidelines.h"
+#include "shell/input_queue.h"
+#include "tools/shapes/callback_tool.h"
 
 namespace nGuidelineActions {
 namespace {
@@ -12,7 +15,96 @@ template <typename tOperation> void OnCurrentList(tOperation operation) {
         operation(*list);
 }
 
+// The placing run of a guideline placed on the canvas: the list's pending guideline follows the pointer (the pointer
+// routing moves it), each press, drag and release of the first button goes to it, and once it is placed it goes to the
+// top of the list and the run ends. The second button, or any other end of the run, drops an unfinished guideline.
+bool gPlacingPressed = false;
+
+void RedrawPlacing(cGuidelines& list) {
+    list.SetRedrawRequested(true);
+}
+
+void PlacingAction(cShape* shape, cPenEvent& event) {
+    (void)shape;
+    cGuidelines* list = GetCurrentGuidelines();
+    if (list == nullptr || list->GetPending() == nullptr) {
+        EndCallbackTool();
+        return;
+    }
+    if ((event.buttons & 2u) != 0) {
+        EndCallbackTool();
+        return;
+    }
+    const cPoint2D at(event.x, event.y);
+    const bool pressed = (event.buttons & 1u) != 0;
+    if (pressed && !gPlacingPressed) {
+        gPlacingPressed = true;
+        list->PendingDragBegin(at);
+    } else if (pressed) {
+        list->PendingDrag(at);
+    } else if (gPlacingPressed) {
+        gPlacingPressed = false;
+        list->PendingDragEnd(at);
+        if (list->GetPending()->IsPlaced()) {
+            list->CommitPending();
+            RedrawPlacing(*list);
+            EndCallbackTool();
+            return;
+        }
+    } else {
+        list->PendingPenMove(at);
+    }
+    RedrawPlacing(*list);
+}
+
+void PlacingEnd(cShape* shape) {
+    (void)shape;
+    gPlacingPressed = false;
+    if (cGuidelines* list = GetCurrentGuidelines(); list != nullptr && list->GetPending() != nullptr) {
+        // Placed guidelines go to the list; an unfinished one is dropped.
+        list->CommitPending();
+        RedrawPlacing(*list);
+    }
+}
+
+void PlaceGuideline(int32_t kind) {
+    cGuidelines* list = GetCurrentGuidelines();
+    if (list == nullptr)
+        return;
+    cGuideline* guideline = CreateGuideline(kind, list->GetProject());
+    if (guideline == nullptr)
+        return;
+    list->SetPending(guideline);
+    gPlacingPressed = false;
+    if (!StartCallbackTool(PlacingAction, PlacingEnd))
+        list->SetPending(nullptr);
+}
+
 } // namespace
+
+void AddVanishPoint1() {
+    PlaceGuideline(kGuidelineVanishPoint1);
+}
+
+void AddVanishPoint2() {
+    PlaceGuideline(kGuidelineVanishPoint2);
+}
+
+void AddVanishPoint3() {
+    PlaceGuideline(kGuidelineVanishPoint3);
+}
+
+void AddVanishPoint1FromLines() {
+    PlaceGuideline(kGuidelineVanishPoint1FromLines);
+}
+
+void AddVanishPoint2FromLines() {
+    PlaceGuideline(kGuidelineVanishPoint2FromLines);
+}
+
+void AddVanishPoint3FromLines() {
+    PlaceGuideline(kGuidelineVanishPoint3FromLines);
+}
 
 void AddGrid() {
     AddGuideline(GetCurrentProject(), kGuidelineGrid);

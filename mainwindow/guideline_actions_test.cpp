@@ -7,6 +7,10 @@
 
 #include "guidelines/guideline_grid.h"
 #include "guidelines/guideline_marks.h"
+#include "guidelines/guideline_vanish.h"
+#include "shell/input_queue.h"
+#include "tools/shapes/shape.h"
+#include "tools/shapes/callback_tool.h"
 #include "guidelines/internal/guideline_test_support.h"
 #include "mainwindow/action_table.h"
 
@@ -87,6 +91,45 @@ TEST_F(GuidelineActions, EachActionChangesTheCurrentClipsGuidelines) {
     EXPECT_EQ(State(), "H- 0v-- 9h--* 0vsc");
     RunActionList("GuidelineGlobalVisibleToggle");
     EXPECT_EQ(State(), "VS 0v-- 9h--* 0vsc");
+}
+
+// A perspective guideline is placed on the canvas: its action starts a placing run whose pen events go to the new
+// guideline; the second button drops it, and a placed one goes to the top of the list and ends the run.
+TEST_F(GuidelineActions, APerspectiveGuidelineIsPlacedByThePen) {
+    ASSERT_NE(MakeProjectCurrent(mClip->mId), 0u);
+    auto pen = [](double x, double y, uint32_t buttons) {
+        cShape* shape = GetCurrentShape();
+        ASSERT_NE(shape, nullptr);
+        cPenEvent event(x, y);
+        event.buttons = buttons;
+        shape->PenEvent(shape, event);
+    };
+    RunActionList("GuidelineAddVanishPoint2");
+    ASSERT_NE(List().GetPending(), nullptr);
+    EXPECT_EQ(List().GetPending()->GetKind(), kGuidelineVanishPoint2);
+    pen(10, 10, 0);
+    pen(10, 10, 2);
+    EXPECT_EQ(List().GetPending(), nullptr);
+    EXPECT_EQ(List().GetCount(), 0);
+    EXPECT_EQ(GetCallbackToolData(), nullptr);
+
+    // Two clicks: point 1, then point 2.
+    RunActionList("GuidelineAddVanishPoint2");
+    pen(30, 40, 0);
+    pen(30, 40, 1);
+    pen(30, 40, 0);
+    pen(300, 45, 0);
+    pen(300, 45, 1);
+    ASSERT_NE(List().GetPending(), nullptr);
+    EXPECT_EQ(List().GetCount(), 0);
+    pen(300, 45, 0);
+    EXPECT_EQ(List().GetPending(), nullptr);
+    ASSERT_EQ(List().GetCount(), 1);
+    const auto* two = dynamic_cast<const cGuidelineVanishPoint2*>(List().GetAt(0));
+    ASSERT_NE(two, nullptr);
+    EXPECT_EQ(two->GetPoint1(), cPoint2D(30, 40));
+    EXPECT_EQ(two->GetPoint2(), cPoint2D(300, 45));
+    EXPECT_EQ(GetCallbackToolData(), nullptr);
 }
 
 } // namespace

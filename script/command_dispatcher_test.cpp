@@ -376,7 +376,8 @@ TEST(CommandTable, OnlyBuiltCommandsHaveHandlersOfTheirOwn) {
                                        "cv_spareswap",   "cv_swap",          "cv_loadproject",      "cv_layerhold",
                                        "cv_layerfetch",  "cv_fileinfo",      "cv_loadimage",        "cv_loadlayer",
                                        "cv_savedisplay", "cv_saveimage",     "cv_savelayer",        "cv_savemode",
-                                       "cv_saveproject", "cv_loadspare",     "cv_clipsavestructure"};
+                                       "cv_saveproject", "cv_loadspare",     "cv_clipsavestructure",
+                                       "cv_guidelineadd"};
     // The folder, alpha-mode and cache-hold commands.
     const std::set<std::string> folders = {"cv_getpath",        "cv_gethostpath",     "cv_gettemppath",
                                            "cv_copytoconfig",   "cv_alphaloadmode",   "cv_alphasavemode",

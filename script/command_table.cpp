@@ -9,6 +9,7 @@
 #include "script/effect_stack_commands.h"
 #include "script/file_commands.h"
 #include "script/folder_commands.h"
+#include "script/guideline_commands.h"
 #include "script/image_filter_commands.h"
 #include "script/plugin_commands.h"
 #include "script/sequence_commands.h"
@@ -398,7 +399,7 @@ cCommandRow CommandTable[kCommandRowCount + 1] = {
     {"cv_flipsmodify", CommandNotAvailable},
     {"cv_flipsremove", CommandNotAvailable},
     {"cv_flipsenum", CommandNotAvailable},
-    {"cv_guidelineadd", CommandNotAvailable},
+    {"cv_guidelineadd", CvGuidelineAdd},
     {"cv_guidelinemodify", CommandNotAvailable},
     {"cv_guidelineremove", CommandNotAvailable},
     {"cv_guidelineenum", CommandNotAvailable},

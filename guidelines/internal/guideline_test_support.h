@@ -31,6 +31,13 @@ public:
         uint32_t color;
     };
 
+    struct cHandle {
+        cPoint2D at;
+        int32_t kind;
+        int32_t size;
+        uint32_t color;
+    };
+
     explicit cRecordingHud(double zoom = 1.0, cPoint2D origin = {0, 0}) : mZoom(zoom), mOrigin(origin) {}
 
     void DrawGrid(const cPoint2D& offset, double w, double h, const cHudStyle& style) override {
@@ -39,12 +46,16 @@ public:
     void DrawLine(const cPoint2D& from, const cPoint2D& to, const cHudStyle& style) override {
         lines.push_back({from, to, style.mColor});
     }
+    void DrawHandleAt(const cPoint2D& point, int32_t kind, const cHudStyle& style, int32_t size) override {
+        handles.push_back({point, kind, size, style.mColor});
+    }
     cPoint2D CanvasToScreen(const cPoint2D& point) override { return point * mZoom + mOrigin; }
     cPoint2D ScreenToCanvas(const cPoint2D& point) override { return (point - mOrigin) * (1.0 / mZoom); }
     cPoint2D CanvasToScreenVector(const cPoint2D& direction) override { return direction * mZoom; }
 
     std::vector<cGrid> grids;
     std::vector<cLine> lines;
+    std::vector<cHandle> handles;
 
 private:
     double mZoom;
