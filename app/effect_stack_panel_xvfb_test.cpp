@@ -34,7 +34,9 @@
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
 
-namespace {
+// A namespace of its own: the shared support's names are brought in here only, not into the anonymous namespace
+// that the files compiled with this one share.
+namespace nEffectStackPanelXvfbTests {
 
 using namespace nProgramRunTest;
 using namespace nXvfbProgramTest;
@@ -430,4 +432,4 @@ TEST_F(EffectStackPanelFieldsXvfb, DraggedRowReordersTheStackApplyFieldsReachEve
     EXPECT_EQ(next->Stop(), 0) << next->Err();
 }
 
-} // namespace
+} // namespace nEffectStackPanelXvfbTests

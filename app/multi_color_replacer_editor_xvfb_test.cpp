@@ -27,7 +27,9 @@
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
 
-namespace {
+// A namespace of its own: the shared support's names are brought in here only, not into the anonymous namespace
+// that the files compiled with this one share.
+namespace nMultiColorReplacerEditorXvfbTests {
 
 using namespace nEffectStackXvfbTest;
 
@@ -225,4 +227,4 @@ TEST_F(MultiColorReplacerEditorXvfb, SourcePickedOnTheCanvasLandsInTheEditorAndT
     EXPECT_NE(std::find(plain.begin(), plain.end(), kBlue), plain.end());
 }
 
-} // namespace
+} // namespace nMultiColorReplacerEditorXvfbTests

@@ -27,7 +27,9 @@
 #include "foundation/internal/file_test_support.h"
 #include "image/rgba_block.h"
 
-namespace {
+// A namespace of its own: the shared support's names are brought in here only, not into the anonymous namespace
+// that the files compiled with this one share.
+namespace nMultiColorReplacerXvfbTests {
 
 using namespace nEffectStackXvfbTest;
 using nProgramRunTest::cProgramRun;
@@ -264,4 +266,4 @@ TEST_F(MultiColorReplacerXvfb, TheDialogLearnsFromTwoChosenPicturesAndOkReplaces
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
 }
 
-} // namespace
+} // namespace nMultiColorReplacerXvfbTests

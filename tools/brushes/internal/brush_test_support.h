@@ -17,6 +17,7 @@
 #include "document/undo.h"
 #include "foundation/config_file.h"
 #include "foundation/wide_string.h"
+#include "image/mask_block.h"
 #include "image/rgba_block.h"
 #include "tools/brushes/brush_template.h"
 #include "tools/brushes/mechanical_pencil.h"
