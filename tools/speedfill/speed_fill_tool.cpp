@@ -26,6 +26,7 @@
 #include "tools/framework/tool_registry.h"
 #include "tools/panel/speed_fill_panel.h"
 #include "tools/panel/tools_panel.h"
+#include "tools/shapes/callback_tool.h"
 #include "tools/speedfill/capsule_coverage.h"
 
 namespace {
@@ -402,6 +403,24 @@ void SpeedFillDecrease(cPaintContext* ctx, int32_t which) {
     StepSpeedFillRadius(ctx, which, -0.5);
 }
 
+void SetSpeedFillRadiusFromDrag(cTool* base, double value) {
+    auto* tool = static_cast<cSpeedFillTool*>(base);
+    tool->Radius = ClampSpeedFillRadius(value);
+    ShowSpeedFillRadius(tool);
+}
+
+int32_t SpeedFillAdjustInteractive(cPaintContext* ctx, int32_t flags) {
+    (void)flags;
+    cSpeedFillTool* tool = SpeedFillOf(ctx);
+    if (tool == nullptr) {
+        return 0;
+    }
+    return BeginInteractiveAdjust(SetSpeedFillRadiusFromDrag, tool, kSpeedFillMinimumRadius, kSpeedFillMaximumRadius,
+                                  tool->Radius)
+               ? 1
+               : 0;
+}
+
 bool SpeedFillEquals(const cTool* base, const cTool* other) {
     if (base == other) {
         return true;
@@ -621,6 +640,7 @@ void FillSpeedFillSlots(cSpeedFillTool* tool) {
     tool->ParseScriptArgs = SpeedFillParseScriptArgs;
     tool->IncreaseParameter = SpeedFillIncrease;
     tool->DecreaseParameter = SpeedFillDecrease;
+    tool->AdjustInteractive = SpeedFillAdjustInteractive;
     tool->GetDabMask = SpeedFillGetDabMask;
     tool->GetLabel = SpeedFillGetLabel;
     tool->CompositeRegion = SpeedFillCompositeRegion;
