@@ -508,16 +508,14 @@ void SpeedFillParseScriptArgs(cTool* base, const cWString& arguments, cWString& 
     text.TrimLeft();
     if (!text.IsEmpty() && nWideText::IsDigit(text[0])) {
         answer += cWString::Format(u"size %.2f ", tool->Radius);
-        const double value = nWideText::ReadDouble(text.Text());
+        const char16_t* end = text.Text();
+        const double value = nWideText::ReadDouble(text.Text(), &end);
         tool->Radius = std::isnan(value) ? kSpeedFillMinimumStepRadius
                                          : std::clamp(value, kSpeedFillMinimumStepRadius, kSpeedFillMaximumScriptRadius);
         ShowSpeedFillRadius(tool);
-        // Only the whole part is taken off: a fraction stays and is read as the next word.
-        int32_t digits = 0;
-        while (digits < text.Length() && nWideText::IsDigit(text[digits])) {
-            ++digits;
-        }
-        text.Remove(0, digits);
+        // The number is taken off whole, fraction included: a ".5" left behind would be read as a keyword and swallow
+        // the word after it.
+        text.Remove(0, int32_t(end - text.Text()));
     }
     cWString rest = text;
     rest.TrimLeft();

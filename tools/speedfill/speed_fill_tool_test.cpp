@@ -277,6 +277,7 @@ TEST_F(SpeedFillToolTest, ScriptArgumentsSetTheSettingsAndAnswerTheFormerOnes) {
         {kToolKindScribblesPen, u"12", 12.0, 0, "size 5.00 "},
         {kToolKindScribblesPen, u"150", 100.0, 0, "size 5.00 "},
         {kToolKindScribblesPen, u"0", 0.5, 0, "size 5.00 "},
+        {kToolKindScribblesPen, u"12.5 exclude 1", 12.5, 1, "size 5.00 exclude 0 "},
         {kToolKindScribblesPen, u"size 0.01", 0.1, 0, "size 5.000000 "},
         {kToolKindScribblesPen, u"sizeXYZ 3000000", 1000000.0, 0, "size 5.000000 "},
         {kToolKindScribblesPen, u"  exclu 7", 5.0, 1, "exclude 0 "},
