@@ -165,13 +165,8 @@ void SpeedFillSegment(cPaintContext* ctx, const cPenEvent& a, const cPenEvent& b
         return;
     }
     const double aspect = ctx->pixelAspect > 0.0 ? ctx->pixelAspect : 1.0;
-    // The samples are the caller's: the direction goes into copies only.
-    cPenEvent from = a;
-    cPenEvent to = b;
-    from.ComputeDirection(to, aspect);
     const double r = tool->Radius;
-    if (!ScanCapsuleCoverage(from.x, from.y, r, to.x, to.y, r, ctx, tool->coverageSink, ThresholdCoverageRow,
-                             nullptr)) {
+    if (!ScanCapsuleCoverage(a.x, a.y, r, b.x, b.y, r, ctx, tool->coverageSink, ThresholdCoverageRow, nullptr)) {
         return;
     }
     // The rectangle is generous: the square of the radius around the samples.
