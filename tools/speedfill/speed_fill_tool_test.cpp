@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "document/layer.h"
+#include "document/clip_views.h"
 #include "document/layer_creation.h"
 #include "document/multi_project.h"
 #include "foundation/wide_string.h"
@@ -346,6 +347,83 @@ TEST_F(SpeedFillToolTest, PresetsKeepRadiusAndModeButNotExclude) {
     other->Free(other, 0);
     CloseConfigFile(file);
     std::remove(path.c_str());
+}
+
+// A view that reads the current image where the cursor preview shows, while the feedback rectangle is drawn.
+class cPreviewSamplingView : public cClipView {
+public:
+    void RedrawRegion(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t flags) override {
+        (void)x;
+        (void)y;
+        (void)width;
+        (void)height;
+        if ((flags & kUpdateFeedback) != 0) {
+            centre = GetCurrentImage()->Row(sampleY)[sampleX];
+            edge = GetCurrentImage()->Row(sampleY)[sampleX + 8];
+            ++feedbacks;
+        }
+    }
+
+    int32_t sampleX = 0, sampleY = 0;
+    cRGBAPixel centre{}, edge{};
+    int32_t feedbacks = 0;
+};
+
+// Neighbours whose main setting "DisplayBrushDraw" can be switched on.
+class cBrushDrawNeighbours : public cRecordingNeighbours {
+public:
+    bool IsBrushDrawDisplayed() override { return brushDraw; }
+    bool brushDraw = false;
+};
+
+TEST_F(SpeedFillToolTest, TheCursorPreviewShowsTheDiscInTheColourTheStrokeWouldHave) {
+    struct cCase {
+        const char* what;
+        int32_t kind;
+        bool exclude;
+        bool brushDraw;
+        int32_t feedbacks;
+        cRGBAPixel centre;
+    };
+    const cCase cases[] = {
+        {"brush", kToolKindScribblesPen, false, false, 1, kRed},
+        {"brush with exclude", kToolKindScribblesPen, true, false, 1, kExcludeCyan},
+        {"eraser: the current colour, exclude or not", kToolKindScribblesEraser, true, false, 1, kRed},
+        {"DisplayBrushDraw on: no preview", kToolKindScribblesPen, false, true, 0, cRGBAPixel{}},
+    };
+    ASSERT_TRUE(MakeScribblesLayer(nullptr));
+    BindPaintContext(&Context());
+    LayCurrentImage(Context(), kPaper);
+    cBrushDrawNeighbours neighbours;
+    neighbours.shapeContext = &Context();
+    nToolNeighbours::InstallHooks(&neighbours);
+    BindPaintContext(&Context());
+    cPreviewSamplingView view;
+    view.mClip = mClip;
+    AttachView(&view, true);
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        cSpeedFillTool* tool = Use(c.kind);
+        ASSERT_NE(tool, nullptr);
+        tool->Radius = 5.0;
+        tool->ScribblesExclude = c.exclude ? 1 : 0;
+        neighbours.brushDraw = c.brushDraw;
+        view.sampleX = 150;
+        view.sampleY = 100;
+        view.feedbacks = 0;
+        tool->Hover(&Context(), cPenEvent(150.5, 100.5), 0);
+        EXPECT_EQ(view.feedbacks, c.feedbacks);
+        if (c.feedbacks > 0) {
+            EXPECT_TRUE(SamePixel(view.centre, c.centre));
+            EXPECT_TRUE(SamePixel(view.edge, kPaper)) << "beyond the radius";
+        }
+        // Whatever was shown, the image is as it was.
+        EXPECT_TRUE(SamePixel(Pixel(150, 100), kPaper));
+        Context().ClearFeedbackRect();
+        FreeToolKindTools();
+    }
+    DetachView(&view, 0);
+    nToolNeighbours::InstallHooks(&mNeighbours);
 }
 
 } // namespace
