@@ -204,6 +204,7 @@
 #include "tools/brushes/special_brush.h"
 #include "tools/brushes/wet_brush.h"
 #include "tools/framework/paint_context.h"
+#include "tools/speedfill/speed_fill_tool.h"
 
 namespace nUI = nBase::nUserInteraction;
 
@@ -1168,6 +1169,7 @@ int32_t RunInitialisationPhase() {
     RegisterSpecialBrushTool();
     RegisterPenTool();
     RegisterOilBrushTool();
+    RegisterSpeedFillTools();
     InstallActionSeams();
     InstallDisplayAndAboutSeams();
     InstallGradientPenColors();

@@ -288,7 +288,8 @@ const char* const kBuiltRows =
     "StoryboardDrawingLastSelection,StoryboardShotNext,StoryboardShotNextSelection,StoryboardShotPrev,"
     "StoryboardShotPrevSelection,StoryboardShotHead,StoryboardShotHeadSelection,StoryboardShotTail,"
     "StoryboardShotTailSelection,StoryboardNewFromSelectedDrawings,StoryboardCopyCurrentClip,"
-    "OutOfPegReset,OutOfPegNext,OutOfPegPrev,ShowPage,FlipPageX,FlipPageY,FlipPageXY,";
+    "OutOfPegReset,OutOfPegNext,OutOfPegPrev,ShowPage,FlipPageX,FlipPageY,FlipPageXY,"
+    "ToggleScribblesExclude,";
 // The panel toggles.
 const char* const kPanelToggleRows =
     "ToggleMainPanel,TogglePalettePanel,ToggleToolPanel,ToggleMixer,ToggleLTPanel,ToggleRemotePanel,"

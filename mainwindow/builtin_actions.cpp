@@ -81,6 +81,7 @@
 #include "sound/track_mixer.h"
 #include "tools/selection/selection_mask_actions.h"
 #include "tools/shapes/layer_pick_shape.h"
+#include "tools/speedfill/speed_fill_tool.h"
 
 namespace {
 
@@ -680,7 +681,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"AnimBrushNextImageLoop", ActionNotAvailable, 45510, nullptr, kActionBuiltIn, 0},
     {"AnimBrushPrevImageLoop", ActionNotAvailable, 45511, nullptr, kActionBuiltIn, 0},
     {"ToggleStamp", ActionNotAvailable, 45512, nullptr, kActionBuiltIn, 0},
-    {"ToggleScribblesExclude", ActionNotAvailable, 45513, nullptr, kActionBuiltIn, 0},
+    {"ToggleScribblesExclude", ToggleSpeedFillExclude, 45513, nullptr, kActionBuiltIn, 0},
     {"ShapeApply", [] { ApplyCurrentShape(); }, 45514, nullptr, kActionBuiltIn, 0},
     {"ShapeAbort", AbortCurrentShape, 45515, nullptr, kActionBuiltIn, 0},
     {"ShapeEraseLast", EraseLastShapePoint, 45516, nullptr, kActionBuiltIn, 0},

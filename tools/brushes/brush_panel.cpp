@@ -429,3 +429,7 @@ void ShowBrushRadius(cBrushTool* brush) {
 void SetBrushPanelHooks(const cBrushPanelHooks& hooks) {
     gBrushPanelHooks = hooks;
 }
+
+const cBrushPanelHooks& GetBrushPanelHooks() {
+    return gBrushPanelHooks;
+}

@@ -116,3 +116,5 @@ struct cBrushPanelHooks {
     void (*runAction)(const char* name) = nullptr;
 };
 void SetBrushPanelHooks(const cBrushPanelHooks& hooks);
+// The hooks installed; the other brushes' panels reach the gradient popup and the actions through them.
+const cBrushPanelHooks& GetBrushPanelHooks();

@@ -21,6 +21,7 @@
 #include "image/tool_span.h"
 #include "platform/wide_text.h"
 #include "shell/input_queue.h"
+#include "tools/brushes/brush_panel.h"
 #include "tools/brushes/brush_presets.h"
 #include "tools/brushes/brush_script.h"
 #include "tools/brushes/brush_template.h"
@@ -57,6 +58,9 @@ constexpr int32_t kGradientLabel = 54;
 constexpr int32_t kAliasingCheck = 55;
 constexpr int32_t kAliasingLabel = 56;
 constexpr int32_t kPencilResetButton = 60;
+// The button codes of the gradient button's events: a left press, a right release.
+constexpr int32_t kGradientPickPress = 1;
+constexpr int32_t kGradientEditRelease = 2;
 constexpr int32_t kPencilPanelHeight = 112;
 
 // The panel's first row in interface units.
@@ -584,6 +588,11 @@ int64_t MechanicalPencilPanelEvent(cAIRequester* panel, uint32_t code, void* dat
             nPanelRows::ShowConnectionMenu(p.ConPower, *pointer)) {
             return 0;
         }
+        // A left press on the gradient's button picks one of the stored gradients while the pencil paints with one.
+        if (pointer != nullptr && pointer->gadget == kGradientButton && pointer->buttons == kGradientPickPress &&
+            tool->usesGradient != 0 && GetBrushPanelHooks().pickGradientPopup != nullptr) {
+            GetBrushPanelHooks().pickGradientPopup();
+        }
         return 1;
     case nPanelRows::kEventReleased:
         if (pointer == nullptr) {
@@ -609,6 +618,13 @@ int64_t MechanicalPencilPanelEvent(cAIRequester* panel, uint32_t code, void* dat
             break;
         case kPencilResetButton:
             nPanelRows::ResetTool(tool);
+            break;
+        case kGradientButton:
+            // A right release opens the gradient editor while the pencil paints with a gradient.
+            if (pointer->buttons == kGradientEditRelease && tool->usesGradient != 0 &&
+                GetBrushPanelHooks().runAction != nullptr) {
+                GetBrushPanelHooks().runAction("OpenGradient");
+            }
             break;
         default:
             break;
@@ -735,6 +751,12 @@ cMechanicalPencilTool* NewMechanicalPencil(cToolKind* kind) {
     }
     FillMechanicalPencilOpacityTable(p);
     return tool;
+}
+
+void SplatCoverageBilinear(cPaintContext* ctx, double px, double py, double v, bool subtract) {
+    cTouched touched;
+    Splat(ctx, touched, px, py, v, subtract);
+    touched.Report(ctx, PencilParams(ctx));
 }
 
 void RegisterMechanicalPencilTool() {

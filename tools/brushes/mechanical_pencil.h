@@ -44,6 +44,11 @@ void DrawPencilPixelLine(cPaintContext* ctx, int32_t x0, int32_t y0, int32_t x1,
 void DrawPencilSmoothLine(cPaintContext* ctx, double x0, double y0, double level0, double x1, double y1, double level1,
                           bool subtract);
 
+// Spreads v over the four pixels around the point (px, py) by their bilinear weights, each share raising the coverage
+// (lowering it with subtract) as the anti-aliased line does; pixels outside the canvas are skipped. The touched pixels
+// join the pencil's stroke box and the dirty rectangle. The context's tool must be the mechanical pencil.
+void SplatCoverageBilinear(cPaintContext* ctx, double px, double py, double v, bool subtract);
+
 // A new mechanical pencil of the kind with its defaults; null when memory runs out.
 cMechanicalPencilTool* NewMechanicalPencil(cToolKind* kind);
 

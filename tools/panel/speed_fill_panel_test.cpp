@@ -118,4 +118,58 @@ TEST_F(SpeedFillPanelTest, OtherEventsChangeNothingAndAClosedPanelIsForgotten) {
     EXPECT_EQ(mSpeedFill->panel, nullptr);
 }
 
+// The panel as the tool builds it (the tools panel's "OpenToolPanel"): the brush's rows and the eraser's.
+class SpeedFillBuiltPanelTest : public cToolPanelTest {
+protected:
+    void Build(int32_t kind, tToolFactory factory) {
+        ASSERT_NO_FATAL_FAILURE(OpenPanel(kind, factory, SpeedFillPanelEvent));
+        DeleteToolsPanel();
+        mSpeedFill = AsSpeedFillTool(Context().tool);
+        ASSERT_NE(mSpeedFill, nullptr);
+        mSpeedFill->panel = nullptr;
+        mSpeedFill->BuildPanel(&Context());
+        mPanel = mSpeedFill->panel;
+        ASSERT_NE(mPanel, nullptr);
+    }
+
+    cSpeedFillTool* mSpeedFill = nullptr;
+};
+
+TEST_F(SpeedFillBuiltPanelTest, TheBrushPanelHasTheRadiusRowTheExcludeRowAndTheResetButton) {
+    ASSERT_NO_FATAL_FAILURE(Build(kToolKindScribblesPen, NewSpeedFillTool));
+    for (const int32_t id : {kSpeedFillPanelRadius, kSpeedFillPanelRadiusStep, kSpeedFillPanelRadiusLabel,
+                             kSpeedFillPanelReset, kSpeedFillPanelExclude, kSpeedFillPanelExcludeLabel}) {
+        EXPECT_NE(cAIRequester::FindGadget(mPanel, id), nullptr) << id;
+    }
+    EXPECT_EQ(Field(kSpeedFillPanelRadius), "5.00");
+    // The built panel answers the tool's events: a typed radius is kept to its limits, the toggle switches exclude.
+    Enter(kSpeedFillPanelRadius, "0.05");
+    EXPECT_EQ(mSpeedFill->Radius, 0.1);
+    EXPECT_EQ(Field(kSpeedFillPanelRadius), "0.10");
+    Send(kReleased, kSpeedFillPanelExclude);
+    EXPECT_EQ(mSpeedFill->ScribblesExclude, 1);
+    // The exclude switch set from elsewhere shows in the toggle; the radius keys show in the field.
+    ToggleSpeedFillExclude();
+    EXPECT_FALSE(mPanel->IsGadgetSelected(kSpeedFillPanelExclude));
+    SpeedFillExcludeOn();
+    EXPECT_TRUE(mPanel->IsGadgetSelected(kSpeedFillPanelExclude));
+    mSpeedFill->IncreaseParameter(&Context(), 0);
+    EXPECT_EQ(Field(kSpeedFillPanelRadius), "0.60");
+    // Building again while it is open only raises it.
+    mSpeedFill->BuildPanel(&Context());
+    EXPECT_EQ(mSpeedFill->panel, mPanel);
+}
+
+TEST_F(SpeedFillBuiltPanelTest, TheEraserPanelHasNoExcludeRow) {
+    ASSERT_NO_FATAL_FAILURE(Build(kToolKindScribblesEraser, NewSpeedFillEraser));
+    for (const int32_t id : {kSpeedFillPanelRadius, kSpeedFillPanelRadiusStep, kSpeedFillPanelReset}) {
+        EXPECT_NE(cAIRequester::FindGadget(mPanel, id), nullptr) << id;
+    }
+    EXPECT_EQ(cAIRequester::FindGadget(mPanel, kSpeedFillPanelExclude), nullptr);
+    EXPECT_EQ(cAIRequester::FindGadget(mPanel, kSpeedFillPanelExcludeLabel), nullptr);
+    Send(kStepped, kSpeedFillPanelRadiusStep, -20);
+    EXPECT_EQ(mSpeedFill->Radius, 0.5);
+    EXPECT_EQ(Field(kSpeedFillPanelRadius), "0.50");
+}
+
 } // namespace
