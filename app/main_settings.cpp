@@ -58,6 +58,8 @@
 #include "shell/screen_output.h"
 #include "timeline/timeline_audio.h"
 #include "timeline/timeline_notes.h"
+#include "tools/framework/tool_presets.h"
+#include "tools/panel/tool_bin.h"
 #include "tools/panel/tools_panel.h"
 #include "tools/shapes/spline_shape.h"
 
@@ -220,7 +222,12 @@ const cSettingsStep kLoaders[] = {
     {"main window 1", nullptr},
     {"video in", nullptr},
     {"video out", nullptr},
-    {"tools window", [] { LoadToolsPanelSettings(nullptr); }},
+    // The tools' presets are read before the panel that may show one of them.
+    {"tools window",
+     [] {
+         LoadToolSettings();
+         LoadToolsPanelSettings(nullptr);
+     }},
     {"display options", LoadDisplayOptions},
     {"opacity editor", nullptr},
     {"shape settings", nullptr},
@@ -323,7 +330,13 @@ const cSettingsStep kSavers[] = {
     {"playback", nullptr},
     {"video in", nullptr},
     {"video out", nullptr},
-    {"tools window", [] { SaveToolsPanelSettings(nullptr); }},
+    // The panel goes first, then the tools' presets, after which no tool exists.
+    {"tools window",
+     [] {
+         SaveToolsPanelSettings(nullptr);
+         FreeToolBin();
+         SaveToolSettings();
+     }},
     {"display options", SaveDisplayOptions},
     {"opacity editor", nullptr},
     {"shape settings", nullptr},

@@ -51,6 +51,7 @@
 #include "tools/framework/tool_neighbours.h"
 #include "tools/framework/tool_registry.h"
 #include "tools/framework/tool_switching.h"
+#include "tools/panel/tool_bin.h"
 #include "tools/panel/tools_panel.h"
 #include "tools/selection/selection_mask_actions.h"
 #include "tools/selection/selection_tool.h"
@@ -247,6 +248,7 @@ public:
     void SetToolsPanelModeLabel() override { ::RefreshToolsPanelModeLabel(); }
     int32_t GetToolsPanelTabs() override { return ::GetToolsPanelTabs(); }
     void ShowToolPanel() override { ::ShowToolPanel(); }
+    void OpenToolBin() override { ::OpenToolBin(); }
     void RefreshToolButtons() override { ::RefreshToolButtonsForCurrent(); }
 };
 
@@ -440,6 +442,7 @@ void InstallToolFramework() {
     shapes.endCurrentShape = EndShapeForEntry;
     shapes.restorePaintingTool = RestorePaintingToolForEntry;
     shapes.setCurrentShape = SetShapeForEntry;
+    shapes.hasShape = HasShapeKey;
     SetShapeToolHooks(shapes);
     cMainPanelHooks panel;
     panel.getToolHistoryIconCopy = CopyToolHistoryIcon;
