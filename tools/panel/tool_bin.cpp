@@ -112,9 +112,9 @@ void AfterChange() {
     Redraw(-1);
 }
 
-// The icon of a cell: the tool's own, else a black image of its dab mask's shape; null when it has neither.
-cRGBABlock* CellIcon(cTool* tool, bool& owned) {
-    owned = false;
+// The icon of a cell, owned by the caller: the tool's own, else a black image of its dab mask's shape; null when it has
+// neither.
+cRGBABlock* CellIcon(cTool* tool) {
     if (tool->GetIconImage != nullptr) {
         if (cRGBABlock* icon = tool->GetIconImage(tool)) {
             return icon;
@@ -123,22 +123,26 @@ cRGBABlock* CellIcon(cTool* tool, bool& owned) {
     if (tool->GetDabMask == nullptr) {
         return nullptr;
     }
-    const cMask16Block* mask = tool->GetDabMask(tool);
-    if (mask == nullptr || mask->mWidth <= 0 || mask->mHeight <= 0) {
+    cMask16Block* mask = tool->GetDabMask(tool);
+    if (mask == nullptr) {
         return nullptr;
     }
-    auto* image = new (std::nothrow) cRGBABlock(mask->mWidth, mask->mHeight);
-    if (image == nullptr || image->IsEmpty()) {
-        delete image;
-        return nullptr;
+    cRGBABlock* image = nullptr;
+    if (mask->mWidth > 0 && mask->mHeight > 0) {
+        image = new (std::nothrow) cRGBABlock(mask->mWidth, mask->mHeight);
     }
-    for (int32_t y = 0; y < mask->mHeight; ++y) {
-        const uint16_t* samples = mask->Row(y);
-        for (int32_t x = 0; x < mask->mWidth; ++x) {
-            image->At(x, y) = cRGBAPixel{0, 0, 0, uint8_t(samples[x] >> 8)};
+    if (image != nullptr && image->HasPixels()) {
+        for (int32_t y = 0; y < mask->mHeight; ++y) {
+            const uint16_t* samples = mask->Row(y);
+            for (int32_t x = 0; x < mask->mWidth; ++x) {
+                image->At(x, y) = cRGBAPixel{0, 0, 0, uint8_t(samples[x] >> 8)};
+            }
         }
+    } else {
+        delete image;
+        image = nullptr;
     }
-    owned = true;
+    delete mask;
     return image;
 }
 
@@ -204,7 +208,7 @@ void BuildToolBin(cAIRequester* window) {
     gColumns = std::max(1, width / kToolBinCellSize);
     delete gGridImage;
     gGridImage = new (std::nothrow) cRGBABlock(std::max(1, UiScale(width)), std::max(1, UiScale(height)));
-    if (gGridImage == nullptr || gGridImage->IsEmpty()) {
+    if (gGridImage == nullptr || !gGridImage->HasPixels()) {
         delete gGridImage;
         gGridImage = nullptr;
         return;
@@ -264,22 +268,25 @@ void DrawToolBinCell(cTool* tool, cRGBABlock* image, int32_t cell, bool highligh
     const int32_t size = UiScale(kToolBinCellSize);
     const int32_t x = (cell % gColumns) * size;
     const int32_t y = (cell / gColumns) * size;
+    if (x + size > image->Width() || y >= image->Height()) {
+        return;
+    }
     if (tool != nullptr) {
-        bool owned = false;
-        if (cRGBABlock* icon = CellIcon(tool, owned); icon != nullptr) {
+        if (cRGBABlock* icon = CellIcon(tool); icon != nullptr) {
             BlendFitted(*icon, image, x, y, size);
-            if (owned) {
-                delete icon;
-            }
+            delete icon;
         }
     }
     if (highlighted) {
         const cRGBAPixel red = ArgbPixel(kHighlightColor);
         const int32_t frame = std::max(1, UiScale(1));
-        image->FillRect(x, y, x + size, y + frame, &red);
-        image->FillRect(x, y + size - frame, x + size, y + size, &red);
-        image->FillRect(x, y, x + frame, y + size, &red);
-        image->FillRect(x + size - frame, y, x + size, y + size, &red);
+        // Corners included.
+        const int32_t right = x + size - 1;
+        const int32_t bottom = y + size - 1;
+        image->FillRect(x, y, right, y + frame - 1, &red);
+        image->FillRect(x, bottom - frame + 1, right, bottom, &red);
+        image->FillRect(x, y, x + frame - 1, bottom, &red);
+        image->FillRect(right - frame + 1, y, right, bottom, &red);
     }
 }
 
