@@ -10,6 +10,7 @@
 #include "gui/menu.h"
 #include "gui/requester.h"
 #include "gui/scroller.h"
+#include "image/draw_on_image.h"
 #include "image/mask_block.h"
 #include "image/rgba_block.h"
 #include "tools/framework/tool.h"
@@ -48,6 +49,7 @@ constexpr uint32_t kCheckerLight = 0xffd2d2d2;
 constexpr uint32_t kCheckerDark = 0xffbcbcbc;
 constexpr int32_t kCheckerSquare = 8;
 constexpr uint32_t kHighlightColor = 0xffff0000;
+constexpr int32_t kLabelSize = 64;
 
 cAIRequester* gBinWindow = nullptr;
 cRGBABlock* gGridImage = nullptr;
@@ -276,6 +278,22 @@ void DrawToolBinCell(cTool* tool, cRGBABlock* image, int32_t cell, bool highligh
             BlendFitted(*icon, image, x, y, size);
             delete icon;
         }
+    }
+    char label[kLabelSize] = {};
+    if (tool != nullptr && tool->GetLabel != nullptr && tool->GetLabel(tool, label, kLabelSize) != 0 &&
+        label[0] != '\0') {
+        // At the cell's bottom-right corner: a black shadow to the right and below, the red text over it.
+        const cWString text = MultiByteToWString(label, 0);
+        const int32_t inset = UiScale(1);
+        const int32_t right = x + size - 1;
+        const int32_t bottom = y + size - 1;
+        const int32_t left = right - inset - GetTextWidth(text);
+        const int32_t top = bottom - inset - GetTextLineHeight();
+        const cRGBAPixel black = ArgbPixel(0xff000000);
+        const cRGBAPixel red = ArgbPixel(kHighlightColor);
+        cRGBABlock::DrawTextClipped(image, left + 1, top, text, &black, x, y, right, bottom);
+        cRGBABlock::DrawTextClipped(image, left, top + 1, text, &black, x, y, right, bottom);
+        cRGBABlock::DrawTextClipped(image, left, top, text, &red, x, y, right, bottom);
     }
     if (highlighted) {
         const cRGBAPixel red = ArgbPixel(kHighlightColor);
