@@ -104,3 +104,11 @@ TEST_F(ProgramToolPresets, PresetsOfAToolNotInTheProgramAreKeptAndNamed) {
     EXPECT_EQ(Saved("tooltype 9-0", "Font"), "Sans");
     EXPECT_EQ(Saved("tooltype 9-1", "Font"), "Serif");
 }
+
+// A panel left on the tool bin comes back on the bin at the next start, which the end of that run writes back.
+TEST_F(ProgramToolPresets, ThePanelLeftOnTheToolBinOpensOnItAtStart) {
+    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\n[ToolsReq]\nTABS=1\n"));
+    ASSERT_NO_FATAL_FAILURE(RunOnce());
+    EXPECT_EQ(Saved("ToolsReq", "Display"), "ON");
+    EXPECT_EQ(Saved("ToolsReq", "TABS"), "1");
+}

@@ -274,7 +274,8 @@ void SaveToolKindPresets(cToolKind* kind) {
     int32_t written = 0;
     if (number != kToolKindCustomBrush) {
         for (cTool* preset = kind->firstPreset; preset != nullptr; preset = preset->next) {
-            if (preset->SavePreset != nullptr) {
+            // A preset read from a tool file comes back from its file: written here too, it would be read twice.
+            if (preset->SavePreset != nullptr && preset->presetPath == nullptr) {
                 ++written;
                 preset->SavePreset(preset, nullptr, ToolPresetSectionName(number, written));
             }

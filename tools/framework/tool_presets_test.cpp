@@ -238,7 +238,7 @@ TEST_F(ToolPresets, UnreadPresetsAreKeptAndNamed) {
 }
 
 // The ".ini" files of the "Brushes" folder (letter case ignored) join their kind's bin; a file without "ToolType" and
-// files of other names are skipped.
+// files of other names are skipped. Their presets are not copied into the settings.
 TEST_F(ToolPresets, ToolFilesJoinTheirKindsBin) {
     const std::string brushes = SetFolder() + "/Brushes";
     ASSERT_TRUE(WriteTestFile(brushes + "/soft.ini", "[CRV Tool]\nToolType=0\nRadius=4.00\n"));
@@ -253,4 +253,14 @@ TEST_F(ToolPresets, ToolFilesJoinTheirKindsBin) {
     const cTool* soft = GetToolKind(kToolKindAirbrush)->firstPreset;
     ASSERT_NE(soft->presetPath, nullptr);
     EXPECT_EQ(std::string(soft->presetPath), brushes + "/soft.ini");
+    // The files' presets stay in their files: the next run has each of them once.
+    ASSERT_NE(AddToolCopyToBin(GetToolOfKind(kToolKindAirbrush)), nullptr);
+    SaveToolSettings();
+    EXPECT_EQ(Section(u"tooltype 0"), "num=1;");
+    EXPECT_EQ(Section(u"tooltype 0-2"), "-");
+    EXPECT_EQ(Section(u"tooltype 2"), "num=0;");
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    LoadToolSettings();
+    EXPECT_EQ(BinCount(kToolKindAirbrush), 2);
+    EXPECT_EQ(BinCount(kToolKindPen), 1);
 }

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <new>
 
+#include "config/config_access.h"
 #include "config/localisation.h"
+#include "foundation/file_path.h"
 #include "foundation/geometry.h"
+#include "gui/file_browser.h"
 #include "gui/interface_scale.h"
 #include "gui/layout_rect.h"
 #include "gui/menu.h"
@@ -51,6 +54,8 @@ constexpr int32_t kCheckerSquare = 8;
 constexpr uint32_t kHighlightColor = 0xffff0000;
 constexpr int32_t kLabelSize = 64;
 
+// The folder where the file chooser of "load a tool from a file" starts, kept in section "ToolsBin".
+cWString gBrowserFolder;
 cAIRequester* gBinWindow = nullptr;
 cRGBABlock* gGridImage = nullptr;
 int32_t gCount = 0;
@@ -183,7 +188,36 @@ void BlendFitted(const cRGBABlock& icon, cRGBABlock* image, int32_t x, int32_t y
     }
 }
 
+// Asks for a file in the chooser and loads it into the current tool; a tool that read it joins the bin as a copy.
+void LoadToolFromFile() {
+    cTool* tool = GetCurrentTool();
+    if (tool == nullptr || tool->LoadFile == nullptr) {
+        return;
+    }
+    cFileBrowser browser;
+    browser.SetTitle(GetLocalizedText(kTextLoadFile));
+    browser.SetDirectory(gBrowserFolder);
+    browser.SetPattern(cWString(), cWString(u"*.*"));
+    if (!browser.Run(1)) {
+        return;
+    }
+    const cWString path = browser.GetPath();
+    gBrowserFolder = cFilePath(path).GetParent().GetText();
+    const cNarrowText narrow(path);
+    if (tool->LoadFile(tool, narrow.Data(), 0) != 0) {
+        AddCurrentToBin();
+    }
+}
+
 } // namespace
+
+void CreateToolsBinBrowser() {
+    gBrowserFolder = GetConfigString(cWString(u"ToolsBin"), cWString(u"Path"), cWString());
+}
+
+void SaveToolsBinBrowser() {
+    SetConfigString(cWString(u"ToolsBin"), cWString(u"Path"), gBrowserFolder);
+}
 
 void OpenToolBin() {
     cAIRequester* window = OpenBrushBinPanel(kToolBinHeight, ToolBinEvent, nullptr);
@@ -368,8 +402,11 @@ void RunToolBinChoice(int32_t choice, int32_t n) {
             LoadDefaultTools(kind);
         }
         break;
+    case kToolBinLoadFile:
+        LoadToolFromFile();
+        break;
     default:
-        // Loading a tool from a file and exporting a preset wait for their dialogs.
+        // Exporting a preset waits for its dialog.
         break;
     }
     AfterChange();

@@ -52,5 +52,8 @@ int32_t GetToolBinFirst();
 const cRGBABlock* GetToolBinImage();
 // The preset index under a point of the grid gadget (pixels from its top-left corner).
 int32_t ToolBinIndexAt(int32_t x, int32_t y);
+// The folder of the chooser that loads tools from files: read from section "ToolsBin" at start-up, written at the end.
+void CreateToolsBinBrowser();
+void SaveToolsBinBrowser();
 // Frees the grid image (the end of the run, and between tests).
 void FreeToolBin();
