@@ -494,9 +494,9 @@ TEST_F(ToolFrameworkLink, MainPanelEntriesMakeTheirShapesCurrent) {
     BuildShapeInfoTable();
     const struct {
         int32_t type;
-        const char* key;      // null: not in the program yet
-        const char* notice;   // the notice of an entry without its shape
-        int32_t kind;         // the tool current after it, -1 any
+        const char* key;    // null: not in the program yet
+        const char* notice; // the notice of an entry without its shape
+        int32_t kind;       // the tool current after it, -1 any
     } entries[] = {
         {4, "line", nullptr, kToolKindAirbrush},
         {5, "linefill", nullptr, kToolKindFloodFill},

@@ -23,8 +23,8 @@ protected:
     cFilePath SettingsPath() const { return cFilePath(MultiByteToWString(ConfigSetFile().c_str(), 0)); }
     std::string Saved(const std::string& section, const std::string& key) const {
         cConfigFile config(SettingsPath());
-        return PresetValueText(config.GetString(MultiByteToWString(section.c_str(), 0),
-                                                MultiByteToWString(key.c_str(), 0), u"<missing>"));
+        return PresetValueText(
+            config.GetString(MultiByteToWString(section.c_str(), 0), MultiByteToWString(key.c_str(), 0), u"<missing>"));
     }
     static std::string Current(int32_t kind) { return "tooltype " + std::to_string(kind) + "-0"; }
     static std::string Preset(int32_t kind, int32_t index) {
@@ -38,11 +38,11 @@ const struct cPresetCase {
     const char* key;
     const char* value;
 } kPresetCases[] = {
-    {0, "Radius", "7.00"},     // airbrush
-    {2, "Radius", "3.50"},     // pen, the tool current at start
-    {3, "Radius", "12.00"},    // wet brush
-    {13, "Radius", "4.00"},    // eraser
-    {1001, "Gap", "3"},        // flood fill
+    {0, "Radius", "7.00"},      // airbrush
+    {2, "Radius", "3.50"},      // pen, the tool current at start
+    {3, "Radius", "12.00"},     // wet brush
+    {13, "Radius", "4.00"},     // eraser
+    {1001, "Gap", "3"},         // flood fill
     {1007, "ratio", "2.500000"} // crop
 };
 

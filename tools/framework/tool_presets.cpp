@@ -159,7 +159,8 @@ void LoadToolKindPresets(cToolKind* kind, int32_t sectionKind) {
             continue;
         }
         cTool* tool = CreateToolOfKind(kind->number);
-        const bool read = tool != nullptr && tool->LoadPreset != nullptr && tool->LoadPreset(tool, nullptr, section) != 0;
+        const bool read =
+            tool != nullptr && tool->LoadPreset != nullptr && tool->LoadPreset(tool, nullptr, section) != 0;
         if (read) {
             RemoveConfigSection(section);
             AppendToBin(kind, tool);
@@ -190,8 +191,7 @@ void LoadDefaultTools(cToolKind* kind) {
         if (tool == nullptr) {
             continue;
         }
-        if (tool->LoadPreset != nullptr &&
-            tool->LoadPreset(tool, file, ToolPresetSectionName(kind->number, i)) == 0) {
+        if (tool->LoadPreset != nullptr && tool->LoadPreset(tool, file, ToolPresetSectionName(kind->number, i)) == 0) {
             ReleaseTool(tool);
             continue;
         }

@@ -23,8 +23,9 @@ cWString ToolPresetSectionName(int32_t number, int32_t index);
 // number reads that number's sections into this kind. A kind without any "num" takes the default tools.
 void LoadToolKindPresets(cToolKind* kind, int32_t sectionKind);
 // Writes a kind's current instance and bin (the custom brush's bin excepted, which lives in files of its own, and the
-// presets read from tool files, which come back from their files), then frees the bin. The kept sections of the kind follow the bin. The current instance is freed with every other tool by
-// SaveToolSettings, since it may be the current tool.
+// presets read from tool files, which come back from their files), then frees the bin. The kept sections of the kind
+// follow the bin. The current instance is freed with every other tool by SaveToolSettings, since it may be the current
+// tool.
 void SaveToolKindPresets(cToolKind* kind);
 // Appends the presets of "defaulttools.conf" for the kind to its bin; nothing when the file cannot be read.
 void LoadDefaultTools(cToolKind* kind);

@@ -149,7 +149,8 @@ TEST_F(ToolPresets, CurrentInstanceAndBinSurviveTheNextRun) {
         EXPECT_EQ(GetCurrentTool(), nullptr);
         const cWString current = ToolPresetSectionName(c.kind, 0);
         const std::string first = Section(current);
-        EXPECT_NE(first.find(PresetText(cWString(c.key)) + "=" + PresetText(cWString(c.value)) + ";"), std::string::npos)
+        EXPECT_NE(first.find(PresetText(cWString(c.key)) + "=" + PresetText(cWString(c.value)) + ";"),
+                  std::string::npos)
             << first;
         EXPECT_EQ(Section(ToolKindSectionName(c.kind)), "num=" + std::to_string(c.presets) + ";");
         const std::string lastPreset = Section(ToolPresetSectionName(c.kind, c.presets));
