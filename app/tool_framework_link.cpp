@@ -6,6 +6,7 @@
 #include "app/main_settings.h"
 #include "app/pen_colors.h"
 #include "app/script_gestures.h"
+#include "app/startup_window.h"
 #include "app/tool_seams.h"
 #include "app/tool_snapshot.h"
 #include "app/used_tools.h"
@@ -49,6 +50,7 @@
 #include "tools/framework/stencil_switch.h"
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_neighbours.h"
+#include "tools/framework/tool_presets.h"
 #include "tools/framework/tool_registry.h"
 #include "tools/framework/tool_switching.h"
 #include "tools/panel/tool_bin.h"
@@ -435,6 +437,7 @@ void InstallToolFramework() {
     nToolKindHooks::InstallHooks(&gKindHooks);
     nBrushScriptHooks::InstallHooks(&gBrushModeNames);
     SetToolsPanelStateListener(ReportToolsPanelState);
+    SetToolFileNotice(SetStartupMessage);
     cToolActionSeams actions;
     actions.selectPreviousUsedTool = SelectPreviousUsedTool;
     SetToolActionSeams(actions);
@@ -510,6 +513,7 @@ void InstallToolFramework() {
 }
 
 void RemoveToolFramework() {
+    SetToolFileNotice(nullptr);
     SetFillVectorHooks({});
     SetSelectionOutlineShownHook(nullptr);
     nLayerCreation::InstallHooks(nullptr);

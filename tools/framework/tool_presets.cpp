@@ -36,6 +36,8 @@ std::vector<cKeptSection>& KeptSections() {
     return kept;
 }
 
+tToolFileNotice gToolFileNotice = nullptr;
+
 cWStringList& UnreadNames() {
     static cWStringList names;
     return names;
@@ -110,6 +112,10 @@ void ShowUnreadPresets() {
 }
 
 } // namespace
+
+void SetToolFileNotice(tToolFileNotice notice) {
+    gToolFileNotice = notice;
+}
 
 cWString ToolKindSectionName(int32_t number) {
     return cWString::Format(u"tooltype %d", number);
@@ -221,6 +227,9 @@ void LoadToolFiles() {
         GetConfigFileStringA(file, u"CRV Tool", u"ToolType", type, cWString(), kNarrowValueSize);
         if (type[0] != '\0') {
             cTool* tool = CreateToolOfKind(std::atoi(type));
+            if (gToolFileNotice != nullptr) {
+                gToolFileNotice(cWString(u"Tools ") + cWString::Format(u"%d: ", i) + names[i]);
+            }
             if (tool != nullptr) {
                 const cNarrowText narrowPath(path.GetText());
                 tool->presetPath = strdup(narrowPath.Data());

@@ -32,6 +32,11 @@ void LoadDefaultTools(cToolKind* kind);
 // Reads every ".ini" tool file of the "Brushes" folder into the bins.
 void LoadToolFiles();
 
+// Who shows the start-up progress text "Tools <i>: <name>" of each tool file (i its place in the folder listing,
+// counting every name): the application's start-up window, installed by the application; null shows nothing.
+using tToolFileNotice = void (*)(const cWString& text);
+void SetToolFileNotice(tToolFileNotice notice);
+
 // The start-up step: the kinds' presets, the tool files, then the last brush kind made current in its first mode.
 // Returns 1.
 int32_t LoadToolSettings();

@@ -248,9 +248,23 @@ TEST_F(ToolPresets, ToolFilesJoinTheirKindsBin) {
     ASSERT_TRUE(WriteTestFile(brushes + "/notes.txt", "[CRV Tool]\nToolType=0\n"));
     Store(u"tooltype 0", u"num", u"0");
     Store(u"tooltype 2", u"num", u"0");
+    static std::vector<std::string> notices;
+    notices.clear();
+    SetToolFileNotice([](const cWString& text) { notices.push_back(PresetText(text)); });
     LoadToolSettings();
+    SetToolFileNotice(nullptr);
     ASSERT_EQ(BinCount(kToolKindAirbrush), 1);
     ASSERT_EQ(BinCount(kToolKindPen), 1);
+    // Each file read is named with its place in the folder's listing, where every name counts.
+    std::vector<std::string> expected;
+    int32_t place = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(brushes)) {
+        const std::string name = entry.path().filename().string();
+        if (name == "soft.ini" || name == "HARD.INI")
+            expected.push_back("Tools " + std::to_string(place) + ": " + name);
+        ++place;
+    }
+    EXPECT_EQ(notices, expected);
     const cTool* soft = GetToolKind(kToolKindAirbrush)->firstPreset;
     ASSERT_NE(soft->presetPath, nullptr);
     EXPECT_EQ(std::string(soft->presetPath), brushes + "/soft.ini");
