@@ -59,6 +59,8 @@
 #include "timeline/timeline_audio.h"
 #include "timeline/timeline_notes.h"
 #include "tools/framework/paper.h"
+#include "tools/framework/tool_presets.h"
+#include "tools/panel/tool_bin.h"
 #include "tools/panel/tools_panel.h"
 #include "tools/shapes/spline_shape.h"
 
@@ -202,7 +204,7 @@ const cSettingsStep kLoaders[] = {
     {"clip colour labels", nullptr},
     {"document colour labels", nullptr},
     {"pressure settings", LoadConnectionSettings},
-    {"tools bin", nullptr},
+    {"tools bin", CreateToolsBinBrowser},
     {"bigger text panel", nullptr},
     {"printer settings", nullptr},
     {"file formats", ReadSaveSettings},
@@ -221,7 +223,12 @@ const cSettingsStep kLoaders[] = {
     {"main window 1", nullptr},
     {"video in", nullptr},
     {"video out", nullptr},
-    {"tools window", [] { LoadToolsPanelSettings(nullptr); }},
+    // The tools' presets are read before the panel that may show one of them.
+    {"tools window",
+     [] {
+         LoadToolSettings();
+         LoadToolsPanelSettings(nullptr);
+     }},
     {"display options", LoadDisplayOptions},
     {"opacity editor", nullptr},
     {"shape settings", nullptr},
@@ -299,7 +306,7 @@ const cSettingsStep kSavers[] = {
     {"audio", SaveAudioSettings},
     {"colour labels", SaveColorGroupDefaults},
     {"pressure settings", SaveConnectionSettings},
-    {"tools bin", nullptr},
+    {"tools bin", SaveToolsBinBrowser},
     {"printer settings", nullptr},
     {"global filters", nullptr},
     {"file formats", WriteSaveSettings},
@@ -324,7 +331,13 @@ const cSettingsStep kSavers[] = {
     {"playback", nullptr},
     {"video in", nullptr},
     {"video out", nullptr},
-    {"tools window", [] { SaveToolsPanelSettings(nullptr); }},
+    // The panel goes first, then the tools' presets, after which no tool exists.
+    {"tools window",
+     [] {
+         SaveToolsPanelSettings(nullptr);
+         FreeToolBin();
+         SaveToolSettings();
+     }},
     {"display options", SaveDisplayOptions},
     {"opacity editor", nullptr},
     {"shape settings", nullptr},

@@ -6,6 +6,7 @@
 #include "app/main_settings.h"
 #include "app/pen_colors.h"
 #include "app/script_gestures.h"
+#include "app/startup_window.h"
 #include "app/tool_seams.h"
 #include "app/tool_snapshot.h"
 #include "app/used_tools.h"
@@ -50,9 +51,11 @@
 #include "tools/framework/stencil_switch.h"
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_neighbours.h"
+#include "tools/framework/tool_presets.h"
 #include "tools/framework/tool_registry.h"
 #include "tools/framework/tool_switching.h"
 #include "tools/panel/paper_panel.h"
+#include "tools/panel/tool_bin.h"
 #include "tools/panel/tools_panel.h"
 #include "tools/selection/selection_mask_actions.h"
 #include "tools/selection/selection_tool.h"
@@ -253,6 +256,7 @@ public:
     void SetToolsPanelModeLabel() override { ::RefreshToolsPanelModeLabel(); }
     int32_t GetToolsPanelTabs() override { return ::GetToolsPanelTabs(); }
     void ShowToolPanel() override { ::ShowToolPanel(); }
+    void OpenToolBin() override { ::OpenToolBin(); }
     void RefreshToolButtons() override { ::RefreshToolButtonsForCurrent(); }
 };
 
@@ -452,6 +456,7 @@ void InstallToolFramework() {
     nBrushScriptHooks::InstallHooks(&gBrushModeNames);
     SetToolsPanelStateListener(ReportToolsPanelState);
     SetPaperPanelStateListener(ReportPaperPanelState);
+    SetToolFileNotice(SetStartupMessage);
     cToolActionSeams actions;
     actions.selectPreviousUsedTool = SelectPreviousUsedTool;
     SetToolActionSeams(actions);
@@ -459,6 +464,7 @@ void InstallToolFramework() {
     shapes.endCurrentShape = EndShapeForEntry;
     shapes.restorePaintingTool = RestorePaintingToolForEntry;
     shapes.setCurrentShape = SetShapeForEntry;
+    shapes.hasShape = HasShapeKey;
     SetShapeToolHooks(shapes);
     cMainPanelHooks panel;
     panel.getToolHistoryIconCopy = CopyToolHistoryIcon;
@@ -529,6 +535,7 @@ void InstallToolFramework() {
 }
 
 void RemoveToolFramework() {
+    SetToolFileNotice(nullptr);
     SetFillVectorHooks({});
     SetSelectionOutlineShownHook(nullptr);
     nLayerCreation::InstallHooks(nullptr);

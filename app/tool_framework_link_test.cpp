@@ -377,7 +377,8 @@ TEST_F(ToolFrameworkLink, MainPanelEntriesAndTheFreehandRowMakeTheFreehandLineCu
     EXPECT_EQ(GetCurrentShape(), freehand);
     EXPECT_EQ(GetToolKindNumber(GetCurrentTool()), kToolKindAirbrush);
 
-    // A shape tool and its shape are current.
+    // A shape tool and its shape are current, chosen after the line.
+    SelectMainPanelEntry(4);
     ActivateToolKind(kToolKindFloodFill, kActivateSwitch);
     cCountingShape shape{};
     shape.PenEvent = [](cShape*, cPenEvent&) {};
@@ -388,9 +389,19 @@ TEST_F(ToolFrameworkLink, MainPanelEntriesAndTheFreehandRowMakeTheFreehandLineCu
     shape.paintContext = &GetMainPaintContext();
     SetCurrentShapeRecord(&shape);
 
-    // An entry whose shape the program does not have yet is only shown.
+    // An entry whose shape the program does not have yet says so and changes nothing.
+    std::u16string infoBar;
+    static std::u16string* shown = nullptr;
+    shown = &infoBar;
+    const nBase::nUserInteraction::cMainWindowHooks saved = nBase::nUserInteraction::GetMainWindowHooks();
+    nBase::nUserInteraction::cMainWindowHooks hooks = saved;
+    hooks.setInfoBarText = [](const cWString& text, const cWString&, bool) { *shown = std::u16string(text.View()); };
+    nBase::nUserInteraction::SetMainWindowHooks(hooks);
+    const int32_t before = GetActiveShapeType();
     SelectMainPanelEntry(30);
-    EXPECT_EQ(GetActiveShapeType(), 30);
+    nBase::nUserInteraction::SetMainWindowHooks(saved);
+    EXPECT_EQ(infoBar, u"ToolZoomIn: not available yet");
+    EXPECT_EQ(GetActiveShapeType(), before);
     EXPECT_EQ(GetCurrentShape(), &shape);
     EXPECT_EQ(shape.hidden + shape.deactivated, 0);
     EXPECT_EQ(GetToolKindNumber(GetCurrentTool()), kToolKindFloodFill);
@@ -465,6 +476,66 @@ TEST_F(ToolFrameworkLink, TheDotAndRectangleRowsMakeTheirShapesCurrent) {
     RegisterToolFactory(kToolKindAirbrush, nullptr);
     RegisterToolFactory(kToolKindFloodFill, nullptr);
     RegisterToolFactory(kToolKindSelection, nullptr);
+}
+
+// Each main-panel entry makes its own shape current, the drawing ones with the brush back. Entries whose shape the
+// program does not have yet say so and leave the current shape and entry as they are.
+TEST_F(ToolFrameworkLink, MainPanelEntriesMakeTheirShapesCurrent) {
+    RegisterToolFactory(kToolKindAirbrush, MakeSizedPen);
+    RegisterToolFactory(kToolKindFloodFill, MakeSizedEraser);
+    RegisterToolFactory(kToolKindSelection, MakeSizedEraser);
+    RegisterToolFactory(kToolKindBrushCut, MakeSizedEraser);
+    RegisterToolFactory(kToolKindCrop, MakeSizedEraser);
+    static std::u16string infoBar;
+    const nBase::nUserInteraction::cMainWindowHooks saved = nBase::nUserInteraction::GetMainWindowHooks();
+    nBase::nUserInteraction::cMainWindowHooks hooks = saved;
+    hooks.setInfoBarText = [](const cWString& text, const cWString&, bool) { infoBar = std::u16string(text.View()); };
+    nBase::nUserInteraction::SetMainWindowHooks(hooks);
+    BuildShapeInfoTable();
+    const struct {
+        int32_t type;
+        const char* key;    // null: not in the program yet
+        const char* notice; // the notice of an entry without its shape
+        int32_t kind;       // the tool current after it, -1 any
+    } entries[] = {
+        {4, "line", nullptr, kToolKindAirbrush},
+        {5, "linefill", nullptr, kToolKindFloodFill},
+        {15, "ellipse", nullptr, kToolKindAirbrush},
+        {21, "selectellipse", nullptr, kToolKindSelection},
+        {26, "selectflood", nullptr, kToolKindSelection},
+        {8, "spline", nullptr, kToolKindAirbrush},
+        {29, "crop", nullptr, -1},
+        {38, nullptr, "Pan: not available yet", -1},
+        {37, nullptr, "CutBrushMagic: not available yet", -1},
+        {44, nullptr, "Camera: not available yet", -1},
+        {42, nullptr, "ARAPAutoPaint: not available yet", -1},
+        {7, "spline", nullptr, kToolKindAirbrush},
+    };
+    for (const auto& entry : entries) {
+        SCOPED_TRACE(entry.type);
+        infoBar.clear();
+        cShape* before = GetCurrentShape();
+        const int32_t activeBefore = GetActiveShapeType();
+        SelectMainPanelEntry(entry.type);
+        if (entry.key == nullptr) {
+            EXPECT_EQ(std::string(cNarrowText(cWString(infoBar.c_str())).View()), entry.notice);
+            EXPECT_EQ(GetCurrentShape(), before);
+            EXPECT_EQ(GetActiveShapeType(), activeBefore);
+            continue;
+        }
+        EXPECT_EQ(infoBar, u"");
+        EXPECT_EQ(GetActiveShapeType(), entry.type);
+        ASSERT_NE(GetCurrentShape(), nullptr);
+        EXPECT_STREQ(GetCurrentShape()->key, entry.key);
+        if (entry.kind >= 0) {
+            EXPECT_EQ(GetToolKindNumber(GetCurrentTool()), entry.kind);
+        }
+    }
+    nBase::nUserInteraction::SetMainWindowHooks(saved);
+    FreeToolKindTools();
+    DestroyToolKinds();
+    for (int32_t kind : {kToolKindAirbrush, kToolKindFloodFill, kToolKindSelection, kToolKindBrushCut, kToolKindCrop})
+        RegisterToolFactory(kind, nullptr);
 }
 
 TEST_F(ToolFrameworkLink, ReapplyRunsTheCurrentShapesApply) {

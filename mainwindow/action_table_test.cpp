@@ -193,7 +193,7 @@ const char* const kBuiltRows =
     "ShapeFreeHandFill,SelectShapeFreeHand,CutBrushFreeHand,CutBrushRectangle,"
     "ShapeFreeHandDot,ShapeSingleDot,ShapeRectangle,ShapeRectangleFill,SelectShapeRect,LayerPickLayer,"
     "ShapeCircle,ShapeCircleFill,ShapeCircle2Pts,ShapeCircle2PtsFill,ShapeCircle3Pts,ShapeCircle3PtsFill,"
-    "SelectShapeEllipse,"
+    "SelectShapeEllipse,SelectShapeFlood,"
     "ShapeSpline3Pts,"
     "ShapeFlood,"
     "ToolCrop,"

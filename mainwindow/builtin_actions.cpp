@@ -708,7 +708,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"SelectShapeFreeHand", [] { SelectMainPanelEntry(25); }, 45537, nullptr, kActionBuiltIn, 0},
     {"SelectShapeRect", [] { SelectMainPanelEntry(20); }, 45538, nullptr, kActionBuiltIn, 0},
     {"SelectShapeEllipse", [] { SelectMainPanelEntry(21); }, 45539, nullptr, kActionBuiltIn, 0},
-    {"SelectShapeFlood", ActionNotAvailable, 45540, nullptr, kActionBuiltIn, 0},
+    {"SelectShapeFlood", [] { SelectMainPanelEntry(26); }, 45540, nullptr, kActionBuiltIn, 0},
     {"SelectShapeSpline", [] { SelectMainPanelEntry(27); }, 45541, nullptr, kActionBuiltIn, 0},
     {"SelectShapePolygone", [] { SelectMainPanelEntry(22); }, 45542, nullptr, kActionBuiltIn, 0},
     {"SelectClear", [] { ClearSelectionMask(); }, 45543, nullptr, kActionBuiltIn, 0},

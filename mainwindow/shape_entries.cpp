@@ -7,6 +7,7 @@
 #include "document/layer.h"
 #include "document/multi_project.h"
 #include "foundation/geometry.h"
+#include "foundation/not_available.h"
 #include "foundation/user_interaction.h"
 #include "gui/icon_theme.h"
 #include "gui/interface_scale.h"
@@ -323,6 +324,11 @@ void ActivateShapeInfo(cShapeGadget* gadget, cShapeInfo* entry) {
         return;
     if (entry->mSticky == 0) {
         entry->Run();
+        return;
+    }
+    if (entry->mKind == kShapeInfoShape && gShapeEntryHooks.hasShape != nullptr &&
+        !gShapeEntryHooks.hasShape(entry->mShapeName)) {
+        ShowNotAvailableYet(MultiByteToWString(entry->mActionName, 0));
         return;
     }
     if (entry != gActiveEntry || gadget != gActiveGadget) {

@@ -53,6 +53,9 @@ struct cShapeToolHooks {
     // Makes the shape current: its type, the framework's name of the shape (null for the deformation tool's
     // registration shapes, types 42 and 43, which only the type names) and its form.
     void (*setCurrentShape)(int32_t type, const char* shapeName, int32_t form) = nullptr;
+    // Whether the program has the shape of the name (null for types 42 and 43); null: every shape is there. An entry
+    // whose shape is missing says that it is not available yet and leaves the current shape and entry as they are.
+    bool (*hasShape)(const char* shapeName) = nullptr;
 };
 void SetShapeToolHooks(const cShapeToolHooks& hooks);
 // Ends a temporary shape through the hooks.

@@ -70,7 +70,7 @@ int32_t CropSavePreset(cTool* base, tConfigFileHandle file, const cWString& sect
     SetConfigFileString(file, section, cWString(u"constrain"),
                         cWString::Format(u"%d", tool->rect.constrain != 0 ? 1 : 0));
     SetConfigFileString(file, section, cWString(u"ratio"), cWString::Format(u"%lf", tool->rect.ratio));
-    return 0;
+    return 1;
 }
 
 int32_t CropLoadPreset(cTool* base, tConfigFileHandle file, const cWString& section) {
@@ -91,7 +91,8 @@ int32_t CropLoadPreset(cTool* base, tConfigFileHandle file, const cWString& sect
     }
     std::from_chars(begin, text.Data() + text.Length(), value);
     tool->rect.ratio = std::isfinite(value) ? std::clamp(value, kRatioMin, kRatioMax) : kRatioMin;
-    return 0;
+    // Read: the presets keep this tool in its kind's bin.
+    return 1;
 }
 
 cTool* CropClone(const cTool* tool) {

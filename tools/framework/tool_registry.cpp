@@ -1,5 +1,6 @@
 #include "tools/framework/tool_registry.h"
 
+#include <cstdlib>
 #include <new>
 #include <vector>
 
@@ -127,6 +128,9 @@ void FreeTool(cTool* tool) {
     if (context.tool == tool && tool->ContextChanged != nullptr) {
         tool->ContextChanged(&context, kContextToolReplaced2);
     }
+    // A tool read from a tool file keeps the file's path.
+    std::free(tool->presetPath);
+    tool->presetPath = nullptr;
     tool->Free(tool, 1);
 }
 

@@ -213,7 +213,10 @@ cAIRequester* GetToolsPanelWindow() {
     return WindowValid() ? gWindow : nullptr;
 }
 
-cAIRequester* OpenBrushPanel(int32_t height, tAIEventCallback callback, void* userData) {
+namespace {
+
+// The brush layout: the frame with the tabs on the settings (0) or the bin (1), then the area below it.
+cAIRequester* OpenBrushLayout(int32_t height, tAIEventCallback callback, void* userData, int32_t tabs) {
     cAIRequester* window = CreateToolsPanel();
     if (window == nullptr) {
         return nullptr;
@@ -223,9 +226,10 @@ cAIRequester* OpenBrushPanel(int32_t height, tAIEventCallback callback, void* us
     }
     RemoveToolsPanelGadgets();
     window->SetSize(kToolsPanelWidth, height + kToolsPanelBrushFrameHeight);
-    window->SetSizingFlags(0);
+    // The bin's grid follows the window's height; the tool's settings keep theirs.
+    window->SetSizingFlags(tabs == 1 ? 1 : 0);
     gShowsShapeTool = 0;
-    gTabs = 0;
+    gTabs = tabs;
     BuildBrushFrame(window);
     gToolsArea = window->AddAreaWithCallbacks(
         kToolsPanelArea, cIntRect{false, 0, kToolsPanelBrushFrameHeight, kToolsPanelWidth, height}, callback, userData);
@@ -234,6 +238,16 @@ cAIRequester* OpenBrushPanel(int32_t height, tAIEventCallback callback, void* us
         cAIRequester::SendRefresh(gToolsArea);
     }
     return gToolsArea;
+}
+
+} // namespace
+
+cAIRequester* OpenBrushPanel(int32_t height, tAIEventCallback callback, void* userData) {
+    return OpenBrushLayout(height, callback, userData, 0);
+}
+
+cAIRequester* OpenBrushBinPanel(int32_t height, tAIEventCallback callback, void* userData) {
+    return OpenBrushLayout(height, callback, userData, 1);
 }
 
 cAIRequester* GetToolsPanelArea() {

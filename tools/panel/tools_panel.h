@@ -26,6 +26,8 @@ cAIRequester* GetToolsPanelWindow();
 // The brush layout with the tool's settings shown: the frame and below it an area of the height (interface units)
 // whose events go to the callback with the user data. The window is made when needed and opened; the area, or null.
 cAIRequester* OpenBrushPanel(int32_t height, tAIEventCallback callback, void* userData);
+// The same layout with the tool bin shown (TABS 1): the window's height follows its resizing.
+cAIRequester* OpenBrushBinPanel(int32_t height, tAIEventCallback callback, void* userData);
 // The area of the open layout, or null.
 cAIRequester* GetToolsPanelArea();
 

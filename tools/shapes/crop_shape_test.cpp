@@ -165,7 +165,7 @@ TEST_F(CropShape, ScriptArgumentsAndPresetsOfTheTool) {
     tConfigFileHandle file = OpenConfigFile(cWString(std::u16string(path.begin(), path.end()).c_str()));
     ASSERT_NE(file, nullptr);
     const cWString section(u"Crop");
-    EXPECT_EQ(tool->SavePreset(tool, file, section), 0);
+    EXPECT_EQ(tool->SavePreset(tool, file, section), 1);
     EXPECT_TRUE(GetConfigFileString(file, section, cWString(u"constrain"), cWString()) == cWString(u"1"));
     EXPECT_TRUE(GetConfigFileString(file, section, cWString(u"ratio"), cWString()) == cWString(u"1.000000"));
     struct cRatio {
@@ -175,7 +175,7 @@ TEST_F(CropShape, ScriptArgumentsAndPresetsOfTheTool) {
     for (const cRatio& r : {cRatio{u"0", 0.001}, cRatio{u"5000", 1000.0}, cRatio{u"2.5", 2.5}}) {
         SetConfigFileString(file, section, cWString(u"ratio"), cWString(r.stored));
         SetConfigFileString(file, section, cWString(u"constrain"), cWString(u"0"));
-        EXPECT_EQ(tool->LoadPreset(tool, file, section), 0);
+        EXPECT_EQ(tool->LoadPreset(tool, file, section), 1);
         EXPECT_DOUBLE_EQ(AsCropTool(tool)->rect.ratio, r.read);
         EXPECT_EQ(AsCropTool(tool)->rect.constrain, 0);
     }

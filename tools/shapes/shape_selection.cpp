@@ -221,6 +221,24 @@ constexpr cEllipseKey kEllipseKeys[] = {
 
 } // namespace
 
+bool HasShapeKey(const char* key) {
+    if (key == nullptr) {
+        return false;
+    }
+    for (const cEllipseKey& entry : kEllipseKeys) {
+        if (std::strcmp(entry.key, key) == 0) {
+            return true;
+        }
+    }
+    for (const cShapeKey& entry : kShapeKeys) {
+        if (std::strcmp(entry.key, key) == 0) {
+            return true;
+        }
+    }
+    return std::strcmp(key, "spline") == 0 || std::strcmp(key, "splinefill") == 0 ||
+           std::strcmp(key, "selectspline") == 0;
+}
+
 cShape* FindShapeByKey(const char* key, int32_t form) {
     if (key == nullptr) {
         return nullptr;

@@ -43,3 +43,5 @@ void SetShapeSelectionHooks(const cShapeSelectionHooks& hooks);
 // The shape with the key in the form (the ellipse forms 1 centre, 2 two points, 3 three points; the spline form 5 the
 // B-spline, any other the Bezier curve), set up for use; null for a key whose shape the program does not have.
 cShape* FindShapeByKey(const char* key, int32_t form);
+// Whether FindShapeByKey knows the key, without setting anything up; false for null.
+bool HasShapeKey(const char* key);

@@ -1,0 +1,114 @@
+// The built program and the tool presets: what a run finds in the settings for each tool (its current settings and
+// its bin) is what the tool works with, and the end of the run writes it back; presets that the program cannot read
+// stay in the settings and are named to the user.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/internal/program_run_test_support.h"
+#include "foundation/config_file.h"
+#include "foundation/file_path.h"
+#include "foundation/wide_string.h"
+
+namespace {
+
+using namespace nProgramRunTest;
+
+std::string PresetValueText(const cWString& text) {
+    return std::string(cNarrowText(text).View());
+}
+
+class ProgramToolPresets : public cProgramRunTest {
+protected:
+    cFilePath SettingsPath() const { return cFilePath(MultiByteToWString(ConfigSetFile().c_str(), 0)); }
+    std::string Saved(const std::string& section, const std::string& key) const {
+        cConfigFile config(SettingsPath());
+        return PresetValueText(
+            config.GetString(MultiByteToWString(section.c_str(), 0), MultiByteToWString(key.c_str(), 0), u"<missing>"));
+    }
+    static std::string Current(int32_t kind) { return "tooltype " + std::to_string(kind) + "-0"; }
+    static std::string Preset(int32_t kind, int32_t index) {
+        return "tooltype " + std::to_string(kind) + "-" + std::to_string(index);
+    }
+};
+
+// The tools and the one setting each test changes between two runs.
+const struct cPresetCase {
+    int32_t kind;
+    const char* key;
+    const char* value;
+} kPresetCases[] = {
+    {0, "Radius", "7.00"},      // airbrush
+    {2, "Radius", "3.50"},      // pen, the tool current at start
+    {3, "Radius", "12.00"},     // wet brush
+    {13, "Radius", "4.00"},     // eraser
+    {1001, "Gap", "3"},         // flood fill
+    {1007, "ratio", "2.500000"} // crop
+};
+
+} // namespace
+
+// A first run writes each tool's settings; the test changes one setting of each, in the current settings and in a
+// bin preset made from them; the next run reads both and writes them back, the other settings as they were.
+TEST_F(ProgramToolPresets, EachToolsSettingsAndBinComeBackInTheNextRun) {
+    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\n"));
+    ASSERT_NO_FATAL_FAILURE(RunOnce());
+    std::string untouched[std::size(kPresetCases)];
+    {
+        cConfigFile config(SettingsPath());
+        for (size_t i = 0; i < std::size(kPresetCases); ++i) {
+            const cPresetCase& c = kPresetCases[i];
+            SCOPED_TRACE(c.kind);
+            const cWString current = MultiByteToWString(Current(c.kind).c_str(), 0);
+            ASSERT_TRUE(config.HasSection(current));
+            const cWString key = MultiByteToWString(c.key, 0);
+            ASSERT_TRUE(config.HasKey(current, key));
+            EXPECT_NE(PresetValueText(config.GetString(current, key, u"")), c.value);
+            config.SetString(current, key, MultiByteToWString(c.value, 0));
+            // A setting the test leaves alone: the mode, which every one of these tools writes.
+            untouched[i] = PresetValueText(config.GetString(current, u"Mode", u"<missing>"));
+            const cWString preset = MultiByteToWString(Preset(c.kind, 1).c_str(), 0);
+            config.SetString(preset, key, MultiByteToWString(c.value, 0));
+            config.SetString(MultiByteToWString(("tooltype " + std::to_string(c.kind)).c_str(), 0), u"num", u"1");
+        }
+        ASSERT_EQ(config.Save(), 0);
+    }
+    for (int32_t run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_NO_FATAL_FAILURE(RunOnce());
+        for (size_t i = 0; i < std::size(kPresetCases); ++i) {
+            const cPresetCase& c = kPresetCases[i];
+            SCOPED_TRACE(c.kind);
+            EXPECT_EQ(Saved(Current(c.kind), c.key), c.value);
+            EXPECT_EQ(Saved(Current(c.kind), "Mode"), untouched[i]);
+            EXPECT_EQ(Saved("tooltype " + std::to_string(c.kind), "num"), "1");
+            EXPECT_EQ(Saved(Preset(c.kind, 1), c.key), c.value);
+            // The bin preset was read into a whole tool, which writes all its settings.
+            EXPECT_EQ(Saved(Preset(c.kind, 1), "Mode"), untouched[i]);
+        }
+    }
+}
+
+// The text tool is not in the program yet: its current settings and its bin stay in the settings through a run, and
+// the start names them.
+TEST_F(ProgramToolPresets, PresetsOfAToolNotInTheProgramAreKeptAndNamed) {
+    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\n[tooltype 9]\nnum=1\n[tooltype 9-0]\nFont=Sans\n"
+                                               "[tooltype 9-1]\nFont=Serif\n"));
+    auto run = Start({mProgram}, Environment());
+    ASSERT_TRUE(WaitFor([&] { return run->Out().find("CRV Studio 11 (") != std::string::npos; }, kPatience))
+        << "out: " << run->Out() << "\nerr: " << run->Err();
+    EXPECT_EQ(run->Stop(), 0) << run->Err();
+    const std::string output = run->Out() + run->Err();
+    EXPECT_NE(output.find("tooltype 9-0, tooltype 9-1"), std::string::npos) << output;
+    EXPECT_EQ(Saved("tooltype 9", "num"), "1");
+    EXPECT_EQ(Saved("tooltype 9-0", "Font"), "Sans");
+    EXPECT_EQ(Saved("tooltype 9-1", "Font"), "Serif");
+}
+
+// A panel left on the tool bin comes back on the bin at the next start, which the end of that run writes back.
+TEST_F(ProgramToolPresets, ThePanelLeftOnTheToolBinOpensOnItAtStart) {
+    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\n[ToolsReq]\nTABS=1\n"));
+    ASSERT_NO_FATAL_FAILURE(RunOnce());
+    EXPECT_EQ(Saved("ToolsReq", "Display"), "ON");
+    EXPECT_EQ(Saved("ToolsReq", "TABS"), "1");
+}
