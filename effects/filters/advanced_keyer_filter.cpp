@@ -7,6 +7,7 @@
 
 #include "config/localisation.h"
 #include "effects/engines/chroma_eraser.h"
+#include "effects/engines/chroma_key_mask.h"
 #include "effects/engines/lut.h"
 #include "effects/filters/filter_anatomy.h"
 #include "effects/filters/filter_stack.h"
@@ -15,13 +16,11 @@
 #include "effects/params/parameter_group.h"
 #include "effects/params/parameter_histogram.h"
 #include "effects/params/parameter_integer.h"
-#include "foundation/color_space.h"
 #include "image/fast_gauss.h"
 #include "image/mask_block.h"
 #include "image/mask_morphology.h"
 #include "image/pixel_conversion.h"
 #include "image/rgba_block.h"
-#include "image/yuv_kernels.h"
 
 namespace nFilterStack {
 
@@ -75,9 +74,6 @@ constexpr int32_t kKeyerHueStyle = 37;
 constexpr int32_t kKeyerPickerModels[3] = {kColorModelRGB, kColorModelYUV, kColorModelHSL};
 
 constexpr double kKeyerGain = 100.0;
-// 65535 / 255^3 and 65535 / (359 x 255 x 255): a full product becomes 65535.
-constexpr double kKeyerByteProductScale = 0.003952326028450596;
-constexpr double kKeyerHueProductScale = 0.0028073624993172758;
 constexpr double kKeyerWorkBlur = 1.5;
 
 // The level curve of a levels value: point i at (input i / 255, output i / 255) for the points in use.
@@ -88,10 +84,6 @@ void KeyerCurvePoints(const cHistogram& levels, int32_t& count, double x[cHistog
         x[i] = levels.InputLevel(i) / 255.0;
         y[i] = levels.OutputLevel(i) / 255.0;
     }
-}
-
-uint16_t KeyerMatteSample(double product, double scale) {
-    return uint16_t(65535 - std::min(65535, int32_t(std::trunc(product * scale))));
 }
 
 bool KeyerSameSize(const cRGBABlock& image, const cMask16Block& mask) {
@@ -247,85 +239,11 @@ void cFSFChromaKeyer::Reset() {
         picker->NotifyChanged(0);
 }
 
-void cFSFChromaKeyer::BandRamp(const cColorChannelRange& band, uint8_t ramp[256]) {
-    if (!band.active) {
-        std::fill(ramp, ramp + 256, uint8_t(255));
-        return;
-    }
-    const double a = std::max(band.softnessIn, 0.0) * 255;
-    const double b = std::max(band.toleranceIn, 0.0) * 255;
-    const double c = std::min(band.toleranceOut, 1.0) * 255;
-    const double d = std::min(band.softnessOut, 1.0) * 255;
-    for (int32_t i = 0; i < 256; ++i) {
-        double v = 0;
-        if (i < a || i > d)
-            v = 0;
-        else if (i >= b && i <= c)
-            v = 255;
-        else if (i < b)
-            v = std::trunc((i - a) / (b - a) * 255);
-        else
-            v = std::trunc((d - i) / (d - c) * 255);
-        ramp[i] = uint8_t(std::clamp(v, 0.0, 255.0));
-    }
-}
-
 void cFSFChromaKeyer::KeyMatte(const cRGBABlock& image, cMask16Block& matte, const cColorChannelRange& first,
                                const cColorChannelRange& second, const cColorChannelRange& third, int32_t model) {
     if (!image.HasPixels() || !KeyerSameSize(image, matte))
         return;
-    uint8_t ramps[3][256];
-    BandRamp(first, ramps[0]);
-    BandRamp(second, ramps[1]);
-    BandRamp(third, ramps[2]);
-    const int32_t width = image.Width();
-    switch (model) {
-    case kModelRGB:
-        for (int32_t y = 0; y < image.Height(); ++y) {
-            const cRGBAPixel* row = image.Pixels() + int64_t(y) * width;
-            uint16_t* out = matte.Row(y);
-            for (int32_t x = 0; x < width; ++x) {
-                const double p = double(ramps[0][row[x].r]) * ramps[1][row[x].g] * ramps[2][row[x].b];
-                out[x] = KeyerMatteSample(p, kKeyerByteProductScale);
-            }
-        }
-        return;
-    case kModelYUV: {
-        // Each row as U, Y, V, A bytes (integer video-range BT.601).
-        std::vector<uint8_t> yuv(size_t(width) * 4);
-        for (int32_t y = 0; y < image.Height(); ++y) {
-            BgraToYuva444(yuv.data(), image.Pixels() + int64_t(y) * width, width);
-            uint16_t* out = matte.Row(y);
-            for (int32_t x = 0; x < width; ++x) {
-                const uint8_t* q = yuv.data() + size_t(x) * 4;
-                const double p = double(ramps[0][q[1]]) * ramps[1][q[0]] * ramps[2][q[2]];
-                out[x] = KeyerMatteSample(p, kKeyerByteProductScale);
-            }
-        }
-        return;
-    }
-    case kModelHSL: {
-        int32_t hues[360];
-        first.BuildHueTable(hues);
-        for (int32_t y = 0; y < image.Height(); ++y) {
-            const cRGBAPixel* row = image.Pixels() + int64_t(y) * width;
-            uint16_t* out = matte.Row(y);
-            for (int32_t x = 0; x < width; ++x) {
-                double h = 0;
-                double s = 0;
-                double l = 0;
-                RGBToHSL(row[x].r / 255.0, row[x].g / 255.0, row[x].b / 255.0, &h, &s, &l);
-                const int32_t hi = std::clamp(int32_t(std::trunc(h * 359)), 0, 359);
-                const int32_t si = std::clamp(int32_t(std::trunc(s * 255)), 0, 255);
-                const int32_t li = std::clamp(int32_t(std::trunc(l * 255)), 0, 255);
-                const double p = double(hues[hi]) * ramps[1][si] * ramps[2][li];
-                out[x] = KeyerMatteSample(p, kKeyerHueProductScale);
-            }
-        }
-        return;
-    }
-    default: return;
-    }
+    cRenderChromaKeyerMask(&matte, &image, &first, &second, &third, model);
 }
 
 void cFSFChromaKeyer::BuildMatte(const cRGBABlock& image, cMask16Block& matte, double pixelAspect) {

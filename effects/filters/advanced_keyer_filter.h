@@ -62,8 +62,6 @@ public:
     // The raw matte of one colour model: 65535 outside any band, 0 inside all three, soft between.
     static void KeyMatte(const cRGBABlock& image, cMask16Block& matte, const cColorChannelRange& first,
                          const cColorChannelRange& second, const cColorChannelRange& third, int32_t model);
-    // The band as 256 memberships 0 .. 255 over a channel's bytes (all 255 for an inactive band).
-    static void BandRamp(const cColorChannelRange& band, uint8_t ramp[256]);
 
     cParameterEnum<eCKDisplay>* Display() const { return mDisplay; }
     cParameterGroupEnum* Pages() const { return mPages; }
