@@ -36,6 +36,7 @@
 #include "script/undo_commands.h"
 #include "tools/brushes/brush_panel.h"
 #include "tools/brushes/brush_script.h"
+#include "tools/camera/camera_tool.h"
 #include "tools/crop/crop_tool.h"
 #include "tools/fill/fill_compositing.h"
 #include "tools/fill/flood_fill_tool.h"
@@ -496,6 +497,7 @@ void InstallToolFramework() {
     // modes, and its panel opens the gradient editor by its action.
     RegisterFloodFillTool();
     RegisterCropTool();
+    RegisterCameraTool();
     cFillToolHooks fill;
     fill.runAction = [](const char* name) { RunBuiltInAction(name); };
     fill.setDisplayModeFlags = [](uint32_t mask) { SetDisplayModeFlags(mask); };
