@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "app/camera_tool_link.h"
 #include "app/main_settings.h"
 #include "app/pen_colors.h"
 #include "app/script_gestures.h"
@@ -498,6 +499,7 @@ void InstallToolFramework() {
     RegisterFloodFillTool();
     RegisterCropTool();
     RegisterCameraTool();
+    InstallCameraToolLink();
     cFillToolHooks fill;
     fill.runAction = [](const char* name) { RunBuiltInAction(name); };
     fill.setDisplayModeFlags = [](uint32_t mask) { SetDisplayModeFlags(mask); };
@@ -509,6 +511,7 @@ void InstallToolFramework() {
 }
 
 void RemoveToolFramework() {
+    RemoveCameraToolLink();
     SetFillVectorHooks({});
     SetSelectionOutlineShownHook(nullptr);
     nLayerCreation::InstallHooks(nullptr);
