@@ -97,7 +97,8 @@ TEST_F(CameraPathFile, WhatIsWrittenReadsBackWithSixSignificantDigits) {
     cCameraPath read;
     ASSERT_EQ(ReadCameraPathFile(File("path.cpt"), read), 0);
     // The current key is not stored: the first key is current after loading.
-    EXPECT_EQ(PathText(read), "lock 1 mode 1 locks 1001 blur 0.75 current 0 keys (1234.57 -20 45 1.5) (0.25 300 -90 0.5)");
+    EXPECT_EQ(PathText(read),
+              "lock 1 mode 1 locks 1001 blur 0.75 current 0 keys (1234.57 -20 45 1.5) (0.25 300 -90 0.5)");
     EXPECT_EQ(ProfileText(read), ProfileText(written));
 }
 
@@ -186,8 +187,8 @@ TEST_F(CameraPathFile, TheChosenNameTakesTheExtensionCpt) {
         const char16_t* forced;
     };
     const cCase cases[] = {
-        {u"/tmp/a.txt", u"/tmp/a.cpt"},     {u"/tmp/a", u"/tmp/a.cpt"},
-        {u"/tmp/a.b.c", u"/tmp/a.b.cpt"},   {u"/tmp/v1.2/path", u"/tmp/v1.2/path.cpt"},
+        {u"/tmp/a.txt", u"/tmp/a.cpt"},   {u"/tmp/a", u"/tmp/a.cpt"},
+        {u"/tmp/a.b.c", u"/tmp/a.b.cpt"}, {u"/tmp/v1.2/path", u"/tmp/v1.2/path.cpt"},
         {u"/tmp/a.cpt", u"/tmp/a.cpt"},
     };
     for (const cCase& c : cases) {

@@ -72,8 +72,7 @@ double FormatFieldReal(cAIRequester* dialog, int32_t id) {
 
 bool MatchesFormat(const cConfigPageSize& size) {
     return size.width == gFormat.width && size.height == gFormat.height && size.fieldMode == gFormat.fieldOrder &&
-           size.frameRate == gFormat.frameRate &&
-           std::fabs(size.pixelAspect - 1.0 / gFormat.pixelAspectRatio) < 0.0001;
+           size.frameRate == gFormat.frameRate && std::fabs(size.pixelAspect - 1.0 / gFormat.pixelAspectRatio) < 0.0001;
 }
 
 cWString FormatName(const cConfigPageSize& size) {
@@ -427,9 +426,10 @@ bool RunCameraFormatDialog() {
     nCameraFormatDialog::gFormat.safeAreaBorderIn = camera.safeAreaBorderIn;
     nCameraFormatDialog::gStoredWidth = camera.width;
     nCameraFormatDialog::gStoredHeight = camera.height;
-    cAIRequester* dialog =
-        CreateRequesterWithOptions(cIntRect{false, 0, 0, nCameraFormatDialog::kFormatDialogWidth, nCameraFormatDialog::kFormatDialogHeight}, nCameraFormatDialog::kFormatDialogFlags,
-                                   Text(nCameraFormatDialog::kTextTitle), nCameraFormatDialog::CameraFormatEvent, 0, nCameraFormatDialog::kFormatDialogLevel);
+    cAIRequester* dialog = CreateRequesterWithOptions(
+        cIntRect{false, 0, 0, nCameraFormatDialog::kFormatDialogWidth, nCameraFormatDialog::kFormatDialogHeight},
+        nCameraFormatDialog::kFormatDialogFlags, Text(nCameraFormatDialog::kTextTitle),
+        nCameraFormatDialog::CameraFormatEvent, 0, nCameraFormatDialog::kFormatDialogLevel);
     if (dialog == nullptr) {
         return false;
     }

@@ -131,7 +131,8 @@ TEST_F(CameraFormatDialog, TypedValuesAreHeldToTheirLimitsAndWrittenBackWhenAcce
     cases.push_back({"rate clamped, aspect stored as its reciprocal", false,
                      Join({TypeInto(kCameraFormatRate, "500"), TypeInto(kCameraFormatAspect, "2")}),
                      "1920x1080 field 0 rate 100 ratio 0.5000 aa 3 border 0 safe 0 0.05 0.1"});
-    cases.push_back({"both aids on", false,
+    cases.push_back({"both aids on",
+                     false,
                      {ClickFormatGadget(kCameraFormatBorder), ClickFormatGadget(kCameraFormatSafeArea)},
                      "1920x1080 field 0 rate 25 ratio 0.9372 aa 3 border 1 safe 1 0.05 0.1"});
     for (cCase& c : cases) {

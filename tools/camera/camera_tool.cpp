@@ -233,8 +233,6 @@ void NameProblem(uint32_t text, const cFilePath& path) {
 
 } // namespace nCameraToolRecord
 
-
-
 namespace nCameraToolHooks {
 cCameraToolHooks& Hooks() {
     return *nCameraToolRecord::gHooks;
@@ -301,7 +299,8 @@ bool LoadCameraPathFrom(cCameraTool* tool, const cFilePath& chosen) {
     cCameraPath loaded = clip->mCameraPath;
     const int32_t result = ReadCameraPathFile(path, loaded);
     if (result != 0) {
-        nCameraToolRecord::NameProblem(result == FourCC("frmt") ? nCameraToolRecord::kTextDamaged : nCameraToolRecord::kTextCannotRead, path);
+        nCameraToolRecord::NameProblem(
+            result == FourCC("frmt") ? nCameraToolRecord::kTextDamaged : nCameraToolRecord::kTextCannotRead, path);
         return false;
     }
     RecordCameraPathChange(loaded);

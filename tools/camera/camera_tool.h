@@ -15,8 +15,8 @@ class cPaintContext;
 struct cCameraPath;
 
 struct cCameraTool : cTool {
-    cAIRequester* panel;   // the open panel, or null
-    void* profileEditor;   // the open timing editor (owned by its window), or null
+    cAIRequester* panel;     // the open panel, or null
+    void* profileEditor;     // the open timing editor (owned by its window), or null
     cProfile workingProfile; // the clip's profile as it was before the edit under way in the timing editor
     cProfile editedProfile;  // the profile the timing editor edits
 };

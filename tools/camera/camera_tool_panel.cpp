@@ -220,8 +220,8 @@ void Refresh(cCameraTool* tool) {
     }
     ShowValue(panel, kCameraPanelBlur, path.mMotionBlur * 100.0);
     cAIRequester::SetStringGadgetReadOnly(panel, kCameraPanelBlur, locked);
-    panel->SetGadgetLabel(kCameraPanelMode, path.mMode >= 0 && path.mMode <= 2 ? Text(kModeTexts[path.mMode])
-                                                                                 : cWString(u"***"));
+    panel->SetGadgetLabel(kCameraPanelMode,
+                          path.mMode >= 0 && path.mMode <= 2 ? Text(kModeTexts[path.mMode]) : cWString(u"***"));
     DrawPreview(panel, path);
 }
 
@@ -343,8 +343,8 @@ void TextTyped(void* data) {
         return;
     }
     int32_t part = -1;
-    const bool valueField = change->gadget == kCameraPanelBlur ||
-                            (KeyRowOf(change->gadget, part) >= 0 && part == kCameraPanelField);
+    const bool valueField =
+        change->gadget == kCameraPanelBlur || (KeyRowOf(change->gadget, part) >= 0 && part == kCameraPanelField);
     if (!valueField) {
         return;
     }

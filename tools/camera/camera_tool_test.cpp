@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "config/localisation.h"
 #include "document/camera_path_file.h"
 #include "document/document.h"
 #include "document/multi_project.h"
 #include "document/project_file.h"
 #include "document/undo.h"
-#include "config/localisation.h"
 #include "foundation/file_path.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/user_interaction.h"
@@ -82,12 +82,12 @@ public:
     // The cases' gestures reach the fixture through a reference.
     using cPaintContextTest::Context;
     using cToolPanelTest::Enter;
-    using cToolPanelTest::PressWithPopupChoice;
-    using cToolPanelTest::Send;
     using cToolPanelTest::kDismiss;
     using cToolPanelTest::kPressed;
     using cToolPanelTest::kReleased;
     using cToolPanelTest::kStepped;
+    using cToolPanelTest::PressWithPopupChoice;
+    using cToolPanelTest::Send;
 
 protected:
     void SetUp() override {
@@ -171,8 +171,8 @@ TEST_F(CameraToolTest, GesturesEditTheCurrentKeyInOneUndoStepEach) {
         {"zoom locked: unchanged, still a step", [](CameraToolTest& t) { t.Path().mZoomLock = 1; },
          [](CameraToolTest& t) { t.mCamera->IncreaseParameter(&t.Context(), 0); }, "(100 50 10 1)", 1},
         {"nudge left and up by 3", none,
-         [](CameraToolTest& t) { t.mCamera->Nudge(&t.Context(), kToolNudgeLeft | kToolNudgeUp, 3); },
-         "(97 47 10 1)", 1},
+         [](CameraToolTest& t) { t.mCamera->Nudge(&t.Context(), kToolNudgeLeft | kToolNudgeUp, 3); }, "(97 47 10 1)",
+         1},
         {"nudge right and down, X locked all the same", [](CameraToolTest& t) { t.Path().mXLock = 1; },
          [](CameraToolTest& t) { t.mCamera->Nudge(&t.Context(), kToolNudgeRight | kToolNudgeDown, 1); },
          "(101 51 10 1)", 1},
@@ -240,7 +240,8 @@ TEST_F(CameraToolTest, PathSettingsFromThePanel) {
     const cCase cases[] = {
         {"blur typed in per cent, clamped", [](CameraToolTest& t) { t.Enter(kCameraPanelBlur, "150"); },
          "lock 0 mode 2 locks 0000 blur 1 current 0 (5 6 0 1)", 1},
-        {"blur adjuster", [](CameraToolTest& t) {
+        {"blur adjuster",
+         [](CameraToolTest& t) {
              t.Send(kPressed, kCameraPanelBlurDrag);
              t.Send(kStepped, kCameraPanelBlurDrag, 30);
              t.Send(kReleased, kCameraPanelBlurDrag);
