@@ -408,3 +408,57 @@ TEST_F(CameraToolTest, TheProfileIsKeptWithThePath) {
 }
 
 } // namespace
+
+namespace {
+
+// What the camera tool asked of the panels above it.
+class cCameraHooksRecorder : public nCameraToolHooks::cCameraToolHooks {
+public:
+    void OpenCameraFormatDialog() override { calls.push_back("format"); }
+    void* OpenProfileEditor(void* editor, cProfile& profile, const cWString& title) override {
+        (void)editor;
+        calls.push_back("open " + std::string(cNarrowText(title).View()));
+        edited = &profile;
+        return this;
+    }
+    void CloseProfileEditor(void* editor) override {
+        calls.push_back(editor == this ? "close" : "close other");
+        CameraProfileEditorClosed();
+    }
+    void SetProfileEditorMarker(void* editor, double position, const cWString& text) override {
+        (void)editor;
+        (void)text;
+        calls.push_back("marker " + std::to_string(position));
+    }
+    std::vector<std::string> calls;
+    cProfile* edited = nullptr;
+};
+
+TEST_F(CameraToolTest, TheFormatButtonAndTheTimingEditorGoThroughThePanelsAbove) {
+    cCameraHooksRecorder hooks;
+    nCameraToolHooks::InstallHooks(&hooks);
+    SetKeys({{5, 6, 0, 1}}, 0);
+    Send(kReleased, kCameraPanelFormat);
+    // The timing preview opens the editor on the clip's profile; its changes reach the clip's path.
+    Send(kReleased, kCameraPanelProfile);
+    ASSERT_EQ(hooks.calls.size(), 3u);
+    EXPECT_EQ(hooks.calls[0], "format");
+    EXPECT_EQ(hooks.calls[1].rfind("open ", 0), 0u);
+    EXPECT_EQ(hooks.calls[2].rfind("marker ", 0), 0u);
+    ASSERT_NE(hooks.edited, nullptr);
+    EXPECT_EQ(mCamera->profileEditor, &hooks);
+    hooks.edited->AddPoint(0.5, 0.9);
+    CameraProfileChanged(*hooks.edited);
+    EXPECT_EQ(std::string(cNarrowText(CameraPathProfile(Path()).ToString()).View()),
+              std::string(cNarrowText(hooks.edited->ToString()).View()));
+    // Locking the whole path closes the editor at the next refresh; a locked path refuses to open it.
+    Send(kReleased, kCameraPanelLockAll);
+    ASSERT_EQ(hooks.calls.size(), 4u);
+    EXPECT_EQ(hooks.calls[3], "close");
+    EXPECT_EQ(mCamera->profileEditor, nullptr);
+    Send(kReleased, kCameraPanelProfile);
+    EXPECT_EQ(hooks.calls.size(), 4u);
+    nCameraToolHooks::InstallHooks(nullptr);
+}
+
+} // namespace
