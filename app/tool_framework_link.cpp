@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "app/camera_tool_link.h"
 #include "app/main_settings.h"
 #include "app/pen_colors.h"
 #include "app/script_gestures.h"
@@ -37,6 +38,7 @@
 #include "script/undo_commands.h"
 #include "tools/brushes/brush_panel.h"
 #include "tools/brushes/brush_script.h"
+#include "tools/camera/camera_tool.h"
 #include "tools/crop/crop_tool.h"
 #include "tools/fill/fill_compositing.h"
 #include "tools/fill/flood_fill_tool.h"
@@ -523,6 +525,8 @@ void InstallToolFramework() {
     // modes, and its panel opens the gradient editor by its action.
     RegisterFloodFillTool();
     RegisterCropTool();
+    RegisterCameraTool();
+    InstallCameraToolLink();
     cFillToolHooks fill;
     fill.runAction = [](const char* name) { RunBuiltInAction(name); };
     fill.setDisplayModeFlags = [](uint32_t mask) { SetDisplayModeFlags(mask); };
@@ -536,6 +540,7 @@ void InstallToolFramework() {
 
 void RemoveToolFramework() {
     SetToolFileNotice(nullptr);
+    RemoveCameraToolLink();
     SetFillVectorHooks({});
     SetSelectionOutlineShownHook(nullptr);
     nLayerCreation::InstallHooks(nullptr);

@@ -212,7 +212,12 @@ TEST_F(ToolFrameworkLink, TheCurrentToolAndTheKindsAnswerThroughTheSeam) {
     EXPECT_EQ(GetMainPaintContext().tool, made);
     seam.DeleteTool(pen);
 
-    EXPECT_EQ(seam.CreateToolOfKind(kToolKindCamera), nullptr); // no camera tool is registered
+    EXPECT_EQ(seam.CreateToolOfKind(kToolKindGrid), nullptr); // no grid tool is registered
+    // The camera tool is.
+    cTool* camera = seam.CreateToolOfKind(kToolKindCamera);
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(seam.GetToolKind(camera)->number, kToolKindCamera);
+    seam.DeleteTool(camera);
 
     seam.FreeToolKindImages();
     EXPECT_EQ(seam.GetCurrentTool(), nullptr);

@@ -730,6 +730,15 @@ struct cCameraPath {
     double mMotionBlur = 0.0;
     int32_t mEditedPoint = -1; // -1: none
 
+    // Back to one key at the centre of the current document (x = width div 2, y = height / pixel aspect x 0.5,
+    // no rotation, zoom 1), no lock, the default profile, mode 2, that key not chosen (document/camera_path_file.h).
+    void Reset();
+    // The keys of the camera path file's section, every missing key at its default; values are taken as read.
+    // The current key becomes 0 when a key was read, else -1.
+    void Load(cConfigFileInterface& file);
+    // Sets every key of the path in the file's section and leaves its other keys as they are.
+    void Save(cConfigFileInterface& file) const;
+
     // The camera's placement at a time of the clip, 0 its start and 1 its end (clamped; not a number counts as 0);
     // always true. Without a key it is the top-left corner of the current document's camera frame centred in the
     // document. Until the camera tools bring the smooth curves and the easing profile, every mode joins the keys by

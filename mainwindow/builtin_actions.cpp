@@ -728,7 +728,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"WrapRotate90", ActionNotAvailable, 45557, nullptr, kActionBuiltIn, 0},
     {"WrapRotateCounter90", ActionNotAvailable, 45558, nullptr, kActionBuiltIn, 0},
     {"Arap", ActionNotAvailable, 45559, nullptr, kActionBuiltIn, 0},
-    {"Camera", ActionNotAvailable, 45560, nullptr, kActionBuiltIn, 0},
+    {"Camera", [] { SelectMainPanelEntry(44); }, 45560, nullptr, kActionBuiltIn, 0},
     {"ChangePanto", ActionNotAvailable, 45561, nullptr, kActionBuiltIn, 0},
     {"ChangeHealing", ActionNotAvailable, 45562, nullptr, kActionBuiltIn, 0},
     {"ToggleLineSmoothing", ToggleLineSmoothing, 45563, nullptr, kActionBuiltIn, 0},

@@ -24,6 +24,7 @@
 #include "gui/button.h"
 #include "gui/input_state.h"
 #include "gui/internal/screen_test_support.h"
+#include "gui/modal_loop.h"
 #include "gui/requester.h"
 #include "panels/export_footage_gadgets.h"
 #include "panels/internal/menu_click_test_support.h"
