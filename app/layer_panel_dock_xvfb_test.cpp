@@ -146,7 +146,9 @@ TEST_F(LayerPanelDockXvfb, TheGripWidensTheRightDockUpToItsLimit) {
     // The 100 columns the panel took from the canvas show it now; its old content moved with its left edge.
     EXPECT_GT(RowDifferences(before, wider, middle, width - 390, width - 310), 40);
 
-    // Long enough after the first release that the press is not a double press (which floats the panel).
+    // Long enough after the first release that the press is not a double press (which floats the panel): counted
+    // from when the program has taken the release.
+    EXPECT_TRUE(WaitUntilIdle(std::chrono::seconds(30))) << "the program stays busy";
     Pause(700);
     Drag(width - 397, 5, middle);
     const cWindowPicture widest = Settled();

@@ -371,9 +371,13 @@ TEST_F(TimelineFrameXvfb, TheMergeAndPopupButtonsActOnTheClip) {
     {
         const cBox box = open(0);
         ASSERT_GT(box.right - box.left, 150) << "no background popup";
+        const cWindowPicture opened = Settled();
         const auto [x, y] = rowPoint(box, 191, 0);
         Click(x, y);
-        Pause(300);
+        // On a busy machine the program may take the row's click late: the click elsewhere waits for the choice.
+        EXPECT_TRUE(WaitFor([&] { return !Difference(opened, Shoot(), box.top, box.bottom + 1).Empty(); },
+                            std::chrono::seconds(10)))
+            << "the popup did not show the choice";
         Click(box.right + 40, box.bottom + 5);
         EXPECT_TRUE(WaitFor([&] { return ask("cv_background") == "none"; }, std::chrono::seconds(15)))
             << ask("cv_background");
@@ -384,11 +388,14 @@ TEST_F(TimelineFrameXvfb, TheMergeAndPopupButtonsActOnTheClip) {
         const int32_t row = first == "1" ? 0 : 1;
         const cBox box = open(1);
         ASSERT_GT(box.right - box.left, 150) << "no first-frame popup";
+        const cWindowPicture opened = Settled();
         EXPECT_TRUE(
-            nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_popups_xvfb_first.ppm"), Settled()));
+            nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_popups_xvfb_first.ppm"), opened));
         const auto [x, y] = rowPoint(box, 200, row);
         Click(x, y);
-        Pause(300);
+        EXPECT_TRUE(WaitFor([&] { return !Difference(opened, Shoot(), box.top, box.bottom + 1).Empty(); },
+                            std::chrono::seconds(10)))
+            << "the popup did not show the choice";
         Click(box.right + 40, box.bottom + 5);
         EXPECT_TRUE(WaitFor([&] { return ask("cv_startframe") == (row == 0 ? "0" : "1"); }, std::chrono::seconds(15)))
             << first << " -> " << ask("cv_startframe");

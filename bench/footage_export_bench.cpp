@@ -56,6 +56,7 @@ extern "C" {
 
 #include "bench/bench_support.h"
 #include "bench/internal/bench_scratch_folder.h"
+#include "bench/internal/smoke_run.h"
 #include "bench/internal/soft_pictures.h"
 #include "formats/movie_source.h"
 #include "formats/probe/image_format_registry.h"
@@ -412,10 +413,11 @@ void BM_FootageExportAviH264(benchmark::State& state) {
     state.counters["vs_ffmpeg"] = ratio;
 }
 
-// Two turns on each side unless CORVANA_FOOTAGE_TURNS asks for more (a row takes a while on a busy machine).
+// Two turns on each side (one in the smoke run) unless CORVANA_FOOTAGE_TURNS asks for more (a row takes a while on a
+// busy machine).
 int32_t FootageIterations() {
     const char* turns = std::getenv("CORVANA_FOOTAGE_TURNS");
-    return turns != nullptr && std::atoi(turns) > 0 ? std::atoi(turns) : 2;
+    return turns != nullptr && std::atoi(turns) > 0 ? std::atoi(turns) : int32_t(MeasuredOr(2));
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 
 #include "bench/bench_support.h"
 #include "bench/internal/bench_clip.h"
+#include "bench/internal/smoke_run.h"
 #include "document/layer.h"
 #include "document/layer_blending.h"
 #include "document/multi_project.h"
@@ -30,9 +31,10 @@ namespace {
 
 constexpr int32_t kPresentationLayers = 10;
 constexpr int32_t kPresentationPictures = 2; // per layer
-constexpr int32_t kHold = 12;    // frames each picture is shown
+constexpr int32_t kHold = 12;                // frames each picture is shown
 constexpr int32_t kClipFrames = kPresentationPictures * kHold;
-constexpr int32_t kPeriods = 240; // frame periods per measured run
+// Frame periods per measured run; the smoke run plays the clip once round.
+constexpr int32_t kPeriods = int32_t(MeasuredOr(240, kClipFrames));
 
 // The clock of the runs: the monotonic clock plus every sleep asked for.
 double gSlept = 0.0;

@@ -10,7 +10,10 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -30,6 +33,38 @@ using nWindowPicture::cWindowPicture;
 
 inline void Pause(int milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+// The processor time the threads of a process have taken so far, and whether one of them is running or waiting for
+// a processor now.
+struct cProcessLoad {
+    uint64_t nanoseconds = 0;
+    bool running = false;
+};
+
+// The load of a process from its threads' scheduler statistics; false when they cannot be read (the process is gone,
+// or the system keeps no such statistics).
+inline bool ReadProcessLoad(pid_t pid, cProcessLoad* load) {
+    *load = cProcessLoad();
+    if (pid <= 0)
+        return false;
+    std::error_code error;
+    bool read = false;
+    for (const auto& thread : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream schedule(thread.path() / "schedstat");
+        uint64_t nanoseconds = 0;
+        if (!(schedule >> nanoseconds))
+            continue;
+        load->nanoseconds += nanoseconds;
+        read = true;
+        // "tid (name) S ...": the state follows the name, which may hold blanks and parentheses itself.
+        std::ifstream stat(thread.path() / "stat");
+        const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const size_t close = text.rfind(')');
+        if (close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'R')
+            load->running = true;
+    }
+    return read;
 }
 
 // A run of title text along the main menu's strip, in window pixels.
@@ -113,6 +148,7 @@ protected:
         std::vector<std::string> command = {mProgram};
         command.insert(command.end(), arguments.begin(), arguments.end());
         *run = Start(command, DisplayEnvironment(mServer.DisplayName()));
+        mProgramPid = (*run)->Pid();
         Connect();
     }
 
@@ -144,6 +180,41 @@ protected:
             return;
         ASSERT_TRUE(WaitForWindow(**run)) << (*run)->Err();
         Pause(1000);
+    }
+
+    // Waits until the program LaunchOnServer started last and the server have dealt with all that reached them: over
+    // two spans of 15 ms in a row neither took more than a quarter of a processor (the program's 10 ms tick takes a
+    // few per cent) and at the end of each none of their threads runs or waits for a processor. On a busy machine a
+    // program that has not had its turn yet shows no change on the screen either, so a settled picture does not say
+    // it has taken the input sent before. Whether that came within the limit (false too when they cannot be watched).
+    bool WaitUntilIdle(std::chrono::seconds limit) const {
+        if (mPeer != nullptr)
+            XSync(mPeer, False);
+        const pid_t watched[2] = {mProgramPid, mServer.Pid()};
+        cProcessLoad before[2];
+        for (int i = 0; i < 2; ++i)
+            if (!ReadProcessLoad(watched[i], &before[i]))
+                return false;
+        const auto end = std::chrono::steady_clock::now() + limit;
+        for (int quiet = 0; quiet < 2;) {
+            const auto start = std::chrono::steady_clock::now();
+            if (start > end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+            const auto span =
+                std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start);
+            bool still = true;
+            for (int i = 0; i < 2; ++i) {
+                cProcessLoad after;
+                if (!ReadProcessLoad(watched[i], &after))
+                    return false;
+                still =
+                    still && !after.running && after.nanoseconds - before[i].nanoseconds < uint64_t(span.count()) / 4;
+                before[i] = after;
+            }
+            quiet = still ? quiet + 1 : 0;
+        }
+        return true;
     }
 
     // One value of the program's settings file, or "<absent>".
@@ -330,6 +401,8 @@ protected:
     Display* mPeer = nullptr;
     int32_t mHandOvers = 0;
     ::Window mWindow = 0;
+    // The program LaunchOnServer started last.
+    pid_t mProgramPid = 0;
 };
 
 } // namespace nXvfbProgramTest

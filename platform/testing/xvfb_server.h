@@ -91,6 +91,8 @@ public:
     }
 
     bool IsRunning() const { return mPid > 0; }
+    // The server's process, 0 when not running.
+    pid_t Pid() const { return mPid; }
     // The display name (":N"), empty when not running.
     const std::string& DisplayName() const { return mName; }
 
