@@ -85,7 +85,7 @@ constexpr uint32_t kPanelFlags = 0x900050;
 constexpr int32_t kRow = 17;
 constexpr int32_t kRowGap = 2;
 constexpr int32_t kLabelWidth = 68;
-constexpr int32_t kLabelGap = 3;
+constexpr int32_t kPaperLabelGap = 3;
 constexpr int32_t kScrollerWidth = 17;
 constexpr int32_t kThumbnailSide = 64;
 constexpr int32_t kSquare = 79;
@@ -465,8 +465,8 @@ void BuildPaperPanel(cAIRequester* panel) {
         const int32_t x = area.x;
         const int32_t right = area.x + area.width;
         const int32_t bottom = area.y + area.height;
-        const int32_t field = x + kLabelWidth + kLabelGap;
-        const int32_t fieldWidth = std::max(right - field - kRow - kLabelGap, 20);
+        const int32_t field = x + kLabelWidth + kPaperLabelGap;
+        const int32_t fieldWidth = std::max(right - field - kRow - kPaperLabelGap, 20);
         auto rowY = [&](int32_t fromBottom) { return bottom - kRow - fromBottom * (kRow + kRowGap); };
         const cPaperSettings& p = PaperSettings();
 
@@ -482,7 +482,7 @@ void BuildPaperPanel(cAIRequester* panel) {
         panel->SetGadgetHelp(kPaperFlipXToggle, GetLocalizedText(kTextPaperFlipXTip), cWString());
         AddLabel(panel, kFlipYLabel, x + half, rowY(1), kTextPaperFlipY);
         panel->AddToggleGadget(kPaperFlipYToggle,
-                               cIntRect{false, x + half + kLabelWidth + kLabelGap, rowY(1), kRow, kRow}, cWString(),
+                               cIntRect{false, x + half + kLabelWidth + kPaperLabelGap, rowY(1), kRow, kRow}, cWString(),
                                p.flipY);
         panel->SetGadgetHelp(kPaperFlipYToggle, GetLocalizedText(kTextPaperFlipYTip), cWString());
 
@@ -507,7 +507,7 @@ void BuildPaperPanel(cAIRequester* panel) {
             panel->AddStringGadget(row.field, cIntRect{false, field, y, fieldWidth, kRow}, cWString());
             panel->SetGadgetHelp(row.field, GetLocalizedText(row.tip) + u" " + GetLocalizedText(row.suffix),
                                  cWString());
-            panel->AddDragButton(row.button, cIntRect{false, field + fieldWidth + kLabelGap, y, kRow, kRow},
+            panel->AddDragButton(row.button, cIntRect{false, field + fieldWidth + kPaperLabelGap, y, kRow, kRow},
                                  cWString());
         }
         ShowHardness(panel);
