@@ -160,6 +160,23 @@ TEST_F(PenPanelTest, TheGradientButtonPicksOrEditsOnlyWhileThePenPaintsTheGradie
     SetBrushPanelHooks({});
 }
 
+// The gradient switch flips the pen's gradient and shows it; a closed panel lets go of both connections and the pen
+// forgets it.
+TEST_F(PenPanelTest, TheGradientSwitchFlipsAndAClosedPanelIsLetGo) {
+    ShowToolPanel();
+    for (const int32_t on : {1, 0}) {
+        Send(kEventReleased, kBrushPanelGradientCheck);
+        EXPECT_EQ(mPen->usesGradient, on);
+        EXPECT_EQ(Selected(kBrushPanelGradientCheck), on != 0);
+    }
+    cAIRequester* area = GetToolsPanelArea();
+    area->SendEvent(101, nullptr);
+    EXPECT_EQ(mPen->pen.panel, nullptr);
+    EXPECT_EQ(cAIRequester::GetUserData(area), nullptr);
+    EXPECT_EQ(mPen->pen.ConSize->mPanel, nullptr);
+    EXPECT_EQ(mPen->pen.ConPower->mPanel, nullptr);
+}
+
 // Increase and decrease show the changed setting in its field.
 TEST_F(PenPanelTest, IncreaseAndDecreaseShowTheirSettings) {
     ShowToolPanel();
