@@ -952,6 +952,8 @@ void PenParseScriptArgs(cTool* tool, const cWString& arguments, cWString& answer
     ReadScriptArguments(
         arguments, answer, &leading, [&] { return PenBackupLine(pen); },
         [&](const cWString& key, const cWString& value) { ApplyPenPair(pen, key, value, answer); });
+    // The leading radius is read without the panel: the open panel shows every setting as it now is.
+    RefreshPenPanel(pen);
 }
 
 cTool* MakePen() {

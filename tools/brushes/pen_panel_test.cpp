@@ -177,6 +177,16 @@ TEST_F(PenPanelTest, TheGradientSwitchFlipsAndAClosedPanelIsLetGo) {
     EXPECT_EQ(mPen->pen.ConPower->mPanel, nullptr);
 }
 
+// A script command's settings reach the open panel: the leading radius as well as the keyed values.
+TEST_F(PenPanelTest, AScriptsSettingsShowInTheOpenPanel) {
+    ShowToolPanel();
+    cWString answer;
+    mPen->ParseScriptArgs(mPen, cWString(u"12 power 40"), answer);
+    EXPECT_DOUBLE_EQ(mPen->pen.Radius, 12.0);
+    EXPECT_EQ(Field(kBrushPanelSizeField), "12.00");
+    EXPECT_EQ(Field(kBrushPanelPowerField), "40");
+}
+
 // Increase and decrease show the changed setting in its field.
 TEST_F(PenPanelTest, IncreaseAndDecreaseShowTheirSettings) {
     ShowToolPanel();
