@@ -62,6 +62,7 @@
 #include "tools/framework/tool_presets.h"
 #include "tools/panel/tool_bin.h"
 #include "tools/panel/tools_panel.h"
+#include "tools/shapes/healing_pick.h"
 #include "tools/shapes/spline_shape.h"
 
 namespace {
@@ -231,7 +232,7 @@ const cSettingsStep kLoaders[] = {
      }},
     {"display options", LoadDisplayOptions},
     {"opacity editor", nullptr},
-    {"shape settings", nullptr},
+    {"shape settings", LoadHealingSourcePoint},
     {"custom-brush editor", nullptr},
     {"internal player", LoadPlayerSettings},
     {"main window 2", nullptr},
@@ -340,7 +341,7 @@ const cSettingsStep kSavers[] = {
      }},
     {"display options", SaveDisplayOptions},
     {"opacity editor", nullptr},
-    {"shape settings", nullptr},
+    {"shape settings", SaveHealingSourcePoint},
     {"custom-brush editor", nullptr},
     {"layer panel",
      [] {

@@ -251,7 +251,7 @@ const char* const kBuiltRows =
     "CloseDisplayOptionPanel,ToggleShowStencil,ToggleShowSelection,ToggleShowPaper,ToggleShowCamera,"
     "ToggleFollowCamera,ToggleLayerAttenuation,TogglePTrans,"
     "PicBColor,ToggleStencil,ToggleDisplayTool,ToggleLineSmoothing,ActivateLineSmoothing,InactivateLineSmoothing,"
-    "ToggleLineSmoothingRealtime,ActivateLineSmoothingRealtime,InactivateLineSmoothingRealtime,"
+    "ToggleLineSmoothingRealtime,ActivateLineSmoothingRealtime,InactivateLineSmoothingRealtime,ChangeHealing,"
     "ToggleLineSmoothingHud,ActivateLineSmoothingHud,InactivateLineSmoothingHud,SwapABPen,SubHue,AddHue,SubSat,"
     "AddSat,SubLum,AddLum,SubRed,AddRed,SubGreen,AddGreen,SubBlue,AddBlue,"
     "OpenUndoPanel,CloseUndoPanel,ToggleUndoPanel,"

@@ -80,6 +80,7 @@
 #include "tools/panel/tools_panel.h"
 #include "sound/track_mixer.h"
 #include "tools/selection/selection_mask_actions.h"
+#include "tools/shapes/healing_pick.h"
 #include "tools/shapes/layer_pick_shape.h"
 #include "tools/speedfill/speed_fill_tool.h"
 
@@ -730,7 +731,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"Arap", ActionNotAvailable, 45559, nullptr, kActionBuiltIn, 0},
     {"Camera", [] { SelectMainPanelEntry(44); }, 45560, nullptr, kActionBuiltIn, 0},
     {"ChangePanto", ActionNotAvailable, 45561, nullptr, kActionBuiltIn, 0},
-    {"ChangeHealing", ActionNotAvailable, 45562, nullptr, kActionBuiltIn, 0},
+    {"ChangeHealing", ToggleHealingSourcePick, 45562, nullptr, kActionBuiltIn, 0},
     {"ToggleLineSmoothing", ToggleLineSmoothing, 45563, nullptr, kActionBuiltIn, 0},
     {"ActivateLineSmoothing", [] { SetLineSmoothing(true); }, 45564, nullptr, kActionBuiltIn, 0},
     {"InactivateLineSmoothing", [] { SetLineSmoothing(false); }, 45565, nullptr, kActionBuiltIn, 0},

@@ -622,6 +622,18 @@ void BrushSecondaryDab(cPaintContext* ctx, const cPenEvent& sample, int32_t flag
     }
 }
 
+bool nBrushParts::HealStrokeBox(cPaintContext* ctx, int32_t valid, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    if (valid == 0 || ctx->tool == nullptr || ctx->tool->drawingMode != kBrushHealingMode) {
+        return false;
+    }
+    const int32_t width = x1 - x0 + 1;
+    const int32_t height = y1 - y0 + 1;
+    HealArea(ctx, x0, y0, width, height);
+    ctx->SetFeedbackRect(x0, y0, width, height);
+    ctx->tool->ContextChanged(ctx, kContextGeneral);
+    return true;
+}
+
 void BrushBeginStroke(cPaintContext* ctx, const cPenEvent& sample, int32_t flags) {
     (void)flags;
     cBrushParams& p = ContextBrush(ctx)->brush;
@@ -636,13 +648,8 @@ void BrushEndStroke(cPaintContext* ctx, const cPenEvent& sample, int32_t flags) 
     (void)flags;
     cBrushTool* brush = ContextBrush(ctx);
     cBrushParams& p = brush->brush;
-    if (p.strokeBoxValid != 0 && brush->drawingMode == kBrushHealingMode) {
-        // The stroke's clone is healed into its surroundings and shown, and the stroke ends.
-        const int32_t width = p.strokeX1 - p.strokeX0 + 1;
-        const int32_t height = p.strokeY1 - p.strokeY0 + 1;
-        HealArea(ctx, p.strokeX0, p.strokeY0, width, height);
-        ctx->SetFeedbackRect(p.strokeX0, p.strokeY0, width, height);
-        brush->ContextChanged(ctx, kContextGeneral);
+    if (HealStroke(ctx, p)) {
+        // Healed and committed.
     } else if (p.Dry != 0) {
         brush->ContextChanged(ctx, kContextGeneral);
     }

@@ -28,6 +28,7 @@
 #include "tools/brushes/internal/brush_parts.h"
 #include "tools/brushes/internal/panel_rows.h"
 #include "tools/framework/connection.h"
+#include "tools/framework/healing.h"
 #include "tools/framework/dirty_regions.h"
 #include "tools/framework/drawing_modes.h"
 #include "tools/framework/paint_context.h"
@@ -253,6 +254,7 @@ void MechanicalPencilDab(cPaintContext* ctx, const cPenEvent& sample, int32_t fl
 void MechanicalPencilBeginStroke(cPaintContext* ctx, const cPenEvent& sample, int32_t flags) {
     (void)flags;
     cMechanicalPencilParams& p = PencilParams(ctx);
+    BeginHealingStroke(sample);
     p.dryErase = (sample.buttons & kSecondButton) != 0 && p.Dry != 0 ? 1 : 0;
 }
 
@@ -271,6 +273,9 @@ void MechanicalPencilContextChanged(cPaintContext* ctx, uint32_t reason) {
 void MechanicalPencilEndStroke(cPaintContext* ctx, const cPenEvent& sample, int32_t flags) {
     (void)sample;
     (void)flags;
+    if (HealStroke(ctx, PencilParams(ctx))) {
+        return;
+    }
     if (PencilParams(ctx).Dry != 0) {
         ctx->tool->ContextChanged(ctx, kContextGeneral);
     }

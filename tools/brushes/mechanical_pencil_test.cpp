@@ -11,9 +11,11 @@
 #include "foundation/config_file.h"
 #include "image/mask_block.h"
 #include "image/rgba_block.h"
+#include "image/tool_span.h"
 #include "tools/brushes/internal/brush_test_support.h"
 #include "tools/brushes/internal/pencil_reference_model.h"
 #include "tools/framework/connection.h"
+#include "tools/framework/healing.h"
 
 namespace {
 
@@ -356,6 +358,45 @@ TEST_F(cMechanicalPencilTest, PresetValuesAreKeptToTheirLimits) {
         EXPECT_EQ(p.opacityTable[255], uint8_t(std::trunc(255 * (p.Opacity * 0.01))));
         Free(copy);
     });
+}
+
+// A healing stroke takes its offset from the first sample and, when it ends, heals the line: each fully covered pixel
+// is the paper moved by the difference between the source's line and the ground around it; then the stroke is
+// committed. The rays along the line reach far, so the ground's share is all but whole.
+TEST_F(cMechanicalPencilTest, AStrokeInTheHealingModeHealsItsLineWhenItEnds) {
+    constexpr cRGBAPixel kGround{100, 100, 100, 255};
+    constexpr cRGBAPixel kLine{60, 70, 80, 255};
+    for (cRGBABlock* image : {Context().currentImage, Context().backupImage}) {
+        for (int32_t y = 30; y <= 50; ++y) {
+            std::fill_n(image->Row(y) + 20, 61, kGround);
+        }
+        std::fill_n(image->Row(40) + 25, 51, kLine);
+    }
+    mBrush->drawingMode = 36;
+    Context().spanKernel = GetToolSpanKernel(36);
+    SetHealingSourcePoint(30, 40);
+    Paint({Sample(130.5, 100.5), Sample(160.5, 100.5)});
+    EXPECT_EQ(GetHealingOffsetX(), 100);
+    EXPECT_EQ(GetHealingOffsetY(), 60);
+    Context().FlushDirtyRect();
+    mBrush->EndStroke(&Context(), Sample(160.5, 100.5), 0);
+    EXPECT_EQ(Params().strokeBoxValid, 0);
+
+    auto healed = [this](uint8_t line, uint8_t ground, uint8_t paper) {
+        return std::clamp(int32_t(paper) + line - ground, 0, 255);
+    };
+    const int32_t want[3] = {healed(kLine.b, kGround.b, mPaper.b), healed(kLine.g, kGround.g, mPaper.g),
+                             healed(kLine.r, kGround.r, mPaper.r)};
+    for (const int32_t x : {135, 140, 145, 150, 155}) {
+        const cRGBAPixel got = Context().currentImage->Row(100)[x];
+        EXPECT_EQ(Context().backupImage->Row(100)[x], got) << "committed at " << x;
+        EXPECT_TRUE(std::abs(got.b - want[0]) <= 3 && std::abs(got.g - want[1]) <= 3 &&
+                    std::abs(got.r - want[2]) <= 3)
+            << x << ": got " << int(got.b) << " " << int(got.g) << " " << int(got.r);
+        // Next to the line the paper stays.
+        EXPECT_EQ(Context().currentImage->Row(98)[x], mPaper) << x;
+    }
+    SetHealingSourcePoint(0, 0);
 }
 
 } // namespace

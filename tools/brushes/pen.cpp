@@ -25,6 +25,7 @@
 #include "tools/brushes/brush_template.h"
 #include "tools/brushes/internal/brush_parts.h"
 #include "tools/framework/connection.h"
+#include "tools/framework/healing.h"
 #include "tools/framework/dirty_regions.h"
 #include "tools/framework/drawing_modes.h"
 #include "tools/framework/outline_rasterizer.h"
@@ -951,6 +952,8 @@ void PenParseScriptArgs(cTool* tool, const cWString& arguments, cWString& answer
     ReadScriptArguments(
         arguments, answer, &leading, [&] { return PenBackupLine(pen); },
         [&](const cWString& key, const cWString& value) { ApplyPenPair(pen, key, value, answer); });
+    // The leading radius is read without the panel: the open panel shows every setting as it now is.
+    RefreshPenPanel(pen);
 }
 
 cTool* MakePen() {
@@ -1396,6 +1399,7 @@ void PenDab(cPaintContext* ctx, const cPenEvent& sample, int32_t flags) {
 void PenBeginStroke(cPaintContext* ctx, const cPenEvent& sample, int32_t flags) {
     (void)flags;
     cPenParams& p = ContextPen(ctx)->pen;
+    BeginHealingStroke(sample);
     p.dryErase = (sample.buttons & kSecondButton) != 0 && p.Dry != 0 ? 1 : 0;
 }
 
@@ -1403,6 +1407,9 @@ void PenEndStroke(cPaintContext* ctx, const cPenEvent& sample, int32_t flags) {
     (void)sample;
     (void)flags;
     cPenTool* pen = ContextPen(ctx);
+    if (HealStroke(ctx, pen->pen)) {
+        return;
+    }
     if (pen->pen.Dry != 0) {
         pen->ContextChanged(ctx, kContextGeneral);
     }

@@ -19,6 +19,10 @@ using namespace nPanelRows;
 
 // Layout in interface units: one row per setting from the top.
 constexpr int32_t kPenFirstRow = 2;
+// The gradient button picks a stored gradient at a first-button press and opens the gradient editor at a
+// second-button release, both only while the pen paints with the gradient.
+constexpr int32_t kPenGradientPickPress = 1;
+constexpr int32_t kPenGradientEditRelease = 2;
 
 cPenTool* PanelPen(cAIRequester* panel) {
     return static_cast<cPenTool*>(cAIRequester::GetUserData(panel));
@@ -119,6 +123,18 @@ void PenFieldEntered(cAIRequester* panel, cPenTool* pen, int32_t gadget) {
     }
 }
 
+void PenGradientButton(const cPenTool* pen, uint32_t code, int32_t buttons) {
+    if (pen->usesGradient == 0) {
+        return;
+    }
+    const cBrushPanelHooks& hooks = GetBrushPanelHooks();
+    if (code == kEventPressed && buttons == kPenGradientPickPress && hooks.pickGradientPopup != nullptr) {
+        hooks.pickGradientPopup();
+    } else if (code == kEventReleased && buttons == kPenGradientEditRelease && hooks.runAction != nullptr) {
+        hooks.runAction("OpenGradient");
+    }
+}
+
 void PenSliderMoved(cPenTool* pen, int32_t gadget, int32_t steps) {
     cPenParams& p = pen->pen;
     switch (gadget) {
@@ -188,6 +204,9 @@ int64_t PenPanelEvent(cAIRequester* panel, uint32_t code, void* data) {
             if (ShowConnectionMenu(ConnectionOfButton(pen, pointer->gadget), *pointer)) {
                 return 0;
             }
+            if (pointer->gadget == kBrushPanelGradientButton) {
+                PenGradientButton(pen, code, pointer->buttons);
+            }
         }
         return 1;
     case kEventReleased:
@@ -195,7 +214,9 @@ int64_t PenPanelEvent(cAIRequester* panel, uint32_t code, void* data) {
         if (pointer == nullptr) {
             return 1;
         }
-        if (code == kEventReleased) {
+        if (code == kEventReleased && pointer->gadget == kBrushPanelGradientButton) {
+            PenGradientButton(pen, code, pointer->buttons);
+        } else if (code == kEventReleased) {
             PenFieldEntered(panel, pen, pointer->gadget);
         } else {
             PenSliderMoved(pen, pointer->gadget, pointer->value);

@@ -2,6 +2,9 @@
 // fields, sliders and switches write them within the panel's limits.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "gui/requester.h"
 #include "tools/brushes/brush_panel.h"
 #include "tools/brushes/internal/brush_panel_test_support.h"
@@ -102,6 +105,86 @@ TEST_F(PenPanelTest, FieldsSlidersAndSwitchesWriteTheSettingsWithTheirLimits) {
     EXPECT_EQ(p.Dry, 0);
     EXPECT_EQ(Field(kBrushPanelSizeField), "5.00");
     EXPECT_TRUE(Selected(kPenPanelAliasingCheck));
+}
+
+// The opacity table follows the opacity entered: entry i is the floor of opacity percent of i.
+TEST_F(PenPanelTest, TheOpacityTableFollowsTheOpacityEntered) {
+    ShowToolPanel();
+    const cPenParams& p = mPen->pen;
+    Enter(kBrushPanelOpacityField, u"50");
+    const int32_t head[] = {0, 0, 1, 1, 2, 2, 3};
+    for (int32_t i = 0; i < 7; ++i) {
+        EXPECT_EQ(p.opacityTable[i], head[i]) << i;
+    }
+    EXPECT_EQ(p.opacityTable[255], 127);
+    Send(kEventValueStep, kPenPanelOpacitySlider, -49);
+    EXPECT_EQ(p.Opacity, 1);
+    EXPECT_EQ(p.opacityTable[255], 2);
+    EXPECT_EQ(Field(kBrushPanelOpacityField), "1");
+}
+
+std::vector<std::string> gPenPanelCalls;
+
+TEST_F(PenPanelTest, TheGradientButtonPicksOrEditsOnlyWhileThePenPaintsTheGradient) {
+    cBrushPanelHooks hooks;
+    hooks.pickGradientPopup = [] { gPenPanelCalls.push_back("pick gradient"); };
+    hooks.runAction = [](const char* name) { gPenPanelCalls.push_back(std::string("action ") + name); };
+    SetBrushPanelHooks(hooks);
+    ShowToolPanel();
+    struct cCase {
+        int32_t gradient;
+        uint32_t code;
+        int32_t buttons;
+        std::vector<std::string> calls;
+    };
+    const cCase cases[] = {
+        {1, 200, 1, {"pick gradient"}},
+        {1, kEventReleased, 2, {"action OpenGradient"}},
+        {1, 200, 2, {}},
+        {1, kEventReleased, 1, {}},
+        {0, 200, 1, {}},
+        {0, kEventReleased, 2, {}},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.gradient) + " " + std::to_string(c.code) + " " + std::to_string(c.buttons));
+        mPen->usesGradient = c.gradient;
+        gPenPanelCalls.clear();
+        cAIPointerEvent event;
+        event.gadget = kBrushPanelGradientButton;
+        event.buttons = c.buttons;
+        GetToolsPanelArea()->SendEvent(c.code, &event);
+        EXPECT_EQ(gPenPanelCalls, c.calls);
+        // The button changes no setting: the gradient switch stays as it was.
+        EXPECT_EQ(mPen->usesGradient, c.gradient);
+    }
+    SetBrushPanelHooks({});
+}
+
+// The gradient switch flips the pen's gradient and shows it; a closed panel lets go of both connections and the pen
+// forgets it.
+TEST_F(PenPanelTest, TheGradientSwitchFlipsAndAClosedPanelIsLetGo) {
+    ShowToolPanel();
+    for (const int32_t on : {1, 0}) {
+        Send(kEventReleased, kBrushPanelGradientCheck);
+        EXPECT_EQ(mPen->usesGradient, on);
+        EXPECT_EQ(Selected(kBrushPanelGradientCheck), on != 0);
+    }
+    cAIRequester* area = GetToolsPanelArea();
+    area->SendEvent(101, nullptr);
+    EXPECT_EQ(mPen->pen.panel, nullptr);
+    EXPECT_EQ(cAIRequester::GetUserData(area), nullptr);
+    EXPECT_EQ(mPen->pen.ConSize->mPanel, nullptr);
+    EXPECT_EQ(mPen->pen.ConPower->mPanel, nullptr);
+}
+
+// A script command's settings reach the open panel: the leading radius as well as the keyed values.
+TEST_F(PenPanelTest, AScriptsSettingsShowInTheOpenPanel) {
+    ShowToolPanel();
+    cWString answer;
+    mPen->ParseScriptArgs(mPen, cWString(u"12 power 40"), answer);
+    EXPECT_DOUBLE_EQ(mPen->pen.Radius, 12.0);
+    EXPECT_EQ(Field(kBrushPanelSizeField), "12.00");
+    EXPECT_EQ(Field(kBrushPanelPowerField), "40");
 }
 
 // Increase and decrease show the changed setting in its field.

@@ -23,7 +23,9 @@
 #include "image/rgba_block.h"
 #include "tools/brushes/internal/brush_test_support.h"
 #include "tools/brushes/internal/pen_reference_model.h"
+#include "image/tool_span.h"
 #include "tools/framework/connection.h"
+#include "tools/framework/healing.h"
 #include "tools/framework/outline_rasterizer.h"
 
 namespace {
@@ -214,6 +216,82 @@ TEST_F(cPenTest, ThePaperTextureScalesTheBand) {
     Context().FlushDirtyRect();
     mBrush->ContextChanged(&Context(), kContextGeneral);
     Context().paperMask = nullptr;
+}
+
+// A textured patch in a ground of its own around the pen's healing source; the rest is paper.
+cRGBAPixel PenHealingPatch(int32_t x, int32_t y) {
+    return cRGBAPixel{uint8_t(30 + x * 13 % 67), uint8_t(40 + y * 11 % 71), uint8_t(20 + (x * y) % 53), 255};
+}
+
+// A stroke in the healing mode takes its offset from the first sample and, when it ends, heals its box: the patch
+// corrected by the difference of the surroundings (the paper here, the ground at the source), composed over the paper
+// by the coverage; the stroke is then committed.
+TEST_F(cPenTest, AStrokeInTheHealingModeHealsItsBoxWhenItEnds) {
+    constexpr int32_t kSourceX = 40;
+    constexpr int32_t kSourceY = 40;
+    constexpr cRGBAPixel kGround{100, 100, 100, 255};
+    for (cRGBABlock* image : {Context().currentImage, Context().backupImage}) {
+        for (int32_t y = kSourceY - 16; y <= kSourceY + 16; ++y) {
+            std::fill_n(image->Row(y) + kSourceX - 16, 33, kGround);
+        }
+        // Well inside the band's source, so that every ray ends on the ground there.
+        for (int32_t y = kSourceY - 1; y <= kSourceY + 2; ++y) {
+            for (int32_t x = kSourceX + 1; x <= kSourceX + 10; ++x) {
+                image->Row(y)[x] = PenHealingPatch(x, y);
+            }
+        }
+    }
+    const std::unique_ptr<cRGBABlock> kept(cRGBABlock::Clone(Context().backupImage));
+    ASSERT_NE(kept, nullptr);
+    cPenSettings settings{4.0, 100, 100, 1, false, false};
+    Apply(settings);
+    mBrush->drawingMode = 36;
+    Context().spanKernel = GetToolSpanKernel(36);
+    SetHealingSourcePoint(kSourceX, kSourceY);
+
+    Paint({Sample(150.7, 100.9), Sample(160.5, 100.5)});
+    EXPECT_EQ(GetHealingOffsetX(), 110);
+    EXPECT_EQ(GetHealingOffsetY(), 60);
+    const cMask16Block* live = Context().coverage;
+    std::vector<uint16_t> coverage(size_t(live->mWidth) * size_t(live->mHeight));
+    for (int32_t y = 0; y < live->mHeight; ++y) {
+        std::copy_n(live->Row(y), live->mWidth, coverage.begin() + int64_t(y) * live->mWidth);
+    }
+    Context().FlushDirtyRect();
+    mBrush->EndStroke(&Context(), Sample(160.5, 100.5), 0);
+    EXPECT_EQ(Params().strokeBoxValid, 0);
+
+    int32_t healed = 0;
+    for (int32_t y = 0; y < Context().height; ++y) {
+        for (int32_t x = 0; x < Context().width; ++x) {
+            const uint16_t m = coverage[size_t(y) * size_t(live->mWidth) + size_t(x)];
+            const cRGBAPixel got = Context().currentImage->Row(y)[x];
+            ASSERT_EQ(Context().backupImage->Row(y)[x], got) << "committed at " << x << "," << y;
+            if (m == 0) {
+                ASSERT_EQ(got, kept->Row(y)[x]) << x << "," << y;
+                continue;
+            }
+            const cRGBAPixel q = kept->Row(y - 60)[x - 110];
+            const auto u = int32_t(float(m) * 0.0039063096046447754f);
+            auto over = [u](int32_t h, int32_t p) {
+                const int32_t v = 255 - ((255 * u) >> 8);
+                const int32_t t = p * v + 128;
+                return ((h * u) >> 8) + ((t + (t >> 8)) >> 8);
+            };
+            auto heal = [](int32_t qk, int32_t pk, int32_t gk) { return std::clamp(pk + qk - gk, 0, 255); };
+            const int32_t want[3] = {over(heal(q.b, mPaper.b, kGround.b), mPaper.b),
+                                     over(heal(q.g, mPaper.g, kGround.g), mPaper.g),
+                                     over(heal(q.r, mPaper.r, kGround.r), mPaper.r)};
+            // The border means are truncated sums, so a healed pixel may come out a little under.
+            ASSERT_TRUE(std::abs(got.b - want[0]) <= 3 && std::abs(got.g - want[1]) <= 3 &&
+                        std::abs(got.r - want[2]) <= 3)
+                << x << "," << y << ": got " << int(got.b) << " " << int(got.g) << " " << int(got.r) << ", want "
+                << want[0] << " " << want[1] << " " << want[2];
+            healed += u > 128 && q != kGround;
+        }
+    }
+    EXPECT_GT(healed, 20);
+    SetHealingSourcePoint(0, 0);
 }
 
 // The clips' stacks, with a count of the compositions of whole tiles and of windows.

@@ -149,6 +149,14 @@ template <class tParams> void CommitStrokeBox(cPaintContext* ctx, tParams& p) {
     CommitCoverageBox(ctx, p.strokeBoxValid, p.strokeX0, p.strokeY0, p.strokeX1, p.strokeY1);
 }
 
+// The end of a stroke in the healing mode: the stroke's clone over the inclusive box x0, y0 to x1, y1 (when valid is
+// set) is healed into its surroundings and shown, and the tool's context change commits it. False, doing nothing, in
+// any other mode or without a box.
+bool HealStrokeBox(cPaintContext* ctx, int32_t valid, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+template <class tParams> bool HealStroke(cPaintContext* ctx, const tParams& p) {
+    return HealStrokeBox(ctx, p.strokeBoxValid, p.strokeX0, p.strokeY0, p.strokeX1, p.strokeY1);
+}
+
 // The spacing test of a dab slot: the first dab of a stroke, and every dab while StepOn is off, is placed; else a dab
 // is placed once the path since the last one (with the carried share) reaches the size factor x the spacing, and half
 // of what it overshoots is carried. A size factor of exactly 0 places nothing. The placed sample becomes the last.
