@@ -654,6 +654,57 @@ void ApplyPositionTransform(cPositionTool* tool, cPaintContext* ctx, cPositionTr
     RefreshPositionFields(tool);
 }
 
+namespace {
+
+// Fills a record from the tool, lets the change set one value and its change bit, and hands the record back.
+template <typename tChange> void ResetPositionPart(cPaintContext* ctx, tChange change) {
+    cPositionTool* tool = ContextPositionTool(ctx);
+    if (tool == nullptr) {
+        return;
+    }
+    cPositionTransform t;
+    FillPositionTransform(tool, ctx, &t);
+    change(t);
+    ApplyPositionTransform(tool, ctx, &t, false);
+}
+
+} // namespace
+
+void ResetPositionOffset(cPaintContext* ctx) {
+    ResetPositionPart(ctx, [](cPositionTransform& t) {
+        t.OffsetX = t.OffsetY = 0;
+        t.ChangedParts = kPositionChangedOffset;
+    });
+}
+
+void ResetPositionOrbit(cPaintContext* ctx) {
+    ResetPositionPart(ctx, [](cPositionTransform& t) {
+        t.PivotAngle = 0;
+        t.ChangedParts = kPositionChangedPivotAngle;
+    });
+}
+
+void ResetPositionPivot(cPaintContext* ctx) {
+    ResetPositionPart(ctx, [](cPositionTransform& t) {
+        t.PivotX = t.PivotY = 0;
+        t.ChangedParts = kPositionChangedPivot;
+    });
+}
+
+void ResetPositionRotation(cPaintContext* ctx) {
+    ResetPositionPart(ctx, [](cPositionTransform& t) {
+        t.Rotation = 0;
+        t.ChangedParts = kPositionChangedAngle;
+    });
+}
+
+void ResetPositionScale(cPaintContext* ctx) {
+    ResetPositionPart(ctx, [](cPositionTransform& t) {
+        t.Scale = 100;
+        t.ChangedParts = kPositionChangedScale;
+    });
+}
+
 double PositionAngleOfDirection(double dx, double dy) {
     if (std::fabs(dx) < 1e-10 && std::fabs(dy) < 1e-10) {
         return 0;

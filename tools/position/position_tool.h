@@ -105,6 +105,14 @@ void FillPositionTransform(cPositionTool* tool, cPaintContext* ctx, cPositionTra
 // again and the placement carried over to it. Either way the mask is cleared and the panel's fields rewritten.
 void ApplyPositionTransform(cPositionTool* tool, cPaintContext* ctx, cPositionTransform* transform, bool remeasure);
 
+// The reset operations on the tool of the context; each does nothing unless that tool is a position tool: the offset
+// (the pivot staying where it is on the canvas), the pivot angle, the pivot, the rotation and the scale.
+void ResetPositionOffset(cPaintContext* ctx);
+void ResetPositionOrbit(cPaintContext* ctx);
+void ResetPositionPivot(cPaintContext* ctx);
+void ResetPositionRotation(cPaintContext* ctx);
+void ResetPositionScale(cPaintContext* ctx);
+
 // Sets the pivot (clip pixels from the source centre) and gives PivotAngle the direction from it to the offset.
 void SetPositionPivot(cPositionTool* tool, cPaintContext* ctx, double x, double y);
 // Turns the whole placement about the pivot until the pivot angle is the angle: offsets and Rotation change, pivot
