@@ -17,6 +17,7 @@
 #include "tools/framework/dirty_regions.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool_registry.h"
+#include "tools/panel/position_panel.h"
 #include "tools/position/position_transform.h"
 #include "tools/shapes/position_shape.h"
 
@@ -471,6 +472,7 @@ cTool* NewPositionTool() {
     tool->EndStroke = PositionEndStroke;
     tool->ContextChanged = PositionContextChanged;
     tool->Nudge = PositionNudge;
+    tool->BuildPanel = BuildPositionPanel;
     tool->drawingMode = kPositionModePlain;
     SetToolDisplayName(tool, GetLocalizedText(kTextPositionTool));
     tool->placedStencil = nullptr;
