@@ -75,4 +75,33 @@ TEST_F(PositionToolXvfb, ADragMovesTheDrawingEnterAppliesItAndUndoPutsItBack) {
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
 
+TEST_F(PositionToolXvfb, TheSizeKeyDoublesTheDrawingAboutItsCentreAndUndoPutsItBack) {
+    mProject = WriteOneClipProject(mBase + "/block.crvp", kClipWidth, kClipHeight, BlockOnPaper);
+    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nDisplayBrushDraw=on\n[ToolsReq]\nDisplay=OFF\n"));
+    auto run = StartOnPaper({});
+    if (!Going())
+        return;
+    cWindowPicture picture;
+    const auto is = [](uint32_t colour) {
+        return [colour](const cWindowPicture& p, int32_t x, int32_t y) { return p.At(x, y) == colour; };
+    };
+    ASSERT_TRUE(WaitForProbes(Before(), is(kBlockInk), picture));
+    PressKey(XK_t, true);
+    Pause(300);
+    // The layer covers the clip, so the placement's centre is the clip's (240, 150); "+" adds 1 % a press.
+    for (int32_t i = 0; i < 100; ++i)
+        TypeText("+");
+    Pause(200);
+    PressKey(XK_Return);
+    // Doubled about (240, 150), the block spans -120 to 80 across and -30 to 130 down.
+    const std::vector<cProbe> grown = {Pixel(10, 10), Pixel(70, 120), Pixel(40, 60)};
+    EXPECT_TRUE(WaitForProbes(grown, is(kBlockInk), picture, "position_tool_xvfb_grown.ppm"));
+    EXPECT_NE(
+        picture.At(Pixel(kBlockRight - 10, kBlockBottom - 5).first, Pixel(kBlockRight - 10, kBlockBottom - 5).second),
+        kBlockInk);
+    EXPECT_TRUE(UndoUntil(Before(), is(kBlockInk), picture, "position_tool_xvfb_grown_undone.ppm"));
+    EXPECT_EQ(picture.At(Pixel(10, 10).first, Pixel(10, 10).second), kPaper);
+    EXPECT_EQ(run->Stop(), 0) << run->Err();
+}
+
 } // namespace

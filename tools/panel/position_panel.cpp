@@ -318,9 +318,10 @@ struct cPositionRows {
     void Toggle(int32_t label, uint32_t text, int32_t toggle, bool on, uint32_t help) {
         panel->AddTextAligned(label, At(nPanelRows::kLabelX, nPanelRows::kLabelWidth + nPanelRows::kButtonWidth + 40),
                               GetLocalizedText(text), 0);
-        panel->AddToggleGadget(toggle, At(nPanelRows::kSliderX + nPanelRows::kSliderWidth - nPanelRows::kButtonWidth,
-                                          nPanelRows::kButtonWidth),
-                               cWString(), on);
+        panel->AddToggleGadget(
+            toggle,
+            At(nPanelRows::kSliderX + nPanelRows::kSliderWidth - nPanelRows::kButtonWidth, nPanelRows::kButtonWidth),
+            cWString(), on);
         Help(toggle, help);
         Next();
     }

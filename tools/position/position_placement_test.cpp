@@ -125,8 +125,9 @@ TEST_F(PositionPlacementTest, ACommitPlacesTheLayerPixelsAsThePlacementSays) {
                 if (std::fabs(inside) < 1) {
                     continue;
                 }
-                const cRGBAPixel expected = inside > 0 ? BlockPixel(int32_t(std::floor(from.x)), int32_t(std::floor(from.y)))
-                                                       : cRGBAPixel{0, 0, 0, 0};
+                const cRGBAPixel expected = inside > 0
+                                                ? BlockPixel(int32_t(std::floor(from.x)), int32_t(std::floor(from.y)))
+                                                : cRGBAPixel{0, 0, 0, 0};
                 ASSERT_EQ(Live(x, y), expected) << "at " << x << ", " << y;
                 ++compared;
             }
@@ -172,10 +173,10 @@ TEST_F(PositionPlacementTest, WithTheStencilOnlyTheSelectedPixelsMoveAndTheSelec
         cRGBAPixel pixel;
     };
     const cProbe probes[] = {
-        {kBlockX + 5, kBlockY + 35, BlockPixel(kBlockX + 5, kBlockY + 5)},     // moved
-        {kBlockX + 5, kBlockY + 5, {0, 0, 0, 0}},                              // where it was
-        {kBlockX + 30, kBlockY + 5, BlockPixel(kBlockX + 30, kBlockY + 5)},    // not selected: stays
-        {kBlockX + 30, kBlockY + 35, {0, 0, 0, 0}},                            // not selected: not moved
+        {kBlockX + 5, kBlockY + 35, BlockPixel(kBlockX + 5, kBlockY + 5)},  // moved
+        {kBlockX + 5, kBlockY + 5, {0, 0, 0, 0}},                           // where it was
+        {kBlockX + 30, kBlockY + 5, BlockPixel(kBlockX + 30, kBlockY + 5)}, // not selected: stays
+        {kBlockX + 30, kBlockY + 35, {0, 0, 0, 0}},                         // not selected: not moved
     };
     for (const cProbe& p : probes) {
         EXPECT_EQ(Live(p.x, p.y), p.pixel) << p.x << ", " << p.y;
@@ -205,8 +206,8 @@ TEST_F(PositionPlacementTest, TheAutomaticSmoothingFollowsScaleAndAngle) {
         int32_t type;
     };
     const cCase cases[] = {
-        {100, 0, 0},       {99.999995, 0, 0}, {99.99999, 0, 1}, {100, 90.000005, 0}, {100, 91, 2},
-        {100, -270, 0},    {100, 180, 0},     {50, 0, 1},       {150, 0, 2},         {150, 90, 2},
+        {100, 0, 0},    {99.999995, 0, 0}, {99.99999, 0, 1}, {100, 90.000005, 0}, {100, 91, 2},
+        {100, -270, 0}, {100, 180, 0},     {50, 0, 1},       {150, 0, 2},         {150, 90, 2},
     };
     for (const cCase& c : cases) {
         mPosition->Scale = c.scale;
@@ -227,12 +228,11 @@ TEST_F(PositionPlacementTest, TheSizeAndMoveKeysChangeThePlacement) {
     };
     const cCase cases[] = {
         {"grow", [](cPositionTool* t, cPaintContext* c) { t->IncreaseParameter(c, 0); }, 100, 101, 0, 0, 0},
-        {"grow without limit", [](cPositionTool* t, cPaintContext* c) { t->IncreaseParameter(c, 0); }, 10000, 10001,
-         0, 0, 0},
+        {"grow without limit", [](cPositionTool* t, cPaintContext* c) { t->IncreaseParameter(c, 0); }, 10000, 10001, 0,
+         0, 0},
         {"turn left", [](cPositionTool* t, cPaintContext* c) { t->IncreaseParameter(c, 1); }, 100, 100, 1, 0, 0},
         {"shrink", [](cPositionTool* t, cPaintContext* c) { t->DecreaseParameter(c, 0); }, 1.5, 1, 0, 0, 0},
-        {"shrink stops at 1 %", [](cPositionTool* t, cPaintContext* c) { t->DecreaseParameter(c, 0); }, 1, 1, 0, 0,
-         0},
+        {"shrink stops at 1 %", [](cPositionTool* t, cPaintContext* c) { t->DecreaseParameter(c, 0); }, 1, 1, 0, 0, 0},
         {"turn right", [](cPositionTool* t, cPaintContext* c) { t->DecreaseParameter(c, 1); }, 100, 100, -1, 0, 0},
         {"left", [](cPositionTool* t, cPaintContext* c) { t->Nudge(c, kToolNudgeLeft, 1); }, 100, 100, 0, -1, 0},
         {"right", [](cPositionTool* t, cPaintContext* c) { t->Nudge(c, kToolNudgeRight, 1); }, 100, 100, 0, 1, 0},

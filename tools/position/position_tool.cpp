@@ -235,8 +235,8 @@ bool MovesStencil(const cPositionTool* tool, const cPaintContext* ctx) {
 // The placed stencil, made from the stencil when missing or of another size; null without memory.
 cMask8Block* PlacedStencil(cPositionTool* tool, const cPaintContext* ctx) {
     const cMask8Block* stencil = ctx->stencilMask;
-    if (tool->placedStencil != nullptr && (tool->placedStencil->mWidth != stencil->mWidth ||
-                                           tool->placedStencil->mHeight != stencil->mHeight)) {
+    if (tool->placedStencil != nullptr &&
+        (tool->placedStencil->mWidth != stencil->mWidth || tool->placedStencil->mHeight != stencil->mHeight)) {
         delete tool->placedStencil;
         tool->placedStencil = nullptr;
     }

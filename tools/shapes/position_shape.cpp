@@ -9,13 +9,13 @@
 #include "gui/cursor_shapes.h"
 #include "shell/desktop_services.h"
 #include "shell/input_queue.h"
+#include "tools/framework/paint_context.h"
+#include "tools/framework/tool.h"
+#include "tools/framework/tool_registry.h"
 #include "tools/framework/tool_switching.h"
 #include "tools/position/position_tool.h"
 #include "tools/shapes/internal/shape_parts.h"
 #include "tools/shapes/shape_neighbours.h"
-#include "tools/framework/paint_context.h"
-#include "tools/framework/tool.h"
-#include "tools/framework/tool_registry.h"
 
 namespace {
 
