@@ -7,6 +7,7 @@
 #include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "gui/cursor_shapes.h"
+#include "gui/menu.h"
 #include "shell/desktop_services.h"
 #include "shell/input_queue.h"
 #include "tools/framework/paint_context.h"
@@ -217,6 +218,18 @@ void PositionPenEvent(cShape* shape, cPenEvent& event) {
     }
     GetPositionShapeSample() = event;
     const bool held = nShapeParts::IsButtonHeld(event);
+    const bool resetClick = (event.buttons & kPositionSecondButton) != 0 &&
+                            (event.modifiers & (nShapeParts::kShift | nShapeParts::kCtrl)) == 0;
+    if (s.dragging == 0 && resetClick) {
+        cAIMenu menu;
+        BuildPositionResetMenu(&menu);
+        const int32_t chosen = menu.Popup(0);
+        menu.Destroy();
+        RunPositionShapeReset(ctx, chosen);
+        nShapeParts::RequestClipRedraw();
+        PositionHover(shape, 1);
+        return;
+    }
     if (s.dragging == 0) {
         if (!held) {
             return;
@@ -378,6 +391,38 @@ double PositionDirectionDegrees(double fromX, double fromY, double toX, double t
         degrees -= 360;
     }
     return degrees;
+}
+
+void BuildPositionResetMenu(cAIMenu* menu) {
+    constexpr struct {
+        uint32_t text;
+        int32_t id;
+    } kItems[] = {{9582011, 10}, {9582013, 30}, {9582012, 20}, {11082014, 40}, {11082015, 50}};
+    for (const auto& item : kItems) {
+        menu->AddItem(GetLocalizedText(item.text), item.id, 0, nullptr, nullptr);
+    }
+}
+
+void RunPositionShapeReset(cPaintContext* ctx, int32_t id) {
+    switch (id) {
+    case 10:
+        ResetPositionOffset(ctx);
+        break;
+    case 20:
+        ResetPositionRotation(ctx);
+        break;
+    case 30:
+        ResetPositionScale(ctx);
+        break;
+    case 40:
+        ResetPositionPivot(ctx);
+        break;
+    case 50:
+        ResetPositionOrbit(ctx);
+        break;
+    default:
+        break;
+    }
 }
 
 cShape* SelectPositionShape() {

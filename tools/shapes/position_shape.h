@@ -5,6 +5,8 @@
 // step come with the shape itself. User-interface thread only.
 #include "tools/position/position_transform.h"
 
+class cAIMenu;
+class cPaintContext;
 class cShape;
 struct cPenEvent;
 
@@ -27,6 +29,11 @@ void RefreshPositionFeedback(bool preview);
 cShape* SelectPositionShape();
 // The direction from one point to another in degrees, 0 to 360, angles growing counter-clockwise on the canvas.
 double PositionDirectionDegrees(double fromX, double fromY, double toX, double toY);
+// The shape's reset menu (the second button without Shift or Ctrl): the five resets, ids 10 offset, 30 scale, 20
+// angle, 40 pivot, 50 pivot angle, in that order. RunPositionShapeReset runs the reset of an id on the context's
+// position tool; another id changes nothing.
+void BuildPositionResetMenu(cAIMenu* menu);
+void RunPositionShapeReset(cPaintContext* ctx, int32_t id);
 // The gestures of a press: what PositionShapeGestureAt answers.
 inline constexpr int32_t kPositionGestureMove = 0;
 inline constexpr int32_t kPositionGestureRotate = 1;

@@ -9,6 +9,7 @@
 
 #include "document/document.h"
 #include "document/internal/project_test_support.h"
+#include "gui/menu.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool_registry.h"
 #include "tools/position/position_tool.h"
@@ -134,6 +135,47 @@ TEST_F(PositionShape, ApplyAtTheIdentityBringsTheLastPlacementBack) {
     EXPECT_EQ(mShape->Apply(mShape), 1);
     EXPECT_EQ(mTool->OffsetX, 30);
     EXPECT_EQ(mTool->OffsetY, 20);
+}
+
+TEST_F(PositionShape, TheResetMenuResetsOnePartOfThePlacement) {
+    cAIMenu menu;
+    BuildPositionResetMenu(&menu);
+    ASSERT_EQ(menu.mCount, 5);
+    struct cCase {
+        int32_t id;
+        double offsetX, scale, angle, pivotX, pivotAngle;
+    };
+    // Before each reset: offset 10 (pivot 14 with it), scale 150, angle 30, pivot angle 45.
+    const cCase cases[] = {
+        {10, 0, 150, 30, 4, 45},  {20, 10, 150, 0, 14, 45},  {30, 10, 100, 30, 14, 45},
+        {40, 10, 150, 30, 0, 45}, {99, 10, 150, 30, 14, 45},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.id);
+        mTool->ResetDefaults(mTool);
+        mTool->PivotX = 4;
+        mTool->OffsetX = 10;
+        mTool->PivotX += 10;
+        mTool->Scale = 150;
+        mTool->Rotation = 30;
+        mTool->PivotAngle = 45;
+        RunPositionShapeReset(&GetMainPaintContext(), c.id);
+        EXPECT_NEAR(mTool->OffsetX, c.offsetX, 1e-9);
+        EXPECT_NEAR(mTool->Scale, c.scale, 1e-9);
+        EXPECT_NEAR(mTool->Rotation, c.angle, 1e-9);
+        EXPECT_NEAR(mTool->PivotX, c.pivotX, 1e-9);
+        if (c.id != 40) {
+            EXPECT_NEAR(mTool->PivotAngle, c.pivotAngle, 1e-9);
+        }
+    }
+    // The pivot angle's reset turns the placement about the pivot back to angle 0.
+    mTool->ResetDefaults(mTool);
+    mTool->OffsetX = 10;
+    mTool->PivotAngle = 45;
+    RunPositionShapeReset(&GetMainPaintContext(), 50);
+    EXPECT_EQ(mTool->PivotAngle, 0);
+    EXPECT_NEAR(mTool->OffsetX, 10 / std::sqrt(2.0), 1e-9);
+    EXPECT_NEAR(std::fabs(mTool->OffsetY), 10 / std::sqrt(2.0), 1e-9);
 }
 
 } // namespace
