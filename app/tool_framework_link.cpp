@@ -40,6 +40,7 @@
 #include "tools/brushes/brush_script.h"
 #include "tools/camera/camera_tool.h"
 #include "tools/crop/crop_tool.h"
+#include "tools/position/position_tool.h"
 #include "tools/fill/fill_compositing.h"
 #include "tools/fill/flood_fill_tool.h"
 #include "tools/framework/auto_paint_renderer.h"
@@ -527,6 +528,7 @@ void InstallToolFramework() {
     RegisterCropTool();
     RegisterCameraTool();
     InstallCameraToolLink();
+    RegisterPositionTool();
     cFillToolHooks fill;
     fill.runAction = [](const char* name) { RunBuiltInAction(name); };
     fill.setDisplayModeFlags = [](uint32_t mask) { SetDisplayModeFlags(mask); };

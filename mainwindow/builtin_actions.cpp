@@ -60,6 +60,7 @@
 #include "panels/tool/coordinates_panel.h"
 #include "panels/undo_panel.h"
 #include "panels/video_in_panel.h"
+#include "tools/position/position_tool.h"
 #include "projectwindow/project_window.h"
 #include "storyboard/storyboard_actions.h"
 #include "storyboard/storyboard_edl_export.h"
@@ -719,10 +720,10 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"SelectionCopyToNewLayer", [] { CopySelectionToLayer(); }, 45547, nullptr, kActionBuiltIn, 0},
     {"SelectionCutToNewLayer", [] { CutSelectionToLayer(); }, 45548, nullptr, kActionBuiltIn, 0},
     {"Pan", ActionNotAvailable, 45549, nullptr, kActionBuiltIn, 0},
-    {"Position", ActionNotAvailable, 45550, nullptr, kActionBuiltIn, 0},
-    {"PositionResetPanning", ActionNotAvailable, 45551, nullptr, kActionBuiltIn, 0},
-    {"PositionResetScale", ActionNotAvailable, 45552, nullptr, kActionBuiltIn, 0},
-    {"PositionResetRotation", ActionNotAvailable, 45553, nullptr, kActionBuiltIn, 0},
+    {"Position", [] { SelectMainPanelEntry(40); }, 45550, nullptr, kActionBuiltIn, 0},
+    {"PositionResetPanning", [] { ResetCurrentPosition(ResetPositionOffset); }, 45551, nullptr, kActionBuiltIn, 0},
+    {"PositionResetScale", [] { ResetCurrentPosition(ResetPositionScale); }, 45552, nullptr, kActionBuiltIn, 0},
+    {"PositionResetRotation", [] { ResetCurrentPosition(ResetPositionRotation); }, 45553, nullptr, kActionBuiltIn, 0},
     {"Wrap", ActionNotAvailable, 45554, nullptr, kActionBuiltIn, 0},
     {"WrapFlipX", ActionNotAvailable, 45555, nullptr, kActionBuiltIn, 0},
     {"WrapFlipY", ActionNotAvailable, 45556, nullptr, kActionBuiltIn, 0},

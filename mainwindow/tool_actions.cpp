@@ -7,6 +7,7 @@
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_registry.h"
+#include "tools/shapes/position_shape.h"
 #include "tools/shapes/shape.h"
 
 namespace {
@@ -73,6 +74,13 @@ void PaintDotAtPointer() {
 void NudgeCurrentTool(uint32_t direction) {
     if (cPaintContext* context = ToolContext(); context != nullptr && context->tool->Nudge != nullptr) {
         context->tool->Nudge(context, direction, 1);
+    }
+}
+
+void ResetCurrentPosition(void (*reset)(cPaintContext* ctx)) {
+    if (cPaintContext* context = ToolContext(); context != nullptr) {
+        reset(context);
+        RefreshPositionFeedback(true);
     }
 }
 

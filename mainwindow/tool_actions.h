@@ -5,6 +5,8 @@
 // is not available yet.
 #include <cstdint>
 
+class cPaintContext;
+
 struct cToolActionSeams {
     // Goes back to the tool state used before the current one.
     void (*selectPreviousUsedTool)() = nullptr;
@@ -21,6 +23,9 @@ void PreviousUsedToolAction();
 void PaintDotAtPointer();
 // ToolLeft, ToolRight, ToolUp, ToolDown: the move slot with the direction bit (tools/framework/tool.h).
 void NudgeCurrentTool(uint32_t direction);
+// PositionResetPanning, PositionResetScale, PositionResetRotation: the reset on the current tool's context (nothing
+// unless the position tool is current), then the placement's overlay and preview redrawn.
+void ResetCurrentPosition(void (*reset)(cPaintContext* ctx));
 // IncreaseToolsSize(2), DecreaseToolsSize(2): the grow and shrink slots with step 0 or the larger step 1.
 void GrowCurrentTool(int32_t step);
 void ShrinkCurrentTool(int32_t step);

@@ -9,6 +9,7 @@
 #include "gui/requester.h"
 #include "gui/string_gadget.h"
 #include "gui/text_filter.h"
+#include "tools/brushes/internal/panel_rows.h"
 #include "tools/framework/paint_context.h"
 #include "tools/position/position_tool.h"
 #include "tools/shapes/position_shape.h"
@@ -293,4 +294,109 @@ int64_t PositionToolPanelEvent(cAIRequester* panel, uint32_t code, void* data) {
         break;
     }
     return 1;
+}
+
+namespace {
+
+constexpr int32_t kPositionPanelSize = 310;
+constexpr int32_t kPositionRowStep = nPanelRows::kRowHeight + 2;
+constexpr int32_t kPositionSeparatorStep = 4;
+constexpr int32_t kPositionFullWidth = nPanelRows::kSliderX + nPanelRows::kSliderWidth - nPanelRows::kLabelX;
+
+struct cPositionRows {
+    cAIRequester* panel;
+    int32_t y = 4;
+    cIntRect At(int32_t x, int32_t width) const { return cIntRect{false, x, y, width, nPanelRows::kRowHeight}; }
+    void Next() { y += kPositionRowStep; }
+    void Separator(int32_t id) {
+        panel->AddSeparator(id, 0, cIntRect{false, nPanelRows::kLabelX, y, kPositionFullWidth, 1}, cWString());
+        y += kPositionSeparatorStep;
+    }
+    void Help(int32_t id, uint32_t help, const cWString& action = cWString()) {
+        panel->SetGadgetHelp(id, GetLocalizedText(help), action);
+    }
+    void Toggle(int32_t label, uint32_t text, int32_t toggle, bool on, uint32_t help) {
+        panel->AddTextAligned(label, At(nPanelRows::kLabelX, nPanelRows::kLabelWidth + nPanelRows::kButtonWidth + 40),
+                              GetLocalizedText(text), 0);
+        panel->AddToggleGadget(
+            toggle,
+            At(nPanelRows::kSliderX + nPanelRows::kSliderWidth - nPanelRows::kButtonWidth, nPanelRows::kButtonWidth),
+            cWString(), on);
+        Help(toggle, help);
+        Next();
+    }
+    void Choice(int32_t label, uint32_t text, int32_t value, uint32_t help) {
+        panel->AddTextAligned(label, At(nPanelRows::kLabelX, nPanelRows::kLabelWidth), GetLocalizedText(text), 0);
+        panel->AddValueField(value, At(nPanelRows::kFieldX, nPanelRows::kWideWidth), cWString());
+        Help(value, help);
+        Next();
+    }
+    void Field(int32_t label, uint32_t text, int32_t field, int32_t arrows, uint32_t suffix, uint32_t help) {
+        panel->AddTextAligned(label, At(nPanelRows::kLabelX, nPanelRows::kLabelWidth), GetLocalizedText(text), 0);
+        panel->AddStringGadget(field, At(nPanelRows::kFieldX, nPanelRows::kFieldWidth), cWString());
+        if (suffix != 0) {
+            panel->SetStringGadgetSuffix(field, GetLocalizedText(suffix));
+        }
+        Help(field, help);
+        panel->AddGadgetKind14(arrows, At(nPanelRows::kSliderX, nPanelRows::kSliderWidth), cWString());
+        Next();
+    }
+    void Button(int32_t id, uint32_t text, uint32_t help, const cWString& action = cWString()) {
+        panel->AddButton(id, At(nPanelRows::kLabelX, kPositionFullWidth), GetLocalizedText(text), 0);
+        Help(id, help, action);
+        Next();
+    }
+};
+
+int64_t IgnorePositionPanelEvent(cAIRequester* panel, uint32_t code, void* data) {
+    (void)panel;
+    (void)code;
+    (void)data;
+    return 1;
+}
+
+void LayOutPositionPanel(cAIRequester* panel, const cPositionTool* tool) {
+    cPositionRows rows{panel};
+    const bool image = tool->TransformImage != 0;
+    const bool stencil = tool->TransformStencil != 0;
+    rows.Toggle(2, 9523650, kPositionPanelImageOnly, image && !stencil, 9523660);
+    rows.Toggle(4, 9523651, kPositionPanelStencilOnly, stencil && !image, 9523661);
+    rows.Toggle(6, 9523652, kPositionPanelImageAndStencil, image && stencil, 9523662);
+    rows.Separator(7);
+    rows.Choice(72, 11023935, kPositionPanelFlip, 11023986);
+    rows.Field(11, 23930, kPositionPanelOffsetX, kPositionPanelOffsetXStep, 0, 23980);
+    rows.Field(21, 23931, kPositionPanelOffsetY, kPositionPanelOffsetYStep, 0, 23981);
+    rows.Button(kPositionPanelOffsetReset, 23932, 23982);
+    rows.Field(31, 23933, kPositionPanelScale, kPositionPanelScaleStep, 1050, 23983);
+    rows.Field(51, 23254, kPositionPanelRotation, kPositionPanelRotationDial, 1051, 23985);
+    rows.Field(81, 11023950, kPositionPanelPivotX, kPositionPanelPivotXStep, 0, 11023990);
+    rows.Field(84, 11023951, kPositionPanelPivotY, kPositionPanelPivotYStep, 0, 11023991);
+    rows.Field(87, 11023952, kPositionPanelPivotAngle, kPositionPanelPivotAngleDial, 0, 11023992);
+    rows.Button(kPositionPanelDefaults, 23258, 23458);
+    rows.Separator(75);
+    rows.Choice(77, 23656, kPositionPanelAAType, 23657);
+    rows.Choice(102, 9523655, kPositionPanelApplyTo, 9523665);
+    rows.Button(kPositionPanelApply, 9523653, 9523663, cWString(u"ShapeApply"));
+}
+
+} // namespace
+
+void BuildPositionPanel(cPaintContext* ctx) {
+    cPositionTool* tool = ContextPositionTool(ctx);
+    if (tool == nullptr || nPanelRows::RaiseOpenPanel(tool->panel)) {
+        return;
+    }
+    // The panel opens with the tool as its user data; the handler finds the tool through the context, so the handler
+    // comes in once the context is the user data.
+    cAIRequester* panel = nPanelRows::OpenToolPanel(tool, kPositionPanelSize, IgnorePositionPanelEvent);
+    if (panel == nullptr) {
+        return;
+    }
+    cAIRequester::SetUserData(panel, ctx);
+    panel->SetEventCallback(PositionToolPanelEvent);
+    tool->panel = panel;
+    LayOutPositionPanel(panel, tool);
+    RefreshPositionFields(tool);
+    ShowAATypeChoice(panel, tool->AAType);
+    ShowApplyToChoice(panel, tool->ApplyTo);
 }

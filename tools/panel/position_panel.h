@@ -18,3 +18,8 @@ int32_t BuildPositionChoiceMenu(const cPositionTool* tool, int32_t gadget, cAIMe
 // An angle brought into 0 (included) to 360 (excluded) by whole turns: 360 gives 0, -1 gives 359. A value that is not
 // finite gives 0.
 double WrapPositionAngle(double degrees);
+
+class cPaintContext;
+// The tool's BuildPanel: the panel of the context's position tool opened in the tools panel's area with the context as
+// its user data, laid out and filled; an open one is only raised.
+void BuildPositionPanel(cPaintContext* ctx);

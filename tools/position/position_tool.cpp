@@ -6,13 +6,18 @@
 #include <numbers>
 #include <utility>
 
+#include "config/config_access.h"
 #include "config/localisation.h"
 #include "foundation/wide_string.h"
 #include "gui/requester.h"
+#include "image/blending_modes.h"
 #include "image/mask_block.h"
+#include "image/perspective_map.h"
 #include "image/rgba_block.h"
+#include "tools/framework/dirty_regions.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool_registry.h"
+#include "tools/panel/position_panel.h"
 #include "tools/position/position_transform.h"
 #include "tools/shapes/position_shape.h"
 
@@ -114,8 +119,335 @@ void PositionToolFree(cTool* base, int32_t flags) {
     if (PositionPanelOpen(tool)) {
         cAIRequester::SetUserData(tool->panel, nullptr);
     }
+    delete tool->placedStencil;
     ReleaseToolDisplayName(tool);
     delete tool;
+}
+
+constexpr uint32_t kTextPositionTool = 23920;
+// Drawing modes: the placed pixels alone, or the source repeated around them.
+constexpr uint32_t kPositionModePlain = 26;
+constexpr uint32_t kPositionModeTiled = 27;
+// Context-change reasons after which the placed stencil stays (redraws, view changes); the high bit marks a notice
+// sent before the change.
+constexpr uint32_t kContextReasonMask = 0xFFFF;
+constexpr uint32_t kContextFrameRefresh = 7;
+
+cTool* MakePositionTool() {
+    return NewPositionTool();
+}
+
+int32_t PositionSavePreset(cTool* base, tConfigFileHandle file, const cWString& section) {
+    auto* tool = static_cast<cPositionTool*>(base);
+    SetConfigFileString(file, section, cWString(u"AAType"), cWString::Format(u"%d", tool->AAType));
+    return 1;
+}
+
+int32_t PositionLoadPreset(cTool* base, tConfigFileHandle file, const cWString& section) {
+    auto* tool = static_cast<cPositionTool*>(base);
+    const cWString text =
+        GetConfigFileString(file, section, cWString(u"AAType"), cWString::Format(u"%d", tool->AAType));
+    const double value = text.ToDouble();
+    // Only the four known types; anything else keeps the current one.
+    if (value >= 0 && value <= kPositionAAAutomatic) {
+        tool->AAType = static_cast<int32_t>(value);
+    }
+    return 1;
+}
+
+cTool* PositionClone(const cTool* tool) {
+    cTool* copy = NewPositionTool();
+    if (copy != nullptr) {
+        copy->kind = tool->kind;
+    }
+    return copy;
+}
+
+void AfterPlacementChange(cPositionTool* tool) {
+    RefreshPositionFields(tool);
+    RefreshPositionFeedback(true);
+}
+
+void PositionIncrease(cPaintContext* ctx, int32_t index) {
+    cPositionTool* tool = ContextPositionTool(ctx);
+    if (tool == nullptr) {
+        return;
+    }
+    if (index != 0) {
+        tool->Rotation += 1;
+    } else {
+        tool->Scale += 1;
+    }
+    AfterPlacementChange(tool);
+}
+
+void PositionDecrease(cPaintContext* ctx, int32_t index) {
+    cPositionTool* tool = ContextPositionTool(ctx);
+    if (tool == nullptr) {
+        return;
+    }
+    if (index != 0) {
+        tool->Rotation -= 1;
+    } else {
+        tool->Scale = std::max(tool->Scale - 1, 1.0);
+    }
+    AfterPlacementChange(tool);
+}
+
+void PositionNudge(cPaintContext* ctx, uint32_t directions, int32_t amount) {
+    cPositionTool* tool = ContextPositionTool(ctx);
+    if (tool == nullptr) {
+        return;
+    }
+    double dx = 0;
+    double dy = 0;
+    if ((directions & kToolNudgeLeft) != 0) {
+        dx -= amount;
+    }
+    if ((directions & kToolNudgeRight) != 0) {
+        dx += amount;
+    }
+    if ((directions & kToolNudgeUp) != 0) {
+        dy -= amount;
+    }
+    if ((directions & kToolNudgeDown) != 0) {
+        dy += amount;
+    }
+    tool->OffsetX += dx;
+    tool->OffsetY += dy;
+    tool->PivotX += dx;
+    tool->PivotY += dy;
+    AfterPlacementChange(tool);
+}
+
+void PositionNoComposite(cPaintContext* ctx, int32_t x, int32_t y, int32_t width, int32_t height) {
+    (void)ctx;
+    (void)x;
+    (void)y;
+    (void)width;
+    (void)height;
+}
+
+bool MovesStencil(const cPositionTool* tool, const cPaintContext* ctx) {
+    return ctx->stencilMask != nullptr && ctx->stencilMask->HasSamples() && tool->TransformStencil != 0;
+}
+
+// The placed stencil, made from the stencil when missing or of another size; null without memory.
+cMask8Block* PlacedStencil(cPositionTool* tool, const cPaintContext* ctx) {
+    const cMask8Block* stencil = ctx->stencilMask;
+    if (tool->placedStencil != nullptr &&
+        (tool->placedStencil->mWidth != stencil->mWidth || tool->placedStencil->mHeight != stencil->mHeight)) {
+        delete tool->placedStencil;
+        tool->placedStencil = nullptr;
+    }
+    if (tool->placedStencil == nullptr) {
+        auto* mask = new (std::nothrow) cMask8Block(stencil->mWidth, stencil->mHeight, 0);
+        if (mask == nullptr || !mask->HasSamples()) {
+            delete mask;
+            return nullptr;
+        }
+        cMask8Block::CopyRectUnclipped(stencil, 0, 0, mask, 0, 0, stencil->mWidth, stencil->mHeight);
+        tool->placedStencil = mask;
+    }
+    return tool->placedStencil;
+}
+
+void FreePlacedStencil(cPositionTool* tool) {
+    delete tool->placedStencil;
+    tool->placedStencil = nullptr;
+}
+
+// The source and destination quadrilaterals of the placement, the destination with the flips applied.
+struct cPlacementQuads {
+    cPoint2D source[4];
+    cPoint2D destination[4];
+};
+
+cPlacementQuads PlacementQuads(cPositionTool* tool, cPaintContext* ctx) {
+    cPositionTransform t;
+    FillPositionTransform(tool, ctx, &t);
+    cPlacementQuads q;
+    const double left = t.SourceLeft;
+    const double top = t.SourceTop;
+    const double right = left + t.SourceWidth;
+    const double bottom = top + t.SourceHeight;
+    q.source[0] = {left, top};
+    q.source[1] = {right, top};
+    q.source[2] = {right, bottom};
+    q.source[3] = {left, bottom};
+    for (int32_t i = 0; i < 4; ++i) {
+        q.destination[i] = t.Corners[i];
+    }
+    return q;
+}
+
+void MapImage(const cPlacementQuads& q, const cRGBABlock* source, cRGBABlock* destination, int32_t aa, bool tiled) {
+    if (!tiled) {
+        destination->Clear();
+    }
+    const cPoint2D* s = q.source;
+    const cPoint2D* p = q.destination;
+    nImage8::cPerspectiveWrappingPixel mapper(source, destination, s[0], s[1], s[2], s[3], p[0], p[1], p[2], p[3], aa,
+                                              0, kBlendCopy, 256, false);
+}
+
+void MapMask(const cPlacementQuads& q, const cMask8Block* source, cMask8Block* destination, int32_t aa, bool tiled) {
+    if (!tiled) {
+        destination->Clear();
+    }
+    const cPoint2D* s = q.source;
+    const cPoint2D* p = q.destination;
+    nImage8::cPerspectiveWrappingByte mapper(source, destination, s[0], s[1], s[2], s[3], p[0], p[1], p[2], p[3], aa, 0,
+                                             tiled);
+}
+
+uint8_t Scaled(uint8_t value, uint32_t factor) {
+    return static_cast<uint8_t>((value * factor + 127) / 255);
+}
+
+// The selected pixels placed, over the pixels outside the selection where they were: the mapped image scaled by the
+// placed stencil, composed over the backup scaled by the unselected part of the stencil. Premultiplied.
+void MapImageAndMask(cPositionTool* tool, cPaintContext* ctx, const cPlacementQuads& q, int32_t aa, bool tiled) {
+    cMask8Block* placed = PlacedStencil(tool, ctx);
+    cRGBABlock* live = ctx->currentImage;
+    const cRGBABlock* backup = ctx->backupImage;
+    if (placed == nullptr) {
+        return;
+    }
+    MapMask(q, ctx->stencilMask, placed, aa, tiled);
+    MapImage(q, backup, live, aa, tiled);
+    const int32_t width = std::min({live->mWidth, backup->mWidth, placed->mWidth});
+    const int32_t height = std::min({live->mHeight, backup->mHeight, placed->mHeight});
+    for (int32_t y = 0; y < height; ++y) {
+        cRGBAPixel* out = live->Row(y);
+        const cRGBAPixel* kept = backup->Row(y);
+        const uint8_t* moved = placed->Row(y);
+        const uint8_t* selected = ctx->stencilMask->Row(y);
+        for (int32_t x = 0; x < width; ++x) {
+            const cRGBAPixel a{Scaled(out[x].b, moved[x]), Scaled(out[x].g, moved[x]), Scaled(out[x].r, moved[x]),
+                               Scaled(out[x].a, moved[x])};
+            const uint32_t keep = 255u - selected[x];
+            const cRGBAPixel k{Scaled(kept[x].b, keep), Scaled(kept[x].g, keep), Scaled(kept[x].r, keep),
+                               Scaled(kept[x].a, keep)};
+            const uint32_t under = 255u - a.a;
+            out[x] = {static_cast<uint8_t>(std::min(255, a.b + Scaled(k.b, under))),
+                      static_cast<uint8_t>(std::min(255, a.g + Scaled(k.g, under))),
+                      static_cast<uint8_t>(std::min(255, a.r + Scaled(k.r, under))),
+                      static_cast<uint8_t>(std::min(255, a.a + Scaled(k.a, under)))};
+        }
+    }
+}
+
+bool CanMap(const cPaintContext* ctx) {
+    return ctx != nullptr && ctx->currentImage != nullptr && ctx->backupImage != nullptr &&
+           ctx->currentImage->mWidth == ctx->backupImage->mWidth &&
+           ctx->currentImage->mHeight == ctx->backupImage->mHeight;
+}
+
+// The live preview: the placement mapped into the live image, shown, and the live image restored from the backup.
+void PositionPreview(cPaintContext* ctx, const cPenEvent& sample, int32_t final) {
+    (void)sample;
+    cPositionTool* tool = ContextPositionTool(ctx);
+    if (tool == nullptr || !CanMap(ctx)) {
+        return;
+    }
+    LockTools();
+    const int32_t aa = final != 0 ? ResolvePositionAAType(tool) : 0;
+    const bool tiled = tool->drawingMode == kPositionModeTiled;
+    const cPlacementQuads q = PlacementQuads(tool, ctx);
+    bool mapped = false;
+    if (MovesStencil(tool, ctx) && PlacedStencil(tool, ctx) != nullptr) {
+        if (tool->TransformImage != 0) {
+            MapImageAndMask(tool, ctx, q, aa, tiled);
+            mapped = true;
+        } else {
+            MapMask(q, ctx->stencilMask, tool->placedStencil, aa, tiled);
+        }
+    } else if (tool->TransformImage != 0) {
+        MapImage(q, ctx->backupImage, ctx->currentImage, aa, tiled);
+        mapped = true;
+    }
+    ctx->SetFeedbackRect(0, 0, ctx->width, ctx->height);
+    if (mapped) {
+        ctx->backupImage->CopyRectTo(0, 0, ctx->currentImage, 0, 0, ctx->width, ctx->height);
+    }
+    UnlockTools();
+}
+
+void PositionBeginStroke(cPaintContext* ctx, const cPenEvent& sample, int32_t type) {
+    (void)sample;
+    (void)type;
+    cPositionTool* tool = ContextPositionTool(ctx);
+    if (tool != nullptr && MovesStencil(tool, ctx)) {
+        PlacedStencil(tool, ctx);
+    }
+}
+
+void PositionDab(cPaintContext* ctx, const cPenEvent& sample, int32_t type) {
+    (void)sample;
+    cPositionTool* tool = ContextPositionTool(ctx);
+    if (tool == nullptr || !CanMap(ctx)) {
+        return;
+    }
+    const int32_t aa = ResolvePositionAAType(tool);
+    const bool tiled = tool->drawingMode == kPositionModeTiled;
+    const bool stencil = MovesStencil(tool, ctx) && PlacedStencil(tool, ctx) != nullptr;
+    const cPlacementQuads q = PlacementQuads(tool, ctx);
+    if (type == kPositionPassImage && stencil && tool->TransformImage != 0) {
+        MapImageAndMask(tool, ctx, q, aa, tiled);
+    } else if (type == kPositionPassImage && tool->TransformImage != 0) {
+        MapImage(q, ctx->backupImage, ctx->currentImage, aa, tiled);
+    } else if (type == kPositionPassStencil && stencil) {
+        MapMask(q, ctx->stencilMask, tool->placedStencil, aa, tiled);
+        cMask8Block::CopyRectUnclipped(tool->placedStencil, 0, 0, ctx->stencilMask, 0, 0, ctx->stencilMask->mWidth,
+                                       ctx->stencilMask->mHeight);
+    }
+    ctx->AddDirtyRect(0, 0, ctx->width, ctx->height);
+}
+
+void PositionEndStroke(cPaintContext* ctx, const cPenEvent& sample, int32_t type) {
+    (void)sample;
+    cPositionTool* tool = ContextPositionTool(ctx);
+    if (tool == nullptr) {
+        return;
+    }
+    if (type == kPositionPassStencil && MovesStencil(tool, ctx)) {
+        ctx->RequestRedraw();
+    }
+    tool->OffsetX = tool->OffsetY = 0;
+    tool->Flip = 0;
+    tool->Rotation = 0;
+    tool->PivotX = tool->PivotY = 0;
+    tool->PivotAngle = 0;
+    tool->Scale = 100;
+    RefreshPositionFields(tool);
+    if (type == kPositionPassImage && tool->TransformImage != 0) {
+        ctx->FlushDirtyRect();
+        CommitMainDirtyRegion(ctx);
+    }
+    tool->SourceValid = 0;
+}
+
+void PositionContextChanged(cPaintContext* ctx, uint32_t reason) {
+    cPositionTool* tool = ContextPositionTool(ctx);
+    if (tool == nullptr) {
+        return;
+    }
+    tool->SourceValid = 0;
+    ctx->RequestRedraw();
+    const uint32_t plain = reason & kContextReasonMask;
+    if (plain == 1 || plain == 2 || plain == 3 || plain == 5 || plain == 16) {
+        return;
+    }
+    if (plain == kContextFrameRefresh) {
+        RefreshPositionFeedback(false);
+        RefreshPositionFields(tool);
+    }
+    CommitMainDirtyRegion(ctx);
+    if (tool->placedStencil != nullptr) {
+        FreePlacedStencil(tool);
+        ctx->RequestRedraw();
+    }
 }
 
 } // namespace
@@ -128,6 +460,22 @@ cTool* NewPositionTool() {
     InitToolBase(tool);
     tool->Free = PositionToolFree;
     tool->ResetDefaults = PositionToolResetDefaults;
+    tool->SavePreset = PositionSavePreset;
+    tool->LoadPreset = PositionLoadPreset;
+    tool->Clone = PositionClone;
+    tool->IncreaseParameter = PositionIncrease;
+    tool->DecreaseParameter = PositionDecrease;
+    tool->CompositeRegion = PositionNoComposite;
+    tool->Hover = PositionPreview;
+    tool->BeginStroke = PositionBeginStroke;
+    tool->Dab = PositionDab;
+    tool->EndStroke = PositionEndStroke;
+    tool->ContextChanged = PositionContextChanged;
+    tool->Nudge = PositionNudge;
+    tool->BuildPanel = BuildPositionPanel;
+    tool->drawingMode = kPositionModePlain;
+    SetToolDisplayName(tool, GetLocalizedText(kTextPositionTool));
+    tool->placedStencil = nullptr;
     tool->panel = nullptr;
     tool->TransformImage = 1;
     tool->TransformStencil = 1;
@@ -136,6 +484,35 @@ cTool* NewPositionTool() {
     tool->SourceValid = 0;
     tool->Scale = 100;
     return tool;
+}
+
+void RegisterPositionTool() {
+    RegisterToolFactory(kToolKindPosition, MakePositionTool);
+}
+
+int32_t ResolvePositionAAType(const cPositionTool* tool) {
+    if (tool->AAType != kPositionAAAutomatic) {
+        return tool->AAType;
+    }
+    // The tolerance is the single-precision 1e-5.
+    constexpr double kTolerance = 9.999999747378752e-6;
+    if (tool->Scale < 100 - kTolerance) {
+        return 1;
+    }
+    if (tool->Scale > 100 + kTolerance) {
+        return 2;
+    }
+    for (const double quarter : {0.0, 90.0, -90.0, 180.0, -180.0, 270.0, -270.0}) {
+        if (std::fabs(tool->Rotation - quarter) <= kTolerance) {
+            return 0;
+        }
+    }
+    return 2;
+}
+
+bool IsPositionIdentity(const cPositionTool* tool) {
+    return tool->Flip == 0 && tool->OffsetX == 0 && tool->OffsetY == 0 && tool->Rotation == 0 && tool->PivotX == 0 &&
+           tool->PivotY == 0 && tool->PivotAngle == 0 && tool->Scale == 100;
 }
 
 cPositionTool* ContextPositionTool(cPaintContext* ctx) {
@@ -277,6 +654,57 @@ void ApplyPositionTransform(cPositionTool* tool, cPaintContext* ctx, cPositionTr
     }
     transform->ChangedParts = 0;
     RefreshPositionFields(tool);
+}
+
+namespace {
+
+// Fills a record from the tool, lets the change set one value and its change bit, and hands the record back.
+template <typename tChange> void ResetPositionPart(cPaintContext* ctx, tChange change) {
+    cPositionTool* tool = ContextPositionTool(ctx);
+    if (tool == nullptr) {
+        return;
+    }
+    cPositionTransform t;
+    FillPositionTransform(tool, ctx, &t);
+    change(t);
+    ApplyPositionTransform(tool, ctx, &t, false);
+}
+
+} // namespace
+
+void ResetPositionOffset(cPaintContext* ctx) {
+    ResetPositionPart(ctx, [](cPositionTransform& t) {
+        t.OffsetX = t.OffsetY = 0;
+        t.ChangedParts = kPositionChangedOffset;
+    });
+}
+
+void ResetPositionOrbit(cPaintContext* ctx) {
+    ResetPositionPart(ctx, [](cPositionTransform& t) {
+        t.PivotAngle = 0;
+        t.ChangedParts = kPositionChangedPivotAngle;
+    });
+}
+
+void ResetPositionPivot(cPaintContext* ctx) {
+    ResetPositionPart(ctx, [](cPositionTransform& t) {
+        t.PivotX = t.PivotY = 0;
+        t.ChangedParts = kPositionChangedPivot;
+    });
+}
+
+void ResetPositionRotation(cPaintContext* ctx) {
+    ResetPositionPart(ctx, [](cPositionTransform& t) {
+        t.Rotation = 0;
+        t.ChangedParts = kPositionChangedAngle;
+    });
+}
+
+void ResetPositionScale(cPaintContext* ctx) {
+    ResetPositionPart(ctx, [](cPositionTransform& t) {
+        t.Scale = 100;
+        t.ChangedParts = kPositionChangedScale;
+    });
 }
 
 double PositionAngleOfDirection(double dx, double dy) {

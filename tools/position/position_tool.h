@@ -12,6 +12,7 @@
 #include "tools/framework/tool.h"
 
 class cAIRequester;
+class cMask8Block;
 class cPaintContext;
 struct cPositionTransform;
 
@@ -67,12 +68,28 @@ struct cPositionTool : cTool {
     double PivotX;
     double PivotY;
     double PivotAngle;
+    // The stencil as the last preview or commit placed it; owned, made from the stencil on first use and freed by a
+    // context change that is not a plain redraw.
+    cMask8Block* placedStencil;
 };
 
 // A new position tool with the settings at their defaults; null when memory runs out. The caller sets its kind.
 cTool* NewPositionTool();
 // The tool of the context when it is a position tool made by NewPositionTool, else null.
 cPositionTool* ContextPositionTool(cPaintContext* ctx);
+
+// The tool's kind: its factory, registered at start-up.
+void RegisterPositionTool();
+
+// The anti-aliasing a commit uses: AAType itself, or for the automatic choice 1 when shrinking, 2 when enlarging,
+// and at 100 % 0 for quarter turns (within 1e-5) and 2 for any other angle.
+int32_t ResolvePositionAAType(const cPositionTool* tool);
+// True when the placement leaves every pixel where it is (no flip, no offset, turn, pivot or pivot angle, 100 %).
+bool IsPositionIdentity(const cPositionTool* tool);
+
+// Pass types of BeginStroke, Dab and EndStroke: the layer image and the stencil.
+inline constexpr int32_t kPositionPassImage = 8;
+inline constexpr int32_t kPositionPassStencil = 4;
 
 // Measures the source rectangle when SourceValid is 0: the bounding box of the stencil while the context has one and
 // the tool moves the stencil, else the bounding box of the image's non-zero pixels, or the whole canvas when it has
@@ -87,6 +104,14 @@ void FillPositionTransform(cPositionTool* tool, cPaintContext* ctx, cPositionTra
 // else the pivot, else the pivot angle, else the whole placement. With remeasure set, the source rectangle is measured
 // again and the placement carried over to it. Either way the mask is cleared and the panel's fields rewritten.
 void ApplyPositionTransform(cPositionTool* tool, cPaintContext* ctx, cPositionTransform* transform, bool remeasure);
+
+// The reset operations on the tool of the context; each does nothing unless that tool is a position tool: the offset
+// (the pivot staying where it is on the canvas), the pivot angle, the pivot, the rotation and the scale.
+void ResetPositionOffset(cPaintContext* ctx);
+void ResetPositionOrbit(cPaintContext* ctx);
+void ResetPositionPivot(cPaintContext* ctx);
+void ResetPositionRotation(cPaintContext* ctx);
+void ResetPositionScale(cPaintContext* ctx);
 
 // Sets the pivot (clip pixels from the source centre) and gives PivotAngle the direction from it to the offset.
 void SetPositionPivot(cPositionTool* tool, cPaintContext* ctx, double x, double y);

@@ -9,6 +9,8 @@
 
 // Bits of the changed-parts mask. Any other value, 0 included, hands back the whole placement.
 inline constexpr uint32_t kPositionChangedOffset = 2;      // the offsets alone; the pivot moves with them
+inline constexpr uint32_t kPositionChangedAngle = 4;       // the rotation (taken with the whole placement)
+inline constexpr uint32_t kPositionChangedScale = 8;       // the scale (taken with the whole placement)
 inline constexpr uint32_t kPositionChangedPivot = 16;      // the pivot alone
 inline constexpr uint32_t kPositionChangedPivotAngle = 32; // the pivot angle alone: the placement turns about the pivot
 

@@ -14,6 +14,7 @@
 #include "tools/shapes/freehand_area.h"
 #include "tools/shapes/freehand_line.h"
 #include "tools/shapes/line_polygon.h"
+#include "tools/shapes/position_shape.h"
 #include "tools/shapes/rectangle_shape.h"
 #include "tools/shapes/shape.h"
 #include "tools/shapes/spline_shape.h"
@@ -47,6 +48,7 @@ constexpr cShapeKey kShapeKeys[] = {
     {"Spline 3 Pts", SelectThreePointSplineShape},
     {"crop", SelectCropShape},
     {"camera", SelectCameraShape},
+    {"position", SelectPositionShape},
 };
 
 // The temporary paint target: whether one is current, and the shape set aside for it.

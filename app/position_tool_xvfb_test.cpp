@@ -1,0 +1,107 @@
+// The built program on a real X server, given a project of one light clip with a black block drawn on it: Ctrl+T
+// (the main panel's Position entry) chooses the position tool, a drag inside the placement moves it, Enter applies
+// it, so the block is drawn at its new place; Ctrl+Z brings it back. The pictures are kept as test artefacts
+// ("test-artefacts/position_tool_xvfb*.ppm" in the build tree).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/internal/canvas_stroke_xvfb_test_support.h"
+
+namespace {
+
+using namespace nCanvasStrokeXvfbTest;
+
+constexpr uint32_t kBlockInk = 0x000000;
+// The block, in clip pixels, and the move the drag makes.
+constexpr int32_t kBlockLeft = 60;
+constexpr int32_t kBlockRight = 160;
+constexpr int32_t kBlockTop = 60;
+constexpr int32_t kBlockBottom = 140;
+constexpr int32_t kMoveX = 200;
+constexpr int32_t kMoveY = 100;
+
+uint32_t BlockOnPaper(int32_t x, int32_t y) {
+    return x >= kBlockLeft && x < kBlockRight && y >= kBlockTop && y < kBlockBottom ? kBlockInk : kPaper;
+}
+
+class PositionToolXvfb : public cCanvasStrokeXvfbTest {
+protected:
+    cProbe Pixel(int32_t x, int32_t y) const { return At((x + 0.5) / kClipWidth, (y + 0.5) / kClipHeight); }
+    // Inside the block where it was, and where it goes.
+    std::vector<cProbe> Before() const {
+        return {Pixel(kBlockLeft + 10, kBlockTop + 10), Pixel(kBlockRight - 10, kBlockBottom - 10),
+                Pixel((kBlockLeft + kBlockRight) / 2, (kBlockTop + kBlockBottom) / 2)};
+    }
+    std::vector<cProbe> After() const {
+        return {Pixel(kBlockLeft + kMoveX + 10, kBlockTop + kMoveY + 10),
+                Pixel(kBlockRight + kMoveX - 10, kBlockBottom + kMoveY - 10),
+                Pixel((kBlockLeft + kBlockRight) / 2 + kMoveX, (kBlockTop + kBlockBottom) / 2 + kMoveY)};
+    }
+};
+
+TEST_F(PositionToolXvfb, ADragMovesTheDrawingEnterAppliesItAndUndoPutsItBack) {
+    mProject = WriteOneClipProject(mBase + "/block.crvp", kClipWidth, kClipHeight, BlockOnPaper);
+    // No brush preview under the pointer, and the tools panel closed, so that nothing covers the probes.
+    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nDisplayBrushDraw=on\n[ToolsReq]\nDisplay=OFF\n"));
+    auto run = StartOnPaper({});
+    if (!Going())
+        return;
+    cWindowPicture picture;
+    const auto is = [](uint32_t colour) {
+        return [colour](const cWindowPicture& p, int32_t x, int32_t y) { return p.At(x, y) == colour; };
+    };
+    ASSERT_TRUE(WaitForProbes(Before(), is(kBlockInk), picture, "position_tool_xvfb.ppm"));
+    ASSERT_GE(mCanvas.Width(), kClipWidth / 2);
+
+    PressKey(XK_t, true);
+    Pause(300);
+    // The drag starts inside the block, away from the placement's handles, and moves it by whole clip pixels.
+    const cProbe from = Pixel(kBlockLeft + 20, kBlockTop + 20);
+    const cProbe to = Pixel(kBlockLeft + 20 + kMoveX, kBlockTop + 20 + kMoveY);
+    Drag(from, {to}, 12, 60);
+    MoveTo(to.first, 4);
+    Pause(200);
+    PressKey(XK_Return);
+    EXPECT_TRUE(WaitForProbes(After(), is(kBlockInk), picture, "position_tool_xvfb_applied.ppm"));
+    for (const auto& [x, y] : Before())
+        EXPECT_NE(picture.At(x, y), kBlockInk) << x << "," << y;
+
+    EXPECT_TRUE(UndoUntil(Before(), is(kBlockInk), picture, "position_tool_xvfb_undone.ppm"));
+    for (const auto& [x, y] : After())
+        EXPECT_EQ(picture.At(x, y), kPaper) << x << "," << y;
+    EXPECT_EQ(run->Stop(), 0) << run->Err();
+}
+
+TEST_F(PositionToolXvfb, TheSizeKeyDoublesTheDrawingAboutItsCentreAndUndoPutsItBack) {
+    mProject = WriteOneClipProject(mBase + "/block.crvp", kClipWidth, kClipHeight, BlockOnPaper);
+    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nDisplayBrushDraw=on\n[ToolsReq]\nDisplay=OFF\n"));
+    auto run = StartOnPaper({});
+    if (!Going())
+        return;
+    cWindowPicture picture;
+    const auto is = [](uint32_t colour) {
+        return [colour](const cWindowPicture& p, int32_t x, int32_t y) { return p.At(x, y) == colour; };
+    };
+    ASSERT_TRUE(WaitForProbes(Before(), is(kBlockInk), picture));
+    PressKey(XK_t, true);
+    Pause(300);
+    // The layer covers the clip, so the placement's centre is the clip's (240, 150); "+" adds 1 % a press.
+    for (int32_t i = 0; i < 100; ++i)
+        TypeText("+");
+    Pause(200);
+    PressKey(XK_Return);
+    // Doubled about (240, 150), the block spans -120 to 80 across and -30 to 130 down.
+    const std::vector<cProbe> grown = {Pixel(10, 10), Pixel(70, 120), Pixel(40, 60)};
+    EXPECT_TRUE(WaitForProbes(grown, is(kBlockInk), picture, "position_tool_xvfb_grown.ppm"));
+    EXPECT_NE(
+        picture.At(Pixel(kBlockRight - 10, kBlockBottom - 5).first, Pixel(kBlockRight - 10, kBlockBottom - 5).second),
+        kBlockInk);
+    EXPECT_TRUE(UndoUntil(Before(), is(kBlockInk), picture, "position_tool_xvfb_grown_undone.ppm"));
+    EXPECT_EQ(picture.At(Pixel(10, 10).first, Pixel(10, 10).second), kPaper);
+    EXPECT_EQ(run->Stop(), 0) << run->Err();
+}
+
+} // namespace
