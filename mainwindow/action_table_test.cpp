@@ -197,7 +197,6 @@ const char* const kBuiltRows =
     "ShapeSpline3Pts,"
     "ShapeFlood,"
     "ToolCrop,Camera,"
-    "ToolCrop,"
     "Position,PositionResetPanning,PositionResetScale,PositionResetRotation,"
     "OpenMenuPanel,CloseMenuPanel,ToggleMenuPanel,OpenNavigatorPanel,CloseNavigatorPanel,ToggleAspect,ToggleVideo,"
     "ZoomCenter,ZoomIn,ZoomOut,ToolZoomIn,ToolZoomOut,ZoomFit,ZoomFitPanel,ZoomOneOne,Zoom100,ZoomRotateReset,"
