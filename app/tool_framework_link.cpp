@@ -38,6 +38,7 @@
 #include "tools/brushes/brush_panel.h"
 #include "tools/brushes/brush_script.h"
 #include "tools/crop/crop_tool.h"
+#include "tools/warp/warp_tool.h"
 #include "tools/fill/fill_compositing.h"
 #include "tools/fill/flood_fill_tool.h"
 #include "tools/framework/auto_paint_renderer.h"
@@ -523,6 +524,7 @@ void InstallToolFramework() {
     // modes, and its panel opens the gradient editor by its action.
     RegisterFloodFillTool();
     RegisterCropTool();
+    RegisterWarpTool();
     cFillToolHooks fill;
     fill.runAction = [](const char* name) { RunBuiltInAction(name); };
     fill.setDisplayModeFlags = [](uint32_t mask) { SetDisplayModeFlags(mask); };

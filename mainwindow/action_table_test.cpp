@@ -197,6 +197,7 @@ const char* const kBuiltRows =
     "ShapeSpline3Pts,"
     "ShapeFlood,"
     "ToolCrop,"
+    "Wrap,WrapFlipX,WrapFlipY,WrapRotate90,WrapRotateCounter90,"
     "OpenMenuPanel,CloseMenuPanel,ToggleMenuPanel,OpenNavigatorPanel,CloseNavigatorPanel,ToggleAspect,ToggleVideo,"
     "ZoomCenter,ZoomIn,ZoomOut,ToolZoomIn,ToolZoomOut,ZoomFit,ZoomFitPanel,ZoomOneOne,Zoom100,ZoomRotateReset,"
     "ZoomRotateAdd15,ZoomRotateSub15,ZoomFlipX,ZoomFlipY,ZoomFlipXKeepingPosition,ZoomFlipYKeepingPosition,"

@@ -6,6 +6,7 @@
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_registry.h"
 #include "tools/shapes/crop_shape.h"
+#include "tools/shapes/warp_shape.h"
 #include "tools/shapes/dot_shape.h"
 #include "tools/shapes/ellipse_shapes.h"
 #include "tools/shapes/flood_shape.h"
@@ -45,6 +46,7 @@ constexpr cShapeKey kShapeKeys[] = {
     {"selectflood", SelectFloodSelectShape},
     {"Spline 3 Pts", SelectThreePointSplineShape},
     {"crop", SelectCropShape},
+    {"wrap", SelectWrapShape},
 };
 
 // The temporary paint target: whether one is current, and the shape set aside for it.
