@@ -9,6 +9,7 @@
 #include "document/multi_project.h"
 #include "foundation/wide_string.h"
 #include "gui/menu.h"
+#include "gui/requester.h"
 #include "image/blending_modes.h"
 #include "image/perspective_map.h"
 #include "image/quad_mapping.h"
@@ -102,6 +103,12 @@ bool NonZeroBounds(const cRGBABlock* image, int32_t& x, int32_t& y, int32_t& wid
 
 void WarpFree(cTool* tool, int32_t flags) {
     (void)flags;
+    // An open panel no longer reaches the tool.
+    auto* warp = static_cast<cWarpTool*>(tool);
+    if (warp->params.panel != nullptr && IsRequesterValid(warp->params.panel)) {
+        cAIRequester::SetUserData(warp->params.panel, nullptr);
+    }
+    warp->params.panel = nullptr;
     ReleaseToolDisplayName(tool);
     delete static_cast<cWarpTool*>(tool);
 }
@@ -128,10 +135,17 @@ int32_t WarpResetDefaults(cTool* base) {
     WarpSourceQuad(tool->params, tool->params.corners);
     tool->params.transformImage = 1;
     tool->params.transformSelection = 1;
+    ShowWarpCorners(tool);
     if (ctx.clip != nullptr) {
         ctx.clip->SetRedrawPending();
     }
     return 1;
+}
+
+void WarpBuildPanel(cPaintContext* ctx) {
+    if (ctx != nullptr) {
+        BuildWarpPanel(AsWarpTool(ctx->tool), ctx);
+    }
 }
 
 cTool* WarpClone(const cTool* tool) {
@@ -235,6 +249,7 @@ cTool* CreateWarpTool() {
     tool->LoadPreset = WarpLoadPreset;
     tool->ResetDefaults = WarpResetDefaults;
     tool->Clone = WarpClone;
+    tool->BuildPanel = WarpBuildPanel;
     tool->CompositeRegion = WarpCompositeRegion;
     tool->Hover = WarpPreview;
     tool->BeginStroke = WarpBeginStroke;
@@ -316,6 +331,7 @@ void EnsureWarpSource(cWarpTool* tool, cPaintContext* ctx) {
 void ResetWarpCorners(cWarpTool* tool, cPaintContext* ctx) {
     EnsureWarpSource(tool, ctx);
     WarpSourceQuad(tool->params, tool->params.corners);
+    ShowWarpCorners(tool);
 }
 
 bool RenderWarpImage(const cWarpTool* tool, cPaintContext* ctx, int32_t quality) {
@@ -365,6 +381,7 @@ void SetWarpState(cWarpTool* tool, const cWarpState& state, bool withSource) {
         p.sourceValid = 0;
     }
     std::copy(std::begin(state.corners), std::end(state.corners), std::begin(p.corners));
+    ShowWarpCorners(tool);
 }
 
 bool AnalyseWarpQuad(cWarpState& s, int32_t top, int32_t bottom, int32_t left, int32_t right) {
@@ -461,6 +478,7 @@ void ReorderWarpCorners(cPaintContext* ctx, const int32_t (&order)[4]) {
     const cPoint2D* old = tool->params.corners;
     const cPoint2D next[4] = {old[order[0]], old[order[1]], old[order[2]], old[order[3]]};
     std::copy(std::begin(next), std::end(next), tool->params.corners);
+    ShowWarpCorners(tool);
 }
 
 } // namespace

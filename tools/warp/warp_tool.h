@@ -96,3 +96,18 @@ void WrapFlipCornersX(cPaintContext* ctx);
 void WrapFlipCornersY(cPaintContext* ctx);
 void WrapRotateCorners90(cPaintContext* ctx);
 void WrapRotateCornersCounter90(cPaintContext* ctx);
+
+// The tool's panel in the tools panel: the image / selection / both choice, the eight corner coordinates (typed or
+// dragged), the reset of the corners and the apply button. An open panel is only raised.
+void BuildWarpPanel(cWarpTool* tool, cPaintContext* ctx);
+int64_t WarpPanelEvent(cAIRequester* panel, uint32_t code, void* data);
+// The open panel shows the tool's corners and choice.
+void ShowWarpCorners(cWarpTool* tool);
+
+// Gadget ids of the warp panel.
+inline constexpr int32_t kWarpPanelImageOnly = 1;
+inline constexpr int32_t kWarpPanelSelectionOnly = 3;
+inline constexpr int32_t kWarpPanelBoth = 5;
+inline constexpr int32_t kWarpPanelFirstCorner = 10; // fields 10, 15, ... 45; their drag gadgets 2 further
+inline constexpr int32_t kWarpPanelReset = 70;
+inline constexpr int32_t kWarpPanelApply = 80;
