@@ -41,6 +41,7 @@
 #include "tools/camera/camera_tool.h"
 #include "tools/crop/crop_tool.h"
 #include "tools/position/position_tool.h"
+#include "tools/warp/warp_tool.h"
 #include "tools/fill/fill_compositing.h"
 #include "tools/fill/flood_fill_tool.h"
 #include "tools/framework/auto_paint_renderer.h"
@@ -529,6 +530,7 @@ void InstallToolFramework() {
     RegisterCameraTool();
     InstallCameraToolLink();
     RegisterPositionTool();
+    RegisterWarpTool();
     cFillToolHooks fill;
     fill.runAction = [](const char* name) { RunBuiltInAction(name); };
     fill.setDisplayModeFlags = [](uint32_t mask) { SetDisplayModeFlags(mask); };

@@ -512,7 +512,7 @@ TEST_F(ToolFrameworkLink, MainPanelEntriesMakeTheirShapesCurrent) {
         {29, "crop", nullptr, -1},
         {38, nullptr, "Pan: not available yet", -1},
         {37, nullptr, "CutBrushMagic: not available yet", -1},
-        {44, nullptr, "Camera: not available yet", -1},
+        {44, "camera", nullptr, -1},
         {42, nullptr, "ARAPAutoPaint: not available yet", -1},
         {7, "spline", nullptr, kToolKindAirbrush},
     };

@@ -198,6 +198,7 @@ const char* const kBuiltRows =
     "ShapeFlood,"
     "ToolCrop,Camera,"
     "Position,PositionResetPanning,PositionResetScale,PositionResetRotation,"
+    "Wrap,WrapFlipX,WrapFlipY,WrapRotate90,WrapRotateCounter90,"
     "OpenMenuPanel,CloseMenuPanel,ToggleMenuPanel,OpenNavigatorPanel,CloseNavigatorPanel,ToggleAspect,ToggleVideo,"
     "ZoomCenter,ZoomIn,ZoomOut,ToolZoomIn,ToolZoomOut,ZoomFit,ZoomFitPanel,ZoomOneOne,Zoom100,ZoomRotateReset,"
     "ZoomRotateAdd15,ZoomRotateSub15,ZoomFlipX,ZoomFlipY,ZoomFlipXKeepingPosition,ZoomFlipYKeepingPosition,"

@@ -71,6 +71,7 @@
 #include "timeline/timeline_notes.h"
 #include "tools/framework/coverage_operations.h"
 #include "tools/framework/drawing_modes.h"
+#include "tools/framework/paint_context.h"
 #include "tools/framework/paper.h"
 #include "tools/framework/stencil_switch.h"
 #include "playback/remote_control.h"
@@ -83,9 +84,16 @@
 #include "tools/selection/selection_mask_actions.h"
 #include "tools/shapes/healing_pick.h"
 #include "tools/shapes/layer_pick_shape.h"
+#include "tools/shapes/warp_shape.h"
 #include "tools/speedfill/speed_fill_tool.h"
 
 namespace {
+
+// A corner operation of the warp tool on the main paint context, then the wrap shape's preview.
+void RunWrapCornerOperation(void (*operation)(cPaintContext*)) {
+    operation(&GetMainPaintContext());
+    RefreshWrapShape(true);
+}
 
 using nFilterStack::cStackGUI;
 
@@ -724,11 +732,11 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"PositionResetPanning", [] { ResetCurrentPosition(ResetPositionOffset); }, 45551, nullptr, kActionBuiltIn, 0},
     {"PositionResetScale", [] { ResetCurrentPosition(ResetPositionScale); }, 45552, nullptr, kActionBuiltIn, 0},
     {"PositionResetRotation", [] { ResetCurrentPosition(ResetPositionRotation); }, 45553, nullptr, kActionBuiltIn, 0},
-    {"Wrap", ActionNotAvailable, 45554, nullptr, kActionBuiltIn, 0},
-    {"WrapFlipX", ActionNotAvailable, 45555, nullptr, kActionBuiltIn, 0},
-    {"WrapFlipY", ActionNotAvailable, 45556, nullptr, kActionBuiltIn, 0},
-    {"WrapRotate90", ActionNotAvailable, 45557, nullptr, kActionBuiltIn, 0},
-    {"WrapRotateCounter90", ActionNotAvailable, 45558, nullptr, kActionBuiltIn, 0},
+    {"Wrap", [] { SelectMainPanelEntry(39); }, 45554, nullptr, kActionBuiltIn, 0},
+    {"WrapFlipX", [] { RunWrapCornerOperation(WrapFlipCornersX); }, 45555, nullptr, kActionBuiltIn, 0},
+    {"WrapFlipY", [] { RunWrapCornerOperation(WrapFlipCornersY); }, 45556, nullptr, kActionBuiltIn, 0},
+    {"WrapRotate90", [] { RunWrapCornerOperation(WrapRotateCorners90); }, 45557, nullptr, kActionBuiltIn, 0},
+    {"WrapRotateCounter90", [] { RunWrapCornerOperation(WrapRotateCornersCounter90); }, 45558, nullptr, kActionBuiltIn, 0},
     {"Arap", ActionNotAvailable, 45559, nullptr, kActionBuiltIn, 0},
     {"Camera", [] { SelectMainPanelEntry(44); }, 45560, nullptr, kActionBuiltIn, 0},
     {"ChangePanto", ActionNotAvailable, 45561, nullptr, kActionBuiltIn, 0},

@@ -7,6 +7,7 @@
 #include "tools/framework/tool_registry.h"
 #include "tools/shapes/camera_shape.h"
 #include "tools/shapes/crop_shape.h"
+#include "tools/shapes/warp_shape.h"
 #include "tools/shapes/dot_shape.h"
 #include "tools/shapes/ellipse_shapes.h"
 #include "tools/shapes/flood_shape.h"
@@ -49,6 +50,7 @@ constexpr cShapeKey kShapeKeys[] = {
     {"crop", SelectCropShape},
     {"camera", SelectCameraShape},
     {"position", SelectPositionShape},
+    {"wrap", SelectWrapShape},
 };
 
 // The temporary paint target: whether one is current, and the shape set aside for it.

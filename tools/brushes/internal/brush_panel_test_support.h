@@ -12,6 +12,7 @@
 
 #include "foundation/wide_string.h"
 #include "gui/input_state.h"
+#include "foundation/internal/text_test_support.h"
 #include "gui/messages.h"
 #include "gui/requester.h"
 #include "gui/toolkit_seams.h"
@@ -21,10 +22,6 @@
 #include "tools/framework/internal/paint_context_test_support.h"
 #include "tools/framework/tool_registry.h"
 #include "tools/panel/tools_panel.h"
-
-inline std::string Narrow(const cWString& text) {
-    return std::string(cNarrowText(text).View());
-}
 
 // The registry reaches the tools panel as the application wires it: every panel hook goes to the panel's own
 // functions. There is always a current shape.

@@ -1,0 +1,157 @@
+// The built program on a real X server, on a paper project: a filled rectangle is drawn (Shift+R and a drag), the
+// perspective warp is chosen from the main panel's "Wrap" entry, the clip's lower right corner is dragged inwards and
+// Return applies the warp. The window shows the picture through the projective map of the clip onto the dragged
+// corners (solved here from the corners): the rectangle's points at their mapped places, paper where the map takes
+// paper, and no paper beyond the moved corner. Ctrl+Z brings the drawing back. The pictures are kept as test
+// artefacts ("test-artefacts/warp_tool_xvfb.ppm" and "warp_tool_xvfb_undone.ppm" in the build tree).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "app/internal/canvas_stroke_xvfb_test_support.h"
+
+namespace {
+
+using namespace nCanvasStrokeXvfbTest;
+
+constexpr uint32_t kWarpPen = 0xc81e28;
+// The main panel docked in the left bin (as the shape test finds it): the wrap entry's gadget is the fifth of the
+// second row of shape gadgets, 25 units apart in columns and 27 in rows.
+constexpr int32_t kWarpGadgetX = -2 + 20 + 4 * 25 + 12;
+constexpr int32_t kWarpGadgetY = 46 + 5 + 27 + 12;
+
+struct cMapPoint {
+    double x, y;
+};
+
+// The projective map taking the clip's corners onto the quadrilateral, solved on its eight unknowns.
+class cClipToQuad {
+public:
+    explicit cClipToQuad(const cMapPoint (&quad)[4]) {
+        const cMapPoint from[4] = {{0, 0}, {double(kClipWidth), 0}, {double(kClipWidth), double(kClipHeight)},
+                                   {0, double(kClipHeight)}};
+        double a[8][9] = {};
+        for (int32_t i = 0; i < 4; ++i) {
+            const double x = from[i].x, y = from[i].y, u = quad[i].x, v = quad[i].y;
+            const double r1[9] = {x, y, 1, 0, 0, 0, -u * x, -u * y, u};
+            const double r2[9] = {0, 0, 0, x, y, 1, -v * x, -v * y, v};
+            std::copy(std::begin(r1), std::end(r1), a[2 * i]);
+            std::copy(std::begin(r2), std::end(r2), a[2 * i + 1]);
+        }
+        for (int32_t c = 0; c < 8; ++c) {
+            int32_t pivot = c;
+            for (int32_t r = c + 1; r < 8; ++r)
+                if (std::fabs(a[r][c]) > std::fabs(a[pivot][c]))
+                    pivot = r;
+            std::swap(a[c], a[pivot]);
+            for (int32_t r = 0; r < 8; ++r) {
+                if (r == c)
+                    continue;
+                const double f = a[r][c] / a[c][c];
+                for (int32_t k = c; k < 9; ++k)
+                    a[r][k] -= f * a[c][k];
+            }
+        }
+        for (int32_t i = 0; i < 8; ++i)
+            mH[i] = a[i][8] / a[i][i];
+        mH[8] = 1;
+    }
+
+    cMapPoint Map(double x, double y) const {
+        const double w = mH[6] * x + mH[7] * y + mH[8];
+        return {(mH[0] * x + mH[1] * y + mH[2]) / w, (mH[3] * x + mH[4] * y + mH[5]) / w};
+    }
+
+private:
+    double mH[9] = {};
+};
+
+bool NearColour(uint32_t a, uint32_t b) {
+    for (int32_t shift : {0, 8, 16})
+        if (std::abs(int32_t((a >> shift) & 0xff) - int32_t((b >> shift) & 0xff)) > 6)
+            return false;
+    return true;
+}
+
+class WarpToolXvfb : public cCanvasStrokeXvfbTest {
+protected:
+    cProbe Pixel(double x, double y) const { return At(x / kClipWidth, y / kClipHeight); }
+};
+
+TEST_F(WarpToolXvfb, TheWrapEntryWarpsTheDrawingOntoTheDraggedCornersAndCtrlZUndoes) {
+    // No brush preview under the pointer, the tools panel closed, and the wrap entry the one its gadget shows.
+    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nDisplayBrushDraw=on\n[ToolsReq]\nDisplay=OFF\n"
+                                               "[MainPanel]\nShapeInfoCurrent_From_ShapeGadget_208=39\n"));
+    auto run = StartOnPaper({"cmd=cv_setapen 200 30 40"});
+    if (!Going())
+        return;
+    ASSERT_GE(mCanvas.Width(), kClipWidth / 2);
+
+    // The drawing: a filled rectangle from (120, 80) to (360, 220).
+    const cProbe from = Pixel(120.5, 80.5);
+    const cProbe to = Pixel(360.5, 220.5);
+    MoveTo(from.first, from.second);
+    PressKeyWith(XK_Shift_L, XK_r);
+    Pause(500);
+    Drag(from, {to}, 12, 40);
+    MoveTo(to.first, 4);
+    const auto is = [](uint32_t colour) {
+        return [colour](const cWindowPicture& p, int32_t x, int32_t y) { return NearColour(p.At(x, y), colour); };
+    };
+    cWindowPicture picture;
+    ASSERT_TRUE(WaitForProbes({Pixel(240, 150), Pixel(130, 90)}, is(kWarpPen), picture)) << "err: " << run->Err();
+
+    // The wrap entry: its gadget pressed opens the popup of its entries; leaving the popup keeps the gadget's entry.
+    Click(kWarpGadgetX, kWarpGadgetY);
+    Pause(400);
+    PressKey(XK_Escape);
+    Pause(400);
+    MoveTo(to.first, 4);
+    Pause(300);
+
+    // The whole clip is the source (the paper is the layer's own); its lower right corner goes to (400, 240).
+    const cMapPoint quad[4] = {{0, 0}, {double(kClipWidth), 0}, {400, 240}, {0, double(kClipHeight)}};
+    const cClipToQuad map(quad);
+    Drag(Pixel(kClipWidth - 0.5, kClipHeight - 0.5), {Pixel(400, 240)}, 16, 40);
+    MoveTo(to.first, 4);
+    Pause(300);
+    PressKey(XK_Return);
+
+    std::vector<cProbe> pen;
+    for (const cMapPoint& p : {cMapPoint{150, 100}, cMapPoint{240, 150}, cMapPoint{340, 205}, cMapPoint{135, 210}}) {
+        const cMapPoint m = map.Map(p.x, p.y);
+        pen.push_back(Pixel(m.x, m.y));
+    }
+    std::vector<cProbe> paper;
+    for (const cMapPoint& p : {cMapPoint{60, 250}, cMapPoint{420, 40}, cMapPoint{420, 270}, cMapPoint{240, 40}}) {
+        const cMapPoint m = map.Map(p.x, p.y);
+        paper.push_back(Pixel(m.x, m.y));
+    }
+    // Beyond the moved corner nothing of the clip is left; and where the rectangle's corner was, paper now lies.
+    const std::vector<cProbe> cleared = {Pixel(470, 290), Pixel(450, 275)};
+    const bool warped = WaitForProbes(pen, is(kWarpPen), picture, "warp_tool_xvfb.ppm");
+    EXPECT_TRUE(warped) << "err: " << run->Err();
+    for (const auto& [x, y] : pen)
+        EXPECT_TRUE(NearColour(picture.At(x, y), kWarpPen)) << "pen " << x << "," << y;
+    for (const auto& [x, y] : paper)
+        EXPECT_TRUE(NearColour(picture.At(x, y), kPaper)) << "paper " << x << "," << y;
+    for (const auto& [x, y] : cleared)
+        EXPECT_FALSE(NearColour(picture.At(x, y), kPaper)) << "cleared " << x << "," << y;
+    const cMapPoint movedCorner = map.Map(355, 215);
+    EXPECT_LT(movedCorner.x, 340);
+    EXPECT_TRUE(NearColour(picture.At(Pixel(352, 214).first, Pixel(352, 214).second), kPaper))
+        << "the rectangle's old corner";
+
+    // Ctrl+Z: the rectangle and the paper as they were drawn.
+    const std::vector<cProbe> restored = {Pixel(352, 214), Pixel(240, 150), Pixel(130, 90)};
+    EXPECT_TRUE(UndoUntil(restored, is(kWarpPen), picture, "warp_tool_xvfb_undone.ppm")) << "err: " << run->Err();
+    for (const auto& [x, y] : {Pixel(470, 290), Pixel(450, 275), Pixel(60, 250)})
+        EXPECT_TRUE(NearColour(picture.At(x, y), kPaper)) << "paper back " << x << "," << y;
+    EXPECT_EQ(run->Stop(), 0) << run->Err();
+}
+
+} // namespace
