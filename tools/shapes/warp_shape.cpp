@@ -102,27 +102,27 @@ bool Analyse(cShape* shape, cWarpState& s) {
     return AnalyseWarpQuad(s, -9 * ctx->height, 10 * ctx->height, -9 * ctx->width, 10 * ctx->width);
 }
 
-bool Near(const cPoint2D& a, const cPoint2D& b, double t) {
+bool WarpNear(const cPoint2D& a, const cPoint2D& b, double t) {
     return std::fabs(a.x - b.x) <= t && std::fabs(a.y - b.y) <= t;
 }
 
 int32_t HitTest(cShape* shape, cWarpState& s, const cPoint2D& at) {
     const double t = HitTolerance(shape);
     for (int32_t i = 0; i < 4; ++i) {
-        if (Near(at, s.corners[i], t)) {
+        if (WarpNear(at, s.corners[i], t)) {
             return i + 1;
         }
     }
     if (Analyse(shape, s)) {
-        if ((s.analysisFlags & 1) != 0 && Near(at, s.vanishing1, t)) {
+        if ((s.analysisFlags & 1) != 0 && WarpNear(at, s.vanishing1, t)) {
             return kHandleVanishing1;
         }
-        if ((s.analysisFlags & 2) != 0 && Near(at, s.vanishing2, t)) {
+        if ((s.analysisFlags & 2) != 0 && WarpNear(at, s.vanishing2, t)) {
             return kHandleVanishing2;
         }
     }
     for (int32_t i = 0; i < 4; ++i) {
-        if (Near(at, (s.corners[i] + s.corners[(i + 1) % 4]) * 0.5, t)) {
+        if (WarpNear(at, (s.corners[i] + s.corners[(i + 1) % 4]) * 0.5, t)) {
             return kEdgeHandles[i];
         }
     }
