@@ -22,7 +22,7 @@ namespace {
 
 constexpr int32_t kGradientCanvasWidth = 320;
 constexpr int32_t kGradientCanvasHeight = 256;
-constexpr cRGBAPixel kClear{0, 0, 0, 0};
+constexpr cRGBAPixel kClearPixel{0, 0, 0, 0};
 
 enum eGradientKind { kLinear, kMirrored, kRadial, kSquare, kConical };
 
@@ -51,7 +51,7 @@ protected:
     void Clear() {
         for (cRGBABlock* image : {GetCurrentImage(), GetSavedCurrentImage()}) {
             for (int32_t y = 0; y < kGradientCanvasHeight; ++y) {
-                std::fill_n(image->Row(y), kGradientCanvasWidth, kClear);
+                std::fill_n(image->Row(y), kGradientCanvasWidth, kClearPixel);
             }
         }
         Context().gradientValues = reinterpret_cast<const uint32_t*>(mRamp);
@@ -181,8 +181,8 @@ TEST_F(GradientFill, CoverageWeightsTheColourAndUncoveredPixelsStay) {
         {"full", 0xFFFF, nullptr, 0, 20, {0, 0, 255, 255}},
         {"half", 0x8000, nullptr, 0, 20, {0, 0, 128, 128}},
         {"through the table", 0xFFFF, quarter, 0, 20, {0, 0, 64, 64}},
-        {"none", 0, nullptr, 0, 20, kClear},
-        {"odd row skipped", 0xFFFF, nullptr, 1, 21, kClear},
+        {"none", 0, nullptr, 0, 20, kClearPixel},
+        {"odd row skipped", 0xFFFF, nullptr, 1, 21, kClearPixel},
         {"even row kept", 0xFFFF, nullptr, 1, 20, {0, 0, 255, 255}},
     };
     for (const auto& c : cases) {
@@ -201,8 +201,8 @@ TEST_F(GradientFill, TheAreaIsClippedToTheImage) {
     RenderLinearGradient(&Context(), -50, 200, 100, 100, 0, 0, 1, 0, nullptr, 0, GetToolImageSpanKernel(0));
     EXPECT_EQ(Pixel(0, 255).a, 255);
     EXPECT_EQ(Pixel(49, 200).a, 255);
-    EXPECT_EQ(Pixel(50, 200), kClear);
-    EXPECT_EQ(Pixel(10, 199), kClear);
+    EXPECT_EQ(Pixel(50, 200), kClearPixel);
+    EXPECT_EQ(Pixel(10, 199), kClearPixel);
 }
 
 // Noise takes the entry from a window 2.55 x noise entries wide around the exact one; dither moves the three colour
@@ -239,7 +239,7 @@ TEST_F(GradientFill, NoiseAndDitherStayWithinTheirBounds) {
     }
     EXPECT_GT(seen.size(), 20u);
     EXPECT_EQ(seen.count(100), 1u) << "offsets above the alpha are held at it";
-    EXPECT_EQ(JitterColor({0, 0, 0, 0}, 80), kClear);
+    EXPECT_EQ(JitterColor({0, 0, 0, 0}, 80), kClearPixel);
     EXPECT_EQ(JitterColor({10, 20, 30, 40}, 0), (cRGBAPixel{10, 20, 30, 40}));
 }
 
@@ -309,7 +309,7 @@ TEST_F(GradientFill, TextureTilesFromTheOriginOrStretchesOverTheBox) {
     EXPECT_NEAR(Pixel(114, 60).r, 10.5, 1.0);
     EXPECT_NEAR(Pixel(134, 60).r, 30.5, 1.0);
     EXPECT_EQ(Pixel(134, 60).g, 1) << "tiled down";
-    EXPECT_EQ(Pixel(99, 60), kClear);
+    EXPECT_EQ(Pixel(99, 60), kClearPixel);
 
     // Down a column covered from 50 to 89 the image's whole height, tiled across.
     Clear();
@@ -320,7 +320,7 @@ TEST_F(GradientFill, TextureTilesFromTheOriginOrStretchesOverTheBox) {
     EXPECT_NEAR(Pixel(200, 64).g, 10.5, 1.0);
     EXPECT_NEAR(Pixel(200, 84).g, 30.5, 1.0);
     EXPECT_EQ(Pixel(200, 84).r, 1) << "tiled across";
-    EXPECT_EQ(Pixel(199, 64), kClear);
+    EXPECT_EQ(Pixel(199, 64), kClearPixel);
 }
 
 TEST_F(GradientFill, NothingWithoutARampOrABrushImage) {
@@ -328,7 +328,7 @@ TEST_F(GradientFill, NothingWithoutARampOrABrushImage) {
     Render(kLinear, 0, 0, 100, 0);
     RenderTextureFill(&Context(), 0, 0, kGradientCanvasWidth, kGradientCanvasHeight, 0, 0, 10, 10, nullptr, 0,
                       GetToolImageSpanKernel(0));
-    EXPECT_EQ(Pixel(50, 50), kClear);
+    EXPECT_EQ(Pixel(50, 50), kClearPixel);
 }
 
 // The opacity editor's curves in these tests: both rise evenly from 0 at the first entry to 65535 at the last.
