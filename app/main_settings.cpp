@@ -40,6 +40,7 @@
 #include "mainwindow/layer_panel.h"
 #include "mainwindow/main_panel.h"
 #include "mainwindow/menu_panel.h"
+#include "mainwindow/shape_entries.h"
 #include "network/proxy_web.h"
 #include "panels/colour/color_panel.h"
 #include "panels/image_mark_panel.h"
@@ -228,6 +229,9 @@ const cSettingsStep kLoaders[] = {
     {"tools window",
      [] {
          LoadToolSettings();
+         // The main panel's shape was restored before the tools: its tool (the fill of the flood shape, say) is
+         // made current again over the last brush kind, so that the panel and the canvas agree.
+         ReapplyActiveShapeEntry();
          LoadToolsPanelSettings(nullptr);
      }},
     {"display options", LoadDisplayOptions},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/internal/program_run_test_support.h"
 #include "foundation/config_file.h"
@@ -44,6 +45,15 @@ const struct cPresetCase {
     {13, "Radius", "4.00"},     // eraser
     {1001, "Gap", "3"},         // flood fill
     {1007, "ratio", "2.500000"} // crop
+};
+
+// Runs driven by scripts that the second start hands over, on the same settings from run to run.
+class ProgramToolPresetsByScript : public cHandOverProgramTest {
+protected:
+    std::string ActiveShape() const {
+        cConfigFile config(cFilePath(MultiByteToWString(ConfigSetFile().c_str(), 0)));
+        return PresetValueText(config.GetString(u"MainPanel", u"ShapeInfoActive", u"<missing>"));
+    }
 };
 
 } // namespace
@@ -111,4 +121,28 @@ TEST_F(ProgramToolPresets, ThePanelLeftOnTheToolBinOpensOnItAtStart) {
     ASSERT_NO_FATAL_FAILURE(RunOnce());
     EXPECT_EQ(Saved("ToolsReq", "Display"), "ON");
     EXPECT_EQ(Saved("ToolsReq", "TABS"), "1");
+}
+
+// The flood shape stays chosen in the main panel from one run to the next, while the tools' start makes the last
+// brush kind (the pen) current: the fill tool must still be the one the next run's flood commands and clicks reach.
+// Each run's script answers with the fill setting that the run before left, and sets another.
+TEST_F(ProgramToolPresetsByScript, TheFloodShapeChosenInOneRunStillFillsInTheNext) {
+    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\n"));
+    const struct {
+        const char* set;
+        const char* answer; // the fill tool's answer: the value before the change
+    } runs[] = {
+        {"includelines 1", "Q shape: includelines 0 "},
+        {"includelines 0", "Q shape: includelines 1 "},
+        {"includelines 1", "Q shape: includelines 0 "},
+    };
+    for (size_t i = 0; i < std::size(runs); ++i) {
+        SCOPED_TRACE(i);
+        auto first = StartFirst();
+        ASSERT_NO_FATAL_FAILURE(RunByHandOver(*first, "flood.tlx",
+                                              std::string("cv_setactiveshape flood ") + runs[i].set +
+                                                  "\nprint \"Q shape:\" result\ncv_quit\n"));
+        EXPECT_EQ(Answers(first->Err()), std::vector<std::string>{runs[i].answer}) << first->Err();
+        EXPECT_EQ(ActiveShape(), "19");
+    }
 }

@@ -395,6 +395,15 @@ void ResumeMainPanelSelection() {
     ActivateShapeInfo(gActiveGadget, gActiveEntry);
 }
 
+void ReapplyActiveShapeEntry() {
+    const cShapeInfo* entry = gActiveEntry;
+    if (entry == nullptr || entry->mKind != kShapeInfoShape || gSuspended || !IsShapeInfoAvailable(entry))
+        return;
+    if (gShapeEntryHooks.hasShape != nullptr && !gShapeEntryHooks.hasShape(entry->mShapeName))
+        return;
+    entry->Run();
+}
+
 void ReactivateShapeGadget() {
     if (gActiveGadget == nullptr)
         return;

@@ -157,6 +157,9 @@ void SuspendMainPanelSelection();
 void ResumeMainPanelSelection();
 // Returns to the active gadget's shape (the auto-paint and texturizer tools, when they finish).
 void ReactivateShapeGadget();
+// Makes the active entry's shape and tool current again, when something else (the tools' start-up, which makes the
+// last brush kind current) changed the current tool behind the panel's back; nothing when no shape entry is active.
+void ReapplyActiveShapeEntry();
 // The action ToggleCutBrush: selects the cut-brush gadget's shape, and the next one when it is already active.
 void CycleCutBrushShapes();
 
