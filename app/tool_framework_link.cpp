@@ -38,6 +38,7 @@
 #include "tools/brushes/brush_panel.h"
 #include "tools/brushes/brush_script.h"
 #include "tools/crop/crop_tool.h"
+#include "tools/crop/zoom_tool.h"
 #include "tools/fill/fill_compositing.h"
 #include "tools/fill/flood_fill_tool.h"
 #include "tools/framework/auto_paint_renderer.h"
@@ -54,6 +55,7 @@
 #include "tools/framework/tool_presets.h"
 #include "tools/framework/tool_registry.h"
 #include "tools/framework/tool_switching.h"
+#include "tools/offset/offset_tool.h"
 #include "tools/panel/paper_panel.h"
 #include "tools/panel/tool_bin.h"
 #include "tools/panel/tools_panel.h"
@@ -523,6 +525,8 @@ void InstallToolFramework() {
     // modes, and its panel opens the gradient editor by its action.
     RegisterFloodFillTool();
     RegisterCropTool();
+    RegisterZoomTool();
+    RegisterOffsetTool();
     cFillToolHooks fill;
     fill.runAction = [](const char* name) { RunBuiltInAction(name); };
     fill.setDisplayModeFlags = [](uint32_t mask) { SetDisplayModeFlags(mask); };

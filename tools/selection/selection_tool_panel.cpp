@@ -45,7 +45,7 @@ constexpr int32_t kLabelAliasing = 16;
 constexpr int32_t kSeparatorActions = 30;
 constexpr int32_t kSeparatorProject = 31;
 constexpr int32_t kLabelDisplay = 61;
-constexpr int32_t kLabelGap = 102;
+constexpr int32_t kSelectionLabelGap = 102;
 constexpr int32_t kLabelExpand = 112;
 constexpr int32_t kLabelRange = 122;
 constexpr int32_t kLabelFloodMode = 130;
@@ -115,7 +115,7 @@ void LayOutSelectionPanel(cAIRequester* panel, const cSelectionTool* tool) {
         rows.Next();
         AddToggleRow(panel, rows, kLabelContiguous, kTextContiguous, kSelectionPanelContiguous, p.contiguous,
                      kHelpContiguous);
-        AddValueField(panel, rows, kLabelGap, kTextGap, kSelectionPanelGapField, kSelectionPanelGapDrag, kHelpGap);
+        AddValueField(panel, rows, kSelectionLabelGap, kTextGap, kSelectionPanelGapField, kSelectionPanelGapDrag, kHelpGap);
         AddValueField(panel, rows, kLabelExpand, kTextExpand, kSelectionPanelExpandField, kSelectionPanelExpandDrag,
                       kHelpExpand);
         AddValueField(panel, rows, kLabelRange, kTextRange, kSelectionPanelRangeField, kSelectionPanelRangeDrag,

@@ -13,6 +13,7 @@
 #include "tools/shapes/freehand_area.h"
 #include "tools/shapes/freehand_line.h"
 #include "tools/shapes/line_polygon.h"
+#include "tools/shapes/panning_shape.h"
 #include "tools/shapes/rectangle_shape.h"
 #include "tools/shapes/shape.h"
 #include "tools/shapes/spline_shape.h"
@@ -45,6 +46,7 @@ constexpr cShapeKey kShapeKeys[] = {
     {"selectflood", SelectFloodSelectShape},
     {"Spline 3 Pts", SelectThreePointSplineShape},
     {"crop", SelectCropShape},
+    {"panning", SelectPanningShape},
 };
 
 // The temporary paint target: whether one is current, and the shape set aside for it.
