@@ -29,6 +29,7 @@
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_neighbours.h"
 #include "tools/framework/tool_registry.h"
+#include "tools/offset/offset_tool.h"
 #include "tools/shapes/freehand_line.h"
 #include "tools/shapes/pointer_constraints.h"
 #include "tools/shapes/shape.h"
@@ -486,6 +487,7 @@ TEST_F(ToolFrameworkLink, MainPanelEntriesMakeTheirShapesCurrent) {
     RegisterToolFactory(kToolKindSelection, MakeSizedEraser);
     RegisterToolFactory(kToolKindBrushCut, MakeSizedEraser);
     RegisterToolFactory(kToolKindCrop, MakeSizedEraser);
+    RegisterOffsetTool();
     static std::u16string infoBar;
     const nBase::nUserInteraction::cMainWindowHooks saved = nBase::nUserInteraction::GetMainWindowHooks();
     nBase::nUserInteraction::cMainWindowHooks hooks = saved;
@@ -505,7 +507,7 @@ TEST_F(ToolFrameworkLink, MainPanelEntriesMakeTheirShapesCurrent) {
         {26, "selectflood", nullptr, kToolKindSelection},
         {8, "spline", nullptr, kToolKindAirbrush},
         {29, "crop", nullptr, -1},
-        {38, nullptr, "Pan: not available yet", -1},
+        {38, "panning", nullptr, kToolKindPanning},
         {37, nullptr, "CutBrushMagic: not available yet", -1},
         {44, nullptr, "Camera: not available yet", -1},
         {42, nullptr, "ARAPAutoPaint: not available yet", -1},
@@ -534,7 +536,8 @@ TEST_F(ToolFrameworkLink, MainPanelEntriesMakeTheirShapesCurrent) {
     nBase::nUserInteraction::SetMainWindowHooks(saved);
     FreeToolKindTools();
     DestroyToolKinds();
-    for (int32_t kind : {kToolKindAirbrush, kToolKindFloodFill, kToolKindSelection, kToolKindBrushCut, kToolKindCrop})
+    for (int32_t kind : {kToolKindAirbrush, kToolKindFloodFill, kToolKindSelection, kToolKindBrushCut, kToolKindCrop,
+                         kToolKindPanning})
         RegisterToolFactory(kind, nullptr);
 }
 

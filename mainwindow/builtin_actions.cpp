@@ -717,7 +717,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"SelectionCutToBrush", [] { CutSelectionToBrush(); }, 45546, nullptr, kActionBuiltIn, 0},
     {"SelectionCopyToNewLayer", [] { CopySelectionToLayer(); }, 45547, nullptr, kActionBuiltIn, 0},
     {"SelectionCutToNewLayer", [] { CutSelectionToLayer(); }, 45548, nullptr, kActionBuiltIn, 0},
-    {"Pan", ActionNotAvailable, 45549, nullptr, kActionBuiltIn, 0},
+    {"Pan", [] { SelectMainPanelEntry(38); }, 45549, nullptr, kActionBuiltIn, 0},
     {"Position", ActionNotAvailable, 45550, nullptr, kActionBuiltIn, 0},
     {"PositionResetPanning", ActionNotAvailable, 45551, nullptr, kActionBuiltIn, 0},
     {"PositionResetScale", ActionNotAvailable, 45552, nullptr, kActionBuiltIn, 0},
