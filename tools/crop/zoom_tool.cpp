@@ -59,20 +59,6 @@ void ZoomContextChanged(cPaintContext* ctx, uint32_t reason) {
     ctx->ClearFeedbackRect();
 }
 
-void ZoomNoStroke(cPaintContext* ctx, const cPenEvent& sample, int32_t flags) {
-    (void)ctx;
-    (void)sample;
-    (void)flags;
-}
-
-void ZoomNoComposite(cPaintContext* ctx, int32_t x, int32_t y, int32_t width, int32_t height) {
-    (void)ctx;
-    (void)x;
-    (void)y;
-    (void)width;
-    (void)height;
-}
-
 cTool* MakeZoomTool() {
     return NewZoomTool();
 }
@@ -91,11 +77,6 @@ cTool* NewZoomTool() {
     tool->LoadPreset = ZoomPresetNothing;
     tool->Clone = ZoomClone;
     tool->ContextChanged = ZoomContextChanged;
-    tool->Hover = ZoomNoStroke;
-    tool->BeginStroke = ZoomNoStroke;
-    tool->Dab = ZoomNoStroke;
-    tool->EndStroke = ZoomNoStroke;
-    tool->CompositeRegion = ZoomNoComposite;
     tool->panel = nullptr;
     SetToolDisplayName(tool, GetLocalizedText(kTextZoomTool));
     return tool;
