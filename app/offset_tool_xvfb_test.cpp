@@ -1,6 +1,6 @@
 // The built program on a real X server, on a project whose clip shows a dark square on paper: the "panning" shape
 // (the main panel's "Pan") chosen, a drag to the right moves the picture by the drag and leaves the square's old left
-// part as paper; Ctrl+Z puts the square back. The pictures are kept as test artefacts ("offset_tool_xvfb_*.ppm").
+// part as paper; Ctrl+Z puts the square back; "+" moves it a pixel to the left at each press. The pictures are kept as test artefacts ("offset_tool_xvfb_*.ppm").
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -54,6 +54,15 @@ TEST_F(OffsetToolXvfb, APanDragMovesThePictureAndUndoPutsItBack) {
     // Undo: the square is back where it was.
     EXPECT_TRUE(UndoUntil(left, is(kOffsetSquare), picture, "offset_tool_xvfb_undone.ppm")) << "err: " << run->Err();
     for (const auto& [x, y] : moved)
+        EXPECT_EQ(picture.At(x, y), kPaper) << x << "," << y;
+
+    // "+" (IncreaseToolsSize) moves the picture one pixel to the left at each press: 40 presses, 40 pixels.
+    for (int32_t i = 0; i < 40; ++i)
+        PressKeyWith(XK_Shift_L, XK_plus);
+    const std::vector<cProbe> nudged = {Pixel(65, 140), Pixel(135, 140)};
+    const std::vector<cProbe> freed = {Pixel(145, 140), Pixel(175, 140)};
+    EXPECT_TRUE(WaitForProbes(nudged, is(kOffsetSquare), picture, "offset_tool_xvfb_nudged.ppm")) << "err: " << run->Err();
+    for (const auto& [x, y] : freed)
         EXPECT_EQ(picture.At(x, y), kPaper) << x << "," << y;
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
