@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "document/multi_project.h"
 #include "document/neighbours.h"
@@ -330,6 +331,60 @@ TEST_F(OffsetToolTest, PresetsKeepTargetsAndMode) {
     fresh->Free(fresh, 0);
     CloseConfigFile(file);
     std::remove(path.c_str());
+}
+
+// The drag of the panning shape: the move grows by the pointer's motion in whole pixels, the release's own motion
+// is not applied, a press without motion applies nothing, and Abort hides the frames without ending the drag.
+TEST_F(OffsetToolTest, ThePanningDragAppliesTheWholePixelMotionBeforeTheRelease) {
+    struct cStep {
+        double x, y;
+        bool held;
+        const char* abort; // "abort" before the event
+    };
+    struct cCase {
+        const char* name;
+        std::vector<cStep> steps;
+        int32_t dx, dy; // the move applied; 0, 0: none
+        int32_t shown;  // the frames' flag after the drag
+    };
+    const cCase cases[] = {
+        {"drag right and down", {{20, 20, true, nullptr}, {30, 25, true, nullptr}, {30, 25, false, nullptr}}, 10, 5, 0},
+        {"the release's motion is left out",
+         {{20, 20, true, nullptr}, {26, 20, true, nullptr}, {40, 30, false, nullptr}}, 6, 0, 0},
+        {"motion below a pixel is lost",
+         {{20.2, 20, true, nullptr}, {20.9, 20, true, nullptr}, {21.1, 20, true, nullptr}, {21.1, 20, false, nullptr}},
+         1, 0, 0},
+        {"a press without motion", {{20, 20, true, nullptr}, {20, 20, false, nullptr}}, 0, 0, 1},
+        {"abort does not end the drag",
+         {{20, 20, true, nullptr}, {28, 23, true, "abort"}, {28, 23, false, nullptr}}, 8, 3, 0},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(LayDrawing());
+        ResetPanningShape();
+        cShape* pan = SelectPanningShape();
+        pan->paintContext = &Context();
+        pan->Activate(pan);
+        ASSERT_EQ(AsOffsetTool(Context().tool), mOffset);
+        mOffset->drawingMode = kOffsetModeWrapped;
+        for (const cStep& step : c.steps) {
+            if (step.abort != nullptr)
+                pan->Abort(pan, nullptr);
+            cPenEvent event(step.x, step.y);
+            event.buttons = step.held ? 1 : 0;
+            pan->PenEvent(pan, event);
+        }
+        EXPECT_EQ(Pixel(100, 100), DrawingPixel(100 - c.dx, 100 - c.dy));
+        EXPECT_EQ(static_cast<cPanningShape*>(pan)->offsetShown, c.shown);
+        EXPECT_EQ(mOffset->moveX, 0);
+    }
+    // Apply repeats the last applied move.
+    ASSERT_NO_FATAL_FAILURE(LayDrawing());
+    cShape* pan = SelectPanningShape();
+    static_cast<cPanningShape*>(pan)->offsetX = 4;
+    static_cast<cPanningShape*>(pan)->offsetY = -2;
+    EXPECT_EQ(pan->Apply(pan), 1);
+    EXPECT_EQ(Pixel(100, 100), DrawingPixel(96, 102));
 }
 
 } // namespace

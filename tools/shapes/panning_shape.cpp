@@ -10,6 +10,7 @@
 #include "tools/framework/tool_switching.h"
 #include "tools/offset/offset_tool.h"
 #include "tools/shapes/internal/shape_parts.h"
+#include "tools/shapes/pointer_constraints.h"
 #include "tools/shapes/shape_neighbours.h"
 #include "tools/shapes/shape_seams.h"
 
@@ -58,6 +59,7 @@ void PanImage(cPanningShape* pan) {
 void PanningPenEvent(cShape* shape, cPenEvent& event) {
     cPanningShape* pan = Panning(shape);
     cPaintContext* ctx = ShapeContext(pan);
+    ApplyPointerConstraint(event);
     const bool held = IsButtonHeld(event);
     if (pan->state == 0) {
         if (!held) {
@@ -72,6 +74,7 @@ void PanningPenEvent(cShape* shape, cPenEvent& event) {
         pan->offsetShown = 1;
         return;
     }
+    ConstrainBoxFromAnchor(pan->press, event);
     int32_t ox = 0;
     int32_t oy = 0;
     GetOffsetToolMove(ctx, ox, oy);
