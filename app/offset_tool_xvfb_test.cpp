@@ -67,4 +67,36 @@ TEST_F(OffsetToolXvfb, APanDragMovesThePictureAndUndoPutsItBack) {
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
 
+// The main panel's zoom-in entry: a click on the square zooms the view in a step there, so the square shows larger;
+// the secondary button zooms back out.
+TEST_F(OffsetToolXvfb, AZoomInClickShowsTheSquareLarger) {
+    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nDisplayBrushDraw=on\n[ToolsReq]\nDisplay=OFF\n"));
+    mProject = WriteOneClipProject(mBase + "/zoom.crvp", kClipWidth, kClipHeight, [](int32_t x, int32_t y) {
+        const bool inside = x >= kSquareLeft && x < kSquareLeft + kSquareSide && y >= kSquareTop &&
+                            y < kSquareTop + kSquareSide;
+        return inside ? kOffsetSquare : kPaper;
+    });
+    auto run = StartOnPaper({"cmd=cv_setactiveshape zoomin"});
+    if (!Going())
+        return;
+    const cBox before = FindColour(Settled(), kOffsetSquare);
+    ASSERT_GT(before.Width(), 10);
+    const cProbe centre = Pixel(kSquareLeft + kSquareSide / 2, kSquareTop + kSquareSide / 2);
+    Click(centre.first, centre.second);
+    MoveTo(centre.first, 4);
+    cBox after;
+    const bool larger = WaitFor(
+        [&] {
+            after = FindColour(Shoot(), kOffsetSquare);
+            return after.Width() > before.Width() * 5 / 4;
+        },
+        std::chrono::seconds(30));
+    EXPECT_TRUE(larger) << before.Width() << " then " << after.Width() << " err: " << run->Err();
+    const cWindowPicture zoomed = Settled(12);
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("offset_tool_xvfb_zoomed.ppm"), zoomed));
+    // The clicked point stays on the square.
+    EXPECT_EQ(zoomed.At(centre.first, centre.second), kOffsetSquare);
+    EXPECT_EQ(run->Stop(), 0) << run->Err();
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "app/tool_framework_link.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "app/main_settings.h"
@@ -25,6 +26,7 @@
 #include "mainwindow/display_options.h"
 #include "mainwindow/main_menu_contents.h"
 #include "mainwindow/main_panel.h"
+#include "mainwindow/navigator.h"
 #include "mainwindow/panel_toggles.h"
 #include "mainwindow/selection_commands.h"
 #include "mainwindow/shape_entries.h"
@@ -66,6 +68,7 @@
 #include "tools/shapes/flood_shape.h"
 #include "tools/shapes/freehand_area.h"
 #include "tools/shapes/freehand_line.h"
+#include "tools/shapes/zoom_shapes.h"
 #include "tools/shapes/line_polygon.h"
 #include "tools/shapes/pointer_constraints.h"
 #include "tools/shapes/shape.h"
@@ -527,6 +530,20 @@ void InstallToolFramework() {
     RegisterCropTool();
     RegisterZoomTool();
     RegisterOffsetTool();
+    // The navigation shapes move the followed view.
+    cZoomShapeHooks zoom;
+    zoom.zoomStep = ZoomStepAtPoint;
+    zoom.getCentre = GetViewOffsetForGesture;
+    zoom.setCentre = SetViewOffsetFromGesture;
+    zoom.zoomToRect = [](double x0, double y0, double x1, double y1, bool zoomOut) {
+        if (zoomOut) {
+            // The view zooms out a step about the rectangle's middle.
+            ZoomStepAtPoint((x0 + x1) / 2, (y0 + y1) / 2, -1);
+            return;
+        }
+        ZoomViewToRect(std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0) + 1, std::abs(y1 - y0) + 1);
+    };
+    SetZoomShapeHooks(zoom);
     cFillToolHooks fill;
     fill.runAction = [](const char* name) { RunBuiltInAction(name); };
     fill.setDisplayModeFlags = [](uint32_t mask) { SetDisplayModeFlags(mask); };
@@ -549,6 +566,7 @@ void RemoveToolFramework() {
     SetUsedToolStateHooks({});
     SetBrushPanelHooks({});
     SetFillToolHooks({});
+    SetZoomShapeHooks({});
     SetFloodPickColorHook(nullptr);
     DeleteGlobalProfileEditor();
     cConnectionSeams connections = ConnectionSeams();

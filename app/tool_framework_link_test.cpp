@@ -29,6 +29,7 @@
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_neighbours.h"
 #include "tools/framework/tool_registry.h"
+#include "tools/crop/zoom_tool.h"
 #include "tools/offset/offset_tool.h"
 #include "tools/shapes/freehand_line.h"
 #include "tools/shapes/pointer_constraints.h"
@@ -399,9 +400,9 @@ TEST_F(ToolFrameworkLink, MainPanelEntriesAndTheFreehandRowMakeTheFreehandLineCu
     hooks.setInfoBarText = [](const cWString& text, const cWString&, bool) { *shown = std::u16string(text.View()); };
     nBase::nUserInteraction::SetMainWindowHooks(hooks);
     const int32_t before = GetActiveShapeType();
-    SelectMainPanelEntry(30);
+    SelectMainPanelEntry(37);
     nBase::nUserInteraction::SetMainWindowHooks(saved);
-    EXPECT_EQ(infoBar, u"ToolZoomIn: not available yet");
+    EXPECT_EQ(infoBar, u"CutBrushMagic: not available yet");
     EXPECT_EQ(GetActiveShapeType(), before);
     EXPECT_EQ(GetCurrentShape(), &shape);
     EXPECT_EQ(shape.hidden + shape.deactivated, 0);
@@ -488,6 +489,7 @@ TEST_F(ToolFrameworkLink, MainPanelEntriesMakeTheirShapesCurrent) {
     RegisterToolFactory(kToolKindBrushCut, MakeSizedEraser);
     RegisterToolFactory(kToolKindCrop, MakeSizedEraser);
     RegisterOffsetTool();
+    RegisterZoomTool();
     static std::u16string infoBar;
     const nBase::nUserInteraction::cMainWindowHooks saved = nBase::nUserInteraction::GetMainWindowHooks();
     nBase::nUserInteraction::cMainWindowHooks hooks = saved;
@@ -508,6 +510,8 @@ TEST_F(ToolFrameworkLink, MainPanelEntriesMakeTheirShapesCurrent) {
         {8, "spline", nullptr, kToolKindAirbrush},
         {29, "crop", nullptr, -1},
         {38, "panning", nullptr, kToolKindPanning},
+        {30, "zoomin", nullptr, kToolKindZoom},
+        {33, "zoomhand", nullptr, kToolKindZoom},
         {37, nullptr, "CutBrushMagic: not available yet", -1},
         {44, nullptr, "Camera: not available yet", -1},
         {42, nullptr, "ARAPAutoPaint: not available yet", -1},
@@ -537,7 +541,7 @@ TEST_F(ToolFrameworkLink, MainPanelEntriesMakeTheirShapesCurrent) {
     FreeToolKindTools();
     DestroyToolKinds();
     for (int32_t kind : {kToolKindAirbrush, kToolKindFloodFill, kToolKindSelection, kToolKindBrushCut, kToolKindCrop,
-                         kToolKindPanning})
+                         kToolKindPanning, kToolKindZoom})
         RegisterToolFactory(kind, nullptr);
 }
 

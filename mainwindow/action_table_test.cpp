@@ -196,7 +196,7 @@ const char* const kBuiltRows =
     "SelectShapeEllipse,SelectShapeFlood,"
     "ShapeSpline3Pts,"
     "ShapeFlood,"
-    "ToolCrop,Pan,"
+    "ToolCrop,Pan,ToolZoomHand,ShapeZoomHand,ShapeZoomRect,ShapeZoomIn,ShapeZoomOut,"
     "OpenMenuPanel,CloseMenuPanel,ToggleMenuPanel,OpenNavigatorPanel,CloseNavigatorPanel,ToggleAspect,ToggleVideo,"
     "ZoomCenter,ZoomIn,ZoomOut,ToolZoomIn,ToolZoomOut,ZoomFit,ZoomFitPanel,ZoomOneOne,Zoom100,ZoomRotateReset,"
     "ZoomRotateAdd15,ZoomRotateSub15,ZoomFlipX,ZoomFlipY,ZoomFlipXKeepingPosition,ZoomFlipYKeepingPosition,"

@@ -18,6 +18,7 @@
 #include "tools/shapes/shape.h"
 #include "tools/shapes/spline_shape.h"
 #include "tools/shapes/three_point_spline.h"
+#include "tools/shapes/zoom_shapes.h"
 
 namespace {
 
@@ -47,6 +48,10 @@ constexpr cShapeKey kShapeKeys[] = {
     {"Spline 3 Pts", SelectThreePointSplineShape},
     {"crop", SelectCropShape},
     {"panning", SelectPanningShape},
+    {"zoomin", SelectZoomInShape},
+    {"zoomout", SelectZoomOutShape},
+    {"zoomhand", SelectZoomHandShape},
+    {"zoomrect", SelectZoomRectShape},
 };
 
 // The temporary paint target: whether one is current, and the shape set aside for it.
