@@ -1,6 +1,7 @@
 #include "app/tool_framework_link.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "app/camera_tool_link.h"
@@ -26,6 +27,7 @@
 #include "mainwindow/display_options.h"
 #include "mainwindow/main_menu_contents.h"
 #include "mainwindow/main_panel.h"
+#include "mainwindow/navigator.h"
 #include "mainwindow/panel_toggles.h"
 #include "mainwindow/selection_commands.h"
 #include "mainwindow/shape_entries.h"
@@ -42,6 +44,7 @@
 #include "tools/crop/crop_tool.h"
 #include "tools/position/position_tool.h"
 #include "tools/warp/warp_tool.h"
+#include "tools/crop/zoom_tool.h"
 #include "tools/fill/fill_compositing.h"
 #include "tools/fill/flood_fill_tool.h"
 #include "tools/framework/auto_paint_renderer.h"
@@ -58,6 +61,7 @@
 #include "tools/framework/tool_presets.h"
 #include "tools/framework/tool_registry.h"
 #include "tools/framework/tool_switching.h"
+#include "tools/offset/offset_tool.h"
 #include "tools/panel/paper_panel.h"
 #include "tools/panel/tool_bin.h"
 #include "tools/panel/tools_panel.h"
@@ -68,6 +72,7 @@
 #include "tools/shapes/flood_shape.h"
 #include "tools/shapes/freehand_area.h"
 #include "tools/shapes/freehand_line.h"
+#include "tools/shapes/zoom_shapes.h"
 #include "tools/shapes/line_polygon.h"
 #include "tools/shapes/pointer_constraints.h"
 #include "tools/shapes/shape.h"
@@ -531,6 +536,22 @@ void InstallToolFramework() {
     InstallCameraToolLink();
     RegisterPositionTool();
     RegisterWarpTool();
+    RegisterZoomTool();
+    RegisterOffsetTool();
+    // The navigation shapes move the followed view.
+    cZoomShapeHooks zoom;
+    zoom.zoomStep = ZoomStepAtPoint;
+    zoom.getCentre = GetViewOffsetForGesture;
+    zoom.setCentre = SetViewOffsetFromGesture;
+    zoom.zoomToRect = [](double x0, double y0, double x1, double y1, bool zoomOut) {
+        if (zoomOut) {
+            // The view zooms out a step about the rectangle's middle.
+            ZoomStepAtPoint((x0 + x1) / 2, (y0 + y1) / 2, -1);
+            return;
+        }
+        ZoomViewToRect(std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0) + 1, std::abs(y1 - y0) + 1);
+    };
+    SetZoomShapeHooks(zoom);
     cFillToolHooks fill;
     fill.runAction = [](const char* name) { RunBuiltInAction(name); };
     fill.setDisplayModeFlags = [](uint32_t mask) { SetDisplayModeFlags(mask); };
@@ -554,6 +575,7 @@ void RemoveToolFramework() {
     SetUsedToolStateHooks({});
     SetBrushPanelHooks({});
     SetFillToolHooks({});
+    SetZoomShapeHooks({});
     SetFloodPickColorHook(nullptr);
     DeleteGlobalProfileEditor();
     cConnectionSeams connections = ConnectionSeams();

@@ -29,6 +29,8 @@
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_neighbours.h"
 #include "tools/framework/tool_registry.h"
+#include "tools/crop/zoom_tool.h"
+#include "tools/offset/offset_tool.h"
 #include "tools/shapes/freehand_line.h"
 #include "tools/shapes/pointer_constraints.h"
 #include "tools/shapes/shape.h"
@@ -403,9 +405,9 @@ TEST_F(ToolFrameworkLink, MainPanelEntriesAndTheFreehandRowMakeTheFreehandLineCu
     hooks.setInfoBarText = [](const cWString& text, const cWString&, bool) { *shown = std::u16string(text.View()); };
     nBase::nUserInteraction::SetMainWindowHooks(hooks);
     const int32_t before = GetActiveShapeType();
-    SelectMainPanelEntry(30);
+    SelectMainPanelEntry(37);
     nBase::nUserInteraction::SetMainWindowHooks(saved);
-    EXPECT_EQ(infoBar, u"ToolZoomIn: not available yet");
+    EXPECT_EQ(infoBar, u"CutBrushMagic: not available yet");
     EXPECT_EQ(GetActiveShapeType(), before);
     EXPECT_EQ(GetCurrentShape(), &shape);
     EXPECT_EQ(shape.hidden + shape.deactivated, 0);
@@ -491,6 +493,8 @@ TEST_F(ToolFrameworkLink, MainPanelEntriesMakeTheirShapesCurrent) {
     RegisterToolFactory(kToolKindSelection, MakeSizedEraser);
     RegisterToolFactory(kToolKindBrushCut, MakeSizedEraser);
     RegisterToolFactory(kToolKindCrop, MakeSizedEraser);
+    RegisterOffsetTool();
+    RegisterZoomTool();
     static std::u16string infoBar;
     const nBase::nUserInteraction::cMainWindowHooks saved = nBase::nUserInteraction::GetMainWindowHooks();
     nBase::nUserInteraction::cMainWindowHooks hooks = saved;
@@ -510,7 +514,9 @@ TEST_F(ToolFrameworkLink, MainPanelEntriesMakeTheirShapesCurrent) {
         {26, "selectflood", nullptr, kToolKindSelection},
         {8, "spline", nullptr, kToolKindAirbrush},
         {29, "crop", nullptr, -1},
-        {38, nullptr, "Pan: not available yet", -1},
+        {38, "panning", nullptr, kToolKindPanning},
+        {30, "zoomin", nullptr, kToolKindZoom},
+        {33, "zoomhand", nullptr, kToolKindZoom},
         {37, nullptr, "CutBrushMagic: not available yet", -1},
         {44, "camera", nullptr, -1},
         {42, nullptr, "ARAPAutoPaint: not available yet", -1},
@@ -539,7 +545,8 @@ TEST_F(ToolFrameworkLink, MainPanelEntriesMakeTheirShapesCurrent) {
     nBase::nUserInteraction::SetMainWindowHooks(saved);
     FreeToolKindTools();
     DestroyToolKinds();
-    for (int32_t kind : {kToolKindAirbrush, kToolKindFloodFill, kToolKindSelection, kToolKindBrushCut, kToolKindCrop})
+    for (int32_t kind : {kToolKindAirbrush, kToolKindFloodFill, kToolKindSelection, kToolKindBrushCut, kToolKindCrop,
+                         kToolKindPanning, kToolKindZoom})
         RegisterToolFactory(kind, nullptr);
 }
 

@@ -199,6 +199,7 @@ const char* const kBuiltRows =
     "ToolCrop,Camera,"
     "Position,PositionResetPanning,PositionResetScale,PositionResetRotation,"
     "Wrap,WrapFlipX,WrapFlipY,WrapRotate90,WrapRotateCounter90,"
+    "Pan,ToolZoomHand,ShapeZoomHand,ShapeZoomRect,ShapeZoomIn,ShapeZoomOut,"
     "OpenMenuPanel,CloseMenuPanel,ToggleMenuPanel,OpenNavigatorPanel,CloseNavigatorPanel,ToggleAspect,ToggleVideo,"
     "ZoomCenter,ZoomIn,ZoomOut,ToolZoomIn,ToolZoomOut,ZoomFit,ZoomFitPanel,ZoomOneOne,Zoom100,ZoomRotateReset,"
     "ZoomRotateAdd15,ZoomRotateSub15,ZoomFlipX,ZoomFlipY,ZoomFlipXKeepingPosition,ZoomFlipYKeepingPosition,"

@@ -269,6 +269,29 @@ TEST_F(ShapeEntries, SuspendResumeAndReactivateOnlyChangeTheFlag) {
     EXPECT_EQ(JoinedByComma(gCalls), "end, set 37 cutflood 0");
 }
 
+// The view and move tools' actions choose their entries: the shape of each is made current by its name.
+TEST_F(ShapeEntries, TheViewAndMoveActionsChooseTheirShapes) {
+    Build();
+    RebuildActionTable();
+    const struct {
+        const char* action;
+        const char* call;
+    } cases[] = {
+        {"Pan", "set 38 panning 0"},            {"ToolZoomHand", "set 33 zoomhand 0"},
+        {"ShapeZoomIn", "set 30 zoomin 0"},     {"ShapeZoomOut", "set 31 zoomout 0"},
+        {"ShapeZoomRect", "set 32 zoomrect 0"}, {"ShapeZoomHand", "set 33 zoomhand 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        gCalls.clear();
+        RunActionList(c.action);
+        ASSERT_FALSE(gCalls.empty());
+        EXPECT_EQ(gCalls.back(), c.call);
+        EXPECT_EQ(gShapeInfoBar, u"");
+    }
+    FreeActionTable();
+}
+
 TEST(ShapePopupCorner, TheMarkIsATriangleOfFourRowsInTheLowerRightCorner) {
     cRGBABlock image(10, 8);
     const uint32_t white = 0xffffffff;

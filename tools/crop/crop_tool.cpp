@@ -118,6 +118,12 @@ void CropBuildPanel(cPaintContext* ctx) {
     }
 }
 
+// A context change takes down what was shown on the canvas for the tool.
+void CropContextChanged(cPaintContext* ctx, uint32_t reason) {
+    (void)reason;
+    ctx->ClearFeedbackRect();
+}
+
 cTool* MakeCropTool() {
     return NewCropTool();
 }
@@ -136,6 +142,7 @@ cTool* NewCropTool() {
     tool->ParseScriptArgs = CropParseScriptArgs;
     tool->Clone = CropClone;
     tool->BuildPanel = CropBuildPanel;
+    tool->ContextChanged = CropContextChanged;
     tool->panel = nullptr;
     tool->rect = cCropRect{};
     SetToolDisplayName(tool, GetLocalizedText(kTextCrop));

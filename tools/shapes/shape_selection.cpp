@@ -16,10 +16,12 @@
 #include "tools/shapes/freehand_line.h"
 #include "tools/shapes/line_polygon.h"
 #include "tools/shapes/position_shape.h"
+#include "tools/shapes/panning_shape.h"
 #include "tools/shapes/rectangle_shape.h"
 #include "tools/shapes/shape.h"
 #include "tools/shapes/spline_shape.h"
 #include "tools/shapes/three_point_spline.h"
+#include "tools/shapes/zoom_shapes.h"
 
 namespace {
 
@@ -51,6 +53,11 @@ constexpr cShapeKey kShapeKeys[] = {
     {"camera", SelectCameraShape},
     {"position", SelectPositionShape},
     {"wrap", SelectWrapShape},
+    {"panning", SelectPanningShape},
+    {"zoomin", SelectZoomInShape},
+    {"zoomout", SelectZoomOutShape},
+    {"zoomhand", SelectZoomHandShape},
+    {"zoomrect", SelectZoomRectShape},
 };
 
 // The temporary paint target: whether one is current, and the shape set aside for it.

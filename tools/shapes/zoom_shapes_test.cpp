@@ -1,0 +1,105 @@
+// The navigation shapes against the main view's operations they ask for: clicks step the zoom at the clicked point
+// (the secondary button the other way), the hand keeps the grabbed clip point under the pointer, the rectangle zooms
+// on release to what was dragged (zooming out when started with the secondary button).
+#include "tools/shapes/zoom_shapes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "shell/input_queue.h"
+
+namespace {
+
+std::string& ViewCalls() {
+    static std::string calls;
+    return calls;
+}
+
+double gCentreX = 0;
+double gCentreY = 0;
+
+void AddCall(const char* format, double a, double b, double c = 0, double d = 0, int32_t e = 0) {
+    char text[96];
+    std::snprintf(text, sizeof(text), format, a, b, c, d, e);
+    ViewCalls() += text;
+}
+
+class ZoomShapes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ViewCalls().clear();
+        gCentreX = 100;
+        gCentreY = 50;
+        cZoomShapeHooks hooks;
+        hooks.zoomStep = [](double x, double y, int32_t direction) {
+            AddCall("step %g %g %+g;", x, y, direction);
+        };
+        hooks.getCentre = [](double* x, double* y) {
+            *x = gCentreX;
+            *y = gCentreY;
+        };
+        hooks.setCentre = [](double x, double y) {
+            gCentreX = x;
+            gCentreY = y;
+            AddCall("centre %g %g;", x, y);
+        };
+        hooks.zoomToRect = [](double x0, double y0, double x1, double y1, bool out) {
+            AddCall(out ? "rect out %g %g %g %g;" : "rect in %g %g %g %g;", x0, y0, x1, y1);
+        };
+        SetZoomShapeHooks(hooks);
+        ResetZoomShapes();
+    }
+    void TearDown() override {
+        SetZoomShapeHooks({});
+        ResetZoomShapes();
+    }
+};
+
+struct cZoomEvent {
+    double x, y;
+    uint32_t buttons;
+};
+
+TEST_F(ZoomShapes, GesturesAskTheViewForTheirMoves) {
+    struct cCase {
+        const char* name;
+        cShape* (*select)();
+        std::vector<cZoomEvent> events;
+        const char* calls;
+    };
+    const cCase cases[] = {
+        {"zoom in click", SelectZoomInShape, {{10, 20, 1}, {10, 20, 1}, {10, 20, 0}}, "step 10 20 +1;"},
+        {"zoom in, secondary button", SelectZoomInShape, {{10, 20, 2}, {10, 20, 0}}, "step 10 20 -1;"},
+        {"zoom out click", SelectZoomOutShape, {{7, 8, 1}, {7, 8, 0}}, "step 7 8 -1;"},
+        {"zoom out, secondary button", SelectZoomOutShape, {{7, 8, 2}, {7, 8, 0}}, "step 7 8 +1;"},
+        {"one step per press", SelectZoomInShape, {{1, 1, 1}, {1, 1, 0}, {2, 2, 1}, {2, 2, 0}},
+         "step 1 1 +1;step 2 2 +1;"},
+        {"no button, nothing", SelectZoomInShape, {{1, 1, 0}, {3, 3, 0}}, ""},
+        // The view follows: the clip point 30,30 grabbed at the press comes back under the pointer.
+        {"hand drag", SelectZoomHandShape, {{30, 30, 1}, {40, 35, 1}, {30, 30, 1}, {30, 30, 0}},
+         "centre 90 45;centre 90 45;"},
+        {"rectangle in", SelectZoomRectShape, {{10, 10, 1}, {50, 40, 1}, {60, 60, 0}}, "rect in 10 10 50 40;"},
+        {"rectangle out", SelectZoomRectShape, {{10, 10, 2}, {50, 40, 2}, {50, 40, 0}}, "rect out 10 10 50 40;"},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewCalls().clear();
+        ResetZoomShapes();
+        gCentreX = 100;
+        gCentreY = 50;
+        cShape* shape = c.select();
+        for (const cZoomEvent& e : c.events) {
+            cPenEvent event(e.x, e.y);
+            event.buttons = e.buttons;
+            shape->PenEvent(shape, event);
+        }
+        EXPECT_EQ(ViewCalls(), c.calls);
+        // None of them paints.
+        EXPECT_EQ(shape->paints, 0);
+    }
+}
+
+} // namespace
