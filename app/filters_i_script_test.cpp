@@ -18,6 +18,7 @@
 #include "effects/filters/cross_keyer_filter.h"
 #include "effects/filters/dust_cleaner_filter.h"
 #include "effects/filters/filter_stack.h"
+#include "effects/filters/internal/stack_file_test_support.h"
 #include "effects/params/parameter_color.h"
 #include "effects/params/parameter_double.h"
 #include "effects/params/parameter_enum.h"
@@ -72,24 +73,21 @@ protected:
 
     // A stack of one Cross keyer that learned the scene from samples on either side, saved to the path.
     void WriteKeyerStack(const std::string& path) {
-        cFilterStack stack(cWString(u"stack"));
-        auto* keyer = new cFSFCrossKeyer(&stack);
-        stack.AddFilter(keyer);
-        for (int32_t y = 0; y < mDrawing->Height(); ++y)
-            for (int32_t x = 0; x < mDrawing->Width(); ++x) {
-                keyer->ForegroundSamples().Row(y)[x] = x >= 200 && x < 260 ? 255 : 0;
-                keyer->BackgroundSamples().Row(y)[x] = x >= 20 && x < 100 ? 255 : 0;
-            }
-        keyer->Spill()->SetValue(0.75);
-        cRGBABlock learnt(mDrawing->Width(), mDrawing->Height());
-        cFilterRenderContext context(mDrawing->Width(), mDrawing->Height(), 24.0, 1.0, 0, 0, 0, 0, 1.0, false);
-        keyer->SetTime(0);
-        keyer->Render(mDrawing.get(), &learnt, context);
-        ASSERT_TRUE(keyer->Model().Learned());
-        const cFilePath file(Wide(path));
-        cConfigFile settings(file);
-        ASSERT_TRUE(stack.Save(settings, cWString(u"Stack"), file));
-        ASSERT_EQ(settings.Save(), 0);
+        WriteStackFile(path, [&](cFilterStack* stack) {
+            auto* keyer = new cFSFCrossKeyer(stack);
+            stack->AddFilter(keyer);
+            for (int32_t y = 0; y < mDrawing->Height(); ++y)
+                for (int32_t x = 0; x < mDrawing->Width(); ++x) {
+                    keyer->ForegroundSamples().Row(y)[x] = x >= 200 && x < 260 ? 255 : 0;
+                    keyer->BackgroundSamples().Row(y)[x] = x >= 20 && x < 100 ? 255 : 0;
+                }
+            keyer->Spill()->SetValue(0.75);
+            cRGBABlock learnt(mDrawing->Width(), mDrawing->Height());
+            cFilterRenderContext context(mDrawing->Width(), mDrawing->Height(), 24.0, 1.0, 0, 0, 0, 0, 1.0, false);
+            keyer->SetTime(0);
+            keyer->Render(mDrawing.get(), &learnt, context);
+            ASSERT_TRUE(keyer->Model().Learned());
+        });
     }
 
     // Sets a Dust cleaner to clean the green screen away as paper, with specks up to 40 pixels.
@@ -146,16 +144,11 @@ TEST_F(FiltersScriptTest, AScriptCleansTheCurrentImageWithADustCleaner) {
     ASSERT_EQ(layer->SetImage(*mDrawing, layer->mFirstFrame, nullptr), 1);
     ReloadCurrentImageBuffer();
     const std::string stackFile = mBase + "/cleaner.stack";
-    {
-        cFilterStack stack(cWString(u"stack"));
-        auto* cleaner = new nFilterStack::cFSFDustCleaner(&stack);
-        stack.AddFilter(cleaner);
+    ASSERT_NO_FATAL_FAILURE(WriteStackFile(stackFile, [&](cFilterStack* stack) {
+        auto* cleaner = new nFilterStack::cFSFDustCleaner(stack);
+        stack->AddFilter(cleaner);
         SetUpCleaner(*cleaner);
-        const cFilePath file(Wide(stackFile));
-        cConfigFile settings(file);
-        ASSERT_TRUE(stack.Save(settings, cWString(u"Stack"), file));
-        ASSERT_EQ(settings.Save(), 0);
-    }
+    }));
     const std::string script = mBase + "/clean.tlx";
     ASSERT_TRUE(WriteTestFile(script, "cv_stackopen\ncv_stackload \"" + stackFile +
                                           "\"\ncv_stackapply CurrentLayer CurrentFrame\nprint \"applied=\" result\n"));
@@ -195,16 +188,11 @@ TEST_F(FiltersScriptTest, AScriptPaintsABackgroundGradientBehindTheDrawing) {
         generator.BlendingMode()->SetValue(kBlendBehind);
     };
     const std::string stackFile = mBase + "/background.stack";
-    {
-        cFilterStack stack(cWString(u"stack"));
-        auto* generator = new nFilterStack::cFSFBackgroundGenerator(&stack);
-        stack.AddFilter(generator);
+    ASSERT_NO_FATAL_FAILURE(WriteStackFile(stackFile, [&](cFilterStack* stack) {
+        auto* generator = new nFilterStack::cFSFBackgroundGenerator(stack);
+        stack->AddFilter(generator);
         setUp(*generator);
-        const cFilePath file(Wide(stackFile));
-        cConfigFile settings(file);
-        ASSERT_TRUE(stack.Save(settings, cWString(u"Stack"), file));
-        ASSERT_EQ(settings.Save(), 0);
-    }
+    }));
     const std::string script = mBase + "/background.tlx";
     ASSERT_TRUE(WriteTestFile(script, "cv_stackopen\ncv_stackload \"" + stackFile +
                                           "\"\ncv_stackapply CurrentLayer CurrentFrame\nprint \"applied=\" result\n"));

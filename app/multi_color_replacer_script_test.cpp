@@ -14,6 +14,7 @@
 #include "document/layer.h"
 #include "document/multi_project.h"
 #include "effects/filters/filter_stack.h"
+#include "effects/filters/internal/stack_file_test_support.h"
 #include "effects/filters/multi_color_replacer_filter.h"
 #include "effects/params/parameter_multi_color_replacer.h"
 #include "effects/stack_panel/stack_gui.h"
@@ -75,10 +76,9 @@ protected:
 TEST_F(MultiColorReplacerScriptTest, AScriptRepaintsTheLearnedColoursOfTheCurrentFrame) {
     // Learned from two small pictures: red became blue, green became yellow, grey stayed grey.
     const std::string stackFile = mBase + "/replacer.stack";
-    {
-        cFilterStack stack(cWString(u"stack"));
-        auto* replacer = new cFSFMultiColorReplacer(&stack);
-        stack.AddFilter(replacer);
+    ASSERT_NO_FATAL_FAILURE(WriteStackFile(stackFile, [&](cFilterStack* stack) {
+        auto* replacer = new cFSFMultiColorReplacer(stack);
+        stack->AddFilter(replacer);
         cRGBABlock before(3, 1);
         cRGBABlock after(3, 1);
         before.At(0, 0) = kScriptRed;
@@ -91,11 +91,7 @@ TEST_F(MultiColorReplacerScriptTest, AScriptRepaintsTheLearnedColoursOfTheCurren
         replacer->SetSlotImage(cFSFMultiColorReplacer::kSlotAfter, &after, cFilePath());
         replacer->ApplyLearnedPairs();
         ASSERT_EQ(replacer->Replacers()->Value().Count(), 3);
-        const cFilePath file(Wide(stackFile));
-        cConfigFile settings(file);
-        ASSERT_TRUE(stack.Save(settings, cWString(u"Stack"), file));
-        ASSERT_EQ(settings.Save(), 0);
-    }
+    }));
     const std::string script = mBase + "/replace.tlx";
     ASSERT_TRUE(WriteTestFile(script, "cv_stackopen\ncv_stackload \"" + stackFile +
                                           "\"\ncv_stackapply CurrentLayer CurrentFrame\nprint \"applied=\" result\n"));

@@ -21,6 +21,7 @@
 #include "document/layer.h"
 #include "effects/filters/blender_filter.h"
 #include "effects/filters/filter_stack.h"
+#include "effects/filters/internal/stack_file_test_support.h"
 #include "effects/params/parameter_integer.h"
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
@@ -106,15 +107,7 @@ inline constexpr int32_t kMenuRowHeight = 17;
 inline constexpr int32_t kStylizeRow = 3 + 7;
 inline constexpr int32_t kBlenderRow = 6;
 
-// Writes a stack file holding the filters `fill` adds to the stack.
-inline void WriteStackFile(const std::string& path, const std::function<void(cFilterStack*)>& fill) {
-    cFilterStack stack(cWString(u"stack"));
-    fill(&stack);
-    const cFilePath file(Wide(path));
-    cConfigFile settings(file);
-    ASSERT_TRUE(stack.Save(settings, cWString(u"Stack"), file));
-    ASSERT_EQ(settings.Save(), 0);
-}
+using ::WriteStackFile;
 
 // A test of the program on a project whose canvas shows a colour of its own.
 class cCanvasXvfbTest : public nXvfbProgramTest::cXvfbProgramTest {
