@@ -189,6 +189,20 @@ TEST_F(AreaFillScriptTest, RectangleCircleAndEllipseFillTheirShapes) {
     EXPECT_GT(GetAreaPolygon()->PointCount(), 0);
 }
 
+// The rectangle's corners, given in any order, make the same area polygon, from the top left corner round.
+TEST_F(AreaFillScriptTest, RectangleCornersInEitherOrderMakeOnePolygon) {
+    for (const char* command : {"cv_arearect 100 70 20 20 0 0 0", "cv_rectfill 20 70 100 20 0 0 0",
+                                "cv_arearect 20 20 100 70 0 0 0"}) {
+        SCOPED_TRACE(command);
+        ASSERT_NO_FATAL_FAILURE(RunScript("corners", {command}));
+        std::string points;
+        for (const cShapePoint* p = GetAreaPolygon()->Points()->First(); p != nullptr; p = p->Next()) {
+            points += std::to_string(int32_t(p->x)) + "," + std::to_string(int32_t(p->y)) + " ";
+        }
+        EXPECT_EQ(points, "20,20 100,20 100,70 20,70 ");
+    }
+}
+
 // A polygon built point by point: cv_areamove makes the polygon when none exists, cv_areainit starts a new one.
 TEST_F(AreaFillScriptTest, PolygonsBuiltPointByPointAreFilled) {
     ASSERT_NO_FATAL_FAILURE(RunScript("moved", {
