@@ -343,6 +343,33 @@ cPlacementQuads PlacementQuads(cPositionTool* tool, cPaintContext* ctx) {
 
 constexpr int32_t kTileBothWays = 3;
 
+// The tile mappers take a sample's pixel by truncation toward zero, which would show the wrong repeat's column (row)
+// at the seam left of (above) the tile's origin. The placement is affine, so its quadrilateral moves by whole periods
+// until every point of the canvas lies at non-negative tile positions; the repeats drawn are the same.
+void ShiftToPositiveTiles(cPoint2D (&p)[4], int32_t width, int32_t height) {
+    const cPoint2D across{p[1].x - p[0].x, p[1].y - p[0].y};
+    const cPoint2D down{p[3].x - p[0].x, p[3].y - p[0].y};
+    const double det = across.x * down.y - across.y * down.x;
+    if (!std::isfinite(det) || std::fabs(det) < 1e-9) {
+        return;
+    }
+    double leastU = 0;
+    double leastV = 0;
+    const cPoint2D canvas[4] = {{0, 0}, {double(width), 0}, {double(width), double(height)}, {0, double(height)}};
+    for (const cPoint2D& c : canvas) {
+        const double dx = c.x - p[0].x;
+        const double dy = c.y - p[0].y;
+        leastU = std::min(leastU, (dx * down.y - dy * down.x) / det);
+        leastV = std::min(leastV, (across.x * dy - across.y * dx) / det);
+    }
+    const double k = std::ceil(-leastU);
+    const double m = std::ceil(-leastV);
+    for (cPoint2D& corner : p) {
+        corner.x -= k * across.x + m * down.x;
+        corner.y -= k * across.y + m * down.y;
+    }
+}
+
 bool HasBox(const cPlacementQuads& q) {
     return q.boxWidth > 0 && q.boxHeight > 0;
 }
@@ -360,7 +387,9 @@ void MapImage(const cPlacementQuads& q, const cRGBABlock* source, cRGBABlock* de
             return;
         }
         source->CopyRectTo(q.boxX, q.boxY, &tile, 0, 0, q.boxWidth, q.boxHeight);
-        nImage8::cPerspectiveWrappingPixelTile mapper(&tile, destination, p[0], p[1], p[2], p[3], aa, 0, kBlendCopy, 256,
+        cPoint2D t[4] = {p[0], p[1], p[2], p[3]};
+        ShiftToPositiveTiles(t, destination->mWidth, destination->mHeight);
+        nImage8::cPerspectiveWrappingPixelTile mapper(&tile, destination, t[0], t[1], t[2], t[3], aa, 0, kBlendCopy, 256,
                                                       kTileBothWays);
         return;
     }
@@ -381,7 +410,9 @@ void MapMask(const cPlacementQuads& q, const cMask8Block* source, cMask8Block* d
             return;
         }
         cMask8Block::CopyRectTo(source, q.boxX, q.boxY, &tile, 0, 0, q.boxWidth, q.boxHeight);
-        nImage8::cPerspectiveWrappingByteTile mapper(&tile, destination, p[0], p[1], p[2], p[3], aa, 0);
+        cPoint2D t[4] = {p[0], p[1], p[2], p[3]};
+        ShiftToPositiveTiles(t, destination->mWidth, destination->mHeight);
+        nImage8::cPerspectiveWrappingByteTile mapper(&tile, destination, t[0], t[1], t[2], t[3], aa, 0);
         return;
     }
     destination->Clear();
