@@ -9,6 +9,7 @@
 #include "config/config_access.h"
 #include "config/localisation.h"
 #include "foundation/wide_string.h"
+#include "gui/menu.h"
 #include "gui/requester.h"
 #include "image/blending_modes.h"
 #include "image/mask_block.h"
@@ -129,10 +130,45 @@ constexpr uint32_t kTextPositionTool = 23920;
 // Drawing modes: the placed pixels alone, or the source repeated around them.
 constexpr uint32_t kPositionModePlain = 26;
 constexpr uint32_t kPositionModeTiled = 27;
+constexpr uint32_t kTextPositionPlain = 23911;
+constexpr uint32_t kTextPositionTiled = 23941;
+constexpr uint32_t kPositionModeEntryColour = 0xff000000;
 // Context-change reasons after which the placed stencil stays (redraws, view changes); the high bit marks a notice
 // sent before the change.
 constexpr uint32_t kContextReasonMask = 0xFFFF;
 constexpr uint32_t kContextFrameRefresh = 7;
+
+// The two drawing modes, shared by every position tool: the menu (labels) and the script names, each ended by an empty
+// item.
+struct cPositionModeList {
+    cWString plainLabel;
+    cWString tiledLabel;
+    cWString plainName{u"plain"};
+    cWString tiledName{u"tiled"};
+    char plainAction[16] = "Drawing Mode 1";
+    char tiledAction[16] = "Drawing Mode 2";
+    cAIMenuItem menu[3];
+    cAIMenuItem names[3];
+
+    cPositionModeList()
+        : plainLabel(GetLocalizedText(kTextPositionPlain)), tiledLabel(GetLocalizedText(kTextPositionTiled)) {
+        Set(menu[0], &plainLabel, kPositionModePlain, plainAction);
+        Set(menu[1], &tiledLabel, kPositionModeTiled, tiledAction);
+        Set(names[0], &plainName, kPositionModePlain, nullptr);
+        Set(names[1], &tiledName, kPositionModeTiled, nullptr);
+    }
+    static void Set(cAIMenuItem& item, cWString* label, uint32_t mode, char* action) {
+        item.label = label;
+        item.labelColor = kPositionModeEntryColour;
+        item.id = int32_t(mode);
+        item.actionName = action;
+    }
+};
+
+cPositionModeList& PositionModes() {
+    static cPositionModeList modes;
+    return modes;
+}
 
 cTool* MakePositionTool() {
     return NewPositionTool();
@@ -570,6 +606,9 @@ cTool* NewPositionTool() {
     tool->ContextChanged = PositionContextChanged;
     tool->Nudge = PositionNudge;
     tool->BuildPanel = BuildPositionPanel;
+    cPositionModeList& modes = PositionModes();
+    tool->modeList = modes.menu;
+    tool->modeList2 = modes.names;
     tool->drawingMode = kPositionModePlain;
     SetToolDisplayName(tool, GetLocalizedText(kTextPositionTool));
     tool->placedStencil = nullptr;

@@ -16,6 +16,7 @@
 #include "document/undo.h"
 #include "image/mask_block.h"
 #include "tools/framework/document_hooks.h"
+#include "tools/framework/drawing_modes.h"
 #include "tools/framework/internal/paint_context_test_support.h"
 #include "tools/framework/selection_mask.h"
 #include "tools/framework/stencil_switch.h"
@@ -349,11 +350,14 @@ TEST_F(PlacementScope, TheSelectionPassMovesOnlyTheSelectedPixelsAndTheSelection
     }
 }
 
-// The position tool's tiled mode: the content box repeats both ways through the placement over the whole layer.
+// The position tool's tiled mode, the second of its drawing modes (as the action "Drawing Mode 2" chooses it): the
+// content box repeats both ways through the placement over the whole layer, seams included.
 TEST_F(PlacementScope, TheTiledPositionRepeatsTheContentAcrossTheWholeLayer) {
     ASSERT_NO_FATAL_FAILURE(LayDrawings(1));
     ASSERT_NE(Activate(eScopeTool::kPosition), nullptr);
-    Context().tool->drawingMode = 27;
+    EXPECT_EQ(GetToolDefaultDrawingMode(Context().tool), 26);
+    SelectDrawingMode(GetDrawingModeCodeByIndex(1));
+    ASSERT_EQ(Context().tool->drawingMode, 27u);
     DragAndApply(30, 30);
     const cScopeBlock& b = kScopeBlocks[0];
     auto wrap = [](int32_t v, int32_t n) { return ((v % n) + n) % n; };
