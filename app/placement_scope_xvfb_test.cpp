@@ -37,12 +37,38 @@ constexpr int32_t kScopeMoveY = 100;
 constexpr int32_t kWrapGadgetX = -2 + 20 + 4 * 25 + 12;
 constexpr int32_t kWrapGadgetY = 46 + 5 + 27 + 12;
 
-// The "Layers" value field of the options panels in the tools panel at a fresh start, in the window's picture, and
-// the items of its popup relative to it.
-constexpr cProbe kPositionLayersField{134, 761};
-constexpr cProbe kWarpLayersField{134, 739};
+// The options panels in the tools panel (the left dock): buttons are light bars across the panel, value fields darker
+// boxes in the column of the fields. The "Layers" field is the value field right above the lowest bar, the apply
+// button; its popup opens beside it, its items one row apart.
+constexpr uint32_t kPanelBar = 0xc0c0c0;
+constexpr uint32_t kValueField = 0x5c5c5c;
+constexpr int32_t kPanelLeftX = 20;
+constexpr int32_t kPanelMiddleX = 60;
+constexpr int32_t kPanelRightX = 150;
+constexpr int32_t kFieldColumnX = 130;
 constexpr int32_t kPopupItemDX = 70;
 constexpr int32_t kPopupItemDY = 17;
+
+// The middle of the "Layers" field in the picture; (-1, -1) when the panel shows none.
+cProbe FindLayersField(const cWindowPicture& p) {
+    auto bar = [&](int32_t y) {
+        return p.At(kPanelLeftX, y) == kPanelBar && p.At(kPanelMiddleX, y) == kPanelBar &&
+               p.At(kPanelRightX, y) == kPanelBar;
+    };
+    int32_t y = p.height - 1;
+    while (y > 0 && !bar(y))
+        --y;
+    while (y > 0 && bar(y - 1))
+        --y;
+    while (y > 0 && p.At(kFieldColumnX, y) != kValueField)
+        --y;
+    const int32_t bottom = y;
+    while (y > 0 && p.At(kFieldColumnX, y - 1) == kValueField)
+        --y;
+    if (y <= 0 || bottom - y > 40)
+        return {-1, -1};
+    return {kFieldColumnX, (y + bottom) / 2};
+}
 
 void SetLayerPixels(cLayer* layer, const std::function<uint32_t(int32_t, int32_t)>& argb) {
     cRGBABlock image(kClipWidth, kClipHeight);
@@ -84,7 +110,9 @@ protected:
 
     // The options panel's "Layers" field pressed: its popup opens beside it with the scopes one row apart, the current
     // layer first, then the colour group, the selected layers and all layers; item `item` is chosen.
-    void ChooseLayers(const cProbe& field, int32_t item) {
+    void ChooseLayers(int32_t item) {
+        const cProbe field = FindLayersField(Settled(12));
+        ASSERT_GT(field.second, 0) << "no Layers field in the tools panel";
         Click(field.first, field.second);
         Pause(600);
         Click(field.first + kPopupItemDX, field.second + item * kPopupItemDY);
@@ -146,7 +174,7 @@ TEST_F(PlacementScopeXvfb, ThePositionToolMovesTheColourGroupsLayersAndCtrlZPuts
     PressKey(XK_t, true);
     Pause(500);
     // The two layers share the colour group of new layers.
-    ChooseLayers(kPositionLayersField, 1);
+    ASSERT_NO_FATAL_FAILURE(ChooseLayers(1));
     DragInkAndApply();
     ExpectBothMovedThenUndone("placement_scope_xvfb_position");
     EXPECT_EQ(run->Stop(), 0) << run->Err();
@@ -168,7 +196,7 @@ TEST_F(PlacementScopeXvfb, TheWarpMovesAllLayersAndCtrlZPutsThemBack) {
     Pause(400);
     PressKey(XK_Escape);
     Pause(500);
-    ChooseLayers(kWarpLayersField, 3);
+    ASSERT_NO_FATAL_FAILURE(ChooseLayers(3));
     // The quadrilateral (the black block's rectangle) dragged as a whole.
     DragInkAndApply();
     ExpectBothMovedThenUndone("placement_scope_xvfb_warp");
