@@ -22,7 +22,7 @@
 #include "tools/framework/opacity_map.h"
 #include "tools/framework/tool_registry.h"
 
-namespace {
+namespace nCustomBrushToolTest {
 
 bool FileExists(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -784,4 +784,4 @@ TEST_F(cCustomBrushToolTest, AnimModeNamesCoverTheSeventeenModesOnly) {
     EXPECT_TRUE(GetAnimModeName(kCustomBrushAnimModeCount).IsEmpty());
 }
 
-} // namespace
+} // namespace nCustomBrushToolTest
