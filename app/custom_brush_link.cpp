@@ -10,8 +10,10 @@
 #include "foundation/file_path.h"
 #include "gui/event_routing.h"
 #include "gui/toolkit_seams.h"
+#include "mainwindow/display_modes.h"
 #include "projectwindow/project_window.h"
 #include "shell/clipboard.h"
+#include "tools/custom_brush/custom_brush_tool.h"
 #include "tools/custom_brush/custom_brush_wrapper.h"
 #include "tools/framework/tool_registry.h"
 
@@ -49,6 +51,8 @@ void InstallCustomBrushLinks() {
         return true;
     };
     SetCustomBrushViewMapping(mapping);
+    // A reset of the custom brush ends in the plain display modes, as the other brushes' resets do.
+    SetCustomBrushDisplayModeReset([] { SetDisplayModeFlags(0); });
     SetSelectCustomBrushToolHook([] { return SelectToolKind(kToolKindCustomBrush); });
     SetCustomBrushFrameLoader(LoadBrushFrames);
     SetImageFileChooser([](bool save, const cWString& title, cFilePath& chosen) {

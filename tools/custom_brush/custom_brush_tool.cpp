@@ -37,6 +37,8 @@ constexpr int32_t kThumbnailSize = 32;
 // The key prefix of the wet profile in a settings section.
 constexpr char16_t kWetProfilePrefix[] = u"WetProfile";
 
+void (*gClearDisplayModeFlags)() = nullptr;
+
 // Animation-mode names, by mode.
 constexpr uint32_t kAnimModeTexts[kCustomBrushAnimModeCount] = {
     23611,   23612,   23619,   23614,   23613,   23615,   23616,   23617,   23618,
@@ -787,9 +789,15 @@ int32_t CustomBrushResetDefaults(cTool* tool) {
     else if (const int32_t code = GetToolDefaultDrawingMode(tool); code >= 0)
         tool->drawingMode = uint32_t(code);
     p.imageKernel = GetToolImageSpanKernel(int32_t(tool->drawingMode));
+    if (gClearDisplayModeFlags != nullptr)
+        gClearDisplayModeFlags();
     if (IsPaperActive())
         RefreshPaper();
     return 1;
+}
+
+void SetCustomBrushDisplayModeReset(void (*clearDisplayModeFlags)()) {
+    gClearDisplayModeFlags = clearDisplayModeFlags;
 }
 
 // --- entry points --------------------------------------------------------------------------------------------------

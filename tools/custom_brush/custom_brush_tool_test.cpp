@@ -724,7 +724,12 @@ TEST_F(cCustomBrushToolTest, ResetDefaultsPutsTheFactoryStateBackOnTheBrushItHol
     p.CurrentImage = 3;
     SetCustomBrushStamp(tool, kCustomBrushStampMask);
     cOpacityMap* oldMap = p.opacityMap;
+    static int32_t sCleared = 0;
+    sCleared = 0;
+    SetCustomBrushDisplayModeReset([] { ++sCleared; });
     EXPECT_EQ(CustomBrushResetDefaults(tool), 1);
+    SetCustomBrushDisplayModeReset(nullptr);
+    EXPECT_EQ(sCleared, 1);
     EXPECT_EQ(p.Opacity, 100.0);
     EXPECT_EQ(p.Size, 100.0);
     EXPECT_EQ(p.Width, 24);
