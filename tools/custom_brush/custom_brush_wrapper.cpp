@@ -197,6 +197,10 @@ cCustomBrushRect GetDabBox(const cPenEvent* projection, bool wrapToScreen, doubl
         maxY = std::max(maxY, p.y);
     }
     cCustomBrushRect box;
+    // Corners that are not numbers (a scale or handle that is not one) give an empty box.
+    for (const cPoint2D& p : corners)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y))
+            return box;
     const auto toInt = [](double value) { return int32_t(std::clamp(value, -1e9, 1e9)); };
     box.x = toInt(std::floor(minX)) - 1;
     box.y = toInt(std::floor(minY)) - 1;

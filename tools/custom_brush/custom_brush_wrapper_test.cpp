@@ -285,6 +285,9 @@ TEST(CustomBrushFrameCorners, TheCornersTurnAndScaleAboutTheHandle) {
     EXPECT_EQ(box.y, 89);
     EXPECT_EQ(box.w, 106 - 94 + 2);
     EXPECT_EQ(box.h, 110 - 89 + 2);
+    const cCustomBrushRect none = GetDabBox(nullptr, false, 10, 20, 1, 5, 10, 100, 100, std::nan(""), 0);
+    EXPECT_EQ(none.w, 0);
+    EXPECT_EQ(none.h, 0);
 }
 
 // Dabs that keep their size and turn on the screen: the corners are made in the view and mapped back.
