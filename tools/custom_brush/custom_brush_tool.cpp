@@ -302,18 +302,19 @@ cTool* CreateCustomBrushTool() {
 void RegisterCustomBrushTool() {
     RegisterToolFactory(kToolKindCustomBrush, CreateCustomBrushTool);
     static const cCustomBrushStoreHooks hooks = {
-        .place = [](cCustomBrushImage* brush, int32_t x, int32_t y) {
-            if (!SelectToolKind(kToolKindCustomBrush)) {
-                cCustomBrushImage::Release(brush);
-                return false;
-            }
-            cCustomBrushTool* tool = GetCustomBrushTool();
-            if (tool == nullptr) {
-                cCustomBrushImage::Release(brush);
-                return false;
-            }
-            return ReplaceSourceBrush(tool, brush, 0, x, y) != 0;
-        },
+        .place =
+            [](cCustomBrushImage* brush, int32_t x, int32_t y) {
+                if (!SelectToolKind(kToolKindCustomBrush)) {
+                    cCustomBrushImage::Release(brush);
+                    return false;
+                }
+                cCustomBrushTool* tool = GetCustomBrushTool();
+                if (tool == nullptr) {
+                    cCustomBrushImage::Release(brush);
+                    return false;
+                }
+                return ReplaceSourceBrush(tool, brush, 0, x, y) != 0;
+            },
         .find = [] { return FindCustomBrushImage(&GetMainPaintContext()); },
         .context = [] { return GetContextCustomBrush(&GetMainPaintContext()); },
         .placement =
@@ -548,7 +549,8 @@ void StepSize(cPaintContext* ctx, int32_t index, double delta) {
     if (index != 0) {
         p.Angle += delta;
         if (PanelOpen(p))
-            cAIRequester::SetStringGadgetText(p.panel, kCustomBrushPanelAngleField, cWString::Format(u"%.02f", p.Angle));
+            cAIRequester::SetStringGadgetText(p.panel, kCustomBrushPanelAngleField,
+                                              cWString::Format(u"%.02f", p.Angle));
     } else {
         p.Size = std::clamp(p.Size + delta, 0.0, kMaximumSize);
         if (PanelOpen(p))

@@ -68,8 +68,8 @@ protected:
             for (int32_t x = 0; x < image->Width(); ++x) {
                 const cRGBAPixel wanted = want(x, y);
                 if (!WithinOne(image->Row(y)[x], wanted) && ++misses <= 5)
-                    ADD_FAILURE() << name << " at " << x << "," << y << ": " << Describe(image->Row(y)[x])
-                                  << " want " << Describe(wanted);
+                    ADD_FAILURE() << name << " at " << x << "," << y << ": " << Describe(image->Row(y)[x]) << " want "
+                                  << Describe(wanted);
             }
         }
         EXPECT_EQ(misses, 0) << name;
@@ -84,15 +84,17 @@ TEST_F(cCustomBrushWrapperTest, ANearestStampPutsEveryFramePixelWhereThePlacemen
         double x, y, scale, angle, handleX, handleY;
     };
     const cCase cases[] = {
-        {"plain", 40.3, 50.7, 1.0, 0.0, 4.0, 3.0},   {"doubled, quarter turn", 100.0, 80.0, 2.0, kPi / 2, 0.0, 0.0},
-        {"half turn", 60.0, 60.0, 1.0, kPi, 4.0, 3.0}, {"tripled, three quarters", 200.0, 100.0, 3.0, 3 * kPi / 2, 2, 5},
+        {"plain", 40.3, 50.7, 1.0, 0.0, 4.0, 3.0},
+        {"doubled, quarter turn", 100.0, 80.0, 2.0, kPi / 2, 0.0, 0.0},
+        {"half turn", 60.0, 60.0, 1.0, kPi, 4.0, 3.0},
+        {"tripled, three quarters", 200.0, 100.0, 3.0, 3 * kPi / 2, 2, 5},
         {"clipped at the corner", 1.0, 2.0, 2.0, 0.0, 4.0, 3.0},
     };
     const cRGBABlock* frame = PatternFrame(8, 6);
     for (const cCase& c : cases) {
         Fill(kWhite);
-        cWrappingCustomBrushImage stamp(nullptr, false, frame, c.handleX, c.handleY, &Context(), c.x, c.y, c.scale,
-                                        1.0, GetToolImageSpanKernel(0), 0, c.angle, 0.0, nullptr, 0, 0, false, nullptr,
+        cWrappingCustomBrushImage stamp(nullptr, false, frame, c.handleX, c.handleY, &Context(), c.x, c.y, c.scale, 1.0,
+                                        GetToolImageSpanKernel(0), 0, c.angle, 0.0, nullptr, 0, 0, false, nullptr,
                                         nullptr);
         EXPECT_TRUE(stamp.Stamped()) << c.name;
         // Quality 0 places the dab on whole pixels.
@@ -148,10 +150,9 @@ TEST_F(cCustomBrushWrapperTest, QualityThreeIsChosenFromTheScaleAndTheAngle) {
         int32_t want;
     };
     const cCase cases[] = {
-        {3, 1.0, 0.0, 0},          {3, 1.0, kPi / 2, 0},     {3, 1.0, kPi / 4, 0},
-        {3, 1.0, 3 * kPi / 4, 0},  {3, 1.0, kPi, 1},         {3, 1.0, 3 * kPi / 2, 1},
-        {3, 1.0, -kPi / 2, 1},     {3, 1.0, 2 * kPi + kPi / 4, 0}, {3, 1.000001, 1e-6, 0},
-        {3, 0.5, 0.0, 2},          {3, 1.5, 0.0, 1},         {0, 0.5, 1.0, 0},
+        {3, 1.0, 0.0, 0},       {3, 1.0, kPi / 2, 0},     {3, 1.0, kPi / 4, 0},  {3, 1.0, 3 * kPi / 4, 0},
+        {3, 1.0, kPi, 1},       {3, 1.0, 3 * kPi / 2, 1}, {3, 1.0, -kPi / 2, 1}, {3, 1.0, 2 * kPi + kPi / 4, 0},
+        {3, 1.000001, 1e-6, 0}, {3, 0.5, 0.0, 2},         {3, 1.5, 0.0, 1},      {0, 0.5, 1.0, 0},
         {2, 1.0, 0.0, 2},
     };
     for (const cCase& c : cases)
@@ -234,8 +235,8 @@ TEST_F(cCustomBrushWrapperTest, TheShiftDragsThePixelsOfTheShiftImageUnderTheBru
         Context().stencilMask = stencilled ? &stencil : nullptr;
         Fill(t);
         const double used = stencilled ? -strength : strength;
-        cWrappingCustomBrushImage stamp(nullptr, false, frame, 0.0, 0.0, &Context(), 52.0, 52.0, 1.0, 1.0, nullptr,
-                                        0, 0.0, used, &shift, 50, 50, false, nullptr, nullptr);
+        cWrappingCustomBrushImage stamp(nullptr, false, frame, 0.0, 0.0, &Context(), 52.0, 52.0, 1.0, 1.0, nullptr, 0,
+                                        0.0, used, &shift, 50, 50, false, nullptr, nullptr);
         const auto moved = [&](int32_t x) {
             int32_t w = int32_t(std::lround(255 * used));
             if (stencilled) {
