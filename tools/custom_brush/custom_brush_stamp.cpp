@@ -7,12 +7,9 @@
 #include "foundation/color_space.h"
 #include "foundation/random.h"
 #include "image/pixel_conversion.h"
-#include "image/quad_mapping.h"
 #include "shell/input_queue.h"
 
 namespace {
-
-constexpr double kStampPi = 3.14159265358979323846;
 
 int32_t gOutlineWidth = 0;
 uint32_t gOutlineColour = 0xFF000000u;
@@ -196,48 +193,6 @@ bool RecolourStampFrame(int32_t stamp, const cRGBABlock& frame, cRGBAPixel aPen,
     return true;
 }
 
-void ProjectBrushQuad(const cPenEvent* sample, cPoint2D (&corners)[4]) {
-    if (sample == nullptr || sample->altitude.valid == 0 || sample->altitude.value == 1.0)
-        return;
-    cPoint2D centre;
-    for (const cPoint2D& c : corners) {
-        centre.x += c.x / 4.0;
-        centre.y += c.y / 4.0;
-    }
-    double radius = 0.0;
-    for (const cPoint2D& c : corners)
-        radius = std::max(radius, std::hypot(c.x - centre.x, c.y - centre.y));
-    const double u = (sample->azimuth.valid != 0 ? sample->azimuth.value : 0.0) * 2.0 * kStampPi;
-    const double v = u - kStampPi / 2.0;
-    double k = sample->altitude.value;
-    if (v >= 0.0) {
-        if (v <= kStampPi / 4.0 || v >= 7.0 * kStampPi / 4.0)
-            k /= std::cos(v);
-        else if (v <= 3.0 * kStampPi / 4.0)
-            k /= std::sin(v);
-        else if (v <= 5.0 * kStampPi / 4.0)
-            k /= -std::cos(v);
-        else
-            k /= -std::sin(v);
-    }
-    k = std::max(k, 0.5);
-    const double cu = std::cos(u);
-    const double su = std::sin(u);
-    auto turned = [&](double a, double b) { return cPoint2D(centre.x + cu * a + su * b, centre.y + cu * b - su * a); };
-    const double r = radius;
-    const cPoint2D square[4] = {turned(-r, -r), turned(r, -r), turned(r, r), turned(-r, r)};
-    const cPoint2D trapezoid[4] = {turned(-r / k, -r / k), turned(r / k, -r / k), turned(k * r, k * r),
-                                   turned(-k * r, k * r)};
-    cProjectiveMatrix m;
-    QuadToQuadFromPoints(m, square[0], square[1], square[2], square[3], trapezoid[0], trapezoid[1], trapezoid[2],
-                         trapezoid[3]);
-    for (cPoint2D& c : corners) {
-        cPoint2D mapped;
-        if (m.MapPoint(c, mapped))
-            c = mapped;
-    }
-}
-
 cRGBAPixel OutlineBrushPixel(const cRGBABlock& image, double x, double y, int32_t width, uint32_t colour) {
     const int32_t w = image.Width();
     const int32_t h = image.Height();
@@ -284,17 +239,4 @@ void OutlineBrushSampler(cRGBAPixel* out, const cRGBABlock* image, double x, dou
     if (out == nullptr)
         return;
     *out = image != nullptr ? OutlineBrushPixel(*image, x, y, gOutlineWidth, gOutlineColour) : cRGBAPixel{};
-}
-
-void GrowStrokeBox(cStrokeBox& box, int32_t x, int32_t y, int32_t width, int32_t height) {
-    const int32_t x1 = x + width - 1;
-    const int32_t y1 = y + height - 1;
-    if (box.valid == 0) {
-        box = {1, x, y, x1, y1};
-        return;
-    }
-    box.x0 = std::min(box.x0, x);
-    box.y0 = std::min(box.y0, y);
-    box.x1 = std::max(box.x1, x1);
-    box.y1 = std::max(box.y1, y1);
 }

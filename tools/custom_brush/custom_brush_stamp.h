@@ -1,10 +1,9 @@
 #pragma once
 // What every dab of the custom brush shares, whichever path stamps it (the stroke, the hover preview, the temporary
-// stroke): the choice of an animated brush's frame, the recolouring of a frame by the stamp mode, the projection of
-// the dab's corners by the pen's tilt, the outline sampler of the rebuild and the stroke box.
+// stroke): the choice of an animated brush's frame, the recolouring of a frame by the stamp mode and the outline
+// sampler of the rebuild.
 #include <cstdint>
 
-#include "foundation/geometry.h"
 #include "image/rgba_block.h"
 
 struct cPenEvent;
@@ -36,12 +35,6 @@ bool StampModeRecolours(int32_t stamp);
 // out untouched, for the other modes or sizes that differ.
 bool RecolourStampFrame(int32_t stamp, const cRGBABlock& frame, cRGBAPixel aPen, cRGBAPixel bPen, cRGBABlock& out);
 
-// --- projection ---
-
-// Projects the dab's four corners (top left, top right, bottom right, bottom left) as the pen's tilt would cast
-// the brush: nothing without a sample, when the sample lacks the altitude channel or has altitude exactly 1.
-void ProjectBrushQuad(const cPenEvent* sample, cPoint2D (&corners)[4]);
-
 // --- outline ---
 
 // The pixel of the image drawn width pixels larger on every side with an outline of the colour (ARGB) round what it
@@ -52,13 +45,3 @@ cRGBAPixel OutlineBrushPixel(const cRGBABlock& image, double x, double y, int32_
 void SetBrushOutline(int32_t width, uint32_t colour);
 // The resampling callback of the rebuild: OutlineBrushPixel with the kept outline.
 void OutlineBrushSampler(cRGBAPixel* out, const cRGBABlock* image, double x, double y);
-
-// --- stroke box ---
-
-// The area of the coverage buffer a stroke touched, inclusive bounds.
-struct cStrokeBox {
-    int32_t valid = 0;
-    int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-};
-// Takes the rectangle as the box when it is not valid yet, else grows the box to the union.
-void GrowStrokeBox(cStrokeBox& box, int32_t x, int32_t y, int32_t width, int32_t height);

@@ -7,6 +7,7 @@
 
 #include "foundation/random.h"
 #include "shell/input_queue.h"
+#include "tools/custom_brush/custom_brush_wrapper.h"
 
 namespace {
 
@@ -202,21 +203,6 @@ TEST(CustomBrushStamp, OutlineSamplerDrawsBehindTheBrush) {
     OutlineBrushSampler(&sampled, &image, (1 + 1 + 0.5) * 5.0 / 7.0, (2 + 1 + 0.5) * 5.0 / 7.0);
     EXPECT_EQ(sampled, (cRGBAPixel{0, 255, 0, 255}));
     SetBrushOutline(0, 0xFF000000u);
-}
-
-TEST(CustomBrushStamp, StrokeBoxGrowsToTheUnion) {
-    cStrokeBox box;
-    GrowStrokeBox(box, 5, 6, 3, 2);
-    EXPECT_EQ(box.valid, 1);
-    EXPECT_EQ(box.x0, 5);
-    EXPECT_EQ(box.y0, 6);
-    EXPECT_EQ(box.x1, 7);
-    EXPECT_EQ(box.y1, 7);
-    GrowStrokeBox(box, 1, 7, 2, 10);
-    EXPECT_EQ(box.x0, 1);
-    EXPECT_EQ(box.y0, 6);
-    EXPECT_EQ(box.x1, 7);
-    EXPECT_EQ(box.y1, 16);
 }
 
 } // namespace
