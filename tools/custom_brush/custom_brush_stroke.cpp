@@ -521,9 +521,10 @@ void CustomBrushCompositeRegion(cPaintContext* ctx, int32_t x, int32_t y, int32_
         return;
     cCustomBrushParams& p = StrokeParams(tool);
     uint8_t table[256];
-    uint16_t profile[256] = {};
+    // The profile's 256-point table (its entries run from the right end of the curve to the left).
+    uint16_t profile[257] = {};
     if (p.WetProfile != nullptr)
-        p.WetProfile->EvaluateTable16(profile, 256);
+        p.WetProfile->EvaluateTable16(profile, 255.0);
     for (int32_t j = 0; j < 256; ++j)
         table[j] = uint8_t(profile[255 - j] >> 8);
     const cToolSpanContext span = ctx->GetSpanContext();
