@@ -91,8 +91,8 @@ TEST_F(CustomBrushStroke, SegmentDabsFallAtTheSpacing) {
         double size;
     };
     const cCase cases[] = {
-        {"half the side", 1, 50.0, 100.0},  {"the whole side", 1, 100.0, 100.0}, {"double size", 1, 50.0, 200.0},
-        {"below a pixel", 1, 5.0, 100.0},   {"spacing off", 0, 50.0, 100.0},
+        {"half the side", 1, 50.0, 100.0}, {"the whole side", 1, 100.0, 100.0}, {"double size", 1, 50.0, 200.0},
+        {"below a pixel", 1, 5.0, 100.0},  {"spacing off", 0, 50.0, 100.0},
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -152,8 +152,8 @@ TEST_F(CustomBrushStroke, AnimationModesChooseTheFramePerDab) {
         std::vector<cRGBAPixel> colours;
     };
     const cCase cases[] = {
-        {0, {g, g, g, g, g}},       {3, {g, b, r, g, b, r}}, {1, {r, g, b, b, b}}, {14, {r, g, b, r, g}},
-        {4, {g, b, g, r, g, b, g}}, {2, {g, b, b, b}},
+        {0, {g, g, g, g, g}},  {3, {g, b, r, g, b, r}},    {1, {r, g, b, b, b}},
+        {14, {r, g, b, r, g}}, {4, {g, b, g, r, g, b, g}}, {2, {g, b, b, b}},
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.anim);
