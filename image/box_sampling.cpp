@@ -572,6 +572,48 @@ cRGBAPixel SampleCapsuleAverageVector(const cRGBABlock* image, double x0, double
     return PackVector(_mm_div_ps(sums.sum, _mm_set1_ps(float(divisor))));
 }
 
+// The vector path's average of a box of one pixel (footprints up to a pixel, as when a picture is enlarged) at the
+// float position (fx, fy), for a box wholly inside the image: the same geometry as BoxAxis and the same operations as
+// SampleBoxAverageVector in the same order (a weight of 0 adds an exact 0 where the generic path skips the term), so
+// the bytes are the same. False for a box that reaches an edge, which the generic path takes.
+inline bool UnitBoxAverageVector(const cRGBABlock* image, float fx, float fy, cRGBAPixel* value) {
+    const float startX = fx - 0.5f;
+    const float startY = fy - 0.5f;
+    if (!(startX >= 0.0f) || !(startY >= 0.0f) || !(startX + 1.0f < float(image->mWidth)) ||
+        !(startY + 1.0f < float(image->mHeight)))
+        return false;
+    const int32_t c0 = int32_t(startX);
+    const int32_t r0 = int32_t(startY);
+    const float endX = startX + 1.0f;
+    const float endY = startY + 1.0f;
+    if (int32_t(endX) != c0 + 1 || int32_t(endY) != r0 + 1)
+        return false;
+    const __m128 cw0 = _mm_set1_ps(1.0f - (startX - float(c0)));
+    const __m128 cw1 = _mm_set1_ps(endX - float(c0 + 1));
+    const __m128 rw0 = _mm_set1_ps(1.0f - (startY - float(r0)));
+    const __m128 rw1 = _mm_set1_ps(endY - float(r0 + 1));
+    // Both pixels of a row in one load; four transparent pixels average to transparent.
+    const __m128i top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(image->Row(r0) + c0));
+    const __m128i bottom = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(image->Row(r0 + 1) + c0));
+    const __m128i zero = _mm_setzero_si128();
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_unpacklo_epi64(top, bottom), zero)) == 0xFFFF) {
+        *value = cRGBAPixel{};
+        return true;
+    }
+    const __m128i topWords = _mm_unpacklo_epi8(top, zero);
+    const __m128i bottomWords = _mm_unpacklo_epi8(bottom, zero);
+    const __m128 topLeft = _mm_cvtepi32_ps(_mm_unpacklo_epi16(topWords, zero));
+    const __m128 topRight = _mm_cvtepi32_ps(_mm_unpackhi_epi16(topWords, zero));
+    const __m128 bottomLeft = _mm_cvtepi32_ps(_mm_unpacklo_epi16(bottomWords, zero));
+    const __m128 bottomRight = _mm_cvtepi32_ps(_mm_unpackhi_epi16(bottomWords, zero));
+    const __m128 topSum = _mm_add_ps(_mm_mul_ps(cw0, topLeft), _mm_mul_ps(cw1, topRight));
+    const __m128 bottomSum = _mm_add_ps(_mm_mul_ps(cw0, bottomLeft), _mm_mul_ps(cw1, bottomRight));
+    const __m128 sum = _mm_add_ps(_mm_mul_ps(rw0, topSum), _mm_mul_ps(rw1, bottomSum));
+    // The area of the box is 1: the generic path's division leaves the sums as they are.
+    *value = PackVector(sum);
+    return true;
+}
+
 } // namespace
 
 cRGBAPixel SampleBoxAverage(const cRGBABlock* image, double x, double y, double width, double height) {
@@ -662,8 +704,13 @@ void SampleBoxAverageLine(const cRGBABlock* image, double x, double y, double wi
         }
         return;
     }
+    // Boxes of one pixel (a picture enlarged or turned): inside the image each is the 2 x 2 weighted sum, worked out
+    // here without the general geometry.
+    const bool unit = Usable(image) && nOS::UseSSE() && std::isfinite(width) && std::isfinite(height) &&
+                      BoxSize(float(width)) == 1.0f && BoxSize(float(height)) == 1.0f;
     for (int32_t k = 0; k < count; ++k) {
-        values[k] = SampleBoxAverage(image, x, y, width, height);
+        if (!unit || !UnitBoxAverageVector(image, float(x), float(y), &values[k]))
+            values[k] = SampleBoxAverage(image, x, y, width, height);
         x += stepx;
         y += stepy;
     }
