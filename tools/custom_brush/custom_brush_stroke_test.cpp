@@ -352,4 +352,41 @@ TEST_F(CustomBrushStroke, HoverPreviewShowsOnAGuidelineOnly) {
     EXPECT_EQ(Context().feedbackShown, 0);
 }
 
+// The smear stamps paint the colour they carry: the first smear (6) starts with the A-pen colour; the second (7)
+// picks the colour up under its first dab before it paints, so on paper (at a smear strength of 100 %) its first dab
+// is the paper's colour. A smear over transparent pixels picks nothing up and keeps its colour.
+TEST_F(CustomBrushStroke, SmearStampsCarryThePickedColour) {
+    const cRGBAPixel aPen = mNeighbours.aPen;
+    struct cCase {
+        int32_t stamp;
+        bool transparentLayer;
+        bool paintsPen;
+    };
+    for (const cCase& c : {cCase{6, false, true}, cCase{7, false, false}, cCase{7, true, true}}) {
+        SCOPED_TRACE(testing::Message() << "stamp " << c.stamp << (c.transparentLayer ? ", transparent layer" : ""));
+        Restart();
+        if (c.transparentLayer)
+            Fill(cRGBAPixel{});
+        GiveBrush({kStrokeWhite});
+        SetStampMode(mBrush, c.stamp);
+        Brush().Smear = 100.0; // the colour picked up replaces the carried one
+        Context().tool = mBrush;
+        BindPaintContext(&Context());
+        mBrush->BeginStroke(&Context(), Sample(30.5, 30.5), 0);
+        EXPECT_EQ(Brush().smearRed, aPen.r);
+        mBrush->Dab(&Context(), Sample(30.5, 30.5), kToolDabFirst);
+        Context().FlushDirtyRect();
+        const cRGBAPixel got = Pixel(30, 30);
+        const cRGBAPixel want = c.paintsPen ? aPen : mPaper;
+        EXPECT_TRUE(nBrushTest::Near(got, want))
+            << int(got.r) << " " << int(got.g) << " " << int(got.b) << " " << int(got.a);
+        if (c.transparentLayer) {
+            EXPECT_EQ(Brush().smearRed, aPen.r);
+            EXPECT_EQ(Brush().smearGreen, aPen.g);
+            EXPECT_EQ(Brush().smearBlue, aPen.b);
+        }
+        mBrush->EndStroke(&Context(), Sample(30.5, 30.5), 0);
+    }
+}
+
 } // namespace
