@@ -389,4 +389,34 @@ TEST_F(CustomBrushStroke, SmearStampsCarryThePickedColour) {
     }
 }
 
+// A stroke begun with the second button lays the brush as coverage instead of stamping it: with Dry set it erases
+// through the brush's alpha (the layer turns transparent under the marker), and the coverage is cleared again when
+// the stroke's context changes; the first button stamps straight into the layer.
+TEST_F(CustomBrushStroke, SecondButtonStrokesLayCoverage) {
+    struct cCase {
+        uint32_t buttons;
+        int32_t dry;
+        cRGBAPixel want;
+    };
+    for (const cCase& c : {cCase{1, 1, kStrokeRed}, cCase{2, 1, cRGBAPixel{}}}) {
+        SCOPED_TRACE(testing::Message() << "buttons " << c.buttons << ", dry " << c.dry);
+        Restart();
+        GiveBrush({kStrokeRed});
+        Brush().Dry = c.dry;
+        Context().tool = mBrush;
+        BindPaintContext(&Context());
+        const cPenEvent sample = Sample(30.5, 30.5, 1.0, c.buttons);
+        mBrush->BeginStroke(&Context(), sample, 0);
+        mBrush->Dab(&Context(), sample, kToolDabFirst);
+        if (c.buttons == 2) {
+            EXPECT_GT(Context().coverage->Row(30)[30], 0);
+        }
+        Context().FlushDirtyRect();
+        mBrush->EndStroke(&Context(), sample, 0);
+        EXPECT_TRUE(nBrushTest::Near(Pixel(30, 30), c.want)) << int(Pixel(30, 30).r) << " " << int(Pixel(30, 30).a);
+        EXPECT_EQ(Pixel(31, 30), mPaper);
+        EXPECT_EQ(Context().coverage->Row(30)[30], 0);
+    }
+}
+
 } // namespace
