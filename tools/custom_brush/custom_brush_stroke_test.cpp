@@ -13,6 +13,9 @@
 #include "tools/brushes/internal/brush_test_support.h"
 #include "tools/custom_brush/custom_brush_rebuild.h"
 #include "tools/custom_brush/custom_brush_tool.h"
+#include "tools/fill/fill_engine.h"
+#include "tools/fill/flood_fill_tool.h"
+#include "tools/framework/tool_registry.h"
 
 namespace {
 
@@ -417,6 +420,35 @@ TEST_F(CustomBrushStroke, SecondButtonStrokesLayCoverage) {
         EXPECT_EQ(Pixel(31, 30), mPaper);
         EXPECT_EQ(Context().coverage->Row(30)[30], 0);
     }
+}
+
+// A fill with the brush map on steps the custom brush tool's animation at its end (the fill is the current tool, the
+// custom brush tool of kind 5 holds the brush); without the brush map the frame stays.
+TEST_F(CustomBrushStroke, AFillWithTheBrushMapStepsTheBrushFrame) {
+    RegisterCustomBrushTool();
+    cCustomBrushTool* shared = GetCustomBrushTool();
+    ASSERT_NE(shared, nullptr);
+    std::swap(mBrush, shared);
+    GiveBrush({kStrokeRed, kStrokeGreen, kStrokeWhite});
+    std::swap(mBrush, shared);
+    cTool* fill = CreateFillTool();
+    ASSERT_NE(fill, nullptr);
+    Context().tool = fill;
+    cFillMapState& map = GetFillMapState();
+    const uint8_t mapWas = map.brushMapOn;
+    for (const uint8_t on : {uint8_t(1), uint8_t(0), uint8_t(1)}) {
+        map.brushMapOn = on;
+        fill->EndStroke(&Context(), Sample(1, 1), 0);
+    }
+    EXPECT_EQ(shared->brush.CurrentImage, 2);
+    map.brushMapOn = mapWas;
+    Context().tool = &mTool;
+    fill->Free(fill, 0);
+    FreeToolKindTools();
+    DestroyToolKinds();
+    SetCustomBrushStoreHooks(nullptr);
+    ReleaseCustomBrush();
+    RegisterToolFactory(kToolKindCustomBrush, nullptr);
 }
 
 } // namespace
