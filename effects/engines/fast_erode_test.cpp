@@ -190,10 +190,11 @@ void ErodeReference(const cRGBABlock& source, double rx, double ry, cRGBABlock& 
         }
 }
 
-// Soft shapes (every alpha, transparent runs, opaque runs wider than a block of columns) under round, wide, tall and
-// fractional brushes: the bytes of the rule read pixel by pixel, in either processor mode.
+// Soft shapes (every alpha, transparent runs, opaque runs wider than a block of columns, a few colours above their
+// alpha) under round, wide, tall, fractional and empty brushes: the bytes of the rule read pixel by pixel, in either
+// processor mode.
 TEST(FastErode, SoftShapesMatchThePixelByPixelRule) {
-    const double radii[][2] = {{1.0, 1.0}, {2.0, 2.0}, {2.5, 1.5}, {0.6, 3.2}, {6.0, 6.0}, {9.0, 2.0}};
+    const double radii[][2] = {{1.0, 1.0}, {2.0, 2.0}, {2.5, 1.5}, {0.6, 3.2}, {6.0, 6.0}, {9.0, 2.0}, {0.0, 0.0}};
     const int32_t W = 83, H = 61;
     cRGBABlock source(W, H);
     nEngineTest::FillRandom(source, 404);
@@ -203,6 +204,8 @@ TEST(FastErode, SoftShapesMatchThePixelByPixelRule) {
                 source.At(x, y) = ArgbPixel(0xFF000000u | uint32_t(x * 3) << 8 | uint32_t(y));
             else if ((x / 23 + y / 17) % 4 == 1)
                 source.At(x, y) = cRGBAPixel{};
+            else if ((x * 7 + y * 3) % 29 == 0)
+                source.At(x, y) = cRGBAPixel{uint8_t(200 + x % 50), uint8_t(y * 4), 255, uint8_t(1 + (x * y) % 150)};
     for (const bool vectorPaths : {true, false}) {
         nOS::SetUseSSE(vectorPaths);
         for (const auto& r : radii) {
