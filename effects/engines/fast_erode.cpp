@@ -21,14 +21,14 @@ bool ErodeHasAvx2() {
 }
 
 // One destination row of the wide form. transparency[j] is brush row j's source row from padded column 0 (a row of
-// zeros above and below the image); reach[j] its blocks' reach, or null when the row has no transparency.
+// zeros above and below the image).
 struct cErodeRowAvx2 {
     const cRGBAPixel* source;
     cRGBAPixel* out;
     int32_t width;
     const uint8_t* const* transparency;
-    const uint8_t* const* reach;
-    int32_t brushHeight;
+    // Bit k set where destination block k has transparency within reach of any brush row.
+    const uint64_t* near;
     const cErodeWeightGroup* groups;
     int32_t groupCount;
     const std::pair<int32_t, int32_t>* cells;
@@ -106,14 +106,7 @@ __attribute__((target("avx2"))) int32_t ErodeRowAvx2(const cErodeRowAvx2& row, i
                 continue;
             }
         }
-        bool near = false;
-        for (int32_t j = 0; j < row.brushHeight && !near; ++j) {
-            if (row.reach[j] == nullptr)
-                continue;
-            uint32_t four = 0;
-            std::memcpy(&four, row.reach[j] + k, 4);
-            near = four != 0;
-        }
+        const bool near = (row.near[k / 64] >> (k % 64) & 0xF) != 0;
         __m256i lo = _mm256_setzero_si256();
         __m256i hi = _mm256_setzero_si256();
         if (near)
@@ -150,6 +143,28 @@ __attribute__((target("avx2"))) int32_t ErodeRowAvx2(const cErodeRowAvx2& row, i
         ErodeSettleEight(row.source + x + 24, row.out + x + 24, a3);
     }
     return row.width;
+}
+
+// Bit sets of words 64-bit words, bit k in word k / 64: y = x with bit k taken from bit k + s (ErodeShiftDown) or from
+// bit k - s (ErodeShiftUp), bits from outside the set reading 0.
+void ErodeShiftDown(const uint64_t* x, uint64_t* y, int32_t words, int32_t s) {
+    const int32_t w = s / 64;
+    const int32_t b = s % 64;
+    for (int32_t i = 0; i < words; ++i) {
+        const uint64_t lo = i + w < words ? x[i + w] : 0;
+        const uint64_t hi = i + w + 1 < words ? x[i + w + 1] : 0;
+        y[i] = b == 0 ? lo : (lo >> b) | (hi << (64 - b));
+    }
+}
+
+void ErodeShiftUp(const uint64_t* x, uint64_t* y, int32_t words, int32_t s) {
+    const int32_t w = s / 64;
+    const int32_t b = s % 64;
+    for (int32_t i = 0; i < words; ++i) {
+        const uint64_t hi = i - w >= 0 ? x[i - w] : 0;
+        const uint64_t lo = i - w - 1 >= 0 ? x[i - w - 1] : 0;
+        y[i] = b == 0 ? hi : (hi << b) | (lo >> (64 - b));
+    }
 }
 
 } // namespace
@@ -199,15 +214,16 @@ cMorphoFastErode::cMorphoFastErode(cRGBABlock* destination, const cRGBABlock* so
     // Past the padded row: room for reading thirty-two columns from the last block.
     mStride = source->Width() + 2 * mPad + 32;
     mBlocks = (source->Width() + 7) / 8;
-    mReachStride = mBlocks + 4;
+    mReachWords = (mBlocks + 63) / 64 + 1;
     try {
-        mTransparency.assign(size_t(mStride) * size_t(source->Height()), 0);
+        // Each row's bytes are all written when the row is made.
+        mTransparency.reset(new uint8_t[size_t(mStride) * size_t(source->Height())]);
         mZeroRow.assign(size_t(mStride), 0);
         mRowHasTransparency.assign(size_t(source->Height()), 0);
         mRowState.reset(new std::atomic<uint8_t>[size_t(source->Height())]);
         for (int32_t y = 0; y < source->Height(); ++y)
             mRowState[size_t(y)].store(kRowMissing, std::memory_order_relaxed);
-        mBlockReach.assign(size_t(mReachStride) * size_t(source->Height()), 0);
+        mReachBits.assign(size_t(mReachWords) * size_t(source->Height()), 0);
         mCells.resize(size_t(mBrushHeight));
         mFullColumns.resize(size_t(mBrushHeight));
         for (int32_t j = 0; j < mBrushHeight; ++j)
@@ -233,7 +249,7 @@ cMorphoFastErode::cMorphoFastErode(cRGBABlock* destination, const cRGBABlock* so
     }
     Run();
     mBrush = {};
-    mTransparency = {};
+    mTransparency.reset();
 }
 
 int32_t cMorphoFastErode::ErodedAlpha(int32_t x, int32_t y) const {
@@ -273,38 +289,55 @@ void cMorphoFastErode::NeedRow(int32_t row) {
 
 void cMorphoFastErode::MakeRow(int32_t row) {
     const int32_t width = mSource->Width();
-    {
-        const cRGBAPixel* in = &mSource->At(0, row);
-        uint8_t* padded = &mTransparency[size_t(row) * size_t(mStride)];
-        uint8_t* t = padded + mPad;
-        // 255 - alpha, eight pixels at a time (the alpha is each pixel's top byte).
-        const __m128i ones = _mm_set1_epi8(char(0xFF));
-        int32_t x = 0;
-        for (; x + 8 <= width; x += 8) {
-            const __m128i lo = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x)), 24);
-            const __m128i hi = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x + 4)), 24);
-            const __m128i alphas = _mm_packus_epi16(_mm_packs_epi32(lo, hi), _mm_setzero_si128());
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(t + x), _mm_xor_si128(alphas, ones));
-        }
-        for (; x < width; ++x)
-            t[x] = uint8_t(255 - in[x].a);
-        // Which destination blocks have transparency within reach: block k of the destination reads padded columns
-        // 8k .. 8k + 7 + brush width - 1, that is padded blocks k .. k + (brush width + 6) / 8. From the right, the
-        // nearest padded block at or after k that holds any.
-        const int32_t paddedBlocks = mStride / 8;
-        const int32_t span = (mBrushWidth + 6) / 8;
-        uint8_t* reach = &mBlockReach[size_t(row) * size_t(mReachStride)];
-        int32_t nearest = paddedBlocks + span + 1;
-        for (int32_t k = paddedBlocks - 1; k >= 0; --k) {
-            uint64_t bytes = 0;
-            std::memcpy(&bytes, padded + 8 * k, 8);
-            if (bytes != 0)
-                nearest = k;
-            if (k < mBlocks)
-                reach[k] = nearest - k <= span ? 1 : 0;
-        }
-        mRowHasTransparency[size_t(row)] = nearest < paddedBlocks ? 1 : 0;
+    const cRGBAPixel* in = &mSource->At(0, row);
+    uint8_t* padded = &mTransparency[size_t(row) * size_t(mStride)];
+    std::memset(padded, 0, size_t(mPad));
+    std::memset(padded + mPad + width, 0, size_t(mStride - mPad - width));
+    uint8_t* t = padded + mPad;
+    // Which groups of eight source columns (8g .. 8g + 7) hold transparency, one bit each.
+    thread_local std::vector<uint64_t> groups;
+    thread_local std::vector<uint64_t> spread;
+    groups.assign(size_t(mReachWords), 0);
+    spread.assign(size_t(mReachWords), 0);
+    // 255 - alpha, eight pixels at a time (the alpha is each pixel's top byte).
+    const __m128i ones = _mm_set1_epi8(char(0xFF));
+    int32_t x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const __m128i lo = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x)), 24);
+        const __m128i hi = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x + 4)), 24);
+        const __m128i alphas = _mm_packus_epi16(_mm_packs_epi32(lo, hi), _mm_setzero_si128());
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(t + x), _mm_xor_si128(alphas, ones));
+        if ((_mm_movemask_epi8(_mm_cmpeq_epi8(alphas, ones)) & 0xFF) != 0xFF)
+            groups[size_t(x / 512)] |= uint64_t(1) << ((x / 8) % 64);
     }
+    for (int32_t tail = x; tail < width; ++tail) {
+        t[tail] = uint8_t(255 - in[tail].a);
+        if (in[tail].a != 255)
+            groups[size_t(x / 512)] |= uint64_t(1) << ((x / 8) % 64);
+    }
+    uint64_t any = 0;
+    for (const uint64_t word : groups)
+        any |= word;
+    mRowHasTransparency[size_t(row)] = any != 0 ? 1 : 0;
+    // Destination block k (columns 8k .. 8k + 7) reads source columns 8k - pad .. 8k + 7 + pad, that is groups
+    // k - span .. k + span: its bit is the OR of those groups' bits. The window grows by doubling, first towards the
+    // lower groups, then towards the higher ones.
+    const int32_t span = (mPad + 7) / 8;
+    const int32_t words = mReachWords;
+    for (const bool down : {false, true}) {
+        int32_t length = 1;
+        while (length < span + 1) {
+            const int32_t step = std::min(length, span + 1 - length);
+            if (down)
+                ErodeShiftDown(groups.data(), spread.data(), words, step);
+            else
+                ErodeShiftUp(groups.data(), spread.data(), words, step);
+            for (int32_t i = 0; i < words; ++i)
+                groups[size_t(i)] |= spread[size_t(i)];
+            length += step;
+        }
+    }
+    std::memcpy(&mReachBits[size_t(row) * size_t(words)], groups.data(), sizeof(uint64_t) * size_t(words));
 }
 
 void cMorphoFastErode::ProcessItem(int32_t row) {
@@ -340,23 +373,23 @@ void cMorphoFastErode::ProcessItem(int32_t row) {
     // The processor switch off keeps the eight-column form (both give the same bytes).
     if (nOS::UseSSE() && ErodeHasAvx2()) {
         thread_local std::vector<const uint8_t*> transparency;
-        thread_local std::vector<const uint8_t*> reach;
+        thread_local std::vector<uint64_t> near;
         transparency.assign(size_t(mBrushHeight), mZeroRow.data());
-        reach.assign(size_t(mBrushHeight), nullptr);
+        near.assign(size_t(mReachWords), 0);
         for (int32_t j = 0; j < mBrushHeight; ++j) {
             const int32_t sy = top + j;
             if (sy < 0 || sy >= mSource->Height())
                 continue;
             transparency[size_t(j)] = &mTransparency[size_t(sy) * size_t(mStride)];
             if (mRowHasTransparency[size_t(sy)] != 0)
-                reach[size_t(j)] = &mBlockReach[size_t(sy) * size_t(mReachStride)];
+                for (int32_t i = 0; i < mReachWords; ++i)
+                    near[size_t(i)] |= mReachBits[size_t(sy) * size_t(mReachWords) + size_t(i)];
         }
         const cErodeRowAvx2 wide{source,
                                  out,
                                  width,
                                  transparency.data(),
-                                 reach.data(),
-                                 mBrushHeight,
+                                 near.data(),
                                  mWeightGroups.data(),
                                  int32_t(mWeightGroups.size()),
                                  mWeightCells.data(),
@@ -384,7 +417,7 @@ void cMorphoFastErode::ProcessItem(int32_t row) {
         for (int32_t j = 0; j < mBrushHeight; ++j) {
             const int32_t sy = top + j;
             if (sy < 0 || sy >= mSource->Height() || mRowHasTransparency[size_t(sy)] == 0 ||
-                mBlockReach[size_t(sy) * size_t(mReachStride) + size_t(k)] == 0)
+                (mReachBits[size_t(sy) * size_t(mReachWords) + size_t(k / 64)] >> (k % 64) & 1) == 0)
                 continue;
             const uint8_t* t = &mTransparency[size_t(sy) * size_t(mStride) + size_t(8 * k)];
             for (const int32_t i : mFullColumns[size_t(j)])

@@ -55,11 +55,12 @@ private:
     int32_t mBrushHeight = 0;
     // Per source row, its transparencies from column -mPad on (mStride bytes, zero outside the image), and whether it
     // has any.
-    std::vector<uint8_t> mTransparency;
+    std::unique_ptr<uint8_t[]> mTransparency;
     std::vector<uint8_t> mRowHasTransparency;
-    // Per source row and block of eight destination columns: whether any transparency lies within the brush's reach
-    // of the block (else the row adds nothing there).
-    std::vector<uint8_t> mBlockReach;
+    // Per source row, mReachWords words of bits, bit k for block k of eight destination columns: whether any
+    // transparency lies within the brush's reach of the block (else the row adds nothing there).
+    std::vector<uint64_t> mReachBits;
+    int32_t mReachWords = 0;
     int32_t mBlocks = 0;
     // Per brush row, the columns and weights of its pixels of weight above 1 and below 255, and the columns of its
     // pixels of full weight (their largest product is 255 x their largest transparency).
@@ -74,8 +75,6 @@ private:
     std::vector<uint8_t> mZeroRow;
     int32_t mPad = 0;
     int32_t mStride = 0;
-    // mBlockReach's bytes per row: its blocks and a few more, so that four blocks can be read at once.
-    int32_t mReachStride = 0;
     // Per source row, whether its transparency is made (a row is made once, by the first row that needs it; a row
     // that needs one another thread is making waits for it).
     static constexpr uint8_t kRowMissing = 0;

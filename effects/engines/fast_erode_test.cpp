@@ -220,6 +220,30 @@ TEST(FastErode, SoftShapesMatchThePixelByPixelRule) {
     nOS::SetUseSSE(true);
 }
 
+// One translucent pixel in an opaque image, at every column in turn (both sides of every block of columns, the image's
+// edges): the pixels it erodes are those of the rule, so no block within the brush's reach of it is passed over.
+TEST(FastErode, ALoneTranslucentPixelErodesItsWholeReach) {
+    const int32_t W = 75, H = 5;
+    const double radii[][2] = {{1.0, 1.0}, {2.5, 1.5}, {9.0, 2.0}};
+    for (const bool vectorPaths : {true, false}) {
+        nOS::SetUseSSE(vectorPaths);
+        for (const auto& r : radii)
+            for (int32_t x = 0; x < W; ++x) {
+                SCOPED_TRACE("radii " + std::to_string(r[0]) + ", column " + std::to_string(x) +
+                             (vectorPaths ? ", vector paths" : ", plain paths"));
+                cRGBABlock source(W, H);
+                const uint32_t opaque = 0xFF404040;
+                source.Fill(&opaque);
+                source.At(x, 2) = ArgbPixel(0x80202020);
+                cRGBABlock destination(W, H), expected(W, H);
+                nRender8::RenderFastErode(&destination, &source, r[0], r[1]);
+                ErodeReference(source, r[0], r[1], expected);
+                ASSERT_TRUE(nEngineTest::ImagesWithin(destination, expected, 0));
+            }
+    }
+    nOS::SetUseSSE(true);
+}
+
 TEST(FastErode, SameBytesWithOneWorkerAndAll) {
     cRGBABlock source(120, 90);
     nEngineTest::FillRandom(source, 81);
