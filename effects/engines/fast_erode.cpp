@@ -20,20 +20,23 @@ bool ErodeHasAvx2() {
     return has;
 }
 
-// One destination row of the wide form. transparency[j] is brush row j's source row from padded column 0 (a row of
-// zeros above and below the image).
+// One destination row of the wide form. cells[c] is where weight cell c's transparencies for the row start: its brush
+// row's source row (a row of zeros above and below the image) from padded column 0, plus its column.
 struct cErodeRowAvx2 {
     const cRGBAPixel* source;
     cRGBAPixel* out;
     int32_t width;
-    const uint8_t* const* transparency;
     // Bit k set where destination block k has transparency within reach of any brush row.
     const uint64_t* near;
     const cErodeWeightGroup* groups;
     int32_t groupCount;
-    const std::pair<int32_t, int32_t>* cells;
+    const uint8_t* const* cells;
     // Set when Escape stops the run: the row's later columns are left as they are.
     const std::atomic<bool>* abort;
+    // The source row the next destination row makes first and the next destination row (fetched into the cache
+    // along the way), or null.
+    const cRGBAPixel* ahead;
+    const cRGBAPixel* aheadOut;
 };
 
 // One colour byte of eight pixels (at bit shift) times the new alpha over the old, truncated, its low byte in place.
@@ -47,9 +50,9 @@ __attribute__((target("avx2"))) inline __m256i ErodeRescaleChannel(__m256i pixel
 }
 
 // Eight pixels settled from their new alphas a (32-bit lanes): a source of all zeros or a new alpha of 0 gives 0, a
-// kept alpha the pixel itself, any other the colour x a / alpha (the quotient truncated, its low byte kept) with alpha a;
-// an alpha of 0 gives 0. The quotient is taken in single precision: the product is exact, and a true quotient that is
-// not whole lies at least 1 / 65025 of itself from the next whole number, far more than the division's rounding.
+// kept alpha the pixel itself, any other the colour x a / alpha (the quotient truncated, its low byte kept) with alpha
+// a; an alpha of 0 gives 0. The quotient is taken in single precision: the product is exact, and a true quotient that
+// is not whole lies at least 1 / 65025 of itself from the next whole number, far more than the division's rounding.
 __attribute__((target("avx2"))) inline void ErodeSettleEight(const cRGBAPixel* source, cRGBAPixel* out, __m256i a) {
     const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source));
     const __m256i zero = _mm256_setzero_si256();
@@ -86,38 +89,70 @@ __attribute__((target("avx2"))) inline void ErodeAlphas(__m256i maxima, __m256i&
 // tail (32 values from the step's first column), which the caller settles; the result is that step's first column,
 // or the width when there is none.
 __attribute__((target("avx2"))) int32_t ErodeRowAvx2(const cErodeRowAvx2& row, int32_t blocks, uint16_t* tail) {
-    const cErodeWeightGroup* groups = row.groups;
+    const cRGBAPixel* const source = row.source;
+    cRGBAPixel* const out = row.out;
+    const int32_t width = row.width;
+    const cErodeWeightGroup* const groups = row.groups;
+    const int32_t groupCount = row.groupCount;
+    const uint8_t* const* const cells = row.cells;
+    const cRGBAPixel* const ahead = row.ahead;
+    const cRGBAPixel* const aheadOut = row.aheadOut;
     for (int32_t k = 0; k < blocks; k += 4) {
         if (row.abort->load(std::memory_order_relaxed))
-            return row.width;
+            return width;
         const int32_t x = 8 * k;
-        const bool whole = x + 32 <= row.width;
+        const bool whole = x + 32 <= width;
+        if (ahead != nullptr) {
+            _mm_prefetch(reinterpret_cast<const char*>(ahead + x), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(ahead + x + 16), _MM_HINT_T0);
+        }
+        if (aheadOut != nullptr) {
+            _mm_prefetch(reinterpret_cast<const char*>(aheadOut + x), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(aheadOut + x + 16), _MM_HINT_T0);
+        }
+        const bool near = (row.near[k / 64] >> (k % 64) & 0xF) != 0;
         if (whole) {
-            const __m256i* in = reinterpret_cast<const __m256i*>(row.source + x);
-            const __m256i any = _mm256_or_si256(_mm256_or_si256(_mm256_loadu_si256(in), _mm256_loadu_si256(in + 1)),
-                                                _mm256_or_si256(_mm256_loadu_si256(in + 2), _mm256_loadu_si256(in + 3)));
+            const __m256i* in = reinterpret_cast<const __m256i*>(source + x);
+            const __m256i s0 = _mm256_loadu_si256(in);
+            const __m256i s1 = _mm256_loadu_si256(in + 1);
+            const __m256i s2 = _mm256_loadu_si256(in + 2);
+            const __m256i s3 = _mm256_loadu_si256(in + 3);
+            const __m256i any = _mm256_or_si256(_mm256_or_si256(s0, s1), _mm256_or_si256(s2, s3));
+            __m256i* o = reinterpret_cast<__m256i*>(out + x);
             if (_mm256_testz_si256(any, any)) {
                 const __m256i zero = _mm256_setzero_si256();
-                __m256i* o = reinterpret_cast<__m256i*>(row.out + x);
                 _mm256_storeu_si256(o, zero);
                 _mm256_storeu_si256(o + 1, zero);
                 _mm256_storeu_si256(o + 2, zero);
                 _mm256_storeu_si256(o + 3, zero);
                 continue;
             }
+            if (!near) {
+                // Every new alpha is 255: opaque pixels are kept, the others settled.
+                const __m256i alphaMask = _mm256_set1_epi32(int32_t(0xFF000000u));
+                const __m256i all = _mm256_and_si256(_mm256_and_si256(s0, s1), _mm256_and_si256(s2, s3));
+                if (_mm256_testc_si256(all, alphaMask)) {
+                    _mm256_storeu_si256(o, s0);
+                    _mm256_storeu_si256(o + 1, s1);
+                    _mm256_storeu_si256(o + 2, s2);
+                    _mm256_storeu_si256(o + 3, s3);
+                } else {
+                    const __m256i opaque = _mm256_set1_epi32(255);
+                    for (int32_t n = 0; n < 32; n += 8)
+                        ErodeSettleEight(source + x + n, out + x + n, opaque);
+                }
+                continue;
+            }
         }
-        const bool near = (row.near[k / 64] >> (k % 64) & 0xF) != 0;
         __m256i lo = _mm256_setzero_si256();
         __m256i hi = _mm256_setzero_si256();
         if (near)
-            for (int32_t g = 0; g < row.groupCount; ++g) {
+            for (int32_t g = 0; g < groupCount; ++g) {
                 const auto& group = groups[g];
                 __m256i largest = _mm256_setzero_si256();
-                for (int32_t c = group.first; c < group.first + group.count; ++c) {
-                    const auto& [j, i] = row.cells[c];
-                    largest = _mm256_max_epu8(
-                        largest, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row.transparency[j] + x + i)));
-                }
+                for (int32_t c = group.first; c < group.first + group.count; ++c)
+                    largest =
+                        _mm256_max_epu8(largest, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells[c] + x)));
                 const __m256i first = _mm256_cvtepu8_epi16(_mm256_castsi256_si128(largest));
                 const __m256i second = _mm256_cvtepu8_epi16(_mm256_extracti128_si256(largest, 1));
                 if (group.weight == 255) {
@@ -137,12 +172,12 @@ __attribute__((target("avx2"))) int32_t ErodeRowAvx2(const cErodeRowAvx2& row, i
         __m256i a0, a1, a2, a3;
         ErodeAlphas(lo, a0, a1);
         ErodeAlphas(hi, a2, a3);
-        ErodeSettleEight(row.source + x, row.out + x, a0);
-        ErodeSettleEight(row.source + x + 8, row.out + x + 8, a1);
-        ErodeSettleEight(row.source + x + 16, row.out + x + 16, a2);
-        ErodeSettleEight(row.source + x + 24, row.out + x + 24, a3);
+        ErodeSettleEight(source + x, out + x, a0);
+        ErodeSettleEight(source + x + 8, out + x + 8, a1);
+        ErodeSettleEight(source + x + 16, out + x + 16, a2);
+        ErodeSettleEight(source + x + 24, out + x + 24, a3);
     }
-    return row.width;
+    return width;
 }
 
 // Bit sets of words 64-bit words, bit k in word k / 64: y = x with bit k taken from bit k + s (ErodeShiftDown) or from
@@ -372,28 +407,32 @@ void cMorphoFastErode::ProcessItem(int32_t row) {
     };
     // The processor switch off keeps the eight-column form (both give the same bytes).
     if (nOS::UseSSE() && ErodeHasAvx2()) {
-        thread_local std::vector<const uint8_t*> transparency;
+        thread_local std::vector<const uint8_t*> cells;
         thread_local std::vector<uint64_t> near;
-        transparency.assign(size_t(mBrushHeight), mZeroRow.data());
+        cells.resize(mWeightCells.size());
         near.assign(size_t(mReachWords), 0);
-        for (int32_t j = 0; j < mBrushHeight; ++j) {
+        for (size_t c = 0; c < mWeightCells.size(); ++c) {
+            const auto [j, i] = mWeightCells[c];
             const int32_t sy = top + j;
-            if (sy < 0 || sy >= mSource->Height())
-                continue;
-            transparency[size_t(j)] = &mTransparency[size_t(sy) * size_t(mStride)];
+            cells[c] =
+                (sy < 0 || sy >= mSource->Height() ? mZeroRow.data() : &mTransparency[size_t(sy) * size_t(mStride)]) +
+                i;
+        }
+        for (int32_t sy = std::max(0, top); sy < std::min(mSource->Height(), top + mBrushHeight); ++sy)
             if (mRowHasTransparency[size_t(sy)] != 0)
                 for (int32_t i = 0; i < mReachWords; ++i)
                     near[size_t(i)] |= mReachBits[size_t(sy) * size_t(mReachWords) + size_t(i)];
-        }
         const cErodeRowAvx2 wide{source,
                                  out,
                                  width,
-                                 transparency.data(),
                                  near.data(),
                                  mWeightGroups.data(),
                                  int32_t(mWeightGroups.size()),
-                                 mWeightCells.data(),
-                                 &mAbort};
+                                 cells.data(),
+                                 &mAbort,
+                                 top + mBrushHeight + 1 < mSource->Height() ? mSource->Row(top + mBrushHeight + 1)
+                                                                            : nullptr,
+                                 row + 1 < mSource->Height() ? Image()->Row(row + 1) : nullptr};
         uint16_t tail[32];
         const int32_t from = ErodeRowAvx2(wide, mBlocks, tail);
         for (int32_t x = from; x < width; ++x)

@@ -80,10 +80,10 @@ bool PosterizeHasAvx2() {
 
 __attribute__((target("avx2"))) inline __m256i PosterizeWords(__m256i c, __m256i levels, __m256i reciprocal,
                                                               __m128i shift, bool divide) {
-    const __m256i q = _mm256_srli_epi16(
-        _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(c, levels), _mm256_set1_epi16(254)),
-                           _mm256_set1_epi16(int16_t(32897))),
-        7);
+    const __m256i q =
+        _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(c, levels), _mm256_set1_epi16(254)),
+                                             _mm256_set1_epi16(int16_t(32897))),
+                          7);
     const __m256i z = _mm256_mullo_epi16(_mm256_subs_epu16(q, _mm256_set1_epi16(1)), _mm256_set1_epi16(255));
     return divide ? _mm256_srl_epi16(_mm256_mulhi_epu16(z, reciprocal), shift) : z;
 }
