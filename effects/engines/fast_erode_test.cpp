@@ -38,14 +38,15 @@ private:
 TEST(FastErode, EdgeCases) {
     struct cCase {
         const char* name;
-        uint32_t centre;    // the pixel under test
-        uint32_t neighbour; // its right-hand neighbour
+        uint32_t centre;     // the pixel under test
+        uint32_t neighbour;  // its right-hand neighbour
         double rx, ry;
         uint32_t expected;
     };
     const cCase cases[] = {
         {"radii 0: opaque is copied", 0xFF102030, 0x00000000, 0, 0, 0xFF102030},
-        {"radii 0: partly transparent becomes opaque, colour x 255 / alpha", 0x80102030, 0x00000000, 0, 0, 0xFF1F3F5F},
+        {"radii 0: partly transparent becomes opaque, colour x 255 / alpha", 0x80102030, 0x00000000, 0, 0,
+         0xFF1F3F5F},
         {"radii 0: transparent stays 0", 0x00000000, 0xFFFFFFFF, 0, 0, 0x00000000},
         {"a transparent neighbour under a full weight clears the pixel", 0xFF102030, 0x00000000, 2, 2, 0x00000000},
         {"a half transparent neighbour halves it", 0xFF804020, 0x80404040, 2, 2, 0x80402010},
@@ -91,7 +92,8 @@ TEST(FastErode, BrushFollowsTheEllipse) {
                     for (int32_t i = 0; i < 64; ++i) {
                         const double px = x + (i + 0.5) / 64.0 - w / 2.0;
                         const double py = y + (j + 0.5) / 64.0 - h / 2.0;
-                        if (r[0] != 0.0 && r[1] != 0.0 && (px * px) / (r[0] * r[0]) + (py * py) / (r[1] * r[1]) <= 1.0)
+                        if (r[0] != 0.0 && r[1] != 0.0 &&
+                            (px * px) / (r[0] * r[0]) + (py * py) / (r[1] * r[1]) <= 1.0)
                             ++inside;
                     }
                 EXPECT_NEAR(weights[size_t(y) * w + x], inside * 255.0 / 4096.0, 10.0) << "at " << x << ", " << y;
