@@ -202,6 +202,31 @@ void ErodeShiftUp(const uint64_t* x, uint64_t* y, int32_t words, int32_t s) {
     }
 }
 
+// A source row's transparencies (255 - alpha) into t and the bits of its groups of eight columns that hold any,
+// thirty-two columns at a time; the result is the first column not done (a multiple of 32).
+__attribute__((target("avx2"))) int32_t ErodeTransparencyAvx2(const cRGBAPixel* in, uint8_t* t, int32_t width,
+                                                              uint64_t* groups) {
+    const __m256i ones = _mm256_set1_epi8(char(0xFF));
+    // The bytes after the packs come lane by lane; this puts the four-byte runs back in column order.
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    int32_t x = 0;
+    for (; x + 32 <= width; x += 32) {
+        const __m256i* p = reinterpret_cast<const __m256i*>(in + x);
+        const __m256i a0 = _mm256_srli_epi32(_mm256_loadu_si256(p), 24);
+        const __m256i a1 = _mm256_srli_epi32(_mm256_loadu_si256(p + 1), 24);
+        const __m256i a2 = _mm256_srli_epi32(_mm256_loadu_si256(p + 2), 24);
+        const __m256i a3 = _mm256_srli_epi32(_mm256_loadu_si256(p + 3), 24);
+        const __m256i alphas = _mm256_permutevar8x32_epi32(
+            _mm256_packus_epi16(_mm256_packus_epi32(a0, a1), _mm256_packus_epi32(a2, a3)), order);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(t + x), _mm256_xor_si256(alphas, ones));
+        const uint32_t translucent = ~uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(alphas, ones)));
+        const uint64_t four = uint64_t((translucent & 0xFF) != 0) | uint64_t((translucent & 0xFF00) != 0) << 1 |
+                              uint64_t((translucent & 0xFF0000) != 0) << 2 | uint64_t((translucent >> 24) != 0) << 3;
+        groups[x / 512] |= four << ((x / 8) % 64);
+    }
+    return x;
+}
+
 } // namespace
 
 bool cMorphoFastErode::BuildBrush(double rx, double ry, int32_t& width, int32_t& height,
@@ -334,9 +359,10 @@ void cMorphoFastErode::MakeRow(int32_t row) {
     thread_local std::vector<uint64_t> spread;
     groups.assign(size_t(mReachWords), 0);
     spread.assign(size_t(mReachWords), 0);
-    // 255 - alpha, eight pixels at a time (the alpha is each pixel's top byte).
+    // 255 - alpha, thirty-two pixels at a time with the wide form, then eight at a time (the alpha is each pixel's
+    // top byte).
+    int32_t x = nOS::UseSSE() && ErodeHasAvx2() ? ErodeTransparencyAvx2(in, t, width, groups.data()) : 0;
     const __m128i ones = _mm_set1_epi8(char(0xFF));
-    int32_t x = 0;
     for (; x + 8 <= width; x += 8) {
         const __m128i lo = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x)), 24);
         const __m128i hi = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x + 4)), 24);
