@@ -14,11 +14,13 @@ namespace {
 
 // The level of a byte c worked out instead of looked up, sixteen bytes in 16-bit lanes at a time: the level index
 // k = ceil(c x levels / 255) - 1 (at least 0), the ceiling as (c x levels + 254) / 255 by a multiply-high; then the
-// level k x 255 / (levels - 1) by a multiply-high with a reciprocal and a shift (none for 2 levels). Used only when it
-// gives the table's byte for all 256 values, which is checked before each image.
+// level k x 255 / d with d = levels - 1, taken as k + k x (255 - d) / d (the smaller products leave room for a 16-bit
+// reciprocal), the division by a multiply-high with a reciprocal and a shift (none for 2 levels, where d is 1). Used
+// only when it gives the table's byte for all 256 values, which is checked before each image.
 struct cPosterizeSteps {
     uint16_t levels = 0;
-    uint16_t reciprocal = 0; // 0: the level is k x 255 itself
+    uint16_t excess = 0;     // 255 - (levels - 1)
+    uint16_t reciprocal = 0; // 0: no division
     int32_t shift = 0;
     bool usable = false;
 };
@@ -26,8 +28,8 @@ struct cPosterizeSteps {
 uint32_t PosterizeStepLevel(const cPosterizeSteps& steps, uint32_t c) {
     const uint32_t q = (((c * steps.levels + 254) * 32897u) >> 16) >> 7;
     const uint32_t k = q > 0 ? q - 1 : 0;
-    const uint32_t z = (k * 255) & 0xFFFF;
-    return steps.reciprocal == 0 ? z : ((z * steps.reciprocal) >> 16) >> steps.shift;
+    const uint32_t z = (k * steps.excess) & 0xFFFF;
+    return (k + (steps.reciprocal == 0 ? z : ((z * steps.reciprocal) >> 16) >> steps.shift)) & 0xFFFF;
 }
 
 cPosterizeSteps PosterizeStepsFor(int32_t levels, const uint8_t* table) {
@@ -36,15 +38,16 @@ cPosterizeSteps PosterizeStepsFor(int32_t levels, const uint8_t* table) {
         return steps;
     steps.levels = uint16_t(levels);
     const uint32_t divisor = uint32_t(levels - 1);
+    steps.excess = uint16_t(255 - divisor);
     if (divisor > 1) {
-        // The smallest shift whose rounded-up reciprocal divides every k x 255 exactly.
+        // The smallest shift whose rounded-up reciprocal divides every k x excess exactly.
         for (int32_t shift = 0; shift < 16 && steps.reciprocal == 0; ++shift) {
             const uint32_t reciprocal = ((1u << (16 + shift)) + divisor - 1) / divisor;
             if (reciprocal > 0xFFFF)
                 continue;
             bool exact = true;
             for (uint32_t k = 0; k <= divisor && exact; ++k)
-                exact = ((((k * 255) * reciprocal) >> 16) >> shift) == k * 255 / divisor;
+                exact = ((((k * steps.excess) * reciprocal) >> 16) >> shift) == k * steps.excess / divisor;
             if (exact) {
                 steps.reciprocal = uint16_t(reciprocal);
                 steps.shift = shift;
@@ -78,14 +81,15 @@ bool PosterizeHasAvx2() {
     return has;
 }
 
-__attribute__((target("avx2"))) inline __m256i PosterizeWords(__m256i c, __m256i levels, __m256i reciprocal,
-                                                              __m128i shift, bool divide) {
+__attribute__((target("avx2"))) inline __m256i PosterizeWords(__m256i c, __m256i levels, __m256i excess,
+                                                              __m256i reciprocal, __m128i shift, bool divide) {
     const __m256i q =
         _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(c, levels), _mm256_set1_epi16(254)),
                                              _mm256_set1_epi16(int16_t(32897))),
                           7);
-    const __m256i z = _mm256_mullo_epi16(_mm256_subs_epu16(q, _mm256_set1_epi16(1)), _mm256_set1_epi16(255));
-    return divide ? _mm256_srl_epi16(_mm256_mulhi_epu16(z, reciprocal), shift) : z;
+    const __m256i k = _mm256_subs_epu16(q, _mm256_set1_epi16(1));
+    const __m256i z = _mm256_mullo_epi16(k, excess);
+    return _mm256_add_epi16(k, divide ? _mm256_srl_epi16(_mm256_mulhi_epu16(z, reciprocal), shift) : z);
 }
 
 // One row, eight pixels at a time: the colour bytes of all eight are worked out, the alpha bytes kept; pixels that are
@@ -93,6 +97,7 @@ __attribute__((target("avx2"))) inline __m256i PosterizeWords(__m256i c, __m256i
 __attribute__((target("avx2"))) void PosterizeRowAvx2(const cRGBAPixel* in, cRGBAPixel* out, int32_t width,
                                                       const cPosterizeSteps& steps, const uint8_t* table) {
     const __m256i levels = _mm256_set1_epi16(int16_t(steps.levels));
+    const __m256i excess = _mm256_set1_epi16(int16_t(steps.excess));
     const __m256i reciprocal = _mm256_set1_epi16(int16_t(steps.reciprocal));
     const __m128i shift = _mm_cvtsi32_si128(steps.shift);
     const bool divide = steps.reciprocal != 0;
@@ -101,8 +106,8 @@ __attribute__((target("avx2"))) void PosterizeRowAvx2(const cRGBAPixel* in, cRGB
     int32_t x = 0;
     for (; x + 8 <= width; x += 8) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x));
-        const __m256i lo = PosterizeWords(_mm256_unpacklo_epi8(v, zero), levels, reciprocal, shift, divide);
-        const __m256i hi = PosterizeWords(_mm256_unpackhi_epi8(v, zero), levels, reciprocal, shift, divide);
+        const __m256i lo = PosterizeWords(_mm256_unpacklo_epi8(v, zero), levels, excess, reciprocal, shift, divide);
+        const __m256i hi = PosterizeWords(_mm256_unpackhi_epi8(v, zero), levels, excess, reciprocal, shift, divide);
         const __m256i colour = _mm256_andnot_si256(alphaMask, _mm256_packus_epi16(lo, hi));
         const __m256i alpha = _mm256_and_si256(v, alphaMask);
         const int32_t opaque = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(alpha, alphaMask)));
