@@ -33,8 +33,8 @@ struct cErodeRowAvx2 {
     const uint8_t* const* cells;
     // Set when Escape stops the run: the row's later columns are left as they are.
     const std::atomic<bool>* abort;
-    // The source row the next destination row makes first and the next destination row (fetched into the cache
-    // along the way), or null.
+    // The source row that the destination row after next makes first, and the next destination row (both fetched
+    // into the cache along the way), or null.
     const cRGBAPixel* ahead;
     const cRGBAPixel* aheadOut;
 };
