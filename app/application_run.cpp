@@ -206,6 +206,7 @@
 #include "tools/brushes/wet_brush.h"
 #include "tools/framework/paint_context.h"
 #include "tools/speedfill/speed_fill_tool.h"
+#include "tools/text/text_tool.h"
 
 namespace nUI = nBase::nUserInteraction;
 
@@ -1171,6 +1172,7 @@ int32_t RunInitialisationPhase() {
     RegisterSpecialBrushTool();
     RegisterPenTool();
     RegisterOilBrushTool();
+    RegisterTextTool();
     RegisterSpeedFillTools();
     InstallActionSeams();
     InstallDisplayAndAboutSeams();

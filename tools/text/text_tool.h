@@ -105,7 +105,7 @@ struct cTextToolParams {
     cConnection* ConOpacity = nullptr;
     double opacityFactor = 1.0;
     uint32_t Opacity2On = 1;
-    uint32_t Opacity2 = 100;      // percent, 1..100
+    uint32_t Opacity2 = 100;         // percent, 1..100
     uint8_t opacity2Table[256] = {}; // entry i = i x Opacity2 / 100
     uint32_t OutlineOn = 0;
     uint32_t Outline = 2;
@@ -208,18 +208,19 @@ void ParseTextToolScriptArgs(cTool* tool, const cWString& arguments, cWString& a
 
 // Sets every factor to 1.0.
 void ResetTextFactors(cTextTool* tool);
-// The font transform from the settings and the factors, with the pixel aspect.
-void SetTextTransform(cTextTool* tool, double aspect);
+// The font transform from the settings and the factors: T((x, y)) = Size x (a x + c y, b x + d y), the font's upward
+// axis turned into the canvas's downward one. Vertical distances are divided by the pixel aspect where they are placed.
+void SetTextTransform(cTextTool* tool);
 // Evaluates the connections for the sample and sets the transform; false when the size factor is 0.01 or less.
-bool EvaluateTextConnections(cTextTool* tool, const cPenEvent& sample, double aspect);
+bool EvaluateTextConnections(cTextTool* tool, const cPenEvent& sample);
 // The advance cell of one letter, with the spacing; zero for code 0 or without a font.
 void GetGlyphCell(cTextTool* tool, int32_t code, double& x, double& y);
 void GetVerticalCell(cTextTool* tool, int32_t code, double& x, double& y);
 // The pen step from a letter to the next (0 after the last); its length.
 double GetLetterAdvance(cTextTool* tool, int32_t code, int32_t next, double& x, double& y);
 // The box of a glyph list (width, height as whole pixels, left, top unrounded) and the final pen position.
-bool MeasureTextGlyphs(cTextTool* tool, const std::vector<int32_t>& glyphs, double& width, double& height,
-                       double& left, double& top, double& endX, double& endY);
+bool MeasureTextGlyphs(cTextTool* tool, const std::vector<int32_t>& glyphs, double& width, double& height, double& left,
+                       double& top, double& endX, double& endY);
 double GetTextLength(cTextTool* tool, const std::vector<int32_t>& glyphs);
 
 // --- stroke ----------------------------------------------------------------------------------------------------------
