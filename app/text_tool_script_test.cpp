@@ -1,7 +1,8 @@
 // A Tolvex script handed to the headless first instance chooses the text tool with cv_texttool, sets its font, size
-// and text and writes the text with a dot at the pen position: the ink lies in the box FreeType gives for the text
-// there, one run of columns per letter, and nothing outside; cv_undo takes it away again. The tool's settings go
-// into the configuration set's config.ini and come back from it.
+// and text (a text with blanks or capitals written in double quotes inside single quotes, which the script language
+// hands on as they are) and writes the text with a dot at the pen position: the ink lies in the box FreeType gives for
+// the text there, one run of columns per letter, and nothing outside; cv_undo takes it away again. The tool's settings
+// go into the configuration set's config.ini and come back from it.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -32,6 +32,7 @@ constexpr uint32_t kConnectionNames[9] = {kTextToolSizeText,    kTextToolXScaleT
 void FillSlots(cTextTool* tool) {
     tool->Equals = TextToolEquals;
     tool->Free = FreeTextTool;
+    tool->BuildPanel = BuildTextToolPanel;
     tool->SavePreset = SaveTextToolSettings;
     tool->LoadPreset = LoadTextToolSettings;
     tool->ResetDefaults = ResetTextTool;

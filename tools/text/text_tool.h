@@ -195,6 +195,9 @@ const char16_t* GetAnimationModeName(uint32_t mode);
 void SetTextToolText(cTextTool* tool, const cWString& text);
 cWString GetTextToolText(const cTextTool* tool);
 
+// The tool's place in the tools panel (slot BuildPanel): the brush layout with the tool's title.
+void BuildTextToolPanel(cPaintContext* ctx);
+
 // --- settings --------------------------------------------------------------------------------------------------------
 
 int32_t SaveTextToolSettings(cTool* tool, tConfigFileHandle file, const cWString& section);
