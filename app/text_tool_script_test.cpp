@@ -22,6 +22,7 @@
 #include "foundation/internal/text_test_support.h"
 #include "foundation/user_interaction.h"
 #include "image/rgba_block.h"
+#include "mainwindow/display_modes.h"
 #include "platform/instance_link.h"
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_registry.h"
@@ -74,6 +75,8 @@ protected:
 
 TEST_F(TextToolScriptTest, AScriptWritesTheTextAtThePenAndUndoTakesItAway) {
     const std::unique_ptr<cRGBABlock> before = StoredFrame();
+    // The reset leaves the canvas showing every row again.
+    StoreDisplayModeFlags(kDisplayModeOddRows);
     RunScript("write",
               {"cv_texttool reset",
                "cv_texttool font '\"DejaVu Sans\"' letter 0 size 40 angle off csize 0 copacity 0 string '\"HIL\"'",
@@ -82,6 +85,7 @@ TEST_F(TextToolScriptTest, AScriptWritesTheTextAtThePenAndUndoTakesItAway) {
     EXPECT_NE(gTextToolPrinted[1].find("\" letter 1 size 50.000000 angle 0.000000 csize \"10;"), std::string::npos)
         << gTextToolPrinted[1];
     ASSERT_EQ(GetToolKindNumber(GetCurrentTool()), kToolKindTextTool);
+    EXPECT_EQ(GetDisplayModeFlags(), 0u);
     const std::unique_ptr<cRGBABlock> after = StoredFrame();
 
     const nTextMeasureTest::cFreeTypeLine line = nTextMeasureTest::MeasureWithFreeType("DejaVu Sans", u"HIL", 40);

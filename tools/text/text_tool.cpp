@@ -19,6 +19,8 @@
 
 namespace nTextToolRecord {
 
+void (*gClearDisplayModeFlags)() = nullptr;
+
 // The nine connections in the record's order, with the text ids of their names.
 cConnection* cTextToolParams::*const kConnections[9] = {
     &cTextToolParams::ConSize,    &cTextToolParams::ConXScale,  &cTextToolParams::ConSpace,
@@ -313,7 +315,14 @@ int32_t ResetTextTool(cTool* tool) {
     } else if (const int32_t code = GetToolDefaultDrawingMode(tool); code >= 0) {
         tool->drawingMode = uint32_t(code);
     }
+    if (gClearDisplayModeFlags != nullptr) {
+        gClearDisplayModeFlags();
+    }
     return 1;
+}
+
+void SetTextToolDisplayModeReset(void (*clearDisplayModeFlags)()) {
+    gClearDisplayModeFlags = clearDisplayModeFlags;
 }
 
 void TextToolIncrease(cPaintContext* ctx, int32_t which) {

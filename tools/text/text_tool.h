@@ -172,6 +172,9 @@ cTool* CloneTextTool(const cTool* tool);
 void CopyTextTool(cTextTool* destination, const cTextTool* source);
 // The defaults of every setting but the text and the font family (whose script and style go back to the first).
 int32_t ResetTextTool(cTool* tool);
+// What the reset asks of the main window at its end: the display-mode flags cleared. The application installs it;
+// without it the flags stay.
+void SetTextToolDisplayModeReset(void (*clearDisplayModeFlags)());
 // Index 0 steps the size by whole pixels (at least 1), index 1 the opacity by 1 within 0..100.
 void TextToolIncrease(cPaintContext* ctx, int32_t which);
 void TextToolDecrease(cPaintContext* ctx, int32_t which);
