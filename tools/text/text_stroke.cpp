@@ -4,12 +4,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "foundation/polygon_scan_converter.h"
 #include "foundation/random.h"
+#include "image/fast_gauss.h"
+#include "image/image_dab.h"
 #include "image/mask_block.h"
 #include "image/outline_font.h"
+#include "image/rgba_block.h"
 #include "image/tool_span.h"
 #include "shell/input_queue.h"
 #include "tools/framework/connection.h"
@@ -80,6 +84,139 @@ struct cGlyphSink {
     }
     static void Close(nWindowingSystem::cVectorialFont* font) { Of(font).converter->CloseContour(); }
 };
+
+// Draws one letter's outline at `Size` into the sink's converter, with the pen at the sink's origin.
+void OutlineGlyph(cTextTool* tool, cGlyphSink& sink, int32_t code) {
+    nWindowingSystem::cVectorialFont* font = tool->text.font;
+    font->mUserData = &sink;
+    font->mMoveTo = cGlyphSink::MoveTo;
+    font->mLineTo = cGlyphSink::LineTo;
+    font->mClose = cGlyphSink::Close;
+    double ax = 0, ay = 0;
+    font->DrawGlyph(code, tool->text.Size, ax, ay);
+    font->mUserData = nullptr;
+    font->mMoveTo = nullptr;
+    font->mLineTo = nullptr;
+    font->mClose = nullptr;
+}
+
+// Adds strength x the converter's coverage of columns c0..c1 to rows r0..r1 of the mask, saturating; with a stencil
+// each pixel's term is also multiplied by the stencil byte.
+void AccumulateCoverage(const cPolygonScanConverter& converter, cMask16Block& mask, int32_t c0, int32_t c1, int32_t r0,
+                        int32_t r1, double strength, const cMask8Block* stencil) {
+    const int32_t count = c1 - c0 + 1;
+    if (count < 1) {
+        return;
+    }
+    std::vector<float> row(size_t(count), 0.0f);
+    for (int32_t r = r0; r <= r1; ++r) {
+        if (!converter.RowCoverage(r, c0, count, row.data(), true)) {
+            continue;
+        }
+        uint16_t* samples = mask.Row(r) + c0;
+        const uint8_t* stencilRow = stencil != nullptr ? stencil->Row(r) + c0 : nullptr;
+        for (int32_t i = 0; i < count; ++i) {
+            double term = strength * double(std::clamp(row[size_t(i)], 0.0f, 1.0f));
+            if (stencilRow != nullptr) {
+                term *= stencilRow[i];
+            }
+            samples[i] = uint16_t(std::clamp(int32_t(samples[i]) + int32_t(std::trunc(term)), 0, 65535));
+        }
+    }
+}
+
+cRGBAPixel PixelOf(uint32_t colour) {
+    return cRGBAPixel{uint8_t(colour & 0xFF), uint8_t((colour >> 8) & 0xFF), uint8_t((colour >> 16) & 0xFF),
+                      uint8_t(colour >> 24)};
+}
+
+// Paints the colour over the image through the mask: full coverage sets the colour, partial coverage moves each
+// channel towards it (the alpha towards 255).
+void FillCoverageColour(cRGBABlock& image, const cMask16Block& mask, cRGBAPixel colour) {
+    for (int32_t y = 0; y < image.Height(); ++y) {
+        const uint16_t* m = mask.Row(y);
+        cRGBAPixel* pixel = image.Row(y);
+        for (int32_t x = 0; x < image.Width(); ++x) {
+            if (m[x] == 0) {
+                continue;
+            }
+            if (m[x] == 65535) {
+                pixel[x] = colour;
+                continue;
+            }
+            if (pixel[x] == colour) {
+                continue;
+            }
+            const double l = m[x] / 65535.0;
+            const auto toward = [l](uint8_t from, uint8_t to) {
+                return uint8_t(int32_t(from) + int32_t(std::trunc((int32_t(to) - int32_t(from)) * l)));
+            };
+            pixel[x] = {toward(pixel[x].b, colour.b), toward(pixel[x].g, colour.g), toward(pixel[x].r, colour.r),
+                        toward(pixel[x].a, 255)};
+        }
+    }
+}
+
+// The mask grown by an ellipse of radii rx, ry: each sample the largest under the ellipse centred on it.
+void DilateEllipse(const cMask16Block& mask, cMask16Block& grown, int32_t width, int32_t height, int32_t rx,
+                   int32_t ry) {
+    for (int32_t y = 0; y < height; ++y) {
+        uint16_t* out = grown.Row(y);
+        for (int32_t x = 0; x < width; ++x) {
+            uint16_t best = 0;
+            for (int32_t dy = -ry; dy <= ry && best < 65535; ++dy) {
+                const int32_t sy = y + dy;
+                if (sy < 0 || sy >= height) {
+                    continue;
+                }
+                const double fy = ry > 0 ? double(dy) / ry : 0.0;
+                const int32_t reach = rx > 0 ? int32_t(std::floor(rx * std::sqrt(std::max(0.0, 1.0 - fy * fy)))) : 0;
+                const uint16_t* in = mask.Row(sy);
+                for (int32_t dx = -reach; dx <= reach; ++dx) {
+                    const int32_t sx = x + dx;
+                    if (sx >= 0 && sx < width) {
+                        best = std::max(best, in[sx]);
+                    }
+                }
+            }
+            out[x] = best;
+        }
+    }
+}
+
+// Adds the colour under what the image leaves transparent, by the mask (gain 2).
+void GlowUnderImage(cRGBABlock& image, const cMask16Block& mask, cRGBAPixel colour, double gain) {
+    const double w = gain / 65535.0;
+    for (int32_t y = 0; y < image.Height(); ++y) {
+        const uint16_t* m = mask.Row(y);
+        cRGBAPixel* pixel = image.Row(y);
+        for (int32_t x = 0; x < image.Width(); ++x) {
+            if (pixel[x].a == 255 || m[x] == 0) {
+                continue;
+            }
+            const int32_t o = int32_t(std::trunc(std::min(m[x] * w, 1.0) * (255 - pixel[x].a)));
+            const auto add = [o](uint8_t value, uint8_t byte) {
+                const int32_t v = byte * o;
+                return uint8_t(std::min(255, value + ((v + 128) / 256 + v + 128) / 256));
+            };
+            pixel[x] = {add(pixel[x].b, colour.b), add(pixel[x].g, colour.g), add(pixel[x].r, colour.r),
+                        uint8_t(std::min(255, pixel[x].a + o))};
+        }
+    }
+}
+
+// Stamps the rendered image with its top left at (x, y) through the tool's image kernel (drawing mode 6's while the
+// stroke began with the second button) and shows the rectangle.
+void StampImageAt(cPaintContext* ctx, cTextTool* tool, const cRGBABlock& image, int32_t x, int32_t y) {
+    const cTextToolParams& p = tool->text;
+    const double opacity = p.OpacityOn != 0 ? p.Opacity * 0.01 * p.opacityFactor : 1.0;
+    tToolImageSpanKernel kernel = p.secondButton != 0 ? GetToolImageSpanKernel(kSecondButtonMode) : p.imageKernel;
+    if (kernel == nullptr) {
+        kernel = GetToolImageSpanKernel(int32_t(tool->drawingMode));
+    }
+    RunToolImageSpanKernel(image, 0, 0, ctx->GetSpanContext(), x, y, image.Width(), image.Height(), opacity, kernel);
+    ctx->AddDirtyRect(x, y, image.Width(), image.Height());
+}
 
 // The extent of a letter along the stroke: its cell's length, or in vertical text the vertical cell's.
 double LetterExtent(cTextTool* tool, int32_t code) {
@@ -163,7 +300,8 @@ void StringDab(cPaintContext* ctx, cTextTool* tool, const cPenEvent& sample, dou
     }
     EvaluateTextConnections(tool, sample);
     double width = 0, height = 0, left = 0, top = 0, endX = 0, endY = 0;
-    if (MeasureTextGlyphs(tool, glyphs, width, height, left, top, endX, endY)) {
+    if (!StampTextImage(ctx, tool, sample.x, sample.y) &&
+        MeasureTextGlyphs(tool, glyphs, width, height, left, top, endX, endY)) {
         double penX = sample.x, penY = sample.y;
         if (p.Vertical == 0) {
             penX -= endX / 2;
@@ -392,7 +530,27 @@ double GetTextLength(cTextTool* tool, const std::vector<int32_t>& glyphs) {
 
 void StampTextGlyph(cPaintContext* ctx, cTextTool* tool, double x, double y, int32_t code) {
     cTextToolParams& p = tool->text;
-    if (p.font == nullptr || ctx->coverage == nullptr || ctx->width <= 0 || ctx->height <= 0) {
+    if (p.font == nullptr || ctx->width <= 0 || ctx->height <= 0) {
+        return;
+    }
+    if (p.Stamp == 0) {
+        // Image mode: the letter rendered with its effects and stamped centred on its cell.
+        if (p.Vertical == 0) {
+            double w = 0, h = 0;
+            GetGlyphCell(tool, code, w, h);
+            x += w / 2;
+            y += h / 2;
+        }
+        double ax = x - std::floor(x), ay = y - std::floor(y);
+        const cRGBAPixel colour = ctx->aPenColour != nullptr ? *ctx->aPenColour : cRGBAPixel{0, 0, 0, 255};
+        cRGBABlock* image = RenderTextImage(tool, colour, {code}, ax, ay, 0, AspectOf(ctx));
+        if (image != nullptr) {
+            StampImageAt(ctx, tool, *image, int32_t(std::floor(x - ax)), int32_t(std::floor(y - ay)));
+            delete image;
+        }
+        return;
+    }
+    if (ctx->coverage == nullptr) {
         return;
     }
     cPolygonScanConverter converter(ctx->height, 0);
@@ -407,17 +565,7 @@ void StampTextGlyph(cPaintContext* ctx, cTextTool* tool, double x, double y, int
         sink.originX -= w / 2;
         sink.originY -= h / 2;
     }
-    nWindowingSystem::cVectorialFont* font = p.font;
-    font->mUserData = &sink;
-    font->mMoveTo = cGlyphSink::MoveTo;
-    font->mLineTo = cGlyphSink::LineTo;
-    font->mClose = cGlyphSink::Close;
-    double ax = 0, ay = 0;
-    font->DrawGlyph(code, p.Size, ax, ay);
-    font->mUserData = nullptr;
-    font->mMoveTo = nullptr;
-    font->mLineTo = nullptr;
-    font->mClose = nullptr;
+    OutlineGlyph(tool, sink, code);
     if (!sink.any) {
         return;
     }
@@ -427,27 +575,10 @@ void StampTextGlyph(cPaintContext* ctx, cTextTool* tool, double x, double y, int
         return;
     }
     double t = p.OpacityOn != 0 ? p.Opacity * 65535.0 * 0.01 * p.opacityFactor : 65535.0;
-    const cMask8Block* stencil = ctx->stencilMask;
-    if (stencil != nullptr) {
+    if (ctx->stencilMask != nullptr) {
         t /= 255.0;
     }
-    const int32_t count = c1 - c0 + 1;
-    std::vector<float> row(size_t(count), 0.0f);
-    for (int32_t r = r0; r <= r1; ++r) {
-        if (!converter.RowCoverage(r, c0, count, row.data(), true)) {
-            continue;
-        }
-        uint16_t* samples = ctx->coverage->Row(r) + c0;
-        const uint8_t* stencilRow = stencil != nullptr ? stencil->Row(r) + c0 : nullptr;
-        for (int32_t i = 0; i < count; ++i) {
-            double term = t * double(std::clamp(row[size_t(i)], 0.0f, 1.0f));
-            if (stencilRow != nullptr) {
-                term *= stencilRow[i];
-            }
-            const int32_t value = int32_t(samples[i]) + int32_t(std::trunc(term));
-            samples[i] = uint16_t(std::clamp(value, 0, 65535));
-        }
-    }
+    AccumulateCoverage(converter, *ctx->coverage, c0, c1, r0, r1, t, ctx->stencilMask);
     if (p.strokeBoxValid == 0) {
         p.strokeX0 = c0, p.strokeY0 = r0, p.strokeX1 = c1, p.strokeY1 = r1;
         p.strokeBoxValid = 1;
@@ -456,6 +587,148 @@ void StampTextGlyph(cPaintContext* ctx, cTextTool* tool, double x, double y, int
         p.strokeX1 = std::max(p.strokeX1, c1), p.strokeY1 = std::max(p.strokeY1, r1);
     }
     ctx->AddDirtyRect(c0, r0, c1 - c0 + 1, r1 - r0 + 1);
+}
+
+bool StampTextImage(cPaintContext* ctx, cTextTool* tool, double x, double y) {
+    const cTextToolParams& p = tool->text;
+    if (p.BorderOn == 0 && p.OutlineOn == 0 && p.SmoothOn == 0 && p.GlowOn == 0) {
+        return false;
+    }
+    double fx = x - std::floor(x), fy = y - std::floor(y);
+    const cRGBAPixel colour = ctx->aPenColour != nullptr ? *ctx->aPenColour : cRGBAPixel{0, 0, 0, 255};
+    cRGBABlock* image = RenderTextImage(tool, colour, tool->GetGlyphs(), fx, fy, 0, AspectOf(ctx));
+    if (image == nullptr) {
+        return true;
+    }
+    // The renderer gave the anchor's place in the image: the image's corner lies that far before the sample.
+    StampImageAt(ctx, tool, *image, int32_t(std::trunc(x - fx)), int32_t(std::trunc(y - fy)));
+    delete image;
+    return true;
+}
+
+cRGBABlock* RenderTextImage(cTextTool* tool, cRGBAPixel colour, const std::vector<int32_t>& glyphs, double& x,
+                            double& y, int32_t anchorMode, double pixelScale) {
+    cTextToolParams& p = tool->text;
+    const double s = pixelScale > 0.0 ? pixelScale : 1.0;
+    const double F = 1.0 / s;
+    double g = 0, k = 0;
+    if (p.OutlineOn != 0) {
+        g = p.Outline, k = p.outlineFactor;
+    } else if (p.BorderOn != 0) {
+        g = p.Border, k = p.borderFactor;
+    }
+    const int32_t cp = int32_t(std::ceil(g * k)), bp = int32_t(std::ceil(g / s * k));
+    const int32_t fp = (p.SmoothOn != 0 ? int32_t(std::ceil(p.Smooth * p.smoothFactor)) : 0) +
+                       (p.GlowOn != 0 ? int32_t(std::ceil(p.Glow * p.glowFactor)) : 0);
+    const int32_t ep = fp != 0 ? int32_t(std::ceil(fp / s)) : 0;
+    double W = 0, H = 0, minX = 0, minY = 0, ax = 0, ay = 0;
+    if (!MeasureTextGlyphs(tool, glyphs, W, H, minX, minY, ax, ay)) {
+        return nullptr;
+    }
+    minY *= F, ay *= F, H *= F;
+    const int32_t width = int32_t(W) + int32_t(std::ceil(x)) + 2 * (fp + cp);
+    const int32_t height = int32_t(std::ceil(H)) + int32_t(std::ceil(x)) + 2 * (ep + bp);
+    if (width <= 0 || height <= 0) {
+        return nullptr;
+    }
+    cMask16Block mask(width, height, 1);
+    if (!mask.HasSamples()) {
+        return nullptr;
+    }
+    mask.Clear();
+    const bool vertical = p.Vertical != 0;
+    double u = 0, v = 0, AX = 0, AY = 0;
+    if (anchorMode == 0 && !vertical) {
+        const double tx = std::ceil(ax / 2 - minX), ty = std::ceil(ay / 2 - minY);
+        AX = fp + cp + tx + x;
+        AY = ep + bp + ty + y;
+        u = AX - ax / 2;
+        v = AY - ay / 2;
+    } else if (anchorMode == 0) {
+        AX = u = fp + cp + std::ceil(-minX) + x;
+        AY = v = ep + bp + std::ceil(-minY) + y;
+    } else {
+        u = fp + cp + std::ceil(-minX);
+        v = ep + bp + std::ceil(-minY);
+        AX = vertical ? u : std::floor(ax / 2) + u;
+        AY = vertical ? v : std::floor(ay / 2) + v;
+    }
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        cPolygonScanConverter converter(height, 0);
+        cGlyphSink sink;
+        sink.converter = &converter;
+        sink.originX = u;
+        sink.originY = v;
+        sink.verticalScale = F;
+        if (vertical) {
+            double w = 0, h = 0;
+            GetGlyphCell(tool, glyphs[i], w, h);
+            sink.originX -= w / 2;
+            sink.originY -= h / 2;
+        }
+        OutlineGlyph(tool, sink, glyphs[i]);
+        if (sink.any) {
+            AccumulateCoverage(converter, mask, std::max(sink.x0, 0), std::min(sink.x1, width - 1),
+                               std::max(sink.y0, 0), std::min(sink.y1, height - 1), 65535.0, nullptr);
+        }
+        double dx = 0, dy = 0;
+        GetLetterAdvance(tool, glyphs[i], i + 1 < glyphs.size() ? glyphs[i + 1] : 0, dx, dy);
+        u += dx;
+        v += dy * F;
+    }
+    auto* image = new (std::nothrow) cRGBABlock(width, height, 1);
+    if (image == nullptr || !image->HasPixels()) {
+        delete image;
+        return nullptr;
+    }
+    if (p.SmoothOn != 0 && p.Smooth != 0) {
+        const double n = p.Smooth * p.smoothFactor;
+        if (n != 0.0 && n * F != 0.0) {
+            nImage8::cFastGaussMask blur(&mask, n, n * F, 0);
+        }
+    }
+    if (cp > 0 || bp > 0) {
+        cMask16Block grown(width, height, 1);
+        if (grown.HasSamples()) {
+            DilateEllipse(mask, grown, width, height, cp, bp);
+            FillCoverageColour(*image, grown, p.OutlineOn != 0 ? colour : PixelOf(p.BorderColor));
+        }
+    }
+    if (p.OutlineOn != 0) {
+        // A hollow outline: the letters themselves are cut out of the ring.
+        for (int32_t r = 0; r < height; ++r) {
+            const uint16_t* m = mask.Row(r);
+            cRGBAPixel* pixel = image->Row(r);
+            for (int32_t c = 0; c < width; ++c) {
+                if (m[c] == 65535) {
+                    pixel[c] = {0, 0, 0, 0};
+                } else if (m[c] != 0 && pixel[c].a != 0) {
+                    const double keep = 1.0 - m[c] / 65535.0;
+                    pixel[c] = {uint8_t(pixel[c].b * keep), uint8_t(pixel[c].g * keep), uint8_t(pixel[c].r * keep),
+                                uint8_t(pixel[c].a * keep)};
+                }
+            }
+        }
+    } else {
+        FillCoverageColour(*image, mask, colour);
+    }
+    if (p.GlowOn != 0 && p.Glow != 0) {
+        const double n = p.Glow * p.glowFactor;
+        if (n != 0.0 && n * F != 0.0) {
+            for (int32_t r = 0; r < height; ++r) {
+                const cRGBAPixel* pixel = image->Row(r);
+                uint16_t* m = mask.Row(r);
+                for (int32_t c = 0; c < width; ++c) {
+                    m[c] = uint16_t(pixel[c].a * 257);
+                }
+            }
+            { nImage8::cFastGaussMask blur(&mask, n, n * F, 0); }
+            GlowUnderImage(*image, mask, PixelOf(p.GlowColor), 2.0);
+        }
+    }
+    x = std::trunc(AX);
+    y = std::trunc(AY);
+    return image;
 }
 
 void TextToolBeginStroke(cPaintContext* ctx, const cPenEvent& sample, int32_t flags) {

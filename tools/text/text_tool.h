@@ -17,6 +17,7 @@
 class cAIRequester;
 class cConnection;
 class cRGBABlock;
+struct cRGBAPixel;
 class cWString;
 struct cPenEvent;
 
@@ -237,5 +238,16 @@ void TextToolDab(cPaintContext* ctx, const cPenEvent& sample, int32_t flags);
 void TextToolEndStroke(cPaintContext* ctx, const cPenEvent& sample, int32_t flags);
 void TextToolCompositeRegion(cPaintContext* ctx, int32_t x, int32_t y, int32_t width, int32_t height);
 void TextToolContextChanged(cPaintContext* ctx, uint32_t reason);
-// Draws one letter with its pen origin at (x, y) into the coverage buffer (coverage mode).
+// Draws one letter with its pen origin at (x, y): into the coverage buffer in coverage mode, growing the stroke box
+// and the dirty rectangle; in image mode rendered with its effects and stamped centred on its cell.
 void StampTextGlyph(cPaintContext* ctx, cTextTool* tool, double x, double y, int32_t code);
+// Image mode of string mode: the whole text rendered with its effects and stamped with its anchor at (x, y); false in
+// coverage mode (no effect on), when nothing is done.
+bool StampTextImage(cPaintContext* ctx, cTextTool* tool, double x, double y);
+// Renders the glyphs in the colour with the tool's effects (smoothing, outline or border, glow) into a new image the
+// caller deletes; null without a font, glyphs or memory. On entry x and y are sub-pixel offsets in [0, 1); on return
+// the anchor's place in the image, whole: with anchor mode 0 the middle of the text's advance (the first letter's
+// centre in vertical text) placed on the offsets, with mode 1 the text at the image's top left and the anchor its
+// handle. Vertical distances are divided by the pixel scale.
+cRGBABlock* RenderTextImage(cTextTool* tool, cRGBAPixel colour, const std::vector<int32_t>& glyphs, double& x,
+                            double& y, int32_t anchorMode, double pixelScale);

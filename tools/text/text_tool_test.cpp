@@ -367,6 +367,70 @@ TEST_F(cTextToolTest, AClickInStringModeWritesTheTextAtThePen) {
     EXPECT_EQ(Layer(stemX, int32_t(baseline) - int32_t(size / 4)), mNeighbours.aPen);
 }
 
+// With an effect on, each placement is an image rendered with the effect and stamped at once; the coverage is left
+// alone. Border: a ring in the border colour round the letter in the pen colour. Outline: the ring in the pen colour,
+// the letter itself hollow. Glow: the glow colour round the letter.
+TEST_F(cTextToolTest, AnEffectStampsTheTextAsARenderedImage) {
+    const cFreeTypeLine line = MeasureWithFreeType("DejaVu Sans", u"I", 60);
+    ASSERT_TRUE(line.valid);
+    const double penX = 160.5 - line.advance / 2, baseline = 120.5;
+    const int32_t stemLeft = int32_t(std::floor(penX + line.glyphLeft[0]));
+    const int32_t stemRight = int32_t(std::floor(penX + line.glyphRight[0]));
+    const int32_t stemMiddle = (stemLeft + stemRight) / 2;
+    const int32_t row = int32_t(baseline) - 20;
+    const cRGBAPixel red{0, 0, 255, 255};
+    // The pixels the cases look at: the stem's middle, two pixels left and right of the stem and further out.
+    struct cLook {
+        cRGBAPixel middle, nearLeft, nearRight, far, pen, paper;
+    };
+    struct cCase {
+        const char16_t* effect;
+        int32_t farOffset;
+        std::function<void(const cLook&)> expect;
+    };
+    const cCase cases[] = {
+        {u"border 3", 6,
+         [&](const cLook& l) {
+             EXPECT_EQ(l.middle, l.pen);
+             EXPECT_EQ(l.nearLeft, red);
+             EXPECT_EQ(l.nearRight, red);
+             EXPECT_EQ(l.far, l.paper);
+         }},
+        // Letter mode stamps each letter the same way, centred on its cell.
+        {u"border 3 letter 1", 6,
+         [&](const cLook& l) {
+             EXPECT_EQ(l.middle, l.pen);
+             EXPECT_EQ(l.nearLeft, red);
+             EXPECT_EQ(l.far, l.paper);
+         }},
+        {u"outline 3", 6,
+         [&](const cLook& l) {
+             EXPECT_EQ(l.middle, l.paper) << "hollow";
+             EXPECT_EQ(l.nearLeft, l.pen);
+             EXPECT_EQ(l.nearRight, l.pen);
+             EXPECT_EQ(l.far, l.paper);
+         }},
+        {u"glow 4", 12,
+         [&](const cLook& l) {
+             EXPECT_EQ(l.middle, l.pen);
+             EXPECT_GT(l.nearLeft.g, l.paper.g) << "greener";
+             EXPECT_EQ(l.far, l.paper);
+         }},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(Narrow(c.effect));
+        Restart();
+        SelectTextFont(mFamily, mBrush);
+        Parse(mBrush, u"letter 0 size 60 string I");
+        Parse(mBrush, c.effect);
+        ASSERT_EQ(P().Stamp, 0u);
+        Stroke({Sample(160.5, 120.5)});
+        EXPECT_EQ(P().strokeBoxValid, 0u) << "no coverage";
+        c.expect({Layer(stemMiddle, row), Layer(stemLeft - 2, row), Layer(stemRight + 2, row),
+                  Layer(stemLeft - c.farOffset, row), mNeighbours.aPen, mPaper});
+    }
+}
+
 // Letter mode follows the stroke: each step writes the next letter, as far along as the letters' advances, and
 // the loop starts the text again.
 TEST_F(cTextToolTest, AStrokeInLetterModeWritesOneLetterPerStep) {
