@@ -43,6 +43,7 @@ void FillSlots(cTextTool* tool) {
     tool->IncreaseParameter = TextToolIncrease;
     tool->DecreaseParameter = TextToolDecrease;
     tool->GetLabel = TextToolInfoText;
+    tool->GetIconImage = TextToolPreviewImage;
     tool->CompositeRegion = TextToolCompositeRegion;
     tool->BeginStroke = TextToolBeginStroke;
     tool->EndStroke = TextToolEndStroke;
@@ -358,6 +359,24 @@ int32_t TextToolInfoText(cTool* tool, char* buffer, int32_t size) {
     }
     std::snprintf(buffer, size_t(size), "%.f", textTool->text.Size);
     return 1;
+}
+
+cRGBABlock* TextToolPreviewImage(cTool* tool) {
+    cTextTool* textTool = AsTextTool(tool);
+    if (textTool == nullptr || textTool->text.Text[0] == 0) {
+        return nullptr;
+    }
+    cTextToolParams& p = textTool->text;
+    ResetTextFactors(textTool);
+    const double size = p.Size;
+    p.Size = 25.0;
+    SetTextTransform(textTool);
+    double x = 0, y = 0;
+    cRGBABlock* image =
+        RenderTextImage(textTool, cRGBAPixel{0x80, 0x80, 0x80, 0xff}, {int32_t(p.Text[0])}, x, y, 0, 1.0);
+    p.Size = size;
+    SetTextTransform(textTool);
+    return image;
 }
 
 void SelectTextFont(int32_t family, cTextTool* tool) {

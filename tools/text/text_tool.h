@@ -179,6 +179,9 @@ void SetTextToolDisplayModeReset(void (*clearDisplayModeFlags)());
 // Index 0 steps the size by whole pixels (at least 1), index 1 the opacity by 1 within 0..100.
 void TextToolIncrease(cPaintContext* ctx, int32_t which);
 void TextToolDecrease(cPaintContext* ctx, int32_t which);
+// The tool's picture for the tool bin: the text's first character at size 25 in grey with the tool's effects, owned by
+// the caller; null for an empty text or without a font.
+cRGBABlock* TextToolPreviewImage(cTool* tool);
 // The size as "%.f"; 1.
 int32_t TextToolInfoText(cTool* tool, char* buffer, int32_t size);
 

@@ -170,6 +170,31 @@ TEST_F(cTextToolTest, SizeAndOpacityStepWithinTheirRanges) {
     EXPECT_STREQ(label, "42");
 }
 
+// The tool bin's picture: the first letter in grey, about 25 pixels high whatever the size; none for an empty text.
+TEST_F(cTextToolTest, ThePictureOfTheToolIsItsFirstLetter) {
+    Parse(mBrush, u"size 80 string Hello");
+    cRGBABlock* image = mBrush->GetIconImage(mBrush);
+    ASSERT_NE(image, nullptr);
+    const cFreeTypeLine h = MeasureWithFreeType("DejaVu Sans", u"H", 25);
+    ASSERT_TRUE(h.valid);
+    int32_t grey = 0, rows = 0;
+    for (int32_t y = 0; y < image->Height(); ++y) {
+        bool any = false;
+        for (int32_t x = 0; x < image->Width(); ++x) {
+            const cRGBAPixel pixel = image->Row(y)[x];
+            grey += pixel == cRGBAPixel{0x80, 0x80, 0x80, 0xff} ? 1 : 0;
+            any |= pixel.a != 0;
+        }
+        rows += any ? 1 : 0;
+    }
+    EXPECT_GT(grey, 0);
+    EXPECT_NEAR(rows, h.bottom - h.top, 2.0);
+    EXPECT_EQ(P().Size, 80.0);
+    delete image;
+    SetTextToolText(mBrush, cWString());
+    EXPECT_EQ(mBrush->GetIconImage(mBrush), nullptr);
+}
+
 TEST_F(cTextToolTest, AnyEffectSwitchesToImageModeAndTheLastOneOffBack) {
     for (uint32_t cTextToolParams::*effect : {&cTextToolParams::BorderOn, &cTextToolParams::OutlineOn,
                                               &cTextToolParams::SmoothOn, &cTextToolParams::GlowOn}) {
