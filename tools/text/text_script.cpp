@@ -295,10 +295,10 @@ bool TakeKeyword(cTextTool* tool, const cWString& key, const cWString& value, cW
             const char16_t* word;
             uint32_t mode;
         };
-        constexpr cAnimName kNames[] = {{kTextToolAnimOnceText, u"once", kTextLoopOnce},
-                                        {kTextToolAnimLoopText, u"loop", kTextLoopLoop},
-                                        {kTextToolAnimPingPongText, u"ping-pong", kTextLoopPingPong},
-                                        {kTextToolAnimRandomText, u"random", kTextLoopRandom}};
+        constexpr cAnimName kNames[] = {{kLetterAnimationOnceName, u"once", kLetterLoopOnce},
+                                        {kLetterAnimationLoopName, u"loop", kLetterLoopLoop},
+                                        {kLetterAnimationPingPongName, u"ping-pong", kLetterLoopPingPong},
+                                        {kLetterAnimationRandomName, u"random", kLetterLoopRandom}};
         for (const cAnimName& name : kNames) {
             if (!value.IsEmpty() &&
                 (value.EqualsNoCase(GetLocalizedText(name.text)) || value.EqualsNoCase(name.word))) {

@@ -233,11 +233,11 @@ double LetterExtent(cTextTool* tool, int32_t code) {
 int32_t NextLetterIndex(cTextToolParams& p, int32_t count) {
     const int32_t index = p.letterIndex;
     switch (p.Loop) {
-    case kTextLoopLoop:
+    case kLetterLoopLoop:
         return index + 1 >= count ? 0 : index + 1;
-    case kTextLoopRandom:
+    case kLetterLoopRandom:
         return count == 1 ? 0 : RuntimeRand() % count;
-    case kTextLoopPingPong:
+    case kLetterLoopPingPong:
         if (p.pingPongBackwards == 0) {
             if (index + 1 < count) {
                 return index + 1;

@@ -101,7 +101,7 @@ void ExpectTextDefaults(const cTextTool& tool) {
     EXPECT_EQ(p.Opacity2, 100u);
     EXPECT_EQ(p.BorderColor, 0xFFFF0000u);
     EXPECT_EQ(p.GlowColor, 0xFF00FF00u);
-    EXPECT_EQ(p.Loop, kTextLoopLoop);
+    EXPECT_EQ(p.Loop, kLetterLoopLoop);
     EXPECT_EQ(p.StepON, 1u);
     EXPECT_EQ(p.StepVAL, 50.0);
     EXPECT_EQ(p.Stamp, 1u);
@@ -222,7 +222,7 @@ TEST_F(cTextToolTest, SettingsReadBackUnchanged) {
         EXPECT_EQ(copy.text.fontIndex, mFamily);
         EXPECT_EQ(copy.text.sizeFactor, 1.0);
         EXPECT_EQ(copy.text.Vertical, 1);
-        EXPECT_EQ(copy.text.Loop, kTextLoopPingPong);
+        EXPECT_EQ(copy.text.Loop, kLetterLoopPingPong);
     });
 }
 
@@ -239,8 +239,7 @@ TEST_F(cTextToolTest, SettingsSectionsOfOtherTimesAndDamagedValues) {
              EXPECT_NEAR(t.text.ConSize->Evaluate(Sample(0, 0, 1.0)), 0.0, 0.01) << "the falling curve";
          }},
         {{{u"FontName", u"No Such Family At All"}}, [](cTextTool& t) { EXPECT_EQ(t.text.fontIndex, 0); }},
-        {{{u"Text", longText}},
-         [](cTextTool& t) { EXPECT_EQ(GetTextToolText(&t).Length(), kTextToolTextCapacity - 1); }},
+        {{{u"Text", longText}}, [](cTextTool& t) { EXPECT_EQ(GetTextToolText(&t).Length(), kToolTextCapacity - 1); }},
         {{{u"Stamp", u"1"}, {u"BorderOn", u"1"}}, [](cTextTool& t) { EXPECT_EQ(t.text.Stamp, 0u); }},
         {{{u"Size", u"abc"}, {u"Vertical", u"7"}},
          [](cTextTool& t) {
@@ -306,9 +305,9 @@ TEST_F(cTextToolTest, ScriptKeywordsChangeTheSettingsAndAnswerTheOldValues) {
         {u"letter off anim random", u"letter 1 anim loop ",
          [](const cTextToolParams& p) {
              EXPECT_EQ(p.Letter, 0u);
-             EXPECT_EQ(p.Loop, kTextLoopRandom);
+             EXPECT_EQ(p.Loop, kLetterLoopRandom);
          }},
-        {u"anim sideways", u"anim loop ", [](const cTextToolParams& p) { EXPECT_EQ(p.Loop, kTextLoopLoop); }},
+        {u"anim sideways", u"anim loop ", [](const cTextToolParams& p) { EXPECT_EQ(p.Loop, kLetterLoopLoop); }},
         {u"step 0", u"step 50.000000 ", [](const cTextToolParams& p) { EXPECT_EQ(p.StepON, 0u); }},
         {u"step -3", nullptr,
          [](const cTextToolParams& p) {
@@ -484,11 +483,11 @@ TEST_F(cTextToolTest, LetterOrderFollowsTheAnimationMode) {
         std::vector<int32_t> want;
     };
     const cCase cases[] = {
-        {u"abc", kTextLoopLoop, {1, 2, 0, 1, 2, 0, 1}},
-        {u"abc", kTextLoopPingPong, {1, 2, 1, 0, 1, 2, 1}},
-        {u"a", kTextLoopPingPong, {0, 0, 0}},
-        {u"abc", kTextLoopOnce, {1, 2, 3}},
-        {u"a", kTextLoopRandom, {0, 0, 0}},
+        {u"abc", kLetterLoopLoop, {1, 2, 0, 1, 2, 0, 1}},
+        {u"abc", kLetterLoopPingPong, {1, 2, 1, 0, 1, 2, 1}},
+        {u"a", kLetterLoopPingPong, {0, 0, 0}},
+        {u"abc", kLetterLoopOnce, {1, 2, 3}},
+        {u"a", kLetterLoopRandom, {0, 0, 0}},
     };
     Context().tool = mBrush;
     for (const cCase& c : cases) {
