@@ -1,5 +1,6 @@
 #include "app/application_run.h"
 #include "app/custom_brush_link.h"
+#include "app/custom_brush_tool_link.h"
 #include "app/docking_link.h"
 #include "app/timeline_link.h"
 
@@ -204,6 +205,7 @@
 #include "tools/brushes/pencil.h"
 #include "tools/brushes/special_brush.h"
 #include "tools/brushes/wet_brush.h"
+#include "tools/custom_brush/custom_brush_tool.h"
 #include "tools/framework/paint_context.h"
 #include "tools/speedfill/speed_fill_tool.h"
 #include "tools/text/text_tool.h"
@@ -1173,6 +1175,8 @@ int32_t RunInitialisationPhase() {
     RegisterPenTool();
     RegisterOilBrushTool();
     RegisterTextTool();
+    RegisterCustomBrushTool();
+    InstallCustomBrushToolLinks();
     RegisterSpeedFillTools();
     InstallActionSeams();
     InstallDisplayAndAboutSeams();

@@ -1,5 +1,6 @@
 #include "document/custom_brush.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,9 @@ using nEditConstants::kDefaultFrameRate;
 
 tCustomBrushFrameLoader gFrameLoader = nullptr;
 tSelectCustomBrushTool gSelectTool = nullptr;
+
+cCustomBrushStoreHooks gStore;
+bool gStoreInstalled = false;
 
 cCustomBrushImage* gBrush = nullptr;
 int32_t gPlaceX = 0;
@@ -201,6 +205,37 @@ cRGBABlock* GetCustomBrushFrame(cCustomBrushImage* brush, int32_t frame) {
     return brush->mCurrent;
 }
 
+void GetNonZeroBounds(const cRGBABlock* image, int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) {
+    left = top = right = bottom = 0;
+    if (image == nullptr || !image->HasPixels())
+        return;
+    int32_t x0 = image->Width(), y0 = -1, x1 = -1, y1 = -1;
+    for (int32_t y = 0; y < image->Height(); ++y) {
+        const cRGBAPixel* row = image->Row(y);
+        int32_t first = -1, last = -1;
+        for (int32_t x = 0; x < image->Width(); ++x) {
+            if (row[x] != cRGBAPixel{0, 0, 0, 0}) {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+        }
+        if (first < 0)
+            continue;
+        if (y0 < 0)
+            y0 = y;
+        y1 = y;
+        x0 = std::min(x0, first);
+        x1 = std::max(x1, last);
+    }
+    if (y0 < 0)
+        return;
+    left = x0;
+    top = y0;
+    right = x1;
+    bottom = y1;
+}
+
 void SetCustomBrushFrameLoader(tCustomBrushFrameLoader loader) {
     gFrameLoader = loader;
 }
@@ -209,9 +244,16 @@ void SetSelectCustomBrushToolHook(tSelectCustomBrushTool hook) {
     gSelectTool = hook;
 }
 
+void SetCustomBrushStoreHooks(const cCustomBrushStoreHooks* hooks) {
+    gStore = hooks != nullptr ? *hooks : cCustomBrushStoreHooks{};
+    gStoreInstalled = hooks != nullptr;
+}
+
 bool SetCustomBrush(cCustomBrushImage* brush, int32_t x, int32_t y) {
     if (brush == nullptr)
         return false;
+    if (gStoreInstalled && gStore.place != nullptr)
+        return gStore.place(brush, x, y);
     if (!SelectTool()) {
         cCustomBrushImage::Release(brush);
         return false;
@@ -257,26 +299,35 @@ bool SetCustomBrushAnimation(cImageList* frames, int32_t x, int32_t y) {
 }
 
 cCustomBrushImage* FindCustomBrushImage() {
+    if (gStoreInstalled && gStore.find != nullptr)
+        return gStore.find();
     return gBrush;
 }
 
 cCustomBrushImage* GetContextCustomBrush() {
+    if (gStoreInstalled && gStore.context != nullptr)
+        return gStore.context();
     return gBrush;
 }
 
 bool GetCustomBrushSize(int32_t& width, int32_t& height) {
-    if (gBrush == nullptr)
+    const cCustomBrushImage* brush = FindCustomBrushImage();
+    if (brush == nullptr)
         return false;
-    width = gBrush->Width();
-    height = gBrush->Height();
+    width = brush->Width();
+    height = brush->Height();
     return true;
 }
 
 int32_t GetCustomBrushImageCount() {
-    return cCustomBrushImage::GetFrameCount(gBrush);
+    return cCustomBrushImage::GetFrameCount(FindCustomBrushImage());
 }
 
 void GetCustomBrushPlacement(int32_t& x, int32_t& y, int32_t& handleX, int32_t& handleY) {
+    if (gStoreInstalled && gStore.placement != nullptr) {
+        gStore.placement(x, y, handleX, handleY);
+        return;
+    }
     x = gPlaceX;
     y = gPlaceY;
     handleX = gHandleX;
@@ -284,6 +335,8 @@ void GetCustomBrushPlacement(int32_t& x, int32_t& y, int32_t& handleX, int32_t& 
 }
 
 void ReleaseCustomBrush() {
+    if (gStoreInstalled && gStore.release != nullptr)
+        gStore.release();
     cCustomBrushImage::Release(gBrush);
     gBrush = nullptr;
 }

@@ -80,12 +80,36 @@ using cCustomBrush = cCustomBrushImage;
 // null for null or when memory runs out. The image belongs to the brush.
 cRGBABlock* GetCustomBrushFrame(cCustomBrushImage* brush, int32_t frame);
 
+// The inclusive box of the image's non-zero pixels (any channel not 0): the first and last column and row that hold
+// one. An image without any (or without pixels) gives 0, 0, 0, 0. The rebuild and the optimise operations crop a
+// brush to the union of these boxes over its frames.
+void GetNonZeroBounds(const cRGBABlock* image, int32_t& left, int32_t& top, int32_t& right, int32_t& bottom);
+
 // Reads the frames of an animation file as an image list of the file's size; null when it cannot. The image formats
 // install it; without it a brush's frames cannot come from a file.
 using tCustomBrushFrameLoader = cImageList* (*)(const char* path);
 void SetCustomBrushFrameLoader(tCustomBrushFrameLoader loader);
 
 // --- the program's custom brush ---
+
+// Once the custom brush tool is in place it holds the program's custom brush (its source brush, and the edited brush
+// it draws with): the tool installs these and the calls below go to it. Without them the brush is kept here, for the
+// parts of the program and the tests that run without the tools.
+struct cCustomBrushStoreHooks {
+    // Selects the custom brush tool and gives it the brush (the caller's reference) placed at (x, y); false, the
+    // reference released, when the tool cannot be selected.
+    bool (*place)(cCustomBrushImage* brush, int32_t x, int32_t y) = nullptr;
+    // The brush of the custom brush tool (edited, else source); null without one.
+    cCustomBrushImage* (*find)() = nullptr;
+    // The brush of the current tool when it is the custom brush tool; null otherwise.
+    cCustomBrushImage* (*context)() = nullptr;
+    // Where the brush was grabbed and its handle point.
+    void (*placement)(int32_t& x, int32_t& y, int32_t& handleX, int32_t& handleY) = nullptr;
+    // The tool drops its brush and takes a fresh empty one.
+    void (*release)() = nullptr;
+};
+// Installs the hooks (null: the brush is kept here again).
+void SetCustomBrushStoreHooks(const cCustomBrushStoreHooks* hooks);
 
 // Selects the custom brush tool: false when it cannot be selected. The tools install it; without it a brush is taken
 // as there is no tool to select.
@@ -104,7 +128,7 @@ bool SetCustomBrushAnimation(cImageList* frames, int32_t x = 0, int32_t y = 0);
 bool SetCustomBrush(cCustomBrushImage* brush, int32_t x = 0, int32_t y = 0);
 // The custom brush, or null.
 cCustomBrushImage* FindCustomBrushImage();
-// The custom brush of the current tool context: the program's custom brush (no other tool holds one).
+// The custom brush when the current tool is the custom brush tool, else null (without the tool: the custom brush).
 cCustomBrushImage* GetContextCustomBrush();
 // The custom brush's size: true when there is one.
 bool GetCustomBrushSize(int32_t& width, int32_t& height);
