@@ -507,6 +507,38 @@ TEST_F(cTextToolTest, LetterOrderFollowsTheAnimationMode) {
     }
 }
 
+// A sample without pressure (the size on pressure gives factor 0) places no letter, yet the text moves on to the next
+// letter and the step to it is set: the letters measured at size 0 give the smallest step.
+TEST_F(cTextToolTest, ALetterOfNoSizePlacesNothingButMovesOn) {
+    Context().tool = mBrush;
+    Parse(mBrush, u"letter 1 string abc anim loop");
+    mBrush->BeginStroke(&Context(), Sample(100, 100, 0.0), 0);
+    mBrush->Dab(&Context(), Sample(100, 100, 0.0), kToolDabFirst);
+    EXPECT_EQ(P().letterIndex, 1);
+    EXPECT_EQ(P().stepDistance, 0.5);
+    EXPECT_EQ(P().strokeBoxValid, 0u) << "no coverage";
+    mBrush->Dab(&Context(), Sample(100, 100, 1.0), 0);
+    EXPECT_EQ(P().letterIndex, 1) << "the next step is not due at the same place";
+    mBrush->ContextChanged(&Context(), kContextGeneral);
+}
+
+// A stroke begun with the second button composites with drawing mode 6's kernel (erase): where the text lies, the
+// paper goes rather than taking the pen colour.
+TEST_F(cTextToolTest, TheSecondButtonErasesInTheShapeOfTheText) {
+    Parse(mBrush, u"letter 0 size 60 string I");
+    const cFreeTypeLine line = MeasureWithFreeType("DejaVu Sans", u"I", 60);
+    ASSERT_TRUE(line.valid);
+    const double penX = 160.5 - line.advance / 2;
+    const int32_t stemMiddle = int32_t(std::floor(penX + (line.glyphLeft[0] + line.glyphRight[0]) / 2));
+    Stroke({Sample(160.5, 120.5, 1.0, 2)});
+    EXPECT_EQ(P().secondButton, 1u);
+    const cRGBAPixel erased = Layer(stemMiddle, 100);
+    EXPECT_NE(erased, mPaper);
+    EXPECT_NE(erased, mNeighbours.aPen);
+    EXPECT_LT(erased.a, mPaper.a);
+    EXPECT_EQ(Layer(stemMiddle, 40), mPaper) << "above the letter";
+}
+
 TEST_F(cTextToolTest, StepsNeverFallBelowTheirFloors) {
     Context().tool = mBrush;
     Parse(mBrush, u"letter 0 step off string x size 1");
