@@ -433,7 +433,8 @@ void UpdateTextStampMode(cTextTool* tool) {
 void BuildOpacity2Table(cTextTool* tool) {
     cTextToolParams& p = tool->text;
     for (uint32_t i = 0; i < 256; ++i) {
-        p.opacity2Table[i] = uint8_t(i * p.Opacity2 / 100);
+        // A setting above 100 read from a file saturates rather than wraps.
+        p.opacity2Table[i] = uint8_t(std::min<uint64_t>(255, uint64_t(i) * p.Opacity2 / 100));
     }
 }
 

@@ -247,6 +247,12 @@ TEST_F(cTextToolTest, SettingsSectionsOfOtherTimesAndDamagedValues) {
              EXPECT_EQ(t.text.Vertical, 1);
          }},
         {{{u"BorderColor", u"9"}}, [](cTextTool& t) { EXPECT_EQ(t.text.BorderColor, 0xFF090000u); }},
+        {{{u"Size", u"nan"}, {u"XScale", u"inf"}},
+         [](cTextTool& t) {
+             EXPECT_EQ(t.text.Size, 0.0);
+             EXPECT_EQ(t.text.XScale, 0.0);
+         }},
+        {{{u"Opacity2", u"250"}}, [](cTextTool& t) { EXPECT_EQ(t.text.opacity2Table[255], 255); }},
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(Narrow(c.keys[0].first));
@@ -504,6 +510,21 @@ TEST_F(cTextToolTest, LetterOrderFollowsTheAnimationMode) {
         }
         EXPECT_EQ(order, c.want);
         mBrush->ContextChanged(&Context(), kContextGeneral);
+    }
+}
+
+// Settings far out of their ranges, as a damaged file may hold them, draw what they can without going wrong.
+TEST_F(cTextToolTest, SettingsOutOfRangeStillDrawSafely) {
+    const char16_t* cases[] = {u"size 1e300 letter 0 string HI", u"size 1e300 letter 1 string HI",
+                               u"size 1e200 aspect 1e200 letter 0 string HI border 2",
+                               u"size 40 letter 0 string HI italic 1e300"};
+    for (const char16_t* arguments : cases) {
+        SCOPED_TRACE(Narrow(arguments));
+        Restart();
+        SelectTextFont(mFamily, mBrush);
+        Parse(mBrush, arguments);
+        P().Opacity = 4000000000u;
+        Stroke({Sample(160.5, 120.5), Sample(200.5, 120.5)});
     }
 }
 
