@@ -5,7 +5,8 @@
 // channels through nine connections; outline, border, glow and smoothing are effects drawn as a rendered image.
 //
 // This file is the record, its creation, copy, comparison and release, the defaults, the small slots, the font
-// choice, the settings (SavePreset / LoadPreset), the script arguments and the stroke slots of coverage mode.
+// choice, the settings (SavePreset / LoadPreset), the script arguments, the glyph geometry, the stroke slots and the
+// text renderer of image mode. The font is an entry of the vectorial font list (image/vector_font_list.h).
 // User-interface thread only.
 #include <cstdint>
 #include <vector>
@@ -196,6 +197,7 @@ int32_t FindFontFamily(const cWString& name);
 // Stamp, the drawing-mode lists and the image kernel from the effect switches.
 void UpdateTextStampMode(cTextTool* tool);
 void BuildOpacity2Table(cTextTool* tool);
+// The label of the orientation field while the tool panel is open; nothing without one.
 void UpdateVerticalLabel(cTextTool* tool);
 // "once", "loop", "ping-pong" or "random".
 const char16_t* GetAnimationModeName(uint32_t mode);
