@@ -208,6 +208,7 @@
 #include "tools/custom_brush/custom_brush_tool.h"
 #include "tools/framework/paint_context.h"
 #include "tools/speedfill/speed_fill_tool.h"
+#include "tools/text/text_tool.h"
 
 namespace nUI = nBase::nUserInteraction;
 
@@ -1173,6 +1174,7 @@ int32_t RunInitialisationPhase() {
     RegisterSpecialBrushTool();
     RegisterPenTool();
     RegisterOilBrushTool();
+    RegisterTextTool();
     RegisterCustomBrushTool();
     InstallCustomBrushToolLinks();
     RegisterSpeedFillTools();
