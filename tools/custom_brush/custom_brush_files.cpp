@@ -13,6 +13,7 @@
 #include "foundation/guid.h"
 #include "foundation/user_interaction.h"
 #include "image/rgba_block.h"
+#include "tools/custom_brush/custom_brush_tool.h"
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_registry.h"
 

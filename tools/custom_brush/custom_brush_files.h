@@ -20,8 +20,7 @@ inline constexpr uint32_t kTextBrushFileFramesDropped = 9525161;
 inline constexpr uint32_t kTextBrushPresetNotWritten = 9525162;
 inline constexpr uint32_t kTextBrushFileNameRefused = 9525163;
 
-// The section and keys of a preset's settings file.
-inline constexpr const char16_t* kCustomBrushPresetSection = u"CRV Tool";
+// The keys a preset's settings file holds beside the tool's own (in the section kCustomBrushPresetSection).
 inline constexpr const char16_t* kCustomBrushPresetToolType = u"ToolType";
 inline constexpr const char16_t* kCustomBrushPresetImageFileName = u"ImageFileName";
 
