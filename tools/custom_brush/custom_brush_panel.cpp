@@ -22,6 +22,7 @@
 #include "tools/brushes/brush_panel.h"
 #include "tools/brushes/internal/panel_rows.h"
 #include "tools/custom_brush/custom_brush_edit.h"
+#include "tools/custom_brush/custom_brush_stroke.h"
 #include "tools/custom_brush/custom_brush_tool.h"
 #include "tools/framework/connection.h"
 #include "tools/framework/opacity_map.h"
@@ -340,7 +341,7 @@ void ChooseAnimMode(cAIRequester* panel, cCustomBrushTool* tool) {
         menu.AddItem(GetAnimModeName(mode), mode, mode == p.Anim ? kMenuItemMarked : 0, nullptr, nullptr);
         ++position;
     }
-    const int32_t chosen = cAIMenu::PopupAtGadget(&menu, current, kMenuBelow, panel, kCbPanelAnimChoice);
+    const int32_t chosen = menu.Popup(current);
     if (chosen == kCbAnimInvertItem) {
         p.AnimInvert = p.AnimInvert != 0 ? 0 : 1;
     } else if (chosen >= 0 && chosen < kCustomBrushAnimModeCount) {
@@ -358,7 +359,7 @@ void ChooseHandleMode(cAIRequester* panel, cCustomBrushTool* tool) {
         menu.AddItem(CbText(kCbHandleLabels[mode]), mode, mode == p.Handle ? kMenuItemMarked : 0, nullptr, nullptr);
     }
     const int32_t chosen =
-        cAIMenu::PopupAtGadget(&menu, std::clamp(p.Handle, 0, 5), kMenuBelow, panel, kCbPanelHandleChoice);
+        menu.Popup(std::clamp(p.Handle, 0, 5));
     if (chosen < 0 || chosen >= int32_t(std::size(kCbHandleLabels))) {
         return;
     }
@@ -379,7 +380,7 @@ void ChooseStampMode(cAIRequester* panel, cCustomBrushTool* tool) {
         menu.AddItem(CbText(item.text), item.mode, item.mode == p.Stamp ? kMenuItemMarked : 0, nullptr, nullptr);
         ++position;
     }
-    const int32_t chosen = cAIMenu::PopupAtGadget(&menu, current, kMenuBelow, panel, kCbPanelStampChoice);
+    const int32_t chosen = menu.Popup(current);
     if (chosen < 0 || chosen >= kCustomBrushStampCount) {
         return;
     }
@@ -397,7 +398,7 @@ void ChooseSubPixel(cAIRequester* panel, cCustomBrushTool* tool) {
                      nullptr);
     }
     const int32_t chosen =
-        cAIMenu::PopupAtGadget(&menu, std::clamp(p.SubPixel, 0, 3), kMenuBelow, panel, kCbPanelSubPixelChoice);
+        menu.Popup(std::clamp(p.SubPixel, 0, 3));
     if (chosen >= 0 && chosen < int32_t(std::size(kCbSubPixelLabels))) {
         p.SubPixel = chosen;
         SetSubPixelLabel(panel, chosen);
@@ -595,6 +596,7 @@ void CbPanelTimer(cCustomBrushTool* tool) {
     cCustomBrushParams& p = tool->brush;
     if (p.feedbackTime != 0.0 && nOS::GetTime() - p.feedbackTime >= kCbFeedbackSeconds) {
         p.feedbackTime = 0.0;
+        GetMainPaintContext().ClearFeedbackRect();
     }
 }
 
@@ -655,9 +657,7 @@ void OpenCustomBrushPanel(cCustomBrushTool* tool, bool rebuild) {
     LayOutCbPanel(panel, tool);
     BindCurves(tool);
     RefreshCustomBrushPanel(tool);
-    cCustomBrushImage* brush = BrushInUse(tool);
-    const cRGBABlock* frame = brush != nullptr ? GetCustomBrushFrame(brush, p.CurrentImage) : nullptr;
-    RefreshCustomBrushPreview(tool, frame, brush != nullptr ? brush->PixelAspect() : 1.0);
+    ShowCustomBrushFrame(tool, p.CurrentImage);
 }
 
 void RefreshCustomBrushPanel(cCustomBrushTool* tool) {
@@ -881,12 +881,11 @@ void ShowCustomBrushFrame(cCustomBrushTool* tool, int32_t frame) {
     if (tool == nullptr) {
         return;
     }
-    cCustomBrushParams& p = tool->brush;
-    const int32_t frames = FrameCountInUse(tool);
-    p.CurrentImage = std::clamp(frame, 0, std::max(0, frames - 1));
-    // The stamp is prepared again from the new frame.
-    p.processedFrameIndex = -1;
+    // The stroke's frame selection: CurrentImage within the frame count, and the stamp prepared from that frame.
+    SelectCustomBrushFrame(tool, frame);
     cCustomBrushImage* brush = BrushInUse(tool);
-    const cRGBABlock* image = brush != nullptr ? GetCustomBrushFrame(brush, p.CurrentImage) : nullptr;
+    const int32_t frames = FrameCountInUse(tool);
+    const cRGBABlock* image = brush != nullptr ? GetCustomBrushFrame(brush, frames > 1 ? tool->brush.CurrentImage : -1)
+                                               : nullptr;
     RefreshCustomBrushPreview(tool, image, brush != nullptr ? brush->PixelAspect() : 1.0);
 }
