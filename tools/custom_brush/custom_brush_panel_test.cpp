@@ -13,7 +13,6 @@
 #include "gui/color_scheme.h"
 #include "gui/scroller.h"
 #include "image/rgba_block.h"
-#include "tools/brushes/internal/brush_panel_test_support.h"
 #include "tools/custom_brush/custom_brush_tool.h"
 #include "tools/framework/connection.h"
 #include "tools/panel/internal/tool_panel_test_support.h"
@@ -37,6 +36,19 @@ cCustomBrushImage* CbPanelBrush(int32_t width, int32_t height, int32_t frames) {
     }
     return brush;
 }
+
+// The registry reaches the tools panel as the application wires it; there is always a current shape.
+class cCbPanelKindHooks : public nToolKindHooks::cKindHooks {
+public:
+    bool HasCurrentShape() override { return true; }
+    bool ToolsPanelExists() override { return ::ToolsPanelExists(); }
+    bool IsToolsPanelOpen() override { return ::IsToolsPanelOpen(); }
+    void RemoveToolsPanelGadgets() override { ::RemoveToolsPanelGadgets(); }
+    void SetToolsPanelModeLabel() override { ::RefreshToolsPanelModeLabel(); }
+    int32_t GetToolsPanelTabs() override { return ::GetToolsPanelTabs(); }
+    void ShowToolPanel() override { ::ShowToolPanel(); }
+    void RefreshToolButtons() override { ::RefreshToolButtonsForCurrent(); }
+};
 
 // Kind 5 current with the real factory; its panel opened as the program opens it (the action "OpenToolPanel").
 class CustomBrushPanelTest : public cToolPanelTest {
@@ -81,7 +93,7 @@ protected:
         return total;
     }
 
-    cPanelKindHooks mHooks;
+    cCbPanelKindHooks mHooks;
     cCustomBrushTool* mTool = nullptr;
 };
 
