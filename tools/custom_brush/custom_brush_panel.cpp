@@ -687,7 +687,11 @@ void RefreshCustomBrushPanel(cCustomBrushTool* tool) {
     }
     BindCurves(tool);
     DrawProfilePreview(panel, p.WetProfile, kCbPanelProfile);
-    ShowFrameCounter(tool);
+    // The preview follows the brush too: a brush replaced while the panel is open shows at once.
+    cCustomBrushImage* brush = BrushInUse(tool);
+    const int32_t frames = FrameCountInUse(tool);
+    const cRGBABlock* frame = brush != nullptr ? GetCustomBrushFrame(brush, frames > 1 ? p.CurrentImage : -1) : nullptr;
+    RefreshCustomBrushPreview(tool, frame, brush != nullptr ? brush->PixelAspect() : 1.0);
 }
 
 void ShowCustomBrushHandleChoice(cCustomBrushTool* tool) {
