@@ -664,7 +664,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"ToggleDisplayTool", ToggleBrushDrawDisplay, 45483, nullptr, kActionBuiltIn, 0},
     {"ToggleCutBrush", CycleCutBrushShapes, 45484, nullptr, kActionBuiltIn, 0},
     {"CutBrushRectangle", [] { SelectMainPanelEntry(34); }, 45485, nullptr, kActionBuiltIn, 0},
-    {"CutBrushMagic", ActionNotAvailable, 45486, nullptr, kActionBuiltIn, 0},
+    {"CutBrushMagic", [] { SelectMainPanelEntry(37); }, 45486, nullptr, kActionBuiltIn, 0},
     {"CutBrushPoly", [] { SelectMainPanelEntry(35); }, 45487, nullptr, kActionBuiltIn, 0},
     {"CutBrushFreeHand", [] { SelectMainPanelEntry(36); }, 45488, nullptr, kActionBuiltIn, 0},
     {"DoubleBrush", ActionNotAvailable, 45489, nullptr, kActionBuiltIn, 0},
