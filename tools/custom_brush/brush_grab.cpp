@@ -21,6 +21,7 @@
 #include "image/mask_morphology.h"
 #include "image/rgba_block.h"
 #include "tools/custom_brush/brush_grab_tool.h"
+#include "tools/custom_brush/custom_brush_tool.h"
 #include "tools/fill/fill_engine.h"
 #include "tools/framework/coverage_operations.h"
 #include "tools/framework/paint_context.h"
@@ -140,9 +141,22 @@ void TakeCoveredPixels(const cPaintContext* ctx, const cRGBABlock& picture, cRGB
     }
 }
 
-// The brush made, the custom brush tool current with it as its brush. The caller keeps no reference.
-bool PlaceNewBrush(cCustomBrushImage* brush, int32_t x, int32_t y) {
-    return SetCustomBrush(brush, x, y);
+// The custom brush tool made current with the brush (the caller's reference) as its source brush, placed where it
+// was taken; its settings kept or reset by the grab tool's keep, and the sub-pixel choice applied when they were
+// reset. False, the brush released, when the tool cannot be made current.
+bool PlaceNewBrush(int32_t keep, cCustomBrushImage* brush, int32_t x, int32_t y) {
+    cCustomBrushTool* tool = SelectToolKind(kToolKindCustomBrush) ? GetCustomBrushTool() : nullptr;
+    if (tool == nullptr) {
+        cCustomBrushImage::Release(brush);
+        return false;
+    }
+    if (ReplaceSourceBrush(tool, brush, keep, x, y) == 0) {
+        return false;
+    }
+    if (GetGrabKeep() == 0) {
+        tool->brush.SubPixel = GetGrabSubPixel();
+    }
+    return true;
 }
 
 // The area of the shape as coverage: its floor bounding box clipped to the canvas, rasterised, and softened by the
@@ -218,7 +232,7 @@ bool InsideCanvas(const cPaintContext* ctx, const cPenEvent& sample, int32_t& x,
 
 // The shared end of every grab once the area is in the coverage buffer: the brush made and filled, the coverage
 // cleared, the brush handed to the custom brush tool.
-int32_t GrabArea(cPaintContext* ctx, const cIntRect& box, bool animated, int32_t source) {
+int32_t GrabArea(cPaintContext* ctx, const cIntRect& box, bool animated, int32_t source, int32_t keep) {
     const cMultiProject* clip = GetCurrentProject();
     cCustomBrushImage* brush =
         cCustomBrushImage::Create(box.width, box.height, clip != nullptr ? clip->mPixelAspect : ctx->pixelAspect,
@@ -235,7 +249,7 @@ int32_t GrabArea(cPaintContext* ctx, const cIntRect& box, bool animated, int32_t
         return 0;
     }
     ctx->coverage->ClearRect(box.x, box.y, box.width, box.height);
-    return PlaceNewBrush(brush, box.x, box.y) ? 1 : 0;
+    return PlaceNewBrush(keep, brush, box.x, box.y) ? 1 : 0;
 }
 
 int32_t ShapeGrab(cPaintContext* ctx, const cShapePointList* shape, int32_t animation, int32_t source, bool cut) {
@@ -252,7 +266,7 @@ int32_t ShapeGrab(cPaintContext* ctx, const cShapePointList* shape, int32_t anim
     if (!ShapeCoverage(ctx, shape, s, box)) {
         return 0;
     }
-    if (GrabArea(ctx, box, animated, source) == 0) {
+    if (GrabArea(ctx, box, animated, source, s.keep) == 0) {
         return 0;
     }
     if (cut) {
@@ -313,7 +327,7 @@ int32_t FloodGrab(cPaintContext* ctx, const cPenEvent& sample, int32_t source, b
         EraseWorkImageByCoverage(ctx);
     }
     ctx->coverage->ClearRect(box.x, box.y, box.width, box.height);
-    return PlaceNewBrush(brush, box.x, box.y) ? 1 : 0;
+    return PlaceNewBrush(s.keep, brush, box.x, box.y) ? 1 : 0;
 }
 
 // The shapes' hooks: the grab, then the freehand line with the new brush.

@@ -15,6 +15,7 @@
 #include "image/mask_block.h"
 #include "image/rgba_block.h"
 #include "tools/custom_brush/brush_grab_tool.h"
+#include "tools/custom_brush/custom_brush_tool.h"
 #include "tools/framework/document_hooks.h"
 #include "tools/framework/internal/paint_context_test_support.h"
 #include "tools/framework/stencil_switch.h"
@@ -58,6 +59,7 @@ protected:
         ResetPaintStencil();
         ResetFreehandAreaShapes();
         ReleaseCustomBrush();
+        RegisterCustomBrushTool();
         RegisterBrushGrabTool();
         InstallBrushGrabShapeHooks();
         LayCurrentImage(Context(), kGround);
@@ -81,12 +83,14 @@ protected:
         FreeToolKindTools();
         DestroyToolKinds();
         RegisterToolFactory(kToolKindBrushCut, nullptr);
+        RegisterToolFactory(kToolKindCustomBrush, nullptr);
+        SetCustomBrushStoreHooks(nullptr);
         ResetFreehandAreaShapes();
         ResetPaintStencil();
         RemoveDocumentToolHooks();
         cPaintContextTest::TearDown();
     }
-    cBrushGrabTool* GrabTool() { return AsBrushGrabTool(GetCurrentTool()); }
+    static cBrushGrabTool* GrabTool() { return AsBrushGrabTool(GetToolOfKind(kToolKindBrushCut)); }
     void Gesture(cShape* shape, const std::vector<std::pair<double, double>>& points, uint32_t button) {
         shape->paintContext = &Context();
         for (const auto& [x, y] : points) {
@@ -144,11 +148,16 @@ protected:
 TEST_F(BrushGrab, ARectangleDragCopiesItsWholePixelsIntoTheBrush) {
     cShape* shape = SelectCutRectShape();
     shape->Activate(shape);
-    ASSERT_NE(GrabTool(), nullptr);
+    ASSERT_EQ(GetCurrentTool(), GrabTool());
     EXPECT_EQ(GrabTool()->drawingMode, kBrushGrabModeCopy);
     EXPECT_EQ(GrabTool()->floodVariant, 0);
     Gesture(shape, {{30.0, 30.0}, {45.2, 50.1}, {50.0, 60.0}}, kGrabLeft);
     ExpectBrush(30, 30, 20, 30, [](int32_t, int32_t) { return true; });
+    // The custom brush tool is current with the new brush as its source brush.
+    const cCustomBrushTool* brushTool = AsCustomBrushTool(GetCurrentTool());
+    ASSERT_NE(brushTool, nullptr);
+    EXPECT_EQ(brushTool->brush.sourceBrush, FindCustomBrushImage());
+    EXPECT_EQ(brushTool->brush.editedBrush, nullptr);
     EXPECT_TRUE(PictureIsDrawn());
     EXPECT_EQ(Context().coverage->Row(40)[40], 0);
 }
@@ -252,6 +261,8 @@ TEST_F(BrushGrab, AFloodTakesTheMatchingRegionGrownByItsEdgeOptions) {
     } cases[] = {{0, 0, 10}, {1, 0, 12}, {1, 2, 16}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "aa " << c.antiAliasing << " smooth " << c.smooth);
+        // Each grab makes the custom brush tool current; the shape brings the grab tool back.
+        SelectFloodCutShape();
         tool->antiAliasing = c.antiAliasing;
         tool->smooth = c.smooth;
         ASSERT_EQ(GrabBrushByFlood(&Context(), GrabEvent(155.5, 155.5, kGrabLeft), 0), 1);
@@ -274,11 +285,13 @@ TEST_F(BrushGrab, AFloodTakesTheMatchingRegionGrownByItsEdgeOptions) {
     tool->antiAliasing = 0;
     tool->smooth = 0;
     tool->contiguous = 0;
+    SelectFloodCutShape();
     ASSERT_EQ(GrabBrushByFlood(&Context(), GrabEvent(5, 5, kGrabLeft), 0), 1);
     ExpectBrush(0, 0, 320, 256, [](int32_t c, int32_t r) { return Drawn(c, r) == kGround; });
     EXPECT_TRUE(PictureIsDrawn());
     // A click outside the canvas takes nothing.
     cCustomBrushImage* kept = FindCustomBrushImage();
+    SelectFloodCutShape();
     EXPECT_EQ(GrabBrushByFlood(&Context(), GrabEvent(-3, 5, kGrabLeft), 0), 0);
     EXPECT_EQ(FindCustomBrushImage(), kept);
 }
@@ -290,18 +303,21 @@ TEST_F(BrushGrab, TheFloodShapePreviewsWhileHeldAndGrabsAtTheRelease) {
     ASSERT_NE(GrabTool(), nullptr);
     GrabTool()->antiAliasing = 0;
     shape->paintContext = &Context();
+    cCustomBrushImage* before = FindCustomBrushImage();
     cPenEvent press = GrabEvent(60.5, 70.5, kGrabLeft);
     CallShapePenEvent(shape, press);
     EXPECT_EQ(Context().feedbackShown, 1);
     EXPECT_EQ(Context().feedbackX, 40);
     EXPECT_EQ(Context().feedbackWidth, 60);
-    EXPECT_EQ(FindCustomBrushImage(), nullptr);
+    EXPECT_EQ(FindCustomBrushImage(), before);
     EXPECT_TRUE(PictureIsDrawn());
     cPenEvent release = GrabEvent(60.5, 70.5, 0);
     CallShapePenEvent(shape, release);
     ExpectBrush(40, 40, 60, 60, [](int32_t, int32_t) { return true; });
     EXPECT_TRUE(PictureIsDrawn());
 
+    shape = SelectFloodCutShape();
+    shape->paintContext = &Context();
     press = GrabEvent(155.5, 151.5, kGrabRight);
     CallShapePenEvent(shape, press);
     release = GrabEvent(155.5, 151.5, 0);
