@@ -191,6 +191,8 @@ const char* const kBuiltRows =
     "MouseDot,ToolLeft,ToolRight,ToolUp,ToolDown,IncreaseToolsSize,IncreaseToolsSize2,DecreaseToolsSize,"
     "DecreaseToolsSize2,MetaResizeTool,ResetTool,ShapeApply,ShapeAbort,ShapeEraseLast,ShapeFreeHandLine,"
     "ShapeFreeHandFill,SelectShapeFreeHand,CutBrushFreeHand,CutBrushRectangle,CutBrushMagic,"
+    "DoubleBrush,HalfBrush,OutlineBrush,DoubleBrushX,DoubleBrushY,BrushHalveHeight,BrushHalveWidth,FlipBrushX,"
+    "FlipBrushY,RotBrush90,RotBrush270,SelectFreeResizeBrush,OptimizeBrush,BrushRemoveTrans,"
     "ShapeFreeHandDot,ShapeSingleDot,ShapeRectangle,ShapeRectangleFill,SelectShapeRect,LayerPickLayer,"
     "ShapeCircle,ShapeCircleFill,ShapeCircle2Pts,ShapeCircle2PtsFill,ShapeCircle3Pts,ShapeCircle3PtsFill,"
     "SelectShapeEllipse,SelectShapeFlood,"

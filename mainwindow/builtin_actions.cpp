@@ -69,6 +69,7 @@
 #include "timeline/timeline_key_drags.h"
 #include "timeline/timeline_layers.h"
 #include "timeline/timeline_notes.h"
+#include "tools/custom_brush/custom_brush_edit.h"
 #include "tools/framework/coverage_operations.h"
 #include "tools/framework/drawing_modes.h"
 #include "tools/framework/paint_context.h"
@@ -667,25 +668,25 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"CutBrushMagic", [] { SelectMainPanelEntry(37); }, 45486, nullptr, kActionBuiltIn, 0},
     {"CutBrushPoly", [] { SelectMainPanelEntry(35); }, 45487, nullptr, kActionBuiltIn, 0},
     {"CutBrushFreeHand", [] { SelectMainPanelEntry(36); }, 45488, nullptr, kActionBuiltIn, 0},
-    {"DoubleBrush", ActionNotAvailable, 45489, nullptr, kActionBuiltIn, 0},
-    {"HalfBrush", ActionNotAvailable, 45490, nullptr, kActionBuiltIn, 0},
+    {"DoubleBrush", [] { RunBrushEditStep(eBrushEditStep::kDouble); }, 45489, nullptr, kActionBuiltIn, 0},
+    {"HalfBrush", [] { RunBrushEditStep(eBrushEditStep::kHalf); }, 45490, nullptr, kActionBuiltIn, 0},
     {"ChangeBrushHandle", ActionNotAvailable, 45491, nullptr, kActionBuiltIn, 0},
     {"MoveBrushHandle", ActionNotAvailable, 45492, nullptr, kActionBuiltIn, 0},
-    {"OutlineBrush", ActionNotAvailable, 45493, nullptr, kActionBuiltIn, 0},
-    {"DoubleBrushX", ActionNotAvailable, 45494, nullptr, kActionBuiltIn, 0},
-    {"DoubleBrushY", ActionNotAvailable, 45495, nullptr, kActionBuiltIn, 0},
-    {"BrushHalveHeight", ActionNotAvailable, 45496, nullptr, kActionBuiltIn, 0},
-    {"BrushHalveWidth", ActionNotAvailable, 45497, nullptr, kActionBuiltIn, 0},
-    {"FlipBrushX", ActionNotAvailable, 45498, nullptr, kActionBuiltIn, 0},
-    {"FlipBrushY", ActionNotAvailable, 45499, nullptr, kActionBuiltIn, 0},
-    {"RotBrush90", ActionNotAvailable, 45500, nullptr, kActionBuiltIn, 0},
-    {"RotBrush270", ActionNotAvailable, 45501, nullptr, kActionBuiltIn, 0},
+    {"OutlineBrush", [] { RunBrushEditStep(eBrushEditStep::kOutline); }, 45493, nullptr, kActionBuiltIn, 0},
+    {"DoubleBrushX", [] { RunBrushEditStep(eBrushEditStep::kDoubleWidth); }, 45494, nullptr, kActionBuiltIn, 0},
+    {"DoubleBrushY", [] { RunBrushEditStep(eBrushEditStep::kDoubleHeight); }, 45495, nullptr, kActionBuiltIn, 0},
+    {"BrushHalveHeight", [] { RunBrushEditStep(eBrushEditStep::kHalveHeight); }, 45496, nullptr, kActionBuiltIn, 0},
+    {"BrushHalveWidth", [] { RunBrushEditStep(eBrushEditStep::kHalveWidth); }, 45497, nullptr, kActionBuiltIn, 0},
+    {"FlipBrushX", [] { RunBrushEditStep(eBrushEditStep::kFlipX); }, 45498, nullptr, kActionBuiltIn, 0},
+    {"FlipBrushY", [] { RunBrushEditStep(eBrushEditStep::kFlipY); }, 45499, nullptr, kActionBuiltIn, 0},
+    {"RotBrush90", [] { RunBrushEditStep(eBrushEditStep::kRotate90); }, 45500, nullptr, kActionBuiltIn, 0},
+    {"RotBrush270", [] { RunBrushEditStep(eBrushEditStep::kRotate90); }, 45501, nullptr, kActionBuiltIn, 0},
     {"RotateBrush", ActionNotAvailable, 45502, nullptr, kActionBuiltIn, 0},
     {"SelectResizeBrush", ActionNotAvailable, 45503, nullptr, kActionBuiltIn, 0},
-    {"SelectFreeResizeBrush", ActionNotAvailable, 45504, nullptr, kActionBuiltIn, 0},
-    {"OptimizeBrush", ActionNotAvailable, 45505, nullptr, kActionBuiltIn, 0},
+    {"SelectFreeResizeBrush", SelectFreeResizeBrush, 45504, nullptr, kActionBuiltIn, 0},
+    {"OptimizeBrush", [] { RunBrushEditStep(eBrushEditStep::kOptimize); }, 45505, nullptr, kActionBuiltIn, 0},
     {"OptimizeSourceBrush", ActionNotAvailable, 45506, nullptr, kActionBuiltIn, 0},
-    {"BrushRemoveTrans", ActionNotAvailable, 45507, nullptr, kActionBuiltIn, 0},
+    {"BrushRemoveTrans", [] { RunBrushEditStep(eBrushEditStep::kRemoveTransparency); }, 45507, nullptr, kActionBuiltIn, 0},
     {"AnimBrushNextImage", ActionNotAvailable, 45508, nullptr, kActionBuiltIn, 0},
     {"AnimBrushPrevImage", ActionNotAvailable, 45509, nullptr, kActionBuiltIn, 0},
     {"AnimBrushNextImageLoop", ActionNotAvailable, 45510, nullptr, kActionBuiltIn, 0},
