@@ -498,6 +498,9 @@ void CbPanelReleased(cAIRequester* panel, cCustomBrushTool* tool, const cAIPoint
             }
         }
         break;
+    case kCbPanelEditButton:
+        OpenBrushEditPanel(&GetMainPaintContext());
+        break;
     case kCbPanelOptimizeButton:
         RunPanelAction("OptimizeSourceBrush");
         break;

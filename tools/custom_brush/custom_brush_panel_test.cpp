@@ -13,6 +13,7 @@
 #include "gui/color_scheme.h"
 #include "gui/scroller.h"
 #include "image/rgba_block.h"
+#include "tools/custom_brush/custom_brush_edit.h"
 #include "tools/custom_brush/custom_brush_tool.h"
 #include "tools/framework/connection.h"
 #include "tools/panel/internal/tool_panel_test_support.h"
@@ -282,10 +283,15 @@ TEST_F(CustomBrushPanelTest, TheFrameSelectorStepsThroughAnAnimatedBrush) {
     EXPECT_EQ(mTool->brush.CenterY, 0);
 }
 
-TEST_F(CustomBrushPanelTest, ThePanelGoingAwayLetsGoOfTheTool) {
+TEST_F(CustomBrushPanelTest, ThePanelGoingAwayLetsGoOfTheToolAndClosesTheEditPanel) {
     cCustomBrushParams& p = mTool->brush;
+    // The edit button opens the brush edit panel.
+    Send(kReleased, kCbPanelEditButton);
+    ASSERT_NE(GetBrushEditPanelState().panel, nullptr);
+    EXPECT_TRUE(IsRequesterValid(GetBrushEditPanelState().panel));
     cAIPointerEvent none;
     mPanel->SendEvent(101, &none);
+    EXPECT_TRUE(GetBrushEditPanelState().panel == nullptr || !IsRequesterValid(GetBrushEditPanelState().panel));
     EXPECT_EQ(p.panel, nullptr);
     EXPECT_EQ(cAIRequester::GetUserData(mPanel), nullptr);
     EXPECT_EQ(p.ConSize->mPanel, nullptr);
