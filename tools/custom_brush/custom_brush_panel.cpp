@@ -25,6 +25,7 @@
 #include "tools/custom_brush/custom_brush_stroke.h"
 #include "tools/custom_brush/custom_brush_tool.h"
 #include "tools/framework/connection.h"
+#include "tools/shapes/callback_tool.h"
 #include "tools/framework/opacity_map.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool_registry.h"
@@ -363,8 +364,6 @@ void ChooseHandleMode(cAIRequester* panel, cCustomBrushTool* tool) {
     if (chosen < 0 || chosen >= int32_t(std::size(kCbHandleLabels))) {
         return;
     }
-    // A handle being moved on the canvas stops: the new mode decides where the handle is.
-    nToolKindHooks::Hooks().EndCallbackTool();
     p.Handle = chosen;
     ShowHandleModeInPanel(panel, chosen);
     UpdateHandlePoint(tool);
@@ -566,8 +565,11 @@ void CbPanelStepped(cAIRequester* panel, cCustomBrushTool* tool, int32_t gadget,
 void CbPanelDeleted(cAIRequester* panel, cCustomBrushTool* tool) {
     CloseBrushEditPanel();
     UnbindCurves(tool);
-    // A handle being moved, or a brush being turned or resized on the canvas, ends with the panel.
-    nToolKindHooks::Hooks().EndCallbackTool();
+    // A brush being turned or resized on the canvas ends with the panel.
+    const tCallbackAction running = GetCallbackToolData();
+    if (running == CustomBrushRotateDrag || running == CustomBrushResizeDrag) {
+        EndCallbackTool();
+    }
     nPanelRows::ForgetPanel(panel, tool->brush.panel);
     panel->SetSizingFlags(0);
 }
@@ -753,6 +755,10 @@ int64_t CustomBrushPanelEvent(cAIRequester* panel, uint32_t code, void* data) {
     case kCbEventScrollReleased: {
         const auto* scroll = static_cast<const cAIScrollEvent*>(data);
         if (scroll != nullptr && scroll->gadget == kCbPanelFrameScroller) {
+            if (code == kCbEventScrollReleased) {
+                tool->brush.feedbackTime = 0.0;
+                GetMainPaintContext().ClearFeedbackRect();
+            }
             ShowCustomBrushFrame(tool, scroll->valueX);
         }
         return 1;

@@ -18,6 +18,7 @@
 #include "tools/framework/connection.h"
 #include "tools/panel/internal/tool_panel_test_support.h"
 #include "tools/panel/tools_panel.h"
+#include "tools/shapes/callback_tool.h"
 
 namespace {
 
@@ -298,6 +299,24 @@ TEST_F(CustomBrushPanelTest, ThePanelGoingAwayLetsGoOfTheToolAndClosesTheEditPan
     // Events after that reach no tool.
     EXPECT_EQ(Send(kReleased, kCbPanelDryToggle), 1);
     EXPECT_EQ(p.Dry, 0);
+}
+
+void CbOtherCanvasTool(cShape*, cPenEvent&) {}
+void CbOtherCanvasToolEnd(cShape*) {}
+
+TEST_F(CustomBrushPanelTest, ABrushTurnedOnTheCanvasStopsWithThePanelAnotherCanvasToolGoesOn) {
+    ASSERT_TRUE(StartCallbackToolQuiet(CustomBrushRotateDrag, EndRotate, nullptr));
+    cAIPointerEvent none;
+    mPanel->SendEvent(101, &none);
+    EXPECT_EQ(GetCallbackToolData(), nullptr);
+
+    ShowToolPanel();
+    mPanel = mTool->brush.panel;
+    ASSERT_NE(mPanel, nullptr);
+    ASSERT_TRUE(StartCallbackToolQuiet(CbOtherCanvasTool, CbOtherCanvasToolEnd, nullptr));
+    mPanel->SendEvent(101, &none);
+    EXPECT_EQ(GetCallbackToolData(), CbOtherCanvasTool);
+    EndCallbackTool();
 }
 
 TEST(CustomBrushPanelImages, ThePreviewFitsTheFrameWithItsAspectAndWhitensTheMaskStamps) {
