@@ -7,15 +7,22 @@
 #include "foundation/file_path.h"
 #include "gui/event_routing.h"
 #include "gui/toolkit_seams.h"
+#include "document/multi_project.h"
 #include "guidelines/guideline.h"
 #include "guidelines/guidelines.h"
+#include "panels/import_footage.h"
 #include "shell/clipboard.h"
+#include "tools/custom_brush/custom_brush_panel.h"
 #include "tools/custom_brush/custom_brush_stroke.h"
 #include "tools/framework/tool_registry.h"
 
 void InstallCustomBrushLinks() {
     SetSelectCustomBrushToolHook([] { return SelectToolKind(kToolKindCustomBrush); });
     SetCustomBrushFrameLoader(LoadBrushFrames);
+    // A brush file loaded in no brush mode of the tool (the tool bin's load) is imported as the brush footage.
+    SetCustomBrushImportHook([](const char* path) -> int32_t {
+        return OpenImportFootage(MultiByteToWString(path, 1), GetCurrentProject(), 4) ? 1 : 0;
+    });
     // The custom brush's hover preview shows while a guideline of the current clip holds the pointer, at the point on
     // the guideline.
     SetCustomBrushGuideSnapHook([](const cPenEvent& sample, double& x, double& y) {
