@@ -143,6 +143,7 @@
 #include "mainwindow/action_table.h"
 #include "mainwindow/brush_commands.h"
 #include "mainwindow/clip_commands.h"
+#include "mainwindow/custom_brush_commands.h"
 #include "mainwindow/display_commands.h"
 #include "mainwindow/drawing_commands.h"
 #include "mainwindow/exposure_commands.h"
@@ -668,6 +669,7 @@ void InstallScriptCommandSeams() {
     SetScreenColorPicker(PickAColor);
     InstallToolSettingCommands();
     InstallPaperCommands();
+    InstallCustomBrushCommands();
     InstallShapeCommands();
     InstallTextFileCommands();
     InstallHostCommands();
