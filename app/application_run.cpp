@@ -204,6 +204,7 @@
 #include "tools/brushes/pencil.h"
 #include "tools/brushes/special_brush.h"
 #include "tools/brushes/wet_brush.h"
+#include "tools/custom_brush/custom_brush_tool.h"
 #include "tools/framework/paint_context.h"
 #include "tools/speedfill/speed_fill_tool.h"
 
@@ -1171,6 +1172,7 @@ int32_t RunInitialisationPhase() {
     RegisterSpecialBrushTool();
     RegisterPenTool();
     RegisterOilBrushTool();
+    RegisterCustomBrushTool();
     RegisterSpeedFillTools();
     InstallActionSeams();
     InstallDisplayAndAboutSeams();

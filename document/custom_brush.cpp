@@ -19,6 +19,9 @@ using nEditConstants::kDefaultFrameRate;
 tCustomBrushFrameLoader gFrameLoader = nullptr;
 tSelectCustomBrushTool gSelectTool = nullptr;
 
+cCustomBrushStoreHooks gStore;
+bool gStoreInstalled = false;
+
 cCustomBrushImage* gBrush = nullptr;
 int32_t gPlaceX = 0;
 int32_t gPlaceY = 0;
@@ -209,9 +212,16 @@ void SetSelectCustomBrushToolHook(tSelectCustomBrushTool hook) {
     gSelectTool = hook;
 }
 
+void SetCustomBrushStoreHooks(const cCustomBrushStoreHooks* hooks) {
+    gStore = hooks != nullptr ? *hooks : cCustomBrushStoreHooks{};
+    gStoreInstalled = hooks != nullptr;
+}
+
 bool SetCustomBrush(cCustomBrushImage* brush, int32_t x, int32_t y) {
     if (brush == nullptr)
         return false;
+    if (gStoreInstalled && gStore.place != nullptr)
+        return gStore.place(brush, x, y);
     if (!SelectTool()) {
         cCustomBrushImage::Release(brush);
         return false;
@@ -257,26 +267,35 @@ bool SetCustomBrushAnimation(cImageList* frames, int32_t x, int32_t y) {
 }
 
 cCustomBrushImage* FindCustomBrushImage() {
+    if (gStoreInstalled && gStore.find != nullptr)
+        return gStore.find();
     return gBrush;
 }
 
 cCustomBrushImage* GetContextCustomBrush() {
+    if (gStoreInstalled && gStore.context != nullptr)
+        return gStore.context();
     return gBrush;
 }
 
 bool GetCustomBrushSize(int32_t& width, int32_t& height) {
-    if (gBrush == nullptr)
+    const cCustomBrushImage* brush = FindCustomBrushImage();
+    if (brush == nullptr)
         return false;
-    width = gBrush->Width();
-    height = gBrush->Height();
+    width = brush->Width();
+    height = brush->Height();
     return true;
 }
 
 int32_t GetCustomBrushImageCount() {
-    return cCustomBrushImage::GetFrameCount(gBrush);
+    return cCustomBrushImage::GetFrameCount(FindCustomBrushImage());
 }
 
 void GetCustomBrushPlacement(int32_t& x, int32_t& y, int32_t& handleX, int32_t& handleY) {
+    if (gStoreInstalled && gStore.placement != nullptr) {
+        gStore.placement(x, y, handleX, handleY);
+        return;
+    }
     x = gPlaceX;
     y = gPlaceY;
     handleX = gHandleX;
@@ -284,6 +303,8 @@ void GetCustomBrushPlacement(int32_t& x, int32_t& y, int32_t& handleX, int32_t& 
 }
 
 void ReleaseCustomBrush() {
+    if (gStoreInstalled && gStore.release != nullptr)
+        gStore.release();
     cCustomBrushImage::Release(gBrush);
     gBrush = nullptr;
 }

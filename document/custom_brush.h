@@ -87,6 +87,25 @@ void SetCustomBrushFrameLoader(tCustomBrushFrameLoader loader);
 
 // --- the program's custom brush ---
 
+// Once the custom brush tool is in place it holds the program's custom brush (its source brush, and the edited brush
+// it draws with): the tool installs these and the calls below go to it. Without them the brush is kept here, for the
+// parts of the program and the tests that run without the tools.
+struct cCustomBrushStoreHooks {
+    // Selects the custom brush tool and gives it the brush (the caller's reference) placed at (x, y); false, the
+    // reference released, when the tool cannot be selected.
+    bool (*place)(cCustomBrushImage* brush, int32_t x, int32_t y) = nullptr;
+    // The brush of the custom brush tool (edited, else source); null without one.
+    cCustomBrushImage* (*find)() = nullptr;
+    // The brush of the current tool when it is the custom brush tool; null otherwise.
+    cCustomBrushImage* (*context)() = nullptr;
+    // Where the brush was grabbed and its handle point.
+    void (*placement)(int32_t& x, int32_t& y, int32_t& handleX, int32_t& handleY) = nullptr;
+    // The tool drops its brush and takes a fresh empty one.
+    void (*release)() = nullptr;
+};
+// Installs the hooks (null: the brush is kept here again).
+void SetCustomBrushStoreHooks(const cCustomBrushStoreHooks* hooks);
+
 // Selects the custom brush tool: false when it cannot be selected. The tools install it; without it a brush is taken
 // as there is no tool to select.
 using tSelectCustomBrushTool = bool (*)();
@@ -104,7 +123,7 @@ bool SetCustomBrushAnimation(cImageList* frames, int32_t x = 0, int32_t y = 0);
 bool SetCustomBrush(cCustomBrushImage* brush, int32_t x = 0, int32_t y = 0);
 // The custom brush, or null.
 cCustomBrushImage* FindCustomBrushImage();
-// The custom brush of the current tool context: the program's custom brush (no other tool holds one).
+// The custom brush when the current tool is the custom brush tool, else null (without the tool: the custom brush).
 cCustomBrushImage* GetContextCustomBrush();
 // The custom brush's size: true when there is one.
 bool GetCustomBrushSize(int32_t& width, int32_t& height);

@@ -5,6 +5,6 @@
 
 class cTool;
 
-// Sets the colour mode of a custom-brush tool (kind 5); any other tool is left alone. Until the custom brush has its
-// tool record there is no tool of kind 5 whose mode could change, and the call does nothing.
+// Sets the colour mode of a custom-brush tool (kind 5) as its stamp mode (0 the brush's colours, 1 the mask stamp);
+// any other tool is left alone.
 void SetCustomBrushColorMode(cTool* tool, int32_t mode);
