@@ -11,6 +11,7 @@
 #include "script/command_dispatcher.h"
 #include "script/command_table.h"
 #include "tools/custom_brush/custom_brush_mode.h"
+#include "tools/custom_brush/custom_brush_tool.h"
 #include "tools/framework/drawing_modes.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool.h"
@@ -129,6 +130,13 @@ void CvSysTextBrush(cCommandContext& context, const cWString& arguments) {
     SetCustomBrushFromImage(image, 0, 0);
 }
 
+// cv_handle x y: the custom brush's handle becomes the free point (x, y).
+void CvHandle(cCommandContext& context, const cWString& arguments) {
+    (void)context;
+    ParseCommandNumbers(arguments, 2);
+    SetCustomBrushHandle(CommandRealArgs[0], CommandRealArgs[1]);
+}
+
 // cv_smoothedge amount: the brush cut tool's edge smoothing; its answer is the setting as it was.
 void CvSmoothEdge(cCommandContext& context, const cWString& arguments) {
     RequireBrushCutTool();
@@ -144,6 +152,7 @@ struct cCustomBrushCommand {
 constexpr cCustomBrushCommand kCustomBrushCommands[] = {
     {"cv_brushrestore", CvBrushRestore}, {"cv_restorebrush", CvBrushRestore}, {"cv_brushstretch", CvBrushStretch},
     {"cv_brushrotate", CvBrushRotate},   {"cv_systextbrush", CvSysTextBrush}, {"cv_smoothedge", CvSmoothEdge},
+    {"cv_handle", CvHandle},
 };
 
 } // namespace

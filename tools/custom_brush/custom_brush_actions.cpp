@@ -10,8 +10,10 @@
 #include "foundation/wide_string.h"
 #include "image/rgba_block.h"
 #include "shell/input_queue.h"
+#include "tools/custom_brush/custom_brush_panel.h"
 #include "tools/custom_brush/custom_brush_script.h"
 #include "tools/custom_brush/custom_brush_tool.h"
+#include "tools/custom_brush/custom_brush_wrapper.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_registry.h"
@@ -38,24 +40,48 @@ constexpr int32_t kPanelAngleField = 84;
 
 cCustomBrushEditState gEdit;
 
-cCustomBrushParams& Params(cTool* tool) {
-    return *static_cast<cCustomBrushParams*>(tool);
+cCustomBrushParams& EditParams(cTool* tool) {
+    return static_cast<cCustomBrushTool*>(tool)->brush;
+}
+
+cCustomBrushTool* ActionTool(cTool* tool) {
+    return static_cast<cCustomBrushTool*>(tool);
+}
+
+cCustomBrushImage* ActionBrushInUse(cTool* tool) {
+    return GetCustomBrushInUse(ActionTool(tool));
+}
+
+void DropActionFrame(cTool* tool) {
+    cCustomBrushParams& brush = EditParams(tool);
+    delete brush.processedFrame;
+    brush.processedFrame = nullptr;
+    brush.processedFrameIndex = -1;
+}
+
+// The frame becomes the current one; the stroke prepares it for stamping when it next needs it.
+void ShowActionFrame(cTool* tool, int32_t index) {
+    cCustomBrushParams& brush = EditParams(tool);
+    brush.CurrentImage = index;
+    if (brush.processedFrameIndex != index) {
+        DropActionFrame(tool);
+    }
+    RefreshCustomBrushPanel(ActionTool(tool));
 }
 
 // The current tool when it is the custom brush, else null.
 cTool* CurrentCustomBrushTool() {
-    cTool* tool = GetCurrentTool();
-    return GetToolKindNumber(tool) == kToolKindCustomBrush ? tool : nullptr;
+    return AsCustomBrushTool(GetCurrentTool());
 }
 
 // The current tool when it is the custom brush and holds a brush, else null.
 cTool* CurrentCustomBrushWithImage() {
     cTool* tool = CurrentCustomBrushTool();
-    return tool != nullptr && CustomBrushInUse(tool) != nullptr ? tool : nullptr;
+    return tool != nullptr && ActionBrushInUse(tool) != nullptr ? tool : nullptr;
 }
 
 int32_t FrameCountOf(cTool* tool) {
-    cCustomBrushImage* brush = CustomBrushInUse(tool);
+    cCustomBrushImage* brush = ActionBrushInUse(tool);
     if (brush != nullptr && brush->SourceFile() != nullptr) {
         brush->LoadFrames();
     }
@@ -63,7 +89,7 @@ int32_t FrameCountOf(cTool* tool) {
 }
 
 void ShowPanelValue(cTool* tool, int32_t gadget, double value) {
-    if (cAIRequester* panel = Params(tool).panel; panel != nullptr) {
+    if (cAIRequester* panel = EditParams(tool).panel; panel != nullptr) {
         cAIRequester::SetStringGadgetText(panel, gadget, cWString::Format(u"%.02f", value));
     }
 }
@@ -100,7 +126,7 @@ eEditPhase EditPhase(const cPenEvent& event) {
 // The custom brush tool for an edit's event, its frames made available; null (and the edit ended) when there is none
 // or the second button went down.
 cTool* EditTool(const cPenEvent& event) {
-    cTool* tool = GetToolOfKind(kToolKindCustomBrush);
+    cTool* tool = GetCustomBrushTool();
     if (tool == nullptr || (event.buttons & nShapeParts::kSecondButton) != 0) {
         EndCallbackTool();
         return nullptr;
@@ -122,7 +148,7 @@ bool StartEdit(tCallbackAction action, tCallbackOverlay overlay) {
 }
 
 void DrawFrameInCorners(cHudContext* overlay, cTool* tool) {
-    const cRGBABlock* frame = GetCustomBrushFrame(CustomBrushInUse(tool), -1);
+    const cRGBABlock* frame = GetCustomBrushFrame(ActionBrushInUse(tool), -1);
     const cPoint2D corners[4] = {{gEdit.cornersX[0], gEdit.cornersY[0]},
                                  {gEdit.cornersX[1], gEdit.cornersY[1]},
                                  {gEdit.cornersX[2], gEdit.cornersY[2]},
@@ -140,29 +166,30 @@ void DrawMark(cHudContext* overlay, double x, double y) {
     overlay->DrawHandleAt(cPoint2D{x, y}, 0, cHudStyle(kEditColour), 0);
 }
 
-// The corners of the brush (its size in use) with the handle on the place, scaled and turned.
-void ComputeCorners(cTool* tool, double handleX, double handleY, double x, double y, double scale, double degrees) {
-    cCustomBrushImage* brush = CustomBrushInUse(tool);
-    const int32_t width = brush != nullptr ? brush->Width() : Params(tool).Width;
-    const int32_t height = brush != nullptr ? brush->Height() : Params(tool).Height;
-    double cornersX[4] = {};
-    double cornersY[4] = {};
-    GetBrushFrameCorners(width, height, GetMainPaintContext().pixelAspect, handleX, handleY, x, y, scale,
-                         degrees / kDegreesPerRadianEdit, cornersX, cornersY);
-    std::copy(cornersX, cornersX + 4, gEdit.cornersX);
-    std::copy(cornersY, cornersY + 4, gEdit.cornersY);
-}
-
 double PixelAspect() {
     const double aspect = GetMainPaintContext().pixelAspect;
     return aspect > 0.0 ? aspect : 1.0;
 }
 
+// The corners of the brush (its size in use) with the handle on the place, scaled and turned.
+void ComputeCorners(cTool* tool, double handleX, double handleY, double x, double y, double scale, double degrees) {
+    cCustomBrushImage* brush = ActionBrushInUse(tool);
+    const int32_t width = brush != nullptr ? brush->Width() : EditParams(tool).Width;
+    const int32_t height = brush != nullptr ? brush->Height() : EditParams(tool).Height;
+    cPoint2D corners[4];
+    GetBrushFrameCorners(width, height, PixelAspect(), handleX, handleY, x, y, scale, degrees / kDegreesPerRadianEdit,
+                         corners);
+    for (int32_t i = 0; i < 4; ++i) {
+        gEdit.cornersX[i] = corners[i].x;
+        gEdit.cornersY[i] = corners[i].y;
+    }
+}
+
 // --- the handle move ---
 
 void HandleMovePlace(cTool* tool) {
-    gEdit.topLeftX = gEdit.pointerX - Params(tool).CenterX;
-    gEdit.topLeftY = gEdit.pointerY - Params(tool).CenterY;
+    gEdit.topLeftX = gEdit.pointerX - EditParams(tool).CenterX;
+    gEdit.topLeftY = gEdit.pointerY - EditParams(tool).CenterY;
     RedrawEdit();
 }
 
@@ -194,11 +221,11 @@ void HandleMoveAction(cShape* shape, cPenEvent& event) {
 }
 
 void HandleMoveOverlay(cHudContext* overlay) {
-    cTool* tool = GetToolOfKind(kToolKindCustomBrush);
+    cTool* tool = GetCustomBrushTool();
     if (overlay == nullptr || tool == nullptr || !gEdit.feedback) {
         return;
     }
-    cCustomBrushImage* brush = CustomBrushInUse(tool);
+    cCustomBrushImage* brush = ActionBrushInUse(tool);
     const cRGBABlock* frame = GetCustomBrushFrame(brush, -1);
     if (frame == nullptr) {
         return;
@@ -219,8 +246,8 @@ void HandleMoveOverlay(cHudContext* overlay) {
 // --- the rotation ---
 
 void RotatePlace(cTool* tool) {
-    cCustomBrushParams& brush = Params(tool);
-    cCustomBrushImage* image = CustomBrushInUse(tool);
+    cCustomBrushParams& brush = EditParams(tool);
+    cCustomBrushImage* image = ActionBrushInUse(tool);
     const double width = image != nullptr ? image->Width() : brush.Width;
     const double length = std::max(16.0, width / 2.0);
     const double scale = brush.Size * 0.01;
@@ -244,7 +271,7 @@ void RotateDrag(cTool* tool) {
     const double y = dy * PixelAspect();
     gEdit.angle = (dx == 0.0 && y == 0.0) ? 0.0 : -std::atan2(y, dx) * kDegreesPerRadianEdit;
     ShowPanelValue(tool, kPanelAngleField, gEdit.angle);
-    const cCustomBrushParams& brush = Params(tool);
+    const cCustomBrushParams& brush = EditParams(tool);
     ComputeCorners(tool, brush.CenterX, brush.CenterY, gEdit.centreX, gEdit.centreY, brush.Size * 0.01, gEdit.angle);
     RedrawEdit();
 }
@@ -269,14 +296,14 @@ void RotateAction(cShape* shape, cPenEvent& event) {
         RotateDrag(tool);
         break;
     case eEditPhase::kRelease:
-        Params(tool).Angle = gEdit.angle;
+        EditParams(tool).Angle = gEdit.angle;
         EndCallbackTool();
         break;
     }
 }
 
 void RotateOverlay(cHudContext* overlay) {
-    cTool* tool = GetToolOfKind(kToolKindCustomBrush);
+    cTool* tool = GetCustomBrushTool();
     if (overlay == nullptr || tool == nullptr || !gEdit.feedback) {
         return;
     }
@@ -290,11 +317,11 @@ void RotateOverlay(cHudContext* overlay) {
 // --- the resize ---
 
 void ResizeCornersFromAnchor(cTool* tool, double size) {
-    ComputeCorners(tool, 0.0, 0.0, gEdit.anchorX, gEdit.anchorY, size * 0.01, Params(tool).Angle);
+    ComputeCorners(tool, 0.0, 0.0, gEdit.anchorX, gEdit.anchorY, size * 0.01, EditParams(tool).Angle);
 }
 
 void ResizePlace(cTool* tool) {
-    const cCustomBrushParams& brush = Params(tool);
+    const cCustomBrushParams& brush = EditParams(tool);
     ComputeCorners(tool, 0.0, 0.0, 0.0, 0.0, brush.Size * 0.01, brush.Angle);
     gEdit.anchorX = gEdit.pointerX - (gEdit.cornersX[2] - gEdit.cornersX[0]);
     gEdit.anchorY = gEdit.pointerY - (gEdit.cornersY[2] - gEdit.cornersY[0]);
@@ -310,7 +337,7 @@ void ResizeDrag(cTool* tool) {
     if (reach == 0.0) {
         return;
     }
-    cCustomBrushParams& brush = Params(tool);
+    cCustomBrushParams& brush = EditParams(tool);
     brush.Size = std::hypot(gEdit.pointerX - gEdit.anchorX, gEdit.pointerY - gEdit.anchorY) / reach * gEdit.startSize;
     ResizeCornersFromAnchor(tool, brush.Size);
     ShowPanelValue(tool, kPanelSizeField, brush.Size);
@@ -343,7 +370,7 @@ void ResizeAction(cShape* shape, cPenEvent& event) {
 }
 
 void ResizeOverlay(cHudContext* overlay) {
-    cTool* tool = GetToolOfKind(kToolKindCustomBrush);
+    cTool* tool = GetCustomBrushTool();
     if (overlay == nullptr || tool == nullptr || !gEdit.feedback) {
         return;
     }
@@ -370,11 +397,11 @@ bool ReplaceBrushOnImage(cImageOperation* op, int32_t index, int32_t lastIndex) 
 
 int32_t ReplaceBrushCallback(cImageOperation* op) {
     cPaintContext* context = op != nullptr && op->paintContext != nullptr ? op->paintContext : &GetMainPaintContext();
-    cTool* tool = GetCurrentTool();
-    if (GetToolKindNumber(tool) != kToolKindCustomBrush) {
+    cTool* tool = AsCustomBrushTool(GetCurrentTool());
+    if (tool == nullptr) {
         return 1;
     }
-    cCustomBrushParams& brush = Params(tool);
+    cCustomBrushParams& brush = EditParams(tool);
     cPenEvent sample{};
     sample.x = brush.OrigineX;
     sample.y = brush.OrigineY;
@@ -397,11 +424,11 @@ void StepCustomBrushFrame(int32_t step) {
     if (tool == nullptr) {
         return;
     }
-    const int32_t current = Params(tool).CurrentImage;
+    const int32_t current = EditParams(tool).CurrentImage;
     if (step > 0 && current + 1 < FrameCountOf(tool)) {
-        SelectCustomBrushFrame(tool, current + 1);
+        ShowActionFrame(tool, current + 1);
     } else if (step < 0 && current > 0) {
-        SelectCustomBrushFrame(tool, current - 1);
+        ShowActionFrame(tool, current - 1);
     }
 }
 
@@ -411,8 +438,8 @@ void StepCustomBrushFrameLoop(int32_t step) {
         return;
     }
     const int32_t count = std::max(FrameCountOf(tool), 1);
-    const int32_t current = Params(tool).CurrentImage;
-    SelectCustomBrushFrame(tool, ((current + (step > 0 ? 1 : -1)) % count + count) % count);
+    const int32_t current = EditParams(tool).CurrentImage;
+    ShowActionFrame(tool, ((current + (step > 0 ? 1 : -1)) % count + count) % count);
 }
 
 void ChangeCustomBrushHandle() {
@@ -421,10 +448,10 @@ void ChangeCustomBrushHandle() {
         return;
     }
     EndRunningHandleMove();
-    cCustomBrushParams& brush = Params(tool);
+    cCustomBrushParams& brush = EditParams(tool);
     brush.Handle = (brush.Handle + 1) % kHandleModeCount;
-    ShowHandleModeInPanel(tool);
-    UpdateHandlePoint(tool);
+    ShowCustomBrushHandleChoice(ActionTool(tool));
+    UpdateHandlePoint(ActionTool(tool));
 }
 
 void MoveCustomBrushHandle() {
@@ -433,8 +460,8 @@ void MoveCustomBrushHandle() {
         return;
     }
     EndRunningHandleMove();
-    Params(tool).Handle = kFreeHandle;
-    ShowHandleModeInPanel(tool);
+    EditParams(tool).Handle = kFreeHandle;
+    ShowCustomBrushHandleChoice(ActionTool(tool));
     StartCustomBrushMoveHandleTool();
 }
 
@@ -443,11 +470,11 @@ void ToggleCustomBrushStamp() {
     if (tool == nullptr) {
         return;
     }
-    cCustomBrushParams& brush = Params(tool);
+    cCustomBrushParams& brush = EditParams(tool);
     brush.Stamp = (brush.Stamp + 1) % kStampModeCount;
-    FreeProcessedFrame(tool);
+    DropActionFrame(tool);
     if (brush.panel != nullptr) {
-        SetStampMode(tool, brush.Stamp);
+        SetStampMode(ActionTool(tool), brush.Stamp);
     }
 }
 
@@ -456,8 +483,8 @@ void OptimizeCustomBrushSourceAction() {
     if (tool == nullptr) {
         return;
     }
-    OptimizeSourceBrush(tool, true);
-    FreeProcessedFrame(tool);
+    OptimizeSourceBrush(ActionTool(tool), true);
+    DropActionFrame(tool);
 }
 
 void ReplaceCustomBrush() {
@@ -500,7 +527,7 @@ void SetCustomBrushSubPixel(int32_t mode) {
     if (mode < 0 || mode > 3) {
         return;
     }
-    cTool* tool = GetToolOfKind(kToolKindCustomBrush);
+    cTool* tool = GetCustomBrushTool();
     if (tool == nullptr || tool->ParseScriptArgs == nullptr) {
         return;
     }
