@@ -647,7 +647,8 @@ void FillCustomBrushScriptSlots(cCustomBrushTool* tool) {
 
 int32_t CustomBrushAnimModeFromWord(const cWString& word) {
     for (const cAnimModeWord& entry : kAnimModeWords) {
-        if (word.EqualsNoCase(GetLocalizedText(entry.text)) || word.EqualsNoCase(entry.word)) {
+        const cWString& name = GetLocalizedText(entry.text);
+        if ((!name.IsEmpty() && word.EqualsNoCase(name)) || word.EqualsNoCase(entry.word)) {
             return entry.mode;
         }
     }
