@@ -536,9 +536,23 @@ bool ApplyAnimInvert(cScriptPair& pair) {
     return false;
 }
 
+// The mode's localised name; its English word when the texts lack the name, so that a backup answer given back still
+// reads as pairs.
+cWString AnimModeAnswerName(int32_t mode) {
+    cWString name = GetAnimModeName(mode);
+    if (name.IsEmpty()) {
+        for (const cAnimModeWord& entry : kAnimModeWords) {
+            if (entry.mode == mode) {
+                return cWString(entry.word);
+            }
+        }
+    }
+    return name;
+}
+
 void AnswerAnim(cTool* tool, cWString& answer) {
     answer += u"anim ";
-    answer += GetAnimModeName(ScriptParams(tool).Anim);
+    answer += AnimModeAnswerName(ScriptParams(tool).Anim);
     answer += u" ";
 }
 
