@@ -1,5 +1,6 @@
 #include "document/custom_brush.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -202,6 +203,37 @@ cRGBABlock* GetCustomBrushFrame(cCustomBrushImage* brush, int32_t frame) {
         brush->mCurrentFrame = frame;
     }
     return brush->mCurrent;
+}
+
+void GetNonZeroBounds(const cRGBABlock* image, int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) {
+    left = top = right = bottom = 0;
+    if (image == nullptr || !image->HasPixels())
+        return;
+    int32_t x0 = image->Width(), y0 = -1, x1 = -1, y1 = -1;
+    for (int32_t y = 0; y < image->Height(); ++y) {
+        const cRGBAPixel* row = image->Row(y);
+        int32_t first = -1, last = -1;
+        for (int32_t x = 0; x < image->Width(); ++x) {
+            if (row[x] != cRGBAPixel{0, 0, 0, 0}) {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+        }
+        if (first < 0)
+            continue;
+        if (y0 < 0)
+            y0 = y;
+        y1 = y;
+        x0 = std::min(x0, first);
+        x1 = std::max(x1, last);
+    }
+    if (y0 < 0)
+        return;
+    left = x0;
+    top = y0;
+    right = x1;
+    bottom = y1;
 }
 
 void SetCustomBrushFrameLoader(tCustomBrushFrameLoader loader) {

@@ -80,6 +80,11 @@ using cCustomBrush = cCustomBrushImage;
 // null for null or when memory runs out. The image belongs to the brush.
 cRGBABlock* GetCustomBrushFrame(cCustomBrushImage* brush, int32_t frame);
 
+// The inclusive box of the image's non-zero pixels (any channel not 0): the first and last column and row that hold
+// one. An image without any (or without pixels) gives 0, 0, 0, 0. The rebuild and the optimise operations crop a
+// brush to the union of these boxes over its frames.
+void GetNonZeroBounds(const cRGBABlock* image, int32_t& left, int32_t& top, int32_t& right, int32_t& bottom);
+
 // Reads the frames of an animation file as an image list of the file's size; null when it cannot. The image formats
 // install it; without it a brush's frames cannot come from a file.
 using tCustomBrushFrameLoader = cImageList* (*)(const char* path);

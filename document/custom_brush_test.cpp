@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "document/image_list.h"
 #include "document/internal/clip_test_support.h"
@@ -198,6 +200,34 @@ TEST_F(CustomBrush, TheLastReleaseFreesTheBrushAndDeletesItsTemporaryFile) {
     std::fclose(file);
     cCustomBrushImage::Release(brush);
     EXPECT_EQ(std::fopen(path.c_str(), "rb"), nullptr);
+}
+
+TEST(CustomBrushBounds, TheBoxHoldsEveryNonZeroPixel) {
+    struct cCase {
+        const char* name;
+        std::vector<std::pair<int32_t, int32_t>> pixels;
+        uint32_t value;
+        int32_t left, top, right, bottom;
+    };
+    const cCase cases[] = {
+        {"transparent", {}, 0, 0, 0, 0, 0},
+        {"one pixel", {{5, 7}}, 0xFF102030u, 5, 7, 5, 7},
+        // A colour byte alone counts: the test is on the whole 32-bit value.
+        {"no alpha", {{3, 2}}, 0x00000001u, 3, 2, 3, 2},
+        {"spread", {{9, 1}, {2, 8}, {6, 4}}, 0x80000000u, 2, 1, 9, 8},
+        {"corners", {{0, 0}, {11, 9}}, 0xFFFFFFFFu, 0, 0, 11, 9},
+    };
+    for (const cCase& c : cases) {
+        cRGBABlock image(12, 10);
+        for (const auto& [x, y] : c.pixels)
+            image.Row(y)[x] = ArgbPixel(c.value);
+        int32_t left = -1, top = -1, right = -1, bottom = -1;
+        GetNonZeroBounds(&image, left, top, right, bottom);
+        EXPECT_EQ(left, c.left) << c.name;
+        EXPECT_EQ(top, c.top) << c.name;
+        EXPECT_EQ(right, c.right) << c.name;
+        EXPECT_EQ(bottom, c.bottom) << c.name;
+    }
 }
 
 TEST(CustomBrushWithoutClip, ARecordMadeWithoutAClipRunsAtTwentyFourFrames) {

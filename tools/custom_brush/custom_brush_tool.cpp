@@ -30,6 +30,8 @@ namespace nCustomBrushTool {
 
 // The largest Size IncreaseSize reaches.
 constexpr double kMaximumSize = 1000000.0;
+// The largest brush side a settings file may ask the rebuild for.
+constexpr int32_t kMaximumBrushSide = 16384;
 // The thumbnail's larger side.
 constexpr int32_t kThumbnailSize = 32;
 // The key prefix of the wet profile in a settings section.
@@ -621,13 +623,43 @@ int32_t CustomBrushSavePreset(cTool* tool, tConfigFileHandle file, const cWStrin
     return 1;
 }
 
-int32_t CustomBrushLoadPreset(cTool* tool, tConfigFileHandle file, const cWString& section) {
-    auto* brushTool = static_cast<cCustomBrushTool*>(tool);
-    cCustomBrushParams& p = brushTool->brush;
+namespace nCustomBrushTool {
+
+// A number read from a file is taken only within its range; outside it (or not a finite number) the field keeps the
+// value it had, so that a damaged file cannot hand the rebuild a brush of a billion pixels or a stamp mode the stroke
+// does not know.
+void KeepInRange(int32_t& field, int32_t read, int32_t least, int32_t most) {
+    if (read >= least && read <= most)
+        field = read;
+}
+
+void KeepInRange(double& field, double read, double least, double most) {
+    if (std::isfinite(read) && read >= least && read <= most)
+        field = read;
+}
+
+void ReadRanged(tConfigFileHandle file, const cWString& section, const char16_t* key, int32_t& value, int32_t least,
+                int32_t most) {
+    int32_t read = value;
+    ReadInt(file, section, key, read);
+    KeepInRange(value, read, least, most);
+}
+
+void ReadRanged(tConfigFileHandle file, const cWString& section, const char16_t* key, double& value,
+                const char16_t* format, double least, double most) {
+    double read = value;
+    ReadReal(file, section, key, read, format);
+    KeepInRange(value, read, least, most);
+}
+
+// The settings of the section; with readImage a non-empty "ImageFileName" loads the preset's picture first, and
+// the answer is 0 when that leaves the tool without a source brush.
+int32_t LoadSettings(cCustomBrushTool* tool, tConfigFileHandle file, const cWString& section, bool readImage) {
+    cCustomBrushParams& p = tool->brush;
     FreeImage(p.processedFrame);
     FreeNarrow(p.ImageFileName);
     FreeNarrow(p.tempImagePath);
-    const cWString imageFile = Read(file, section, u"ImageFileName", cWString());
+    const cWString imageFile = readImage ? Read(file, section, u"ImageFileName", cWString()) : cWString();
     if (!imageFile.IsEmpty()) {
         TakeImageFileName(p, imageFile);
         if (tool->LoadFile != nullptr)
@@ -637,13 +669,13 @@ int32_t CustomBrushLoadPreset(cTool* tool, tConfigFileHandle file, const cWStrin
     }
     if (cConfigFile* config = GetConfigFile(file))
         tool->uid = config->GetGUID(section, cWString(u"auid"), tool->uid);
-    ReadReal(file, section, u"Opacity", p.Opacity, u"%f");
-    ReadReal(file, section, u"Size", p.Size, u"%f");
-    ReadReal(file, section, u"Jitter", p.Jitter, u"%f");
-    ReadReal(file, section, u"Angle", p.Angle, u"%f");
-    ReadInt(file, section, u"Width", p.Width);
-    ReadInt(file, section, u"Height", p.Height);
-    ReadReal(file, section, u"Rotation", p.Rotation, u"%f");
+    ReadRanged(file, section, u"Opacity", p.Opacity, u"%f", 0.0, 100.0);
+    ReadRanged(file, section, u"Size", p.Size, u"%f", 0.0, kMaximumSize);
+    ReadRanged(file, section, u"Jitter", p.Jitter, u"%f", 0.0, kMaximumSize);
+    ReadRanged(file, section, u"Angle", p.Angle, u"%f", -kMaximumSize, kMaximumSize);
+    ReadRanged(file, section, u"Width", p.Width, 1, kMaximumBrushSide);
+    ReadRanged(file, section, u"Height", p.Height, 1, kMaximumBrushSide);
+    ReadRanged(file, section, u"Rotation", p.Rotation, u"%f", -kMaximumSize, kMaximumSize);
     ReadInt(file, section, u"FlipX", p.FlipX);
     ReadInt(file, section, u"FlipY", p.FlipY);
     ReadInt(file, section, u"OrigineX", p.OrigineX);
@@ -652,16 +684,16 @@ int32_t CustomBrushLoadPreset(cTool* tool, tConfigFileHandle file, const cWStrin
                                  cWString::Format(u"%d %d %d", int((p.BorderColor >> 16) & 0xFF),
                                                   int((p.BorderColor >> 8) & 0xFF), int(p.BorderColor & 0xFF)));
     p.BorderColor = ParseBorderColour(border);
-    ReadInt(file, section, u"Stamp", p.Stamp);
+    ReadRanged(file, section, u"Stamp", p.Stamp, 0, kCustomBrushStampCount - 1);
     ReadInt(file, section, u"Dry", p.Dry);
     p.WrapToScreen = ReadFlag(file, section, u"WrapToScreen");
     p.Projection = ReadFlag(file, section, u"Projection");
-    ReadInt(file, section, u"SubPixel", p.SubPixel);
-    ReadInt(file, section, u"Anim", p.Anim);
+    ReadRanged(file, section, u"SubPixel", p.SubPixel, 0, 3);
+    ReadRanged(file, section, u"Anim", p.Anim, 0, kCustomBrushAnimModeCount - 1);
     p.AnimInvert = ReadFlag(file, section, u"AnimInvert");
     ReadInt(file, section, u"Opaque", p.Opaque);
     ReadInt(file, section, u"Optimize", p.Optimize);
-    ReadInt(file, section, u"Handle", p.Handle);
+    ReadRanged(file, section, u"Handle", p.Handle, kCustomBrushHandleCentre, kCustomBrushHandleFree);
     ReadInt(file, section, u"CenterX", p.CenterX);
     ReadInt(file, section, u"CenterY", p.CenterY);
     ReadCurve(file, section, u"C_OPACITY", u"C_OPACITY2", p.ConOpacity);
@@ -669,12 +701,14 @@ int32_t CustomBrushLoadPreset(cTool* tool, tConfigFileHandle file, const cWStrin
     ReadCurve(file, section, u"C_ANGLE", u"C_ANGLE2", p.ConAngle);
     ReadCurve(file, section, u"C_JITTER", u"C_JITTER2", p.ConJitter);
     ReadCurve(file, section, nullptr, u"C_SHIFT2", p.ConShift);
-    p.Shift = Read(file, section, u"Shift", cWString(u"0")).ToDouble();
+    // An absent "Shift" turns the shift off.
+    p.Shift = 0.0;
+    KeepInRange(p.Shift, Read(file, section, u"Shift", cWString(u"0")).ToDouble(), 0.0, 100.0);
     ReadReal(file, section, u"Step", p.Step, u"%.2f");
     ReadCurve(file, section, nullptr, u"C_SMEAR", p.ConSmear);
-    ReadReal(file, section, u"Smear", p.Smear, u"%.4f");
+    ReadRanged(file, section, u"Smear", p.Smear, u"%.4f", 0.0, 100.0);
     p.Smear = double(float(p.Smear));
-    ReadReal(file, section, u"StepVal", p.StepVal, u"%.2f");
+    ReadRanged(file, section, u"StepVal", p.StepVal, u"%.2f", 0.0, kMaximumSize);
     ReadInt(file, section, u"StepOn", p.StepOn);
     int32_t mode = int32_t(tool->drawingMode);
     ReadInt(file, section, u"Mode", mode);
@@ -686,11 +720,17 @@ int32_t CustomBrushLoadPreset(cTool* tool, tConfigFileHandle file, const cWStrin
         p.WetProfile->Load(*config, section, cWString(kWetProfilePrefix));
     if (p.opacityMap != nullptr)
         p.opacityMap->Load(file, section);
-    TakeModeLists(brushTool);
-    UpdateStep(brushTool);
-    ReadInt(file, section, u"CurrentImage", p.CurrentImage);
-    UnloadCustomBrushFrames(brushTool);
+    TakeModeLists(tool);
+    UpdateStep(tool);
+    ReadRanged(file, section, u"CurrentImage", p.CurrentImage, 0, 0x7FFFFFFF);
+    UnloadCustomBrushFrames(tool);
     return 1;
+}
+
+} // namespace nCustomBrushTool
+
+int32_t CustomBrushLoadPreset(cTool* tool, tConfigFileHandle file, const cWString& section) {
+    return LoadSettings(static_cast<cCustomBrushTool*>(tool), file, section, true);
 }
 
 int32_t CustomBrushResetDefaults(cTool* tool) {
@@ -847,12 +887,9 @@ cTool* CustomBrushFromPresetFile(const char* path) {
         p.WetProfile->Reset();
     Notify(kContextBefore);
     tConfigFileHandle file = OpenConfigFile(settingsPath.GetText());
-    if (file != nullptr && *file != nullptr) {
-        const cWString section(kCustomBrushPresetSection);
-        // The picture comes from the ".dip" below, not by the name the settings keep.
-        SetConfigFileString(file, section, cWString(u"ImageFileName"), cWString());
-        CustomBrushLoadPreset(tool, file, section);
-    }
+    // The picture comes from the ".dip" below, not by the name the settings keep; the file itself is only read.
+    if (file != nullptr && *file != nullptr)
+        LoadSettings(tool, file, cWString(kCustomBrushPresetSection), false);
     CloseConfigFile(file);
     nToolKindHooks::Hooks().SetToolsPanelModeLabel();
     if (tool->LoadFile != nullptr) {
