@@ -4,6 +4,7 @@
 // outlines its bands into one; the text and custom-brush tools outline glyphs the same way.
 #include <cstdint>
 
+class cPolygon2D;
 class cPolygonScanConverter;
 
 // What an outline is written into: contours of straight edges, each begun, extended and closed.
@@ -33,10 +34,30 @@ public:
     // The pixel rows the converter was made for.
     int32_t Rows() const;
 
+    // The segment form of an outline (the coverage sink of the capsule, circle and polygon outlines): the four
+    // coordinates are first rounded to single precision. Kind 1 starts a new contour with both points, kind 0 adds
+    // both to the running contour, kind 2 adds both and closes the contour; any other kind adds nothing.
+    void AddSegment(double x0, double y0, double x1, double y1, int32_t kind);
+    // A whole polygon as one closed contour, each coordinate rounded to single precision; false for an empty one.
+    bool AddPolygon(const cPolygon2D& points);
+    // The coverage of pixels x0 .. x0 + count - 1 of the row (out cleared first); false, with out untouched, when the
+    // row is outside the converter or holds no edge.
+    bool RowCoverage(int32_t row, int32_t x0, int32_t count, double* out) const;
+    // Empties the converter (its edges go back to its free list) for the next outline.
+    void Reset();
+
 private:
     cPolygonScanConverter* mConverter; // owned
 };
 
-// A rasterizer over a scan converter of that many pixel rows, each split into subRows sub-rows; null when memory runs
-// out.
+// A rasterizer over a scan converter of that many pixel rows, each split into subRows sub-rows (0 or less: 32); null
+// when memory runs out.
 cOutlineRasterizer* NewOutlineRasterizer(int32_t rows, int32_t subRows);
+
+// The outline coverage sink the outline producers write into and the span painters read: the rasterizer above. Users
+// keep one, make a new one only when their image has more rows than Rows(), and Reset it after each use; delete frees
+// it (null is ignored).
+using cOutlineCoverageSink = cOutlineRasterizer;
+inline cOutlineCoverageSink* CreateOutlineCoverageSink(int32_t rows, int32_t subRows) {
+    return NewOutlineRasterizer(rows, subRows);
+}

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/geometry.h"
 #include "foundation/polygon_scan_converter.h"
 
 namespace {
@@ -52,6 +53,55 @@ TEST(OutlineRasterizer, ASecondContourInsideTheFirstIsAHole) {
     EXPECT_NEAR(row[2], 1.0, 1e-9);
     EXPECT_NEAR(row[5], 0.0, 1e-9);
     EXPECT_NEAR(row[9], 1.0, 1e-9);
+}
+
+// The segment and polygon forms of the coverage sink. A square from (1.5, 0) to (3.5, 2) read from column 0 covers
+// half of pixel 1, all of pixel 2 and half of pixel 3; a segment of an unknown kind adds nothing; rows outside the
+// sink answer false and leave the caller's buffer alone; coordinates reach the converter in single precision.
+TEST(OutlineRasterizer, CoverageSinkSegmentsAndPolygons) {
+    std::unique_ptr<cOutlineCoverageSink> sink(CreateOutlineCoverageSink(6, 0));
+    ASSERT_TRUE(sink);
+    EXPECT_EQ(sink->Converter().SubRows(), 32);
+    const double square[] = {0, 0.5, 1, 0.5, 0, 0};
+    struct cCase {
+        const char* name;
+        bool polygon;
+    };
+    for (const cCase& c : {cCase{"segments", false}, cCase{"polygon", true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.polygon) {
+            cPolygon2D points;
+            points.Append(cPoint2D(1.5, 0.0));
+            points.Append(cPoint2D(3.5, 0.0));
+            points.Append(cPoint2D(3.5, 2.0));
+            points.Append(cPoint2D(1.5, 2.0));
+            EXPECT_TRUE(sink->AddPolygon(points));
+        } else {
+            sink->AddSegment(1.5, 0.0, 3.5, 0.0, 1);
+            sink->AddSegment(3.5, 2.0, 9.0, 9.0, 3);
+            sink->AddSegment(3.5, 2.0, 1.5, 2.0, 2);
+        }
+        std::vector<double> row(6, 7.0);
+        ASSERT_TRUE(sink->RowCoverage(0, 0, 6, row.data()));
+        for (int32_t x = 0; x < 6; ++x) {
+            EXPECT_NEAR(row[size_t(x)], square[x], 1e-9) << x;
+        }
+        std::vector<double> untouched(6, 7.0);
+        for (int32_t outside : {-1, 3, 7}) {
+            EXPECT_FALSE(sink->RowCoverage(outside, 0, 6, untouched.data())) << outside;
+        }
+        EXPECT_EQ(untouched, std::vector<double>(6, 7.0));
+        sink->Reset();
+        EXPECT_FALSE(sink->RowCoverage(0, 0, 6, row.data()));
+    }
+    // 2.00000001 is 2 in single precision: the pixel right of the edge gets nothing at all.
+    sink->AddSegment(0.0, 0.0, 2.00000001, 0.0, 1);
+    sink->AddSegment(2.00000001, 1.0, 0.0, 1.0, 2);
+    std::vector<double> row(4, 0.0);
+    ASSERT_TRUE(sink->RowCoverage(0, 0, 4, row.data()));
+    EXPECT_EQ(row[1], 1.0);
+    EXPECT_EQ(row[2], 0.0);
+    EXPECT_FALSE(sink->AddPolygon(cPolygon2D()));
 }
 
 } // namespace

@@ -1,0 +1,267 @@
+#include "tools/custom_brush/custom_brush_rebuild.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <new>
+
+#include "document/custom_brush.h"
+#include "document/image_list.h"
+#include "image/compositing.h"
+#include "image/image_transforms.h"
+#include "image/mask_block.h"
+#include "image/mask_morphology.h"
+
+namespace {
+
+constexpr double kRebuildPi = 3.14159265358979323846;
+
+// The ends of a span of corner coordinates, widened to whole pixels when it is not a whole number itself.
+double RebuildSpan(double least, double greatest) {
+    const double span = greatest - least;
+    if (std::fabs(span - std::round(span)) <= 1e-5)
+        return span;
+    return std::ceil(greatest - 0.0001) - std::floor(least + 0.0001);
+}
+
+std::unique_ptr<cRGBABlock> NewRebuildImage(int32_t width, int32_t height) {
+    std::unique_ptr<cRGBABlock> image(new (std::nothrow) cRGBABlock(width, height));
+    if (image && !image->HasPixels())
+        image.reset();
+    return image;
+}
+
+// Scales the frame to the settings' size with the quality into the work image.
+void ScaleRebuildFrame(const cRGBABlock& frame, int32_t quality, cRGBABlock& out) {
+    switch (quality) {
+    case 0:
+        ScaleRectNearest(&frame, 0, 0, frame.Width(), frame.Height(), &out, 0, 0, out.Width(), out.Height());
+        break;
+    case 2:
+        frame.CopyScaledFastTrilinearTo(0, &out, 0);
+        break;
+    default:
+        frame.ScaleTo(0, &out, 0);
+        break;
+    }
+}
+
+} // namespace
+
+void GetRebuiltBrushSize(const cCustomBrushRebuildSettings& settings, double pixelAspect, int32_t& width,
+                         int32_t& height) {
+    const int32_t w = std::max(settings.width, 1);
+    const int32_t h = std::max(settings.height, 1);
+    const double a = pixelAspect > 0.0 ? pixelAspect : 1.0;
+    // A turn the rebuild does not make (0.01 degree or less) does not change the size either.
+    const double r = std::fabs(settings.rotation) > 0.01 ? settings.rotation * kRebuildPi / 180.0 : 0.0;
+    const double halfX = (w + 2.0 * settings.borderWidth) / 2.0;
+    const double halfY = (h + 2.0 * settings.borderWidth) / 2.0 * a;
+    double minX = 0.0;
+    double maxX = 0.0;
+    double minY = 0.0;
+    double maxY = 0.0;
+    bool first = true;
+    for (const double sx : {-1.0, 1.0}) {
+        for (const double sy : {-1.0, 1.0}) {
+            const double cx = sx * halfX;
+            const double cy = sy * halfY;
+            const double x = std::cos(r) * cx + std::sin(r) * cy;
+            const double y = (std::cos(r) * cy - std::sin(r) * cx) / a;
+            minX = first ? x : std::min(minX, x);
+            maxX = first ? x : std::max(maxX, x);
+            minY = first ? y : std::min(minY, y);
+            maxY = first ? y : std::max(maxY, y);
+            first = false;
+        }
+    }
+    width = int32_t(RebuildSpan(minX, maxX) + 0.95);
+    height = int32_t(RebuildSpan(minY, maxY) + 0.95);
+    const int32_t octant = int32_t(std::fabs(std::fmod(settings.rotation, 360.0)) / 45.0);
+    const bool upright = octant == 0 || octant == 3 || octant == 4 || octant == 7;
+    const int32_t widthParity = (upright ? w : h) & 1;
+    const int32_t heightParity = (upright ? h : w) & 1;
+    if ((width & 1) != widthParity)
+        ++width;
+    if ((height & 1) != heightParity)
+        ++height;
+}
+
+int32_t RebuildResampleQuality(const cCustomBrushRebuildSettings& settings) {
+    if (settings.resampleQuality != 3)
+        return std::clamp(settings.resampleQuality, 0, 2);
+    const double width = settings.width;
+    if (std::fabs(width - 100.0) <= 0.00001)
+        return std::fabs(settings.dabAngle) <= 1e-5 ? 0 : 1;
+    return width < 100.0 ? 2 : 1;
+}
+
+bool RebuildBrushFrame(const cRGBABlock& frame, const cCustomBrushRebuildSettings& settings, double pixelAspect,
+                       cRGBAPixel opaqueColour, cRGBABlock& out) {
+    const int32_t w = std::max(settings.width, 1);
+    const int32_t h = std::max(settings.height, 1);
+    const int32_t b = std::max(settings.borderWidth, 0);
+    const double a = pixelAspect > 0.0 ? pixelAspect : 1.0;
+    out.Clear();
+    // The picture the next steps work on: the frame itself until a step needs a copy.
+    const cRGBABlock* picture = &frame;
+    std::unique_ptr<cRGBABlock> scaled;
+    if (frame.Width() != w || frame.Height() != h) {
+        scaled = NewRebuildImage(w, h);
+        if (!scaled)
+            return false;
+        ScaleRebuildFrame(frame, RebuildResampleQuality(settings), *scaled);
+    } else if (settings.flipX != 0 || settings.flipY != 0) {
+        scaled = NewRebuildImage(w, h);
+        if (!scaled)
+            return false;
+        cRGBABlock::CopyPixelsTo(&frame, scaled.get());
+    }
+    if (scaled) {
+        if (settings.flipX != 0)
+            scaled->MirrorHorizontal();
+        if (settings.flipY != 0)
+            scaled->MirrorVertical();
+        picture = scaled.get();
+    }
+    std::unique_ptr<cRGBABlock> outlined;
+    if (b > 0) {
+        outlined = NewRebuildImage(w + 2 * b, h + 2 * b);
+        std::unique_ptr<cMask8Block> mask(new (std::nothrow) cMask8Block(w + 2 * b, h + 2 * b, 1));
+        if (!outlined || !mask || !mask->HasSamples())
+            return false;
+        picture->CopyRectTo(0, 0, outlined.get(), b, b, w, h);
+        for (int32_t y = 0; y < outlined->Height(); ++y) {
+            const cRGBAPixel* row = outlined->Row(y);
+            uint8_t* samples = mask->Row(y);
+            for (int32_t x = 0; x < outlined->Width(); ++x)
+                samples[x] = row[x].a;
+        }
+        const cRGBAPixel colour = ArgbPixel(settings.borderColour);
+        if (PaintBehindGrownMask(mask.get(), outlined.get(), colour, a * a, b, int32_t(std::ceil(b / a))) != 0)
+            return false;
+        picture = outlined.get();
+    }
+    if (std::fabs(settings.rotation) > 0.01) {
+        if (settings.resampleQuality == 0)
+            picture->RotateNearestTo(&out, settings.rotation, a, a);
+        else
+            picture->RotateBilinearTo(&out, settings.rotation, a, a);
+    } else {
+        picture->CopyRectTo(0, 0, &out, 0, 0, std::min(picture->Width(), out.Width()),
+                            std::min(picture->Height(), out.Height()));
+    }
+    if (settings.optimize == 0 && settings.opaque != 0)
+        FillColorThroughWeights(opaqueColour, out.Pixels(), out.Pixels(), out.Width(), out.Height(), 0, 0);
+    return true;
+}
+
+cCustomBrushImage* RebuildCustomBrushImage(cCustomBrushImage* source, const cCustomBrushRebuildSettings& settings,
+                                           double pixelAspect, cRGBAPixel opaqueColour, int32_t* failure) {
+    auto fail = [failure](int32_t why) -> cCustomBrushImage* {
+        if (failure != nullptr)
+            *failure = why;
+        return nullptr;
+    };
+    if (source == nullptr)
+        return fail(kRebuildNoSource);
+    const int32_t count = cCustomBrushImage::GetFrameCount(source);
+    const bool animated = count > 1;
+    int32_t width = 1;
+    int32_t height = 1;
+    GetRebuiltBrushSize(settings, pixelAspect, width, height);
+    const int32_t remembered = source->CurrentFrame();
+    std::unique_ptr<cImageList> frames;
+    if (animated) {
+        frames.reset(new (std::nothrow) cImageList("Custom Brush", width, height, pixelAspect));
+        if (!frames)
+            return fail(kRebuildOutOfMemory);
+    }
+    std::unique_ptr<cRGBABlock> still;
+    int32_t boxX0 = width;
+    int32_t boxY0 = height;
+    int32_t boxX1 = -1;
+    int32_t boxY1 = -1;
+    cRGBABlock picture(width, height);
+    if (!picture.HasPixels())
+        return fail(kRebuildOutOfMemory);
+    for (int32_t i = 0; i < count; ++i) {
+        cRGBABlock* frame = GetCustomBrushFrame(source, animated ? i : -1);
+        if (frame == nullptr || !RebuildBrushFrame(*frame, settings, pixelAspect, opaqueColour, picture))
+            return fail(kRebuildOutOfMemory);
+        if (settings.optimize != 0) {
+            int32_t x = 0;
+            int32_t y = 0;
+            int32_t w = 0;
+            int32_t h = 0;
+            if (picture.GetBoundingBox(&x, &y, &w, &h)) {
+                boxX0 = std::min(boxX0, x);
+                boxY0 = std::min(boxY0, y);
+                boxX1 = std::max(boxX1, x + w - 1);
+                boxY1 = std::max(boxY1, y + h - 1);
+            }
+        }
+        if (animated) {
+            if (frames->InsertImage(&picture, frames->Count() - 1) == 0)
+                return fail(kRebuildOutOfMemory);
+        } else {
+            still.reset(cRGBABlock::Clone(&picture));
+            if (!still)
+                return fail(kRebuildOutOfMemory);
+        }
+    }
+    if (animated && remembered >= 0)
+        GetCustomBrushFrame(source, remembered);
+    // Optimize: the union of the frames' content, when it is smaller than the whole frame, becomes the brush.
+    int32_t cropX = 0;
+    int32_t cropY = 0;
+    int32_t cropW = width;
+    int32_t cropH = height;
+    if (settings.optimize != 0 && boxX1 >= boxX0 && boxY1 >= boxY0) {
+        cropX = boxX0;
+        cropY = boxY0;
+        cropW = boxX1 - boxX0 + 1;
+        cropH = boxY1 - boxY0 + 1;
+    }
+    const bool crop = cropW != width || cropH != height;
+    const bool layOver = settings.optimize != 0 && settings.opaque != 0;
+    auto finish = [&](const cRGBABlock& from, cRGBABlock& to) {
+        from.CopyRectTo(cropX, cropY, &to, 0, 0, cropW, cropH);
+        if (layOver)
+            FillColorThroughWeights(opaqueColour, to.Pixels(), to.Pixels(), to.Width(), to.Height(), 0, 0);
+    };
+    cCustomBrushImage* edited = cCustomBrushImage::Create(cropW, cropH, pixelAspect, animated);
+    if (edited == nullptr)
+        return fail(kRebuildOutOfMemory);
+    if (!animated) {
+        if (crop || layOver) {
+            std::unique_ptr<cRGBABlock> cropped = NewRebuildImage(cropW, cropH);
+            if (!cropped) {
+                cCustomBrushImage::Release(edited);
+                return fail(kRebuildOutOfMemory);
+            }
+            finish(*still, *cropped);
+            still = std::move(cropped);
+        }
+        edited->SetStillImage(still.release());
+        return edited;
+    }
+    if (crop || layOver) {
+        cRGBABlock cropped(cropW, cropH);
+        for (int32_t i = 0; i < count; ++i) {
+            if (!cropped.HasPixels() || frames->GetImage(&picture, i) != 1) {
+                cCustomBrushImage::Release(edited);
+                return fail(kRebuildOutOfMemory);
+            }
+            cropped.Clear();
+            finish(picture, cropped);
+            if (edited->Frames()->InsertImage(&cropped, edited->Frames()->Count() - 1) == 0) {
+                cCustomBrushImage::Release(edited);
+                return fail(kRebuildOutOfMemory);
+            }
+        }
+    } else {
+        edited->SetFrames(frames.release(), nullptr);
+    }
+    return edited;
+}

@@ -1,0 +1,282 @@
+#include "tools/custom_brush/custom_brush_stroke.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "document/custom_brush.h"
+#include "document/image_list.h"
+#include "image/rgba_block.h"
+#include "tools/brushes/internal/brush_test_support.h"
+#include "tools/custom_brush/custom_brush_tool.h"
+
+namespace {
+
+using nBrushTest::Sample;
+
+constexpr cRGBAPixel kStrokeRed{0, 0, 255, 255};
+constexpr cRGBAPixel kStrokeGreen{0, 255, 0, 255};
+constexpr cRGBAPixel kStrokeBlue{255, 0, 0, 255};
+constexpr cRGBAPixel kStrokeWhite{255, 255, 255, 255};
+
+cCustomBrushTool* NewCustomBrushForStroke(cToolKind*) {
+    return AsCustomBrushTool(CreateCustomBrushTool());
+}
+
+// The marker brush: 8 x 8, transparent but for the handle pixel (4, 4) in the frame's colour, and with a marker a
+// second pixel two to the right of it, so that a dab shows where it landed and which frame and turn it took.
+void DrawMarker(cRGBABlock& frame, cRGBAPixel colour, bool second) {
+    frame.Clear();
+    frame.At(4, 4) = colour;
+    if (second)
+        frame.At(6, 4) = kStrokeBlue;
+}
+
+class CustomBrushStroke : public nBrushTest::cBrushTest<cCustomBrushTool, NewCustomBrushForStroke> {
+protected:
+    // A still marker brush (or an animation of one frame per colour) given to the tool, with the settings reset.
+    void GiveBrush(const std::vector<cRGBAPixel>& colours, bool second = false) {
+        cCustomBrushImage* brush = cCustomBrushImage::Create(8, 8, 1.0, false);
+        ASSERT_NE(brush, nullptr);
+        if (colours.size() == 1) {
+            auto* frame = new cRGBABlock(8, 8);
+            DrawMarker(*frame, colours[0], second);
+            brush->SetStillImage(frame);
+        } else {
+            auto* list = new cImageList("Custom Brush", 8, 8, 1.0);
+            cRGBABlock frame(8, 8);
+            for (size_t i = 0; i < colours.size(); ++i) {
+                DrawMarker(frame, colours[i], second);
+                ASSERT_NE(list->InsertImage(&frame, int32_t(i) - 1), 0u);
+            }
+            brush->SetFrames(list, nullptr);
+        }
+        ASSERT_EQ(ReplaceSourceBrush(mBrush, brush, 0, 0, 0), 1);
+        EXPECT_EQ(mBrush->brush.CenterX, 4);
+        EXPECT_EQ(mBrush->brush.CenterY, 4);
+    }
+
+    cCustomBrushParams& Brush() { return mBrush->brush; }
+
+    void SetSpacing(int32_t stepOn, double stepVal) {
+        Brush().StepOn = stepOn;
+        Brush().StepVal = stepVal;
+        UpdateStep(mBrush);
+    }
+
+    cRGBAPixel Pixel(int32_t x, int32_t y) { return Context().currentImage->At(x, y); }
+
+    // The columns of row y that are not paper, left to right.
+    std::vector<int32_t> MarkedColumns(int32_t y) {
+        std::vector<int32_t> columns;
+        for (int32_t x = 0; x < Context().width; ++x) {
+            if (!(Pixel(x, y) == mPaper))
+                columns.push_back(x);
+        }
+        return columns;
+    }
+};
+
+// The dabs of a segment fall every step along it, the first at its start: the step is the spacing (StepVal percent
+// of the brush's larger side) times Size, at least one pixel, and one pixel with spacing off. The reference positions
+// walk the segment as the stroke does.
+TEST_F(CustomBrushStroke, SegmentDabsFallAtTheSpacing) {
+    struct cCase {
+        const char* name;
+        int32_t stepOn;
+        double stepVal;
+        double size;
+    };
+    const cCase cases[] = {
+        {"half the side", 1, 50.0, 100.0},  {"the whole side", 1, 100.0, 100.0}, {"double size", 1, 50.0, 200.0},
+        {"below a pixel", 1, 5.0, 100.0},   {"spacing off", 0, 50.0, 100.0},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        GiveBrush({kStrokeRed});
+        SetSpacing(c.stepOn, c.stepVal);
+        Brush().Size = c.size;
+        const double step = c.stepOn != 0 ? std::max(1.0, 8.0 * c.stepVal * 0.01 * c.size * 0.01) : 1.0;
+        std::vector<int32_t> want = {10};
+        for (double d = step; d <= 30.0; d += step)
+            want.push_back(int32_t(std::floor(10.5 + d)));
+        Stroke({Sample(10.5, 20.5), Sample(40.5, 20.5)});
+        // At double size the marker covers two pixels each way from the dab's pixel.
+        if (c.size == 200.0) {
+            std::vector<int32_t> wide;
+            for (int32_t x : want) {
+                wide.push_back(x);
+                wide.push_back(x + 1);
+            }
+            want = wide;
+        }
+        for (const int32_t row : {20, 21}) {
+            EXPECT_EQ(MarkedColumns(row), c.size == 200.0 || row == 20 ? want : std::vector<int32_t>()) << row;
+        }
+        for (int32_t x : want)
+            EXPECT_EQ(Pixel(x, 20), kStrokeRed) << x;
+        EXPECT_TRUE(MarkedColumns(19).empty());
+    }
+}
+
+// A segment shorter than the path owed to the next dab draws nothing and lowers what is owed by its length.
+TEST_F(CustomBrushStroke, ShortSegmentsCarryTheDistance) {
+    GiveBrush({kStrokeRed});
+    SetSpacing(1, 50.0); // 4 pixels
+    Context().tool = mBrush;
+    mBrush->BeginStroke(&Context(), Sample(10.5, 20.5), 0);
+    mBrush->Segment(&Context(), Sample(10.5, 20.5), Sample(12.5, 20.5), 1);
+    EXPECT_DOUBLE_EQ(CustomBrushStrokeCarried(), 2.0);
+    mBrush->Segment(&Context(), Sample(12.5, 20.5), Sample(13.5, 20.5), 0);
+    EXPECT_DOUBLE_EQ(CustomBrushStrokeCarried(), 1.0);
+    EXPECT_EQ(MarkedColumns(20), std::vector<int32_t>({10}));
+    mBrush->Segment(&Context(), Sample(13.5, 20.5), Sample(20.5, 20.5), 0);
+    EXPECT_DOUBLE_EQ(CustomBrushStrokeCarried(), 2.0);
+    Context().FlushDirtyRect();
+    mBrush->EndStroke(&Context(), Sample(20.5, 20.5), 0);
+    EXPECT_EQ(MarkedColumns(20), std::vector<int32_t>({10, 14, 18}));
+}
+
+// Each dab of an animated brush takes the frame the animation mode gives: the marker's colour per dab along the
+// stroke, from a brush of red, green and blue frames whose current frame is the green one.
+TEST_F(CustomBrushStroke, AnimationModesChooseTheFramePerDab) {
+    const cRGBAPixel r = kStrokeRed;
+    const cRGBAPixel g = kStrokeGreen;
+    const cRGBAPixel b = kStrokeWhite;
+    struct cCase {
+        int32_t anim;
+        std::vector<cRGBAPixel> colours;
+    };
+    const cCase cases[] = {
+        {0, {g, g, g, g, g}},       {3, {g, b, r, g, b, r}}, {1, {r, g, b, b, b}}, {14, {r, g, b, r, g}},
+        {4, {g, b, g, r, g, b, g}}, {2, {g, b, b, b}},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.anim);
+        Restart();
+        GiveBrush({r, g, b});
+        SetSpacing(1, 50.0);
+        Brush().Anim = c.anim;
+        ASSERT_NE(SelectCustomBrushFrame(mBrush, 1), nullptr);
+        EXPECT_EQ(Brush().CurrentImage, 1);
+        const int32_t dabs = int32_t(c.colours.size());
+        Stroke({Sample(10.5, 20.5), Sample(10.5 + 4.0 * (dabs - 1), 20.5)});
+        for (int32_t i = 0; i < dabs; ++i)
+            EXPECT_EQ(Pixel(10 + 4 * i, 20), c.colours[size_t(i)]) << "dab " << i;
+    }
+}
+
+// The angle turns the brush about its handle point (the top-left corner of the handle pixel) and Size scales it from
+// there: each marker pixel lands where its centre, turned and scaled, falls.
+TEST_F(CustomBrushStroke, AngleAndSizeTurnAndScaleTheDab) {
+    struct cCase {
+        double angle;
+        double size;
+    };
+    const cCase cases[] = {{0.0, 100.0}, {90.0, 100.0}, {180.0, 100.0}, {270.0, 100.0}, {0.0, 200.0}, {90.0, 200.0}};
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.angle << " degrees, size " << c.size);
+        Restart();
+        GiveBrush({kStrokeRed}, true);
+        Brush().Angle = c.angle;
+        Brush().Size = c.size;
+        Context().tool = mBrush;
+        mBrush->BeginStroke(&Context(), Sample(30.5, 30.5), 0);
+        mBrush->Dab(&Context(), Sample(30.5, 30.5), kToolDabFirst);
+        Context().FlushDirtyRect();
+        mBrush->EndStroke(&Context(), Sample(30.5, 30.5), 0);
+        const double a = c.angle * 3.14159265358979323846 / 180.0;
+        const double s = c.size / 100.0;
+        auto landing = [&](double X, double Y) {
+            const double u = (std::cos(a) * X + std::sin(a) * Y) * s;
+            const double v = (std::cos(a) * Y - std::sin(a) * X) * s;
+            return std::pair<int32_t, int32_t>(int32_t(std::floor(30.0 + u)), int32_t(std::floor(30.0 + v)));
+        };
+        const auto [rx, ry] = landing(0.5, 0.5);
+        const auto [bx, by] = landing(2.5, 0.5);
+        EXPECT_EQ(Pixel(rx, ry), kStrokeRed) << rx << "," << ry;
+        EXPECT_EQ(Pixel(bx, by), kStrokeBlue) << bx << "," << by;
+    }
+}
+
+// A pen that stays: with spacing on, the first call dabs and then one call in Size x Step does (4 calls for a brush of
+// 8 pixels at 50 %); with spacing off every call dabs. The frame of a 3-frame looping brush counts the dabs.
+TEST_F(CustomBrushStroke, StationaryDabsCountTheCalls) {
+    struct cCase {
+        int32_t stepOn;
+        int32_t calls;
+        int32_t dabs;
+    };
+    for (const cCase& c : {cCase{1, 9, 3}, cCase{1, 4, 1}, cCase{0, 5, 5}}) {
+        SCOPED_TRACE(testing::Message() << "step " << c.stepOn << ", " << c.calls << " calls");
+        Restart();
+        GiveBrush({kStrokeRed, kStrokeGreen, kStrokeWhite});
+        SetSpacing(c.stepOn, 50.0);
+        Context().tool = mBrush;
+        mBrush->BeginStroke(&Context(), Sample(30.5, 30.5), 0);
+        for (int32_t i = 0; i < c.calls; ++i)
+            mBrush->Dab(&Context(), Sample(30.5, 30.5), i == 0 ? kToolDabFirst : 0);
+        EXPECT_EQ(Brush().CurrentImage, c.dabs % 3);
+        Context().FlushDirtyRect();
+        mBrush->EndStroke(&Context(), Sample(30.5, 30.5), 0);
+    }
+}
+
+// The stamp modes: the brush's own colours (0), the mask stamp painting the A-pen colour through the brush's alpha
+// (1), and the recoloured copy taking the A-pen colour where the brush is light (2) and the B-pen colour there in the
+// inverted mode (4).
+TEST_F(CustomBrushStroke, StampModesColourTheDab) {
+    const cRGBAPixel aPen = mNeighbours.aPen;
+    const cRGBAPixel bPen = mNeighbours.bPen;
+    struct cCase {
+        int32_t stamp;
+        cRGBAPixel want;
+    };
+    for (const cCase& c : {cCase{0, kStrokeWhite}, cCase{1, aPen}, cCase{2, aPen}, cCase{4, bPen}}) {
+        SCOPED_TRACE(c.stamp);
+        Restart();
+        GiveBrush({kStrokeWhite});
+        SetStampMode(mBrush, c.stamp);
+        Context().tool = mBrush;
+        BindPaintContext(&Context());
+        mBrush->BeginStroke(&Context(), Sample(30.5, 30.5), 0);
+        mBrush->Dab(&Context(), Sample(30.5, 30.5), kToolDabFirst);
+        Context().FlushDirtyRect();
+        mBrush->EndStroke(&Context(), Sample(30.5, 30.5), 0);
+        mBrush->ContextChanged(&Context(), kContextGeneral);
+        EXPECT_TRUE(nBrushTest::Near(Pixel(30, 30), c.want))
+            << int(Pixel(30, 30).r) << " " << int(Pixel(30, 30).g) << " " << int(Pixel(30, 30).b);
+        EXPECT_EQ(Pixel(31, 30), mPaper);
+    }
+}
+
+// A temporary stroke shows its dabs and leaves the live image exactly as it was.
+TEST_F(CustomBrushStroke, TemporaryStrokeLeavesTheImageAsItWas) {
+    GiveBrush({kStrokeRed});
+    SetSpacing(0, 50.0);
+    Context().tool = mBrush;
+    cRGBABlock before = cRGBABlock::CopyConstruct(*Context().currentImage);
+    mBrush->PreviewSegment(&Context(), Sample(10.5, 20.5), Sample(30.5, 20.5), kToolDabFirst | kToolPreviewLast);
+    EXPECT_TRUE(nBrushTest::Same(before, *Context().currentImage));
+    EXPECT_EQ(Context().feedbackShown, 1);
+}
+
+// The end of a stroke picks the next stroke's frame: mode 14 starts again at frame 0, mode 3 keeps the frame.
+TEST_F(CustomBrushStroke, EndOfStrokeChoosesTheNextFrame) {
+    for (const int32_t anim : {14, 3}) {
+        SCOPED_TRACE(anim);
+        Restart();
+        GiveBrush({kStrokeRed, kStrokeGreen, kStrokeWhite});
+        Brush().Anim = anim;
+        SelectCustomBrushFrame(mBrush, 2);
+        Context().tool = mBrush;
+        mBrush->EndStroke(&Context(), Sample(1, 1), 0);
+        EXPECT_EQ(Brush().CurrentImage, anim == 14 ? 0 : 2);
+    }
+}
+
+} // namespace
