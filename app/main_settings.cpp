@@ -59,6 +59,7 @@
 #include "shell/screen_output.h"
 #include "timeline/timeline_audio.h"
 #include "timeline/timeline_notes.h"
+#include "tools/custom_brush/custom_brush_edit.h"
 #include "tools/framework/paper.h"
 #include "tools/framework/tool_presets.h"
 #include "tools/panel/tool_bin.h"
@@ -237,7 +238,7 @@ const cSettingsStep kLoaders[] = {
     {"display options", LoadDisplayOptions},
     {"opacity editor", nullptr},
     {"shape settings", LoadHealingSourcePoint},
-    {"custom-brush editor", nullptr},
+    {"custom-brush editor", LoadBrushEditPanelPosition},
     {"internal player", LoadPlayerSettings},
     {"main window 2", nullptr},
     {"playback", nullptr},
@@ -346,7 +347,7 @@ const cSettingsStep kSavers[] = {
     {"display options", SaveDisplayOptions},
     {"opacity editor", nullptr},
     {"shape settings", SaveHealingSourcePoint},
-    {"custom-brush editor", nullptr},
+    {"custom-brush editor", SaveBrushEditPanelPosition},
     {"layer panel",
      [] {
          SaveLayerPanelSettings();

@@ -65,6 +65,8 @@
 #include "tools/panel/paper_panel.h"
 #include "tools/panel/tool_bin.h"
 #include "tools/panel/tools_panel.h"
+#include "tools/custom_brush/brush_grab.h"
+#include "tools/custom_brush/brush_grab_tool.h"
 #include "tools/selection/selection_mask_actions.h"
 #include "tools/selection/selection_tool.h"
 #include "tools/shapes/callback_tool.h"
@@ -559,6 +561,9 @@ void InstallToolFramework() {
     SetFillToolHooks(fill);
     SetFloodPickColorHook(PickFloodColor);
     RegisterSelectionTool();
+    // The brush grab tool that the cut-brush shapes make current, and the shapes' grabs.
+    RegisterBrushGrabTool();
+    InstallBrushGrabShapeHooks();
     // The fill and outline shapes read and store the fill tool's vector.
     InstallFillVectorHooks();
 }
@@ -575,6 +580,7 @@ void RemoveToolFramework() {
     SetUsedToolStateHooks({});
     SetBrushPanelHooks({});
     SetFillToolHooks({});
+    RemoveBrushGrabShapeHooks();
     SetZoomShapeHooks({});
     SetFloodPickColorHook(nullptr);
     DeleteGlobalProfileEditor();

@@ -42,10 +42,10 @@ cRGBAPixel Compose(cRGBAPixel healed, cRGBAPixel input, uint16_t coverage) {
 }
 
 int32_t gQuestions = 0;
-bool gAnswer = true;
+bool gHealingAnswer = true;
 bool CountQuestion(const cWString&, const cWString&, const cWString&) {
     ++gQuestions;
-    return gAnswer;
+    return gHealingAnswer;
 }
 
 // A 64 x 48 canvas: the input is a uniform border colour, the source a uniform colour of its own with a texture; the
@@ -58,7 +58,7 @@ protected:
         Fill(mOutput, kUnwritten);
         mMask.Clear();
         gQuestions = 0;
-        gAnswer = true;
+        gHealingAnswer = true;
         nBase::nUserInteraction::SetYesNoHook(CountQuestion);
     }
     void TearDown() override {
@@ -190,7 +190,7 @@ TEST_F(HealingTest, LargeAreasAskFirstAndARefusalCopiesTheInput) {
         SCOPED_TRACE(c.width);
         Fill(output, kUnwritten);
         gQuestions = 0;
-        gAnswer = c.answer;
+        gHealingAnswer = c.answer;
         HealImageArea(0, &input, &mask, &source, &output, 0, 0, c.width, 100, 0, 0, false);
         EXPECT_EQ(gQuestions, c.questions);
         EXPECT_EQ(output.Row(120)[120], c.far);

@@ -10,10 +10,12 @@
 namespace {
 
 constexpr uint32_t kTextFloodSelect = 9581127;
+constexpr uint32_t kTextFloodCut = 9581123;
 constexpr int32_t kPreviewFlag = 1;
 constexpr int32_t kSelectFlag = 2;
 
 cFloodSelectShape gFloodSelect;
+cFloodSelectShape gFloodCut;
 
 void ActivateFloodSelect(cShape* shape) {
     static_cast<cFloodSelectShape*>(shape)->down = 0;
@@ -25,7 +27,27 @@ void HideFeedback(cShape* shape, const cWString* arguments) {
     nShapeParts::ShapeContext(shape)->ClearFeedbackRect();
 }
 
+cShape* FillFloodShape(cFloodSelectShape& shape, uint32_t name, const char* key) {
+    static_cast<cShape&>(shape) = cShape{};
+    shape.displayName = &GetLocalizedText(name);
+    shape.key = key;
+    shape.paints = 0;
+    shape.PenEvent = FloodSelectPenEvent;
+    shape.HideFeedback = HideFeedback;
+    shape.Deactivate = HideFeedback;
+    shape.Activate = ActivateFloodSelect;
+    shape.Abort = HideFeedback;
+    shape.down = 0;
+    shape.pressButtons = 0;
+    return &shape;
+}
+
 } // namespace
+
+cShape* SelectFloodCutShape() {
+    ActivateBrushCutToolAlt();
+    return FillFloodShape(gFloodCut, kTextFloodCut, "cutflood");
+}
 
 cShape* SelectFloodSelectShape() {
     ActivateSelectionToolAlt();

@@ -16,5 +16,8 @@ public:
 
 // The record with its descriptor filled in; the selection tool becomes current with the flood shape flag set.
 cShape* SelectFloodSelectShape();
+// The flood cut shape ("cutflood"): the same gestures with the brush grab tool, made current with its flood
+// variant, which takes the clicked region as the custom brush.
+cShape* SelectFloodCutShape();
 // The PenEvent slot.
 void FloodSelectPenEvent(cShape* shape, cPenEvent& event);

@@ -48,6 +48,7 @@ constexpr cShapeKey kShapeKeys[] = {
     {"cutpoly", SelectPolygonCutShape},
     {"selectpoly", SelectPolygonSelectShape},
     {"selectflood", SelectFloodSelectShape},
+    {"cutflood", SelectFloodCutShape},
     {"Spline 3 Pts", SelectThreePointSplineShape},
     {"crop", SelectCropShape},
     {"camera", SelectCameraShape},
