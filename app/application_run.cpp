@@ -141,6 +141,7 @@
 #include "image/rgba_block.h"
 #include "image/time_code_image.h"
 #include "mainwindow/action_table.h"
+#include "mainwindow/area_fill_commands.h"
 #include "mainwindow/brush_commands.h"
 #include "mainwindow/clip_commands.h"
 #include "mainwindow/custom_brush_commands.h"
@@ -665,6 +666,7 @@ void InstallScriptCommandSeams() {
     InstallDisplayCommands();
     InstallBrushCommands();
     InstallDrawingCommands();
+    InstallAreaFillCommands();
     InstallLineSmoothingCommand();
     InstallPenPixelCommands();
     SetScreenColorPicker(PickAColor);
