@@ -1,15 +1,20 @@
 #include "mainwindow/custom_brush_commands.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
 #include "document/custom_brush.h"
+#include "document/multi_project.h"
 #include "foundation/wide_string.h"
 #include "image/draw_on_image.h"
 #include "image/rgba_block.h"
 #include "mainwindow/internal/command_words.h"
 #include "script/command_dispatcher.h"
 #include "script/command_table.h"
+#include "tools/custom_brush/brush_grab.h"
+#include "tools/custom_brush/brush_grab_tool.h"
+#include "tools/custom_brush/custom_brush_edit.h"
 #include "tools/custom_brush/custom_brush_mode.h"
 #include "tools/custom_brush/custom_brush_tool.h"
 #include "tools/framework/drawing_modes.h"
@@ -18,6 +23,7 @@
 #include "tools/framework/tool_neighbours.h"
 #include "tools/framework/tool_registry.h"
 #include "tools/framework/tool_switching.h"
+#include "tools/shapes/area_polygon.h"
 
 namespace {
 
@@ -130,6 +136,113 @@ void CvSysTextBrush(cCommandContext& context, const cWString& arguments) {
     SetCustomBrushFromImage(image, 0, 0);
 }
 
+// --- brushes cut from the image ---
+
+// The main panel's freehand line, which paints with the new brush.
+constexpr int32_t kFreehandLineEntry = 2;
+
+// The polygon's area of the current image becomes the custom brush (cut: and is cleared from the image), through the
+// brush grab with the animation and display choices; on success the freehand line paints with it, else the brush cut
+// tool stays current. Nothing for a polygon without points.
+void PolygonToBrush(cShapePointList* points, int32_t animation, int32_t display, bool cut) {
+    ToolContextChanged(0);
+    ActivateBrushCutTool();
+    cPaintContext* context = &GetMainPaintContext();
+    const int32_t made = cut ? CutBrushByShape(context, points, animation, display)
+                             : GrabBrushByShape(context, points, animation, display);
+    if (made != 0) {
+        nToolKindHooks::Hooks().SelectMainPanelEntry(kFreehandLineEntry);
+    } else {
+        ActivateBrushCutTool();
+    }
+}
+
+// The cut with the optimize choice in place of the brush grab's own for its duration; a cut on a layer that cannot be
+// painted copies.
+void CutPolygonWithChoices(cShapePointList* points, const int32_t* choices) {
+    const int32_t optimize = GetGrabOptimize();
+    SetGrabOptimize(choices[3] != 0 ? 1 : 0);
+    cMultiProject* clip = GetCurrentProject();
+    const bool cut = choices[0] != 0 && clip != nullptr && clip->IsCurrentLayerUnlocked();
+    PolygonToBrush(points, choices[1], choices[2], cut);
+    SetGrabOptimize(optimize);
+}
+
+// True when the span from a to b (a <= b) reaches into 0 .. size: an edge at 0 or beyond (above 0 for the rows), and
+// not both at the far side.
+bool SpanMeetsClip(double a, double b, double size, bool rows) {
+    const bool nearSide = rows ? (a > 0.0 || b > 0.0) : (a >= 0.0 || b >= 0.0);
+    return nearSide && !(a >= size && b >= size);
+}
+
+// cv_brush / cv_brushcut ["toolmode"] x1 y1 x2 y2 cut animation display optimize: a brush from the rectangle of whole
+// pixels between the two corners.
+void CvBrushRect(cCommandContext& context, const cWString& arguments) {
+    (void)context;
+    const cBrushCommandMode mode = NoteBrushCommandMode();
+    cWString text = arguments;
+    const bool ownMode = TakeToolModeWord(text);
+    ParseCommandNumbers(text, 8);
+    const double left = std::min(CommandRealArgs[0], CommandRealArgs[2]);
+    const double right = std::max(CommandRealArgs[0], CommandRealArgs[2]) + 1.0 - 0.00001;
+    const double top = std::min(CommandRealArgs[1], CommandRealArgs[3]);
+    const double bottom = std::max(CommandRealArgs[1], CommandRealArgs[3]) + 1.0 - 0.00001;
+    const int32_t choices[4] = {CommandIntArgs[4], CommandIntArgs[5], CommandIntArgs[6], CommandIntArgs[7]};
+    cMultiProject* clip = GetCurrentProject();
+    if (clip == nullptr || !SpanMeetsClip(left, right, clip->mWidth, false) ||
+        !SpanMeetsClip(top, bottom, clip->mHeight, true)) {
+        return;
+    }
+    cAreaPolygon* rectangle = cAreaPolygon::Create(cWString());
+    if (rectangle == nullptr) {
+        return;
+    }
+    cAreaPolygon::AddPoint(rectangle, left, top);
+    cAreaPolygon::AddPoint(rectangle, right, top);
+    cAreaPolygon::AddPoint(rectangle, right, bottom);
+    cAreaPolygon::AddPoint(rectangle, left, bottom);
+    CutPolygonWithChoices(rectangle->Points(), choices);
+    cAreaPolygon::Free(rectangle);
+    ApplyBrushCommandMode(mode, ownMode);
+}
+
+// cv_brushpoly / cv_recut / cv_brushrecut ["toolmode"] cut animation display optimize: a brush from the area
+// polygon the area commands built; nothing without one.
+void CvBrushPoly(cCommandContext& context, const cWString& arguments) {
+    (void)context;
+    const cBrushCommandMode mode = NoteBrushCommandMode();
+    cWString text = arguments;
+    const bool ownMode = TakeToolModeWord(text);
+    ParseCommandNumbers(text, 4);
+    const int32_t choices[4] = {CommandIntArgs[0], CommandIntArgs[1], CommandIntArgs[2], CommandIntArgs[3]};
+    cAreaPolygon* polygon = GetAreaPolygon();
+    if (polygon == nullptr || polygon->PointCount() == 0) {
+        return;
+    }
+    CutPolygonWithChoices(polygon->Points(), choices);
+    ApplyBrushCommandMode(mode, ownMode);
+}
+
+// cv_brushoutline, cv_flipx, cv_flipy ["toolmode"]: the switch, then the brush edit's change and rebuild.
+template <void (*kChange)()> void CvBrushEdit(cCommandContext& context, const cWString& arguments) {
+    const cBrushCommandMode mode = NoteBrushCommandMode();
+    cWString text = arguments;
+    const bool ownMode = TakeToolModeWord(text);
+    if (!SwitchToCustomBrush(context)) {
+        return;
+    }
+    kChange();
+    ApplyBrushCommandMode(mode, ownMode);
+}
+
+void FlipBrushX() {
+    RunBrushEditStep(eBrushEditStep::kFlipX);
+}
+
+void FlipBrushY() {
+    RunBrushEditStep(eBrushEditStep::kFlipY);
+}
+
 // cv_handle x y: the custom brush's handle becomes the free point (x, y).
 void CvHandle(cCommandContext& context, const cWString& arguments) {
     (void)context;
@@ -153,6 +266,14 @@ constexpr cCustomBrushCommand kCustomBrushCommands[] = {
     {"cv_brushrestore", CvBrushRestore}, {"cv_restorebrush", CvBrushRestore}, {"cv_brushstretch", CvBrushStretch},
     {"cv_brushrotate", CvBrushRotate},   {"cv_systextbrush", CvSysTextBrush}, {"cv_smoothedge", CvSmoothEdge},
     {"cv_handle", CvHandle},
+    {"cv_brush", CvBrushRect},
+    {"cv_brushcut", CvBrushRect},
+    {"cv_brushpoly", CvBrushPoly},
+    {"cv_recut", CvBrushPoly},
+    {"cv_brushrecut", CvBrushPoly},
+    {"cv_brushoutline", CvBrushEdit<OutlineCustomBrush>},
+    {"cv_flipx", CvBrushEdit<FlipBrushX>},
+    {"cv_flipy", CvBrushEdit<FlipBrushY>},
 };
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "shell/input_queue.h"
 #include "tools/custom_brush/custom_brush_panel.h"
 #include "tools/custom_brush/custom_brush_script.h"
+#include "tools/custom_brush/custom_brush_stroke.h"
 #include "tools/custom_brush/custom_brush_tool.h"
 #include "tools/custom_brush/custom_brush_wrapper.h"
 #include "tools/framework/paint_context.h"
@@ -52,31 +53,15 @@ cCustomBrushImage* ActionBrushInUse(cTool* tool) {
     return GetCustomBrushInUse(ActionTool(tool));
 }
 
-void DropActionFrame(cTool* tool) {
-    cCustomBrushParams& brush = EditParams(tool);
-    delete brush.processedFrame;
-    brush.processedFrame = nullptr;
-    brush.processedFrameIndex = -1;
-}
-
-// The frame becomes the current one; the stroke prepares it for stamping when it next needs it.
-void ShowActionFrame(cTool* tool, int32_t index) {
-    cCustomBrushParams& brush = EditParams(tool);
-    brush.CurrentImage = index;
-    if (brush.processedFrameIndex != index) {
-        DropActionFrame(tool);
-    }
-    RefreshCustomBrushPanel(ActionTool(tool));
-}
 
 // The current tool when it is the custom brush, else null.
-cTool* CurrentCustomBrushTool() {
+cTool* ActionCurrentBrushTool() {
     return AsCustomBrushTool(GetCurrentTool());
 }
 
 // The current tool when it is the custom brush and holds a brush, else null.
 cTool* CurrentCustomBrushWithImage() {
-    cTool* tool = CurrentCustomBrushTool();
+    cTool* tool = ActionCurrentBrushTool();
     return tool != nullptr && ActionBrushInUse(tool) != nullptr ? tool : nullptr;
 }
 
@@ -166,7 +151,7 @@ void DrawMark(cHudContext* overlay, double x, double y) {
     overlay->DrawHandleAt(cPoint2D{x, y}, 0, cHudStyle(kEditColour), 0);
 }
 
-double PixelAspect() {
+double EditPixelAspect() {
     const double aspect = GetMainPaintContext().pixelAspect;
     return aspect > 0.0 ? aspect : 1.0;
 }
@@ -177,7 +162,7 @@ void ComputeCorners(cTool* tool, double handleX, double handleY, double x, doubl
     const int32_t width = brush != nullptr ? brush->Width() : EditParams(tool).Width;
     const int32_t height = brush != nullptr ? brush->Height() : EditParams(tool).Height;
     cPoint2D corners[4];
-    GetBrushFrameCorners(width, height, PixelAspect(), handleX, handleY, x, y, scale, degrees / kDegreesPerRadianEdit,
+    GetBrushFrameCorners(width, height, EditPixelAspect(), handleX, handleY, x, y, scale, degrees / kDegreesPerRadianEdit,
                          corners);
     for (int32_t i = 0; i < 4; ++i) {
         gEdit.cornersX[i] = corners[i].x;
@@ -254,7 +239,7 @@ void RotatePlace(cTool* tool) {
     const double radians = brush.Angle / kDegreesPerRadianEdit;
     // The arm from the centre to the pointer, turned by the angle like the brush (y counted in the clip's aspect).
     const double armX = length * scale * std::cos(radians);
-    const double armY = -length * scale * std::sin(radians) / PixelAspect();
+    const double armY = -length * scale * std::sin(radians) / EditPixelAspect();
     gEdit.centreX = gEdit.pointerX - armX;
     gEdit.centreY = gEdit.pointerY - armY;
     gEdit.angle = brush.Angle;
@@ -268,7 +253,7 @@ void RotateDrag(cTool* tool) {
     if (std::hypot(dx, dy) <= kRotateDeadZone) {
         return;
     }
-    const double y = dy * PixelAspect();
+    const double y = dy * EditPixelAspect();
     gEdit.angle = (dx == 0.0 && y == 0.0) ? 0.0 : -std::atan2(y, dx) * kDegreesPerRadianEdit;
     ShowPanelValue(tool, kPanelAngleField, gEdit.angle);
     const cCustomBrushParams& brush = EditParams(tool);
@@ -426,9 +411,9 @@ void StepCustomBrushFrame(int32_t step) {
     }
     const int32_t current = EditParams(tool).CurrentImage;
     if (step > 0 && current + 1 < FrameCountOf(tool)) {
-        ShowActionFrame(tool, current + 1);
+        SelectCustomBrushFrame(ActionTool(tool), current + 1);
     } else if (step < 0 && current > 0) {
-        ShowActionFrame(tool, current - 1);
+        SelectCustomBrushFrame(ActionTool(tool), current - 1);
     }
 }
 
@@ -439,7 +424,7 @@ void StepCustomBrushFrameLoop(int32_t step) {
     }
     const int32_t count = std::max(FrameCountOf(tool), 1);
     const int32_t current = EditParams(tool).CurrentImage;
-    ShowActionFrame(tool, ((current + (step > 0 ? 1 : -1)) % count + count) % count);
+    SelectCustomBrushFrame(ActionTool(tool), ((current + (step > 0 ? 1 : -1)) % count + count) % count);
 }
 
 void ChangeCustomBrushHandle() {
@@ -472,7 +457,7 @@ void ToggleCustomBrushStamp() {
     }
     cCustomBrushParams& brush = EditParams(tool);
     brush.Stamp = (brush.Stamp + 1) % kStampModeCount;
-    DropActionFrame(tool);
+    FreeProcessedFrame(ActionTool(tool));
     if (brush.panel != nullptr) {
         SetStampMode(ActionTool(tool), brush.Stamp);
     }
@@ -484,11 +469,11 @@ void OptimizeCustomBrushSourceAction() {
         return;
     }
     OptimizeSourceBrush(ActionTool(tool), true);
-    DropActionFrame(tool);
+    FreeProcessedFrame(ActionTool(tool));
 }
 
 void ReplaceCustomBrush() {
-    if (CurrentCustomBrushTool() == nullptr) {
+    if (ActionCurrentBrushTool() == nullptr) {
         return;
     }
     const cNarrowText title(GetLocalizedText(kTextReplaceBrushTitle));

@@ -13,7 +13,9 @@
 #include "image/rgba_block.h"
 #include "platform/wide_text.h"
 #include "shell/input_queue.h"
+#include "tools/custom_brush/custom_brush_edit.h"
 #include "tools/custom_brush/custom_brush_panel.h"
+#include "tools/custom_brush/custom_brush_stroke.h"
 #include "tools/custom_brush/custom_brush_tool.h"
 #include "tools/framework/connection.h"
 #include "tools/framework/drawing_modes.h"
@@ -75,29 +77,6 @@ void ContentBounds(const cRGBABlock* image, int32_t& left, int32_t& top, int32_t
     bottom = y + height - 1;
 }
 
-// The frame becomes the current one; the stroke prepares it for stamping when it next needs it.
-void ShowScriptFrame(cCustomBrushTool* tool, int32_t index) {
-    cCustomBrushParams& brush = tool->brush;
-    brush.CurrentImage = index;
-    if (brush.processedFrameIndex != index) {
-        delete brush.processedFrame;
-        brush.processedFrame = nullptr;
-        brush.processedFrameIndex = -1;
-    }
-    RefreshCustomBrushPanel(tool);
-}
-
-// The edited brush made again from the source with the changed settings.
-void RebuildScriptBrush(cCustomBrushTool* tool) {
-    (void)tool;
-}
-
-// The processed frame goes; the stroke makes it again from the current frame.
-void DropProcessedFrame(cCustomBrushParams& brush) {
-    delete brush.processedFrame;
-    brush.processedFrame = nullptr;
-    brush.processedFrameIndex = -1;
-}
 
 // A keyword compared on its first count characters, ignoring case; the end of either text counts as a character.
 bool ScriptKeyIs(const cWString& key, const char16_t* keyword, int32_t count) {
@@ -138,6 +117,21 @@ void ShowPanelReal(cTool* tool, int32_t gadget, double value) {
 void ShowPanelSwitch(cTool* tool, int32_t gadget, bool on) {
     if (cAIRequester* panel = OpenPanel(tool); panel != nullptr) {
         cAIRequester::SelectGadget(panel, gadget, on);
+    }
+}
+
+void ShowAnimMode(cTool* tool) {
+    if (cAIRequester* panel = OpenPanel(tool); panel != nullptr) {
+        ShowAnimModeInPanel(panel, ScriptParams(tool).Anim, ScriptParams(tool).AnimInvert != 0);
+    }
+}
+
+// The edited brush made anew from the source with the settings the arguments changed: through the brush edit, which
+// rebuilds the custom brush tool's brush from its own fields.
+void RebuildFromScript(cCustomBrushTool* tool) {
+    cCustomBrushEditParams params;
+    if (tool == GetCustomBrushTool() && GetCustomBrushEditParams(params)) {
+        CommitBrushEditParams(params);
     }
 }
 
@@ -234,7 +228,7 @@ void AnswerPosition(cTool* tool, cWString& answer) {
 
 bool ApplyPosition(cScriptPair& pair) {
     const int32_t last = cCustomBrushImage::GetFrameCount(ScriptBrushInUse(pair.tool)) - 1;
-    ShowScriptFrame(ScriptTool(pair.tool), std::clamp(ScriptInt(pair.value), 0, std::max(last, 0)));
+    SelectCustomBrushFrame(ScriptTool(pair.tool), std::clamp(ScriptInt(pair.value), 0, std::max(last, 0)));
     return false;
 }
 
@@ -483,7 +477,9 @@ void AnswerSubPixel(cTool* tool, cWString& answer) {
 
 bool ApplySubPixel(cScriptPair& pair) {
     ScriptParams(pair.tool).SubPixel = ScriptInt(pair.value);
-    RefreshCustomBrushPanel(ScriptTool(pair.tool));
+    if (cAIRequester* panel = OpenPanel(pair.tool); panel != nullptr) {
+        SetSubPixelLabel(panel, ScriptParams(pair.tool).SubPixel);
+    }
     return false;
 }
 
@@ -532,7 +528,7 @@ void AnswerAnimInvert(cTool* tool, cWString& answer) {
 
 bool ApplyAnimInvert(cScriptPair& pair) {
     ScriptParams(pair.tool).AnimInvert = ScriptInt(pair.value) != 0 ? 1 : 0;
-    RefreshCustomBrushPanel(ScriptTool(pair.tool));
+    ShowAnimMode(pair.tool);
     return false;
 }
 
@@ -561,7 +557,7 @@ bool ApplyAnim(cScriptPair& pair) {
     if (mode >= 0) {
         ScriptParams(pair.tool).Anim = mode;
     }
-    RefreshCustomBrushPanel(ScriptTool(pair.tool));
+    ShowAnimMode(pair.tool);
     return false;
 }
 
@@ -736,7 +732,7 @@ void CustomBrushParseScriptArgs(cTool* tool, const cWString& arguments, cWString
         }
     }
     if (rebuild) {
-        RebuildScriptBrush(ScriptTool(tool));
+        RebuildFromScript(ScriptTool(tool));
     }
 }
 
@@ -748,7 +744,7 @@ void OptimizeSourceBrush(cCustomBrushTool* tool, bool forcing) {
     }
     int32_t cursor = 0;
     PushCursor(cursor, kWaitCursorShape);
-    DropProcessedFrame(brush);
+    FreeProcessedFrame(tool);
     const int32_t current = brush.CurrentImage;
     cCustomBrushImage::Release(brush.editedBrush);
     brush.editedBrush = nullptr;
@@ -824,8 +820,9 @@ void OptimizeSourceBrush(cCustomBrushTool* tool, bool forcing) {
             UpdateHandlePoint(ScriptTool(tool));
         }
         brush.CurrentImage = current;
-        RefreshCustomBrushPanel(ScriptTool(tool));
-        ShowScriptFrame(ScriptTool(tool), current);
+        RefreshCustomBrushPanel(tool);
+        RefreshBrushEditSize();
+        SelectCustomBrushFrame(tool, current);
     }
     PopCursor(cursor);
 }

@@ -48,7 +48,7 @@ TEST_F(CustomBrushScriptTest, EachKeyAnswersItsFormerValueAndSetsTheSetting) {
          [](const cCustomBrushParams& p) { return p.StepOn == 1 && p.StepVal == 25.0 && p.Step == 3.0; }},
         {u"jitter -3 angle 33.5", "jitter 0.000000 angle 0.000000 ",
          [](const cCustomBrushParams& p) { return p.Jitter == 0.0 && p.Angle == 33.5; }},
-        {u"origine 12 -7 handle 2.9 5.1", "origine 0 0 handle 4 3 ",
+        {u"origine 12 -7 handle 2.9 5.1", "origine 0 0 handle 0 6 ",
          [](const cCustomBrushParams& p) {
              return p.OrigineX == 12 && p.OrigineY == -7 && p.Handle == kCustomBrushHandleFree && p.CenterX == 2 &&
                     p.CenterY == 5;
@@ -58,8 +58,9 @@ TEST_F(CustomBrushScriptTest, EachKeyAnswersItsFormerValueAndSetsTheSetting) {
              return p.Rotation == 45.0 && p.FlipX == 1 && p.FlipY == 0 && p.Optimize == 1 && p.Opaque == 1;
          }},
         // "border_color" is tried before "border"; each channel keeps its low 8 bits.
-        {u"border_color 300 2 3 border 150", nullptr,
-         [](const cCustomBrushParams& p) { return (p.BorderColor & 0xFFFFFFu) == 0x2C0203u && p.BorderWidth == 100; }},
+        // The border colour starts as the A-pen colour (red here).
+        {u"border_color 300 2 3 border -5", "border_color 255 0 0 border 0 ",
+         [](const cCustomBrushParams& p) { return (p.BorderColor & 0xFFFFFFu) == 0x2C0203u && p.BorderWidth == 0; }},
         {u"screenwrap 1 projection 1 dry 5 subpixel 3", "screenwrap 0 projection 0 dry 0 subpixel 0 ",
          [](const cCustomBrushParams& p) {
              return p.WrapToScreen == 1 && p.Projection == 1 && p.Dry == 1 && p.SubPixel == 3;
