@@ -66,7 +66,13 @@ void CvBrushInfo(cCommandContext& context, const cWString& arguments) {
     int32_t height = 0;
     int32_t x = 0;
     int32_t y = 0;
-    const int32_t images = GetCustomBrushInfo(width, height, x, y);
+    // A custom brush tool not made yet is not made by the question.
+    bool made = false;
+    for (int32_t i = 0; i < GetToolKindCount(); ++i) {
+        const cToolKind* kind = GetToolKindAt(i);
+        made = made || (kind->number == kToolKindCustomBrush && kind->current != nullptr);
+    }
+    const int32_t images = made ? GetCustomBrushInfo(width, height, x, y) : 0;
     if (images == 0) {
         width = height = x = y = 0;
     }
