@@ -173,4 +173,19 @@ TEST_F(CustomBrushActionsTest, TheGrabToolsSubPixelChoiceReachesTheToolWithinIts
     EXPECT_EQ(Params().SubPixel, 2);
 }
 
+TEST_F(CustomBrushActionsTest, ReplacingStampsTheBrushBackWhereItWasGrabbed) {
+    LayCurrentImage(Context(), cRGBAPixel{0, 0, 0, 0});
+    GiveBrush(8, 6, {{0, 0, 7, 5, kActionRed}}, 20, 30);
+    ReplaceCustomBrush();
+    const cRGBABlock* image = GetCurrentImage();
+    EXPECT_EQ(image->Row(30)[20], kActionRed);
+    EXPECT_EQ(image->Row(35)[27], kActionRed);
+    EXPECT_EQ(image->Row(29)[20].a, 0);
+    EXPECT_EQ(image->Row(30)[28].a, 0);
+    EXPECT_EQ(image->Row(36)[20].a, 0);
+    // The handle is put back.
+    EXPECT_EQ(Params().CenterX, 4);
+    EXPECT_EQ(Params().CenterY, 3);
+}
+
 } // namespace
