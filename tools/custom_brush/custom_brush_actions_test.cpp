@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-
+#include "image/mask_block.h"
 #include "tools/brushes/airbrush.h"
 #include "tools/custom_brush/internal/custom_brush_action_test_support.h"
+#include "tools/framework/selection_mask.h"
+#include "tools/selection/selection_mask_actions.h"
 
 namespace {
 
@@ -186,6 +187,28 @@ TEST_F(CustomBrushActionsTest, ReplacingStampsTheBrushBackWhereItWasGrabbed) {
     // The handle is put back.
     EXPECT_EQ(Params().CenterX, 4);
     EXPECT_EQ(Params().CenterY, 3);
+}
+
+TEST_F(CustomBrushActionsTest, TheSelectionCopiedToTheBrushBecomesTheCustomBrush) {
+    LayCurrentImage(Context(), kActionGreen);
+    cSelectionMask* selection = GetSelectionMask();
+    ASSERT_NE(selection, nullptr);
+    for (int32_t y = 12; y < 17; ++y) {
+        for (int32_t x = 10; x < 20; ++x) {
+            selection->mask->Row(y)[x] = 255;
+        }
+    }
+    ASSERT_EQ(selection->TestEmpty(), 0);
+    ActivateToolKind(kToolKindSelection, kActivateForced);
+    EXPECT_EQ(CopySelectionToBrush(), 1);
+    EXPECT_EQ(GetCurrentTool(), mBrushTool);
+    cCustomBrushImage* brush = GetCustomBrushInUse(mBrushTool);
+    ASSERT_NE(brush, nullptr);
+    EXPECT_EQ(brush->Width(), 10);
+    EXPECT_EQ(brush->Height(), 5);
+    EXPECT_EQ(GetCustomBrushFrame(brush, -1)->Row(2)[3], kActionGreen);
+    EXPECT_EQ(Params().OrigineX, 10);
+    EXPECT_EQ(Params().OrigineY, 12);
 }
 
 } // namespace
