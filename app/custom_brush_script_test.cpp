@@ -207,6 +207,9 @@ TEST_F(CustomBrushScriptTest, TextAndTheAreaPolygonMakeBrushesAndOutlinesGrowToT
     for (int32_t i = 0; i < 25; ++i) {
         commands.push_back("cv_brushoutline");
     }
+    // The brush grab tool's edge smoothing, which answers what it was.
+    commands.push_back("cv_smoothedge 3");
+    commands.push_back("cv_smoothedge 0");
     ASSERT_NO_FATAL_FAILURE(RunScript("text", commands));
     auto answer = [&](size_t step) {
         const std::string& line = gBrushScriptPrinted[first + step];
@@ -222,6 +225,9 @@ TEST_F(CustomBrushScriptTest, TextAndTheAreaPolygonMakeBrushesAndOutlinesGrowToT
     const cCustomBrushTool* tool = GetCustomBrushTool();
     ASSERT_NE(tool, nullptr);
     EXPECT_EQ(tool->brush.BorderWidth, 20);
+    EXPECT_EQ(answer(steps.size() + 25), "smooth 0 ");
+    EXPECT_EQ(answer(steps.size() + 26), "smooth 3 ");
+    EXPECT_EQ(GetToolKindNumber(GetCurrentTool()), kToolKindBrushCut);
 }
 
 } // namespace
