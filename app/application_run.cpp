@@ -1,5 +1,6 @@
 #include "app/application_run.h"
 #include "app/custom_brush_link.h"
+#include "app/custom_brush_tool_link.h"
 #include "app/docking_link.h"
 #include "app/timeline_link.h"
 
@@ -1175,6 +1176,7 @@ int32_t RunInitialisationPhase() {
     RegisterPenTool();
     RegisterOilBrushTool();
     RegisterCustomBrushTool();
+    InstallCustomBrushToolLinks();
     RegisterSpeedFillTools();
     InstallActionSeams();
     InstallDisplayAndAboutSeams();

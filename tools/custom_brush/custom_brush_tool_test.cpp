@@ -4,15 +4,18 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "config/config_access.h"
+#include "config/config_manager.h"
 #include "document/custom_brush.h"
 #include "document/image_list.h"
 #include "effects/values/profile.h"
 #include "foundation/config_file.h"
+#include "foundation/internal/file_test_support.h"
 #include "foundation/wide_string.h"
 #include "image/rgba_block.h"
 #include "platform/testing/temp_folder.h"
@@ -20,6 +23,7 @@
 #include "tools/framework/connection.h"
 #include "tools/framework/internal/paint_context_test_support.h"
 #include "tools/framework/opacity_map.h"
+#include "tools/framework/tool_presets.h"
 #include "tools/framework/tool_registry.h"
 
 namespace nCustomBrushToolTest {
@@ -228,9 +232,12 @@ TEST_F(cCustomBrushToolTest, TheHandleFollowsItsModeOnTheBrushInUse) {
         int32_t x, y;
     };
     const cCase cases[] = {
-        {10, 6, kCustomBrushHandleCentre, 5, 3},     {9, 5, kCustomBrushHandleCentre, 4, 2},
-        {10, 6, kCustomBrushHandleTopLeft, 0, 0},    {10, 6, kCustomBrushHandleTopRight, 9, 0},
-        {10, 6, kCustomBrushHandleBottomLeft, 0, 5}, {10, 6, kCustomBrushHandleBottomRight, 9, 5},
+        {10, 6, kCustomBrushHandleCentre, 5, 3},
+        {9, 5, kCustomBrushHandleCentre, 4, 2},
+        {10, 6, kCustomBrushHandleTopLeft, 0, 0},
+        {10, 6, kCustomBrushHandleTopRight, 9, 0},
+        {10, 6, kCustomBrushHandleBottomLeft, 0, 5},
+        {10, 6, kCustomBrushHandleBottomRight, 9, 5},
         // The free handle stays where it was put.
         {10, 6, kCustomBrushHandleFree, 7, 1},
     };
@@ -562,7 +569,16 @@ TEST_F(cCustomBrushSettingsTest, EverySettingComesBackFromTheFileAndTheBrushStay
     EXPECT_EQ(q.OpacityMap_On, 1);
     EXPECT_EQ(q.CurrentImage, 2);
     EXPECT_EQ(q.processedFrameIndex, -1);
-    EXPECT_TRUE(CustomBrushEquals(tool, read) == false);
+    // Everything compared agrees but the brushes (40 x 20 and the new tool's 1 x 1) and the two settings written
+    // rounded.
+    EXPECT_FALSE(CustomBrushEquals(tool, read));
+    ReplaceSourceBrush(read, cCustomBrushImage::AddRef(p.sourceBrush), 1, 0, 0);
+    read->brush.CenterX = 11;
+    read->brush.CenterY = 2;
+    EXPECT_FALSE(CustomBrushEquals(tool, read));
+    read->brush.Shift = p.Shift;
+    read->brush.Smear = p.Smear;
+    EXPECT_TRUE(CustomBrushEquals(tool, read));
 }
 
 TEST_F(cCustomBrushSettingsTest, AbsentKeysKeepTheirFieldsButTheFlagsAndTheShiftTurnOff) {
@@ -692,9 +708,9 @@ TEST_F(cCustomBrushSettingsTest, APresetFileGivesItsSettingsWithoutBeingWritten)
     EXPECT_EQ(current->brush.Size, 250.0);
     EXPECT_EQ(current->brush.Anim, 5);
     tConfigFileHandle file = OpenConfigFile(ini);
-    EXPECT_EQ(std::u16string(GetConfigFileString(file, cWString(kCustomBrushPresetSection), cWString(u"ImageFileName"),
-                                                 cWString())
-                                 .View()),
+    EXPECT_EQ(std::u16string(
+                  GetConfigFileString(file, cWString(kCustomBrushPresetSection), cWString(u"ImageFileName"), cWString())
+                      .View()),
               u"star.dip");
     CloseConfigFile(file);
 }
@@ -720,7 +736,12 @@ TEST_F(cCustomBrushToolTest, ResetDefaultsPutsTheFactoryStateBackOnTheBrushItHol
     p.CurrentImage = 3;
     SetCustomBrushStamp(tool, kCustomBrushStampMask);
     cOpacityMap* oldMap = p.opacityMap;
+    static int32_t sCleared = 0;
+    sCleared = 0;
+    SetCustomBrushDisplayModeReset([] { ++sCleared; });
     EXPECT_EQ(CustomBrushResetDefaults(tool), 1);
+    SetCustomBrushDisplayModeReset(nullptr);
+    EXPECT_EQ(sCleared, 1);
     EXPECT_EQ(p.Opacity, 100.0);
     EXPECT_EQ(p.Size, 100.0);
     EXPECT_EQ(p.Width, 24);
@@ -777,6 +798,58 @@ TEST_F(cCustomBrushToolTest, TheProgramsCustomBrushIsTheToolsBrush) {
     ReleaseCustomBrush();
     ASSERT_NE(tool->brush.sourceBrush, nullptr);
     EXPECT_EQ(tool->brush.sourceBrush->Width(), 1);
+}
+
+// The program's configuration set in a temporary folder: the tool store of "config.ini" across two runs.
+class CustomBrushToolStore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WriteTestFile(mBase + "/install/Default Config/config.ini", "[Main]\n");
+        std::filesystem::create_directories(mBase + "/root");
+        Start();
+    }
+    void TearDown() override {
+        FreeToolKindTools();
+        DestroyToolKinds();
+        ClearKeptToolPresets();
+        SetCustomBrushStoreHooks(nullptr);
+        RegisterToolFactory(kToolKindCustomBrush, nullptr);
+        cConfigManager::Destroy();
+    }
+    void Start() {
+        cConfigManager* manager = cConfigManager::Get();
+        manager->Initialise(PathOf(mBase + "/install"), MultiByteToWString((mBase + "/root").c_str(), 1));
+        ASSERT_NE(manager->ConfigFile(), nullptr);
+        RegisterCustomBrushTool();
+    }
+
+    cTempFolder mFolder;
+    const std::string mBase = mFolder.Path();
+};
+
+TEST_F(CustomBrushToolStore, TheSettingsComeBackInTheNextRunFromTheirSection) {
+    LoadToolSettings();
+    cCustomBrushTool* tool = GetCustomBrushTool();
+    ASSERT_NE(tool, nullptr);
+    tool->brush.Opacity = 42.0;
+    tool->brush.Anim = 6;
+    ReplaceSourceBrush(tool, StillBrush(5, 5), 1, 0, 0);
+    ASSERT_NE(AddToolCopyToBin(tool), nullptr);
+    SaveToolSettings();
+    const cWString section(u"tooltype 5-0");
+    EXPECT_EQ(std::u16string(GetConfigString(section, cWString(u"Opacity"), cWString()).View()), u"42.000000");
+    // The custom brush keeps no bin in the settings.
+    EXPECT_FALSE(GetConfigFile(nullptr)->HasSection(cWString(u"tooltype 5-1")));
+    ASSERT_TRUE(SaveConfiguration());
+    FreeToolKindTools();
+    DestroyToolKinds();
+    cConfigManager::Destroy();
+    ASSERT_NO_FATAL_FAILURE(Start());
+    LoadToolSettings();
+    tool = GetCustomBrushTool();
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(tool->brush.Opacity, 42.0);
+    EXPECT_EQ(tool->brush.Anim, 6);
 }
 
 TEST_F(cCustomBrushToolTest, AnimModeNamesCoverTheSeventeenModesOnly) {

@@ -252,6 +252,8 @@ int32_t LoadToolSettings() {
     for (int32_t number : {0, 1, 2, 3, 4, 13, 6, 12, 14}) {
         LoadToolKindPresets(GetToolKind(number), -1);
     }
+    // The custom brush keeps its settings in "tooltype 5-0" too (and no bin).
+    LoadToolKindPresets(GetToolKind(kToolKindCustomBrush), -1);
     LoadToolFiles();
     for (int32_t number : {1001, 1002, 1003, 1004, 9, 1005, 1006, 11}) {
         LoadToolKindPresets(GetToolKind(number), -1);
