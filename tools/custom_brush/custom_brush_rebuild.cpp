@@ -7,10 +7,17 @@
 
 #include "document/custom_brush.h"
 #include "document/image_list.h"
+#include "foundation/system_info.h"
+#include "foundation/user_interaction.h"
 #include "image/compositing.h"
 #include "image/image_transforms.h"
 #include "image/mask_block.h"
 #include "image/mask_morphology.h"
+#include "tools/custom_brush/custom_brush_stamp.h"
+#include "tools/custom_brush/custom_brush_stroke.h"
+#include "tools/custom_brush/custom_brush_tool.h"
+#include "tools/framework/paint_context.h"
+#include "tools/framework/tool.h"
 
 namespace {
 
@@ -264,4 +271,145 @@ cCustomBrushImage* RebuildCustomBrushImage(cCustomBrushImage* source, const cCus
         edited->SetFrames(frames.release(), nullptr);
     }
     return edited;
+}
+
+// --- the rebuild of the custom brush tool ---
+
+cCustomBrushRebuildSettings GetCustomBrushRebuildSettings(const cCustomBrushTool* tool) {
+    cCustomBrushRebuildSettings s;
+    if (tool == nullptr)
+        return s;
+    const cCustomBrushParams& p = tool->brush;
+    s.width = p.Width < 2 ? 1 : p.Width;
+    s.height = p.Height < 2 ? 1 : p.Height;
+    s.rotation = p.Rotation;
+    s.borderWidth = p.BorderWidth;
+    s.borderColour = p.BorderColor | 0xFF000000u;
+    s.opaque = p.Opaque;
+    s.flipX = p.FlipX;
+    s.flipY = p.FlipY;
+    s.optimize = p.Optimize;
+    s.opacityMapOn = p.OpacityMap_On;
+    s.resampleQuality = p.ResampleQuality;
+    s.dabAngle = p.Angle;
+    return s;
+}
+
+void GetRebuiltBrushSize(const cCustomBrushTool* tool, double pixelAspect, int32_t& width, int32_t& height) {
+    width = 0;
+    height = 0;
+    if (tool == nullptr || tool->brush.sourceBrush == nullptr)
+        return;
+    GetRebuiltBrushSize(GetCustomBrushRebuildSettings(tool), pixelAspect, width, height);
+}
+
+bool RebuildCustomBrush(cPaintContext* ctx) {
+    cCustomBrushTool* tool = ctx != nullptr ? AsCustomBrushTool(ctx->tool) : nullptr;
+    if (tool == nullptr)
+        return false;
+    nBase::nUserInteraction::cWaitCursor wait;
+    cCustomBrushParams& p = tool->brush;
+    if (p.Width < 2)
+        p.Width = 1;
+    if (p.Height < 2)
+        p.Height = 1;
+    if (p.sourceBrush == nullptr)
+        return false;
+    const int32_t current = p.CurrentImage;
+    const double aspect = ctx->pixelAspect > 0.0 ? ctx->pixelAspect : 1.0;
+    const cRGBAPixel opaque = ctx->bPenColour != nullptr ? *ctx->bPenColour : cRGBAPixel{255, 255, 255, 255};
+    int32_t failure = 0;
+    cCustomBrushImage* edited =
+        RebuildCustomBrushImage(p.sourceBrush, GetCustomBrushRebuildSettings(tool), aspect, opaque, &failure);
+    if (edited == nullptr) {
+        if (failure == kRebuildOutOfMemory)
+            nBase::nUserInteraction::WarningDefault();
+        return false;
+    }
+    cCustomBrushImage::Release(p.editedBrush);
+    p.editedBrush = edited;
+    UpdateStep(tool);
+    if (p.Handle != kCustomBrushHandleFree)
+        UpdateHandlePoint(tool);
+    p.sourceBrush->Unload();
+    delete p.thumbnail;
+    p.thumbnail = nullptr;
+    FreeProcessedFrame(tool);
+    p.processedFrameIndex = -1;
+    p.CurrentImage = std::clamp(current, 0, cCustomBrushImage::GetFrameCount(edited) - 1);
+    return true;
+}
+
+namespace {
+
+// Stores the edit's values in the tool.
+void StoreCustomBrushEdit(cCustomBrushParams& p, const cCustomBrushEdit& edit) {
+    p.Width = edit.width < 2 ? 1 : edit.width;
+    p.Height = edit.height < 2 ? 1 : edit.height;
+    p.Rotation = edit.rotation;
+    p.BorderWidth = edit.borderWidth;
+    if (edit.borderColour != nullptr)
+        p.BorderColor = *edit.borderColour;
+    p.Opaque = edit.opaque;
+    p.FlipX = edit.flipX;
+    p.FlipY = edit.flipY;
+    p.Optimize = edit.optimize;
+    p.OpacityMap_On = edit.opacityMapOn;
+    p.ResampleQuality = edit.resampleQuality;
+}
+
+} // namespace
+
+bool ApplyCustomBrushEdit(cPaintContext* ctx, const cCustomBrushEdit& edit) {
+    cCustomBrushTool* tool = ctx != nullptr ? AsCustomBrushTool(ctx->tool) : nullptr;
+    if (tool == nullptr)
+        return false;
+    StoreCustomBrushEdit(tool->brush, edit);
+    return RebuildCustomBrush(ctx);
+}
+
+bool PreviewCustomBrushEdit(cPaintContext* ctx, const cCustomBrushEdit& edit) {
+    cCustomBrushTool* tool = ctx != nullptr ? AsCustomBrushTool(ctx->tool) : nullptr;
+    if (tool == nullptr || ctx->currentImage == nullptr)
+        return false;
+    cCustomBrushParams& p = tool->brush;
+    StoreCustomBrushEdit(p, edit);
+    CustomBrushContextChanged(ctx, kContextGeneral);
+    p.processedFrameIndex = -1;
+    cCustomBrushImage* source = p.sourceBrush;
+    cRGBABlock* frame =
+        source != nullptr ? GetCustomBrushFrame(source, cCustomBrushImage::GetFrameCount(source) > 1 ? 0 : -1)
+                          : nullptr;
+    if (frame == nullptr)
+        return false;
+    const cCustomBrushRebuildSettings settings = GetCustomBrushRebuildSettings(tool);
+    SetBrushOutline(settings.borderWidth, settings.borderWidth > 0 ? settings.borderColour : 0xFFFF0000u);
+    const double aspect = ctx->pixelAspect > 0.0 ? ctx->pixelAspect : 1.0;
+    int32_t width = 1;
+    int32_t height = 1;
+    GetRebuiltBrushSize(settings, aspect, width, height);
+    cRGBABlock picture(width, height);
+    const cRGBAPixel opaque = ctx->bPenColour != nullptr ? *ctx->bPenColour : cRGBAPixel{255, 255, 255, 255};
+    if (!picture.HasPixels() || !RebuildBrushFrame(*frame, settings, aspect, opaque, picture)) {
+        nBase::nUserInteraction::WarningDefault();
+        return false;
+    }
+    // The preview's place: the picture centred in the canvas, the box round it a few pixels larger.
+    const int32_t x = ctx->width / 2 - width / 2;
+    const int32_t y = ctx->height / 2 - height / 2;
+    const int32_t boxX = std::max(x - 2, 0);
+    const int32_t boxY = std::max(y - 2, 0);
+    const int32_t boxW = std::min(x + width + 3, ctx->width) - boxX;
+    const int32_t boxH = std::min(y + height + 3, ctx->height) - boxY;
+    if (boxW <= 0 || boxH <= 0)
+        return false;
+    LockTools();
+    picture.BlendOnto(0, 0, ctx->currentImage, x, y, width, height, 256);
+    ctx->SetFeedbackRect(boxX, boxY, boxW, boxH);
+    const cRGBABlock* clean = ctx->backupImage != nullptr ? ctx->backupImage : nullptr;
+    if (clean != nullptr)
+        clean->CopyRectTo(boxX, boxY, ctx->currentImage, boxX, boxY, boxW, boxH);
+    UnlockTools();
+    p.feedbackTime = nOS::GetTime();
+    return true;
 }

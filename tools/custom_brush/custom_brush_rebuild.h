@@ -51,3 +51,38 @@ inline constexpr int32_t kRebuildOutOfMemory = 2;
 // Null with the reason when there is no source brush or memory runs out. The caller owns the one reference.
 cCustomBrushImage* RebuildCustomBrushImage(cCustomBrushImage* source, const cCustomBrushRebuildSettings& settings,
                                            double pixelAspect, cRGBAPixel opaqueColour, int32_t* failure);
+
+// --- the rebuild of the custom brush tool ---
+
+class cPaintContext;
+struct cCustomBrushTool;
+
+// The tool's rebuild settings.
+cCustomBrushRebuildSettings GetCustomBrushRebuildSettings(const cCustomBrushTool* tool);
+// The size of the edited brush the rebuild makes for the tool; 0 x 0 without a source brush.
+void GetRebuiltBrushSize(const cCustomBrushTool* tool, double pixelAspect, int32_t& width, int32_t& height);
+// Rebuilds the edited brush of the context's custom brush tool from its source brush: the frames made anew, Step and
+// the handle point recomputed (handle mode 5 keeps the point), the source brush's frames unloaded and the current
+// frame kept. When memory runs out the program's low-memory warning is shown and the tool keeps the brush it had.
+// False when nothing was rebuilt.
+bool RebuildCustomBrush(cPaintContext* ctx);
+// The values of an edit stored in the context's custom brush tool (Width and Height below 2 become 1), then the
+// rebuild; a null colour keeps BorderColor.
+struct cCustomBrushEdit {
+    int32_t width = 1;
+    int32_t height = 1;
+    double rotation = 0.0;
+    int32_t borderWidth = 0;
+    const uint32_t* borderColour = nullptr;
+    int32_t opaque = 0;
+    int32_t flipX = 0;
+    int32_t flipY = 0;
+    int32_t optimize = 0;
+    int32_t opacityMapOn = 0;
+    int32_t resampleQuality = 1;
+};
+bool ApplyCustomBrushEdit(cPaintContext* ctx, const cCustomBrushEdit& edit);
+// Stores the values as ApplyCustomBrushEdit does and shows the first frame so transformed in the middle of the
+// canvas for a moment: drawn into the live image, shown as the feedback area and taken out of the live image again
+// (the views keep showing it until the feedback is cleared; the tool's feedback time is set). False without a brush.
+bool PreviewCustomBrushEdit(cPaintContext* ctx, const cCustomBrushEdit& edit);

@@ -17,9 +17,9 @@ TEST(CustomBrushRebuild, SizeOfTheRebuiltBrush) {
         int32_t wantWidth, wantHeight;
     };
     const cCase cases[] = {
-        {10, 7, 0, 90.0, 7, 10},   {10, 7, 0, 45.0, 15, 14}, {9, 5, 0, 30.0, 13, 11}, {10, 7, 2, 0.0, 14, 11},
-        {0, 5, 0, 0.0, 1, 5},      {10, 7, 0, 0.005, 10, 7}, {10, 7, 0, -90.0, 7, 10}, {10, 7, 0, 180.0, 10, 7},
-        {10, 7, 0, 360.0, 10, 7},
+        {10, 7, 0, 90.0, 7, 10},  {10, 7, 0, 45.0, 15, 14}, {9, 5, 0, 30.0, 13, 11},
+        {10, 7, 2, 0.0, 14, 11},  {0, 5, 0, 0.0, 1, 5},     {10, 7, 0, 0.005, 10, 7},
+        {10, 7, 0, -90.0, 7, 10}, {10, 7, 0, 180.0, 10, 7}, {10, 7, 0, 360.0, 10, 7},
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " border " << c.border << " at "
@@ -73,8 +73,8 @@ TEST(CustomBrushRebuild, TransformsOfTheFrame) {
              EXPECT_EQ(f.At(3, 1), kRebuildBlue);
              EXPECT_EQ(f.At(2, 0), none);
          }},
-        {"doubled nearest", [](cCustomBrushRebuildSettings& s) { s.width = 8, s.height = 4, s.resampleQuality = 0; },
-         8, 4,
+        {"doubled nearest", [](cCustomBrushRebuildSettings& s) { s.width = 8, s.height = 4, s.resampleQuality = 0; }, 8,
+         4,
          [&](const cRGBABlock& f) {
              EXPECT_EQ(f.At(1, 1), kRebuildRed);
              EXPECT_EQ(f.At(2, 0), kRebuildGrey);
@@ -126,7 +126,9 @@ TEST(CustomBrushRebuild, TransformsOfTheFrame) {
              EXPECT_EQ(f.At(3, 1), kRebuildBlue);
          }},
         {"optimize and opaque", [](cCustomBrushRebuildSettings& s) { s.optimize = 1, s.opaque = 1; }, 4, 2,
-         [&](const cRGBABlock& f) { EXPECT_EQ(f.At(2, 1), (cRGBAPixel{10, 20, 30, 255})); }},
+         [&](const cRGBABlock& f) {
+             EXPECT_EQ(f.At(2, 1), (cRGBAPixel{10, 20, 30, 255}));
+         }},
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -18,16 +18,9 @@ TEST(CustomBrushStamp, AnimationModesStepTheFrames) {
         std::vector<int32_t> frames;
     };
     const cCase cases[] = {
-        {0, {0, 0, 0, 0, 0}},
-        {1, {0, 1, 2, 3, 3, 3}},
-        {2, {0, 1, 2, 3, 3}},
-        {16, {0, 1, 2, 3, 3}},
-        {3, {0, 1, 2, 3, 0, 1}},
-        {13, {0, 1, 2, 3, 0}},
-        {14, {0, 1, 2, 3, 0}},
-        {4, {0, 1, 2, 3, 2, 1, 0, 1, 2}},
-        {6, {0, 0, 0}},
-        {15, {0, 0, 0}},
+        {0, {0, 0, 0, 0, 0}},    {1, {0, 1, 2, 3, 3, 3}}, {2, {0, 1, 2, 3, 3}},  {16, {0, 1, 2, 3, 3}},
+        {3, {0, 1, 2, 3, 0, 1}}, {13, {0, 1, 2, 3, 0}},   {14, {0, 1, 2, 3, 0}}, {4, {0, 1, 2, 3, 2, 1, 0, 1, 2}},
+        {6, {0, 0, 0}},          {15, {0, 0, 0}},
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.anim);
@@ -54,8 +47,8 @@ TEST(CustomBrushStamp, FrameAdvanceOutsideTheStroke) {
         int32_t current;
         int32_t next; // -1: random
     };
-    const cCase cases[] = {{1, 3, 3}, {2, 1, 2}, {16, 3, 3}, {3, 3, 0}, {0, 2, 2}, {9, 2, 2},
-                           {5, 0, -1}, {13, 0, -1}, {14, 0, -1}, {15, 0, -1}};
+    const cCase cases[] = {{1, 3, 3}, {2, 1, 2},  {16, 3, 3},  {3, 3, 0},   {0, 2, 2},
+                           {9, 2, 2}, {5, 0, -1}, {13, 0, -1}, {14, 0, -1}, {15, 0, -1}};
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.anim);
         RuntimeSrand(11);
@@ -86,7 +79,7 @@ TEST(CustomBrushStamp, ChannelModesChooseTheFrameFromTheSample) {
         int32_t frame;
     };
     // 5 frames: frame = trunc(v x 4).
-    const cCase cases[] = {{6, false, 3}, {6, true, 1},  {7, false, 2}, {8, false, 3},  {9, false, 1},
+    const cCase cases[] = {{6, false, 3},  {6, true, 1},   {7, false, 2}, {8, false, 3},  {9, false, 1},
                            {10, false, 4}, {11, false, 0}, {11, true, 4}, {12, false, 2}, {3, false, 2}};
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.anim);
@@ -126,8 +119,8 @@ TEST(CustomBrushStamp, RecolouringByStampMode) {
         EXPECT_EQ(out.At(x, 0), (cRGBAPixel{inverse, inverse, inverse, 255})) << x;
     }
     cRGBABlock coloured(3, 1);
-    coloured.At(0, 0) = {0, 0, 200, 255};  // red
-    coloured.At(1, 0) = {0, 0, 0, 0};      // transparent
+    coloured.At(0, 0) = {0, 0, 200, 255};   // red
+    coloured.At(1, 0) = {0, 0, 0, 0};       // transparent
     coloured.At(2, 0) = {20, 60, 100, 128}; // half transparent, premultiplied
     cRGBABlock tinted(3, 1);
     ASSERT_TRUE(RecolourStampFrame(3, coloured, cRGBAPixel{128, 128, 128, 255}, black, tinted));

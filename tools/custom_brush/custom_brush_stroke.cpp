@@ -195,7 +195,8 @@ void StampCustomDab(cPaintContext* ctx, const cPenEvent& sample, int32_t flags) 
     const double aspect = ctx->pixelAspect > 0.0 ? ctx->pixelAspect : 1.0;
     double x = sample.x;
     double y = sample.y;
-    const double jitter = nBrushParts::Evaluate(p.ConJitter, sample) * p.Jitter * scale * 0.005 * std::max(p.Width, p.Height);
+    const double jitter =
+        nBrushParts::Evaluate(p.ConJitter, sample) * p.Jitter * scale * 0.005 * std::max(p.Width, p.Height);
     if (jitter != 0.0) {
         const double direction = RuntimeRand() * 2.0 * kStrokePi / 32767.0;
         const double distance = std::sqrt(RuntimeRand() / 32767.0) * jitter;
@@ -216,8 +217,8 @@ void StampCustomDab(cPaintContext* ctx, const cPenEvent& sample, int32_t flags) 
         if (shift != 0.0) {
             const cCustomBrushRect box =
                 ClipDabRect(GetDabBox(projection, p.WrapToScreen != 0, frame->Width(), frame->Height(), aspect,
-                                   p.CenterX, p.CenterY, x, y, scale, angle),
-                         ctx->width, ctx->height);
+                                      p.CenterX, p.CenterY, x, y, scale, angle),
+                            ctx->width, ctx->height);
             if (box.w <= 0 || box.h <= 0) {
                 shift = 0.0;
             } else {
@@ -641,10 +642,9 @@ void CustomBrushDrawCursorPreview(cPaintContext* ctx, const cPenEvent& sample, i
     }
     const double aspect = ctx->pixelAspect > 0.0 ? ctx->pixelAspect : 1.0;
     const cPenEvent* projection = p.Projection != 0 ? &sample : nullptr;
-    const cCustomBrushRect box =
-        ClipDabRect(GetDabBox(projection, p.WrapToScreen != 0, frame->Width(), frame->Height(), aspect, p.CenterX,
-                           p.CenterY, d.x, d.y, d.scale, d.angle),
-                 ctx->width, ctx->height);
+    const cCustomBrushRect box = ClipDabRect(GetDabBox(projection, p.WrapToScreen != 0, frame->Width(), frame->Height(),
+                                                       aspect, p.CenterX, p.CenterY, d.x, d.y, d.scale, d.angle),
+                                             ctx->width, ctx->height);
     if (box.w <= 0 || box.h <= 0)
         return;
     const cCustomBrushRect saved = ClipDabRect({box.x - 1, box.y - 1, box.w + 2, box.h + 2}, ctx->width, ctx->height);
@@ -654,8 +654,8 @@ void CustomBrushDrawCursorPreview(cPaintContext* ctx, const cPenEvent& sample, i
     ctx->currentImage->CopyRectTo(saved.x, saved.y, p.shiftImage, 0, 0, saved.w, saved.h);
     {
         cWrappingCustomBrushImage job(projection, p.WrapToScreen != 0, frame, p.CenterX, p.CenterY, ctx, d.x, d.y,
-                                      d.scale, d.opacity, CustomPreviewKernel(p), p.SubPixel, d.angle, 0.0, nullptr, 0, 0,
-                                      false, nullptr, nullptr);
+                                      d.scale, d.opacity, CustomPreviewKernel(p), p.SubPixel, d.angle, 0.0, nullptr, 0,
+                                      0, false, nullptr, nullptr);
         const cCustomBrushRect& r = job.DestinationRect();
         if (r.w > 0 && r.h > 0)
             ctx->SetFeedbackRect(r.x, r.y, r.w, r.h);
@@ -699,7 +699,8 @@ void CustomBrushSecondaryDab(cPaintContext* ctx, const cPenEvent& sample, int32_
         if (frame != nullptr) {
             cCustomPreviewDab d = CustomPreviewDabValues(p, sample);
             const double aspect = ctx->pixelAspect > 0.0 ? ctx->pixelAspect : 1.0;
-            const double jitter = nBrushParts::Evaluate(p.ConJitter, sample) * p.Jitter * d.scale * 0.005 * std::max(p.Width, p.Height);
+            const double jitter =
+                nBrushParts::Evaluate(p.ConJitter, sample) * p.Jitter * d.scale * 0.005 * std::max(p.Width, p.Height);
             if (jitter != 0.0) {
                 const double a = RuntimeRand() * 2.0 * kStrokePi / 32767.0;
                 const double distance = std::sqrt(RuntimeRand() / 32767.0) * jitter;
@@ -709,12 +710,12 @@ void CustomBrushSecondaryDab(cPaintContext* ctx, const cPenEvent& sample, int32_
             const cPenEvent* projection = p.Projection != 0 ? &sample : nullptr;
             const cCustomBrushRect box =
                 ClipDabRect(GetDabBox(projection, p.WrapToScreen != 0, frame->Width(), frame->Height(), aspect,
-                                   p.CenterX, p.CenterY, d.x, d.y, d.scale, d.angle),
-                         ctx->width, ctx->height);
+                                      p.CenterX, p.CenterY, d.x, d.y, d.scale, d.angle),
+                            ctx->width, ctx->height);
             if (box.w > 0 && box.h > 0) {
                 cWrappingCustomBrushImage job(projection, p.WrapToScreen != 0, frame, p.CenterX, p.CenterY, ctx, d.x,
-                                              d.y, d.scale, d.opacity, CustomPreviewKernel(p), 0, d.angle, 0.0, nullptr, 0,
-                                              0, false, nullptr, nullptr);
+                                              d.y, d.scale, d.opacity, CustomPreviewKernel(p), 0, d.angle, 0.0, nullptr,
+                                              0, 0, false, nullptr, nullptr);
             }
             AdvanceCustomBrushFrame(ctx);
         }

@@ -11,6 +11,7 @@
 #include "document/image_list.h"
 #include "image/rgba_block.h"
 #include "tools/brushes/internal/brush_test_support.h"
+#include "tools/custom_brush/custom_brush_rebuild.h"
 #include "tools/custom_brush/custom_brush_tool.h"
 
 namespace {
@@ -91,8 +92,8 @@ TEST_F(CustomBrushStroke, SegmentDabsFallAtTheSpacing) {
         double size;
     };
     const cCase cases[] = {
-        {"half the side", 1, 50.0, 100.0},  {"the whole side", 1, 100.0, 100.0}, {"double size", 1, 50.0, 200.0},
-        {"below a pixel", 1, 5.0, 100.0},   {"spacing off", 0, 50.0, 100.0},
+        {"half the side", 1, 50.0, 100.0}, {"the whole side", 1, 100.0, 100.0}, {"double size", 1, 50.0, 200.0},
+        {"below a pixel", 1, 5.0, 100.0},  {"spacing off", 0, 50.0, 100.0},
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -152,8 +153,8 @@ TEST_F(CustomBrushStroke, AnimationModesChooseTheFramePerDab) {
         std::vector<cRGBAPixel> colours;
     };
     const cCase cases[] = {
-        {0, {g, g, g, g, g}},       {3, {g, b, r, g, b, r}}, {1, {r, g, b, b, b}}, {14, {r, g, b, r, g}},
-        {4, {g, b, g, r, g, b, g}}, {2, {g, b, b, b}},
+        {0, {g, g, g, g, g}},  {3, {g, b, r, g, b, r}},    {1, {r, g, b, b, b}},
+        {14, {r, g, b, r, g}}, {4, {g, b, g, r, g, b, g}}, {2, {g, b, b, b}},
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.anim);
@@ -277,6 +278,49 @@ TEST_F(CustomBrushStroke, EndOfStrokeChoosesTheNextFrame) {
         mBrush->EndStroke(&Context(), Sample(1, 1), 0);
         EXPECT_EQ(Brush().CurrentImage, anim == 14 ? 0 : 2);
     }
+}
+
+// An edit rebuilds the edited brush, which the dabs then draw: the 8 x 8 marker doubled (nearest) puts a 2 x 2 red
+// block on the handle, now at (8, 8), and the spacing follows the new size. A preview of an edit leaves the live image
+// as it was and starts the feedback time.
+TEST_F(CustomBrushStroke, AnEditRebuildsTheBrushTheDabsDraw) {
+    GiveBrush({kStrokeRed});
+    Context().tool = mBrush;
+    cCustomBrushEdit edit;
+    edit.width = 16;
+    edit.height = 16;
+    edit.resampleQuality = 0;
+    ASSERT_TRUE(ApplyCustomBrushEdit(&Context(), edit));
+    ASSERT_NE(Brush().editedBrush, nullptr);
+    EXPECT_EQ(Brush().editedBrush->Width(), 16);
+    EXPECT_EQ(Brush().CenterX, 8);
+    EXPECT_EQ(Brush().CenterY, 8);
+    EXPECT_DOUBLE_EQ(Brush().Step, 2.0);
+    int32_t w = 0;
+    int32_t h = 0;
+    GetRebuiltBrushSize(mBrush, 1.0, w, h);
+    EXPECT_EQ(w, 16);
+    EXPECT_EQ(h, 16);
+    mBrush->BeginStroke(&Context(), Sample(30.5, 30.5), 0);
+    mBrush->Dab(&Context(), Sample(30.5, 30.5), kToolDabFirst);
+    Context().FlushDirtyRect();
+    mBrush->EndStroke(&Context(), Sample(30.5, 30.5), 0);
+    for (const auto& [x, y] : {std::pair{30, 30}, std::pair{31, 30}, std::pair{30, 31}, std::pair{31, 31}})
+        EXPECT_EQ(Pixel(x, y), kStrokeRed) << x << "," << y;
+    EXPECT_EQ(Pixel(32, 30), mPaper);
+    EXPECT_EQ(Pixel(29, 30), mPaper);
+
+    cRGBABlock before = cRGBABlock::CopyConstruct(*Context().currentImage);
+    Context().backupImage->CopyRectTo(0, 0, Context().currentImage, 0, 0, Context().width, Context().height);
+    cRGBABlock clean = cRGBABlock::CopyConstruct(*Context().currentImage);
+    edit.rotation = 45.0;
+    edit.borderWidth = 2;
+    ASSERT_TRUE(PreviewCustomBrushEdit(&Context(), edit));
+    EXPECT_TRUE(nBrushTest::Same(clean, *Context().currentImage));
+    EXPECT_EQ(Context().feedbackShown, 1);
+    EXPECT_GT(Brush().feedbackTime, 0.0);
+    EXPECT_EQ(Brush().Rotation, 45.0);
+    (void)before;
 }
 
 } // namespace
