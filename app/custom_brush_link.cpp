@@ -7,12 +7,19 @@
 #include "foundation/file_path.h"
 #include "gui/event_routing.h"
 #include "gui/toolkit_seams.h"
+#include "document/multi_project.h"
+#include "panels/import_footage.h"
 #include "shell/clipboard.h"
+#include "tools/custom_brush/custom_brush_panel.h"
 #include "tools/framework/tool_registry.h"
 
 void InstallCustomBrushLinks() {
     SetSelectCustomBrushToolHook([] { return SelectToolKind(kToolKindCustomBrush); });
     SetCustomBrushFrameLoader(LoadBrushFrames);
+    // A brush file loaded in no brush mode of the tool (the tool bin's load) is imported as the brush footage.
+    SetCustomBrushImportHook([](const char* path) -> int32_t {
+        return OpenImportFootage(MultiByteToWString(path, 1), GetCurrentProject(), 4) ? 1 : 0;
+    });
     SetImageFileChooser([](bool save, const cWString& title, cFilePath& chosen) {
         // A path already named is proposed in the field.
         cWString folder = chosen.GetText();

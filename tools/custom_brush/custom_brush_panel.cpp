@@ -25,6 +25,7 @@
 #include "tools/custom_brush/custom_brush_stroke.h"
 #include "tools/custom_brush/custom_brush_tool.h"
 #include "tools/framework/connection.h"
+#include "tools/shapes/callback_tool.h"
 #include "tools/framework/opacity_map.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool_registry.h"
@@ -363,8 +364,6 @@ void ChooseHandleMode(cAIRequester* panel, cCustomBrushTool* tool) {
     if (chosen < 0 || chosen >= int32_t(std::size(kCbHandleLabels))) {
         return;
     }
-    // A handle being moved on the canvas stops: the new mode decides where the handle is.
-    nToolKindHooks::Hooks().EndCallbackTool();
     p.Handle = chosen;
     ShowHandleModeInPanel(panel, chosen);
     UpdateHandlePoint(tool);
@@ -498,6 +497,9 @@ void CbPanelReleased(cAIRequester* panel, cCustomBrushTool* tool, const cAIPoint
             }
         }
         break;
+    case kCbPanelEditButton:
+        OpenBrushEditPanel(&GetMainPaintContext());
+        break;
     case kCbPanelOptimizeButton:
         RunPanelAction("OptimizeSourceBrush");
         break;
@@ -563,8 +565,11 @@ void CbPanelStepped(cAIRequester* panel, cCustomBrushTool* tool, int32_t gadget,
 void CbPanelDeleted(cAIRequester* panel, cCustomBrushTool* tool) {
     CloseBrushEditPanel();
     UnbindCurves(tool);
-    // A handle being moved, or a brush being turned or resized on the canvas, ends with the panel.
-    nToolKindHooks::Hooks().EndCallbackTool();
+    // A brush being turned or resized on the canvas ends with the panel.
+    const tCallbackAction running = GetCallbackToolData();
+    if (running == CustomBrushRotateDrag || running == CustomBrushResizeDrag) {
+        EndCallbackTool();
+    }
     nPanelRows::ForgetPanel(panel, tool->brush.panel);
     panel->SetSizingFlags(0);
 }
@@ -687,7 +692,11 @@ void RefreshCustomBrushPanel(cCustomBrushTool* tool) {
     }
     BindCurves(tool);
     DrawProfilePreview(panel, p.WetProfile, kCbPanelProfile);
-    ShowFrameCounter(tool);
+    // The preview follows the brush too: a brush replaced while the panel is open shows at once.
+    cCustomBrushImage* brush = BrushInUse(tool);
+    const int32_t frames = FrameCountInUse(tool);
+    const cRGBABlock* frame = brush != nullptr ? GetCustomBrushFrame(brush, frames > 1 ? p.CurrentImage : -1) : nullptr;
+    RefreshCustomBrushPreview(tool, frame, brush != nullptr ? brush->PixelAspect() : 1.0);
 }
 
 void ShowCustomBrushHandleChoice(cCustomBrushTool* tool) {
@@ -746,6 +755,10 @@ int64_t CustomBrushPanelEvent(cAIRequester* panel, uint32_t code, void* data) {
     case kCbEventScrollReleased: {
         const auto* scroll = static_cast<const cAIScrollEvent*>(data);
         if (scroll != nullptr && scroll->gadget == kCbPanelFrameScroller) {
+            if (code == kCbEventScrollReleased) {
+                tool->brush.feedbackTime = 0.0;
+                GetMainPaintContext().ClearFeedbackRect();
+            }
             ShowCustomBrushFrame(tool, scroll->valueX);
         }
         return 1;

@@ -13,11 +13,12 @@
 #include "gui/color_scheme.h"
 #include "gui/scroller.h"
 #include "image/rgba_block.h"
-#include "tools/brushes/internal/brush_panel_test_support.h"
+#include "tools/custom_brush/custom_brush_edit.h"
 #include "tools/custom_brush/custom_brush_tool.h"
 #include "tools/framework/connection.h"
 #include "tools/panel/internal/tool_panel_test_support.h"
 #include "tools/panel/tools_panel.h"
+#include "tools/shapes/callback_tool.h"
 
 namespace {
 
@@ -37,6 +38,19 @@ cCustomBrushImage* CbPanelBrush(int32_t width, int32_t height, int32_t frames) {
     }
     return brush;
 }
+
+// The registry reaches the tools panel as the application wires it; there is always a current shape.
+class cCbPanelKindHooks : public nToolKindHooks::cKindHooks {
+public:
+    bool HasCurrentShape() override { return true; }
+    bool ToolsPanelExists() override { return ::ToolsPanelExists(); }
+    bool IsToolsPanelOpen() override { return ::IsToolsPanelOpen(); }
+    void RemoveToolsPanelGadgets() override { ::RemoveToolsPanelGadgets(); }
+    void SetToolsPanelModeLabel() override { ::RefreshToolsPanelModeLabel(); }
+    int32_t GetToolsPanelTabs() override { return ::GetToolsPanelTabs(); }
+    void ShowToolPanel() override { ::ShowToolPanel(); }
+    void RefreshToolButtons() override { ::RefreshToolButtonsForCurrent(); }
+};
 
 // Kind 5 current with the real factory; its panel opened as the program opens it (the action "OpenToolPanel").
 class CustomBrushPanelTest : public cToolPanelTest {
@@ -81,7 +95,7 @@ protected:
         return total;
     }
 
-    cPanelKindHooks mHooks;
+    cCbPanelKindHooks mHooks;
     cCustomBrushTool* mTool = nullptr;
 };
 
@@ -270,16 +284,39 @@ TEST_F(CustomBrushPanelTest, TheFrameSelectorStepsThroughAnAnimatedBrush) {
     EXPECT_EQ(mTool->brush.CenterY, 0);
 }
 
-TEST_F(CustomBrushPanelTest, ThePanelGoingAwayLetsGoOfTheTool) {
+TEST_F(CustomBrushPanelTest, ThePanelGoingAwayLetsGoOfTheToolAndClosesTheEditPanel) {
     cCustomBrushParams& p = mTool->brush;
+    // The edit button opens the brush edit panel.
+    Send(kReleased, kCbPanelEditButton);
+    ASSERT_NE(GetBrushEditPanelState().panel, nullptr);
+    EXPECT_TRUE(IsRequesterValid(GetBrushEditPanelState().panel));
     cAIPointerEvent none;
     mPanel->SendEvent(101, &none);
+    EXPECT_TRUE(GetBrushEditPanelState().panel == nullptr || !IsRequesterValid(GetBrushEditPanelState().panel));
     EXPECT_EQ(p.panel, nullptr);
     EXPECT_EQ(cAIRequester::GetUserData(mPanel), nullptr);
     EXPECT_EQ(p.ConSize->mPanel, nullptr);
     // Events after that reach no tool.
     EXPECT_EQ(Send(kReleased, kCbPanelDryToggle), 1);
     EXPECT_EQ(p.Dry, 0);
+}
+
+void CbOtherCanvasTool(cShape*, cPenEvent&) {}
+void CbOtherCanvasToolEnd(cShape*) {}
+
+TEST_F(CustomBrushPanelTest, ABrushTurnedOnTheCanvasStopsWithThePanelAnotherCanvasToolGoesOn) {
+    ASSERT_TRUE(StartCallbackToolQuiet(CustomBrushRotateDrag, EndRotate, nullptr));
+    cAIPointerEvent none;
+    mPanel->SendEvent(101, &none);
+    EXPECT_EQ(GetCallbackToolData(), nullptr);
+
+    ShowToolPanel();
+    mPanel = mTool->brush.panel;
+    ASSERT_NE(mPanel, nullptr);
+    ASSERT_TRUE(StartCallbackToolQuiet(CbOtherCanvasTool, CbOtherCanvasToolEnd, nullptr));
+    mPanel->SendEvent(101, &none);
+    EXPECT_EQ(GetCallbackToolData(), CbOtherCanvasTool);
+    EndCallbackTool();
 }
 
 TEST(CustomBrushPanelImages, ThePreviewFitsTheFrameWithItsAspectAndWhitensTheMaskStamps) {
