@@ -35,11 +35,11 @@
 namespace {
 
 constexpr const char* kAreaFillScriptCommands[] = {
-    "cv_fill",        "cv_arearect",     "cv_rectfill",     "cv_areacircle",   "cv_circlefill", "cv_areaellipse",
-    "cv_ellipsefill", "cv_areainit",     "cv_initarea",     "cv_areamove",     "cv_areadraw",   "cv_areagradientvector",
-    "cv_densityon",   "cv_densityoff",   "cv_densitymodex", "cv_densitymodey", "cv_densitylinex",
-    "cv_densityliney", "cv_densityx",    "cv_densityy",     "cv_rangeon",      "cv_rangeoff",   "cv_rangec",
-    "cv_rangev",      "cv_wrapx",        "cv_wrapy",        "cv_airbrush",     "cv_setdrawmode"};
+    "cv_fill",        "cv_arearect",   "cv_rectfill",     "cv_areacircle",   "cv_circlefill",   "cv_areaellipse",
+    "cv_ellipsefill", "cv_areainit",   "cv_initarea",     "cv_areamove",     "cv_areadraw",     "cv_areagradientvector",
+    "cv_densityon",   "cv_densityoff", "cv_densitymodex", "cv_densitymodey", "cv_densitylinex", "cv_densityliney",
+    "cv_densityx",    "cv_densityy",   "cv_rangeon",      "cv_rangeoff",     "cv_rangec",       "cv_rangev",
+    "cv_wrapx",       "cv_wrapy",      "cv_airbrush",     "cv_setdrawmode"};
 
 std::vector<std::string> gAreaFillPrinted;
 
@@ -189,6 +189,20 @@ TEST_F(AreaFillScriptTest, RectangleCircleAndEllipseFillTheirShapes) {
     EXPECT_GT(GetAreaPolygon()->PointCount(), 0);
 }
 
+// The rectangle's corners, given in any order, make the same area polygon, from the top left corner round.
+TEST_F(AreaFillScriptTest, RectangleCornersInEitherOrderMakeOnePolygon) {
+    for (const char* command :
+         {"cv_arearect 100 70 20 20 0 0 0", "cv_rectfill 20 70 100 20 0 0 0", "cv_arearect 20 20 100 70 0 0 0"}) {
+        SCOPED_TRACE(command);
+        ASSERT_NO_FATAL_FAILURE(RunScript("corners", {command}));
+        std::string points;
+        for (const cShapePoint* p = GetAreaPolygon()->Points()->First(); p != nullptr; p = p->Next()) {
+            points += std::to_string(int32_t(p->x)) + "," + std::to_string(int32_t(p->y)) + " ";
+        }
+        EXPECT_EQ(points, "20,20 100,20 100,70 20,70 ");
+    }
+}
+
 // A polygon built point by point: cv_areamove makes the polygon when none exists, cv_areainit starts a new one.
 TEST_F(AreaFillScriptTest, PolygonsBuiltPointByPointAreFilled) {
     ASSERT_NO_FATAL_FAILURE(RunScript("moved", {
@@ -224,7 +238,7 @@ TEST_F(AreaFillScriptTest, TheEraseFlagAndToolModeChooseTheDrawingMode) {
                                                    "cv_airbrush toolmode 3",
                                                    // The airbrush's mode: paint.
                                                    "cv_arearect 170 30 200 60 0 0 0",
-                                              }));
+                                               }));
     ASSERT_NE(CurrentFillTool(), nullptr);
     EXPECT_NE(CurrentFillTool()->drawingMode, 6u);
     const uint32_t paintMode = CurrentFillTool()->drawingMode;
@@ -232,9 +246,9 @@ TEST_F(AreaFillScriptTest, TheEraseFlagAndToolModeChooseTheDrawingMode) {
     EXPECT_EQ(CurrentFillTool()->drawingMode, paintMode) << "the mode comes back after the erase";
     ASSERT_NO_FATAL_FAILURE(RunScript("kept", {"cv_circlefill toolmode 85 110 20 0 0 1"}));
     EXPECT_EQ(CurrentFillTool()->drawingMode, 6u) << "after \"toolmode\" the fill tool keeps the erase";
-    ASSERT_NO_FATAL_FAILURE(ExpectPainted({AreaRectangle(20, 20, 150, 150), AreaRectangle(170, 30, 200, 60)},
-                                          {AreaRectangle(30, 30, 60, 60), AreaRectangle(80, 30, 110, 60),
-                                           AreaEllipse(85, 110, 20, 20)}));
+    ASSERT_NO_FATAL_FAILURE(
+        ExpectPainted({AreaRectangle(20, 20, 150, 150), AreaRectangle(170, 30, 200, 60)},
+                      {AreaRectangle(30, 30, 60, 60), AreaRectangle(80, 30, 110, 60), AreaEllipse(85, 110, 20, 20)}));
 }
 
 // cv_fill floods from its seed: a hole erased in a filled square fills again, the open space around stays.
@@ -266,10 +280,14 @@ TEST_F(AreaFillScriptTest, GradientVectorsAreAnsweredSetAndHandedToTheFill) {
                                                      "cv_areagradientvector",
                                                  }));
     const std::vector<std::string> answers = {
-        "0= 0.000000 0.000000 0.000000 0.000000",     "1= 1.000000 2.000000 3.000000 4.000000",
-        "2= ",                                        "3= 5.000000 6.000000 7.000000 8.000000",
-        "4= ",                                        "5= 30.000000 40.000000 190.000000 140.000000",
-        "6= ",                                        "7= 103.000000 104.000000 118.000000 119.000000",
+        "0= 0.000000 0.000000 0.000000 0.000000",
+        "1= 1.000000 2.000000 3.000000 4.000000",
+        "2= ",
+        "3= 5.000000 6.000000 7.000000 8.000000",
+        "4= ",
+        "5= 30.000000 40.000000 190.000000 140.000000",
+        "6= ",
+        "7= 103.000000 104.000000 118.000000 119.000000",
         "8= 0.000000 0.000000 0.000000 0.000000",
     };
     EXPECT_EQ(gAreaFillPrinted, answers);
@@ -413,4 +431,3 @@ TEST_F(AreaFillScriptTest, TheDensityCurveFadesTheFill) {
 }
 
 } // namespace
-

@@ -217,7 +217,7 @@ void CvAreaRect(cCommandContext& command, const cWString& arguments) {
 // is the ellipse turned by the angle.
 struct cAreaEllipse {
     double centreX, centreY;
-    double fillRadiusX, fillRadiusY;     // as the tool gets them
+    double fillRadiusX, fillRadiusY;       // as the tool gets them
     double polygonRadiusX, polygonRadiusY; // as the area polygon gets them
     double angle;
     double gradientX, gradientY;
@@ -392,8 +392,8 @@ void SetFillWrap(cCommandContext& command, const cWString& arguments, bool yAxis
     UseFillTool(RememberMode(&text));
     ParseCommandNumbers(text, 1);
     const bool wrap = AreaInt(0) != 0;
-    const char16_t* setting = yAxis ? (wrap ? u"map_ybrush wrap" : u"map_ybrush off")
-                                    : (wrap ? u"map_xbrush wrap" : u"map_xbrush off");
+    const char16_t* setting =
+        yAxis ? (wrap ? u"map_ybrush wrap" : u"map_ybrush off") : (wrap ? u"map_xbrush wrap" : u"map_xbrush off");
     PassToCurrentTool(command, cWString(setting));
 }
 
@@ -411,7 +411,7 @@ struct cDensityModeWord {
     const char16_t* value;
 };
 constexpr cDensityModeWord kDensityModeWords[] = {
-    {u"Clear", u"off"}, {u"None", u"off"},     {u"ON", u"on"},     {u"Max", u"max"},
+    {u"Clear", u"off"}, {u"None", u"off"},      {u"ON", u"on"},     {u"Max", u"max"},
     {u"Part", u"part"}, {u"Center", u"center"}, {u"Vect", u"vect"},
 };
 

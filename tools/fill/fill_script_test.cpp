@@ -190,7 +190,8 @@ TEST_F(FillScript, TheOpacityModesAreTheToolsOwnMap) {
     cOpacityMap* other = cOpacityMap::Create(cWString(u"Other"));
     ASSERT_NE(other, nullptr);
     other->MakeCurrent();
-    EXPECT_EQ(Run("map_opacity 1 map_xopacity part map_yopacity off"), "map_opacity 0 map_xopacity max map_yopacity max ");
+    EXPECT_EQ(Run("map_opacity 1 map_xopacity part map_yopacity off"),
+              "map_opacity 0 map_xopacity max map_yopacity max ");
     EXPECT_EQ(mTool->opacityMap->XMode(), kOpacityMapPart);
     EXPECT_EQ(mTool->opacityMap->YMode(), kOpacityMapOff);
     EXPECT_EQ(other->XMode(), kOpacityMapMax);

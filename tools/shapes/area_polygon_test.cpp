@@ -34,6 +34,8 @@ protected:
 TEST_F(AreaPolygonTest, AnEllipseAddsItsPointTable) {
     const double pi = std::numbers::pi;
     const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double diagonal = 20 * std::cos(pi / 4);
+    const int32_t most = cAreaPolygon::kMaxEllipsePoints;
     struct cProbe {
         int32_t index;
         cAreaPoint at;
@@ -49,13 +51,11 @@ TEST_F(AreaPolygonTest, AnEllipseAddsItsPointTable) {
         {"the larger radius sets the step", 0, 0, 40, 8, 0.0, 40, {{10, {0, 8}}, {20, {-40, 0}}, {30, {0, -8}}}},
         {"a fractional radius rounds the count up", 0, 0, 30.5, 1, 0.0, 31, {{0, {30.5, 0}}}},
         {"a quarter turn swaps the axes", 100, 100, 30, 10, pi / 2, 30, {{0, {100, 70}}, {15, {100, 130}}}},
-        {"the turn goes clockwise on the image", 0, 0, 20, 20, pi / 4, 20,
-         {{0, {20 * std::cos(pi / 4), -20 * std::sin(pi / 4)}}}},
+        {"a turn goes clockwise on the image", 0, 0, 20, 20, pi / 4, 20, {{0, {diagonal, -diagonal}}}},
         {"one radius 0 is a flat ellipse", 10, 10, 0, 25, 0.0, 25, {{0, {10, 10}}}},
         {"both radii 0 add nothing", 10, 10, 0, 0, 0.0, 0, {}},
         {"a radius that is no number adds nothing", 10, 10, nan, 5, 0.0, 0, {}},
-        {"a huge radius is held to the point limit", 0, 0, 1e12, 1e12, 0.0, cAreaPolygon::kMaxEllipsePoints,
-         {{0, {1e12, 0}}}},
+        {"a huge radius is held to the point limit", 0, 0, 1e12, 1e12, 0.0, most, {{0, {1e12, 0}}}},
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.what);
