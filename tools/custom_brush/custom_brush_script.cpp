@@ -15,6 +15,7 @@
 #include "shell/input_queue.h"
 #include "tools/custom_brush/custom_brush_edit.h"
 #include "tools/custom_brush/custom_brush_panel.h"
+#include "tools/custom_brush/custom_brush_rebuild.h"
 #include "tools/custom_brush/custom_brush_stroke.h"
 #include "tools/custom_brush/custom_brush_tool.h"
 #include "tools/framework/connection.h"
@@ -123,15 +124,6 @@ void ShowPanelSwitch(cTool* tool, int32_t gadget, bool on) {
 void ShowAnimMode(cTool* tool) {
     if (cAIRequester* panel = OpenPanel(tool); panel != nullptr) {
         ShowAnimModeInPanel(panel, ScriptParams(tool).Anim, ScriptParams(tool).AnimInvert != 0);
-    }
-}
-
-// The edited brush made anew from the source with the settings the arguments changed: through the brush edit, which
-// rebuilds the custom brush tool's brush from its own fields.
-void RebuildFromScript(cCustomBrushTool* tool) {
-    cCustomBrushEditParams params;
-    if (tool == GetCustomBrushTool() && GetCustomBrushEditParams(params)) {
-        CommitBrushEditParams(params);
     }
 }
 
@@ -732,7 +724,7 @@ void CustomBrushParseScriptArgs(cTool* tool, const cWString& arguments, cWString
         }
     }
     if (rebuild) {
-        RebuildFromScript(ScriptTool(tool));
+        RebuildCustomBrush(&GetMainPaintContext());
     }
 }
 
