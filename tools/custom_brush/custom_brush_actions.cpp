@@ -29,15 +29,10 @@ constexpr uint32_t kTextReplaceBrushTitle = 23690;
 constexpr uint32_t kTextReplaceBrushMessage = 23691;
 // The colour of the edits' frames and marks.
 constexpr uint32_t kEditColour = 0xFFFF0000;
-constexpr int32_t kHandleModeCount = 6;
-constexpr int32_t kFreeHandle = 5;
-constexpr int32_t kStampModeCount = 8;
+constexpr int32_t kHandleModeCount = kCustomBrushHandleFree + 1;
 constexpr double kDegreesPerRadianEdit = 57.29577951308232;
 // The rotation follows the pointer only beyond this distance from the centre.
 const double kRotateDeadZone = std::sqrt(2.0);
-// The panel's size and angle fields.
-constexpr int32_t kPanelSizeField = 80;
-constexpr int32_t kPanelAngleField = 84;
 
 cCustomBrushEditState gEdit;
 
@@ -52,7 +47,6 @@ cCustomBrushTool* ActionTool(cTool* tool) {
 cCustomBrushImage* ActionBrushInUse(cTool* tool) {
     return GetCustomBrushInUse(ActionTool(tool));
 }
-
 
 // The current tool when it is the custom brush, else null.
 cTool* ActionCurrentBrushTool() {
@@ -255,7 +249,7 @@ void RotateDrag(cTool* tool) {
     }
     const double y = dy * EditPixelAspect();
     gEdit.angle = (dx == 0.0 && y == 0.0) ? 0.0 : -std::atan2(y, dx) * kDegreesPerRadianEdit;
-    ShowPanelValue(tool, kPanelAngleField, gEdit.angle);
+    ShowPanelValue(tool, kCustomBrushPanelAngleField, gEdit.angle);
     const cCustomBrushParams& brush = EditParams(tool);
     ComputeCorners(tool, brush.CenterX, brush.CenterY, gEdit.centreX, gEdit.centreY, brush.Size * 0.01, gEdit.angle);
     RedrawEdit();
@@ -325,7 +319,7 @@ void ResizeDrag(cTool* tool) {
     cCustomBrushParams& brush = EditParams(tool);
     brush.Size = std::hypot(gEdit.pointerX - gEdit.anchorX, gEdit.pointerY - gEdit.anchorY) / reach * gEdit.startSize;
     ResizeCornersFromAnchor(tool, brush.Size);
-    ShowPanelValue(tool, kPanelSizeField, brush.Size);
+    ShowPanelValue(tool, kCustomBrushPanelSizeField, brush.Size);
     RedrawEdit();
 }
 
@@ -445,7 +439,7 @@ void MoveCustomBrushHandle() {
         return;
     }
     EndRunningHandleMove();
-    EditParams(tool).Handle = kFreeHandle;
+    EditParams(tool).Handle = kCustomBrushHandleFree;
     ShowCustomBrushHandleChoice(ActionTool(tool));
     StartCustomBrushMoveHandleTool();
 }
@@ -456,7 +450,7 @@ void ToggleCustomBrushStamp() {
         return;
     }
     cCustomBrushParams& brush = EditParams(tool);
-    brush.Stamp = (brush.Stamp + 1) % kStampModeCount;
+    brush.Stamp = (brush.Stamp + 1) % kCustomBrushStampCount;
     FreeProcessedFrame(ActionTool(tool));
     if (brush.panel != nullptr) {
         SetStampMode(ActionTool(tool), brush.Stamp);

@@ -30,15 +30,10 @@ namespace {
 constexpr int32_t kGadgetOpacity = 35;
 constexpr int32_t kGadgetStepOn = 39;
 constexpr int32_t kGadgetStepValue = 41;
-constexpr int32_t kGadgetAnimMode = 45;
-constexpr int32_t kGadgetHandleMode = 50;
 constexpr int32_t kGadgetWetProfile = 58;
 constexpr int32_t kGadgetDry = 64;
-constexpr int32_t kGadgetSubPixel = 66;
 constexpr int32_t kGadgetScreenWrap = 72;
 constexpr int32_t kGadgetProjection = 74;
-constexpr int32_t kGadgetSize = 80;
-constexpr int32_t kGadgetAngle = 84;
 constexpr int32_t kGadgetJitter = 90;
 constexpr int32_t kGadgetShift = 95;
 constexpr int32_t kGadgetSmear = 100;
@@ -284,7 +279,7 @@ void AnswerSize(cTool* tool, cWString& answer) {
 
 bool ApplySize(cScriptPair& pair) {
     ScriptParams(pair.tool).Size = std::clamp(ScriptReal(pair.value), 1.0, 2000.0);
-    ShowPanelReal(pair.tool, kGadgetSize, ScriptParams(pair.tool).Size);
+    ShowPanelReal(pair.tool, kCustomBrushPanelSizeField, ScriptParams(pair.tool).Size);
     return false;
 }
 
@@ -324,7 +319,7 @@ void AnswerAngle(cTool* tool, cWString& answer) {
 
 bool ApplyAngle(cScriptPair& pair) {
     ScriptParams(pair.tool).Angle = ScriptReal(pair.value);
-    ShowPanelReal(pair.tool, kGadgetAngle, ScriptParams(pair.tool).Angle);
+    ShowPanelReal(pair.tool, kCustomBrushPanelAngleField, ScriptParams(pair.tool).Angle);
     return false;
 }
 
@@ -803,7 +798,7 @@ void OptimizeSourceBrush(cCustomBrushTool* tool, bool forcing) {
         brush.Height = brush.sourceBrush->Height();
         delete brush.thumbnail;
         brush.thumbnail = nullptr;
-        if (brush.Handle == 5) {
+        if (brush.Handle == kCustomBrushHandleFree) {
             if (moved) {
                 brush.CenterX -= left;
                 brush.CenterY -= top;

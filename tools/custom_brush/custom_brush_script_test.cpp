@@ -162,4 +162,21 @@ TEST_F(CustomBrushScriptTest, MoreThanTwentyPairsWithoutAShiftKeyClearTheShift) 
     EXPECT_EQ(Params().Shift, 5.0);
 }
 
+TEST_F(CustomBrushScriptTest, PreloadingCopiesEveryFrameIntoAnEditedBrushOnce) {
+    GiveBrush(6, 4, {{0, 0, 1, 1, kScriptRed}, {4, 2, 5, 3, kScriptRed}});
+    ASSERT_EQ(Params().editedBrush, nullptr);
+    EXPECT_EQ(Parse(u"preload 0"), "");
+    cCustomBrushImage* edited = Params().editedBrush;
+    ASSERT_NE(edited, nullptr);
+    EXPECT_NE(edited, Params().sourceBrush);
+    EXPECT_EQ(edited->Width(), 6);
+    EXPECT_EQ(edited->Height(), 4);
+    EXPECT_EQ(cCustomBrushImage::GetFrameCount(edited), 2);
+    EXPECT_EQ(GetCustomBrushFrame(edited, 1)->Row(3)[5], kScriptRed);
+    EXPECT_EQ(GetCustomBrushFrame(edited, 1)->Row(0)[0].a, 0);
+    // With an edited brush in place nothing is copied again.
+    Parse(u"preload 0");
+    EXPECT_EQ(Params().editedBrush, edited);
+}
+
 } // namespace
