@@ -31,8 +31,7 @@ protected:
     // The program on a clip with the red bar, the bar cut into the brush; the clip's top-left corner on the screen.
     bool StartWithBarBrush(std::unique_ptr<cProgramRun>& run, int32_t& originX, int32_t& originY) {
         mProject = WriteOneClipProject(mBase + "/bar.crvp", kClipWidth, kClipHeight, [](int32_t x, int32_t y) {
-            const bool onBar =
-                x >= kBarLeft && x < kBarLeft + kBarWidth && y >= kBarTop && y < kBarTop + kBarHeight;
+            const bool onBar = x >= kBarLeft && x < kBarLeft + kBarWidth && y >= kBarTop && y < kBarTop + kBarHeight;
             return onBar ? kBarRed : kPaper;
         });
         run = StartOnPaper({"cmd=cv_brushcut 100 50 129 59 0 0 0 0"});

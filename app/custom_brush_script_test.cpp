@@ -29,10 +29,10 @@
 namespace {
 
 constexpr const char* kCustomBrushScriptCommands[] = {
-    "cv_brush",        "cv_brushcut",    "cv_brushpoly",  "cv_recut",      "cv_brushrecut",   "cv_brushrestore",
-    "cv_restorebrush", "cv_systextbrush", "cv_handle",    "cv_brushstretch", "cv_brushrotate", "cv_brushoutline",
-    "cv_flipx",        "cv_flipy",       "cv_smoothedge", "cv_brushinfo",  "cv_fastline",     "cv_dot",
-    "cv_areainit",     "cv_areamove",    "cv_airbrush"};
+    "cv_brush",        "cv_brushcut",     "cv_brushpoly",  "cv_recut",        "cv_brushrecut",  "cv_brushrestore",
+    "cv_restorebrush", "cv_systextbrush", "cv_handle",     "cv_brushstretch", "cv_brushrotate", "cv_brushoutline",
+    "cv_flipx",        "cv_flipy",        "cv_smoothedge", "cv_brushinfo",    "cv_fastline",    "cv_dot",
+    "cv_areainit",     "cv_areamove",     "cv_airbrush"};
 
 std::vector<std::string> gBrushScriptPrinted;
 
@@ -129,22 +129,22 @@ TEST_F(CustomBrushScriptTest, ARedSquareCutIntoABrushIsStretchedTurnedFlippedAnd
     commands.insert(commands.end(), steps.begin(), steps.end());
     ASSERT_NO_FATAL_FAILURE(RunScript("cut", commands));
     const std::vector<std::string> expected = {
-        "0 0 0 0 0 0 0",         // no custom brush tool yet
+        "0 0 0 0 0 0 0", // no custom brush tool yet
         "",
         "0 0 0 0 0 0 0",
         "",
-        "10 10 5 5 1 0 0",       // cut: 10 x 10, the handle at its centre
-        "width 10 height 10 ",   // the size it had
-        "20 10 10 5 1 0 0",      // stretched to 20 x 10
-        "rotate 0.000000 ",      // straight down is 90 degrees
-        "10 20 5 10 1 0 0",      // turned on its side
-        "rotate 90.000000 ",     // (1, -1): 315 degrees
-        "rotate 315.000000 ",    // (0, 0): straight down again
+        "10 10 5 5 1 0 0",     // cut: 10 x 10, the handle at its centre
+        "width 10 height 10 ", // the size it had
+        "20 10 10 5 1 0 0",    // stretched to 20 x 10
+        "rotate 0.000000 ",    // straight down is 90 degrees
+        "10 20 5 10 1 0 0",    // turned on its side
+        "rotate 90.000000 ",   // (1, -1): 315 degrees
+        "rotate 315.000000 ",  // (0, 0): straight down again
         "",
         "",
-        "flip_x 1 flip_y 1 ",    // the flips were on
+        "flip_x 1 flip_y 1 ", // the flips were on
         "",
-        "10 20 2 3 1 0 0",       // the handle where it was put
+        "10 20 2 3 1 0 0", // the handle where it was put
         "width 20 height 10 ",
         "10 10 2 3 1 0 0",
     };

@@ -113,7 +113,8 @@ double DirectionAngle(double dx, double dy) {
 void CvBrushRotate(cCommandContext& context, const cWString& arguments) {
     SwitchAndSend(context, arguments, [](const cWString& text) {
         ParseCommandNumbers(text, 2);
-        return cWString::Format(u"rotate %f", DirectionAngle(CommandRealArgs[0], CommandRealArgs[1]) * kDegreesPerRadian);
+        return cWString::Format(u"rotate %f",
+                                DirectionAngle(CommandRealArgs[0], CommandRealArgs[1]) * kDegreesPerRadian);
     });
 }
 
@@ -263,8 +264,12 @@ struct cCustomBrushCommand {
 };
 
 constexpr cCustomBrushCommand kCustomBrushCommands[] = {
-    {"cv_brushrestore", CvBrushRestore}, {"cv_restorebrush", CvBrushRestore}, {"cv_brushstretch", CvBrushStretch},
-    {"cv_brushrotate", CvBrushRotate},   {"cv_systextbrush", CvSysTextBrush}, {"cv_smoothedge", CvSmoothEdge},
+    {"cv_brushrestore", CvBrushRestore},
+    {"cv_restorebrush", CvBrushRestore},
+    {"cv_brushstretch", CvBrushStretch},
+    {"cv_brushrotate", CvBrushRotate},
+    {"cv_systextbrush", CvSysTextBrush},
+    {"cv_smoothedge", CvSmoothEdge},
     {"cv_handle", CvHandle},
     {"cv_brush", CvBrushRect},
     {"cv_brushcut", CvBrushRect},

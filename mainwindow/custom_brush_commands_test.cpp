@@ -15,9 +15,9 @@
 namespace {
 
 constexpr const char* kCustomBrushCommandNames[] = {
-    "cv_brush",        "cv_brushcut",     "cv_brushpoly",   "cv_recut",        "cv_brushrecut",
-    "cv_brushrestore", "cv_restorebrush", "cv_systextbrush", "cv_handle",      "cv_brushstretch",
-    "cv_brushrotate",  "cv_brushoutline", "cv_flipx",        "cv_flipy",        "cv_smoothedge"};
+    "cv_brush",        "cv_brushcut",     "cv_brushpoly",    "cv_recut",  "cv_brushrecut",
+    "cv_brushrestore", "cv_restorebrush", "cv_systextbrush", "cv_handle", "cv_brushstretch",
+    "cv_brushrotate",  "cv_brushoutline", "cv_flipx",        "cv_flipy",  "cv_smoothedge"};
 
 // Refuses kinds on request, as a layer that does not take them does.
 class cCustomBrushKindHooks : public nToolKindHooks::cKindHooks {

@@ -156,8 +156,8 @@ void ComputeCorners(cTool* tool, double handleX, double handleY, double x, doubl
     const int32_t width = brush != nullptr ? brush->Width() : EditParams(tool).Width;
     const int32_t height = brush != nullptr ? brush->Height() : EditParams(tool).Height;
     cPoint2D corners[4];
-    GetBrushFrameCorners(width, height, EditPixelAspect(), handleX, handleY, x, y, scale, degrees / kDegreesPerRadianEdit,
-                         corners);
+    GetBrushFrameCorners(width, height, EditPixelAspect(), handleX, handleY, x, y, scale,
+                         degrees / kDegreesPerRadianEdit, corners);
     for (int32_t i = 0; i < 4; ++i) {
         gEdit.cornersX[i] = corners[i].x;
         gEdit.cornersY[i] = corners[i].y;

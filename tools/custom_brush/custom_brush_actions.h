@@ -8,7 +8,6 @@
 
 struct cImageOperation;
 
-
 // The frame of an animated custom brush one step on (1) or back (-1). The plain step stays on the first and the last
 // frame; the loop goes from the last to the first and back. Nothing unless the current tool is the custom brush with
 // a brush.

@@ -73,7 +73,6 @@ void ContentBounds(const cRGBABlock* image, int32_t& left, int32_t& top, int32_t
     bottom = y + height - 1;
 }
 
-
 // A keyword compared on its first count characters, ignoring case; the end of either text counts as a character.
 bool ScriptKeyIs(const cWString& key, const char16_t* keyword, int32_t count) {
     return nWideText::CompareNoCase(key.Text(), keyword, size_t(count)) == 0;
@@ -131,11 +130,11 @@ struct cAnimModeWord {
 };
 
 constexpr cAnimModeWord kAnimModeWords[] = {
-    {0, 23611, u"none"},          {1, 23612, u"once"},           {2, 23619, u"start&once"},
-    {3, 23614, u"loop"},          {4, 23613, u"ping-pong"},      {5, 23615, u"random"},
-    {6, 23616, u"pressure"},      {7, 23617, u"speed"},          {8, 23618, u"direction"},
-    {1000, 9523623, u"invert"},   {10, 9523624, u"tilt"},        {11, 9523625, u"twist"},
-    {9, 9523626, u"azimuth"},     {12, 9523627, u"altitude"},    {13, 9523620, u"random&loop"},
+    {0, 23611, u"none"},           {1, 23612, u"once"},          {2, 23619, u"start&once"},
+    {3, 23614, u"loop"},           {4, 23613, u"ping-pong"},     {5, 23615, u"random"},
+    {6, 23616, u"pressure"},       {7, 23617, u"speed"},         {8, 23618, u"direction"},
+    {1000, 9523623, u"invert"},    {10, 9523624, u"tilt"},       {11, 9523625, u"twist"},
+    {9, 9523626, u"azimuth"},      {12, 9523627, u"altitude"},   {13, 9523620, u"random&loop"},
     {15, 9523622, u"random&hold"}, {14, 9523621, u"start&loop"}, {1, 23612, u"fade"},
 };
 
@@ -471,8 +470,8 @@ bool ApplySubPixel(cScriptPair& pair) {
 }
 
 // The connections: the text form and the channel-code form.
-template <cConnection* cCustomBrushParams::*kConnection> void AnswerConnectionOf(cTool* tool, cWString& answer,
-                                                                                 const char16_t* key) {
+template <cConnection* cCustomBrushParams::*kConnection>
+void AnswerConnectionOf(cTool* tool, cWString& answer, const char16_t* key) {
     AnswerQuotedItem(answer, key, ConnectionAnswer(ScriptParams(tool).*kConnection));
 }
 
@@ -594,8 +593,8 @@ constexpr cScriptEntry kScriptEntries[] = {
 
 const cScriptEntry* FindScriptEntry(const cWString& key) {
     for (const cScriptEntry& entry : kScriptEntries) {
-        const bool matches = entry.count == 0 ? key.EqualsNoCase(entry.keyword)
-                                              : ScriptKeyIs(key, entry.keyword, entry.count);
+        const bool matches =
+            entry.count == 0 ? key.EqualsNoCase(entry.keyword) : ScriptKeyIs(key, entry.keyword, entry.count);
         if (matches) {
             return &entry;
         }
@@ -658,14 +657,14 @@ cWString CustomBrushBackupLine(cTool* tool) {
     AnswerMode(tool, line);
     line += cWString::Format(u"width %d height %d step %f opacity %f size %f shift %f ", brush.Width, brush.Height,
                              double(brush.StepOn) * brush.StepVal, brush.Opacity, brush.Size, brush.Shift);
-    line += cWString::Format(u"position %d jitter %f angle %f stamp %d handle %d %d origine %d %d ",
-                             brush.CurrentImage, brush.Jitter, brush.Angle, brush.Stamp, brush.CenterX, brush.CenterY,
-                             brush.OrigineX, brush.OrigineY);
+    line += cWString::Format(u"position %d jitter %f angle %f stamp %d handle %d %d origine %d %d ", brush.CurrentImage,
+                             brush.Jitter, brush.Angle, brush.Stamp, brush.CenterX, brush.CenterY, brush.OrigineX,
+                             brush.OrigineY);
     line += cWString::Format(u"rotate %f flip_x %d flip_y %d optimize %d opaque %d border %d ", brush.Rotation,
                              brush.FlipX, brush.FlipY, brush.Optimize, brush.Opaque, brush.BorderWidth);
     AnswerBorderColor(tool, line);
-    line += cWString::Format(u"dry %d screenwrap %d projection %d subpixel %d ", brush.Dry,
-                             int32_t(brush.WrapToScreen), int32_t(brush.Projection), brush.SubPixel);
+    line += cWString::Format(u"dry %d screenwrap %d projection %d subpixel %d ", brush.Dry, int32_t(brush.WrapToScreen),
+                             int32_t(brush.Projection), brush.SubPixel);
     AnswerAnim(tool, line);
     line += cWString::Format(u"animinvert %d smear %f ", int32_t(brush.AnimInvert), brush.Smear);
     AnswerWetProfile(tool, line);

@@ -24,8 +24,8 @@ protected:
 };
 
 TEST_F(CustomBrushScriptTest, EachKeyAnswersItsFormerValueAndSetsTheSetting) {
-    GiveBrush(8, 6, {{0, 0, 7, 5, kScriptRed}, {0, 0, 3, 3, kScriptRed}, {1, 1, 2, 2, kScriptRed},
-                     {0, 0, 1, 1, kScriptRed}});
+    GiveBrush(8, 6,
+              {{0, 0, 7, 5, kScriptRed}, {0, 0, 3, 3, kScriptRed}, {1, 1, 2, 2, kScriptRed}, {0, 0, 1, 1, kScriptRed}});
     ASSERT_EQ(mBrushTool->ParseScriptArgs, CustomBrushParseScriptArgs);
     struct cCase {
         const char16_t* arguments;
@@ -37,8 +37,7 @@ TEST_F(CustomBrushScriptTest, EachKeyAnswersItsFormerValueAndSetsTheSetting) {
         {u"opacity -4", "opacity 100.000000 ", [](const cCustomBrushParams& p) { return p.Opacity == 1.0; }},
         // Only the first four characters of "size" are compared, and of "smear".
         {u"sizex 50", "size 100.000000 ", [](const cCustomBrushParams& p) { return p.Size == 50.0; }},
-        {u"smeary 20.3", "smear 50.000000 ",
-         [](const cCustomBrushParams& p) { return p.Smear == double(20.3f); }},
+        {u"smeary 20.3", "smear 50.000000 ", [](const cCustomBrushParams& p) { return p.Smear == double(20.3f); }},
         {u"size 9000 shift 0", "size 50.000000 shift 0.000000 ",
          [](const cCustomBrushParams& p) { return p.Size == 2000.0 && p.Shift == 0.01; }},
         {u"width 0 height 12", "width 8 height 6 ",
