@@ -8,9 +8,12 @@
 #include "gui/event_routing.h"
 #include "gui/toolkit_seams.h"
 #include "document/multi_project.h"
+#include "guidelines/guideline.h"
+#include "guidelines/guidelines.h"
 #include "panels/import_footage.h"
 #include "shell/clipboard.h"
 #include "tools/custom_brush/custom_brush_panel.h"
+#include "tools/custom_brush/custom_brush_stroke.h"
 #include "tools/framework/tool_registry.h"
 
 void InstallCustomBrushLinks() {
@@ -19,6 +22,27 @@ void InstallCustomBrushLinks() {
     // A brush file loaded in no brush mode of the tool (the tool bin's load) is imported as the brush footage.
     SetCustomBrushImportHook([](const char* path) -> int32_t {
         return OpenImportFootage(MultiByteToWString(path, 1), GetCurrentProject(), 4) ? 1 : 0;
+    });
+    // The custom brush's hover preview shows while a guideline of the current clip holds the pointer, at the point on
+    // the guideline.
+    SetCustomBrushGuideSnapHook([](const cPenEvent& sample, double& x, double& y) {
+        const cGuidelines* list = GetCurrentGuidelines();
+        if (list == nullptr || !list->IsGlobalSnap())
+            return false;
+        double snappedX = sample.x;
+        double snappedY = sample.y;
+        const cPoint2D point(sample.x, sample.y);
+        bool held = false;
+        for (int32_t i = 0; i < list->GetCount() && !held; ++i) {
+            cPoint2D candidate(0, 0);
+            held = list->GetAt(i)->Snap(point, candidate);
+        }
+        if (!held)
+            return false;
+        list->Snap(snappedX, snappedY);
+        x = snappedX;
+        y = snappedY;
+        return true;
     });
     SetImageFileChooser([](bool save, const cWString& title, cFilePath& chosen) {
         // A path already named is proposed in the field.
