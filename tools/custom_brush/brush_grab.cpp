@@ -230,23 +230,26 @@ bool InsideCanvas(const cPaintContext* ctx, const cPenEvent& sample, int32_t& x,
     return sample.x > -1.0 && sample.y > -1.0 && x >= 0 && y >= 0 && x < ctx->width && y < ctx->height;
 }
 
-// The shared end of every grab once the area is in the coverage buffer: the brush made and filled, the coverage
-// cleared, the brush handed to the custom brush tool.
-int32_t GrabArea(cPaintContext* ctx, const cIntRect& box, bool animated, int32_t source, int32_t keep) {
+// The shared end of every grab once the area is in the coverage buffer: the brush made and filled, the area taken out
+// of the picture by the cut (while the grab's tool is still current, so that the removal is the grab's own paint
+// step), the coverage cleared and the brush handed to the custom brush tool.
+template <class tRemove>
+int32_t GrabArea(cPaintContext* ctx, const cIntRect& box, bool animated, int32_t source, int32_t keep,
+                 const tRemove& remove) {
     const cMultiProject* clip = GetCurrentProject();
     cCustomBrushImage* brush =
         cCustomBrushImage::Create(box.width, box.height, clip != nullptr ? clip->mPixelAspect : ctx->pixelAspect,
                                   animated);
-    if (brush == nullptr) {
-        nBase::nUserInteraction::WarningDefault();
-        ctx->coverage->ClearRect(box.x, box.y, box.width, box.height);
-        return 0;
-    }
-    if (!FillBrushFromImage(ctx, brush, box.x, box.y, box.width, box.height, animated, source)) {
+    if (brush == nullptr || !FillBrushFromImage(ctx, brush, box.x, box.y, box.width, box.height, animated, source)) {
         cCustomBrushImage::Release(brush);
         nBase::nUserInteraction::WarningDefault();
         ctx->coverage->ClearRect(box.x, box.y, box.width, box.height);
         return 0;
+    }
+    if (remove()) {
+        // The removal leaves its change in the image and the undo store: the views show it now.
+        ctx->AddDirtyRect(box.x, box.y, box.width, box.height);
+        ctx->FlushDirtyRect();
     }
     ctx->coverage->ClearRect(box.x, box.y, box.width, box.height);
     return PlaceNewBrush(keep, brush, box.x, box.y) ? 1 : 0;
@@ -266,14 +269,15 @@ int32_t ShapeGrab(cPaintContext* ctx, const cShapePointList* shape, int32_t anim
     if (!ShapeCoverage(ctx, shape, s, box)) {
         return 0;
     }
-    if (GrabArea(ctx, box, animated, source, s.keep) == 0) {
-        return 0;
-    }
-    if (cut) {
-        // The frame framework's erase: the outline's interior scaled out of the current image, with undo.
-        CutPointListFromImage(cRGBAPixel{0, 0, 0, 0}, shape, ctx, s.smooth);
-    }
-    return 1;
+    return GrabArea(ctx, box, animated, source, s.keep, [&] {
+        if (cut) {
+            // The outline's interior scaled out of the current image, with undo; the removal rasterises the outline
+            // again, so the grab's coverage is cleared first.
+            ctx->coverage->ClearRect(box.x, box.y, box.width, box.height);
+            CutPointListFromImage(cRGBAPixel{0, 0, 0, 0}, shape, ctx, s.smooth);
+        }
+        return cut;
+    });
 }
 
 int32_t FloodGrab(cPaintContext* ctx, const cPenEvent& sample, int32_t source, bool cut) {
@@ -313,21 +317,12 @@ int32_t FloodGrab(cPaintContext* ctx, const cPenEvent& sample, int32_t source, b
     if (cut && !animated) {
         nToolkit::Hooks().BeginInputMode(0);
     }
-    const cMultiProject* clip = GetCurrentProject();
-    cCustomBrushImage* brush =
-        cCustomBrushImage::Create(box.width, box.height, clip != nullptr ? clip->mPixelAspect : ctx->pixelAspect,
-                                  animated);
-    if (brush == nullptr || !FillBrushFromImage(ctx, brush, box.x, box.y, box.width, box.height, animated, source)) {
-        cCustomBrushImage::Release(brush);
-        nBase::nUserInteraction::WarningDefault();
-        ctx->coverage->ClearRect(box.x, box.y, box.width, box.height);
-        return 0;
-    }
-    if (cut) {
-        EraseWorkImageByCoverage(ctx);
-    }
-    ctx->coverage->ClearRect(box.x, box.y, box.width, box.height);
-    return PlaceNewBrush(s.keep, brush, box.x, box.y) ? 1 : 0;
+    return GrabArea(ctx, box, animated, source, s.keep, [&] {
+        if (cut) {
+            EraseWorkImageByCoverage(ctx);
+        }
+        return cut;
+    });
 }
 
 // The shapes' hooks: the grab, then the freehand line with the new brush.

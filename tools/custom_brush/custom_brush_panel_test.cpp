@@ -267,6 +267,14 @@ TEST_F(CustomBrushPanelTest, TheMenusSetStampHandleSubPixelAndAnimation) {
     EXPECT_EQ(Label(kCbPanelAnimChoice), std::string(cNarrowText(GetAnimModeName(4)).View()));
     PressWithPopupChoice(kCbPanelAnimChoice, kDismiss);
     EXPECT_EQ(p.Anim, 4);
+    // The inverted channel shows as a "-" before the mode's name; the angle as the tool keeps it.
+    p.AnimInvert = 1;
+    p.Angle = 12.5;
+    RefreshCustomBrushPanel(mTool);
+    EXPECT_EQ(Label(kCbPanelAnimChoice), "-" + std::string(cNarrowText(GetAnimModeName(4)).View()));
+    cAIRequester::SetStringGadgetText(mPanel, kCbPanelAngleField, cWString(u"0"));
+    ShowAngleInPanel();
+    EXPECT_EQ(Field(kCbPanelAngleField), "12.50");
 }
 
 TEST_F(CustomBrushPanelTest, TheFrameSelectorStepsThroughAnAnimatedBrush) {

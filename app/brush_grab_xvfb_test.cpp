@@ -1,0 +1,94 @@
+// The built program on a real X server, on a paper project with a red square: the key "b" chooses the main panel's
+// cut-brush entry (the rectangle cut with the brush grab tool), a drag with the second button cuts a rectangle out of
+// the square into the custom brush, and the freehand line then paints with it: a click on the paper stamps the red
+// brush of the rectangle's size, which Ctrl+Z takes away again. The pictures are kept as test artefacts
+// ("test-artefacts/brush_grab_xvfb_*.ppm" in the build tree).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "app/internal/canvas_stroke_xvfb_test_support.h"
+
+namespace {
+
+using namespace nCanvasStrokeXvfbTest;
+
+constexpr uint32_t kGrabRed = 0xdc1e1e;
+// The red square, clip pixels 100-219 x 60-179.
+constexpr int32_t kSquareLeft = 100;
+constexpr int32_t kSquareTop = 60;
+constexpr int32_t kSquareSide = 120;
+
+class BrushGrabXvfb : public cCanvasStrokeXvfbTest {
+protected:
+    // The window's point of a clip pixel: the canvas box holds the whole clip at the view's scale.
+    cProbe Pixel(int32_t x, int32_t y) const { return At((x + 0.5) / kClipWidth, (y + 0.5) / kClipHeight); }
+    // A drag with the second (right) button, in steps the program sees one by one.
+    void RightDrag(cProbe from, cProbe to, int32_t steps) const {
+        MoveTo(from.first, from.second);
+        XTestFakeButtonEvent(mPeer, 3, True, 0);
+        XFlush(mPeer);
+        Pause(150);
+        for (int32_t i = 1; i <= steps; ++i) {
+            MoveTo(from.first + (to.first - from.first) * i / steps, from.second + (to.second - from.second) * i / steps);
+            Pause(50);
+        }
+        XTestFakeButtonEvent(mPeer, 3, False, 0);
+        XFlush(mPeer);
+        Pause(200);
+    }
+};
+
+TEST_F(BrushGrabXvfb, TheRectangleCutTakesTheRedSquaresCornerAsTheBrushThatPaintsIt) {
+    // No brush preview under the pointer, and the tools panel closed, so that nothing covers the probes.
+    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nDisplayBrushDraw=on\n[ToolsReq]\nDisplay=OFF\n"));
+    mProject = WriteOneClipProject(mBase + "/square.crvp", kClipWidth, kClipHeight, [](int32_t x, int32_t y) {
+        const bool inside = x >= kSquareLeft && x < kSquareLeft + kSquareSide && y >= kSquareTop &&
+                            y < kSquareTop + kSquareSide;
+        return inside ? kGrabRed : kPaper;
+    });
+    auto run = StartOnPaper({});
+    if (!Going())
+        return;
+    ASSERT_GE(mCanvas.Width(), kClipWidth / 2);
+
+    // The cut: the square's lower right quarter, 60 x 60 clip pixels.
+    const cProbe from = Pixel(160, 120);
+    const cProbe to = Pixel(220, 180);
+    MoveTo(from.first, from.second);
+    PressKey(XK_b);
+    Pause(500);
+    Drag(from, {to}, 12, 50);
+    Pause(3000);
+    nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("debug_after_drag.ppm"), Shoot());
+    fprintf(stderr, "DEBUG ERR: %s\n", run->Err().c_str());
+    MoveTo(to.first, 4);
+
+    const std::vector<cProbe> cut = {Pixel(165, 125), Pixel(190, 150), Pixel(215, 175)};
+    const std::vector<cProbe> kept = {Pixel(110, 70), Pixel(150, 150), Pixel(190, 110), Pixel(130, 170)};
+    cWindowPicture picture;
+    const auto notRed = [](const cWindowPicture& p, int32_t x, int32_t y) { return p.At(x, y) != kGrabRed; };
+    const auto red = [](const cWindowPicture& p, int32_t x, int32_t y) { return p.At(x, y) == kGrabRed; };
+    EXPECT_TRUE(WaitForProbes(cut, notRed, picture, "brush_grab_xvfb_cut.ppm")) << "err: " << run->Err();
+    for (const auto& [x, y] : kept)
+        EXPECT_EQ(picture.At(x, y), kGrabRed) << x << "," << y;
+
+    // The custom brush paints: one click on the paper stamps the 60 x 60 red brush centred on it.
+    const cProbe stamp = Pixel(360, 150);
+    Click(stamp.first, stamp.second);
+    MoveTo(stamp.first, 4);
+    const std::vector<cProbe> stamped = {Pixel(360, 150), Pixel(335, 125), Pixel(384, 175)};
+    const std::vector<cProbe> around = {Pixel(360, 110), Pixel(360, 190), Pixel(320, 150), Pixel(400, 150)};
+    EXPECT_TRUE(WaitForProbes(stamped, red, picture, "brush_grab_xvfb_stamp.ppm")) << "err: " << run->Err();
+    for (const auto& [x, y] : around)
+        EXPECT_EQ(picture.At(x, y), kPaper) << x << "," << y;
+
+    // Undo takes the stamp away; the cut stays.
+    EXPECT_TRUE(UndoUntil(stamped, IsPaper, picture, "brush_grab_xvfb_undo.ppm")) << "err: " << run->Err();
+    for (const auto& [x, y] : cut)
+        EXPECT_NE(picture.At(x, y), kGrabRed) << x << "," << y;
+    EXPECT_EQ(run->Stop(), 0) << run->Err();
+}
+
+} // namespace
