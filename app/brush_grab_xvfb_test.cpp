@@ -73,3 +73,63 @@ TEST_F(BrushGrabXvfb, TheRectangleGrabTakesTheRedSquaresCornerAsTheBrushThatPain
 }
 
 } // namespace
+
+namespace {
+
+using namespace nCanvasStrokeXvfbTest;
+
+class BrushCutXvfb : public cCanvasStrokeXvfbTest {
+protected:
+    cProbe Pixel(int32_t x, int32_t y) const { return At((x + 0.5) / kClipWidth, (y + 0.5) / kClipHeight); }
+    // A drag with the second (right) button, in steps the program sees one by one.
+    void RightDrag(cProbe from, cProbe to, int32_t steps) const {
+        MoveTo(from.first, from.second);
+        XTestFakeButtonEvent(mPeer, 3, True, 0);
+        XFlush(mPeer);
+        Pause(150);
+        for (int32_t i = 1; i <= steps; ++i) {
+            MoveTo(from.first + (to.first - from.first) * i / steps, from.second + (to.second - from.second) * i / steps);
+            Pause(50);
+        }
+        XTestFakeButtonEvent(mPeer, 3, False, 0);
+        XFlush(mPeer);
+        Pause(200);
+    }
+};
+
+// The second button cuts: the rectangle leaves the square (the paper's layer shows through), and the brush it became
+// paints red on the paper.
+TEST_F(BrushCutXvfb, TheSecondButtonCutsTheRectangleOutOfTheSquare) {
+    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nDisplayBrushDraw=on\n[ToolsReq]\nDisplay=OFF\n"));
+    mProject = WriteOneClipProject(mBase + "/square.crvp", kClipWidth, kClipHeight, [](int32_t x, int32_t y) {
+        const bool inside = x >= kSquareLeft && x < kSquareLeft + kSquareSide && y >= kSquareTop &&
+                            y < kSquareTop + kSquareSide;
+        return inside ? kGrabRed : kPaper;
+    });
+    auto run = StartOnPaper({});
+    if (!Going())
+        return;
+    const cProbe from = Pixel(160, 120);
+    const cProbe to = Pixel(220, 180);
+    MoveTo(from.first, from.second);
+    PressKey(XK_b);
+    Pause(500);
+    RightDrag(from, to, 12);
+    MoveTo(to.first, 4);
+    const std::vector<cProbe> cut = {Pixel(165, 125), Pixel(190, 150), Pixel(215, 175)};
+    const std::vector<cProbe> kept = {Pixel(110, 70), Pixel(150, 150), Pixel(190, 110), Pixel(130, 170)};
+    cWindowPicture picture;
+    const auto notRed = [](const cWindowPicture& p, int32_t x, int32_t y) { return p.At(x, y) != kGrabRed; };
+    const auto red = [](const cWindowPicture& p, int32_t x, int32_t y) { return p.At(x, y) == kGrabRed; };
+    EXPECT_TRUE(WaitForProbes(cut, notRed, picture, "brush_grab_xvfb_cut.ppm")) << "err: " << run->Err();
+    for (const auto& [x, y] : kept)
+        EXPECT_EQ(picture.At(x, y), kGrabRed) << x << "," << y;
+    const cProbe stamp = Pixel(360, 150);
+    Click(stamp.first, stamp.second);
+    MoveTo(stamp.first, 4);
+    const std::vector<cProbe> stamped = {Pixel(360, 150), Pixel(335, 125), Pixel(384, 175)};
+    EXPECT_TRUE(WaitForProbes(stamped, red, picture, "brush_grab_xvfb_cut_stamp.ppm")) << "err: " << run->Err();
+    EXPECT_EQ(run->Stop(), 0) << run->Err();
+}
+
+} // namespace
