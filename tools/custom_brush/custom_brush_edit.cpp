@@ -255,62 +255,20 @@ void ShowStep(eBrushEditStep step) {
 
 // ---- the rebuild -----------------------------------------------------------------------------------------------------
 
-void StoreEditParams(cCustomBrushTool* tool, const cCustomBrushEditParams& e) {
-    cCustomBrushParams& p = tool->brush;
-    p.Width = std::max(1, e.Width);
-    p.Height = std::max(1, e.Height);
-    p.Rotation = e.Rotation;
-    p.BorderWidth = e.BorderWidth;
-    p.BorderColor = e.BorderColor;
-    p.Opaque = e.Opaque;
-    p.FlipX = e.FlipX;
-    p.FlipY = e.FlipY;
-    p.Optimize = e.Optimize;
-    p.OpacityMap_On = e.OpacityMap_On;
-    p.ResampleQuality = e.ResampleQuality;
-}
-
-// The edited brush made anew from the source brush with the tool's fields; the previous one stays when the rebuild
-// cannot be made.
-void RebuildEditedBrush(cCustomBrushTool* tool) {
-    cCustomBrushParams& p = tool->brush;
-    if (p.sourceBrush == nullptr) {
-        return;
-    }
-    cCustomBrushRebuildSettings settings;
-    settings.width = p.Width;
-    settings.height = p.Height;
-    settings.rotation = p.Rotation;
-    settings.borderWidth = p.BorderWidth;
-    settings.borderColour = p.BorderColor | 0xFF000000u;
-    settings.opaque = p.Opaque;
-    settings.flipX = p.FlipX;
-    settings.flipY = p.FlipY;
-    settings.optimize = p.Optimize;
-    settings.opacityMapOn = p.OpacityMap_On;
-    settings.resampleQuality = p.ResampleQuality;
-    settings.dabAngle = p.Angle;
-    const cPaintContext& context = GetMainPaintContext();
-    const cRGBAPixel ground = context.bPenColour != nullptr ? *context.bPenColour : cRGBAPixel{255, 255, 255, 255};
-    int32_t failure = 0;
-    cCustomBrushImage* edited = RebuildCustomBrushImage(p.sourceBrush, settings, PixelAspect(), ground, &failure);
-    if (edited == nullptr) {
-        if (failure == kRebuildOutOfMemory) {
-            nBase::nUserInteraction::WarningDefault();
-        }
-        return;
-    }
-    FreeProcessedFrame(tool);
-    cCustomBrushImage::Release(p.editedBrush);
-    p.editedBrush = edited;
-    p.processedFrameIndex = -1;
-    delete p.thumbnail;
-    p.thumbnail = nullptr;
-    UpdateStep(tool);
-    if (p.Handle != kCustomBrushHandleFree) {
-        UpdateHandlePoint(tool);
-    }
-    UnloadCustomBrushFrames(tool);
+cCustomBrushEdit EditOf(const cCustomBrushEditParams& e) {
+    cCustomBrushEdit edit;
+    edit.width = e.Width;
+    edit.height = e.Height;
+    edit.rotation = e.Rotation;
+    edit.borderWidth = e.BorderWidth;
+    edit.borderColour = &e.BorderColor;
+    edit.opaque = e.Opaque;
+    edit.flipX = e.FlipX;
+    edit.flipY = e.FlipY;
+    edit.optimize = e.Optimize;
+    edit.opacityMapOn = e.OpacityMap_On;
+    edit.resampleQuality = e.ResampleQuality;
+    return edit;
 }
 
 // The shared start of the operations: the custom brush of the current tool and the parameters loaded from it.
@@ -526,7 +484,6 @@ void ResetEditParams(cAIRequester* panel) {
     ShowOpacityPicture();
     cAIRequester::SelectGadget(panel, kBrushEditQuality, true);
     if (cCustomBrushTool* tool = CurrentCustomBrushTool(); tool != nullptr) {
-        StoreEditParams(tool, p);
         cCustomBrushImage::Release(tool->brush.editedBrush);
         tool->brush.editedBrush = nullptr;
         tool->brush.processedFrameIndex = -1;
@@ -835,19 +792,13 @@ void SelectFreeResizeBrush() {
 }
 
 void CommitBrushEditParams(const cCustomBrushEditParams& params) {
-    cCustomBrushTool* tool = GetCustomBrushTool();
-    if (tool == nullptr) {
-        return;
+    if (ApplyCustomBrushEdit(&GetMainPaintContext(), EditOf(params))) {
+        RequestClipRedraw();
     }
-    StoreEditParams(tool, params);
-    RebuildEditedBrush(tool);
-    RequestClipRedraw();
 }
 
 void PreviewBrushEditParams(const cCustomBrushEditParams& params) {
-    if (cCustomBrushTool* tool = GetCustomBrushTool(); tool != nullptr) {
-        StoreEditParams(tool, params);
-    }
+    PreviewCustomBrushEdit(&GetMainPaintContext(), EditOf(params));
 }
 
 // ---- the panel -----------------------------------------------------------------------------------------------------------
