@@ -624,7 +624,8 @@ cCustomBrushImage* CreateBrushLike(cCustomBrushImage* source, int32_t width, int
 bool CopyFrameRect(cCustomBrushImage* source, int32_t frame, cCustomBrushImage* target, int32_t left, int32_t top) {
     cRGBABlock* from = GetCustomBrushFrame(source, frame);
     cRGBABlock* into = GetCustomBrushFrame(target, -1);
-    if (from == nullptr || into == nullptr) {
+    if (from == nullptr || into == nullptr || from->Width() < left + target->Width() ||
+        from->Height() < top + target->Height()) {
         return false;
     }
     from->CopyRectUnclipped(left, top, into, 0, 0, target->Width(), target->Height());
