@@ -230,4 +230,18 @@ TEST_F(CustomBrushScriptTest, TextAndTheAreaPolygonMakeBrushesAndOutlinesGrowToT
     EXPECT_EQ(GetToolKindNumber(GetCurrentTool()), kToolKindBrushCut);
 }
 
+// The program's command table reaches every custom brush command.
+TEST_F(CustomBrushScriptTest, TheProgramFillsTheCustomBrushRows) {
+    for (const char* name : {"cv_brush", "cv_brushcut", "cv_brushpoly", "cv_recut", "cv_brushrecut", "cv_brushrestore",
+                             "cv_restorebrush", "cv_systextbrush", "cv_handle", "cv_brushstretch", "cv_brushrotate",
+                             "cv_brushoutline", "cv_flipx", "cv_flipy", "cv_smoothedge", "cv_brushinfo"}) {
+        const cCommandRow* row = CommandTable;
+        while (row->name != nullptr && std::string(row->name) != name) {
+            ++row;
+        }
+        ASSERT_NE(row->name, nullptr) << name;
+        EXPECT_NE(row->handler, CommandNotAvailable) << name;
+    }
+}
+
 } // namespace
