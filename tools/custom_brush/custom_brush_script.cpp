@@ -26,18 +26,6 @@
 
 namespace {
 
-// The panel's gadgets the arguments update.
-constexpr int32_t kGadgetOpacity = 35;
-constexpr int32_t kGadgetStepOn = 39;
-constexpr int32_t kGadgetStepValue = 41;
-constexpr int32_t kGadgetWetProfile = 58;
-constexpr int32_t kGadgetDry = 64;
-constexpr int32_t kGadgetScreenWrap = 72;
-constexpr int32_t kGadgetProjection = 74;
-constexpr int32_t kGadgetJitter = 90;
-constexpr int32_t kGadgetShift = 95;
-constexpr int32_t kGadgetSmear = 100;
-
 // The progress text of the source brush's optimisation.
 constexpr uint32_t kTextOptimizingBrush = 23630;
 // More pairs than this without a shift key reset the shift (an older form of the settings had none).
@@ -192,7 +180,7 @@ bool ApplyWetProfile(cScriptPair& pair) {
     }
     ToolContextChanged(0);
     if (cAIRequester* panel = OpenPanel(pair.tool); panel != nullptr) {
-        panel->RedrawGadget(kGadgetWetProfile);
+        panel->RedrawGadget(kCbPanelProfile);
     }
     return false;
 }
@@ -253,10 +241,10 @@ bool ApplyStep(cScriptPair& pair) {
     UpdateStep(ScriptTool(pair.tool));
     if (cAIRequester* panel = OpenPanel(pair.tool); panel != nullptr) {
         if (brush.StepOn == 0) {
-            cAIRequester::SelectGadget(panel, kGadgetStepOn, false);
+            cAIRequester::SelectGadget(panel, kCbPanelStepToggle, false);
         } else {
-            cAIRequester::SetStringGadgetText(panel, kGadgetStepValue, cWString::Format(u"%.2f", brush.StepVal));
-            cAIRequester::SelectGadget(panel, kGadgetStepOn, true);
+            cAIRequester::SetStringGadgetText(panel, kCbPanelStepField, cWString::Format(u"%.2f", brush.StepVal));
+            cAIRequester::SelectGadget(panel, kCbPanelStepToggle, true);
         }
     }
     return false;
@@ -268,7 +256,7 @@ void AnswerOpacity(cTool* tool, cWString& answer) {
 
 bool ApplyOpacity(cScriptPair& pair) {
     ScriptParams(pair.tool).Opacity = std::clamp(ScriptReal(pair.value), 1.0, 100.0);
-    ShowPanelReal(pair.tool, kGadgetOpacity, ScriptParams(pair.tool).Opacity);
+    ShowPanelReal(pair.tool, kCbPanelOpacityField, ScriptParams(pair.tool).Opacity);
     return false;
 }
 
@@ -278,7 +266,7 @@ void AnswerSize(cTool* tool, cWString& answer) {
 
 bool ApplySize(cScriptPair& pair) {
     ScriptParams(pair.tool).Size = std::clamp(ScriptReal(pair.value), 1.0, 2000.0);
-    ShowPanelReal(pair.tool, kCustomBrushPanelSizeField, ScriptParams(pair.tool).Size);
+    ShowPanelReal(pair.tool, kCbPanelSizeField, ScriptParams(pair.tool).Size);
     return false;
 }
 
@@ -288,7 +276,7 @@ void AnswerSmear(cTool* tool, cWString& answer) {
 
 bool ApplySmear(cScriptPair& pair) {
     ScriptParams(pair.tool).Smear = std::clamp(double(float(ScriptReal(pair.value))), 0.0, 100.0);
-    ShowPanelReal(pair.tool, kGadgetSmear, ScriptParams(pair.tool).Smear);
+    ShowPanelReal(pair.tool, kCbPanelSmearField, ScriptParams(pair.tool).Smear);
     return false;
 }
 
@@ -298,7 +286,7 @@ void AnswerShift(cTool* tool, cWString& answer) {
 
 bool ApplyShift(cScriptPair& pair) {
     ScriptParams(pair.tool).Shift = std::clamp(ScriptReal(pair.value), 0.01, 100.0);
-    ShowPanelReal(pair.tool, kGadgetShift, ScriptParams(pair.tool).Shift);
+    ShowPanelReal(pair.tool, kCbPanelShiftField, ScriptParams(pair.tool).Shift);
     return false;
 }
 
@@ -308,7 +296,7 @@ void AnswerJitter(cTool* tool, cWString& answer) {
 
 bool ApplyJitter(cScriptPair& pair) {
     ScriptParams(pair.tool).Jitter = std::max(ScriptReal(pair.value), 0.0);
-    ShowPanelReal(pair.tool, kGadgetJitter, ScriptParams(pair.tool).Jitter);
+    ShowPanelReal(pair.tool, kCbPanelJitterField, ScriptParams(pair.tool).Jitter);
     return false;
 }
 
@@ -318,7 +306,7 @@ void AnswerAngle(cTool* tool, cWString& answer) {
 
 bool ApplyAngle(cScriptPair& pair) {
     ScriptParams(pair.tool).Angle = ScriptReal(pair.value);
-    ShowPanelReal(pair.tool, kCustomBrushPanelAngleField, ScriptParams(pair.tool).Angle);
+    ShowPanelReal(pair.tool, kCbPanelAngleField, ScriptParams(pair.tool).Angle);
     return false;
 }
 
@@ -404,7 +392,7 @@ void AnswerScreenWrap(cTool* tool, cWString& answer) {
 
 bool ApplyScreenWrap(cScriptPair& pair) {
     ScriptParams(pair.tool).WrapToScreen = ScriptInt(pair.value) != 0 ? 1 : 0;
-    ShowPanelSwitch(pair.tool, kGadgetScreenWrap, ScriptParams(pair.tool).WrapToScreen != 0);
+    ShowPanelSwitch(pair.tool, kCbPanelWrapToggle, ScriptParams(pair.tool).WrapToScreen != 0);
     return false;
 }
 
@@ -414,7 +402,7 @@ void AnswerProjection(cTool* tool, cWString& answer) {
 
 bool ApplyProjection(cScriptPair& pair) {
     ScriptParams(pair.tool).Projection = ScriptInt(pair.value) != 0 ? 1 : 0;
-    ShowPanelSwitch(pair.tool, kGadgetProjection, ScriptParams(pair.tool).Projection != 0);
+    ShowPanelSwitch(pair.tool, kCbPanelProjectionToggle, ScriptParams(pair.tool).Projection != 0);
     return false;
 }
 
@@ -453,7 +441,7 @@ void AnswerDry(cTool* tool, cWString& answer) {
 
 bool ApplyDry(cScriptPair& pair) {
     ScriptParams(pair.tool).Dry = ScriptInt(pair.value) != 0 ? 1 : 0;
-    ShowPanelSwitch(pair.tool, kGadgetDry, ScriptParams(pair.tool).Dry != 0);
+    ShowPanelSwitch(pair.tool, kCbPanelDryToggle, ScriptParams(pair.tool).Dry != 0);
     return false;
 }
 
@@ -715,7 +703,7 @@ void CustomBrushParseScriptArgs(cTool* tool, const cWString& arguments, cWString
     if (pairs > kPairsBeforeShiftReset && !shiftGiven) {
         ScriptParams(tool).Shift = 0.0;
         if (cAIRequester* panel = OpenPanel(tool); panel != nullptr) {
-            cAIRequester::SetStringGadgetText(panel, kGadgetShift, cWString(u"0"));
+            cAIRequester::SetStringGadgetText(panel, kCbPanelShiftField, cWString(u"0"));
         }
     }
     if (rebuild) {

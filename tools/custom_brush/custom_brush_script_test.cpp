@@ -6,8 +6,11 @@
 #include <string>
 
 #include "foundation/internal/text_test_support.h"
+#include "tools/custom_brush/custom_brush_panel.h"
 #include "tools/custom_brush/internal/custom_brush_action_test_support.h"
 #include "tools/framework/connection.h"
+#include "tools/panel/internal/tool_panel_test_support.h"
+#include "tools/panel/tools_panel.h"
 
 namespace {
 
@@ -176,6 +179,69 @@ TEST_F(CustomBrushScriptTest, PreloadingCopiesEveryFrameIntoAnEditedBrushOnce) {
     // With an edited brush in place nothing is copied again.
     Parse(u"preload 0");
     EXPECT_EQ(Params().editedBrush, edited);
+}
+
+// The registry reaches the tools panel as the application wires it; there is always a current shape.
+class cScriptPanelKindHooks : public nToolKindHooks::cKindHooks {
+public:
+    bool HasCurrentShape() override { return true; }
+    bool ToolsPanelExists() override { return ::ToolsPanelExists(); }
+    bool IsToolsPanelOpen() override { return ::IsToolsPanelOpen(); }
+    void RemoveToolsPanelGadgets() override { ::RemoveToolsPanelGadgets(); }
+    void SetToolsPanelModeLabel() override { ::RefreshToolsPanelModeLabel(); }
+    int32_t GetToolsPanelTabs() override { return ::GetToolsPanelTabs(); }
+    void ShowToolPanel() override { ::ShowToolPanel(); }
+    void RefreshToolButtons() override { ::RefreshToolButtonsForCurrent(); }
+};
+
+// The arguments with the tool's panel open in the tools panel: the fields and switches they change show the values.
+class CustomBrushScriptPanelTest : public cToolPanelTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(cPaintContextTest::SetUp());
+        nToolKindHooks::InstallHooks(&mHooks);
+        ASSERT_NO_FATAL_FAILURE(OpenPanel(kToolKindCustomBrush, CreateCustomBrushTool,
+                                          [](cAIRequester*, uint32_t, void*) -> int64_t { return 1; }));
+        mBrushTool = AsCustomBrushTool(GetCurrentTool());
+        ASSERT_NE(mBrushTool, nullptr);
+        ShowToolPanel();
+        mPanel = mBrushTool->brush.panel;
+        ASSERT_NE(mPanel, nullptr);
+    }
+    void TearDown() override {
+        cToolPanelTest::TearDown();
+        nToolKindHooks::InstallHooks(nullptr);
+    }
+
+    cScriptPanelKindHooks mHooks;
+    cCustomBrushTool* mBrushTool = nullptr;
+};
+
+TEST_F(CustomBrushScriptPanelTest, TheOpenPanelShowsTheValuesTheArgumentsSet) {
+    cWString answer;
+    mBrushTool->ParseScriptArgs(mBrushTool,
+                                cWString(u"size 50 opacity 40.5 shift 2 jitter 3 angle 12 smear 7 step 30 "
+                                         u"dry 1 screenwrap 1 projection 1"),
+                                answer);
+    EXPECT_EQ(Field(kCbPanelSizeField), "50.00");
+    EXPECT_EQ(Field(kCbPanelOpacityField), "40.50");
+    EXPECT_EQ(Field(kCbPanelShiftField), "2.00");
+    EXPECT_EQ(Field(kCbPanelJitterField), "3.00");
+    EXPECT_EQ(Field(kCbPanelAngleField), "12.00");
+    EXPECT_EQ(Field(kCbPanelStepField), "30.00");
+    EXPECT_TRUE(mPanel->IsGadgetSelected(kCbPanelStepToggle));
+    EXPECT_TRUE(mPanel->IsGadgetSelected(kCbPanelDryToggle));
+    EXPECT_TRUE(mPanel->IsGadgetSelected(kCbPanelWrapToggle));
+    EXPECT_TRUE(mPanel->IsGadgetSelected(kCbPanelProjectionToggle));
+    mBrushTool->ParseScriptArgs(mBrushTool, cWString(u"step 0 dry 0"), answer);
+    EXPECT_FALSE(mPanel->IsGadgetSelected(kCbPanelStepToggle));
+    EXPECT_FALSE(mPanel->IsGadgetSelected(kCbPanelDryToggle));
+    // The smear row shows in the smear stamps: the stamp rebuilds the panel with it.
+    mBrushTool->ParseScriptArgs(mBrushTool, cWString(u"stamp 6"), answer);
+    mPanel = mBrushTool->brush.panel;
+    ASSERT_NE(mPanel, nullptr);
+    mBrushTool->ParseScriptArgs(mBrushTool, cWString(u"smear 7"), answer);
+    EXPECT_EQ(Field(kCbPanelSmearField), "7.00");
 }
 
 } // namespace
