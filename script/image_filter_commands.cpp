@@ -495,7 +495,8 @@ void CvPersWrap(cCommandContext& context, const cWString& arguments) {
     const cPoint2D p0{CommandRealArgs[0], CommandRealArgs[1]}, p1{CommandRealArgs[2], CommandRealArgs[3]};
     const cPoint2D p2{CommandRealArgs[4], CommandRealArgs[5]}, p3{CommandRealArgs[6], CommandRealArgs[7]};
     const bool tile = CommandIntArgs[8] != 0;
-    cCustomBrushImage* brush = GetContextCustomBrush();
+    // The custom brush tool's brush, whichever tool is current.
+    cCustomBrushImage* brush = FindCustomBrushImage();
     const cRGBABlock* picture = brush != nullptr ? GetCustomBrushFrame(brush, -1) : nullptr;
     if (picture == nullptr || !picture->HasPixels())
         return;
