@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <new>
 
+#include "config/localisation.h"
 #include "document/custom_brush.h"
 #include "document/image_list.h"
 #include "foundation/system_info.h"
@@ -22,6 +24,8 @@
 namespace {
 
 constexpr double kRebuildPi = 3.14159265358979323846;
+// The title of the rebuild's progress.
+constexpr uint32_t kRebuildProgressText = 23630;
 
 // The ends of a span of corner coordinates, widened to whole pixels when it is not a whole number itself.
 double RebuildSpan(double least, double greatest) {
@@ -164,7 +168,9 @@ bool RebuildBrushFrame(const cRGBABlock& frame, const cCustomBrushRebuildSetting
 }
 
 cCustomBrushImage* RebuildCustomBrushImage(cCustomBrushImage* source, const cCustomBrushRebuildSettings& settings,
-                                           double pixelAspect, cRGBAPixel opaqueColour, int32_t* failure) {
+                                           double pixelAspect, cRGBAPixel opaqueColour, int32_t* failure,
+                                           const std::function<bool()>& step) {
+    auto cancelled = [&step] { return step && step(); };
     auto fail = [failure](int32_t why) -> cCustomBrushImage* {
         if (failure != nullptr)
             *failure = why;
@@ -192,6 +198,7 @@ cCustomBrushImage* RebuildCustomBrushImage(cCustomBrushImage* source, const cCus
     cRGBABlock picture(width, height);
     if (!picture.HasPixels())
         return fail(kRebuildOutOfMemory);
+    bool stopped = false;
     for (int32_t i = 0; i < count; ++i) {
         cRGBABlock* frame = GetCustomBrushFrame(source, animated ? i : -1);
         if (frame == nullptr || !RebuildBrushFrame(*frame, settings, pixelAspect, opaqueColour, picture))
@@ -216,7 +223,13 @@ cCustomBrushImage* RebuildCustomBrushImage(cCustomBrushImage* source, const cCus
             if (!still)
                 return fail(kRebuildOutOfMemory);
         }
+        // A cancel keeps the frames made so far and leaves the crop out.
+        if (cancelled()) {
+            stopped = true;
+            break;
+        }
     }
+    const int32_t made = animated ? frames->Count() : 1;
     if (animated && remembered >= 0)
         GetCustomBrushFrame(source, remembered);
     // Optimize: the union of the frames' content, when it is smaller than the whole frame, becomes the brush.
@@ -224,14 +237,14 @@ cCustomBrushImage* RebuildCustomBrushImage(cCustomBrushImage* source, const cCus
     int32_t cropY = 0;
     int32_t cropW = width;
     int32_t cropH = height;
-    if (settings.optimize != 0 && boxX1 >= boxX0 && boxY1 >= boxY0) {
+    if (settings.optimize != 0 && !stopped && boxX1 >= boxX0 && boxY1 >= boxY0) {
         cropX = boxX0;
         cropY = boxY0;
         cropW = boxX1 - boxX0 + 1;
         cropH = boxY1 - boxY0 + 1;
     }
     const bool crop = cropW != width || cropH != height;
-    const bool layOver = settings.optimize != 0 && settings.opaque != 0;
+    const bool layOver = settings.optimize != 0 && settings.opaque != 0 && !stopped;
     auto finish = [&](const cRGBABlock& from, cRGBABlock& to) {
         from.CopyRectTo(cropX, cropY, &to, 0, 0, cropW, cropH);
         if (layOver)
@@ -254,8 +267,9 @@ cCustomBrushImage* RebuildCustomBrushImage(cCustomBrushImage* source, const cCus
         return edited;
     }
     if (crop || layOver) {
+        bool dropped = false;
         cRGBABlock cropped(cropW, cropH);
-        for (int32_t i = 0; i < count; ++i) {
+        for (int32_t i = 0; i < made; ++i) {
             if (!cropped.HasPixels() || frames->GetImage(&picture, i) != 1) {
                 cCustomBrushImage::Release(edited);
                 return fail(kRebuildOutOfMemory);
@@ -266,10 +280,20 @@ cCustomBrushImage* RebuildCustomBrushImage(cCustomBrushImage* source, const cCus
                 cCustomBrushImage::Release(edited);
                 return fail(kRebuildOutOfMemory);
             }
+            // A cancel during the crop drops the cropped copy: the frames stay as they were made.
+            if (cancelled()) {
+                cCustomBrushImage::Release(edited);
+                edited = cCustomBrushImage::Create(width, height, pixelAspect, true);
+                if (edited == nullptr)
+                    return fail(kRebuildOutOfMemory);
+                dropped = true;
+                break;
+            }
         }
-    } else {
-        edited->SetFrames(frames.release(), nullptr);
+        if (!dropped)
+            return edited;
     }
+    edited->SetFrames(frames.release(), nullptr);
     return edited;
 }
 
@@ -318,9 +342,23 @@ bool RebuildCustomBrush(cPaintContext* ctx) {
     const int32_t current = p.CurrentImage;
     const double aspect = ctx->pixelAspect > 0.0 ? ctx->pixelAspect : 1.0;
     const cRGBAPixel opaque = ctx->bPenColour != nullptr ? *ctx->bPenColour : cRGBAPixel{255, 255, 255, 255};
+    // An animation shows its progress (text 23630) over every frame, twice with the crop; Escape stops it.
+    const int32_t frames = cCustomBrushImage::GetFrameCount(p.sourceBrush);
+    nBase::nUserInteraction::cProgressBarInterface* progress = nullptr;
+    int32_t position = 0;
+    if (frames > 1 && nBase::nUserInteraction::CreateProgressBar(progress) != nullptr) {
+        progress->SetTitle(GetLocalizedText(kRebuildProgressText));
+        progress->SetTotal(frames * (p.Optimize != 0 ? 2 : 1));
+        progress->Show();
+    }
     int32_t failure = 0;
     cCustomBrushImage* edited =
-        RebuildCustomBrushImage(p.sourceBrush, GetCustomBrushRebuildSettings(tool), aspect, opaque, &failure);
+        RebuildCustomBrushImage(p.sourceBrush, GetCustomBrushRebuildSettings(tool), aspect, opaque, &failure,
+                                [&] { return progress != nullptr && progress->SetPosition(++position); });
+    if (progress != nullptr) {
+        progress->Hide();
+        delete progress;
+    }
     if (edited == nullptr) {
         if (failure == kRebuildOutOfMemory)
             nBase::nUserInteraction::WarningDefault();
@@ -377,9 +415,9 @@ bool PreviewCustomBrushEdit(cPaintContext* ctx, const cCustomBrushEdit& edit) {
     CustomBrushContextChanged(ctx, kContextGeneral);
     p.processedFrameIndex = -1;
     cCustomBrushImage* source = p.sourceBrush;
-    cRGBABlock* frame =
-        source != nullptr ? GetCustomBrushFrame(source, cCustomBrushImage::GetFrameCount(source) > 1 ? 0 : -1)
-                          : nullptr;
+    cRGBABlock* frame = source != nullptr
+                            ? GetCustomBrushFrame(source, cCustomBrushImage::GetFrameCount(source) > 1 ? 0 : -1)
+                            : nullptr;
     if (frame == nullptr)
         return false;
     const cCustomBrushRebuildSettings settings = GetCustomBrushRebuildSettings(tool);

@@ -3,6 +3,7 @@
 // outline, rotated, made opaque and optionally cropped to its content, giving the edited brush that is drawn. The
 // brush edit operations, the edit panel and the script arguments all end here.
 #include <cstdint>
+#include <functional>
 
 #include "image/rgba_block.h"
 
@@ -48,9 +49,12 @@ inline constexpr int32_t kRebuildOutOfMemory = 2;
 
 // The edited brush rebuilt from every frame of the source brush (animated when the source has more than one frame),
 // at the pixel aspect, with optimize cropped to the union of the frames' content and with opaque laid over the colour.
-// Null with the reason when there is no source brush or memory runs out. The caller owns the one reference.
+// Null with the reason when there is no source brush or memory runs out. The caller owns the one reference. step, when
+// given, is called after each frame made and each frame cropped; when it answers true the rebuild stops there: the
+// frames made so far stay, uncropped.
 cCustomBrushImage* RebuildCustomBrushImage(cCustomBrushImage* source, const cCustomBrushRebuildSettings& settings,
-                                           double pixelAspect, cRGBAPixel opaqueColour, int32_t* failure);
+                                           double pixelAspect, cRGBAPixel opaqueColour, int32_t* failure,
+                                           const std::function<bool()>& step = nullptr);
 
 // --- the rebuild of the custom brush tool ---
 

@@ -188,4 +188,39 @@ TEST_F(CustomBrushRebuildAnimation, FramesStayInOrder) {
     EXPECT_EQ(failure, kRebuildNoSource);
 }
 
+// Cancelling the progress keeps the frames made so far (uncropped); cancelling during the crop drops the cropped copy
+// and keeps every frame as made.
+TEST_F(CustomBrushRebuildAnimation, CancelKeepsTheFramesMadeSoFar) {
+    auto* list = new cImageList("Custom Brush", 4, 2, 1.0);
+    for (int32_t i = 0; i < 3; ++i) {
+        cRGBABlock frame(4, 2);
+        frame.At(1, 0) = kRebuildRed;
+        ASSERT_NE(list->InsertImage(&frame, i - 1), 0u);
+    }
+    cCustomBrushImage* source = cCustomBrushImage::Create(4, 2, 1.0, false);
+    source->SetFrames(list, nullptr);
+    struct cCase {
+        const char* name;
+        int32_t stopAt; // the step that answers true
+        int32_t frames, width;
+    };
+    for (const cCase& c :
+         {cCase{"after the first frame", 1, 1, 4}, cCase{"during the crop", 4, 3, 4}, cCase{"never", 99, 3, 1}}) {
+        SCOPED_TRACE(c.name);
+        cCustomBrushRebuildSettings s;
+        s.width = 4;
+        s.height = 2;
+        s.optimize = 1;
+        int32_t steps = 0;
+        cCustomBrushImage* edited =
+            RebuildCustomBrushImage(source, s, 1.0, cRGBAPixel{}, nullptr, [&] { return ++steps == c.stopAt; });
+        ASSERT_NE(edited, nullptr);
+        EXPECT_EQ(cCustomBrushImage::GetFrameCount(edited), c.frames);
+        EXPECT_EQ(edited->Width(), c.width);
+        EXPECT_EQ(GetCustomBrushFrame(edited, 0)->At(c.width == 1 ? 0 : 1, 0), kRebuildRed);
+        cCustomBrushImage::Release(edited);
+    }
+    cCustomBrushImage::Release(source);
+}
+
 } // namespace

@@ -13,6 +13,9 @@
 #include "tools/brushes/internal/brush_test_support.h"
 #include "tools/custom_brush/custom_brush_rebuild.h"
 #include "tools/custom_brush/custom_brush_tool.h"
+#include "tools/fill/fill_engine.h"
+#include "tools/fill/flood_fill_tool.h"
+#include "tools/framework/tool_registry.h"
 
 namespace {
 
@@ -350,6 +353,102 @@ TEST_F(CustomBrushStroke, HoverPreviewShowsOnAGuidelineOnly) {
     SetCustomBrushGuideSnapHook(nullptr);
     mBrush->Hover(&Context(), Sample(40.5, 30.5), 0);
     EXPECT_EQ(Context().feedbackShown, 0);
+}
+
+// The smear stamps paint the colour they carry: the first smear (6) starts with the A-pen colour; the second (7)
+// picks the colour up under its first dab before it paints, so on paper (at a smear strength of 100 %) its first dab
+// is the paper's colour. A smear over transparent pixels picks nothing up and keeps its colour.
+TEST_F(CustomBrushStroke, SmearStampsCarryThePickedColour) {
+    const cRGBAPixel aPen = mNeighbours.aPen;
+    struct cCase {
+        int32_t stamp;
+        bool transparentLayer;
+        bool paintsPen;
+    };
+    for (const cCase& c : {cCase{6, false, true}, cCase{7, false, false}, cCase{7, true, true}}) {
+        SCOPED_TRACE(testing::Message() << "stamp " << c.stamp << (c.transparentLayer ? ", transparent layer" : ""));
+        Restart();
+        if (c.transparentLayer)
+            Fill(cRGBAPixel{});
+        GiveBrush({kStrokeWhite});
+        SetStampMode(mBrush, c.stamp);
+        Brush().Smear = 100.0; // the colour picked up replaces the carried one
+        Context().tool = mBrush;
+        BindPaintContext(&Context());
+        mBrush->BeginStroke(&Context(), Sample(30.5, 30.5), 0);
+        EXPECT_EQ(Brush().smearRed, aPen.r);
+        mBrush->Dab(&Context(), Sample(30.5, 30.5), kToolDabFirst);
+        Context().FlushDirtyRect();
+        const cRGBAPixel got = Pixel(30, 30);
+        const cRGBAPixel want = c.paintsPen ? aPen : mPaper;
+        EXPECT_TRUE(nBrushTest::Near(got, want))
+            << int(got.r) << " " << int(got.g) << " " << int(got.b) << " " << int(got.a);
+        if (c.transparentLayer) {
+            EXPECT_EQ(Brush().smearRed, aPen.r);
+            EXPECT_EQ(Brush().smearGreen, aPen.g);
+            EXPECT_EQ(Brush().smearBlue, aPen.b);
+        }
+        mBrush->EndStroke(&Context(), Sample(30.5, 30.5), 0);
+    }
+}
+
+// A stroke begun with the second button lays the brush as coverage instead of stamping it: with Dry set it erases
+// through the brush's alpha (the layer turns transparent under the marker), and the coverage is cleared again when
+// the stroke's context changes; the first button stamps straight into the layer.
+TEST_F(CustomBrushStroke, SecondButtonStrokesLayCoverage) {
+    struct cCase {
+        uint32_t buttons;
+        int32_t dry;
+        cRGBAPixel want;
+    };
+    for (const cCase& c : {cCase{1, 1, kStrokeRed}, cCase{2, 1, cRGBAPixel{}}}) {
+        SCOPED_TRACE(testing::Message() << "buttons " << c.buttons << ", dry " << c.dry);
+        Restart();
+        GiveBrush({kStrokeRed});
+        Brush().Dry = c.dry;
+        Context().tool = mBrush;
+        BindPaintContext(&Context());
+        const cPenEvent sample = Sample(30.5, 30.5, 1.0, c.buttons);
+        mBrush->BeginStroke(&Context(), sample, 0);
+        mBrush->Dab(&Context(), sample, kToolDabFirst);
+        if (c.buttons == 2) {
+            EXPECT_GT(Context().coverage->Row(30)[30], 0);
+        }
+        Context().FlushDirtyRect();
+        mBrush->EndStroke(&Context(), sample, 0);
+        EXPECT_TRUE(nBrushTest::Near(Pixel(30, 30), c.want)) << int(Pixel(30, 30).r) << " " << int(Pixel(30, 30).a);
+        EXPECT_EQ(Pixel(31, 30), mPaper);
+        EXPECT_EQ(Context().coverage->Row(30)[30], 0);
+    }
+}
+
+// A fill with the brush map on steps the custom brush tool's animation at its end (the fill is the current tool, the
+// custom brush tool of kind 5 holds the brush); without the brush map the frame stays.
+TEST_F(CustomBrushStroke, AFillWithTheBrushMapStepsTheBrushFrame) {
+    RegisterCustomBrushTool();
+    cCustomBrushTool* shared = GetCustomBrushTool();
+    ASSERT_NE(shared, nullptr);
+    std::swap(mBrush, shared);
+    GiveBrush({kStrokeRed, kStrokeGreen, kStrokeWhite});
+    std::swap(mBrush, shared);
+    cTool* fill = CreateFillTool();
+    ASSERT_NE(fill, nullptr);
+    Context().tool = fill;
+    cFillMapState& map = GetFillMapState();
+    const uint8_t mapWas = map.brushMapOn;
+    for (const uint8_t on : {uint8_t(1), uint8_t(0), uint8_t(1)}) {
+        map.brushMapOn = on;
+        fill->EndStroke(&Context(), Sample(1, 1), 0);
+    }
+    EXPECT_EQ(shared->brush.CurrentImage, 2);
+    map.brushMapOn = mapWas;
+    Context().tool = &mTool;
+    fill->Free(fill, 0);
+    FreeToolKindTools();
+    DestroyToolKinds();
+    SetCustomBrushStoreHooks(nullptr);
+    ReleaseCustomBrush();
+    RegisterToolFactory(kToolKindCustomBrush, nullptr);
 }
 
 } // namespace

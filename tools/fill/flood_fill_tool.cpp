@@ -8,6 +8,7 @@
 #include "foundation/wide_string.h"
 #include "gui/requester.h"
 #include "platform/wide_text.h"
+#include "tools/custom_brush/custom_brush_stroke.h"
 #include "tools/fill/fill_compositing.h"
 #include "tools/fill/fill_engine.h"
 #include "tools/fill/fill_panel.h"
@@ -381,6 +382,9 @@ void EndFillStroke(cPaintContext* ctx, const cPenEvent& sample, int32_t flags) {
         ClearPendingCoverage(ctx);
     }
     ctx->FlushDirtyRect();
+    // A brush map's custom brush steps to its next frame for the next fill.
+    if (GetFillMapState().brushMapOn != 0)
+        AdvanceCustomBrushFrame(ctx);
 }
 
 void FillContextChanged(cPaintContext* ctx, uint32_t reason) {
