@@ -1,5 +1,6 @@
 #include "app/application_run.h"
 #include "app/custom_brush_link.h"
+#include "app/custom_brush_tool_link.h"
 #include "app/docking_link.h"
 #include "app/timeline_link.h"
 
@@ -141,8 +142,10 @@
 #include "image/rgba_block.h"
 #include "image/time_code_image.h"
 #include "mainwindow/action_table.h"
+#include "mainwindow/area_fill_commands.h"
 #include "mainwindow/brush_commands.h"
 #include "mainwindow/clip_commands.h"
+#include "mainwindow/custom_brush_commands.h"
 #include "mainwindow/display_commands.h"
 #include "mainwindow/drawing_commands.h"
 #include "mainwindow/exposure_commands.h"
@@ -664,11 +667,13 @@ void InstallScriptCommandSeams() {
     InstallDisplayCommands();
     InstallBrushCommands();
     InstallDrawingCommands();
+    InstallAreaFillCommands();
     InstallLineSmoothingCommand();
     InstallPenPixelCommands();
     SetScreenColorPicker(PickAColor);
     InstallToolSettingCommands();
     InstallPaperCommands();
+    InstallCustomBrushCommands();
     InstallShapeCommands();
     InstallTextFileCommands();
     InstallHostCommands();
@@ -1171,6 +1176,7 @@ int32_t RunInitialisationPhase() {
     RegisterPenTool();
     RegisterOilBrushTool();
     RegisterCustomBrushTool();
+    InstallCustomBrushToolLinks();
     RegisterSpeedFillTools();
     InstallActionSeams();
     InstallDisplayAndAboutSeams();

@@ -1,56 +1,49 @@
 #include "app/custom_brush_link.h"
 
 #include "app/system_dialogs.h"
-#include "document/clip_views.h"
 #include "document/custom_brush.h"
-#include "document/multi_project.h"
-#include "document/project_view.h"
 #include "formats/brush_files.h"
 #include "formats/codecs/png_file.h"
 #include "foundation/file_path.h"
 #include "gui/event_routing.h"
 #include "gui/toolkit_seams.h"
-#include "projectwindow/project_window.h"
+#include "document/multi_project.h"
+#include "guidelines/guideline.h"
+#include "guidelines/guidelines.h"
+#include "panels/import_footage.h"
 #include "shell/clipboard.h"
-#include "tools/custom_brush/custom_brush_wrapper.h"
+#include "tools/custom_brush/custom_brush_panel.h"
+#include "tools/custom_brush/custom_brush_stroke.h"
 #include "tools/framework/tool_registry.h"
 
-namespace {
-
-// The current clip's active project window, whose view the brush keeps its orientation in; null without one.
-const cProjectWindow* ActiveClipWindow() {
-    const auto* window = dynamic_cast<const cProjectWindow*>(GetActiveView());
-    if (window == nullptr || window->mClip == nullptr || window->mClip != GetCurrentProject())
-        return nullptr;
-    return window;
-}
-
-} // namespace
-
 void InstallCustomBrushLinks() {
-    // The dabs of WrapToScreen turn on the screen: image pixels to the active view's canvas and back.
-    cCustomBrushViewMapping mapping;
-    mapping.imageToView = [](double x, double y, double& viewX, double& viewY) {
-        const cProjectWindow* window = ActiveClipWindow();
-        if (window == nullptr)
-            return false;
-        const cViewPoint point = window->mView.ClipToCanvas(x, y);
-        viewX = point.x;
-        viewY = point.y;
-        return true;
-    };
-    mapping.viewToImage = [](double x, double y, double& imageX, double& imageY) {
-        const cProjectWindow* window = ActiveClipWindow();
-        if (window == nullptr)
-            return false;
-        const cViewPoint point = window->mView.CanvasToClipPoint(x, y);
-        imageX = point.x;
-        imageY = point.y;
-        return true;
-    };
-    SetCustomBrushViewMapping(mapping);
     SetSelectCustomBrushToolHook([] { return SelectToolKind(kToolKindCustomBrush); });
     SetCustomBrushFrameLoader(LoadBrushFrames);
+    // A brush file loaded in no brush mode of the tool (the tool bin's load) is imported as the brush footage.
+    SetCustomBrushImportHook([](const char* path) -> int32_t {
+        return OpenImportFootage(MultiByteToWString(path, 1), GetCurrentProject(), 4) ? 1 : 0;
+    });
+    // The custom brush's hover preview shows while a guideline of the current clip holds the pointer, at the point on
+    // the guideline.
+    SetCustomBrushGuideSnapHook([](const cPenEvent& sample, double& x, double& y) {
+        const cGuidelines* list = GetCurrentGuidelines();
+        if (list == nullptr || !list->IsGlobalSnap())
+            return false;
+        double snappedX = sample.x;
+        double snappedY = sample.y;
+        const cPoint2D point(sample.x, sample.y);
+        bool held = false;
+        for (int32_t i = 0; i < list->GetCount() && !held; ++i) {
+            cPoint2D candidate(0, 0);
+            held = list->GetAt(i)->Snap(point, candidate);
+        }
+        if (!held)
+            return false;
+        list->Snap(snappedX, snappedY);
+        x = snappedX;
+        y = snappedY;
+        return true;
+    });
     SetImageFileChooser([](bool save, const cWString& title, cFilePath& chosen) {
         // A path already named is proposed in the field.
         cWString folder = chosen.GetText();

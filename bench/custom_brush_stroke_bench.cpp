@@ -11,8 +11,8 @@
 // the same worker pool. Both sides do the same work: resample the brush through one affine map per dab and lay it
 // over the canvas. threads:1 holds both sides to the calling thread. The time reported is ours (manual time);
 // "vs_pixman" is pixman's time over ours (above 1: we are faster). "max_difference" is the largest channel difference
-// between the two canvases after one stroke each from the same start (the two round the bilinear weights and the
-// composition differently, by a few levels); "dabs_per_s" is our rate.
+// between the two canvases after one dab each from the same start (the two round the bilinear weights and the
+// composition differently, by a level or two); "dabs_per_s" is our rate.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -32,6 +32,7 @@
 #include "tools/custom_brush/custom_brush_tool.h"
 #include "tools/framework/connection.h"
 #include "tools/framework/paint_context.h"
+#include "tools/framework/tool.h"
 
 namespace {
 
@@ -164,10 +165,9 @@ void BM_CustomBrushStroke(benchmark::State& state) {
     context.pixelAspect = 1.0;
     context.tool = tool;
 
-    pixman_image_t* pixmanBrush =
-        pixman_image_create_bits(PIXMAN_a8r8g8b8, kCustomBrushSide, kCustomBrushSide,
-                                 reinterpret_cast<uint32_t*>(GetCustomBrushFrame(brush, -1)->Pixels()),
-                                 kCustomBrushSide * 4);
+    pixman_image_t* pixmanBrush = pixman_image_create_bits(
+        PIXMAN_a8r8g8b8, kCustomBrushSide, kCustomBrushSide,
+        reinterpret_cast<uint32_t*>(GetCustomBrushFrame(brush, -1)->Pixels()), kCustomBrushSide * 4);
     pixman_image_set_filter(pixmanBrush, PIXMAN_FILTER_BILINEAR, nullptr, 0);
     pixman_image_t* pixmanCanvas =
         pixman_image_create_bits(PIXMAN_a8r8g8b8, kCustomCanvasWidth, kCustomCanvasHeight,
@@ -189,16 +189,23 @@ void BM_CustomBrushStroke(benchmark::State& state) {
             PixmanStamp(pixmanBrush, pixmanCanvas, sample.x, sample.y, scale, angle, hx, hy);
         }
     };
-    runOurs();
-    runPixman();
+    // One dab each from the same start, compared: the stamps are the same but for rounding. (Over the whole stroke
+    // each pixel is stamped about a hundred times, and the two round each composition their own way.)
+    tool->BeginStroke(&context, from, 0);
+    tool->Dab(&context, from, kToolDabFirst);
+    tool->EndStroke(&context, from, 0);
+    PixmanStamp(pixmanBrush, pixmanCanvas, from.x, from.y, from.pressure * p.Size * 0.01,
+                from.pressure * 2.0 * kCustomPi, hx, hy);
     int32_t difference = 0;
     for (int32_t y = 0; y < kCustomCanvasHeight; ++y)
         for (int32_t x = 0; x < kCustomCanvasWidth; ++x) {
             const cRGBAPixel a = ours.At(x, y);
             const cRGBAPixel b = theirs.At(x, y);
-            difference = std::max({difference, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b),
-                                   std::abs(a.a - b.a)});
+            difference = std::max(
+                {difference, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
         }
+    cRGBABlock::CopyPixelsTo(&start, &ours);
+    cRGBABlock::CopyPixelsTo(&start, &theirs);
     const double ratio = TimeInTurns(state, runOurs, runPixman);
     pixman_image_unref(pixmanBrush);
     pixman_image_unref(pixmanCanvas);

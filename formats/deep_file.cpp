@@ -535,6 +535,11 @@ int32_t CloseDeepWriter(cDeepWriter* writer) {
     return 1;
 }
 
+void DiscardDeepWriter(cDeepWriter* writer) {
+    // The writer's target removes its temporary file when it goes without being committed.
+    delete writer;
+}
+
 int32_t SaveDeepImage(const char* path, const cRGBABlock* image) {
     if (image == nullptr || !image->HasPixels())
         return -1;

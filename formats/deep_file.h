@@ -32,6 +32,8 @@ cDeepWriter* OpenDeepWriter32(const char* path, const cRGBABlock* image, double 
 int32_t WriteDeepFrame(cDeepWriter* writer, const cRGBABlock* image);
 // Finishes the file (sizes, frame count), puts it in place and frees the writer. 1, or 0 for null.
 int32_t CloseDeepWriter(cDeepWriter* writer);
+// Frees the writer without putting its file in place: a file already at the path stays as it was. Null does nothing.
+void DiscardDeepWriter(cDeepWriter* writer);
 
 // A complete single-image 32-bit file. 0, or -1 after a warning.
 int32_t SaveDeepImage(const char* path, const cRGBABlock* image);

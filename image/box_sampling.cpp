@@ -572,6 +572,141 @@ cRGBAPixel SampleCapsuleAverageVector(const cRGBABlock* image, double x0, double
     return PackVector(_mm_div_ps(sums.sum, _mm_set1_ps(float(divisor))));
 }
 
+// A box of one pixel (footprints up to a pixel, as when a picture is enlarged) at the float position (fx, fy) wholly
+// inside the image: its top-left pixel and its column and row weights, as BoxAxis gives them. False for a box that
+// reaches an edge, which the general path takes.
+struct cUnitBox {
+    int32_t c0, r0;
+    float cw0, cw1, rw0, rw1;
+};
+
+inline bool UnitBoxGeometry(const cRGBABlock* image, float fx, float fy, cUnitBox* box) {
+    const float startX = fx - 0.5f;
+    const float startY = fy - 0.5f;
+    if (!(startX >= 0.0f) || !(startY >= 0.0f) || !(startX + 1.0f < float(image->mWidth)) ||
+        !(startY + 1.0f < float(image->mHeight)))
+        return false;
+    box->c0 = int32_t(startX);
+    box->r0 = int32_t(startY);
+    const float endX = startX + 1.0f;
+    const float endY = startY + 1.0f;
+    if (int32_t(endX) != box->c0 + 1 || int32_t(endY) != box->r0 + 1)
+        return false;
+    box->cw0 = 1.0f - (startX - float(box->c0));
+    box->cw1 = endX - float(box->c0 + 1);
+    box->rw0 = 1.0f - (startY - float(box->r0));
+    box->rw1 = endY - float(box->r0 + 1);
+    return true;
+}
+
+// The vector path's average of the box: the same operations as SampleBoxAverageVector in the same order (a weight of
+// 0 adds an exact 0 where the general path skips the term, and the division by the area of 1 changes nothing), so
+// the bytes are the same.
+inline cRGBAPixel UnitBoxAverageVector(const cRGBABlock* image, const cUnitBox& box) {
+    // Both pixels of a row in one load; four transparent pixels average to transparent.
+    const __m128i top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(image->Row(box.r0) + box.c0));
+    const __m128i bottom = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(image->Row(box.r0 + 1) + box.c0));
+    const __m128i zero = _mm_setzero_si128();
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_unpacklo_epi64(top, bottom), zero)) == 0xFFFF)
+        return cRGBAPixel{};
+    const __m128i topWords = _mm_unpacklo_epi8(top, zero);
+    const __m128i bottomWords = _mm_unpacklo_epi8(bottom, zero);
+    const __m128 topLeft = _mm_cvtepi32_ps(_mm_unpacklo_epi16(topWords, zero));
+    const __m128 topRight = _mm_cvtepi32_ps(_mm_unpackhi_epi16(topWords, zero));
+    const __m128 bottomLeft = _mm_cvtepi32_ps(_mm_unpacklo_epi16(bottomWords, zero));
+    const __m128 bottomRight = _mm_cvtepi32_ps(_mm_unpackhi_epi16(bottomWords, zero));
+    const __m128 cw0 = _mm_set1_ps(box.cw0);
+    const __m128 cw1 = _mm_set1_ps(box.cw1);
+    const __m128 topSum = _mm_add_ps(_mm_mul_ps(cw0, topLeft), _mm_mul_ps(cw1, topRight));
+    const __m128 bottomSum = _mm_add_ps(_mm_mul_ps(cw0, bottomLeft), _mm_mul_ps(cw1, bottomRight));
+    return PackVector(
+        _mm_add_ps(_mm_mul_ps(_mm_set1_ps(box.rw0), topSum), _mm_mul_ps(_mm_set1_ps(box.rw1), bottomSum)));
+}
+
+// One box of the line: the one-pixel form when it lies inside, else the general one.
+inline cRGBAPixel UnitOrGeneralBox(const cRGBABlock* image, double x, double y, double width, double height) {
+    cUnitBox box;
+    if (UnitBoxGeometry(image, float(x), float(y), &box))
+        return UnitBoxAverageVector(image, box);
+    return SampleBoxAverage(image, x, y, width, height);
+}
+
+// The four channels of two pixels (the low 8 bytes) as floats, for UnitBoxLineAvx2.
+__attribute__((target("avx2"))) inline __m256 UnitPairPixels(__m128i words) {
+    return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(words));
+}
+
+// A line of one-pixel boxes where the processor has AVX2: two boxes at a time, the geometry of both (x and y of each)
+// in one vector and their averages in one 128-bit lane each, with the operations of UnitBoxGeometry and
+// UnitBoxAverageVector, so the bytes are the same; a pair with a box at an edge goes one box at a time.
+__attribute__((target("avx2"))) void UnitBoxLineAvx2(const cRGBABlock* image, double x, double y, double width,
+                                                     double height, double stepx, double stepy, cRGBAPixel* values,
+                                                     int32_t count) {
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 zeroFloat = _mm_setzero_ps();
+    const __m128 limit =
+        _mm_setr_ps(float(image->mWidth), float(image->mHeight), float(image->mWidth), float(image->mHeight));
+    const __m128i oneInt = _mm_set1_epi32(1);
+    const __m128i zero = _mm_setzero_si128();
+    const __m256i columnWeights = _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2);
+    const __m256i rowWeights = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
+    int32_t k = 0;
+    for (; k + 1 < count; k += 2) {
+        const double nextX = x + stepx;
+        const double nextY = y + stepy;
+        // x and y of both boxes: [ax, ay, bx, by].
+        const __m128 position = _mm_movelh_ps(_mm_cvtpd_ps(_mm_setr_pd(x, y)), _mm_cvtpd_ps(_mm_setr_pd(nextX, nextY)));
+        const __m128 start = _mm_sub_ps(position, half);
+        const __m128 end = _mm_add_ps(start, one);
+        const __m128i first = _mm_cvttps_epi32(start);
+        const __m128 inside = _mm_and_ps(_mm_cmpge_ps(start, zeroFloat), _mm_cmplt_ps(end, limit));
+        const __m128i next = _mm_cmpeq_epi32(_mm_cvttps_epi32(end), _mm_add_epi32(first, oneInt));
+        if (_mm_movemask_ps(_mm_and_ps(inside, _mm_castsi128_ps(next))) != 0xF) {
+            values[k] = UnitOrGeneralBox(image, x, y, width, height);
+            values[k + 1] = UnitOrGeneralBox(image, nextX, nextY, width, height);
+            x = nextX + stepx;
+            y = nextY + stepy;
+            continue;
+        }
+        x = nextX + stepx;
+        y = nextY + stepy;
+        const __m128 firstFloat = _mm_cvtepi32_ps(first);
+        const __m128 weight0 = _mm_sub_ps(one, _mm_sub_ps(start, firstFloat));
+        const __m128 weight1 = _mm_sub_ps(end, _mm_add_ps(firstFloat, one));
+        alignas(16) int32_t corner[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(corner), first);
+        const cRGBAPixel* aTop = image->Row(corner[1]) + corner[0];
+        const cRGBAPixel* aBottom = image->Row(corner[1] + 1) + corner[0];
+        const cRGBAPixel* bTop = image->Row(corner[3]) + corner[2];
+        const cRGBAPixel* bBottom = image->Row(corner[3] + 1) + corner[2];
+        // [a left, b left, a right, b right] of the top row, and of the bottom row.
+        const __m128i tops = _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(aTop)),
+                                                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bTop)));
+        const __m128i bottoms = _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(aBottom)),
+                                                   _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bBottom)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(tops, bottoms), zero)) == 0xFFFF) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(values + k), zero);
+            continue;
+        }
+        const __m256 column0 = _mm256_permutevar8x32_ps(_mm256_castps128_ps256(weight0), columnWeights);
+        const __m256 column1 = _mm256_permutevar8x32_ps(_mm256_castps128_ps256(weight1), columnWeights);
+        const __m256 row0 = _mm256_permutevar8x32_ps(_mm256_castps128_ps256(weight0), rowWeights);
+        const __m256 row1 = _mm256_permutevar8x32_ps(_mm256_castps128_ps256(weight1), rowWeights);
+        const __m256 topSum = _mm256_add_ps(_mm256_mul_ps(column0, UnitPairPixels(tops)),
+                                            _mm256_mul_ps(column1, UnitPairPixels(_mm_srli_si128(tops, 8))));
+        const __m256 bottomSum = _mm256_add_ps(_mm256_mul_ps(column0, UnitPairPixels(bottoms)),
+                                               _mm256_mul_ps(column1, UnitPairPixels(_mm_srli_si128(bottoms, 8))));
+        const __m256 sum = _mm256_add_ps(_mm256_mul_ps(row0, topSum), _mm256_mul_ps(row1, bottomSum));
+        const __m256i words = _mm256_cvtps_epi32(sum);
+        const __m128i packed =
+            _mm_packus_epi16(_mm_packs_epi32(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1)), zero);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(values + k), packed);
+    }
+    if (k < count)
+        values[k] = UnitOrGeneralBox(image, x, y, width, height);
+}
+
 } // namespace
 
 cRGBAPixel SampleBoxAverage(const cRGBABlock* image, double x, double y, double width, double height) {
@@ -662,8 +797,16 @@ void SampleBoxAverageLine(const cRGBABlock* image, double x, double y, double wi
         }
         return;
     }
+    // Boxes of one pixel (a picture enlarged or turned): inside the image each is the 2 x 2 weighted sum, worked out
+    // here without the general geometry, two at a time where the processor has AVX2.
+    const bool unit = Usable(image) && nOS::UseSSE() && std::isfinite(width) && std::isfinite(height) &&
+                      BoxSize(float(width)) == 1.0f && BoxSize(float(height)) == 1.0f;
+    if (unit && HasBoxLineAvx2()) {
+        UnitBoxLineAvx2(image, x, y, width, height, stepx, stepy, values, count);
+        return;
+    }
     for (int32_t k = 0; k < count; ++k) {
-        values[k] = SampleBoxAverage(image, x, y, width, height);
+        values[k] = unit ? UnitOrGeneralBox(image, x, y, width, height) : SampleBoxAverage(image, x, y, width, height);
         x += stepx;
         y += stepy;
     }

@@ -179,6 +179,28 @@ TEST(BoxSamplingTest, BoxAverageLineSteps) {
     });
 }
 
+// Boxes of one pixel along slanted lines (an enlarged, turned picture) give the bytes of one average per position,
+// inside the image, across its edges and on whole-pixel positions, whatever footprint up to a pixel is asked for.
+TEST(BoxSamplingTest, SlantedUnitBoxLinesMatchOneAveragePerPosition) {
+    const auto image = RandomImageOf(19, 13, 4);
+    struct cCase {
+        double x, y, stepx, stepy, footprint;
+    };
+    const cCase cases[] = {{-2.3, -1.7, 0.37, 0.29, 1.0},   {20.1, 14.2, -0.61, -0.43, 0.5},
+                           {0.5, 12.9, 0.25, -0.33, -0.8},  {3.0, 2.0, 1.0, 1.0, 1.0},
+                           {9.5, -0.5, -0.07, 0.21, 0.999}, {18.6, 0.4, -0.5, 0.5, 1.0}};
+    OnBothPaths([&](bool) {
+        for (const cCase& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " step " << c.stepx << "," << c.stepy);
+            std::vector<cRGBAPixel> line(60);
+            SampleBoxAverageLine(image.get(), c.x, c.y, c.footprint, c.footprint, c.stepx, c.stepy, line.data(), 60);
+            double x = c.x, y = c.y;
+            for (int32_t k = 0; k < 60; ++k, x += c.stepx, y += c.stepy)
+                EXPECT_EQ(line[size_t(k)], SampleBoxAverage(image.get(), x, y, c.footprint, c.footprint)) << k;
+        }
+    });
+}
+
 // The mean of the bw x bh pixels from (column, row), truncated or rounded to nearest.
 cRGBAPixel WholeBoxMean(const cRGBABlock& image, int32_t column, int32_t row, int32_t bw, int32_t bh, bool round) {
     int64_t sum[4] = {0, 0, 0, 0};

@@ -414,18 +414,21 @@ template <typename tPixel> void cPerspectiveWrapping<tPixel>::RenderRow(int32_t 
             return;
         }
     }
-    std::vector<tPixel> row(size_t(mWidth), tPixel{});
-    if (!hasSpan) {
-        ComposeSpan(row.data(), 0, j, mWidth);
+    const int32_t count = hasSpan ? x1 - x0 + 1 : 0;
+    if (!mClearOutside) {
+        // Only the span is composed: the thread's buffer, kept from row to row, cleared over the span alone.
+        thread_local std::vector<tPixel> spanBuffer;
+        if (spanBuffer.size() < size_t(count))
+            spanBuffer.resize(size_t(count));
+        std::fill(spanBuffer.begin(), spanBuffer.begin() + count, tPixel{});
+        SampleRowSpan(j, x0, count, spanBuffer.data());
+        ComposeSpan(spanBuffer.data(), x0, j, count);
         return;
     }
-    tPixel* span = row.data() + x0;
-    const int32_t count = x1 - x0 + 1;
-    SampleRowSpan(j, x0, count, span);
-    if (mClearOutside)
-        ComposeSpan(row.data(), 0, j, mWidth);
-    else
-        ComposeSpan(span, x0, j, count);
+    std::vector<tPixel> row(size_t(mWidth), tPixel{});
+    if (hasSpan)
+        SampleRowSpan(j, x0, count, row.data() + x0);
+    ComposeSpan(row.data(), 0, j, mWidth);
 }
 
 template <typename tPixel>

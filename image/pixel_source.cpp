@@ -219,6 +219,16 @@ cRGBAPixel cPixelSourceRGBASurface::SampleFiltered(double x, double y, double dx
     return SampleBoxAverage(mImage, x, y, dx, dy);
 }
 
+void cPixelSourceRGBASurface::SampleLineFiltered(cRGBAPixel* values, double x0, double y0, double x1, double y1,
+                                                 int32_t count, double dx, double dy) {
+    if (count <= 1) {
+        cPixelSourceRGBA::SampleLineFiltered(values, x0, y0, x1, y1, count, dx, dy);
+        return;
+    }
+    const double inverse = 1.0 / double(count - 1);
+    SampleBoxAverageLine(mImage, x0, y0, dx, dy, (x1 - x0) * inverse, (y1 - y0) * inverse, values, count);
+}
+
 cRGBAPixel cPixelSourceRGBATrilinear::Sample(double x, double y) {
     return SampleBlackman(mImage, x, y);
 }

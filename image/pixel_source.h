@@ -127,6 +127,9 @@ public:
     explicit cPixelSourceRGBASurface(const cRGBABlock* image) : cPixelSourceRGBA(image) {}
     cRGBAPixel Sample(double x, double y) override;
     cRGBAPixel SampleFiltered(double x, double y, double dx, double dy) override;
+    // The same reads as SampleFiltered at each position, through the box sampler's line read.
+    void SampleLineFiltered(cRGBAPixel* values, double x0, double y0, double x1, double y1, int32_t count, double dx,
+                            double dy) override;
 };
 
 // The fixed 12-tap Blackman-windowed sinc, transparent outside; the footprint is ignored.

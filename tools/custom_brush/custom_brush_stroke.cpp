@@ -623,7 +623,9 @@ void CustomBrushDrawCursorPreview(cPaintContext* ctx, const cPenEvent& sample, i
             return;
         p.feedbackTime = 0.0;
     }
-    if (gGuideSnapHook == nullptr || !gGuideSnapHook(sample)) {
+    double snappedX = sample.x;
+    double snappedY = sample.y;
+    if (gGuideSnapHook == nullptr || !gGuideSnapHook(sample, snappedX, snappedY)) {
         ctx->ClearFeedbackRect();
         SelectCustomBrushFrame(tool, -1);
         return;
@@ -632,6 +634,8 @@ void CustomBrushDrawCursorPreview(cPaintContext* ctx, const cPenEvent& sample, i
     if (frame == nullptr)
         return;
     cCustomPreviewDab d = CustomPreviewDabValues(p, sample);
+    d.x = snappedX - 0.5;
+    d.y = snappedY - 0.5;
     if (mode == kPreviewPlain) {
         d.opacity = 1.0;
         d.scale = 1.0;

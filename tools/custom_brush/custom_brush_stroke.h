@@ -62,9 +62,9 @@ const cRGBABlock* GetPickUpImage(cPaintContext* ctx);
 // Sets the handle point when the context's tool is the custom brush.
 void SetCustomBrushHandlePoint(cPaintContext* ctx, int32_t x, int32_t y);
 
-// Whether the pointer of the sample is held on a guideline; the hover preview shows only then. The application
-// installs it; without it the hover shows nothing.
-using tCustomBrushGuideSnapHook = bool (*)(const cPenEvent& sample);
+// Whether the pointer of the sample is held by a guideline, and where (the point on the guideline); the hover preview
+// shows only then, at that point. The application installs it; without it the hover shows nothing.
+using tCustomBrushGuideSnapHook = bool (*)(const cPenEvent& sample, double& x, double& y);
 void SetCustomBrushGuideSnapHook(tCustomBrushGuideSnapHook hook);
 
 // The process-wide values of the tool, for the tests: the size a random size curve drew last, and the path the

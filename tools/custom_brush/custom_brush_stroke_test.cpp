@@ -323,4 +323,33 @@ TEST_F(CustomBrushStroke, AnEditRebuildsTheBrushTheDabsDraw) {
     (void)before;
 }
 
+// The guideline the hover test holds the pointer on: the column x = 40, within 3 pixels.
+bool HoldOnColumn40(const cPenEvent& sample, double& x, double& y) {
+    if (std::fabs(sample.x - 40.0) > 3.0)
+        return false;
+    x = 40.0;
+    y = sample.y;
+    return true;
+}
+
+// The hover preview shows the brush only while a guideline holds the pointer, at the point on the guideline, and
+// leaves the live image as it was; away from the guideline it shows nothing and takes an earlier preview away.
+TEST_F(CustomBrushStroke, HoverPreviewShowsOnAGuidelineOnly) {
+    GiveBrush({kStrokeRed});
+    Context().tool = mBrush;
+    SetCustomBrushGuideSnapHook(HoldOnColumn40);
+    cRGBABlock clean = cRGBABlock::CopyConstruct(*Context().currentImage);
+    mBrush->Hover(&Context(), Sample(42.5, 30.5), 0);
+    EXPECT_EQ(Context().feedbackShown, 1);
+    EXPECT_LE(Context().feedbackX, 40);
+    EXPECT_GE(Context().feedbackX + Context().feedbackWidth, 41);
+    EXPECT_LE(Context().feedbackY, 30);
+    EXPECT_TRUE(nBrushTest::Same(clean, *Context().currentImage));
+    mBrush->Hover(&Context(), Sample(60.5, 30.5), 0);
+    EXPECT_EQ(Context().feedbackShown, 0);
+    SetCustomBrushGuideSnapHook(nullptr);
+    mBrush->Hover(&Context(), Sample(40.5, 30.5), 0);
+    EXPECT_EQ(Context().feedbackShown, 0);
+}
+
 } // namespace

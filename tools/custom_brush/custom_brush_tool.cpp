@@ -37,6 +37,8 @@ constexpr int32_t kThumbnailSize = 32;
 // The key prefix of the wet profile in a settings section.
 constexpr char16_t kWetProfilePrefix[] = u"WetProfile";
 
+void (*gClearDisplayModeFlags)() = nullptr;
+
 // Animation-mode names, by mode.
 constexpr uint32_t kAnimModeTexts[kCustomBrushAnimModeCount] = {
     23611,   23612,   23619,   23614,   23613,   23615,   23616,   23617,   23618,
@@ -300,18 +302,19 @@ cTool* CreateCustomBrushTool() {
 void RegisterCustomBrushTool() {
     RegisterToolFactory(kToolKindCustomBrush, CreateCustomBrushTool);
     static const cCustomBrushStoreHooks hooks = {
-        .place = [](cCustomBrushImage* brush, int32_t x, int32_t y) {
-            if (!SelectToolKind(kToolKindCustomBrush)) {
-                cCustomBrushImage::Release(brush);
-                return false;
-            }
-            cCustomBrushTool* tool = GetCustomBrushTool();
-            if (tool == nullptr) {
-                cCustomBrushImage::Release(brush);
-                return false;
-            }
-            return ReplaceSourceBrush(tool, brush, 0, x, y) != 0;
-        },
+        .place =
+            [](cCustomBrushImage* brush, int32_t x, int32_t y) {
+                if (!SelectToolKind(kToolKindCustomBrush)) {
+                    cCustomBrushImage::Release(brush);
+                    return false;
+                }
+                cCustomBrushTool* tool = GetCustomBrushTool();
+                if (tool == nullptr) {
+                    cCustomBrushImage::Release(brush);
+                    return false;
+                }
+                return ReplaceSourceBrush(tool, brush, 0, x, y) != 0;
+            },
         .find = [] { return FindCustomBrushImage(&GetMainPaintContext()); },
         .context = [] { return GetContextCustomBrush(&GetMainPaintContext()); },
         .placement =
@@ -546,7 +549,8 @@ void StepSize(cPaintContext* ctx, int32_t index, double delta) {
     if (index != 0) {
         p.Angle += delta;
         if (PanelOpen(p))
-            cAIRequester::SetStringGadgetText(p.panel, kCustomBrushPanelAngleField, cWString::Format(u"%.02f", p.Angle));
+            cAIRequester::SetStringGadgetText(p.panel, kCustomBrushPanelAngleField,
+                                              cWString::Format(u"%.02f", p.Angle));
     } else {
         p.Size = std::clamp(p.Size + delta, 0.0, kMaximumSize);
         if (PanelOpen(p))
@@ -787,9 +791,15 @@ int32_t CustomBrushResetDefaults(cTool* tool) {
     else if (const int32_t code = GetToolDefaultDrawingMode(tool); code >= 0)
         tool->drawingMode = uint32_t(code);
     p.imageKernel = GetToolImageSpanKernel(int32_t(tool->drawingMode));
+    if (gClearDisplayModeFlags != nullptr)
+        gClearDisplayModeFlags();
     if (IsPaperActive())
         RefreshPaper();
     return 1;
+}
+
+void SetCustomBrushDisplayModeReset(void (*clearDisplayModeFlags)()) {
+    gClearDisplayModeFlags = clearDisplayModeFlags;
 }
 
 // --- entry points --------------------------------------------------------------------------------------------------

@@ -187,6 +187,9 @@ int32_t CustomBrushSavePreset(cTool* tool, tConfigFileHandle file, const cWStrin
 int32_t CustomBrushLoadPreset(cTool* tool, tConfigFileHandle file, const cWString& section);
 // The factory state: every setting, curve, profile and the opacity map; the edited brush is dropped. Returns 1.
 int32_t CustomBrushResetDefaults(cTool* tool);
+// What the reset asks of the main window at its end: the display-mode flags cleared. The application installs it;
+// without it the flags stay.
+void SetCustomBrushDisplayModeReset(void (*clearDisplayModeFlags)());
 
 // --- entry points ----------------------------------------------------------------------------------------------------
 

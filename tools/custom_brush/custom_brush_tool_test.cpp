@@ -232,9 +232,12 @@ TEST_F(cCustomBrushToolTest, TheHandleFollowsItsModeOnTheBrushInUse) {
         int32_t x, y;
     };
     const cCase cases[] = {
-        {10, 6, kCustomBrushHandleCentre, 5, 3},     {9, 5, kCustomBrushHandleCentre, 4, 2},
-        {10, 6, kCustomBrushHandleTopLeft, 0, 0},    {10, 6, kCustomBrushHandleTopRight, 9, 0},
-        {10, 6, kCustomBrushHandleBottomLeft, 0, 5}, {10, 6, kCustomBrushHandleBottomRight, 9, 5},
+        {10, 6, kCustomBrushHandleCentre, 5, 3},
+        {9, 5, kCustomBrushHandleCentre, 4, 2},
+        {10, 6, kCustomBrushHandleTopLeft, 0, 0},
+        {10, 6, kCustomBrushHandleTopRight, 9, 0},
+        {10, 6, kCustomBrushHandleBottomLeft, 0, 5},
+        {10, 6, kCustomBrushHandleBottomRight, 9, 5},
         // The free handle stays where it was put.
         {10, 6, kCustomBrushHandleFree, 7, 1},
     };
@@ -566,7 +569,16 @@ TEST_F(cCustomBrushSettingsTest, EverySettingComesBackFromTheFileAndTheBrushStay
     EXPECT_EQ(q.OpacityMap_On, 1);
     EXPECT_EQ(q.CurrentImage, 2);
     EXPECT_EQ(q.processedFrameIndex, -1);
-    EXPECT_TRUE(CustomBrushEquals(tool, read) == false);
+    // Everything compared agrees but the brushes (40 x 20 and the new tool's 1 x 1) and the two settings written
+    // rounded.
+    EXPECT_FALSE(CustomBrushEquals(tool, read));
+    ReplaceSourceBrush(read, cCustomBrushImage::AddRef(p.sourceBrush), 1, 0, 0);
+    read->brush.CenterX = 11;
+    read->brush.CenterY = 2;
+    EXPECT_FALSE(CustomBrushEquals(tool, read));
+    read->brush.Shift = p.Shift;
+    read->brush.Smear = p.Smear;
+    EXPECT_TRUE(CustomBrushEquals(tool, read));
 }
 
 TEST_F(cCustomBrushSettingsTest, AbsentKeysKeepTheirFieldsButTheFlagsAndTheShiftTurnOff) {
@@ -696,9 +708,9 @@ TEST_F(cCustomBrushSettingsTest, APresetFileGivesItsSettingsWithoutBeingWritten)
     EXPECT_EQ(current->brush.Size, 250.0);
     EXPECT_EQ(current->brush.Anim, 5);
     tConfigFileHandle file = OpenConfigFile(ini);
-    EXPECT_EQ(std::u16string(GetConfigFileString(file, cWString(kCustomBrushPresetSection), cWString(u"ImageFileName"),
-                                                 cWString())
-                                 .View()),
+    EXPECT_EQ(std::u16string(
+                  GetConfigFileString(file, cWString(kCustomBrushPresetSection), cWString(u"ImageFileName"), cWString())
+                      .View()),
               u"star.dip");
     CloseConfigFile(file);
 }
@@ -724,7 +736,12 @@ TEST_F(cCustomBrushToolTest, ResetDefaultsPutsTheFactoryStateBackOnTheBrushItHol
     p.CurrentImage = 3;
     SetCustomBrushStamp(tool, kCustomBrushStampMask);
     cOpacityMap* oldMap = p.opacityMap;
+    static int32_t sCleared = 0;
+    sCleared = 0;
+    SetCustomBrushDisplayModeReset([] { ++sCleared; });
     EXPECT_EQ(CustomBrushResetDefaults(tool), 1);
+    SetCustomBrushDisplayModeReset(nullptr);
+    EXPECT_EQ(sCleared, 1);
     EXPECT_EQ(p.Opacity, 100.0);
     EXPECT_EQ(p.Size, 100.0);
     EXPECT_EQ(p.Width, 24);

@@ -187,8 +187,8 @@ cCustomBrushRect GetDabBox(const cPenEvent* projection, bool wrapToScreen, doubl
                            double pixelAspect, double handleX, double handleY, double x, double y, double scale,
                            double angle) {
     cPoint2D corners[4];
-    GetCustomBrushDabCorners(projection, wrapToScreen, width, height, pixelAspect, handleX, handleY, x, y, scale,
-                             angle, corners);
+    GetCustomBrushDabCorners(projection, wrapToScreen, width, height, pixelAspect, handleX, handleY, x, y, scale, angle,
+                             corners);
     double minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
     for (const cPoint2D& p : corners) {
         minX = std::min(minX, p.x);
@@ -197,6 +197,10 @@ cCustomBrushRect GetDabBox(const cPenEvent* projection, bool wrapToScreen, doubl
         maxY = std::max(maxY, p.y);
     }
     cCustomBrushRect box;
+    // Corners that are not numbers (a scale or handle that is not one) give an empty box.
+    for (const cPoint2D& p : corners)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y))
+            return box;
     const auto toInt = [](double value) { return int32_t(std::clamp(value, -1e9, 1e9)); };
     box.x = toInt(std::floor(minX)) - 1;
     box.y = toInt(std::floor(minY)) - 1;
@@ -337,10 +341,10 @@ void cWrappingCustomBrushImage::EmitSpan(const cRGBAPixel* span, int32_t x, int3
     if (mShiftStrength > 0.0f && mShiftImage != nullptr && mShiftImage->HasPixels()) {
         const int32_t sy = y - mShiftOriginY;
         const cMask8Block* stencil = mContext->stencilMask;
-        const uint8_t* stencilRow = stencil != nullptr && stencil->HasSamples() && y < stencil->mHeight &&
-                                            x + count <= stencil->mWidth
-                                        ? stencil->Row(y) + x
-                                        : nullptr;
+        const uint8_t* stencilRow =
+            stencil != nullptr && stencil->HasSamples() && y < stencil->mHeight && x + count <= stencil->mWidth
+                ? stencil->Row(y) + x
+                : nullptr;
         if (sy >= 0 && sy < mShiftImage->Height()) {
             const cRGBAPixel* shiftRow = mShiftImage->Row(sy);
             cRGBAPixel* liveRow = live->Row(y) + x;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "image/image_dab.h"
+#include "image/mask_block.h"
 #include "image/rgba_block.h"
 #include "shell/input_queue.h"
 #include "tools/framework/internal/paint_context_test_support.h"
@@ -67,8 +68,8 @@ protected:
             for (int32_t x = 0; x < image->Width(); ++x) {
                 const cRGBAPixel wanted = want(x, y);
                 if (!WithinOne(image->Row(y)[x], wanted) && ++misses <= 5)
-                    ADD_FAILURE() << name << " at " << x << "," << y << ": " << Describe(image->Row(y)[x])
-                                  << " want " << Describe(wanted);
+                    ADD_FAILURE() << name << " at " << x << "," << y << ": " << Describe(image->Row(y)[x]) << " want "
+                                  << Describe(wanted);
             }
         }
         EXPECT_EQ(misses, 0) << name;
@@ -83,15 +84,17 @@ TEST_F(cCustomBrushWrapperTest, ANearestStampPutsEveryFramePixelWhereThePlacemen
         double x, y, scale, angle, handleX, handleY;
     };
     const cCase cases[] = {
-        {"plain", 40.3, 50.7, 1.0, 0.0, 4.0, 3.0},   {"doubled, quarter turn", 100.0, 80.0, 2.0, kPi / 2, 0.0, 0.0},
-        {"half turn", 60.0, 60.0, 1.0, kPi, 4.0, 3.0}, {"tripled, three quarters", 200.0, 100.0, 3.0, 3 * kPi / 2, 2, 5},
+        {"plain", 40.3, 50.7, 1.0, 0.0, 4.0, 3.0},
+        {"doubled, quarter turn", 100.0, 80.0, 2.0, kPi / 2, 0.0, 0.0},
+        {"half turn", 60.0, 60.0, 1.0, kPi, 4.0, 3.0},
+        {"tripled, three quarters", 200.0, 100.0, 3.0, 3 * kPi / 2, 2, 5},
         {"clipped at the corner", 1.0, 2.0, 2.0, 0.0, 4.0, 3.0},
     };
     const cRGBABlock* frame = PatternFrame(8, 6);
     for (const cCase& c : cases) {
         Fill(kWhite);
-        cWrappingCustomBrushImage stamp(nullptr, false, frame, c.handleX, c.handleY, &Context(), c.x, c.y, c.scale,
-                                        1.0, GetToolImageSpanKernel(0), 0, c.angle, 0.0, nullptr, 0, 0, false, nullptr,
+        cWrappingCustomBrushImage stamp(nullptr, false, frame, c.handleX, c.handleY, &Context(), c.x, c.y, c.scale, 1.0,
+                                        GetToolImageSpanKernel(0), 0, c.angle, 0.0, nullptr, 0, 0, false, nullptr,
                                         nullptr);
         EXPECT_TRUE(stamp.Stamped()) << c.name;
         // Quality 0 places the dab on whole pixels.
@@ -147,10 +150,9 @@ TEST_F(cCustomBrushWrapperTest, QualityThreeIsChosenFromTheScaleAndTheAngle) {
         int32_t want;
     };
     const cCase cases[] = {
-        {3, 1.0, 0.0, 0},          {3, 1.0, kPi / 2, 0},     {3, 1.0, kPi / 4, 0},
-        {3, 1.0, 3 * kPi / 4, 0},  {3, 1.0, kPi, 1},         {3, 1.0, 3 * kPi / 2, 1},
-        {3, 1.0, -kPi / 2, 1},     {3, 1.0, 2 * kPi + kPi / 4, 0}, {3, 1.000001, 1e-6, 0},
-        {3, 0.5, 0.0, 2},          {3, 1.5, 0.0, 1},         {0, 0.5, 1.0, 0},
+        {3, 1.0, 0.0, 0},       {3, 1.0, kPi / 2, 0},     {3, 1.0, kPi / 4, 0},  {3, 1.0, 3 * kPi / 4, 0},
+        {3, 1.0, kPi, 1},       {3, 1.0, 3 * kPi / 2, 1}, {3, 1.0, -kPi / 2, 1}, {3, 1.0, 2 * kPi + kPi / 4, 0},
+        {3, 1.000001, 1e-6, 0}, {3, 0.5, 0.0, 2},         {3, 1.5, 0.0, 1},      {0, 0.5, 1.0, 0},
         {2, 1.0, 0.0, 2},
     };
     for (const cCase& c : cases)
@@ -223,23 +225,38 @@ TEST_F(cCustomBrushWrapperTest, TheShiftDragsThePixelsOfTheShiftImageUnderTheBru
     cRGBABlock shift(10, 10);
     const uint32_t shiftValue = (uint32_t(s.a) << 24) | (uint32_t(s.r) << 16) | (uint32_t(s.g) << 8) | s.b;
     shift.Fill(&shiftValue);
-    for (const double strength : {0.0, 0.5, 1.0}) {
+    // A stencil lets the shift through by its value: full on the left half, half on the right.
+    cMask8Block stencil(Context().width, Context().height, 1);
+    for (int32_t y = 0; y < stencil.mHeight; ++y)
+        for (int32_t x = 0; x < stencil.mWidth; ++x)
+            stencil.Row(y)[x] = x < 54 ? 255 : 128;
+    for (const double strength : {0.0, 0.5, 1.0, -0.5}) {
+        const bool stencilled = strength < 0.0;
+        Context().stencilMask = stencilled ? &stencil : nullptr;
         Fill(t);
-        cWrappingCustomBrushImage stamp(nullptr, false, frame, 0.0, 0.0, &Context(), 52.0, 52.0, 1.0, 1.0, nullptr,
-                                        0, 0.0, strength, &shift, 50, 50, false, nullptr, nullptr);
-        const int32_t w = int32_t(std::lround(255 * strength));
-        const auto move = [&](uint8_t tc, uint8_t sc) {
-            const int32_t e = w * (sc - tc) + 128;
-            return uint8_t(tc + ((e + (e >> 8)) >> 8));
+        const double used = stencilled ? -strength : strength;
+        cWrappingCustomBrushImage stamp(nullptr, false, frame, 0.0, 0.0, &Context(), 52.0, 52.0, 1.0, 1.0, nullptr, 0,
+                                        0.0, used, &shift, 50, 50, false, nullptr, nullptr);
+        const auto moved = [&](int32_t x) {
+            int32_t w = int32_t(std::lround(255 * used));
+            if (stencilled) {
+                const int32_t e = w * (x < 54 ? 255 : 128) + 128;
+                w = (e + (e >> 8)) >> 8;
+            }
+            const auto move = [&](uint8_t tc, uint8_t sc) {
+                const int32_t e = w * (sc - tc) + 128;
+                return uint8_t(tc + ((e + (e >> 8)) >> 8));
+            };
+            return cRGBAPixel{move(t.b, s.b), move(t.g, s.g), move(t.r, s.r), move(t.a, s.a)};
         };
-        const cRGBAPixel moved{move(t.b, s.b), move(t.g, s.g), move(t.r, s.r), move(t.a, s.a)};
         ExpectImage(
             [&](int32_t x, int32_t y) {
                 const bool under = x >= 52 && x < 56 && y >= 52 && y < 56 && !(x == 55 && y == 54);
-                return under && strength > 0.0 ? moved : t;
+                return under && used > 0.0 ? moved(x) : t;
             },
             "strength " + std::to_string(strength));
     }
+    Context().stencilMask = nullptr;
     delete frame;
 }
 
@@ -269,6 +286,40 @@ TEST(CustomBrushFrameCorners, TheCornersTurnAndScaleAboutTheHandle) {
     EXPECT_EQ(box.y, 89);
     EXPECT_EQ(box.w, 106 - 94 + 2);
     EXPECT_EQ(box.h, 110 - 89 + 2);
+    const cCustomBrushRect none = GetDabBox(nullptr, false, 10, 20, 1, 5, 10, 100, 100, std::nan(""), 0);
+    EXPECT_EQ(none.w, 0);
+    EXPECT_EQ(none.h, 0);
+}
+
+// Dabs that keep their size and turn on the screen: the corners are made in the view and mapped back.
+TEST(CustomBrushFrameCorners, WrapToScreenMakesTheCornersInTheView) {
+    cCustomBrushViewMapping mapping;
+    mapping.imageToView = [](double x, double y, double& vx, double& vy) {
+        vx = x * 2.0;
+        vy = y;
+        return true;
+    };
+    mapping.viewToImage = [](double x, double y, double& ix, double& iy) {
+        ix = x / 2.0;
+        iy = y;
+        return true;
+    };
+    SetCustomBrushViewMapping(mapping);
+    cPoint2D corners[4];
+    GetCustomBrushDabCorners(nullptr, true, 10, 10, 1.0, 0, 0, 50, 20, 1.0, 0.0, corners);
+    const cPoint2D want[4] = {{50, 20}, {55, 20}, {55, 30}, {50, 30}};
+    for (int32_t i = 0; i < 4; ++i) {
+        EXPECT_NEAR(corners[i].x, want[i].x, 1e-9) << i;
+        EXPECT_NEAR(corners[i].y, want[i].y, 1e-9) << i;
+    }
+    // A quarter turn on the screen: the brush's width runs up the view.
+    GetCustomBrushDabCorners(nullptr, true, 10, 10, 1.0, 0, 0, 50, 20, 1.0, kPi / 2, corners);
+    EXPECT_NEAR(corners[1].x, 50, 1e-9);
+    EXPECT_NEAR(corners[1].y, 10, 1e-9);
+    SetCustomBrushViewMapping(cCustomBrushViewMapping{});
+    // Without a view the mapping is the identity.
+    GetCustomBrushDabCorners(nullptr, true, 10, 10, 1.0, 0, 0, 50, 20, 1.0, 0.0, corners);
+    EXPECT_NEAR(corners[2].x, 60, 1e-9);
 }
 
 TEST(CustomBrushFrameCorners, OnlyATiltedPenProjectsTheDab) {

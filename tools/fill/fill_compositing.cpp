@@ -8,6 +8,7 @@
 #include "image/tool_span.h"
 #include "tools/fill/fill_engine.h"
 #include "tools/fill/gradient_fill.h"
+#include "tools/framework/opacity_map.h"
 #include "tools/framework/paint_context.h"
 #include "tools/shapes/shape_seams.h"
 
@@ -50,6 +51,10 @@ void CompositeFill(cPaintContext* ctx, int32_t x, int32_t y, int32_t width, int3
         return;
     }
     if (tool->opacityMapOn) {
+        // The curves shape the fill by the modes of the fill's own map.
+        if (tool->opacityMap != nullptr && cOpacityMap::GetCurrent() != tool->opacityMap) {
+            tool->opacityMap->MakeCurrent();
+        }
         ApplyOpacityCurves(ctx, x, y, width, height, tool->fillX0, tool->fillY0, tool->fillX1 + 1.0, tool->fillY1 + 1.0,
                            tool->vectorStartX, tool->vectorStartY, tool->vectorEndX, tool->vectorEndY);
     }

@@ -160,6 +160,11 @@ void SetGradientMap(cPairRun& run, const cWString& value) {
 }
 
 void SetOpacityAxis(cPairRun& run, const cWString& value, bool yAxis) {
+    // The modes are the tool's own map's, whichever map the editor showed before (with the panel closed none, or
+    // another tool's).
+    if (run.tool->opacityMap != nullptr && cOpacityMap::GetCurrent() != run.tool->opacityMap) {
+        run.tool->opacityMap->MakeCurrent();
+    }
     const int32_t current = yAxis ? cOpacityMap::GetYMode() : cOpacityMap::GetXMode();
     const char16_t* name = OpacityModeName(current);
     run.Say(cWString::Format(u"%ls %ls ", yAxis ? u"map_yopacity" : u"map_xopacity",

@@ -184,6 +184,22 @@ TEST_F(FillScript, MapKeysSwitchGradientBrushMapAndOpacityModes) {
     EXPECT_EQ(cOpacityMap::GetYMode(), kOpacityMapOff);
 }
 
+// The opacity modes are set on the tool's own map even when the editor showed another map (or none): with the panel
+// closed they used to reach whichever map was shown last.
+TEST_F(FillScript, TheOpacityModesAreTheToolsOwnMap) {
+    cOpacityMap* other = cOpacityMap::Create(cWString(u"Other"));
+    ASSERT_NE(other, nullptr);
+    other->MakeCurrent();
+    EXPECT_EQ(Run("map_opacity 1 map_xopacity part map_yopacity off"),
+              "map_opacity 0 map_xopacity max map_yopacity max ");
+    EXPECT_EQ(mTool->opacityMap->XMode(), kOpacityMapPart);
+    EXPECT_EQ(mTool->opacityMap->YMode(), kOpacityMapOff);
+    EXPECT_EQ(other->XMode(), kOpacityMapMax);
+    EXPECT_EQ(other->YMode(), kOpacityMapMax);
+    EXPECT_EQ(cOpacityMap::GetCurrent(), mTool->opacityMap);
+    cOpacityMap::Free(other);
+}
+
 // "vector" reads four numbers; missing ones read as 0.
 TEST_F(FillScript, TheVectorTakesFourNumbers) {
     const cFillMapState& state = GetFillMapState();

@@ -17,7 +17,7 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2.0 * kPi;
+constexpr double kDabTwoPi = 2.0 * kPi;
 constexpr double kFullScale = 65535.0;
 
 double ClampRadius(double radius) {
@@ -232,7 +232,7 @@ cMask16Block* MakeEllipticDabMask(const cProfile& profile, double power, double 
 
 cMask16Block* MakeRotatedDabMask(const cProfile& profile, double power, double radius, double aspect, double angle,
                                  double pixelAspect) {
-    if (aspect == 1.0 || angle == 0.0 || angle == kTwoPi) {
+    if (aspect == 1.0 || angle == 0.0 || angle == kDabTwoPi) {
         return MakeEllipticDabMask(profile, power, radius, aspect / pixelAspect);
     }
     radius = ClampRadius(radius);

@@ -7,6 +7,7 @@
 // until they do, a map carries its modes only: saving writes "Statx" and "Staty", loading reads them (default "1"),
 // and the editor calls and the preview do nothing. User-interface thread only.
 #include <cstdint>
+#include <vector>
 
 #include "config/config_access.h"
 #include "foundation/wide_string.h"
@@ -74,6 +75,24 @@ struct cOpacityEditorHooks {
 void SetOpacityEditorHooks(const cOpacityEditorHooks& hooks);
 
 // The current map's curves sampled into a table of n entries; the answer is the curve's mode, 0 (and the table left
-// alone) without the editor.
+// alone) without the editor. Without the editor's hooks, the density curve of that axis (below) is sampled when it
+// has points, and the answer is the current map's mode of the axis.
 int32_t SampleOpacityCurveX(uint16_t* table, int32_t n);
 int32_t SampleOpacityCurveY(uint16_t* table, int32_t n);
+
+// The opacity editor's two density curves, horizontal and vertical: points (x, y) in 0..1 in x order, the opacity y
+// at the place x across the filled area. The editor is not built yet: until it is, the curves are kept here, empty at
+// the start (an empty curve leaves its axis alone), and set by the density script commands.
+struct cDensityPoint {
+    double x;
+    double y;
+};
+const std::vector<cDensityPoint>& GetHorizontalDensityCurve();
+const std::vector<cDensityPoint>& GetVerticalDensityCurve();
+// A straight piece of the curve: x1 and x2 are held to 0..1 and every point strictly between them is removed; the
+// point at x1 gets y1 and the point at x2 gets y2, each held to 0..1 (a missing point is inserted in x order; an empty
+// curve first gets the points (0, 0) and (1, 1)). A value that is no number counts as 0. The editor is told.
+void SetHorizontalDensityLine(double x1, double y1, double x2, double y2);
+void SetVerticalDensityLine(double x1, double y1, double x2, double y2);
+// Both curves emptied again (the program's start state).
+void ClearDensityCurves();
