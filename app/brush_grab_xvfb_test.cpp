@@ -30,8 +30,8 @@ TEST_F(BrushGrabXvfb, TheRectangleGrabTakesTheRedSquaresCornerAsTheBrushThatPain
     // No brush preview under the pointer, and the tools panel closed, so that nothing covers the probes.
     ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nDisplayBrushDraw=on\n[ToolsReq]\nDisplay=OFF\n"));
     mProject = WriteOneClipProject(mBase + "/square.crvp", kClipWidth, kClipHeight, [](int32_t x, int32_t y) {
-        const bool inside = x >= kSquareLeft && x < kSquareLeft + kSquareSide && y >= kSquareTop &&
-                            y < kSquareTop + kSquareSide;
+        const bool inside =
+            x >= kSquareLeft && x < kSquareLeft + kSquareSide && y >= kSquareTop && y < kSquareTop + kSquareSide;
         return inside ? kGrabRed : kPaper;
     });
     auto run = StartOnPaper({});
@@ -88,7 +88,8 @@ protected:
         XFlush(mPeer);
         Pause(150);
         for (int32_t i = 1; i <= steps; ++i) {
-            MoveTo(from.first + (to.first - from.first) * i / steps, from.second + (to.second - from.second) * i / steps);
+            MoveTo(from.first + (to.first - from.first) * i / steps,
+                   from.second + (to.second - from.second) * i / steps);
             Pause(50);
         }
         XTestFakeButtonEvent(mPeer, 3, False, 0);
@@ -102,8 +103,8 @@ protected:
 TEST_F(BrushCutXvfb, TheSecondButtonCutsTheRectangleOutOfTheSquare) {
     ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nDisplayBrushDraw=on\n[ToolsReq]\nDisplay=OFF\n"));
     mProject = WriteOneClipProject(mBase + "/square.crvp", kClipWidth, kClipHeight, [](int32_t x, int32_t y) {
-        const bool inside = x >= kSquareLeft && x < kSquareLeft + kSquareSide && y >= kSquareTop &&
-                            y < kSquareTop + kSquareSide;
+        const bool inside =
+            x >= kSquareLeft && x < kSquareLeft + kSquareSide && y >= kSquareTop && y < kSquareTop + kSquareSide;
         return inside ? kGrabRed : kPaper;
     });
     auto run = StartOnPaper({});

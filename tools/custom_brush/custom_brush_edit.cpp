@@ -171,7 +171,8 @@ double PixelAspect() {
     return aspect > 0.0 && std::isfinite(aspect) ? aspect : 1.0;
 }
 
-// ---- the panel's fields ----------------------------------------------------------------------------------------------
+// ---- the panel's fields
+// ----------------------------------------------------------------------------------------------
 
 void ShowEditInteger(int32_t gadget, int32_t value) {
     if (EditPanelOpen()) {
@@ -253,7 +254,8 @@ void ShowStep(eBrushEditStep step) {
     }
 }
 
-// ---- the rebuild -----------------------------------------------------------------------------------------------------
+// ---- the rebuild
+// -----------------------------------------------------------------------------------------------------
 
 cCustomBrushEdit EditOf(const cCustomBrushEditParams& e) {
     cCustomBrushEdit edit;
@@ -279,7 +281,8 @@ bool LoadForOperation() {
     return GetCustomBrushEditParams(gEditParams);
 }
 
-// ---- the panel's layout ------------------------------------------------------------------------------------------------
+// ---- the panel's layout
+// ------------------------------------------------------------------------------------------------
 
 void AddIconRow(cAIRequester* panel, int32_t top, int32_t first) {
     int32_t x = kEditLeft;
@@ -310,7 +313,8 @@ void AddFieldRow(cAIRequester* panel, int32_t top, int32_t label, uint32_t label
         panel->AddDragButton(button, EditRect(buttonX, top, kEditSmallButton, kEditSmallButton), cWString());
         panel->SetGadgetHelp(button, EditText(kHelpEditColour), cWString());
     } else {
-        panel->AddStatButton(button, EditRect(buttonX, top, kEditSmallButton, kEditSmallButton), EditText(kTextEditFree));
+        panel->AddStatButton(button, EditRect(buttonX, top, kEditSmallButton, kEditSmallButton),
+                             EditText(kTextEditFree));
         panel->SetGadgetHelp(button, EditText(kHelpEditFree),
                              cWString(button == kBrushEditRotate ? u"RotateBrush" : u"SelectResizeBrush"));
     }
@@ -385,7 +389,8 @@ void ShowOpacityPicture() {
     }
 }
 
-// ---- the panel's events ------------------------------------------------------------------------------------------------
+// ---- the panel's events
+// ------------------------------------------------------------------------------------------------
 
 int32_t FieldNumber(cAIRequester* panel, int32_t gadget) {
     const cNarrowText text(cAIRequester::GetGadgetText(panel, gadget));
@@ -646,8 +651,8 @@ bool EditReleased(cAIRequester* panel, int32_t gadget) {
 
 // The transform frame's corners from the panel state.
 void UpdateFrameCorners(double degrees) {
-    ComputeBrushEditCorners(gPanel.originX, gPanel.originY, gPanel.dragWidth, gPanel.dragHeight, degrees,
-                            PixelAspect(), gPanel.cornerX, gPanel.cornerY);
+    ComputeBrushEditCorners(gPanel.originX, gPanel.originY, gPanel.dragWidth, gPanel.dragHeight, degrees, PixelAspect(),
+                            gPanel.cornerX, gPanel.cornerY);
 }
 
 // The origin that puts corner 2 of the frame under the pointer.
@@ -668,8 +673,8 @@ void DrawFrameEdges(cHudContext* overlay) {
     const cHudStyle red(kFrameColour);
     for (int32_t i = 0; i < 4; ++i) {
         const int32_t j = (i + 1) % 4;
-        overlay->DrawLine(cPoint2D(gPanel.cornerX[i], gPanel.cornerY[i]), cPoint2D(gPanel.cornerX[j], gPanel.cornerY[j]),
-                          red);
+        overlay->DrawLine(cPoint2D(gPanel.cornerX[i], gPanel.cornerY[i]),
+                          cPoint2D(gPanel.cornerX[j], gPanel.cornerY[j]), red);
     }
 }
 
@@ -682,10 +687,9 @@ void DrawBrushInFrame(cHudContext* overlay) {
     if (frame == nullptr) {
         return;
     }
-    overlay->DrawWarpedImage(*frame, cPoint2D(gPanel.cornerX[0], gPanel.cornerY[0]),
-                             cPoint2D(gPanel.cornerX[1], gPanel.cornerY[1]),
-                             cPoint2D(gPanel.cornerX[2], gPanel.cornerY[2]),
-                             cPoint2D(gPanel.cornerX[3], gPanel.cornerY[3]), 1.0);
+    overlay->DrawWarpedImage(
+        *frame, cPoint2D(gPanel.cornerX[0], gPanel.cornerY[0]), cPoint2D(gPanel.cornerX[1], gPanel.cornerY[1]),
+        cPoint2D(gPanel.cornerX[2], gPanel.cornerY[2]), cPoint2D(gPanel.cornerX[3], gPanel.cornerY[3]), 1.0);
 }
 
 // The pointer's direction from the origin in degrees, 0 to 360, y counted upwards and scaled by the pixel aspect.
@@ -801,7 +805,8 @@ void PreviewBrushEditParams(const cCustomBrushEditParams& params) {
     PreviewCustomBrushEdit(&GetMainPaintContext(), EditOf(params));
 }
 
-// ---- the panel -----------------------------------------------------------------------------------------------------------
+// ---- the panel
+// -----------------------------------------------------------------------------------------------------------
 
 void OpenBrushEditPanel(cPaintContext* context) {
     (void)context;
@@ -1075,8 +1080,8 @@ void CustomBrushRotateDrag(cShape* shape, cPenEvent& event) {
         return;
     }
     if (held) {
-        gPanel.dragRotation =
-            WrapRotation(gPanel.dragRotation + DirectionFromOrigin(a, b) - DirectionFromOrigin(gPanel.lastX, gPanel.lastY));
+        gPanel.dragRotation = WrapRotation(gPanel.dragRotation + DirectionFromOrigin(a, b) -
+                                           DirectionFromOrigin(gPanel.lastX, gPanel.lastY));
         UpdateFrameCorners(gPanel.dragRotation);
         ShowEditRotation(gPanel.dragRotation);
         gPanel.lastX = a;
