@@ -27,8 +27,8 @@
 
 namespace {
 
-constexpr double kDegreesPerRadian = 57.29577951308232;
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kBrushCommandDegreesPerRadian = 57.29577951308232;
+constexpr double kBrushCommandPi = 3.14159265358979323846;
 
 // The drawing mode of the tool current before a command, applied again after it unless the command had "toolmode".
 struct cBrushCommandMode {
@@ -103,10 +103,10 @@ void CvBrushStretch(cCommandContext& context, const cWString& arguments) {
 // The direction of (dx, dy) in 0 to 2 pi; straight up or down for dx = 0.
 double DirectionAngle(double dx, double dy) {
     if (dx == 0.0) {
-        return dy >= 0.0 ? kPi / 2.0 : 3.0 * kPi / 2.0;
+        return dy >= 0.0 ? kBrushCommandPi / 2.0 : 3.0 * kBrushCommandPi / 2.0;
     }
     const double angle = std::atan2(dy, dx);
-    return angle < 0.0 ? angle + 2.0 * kPi : angle;
+    return angle < 0.0 ? angle + 2.0 * kBrushCommandPi : angle;
 }
 
 // cv_brushrotate ["toolmode"] dx dy: the brush turned to the direction, in degrees.
@@ -114,7 +114,7 @@ void CvBrushRotate(cCommandContext& context, const cWString& arguments) {
     SwitchAndSend(context, arguments, [](const cWString& text) {
         ParseCommandNumbers(text, 2);
         return cWString::Format(u"rotate %f",
-                                DirectionAngle(CommandRealArgs[0], CommandRealArgs[1]) * kDegreesPerRadian);
+                                DirectionAngle(CommandRealArgs[0], CommandRealArgs[1]) * kBrushCommandDegreesPerRadian);
     });
 }
 

@@ -141,7 +141,7 @@ void DrawFrameInCorners(cHudContext* overlay, cTool* tool) {
     }
 }
 
-void DrawMark(cHudContext* overlay, double x, double y) {
+void DrawEditMark(cHudContext* overlay, double x, double y) {
     overlay->DrawHandleAt(cPoint2D{x, y}, 0, cHudStyle(kEditColour), 0);
 }
 
@@ -219,7 +219,7 @@ void HandleMoveOverlay(cHudContext* overlay) {
     overlay->DrawLine(cPoint2D{x1, y0}, cPoint2D{x1, y1}, style);
     overlay->DrawLine(cPoint2D{x1, y1}, cPoint2D{x0, y1}, style);
     overlay->DrawLine(cPoint2D{x0, y1}, cPoint2D{x0, y0}, style);
-    DrawMark(overlay, gEdit.pointerX, gEdit.pointerY);
+    DrawEditMark(overlay, gEdit.pointerX, gEdit.pointerY);
 }
 
 // --- the rotation ---
@@ -289,8 +289,8 @@ void RotateOverlay(cHudContext* overlay) {
     DrawFrameInCorners(overlay, tool);
     overlay->DrawLine(cPoint2D{gEdit.centreX, gEdit.centreY}, cPoint2D{gEdit.pointerX, gEdit.pointerY},
                       cHudStyle(kEditColour));
-    DrawMark(overlay, gEdit.pointerX, gEdit.pointerY);
-    DrawMark(overlay, gEdit.centreX, gEdit.centreY);
+    DrawEditMark(overlay, gEdit.pointerX, gEdit.pointerY);
+    DrawEditMark(overlay, gEdit.centreX, gEdit.centreY);
 }
 
 // --- the resize ---
@@ -354,8 +354,8 @@ void ResizeOverlay(cHudContext* overlay) {
         return;
     }
     DrawFrameInCorners(overlay, tool);
-    DrawMark(overlay, gEdit.cornersX[2], gEdit.cornersY[2]);
-    DrawMark(overlay, gEdit.cornersX[0], gEdit.cornersY[0]);
+    DrawEditMark(overlay, gEdit.cornersX[2], gEdit.cornersY[2]);
+    DrawEditMark(overlay, gEdit.cornersX[0], gEdit.cornersY[0]);
 }
 
 void EndRunningHandleMove() {

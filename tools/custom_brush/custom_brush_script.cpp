@@ -87,24 +87,24 @@ cWString ProfileAnswer(const cProfile* profile) {
 }
 
 // The panel, when it is open.
-cAIRequester* OpenPanel(cTool* tool) {
+cAIRequester* ScriptPanelOf(cTool* tool) {
     return ScriptParams(tool).panel;
 }
 
 void ShowPanelReal(cTool* tool, int32_t gadget, double value) {
-    if (cAIRequester* panel = OpenPanel(tool); panel != nullptr) {
+    if (cAIRequester* panel = ScriptPanelOf(tool); panel != nullptr) {
         cAIRequester::SetStringGadgetText(panel, gadget, cWString::Format(u"%.02f", value));
     }
 }
 
 void ShowPanelSwitch(cTool* tool, int32_t gadget, bool on) {
-    if (cAIRequester* panel = OpenPanel(tool); panel != nullptr) {
+    if (cAIRequester* panel = ScriptPanelOf(tool); panel != nullptr) {
         cAIRequester::SelectGadget(panel, gadget, on);
     }
 }
 
 void ShowAnimMode(cTool* tool) {
-    if (cAIRequester* panel = OpenPanel(tool); panel != nullptr) {
+    if (cAIRequester* panel = ScriptPanelOf(tool); panel != nullptr) {
         ShowAnimModeInPanel(panel, ScriptParams(tool).Anim, ScriptParams(tool).AnimInvert != 0);
     }
 }
@@ -179,7 +179,7 @@ bool ApplyWetProfile(cScriptPair& pair) {
         brush.WetProfile->FromString(pair.value);
     }
     ToolContextChanged(0);
-    if (cAIRequester* panel = OpenPanel(pair.tool); panel != nullptr) {
+    if (cAIRequester* panel = ScriptPanelOf(pair.tool); panel != nullptr) {
         panel->RedrawGadget(kCbPanelProfile);
     }
     return false;
@@ -239,7 +239,7 @@ bool ApplyStep(cScriptPair& pair) {
         brush.StepVal = std::max(step, 0.0);
     }
     UpdateStep(ScriptTool(pair.tool));
-    if (cAIRequester* panel = OpenPanel(pair.tool); panel != nullptr) {
+    if (cAIRequester* panel = ScriptPanelOf(pair.tool); panel != nullptr) {
         if (brush.StepOn == 0) {
             cAIRequester::SelectGadget(panel, kCbPanelStepToggle, false);
         } else {
@@ -451,7 +451,7 @@ void AnswerSubPixel(cTool* tool, cWString& answer) {
 
 bool ApplySubPixel(cScriptPair& pair) {
     ScriptParams(pair.tool).SubPixel = ScriptInt(pair.value);
-    if (cAIRequester* panel = OpenPanel(pair.tool); panel != nullptr) {
+    if (cAIRequester* panel = ScriptPanelOf(pair.tool); panel != nullptr) {
         SetSubPixelLabel(panel, ScriptParams(pair.tool).SubPixel);
     }
     return false;
@@ -702,7 +702,7 @@ void CustomBrushParseScriptArgs(cTool* tool, const cWString& arguments, cWString
     }
     if (pairs > kPairsBeforeShiftReset && !shiftGiven) {
         ScriptParams(tool).Shift = 0.0;
-        if (cAIRequester* panel = OpenPanel(tool); panel != nullptr) {
+        if (cAIRequester* panel = ScriptPanelOf(tool); panel != nullptr) {
             cAIRequester::SetStringGadgetText(panel, kCbPanelShiftField, cWString(u"0"));
         }
     }
