@@ -432,4 +432,98 @@ TEST_F(EffectStackPanelFieldsXvfb, DraggedRowReordersTheStackApplyFieldsReachEve
     EXPECT_EQ(next->Stop(), 0) << next->Err();
 }
 
+// Eight rows overflow the list: a click on the scroller's down arrow (the lower of the two buttons at the
+// scroller's far end, beside the list's bottom) moves the rows up by 40 pixels, and a click on the up arrow above it
+// brings them back.
+TEST_F(EffectStackPanelFieldsXvfb, TheScrollersArrowButtonsScrollTheRows) {
+    const std::string project =
+        WriteOneClipProject(mBase + "/arrows.crvp", kClipWidth, kClipHeight,
+                            [](int32_t x, int32_t) { return x < kClipWidth / 2 ? kRed : kBlue; });
+    ASSERT_TRUE(std::filesystem::exists(project));
+    const std::string stackFile = mBase + "/eight.ini";
+    // The top row (the last filter) open, so that the list's top is not one closed row after another.
+    ASSERT_NO_FATAL_FAILURE(WriteStackFile(stackFile, [&](cFilterStack* stack) {
+        for (int32_t seed = 1; seed <= 8; ++seed) {
+            auto* filter = new nFilterStack::cFSFBlender(stack);
+            filter->Seed()->SetValue(seed);
+            filter->SetDisclosed(seed == 8);
+            stack->AddFilter(filter);
+        }
+    }));
+    std::unique_ptr<cProgramRun> run;
+    cWindowPicture start;
+    LaunchOnCanvas(&run, project, kBlue, &start, "[Keyboard]\nF5=OpenEffectPanel\n");
+    if (!Going())
+        return;
+    const int32_t count = int32_t(RedPoints().size());
+    PressKey(XK_F5);
+    AskByHandOver(*run, "cv_stackload \"" + stackFile + "\"\nanswer=\"loaded\"\n");
+    cBox panel;
+    cWindowPicture shown;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            shown = Settled(8);
+            panel = Difference(start, shown, kToolBarsBottom, mCanvas.top - 10);
+            return panel.Width() >= 400 && panel.Height() >= 120 && BlueAmongRed(shown) > count / 5;
+        },
+        std::chrono::seconds(60)))
+        << "no panel with a preview" << run->Err();
+    ASSERT_EQ(PanelSeeds(*run), "1,2,3,4,5,6,7,8,");
+    // The list frame runs from 19 to 81 below the inner top (19 below the panel's top), the scroller column is the
+    // last 17 of the 477 inner columns: the scroller, then the up and the down arrow, 17 each, down to the list's
+    // bottom. The rows are compared left of that column.
+    const int32_t innerTop = panel.top + 19;
+    const int32_t listTop = innerTop + 19 + 2;
+    const int32_t listBottom = innerTop + 81 - 2;
+    const int32_t arrowX = panel.left + 2 + 477 - 9;
+    const int32_t upY = innerTop + 81 - 17 - 9;
+    const int32_t downY = innerTop + 81 - 9;
+    const int32_t rowsLeft = panel.left + 6;
+    const int32_t rowsRight = panel.left + 2 + 477 - 24;
+    auto listChanged = [&](const cWindowPicture& a, const cWindowPicture& b) {
+        return BoxWhere(a.width, listTop, listBottom,
+                        [&](int32_t x, int32_t y) { return x >= rowsLeft && x < rowsRight && a.At(x, y) != b.At(x, y); });
+    };
+    MoveTo(1200, 1000);
+    const cWindowPicture top = Settled(8);
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_panel_arrows_top.ppm"), top));
+
+    Click(arrowX, downY);
+    MoveTo(1200, 1000);
+    cWindowPicture down;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            down = Settled(8);
+            return listChanged(top, down).count > 200;
+        },
+        std::chrono::seconds(30)))
+        << "the rows move" << run->Err();
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_panel_arrows_down.ppm"), down));
+    // What showed 40 pixels lower before shows here now: of the shifts from 0 to 48 pixels, 40 matches best.
+    auto matching = [&](int32_t shift) {
+        int32_t same = 0;
+        for (int32_t y = listTop; y + 48 < listBottom; ++y)
+            for (int32_t x = rowsLeft; x < rowsRight; ++x)
+                same += down.At(x, y) == top.At(x, y + shift) ? 1 : 0;
+        return same;
+    };
+    int32_t best = 0;
+    for (int32_t shift = 1; shift <= 48; ++shift)
+        if (matching(shift) > matching(best))
+            best = shift;
+    EXPECT_EQ(best, 40);
+
+    Click(arrowX, upY);
+    MoveTo(1200, 1000);
+    cWindowPicture back;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            back = Settled(8);
+            return listChanged(top, back).Empty();
+        },
+        std::chrono::seconds(30)))
+        << "the rows are back: " << listChanged(top, back).count << " pixels differ" << run->Err();
+    EXPECT_EQ(run->Stop(), 0) << run->Err();
+}
+
 } // namespace nEffectStackPanelXvfbTests

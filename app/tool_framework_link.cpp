@@ -34,6 +34,7 @@
 #include "mainwindow/status_bar.h"
 #include "mainwindow/tool_actions.h"
 #include "panels/colour/color_panel.h"
+#include "panels/export_footage_panel.h"
 #include "panels/profile_editor.h"
 #include "panels/tool/coordinates_panel.h"
 #include "panels/tool/line_smoothing_panel.h"
@@ -269,6 +270,14 @@ public:
     void ShowToolPanel() override { ::ShowToolPanel(); }
     void OpenToolBin() override { ::OpenToolBin(); }
     void RefreshToolButtons() override { ::RefreshToolButtonsForCurrent(); }
+    // Only a tool with a brush picture (the custom brush's presets) has something to export.
+    bool OpenToolExportDialog(cTool* tool) override {
+        void* brush = tool != nullptr && tool->GetBrushSource != nullptr ? tool->GetBrushSource(tool) : nullptr;
+        if (brush == nullptr) {
+            return false;
+        }
+        return ExportBrushFootage(GetCurrentProject(), static_cast<cCustomBrushImage*>(brush));
+    }
 };
 
 // The gradient the tools paint with until the gradient editor keeps one: the A pen to B pen ramp, sampled afresh

@@ -4,6 +4,7 @@
 // the brush's radii. The Erode filter uses it.
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -12,12 +13,19 @@
 
 namespace nRender8 {
 
-// A row-parallel engine that does its work in its constructor, in two passes over the rows: the first turns each
-// source row into its transparency (255 - alpha, padded with zeros where the brush reaches past the sides) and notes
-// whether the row has any, the second erodes a whole row at a time: for every brush pixel of weight above 1 the row's
-// weighted transparencies, shifted by its column, raise a running maximum; source rows without transparency are
-// skipped. Escape held (the effect stack's user-break test) stops the second pass: rows not yet reached keep what the
-// destination held.
+// The brush pixels of one weight: mWeightCells[first .. first + count - 1] of the engine below.
+struct cErodeWeightGroup {
+    int32_t weight;
+    int32_t first;
+    int32_t count;
+};
+
+// A row-parallel engine that does its work in its constructor, a whole destination row at a time: the source rows
+// under the brush are first turned into their transparency (255 - alpha, padded with zeros where the brush reaches
+// past the sides, with a note of which blocks of columns have any within reach), each source row once, by whichever
+// destination row needs it first; then for every brush pixel of weight above 1 the rows' weighted transparencies,
+// shifted by its column, raise a running maximum, skipping blocks without transparency within reach. Escape held (the
+// effect stack's user-break test) stops the rows: rows not yet reached keep what the destination held.
 class cMorphoFastErode final : public cRowEngine {
 public:
     // Radii in pixels. Source and destination are different images of the same size.
@@ -27,7 +35,7 @@ public:
 
     // 255 minus the largest weight x (255 - alpha) / 255 over the source pixels under the brush centred on (x, y)
     // (weights above 1, alphas below 255); pixels outside the source never erode. Valid while the engine runs its
-    // rows (it reads the transparency rows of the first pass).
+    // rows (while it holds its brush).
     int32_t ErodedAlpha(int32_t x, int32_t y) const;
 
     // The brush weights for radii (rx, ry): (2 ceil|rx| + 1) x (2 ceil|ry| + 1) values, each 255 x the pixel's
@@ -37,25 +45,42 @@ public:
     bool Aborted() const { return mAbort.load(std::memory_order_relaxed); }
 
 private:
+    // Makes source row's transparency and reach unless made, or waits while another thread makes them.
+    void NeedRow(int32_t row);
+    void MakeRow(int32_t row);
+
     const cRGBABlock* mSource;
     std::vector<uint8_t> mBrush;
     int32_t mBrushWidth = 0;
     int32_t mBrushHeight = 0;
     // Per source row, its transparencies from column -mPad on (mStride bytes, zero outside the image), and whether it
     // has any.
-    std::vector<uint8_t> mTransparency;
+    std::unique_ptr<uint8_t[]> mTransparency;
     std::vector<uint8_t> mRowHasTransparency;
-    // Per source row and block of eight destination columns: whether any transparency lies within the brush's reach
-    // of the block (else the row adds nothing there).
-    std::vector<uint8_t> mBlockReach;
+    // Per source row, mReachWords words of bits, bit k for block k of eight destination columns: whether any
+    // transparency lies within the brush's reach of the block (else the row adds nothing there).
+    std::vector<uint64_t> mReachBits;
+    int32_t mReachWords = 0;
     int32_t mBlocks = 0;
     // Per brush row, the columns and weights of its pixels of weight above 1 and below 255, and the columns of its
     // pixels of full weight (their largest product is 255 x their largest transparency).
     std::vector<std::vector<std::pair<int32_t, int32_t>>> mCells;
     std::vector<std::vector<int32_t>> mFullColumns;
+    // The brush pixels of weight above 1 by weight: the largest product of one weight is that weight times the
+    // largest transparency under its pixels, so each weight multiplies once. mWeightCells holds (brush row, column)
+    // of each group's pixels in turn.
+    std::vector<cErodeWeightGroup> mWeightGroups;
+    std::vector<std::pair<int32_t, int32_t>> mWeightCells;
+    // A transparency row of zeros, read for the brush rows above and below the image.
+    std::vector<uint8_t> mZeroRow;
     int32_t mPad = 0;
     int32_t mStride = 0;
-    uint8_t mPass = 0;
+    // Per source row, whether its transparency is made (a row is made once, by the first row that needs it; a row
+    // that needs one another thread is making waits for it).
+    static constexpr uint8_t kRowMissing = 0;
+    static constexpr uint8_t kRowBeingMade = 1;
+    static constexpr uint8_t kRowReady = 2;
+    std::unique_ptr<std::atomic<uint8_t>[]> mRowState;
     std::atomic<bool> mAbort{false};
 };
 

@@ -190,10 +190,11 @@ void ErodeReference(const cRGBABlock& source, double rx, double ry, cRGBABlock& 
         }
 }
 
-// Soft shapes (every alpha, transparent runs, opaque runs wider than a block of columns) under round, wide, tall and
-// fractional brushes: the bytes of the rule read pixel by pixel, in either processor mode.
+// Soft shapes (every alpha, transparent runs, opaque runs wider than a block of columns, a few colours above their
+// alpha) under round, wide, tall, fractional and empty brushes: the bytes of the rule read pixel by pixel, in either
+// processor mode.
 TEST(FastErode, SoftShapesMatchThePixelByPixelRule) {
-    const double radii[][2] = {{1.0, 1.0}, {2.0, 2.0}, {2.5, 1.5}, {0.6, 3.2}, {6.0, 6.0}, {9.0, 2.0}};
+    const double radii[][2] = {{1.0, 1.0}, {2.0, 2.0}, {2.5, 1.5}, {0.6, 3.2}, {6.0, 6.0}, {9.0, 2.0}, {0.0, 0.0}};
     const int32_t W = 83, H = 61;
     cRGBABlock source(W, H);
     nEngineTest::FillRandom(source, 404);
@@ -203,6 +204,8 @@ TEST(FastErode, SoftShapesMatchThePixelByPixelRule) {
                 source.At(x, y) = ArgbPixel(0xFF000000u | uint32_t(x * 3) << 8 | uint32_t(y));
             else if ((x / 23 + y / 17) % 4 == 1)
                 source.At(x, y) = cRGBAPixel{};
+            else if ((x * 7 + y * 3) % 29 == 0)
+                source.At(x, y) = cRGBAPixel{uint8_t(200 + x % 50), uint8_t(y * 4), 255, uint8_t(1 + (x * y) % 150)};
     for (const bool vectorPaths : {true, false}) {
         nOS::SetUseSSE(vectorPaths);
         for (const auto& r : radii) {
@@ -213,6 +216,30 @@ TEST(FastErode, SoftShapesMatchThePixelByPixelRule) {
             ErodeReference(source, r[0], r[1], expected);
             EXPECT_TRUE(nEngineTest::ImagesWithin(destination, expected, 0));
         }
+    }
+    nOS::SetUseSSE(true);
+}
+
+// One translucent pixel in an opaque image, at every column in turn (both sides of every block of columns, the image's
+// edges): the pixels it erodes are those of the rule, so no block within the brush's reach of it is passed over.
+TEST(FastErode, ALoneTranslucentPixelErodesItsWholeReach) {
+    const int32_t W = 75, H = 5;
+    const double radii[][2] = {{1.0, 1.0}, {2.5, 1.5}, {9.0, 2.0}};
+    for (const bool vectorPaths : {true, false}) {
+        nOS::SetUseSSE(vectorPaths);
+        for (const auto& r : radii)
+            for (int32_t x = 0; x < W; ++x) {
+                SCOPED_TRACE("radii " + std::to_string(r[0]) + ", column " + std::to_string(x) +
+                             (vectorPaths ? ", vector paths" : ", plain paths"));
+                cRGBABlock source(W, H);
+                const uint32_t opaque = 0xFF404040;
+                source.Fill(&opaque);
+                source.At(x, 2) = ArgbPixel(0x80202020);
+                cRGBABlock destination(W, H), expected(W, H);
+                nRender8::RenderFastErode(&destination, &source, r[0], r[1]);
+                ErodeReference(source, r[0], r[1], expected);
+                ASSERT_TRUE(nEngineTest::ImagesWithin(destination, expected, 0));
+            }
     }
     nOS::SetUseSSE(true);
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "effects/engines/internal/engine_test_support.h"
+#include "foundation/system_info.h"
 #include "image/rgba_block.h"
 
 namespace {
@@ -102,6 +103,54 @@ TEST(PosterizeEngine, MatchesReference) {
         cRGBABlock destination(67, 31);
         nRender8::Posterize(&source, &destination, 0, levels);
         EXPECT_TRUE(nEngineTest::ImagesWithin(destination, expected, 1)) << levels << " levels";
+    }
+}
+
+// Every byte value at every level count, opaque, through the table: the worked-out levels of the vector path and
+// the table of the plain path must give the same bytes. Then images with every alpha (runs of opaque pixels broken by
+// translucent and transparent ones, rows not a multiple of eight wide): the two paths agree byte for byte, also in
+// place.
+TEST(PosterizeEngine, VectorAndPlainPathsGiveTheTable) {
+    cRGBABlock ramp(256 + 5, 1);
+    for (int32_t i = 0; i < 256 + 5; ++i)
+        ramp.At(i, 0) = cRGBAPixel{uint8_t(i), uint8_t(255 - i % 256), uint8_t(i * 7), 255};
+    for (int32_t levels = 1; levels <= 300; ++levels) {
+        uint8_t table[256];
+        nRender8::BuildPosterizeTable(levels, table);
+        for (const bool vectorPaths : {true, false}) {
+            nOS::SetUseSSE(vectorPaths);
+            cRGBABlock destination(256 + 5, 1);
+            nRender8::Posterize(&ramp, &destination, 0, levels);
+            for (int32_t i = 0; i < 256 + 5; ++i) {
+                const cRGBAPixel p = ramp.At(i, 0);
+                ASSERT_EQ(destination.At(i, 0), (cRGBAPixel{table[p.b], table[p.g], table[p.r], 255}))
+                    << levels << " levels at " << i << (vectorPaths ? ", vector path" : ", plain path");
+            }
+        }
+    }
+    nOS::SetUseSSE(true);
+
+    cRGBABlock source(61, 9);
+    nEngineTest::FillRandom(source, 77);
+    for (int32_t y = 0; y < 9; ++y)
+        for (int32_t x = 0; x < 61; ++x)
+            if ((x / 5 + y) % 3 != 0)
+                source.At(x, y).a = 255;
+            else if (x % 11 == 0)
+                source.At(x, y) = cRGBAPixel{};
+    for (const int32_t levels : {2, 5, 9, 64, 255}) {
+        cRGBABlock plain(61, 9), vector(61, 9);
+        nOS::SetUseSSE(false);
+        nRender8::Posterize(&source, &plain, 0, levels);
+        nOS::SetUseSSE(true);
+        nRender8::Posterize(&source, &vector, 0, levels);
+        EXPECT_TRUE(nEngineTest::ImagesWithin(vector, plain, 0)) << levels << " levels";
+        cRGBABlock inPlace(61, 9);
+        for (int32_t y = 0; y < 9; ++y)
+            for (int32_t x = 0; x < 61; ++x)
+                inPlace.At(x, y) = source.At(x, y);
+        nRender8::Posterize(&inPlace, &inPlace, 0, levels);
+        EXPECT_TRUE(nEngineTest::ImagesWithin(inPlace, plain, 0)) << levels << " levels, in place";
     }
 }
 

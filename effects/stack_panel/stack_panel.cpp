@@ -557,8 +557,19 @@ void cStackPanel::CreateAllGadgets() {
     mScroll = std::max(std::min(mScroll, mContentHeight - mVisibleHeight), 0);
     if (mListWindow != nullptr)
         mListWindow->SetFrameSize(std::max(areaWidth, 1), std::max(mContentHeight, mVisibleHeight));
-    window->AddScroller(nIds::kScroller, UnitBox(width - kPanelScrollerWidth, kListTop, kPanelScrollerWidth, listHeight), true,
+    // The scroller beside the frame, with its two arrow buttons (up, down) at its far end.
+    const int32_t scrollerHeight = std::max(listHeight - 2 * kPanelScrollerWidth, 3);
+    window->AddScroller(nIds::kScroller,
+                        UnitBox(width - kPanelScrollerWidth, kListTop, kPanelScrollerWidth, scrollerHeight), true,
                         mContentHeight, mVisibleHeight, mScroll);
+    window->AddActionButton(
+        nIds::kScrollUp,
+        UnitBox(width - kPanelScrollerWidth, kListTop + scrollerHeight, kPanelScrollerWidth, kPanelScrollerWidth),
+        cWString(u"\u25B2"));
+    window->AddActionButton(nIds::kScrollDown,
+                            UnitBox(width - kPanelScrollerWidth, kListTop + scrollerHeight + kPanelScrollerWidth,
+                                    kPanelScrollerWidth, kPanelScrollerWidth),
+                            cWString(u"\u25BC"));
     PlaceListWindow();
 
     // The preview line: four slots of the width; the first two labels share what the fields leave.

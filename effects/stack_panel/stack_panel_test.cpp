@@ -133,6 +133,25 @@ protected:
         cAIRequester::DispatchInput(window, gadget, kAIInputLeftPress);
         RunIdleCallbacks();
     }
+    // A click of the left button on one of the window's gadgets through the toolkit's dispatch: the press reaches the
+    // input state first, the release waits on the screen.
+    void ClickGadget(int32_t id) {
+        cAIRequester* window = mPanel->Window();
+        int32_t x = 0;
+        int32_t y = 0;
+        ASSERT_EQ(window->GadgetToScreen(id, 5, 5, &x, &y), 1);
+        cAIButton* gadget = cAIRequester::FindGadget(window, id);
+        ASSERT_NE(gadget, nullptr);
+        sClock += 1000000; // far from any click before: no double click
+        mDisplay->UseManualClock(sClock);
+        mDisplay->PushMotion(x, y);
+        mDisplay->PushButton(nPlatform::kButtonLeft, true, x, y);
+        while (mDisplay->PendingEventCount() > 0 || GetInputEventCount() > 0)
+            PollInput(0);
+        mDisplay->PushButton(nPlatform::kButtonLeft, false, x, y);
+        cAIRequester::DispatchInput(window, gadget, kAIInputLeftPress);
+        RunIdleCallbacks();
+    }
     // The window's resize as its frame asks for it.
     void ResizePanel(int32_t height) {
         cAIRequester* window = mPanel->Window();
@@ -430,6 +449,66 @@ TEST_F(StackPanelTest, TheListScrollsWithinItsContent) {
     AddBlender(9);
     ASSERT_LT(mPanel->ContentHeight() - visible, limit);
     EXPECT_LE(mPanel->Scroll(), std::max(mPanel->ContentHeight() - visible, 0));
+}
+
+// The scroller's two arrow buttons sit at its far end beside the list frame; a click on either steps the list by 40
+// pixels within 0 .. content - visible, and the scroller and the list window follow.
+TEST_F(StackPanelTest, TheScrollersArrowButtonsStepTheList) {
+    mModel->ShowPanel(false);
+    for (int32_t seed = 1; seed <= 8; ++seed)
+        AddBlender(seed);
+    ASSERT_NE(mPanel->ListWindow(), nullptr);
+    const int32_t visible = mPanel->VisibleHeight();
+    const int32_t limit = mPanel->ContentHeight() - visible;
+    ASSERT_GT(limit, 80) << "eight rows do not fit";
+    cAIRequester* window = mPanel->Window();
+    // Up below the scroller, down below up, both within the frame's height and as wide as the scroller.
+    int32_t frameX = 0, frameY = 0, frameWidth = 0, frameHeight = 0;
+    ASSERT_EQ(window->GadgetToScreen(nIds::kListFrame, 0, 0, &frameX, &frameY), 1);
+    cAIRequester::GetGadgetSize(window, nIds::kListFrame, &frameWidth, &frameHeight);
+    int32_t scrollerX = 0, scrollerY = 0, scrollerWidth = 0, scrollerHeight = 0;
+    ASSERT_EQ(window->GadgetToScreen(nIds::kScroller, 0, 0, &scrollerX, &scrollerY), 1);
+    cAIRequester::GetGadgetSize(window, nIds::kScroller, &scrollerWidth, &scrollerHeight);
+    int32_t upX = 0, upY = 0, downX = 0, downY = 0, arrowWidth = 0, arrowHeight = 0;
+    ASSERT_EQ(window->GadgetToScreen(nIds::kScrollUp, 0, 0, &upX, &upY), 1);
+    ASSERT_EQ(window->GadgetToScreen(nIds::kScrollDown, 0, 0, &downX, &downY), 1);
+    cAIRequester::GetGadgetSize(window, nIds::kScrollDown, &arrowWidth, &arrowHeight);
+    EXPECT_EQ(scrollerY, frameY);
+    EXPECT_GT(scrollerX, frameX + frameWidth - 1);
+    EXPECT_EQ(upX, scrollerX);
+    EXPECT_EQ(downX, scrollerX);
+    EXPECT_EQ(arrowWidth, scrollerWidth);
+    EXPECT_EQ(upY, scrollerY + scrollerHeight);
+    EXPECT_EQ(downY, upY + arrowHeight);
+    EXPECT_EQ(downY + arrowHeight, frameY + frameHeight);
+    int32_t rowsTop = 0;
+    int32_t listX = 0;
+    ASSERT_EQ(mPanel->ListWindow()->GadgetToScreen(nIds::kFirstRowGadget, 0, 0, &listX, &rowsTop), 1);
+    struct cStep {
+        int32_t gadget;
+        int32_t clicks;
+        int32_t scroll;
+    };
+    const cStep steps[] = {{nIds::kScrollDown, 1, 40},
+                           {nIds::kScrollDown, 1, 80},
+                           {nIds::kScrollUp, 1, 40},
+                           {nIds::kScrollUp, 2, 0},
+                           {nIds::kScrollDown, (limit + 39) / 40 + 1, limit},
+                           {nIds::kScrollUp, 1, limit - 40}};
+    for (const cStep& step : steps) {
+        SCOPED_TRACE(std::string(step.gadget == nIds::kScrollUp ? "up" : "down") + " x " + std::to_string(step.clicks));
+        for (int32_t i = 0; i < step.clicks; ++i)
+            ClickGadget(step.gadget);
+        EXPECT_EQ(mPanel->Scroll(), step.scroll);
+        int32_t total = 0;
+        int32_t shown = 0;
+        int32_t position = 0;
+        window->GetScrollerValues(nIds::kScroller, &total, &shown, &position);
+        EXPECT_EQ(position, step.scroll);
+        int32_t listY = 0;
+        ASSERT_EQ(mPanel->ListWindow()->GadgetToScreen(nIds::kFirstRowGadget, 0, 0, &listX, &listY), 1);
+        EXPECT_EQ(listY, rowsTop - step.scroll);
+    }
 }
 
 // A row dragged by its name lands just above the row under the drop (below every row past the middle of the bottom

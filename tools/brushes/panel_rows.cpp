@@ -349,7 +349,23 @@ bool RaiseOpenPanel(const cAIRequester* panel) {
 }
 
 cAIRequester* OpenToolPanel(cTool* tool, int32_t height, tAIEventCallback callback) {
-    cAIRequester* panel = OpenBrushPanel(height, callback, tool);
+    // The brushes show their settings under the tool buttons; the shape tools get the settings layout, with the
+    // drawing-mode field for the tools that paint or cut.
+    const int32_t kind = tool != nullptr && tool->kind != nullptr ? tool->kind->number : kToolKindAirbrush;
+    cAIRequester* panel = nullptr;
+    switch (kind) {
+    case kToolKindFloodFill:
+    case kToolKindPanning:
+    case kToolKindPosition:
+    case kToolKindBrushCut:
+    case kToolKindSelection:
+    case kToolKindWrap:
+        panel = OpenToolSettingsPanelWithMode(height, callback, tool);
+        break;
+    default:
+        panel = kind > 1000 ? OpenToolSettingsPanel(height, callback, tool) : OpenBrushPanel(height, callback, tool);
+        break;
+    }
     if (panel != nullptr) {
         cAIRequester::SetTitle(
             panel, cWString::Format(u"%ls : %ls", Text(kTextTitle).Text(), GetToolDisplayName(tool).Text()));

@@ -459,7 +459,7 @@ void BuildCameraPanel(cPaintContext* ctx) {
     if (tool == nullptr || RaiseOpenPanel(tool->panel)) {
         return;
     }
-    cAIRequester* panel = OpenBrushPanel(nCameraToolPanel::kPanelHeight, CameraPanelEvent, ctx);
+    cAIRequester* panel = OpenToolSettingsPanel(nCameraToolPanel::kPanelHeight, CameraPanelEvent, ctx);
     if (panel == nullptr) {
         return;
     }

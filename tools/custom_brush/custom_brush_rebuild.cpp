@@ -398,6 +398,49 @@ void StoreCustomBrushEdit(cCustomBrushParams& p, const cCustomBrushEdit& edit) {
 
 } // namespace
 
+namespace {
+
+// The preview's picture of the frame: scaled and flipped as the rebuild does it, the outline drawn by the outline
+// sampler (the frame stretched over the larger picture, the outline behind it), then turned and laid over the colour.
+bool PreviewBrushFrame(const cRGBABlock& frame, const cCustomBrushRebuildSettings& settings, double pixelAspect,
+                       cRGBAPixel opaqueColour, cRGBABlock& out) {
+    cCustomBrushRebuildSettings plain = settings;
+    plain.borderWidth = 0;
+    plain.rotation = 0.0;
+    plain.opaque = 0;
+    plain.optimize = 0;
+    const int32_t w = std::max(settings.width, 1);
+    const int32_t h = std::max(settings.height, 1);
+    const int32_t b = std::max(settings.borderWidth, 0);
+    cRGBABlock scaled(w, h);
+    if (!scaled.HasPixels() || !RebuildBrushFrame(frame, plain, pixelAspect, opaqueColour, scaled))
+        return false;
+    cRGBABlock outlined(w + 2 * b, h + 2 * b);
+    if (!outlined.HasPixels())
+        return false;
+    for (int32_t y = 0; y < outlined.Height(); ++y) {
+        cRGBAPixel* row = outlined.Row(y);
+        for (int32_t x = 0; x < outlined.Width(); ++x)
+            OutlineBrushSampler(&row[x], &scaled, (x + 0.5) * w / (w + 2 * b), (y + 0.5) * h / (h + 2 * b));
+    }
+    out.Clear();
+    const double a = pixelAspect > 0.0 ? pixelAspect : 1.0;
+    if (std::fabs(settings.rotation) > 0.01) {
+        if (settings.resampleQuality == 0)
+            outlined.RotateNearestTo(&out, settings.rotation, a, a);
+        else
+            outlined.RotateBilinearTo(&out, settings.rotation, a, a);
+    } else {
+        outlined.CopyRectTo(0, 0, &out, 0, 0, std::min(outlined.Width(), out.Width()),
+                            std::min(outlined.Height(), out.Height()));
+    }
+    if (settings.optimize == 0 && settings.opaque != 0)
+        FillColorThroughWeights(opaqueColour, out.Pixels(), out.Pixels(), out.Width(), out.Height(), 0, 0);
+    return true;
+}
+
+} // namespace
+
 bool ApplyCustomBrushEdit(cPaintContext* ctx, const cCustomBrushEdit& edit) {
     cCustomBrushTool* tool = ctx != nullptr ? AsCustomBrushTool(ctx->tool) : nullptr;
     if (tool == nullptr)
@@ -428,7 +471,7 @@ bool PreviewCustomBrushEdit(cPaintContext* ctx, const cCustomBrushEdit& edit) {
     GetRebuiltBrushSize(settings, aspect, width, height);
     cRGBABlock picture(width, height);
     const cRGBAPixel opaque = ctx->bPenColour != nullptr ? *ctx->bPenColour : cRGBAPixel{255, 255, 255, 255};
-    if (!picture.HasPixels() || !RebuildBrushFrame(*frame, settings, aspect, opaque, picture)) {
+    if (!picture.HasPixels() || !PreviewBrushFrame(*frame, settings, aspect, opaque, picture)) {
         nBase::nUserInteraction::WarningDefault();
         return false;
     }

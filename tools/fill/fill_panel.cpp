@@ -169,7 +169,7 @@ cAIRequester* gOpenPanel = nullptr;
 
 // The tools panel's area, titled by the variant.
 cAIRequester* OpenPanelArea(cFillTool* tool) {
-    cAIRequester* panel = OpenBrushPanel(GetFillPanelHeight(tool), FillPanelEvent, tool);
+    cAIRequester* panel = OpenToolSettingsPanelWithMode(GetFillPanelHeight(tool), FillPanelEvent, tool);
     if (panel != nullptr) {
         const uint32_t name = tool->Flood == kFillVariantFlood ? kFloodFillNameText : kFillToolNameText;
         cAIRequester::SetTitle(panel, cWString::Format(u"%ls : %ls", Text(kTextFillTitle).Text(), Text(name).Text()));

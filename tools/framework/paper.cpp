@@ -23,6 +23,7 @@
 #include "image/rgba_block.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/script_arguments.h"
+#include "tools/framework/tool_presets.h"
 #include "tools/panel/paper_panel.h"
 
 namespace {
@@ -448,7 +449,10 @@ void LoadPaperSettings() {
     State().collection = GetConfigString(section, cWString(u"Collection"), State().collection);
     if (active && !IsPaperActive())
         TogglePaperActive();
+    // The panel reads the paper list, which can take a moment with many papers: say so on the start-up window.
+    ShowToolFileNotice(cWString(u"Papers"));
     CreatePaperPanel();
+    ShowToolFileNotice(cWString());
 }
 
 void SavePaperSettings() {

@@ -2,6 +2,7 @@
 // masks built from DEEP paper files (hardness, invert, size, angle, flips, offset, pixel aspect, tiling), the
 // settings text and the "Paper" section, and a dab painted through the paint context against paper x dab.
 #include "tools/framework/paper.h"
+#include "tools/framework/tool_presets.h"
 
 #include <gtest/gtest.h>
 
@@ -436,9 +437,15 @@ TEST_F(cPaperTest, TheConfigurationKeepsTheSettingsAndTheActiveState) {
         EXPECT_EQ(Narrow(GetConfigString(cWString(u"Paper"), cWString(k.key), cWString(u"?"))), k.value)
             << Narrow(cWString(k.key));
 
-    // After a restart the settings come back and the paper is on again, with the first paper of the collection.
+    // After a restart the settings come back and the paper is on again, with the first paper of the collection;
+    // the start-up window says "Papers" while the panel is made, then clears its line.
     ResetPapers();
+    static std::vector<std::string> notices;
+    notices.clear();
+    SetToolFileNotice([](const cWString& text) { notices.push_back(Narrow(text)); });
     LoadPaperSettings();
+    SetToolFileNotice(nullptr);
+    EXPECT_EQ(notices, (std::vector<std::string>{"Papers", ""}));
     EXPECT_TRUE(IsPaperActive());
     EXPECT_EQ(PaperSettings().hardness, 70);
     EXPECT_TRUE(PaperSettings().invert);

@@ -557,3 +557,27 @@ void DrawSelectionOutline(cHudContext* overlay, const cSelectionMask* selection,
 void SetSelectionOutlineShownHook(bool (*isShown)()) {
     gIsOutlineShown = isShown;
 }
+
+void LayPlacedSelectionOver(const cRGBABlock& kept, const cMask8Block& keptMask, const cMask8Block& placedMask,
+                            cRGBABlock& image) {
+    const int32_t width = std::min({image.Width(), kept.Width(), keptMask.mWidth, placedMask.mWidth});
+    const int32_t height = std::min({image.Height(), kept.Height(), keptMask.mHeight, placedMask.mHeight});
+    for (int32_t y = 0; y < height; ++y) {
+        cRGBAPixel* out = image.Row(y);
+        const cRGBAPixel* stay = kept.Row(y);
+        const uint8_t* placed = placedMask.Row(y);
+        const uint8_t* selected = keptMask.Row(y);
+        for (int32_t x = 0; x < width; ++x) {
+            const cRGBAPixel a{ScaleByte(out[x].b, placed[x]), ScaleByte(out[x].g, placed[x]),
+                               ScaleByte(out[x].r, placed[x]), ScaleByte(out[x].a, placed[x])};
+            const uint8_t keep = uint8_t(255 - selected[x]);
+            const cRGBAPixel k{ScaleByte(stay[x].b, keep), ScaleByte(stay[x].g, keep), ScaleByte(stay[x].r, keep),
+                               ScaleByte(stay[x].a, keep)};
+            const uint8_t under = uint8_t(255 - a.a);
+            out[x] = {uint8_t(std::min(255, a.b + ScaleByte(k.b, under))),
+                      uint8_t(std::min(255, a.g + ScaleByte(k.g, under))),
+                      uint8_t(std::min(255, a.r + ScaleByte(k.r, under))),
+                      uint8_t(std::min(255, a.a + ScaleByte(k.a, under)))};
+        }
+    }
+}

@@ -93,6 +93,12 @@ void ApplyMaskToImage(cRGBABlock* image, const cMask8Block* mask);
 // Every pixel's alpha multiplied by the mask's byte / 255 (rounded); nothing for a null mask.
 void MultiplyAlphaByMask(cRGBABlock* image, const cMask8Block* mask);
 
+// The placed part of a selection laid over what stays where it was: every pixel of image (holding the placed pixels)
+// becomes A over K, A = the pixel scaled by placedMask / 255, K = kept's pixel scaled by (255 - keptMask) / 255, both
+// premultiplied and rounded; so only the selected pixels move and the others stay.
+void LayPlacedSelectionOver(const cRGBABlock& kept, const cMask8Block& keptMask, const cMask8Block& placedMask,
+                            cRGBABlock& image);
+
 // The moving dashed outline of the clip's selection over rows first .. end - 1, drawn through the overlay's lines:
 // only while the outline is shown, the stencil is on and the selection restricts something.
 void DrawSelectionOutline(cHudContext* overlay, const cSelectionMask* selection, int32_t firstRow, int32_t endRow,

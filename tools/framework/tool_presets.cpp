@@ -117,6 +117,11 @@ void SetToolFileNotice(tToolFileNotice notice) {
     gToolFileNotice = notice;
 }
 
+void ShowToolFileNotice(const cWString& text) {
+    if (gToolFileNotice != nullptr)
+        gToolFileNotice(text);
+}
+
 cWString ToolKindSectionName(int32_t number) {
     return cWString::Format(u"tooltype %d", number);
 }

@@ -36,6 +36,8 @@ void LoadToolFiles();
 // counting every name): the application's start-up window, installed by the application; null shows nothing.
 using tToolFileNotice = void (*)(const cWString& text);
 void SetToolFileNotice(tToolFileNotice notice);
+// Shows the text as the start-up progress text through that hook (an empty text clears it); nothing without one.
+void ShowToolFileNotice(const cWString& text);
 
 // The start-up step: the kinds' presets, the tool files, then the last brush kind made current in its first mode.
 // Returns 1.

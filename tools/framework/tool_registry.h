@@ -186,6 +186,12 @@ public:
     }
     virtual bool IsScribblesLayerCurrent() { return false; }
     virtual void WarnKindRefused() {}
+    // The tool bin's export entry: the export dialog for the current clip in the brush scope, with the preset's
+    // brush; false when it was not run.
+    virtual bool OpenToolExportDialog(cTool* tool) {
+        (void)tool;
+        return false;
+    }
     // Ends a temporary callback tool; selects a main-panel entry by its shape type.
     virtual void EndCallbackTool() {}
     virtual void SelectMainPanelEntry(int32_t type) { (void)type; }

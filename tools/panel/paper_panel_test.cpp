@@ -24,6 +24,7 @@
 #include "gui/interface_scale.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/layout_rect.h"
+#include "gui/messages.h"
 #include "gui/requester.h"
 #include "gui/string_gadget.h"
 #include "image/mask_block.h"
@@ -263,6 +264,37 @@ TEST_F(cPaperPanelTest, TheFieldsKeepTheirLimitsAndFilterWhatIsTyped) {
     EXPECT_TRUE(PaperSettings().invert);
     EXPECT_FALSE(PaperSettings().flipX);
     EXPECT_TRUE(PaperSettings().flipY);
+}
+
+// The angle dial: pressing it opens the dial on the current angle, each step turns the paper by the step and shows
+// it, releasing closes the dial and applies the paper; a cancelled press closes the dial too.
+TEST_F(cPaperPanelTest, TheAngleDialTurnsThePaperStepByStep) {
+    WritePapers({100});
+    cAIRequester* panel = OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    cAIPointerEvent press;
+    press.gadget = kPaperAngleDial;
+    PaperPanelCallback(panel, 200, &press);
+    ASSERT_NE(GetAngleDial(), nullptr);
+    const int32_t steps[] = {5, 5, -2};
+    for (int32_t step : steps) {
+        cAIPointerEvent event;
+        event.gadget = kPaperAngleDial;
+        event.value = step;
+        PaperPanelCallback(panel, 212, &event);
+    }
+    EXPECT_EQ(PaperSettings().angle, 8);
+    EXPECT_TRUE(cAIRequester::GetGadgetText(panel, kPaperAngleField) == cWString(u"8.00"))
+        << PanelText(cAIRequester::GetGadgetText(panel, kPaperAngleField));
+    Release(panel, kPaperAngleDial);
+    EXPECT_EQ(GetAngleDial(), nullptr);
+    EXPECT_TRUE(IsPaperActive()) << "letting go of the dial applies the paper";
+
+    PaperPanelCallback(panel, 200, &press);
+    ASSERT_NE(GetAngleDial(), nullptr);
+    PaperPanelCallback(panel, 202, &press);
+    EXPECT_EQ(GetAngleDial(), nullptr);
+    EXPECT_EQ(PaperSettings().angle, 8);
 }
 
 TEST_F(cPaperPanelTest, ScrollingStopsAtTheLastFullRowAndAFloatingPanelSnapsToCells) {

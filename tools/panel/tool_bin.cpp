@@ -405,8 +405,12 @@ void RunToolBinChoice(int32_t choice, int32_t n) {
     case kToolBinLoadFile:
         LoadToolFromFile();
         break;
+    case kToolBinExportPreset:
+        if (cTool* preset = PresetAt(n)) {
+            nToolKindHooks::Hooks().OpenToolExportDialog(preset);
+        }
+        break;
     default:
-        // Exporting a preset waits for its dialog.
         break;
     }
     AfterChange();

@@ -47,6 +47,11 @@ constexpr int32_t kFieldHeight = 17;
 constexpr int32_t kTabsTop = 78;
 constexpr int32_t kSeparatorTop = 99;
 constexpr int32_t kMinimumAreaHeight = 34;
+// The shape tools' layouts: the area right below the window's top edge, or below the mode field.
+constexpr int32_t kSettingsAreaTop = 5;
+constexpr int32_t kSettingsModeFieldTop = 4;
+constexpr int32_t kSettingsModeAreaTop = 24;
+constexpr int32_t kSettingsBottomMargin = 4;
 constexpr const char16_t* kLayoutPrefix = u"ToolsReq-";
 
 constexpr uint32_t kTextToolSettings = 23270;
@@ -240,7 +245,47 @@ cAIRequester* OpenBrushLayout(int32_t height, tAIEventCallback callback, void* u
     return gToolsArea;
 }
 
+// A shape tool's layout: optionally the mode field, then the area filling the rest of the window.
+cAIRequester* OpenSettingsLayout(int32_t height, tAIEventCallback callback, void* userData, bool withMode) {
+    cAIRequester* window = CreateToolsPanel();
+    if (window == nullptr) {
+        return nullptr;
+    }
+    if (!window->mOpen) {
+        window->Open();
+    }
+    RemoveToolsPanelGadgets();
+    const int32_t areaTop = withMode ? kSettingsModeAreaTop : kSettingsAreaTop;
+    window->SetSize(kToolsPanelWidth, height + areaTop + kSettingsBottomMargin);
+    window->SetSizingFlags(0);
+    gShowsShapeTool = 1;
+    if (withMode) {
+        window->AddValueField(kToolsPanelModeField,
+                              cIntRect{false, 2, kSettingsModeFieldTop, kToolsPanelWidth - 4, kFieldHeight},
+                              GetCurrentDrawingModeLabel());
+        window->SetGadgetHelp(kToolsPanelModeField, ToolsText(kHelpModeField), cWString());
+    }
+    gToolsArea = window->AddAreaWithCallbacks(kToolsPanelArea, cIntRect{false, 0, areaTop, kToolsPanelWidth, height},
+                                              callback, userData);
+    if (gToolsArea != nullptr) {
+        cAIRequester::SendRefresh(gToolsArea);
+    }
+    return gToolsArea;
+}
+
 } // namespace
+
+cAIRequester* OpenToolSettingsPanel(int32_t height, tAIEventCallback callback, void* userData) {
+    return OpenSettingsLayout(height, callback, userData, false);
+}
+
+cAIRequester* OpenToolSettingsPanelWithMode(int32_t height, tAIEventCallback callback, void* userData) {
+    return OpenSettingsLayout(height, callback, userData, true);
+}
+
+bool ToolsPanelShowsShapeTool() {
+    return WindowValid() && gShowsShapeTool != 0;
+}
 
 cAIRequester* OpenBrushPanel(int32_t height, tAIEventCallback callback, void* userData) {
     return OpenBrushLayout(height, callback, userData, 0);

@@ -28,6 +28,14 @@ cAIRequester* GetToolsPanelWindow();
 cAIRequester* OpenBrushPanel(int32_t height, tAIEventCallback callback, void* userData);
 // The same layout with the tool bin shown (TABS 1): the window's height follows its resizing.
 cAIRequester* OpenBrushBinPanel(int32_t height, tAIEventCallback callback, void* userData);
+// The layout of a shape tool's settings: no tool buttons or tabs, only the area of the height (interface units) at
+// the top of the window; the camera, crop, zoom, grid, auto-paint and texturizer tools. The area, or null.
+cAIRequester* OpenToolSettingsPanel(int32_t height, tAIEventCallback callback, void* userData);
+// The same with the drawing-mode field above the area: the panning, position, brush-cut, selection, flood-fill and
+// wrap tools.
+cAIRequester* OpenToolSettingsPanelWithMode(int32_t height, tAIEventCallback callback, void* userData);
+// True while the window shows a shape tool's settings layout rather than the brush layout.
+bool ToolsPanelShowsShapeTool();
 // The area of the open layout, or null.
 cAIRequester* GetToolsPanelArea();
 

@@ -1059,3 +1059,37 @@ TEST_F(ToolsPanelTest, EveryBrushPanelLabelFitsItsRectangle) {
     for (const auto& brush : brushes)
         RegisterToolFactory(brush.kind, nullptr);
 }
+
+// The shape tools' settings layouts: no tool buttons or tabs, the area right under the top edge or under the mode
+// field, the window only as high as the area needs; a brush brings its own layout back.
+TEST_F(ToolsPanelTest, ShapeToolsGetTheSettingsLayoutsWithOrWithoutTheModeField) {
+    struct cCase {
+        bool withMode;
+        int32_t areaTop;
+        int32_t chrome;
+    };
+    const cCase cases[] = {{false, 5, 5 + 4}, {true, 24, 24 + 4}};
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.withMode);
+        cAIRequester* area = c.withMode ? OpenToolSettingsPanelWithMode(60, nullptr, nullptr)
+                                        : OpenToolSettingsPanel(60, nullptr, nullptr);
+        ASSERT_NE(area, nullptr);
+        cAIRequester* window = GetToolsPanelWindow();
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(IsToolsPanelOpen());
+        EXPECT_TRUE(ToolsPanelShowsShapeTool());
+        EXPECT_EQ(GetToolsPanelArea(), area);
+        EXPECT_FALSE(window->HasGadget(kToolsPanelFirstToolButton));
+        EXPECT_FALSE(window->HasGadget(kToolsPanelTabs));
+        EXPECT_EQ(window->HasGadget(kToolsPanelModeField), c.withMode);
+        const cAIButton* gadget = cAIRequester::FindGadget(window, kToolsPanelArea);
+        ASSERT_NE(gadget, nullptr);
+        EXPECT_EQ(gadget->mY1 - window->mInnerTop, UiScale(c.areaTop));
+        EXPECT_EQ(window->mInnerHeight, UiScale(60 + c.chrome));
+    }
+    // A brush opens the brush layout again, buttons and tabs back.
+    ShowToolPanel();
+    EXPECT_FALSE(ToolsPanelShowsShapeTool());
+    EXPECT_TRUE(GetToolsPanelWindow()->HasGadget(kToolsPanelFirstToolButton));
+    EXPECT_TRUE(GetToolsPanelWindow()->HasGadget(kToolsPanelTabs));
+}

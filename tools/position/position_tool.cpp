@@ -9,6 +9,7 @@
 #include "config/config_access.h"
 #include "config/localisation.h"
 #include "foundation/wide_string.h"
+#include "gui/menu.h"
 #include "gui/requester.h"
 #include "image/blending_modes.h"
 #include "image/mask_block.h"
@@ -16,6 +17,7 @@
 #include "image/rgba_block.h"
 #include "tools/framework/dirty_regions.h"
 #include "tools/framework/paint_context.h"
+#include "tools/framework/selection_mask.h"
 #include "tools/framework/tool_registry.h"
 #include "tools/panel/position_panel.h"
 #include "tools/position/position_transform.h"
@@ -128,10 +130,45 @@ constexpr uint32_t kTextPositionTool = 23920;
 // Drawing modes: the placed pixels alone, or the source repeated around them.
 constexpr uint32_t kPositionModePlain = 26;
 constexpr uint32_t kPositionModeTiled = 27;
+constexpr uint32_t kTextPositionPlain = 23911;
+constexpr uint32_t kTextPositionTiled = 23941;
+constexpr uint32_t kPositionModeEntryColour = 0xff000000;
 // Context-change reasons after which the placed stencil stays (redraws, view changes); the high bit marks a notice
 // sent before the change.
 constexpr uint32_t kContextReasonMask = 0xFFFF;
 constexpr uint32_t kContextFrameRefresh = 7;
+
+// The two drawing modes, shared by every position tool: the menu (labels) and the script names, each ended by an empty
+// item.
+struct cPositionModeList {
+    cWString plainLabel;
+    cWString tiledLabel;
+    cWString plainName{u"plain"};
+    cWString tiledName{u"tiled"};
+    char plainAction[16] = "Drawing Mode 1";
+    char tiledAction[16] = "Drawing Mode 2";
+    cAIMenuItem menu[3];
+    cAIMenuItem names[3];
+
+    cPositionModeList()
+        : plainLabel(GetLocalizedText(kTextPositionPlain)), tiledLabel(GetLocalizedText(kTextPositionTiled)) {
+        Set(menu[0], &plainLabel, kPositionModePlain, plainAction);
+        Set(menu[1], &tiledLabel, kPositionModeTiled, tiledAction);
+        Set(names[0], &plainName, kPositionModePlain, nullptr);
+        Set(names[1], &tiledName, kPositionModeTiled, nullptr);
+    }
+    static void Set(cAIMenuItem& item, cWString* label, uint32_t mode, char* action) {
+        item.label = label;
+        item.labelColor = kPositionModeEntryColour;
+        item.id = int32_t(mode);
+        item.actionName = action;
+    }
+};
+
+cPositionModeList& PositionModes() {
+    static cPositionModeList modes;
+    return modes;
+}
 
 cTool* MakePositionTool() {
     return NewPositionTool();
@@ -232,8 +269,33 @@ bool MovesStencil(const cPositionTool* tool, const cPaintContext* ctx) {
     return ctx->stencilMask != nullptr && ctx->stencilMask->HasSamples() && tool->TransformStencil != 0;
 }
 
-// The placed stencil, made from the stencil when missing or of another size; null without memory.
+// The clip's selection while the stencil is on and something is selected, else null.
+cSelectionMask* PlacedSelection(const cPaintContext* ctx) {
+    if (ctx->stencilMask == nullptr || ctx->clip == nullptr) {
+        return nullptr;
+    }
+    cSelectionMask* selection = FindSelectionMask(ctx->clip);
+    if (selection == nullptr || selection->mask == nullptr || !selection->mask->HasSamples() ||
+        selection->trivial != 0 || selection->mask->mWidth != ctx->stencilMask->mWidth ||
+        selection->mask->mHeight != ctx->stencilMask->mHeight) {
+        return nullptr;
+    }
+    return selection;
+}
+
+// The mask the placement moves: the clip's selection, or the stencil itself when nothing is selected (the layer
+// stencils alone).
+const cMask8Block* SourceMask(const cPaintContext* ctx) {
+    const cSelectionMask* selection = PlacedSelection(ctx);
+    return selection != nullptr ? selection->mask : ctx->stencilMask;
+}
+
+// The placed mask: the selection's display copy (so that the outline shows the placed selection), or the tool's own
+// copy of the stencil; made from the source mask when missing or of another size; null without memory.
 cMask8Block* PlacedStencil(cPositionTool* tool, const cPaintContext* ctx) {
+    if (cSelectionMask* selection = PlacedSelection(ctx); selection != nullptr) {
+        return selection->GetDisplayCopy();
+    }
     const cMask8Block* stencil = ctx->stencilMask;
     if (tool->placedStencil != nullptr &&
         (tool->placedStencil->mWidth != stencil->mWidth || tool->placedStencil->mHeight != stencil->mHeight)) {
@@ -252,15 +314,45 @@ cMask8Block* PlacedStencil(cPositionTool* tool, const cPaintContext* ctx) {
     return tool->placedStencil;
 }
 
-void FreePlacedStencil(cPositionTool* tool) {
+// The placed mask back in step with the mask it was made from: the tool's copy is freed, the selection's display copy
+// shows the selection where it is again.
+void FreePlacedStencil(cPositionTool* tool, cPaintContext* ctx) {
     delete tool->placedStencil;
     tool->placedStencil = nullptr;
+    if (cSelectionMask* selection = PlacedSelection(ctx); selection != nullptr && selection->displayCopy != nullptr) {
+        cMask8Block::CopyRectTo(selection->mask, 0, 0, selection->displayCopy, 0, 0, selection->mask->mWidth,
+                                selection->mask->mHeight);
+    }
 }
 
-// The source and destination quadrilaterals of the placement, the destination with the flips applied.
+// The placed mask becomes the stencil's: the selection as one undo step (the stencil follows it), or the stencil
+// itself when nothing is selected.
+void TakePlacedStencil(cPositionTool* tool, cPaintContext* ctx) {
+    if (cSelectionMask* selection = PlacedSelection(ctx); selection != nullptr) {
+        cMask8Block* placed = selection->displayCopy;
+        if (placed == nullptr) {
+            return;
+        }
+        const int32_t w = selection->mask->mWidth;
+        const int32_t h = selection->mask->mHeight;
+        PushSelectionUndo(selection, 0, 0, w, h, 0);
+        cMask8Block::CopyRectTo(placed, 0, 0, selection->mask, 0, 0, w, h);
+        selection->MarkChanged(0, 0, w, h);
+        selection->TestEmpty();
+        return;
+    }
+    if (tool->placedStencil != nullptr) {
+        cMask8Block::CopyRectUnclipped(tool->placedStencil, 0, 0, ctx->stencilMask, 0, 0, ctx->stencilMask->mWidth,
+                                       ctx->stencilMask->mHeight);
+    }
+}
+
+// The source and destination quadrilaterals of the placement, the destination with the flips applied, and the
+// source box in whole pixels.
 struct cPlacementQuads {
     cPoint2D source[4];
     cPoint2D destination[4];
+    int32_t boxX, boxY, boxWidth, boxHeight;
 };
 
 cPlacementQuads PlacementQuads(cPositionTool* tool, cPaintContext* ctx) {
@@ -278,64 +370,104 @@ cPlacementQuads PlacementQuads(cPositionTool* tool, cPaintContext* ctx) {
     for (int32_t i = 0; i < 4; ++i) {
         q.destination[i] = t.Corners[i];
     }
+    q.boxX = t.SourceLeft;
+    q.boxY = t.SourceTop;
+    q.boxWidth = t.SourceWidth;
+    q.boxHeight = t.SourceHeight;
     return q;
 }
 
-void MapImage(const cPlacementQuads& q, const cRGBABlock* source, cRGBABlock* destination, int32_t aa, bool tiled) {
-    if (!tiled) {
-        destination->Clear();
+constexpr int32_t kTileBothWays = 3;
+
+// The tile mappers take a sample's pixel by truncation toward zero, which would show the wrong repeat's column (row)
+// at the seam left of (above) the tile's origin. The placement is affine, so its quadrilateral moves by whole periods
+// until every point of the canvas lies at non-negative tile positions; the repeats drawn are the same.
+void ShiftToPositiveTiles(cPoint2D (&p)[4], int32_t width, int32_t height) {
+    const cPoint2D across{p[1].x - p[0].x, p[1].y - p[0].y};
+    const cPoint2D down{p[3].x - p[0].x, p[3].y - p[0].y};
+    const double det = across.x * down.y - across.y * down.x;
+    if (!std::isfinite(det) || std::fabs(det) < 1e-9) {
+        return;
     }
-    const cPoint2D* s = q.source;
+    double leastU = 0;
+    double leastV = 0;
+    const cPoint2D canvas[4] = {{0, 0}, {double(width), 0}, {double(width), double(height)}, {0, double(height)}};
+    for (const cPoint2D& c : canvas) {
+        const double dx = c.x - p[0].x;
+        const double dy = c.y - p[0].y;
+        leastU = std::min(leastU, (dx * down.y - dy * down.x) / det);
+        leastV = std::min(leastV, (across.x * dy - across.y * dx) / det);
+    }
+    const double k = std::ceil(-leastU);
+    const double m = std::ceil(-leastV);
+    for (cPoint2D& corner : p) {
+        corner.x -= k * across.x + m * down.x;
+        corner.y -= k * across.y + m * down.y;
+    }
+}
+
+bool HasBox(const cPlacementQuads& q) {
+    return q.boxWidth > 0 && q.boxHeight > 0;
+}
+
+// Plain: the destination cleared, the source box mapped onto the placed quadrilateral. Tiled: the source box repeated
+// both ways through the placement over the whole destination, which is not cleared first.
+void MapImage(const cPlacementQuads& q, const cRGBABlock* source, cRGBABlock* destination, int32_t aa, bool tiled) {
     const cPoint2D* p = q.destination;
+    if (tiled) {
+        if (!HasBox(q)) {
+            return;
+        }
+        cRGBABlock tile(q.boxWidth, q.boxHeight);
+        if (!tile.HasPixels()) {
+            return;
+        }
+        source->CopyRectTo(q.boxX, q.boxY, &tile, 0, 0, q.boxWidth, q.boxHeight);
+        cPoint2D t[4] = {p[0], p[1], p[2], p[3]};
+        ShiftToPositiveTiles(t, destination->mWidth, destination->mHeight);
+        nImage8::cPerspectiveWrappingPixelTile mapper(&tile, destination, t[0], t[1], t[2], t[3], aa, 0, kBlendCopy, 256,
+                                                      kTileBothWays);
+        return;
+    }
+    destination->Clear();
+    const cPoint2D* s = q.source;
     nImage8::cPerspectiveWrappingPixel mapper(source, destination, s[0], s[1], s[2], s[3], p[0], p[1], p[2], p[3], aa,
                                               0, kBlendCopy, 256, false);
 }
 
 void MapMask(const cPlacementQuads& q, const cMask8Block* source, cMask8Block* destination, int32_t aa, bool tiled) {
-    if (!tiled) {
-        destination->Clear();
-    }
-    const cPoint2D* s = q.source;
     const cPoint2D* p = q.destination;
+    if (tiled) {
+        if (!HasBox(q)) {
+            return;
+        }
+        cMask8Block tile(q.boxWidth, q.boxHeight, 0);
+        if (!tile.HasSamples()) {
+            return;
+        }
+        cMask8Block::CopyRectTo(source, q.boxX, q.boxY, &tile, 0, 0, q.boxWidth, q.boxHeight);
+        cPoint2D t[4] = {p[0], p[1], p[2], p[3]};
+        ShiftToPositiveTiles(t, destination->mWidth, destination->mHeight);
+        nImage8::cPerspectiveWrappingByteTile mapper(&tile, destination, t[0], t[1], t[2], t[3], aa, 0);
+        return;
+    }
+    destination->Clear();
+    const cPoint2D* s = q.source;
     nImage8::cPerspectiveWrappingByte mapper(source, destination, s[0], s[1], s[2], s[3], p[0], p[1], p[2], p[3], aa, 0,
-                                             tiled);
-}
-
-uint8_t Scaled(uint8_t value, uint32_t factor) {
-    return static_cast<uint8_t>((value * factor + 127) / 255);
+                                             false);
 }
 
 // The selected pixels placed, over the pixels outside the selection where they were: the mapped image scaled by the
-// placed stencil, composed over the backup scaled by the unselected part of the stencil. Premultiplied.
+// placed mask, composed over the backup scaled by the unselected part of the source mask. Premultiplied.
 void MapImageAndMask(cPositionTool* tool, cPaintContext* ctx, const cPlacementQuads& q, int32_t aa, bool tiled) {
     cMask8Block* placed = PlacedStencil(tool, ctx);
-    cRGBABlock* live = ctx->currentImage;
-    const cRGBABlock* backup = ctx->backupImage;
+    const cMask8Block* selected = SourceMask(ctx);
     if (placed == nullptr) {
         return;
     }
-    MapMask(q, ctx->stencilMask, placed, aa, tiled);
-    MapImage(q, backup, live, aa, tiled);
-    const int32_t width = std::min({live->mWidth, backup->mWidth, placed->mWidth});
-    const int32_t height = std::min({live->mHeight, backup->mHeight, placed->mHeight});
-    for (int32_t y = 0; y < height; ++y) {
-        cRGBAPixel* out = live->Row(y);
-        const cRGBAPixel* kept = backup->Row(y);
-        const uint8_t* moved = placed->Row(y);
-        const uint8_t* selected = ctx->stencilMask->Row(y);
-        for (int32_t x = 0; x < width; ++x) {
-            const cRGBAPixel a{Scaled(out[x].b, moved[x]), Scaled(out[x].g, moved[x]), Scaled(out[x].r, moved[x]),
-                               Scaled(out[x].a, moved[x])};
-            const uint32_t keep = 255u - selected[x];
-            const cRGBAPixel k{Scaled(kept[x].b, keep), Scaled(kept[x].g, keep), Scaled(kept[x].r, keep),
-                               Scaled(kept[x].a, keep)};
-            const uint32_t under = 255u - a.a;
-            out[x] = {static_cast<uint8_t>(std::min(255, a.b + Scaled(k.b, under))),
-                      static_cast<uint8_t>(std::min(255, a.g + Scaled(k.g, under))),
-                      static_cast<uint8_t>(std::min(255, a.r + Scaled(k.r, under))),
-                      static_cast<uint8_t>(std::min(255, a.a + Scaled(k.a, under)))};
-        }
-    }
+    MapMask(q, selected, placed, aa, tiled);
+    MapImage(q, ctx->backupImage, ctx->currentImage, aa, tiled);
+    LayPlacedSelectionOver(*ctx->backupImage, *selected, *placed, *ctx->currentImage);
 }
 
 bool CanMap(const cPaintContext* ctx) {
@@ -361,8 +493,10 @@ void PositionPreview(cPaintContext* ctx, const cPenEvent& sample, int32_t final)
             MapImageAndMask(tool, ctx, q, aa, tiled);
             mapped = true;
         } else {
-            MapMask(q, ctx->stencilMask, tool->placedStencil, aa, tiled);
+            MapMask(q, SourceMask(ctx), PlacedStencil(tool, ctx), aa, tiled);
         }
+        // The outline follows the placed selection.
+        ctx->RequestRedraw();
     } else if (tool->TransformImage != 0) {
         MapImage(q, ctx->backupImage, ctx->currentImage, aa, tiled);
         mapped = true;
@@ -398,9 +532,8 @@ void PositionDab(cPaintContext* ctx, const cPenEvent& sample, int32_t type) {
     } else if (type == kPositionPassImage && tool->TransformImage != 0) {
         MapImage(q, ctx->backupImage, ctx->currentImage, aa, tiled);
     } else if (type == kPositionPassStencil && stencil) {
-        MapMask(q, ctx->stencilMask, tool->placedStencil, aa, tiled);
-        cMask8Block::CopyRectUnclipped(tool->placedStencil, 0, 0, ctx->stencilMask, 0, 0, ctx->stencilMask->mWidth,
-                                       ctx->stencilMask->mHeight);
+        MapMask(q, SourceMask(ctx), PlacedStencil(tool, ctx), aa, tiled);
+        TakePlacedStencil(tool, ctx);
     }
     ctx->AddDirtyRect(0, 0, ctx->width, ctx->height);
 }
@@ -444,8 +577,8 @@ void PositionContextChanged(cPaintContext* ctx, uint32_t reason) {
         RefreshPositionFields(tool);
     }
     CommitMainDirtyRegion(ctx);
-    if (tool->placedStencil != nullptr) {
-        FreePlacedStencil(tool);
+    if (MovesStencil(tool, ctx) || tool->placedStencil != nullptr) {
+        FreePlacedStencil(tool, ctx);
         ctx->RequestRedraw();
     }
 }
@@ -473,6 +606,9 @@ cTool* NewPositionTool() {
     tool->ContextChanged = PositionContextChanged;
     tool->Nudge = PositionNudge;
     tool->BuildPanel = BuildPositionPanel;
+    cPositionModeList& modes = PositionModes();
+    tool->modeList = modes.menu;
+    tool->modeList2 = modes.names;
     tool->drawingMode = kPositionModePlain;
     SetToolDisplayName(tool, GetLocalizedText(kTextPositionTool));
     tool->placedStencil = nullptr;
@@ -532,7 +668,7 @@ void MeasurePositionSource(cPositionTool* tool, cPaintContext* ctx) {
     int32_t width = 0;
     int32_t height = 0;
     if (ctx->stencilMask != nullptr && tool->TransformStencil != 0) {
-        MaskBounds(ctx->stencilMask, &x, &y, &width, &height);
+        MaskBounds(SourceMask(ctx), &x, &y, &width, &height);
     } else if (ctx->currentImage == nullptr || !ctx->currentImage->GetBoundingBox(&x, &y, &width, &height)) {
         x = 0;
         y = 0;

@@ -2,10 +2,9 @@
 // The position tool (kind 1003): it moves, scales, turns about the image's centre or about a pivot, and mirrors the
 // pixels of the current layer image, of the stencil or of both. The "position" shape drives it; its options panel
 // shows the same placement as numbers. The tool keeps the placement in its settings and the rectangle of clip pixels
-// it moves (the source rectangle), measured again whenever SourceValid is 0.
-//
-// Only the settings, the placement geometry and the services the panel and the shape share live here so far; the
-// pixel mapping, the canvas preview, the presets and the panel's layout come with the rest of the tool.
+// it moves (the source rectangle), measured again whenever SourceValid is 0. With the stencil on and the tool moving
+// the selection, the selected pixels move through the clip's selection (placed in its display copy, which the outline
+// shows) and the selection follows as one undo step; drawing mode 27 repeats the source rectangle over the whole image.
 // User-interface thread only.
 #include <cstdint>
 

@@ -6,6 +6,7 @@
 #include "config/localisation.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
+#include "document/undo.h"
 #include "gui/cursor_shapes.h"
 #include "gui/menu.h"
 #include "shell/desktop_services.h"
@@ -16,6 +17,7 @@
 #include "tools/framework/tool_switching.h"
 #include "tools/position/position_tool.h"
 #include "tools/shapes/internal/shape_parts.h"
+#include "tools/shapes/shape_layer_scope.h"
 #include "tools/shapes/shape_neighbours.h"
 
 namespace {
@@ -319,25 +321,33 @@ void PositionAbort(cShape* shape, const cWString* arguments) {
     PositionHover(shape, 1);
 }
 
-// The held placement into the tool, then the image pass, and the stencil pass when the stencil moves too.
-void PlaceCurrentImage(cShape* shape) {
+// The stored placement into the tool, measured again on the current layer's drawing, then one pass of the tool.
+void RunPositionPass(cPositionTool* tool, cPaintContext* ctx, int32_t pass) {
+    cPositionTransform copy = GetPositionShapeTransform();
+    ApplyPositionTransform(tool, ctx, &copy, true);
+    tool->BeginStroke(ctx, gPositionShape.currentEvent, pass);
+    tool->Dab(ctx, gPositionShape.currentEvent, pass);
+    tool->EndStroke(ctx, gPositionShape.currentEvent, pass);
+}
+
+// The current layer's image placed as one undo step, then, when allowed, the selection placed the same way.
+void PlaceCurrentLayer(cShape* shape, bool selectionStep) {
+    const int32_t grouped = BeginUndoGroup();
+    const cWString& name = GetShapeDisplayName(shape);
+    const cWString title = name + cWString(u" ") + GetLocalizedText(kTextApplyProgressPosition);
+    nShapeNeighbours::Hooks().RunLayerPaintOperation(name, title, [shape]() {
+        cPaintContext* ctx = nShapeParts::ShapeContext(shape);
+        if (cPositionTool* tool = ContextPositionTool(ctx); tool != nullptr) {
+            RunPositionPass(tool, ctx, kPositionPassImage);
+        }
+    });
     cPaintContext* ctx = nShapeParts::ShapeContext(shape);
     cPositionTool* tool = ContextPositionTool(ctx);
-    if (tool == nullptr) {
-        return;
+    if (selectionStep && tool != nullptr && tool->TransformStencil != 0 && ctx->stencilMask != nullptr) {
+        RunPositionPass(tool, ctx, kPositionPassStencil);
     }
-    const cPositionTransform held = GetPositionShapeTransform();
-    cPositionTransform copy = held;
-    ApplyPositionTransform(tool, ctx, &copy, true);
-    tool->BeginStroke(ctx, gPositionShape.currentEvent, kPositionPassImage);
-    tool->Dab(ctx, gPositionShape.currentEvent, kPositionPassImage);
-    tool->EndStroke(ctx, gPositionShape.currentEvent, kPositionPassImage);
-    if (ctx->stencilMask != nullptr && tool->TransformStencil != 0) {
-        copy = held;
-        ApplyPositionTransform(tool, ctx, &copy, true);
-        tool->BeginStroke(ctx, gPositionShape.currentEvent, kPositionPassStencil);
-        tool->Dab(ctx, gPositionShape.currentEvent, kPositionPassStencil);
-        tool->EndStroke(ctx, gPositionShape.currentEvent, kPositionPassStencil);
+    if (grouped != 0) {
+        EndUndoGroup(GetLocalizedText(kTextPositionUndo));
     }
 }
 
@@ -361,10 +371,13 @@ uint8_t PositionApply(cShape* shape) {
         held = current;
         int32_t cursor = 0;
         PushCursor(cursor, kPositionWaitCursor);
-        const cWString& name = GetShapeDisplayName(shape);
-        const cWString title = name + cWString(u" ") + GetLocalizedText(kTextApplyProgressPosition);
-        (void)kTextPositionUndo;
-        nShapeNeighbours::Hooks().RunLayerPaintOperation(name, title, [shape]() { PlaceCurrentImage(shape); });
+        const int32_t grouped = BeginUndoGroup();
+        // The selection moves once, after the last layer's image, so that every layer's image is cut by the
+        // selection as it was.
+        ApplyToShapeScopeLayers(tool->ApplyTo, [shape](bool last) { PlaceCurrentLayer(shape, last); });
+        if (grouped != 0) {
+            EndUndoGroup(GetLocalizedText(kTextPositionUndo));
+        }
         PopCursor(cursor);
     }
     nShapeParts::RequestClipRedraw();

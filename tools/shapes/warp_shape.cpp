@@ -4,6 +4,7 @@
 
 #include "config/localisation.h"
 #include "document/multi_project.h"
+#include "document/undo.h"
 #include "gui/cursor_shapes.h"
 #include "shell/desktop_services.h"
 #include "shell/input_queue.h"
@@ -12,6 +13,7 @@
 #include "tools/shapes/internal/shape_parts.h"
 #include "tools/shapes/pointer_constraints.h"
 #include "tools/shapes/shape.h"
+#include "tools/shapes/shape_layer_scope.h"
 #include "tools/shapes/shape_neighbours.h"
 
 namespace {
@@ -22,6 +24,7 @@ using nShapeParts::ShapeContext;
 
 constexpr uint32_t kTextWrapShape = 9581136;
 constexpr uint32_t kTextWarpApplyProgress = 23210;
+constexpr uint32_t kTextWarpUndo = 10085059;
 constexpr uint32_t kWrapGreen = 0xFF00FF00;
 constexpr uint32_t kWrapRed = 0xFFFF0000;
 constexpr uint32_t kWrapBlue = 0xFF0000FF;
@@ -295,22 +298,45 @@ void WrapAbort(cShape* shape, const cWString* arguments) {
     Preview(shape, static_cast<cWrapShape*>(shape)->currentEvent, 1);
 }
 
-// The warp of the current image, as one undo step: the tool's stroke slots with the image pass.
-void ApplyToCurrentLayer(cWrapShape& w) {
+// One pass of the tool with the stored warp, its source measured again on the current layer's drawing.
+void RunWarpPass(cWrapShape& w, int32_t pass) {
+    cPaintContext* ctx = ShapeContext(&w);
+    cTool* tool = ctx->tool;
+    if (AsWarpTool(tool) == nullptr) {
+        return;
+    }
+    WriteSettings(&w, w.stored, true);
+    tool->BeginStroke(ctx, w.currentEvent, pass);
+    tool->Dab(ctx, w.currentEvent, pass);
+    if (pass == kWarpPassImage) {
+        ctx->FlushDirtyRect();
+    }
+    tool->EndStroke(ctx, w.currentEvent, pass);
+}
+
+// The warp of the current image as one undo step and, when allowed and the stored warp carries the selection while
+// the stencil is on, the warp of the selection.
+void ApplyToCurrentLayer(cWrapShape& w, bool selectionStep) {
+    const int32_t grouped = BeginUndoGroup();
     const cWString& name = GetShapeDisplayName(&w);
     const cWString title = name + cWString(u" ") + GetLocalizedText(kTextWarpApplyProgress);
-    nShapeNeighbours::Hooks().RunLayerPaintOperation(name, title, [&w]() {
-        cPaintContext* ctx = ShapeContext(&w);
-        cTool* tool = ctx->tool;
-        if (AsWarpTool(tool) == nullptr) {
-            return;
-        }
-        WriteSettings(&w, w.stored, true);
-        tool->BeginStroke(ctx, w.currentEvent, kWarpPassImage);
-        tool->Dab(ctx, w.currentEvent, kWarpPassImage);
-        ctx->FlushDirtyRect();
-        tool->EndStroke(ctx, w.currentEvent, kWarpPassImage);
-    });
+    nShapeNeighbours::Hooks().RunLayerPaintOperation(name, title, [&w]() { RunWarpPass(w, kWarpPassImage); });
+    if (selectionStep && w.stored.transformSelection != 0 && ShapeContext(&w)->stencilMask != nullptr) {
+        RunWarpPass(w, kWarpPassSelection);
+    }
+    if (grouped != 0) {
+        EndUndoGroup(GetLocalizedText(kTextWarpUndo));
+    }
+}
+
+int32_t ScopeOf(const cWarpState& s) {
+    if (s.scopeSameGroup != 0) {
+        return kShapeScopeColourGroup;
+    }
+    if (s.scopeAllLayers != 0) {
+        return kShapeScopeAllLayers;
+    }
+    return s.scopeSelectedLayers != 0 ? kShapeScopeSelectedLayers : kShapeScopeCurrentLayer;
 }
 
 uint8_t WrapApply(cShape* shape) {
@@ -330,7 +356,13 @@ uint8_t WrapApply(cShape* shape) {
         }
         int32_t cursor = 0;
         PushCursor(cursor, kWrapWaitCursor);
-        ApplyToCurrentLayer(w);
+        const int32_t grouped = BeginUndoGroup();
+        // The selection is warped once, after the last layer's image, so that every layer's image is cut by the
+        // selection as it was.
+        ApplyToShapeScopeLayers(ScopeOf(s), [&w](bool last) { ApplyToCurrentLayer(w, last); });
+        if (grouped != 0) {
+            EndUndoGroup(GetLocalizedText(kTextWarpUndo));
+        }
         BoxCorners(s, s.corners);
         WriteSettings(shape, s, true);
         PopCursor(cursor);

@@ -11,11 +11,13 @@
 #include "gui/menu.h"
 #include "gui/requester.h"
 #include "image/blending_modes.h"
+#include "image/mask_block.h"
 #include "image/perspective_map.h"
 #include "image/quad_mapping.h"
 #include "image/rgba_block.h"
 #include "tools/framework/dirty_regions.h"
 #include "tools/framework/paint_context.h"
+#include "tools/framework/selection_mask.h"
 #include "tools/framework/tool_registry.h"
 
 namespace {
@@ -101,6 +103,45 @@ bool NonZeroBounds(const cRGBABlock* image, int32_t& x, int32_t& y, int32_t& wid
     return true;
 }
 
+// The clip's selection while the stencil is on and something is selected, else null.
+cSelectionMask* ActiveSelection(const cPaintContext* ctx) {
+    if (ctx == nullptr || ctx->stencilMask == nullptr || ctx->clip == nullptr) {
+        return nullptr;
+    }
+    cSelectionMask* selection = FindSelectionMask(ctx->clip);
+    if (selection == nullptr || selection->mask == nullptr || !selection->mask->HasSamples() ||
+        selection->trivial != 0) {
+        return nullptr;
+    }
+    return selection;
+}
+
+// The selection the warp carries along: the active selection while the tool transforms the selection.
+cSelectionMask* WarpedSelection(const cWarpTool* tool, const cPaintContext* ctx) {
+    return tool->params.transformSelection != 0 ? ActiveSelection(ctx) : nullptr;
+}
+
+// The display copy back in step with the selection: the outline shows the selection where it is.
+void ShowSelectionWhereItIs(cSelectionMask* selection) {
+    if (cMask8Block* copy = selection->GetDisplayCopy(); copy != nullptr) {
+        cMask8Block::CopyRectTo(selection->mask, 0, 0, copy, 0, 0, selection->mask->mWidth, selection->mask->mHeight);
+    }
+}
+
+// The warped selection (the display copy) becomes the selection, as one undo step.
+void TakeWarpedSelection(cSelectionMask* selection) {
+    cMask8Block* warped = selection->displayCopy;
+    if (warped == nullptr) {
+        return;
+    }
+    const int32_t w = selection->mask->mWidth;
+    const int32_t h = selection->mask->mHeight;
+    PushSelectionUndo(selection, 0, 0, w, h, 0);
+    cMask8Block::CopyRectTo(warped, 0, 0, selection->mask, 0, 0, w, h);
+    selection->MarkChanged(0, 0, w, h);
+    selection->TestEmpty();
+}
+
 void WarpFree(cTool* tool, int32_t flags) {
     (void)flags;
     // An open panel no longer reaches the tool.
@@ -175,7 +216,15 @@ void WarpPreview(cPaintContext* ctx, const cPenEvent& sample, int32_t final) {
     }
     LockTools();
     const int32_t quality = final == 1 ? tool->params.AAType : 0;
-    if (tool->params.transformImage != 0) {
+    if (cSelectionMask* selection = WarpedSelection(tool, ctx); selection != nullptr) {
+        // The warped selection goes to the selection's display copy, which the outline shows.
+        if (tool->params.transformImage != 0) {
+            WarpImageAndSelection(tool, ctx, selection, quality);
+        } else {
+            RenderWarpMask(tool, selection->mask, selection->GetDisplayCopy(), quality);
+        }
+        ctx->RequestRedraw();
+    } else if (tool->params.transformImage != 0) {
         RenderWarpImage(tool, ctx, quality);
     }
     ctx->SetFeedbackRect(0, 0, ctx->width, ctx->height);
@@ -197,8 +246,17 @@ void WarpDab(cPaintContext* ctx, const cPenEvent& sample, int32_t kind) {
         return;
     }
     EnsureWarpSource(tool, ctx);
-    if (tool->params.transformImage != 0 && kind != kWarpPassSelection) {
-        RenderWarpImage(tool, ctx, tool->params.AAType);
+    const int32_t quality = tool->params.AAType;
+    cSelectionMask* selection = WarpedSelection(tool, ctx);
+    if (selection != nullptr && tool->params.transformImage != 0 && kind != kWarpPassSelection) {
+        WarpImageAndSelection(tool, ctx, selection, quality);
+    } else if (tool->params.transformImage != 0 && kind != kWarpPassSelection) {
+        RenderWarpImage(tool, ctx, quality);
+    } else if (selection != nullptr && kind != kWarpPassImage) {
+        if (RenderWarpMask(tool, selection->mask, selection->GetDisplayCopy(), quality)) {
+            TakeWarpedSelection(selection);
+        }
+        ctx->RequestRedraw();
     }
     ctx->AddDirtyRect(0, 0, ctx->width, ctx->height);
 }
@@ -234,6 +292,10 @@ void WarpContextChanged(cPaintContext* ctx, uint32_t reason) {
         return;
     }
     ctx->ClearFeedbackRect();
+    if (cSelectionMask* selection = ActiveSelection(ctx); selection != nullptr && selection->displayCopy != nullptr) {
+        ShowSelectionWhereItIs(selection);
+        ctx->RequestRedraw();
+    }
 }
 
 } // namespace
@@ -314,7 +376,10 @@ void EnsureWarpSource(cWarpTool* tool, cPaintContext* ctx) {
     int32_t y = 0;
     int32_t width = 0;
     int32_t height = 0;
-    if (ctx == nullptr || !NonZeroBounds(ctx->currentImage, x, y, width, height)) {
+    if (const cSelectionMask* selection = WarpedSelection(tool, ctx); selection != nullptr) {
+        // The selected area; nothing at all when nothing is selected.
+        selection->GetBounds(&x, &y, &width, &height, 0);
+    } else if (ctx == nullptr || !NonZeroBounds(ctx->currentImage, x, y, width, height)) {
         x = 0;
         y = 0;
         width = ctx != nullptr ? ctx->width : 0;
@@ -353,6 +418,40 @@ bool RenderWarpImage(const cWarpTool* tool, cPaintContext* ctx, int32_t quality)
     WarpSourceQuad(p, s);
     nImage8::cPerspectiveWrappingPixel run(ctx->backupImage, ctx->currentImage, s[0], s[1], s[2], s[3], c[0], c[1],
                                            c[2], c[3], quality, kWarpAllRows, kBlendCopy, kWarpFullOpacity, true);
+    return true;
+}
+
+bool RenderWarpMask(const cWarpTool* tool, const cMask8Block* source, cMask8Block* destination, int32_t quality) {
+    const cWarpToolParams& p = tool->params;
+    if (source == nullptr || destination == nullptr || !source->HasSamples() || !destination->HasSamples() ||
+        p.sourceWidth <= 0 || p.sourceHeight <= 0 || !CornersConvex(p)) {
+        return false;
+    }
+    const cPoint2D* c = p.corners;
+    if (tool->drawingMode == kWarpModeTiled) {
+        cMask8Block tile(p.sourceWidth, p.sourceHeight, 0);
+        if (!tile.HasSamples()) {
+            return false;
+        }
+        cMask8Block::CopyRectTo(source, p.sourceX, p.sourceY, &tile, 0, 0, p.sourceWidth, p.sourceHeight);
+        nImage8::cPerspectiveWrappingByteTile run(&tile, destination, c[0], c[1], c[2], c[3], quality, kWarpAllRows);
+        return true;
+    }
+    cPoint2D s[4];
+    WarpSourceQuad(p, s);
+    destination->Clear();
+    nImage8::cPerspectiveWrappingByte run(source, destination, s[0], s[1], s[2], s[3], c[0], c[1], c[2], c[3], quality,
+                                          kWarpAllRows, false);
+    return true;
+}
+
+bool WarpImageAndSelection(const cWarpTool* tool, cPaintContext* ctx, cSelectionMask* selection, int32_t quality) {
+    cMask8Block* warped = selection != nullptr ? selection->GetDisplayCopy() : nullptr;
+    if (warped == nullptr || !RenderWarpMask(tool, selection->mask, warped, quality) ||
+        !RenderWarpImage(tool, ctx, quality)) {
+        return false;
+    }
+    LayPlacedSelectionOver(*ctx->backupImage, *selection->mask, *warped, *ctx->currentImage);
     return true;
 }
 

@@ -10,6 +10,8 @@
 #include "tools/framework/tool.h"
 
 class cAIRequester;
+class cMask8Block;
+class cSelectionMask;
 
 // Drawing modes of the warp tool.
 inline constexpr uint32_t kWarpModeInside = 26;
@@ -62,8 +64,10 @@ cWarpTool* AsWarpTool(cTool* tool);
 // Registers the factory of kind 1006.
 void RegisterWarpTool();
 
-// Measures the source rectangle when it is not current: the bounding box of the work image's non-zero pixels, or the
-// whole clip when it has none. A new measurement keeps the present perspective while the corners are convex.
+// Measures the source rectangle when it is not current: while the tool carries the selection and something is
+// selected with the stencil on, the selection's bounding box; else the bounding box of the work image's non-zero
+// pixels, or the whole clip when it has none. A new measurement keeps the present perspective while the corners are
+// convex.
 void EnsureWarpSource(cWarpTool* tool, cPaintContext* ctx);
 // A new source rectangle: the corners follow it through the present transform while they form a strictly convex
 // quadrilateral and a source was set before; otherwise they become its corners.
@@ -77,6 +81,14 @@ void WarpSourceQuad(const cWarpToolParams& params, cPoint2D (&quad)[4]);
 // (mode 27 tiles, mode 26 clears outside the quadrilateral) at the quality; false when the corners are not a strictly
 // convex quadrilateral or the source is empty, leaving the work image alone.
 bool RenderWarpImage(const cWarpTool* tool, cPaintContext* ctx, int32_t quality);
+
+// Renders a mask through the same transform and mode into the destination mask (mode 26 clears the rest of it);
+// false, leaving the destination alone, when the corners are not strictly convex or the source is empty.
+bool RenderWarpMask(const cWarpTool* tool, const cMask8Block* source, cMask8Block* destination, int32_t quality);
+// The image and the selection warped together: the selection's mask into its display copy, the clean copy into the
+// work image, and the work image then made of the warped pixels inside the warped selection laid over the clean copy
+// with the selected area cut out, so that only the selected pixels move. False when nothing could be rendered.
+bool WarpImageAndSelection(const cWarpTool* tool, cPaintContext* ctx, cSelectionMask* selection, int32_t quality);
 
 // The state of the tool for the shape (source measured first), and the shape's corners back into the tool; with
 // withSource the source rectangle is replaced as well and marked for measuring again.
@@ -98,7 +110,8 @@ void WrapRotateCorners90(cPaintContext* ctx);
 void WrapRotateCornersCounter90(cPaintContext* ctx);
 
 // The tool's panel in the tools panel: the image / selection / both choice, the eight corner coordinates (typed or
-// dragged), the reset of the corners and the apply button. An open panel is only raised.
+// dragged), the reset of the corners, the quality, the layers the apply covers and the apply button. An open panel is
+// only raised.
 void BuildWarpPanel(cWarpTool* tool, cPaintContext* ctx);
 int64_t WarpPanelEvent(cAIRequester* panel, uint32_t code, void* data);
 // The open panel shows the tool's corners and choice.
@@ -111,3 +124,5 @@ inline constexpr int32_t kWarpPanelBoth = 5;
 inline constexpr int32_t kWarpPanelFirstCorner = 10; // fields 10, 15, ... 45; their drag gadgets 2 further
 inline constexpr int32_t kWarpPanelReset = 70;
 inline constexpr int32_t kWarpPanelApply = 80;
+inline constexpr int32_t kWarpPanelQuality = 78;
+inline constexpr int32_t kWarpPanelScope = 81;

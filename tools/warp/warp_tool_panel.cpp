@@ -2,6 +2,7 @@
 // and the apply. Every change redraws the wrap shape's overlay and preview.
 #include <cstdint>
 
+#include "gui/menu.h"
 #include "gui/requester.h"
 #include "gui/string_gadget.h"
 #include "gui/text_filter.h"
@@ -30,6 +31,32 @@ constexpr uint32_t kWarpCornerHelps[8] = {24376, 24380, 24377, 24381, 24378, 243
 constexpr uint32_t kWarpTextReset = 23258;
 constexpr uint32_t kWarpHelpReset = 23458;
 constexpr uint32_t kWarpTextApply = 9523653;
+constexpr int32_t kWarpSeparatorQuality = 77;
+constexpr int32_t kWarpQualityLabel = 79;
+constexpr uint32_t kWarpTextQuality = 23656;
+constexpr uint32_t kWarpHelpQuality = 23657;
+constexpr int32_t kWarpScopeLabel = 82;
+constexpr uint32_t kWarpTextScope = 9523655;
+constexpr uint32_t kWarpHelpScope = 9523665;
+// The label alignment of the value fields: left, inside.
+constexpr uint32_t kWarpAlignLeft = 1;
+
+// The popups' items: value and text, in the order shown.
+struct cWarpChoice {
+    int32_t value;
+    uint32_t text;
+};
+constexpr cWarpChoice kWarpQualityItems[] = {{0, 23646}, {1, 23647}, {2, 23648}};
+constexpr cWarpChoice kWarpScopeItems[] = {{0, 9523656}, {1, 9523657}, {3, 11023666}, {2, 9523658}};
+
+template <size_t tCount> uint32_t ChoiceText(const cWarpChoice (&items)[tCount], int32_t value) {
+    for (const cWarpChoice& item : items) {
+        if (item.value == value) {
+            return item.text;
+        }
+    }
+    return 0;
+}
 constexpr uint32_t kWarpHelpApply = 9523663;
 
 cWarpTool* PanelWarpTool(cAIRequester* panel) {
@@ -82,8 +109,53 @@ void LayOutWarpPanel(cAIRequester* panel, const cWarpTool* tool) {
     y += kWarpRowStep;
     panel->AddSeparator(kWarpSeparatorButtons, 0, at(kLabelX, kWarpFullWidth), cWString());
     y += kWarpSeparatorStep;
+    panel->AddTextAligned(kWarpQualityLabel, at(kLabelX, kLabelWidth), Text(kWarpTextQuality), 0);
+    panel->SetGadgetHelp(kWarpQualityLabel, Text(kWarpHelpQuality), cWString());
+    panel->AddValueField(kWarpPanelQuality, at(kFieldX, kWideWidth), cWString());
+    panel->SetGadgetHelp(kWarpPanelQuality, Text(kWarpHelpQuality), cWString());
+    y += kWarpRowStep;
+    panel->AddSeparator(kWarpSeparatorQuality, 0, at(kLabelX, kWarpFullWidth), cWString());
+    y += kWarpSeparatorStep;
+    panel->AddTextAligned(kWarpScopeLabel, at(kLabelX, kLabelWidth), Text(kWarpTextScope), 0);
+    panel->SetGadgetHelp(kWarpScopeLabel, Text(kWarpHelpScope), cWString());
+    panel->AddValueField(kWarpPanelScope, at(kFieldX, kWideWidth), cWString());
+    panel->SetGadgetHelp(kWarpPanelScope, Text(kWarpHelpScope), cWString());
+    y += kWarpRowStep;
     panel->AddButton(kWarpPanelApply, at(kLabelX, kWarpFullWidth), Text(kWarpTextApply), 0);
     panel->SetGadgetHelp(kWarpPanelApply, Text(kWarpHelpApply), cWString(u"ShapeApply"));
+}
+
+// The quality and the layer scope on their value fields; a value without a text changes nothing.
+void ShowWarpChoices(cAIRequester* panel, const cWarpToolParams& p) {
+    if (const uint32_t text = ChoiceText(kWarpQualityItems, p.AAType); text != 0) {
+        panel->SetGadgetLabelAlign(kWarpPanelQuality, kWarpAlignLeft, Text(text));
+    }
+    if (const uint32_t text = ChoiceText(kWarpScopeItems, p.layerScope); text != 0) {
+        panel->SetGadgetLabelAlign(kWarpPanelScope, kWarpAlignLeft, Text(text));
+    }
+}
+
+// A press on the quality or the layer scope: the popup of its values, the current one marked; a chosen value is
+// stored and shown, a dismissed popup changes nothing.
+void ChooseWarpValue(cAIRequester* panel, cWarpTool* tool, int32_t gadget) {
+    const bool quality = gadget == kWarpPanelQuality;
+    int32_t& value = quality ? tool->params.AAType : tool->params.layerScope;
+    const cWarpChoice* items = quality ? kWarpQualityItems : kWarpScopeItems;
+    const int32_t count = quality ? 3 : 4;
+    cAIMenu menu;
+    int32_t marked = -1;
+    for (int32_t i = 0; i < count; ++i) {
+        const bool current = items[i].value == value;
+        marked = current ? i : marked;
+        menu.AddItem(Text(items[i].text), items[i].value, current ? kMenuItemMarked : 0, nullptr, nullptr);
+    }
+    const int32_t chosen = menu.Popup(marked);
+    menu.Destroy();
+    if (chosen < 0) {
+        return;
+    }
+    value = chosen;
+    ShowWarpChoices(panel, tool->params);
 }
 
 void ApplyCurrentWarpShape() {
@@ -107,6 +179,7 @@ void BuildWarpPanel(cWarpTool* tool, cPaintContext* ctx) {
     (void)ctx;
     LayOutWarpPanel(panel, tool);
     ShowWarpCorners(tool);
+    ShowWarpChoices(panel, tool->params);
 }
 
 void ShowWarpCorners(cWarpTool* tool) {
@@ -136,6 +209,11 @@ int64_t WarpPanelEvent(cAIRequester* panel, uint32_t code, void* data) {
         if (auto* change = static_cast<cStringChangeRecord*>(data); change != nullptr &&
                                                                      CornerIndex(change->gadget, 0) >= 0) {
             KeepSignedReal(change->text);
+        }
+        return 1;
+    case kEventPressed:
+        if (pointer != nullptr && (pointer->gadget == kWarpPanelQuality || pointer->gadget == kWarpPanelScope)) {
+            ChooseWarpValue(panel, tool, pointer->gadget);
         }
         return 1;
     case kEventReleased: {
