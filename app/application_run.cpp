@@ -145,6 +145,7 @@
 #include "mainwindow/area_fill_commands.h"
 #include "mainwindow/brush_commands.h"
 #include "mainwindow/clip_commands.h"
+#include "mainwindow/custom_brush_commands.h"
 #include "mainwindow/display_commands.h"
 #include "mainwindow/drawing_commands.h"
 #include "mainwindow/exposure_commands.h"
@@ -673,6 +674,7 @@ void InstallScriptCommandSeams() {
     SetScreenColorPicker(PickAColor);
     InstallToolSettingCommands();
     InstallPaperCommands();
+    InstallCustomBrushCommands();
     InstallShapeCommands();
     InstallTextFileCommands();
     InstallHostCommands();

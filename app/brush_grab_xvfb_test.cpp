@@ -1,7 +1,7 @@
 // The built program on a real X server, on a paper project with a red square: the key "b" chooses the main panel's
-// cut-brush entry (the rectangle cut with the brush grab tool), a drag with the second button cuts a rectangle out of
-// the square into the custom brush, and the freehand line then paints with it: a click on the paper stamps the red
-// brush of the rectangle's size, which Ctrl+Z takes away again. The pictures are kept as test artefacts
+// cut-brush entry (the rectangle cut with the brush grab tool), a drag over the square's corner takes that rectangle
+// into the custom brush (a copy: the square stays), and the freehand line then paints with it: a click on the paper
+// stamps the red brush of the rectangle's size, which Ctrl+Z takes away again. The pictures are kept as test artefacts
 // ("test-artefacts/brush_grab_xvfb_*.ppm" in the build tree).
 #include <gtest/gtest.h>
 
@@ -24,28 +24,14 @@ class BrushGrabXvfb : public cCanvasStrokeXvfbTest {
 protected:
     // The window's point of a clip pixel: the canvas box holds the whole clip at the view's scale.
     cProbe Pixel(int32_t x, int32_t y) const { return At((x + 0.5) / kClipWidth, (y + 0.5) / kClipHeight); }
-    // A drag with the second (right) button, in steps the program sees one by one.
-    void RightDrag(cProbe from, cProbe to, int32_t steps) const {
-        MoveTo(from.first, from.second);
-        XTestFakeButtonEvent(mPeer, 3, True, 0);
-        XFlush(mPeer);
-        Pause(150);
-        for (int32_t i = 1; i <= steps; ++i) {
-            MoveTo(from.first + (to.first - from.first) * i / steps, from.second + (to.second - from.second) * i / steps);
-            Pause(50);
-        }
-        XTestFakeButtonEvent(mPeer, 3, False, 0);
-        XFlush(mPeer);
-        Pause(200);
-    }
 };
 
-TEST_F(BrushGrabXvfb, TheRectangleCutTakesTheRedSquaresCornerAsTheBrushThatPaintsIt) {
+TEST_F(BrushGrabXvfb, TheRectangleGrabTakesTheRedSquaresCornerAsTheBrushThatPaintsIt) {
     // No brush preview under the pointer, and the tools panel closed, so that nothing covers the probes.
     ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nDisplayBrushDraw=on\n[ToolsReq]\nDisplay=OFF\n"));
     mProject = WriteOneClipProject(mBase + "/square.crvp", kClipWidth, kClipHeight, [](int32_t x, int32_t y) {
-        const bool inside = x >= kSquareLeft && x < kSquareLeft + kSquareSide && y >= kSquareTop &&
-                            y < kSquareTop + kSquareSide;
+        const bool inside =
+            x >= kSquareLeft && x < kSquareLeft + kSquareSide && y >= kSquareTop && y < kSquareTop + kSquareSide;
         return inside ? kGrabRed : kPaper;
     });
     auto run = StartOnPaper({});
@@ -53,28 +39,23 @@ TEST_F(BrushGrabXvfb, TheRectangleCutTakesTheRedSquaresCornerAsTheBrushThatPaint
         return;
     ASSERT_GE(mCanvas.Width(), kClipWidth / 2);
 
-    // The cut: the square's lower right quarter, 60 x 60 clip pixels.
+    // The rectangle over the square's lower right quarter, 60 x 60 clip pixels, taken as a copy: the square stays.
     const cProbe from = Pixel(160, 120);
     const cProbe to = Pixel(220, 180);
     MoveTo(from.first, from.second);
     PressKey(XK_b);
     Pause(500);
     Drag(from, {to}, 12, 50);
-    Pause(3000);
-    nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("debug_after_drag.ppm"), Shoot());
-    fprintf(stderr, "DEBUG ERR: %s\n", run->Err().c_str());
     MoveTo(to.first, 4);
 
-    const std::vector<cProbe> cut = {Pixel(165, 125), Pixel(190, 150), Pixel(215, 175)};
-    const std::vector<cProbe> kept = {Pixel(110, 70), Pixel(150, 150), Pixel(190, 110), Pixel(130, 170)};
+    const std::vector<cProbe> square = {Pixel(110, 70), Pixel(165, 125), Pixel(190, 150), Pixel(215, 175),
+                                        Pixel(130, 170)};
     cWindowPicture picture;
-    const auto notRed = [](const cWindowPicture& p, int32_t x, int32_t y) { return p.At(x, y) != kGrabRed; };
     const auto red = [](const cWindowPicture& p, int32_t x, int32_t y) { return p.At(x, y) == kGrabRed; };
-    EXPECT_TRUE(WaitForProbes(cut, notRed, picture, "brush_grab_xvfb_cut.ppm")) << "err: " << run->Err();
-    for (const auto& [x, y] : kept)
-        EXPECT_EQ(picture.At(x, y), kGrabRed) << x << "," << y;
+    EXPECT_TRUE(WaitForProbes(square, red, picture, "brush_grab_xvfb_copy.ppm")) << "err: " << run->Err();
 
-    // The custom brush paints: one click on the paper stamps the 60 x 60 red brush centred on it.
+    // The custom brush paints: one click on the paper stamps the red brush (61 x 61: the drag's last column and row are
+    // taken whole) centred on it.
     const cProbe stamp = Pixel(360, 150);
     Click(stamp.first, stamp.second);
     MoveTo(stamp.first, 4);
@@ -84,10 +65,71 @@ TEST_F(BrushGrabXvfb, TheRectangleCutTakesTheRedSquaresCornerAsTheBrushThatPaint
     for (const auto& [x, y] : around)
         EXPECT_EQ(picture.At(x, y), kPaper) << x << "," << y;
 
-    // Undo takes the stamp away; the cut stays.
+    // Undo takes the stamp away; the square stays.
     EXPECT_TRUE(UndoUntil(stamped, IsPaper, picture, "brush_grab_xvfb_undo.ppm")) << "err: " << run->Err();
-    for (const auto& [x, y] : cut)
-        EXPECT_NE(picture.At(x, y), kGrabRed) << x << "," << y;
+    for (const auto& [x, y] : square)
+        EXPECT_EQ(picture.At(x, y), kGrabRed) << x << "," << y;
+    EXPECT_EQ(run->Stop(), 0) << run->Err();
+}
+
+} // namespace
+
+namespace {
+
+using namespace nCanvasStrokeXvfbTest;
+
+class BrushCutXvfb : public cCanvasStrokeXvfbTest {
+protected:
+    cProbe Pixel(int32_t x, int32_t y) const { return At((x + 0.5) / kClipWidth, (y + 0.5) / kClipHeight); }
+    // A drag with the second (right) button, in steps the program sees one by one.
+    void RightDrag(cProbe from, cProbe to, int32_t steps) const {
+        MoveTo(from.first, from.second);
+        XTestFakeButtonEvent(mPeer, 3, True, 0);
+        XFlush(mPeer);
+        Pause(150);
+        for (int32_t i = 1; i <= steps; ++i) {
+            MoveTo(from.first + (to.first - from.first) * i / steps,
+                   from.second + (to.second - from.second) * i / steps);
+            Pause(50);
+        }
+        XTestFakeButtonEvent(mPeer, 3, False, 0);
+        XFlush(mPeer);
+        Pause(200);
+    }
+};
+
+// The second button cuts: the rectangle leaves the square (the paper's layer shows through), and the brush it became
+// paints red on the paper.
+TEST_F(BrushCutXvfb, TheSecondButtonCutsTheRectangleOutOfTheSquare) {
+    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nDisplayBrushDraw=on\n[ToolsReq]\nDisplay=OFF\n"));
+    mProject = WriteOneClipProject(mBase + "/square.crvp", kClipWidth, kClipHeight, [](int32_t x, int32_t y) {
+        const bool inside =
+            x >= kSquareLeft && x < kSquareLeft + kSquareSide && y >= kSquareTop && y < kSquareTop + kSquareSide;
+        return inside ? kGrabRed : kPaper;
+    });
+    auto run = StartOnPaper({});
+    if (!Going())
+        return;
+    const cProbe from = Pixel(160, 120);
+    const cProbe to = Pixel(220, 180);
+    MoveTo(from.first, from.second);
+    PressKey(XK_b);
+    Pause(500);
+    RightDrag(from, to, 12);
+    MoveTo(to.first, 4);
+    const std::vector<cProbe> cut = {Pixel(165, 125), Pixel(190, 150), Pixel(215, 175)};
+    const std::vector<cProbe> kept = {Pixel(110, 70), Pixel(150, 150), Pixel(190, 110), Pixel(130, 170)};
+    cWindowPicture picture;
+    const auto notRed = [](const cWindowPicture& p, int32_t x, int32_t y) { return p.At(x, y) != kGrabRed; };
+    const auto red = [](const cWindowPicture& p, int32_t x, int32_t y) { return p.At(x, y) == kGrabRed; };
+    EXPECT_TRUE(WaitForProbes(cut, notRed, picture, "brush_grab_xvfb_cut.ppm")) << "err: " << run->Err();
+    for (const auto& [x, y] : kept)
+        EXPECT_EQ(picture.At(x, y), kGrabRed) << x << "," << y;
+    const cProbe stamp = Pixel(360, 150);
+    Click(stamp.first, stamp.second);
+    MoveTo(stamp.first, 4);
+    const std::vector<cProbe> stamped = {Pixel(360, 150), Pixel(335, 125), Pixel(384, 175)};
+    EXPECT_TRUE(WaitForProbes(stamped, red, picture, "brush_grab_xvfb_cut_stamp.ppm")) << "err: " << run->Err();
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
 

@@ -18,6 +18,7 @@
 #include "app/tool_framework_link.h"
 #include "app/used_tools.h"
 #include "config/config_manager.h"
+#include "document/custom_brush.h"
 #include "document/clip_views.h"
 #include "document/internal/project_test_support.h"
 #include "document/layer.h"
@@ -73,6 +74,7 @@
 #include "tools/brushes/pencil.h"
 #include "tools/brushes/special_brush.h"
 #include "tools/brushes/wet_brush.h"
+#include "tools/custom_brush/custom_brush_tool.h"
 #include "tools/framework/connection.h"
 #include "tools/framework/drawing_modes.h"
 #include "tools/framework/paint_context.h"
@@ -1623,9 +1625,17 @@ TEST_F(CanvasPaintTest, TheDraggedLineShowsItsPreviewUnderARubberLine) {
     EXPECT_FALSE(Same(*LayerImage(mClip, mClip->mCurrentLayer), *before));
 }
 
-// A polygon cut begun with the right button is the cut variant: it cuts the polygon's interior out of the layer (the
-// brush-cut tool being absent, the airbrush stays current); one undo brings it back.
+// A polygon cut begun with the right button is the cut variant: the polygon's interior becomes the custom brush and is
+// cut out of the layer; one undo brings it back.
 TEST_F(CanvasPaintTest, APolygonCutBegunWithTheRightButtonErasesItsInteriorAndUndoes) {
+    RegisterCustomBrushTool();
+    struct cDropCustomBrushTool {
+        ~cDropCustomBrushTool() {
+            ReleaseCustomBrush();
+            SetCustomBrushStoreHooks(nullptr);
+            RegisterToolFactory(kToolKindCustomBrush, nullptr);
+        }
+    } drop;
     ASSERT_NO_FATAL_FAILURE(ChooseTheLine());
     DragThrough({{100, 200}, {400, 200}});
     RunIdleCallbacks();
@@ -1651,6 +1661,8 @@ TEST_F(CanvasPaintTest, APolygonCutBegunWithTheRightButtonErasesItsInteriorAndUn
     RunIdleCallbacks();
 
     const std::unique_ptr<cRGBABlock> cut = LayerImage(mClip, mClip->mCurrentLayer);
+    EXPECT_EQ(GetToolKindNumber(GetCurrentTool()), kToolKindCustomBrush);
+    ASSERT_NE(FindCustomBrushImage(), nullptr);
     auto clipPixel = [this](int32_t canvasX, int32_t canvasY) {
         const cViewPoint p = mWindow->mView.CanvasToClipPoint(canvasX + 0.5, canvasY + 0.5);
         return std::make_pair(int32_t(std::floor(p.x)), int32_t(std::floor(p.y)));

@@ -37,12 +37,12 @@ namespace {
 std::vector<std::string> gFilterScriptPrinted;
 
 // Each filter by its registered name, with a change where its defaults would leave the picture nearly as it is.
-struct cScriptedFilter {
+struct cEffectScriptedFilter {
     const char* name;
     std::function<void(nFilterStack::cFilter*)> change;
 };
 
-const cScriptedFilter kScriptedFilters[] = {
+const cEffectScriptedFilter kScriptedFilters[] = {
     {"AddBorder", nullptr},
     {"Clone", nullptr},
     {"BlackAndWhite", nullptr},
@@ -116,7 +116,7 @@ protected:
     }
 
     // A stack of the one filter of the registered name, changed as the entry says, stored in its own file.
-    std::string WriteFilterStack(const cScriptedFilter& entry) {
+    std::string WriteFilterStack(const cEffectScriptedFilter& entry) {
         const cWString name = Wide(entry.name);
         const cGUID id = ClassNamed(name);
         EXPECT_TRUE(id.IsSet()) << entry.name;
@@ -180,7 +180,7 @@ protected:
 };
 
 TEST_F(EffectFiltersScriptTest, EachFilterRunByItsStackFileChangesTheFrameAsTheStoredStackRenders) {
-    for (const cScriptedFilter& entry : kScriptedFilters) {
+    for (const cEffectScriptedFilter& entry : kScriptedFilters) {
         SCOPED_TRACE(entry.name);
         ASSERT_NO_FATAL_FAILURE(Draw());
         const std::string path = WriteFilterStack(entry);

@@ -39,7 +39,7 @@ bool IsMarkOneColour(uint32_t c) {
 }
 // A colour within `tolerance` of 0xRRGGBB in each channel. The panel draws its fields in the very colours of the
 // marks, the colour menu its check boxes in them when ticked and 16 steps lighter when not.
-bool IsNear(uint32_t c, uint32_t rgb, int32_t tolerance) {
+bool IsMarkColourNear(uint32_t c, uint32_t rgb, int32_t tolerance) {
     for (int32_t shift = 0; shift < 24; shift += 8)
         if (std::abs(int32_t(c >> shift & 0xff) - int32_t(rgb >> shift & 0xff)) > tolerance)
             return false;
@@ -70,7 +70,7 @@ protected:
     static cBox ColourIn(const cWindowPicture& picture, const cBox& within, uint32_t rgb, int32_t tolerance = 6) {
         return BoxWhere(picture.width, std::max(0, within.top), std::min(picture.height, within.bottom + 1),
                         [&](int32_t x, int32_t y) {
-                            return x >= within.left && x <= within.right && IsNear(picture.At(x, y), rgb, tolerance);
+                            return x >= within.left && x <= within.right && IsMarkColourNear(picture.At(x, y), rgb, tolerance);
                         });
     }
     // A project of three frames whose clip lists mark colour 1 in the panel.

@@ -405,9 +405,9 @@ TEST_F(ToolFrameworkLink, MainPanelEntriesAndTheFreehandRowMakeTheFreehandLineCu
     hooks.setInfoBarText = [](const cWString& text, const cWString&, bool) { *shown = std::u16string(text.View()); };
     nBase::nUserInteraction::SetMainWindowHooks(hooks);
     const int32_t before = GetActiveShapeType();
-    SelectMainPanelEntry(37);
+    SelectMainPanelEntry(42);
     nBase::nUserInteraction::SetMainWindowHooks(saved);
-    EXPECT_EQ(infoBar, u"CutBrushMagic: not available yet");
+    EXPECT_EQ(infoBar, u"ARAPAutoPaint: not available yet");
     EXPECT_EQ(GetActiveShapeType(), before);
     EXPECT_EQ(GetCurrentShape(), &shape);
     EXPECT_EQ(shape.hidden + shape.deactivated, 0);
@@ -517,7 +517,7 @@ TEST_F(ToolFrameworkLink, MainPanelEntriesMakeTheirShapesCurrent) {
         {38, "panning", nullptr, kToolKindPanning},
         {30, "zoomin", nullptr, kToolKindZoom},
         {33, "zoomhand", nullptr, kToolKindZoom},
-        {37, nullptr, "CutBrushMagic: not available yet", -1},
+        {37, "cutflood", nullptr, kToolKindBrushCut},
         {44, "camera", nullptr, -1},
         {42, nullptr, "ARAPAutoPaint: not available yet", -1},
         {7, "spline", nullptr, kToolKindAirbrush},

@@ -294,7 +294,9 @@ const char* const kBuiltRows =
     "StoryboardShotPrevSelection,StoryboardShotHead,StoryboardShotHeadSelection,StoryboardShotTail,"
     "StoryboardShotTailSelection,StoryboardNewFromSelectedDrawings,StoryboardCopyCurrentClip,"
     "OutOfPegReset,OutOfPegNext,OutOfPegPrev,ShowPage,FlipPageX,FlipPageY,FlipPageXY,"
-    "ToggleScribblesExclude,";
+    "ToggleScribblesExclude,"
+    "ReplaceCBrush,ChangeBrushHandle,MoveBrushHandle,RotateBrush,SelectResizeBrush,OptimizeSourceBrush,"
+    "AnimBrushNextImage,AnimBrushPrevImage,AnimBrushNextImageLoop,AnimBrushPrevImageLoop,ToggleStamp,";
 // The panel toggles.
 const char* const kPanelToggleRows =
     "ToggleMainPanel,TogglePalettePanel,ToggleToolPanel,ToggleMixer,ToggleLTPanel,ToggleRemotePanel,"

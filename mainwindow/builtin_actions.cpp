@@ -69,6 +69,7 @@
 #include "timeline/timeline_key_drags.h"
 #include "timeline/timeline_layers.h"
 #include "timeline/timeline_notes.h"
+#include "tools/custom_brush/custom_brush_actions.h"
 #include "tools/custom_brush/custom_brush_edit.h"
 #include "tools/framework/coverage_operations.h"
 #include "tools/framework/drawing_modes.h"
@@ -600,7 +601,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"NextZoomWindows", [] { StepZoomWindows(true); }, 45418, nullptr, kActionBuiltIn, 0},
     {"PrevZoomWindows", [] { StepZoomWindows(false); }, 45419, nullptr, kActionBuiltIn, 0},
     {"MouseDot", PaintDotAtPointer, 45420, nullptr, kActionBuiltIn, 0},
-    {"ReplaceCBrush", ActionNotAvailable, 45421, nullptr, kActionBuiltIn, 0},
+    {"ReplaceCBrush", ReplaceCustomBrush, 45421, nullptr, kActionBuiltIn, 0},
     {"ToggleStencil", [] { TogglePaintStencil(); }, 45422, nullptr, kActionBuiltIn, 0},
     {"TogglePaper", [] { TogglePaperActive(); }, 45423, nullptr, kActionBuiltIn, 0},
     {"TogglePTrans", [] { TogglePreserveTransparency(); }, 45424, nullptr, kActionBuiltIn, 0},
@@ -670,8 +671,8 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"CutBrushFreeHand", [] { SelectMainPanelEntry(36); }, 45488, nullptr, kActionBuiltIn, 0},
     {"DoubleBrush", [] { RunBrushEditStep(eBrushEditStep::kDouble); }, 45489, nullptr, kActionBuiltIn, 0},
     {"HalfBrush", [] { RunBrushEditStep(eBrushEditStep::kHalf); }, 45490, nullptr, kActionBuiltIn, 0},
-    {"ChangeBrushHandle", ActionNotAvailable, 45491, nullptr, kActionBuiltIn, 0},
-    {"MoveBrushHandle", ActionNotAvailable, 45492, nullptr, kActionBuiltIn, 0},
+    {"ChangeBrushHandle", ChangeCustomBrushHandle, 45491, nullptr, kActionBuiltIn, 0},
+    {"MoveBrushHandle", MoveCustomBrushHandle, 45492, nullptr, kActionBuiltIn, 0},
     {"OutlineBrush", [] { RunBrushEditStep(eBrushEditStep::kOutline); }, 45493, nullptr, kActionBuiltIn, 0},
     {"DoubleBrushX", [] { RunBrushEditStep(eBrushEditStep::kDoubleWidth); }, 45494, nullptr, kActionBuiltIn, 0},
     {"DoubleBrushY", [] { RunBrushEditStep(eBrushEditStep::kDoubleHeight); }, 45495, nullptr, kActionBuiltIn, 0},
@@ -681,17 +682,17 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"FlipBrushY", [] { RunBrushEditStep(eBrushEditStep::kFlipY); }, 45499, nullptr, kActionBuiltIn, 0},
     {"RotBrush90", [] { RunBrushEditStep(eBrushEditStep::kRotate90); }, 45500, nullptr, kActionBuiltIn, 0},
     {"RotBrush270", [] { RunBrushEditStep(eBrushEditStep::kRotate90); }, 45501, nullptr, kActionBuiltIn, 0},
-    {"RotateBrush", ActionNotAvailable, 45502, nullptr, kActionBuiltIn, 0},
-    {"SelectResizeBrush", ActionNotAvailable, 45503, nullptr, kActionBuiltIn, 0},
+    {"RotateBrush", [] { StartCustomBrushRotateTool(); }, 45502, nullptr, kActionBuiltIn, 0},
+    {"SelectResizeBrush", [] { StartCustomBrushResizeTool(); }, 45503, nullptr, kActionBuiltIn, 0},
     {"SelectFreeResizeBrush", SelectFreeResizeBrush, 45504, nullptr, kActionBuiltIn, 0},
     {"OptimizeBrush", [] { RunBrushEditStep(eBrushEditStep::kOptimize); }, 45505, nullptr, kActionBuiltIn, 0},
-    {"OptimizeSourceBrush", ActionNotAvailable, 45506, nullptr, kActionBuiltIn, 0},
+    {"OptimizeSourceBrush", OptimizeCustomBrushSourceAction, 45506, nullptr, kActionBuiltIn, 0},
     {"BrushRemoveTrans", [] { RunBrushEditStep(eBrushEditStep::kRemoveTransparency); }, 45507, nullptr, kActionBuiltIn, 0},
-    {"AnimBrushNextImage", ActionNotAvailable, 45508, nullptr, kActionBuiltIn, 0},
-    {"AnimBrushPrevImage", ActionNotAvailable, 45509, nullptr, kActionBuiltIn, 0},
-    {"AnimBrushNextImageLoop", ActionNotAvailable, 45510, nullptr, kActionBuiltIn, 0},
-    {"AnimBrushPrevImageLoop", ActionNotAvailable, 45511, nullptr, kActionBuiltIn, 0},
-    {"ToggleStamp", ActionNotAvailable, 45512, nullptr, kActionBuiltIn, 0},
+    {"AnimBrushNextImage", [] { StepCustomBrushFrame(1); }, 45508, nullptr, kActionBuiltIn, 0},
+    {"AnimBrushPrevImage", [] { StepCustomBrushFrame(-1); }, 45509, nullptr, kActionBuiltIn, 0},
+    {"AnimBrushNextImageLoop", [] { StepCustomBrushFrameLoop(1); }, 45510, nullptr, kActionBuiltIn, 0},
+    {"AnimBrushPrevImageLoop", [] { StepCustomBrushFrameLoop(-1); }, 45511, nullptr, kActionBuiltIn, 0},
+    {"ToggleStamp", ToggleCustomBrushStamp, 45512, nullptr, kActionBuiltIn, 0},
     {"ToggleScribblesExclude", ToggleSpeedFillExclude, 45513, nullptr, kActionBuiltIn, 0},
     {"ShapeApply", [] { ApplyCurrentShape(); }, 45514, nullptr, kActionBuiltIn, 0},
     {"ShapeAbort", AbortCurrentShape, 45515, nullptr, kActionBuiltIn, 0},

@@ -10,6 +10,7 @@
 #include "platform/wide_text.h"
 #include "script/command_dispatcher.h"
 #include "script/command_table.h"
+#include "tools/custom_brush/custom_brush_tool.h"
 #include "tools/framework/drawing_modes.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/script_arguments.h"
@@ -57,11 +58,25 @@ void CvGetActiveTool(cCommandContext& context, const cWString& arguments) {
     }
 }
 
-// cv_brushinfo: width, height, centre x and y, images, 0, 0 of the custom brush. The custom brush tool keeps no brush
-// image in this program yet, so it answers as for a custom brush tool not made.
+// cv_brushinfo: width, height, centre x and y, images, 0, 0 of the custom brush; all seven 0 without a custom brush
+// tool.
 void CvBrushInfo(cCommandContext& context, const cWString& arguments) {
     (void)arguments;
-    AppendCommandResult(context, u"0 0 0 0 0 0 0");
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t x = 0;
+    int32_t y = 0;
+    // A custom brush tool not made yet is not made by the question.
+    bool made = false;
+    for (int32_t i = 0; i < GetToolKindCount(); ++i) {
+        const cToolKind* kind = GetToolKindAt(i);
+        made = made || (kind->number == kToolKindCustomBrush && kind->current != nullptr);
+    }
+    const int32_t images = made ? GetCustomBrushInfo(width, height, x, y) : 0;
+    if (images == 0) {
+        width = height = x = y = 0;
+    }
+    AppendCommandResult(context, cWString::Format(u"%d %d %d %d %d 0 0", width, height, x, y, images));
 }
 
 // cv_preserve words: answers the current layer's preserve transparency as it was, then sets it from the words.

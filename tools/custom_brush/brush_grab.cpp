@@ -230,29 +230,29 @@ bool InsideCanvas(const cPaintContext* ctx, const cPenEvent& sample, int32_t& x,
     return sample.x > -1.0 && sample.y > -1.0 && x >= 0 && y >= 0 && x < ctx->width && y < ctx->height;
 }
 
-// The shared end of every grab once the area is in the coverage buffer: the brush made and filled, the area taken out
-// of the picture by the cut (while the grab's tool is still current, so that the removal is the grab's own paint
-// step), the coverage cleared and the brush handed to the custom brush tool.
-template <class tRemove>
+// The shared end of every grab once the area is in the coverage buffer: the brush made and filled, the coverage
+// cleared and the brush handed to the custom brush tool. The flood's cut takes the area out of the picture before the
+// coverage goes (removeFirst), the shape's once the brush is placed (removeLast); the views show the removal at once.
+template <class tRemoveFirst, class tRemoveLast>
 int32_t GrabArea(cPaintContext* ctx, const cIntRect& box, bool animated, int32_t source, int32_t keep,
-                 const tRemove& remove) {
+                 const tRemoveFirst& removeFirst, const tRemoveLast& removeLast) {
     const cMultiProject* clip = GetCurrentProject();
-    cCustomBrushImage* brush =
-        cCustomBrushImage::Create(box.width, box.height, clip != nullptr ? clip->mPixelAspect : ctx->pixelAspect,
-                                  animated);
+    cCustomBrushImage* brush = cCustomBrushImage::Create(
+        box.width, box.height, clip != nullptr ? clip->mPixelAspect : ctx->pixelAspect, animated);
     if (brush == nullptr || !FillBrushFromImage(ctx, brush, box.x, box.y, box.width, box.height, animated, source)) {
         cCustomBrushImage::Release(brush);
         nBase::nUserInteraction::WarningDefault();
         ctx->coverage->ClearRect(box.x, box.y, box.width, box.height);
         return 0;
     }
-    if (remove()) {
-        // The removal leaves its change in the image and the undo store: the views show it now.
-        ctx->AddDirtyRect(box.x, box.y, box.width, box.height);
-        ctx->FlushDirtyRect();
-    }
+    const bool removedFirst = removeFirst();
     ctx->coverage->ClearRect(box.x, box.y, box.width, box.height);
-    return PlaceNewBrush(keep, brush, box.x, box.y) ? 1 : 0;
+    const bool placed = PlaceNewBrush(keep, brush, box.x, box.y);
+    const bool removedLast = placed && removeLast();
+    if (removedFirst || removedLast) {
+        RefreshCurrentImage(true);
+    }
+    return placed ? 1 : 0;
 }
 
 int32_t ShapeGrab(cPaintContext* ctx, const cShapePointList* shape, int32_t animation, int32_t source, bool cut) {
@@ -269,15 +269,15 @@ int32_t ShapeGrab(cPaintContext* ctx, const cShapePointList* shape, int32_t anim
     if (!ShapeCoverage(ctx, shape, s, box)) {
         return 0;
     }
-    return GrabArea(ctx, box, animated, source, s.keep, [&] {
-        if (cut) {
-            // The outline's interior scaled out of the current image, with undo; the removal rasterises the outline
-            // again, so the grab's coverage is cleared first.
-            ctx->coverage->ClearRect(box.x, box.y, box.width, box.height);
-            CutPointListFromImage(cRGBAPixel{0, 0, 0, 0}, shape, ctx, s.smooth);
-        }
-        return cut;
-    });
+    return GrabArea(
+        ctx, box, animated, source, s.keep, [] { return false; },
+        [&] {
+            if (cut) {
+                // The outline's interior scaled out of the current image, with undo.
+                CutPointListFromImage(cRGBAPixel{0, 0, 0, 0}, shape, ctx, s.smooth);
+            }
+            return cut;
+        });
 }
 
 int32_t FloodGrab(cPaintContext* ctx, const cPenEvent& sample, int32_t source, bool cut) {
@@ -317,12 +317,15 @@ int32_t FloodGrab(cPaintContext* ctx, const cPenEvent& sample, int32_t source, b
     if (cut && !animated) {
         nToolkit::Hooks().BeginInputMode(0);
     }
-    return GrabArea(ctx, box, animated, source, s.keep, [&] {
-        if (cut) {
-            EraseWorkImageByCoverage(ctx);
-        }
-        return cut;
-    });
+    return GrabArea(
+        ctx, box, animated, source, s.keep,
+        [&] {
+            if (cut) {
+                EraseWorkImageByCoverage(ctx);
+            }
+            return cut;
+        },
+        [] { return false; });
 }
 
 // The shapes' hooks: the grab, then the freehand line with the new brush.

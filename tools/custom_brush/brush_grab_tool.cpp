@@ -9,13 +9,13 @@
 #include "gui/requester.h"
 #include "gui/small_windows.h"
 #include "platform/wide_text.h"
+#include "shell/input_queue.h"
 #include "tools/brushes/internal/panel_rows.h"
 #include "tools/custom_brush/brush_grab.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/script_arguments.h"
 #include "tools/framework/tool_registry.h"
 #include "tools/framework/tool_switching.h"
-#include "shell/input_queue.h"
 
 namespace {
 
@@ -252,8 +252,8 @@ void SetGrabVariant(cTool* tool, int32_t variant) {
 // ---- panel ---------------------------------------------------------------------------------------------------------
 
 void AddGrabLabel(cAIRequester* panel, int32_t id, int32_t top, uint32_t text) {
-    panel->AddTextAligned(id, GrabRow(top, nPanelRows::kLabelX, kGrabMiddle - nPanelRows::kLabelX), GetLocalizedText(text),
-                          0);
+    panel->AddTextAligned(id, GrabRow(top, nPanelRows::kLabelX, kGrabMiddle - nPanelRows::kLabelX),
+                          GetLocalizedText(text), 0);
 }
 
 void AddGrabField(cAIRequester* panel, int32_t& top, int32_t label, uint32_t text, int32_t field, int32_t arrows,

@@ -171,7 +171,8 @@ double PixelAspect() {
     return aspect > 0.0 && std::isfinite(aspect) ? aspect : 1.0;
 }
 
-// ---- the panel's fields ----------------------------------------------------------------------------------------------
+// ---- the panel's fields
+// ----------------------------------------------------------------------------------------------
 
 void ShowEditInteger(int32_t gadget, int32_t value) {
     if (EditPanelOpen()) {
@@ -253,64 +254,23 @@ void ShowStep(eBrushEditStep step) {
     }
 }
 
-// ---- the rebuild -----------------------------------------------------------------------------------------------------
+// ---- the rebuild
+// -----------------------------------------------------------------------------------------------------
 
-void StoreEditParams(cCustomBrushTool* tool, const cCustomBrushEditParams& e) {
-    cCustomBrushParams& p = tool->brush;
-    p.Width = std::max(1, e.Width);
-    p.Height = std::max(1, e.Height);
-    p.Rotation = e.Rotation;
-    p.BorderWidth = e.BorderWidth;
-    p.BorderColor = e.BorderColor;
-    p.Opaque = e.Opaque;
-    p.FlipX = e.FlipX;
-    p.FlipY = e.FlipY;
-    p.Optimize = e.Optimize;
-    p.OpacityMap_On = e.OpacityMap_On;
-    p.ResampleQuality = e.ResampleQuality;
-}
-
-// The edited brush made anew from the source brush with the tool's fields; the previous one stays when the rebuild
-// cannot be made.
-void RebuildEditedBrush(cCustomBrushTool* tool) {
-    cCustomBrushParams& p = tool->brush;
-    if (p.sourceBrush == nullptr) {
-        return;
-    }
-    cCustomBrushRebuildSettings settings;
-    settings.width = p.Width;
-    settings.height = p.Height;
-    settings.rotation = p.Rotation;
-    settings.borderWidth = p.BorderWidth;
-    settings.borderColour = p.BorderColor | 0xFF000000u;
-    settings.opaque = p.Opaque;
-    settings.flipX = p.FlipX;
-    settings.flipY = p.FlipY;
-    settings.optimize = p.Optimize;
-    settings.opacityMapOn = p.OpacityMap_On;
-    settings.resampleQuality = p.ResampleQuality;
-    settings.dabAngle = p.Angle;
-    const cPaintContext& context = GetMainPaintContext();
-    const cRGBAPixel ground = context.bPenColour != nullptr ? *context.bPenColour : cRGBAPixel{255, 255, 255, 255};
-    int32_t failure = 0;
-    cCustomBrushImage* edited = RebuildCustomBrushImage(p.sourceBrush, settings, PixelAspect(), ground, &failure);
-    if (edited == nullptr) {
-        if (failure == kRebuildOutOfMemory) {
-            nBase::nUserInteraction::WarningDefault();
-        }
-        return;
-    }
-    FreeProcessedFrame(tool);
-    cCustomBrushImage::Release(p.editedBrush);
-    p.editedBrush = edited;
-    p.processedFrameIndex = -1;
-    delete p.thumbnail;
-    p.thumbnail = nullptr;
-    UpdateStep(tool);
-    if (p.Handle != kCustomBrushHandleFree) {
-        UpdateHandlePoint(tool);
-    }
-    UnloadCustomBrushFrames(tool);
+cCustomBrushEdit EditOf(const cCustomBrushEditParams& e) {
+    cCustomBrushEdit edit;
+    edit.width = e.Width;
+    edit.height = e.Height;
+    edit.rotation = e.Rotation;
+    edit.borderWidth = e.BorderWidth;
+    edit.borderColour = &e.BorderColor;
+    edit.opaque = e.Opaque;
+    edit.flipX = e.FlipX;
+    edit.flipY = e.FlipY;
+    edit.optimize = e.Optimize;
+    edit.opacityMapOn = e.OpacityMap_On;
+    edit.resampleQuality = e.ResampleQuality;
+    return edit;
 }
 
 // The shared start of the operations: the custom brush of the current tool and the parameters loaded from it.
@@ -321,7 +281,8 @@ bool LoadForOperation() {
     return GetCustomBrushEditParams(gEditParams);
 }
 
-// ---- the panel's layout ------------------------------------------------------------------------------------------------
+// ---- the panel's layout
+// ------------------------------------------------------------------------------------------------
 
 void AddIconRow(cAIRequester* panel, int32_t top, int32_t first) {
     int32_t x = kEditLeft;
@@ -352,7 +313,8 @@ void AddFieldRow(cAIRequester* panel, int32_t top, int32_t label, uint32_t label
         panel->AddDragButton(button, EditRect(buttonX, top, kEditSmallButton, kEditSmallButton), cWString());
         panel->SetGadgetHelp(button, EditText(kHelpEditColour), cWString());
     } else {
-        panel->AddStatButton(button, EditRect(buttonX, top, kEditSmallButton, kEditSmallButton), EditText(kTextEditFree));
+        panel->AddStatButton(button, EditRect(buttonX, top, kEditSmallButton, kEditSmallButton),
+                             EditText(kTextEditFree));
         panel->SetGadgetHelp(button, EditText(kHelpEditFree),
                              cWString(button == kBrushEditRotate ? u"RotateBrush" : u"SelectResizeBrush"));
     }
@@ -427,7 +389,8 @@ void ShowOpacityPicture() {
     }
 }
 
-// ---- the panel's events ------------------------------------------------------------------------------------------------
+// ---- the panel's events
+// ------------------------------------------------------------------------------------------------
 
 int32_t FieldNumber(cAIRequester* panel, int32_t gadget) {
     const cNarrowText text(cAIRequester::GetGadgetText(panel, gadget));
@@ -526,7 +489,6 @@ void ResetEditParams(cAIRequester* panel) {
     ShowOpacityPicture();
     cAIRequester::SelectGadget(panel, kBrushEditQuality, true);
     if (cCustomBrushTool* tool = CurrentCustomBrushTool(); tool != nullptr) {
-        StoreEditParams(tool, p);
         cCustomBrushImage::Release(tool->brush.editedBrush);
         tool->brush.editedBrush = nullptr;
         tool->brush.processedFrameIndex = -1;
@@ -689,8 +651,8 @@ bool EditReleased(cAIRequester* panel, int32_t gadget) {
 
 // The transform frame's corners from the panel state.
 void UpdateFrameCorners(double degrees) {
-    ComputeBrushEditCorners(gPanel.originX, gPanel.originY, gPanel.dragWidth, gPanel.dragHeight, degrees,
-                            PixelAspect(), gPanel.cornerX, gPanel.cornerY);
+    ComputeBrushEditCorners(gPanel.originX, gPanel.originY, gPanel.dragWidth, gPanel.dragHeight, degrees, PixelAspect(),
+                            gPanel.cornerX, gPanel.cornerY);
 }
 
 // The origin that puts corner 2 of the frame under the pointer.
@@ -711,8 +673,8 @@ void DrawFrameEdges(cHudContext* overlay) {
     const cHudStyle red(kFrameColour);
     for (int32_t i = 0; i < 4; ++i) {
         const int32_t j = (i + 1) % 4;
-        overlay->DrawLine(cPoint2D(gPanel.cornerX[i], gPanel.cornerY[i]), cPoint2D(gPanel.cornerX[j], gPanel.cornerY[j]),
-                          red);
+        overlay->DrawLine(cPoint2D(gPanel.cornerX[i], gPanel.cornerY[i]),
+                          cPoint2D(gPanel.cornerX[j], gPanel.cornerY[j]), red);
     }
 }
 
@@ -725,10 +687,9 @@ void DrawBrushInFrame(cHudContext* overlay) {
     if (frame == nullptr) {
         return;
     }
-    overlay->DrawWarpedImage(*frame, cPoint2D(gPanel.cornerX[0], gPanel.cornerY[0]),
-                             cPoint2D(gPanel.cornerX[1], gPanel.cornerY[1]),
-                             cPoint2D(gPanel.cornerX[2], gPanel.cornerY[2]),
-                             cPoint2D(gPanel.cornerX[3], gPanel.cornerY[3]), 1.0);
+    overlay->DrawWarpedImage(
+        *frame, cPoint2D(gPanel.cornerX[0], gPanel.cornerY[0]), cPoint2D(gPanel.cornerX[1], gPanel.cornerY[1]),
+        cPoint2D(gPanel.cornerX[2], gPanel.cornerY[2]), cPoint2D(gPanel.cornerX[3], gPanel.cornerY[3]), 1.0);
 }
 
 // The pointer's direction from the origin in degrees, 0 to 360, y counted upwards and scaled by the pixel aspect.
@@ -835,22 +796,17 @@ void SelectFreeResizeBrush() {
 }
 
 void CommitBrushEditParams(const cCustomBrushEditParams& params) {
-    cCustomBrushTool* tool = GetCustomBrushTool();
-    if (tool == nullptr) {
-        return;
+    if (ApplyCustomBrushEdit(&GetMainPaintContext(), EditOf(params))) {
+        RequestClipRedraw();
     }
-    StoreEditParams(tool, params);
-    RebuildEditedBrush(tool);
-    RequestClipRedraw();
 }
 
 void PreviewBrushEditParams(const cCustomBrushEditParams& params) {
-    if (cCustomBrushTool* tool = GetCustomBrushTool(); tool != nullptr) {
-        StoreEditParams(tool, params);
-    }
+    PreviewCustomBrushEdit(&GetMainPaintContext(), EditOf(params));
 }
 
-// ---- the panel -----------------------------------------------------------------------------------------------------------
+// ---- the panel
+// -----------------------------------------------------------------------------------------------------------
 
 void OpenBrushEditPanel(cPaintContext* context) {
     (void)context;
@@ -1124,8 +1080,8 @@ void CustomBrushRotateDrag(cShape* shape, cPenEvent& event) {
         return;
     }
     if (held) {
-        gPanel.dragRotation =
-            WrapRotation(gPanel.dragRotation + DirectionFromOrigin(a, b) - DirectionFromOrigin(gPanel.lastX, gPanel.lastY));
+        gPanel.dragRotation = WrapRotation(gPanel.dragRotation + DirectionFromOrigin(a, b) -
+                                           DirectionFromOrigin(gPanel.lastX, gPanel.lastY));
         UpdateFrameCorners(gPanel.dragRotation);
         ShowEditRotation(gPanel.dragRotation);
         gPanel.lastX = a;

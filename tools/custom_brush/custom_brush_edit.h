@@ -48,7 +48,8 @@ void OutlineCustomBrush();
 void SelectFreeResizeBrush();
 
 // The parameters written into the custom brush tool and the edited brush rebuilt from the source brush (the edit
-// panel's apply and every operation above); PreviewBrushEditParams writes them without rebuilding.
+// panel's apply and every operation above); PreviewBrushEditParams writes them and shows the transformed brush on the
+// canvas for a moment without rebuilding. Both act on the current tool when it is the custom brush tool.
 void CommitBrushEditParams(const cCustomBrushEditParams& params);
 void PreviewBrushEditParams(const cCustomBrushEditParams& params);
 
