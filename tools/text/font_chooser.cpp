@@ -71,7 +71,6 @@ constexpr double kChooserSizes[kFontChooserSizeCount] = {6,  7,  8,  9,  10, 11,
 
 cFontChooserState gChooserState;
 cFontChooser* gOpenChooser = nullptr;
-void (*gChooserOpenedListener)(cFontChooser*) = nullptr;
 
 const cWString& ChooserText(uint32_t id) {
     static thread_local cWString text;
@@ -152,10 +151,6 @@ double GetFontChooserSize(int32_t index) {
 
 cFontChooser* GetOpenFontChooser() {
     return gOpenChooser;
-}
-
-void SetFontChooserOpenedListener(void (*listener)(cFontChooser* chooser)) {
-    gChooserOpenedListener = listener;
 }
 
 cFontChooser::cFontChooser(cPaintContext* ctx, cTextTool* tool)
@@ -570,9 +565,6 @@ void RunFontChooserModal(cPaintContext* ctx, cTextTool* tool) {
         return;
     }
     gOpenChooser = &chooser;
-    if (gChooserOpenedListener != nullptr) {
-        gChooserOpenedListener(&chooser);
-    }
     const int32_t serial = shown->mSerial;
     if (chooser.Requester() != nullptr) {
         cAIRequester::RunModal(shown, 0);

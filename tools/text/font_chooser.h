@@ -83,5 +83,3 @@ private:
 void RunFontChooserModal(cPaintContext* ctx, cTextTool* tool);
 // The dialog of the run in progress, or null (tests drive it through its requester).
 cFontChooser* GetOpenFontChooser();
-// Called with the open dialog once it is laid out, before its modal loop runs (tests); null: nothing.
-void SetFontChooserOpenedListener(void (*listener)(cFontChooser* chooser));

@@ -43,15 +43,15 @@ constexpr int32_t kTextRowStep = 19;
 constexpr int32_t kTextSeparatorStep = 3;
 constexpr int32_t kTextPanelWidth = 191;
 constexpr int32_t kTextLabelX = 2;
-constexpr int32_t kTextLabelWidth = 48;
-constexpr int32_t kToggleX = 51;
+constexpr int32_t kTextLabelWidth = 60;
+constexpr int32_t kToggleX = 63;
 constexpr int32_t kToggleWidth = 14;
-constexpr int32_t kConnectionX = 66;
-constexpr int32_t kConnectionWidth = 18;
-constexpr int32_t kValueX = 85;
+constexpr int32_t kConnectionX = 78;
+constexpr int32_t kConnectionWidth = 22;
+constexpr int32_t kValueX = 101;
 constexpr int32_t kValueWidth = 52;
-constexpr int32_t kStepsX = 138;
-constexpr int32_t kStepsWidth = 51;
+constexpr int32_t kStepsX = 155;
+constexpr int32_t kStepsWidth = 34;
 
 // Texts.
 constexpr uint32_t kTextPanelTitle = 23200;

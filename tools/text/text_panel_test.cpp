@@ -61,7 +61,6 @@ protected:
     }
     void TearDown() override {
         SetTextHistoryHooks(nullptr, nullptr);
-        SetFontChooserOpenedListener(nullptr);
         cToolPanelTest::TearDown();
     }
 
@@ -259,36 +258,33 @@ TEST_F(TextPanelTest, TheResetButtonBringsBackTheDefaultsAndShowsThem) {
     EXPECT_EQ(P().fontIndex, mFamily);
 }
 
-// The chooser opened from button 13, answered by Return in its own loop: the family and size it shows become the
-// tool's.
+// The chooser opened from button 13 and driven in its own loop by the keyboard: Down selects the next family and
+// Return closes it with OK, so that family becomes the tool's font.
 TEST_F(TextPanelTest, TheFontChooserRunsFromTheFontButtonAndOkTakesItsChoice) {
-    const int32_t other = FindFontFamily(cWString(u"DejaVu Serif"));
-    ASSERT_GE(other, 0) << "the test font is installed";
-    static int32_t sChosenFamily = -1;
-    sChosenFamily = other;
-    SetFontChooserOpenedListener([](cFontChooser* chooser) {
-        EXPECT_EQ(GetFontChooserState().size, 50.0);
-        EXPECT_FALSE(GetFontChooserState().accepted);
-        // The size row "72" and the family row chosen as a user clicks them.
-        cAIPointerEvent row;
-        row.gadget = kFontChooserSizeRows + (25 - chooser->FirstVisible(3));
-        if (row.gadget < kFontChooserSizeRows + chooser->VisibleRows()) {
-            chooser->OnEvent(201, &row);
-        } else {
-            GetFontChooserState().size = 72.0;
-        }
-        GetFontChooserState().family = sChosenFamily;
-    });
+    ASSERT_LT(mFamily + 1, GetVectorFontCount());
+    constexpr uint32_t kKeyDownArrow = 0xFF54;
     ResetInputQueue();
+    mDisplay->PushKey(kKeyDownArrow, true);
+    mDisplay->PushKey(kKeyDownArrow, false);
     mDisplay->PushKey(nPlatform::kKeyReturn, true, "\r");
     mDisplay->PushKey(nPlatform::kKeyReturn, false);
     Send(kReleased, 13);
     EXPECT_TRUE(GetFontChooserState().accepted);
-    EXPECT_EQ(P().fontIndex, other);
-    EXPECT_NE(P().font, nullptr);
-    EXPECT_EQ(P().Size, 72.0);
-    EXPECT_EQ(Label(10), "DejaVu Serif");
     EXPECT_EQ(GetOpenFontChooser(), nullptr);
+    EXPECT_EQ(P().fontIndex, mFamily + 1);
+    EXPECT_NE(P().font, nullptr);
+    EXPECT_EQ(P().Size, 50.0);
+    EXPECT_EQ(Label(10), TextOf(GetVectorFontName(mFamily + 1)));
+
+    // Escape cancels: the tool keeps its font.
+    ResetInputQueue();
+    mDisplay->PushKey(kKeyDownArrow, true);
+    mDisplay->PushKey(kKeyDownArrow, false);
+    mDisplay->PushKey(nPlatform::kKeyEscape, true, "\x1b");
+    mDisplay->PushKey(nPlatform::kKeyEscape, false);
+    Send(kReleased, 13);
+    EXPECT_FALSE(GetFontChooserState().accepted);
+    EXPECT_EQ(P().fontIndex, mFamily + 1);
 }
 
 // The chooser built on its own and driven through its requester's events.
