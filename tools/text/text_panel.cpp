@@ -1026,6 +1026,7 @@ int64_t TextToolPanelEvent(cAIRequester* panel, uint32_t code, void* data) {
     case kTextPanelTick:
         if (tool->text.previewTime > 0.0 && nOS::GetTime() - tool->text.previewTime >= 1.5) {
             tool->text.previewTime = 0.0;
+            GetMainPaintContext().ClearFeedbackRect();
         }
         return 1;
     default:
