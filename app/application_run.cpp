@@ -1175,10 +1175,10 @@ int32_t RunInitialisationPhase() {
     RegisterSpecialBrushTool();
     RegisterPenTool();
     RegisterOilBrushTool();
-    RegisterCustomBrushTool();
-    InstallCustomBrushToolLinks();
     RegisterTextTool();
     SetTextHistoryHooks(AddTextHistory, GetTextHistoryEntry);
+    RegisterCustomBrushTool();
+    InstallCustomBrushToolLinks();
     RegisterSpeedFillTools();
     InstallActionSeams();
     InstallDisplayAndAboutSeams();
