@@ -27,7 +27,7 @@ constexpr int32_t kToolBarBottom = 60;
 constexpr int32_t kStatusBarHeight = 40;
 constexpr int32_t kTextFieldX = 30;
 constexpr int32_t kTextFieldY = 10;
-constexpr int32_t kTextPanelHeight = 409;
+constexpr int32_t kLetteringPanelHeight = 409;
 
 class TextPanelXvfb : public nCanvasStrokeXvfbTest::cCanvasStrokeXvfbTest {
 protected:
@@ -65,7 +65,7 @@ TEST_F(TextPanelXvfb, TheTextToolsPanelShowsWhenTheToolIsChosenAndItsTextFieldSe
     const cBox textPanel = ToolsPanel();
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("text_panel_xvfb.ppm"), Settled()));
     // The window holds the frame and the text tool's own area, taller than the airbrush's.
-    EXPECT_GE(textPanel.Height(), kPanelTitle + kPanelFrame + kTextPanelHeight - 4) << "the text tool's panel shows";
+    EXPECT_GE(textPanel.Height(), kPanelTitle + kPanelFrame + kLetteringPanelHeight - 4) << "the text tool's panel shows";
     EXPECT_GT(textPanel.Height(), airbrushPanel.Height());
 
     // The text field: a click, the whole text replaced by what is typed, Return ends the edit.

@@ -104,12 +104,12 @@ void SaveBiggerTextSettings() {
 void LayoutBiggerTextWindow(cAIRequester* window, const cWString& text) {
     const cIntRect inner = window->GetInnerRect();
     const int32_t fieldWidth = std::max(1, inner.width - kBiggerButtonWidth - 2);
-    window->AddStringGadget(kTextPanelTextField, cIntRect{false, inner.x, inner.y + 2, fieldWidth, 17}, text);
-    window->SetGadgetHelp(kTextPanelTextField, GetLocalizedText(24340), cWString());
-    window->AddValueField(kTextPanelRecentButton,
+    window->AddStringGadget(kLetteringPanelTextField, cIntRect{false, inner.x, inner.y + 2, fieldWidth, 17}, text);
+    window->SetGadgetHelp(kLetteringPanelTextField, GetLocalizedText(24340), cWString());
+    window->AddValueField(kLetteringPanelRecentButton,
                           cIntRect{false, inner.x + inner.width - kBiggerButtonWidth, inner.y + 2, kBiggerButtonWidth, 17},
                           cWString());
-    window->SetGadgetHelp(kTextPanelRecentButton, GetLocalizedText(24341), cWString());
+    window->SetGadgetHelp(kLetteringPanelRecentButton, GetLocalizedText(24341), cWString());
 }
 
 void OpenBiggerTextWindow(cTextTool* tool) {
@@ -163,8 +163,8 @@ int64_t BiggerTextEvent(cAIRequester* window, uint32_t code, void* data) {
             return 1;
         }
         const int32_t scale = BiggerScale();
-        cAIRequester::DeleteGadget(window, kTextPanelTextField);
-        cAIRequester::DeleteGadget(window, kTextPanelRecentButton);
+        cAIRequester::DeleteGadget(window, kLetteringPanelTextField);
+        cAIRequester::DeleteGadget(window, kLetteringPanelRecentButton);
         gBiggerWidth = std::max(rect->width / scale, kBiggerTextMinimumWidth);
         window->SetBounds(rect->x, rect->y, gBiggerWidth * scale, kBiggerTextHeight * scale);
         gBiggerX = rect->x / scale;
@@ -182,24 +182,24 @@ int64_t BiggerTextEvent(cAIRequester* window, uint32_t code, void* data) {
     }
     case kBiggerEventTyped: {
         auto* edit = static_cast<cStringChangeRecord*>(data);
-        if (edit != nullptr && edit->gadget == kTextPanelTextField) {
+        if (edit != nullptr && edit->gadget == kLetteringPanelTextField) {
             SetTextToolText(tool, edit->text);
             if (tool->text.panel != nullptr && IsRequesterValid(tool->text.panel)) {
-                cAIRequester::SetStringGadgetText(tool->text.panel, kTextPanelTextField, GetTextToolText(tool));
+                cAIRequester::SetStringGadgetText(tool->text.panel, kLetteringPanelTextField, GetTextToolText(tool));
             }
         }
         return 1;
     }
     case kBiggerEventPressed:
-        if (pointer != nullptr && pointer->gadget == kTextPanelRecentButton && ChooseRecentText(tool) &&
+        if (pointer != nullptr && pointer->gadget == kLetteringPanelRecentButton && ChooseRecentText(tool) &&
             IsRequesterValid(window)) {
-            cAIRequester::SetStringGadgetText(window, kTextPanelTextField, GetTextToolText(tool));
+            cAIRequester::SetStringGadgetText(window, kLetteringPanelTextField, GetTextToolText(tool));
         }
         return 1;
     case kBiggerEventAction:
-        if (pointer != nullptr && pointer->gadget == kTextPanelTextField) {
-            SetTextToolText(tool, cAIRequester::GetGadgetText(window, kTextPanelTextField));
-            cAIRequester::SetStringGadgetText(window, kTextPanelTextField, GetTextToolText(tool));
+        if (pointer != nullptr && pointer->gadget == kLetteringPanelTextField) {
+            SetTextToolText(tool, cAIRequester::GetGadgetText(window, kLetteringPanelTextField));
+            cAIRequester::SetStringGadgetText(window, kLetteringPanelTextField, GetTextToolText(tool));
             ShowPanelText(tool);
             AddRecentText(GetTextToolText(tool));
         }

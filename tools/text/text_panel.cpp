@@ -34,16 +34,16 @@ using nPanelRows::kEventPressed;
 using nPanelRows::kEventReleased;
 using nPanelRows::kEventValueStep;
 
-constexpr uint32_t kTextPanelShown = 100;
-constexpr uint32_t kTextPanelTick = 211;
+constexpr uint32_t kLetteringPanelShown = 100;
+constexpr uint32_t kLetteringPanelTick = 211;
 
 // Layout in interface units: rows 17 high, 19 apart; a separator takes 3.
-constexpr int32_t kTextRowHeight = 17;
-constexpr int32_t kTextRowStep = 19;
-constexpr int32_t kTextSeparatorStep = 3;
-constexpr int32_t kTextPanelWidth = 191;
-constexpr int32_t kTextLabelX = 2;
-constexpr int32_t kTextLabelWidth = 60;
+constexpr int32_t kLetteringPanelRowHeight = 17;
+constexpr int32_t kLetteringPanelRowStep = 19;
+constexpr int32_t kLetteringPanelSeparatorStep = 3;
+constexpr int32_t kLetteringPanelWidth = 191;
+constexpr int32_t kLetteringPanelLabelX = 2;
+constexpr int32_t kLetteringPanelLabelWidth = 60;
 constexpr int32_t kToggleX = 63;
 constexpr int32_t kToggleWidth = 14;
 constexpr int32_t kConnectionX = 78;
@@ -71,7 +71,7 @@ constexpr uint32_t kTextPanelPercent = 1050;
 constexpr uint32_t kTextPanelDegrees = 1051;
 
 // Gadgets of the head of the panel.
-constexpr int32_t kTextFontField = 10;
+constexpr int32_t kLetteringPanelFontField = 10;
 constexpr int32_t kNextFont = 11;
 constexpr int32_t kPreviousFont = 12;
 constexpr int32_t kVerticalLabel = 16;
@@ -80,7 +80,7 @@ constexpr int32_t kModeRowLast = 144;
 constexpr int32_t kAnimationLabel = 137;
 constexpr int32_t kStepLabel = 142;
 constexpr int32_t kStepArrows = 141;
-constexpr int32_t kTextLengthReadout = 170;
+constexpr int32_t kLetteringPanelLengthReadout = 170;
 constexpr int32_t kFontNameLength = 110;
 
 // One setting row.
@@ -97,7 +97,7 @@ struct cSettingRow {
     int32_t steps;
 };
 
-constexpr cSettingRow kTextSettingRows[] = {
+constexpr cSettingRow kLetteringPanelSettingRows[] = {
     {32, 23250, 0, 0, 33, 24304, 30, 24305, 0, 31},
     {41, 24266, 44, 24306, 43, 24307, 40, 24308, kTextPanelPercent, 42},
     {51, 24267, 54, 24309, 53, 24310, 50, 24311, kTextPanelPercent, 52},
@@ -115,21 +115,21 @@ constexpr int32_t kBorderSwatch = 124;
 constexpr int32_t kGlowSwatch = 134;
 
 // The vertical place of each part, from the top.
-constexpr int32_t kTextPanelTop = 2;
-constexpr int32_t kTextRowY = kTextPanelTop;
-constexpr int32_t kFirstSeparatorY = kTextRowY + kTextRowStep;
-constexpr int32_t kFontRowY = kFirstSeparatorY + kTextSeparatorStep;
-constexpr int32_t kScriptRowY = kFontRowY + kTextRowStep;
-constexpr int32_t kStyleRowY = kScriptRowY + kTextRowStep;
-constexpr int32_t kOrientationRowY = kStyleRowY + kTextRowStep;
-constexpr int32_t kLetterRowY = kOrientationRowY + kTextRowStep;
-constexpr int32_t kSecondSeparatorY = kLetterRowY + kTextRowStep;
-constexpr int32_t kFirstSettingY = kSecondSeparatorY + kTextSeparatorStep;
-constexpr int32_t kModeRowY = kFirstSettingY + int32_t(std::size(kTextSettingRows)) * kTextRowStep;
-constexpr int32_t kResetRowY = kModeRowY + kTextRowStep;
-constexpr int32_t kThirdSeparatorY = kResetRowY + kTextRowStep;
-constexpr int32_t kLengthRowY = kThirdSeparatorY + kTextSeparatorStep;
-static_assert(kLengthRowY + kTextRowHeight <= kTextPanelHeight, "the panel's rows fit its height");
+constexpr int32_t kLetteringPanelTop = 2;
+constexpr int32_t kLetteringPanelRowY = kLetteringPanelTop;
+constexpr int32_t kFirstSeparatorY = kLetteringPanelRowY + kLetteringPanelRowStep;
+constexpr int32_t kFontRowY = kFirstSeparatorY + kLetteringPanelSeparatorStep;
+constexpr int32_t kScriptRowY = kFontRowY + kLetteringPanelRowStep;
+constexpr int32_t kStyleRowY = kScriptRowY + kLetteringPanelRowStep;
+constexpr int32_t kOrientationRowY = kStyleRowY + kLetteringPanelRowStep;
+constexpr int32_t kLetterRowY = kOrientationRowY + kLetteringPanelRowStep;
+constexpr int32_t kSecondSeparatorY = kLetterRowY + kLetteringPanelRowStep;
+constexpr int32_t kFirstSettingY = kSecondSeparatorY + kLetteringPanelSeparatorStep;
+constexpr int32_t kModeRowY = kFirstSettingY + int32_t(std::size(kLetteringPanelSettingRows)) * kLetteringPanelRowStep;
+constexpr int32_t kResetRowY = kModeRowY + kLetteringPanelRowStep;
+constexpr int32_t kThirdSeparatorY = kResetRowY + kLetteringPanelRowStep;
+constexpr int32_t kLengthRowY = kThirdSeparatorY + kLetteringPanelSeparatorStep;
+static_assert(kLengthRowY + kLetteringPanelRowHeight <= kLetteringPanelHeight, "the panel's rows fit its height");
 
 cAIRequester* gTextPanel = nullptr;
 tAddRecentText gAddRecentText = nullptr;
@@ -140,7 +140,7 @@ const cWString& PanelText(uint32_t id) {
 }
 
 cIntRect TextRowRect(int32_t x, int32_t y, int32_t width) {
-    return cIntRect{false, x, y, width, kTextRowHeight};
+    return cIntRect{false, x, y, width, kLetteringPanelRowHeight};
 }
 
 cTextTool* TextPanelTool(cAIRequester* panel) {
@@ -168,14 +168,14 @@ struct cBoundConnection {
     int32_t gadget;
     cConnection* cTextToolParams::* connection;
 };
-constexpr cBoundConnection kTextConnections[] = {
+constexpr cBoundConnection kLetteringPanelConnections[] = {
     {33, &cTextToolParams::ConSize},    {43, &cTextToolParams::ConXScale}, {53, &cTextToolParams::ConSpace},
     {63, &cTextToolParams::ConItalic},  {73, &cTextToolParams::ConRotate}, {83, &cTextToolParams::ConTrack},
     {93, &cTextToolParams::ConOpacity}, {103, &cTextToolParams::ConOutline}, {113, &cTextToolParams::ConSmooth},
 };
 
 cConnection* TextConnectionOfButton(cTextTool* tool, int32_t gadget) {
-    for (const cBoundConnection& bound : kTextConnections) {
+    for (const cBoundConnection& bound : kLetteringPanelConnections) {
         if (bound.gadget == gadget) {
             return tool->text.*bound.connection;
         }
@@ -184,7 +184,7 @@ cConnection* TextConnectionOfButton(cTextTool* tool, int32_t gadget) {
 }
 
 void BindTextConnections(cTextTool* tool) {
-    for (const cBoundConnection& bound : kTextConnections) {
+    for (const cBoundConnection& bound : kLetteringPanelConnections) {
         if (cConnection* connection = tool->text.*bound.connection) {
             connection->ShowPreview(tool->text.panel, bound.gadget);
         }
@@ -192,7 +192,7 @@ void BindTextConnections(cTextTool* tool) {
 }
 
 void UnbindTextConnections(cTextTool* tool) {
-    for (const cBoundConnection& bound : kTextConnections) {
+    for (const cBoundConnection& bound : kLetteringPanelConnections) {
         if (cConnection* connection = tool->text.*bound.connection) {
             connection->ReleasePreview();
         }
@@ -225,32 +225,32 @@ const cWString& StyleLabel(const cTextTool* tool) {
 
 uint32_t AnimationText(uint32_t mode) {
     switch (mode) {
-    case kTextLoopOnce:
-        return kTextToolAnimOnceText;
-    case kTextLoopPingPong:
-        return kTextToolAnimPingPongText;
-    case kTextLoopRandom:
-        return kTextToolAnimRandomText;
+    case kLetterLoopOnce:
+        return kLetterAnimationOnceName;
+    case kLetterLoopPingPong:
+        return kLetterAnimationPingPongName;
+    case kLetterLoopRandom:
+        return kLetterAnimationRandomName;
     default:
-        return kTextToolAnimLoopText;
+        return kLetterAnimationLoopName;
     }
 }
 
 void ShowFontFields(cAIRequester* panel, const cTextTool* tool) {
-    panel->SetGadgetLabel(kTextFontField, ShortFontName(tool));
-    panel->SetGadgetLabel(kTextPanelScriptField, ScriptLabel(tool));
-    panel->SetGadgetLabel(kTextPanelStyleField, StyleLabel(tool));
-    panel->SetGadgetLabel(kTextPanelVerticalField,
+    panel->SetGadgetLabel(kLetteringPanelFontField, ShortFontName(tool));
+    panel->SetGadgetLabel(kToolTextPanelScriptField, ScriptLabel(tool));
+    panel->SetGadgetLabel(kToolTextPanelStyleField, StyleLabel(tool));
+    panel->SetGadgetLabel(kToolTextPanelVerticalField,
                           PanelText(tool->text.Vertical != 0 ? kTextToolVerticalText : kTextToolHorizontalText));
 }
 
 // Every value, switch and label of the panel from the tool.
 void ShowTextPanelAll(cAIRequester* panel, const cTextTool* tool) {
     const cTextToolParams& p = tool->text;
-    cAIRequester::SetStringGadgetText(panel, kTextPanelTextField, GetTextToolText(tool));
+    cAIRequester::SetStringGadgetText(panel, kLetteringPanelTextField, GetTextToolText(tool));
     ShowFontFields(panel, tool);
-    cAIRequester::SelectGadget(panel, kTextPanelLetterButton, p.Letter == 1);
-    cAIRequester::SelectGadget(panel, kTextPanelStringButton, p.Letter == 0);
+    cAIRequester::SelectGadget(panel, kLetteringPanelLetterButton, p.Letter == 1);
+    cAIRequester::SelectGadget(panel, kLetteringPanelStringButton, p.Letter == 0);
     ShowTextValue(panel, 30, u"%.1f", p.Size);
     ShowTextValue(panel, 40, u"%.1f", p.XScale);
     ShowTextValue(panel, 50, u"%.1f", p.Space);
@@ -279,48 +279,48 @@ void ShowModeRowValues(cAIRequester* panel, const cTextTool* tool) {
     if (tool->text.Letter != 0) {
         SetAnimationModeLabel(panel, tool->text.Loop);
     } else {
-        cAIRequester::SelectGadget(panel, kTextPanelStepToggle, tool->text.StepON != 0);
-        ShowTextValue(panel, kTextPanelStepField, u"%.2f", tool->text.StepVAL);
+        cAIRequester::SelectGadget(panel, kLetteringPanelStepToggle, tool->text.StepON != 0);
+        ShowTextValue(panel, kLetteringPanelStepField, u"%.2f", tool->text.StepVAL);
     }
 }
 
 void LayOutHead(cAIRequester* panel) {
-    panel->AddStringGadget(kTextPanelTextField, TextRowRect(kTextLabelX, kTextRowY, 120), cWString());
-    panel->SetGadgetHelp(kTextPanelTextField, PanelText(24336), cWString());
-    panel->AddValueField(kTextPanelRecentButton, TextRowRect(123, kTextRowY, 17), cWString());
-    panel->SetGadgetHelp(kTextPanelRecentButton, PanelText(24341), cWString());
-    panel->AddDialogButton(kTextPanelBiggerButton, TextRowRect(141, kTextRowY, 48), PanelText(kTextBiggerButton));
-    panel->SetGadgetHelp(kTextPanelBiggerButton, PanelText(24337), cWString());
-    panel->AddSeparator(202, 0, cIntRect{false, kTextLabelX, kFirstSeparatorY, kTextPanelWidth - 4, 2}, cWString());
+    panel->AddStringGadget(kLetteringPanelTextField, TextRowRect(kLetteringPanelLabelX, kLetteringPanelRowY, 120), cWString());
+    panel->SetGadgetHelp(kLetteringPanelTextField, PanelText(24336), cWString());
+    panel->AddValueField(kLetteringPanelRecentButton, TextRowRect(123, kLetteringPanelRowY, 17), cWString());
+    panel->SetGadgetHelp(kLetteringPanelRecentButton, PanelText(24341), cWString());
+    panel->AddDialogButton(kLetteringPanelBiggerButton, TextRowRect(141, kLetteringPanelRowY, 48), PanelText(kTextBiggerButton));
+    panel->SetGadgetHelp(kLetteringPanelBiggerButton, PanelText(24337), cWString());
+    panel->AddSeparator(202, 0, cIntRect{false, kLetteringPanelLabelX, kFirstSeparatorY, kLetteringPanelWidth - 4, 2}, cWString());
 
-    panel->AddValueField(kTextFontField, TextRowRect(kTextLabelX, kFontRowY, 135), cWString());
-    panel->SetGadgetHelp(kTextFontField, PanelText(24300), cWString());
-    panel->AddDragButton(kTextPanelChooserButton, TextRowRect(138, kFontRowY, 51), PanelText(kTextChooserButton));
-    panel->SetGadgetHelp(kTextPanelChooserButton, PanelText(9524346), cWString());
+    panel->AddValueField(kLetteringPanelFontField, TextRowRect(kLetteringPanelLabelX, kFontRowY, 135), cWString());
+    panel->SetGadgetHelp(kLetteringPanelFontField, PanelText(24300), cWString());
+    panel->AddDragButton(kLetteringPanelChooserButton, TextRowRect(138, kFontRowY, 51), PanelText(kTextChooserButton));
+    panel->SetGadgetHelp(kLetteringPanelChooserButton, PanelText(9524346), cWString());
 
-    panel->AddValueField(kTextPanelScriptField, TextRowRect(kTextLabelX, kScriptRowY, 135), cWString());
-    panel->SetGadgetHelp(kTextPanelScriptField, PanelText(24303), cWString());
+    panel->AddValueField(kToolTextPanelScriptField, TextRowRect(kLetteringPanelLabelX, kScriptRowY, 135), cWString());
+    panel->SetGadgetHelp(kToolTextPanelScriptField, PanelText(24303), cWString());
     panel->AddTextAligned(21, TextRowRect(138, kScriptRowY, 51), PanelText(kTextScriptLabel), 0);
-    panel->AddValueField(kTextPanelStyleField, TextRowRect(kTextLabelX, kStyleRowY, 135), cWString());
-    panel->SetGadgetHelp(kTextPanelStyleField, PanelText(24283), cWString());
+    panel->AddValueField(kToolTextPanelStyleField, TextRowRect(kLetteringPanelLabelX, kStyleRowY, 135), cWString());
+    panel->SetGadgetHelp(kToolTextPanelStyleField, PanelText(24283), cWString());
     panel->AddTextAligned(23, TextRowRect(138, kStyleRowY, 51), PanelText(kTextStyleLabel), 0);
 
-    panel->AddTextAligned(kVerticalLabel, TextRowRect(kTextLabelX, kOrientationRowY, 80), PanelText(kTextOrientationLabel), 0);
+    panel->AddTextAligned(kVerticalLabel, TextRowRect(kLetteringPanelLabelX, kOrientationRowY, 80), PanelText(kTextOrientationLabel), 0);
     panel->SetGadgetHelp(kVerticalLabel, PanelText(24345), cWString());
-    panel->AddValueField(kTextPanelVerticalField, TextRowRect(85, kOrientationRowY, 104), cWString());
-    panel->SetGadgetHelp(kTextPanelVerticalField, PanelText(24345), cWString());
+    panel->AddValueField(kToolTextPanelVerticalField, TextRowRect(85, kOrientationRowY, 104), cWString());
+    panel->SetGadgetHelp(kToolTextPanelVerticalField, PanelText(24345), cWString());
 
-    panel->AddStatButton(kTextPanelLetterButton, TextRowRect(kTextLabelX, kLetterRowY, 92), PanelText(kTextLetterButton));
-    panel->SetGadgetHelp(kTextPanelLetterButton, PanelText(24343), cWString());
-    panel->AddStatButton(kTextPanelStringButton, TextRowRect(97, kLetterRowY, 92), PanelText(kTextStringButton));
-    panel->SetGadgetHelp(kTextPanelStringButton, PanelText(24344), cWString());
-    panel->AddSeparator(200, 0, cIntRect{false, kTextLabelX, kSecondSeparatorY, kTextPanelWidth - 4, 2}, cWString());
+    panel->AddStatButton(kLetteringPanelLetterButton, TextRowRect(kLetteringPanelLabelX, kLetterRowY, 92), PanelText(kTextLetterButton));
+    panel->SetGadgetHelp(kLetteringPanelLetterButton, PanelText(24343), cWString());
+    panel->AddStatButton(kLetteringPanelStringButton, TextRowRect(97, kLetterRowY, 92), PanelText(kTextStringButton));
+    panel->SetGadgetHelp(kLetteringPanelStringButton, PanelText(24344), cWString());
+    panel->AddSeparator(200, 0, cIntRect{false, kLetteringPanelLabelX, kSecondSeparatorY, kLetteringPanelWidth - 4, 2}, cWString());
 }
 
 void LayOutSettingRows(cAIRequester* panel) {
     int32_t y = kFirstSettingY;
-    for (const cSettingRow& row : kTextSettingRows) {
-        panel->AddTextAligned(row.label, TextRowRect(kTextLabelX, y, kTextLabelWidth), PanelText(row.labelText), 0);
+    for (const cSettingRow& row : kLetteringPanelSettingRows) {
+        panel->AddTextAligned(row.label, TextRowRect(kLetteringPanelLabelX, y, kLetteringPanelLabelWidth), PanelText(row.labelText), 0);
         if (row.toggle != 0) {
             panel->AddToggleGadget(row.toggle, TextRowRect(kToggleX, y, kToggleWidth), cWString(), false);
             panel->SetGadgetHelp(row.toggle, PanelText(row.toggleHelp), cWString());
@@ -337,18 +337,18 @@ void LayOutSettingRows(cAIRequester* panel) {
             panel->SetStringGadgetSuffix(row.value, PanelText(row.suffix));
         }
         panel->AddGadgetKind14(row.steps, TextRowRect(kStepsX, y, kStepsWidth), cWString());
-        y += kTextRowStep;
+        y += kLetteringPanelRowStep;
     }
 }
 
 void LayOutFoot(cAIRequester* panel) {
-    panel->AddActionButton(kTextPanelResetButton, TextRowRect(kValueX, kResetRowY, kTextPanelWidth - kValueX - 2), PanelText(kTextPanelReset));
-    panel->SetGadgetHelp(kTextPanelResetButton, PanelText(23458), cWString(u"ResetTool"));
-    panel->AddSeparator(201, 0, cIntRect{false, kTextLabelX, kThirdSeparatorY, kTextPanelWidth - 4, 2}, cWString());
-    panel->AddInvertedText(kTextLengthReadout, TextRowRect(kTextLabelX, kLengthRowY, 80), cWString());
-    panel->SetGadgetHelp(kTextLengthReadout, PanelText(24338), cWString());
-    panel->AddActionButton(kTextPanelBrushButton, TextRowRect(85, kLengthRowY, 104), PanelText(kTextToBrush));
-    panel->SetGadgetHelp(kTextPanelBrushButton, PanelText(24339), cWString());
+    panel->AddActionButton(kLetteringPanelResetButton, TextRowRect(kValueX, kResetRowY, kLetteringPanelWidth - kValueX - 2), PanelText(kTextPanelReset));
+    panel->SetGadgetHelp(kLetteringPanelResetButton, PanelText(23458), cWString(u"ResetTool"));
+    panel->AddSeparator(201, 0, cIntRect{false, kLetteringPanelLabelX, kThirdSeparatorY, kLetteringPanelWidth - 4, 2}, cWString());
+    panel->AddInvertedText(kLetteringPanelLengthReadout, TextRowRect(kLetteringPanelLabelX, kLengthRowY, 80), cWString());
+    panel->SetGadgetHelp(kLetteringPanelLengthReadout, PanelText(24338), cWString());
+    panel->AddActionButton(kLetteringPanelBrushButton, TextRowRect(85, kLengthRowY, 104), PanelText(kTextToBrush));
+    panel->SetGadgetHelp(kLetteringPanelBrushButton, PanelText(24339), cWString());
 }
 
 // A popup of the names at the pointer with the current one marked: the chosen position, -1 for none.
@@ -376,13 +376,13 @@ void ChooseOrientation(cAIRequester* panel, cTextTool* tool) {
     const int32_t chosen = PopupTextNames(names, tool->text.Vertical != 0 ? 1 : 0);
     if (chosen == 0 || chosen == 1) {
         tool->text.Vertical = uint8_t(chosen);
-        panel->SetGadgetLabel(kTextPanelVerticalField, names[chosen]);
+        panel->SetGadgetLabel(kToolTextPanelVerticalField, names[chosen]);
     }
 }
 
 void ChooseAnimationMode(cAIRequester* panel, cTextTool* tool) {
     cWStringList names;
-    for (uint32_t mode : {kTextLoopOnce, kTextLoopLoop, kTextLoopPingPong, kTextLoopRandom}) {
+    for (uint32_t mode : {kLetterLoopOnce, kLetterLoopLoop, kLetterLoopPingPong, kLetterLoopRandom}) {
         names.Append(PanelText(AnimationText(mode)), 1);
     }
     const int32_t chosen = PopupTextNames(names, int32_t(tool->text.Loop));
@@ -473,7 +473,7 @@ void SwitchTextRowOn(cAIRequester* panel, cTextTool* tool, int32_t toggle) {
     case 135:
         flag = &p.GlowOn;
         break;
-    case kTextPanelStepToggle:
+    case kLetteringPanelStepToggle:
         flag = &p.StepON;
         break;
     default:
@@ -531,7 +531,7 @@ bool FlipTextSwitch(cAIRequester* panel, cTextTool* tool, int32_t toggle) {
     case 135:
         on = (p.GlowOn = p.GlowOn != 0 ? 0 : 1) != 0;
         break;
-    case kTextPanelStepToggle:
+    case kLetteringPanelStepToggle:
         on = (p.StepON = p.StepON != 0 ? 0 : 1) != 0;
         break;
     default:
@@ -555,7 +555,7 @@ struct cRealField {
     double cTextToolParams::* value;
     int32_t toggle;
 };
-constexpr cRealField kTextRealFields[] = {
+constexpr cRealField kLetteringPanelRealFields[] = {
     {40, &cTextToolParams::XScale, 44}, {50, &cTextToolParams::Space, 54}, {60, &cTextToolParams::Italic, 64},
     {70, &cTextToolParams::Rotate, 74}, {80, &cTextToolParams::Track, 84},
 };
@@ -567,7 +567,7 @@ struct cWholeField {
     uint32_t high;
     int32_t toggle;
 };
-constexpr cWholeField kTextWholeFields[] = {
+constexpr cWholeField kLetteringPanelWholeFields[] = {
     {90, &cTextToolParams::Opacity, 1, 100, 94},  {95, &cTextToolParams::Opacity2, 1, 100, 99},
     {100, &cTextToolParams::Outline, 1, 16, 104}, {110, &cTextToolParams::Smooth, 1, 32, 114},
     {120, &cTextToolParams::Border, 1, 16, 125},  {130, &cTextToolParams::Glow, 1, 48, 135},
@@ -578,13 +578,13 @@ struct cStepRow {
     int32_t steps;
     int32_t field;
 };
-constexpr cStepRow kTextStepRows[] = {
+constexpr cStepRow kLetteringPanelStepRows[] = {
     {31, 30}, {42, 40}, {52, 50}, {62, 60}, {72, 70}, {82, 80}, {92, 90}, {97, 95}, {102, 100}, {112, 110},
-    {122, 120}, {132, 130}, {kStepArrows, kTextPanelStepField},
+    {122, 120}, {132, 130}, {kStepArrows, kLetteringPanelStepField},
 };
 
 int32_t FieldOfSteps(int32_t steps) {
-    for (const cStepRow& row : kTextStepRows) {
+    for (const cStepRow& row : kLetteringPanelStepRows) {
         if (row.steps == steps) {
             return row.field;
         }
@@ -602,7 +602,7 @@ bool EnterTextField(cAIRequester* panel, cTextTool* tool, int32_t field, int32_t
         PreviewText(tool);
         return true;
     }
-    for (const cRealField& row : kTextRealFields) {
+    for (const cRealField& row : kLetteringPanelRealFields) {
         if (row.field == field) {
             const double value = cAIRequester::GetGadgetText(panel, field).ToDouble();
             p.*row.value = std::isfinite(value) ? value : 0.0;
@@ -615,7 +615,7 @@ bool EnterTextField(cAIRequester* panel, cTextTool* tool, int32_t field, int32_t
             return true;
         }
     }
-    for (const cWholeField& row : kTextWholeFields) {
+    for (const cWholeField& row : kLetteringPanelWholeFields) {
         if (row.field == field) {
             p.*row.value = ClampWhole(nPanelRows::FieldLong(panel, field), row.low, row.high);
             ShowTextWhole(panel, field, p.*row.value);
@@ -630,12 +630,12 @@ bool EnterTextField(cAIRequester* panel, cTextTool* tool, int32_t field, int32_t
             return true;
         }
     }
-    if (field == kTextPanelStepField) {
+    if (field == kLetteringPanelStepField) {
         const double value = cAIRequester::GetGadgetText(panel, field).ToDouble();
         p.StepVAL = std::isfinite(value) ? std::max(value, 0.0) : 0.0;
         ShowTextValue(panel, field, u"%.2f", p.StepVAL);
         if (enter) {
-            SwitchTextRowOn(panel, tool, kTextPanelStepToggle);
+            SwitchTextRowOn(panel, tool, kLetteringPanelStepToggle);
         }
         return true;
     }
@@ -651,7 +651,7 @@ void StepTextField(cAIRequester* panel, cTextTool* tool, int32_t steps, int32_t 
         ShowTextValue(panel, field, u"%.f", p.Size);
         return;
     }
-    for (const cRealField& row : kTextRealFields) {
+    for (const cRealField& row : kLetteringPanelRealFields) {
         if (row.field == field) {
             p.*row.value = std::trunc(p.*row.value + delta);
             ShowTextValue(panel, field, field == 70 || field == 80 ? u"%.1f" : u"%.f", p.*row.value);
@@ -662,7 +662,7 @@ void StepTextField(cAIRequester* panel, cTextTool* tool, int32_t steps, int32_t 
             return;
         }
     }
-    for (const cWholeField& row : kTextWholeFields) {
+    for (const cWholeField& row : kLetteringPanelWholeFields) {
         if (row.field == field) {
             p.*row.value = ClampWhole(long(p.*row.value) + delta, row.low, row.high);
             ShowTextWhole(panel, field, p.*row.value);
@@ -673,10 +673,10 @@ void StepTextField(cAIRequester* panel, cTextTool* tool, int32_t steps, int32_t 
             return;
         }
     }
-    if (field == kTextPanelStepField) {
+    if (field == kLetteringPanelStepField) {
         p.StepVAL = std::max(p.StepVAL + delta * 0.5, 0.0);
         ShowTextValue(panel, field, u"%.2f", p.StepVAL);
-        SwitchTextRowOn(panel, tool, kTextPanelStepToggle);
+        SwitchTextRowOn(panel, tool, kLetteringPanelStepToggle);
     }
 }
 
@@ -705,29 +705,29 @@ void RunFontChooser(cPaintContext* ctx, cTextTool* tool) {
 
 void TextPanelPressed(cAIRequester* panel, cTextTool* tool, const cAIPointerEvent& event) {
     switch (event.gadget) {
-    case kTextFontField:
+    case kLetteringPanelFontField:
         ChooseFamily(tool);
         PreviewText(tool);
         break;
-    case kTextPanelVerticalField:
+    case kToolTextPanelVerticalField:
         ChooseOrientation(panel, tool);
         PreviewText(tool);
         break;
-    case kTextPanelScriptField:
+    case kToolTextPanelScriptField:
         ChooseFontScript(panel, tool);
         PreviewText(tool);
         break;
-    case kTextPanelStyleField:
+    case kToolTextPanelStyleField:
         ChooseFontStyle(panel, tool);
         PreviewText(tool);
         break;
     case 72:
         OpenAngleDial(panel, 72, tool->text.Rotate);
         break;
-    case kTextPanelAnimationField:
+    case kLetteringPanelAnimationField:
         ChooseAnimationMode(panel, tool);
         break;
-    case kTextPanelRecentButton:
+    case kLetteringPanelRecentButton:
         if (ChooseRecentText(tool)) {
             PreviewText(tool);
         }
@@ -752,14 +752,14 @@ void TextPanelReleased(cAIRequester* panel, cTextTool* tool, const cAIPointerEve
         SelectPreviousFont(tool);
         PreviewText(tool);
         break;
-    case kTextPanelChooserButton:
+    case kLetteringPanelChooserButton:
         RunFontChooser(&GetMainPaintContext(), tool);
         break;
-    case kTextPanelStringButton:
-    case kTextPanelLetterButton:
-        p.Letter = gadget == kTextPanelLetterButton ? 1 : 0;
-        cAIRequester::SelectGadget(panel, kTextPanelLetterButton, p.Letter == 1);
-        cAIRequester::SelectGadget(panel, kTextPanelStringButton, p.Letter == 0);
+    case kLetteringPanelStringButton:
+    case kLetteringPanelLetterButton:
+        p.Letter = gadget == kLetteringPanelLetterButton ? 1 : 0;
+        cAIRequester::SelectGadget(panel, kLetteringPanelLetterButton, p.Letter == 1);
+        cAIRequester::SelectGadget(panel, kLetteringPanelStringButton, p.Letter == 0);
         LayoutTextModeRow(tool);
         break;
     case kBorderSwatch:
@@ -770,7 +770,7 @@ void TextPanelReleased(cAIRequester* panel, cTextTool* tool, const cAIPointerEve
         PickSwatchColour(panel, gadget, p.GlowColor);
         PreviewText(tool);
         break;
-    case kTextPanelTextField: {
+    case kLetteringPanelTextField: {
         const cWString typed = cAIRequester::GetGadgetText(panel, gadget);
         SetTextToolText(tool, typed);
         cAIRequester::SetStringGadgetText(panel, gadget, GetTextToolText(tool));
@@ -778,17 +778,17 @@ void TextPanelReleased(cAIRequester* panel, cTextTool* tool, const cAIPointerEve
         AddRecentText(GetTextToolText(tool));
         break;
     }
-    case kTextPanelBiggerButton:
+    case kLetteringPanelBiggerButton:
         OpenBiggerTextWindow(tool);
         break;
-    case kTextPanelResetButton:
+    case kLetteringPanelResetButton:
         ResetTextTool(tool);
         if (TextPanelIsOpen(tool)) {
             ShowTextPanelAll(tool->text.panel, tool);
             LayoutTextModeRow(tool);
         }
         break;
-    case kTextPanelBrushButton:
+    case kLetteringPanelBrushButton:
         TextToCustomBrush(&GetMainPaintContext(), tool);
         break;
     case 72:
@@ -801,7 +801,7 @@ void TextPanelReleased(cAIRequester* panel, cTextTool* tool, const cAIPointerEve
         }
         if (FlipTextSwitch(panel, tool, gadget)) {
             UpdateTextStampMode(tool);
-            if (gadget != kTextPanelStepToggle) {
+            if (gadget != kLetteringPanelStepToggle) {
                 PreviewText(tool);
             }
             break;
@@ -833,10 +833,10 @@ void TextFieldTyped(cTextTool* tool, cStringChangeRecord& edit) {
     case 120:
         KeepDigits(edit.text);
         break;
-    case kTextPanelTextField:
+    case kLetteringPanelTextField:
         SetTextToolText(tool, edit.text);
         if (tool->text.biggerTextWindow != nullptr && IsRequesterValid(tool->text.biggerTextWindow)) {
-            cAIRequester::SetStringGadgetText(tool->text.biggerTextWindow, kTextPanelTextField,
+            cAIRequester::SetStringGadgetText(tool->text.biggerTextWindow, kLetteringPanelTextField,
                                               GetTextToolText(tool));
         }
         break;
@@ -874,7 +874,7 @@ void RefreshTextPanel(cTextTool* tool) {
         return;
     }
     const double length = GetTextLength(tool, tool->GetGlyphs());
-    tool->text.panel->SetGadgetLabel(kTextLengthReadout, cWString::Format(u"%.1f", length));
+    tool->text.panel->SetGadgetLabel(kLetteringPanelLengthReadout, cWString::Format(u"%.1f", length));
     UpdateTextStampMode(tool);
 }
 
@@ -882,14 +882,14 @@ void ShowPanelText(cTextTool* tool) {
     if (!TextPanelIsOpen(tool)) {
         return;
     }
-    cAIRequester::SetStringGadgetText(tool->text.panel, kTextPanelTextField, GetTextToolText(tool));
-    tool->text.panel->SetGadgetLabel(kTextLengthReadout,
+    cAIRequester::SetStringGadgetText(tool->text.panel, kLetteringPanelTextField, GetTextToolText(tool));
+    tool->text.panel->SetGadgetLabel(kLetteringPanelLengthReadout,
                                      cWString::Format(u"%.1f", GetTextLength(tool, tool->GetGlyphs())));
 }
 
 void SetAnimationModeLabel(cAIRequester* panel, uint32_t mode) {
     if (panel != nullptr) {
-        panel->SetGadgetLabel(kTextPanelAnimationField, PanelText(AnimationText(mode)));
+        panel->SetGadgetLabel(kLetteringPanelAnimationField, PanelText(AnimationText(mode)));
     }
 }
 
@@ -902,16 +902,16 @@ void LayoutTextModeRow(cTextTool* tool) {
         cAIRequester::DeleteGadget(panel, id);
     }
     if (tool->text.Letter != 0) {
-        panel->AddTextAligned(kAnimationLabel, TextRowRect(kTextLabelX, kModeRowY, 80), PanelText(kTextAnimationLabel), 0);
-        panel->AddValueField(kTextPanelAnimationField, TextRowRect(kValueX, kModeRowY, 104), cWString());
-        panel->SetGadgetHelp(kTextPanelAnimationField, PanelText(24342), cWString());
+        panel->AddTextAligned(kAnimationLabel, TextRowRect(kLetteringPanelLabelX, kModeRowY, 80), PanelText(kTextAnimationLabel), 0);
+        panel->AddValueField(kLetteringPanelAnimationField, TextRowRect(kValueX, kModeRowY, 104), cWString());
+        panel->SetGadgetHelp(kLetteringPanelAnimationField, PanelText(24342), cWString());
     } else {
-        panel->AddTextAligned(kStepLabel, TextRowRect(kTextLabelX, kModeRowY, kTextLabelWidth), PanelText(kTextStepLabel), 0);
-        panel->AddToggleGadget(kTextPanelStepToggle, TextRowRect(kToggleX, kModeRowY, kToggleWidth), cWString(),
+        panel->AddTextAligned(kStepLabel, TextRowRect(kLetteringPanelLabelX, kModeRowY, kLetteringPanelLabelWidth), PanelText(kTextStepLabel), 0);
+        panel->AddToggleGadget(kLetteringPanelStepToggle, TextRowRect(kToggleX, kModeRowY, kToggleWidth), cWString(),
                                tool->text.StepON != 0);
-        panel->SetGadgetHelp(kTextPanelStepToggle, PanelText(23455), cWString());
-        panel->AddStringGadget(kTextPanelStepField, TextRowRect(kValueX, kModeRowY, kValueWidth), cWString());
-        panel->SetGadgetHelp(kTextPanelStepField, PanelText(23403), cWString());
+        panel->SetGadgetHelp(kLetteringPanelStepToggle, PanelText(23455), cWString());
+        panel->AddStringGadget(kLetteringPanelStepField, TextRowRect(kValueX, kModeRowY, kValueWidth), cWString());
+        panel->SetGadgetHelp(kLetteringPanelStepField, PanelText(23403), cWString());
         panel->AddGadgetKind14(kStepArrows, TextRowRect(kStepsX, kModeRowY, kStepsWidth), cWString());
     }
     ShowModeRowValues(panel, tool);
@@ -921,7 +921,7 @@ bool ChooseRecentText(cTextTool* tool) {
     const cWString current = GetTextToolText(tool);
     AddRecentText(current);
     cWStringList names;
-    for (int32_t i = 0; i < kTextRecentPopupLimit; ++i) {
+    for (int32_t i = 0; i < kLetteringPanelRecentPopupLimit; ++i) {
         const cWString* text = GetRecentText(i);
         if (text == nullptr) {
             break;
@@ -962,9 +962,9 @@ void ChooseFontOption(cAIRequester* panel, cTextTool* tool, bool scripts) {
     (void)panel;
     if (target != nullptr) {
         if (scripts) {
-            target->SetGadgetLabel(kTextPanelScriptField, ScriptLabel(tool));
+            target->SetGadgetLabel(kToolTextPanelScriptField, ScriptLabel(tool));
         } else {
-            target->SetGadgetLabel(kTextPanelStyleField, StyleLabel(tool));
+            target->SetGadgetLabel(kToolTextPanelStyleField, StyleLabel(tool));
         }
     }
 }
@@ -986,7 +986,7 @@ int64_t TextToolPanelEvent(cAIRequester* panel, uint32_t code, void* data) {
     }
     const auto* pointer = static_cast<const cAIPointerEvent*>(data);
     switch (code) {
-    case kTextPanelShown:
+    case kLetteringPanelShown:
         gTextPanel = panel;
         return 1;
     case kEventDeleted:
@@ -1023,7 +1023,7 @@ int64_t TextToolPanelEvent(cAIRequester* panel, uint32_t code, void* data) {
             StepTextField(panel, tool, pointer->gadget, pointer->value);
         }
         return 1;
-    case kTextPanelTick:
+    case kLetteringPanelTick:
         if (tool->text.previewTime > 0.0 && nOS::GetTime() - tool->text.previewTime >= 1.5) {
             tool->text.previewTime = 0.0;
             GetMainPaintContext().ClearFeedbackRect();
@@ -1039,7 +1039,7 @@ void BuildTextToolPanel(cPaintContext* ctx) {
     if (tool == nullptr) {
         return;
     }
-    cAIRequester* panel = nPanelRows::OpenPanelWithoutProfile(tool, tool->text.panel, kTextPanelHeight,
+    cAIRequester* panel = nPanelRows::OpenPanelWithoutProfile(tool, tool->text.panel, kLetteringPanelHeight,
                                                               TextToolPanelEvent);
     if (panel == nullptr) {
         return;

@@ -10,21 +10,21 @@ class cAIRequester;
 struct cTextTool;
 
 // Gadgets of the panel.
-inline constexpr int32_t kTextPanelTextField = 145;
-inline constexpr int32_t kTextPanelRecentButton = 150;
-inline constexpr int32_t kTextPanelBiggerButton = 146;
-inline constexpr int32_t kTextPanelChooserButton = 13;
-inline constexpr int32_t kTextPanelLetterButton = 26;
-inline constexpr int32_t kTextPanelStringButton = 25;
-inline constexpr int32_t kTextPanelAnimationField = 136;
-inline constexpr int32_t kTextPanelStepToggle = 144;
-inline constexpr int32_t kTextPanelStepField = 140;
-inline constexpr int32_t kTextPanelResetButton = 155;
-inline constexpr int32_t kTextPanelBrushButton = 160;
+inline constexpr int32_t kLetteringPanelTextField = 145;
+inline constexpr int32_t kLetteringPanelRecentButton = 150;
+inline constexpr int32_t kLetteringPanelBiggerButton = 146;
+inline constexpr int32_t kLetteringPanelChooserButton = 13;
+inline constexpr int32_t kLetteringPanelLetterButton = 26;
+inline constexpr int32_t kLetteringPanelStringButton = 25;
+inline constexpr int32_t kLetteringPanelAnimationField = 136;
+inline constexpr int32_t kLetteringPanelStepToggle = 144;
+inline constexpr int32_t kLetteringPanelStepField = 140;
+inline constexpr int32_t kLetteringPanelResetButton = 155;
+inline constexpr int32_t kLetteringPanelBrushButton = 160;
 // The panel's height in interface units.
-inline constexpr int32_t kTextPanelHeight = 409;
+inline constexpr int32_t kLetteringPanelHeight = 409;
 // At most this many recent texts are offered.
-inline constexpr int32_t kTextRecentPopupLimit = 20;
+inline constexpr int32_t kLetteringPanelRecentPopupLimit = 20;
 
 // The panel's events (the tools panel area's callback).
 int64_t TextToolPanelEvent(cAIRequester* panel, uint32_t code, void* data);

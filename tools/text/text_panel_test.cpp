@@ -91,7 +91,7 @@ TEST_F(TextPanelTest, ThePanelShowsTheToolAndItsConnectionsAreBound) {
     // Each gadget of the panel lies inside its height.
     const cAIButton* readout = cAIRequester::FindGadget(mPanel, 170);
     ASSERT_NE(readout, nullptr);
-    EXPECT_LE(readout->mY2, kTextPanelHeight + mPanel->GetInnerRect().y);
+    EXPECT_LE(readout->mY2, kLetteringPanelHeight + mPanel->GetInnerRect().y);
     // A press on a connection's button is its menu's, and the event answers 0 so the toolkit stops there.
     ResetInputQueue();
     mDisplay->PushKey(nPlatform::kKeyEscape, true, "\x1b");
