@@ -417,17 +417,18 @@ void PickSwatchColour(cAIRequester* panel, int32_t swatch, uint32_t& setting) {
     }
 }
 
-// Makes the text a custom brush: the text rendered in the current colour with the tool's effects.
-void TextToCustomBrush(cPaintContext* ctx, cTextTool* tool) {
+// Makes the text the custom brush: the text rendered in the current colour with the tool's effects at the factors of
+// no pen, and the custom brush tool made current. False when nothing could be rendered.
+bool MakeCustomBrushOfText(cPaintContext* ctx, cTextTool* tool) {
     const cRGBAPixel colour =
         ctx != nullptr && ctx->aPenColour != nullptr ? *ctx->aPenColour : cRGBAPixel{0, 0, 0, 255};
+    ResetTextFactors(tool);
+    SetTextTransform(tool);
     double x = 0.0;
     double y = 0.0;
     cRGBABlock* image = RenderTextImage(tool, colour, tool->GetGlyphs(), x, y, 1,
                                         ctx != nullptr && ctx->pixelAspect > 0.0 ? ctx->pixelAspect : 1.0);
-    if (image != nullptr) {
-        SetCustomBrushFromImage(image, int32_t(x), int32_t(y));
-    }
+    return image != nullptr && SetCustomBrushFromImage(image);
 }
 
 // The switch of a row set on (end code 4 or an arrow), with the outline and the border excluding each other.
@@ -789,7 +790,7 @@ void TextPanelReleased(cAIRequester* panel, cTextTool* tool, const cAIPointerEve
         }
         break;
     case kLetteringPanelBrushButton:
-        TextToCustomBrush(&GetMainPaintContext(), tool);
+        MakeCustomBrushOfText(&GetMainPaintContext(), tool);
         break;
     case 72:
         CloseAngleDial();
@@ -931,7 +932,8 @@ bool ChooseRecentText(cTextTool* tool) {
     if (names.Count() == 0) {
         return false;
     }
-    const int32_t chosen = PopupTextNames(names, -1);
+    // The current text, first in the list, is the marked one.
+    const int32_t chosen = PopupTextNames(names, names[0] == current ? 0 : -1);
     if (chosen < 0 || chosen >= names.Count() || names[chosen] == current) {
         return false;
     }

@@ -8,6 +8,7 @@
 
 #include "config/config_access.h"
 #include "config/config_manager.h"
+#include "document/custom_brush.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
 #include "gui/requester_geometry.h"
@@ -242,6 +243,39 @@ TEST_F(TextPanelTest, TheTextFieldAndTheBiggerTextWindowEditTheToolsText) {
     EXPECT_FALSE(IsRequesterValid(window));
     EXPECT_EQ(GetTextPanel(), nullptr);
     EXPECT_EQ(TextOf(GetTextToolText(mTool)), "Hi");
+}
+
+TEST_F(TextPanelTest, TheBrushButtonMakesTheTextTheCustomBrush) {
+    ReleaseCustomBrush();
+    SetTextToolText(mTool, cWString(u"Ab"));
+    Send(kReleased, 160);
+    int32_t width = 0;
+    int32_t height = 0;
+    ASSERT_TRUE(GetCustomBrushSize(width, height));
+    // The two letters at 50 pixels: wider than one letter, about as high as the size.
+    EXPECT_GT(width, 40);
+    EXPECT_GT(height, 30);
+    EXPECT_LT(height, 80);
+    ReleaseCustomBrush();
+    // An empty text makes no brush.
+    SetTextToolText(mTool, cWString());
+    Send(kReleased, 160);
+    EXPECT_FALSE(GetCustomBrushSize(width, height));
+}
+
+// The recent-text popup: the current text goes in first; a choice of another text takes it, the same text changes
+// nothing.
+TEST_F(TextPanelTest, TheRecentTextPopupOffersTheTypedTexts) {
+    SetTextToolText(mTool, cWString(u"Hello"));
+    gTypedTexts = {cWString(u"World"), cWString(u"Hello")};
+    PressWithPopupChoice(150, 0);
+    EXPECT_EQ(TextOf(GetTextToolText(mTool)), "Hello");
+    ASSERT_EQ(gTypedTexts.size(), 2u);
+    EXPECT_EQ(TextOf(gTypedTexts[0]), "Hello");
+    PressWithPopupChoice(150, 1);
+    EXPECT_EQ(TextOf(GetTextToolText(mTool)), "World");
+    EXPECT_EQ(Field(145), "World");
+    EXPECT_EQ(TextOf(gTypedTexts[0]), "World");
 }
 
 TEST_F(TextPanelTest, TheResetButtonBringsBackTheDefaultsAndShowsThem) {
