@@ -8,6 +8,7 @@
 
 #include "config/config_access.h"
 #include "config/config_manager.h"
+#include "config/localisation.h"
 #include "document/custom_brush.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
@@ -276,6 +277,34 @@ TEST_F(TextPanelTest, TheRecentTextPopupOffersTheTypedTexts) {
     EXPECT_EQ(TextOf(GetTextToolText(mTool)), "World");
     EXPECT_EQ(Field(145), "World");
     EXPECT_EQ(TextOf(gTypedTexts[0]), "World");
+}
+
+// The popups of the value fields: the row below the marked one is taken, and the field shows it.
+TEST_F(TextPanelTest, ThePopupFieldsChooseDirectionAnimationScriptStyleAndFamily) {
+    ASSERT_GE(GetVectorFontScriptCount(mFamily), 2) << "DejaVu Sans covers several scripts";
+    ASSERT_GE(GetVectorFontStyleCount(mFamily), 2);
+    PressWithPopupChoice(15, 1);
+    EXPECT_EQ(P().Vertical, 1);
+    EXPECT_EQ(Label(15), TextOf(GetLocalizedText(kTextToolVerticalText)));
+    PressWithPopupChoice(136, 1);
+    EXPECT_EQ(P().Loop, kLetterLoopPingPong);
+    EXPECT_EQ(Label(136), TextOf(GetLocalizedText(kLetterAnimationPingPongName)));
+    PressWithPopupChoice(20, 1);
+    EXPECT_EQ(P().fontScript, 1);
+    EXPECT_EQ(Label(20), TextOf(GetVectorFontScript(mFamily, 1)));
+    PressWithPopupChoice(22, 1);
+    EXPECT_EQ(P().fontStyle, 1);
+    EXPECT_EQ(Label(22), TextOf(GetVectorFontStyle(mFamily, 1)));
+    EXPECT_NE(P().font, nullptr);
+    // Escape keeps everything.
+    PressWithPopupChoice(22, kDismiss);
+    EXPECT_EQ(P().fontStyle, 1);
+    if (mFamily + 1 < GetVectorFontCount()) {
+        PressWithPopupChoice(10, 1);
+        EXPECT_EQ(P().fontIndex, mFamily + 1);
+        EXPECT_EQ(Label(10), TextOf(GetVectorFontName(mFamily + 1)));
+        EXPECT_EQ(P().fontStyle, 0);
+    }
 }
 
 TEST_F(TextPanelTest, TheResetButtonBringsBackTheDefaultsAndShowsThem) {
