@@ -12,7 +12,9 @@
 #include "document/custom_brush.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
+#include "gui/messages.h"
 #include "gui/requester_geometry.h"
+#include "gui/scroller.h"
 #include "gui/string_gadget.h"
 #include "image/vector_font_list.h"
 #include "platform/testing/scoped_env.h"
@@ -307,6 +309,18 @@ TEST_F(TextPanelTest, ThePopupFieldsChooseDirectionAnimationScriptStyleAndFamily
     }
 }
 
+TEST_F(TextPanelTest, TheRotationArrowsOpenTheAngleDialWhileHeld) {
+    P().RotateOn = 0;
+    Send(kPressed, 72);
+    EXPECT_NE(GetAngleDial(), nullptr);
+    Send(kStepped, 72, 15);
+    EXPECT_EQ(P().Rotate, 15.0);
+    EXPECT_EQ(P().RotateOn, 1);
+    EXPECT_EQ(Field(70), "15.0");
+    Send(kReleased, 72);
+    EXPECT_EQ(GetAngleDial(), nullptr);
+}
+
 TEST_F(TextPanelTest, TheResetButtonBringsBackTheDefaultsAndShowsThem) {
     EnterWith(30, "120", 0);
     Send(kReleased, 25);
@@ -422,6 +436,19 @@ TEST_F(TextPanelTest, TheFontChooserSelectsByTypingKeysRowsAndSizes) {
     row.gadget = kFontChooserSizeRows;
     dialog->SendEvent(201, &row);
     EXPECT_EQ(state.size, GetFontChooserSize(chooser.FirstVisible(3)));
+
+    // The family scroller moves the rows: the first row shows the family at the scroller's value.
+    cAIScrollEvent scroll;
+    scroll.gadget = kFontChooserFamilyScroller;
+    scroll.valueY = count - 1;
+    dialog->SendEvent(213, &scroll);
+    EXPECT_EQ(chooser.FirstVisible(0), count - 1);
+    const cAIButton* firstRow = cAIRequester::FindGadget(dialog, kFontChooserFamilyRows);
+    ASSERT_NE(firstRow, nullptr);
+    EXPECT_EQ(TextOf(firstRow->mLabel), TextOf(GetVectorFontName(count - 1)));
+    const cAIButton* secondRow = cAIRequester::FindGadget(dialog, kFontChooserFamilyRows + 1);
+    ASSERT_NE(secondRow, nullptr);
+    EXPECT_TRUE(secondRow->mLabel.IsEmpty());
 
     // Escape closes as Cancel.
     key = cAITypedText{};
