@@ -9,6 +9,7 @@
 
 #include "config/config_access.h"
 #include "config/localisation.h"
+#include "document/multi_project.h"
 #include "foundation/wide_string.h"
 #include "gui/button.h"
 #include "gui/interface_scale.h"
@@ -128,6 +129,27 @@ cWString ChooserItemName(int32_t list, int32_t index) {
         return GetVectorFontScript(gChooserState.family, index);
     default:
         return index >= 0 && index < kFontChooserSizeCount ? cWString::Format(u"%g", kChooserSizes[index]) : cWString();
+    }
+}
+
+// The clip's background behind the preview: its plain colour, its checkerboard of 16-pixel squares, or white.
+void FillChooserBackground(cRGBABlock& canvas) {
+    const cMultiProject* clip = GetCurrentProject();
+    const uint32_t mode = clip != nullptr ? clip->mBackgroundFlags & cMultiProject::kBackgroundModeMask : 0;
+    const auto pixel = [](uint32_t argb) {
+        return cRGBAPixel{uint8_t(argb), uint8_t(argb >> 8), uint8_t(argb >> 16), 255};
+    };
+    const cRGBAPixel white{255, 255, 255, 255};
+    for (int32_t y = 0; y < canvas.mHeight; ++y) {
+        for (int32_t x = 0; x < canvas.mWidth; ++x) {
+            cRGBAPixel colour = white;
+            if (mode == cMultiProject::kBackgroundPlain) {
+                colour = pixel(clip->mBackgroundColor1);
+            } else if (mode == cMultiProject::kBackgroundChecker) {
+                colour = pixel(((x / 16 + y / 16) & 1) == 0 ? clip->mBackgroundColor1 : clip->mBackgroundColor2);
+            }
+            canvas.At(x, y) = colour;
+        }
     }
 }
 
@@ -310,8 +332,7 @@ void cFontChooser::RefreshPreview() {
     const int32_t width = std::max(1, gadget->mX2 - gadget->mX1);
     const int32_t height = std::max(1, gadget->mY2 - gadget->mY1);
     auto* canvas = new cRGBABlock(width, height);
-    const uint32_t white = 0xFFFFFFFFu;
-    canvas->FillRect(0, 0, width - 1, height - 1, reinterpret_cast<const cRGBAPixel*>(&white));
+    FillChooserBackground(*canvas);
 
     // The tool's text in a temporary copy of the tool with the chosen font and size.
     auto copy = std::make_unique<cTextTool>();

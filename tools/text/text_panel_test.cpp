@@ -10,6 +10,8 @@
 #include "config/config_manager.h"
 #include "config/localisation.h"
 #include "document/custom_brush.h"
+#include "document/multi_project.h"
+#include "image/rgba_block.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
 #include "gui/messages.h"
@@ -370,12 +372,39 @@ TEST_F(TextPanelTest, TheFontChooserSelectsByTypingKeysRowsAndSizes) {
     state = cFontChooserState{};
     state.family = mFamily;
     state.size = 50.0;
+    SetTextToolText(mTool, cWString(u"Preview"));
     cFontChooser chooser(&Context(), mTool);
     cAIRequester* dialog = chooser.Requester();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(TextOf(cAIRequester::GetGadgetText(dialog, kFontChooserFamilyField)), "DejaVu Sans");
     EXPECT_EQ(TextOf(cAIRequester::GetGadgetText(dialog, kFontChooserSizeField)), "50");
     ASSERT_NE(cAIRequester::GetGadgetImage(dialog, kFontChooserPreview, false), nullptr);
+
+    // The preview stands on the clip's background: its plain colour, or its checkerboard of 16-pixel squares.
+    cMultiProject* clip = GetCurrentProject();
+    ASSERT_NE(clip, nullptr);
+    clip->mBackgroundColor1 = 0xFF20C040;
+    clip->mBackgroundColor2 = 0xFF102030;
+    for (const uint32_t mode : {cMultiProject::kBackgroundPlain, cMultiProject::kBackgroundChecker}) {
+        clip->mBackgroundFlags = mode;
+        chooser.RefreshPreview();
+        const cRGBABlock* preview = cAIRequester::GetGadgetImage(dialog, kFontChooserPreview, false);
+        ASSERT_NE(preview, nullptr);
+        EXPECT_EQ(preview->At(0, 0), (cRGBAPixel{0x40, 0xC0, 0x20, 255}));
+        const cRGBAPixel second = mode == cMultiProject::kBackgroundPlain ? cRGBAPixel{0x40, 0xC0, 0x20, 255}
+                                                                          : cRGBAPixel{0x30, 0x20, 0x10, 255};
+        EXPECT_EQ(preview->At(16, 0), second);
+        // The text is drawn in the middle.
+        int32_t ink = 0;
+        for (int32_t y = 0; y < preview->mHeight; ++y) {
+            for (int32_t x = 0; x < preview->mWidth; ++x) {
+                const cRGBAPixel p = preview->At(x, y);
+                const bool background = p == cRGBAPixel{0x40, 0xC0, 0x20, 255} || p == cRGBAPixel{0x30, 0x20, 0x10, 255};
+                ink += background ? 0 : 1;
+            }
+        }
+        EXPECT_GT(ink, 100);
+    }
 
     // Typing selects the first family, in list order, whose name begins with the text, case ignored.
     const int32_t count = GetVectorFontCount();
