@@ -154,6 +154,10 @@ cTool* CreateTextTool() {
     }
     ResetTextTool(tool);
     SetTextToolText(tool, GetLocalizedText(kTextToolDefaultText));
+    if (GetVectorFontCount() == 0) {
+        // Nothing to draw with: the user is told, and the tool keeps no font.
+        ShowMessage(GetLocalizedText(kTextToolNoFontListText));
+    }
     int32_t family = FindFontFamily(cWString(u"Arial"));
     if (family < 0 && GetVectorFontCount() > 0) {
         family = 0;
