@@ -209,6 +209,7 @@
 #include "tools/custom_brush/custom_brush_tool.h"
 #include "tools/framework/paint_context.h"
 #include "tools/speedfill/speed_fill_tool.h"
+#include "tools/text/text_panel.h"
 #include "tools/text/text_tool.h"
 
 namespace nUI = nBase::nUserInteraction;
@@ -1177,6 +1178,7 @@ int32_t RunInitialisationPhase() {
     RegisterPenTool();
     RegisterOilBrushTool();
     RegisterTextTool();
+    SetTextHistoryHooks(AddTextHistory, GetTextHistoryEntry);
     RegisterCustomBrushTool();
     InstallCustomBrushToolLinks();
     RegisterSpeedFillTools();

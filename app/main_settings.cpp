@@ -66,6 +66,7 @@
 #include "tools/panel/tools_panel.h"
 #include "tools/shapes/healing_pick.h"
 #include "tools/shapes/spline_shape.h"
+#include "tools/text/text_panel.h"
 
 namespace {
 
@@ -234,6 +235,7 @@ const cSettingsStep kLoaders[] = {
          // made current again over the last brush kind, so that the panel and the canvas agree.
          ReapplyActiveShapeEntry();
          LoadToolsPanelSettings(nullptr);
+         LoadBiggerTextSettings();
      }},
     {"display options", LoadDisplayOptions},
     {"opacity editor", nullptr},
@@ -341,6 +343,7 @@ const cSettingsStep kSavers[] = {
     {"tools window",
      [] {
          SaveToolsPanelSettings(nullptr);
+         SaveBiggerTextSettings();
          FreeToolBin();
          SaveToolSettings();
      }},
