@@ -208,6 +208,7 @@
 #include "tools/custom_brush/custom_brush_tool.h"
 #include "tools/framework/paint_context.h"
 #include "tools/speedfill/speed_fill_tool.h"
+#include "tools/text/text_tool.h"
 
 namespace nUI = nBase::nUserInteraction;
 
@@ -1175,6 +1176,7 @@ int32_t RunInitialisationPhase() {
     RegisterOilBrushTool();
     RegisterCustomBrushTool();
     InstallCustomBrushToolLinks();
+    RegisterTextTool();
     RegisterSpeedFillTools();
     InstallActionSeams();
     InstallDisplayAndAboutSeams();

@@ -43,6 +43,7 @@
 #include "tools/camera/camera_tool.h"
 #include "tools/crop/crop_tool.h"
 #include "tools/position/position_tool.h"
+#include "tools/text/text_tool.h"
 #include "tools/warp/warp_tool.h"
 #include "tools/crop/zoom_tool.h"
 #include "tools/fill/fill_compositing.h"
@@ -557,6 +558,7 @@ void InstallToolFramework() {
     fill.setDisplayModeFlags = [](uint32_t mask) { SetDisplayModeFlags(mask); };
     fill.switchPaperOff = SwitchPaperOff;
     SetFillToolHooks(fill);
+    SetTextToolDisplayModeReset([] { SetDisplayModeFlags(0); });
     SetFloodPickColorHook(PickFloodColor);
     RegisterSelectionTool();
     // The fill and outline shapes read and store the fill tool's vector.
@@ -565,6 +567,7 @@ void InstallToolFramework() {
 
 void RemoveToolFramework() {
     SetToolFileNotice(nullptr);
+    SetTextToolDisplayModeReset(nullptr);
     RemoveCameraToolLink();
     SetFillVectorHooks({});
     SetSelectionOutlineShownHook(nullptr);
