@@ -166,6 +166,7 @@
 #include "mainwindow/requester_commands.h"
 #include "mainwindow/shape_commands.h"
 #include "mainwindow/text_file_commands.h"
+#include "mainwindow/vector_font_commands.h"
 #include "mainwindow/paper_commands.h"
 #include "mainwindow/tool_setting_commands.h"
 #include "mediastream/movie_format.h"
@@ -675,6 +676,7 @@ void InstallScriptCommandSeams() {
     InstallPaperCommands();
     InstallShapeCommands();
     InstallTextFileCommands();
+    InstallVectorFontCommands();
     InstallHostCommands();
     InstallRequesterCommands();
     // Projects, scenes and clips, and what a script may read of them and of the program.
