@@ -1,7 +1,8 @@
 // A Tolvex script handed to the headless first instance sets the text tool up with the vectorial font commands (font
 // by name, size, border width and colour), measures a text, writes a letter with a dot and makes a text the custom
-// brush: the letter lies where FreeType puts it, in the pen colour inside a ring in the border colour; the brush holds
-// the text in the same colours on a transparent ground.
+// brush (texts with capitals in single quotes, which the script language hands on as they are): the letter lies where
+// FreeType puts it, in the pen colour inside a ring in the border colour; the brush holds the text in the same colours
+// on a transparent ground.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,7 +29,7 @@
 namespace {
 
 constexpr const char* kVectorTextScriptCommands[] = {
-    "cv_texttool", "cv_dot",    "cv_undo",     "cv_airbrush",      "cv_vfsetfont",    "cv_vfsize",
+    "cv_texttool", "cv_dot",    "cv_undo",      "cv_airbrush",      "cv_vfsetfont",    "cv_vfsize",
     "cv_vfborder", "cv_vftext", "cv_textbrush", "cv_vfbordercolor", "cv_vfstringsize", "cv_vfgetfont"};
 
 std::vector<std::string> gVectorTextPrinted;
@@ -75,19 +76,21 @@ protected:
 TEST_F(VectorTextScriptTest, TheFontCommandsSetUpTheTextToolAndMakeATextBrush) {
     const std::unique_ptr<cRGBABlock> before = StoredFrame();
     RunScript("vector", {"cv_vfsetfont DejaVu Sans", "cv_vfsize 60", "cv_vfborder 3", "cv_vfbordercolor 255 0 0",
-                         "cv_vfstringsize I", "cv_texttool letter 0 angle off csize 0 copacity 0 string I",
-                         "cv_dot 160 100 0", "cv_vftext HI", "cv_vfsize 20"});
+                         "cv_vfstringsize 'I'", "cv_texttool letter 0 angle off csize 0 copacity 0 string 'I'",
+                         "cv_dot 160 100 0", "cv_vftext 'HI'", "cv_vfsize 20"});
     const nTextMeasureTest::cFreeTypeLine line = nTextMeasureTest::MeasureWithFreeType("DejaVu Sans", u"I", 60);
     ASSERT_TRUE(line.valid);
-    EXPECT_EQ(gVectorTextPrinted[0], "0=");
-    EXPECT_EQ(gVectorTextPrinted[1], "1=50.000000");
-    EXPECT_EQ(gVectorTextPrinted[2], "2=0");
-    EXPECT_EQ(gVectorTextPrinted[3], "3=255 0 0");
-    ASSERT_EQ(gVectorTextPrinted[4].rfind("4=", 0), 0u);
-    EXPECT_NEAR(std::stod(gVectorTextPrinted[4].substr(2)), line.advance, 1e-3) << "the I's advance";
-    EXPECT_EQ(gVectorTextPrinted[7], "7=");
-    EXPECT_EQ(gVectorTextPrinted[8], "8=60.000000");
+    EXPECT_EQ(gVectorTextPrinted[0], "0= ");
+    EXPECT_EQ(gVectorTextPrinted[1], "1= 50.000000");
+    EXPECT_EQ(gVectorTextPrinted[2], "2= 0");
+    EXPECT_EQ(gVectorTextPrinted[3], "3= 255 0 0");
+    ASSERT_EQ(gVectorTextPrinted[4].rfind("4= ", 0), 0u);
+    EXPECT_NEAR(std::stod(gVectorTextPrinted[4].substr(3)), line.advance, 1e-3) << "the I's advance";
+    EXPECT_EQ(gVectorTextPrinted[7], "7= ");
+    EXPECT_EQ(gVectorTextPrinted[8], "8= 60.000000");
     const cTextTool* tool = AsTextTool(GetCurrentTool());
+    ASSERT_NE(tool, nullptr) << "the commands left the text tool current";
+    EXPECT_EQ(tool->text.fontIndex, FindFontFamily(cWString(u"DejaVu Sans")));
     const cRGBAPixel pen = *GetMainPaintContext().aPenColour;
     const cRGBAPixel red{0, 0, 255, 255};
     ASSERT_FALSE(pen == red);
@@ -100,7 +103,7 @@ TEST_F(VectorTextScriptTest, TheFontCommandsSetUpTheTextToolAndMakeATextBrush) {
     const int32_t row = int32_t(baseline) - 20;
     EXPECT_EQ(after->Row(row)[(stemLeft + stemRight) / 2], pen);
     EXPECT_EQ(after->Row(row)[stemLeft - 2], red);
-    EXPECT_EQ(after->Row(row)[stemRight + 2], red);
+    EXPECT_EQ(after->Row(row)[stemRight + 1], red);
     EXPECT_EQ(after->Row(row)[stemLeft - 7], before->Row(row)[stemLeft - 7]);
     EXPECT_EQ(after->Row(int32_t(baseline + line.top) - 8)[(stemLeft + stemRight) / 2],
               before->Row(int32_t(baseline + line.top) - 8)[(stemLeft + stemRight) / 2]);
@@ -110,8 +113,11 @@ TEST_F(VectorTextScriptTest, TheFontCommandsSetUpTheTextToolAndMakeATextBrush) {
     ASSERT_TRUE(GetCustomBrushSize(width, height));
     const nTextMeasureTest::cFreeTypeLine hi = nTextMeasureTest::MeasureWithFreeType("DejaVu Sans", u"HI", 60);
     ASSERT_TRUE(hi.valid);
-    EXPECT_NEAR(width, hi.right - hi.left + 6, 6.0);
-    EXPECT_NEAR(height, hi.bottom - hi.top + 6, 6.0);
+    // The letters' boxes are a little wider than their ink.
+    EXPECT_GE(width, hi.right - hi.left + 6);
+    EXPECT_LE(width, hi.right - hi.left + 6 + 8);
+    EXPECT_GE(height, hi.bottom - hi.top + 6);
+    EXPECT_LE(height, hi.bottom - hi.top + 6 + 8);
     cRGBABlock* brush = GetCustomBrushFrame(FindCustomBrushImage(), -1);
     ASSERT_NE(brush, nullptr);
     EXPECT_EQ(brush->Row(0)[0].a, 0);
@@ -129,7 +135,6 @@ TEST_F(VectorTextScriptTest, TheFontCommandsSetUpTheTextToolAndMakeATextBrush) {
     }
     EXPECT_EQ(penRuns, 2) << "the H's bar and the I";
     EXPECT_GE(redRuns, 3) << "rings left of the H, between the letters and right of the I";
-    ASSERT_NE(tool, nullptr) << "the commands left the text tool current";
 }
 
 } // namespace

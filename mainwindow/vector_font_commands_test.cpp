@@ -19,10 +19,10 @@
 namespace {
 
 constexpr const char* kVectorFontCommandNames[] = {
-    "cv_textbrush", "cv_vfgetfont", "cv_vfgetscript", "cv_vfgetstyle",    "cv_vftext",  "cv_vfsetfont",
-    "cv_vfstringsize", "cv_vfrotate", "cv_vfsize",    "cv_vfspace",       "cv_vfitalic", "cv_vftracking",
-    "cv_vfscale",   "cv_vfouline",  "cv_vfoutline",   "cv_vfborder",      "cv_vfbordercolor", "cv_vfsmooth",
-    "cv_vfglow",    "cv_vfglowcolor"};
+    "cv_textbrush", "cv_vfgetfont",     "cv_vfgetscript", "cv_vfgetstyle", "cv_vftext",
+    "cv_vfsetfont", "cv_vfstringsize",  "cv_vfrotate",    "cv_vfsize",     "cv_vfspace",
+    "cv_vfitalic",  "cv_vftracking",    "cv_vfscale",     "cv_vfouline",   "cv_vfoutline",
+    "cv_vfborder",  "cv_vfbordercolor", "cv_vfsmooth",    "cv_vfglow",     "cv_vfglowcolor"};
 
 // Lets every kind onto the layer, or none.
 class cVectorFontKindHooks : public nToolKindHooks::cKindHooks {

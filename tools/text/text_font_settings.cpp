@@ -32,8 +32,8 @@ void ShowInPanel(cTextTool* tool, int32_t check, int32_t field, const cWString& 
     panel->SetGadgetLabel(kTextPanelLengthLabel, cWString::Format(u"%.1f", length));
 }
 
-template <typename tOn> double SetSwitchedReal(cTextTool* tool, tOn& on, double& setting, double value, int32_t check,
-                                               int32_t field) {
+template <typename tOn>
+double SetSwitchedReal(cTextTool* tool, tOn& on, double& setting, double value, int32_t check, int32_t field) {
     const double previous = setting * double(on);
     on = 1;
     setting = value;

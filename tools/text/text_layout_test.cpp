@@ -72,13 +72,12 @@ public:
     // The advance of a character in font units.
     double Advance(char16_t c) const {
         return FT_Load_Char(mFace, c, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) == 0 ? double(mFace->glyph->advance.x)
-                                                                                    : 0.0;
+                                                                                  : 0.0;
     }
     // The kerning of a pair from the kern table in font units (negative brings the letters closer).
     double Kerning(char16_t left, char16_t right) const {
         FT_Vector k{0, 0};
-        FT_Get_Kerning(mFace, FT_Get_Char_Index(mFace, left), FT_Get_Char_Index(mFace, right), FT_KERNING_UNSCALED,
-                       &k);
+        FT_Get_Kerning(mFace, FT_Get_Char_Index(mFace, left), FT_Get_Char_Index(mFace, right), FT_KERNING_UNSCALED, &k);
         return double(k.x);
     }
     // The pen step of each letter of a text to the next one in pixels at the size: advance plus kerning, the last
@@ -205,7 +204,8 @@ TEST_F(cTextLayoutTest, ThePenEndsWhereTheFontsStepsAndTheSettingsPutIt) {
         double penX = 0, penY = 0;
         for (size_t i = 0; i < glyphs.size(); ++i) {
             double dx = 0, dy = 0;
-            const double length = GetLetterAdvance(mBrush, glyphs[i], i + 1 < glyphs.size() ? glyphs[i + 1] : 0, dx, dy);
+            const double length =
+                GetLetterAdvance(mBrush, glyphs[i], i + 1 < glyphs.size() ? glyphs[i + 1] : 0, dx, dy);
             EXPECT_NEAR(length, std::hypot(dx, dy), 1e-9);
             penX += dx, penY += dy;
         }
@@ -226,7 +226,8 @@ TEST_F(cTextLayoutTest, TheMeasuredBoxHoldsTheInk) {
     for (size_t i = 0; i < text.size(); ++i) {
         ASSERT_TRUE(mFace.Outline(text[i], points, onCurve));
         for (const FT_Vector& v : points) {
-            inkLeft = std::min(inkLeft, pen + double(v.x) * scale), inkRight = std::max(inkRight, pen + double(v.x) * scale);
+            inkLeft = std::min(inkLeft, pen + double(v.x) * scale),
+            inkRight = std::max(inkRight, pen + double(v.x) * scale);
             inkTop = std::min(inkTop, -double(v.y) * scale), inkBottom = std::max(inkBottom, -double(v.y) * scale);
         }
         pen += steps[i];
@@ -353,8 +354,8 @@ TEST_F(cTextLayoutTest, CoverageIsTheShareOfEachPixelInsideTheOutline) {
     EXPECT_EQ(Cover(int32_t(ox1) - 4, midY), 65535) << "the ring's right side";
     for (int32_t y = 0; y < Context().height; ++y) {
         for (int32_t x = 0; x < Context().width; ++x) {
-            const bool outside = x < int32_t(ox0) - 1 || x > int32_t(ox1) + 1 || y < int32_t(oy0) - 1 ||
-                                 y > int32_t(oy1) + 1;
+            const bool outside =
+                x < int32_t(ox0) - 1 || x > int32_t(ox1) + 1 || y < int32_t(oy0) - 1 || y > int32_t(oy1) + 1;
             if (outside && Cover(x, y) != 0) {
                 ADD_FAILURE() << "ink outside the letter at " << x << "," << y;
                 return;
@@ -444,6 +445,19 @@ TEST_F(cTextLayoutTest, LettersAddUpToFullCoverageThroughOpacityAndStencil) {
     StampTextGlyph(&Context(), mBrush, Context().width - 10.0, penY, 'I');
     EXPECT_EQ(p.strokeBoxValid, 1u);
     EXPECT_EQ(p.strokeX1, Context().width - 1);
+    // An effect switched on by a script setter, the stamp mode not yet brought up to date: the letter is rendered
+    // with its effect straight onto the layer, and the coverage stays empty.
+    Context().coverage->Clear();
+    p.strokeBoxValid = 0;
+    ASSERT_EQ(p.Stamp, 1u);
+    p.BorderOn = 1;
+    p.Border = 2;
+    const cRGBAPixel paperBefore = Context().currentImage->Row(cy)[cx];
+    StampTextGlyph(&Context(), mBrush, penX, penY, 'I');
+    EXPECT_EQ(p.strokeBoxValid, 0u);
+    EXPECT_EQ(Cover(cx, cy), 0);
+    EXPECT_FALSE(Context().currentImage->Row(cy)[cx] == paperBefore) << "the letter is on the layer";
+    p.BorderOn = 0;
     // A space has no outline: nothing drawn.
     Context().coverage->Clear();
     p.strokeBoxValid = 0;

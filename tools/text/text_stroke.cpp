@@ -533,8 +533,9 @@ void StampTextGlyph(cPaintContext* ctx, cTextTool* tool, double x, double y, int
     if (p.font == nullptr || ctx->width <= 0 || ctx->height <= 0) {
         return;
     }
-    if (p.Stamp == 0) {
-        // Image mode: the letter rendered with its effects and stamped centred on its cell.
+    if (p.BorderOn != 0 || p.OutlineOn != 0 || p.SmoothOn != 0 || p.GlowOn != 0) {
+        // Image mode: the letter rendered with its effects and stamped centred on its cell. The switches decide, not
+        // the stamp mode, which a script setter may have left behind.
         if (p.Vertical == 0) {
             double w = 0, h = 0;
             GetGlyphCell(tool, code, w, h);
