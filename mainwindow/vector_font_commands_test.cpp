@@ -7,6 +7,9 @@
 #include <string>
 
 #include "document/custom_brush.h"
+#include "gui/internal/screen_test_support.h"
+#include "gui/button.h"
+#include "gui/requester.h"
 #include "image/vector_font_list.h"
 #include "mainwindow/internal/test_helpers.h"
 #include "script/command_dispatcher.h"
@@ -14,6 +17,7 @@
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_registry.h"
+#include "tools/text/text_font_settings.h"
 #include "tools/text/text_tool.h"
 
 namespace {
@@ -35,28 +39,34 @@ public:
 };
 
 // The text tool registered as the program registers it, a plain pen current, and the commands installed.
+void SetUpVectorFontCommands(cVectorFontKindHooks* hooks) {
+    nToolKindHooks::InstallHooks(hooks);
+    RegisterTextTool();
+    RegisterToolFactory(kToolKindPen, MakePlainTool);
+    InstallVectorFontCommands();
+    ActivateToolKind(kToolKindPen, kActivateSwitch);
+}
+
+void TearDownVectorFontCommands() {
+    for (const char* name : kVectorFontCommandNames) {
+        SetCommandHandler(name, nullptr);
+    }
+    ReleaseCustomBrush();
+    FreeToolKindTools();
+    DestroyToolKinds();
+    RegisterToolFactory(kToolKindTextTool, nullptr);
+    RegisterToolFactory(kToolKindPen, nullptr);
+    nToolKindHooks::InstallHooks(nullptr);
+    GetMainPaintContext() = cPaintContext{};
+}
+
 class VectorFontCommands : public ::testing::Test {
 protected:
     void SetUp() override {
-        nToolKindHooks::InstallHooks(&mHooks);
-        RegisterTextTool();
-        RegisterToolFactory(kToolKindPen, MakePlainTool);
-        InstallVectorFontCommands();
-        ActivateToolKind(kToolKindPen, kActivateSwitch);
+        SetUpVectorFontCommands(&mHooks);
         ASSERT_NE(GetCurrentTool(), nullptr);
     }
-    void TearDown() override {
-        for (const char* name : kVectorFontCommandNames) {
-            SetCommandHandler(name, nullptr);
-        }
-        ReleaseCustomBrush();
-        FreeToolKindTools();
-        DestroyToolKinds();
-        RegisterToolFactory(kToolKindTextTool, nullptr);
-        RegisterToolFactory(kToolKindPen, nullptr);
-        nToolKindHooks::InstallHooks(nullptr);
-        GetMainPaintContext() = cPaintContext{};
-    }
+    void TearDown() override { TearDownVectorFontCommands(); }
 
     static std::string Run(const std::string& text) { return Cmd(text); }
     static cTextTool* Text() { return AsTextTool(GetCurrentTool()); }
@@ -200,6 +210,82 @@ TEST_F(VectorFontCommands, ATextBecomesTheBrushAndARefusedToolAnswersError) {
     EXPECT_EQ(Run("cv_vfgetfont -1"), "");
     ASSERT_TRUE(GetCustomBrushSize(width, height));
     EXPECT_EQ(width, narrow) << "the brush stays";
+}
+
+int64_t VectorFontPanelEvents(cAIRequester*, uint32_t, void*) {
+    return 0;
+}
+
+// The same commands while the text tool's panel is open, on a headless screen: each shows its switch and value there
+// and the length of the tool's text.
+class VectorFontPanel : public cRequesterScreenTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(cRequesterScreenTest::SetUp());
+        SetUpVectorFontCommands(&mHooks);
+        ASSERT_EQ(Cmd("cv_vfsetfont DejaVu Sans"), "");
+        mTool = AsTextTool(GetCurrentTool());
+        ASSERT_NE(mTool, nullptr);
+        mPanel = CreateRequesterEx(400, 300, 10, 10, 0, u"Text", VectorFontPanelEvents, 0, 0);
+        ASSERT_NE(mPanel, nullptr);
+        int32_t y = 0;
+        for (const int32_t check :
+             {kTextPanelXScaleCheck, kTextPanelRotateCheck, kTextPanelBorderCheck, kTextPanelGlowCheck}) {
+            mPanel->AddToggleGadgetPx(check, 0, y, 20, 14, u"", false);
+            y += 16;
+        }
+        y = 0;
+        for (const int32_t field :
+             {kTextPanelSizeField, kTextPanelXScaleField, kTextPanelRotateField, kTextPanelBorderField,
+              kTextPanelGlowField, kTextPanelBorderColour, kTextPanelGlowColour}) {
+            mPanel->AddStringGadgetPx(field, 40, y, 80, 14, u"");
+            y += 16;
+        }
+        mPanel->AddInvertedTextPx(kTextPanelLengthLabel, 200, 0, 80, 14, u"");
+        mTool->text.panel = mPanel;
+    }
+    void TearDown() override {
+        if (mTool != nullptr) {
+            mTool->text.panel = nullptr;
+        }
+        TearDownVectorFontCommands();
+        cRequesterScreenTest::TearDown();
+    }
+
+    std::string Shown(int32_t gadget) const { return Narrow(cAIRequester::GetGadgetText(mPanel, gadget)); }
+    std::string LengthShown() const {
+        const cAIButton* readout = cAIRequester::FindGadget(mPanel, kTextPanelLengthLabel);
+        return readout != nullptr ? Narrow(readout->mLabel) : "<none>";
+    }
+
+    cVectorFontKindHooks mHooks;
+    cTextTool* mTool = nullptr;
+    cAIRequester* mPanel = nullptr;
+};
+
+TEST_F(VectorFontPanel, EachSetterShowsItsValueAndTheLengthOfTheText) {
+    SetTextToolText(mTool, cWString(u"Hello"));
+    EXPECT_EQ(Cmd("cv_vfsize 40"), "50.000000");
+    EXPECT_EQ(Shown(kTextPanelSizeField), "40.0");
+    const std::string length = Narrow(cWString::Format(u"%.1f", GetTextLength(mTool, mTool->GetGlyphs())));
+    EXPECT_EQ(LengthShown(), length);
+
+    EXPECT_FALSE(mPanel->IsGadgetSelected(kTextPanelXScaleCheck));
+    EXPECT_EQ(Cmd("cv_vfscale 200"), "0.000000");
+    EXPECT_TRUE(mPanel->IsGadgetSelected(kTextPanelXScaleCheck));
+    EXPECT_EQ(Shown(kTextPanelXScaleField), "200.0");
+    EXPECT_NE(LengthShown(), length) << "the wider text is longer";
+
+    EXPECT_EQ(Cmd("cv_vfrotate 45"), "0.000000");
+    EXPECT_EQ(Shown(kTextPanelRotateField), "45.0");
+    EXPECT_EQ(Cmd("cv_vfborder 4"), "0");
+    EXPECT_TRUE(mPanel->IsGadgetSelected(kTextPanelBorderCheck));
+    EXPECT_EQ(Shown(kTextPanelBorderField), "4");
+    // The colour setters show the colour and the width of their effect.
+    EXPECT_EQ(Cmd("cv_vfglowcolor 1 2 3"), "0 255 0");
+    EXPECT_TRUE(mPanel->IsGadgetSelected(kTextPanelGlowCheck));
+    EXPECT_EQ(cAIRequester::GetGadgetColor(mPanel, kTextPanelGlowColour), 0xFF010203u);
+    EXPECT_EQ(Shown(kTextPanelGlowField), std::to_string(mTool->text.Glow));
 }
 
 } // namespace

@@ -27,7 +27,9 @@ void ShowInPanel(cTextTool* tool, int32_t check, int32_t field, const cWString& 
     if (check != 0) {
         cAIRequester::SelectGadget(panel, check, true);
     }
-    panel->SetGadgetLabel(field, value);
+    cAIRequester::SetStringGadgetText(panel, field, value);
+    // The font's matrix follows the setting just changed before the text is measured.
+    SetTextTransform(tool);
     const double length = tool->text.font != nullptr ? GetTextLength(tool, tool->GetGlyphs()) : 0.0;
     panel->SetGadgetLabel(kTextPanelLengthLabel, cWString::Format(u"%.1f", length));
 }
