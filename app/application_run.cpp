@@ -1176,9 +1176,9 @@ int32_t RunInitialisationPhase() {
     RegisterSpecialBrushTool();
     RegisterPenTool();
     RegisterOilBrushTool();
+    RegisterTextTool();
     RegisterCustomBrushTool();
     InstallCustomBrushToolLinks();
-    RegisterTextTool();
     RegisterSpeedFillTools();
     InstallActionSeams();
     InstallDisplayAndAboutSeams();

@@ -25,15 +25,15 @@ using nCanvasStrokeXvfbTest::kPaper;
 // The tools panel's button frame (interface units, at scale 1 under the test's server): ten square buttons in two
 // rows of five, centred in the panel's width, below its title bar; the text tool's button is the fourth of the
 // second row.
-constexpr int32_t kTextPanelButtonSize = 25;
-constexpr int32_t kTextPanelButtonStep = 28;
-constexpr int32_t kTextPanelButtonBlockWidth = 137;
-constexpr int32_t kTextPanelTitleHeight = 24;
-constexpr int32_t kTextPanelToolBarBottom = 60;
-constexpr int32_t kTextPanelStatusBarHeight = 40;
-constexpr int32_t kTextButtonRow = 1;
-constexpr int32_t kTextButtonPlace = 3;
-constexpr double kTextSize = 60;
+constexpr int32_t kToolTextPanelButtonSize = 25;
+constexpr int32_t kToolTextPanelButtonStep = 28;
+constexpr int32_t kToolTextPanelButtonBlockWidth = 137;
+constexpr int32_t kToolTextPanelTitleHeight = 24;
+constexpr int32_t kToolTextPanelToolBarBottom = 60;
+constexpr int32_t kToolTextPanelStatusBarHeight = 40;
+constexpr int32_t kToolTextButtonRow = 1;
+constexpr int32_t kToolTextButtonPlace = 3;
+constexpr double kToolTextSize = 60;
 
 class TextToolXvfb : public nCanvasStrokeXvfbTest::cCanvasStrokeXvfbTest {
 protected:
@@ -73,25 +73,25 @@ TEST_F(TextToolXvfb, TheTextToolChosenFromTheToolsPanelWritesItsTextWhereTheCanv
         },
         std::chrono::seconds(20)));
     withoutPanel = Settled();
-    const cBox panel =
-        Difference(withPanel, withoutPanel, kTextPanelToolBarBottom, withPanel.height - kTextPanelStatusBarHeight);
+    const cBox panel = Difference(withPanel, withoutPanel, kToolTextPanelToolBarBottom,
+                                  withPanel.height - kToolTextPanelStatusBarHeight);
     PressKeyWith(XK_Shift_L, XK_a);
     ASSERT_TRUE(
-        WaitFor([&] { return Difference(withoutPanel, Shoot(), kTextPanelToolBarBottom).count >= panel.count / 2; },
+        WaitFor([&] { return Difference(withoutPanel, Shoot(), kToolTextPanelToolBarBottom).count >= panel.count / 2; },
                 std::chrono::seconds(20)));
     // The panel's title, which names the current tool.
     const auto title = [&](const cWindowPicture& picture) {
         std::vector<uint32_t> pixels;
-        for (int32_t y = panel.top + 2; y < panel.top + kTextPanelTitleHeight - 2; ++y)
+        for (int32_t y = panel.top + 2; y < panel.top + kToolTextPanelTitleHeight - 2; ++y)
             for (int32_t x = panel.left + 2; x < panel.left + panel.Width() - 40; ++x)
                 pixels.push_back(picture.At(x, y));
         return pixels;
     };
     const std::vector<uint32_t> airbrushTitle = title(Settled());
-    const int32_t buttonsLeft = panel.left + (panel.Width() - kTextPanelButtonBlockWidth) / 2;
-    const int32_t buttonsTop = panel.top + kTextPanelTitleHeight + 2;
-    Click(buttonsLeft + kTextButtonPlace * kTextPanelButtonStep + kTextPanelButtonSize / 2,
-          buttonsTop + kTextButtonRow * kTextPanelButtonStep + kTextPanelButtonSize / 2);
+    const int32_t buttonsLeft = panel.left + (panel.Width() - kToolTextPanelButtonBlockWidth) / 2;
+    const int32_t buttonsTop = panel.top + kToolTextPanelTitleHeight + 2;
+    Click(buttonsLeft + kToolTextButtonPlace * kToolTextPanelButtonStep + kToolTextPanelButtonSize / 2,
+          buttonsTop + kToolTextButtonRow * kToolTextPanelButtonStep + kToolTextPanelButtonSize / 2);
     MoveTo(600, 4);
     const cWindowPicture before = Settled();
     mCanvas = FindColour(before, kPaper);
@@ -115,7 +115,7 @@ TEST_F(TextToolXvfb, TheTextToolChosenFromTheToolsPanelWritesItsTextWhereTheCanv
     // The text in clip pixels, centred on its advance with its baseline through the clicked pixel's centre, then on
     // the screen at the canvas's scale.
     const nTextMeasureTest::cFreeTypeLine line =
-        nTextMeasureTest::MeasureWithFreeType("DejaVu Sans", u"HIL", kTextSize);
+        nTextMeasureTest::MeasureWithFreeType("DejaVu Sans", u"HIL", kToolTextSize);
     ASSERT_TRUE(line.valid);
     const double scale = double(mCanvas.Width()) / kClipWidth;
     ASSERT_NEAR(double(mCanvas.Height()) / kClipHeight, scale, 0.02);

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "document/custom_brush.h"
-#include "gui/internal/screen_test_support.h"
 #include "gui/button.h"
+#include "gui/internal/screen_test_support.h"
 #include "gui/requester.h"
 #include "image/vector_font_list.h"
 #include "mainwindow/internal/test_helpers.h"
@@ -229,19 +229,19 @@ protected:
         mPanel = CreateRequesterEx(400, 300, 10, 10, 0, u"Text", VectorFontPanelEvents, 0, 0);
         ASSERT_NE(mPanel, nullptr);
         int32_t y = 0;
-        for (const int32_t check :
-             {kTextPanelXScaleCheck, kTextPanelRotateCheck, kTextPanelBorderCheck, kTextPanelGlowCheck}) {
+        for (const int32_t check : {kToolTextPanelXScaleCheck, kToolTextPanelRotateCheck, kToolTextPanelBorderCheck,
+                                    kToolTextPanelGlowCheck}) {
             mPanel->AddToggleGadgetPx(check, 0, y, 20, 14, u"", false);
             y += 16;
         }
         y = 0;
         for (const int32_t field :
-             {kTextPanelSizeField, kTextPanelXScaleField, kTextPanelRotateField, kTextPanelBorderField,
-              kTextPanelGlowField, kTextPanelBorderColour, kTextPanelGlowColour}) {
+             {kToolTextPanelSizeField, kToolTextPanelXScaleField, kToolTextPanelRotateField, kToolTextPanelBorderField,
+              kToolTextPanelGlowField, kToolTextPanelBorderColour, kToolTextPanelGlowColour}) {
             mPanel->AddStringGadgetPx(field, 40, y, 80, 14, u"");
             y += 16;
         }
-        mPanel->AddInvertedTextPx(kTextPanelLengthLabel, 200, 0, 80, 14, u"");
+        mPanel->AddInvertedTextPx(kToolTextPanelLengthLabel, 200, 0, 80, 14, u"");
         mTool->text.panel = mPanel;
     }
     void TearDown() override {
@@ -254,7 +254,7 @@ protected:
 
     std::string Shown(int32_t gadget) const { return Narrow(cAIRequester::GetGadgetText(mPanel, gadget)); }
     std::string LengthShown() const {
-        const cAIButton* readout = cAIRequester::FindGadget(mPanel, kTextPanelLengthLabel);
+        const cAIButton* readout = cAIRequester::FindGadget(mPanel, kToolTextPanelLengthLabel);
         return readout != nullptr ? Narrow(readout->mLabel) : "<none>";
     }
 
@@ -266,26 +266,26 @@ protected:
 TEST_F(VectorFontPanel, EachSetterShowsItsValueAndTheLengthOfTheText) {
     SetTextToolText(mTool, cWString(u"Hello"));
     EXPECT_EQ(Cmd("cv_vfsize 40"), "50.000000");
-    EXPECT_EQ(Shown(kTextPanelSizeField), "40.0");
+    EXPECT_EQ(Shown(kToolTextPanelSizeField), "40.0");
     const std::string length = Narrow(cWString::Format(u"%.1f", GetTextLength(mTool, mTool->GetGlyphs())));
     EXPECT_EQ(LengthShown(), length);
 
-    EXPECT_FALSE(mPanel->IsGadgetSelected(kTextPanelXScaleCheck));
+    EXPECT_FALSE(mPanel->IsGadgetSelected(kToolTextPanelXScaleCheck));
     EXPECT_EQ(Cmd("cv_vfscale 200"), "0.000000");
-    EXPECT_TRUE(mPanel->IsGadgetSelected(kTextPanelXScaleCheck));
-    EXPECT_EQ(Shown(kTextPanelXScaleField), "200.0");
+    EXPECT_TRUE(mPanel->IsGadgetSelected(kToolTextPanelXScaleCheck));
+    EXPECT_EQ(Shown(kToolTextPanelXScaleField), "200.0");
     EXPECT_NE(LengthShown(), length) << "the wider text is longer";
 
     EXPECT_EQ(Cmd("cv_vfrotate 45"), "0.000000");
-    EXPECT_EQ(Shown(kTextPanelRotateField), "45.0");
+    EXPECT_EQ(Shown(kToolTextPanelRotateField), "45.0");
     EXPECT_EQ(Cmd("cv_vfborder 4"), "0");
-    EXPECT_TRUE(mPanel->IsGadgetSelected(kTextPanelBorderCheck));
-    EXPECT_EQ(Shown(kTextPanelBorderField), "4");
+    EXPECT_TRUE(mPanel->IsGadgetSelected(kToolTextPanelBorderCheck));
+    EXPECT_EQ(Shown(kToolTextPanelBorderField), "4");
     // The colour setters show the colour and the width of their effect.
     EXPECT_EQ(Cmd("cv_vfglowcolor 1 2 3"), "0 255 0");
-    EXPECT_TRUE(mPanel->IsGadgetSelected(kTextPanelGlowCheck));
-    EXPECT_EQ(cAIRequester::GetGadgetColor(mPanel, kTextPanelGlowColour), 0xFF010203u);
-    EXPECT_EQ(Shown(kTextPanelGlowField), std::to_string(mTool->text.Glow));
+    EXPECT_TRUE(mPanel->IsGadgetSelected(kToolTextPanelGlowCheck));
+    EXPECT_EQ(cAIRequester::GetGadgetColor(mPanel, kToolTextPanelGlowColour), 0xFF010203u);
+    EXPECT_EQ(Shown(kToolTextPanelGlowField), std::to_string(mTool->text.Glow));
 }
 
 } // namespace

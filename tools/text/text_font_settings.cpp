@@ -31,7 +31,7 @@ void ShowInPanel(cTextTool* tool, int32_t check, int32_t field, const cWString& 
     // The font's matrix follows the setting just changed before the text is measured.
     SetTextTransform(tool);
     const double length = tool->text.font != nullptr ? GetTextLength(tool, tool->GetGlyphs()) : 0.0;
-    panel->SetGadgetLabel(kTextPanelLengthLabel, cWString::Format(u"%.1f", length));
+    panel->SetGadgetLabel(kToolTextPanelLengthLabel, cWString::Format(u"%.1f", length));
 }
 
 template <typename tOn>
@@ -71,66 +71,66 @@ double SetTextSize(cTextTool* tool, double size) {
     cTextToolParams& p = tool->text;
     const double previous = p.Size;
     p.Size = std::max(size, 0.5);
-    ShowInPanel(tool, 0, kTextPanelSizeField, cWString::Format(u"%.1f", p.Size));
+    ShowInPanel(tool, 0, kToolTextPanelSizeField, cWString::Format(u"%.1f", p.Size));
     return previous;
 }
 
 double SetTextXScale(cTextTool* tool, double percent) {
     cTextToolParams& p = tool->text;
-    return SetSwitchedReal(tool, p.XScaleOn, p.XScale, percent, kTextPanelXScaleCheck, kTextPanelXScaleField);
+    return SetSwitchedReal(tool, p.XScaleOn, p.XScale, percent, kToolTextPanelXScaleCheck, kToolTextPanelXScaleField);
 }
 
 double SetTextSpace(cTextTool* tool, double percent) {
     cTextToolParams& p = tool->text;
-    return SetSwitchedReal(tool, p.SpaceOn, p.Space, percent, kTextPanelSpaceCheck, kTextPanelSpaceField);
+    return SetSwitchedReal(tool, p.SpaceOn, p.Space, percent, kToolTextPanelSpaceCheck, kToolTextPanelSpaceField);
 }
 
 double SetTextItalic(cTextTool* tool, double percent) {
     cTextToolParams& p = tool->text;
-    return SetSwitchedReal(tool, p.ItalicOn, p.Italic, percent, kTextPanelItalicCheck, kTextPanelItalicField);
+    return SetSwitchedReal(tool, p.ItalicOn, p.Italic, percent, kToolTextPanelItalicCheck, kToolTextPanelItalicField);
 }
 
 double SetTextRotate(cTextTool* tool, double radians) {
     cTextToolParams& p = tool->text;
-    return SetSwitchedReal(tool, p.RotateOn, p.Rotate, radians * kRadiansToDegrees, kTextPanelRotateCheck,
-                           kTextPanelRotateField);
+    return SetSwitchedReal(tool, p.RotateOn, p.Rotate, radians * kRadiansToDegrees, kToolTextPanelRotateCheck,
+                           kToolTextPanelRotateField);
 }
 
 double SetTextTrack(cTextTool* tool, double percent) {
     cTextToolParams& p = tool->text;
-    return SetSwitchedReal(tool, p.TrackOn, p.Track, percent, kTextPanelTrackCheck, kTextPanelTrackField);
+    return SetSwitchedReal(tool, p.TrackOn, p.Track, percent, kToolTextPanelTrackCheck, kToolTextPanelTrackField);
 }
 
 int32_t SetTextOutline(cTextTool* tool, int32_t width) {
     cTextToolParams& p = tool->text;
-    return SetSwitchedInt(tool, p.OutlineOn, p.Outline, width, kTextPanelOutlineCheck, kTextPanelOutlineField);
+    return SetSwitchedInt(tool, p.OutlineOn, p.Outline, width, kToolTextPanelOutlineCheck, kToolTextPanelOutlineField);
 }
 
 int32_t SetTextBorder(cTextTool* tool, int32_t width) {
     cTextToolParams& p = tool->text;
-    return SetSwitchedInt(tool, p.BorderOn, p.Border, width, kTextPanelBorderCheck, kTextPanelBorderField);
+    return SetSwitchedInt(tool, p.BorderOn, p.Border, width, kToolTextPanelBorderCheck, kToolTextPanelBorderField);
 }
 
 int32_t SetTextSmooth(cTextTool* tool, int32_t radius) {
     cTextToolParams& p = tool->text;
-    return SetSwitchedInt(tool, p.SmoothOn, p.Smooth, radius, kTextPanelSmoothCheck, kTextPanelSmoothField);
+    return SetSwitchedInt(tool, p.SmoothOn, p.Smooth, radius, kToolTextPanelSmoothCheck, kToolTextPanelSmoothField);
 }
 
 int32_t SetTextGlow(cTextTool* tool, int32_t radius) {
     cTextToolParams& p = tool->text;
-    return SetSwitchedInt(tool, p.GlowOn, p.Glow, radius, kTextPanelGlowCheck, kTextPanelGlowField);
+    return SetSwitchedInt(tool, p.GlowOn, p.Glow, radius, kToolTextPanelGlowCheck, kToolTextPanelGlowField);
 }
 
 uint32_t SetTextBorderColor(cTextTool* tool, int32_t red, int32_t green, int32_t blue) {
     cTextToolParams& p = tool->text;
-    return SetSwitchedColour(tool, p.BorderOn, p.BorderColor, p.Border, red, green, blue, kTextPanelBorderCheck,
-                             kTextPanelBorderField, kTextPanelBorderColour);
+    return SetSwitchedColour(tool, p.BorderOn, p.BorderColor, p.Border, red, green, blue, kToolTextPanelBorderCheck,
+                             kToolTextPanelBorderField, kToolTextPanelBorderColour);
 }
 
 uint32_t SetTextGlowColor(cTextTool* tool, int32_t red, int32_t green, int32_t blue) {
     cTextToolParams& p = tool->text;
-    return SetSwitchedColour(tool, p.GlowOn, p.GlowColor, p.Glow, red, green, blue, kTextPanelGlowCheck,
-                             kTextPanelGlowField, kTextPanelGlowColour);
+    return SetSwitchedColour(tool, p.GlowOn, p.GlowColor, p.Glow, red, green, blue, kToolTextPanelGlowCheck,
+                             kToolTextPanelGlowField, kToolTextPanelGlowColour);
 }
 
 int32_t SetTextFontByName(cTextTool* tool, const cWString& name) {

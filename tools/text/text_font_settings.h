@@ -14,15 +14,16 @@ struct cPaintContext;
 struct cTextTool;
 
 // Panel gadgets: each setting's check box and value field, the colour gadgets of the border and the glow.
-inline constexpr int32_t kTextPanelXScaleCheck = 44, kTextPanelXScaleField = 40;
-inline constexpr int32_t kTextPanelSpaceCheck = 54, kTextPanelSpaceField = 50;
-inline constexpr int32_t kTextPanelItalicCheck = 64, kTextPanelItalicField = 60;
-inline constexpr int32_t kTextPanelRotateCheck = 74, kTextPanelRotateField = 70;
-inline constexpr int32_t kTextPanelTrackCheck = 84, kTextPanelTrackField = 80;
-inline constexpr int32_t kTextPanelOutlineCheck = 104, kTextPanelOutlineField = 100;
-inline constexpr int32_t kTextPanelSmoothCheck = 114, kTextPanelSmoothField = 110;
-inline constexpr int32_t kTextPanelBorderCheck = 125, kTextPanelBorderField = 120, kTextPanelBorderColour = 124;
-inline constexpr int32_t kTextPanelGlowCheck = 135, kTextPanelGlowField = 130, kTextPanelGlowColour = 134;
+inline constexpr int32_t kToolTextPanelXScaleCheck = 44, kToolTextPanelXScaleField = 40;
+inline constexpr int32_t kToolTextPanelSpaceCheck = 54, kToolTextPanelSpaceField = 50;
+inline constexpr int32_t kToolTextPanelItalicCheck = 64, kToolTextPanelItalicField = 60;
+inline constexpr int32_t kToolTextPanelRotateCheck = 74, kToolTextPanelRotateField = 70;
+inline constexpr int32_t kToolTextPanelTrackCheck = 84, kToolTextPanelTrackField = 80;
+inline constexpr int32_t kToolTextPanelOutlineCheck = 104, kToolTextPanelOutlineField = 100;
+inline constexpr int32_t kToolTextPanelSmoothCheck = 114, kToolTextPanelSmoothField = 110;
+inline constexpr int32_t kToolTextPanelBorderCheck = 125, kToolTextPanelBorderField = 120,
+                         kToolTextPanelBorderColour = 124;
+inline constexpr int32_t kToolTextPanelGlowCheck = 135, kToolTextPanelGlowField = 130, kToolTextPanelGlowColour = 134;
 
 // `Size` = max(size, 0.5); the previous size.
 double SetTextSize(cTextTool* tool, double size);

@@ -1,6 +1,7 @@
 // The text tool's script arguments: keyword and value pairs that change the settings, with answers of the current
 // values, and the "backup" request that writes every setting as one command line.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "config/localisation.h"
@@ -14,6 +15,12 @@
 namespace nTextToolScript {
 
 enum eMatch { kExact, kPrefix, kPrefixN };
+
+// A decimal value; what is no finite number reads as 0.
+double NumberOf(const cWString& value) {
+    const double number = value.ToDouble();
+    return std::isfinite(number) ? number : 0.0;
+}
 
 // The keyword matches the word: exact, a word beginning with the keyword, or with its first n letters.
 bool Matches(const cWString& word, const char16_t* keyword, eMatch match, int32_t n = 0) {
@@ -72,7 +79,7 @@ void TakeSwitchedDouble(const cWString& value, int32_t& on, double& setting) {
         on = 0;
         return;
     }
-    setting = value.ToDouble();
+    setting = NumberOf(value);
     on = 1;
 }
 
@@ -188,7 +195,7 @@ bool TakeKeyword(cTextTool* tool, const cWString& key, const cWString& value, cW
     } else if (Matches(key, u"size", kPrefix)) {
         out += cWString::Format(u"size %f ", p.Size);
         if (!value.IsEmpty()) {
-            p.Size = std::max(0.5, value.ToDouble());
+            p.Size = std::max(0.5, NumberOf(value));
         }
     } else if (Matches(key, u"opacity2", kPrefix)) {
         AnswerInt(out, u"opacity2", p.Opacity2On, p.Opacity2);
@@ -241,7 +248,7 @@ bool TakeKeyword(cTextTool* tool, const cWString& key, const cWString& value, cW
     } else if (Matches(key, u"step", kPrefix)) {
         AnswerDouble(out, u"step", int32_t(p.StepON), p.StepVAL);
         if (!value.IsEmpty()) {
-            const double step = value.ToDouble();
+            const double step = NumberOf(value);
             if (step != 0.0) {
                 p.StepON = 1;
                 p.StepVAL = std::max(0.0, step);
@@ -295,10 +302,10 @@ bool TakeKeyword(cTextTool* tool, const cWString& key, const cWString& value, cW
             const char16_t* word;
             uint32_t mode;
         };
-        constexpr cAnimName kNames[] = {{kTextToolAnimOnceText, u"once", kTextLoopOnce},
-                                        {kTextToolAnimLoopText, u"loop", kTextLoopLoop},
-                                        {kTextToolAnimPingPongText, u"ping-pong", kTextLoopPingPong},
-                                        {kTextToolAnimRandomText, u"random", kTextLoopRandom}};
+        constexpr cAnimName kNames[] = {{kLetterAnimationOnceName, u"once", kLetterLoopOnce},
+                                        {kLetterAnimationLoopName, u"loop", kLetterLoopLoop},
+                                        {kLetterAnimationPingPongName, u"ping-pong", kLetterLoopPingPong},
+                                        {kLetterAnimationRandomName, u"random", kLetterLoopRandom}};
         for (const cAnimName& name : kNames) {
             if (!value.IsEmpty() &&
                 (value.EqualsNoCase(GetLocalizedText(name.text)) || value.EqualsNoCase(name.word))) {

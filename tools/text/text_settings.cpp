@@ -1,5 +1,6 @@
 // The text tool's settings: every setting as a key of one section of a configuration file.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "foundation/wide_string.h"
@@ -42,7 +43,11 @@ struct cReader {
         return GetConfigFileString(file, section, cWString(key), current);
     }
     int32_t GetInt(const char16_t* key, int64_t current) const { return Get(key, Int(current)).ToInt(); }
-    double GetDec(const char16_t* key, double current) const { return Get(key, Dec(current)).ToDouble(); }
+    // A value that is no finite number reads as 0, as an unparsable one does.
+    double GetDec(const char16_t* key, double current) const {
+        const double value = Get(key, Dec(current)).ToDouble();
+        return std::isfinite(value) ? value : 0.0;
+    }
     // The old one-letter form first (an empty value leaves the connection), then the full text form.
     void GetConnection(const char16_t* oldKey, const char16_t* key, cConnection* connection) const {
         const cWString word = Get(oldKey, cWString());
@@ -158,7 +163,8 @@ int32_t LoadTextToolSettings(cTool* tool, tConfigFileHandle file, const cWString
     p.Glow = uint32_t(r.GetInt(u"Glow", p.Glow));
     p.GlowColor = ReadColour(r.Get(u"GlowColor", Colour(p.GlowColor)));
     SetTextToolText(textTool, r.Get(u"Text", GetTextToolText(textTool)));
-    const cWString fontName = r.Get(u"FontName", p.font != nullptr ? GetVectorFontName(p.fontIndex) : cWString());
+    // The family is read only while the tool has a font; without one the first family of the list is taken.
+    const cWString fontName = p.font != nullptr ? r.Get(u"FontName", GetVectorFontName(p.fontIndex)) : cWString();
     p.Stamp = uint32_t(r.GetInt(u"Stamp", p.Stamp));
     tool->drawingMode = uint32_t(r.GetInt(u"Mode", tool->drawingMode));
     p.Loop = uint32_t(r.GetInt(u"Loop", p.Loop));

@@ -27,6 +27,15 @@ namespace nTextToolStroke {
 constexpr uint32_t kHealingMode = 36;
 constexpr int32_t kSecondButtonMode = 6;
 constexpr uint32_t kSecondButtonBit = 2;
+// Outline points are kept within this many pixels of the origin when their pixel is taken.
+constexpr double kFarAway = 1.0e9;
+// The largest side of a rendered text image.
+constexpr double kLargestImageSide = 16384.0;
+
+// The opacity setting as a strength, at most full.
+double OpacityStrength(const cTextToolParams& p) {
+    return p.OpacityOn != 0 ? std::min<uint32_t>(p.Opacity, 100) * 0.01 * p.opacityFactor : 1.0;
+}
 
 double AspectOf(const cPaintContext* ctx) {
     return ctx != nullptr && ctx->pixelAspect > 0.0 ? ctx->pixelAspect : 1.0;
@@ -56,8 +65,12 @@ struct cGlyphSink {
     bool any = false;
     int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 
+    // Points far outside any image (a huge size) are kept within reach, and a point of no value at the origin, so
+    // that they still make whole pixel numbers.
+    static double Tame(double v) { return v == v ? std::clamp(v, -kFarAway, kFarAway) : 0.0; }
     void Grow(double x, double y) {
-        const int32_t px = int32_t(std::floor(x)), py = int32_t(std::floor(y));
+        const int32_t px = int32_t(std::floor(x));
+        const int32_t py = int32_t(std::floor(y));
         if (!any) {
             x0 = x1 = px, y0 = y1 = py;
             any = true;
@@ -69,16 +82,16 @@ struct cGlyphSink {
     static cGlyphSink& Of(nWindowingSystem::cVectorialFont* font) { return *static_cast<cGlyphSink*>(font->mUserData); }
     static void MoveTo(nWindowingSystem::cVectorialFont* font, double x, double y) {
         cGlyphSink& sink = Of(font);
-        x += sink.originX;
-        y = y * sink.verticalScale + sink.originY;
+        x = Tame(x + sink.originX);
+        y = Tame(y * sink.verticalScale + sink.originY);
         sink.Grow(x, y);
         sink.converter->Restart();
         sink.converter->AddPoint(x, y);
     }
     static void LineTo(nWindowingSystem::cVectorialFont* font, double x, double y) {
         cGlyphSink& sink = Of(font);
-        x += sink.originX;
-        y = y * sink.verticalScale + sink.originY;
+        x = Tame(x + sink.originX);
+        y = Tame(y * sink.verticalScale + sink.originY);
         sink.Grow(x, y);
         sink.converter->AddPoint(x, y);
     }
@@ -209,7 +222,7 @@ void GlowUnderImage(cRGBABlock& image, const cMask16Block& mask, cRGBAPixel colo
 // stroke began with the second button) and shows the rectangle.
 void StampImageAt(cPaintContext* ctx, cTextTool* tool, const cRGBABlock& image, int32_t x, int32_t y) {
     const cTextToolParams& p = tool->text;
-    const double opacity = p.OpacityOn != 0 ? p.Opacity * 0.01 * p.opacityFactor : 1.0;
+    const double opacity = OpacityStrength(p);
     tToolImageSpanKernel kernel = p.secondButton != 0 ? GetToolImageSpanKernel(kSecondButtonMode) : p.imageKernel;
     if (kernel == nullptr) {
         kernel = GetToolImageSpanKernel(int32_t(tool->drawingMode));
@@ -233,11 +246,11 @@ double LetterExtent(cTextTool* tool, int32_t code) {
 int32_t NextLetterIndex(cTextToolParams& p, int32_t count) {
     const int32_t index = p.letterIndex;
     switch (p.Loop) {
-    case kTextLoopLoop:
+    case kLetterLoopLoop:
         return index + 1 >= count ? 0 : index + 1;
-    case kTextLoopRandom:
+    case kLetterLoopRandom:
         return count == 1 ? 0 : RuntimeRand() % count;
-    case kTextLoopPingPong:
+    case kLetterLoopPingPong:
         if (p.pingPongBackwards == 0) {
             if (index + 1 < count) {
                 return index + 1;
@@ -575,7 +588,7 @@ void StampTextGlyph(cPaintContext* ctx, cTextTool* tool, double x, double y, int
     if (r1 < 0 || c1 < 0 || c0 >= ctx->width || r0 >= ctx->height || r0 > r1 || c0 > c1) {
         return;
     }
-    double t = p.OpacityOn != 0 ? p.Opacity * 65535.0 * 0.01 * p.opacityFactor : 65535.0;
+    double t = 65535.0 * OpacityStrength(p);
     if (ctx->stencilMask != nullptr) {
         t /= 255.0;
     }
@@ -627,6 +640,9 @@ cRGBABlock* RenderTextImage(cTextTool* tool, cRGBAPixel colour, const std::vecto
         return nullptr;
     }
     minY *= F, ay *= F, H *= F;
+    if (!(W + 2.0 * (fp + cp) < kLargestImageSide && H + 2.0 * (ep + bp) < kLargestImageSide)) {
+        return nullptr;
+    }
     const int32_t width = int32_t(W) + int32_t(std::ceil(x)) + 2 * (fp + cp);
     const int32_t height = int32_t(std::ceil(H)) + int32_t(std::ceil(x)) + 2 * (ep + bp);
     if (width <= 0 || height <= 0) {

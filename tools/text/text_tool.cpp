@@ -294,7 +294,7 @@ int32_t ResetTextTool(cTool* tool) {
     p.SmoothOn = 0, p.Smooth = 1;
     p.BorderOn = 0, p.Border = 2, p.BorderColor = 0xFFFF0000;
     p.GlowOn = 0, p.Glow = 1, p.GlowColor = 0xFF00FF00;
-    p.Loop = kTextLoopLoop;
+    p.Loop = kLetterLoopLoop;
     p.StepON = 1;
     p.StepVAL = 50.0;
     for (auto member : kConnections) {
@@ -416,7 +416,7 @@ int32_t FindFontFamily(const cWString& name) {
 
 void UpdateTextStampMode(cTextTool* tool) {
     cTextToolParams& p = tool->text;
-    ToolContextChanged(kTextStampModeBefore);
+    ToolContextChanged(kStampModeBeforeReason);
     if (p.BorderOn != 0 || p.OutlineOn != 0 || p.SmoothOn != 0 || p.GlowOn != 0) {
         p.Stamp = 0;
         tool->modeList = BuildShortDrawingModeMenu(true);
@@ -433,7 +433,8 @@ void UpdateTextStampMode(cTextTool* tool) {
 void BuildOpacity2Table(cTextTool* tool) {
     cTextToolParams& p = tool->text;
     for (uint32_t i = 0; i < 256; ++i) {
-        p.opacity2Table[i] = uint8_t(i * p.Opacity2 / 100);
+        // A setting above 100 read from a file saturates rather than wraps.
+        p.opacity2Table[i] = uint8_t(std::min<uint64_t>(255, uint64_t(i) * p.Opacity2 / 100));
     }
 }
 
@@ -444,11 +445,11 @@ void UpdateVerticalLabel(cTextTool* tool) {
 
 const char16_t* GetAnimationModeName(uint32_t mode) {
     switch (mode) {
-    case kTextLoopLoop:
+    case kLetterLoopLoop:
         return u"loop";
-    case kTextLoopPingPong:
+    case kLetterLoopPingPong:
         return u"ping-pong";
-    case kTextLoopRandom:
+    case kLetterLoopRandom:
         return u"random";
     default:
         return u"once";
@@ -456,7 +457,7 @@ const char16_t* GetAnimationModeName(uint32_t mode) {
 }
 
 void SetTextToolText(cTextTool* tool, const cWString& text) {
-    const int32_t length = std::min(text.Length(), kTextToolTextCapacity - 1);
+    const int32_t length = std::min(text.Length(), kToolTextCapacity - 1);
     std::copy(text.Text(), text.Text() + length, tool->text.Text);
     tool->text.Text[length] = 0;
 }

@@ -5,7 +5,8 @@
 // channels through nine connections; outline, border, glow and smoothing are effects drawn as a rendered image.
 //
 // This file is the record, its creation, copy, comparison and release, the defaults, the small slots, the font
-// choice, the settings (SavePreset / LoadPreset), the script arguments and the stroke slots of coverage mode.
+// choice, the settings (SavePreset / LoadPreset), the script arguments, the glyph geometry, the stroke slots and the
+// text renderer of image mode. The font is an entry of the vectorial font list (image/vector_font_list.h).
 // User-interface thread only.
 #include <cstdint>
 #include <vector>
@@ -44,32 +45,33 @@ inline constexpr uint32_t kTextToolTrackText = 24270;
 inline constexpr uint32_t kTextToolOpacityText = 23252;
 inline constexpr uint32_t kTextToolOutlineText = 24271;
 inline constexpr uint32_t kTextToolSmoothText = 24272;
-// The animation-mode names of the panel (once, ping-pong, loop, random).
-inline constexpr uint32_t kTextToolAnimOnceText = 23612;
-inline constexpr uint32_t kTextToolAnimPingPongText = 23613;
-inline constexpr uint32_t kTextToolAnimLoopText = 23614;
-inline constexpr uint32_t kTextToolAnimRandomText = 23615;
+// The text ids of the animation-mode names the panel shows (once, ping-pong, loop, random), which the script
+// arguments also accept; they are the custom brush panel's texts.
+inline constexpr uint32_t kLetterAnimationOnceName = 23612;
+inline constexpr uint32_t kLetterAnimationPingPongName = 23613;
+inline constexpr uint32_t kLetterAnimationLoopName = 23614;
+inline constexpr uint32_t kLetterAnimationRandomName = 23615;
 
 // Letter-mode animation (`Loop`).
-inline constexpr uint32_t kTextLoopOnce = 0;
-inline constexpr uint32_t kTextLoopLoop = 1;
-inline constexpr uint32_t kTextLoopPingPong = 2;
-inline constexpr uint32_t kTextLoopRandom = 3;
+inline constexpr uint32_t kLetterLoopOnce = 0;
+inline constexpr uint32_t kLetterLoopLoop = 1;
+inline constexpr uint32_t kLetterLoopPingPong = 2;
+inline constexpr uint32_t kLetterLoopRandom = 3;
 
 // The text's capacity in UTF-16 units, its terminating NUL included.
-inline constexpr int32_t kTextToolTextCapacity = 2048;
+inline constexpr int32_t kToolTextCapacity = 2048;
 
 // The context-change reason the stamp mode sends before it changes the drawing-mode lists.
-inline constexpr uint32_t kTextStampModeBefore = 0x1000A;
+inline constexpr uint32_t kStampModeBeforeReason = 0x1000A;
 
 // Panel gadgets the record's operations refresh while the panel is open.
-inline constexpr int32_t kTextPanelFontField = 10;
-inline constexpr int32_t kTextPanelVerticalField = 15;
-inline constexpr int32_t kTextPanelScriptField = 20;
-inline constexpr int32_t kTextPanelStyleField = 22;
-inline constexpr int32_t kTextPanelSizeField = 30;
-inline constexpr int32_t kTextPanelOpacityField = 90;
-inline constexpr int32_t kTextPanelLengthLabel = 170;
+inline constexpr int32_t kToolTextPanelFontField = 10;
+inline constexpr int32_t kToolTextPanelVerticalField = 15;
+inline constexpr int32_t kToolTextPanelScriptField = 20;
+inline constexpr int32_t kToolTextPanelStyleField = 22;
+inline constexpr int32_t kToolTextPanelSizeField = 30;
+inline constexpr int32_t kToolTextPanelOpacityField = 90;
+inline constexpr int32_t kToolTextPanelLengthLabel = 170;
 
 // The record of kind 9, after the cTool header. The font is an entry of the vectorial font list
 // (image/vector_font_list.h), with the script and style chosen for it; the factors are the values of the connections
@@ -124,7 +126,7 @@ struct cTextToolParams {
     uint32_t Glow = 1;
     double glowFactor = 1.0;
     uint32_t GlowColor = 0xFF00FF00;
-    char16_t Text[kTextToolTextCapacity] = {};
+    char16_t Text[kToolTextCapacity] = {};
     cRGBABlock* previewImage = nullptr; // the image under the pointer preview (owned)
     int32_t fontIndex = -1;             // the family's index in the vectorial font list, -1 for none
     int32_t fontScript = 0;             // the family's current script and style (indices into its lists)
@@ -138,7 +140,7 @@ struct cTextToolParams {
     double carried = 0.0;
     double stepDistance = 0.0;
     int32_t letterIndex = 0;
-    uint32_t Loop = kTextLoopLoop;
+    uint32_t Loop = kLetterLoopLoop;
     uint32_t pingPongBackwards = 0;
     uint32_t StepON = 1;
     double StepVAL = 50.0; // percent of the first letter's cell
@@ -195,6 +197,7 @@ int32_t FindFontFamily(const cWString& name);
 // Stamp, the drawing-mode lists and the image kernel from the effect switches.
 void UpdateTextStampMode(cTextTool* tool);
 void BuildOpacity2Table(cTextTool* tool);
+// The label of the orientation field while the tool panel is open; nothing without one.
 void UpdateVerticalLabel(cTextTool* tool);
 // "once", "loop", "ping-pong" or "random".
 const char16_t* GetAnimationModeName(uint32_t mode);

@@ -101,7 +101,7 @@ void ExpectTextDefaults(const cTextTool& tool) {
     EXPECT_EQ(p.Opacity2, 100u);
     EXPECT_EQ(p.BorderColor, 0xFFFF0000u);
     EXPECT_EQ(p.GlowColor, 0xFF00FF00u);
-    EXPECT_EQ(p.Loop, kTextLoopLoop);
+    EXPECT_EQ(p.Loop, kLetterLoopLoop);
     EXPECT_EQ(p.StepON, 1u);
     EXPECT_EQ(p.StepVAL, 50.0);
     EXPECT_EQ(p.Stamp, 1u);
@@ -222,7 +222,7 @@ TEST_F(cTextToolTest, SettingsReadBackUnchanged) {
         EXPECT_EQ(copy.text.fontIndex, mFamily);
         EXPECT_EQ(copy.text.sizeFactor, 1.0);
         EXPECT_EQ(copy.text.Vertical, 1);
-        EXPECT_EQ(copy.text.Loop, kTextLoopPingPong);
+        EXPECT_EQ(copy.text.Loop, kLetterLoopPingPong);
     });
 }
 
@@ -239,8 +239,7 @@ TEST_F(cTextToolTest, SettingsSectionsOfOtherTimesAndDamagedValues) {
              EXPECT_NEAR(t.text.ConSize->Evaluate(Sample(0, 0, 1.0)), 0.0, 0.01) << "the falling curve";
          }},
         {{{u"FontName", u"No Such Family At All"}}, [](cTextTool& t) { EXPECT_EQ(t.text.fontIndex, 0); }},
-        {{{u"Text", longText}},
-         [](cTextTool& t) { EXPECT_EQ(GetTextToolText(&t).Length(), kTextToolTextCapacity - 1); }},
+        {{{u"Text", longText}}, [](cTextTool& t) { EXPECT_EQ(GetTextToolText(&t).Length(), kToolTextCapacity - 1); }},
         {{{u"Stamp", u"1"}, {u"BorderOn", u"1"}}, [](cTextTool& t) { EXPECT_EQ(t.text.Stamp, 0u); }},
         {{{u"Size", u"abc"}, {u"Vertical", u"7"}},
          [](cTextTool& t) {
@@ -248,6 +247,12 @@ TEST_F(cTextToolTest, SettingsSectionsOfOtherTimesAndDamagedValues) {
              EXPECT_EQ(t.text.Vertical, 1);
          }},
         {{{u"BorderColor", u"9"}}, [](cTextTool& t) { EXPECT_EQ(t.text.BorderColor, 0xFF090000u); }},
+        {{{u"Size", u"nan"}, {u"XScale", u"inf"}},
+         [](cTextTool& t) {
+             EXPECT_EQ(t.text.Size, 0.0);
+             EXPECT_EQ(t.text.XScale, 0.0);
+         }},
+        {{{u"Opacity2", u"250"}}, [](cTextTool& t) { EXPECT_EQ(t.text.opacity2Table[255], 255); }},
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(Narrow(c.keys[0].first));
@@ -306,9 +311,9 @@ TEST_F(cTextToolTest, ScriptKeywordsChangeTheSettingsAndAnswerTheOldValues) {
         {u"letter off anim random", u"letter 1 anim loop ",
          [](const cTextToolParams& p) {
              EXPECT_EQ(p.Letter, 0u);
-             EXPECT_EQ(p.Loop, kTextLoopRandom);
+             EXPECT_EQ(p.Loop, kLetterLoopRandom);
          }},
-        {u"anim sideways", u"anim loop ", [](const cTextToolParams& p) { EXPECT_EQ(p.Loop, kTextLoopLoop); }},
+        {u"anim sideways", u"anim loop ", [](const cTextToolParams& p) { EXPECT_EQ(p.Loop, kLetterLoopLoop); }},
         {u"step 0", u"step 50.000000 ", [](const cTextToolParams& p) { EXPECT_EQ(p.StepON, 0u); }},
         {u"step -3", nullptr,
          [](const cTextToolParams& p) {
@@ -484,11 +489,11 @@ TEST_F(cTextToolTest, LetterOrderFollowsTheAnimationMode) {
         std::vector<int32_t> want;
     };
     const cCase cases[] = {
-        {u"abc", kTextLoopLoop, {1, 2, 0, 1, 2, 0, 1}},
-        {u"abc", kTextLoopPingPong, {1, 2, 1, 0, 1, 2, 1}},
-        {u"a", kTextLoopPingPong, {0, 0, 0}},
-        {u"abc", kTextLoopOnce, {1, 2, 3}},
-        {u"a", kTextLoopRandom, {0, 0, 0}},
+        {u"abc", kLetterLoopLoop, {1, 2, 0, 1, 2, 0, 1}},
+        {u"abc", kLetterLoopPingPong, {1, 2, 1, 0, 1, 2, 1}},
+        {u"a", kLetterLoopPingPong, {0, 0, 0}},
+        {u"abc", kLetterLoopOnce, {1, 2, 3}},
+        {u"a", kLetterLoopRandom, {0, 0, 0}},
     };
     Context().tool = mBrush;
     for (const cCase& c : cases) {
@@ -506,6 +511,53 @@ TEST_F(cTextToolTest, LetterOrderFollowsTheAnimationMode) {
         EXPECT_EQ(order, c.want);
         mBrush->ContextChanged(&Context(), kContextGeneral);
     }
+}
+
+// Settings far out of their ranges, as a damaged file may hold them, draw what they can without going wrong.
+TEST_F(cTextToolTest, SettingsOutOfRangeStillDrawSafely) {
+    const char16_t* cases[] = {u"size 1e300 letter 0 string HI", u"size 1e300 letter 1 string HI",
+                               u"size 1e200 aspect 1e200 letter 0 string HI border 2",
+                               u"size 40 letter 0 string HI italic 1e300"};
+    for (const char16_t* arguments : cases) {
+        SCOPED_TRACE(Narrow(arguments));
+        Restart();
+        SelectTextFont(mFamily, mBrush);
+        Parse(mBrush, arguments);
+        P().Opacity = 4000000000u;
+        Stroke({Sample(160.5, 120.5), Sample(200.5, 120.5)});
+    }
+}
+
+// A sample without pressure (the size on pressure gives factor 0) places no letter, yet the text moves on to the next
+// letter and the step to it is set: the letters measured at size 0 give the smallest step.
+TEST_F(cTextToolTest, ALetterOfNoSizePlacesNothingButMovesOn) {
+    Context().tool = mBrush;
+    Parse(mBrush, u"letter 1 string abc anim loop");
+    mBrush->BeginStroke(&Context(), Sample(100, 100, 0.0), 0);
+    mBrush->Dab(&Context(), Sample(100, 100, 0.0), kToolDabFirst);
+    EXPECT_EQ(P().letterIndex, 1);
+    EXPECT_EQ(P().stepDistance, 0.5);
+    EXPECT_EQ(P().strokeBoxValid, 0u) << "no coverage";
+    mBrush->Dab(&Context(), Sample(100, 100, 1.0), 0);
+    EXPECT_EQ(P().letterIndex, 1) << "the next step is not due at the same place";
+    mBrush->ContextChanged(&Context(), kContextGeneral);
+}
+
+// A stroke begun with the second button composites with drawing mode 6's kernel (erase): where the text lies, the
+// paper goes rather than taking the pen colour.
+TEST_F(cTextToolTest, TheSecondButtonErasesInTheShapeOfTheText) {
+    Parse(mBrush, u"letter 0 size 60 string I");
+    const cFreeTypeLine line = MeasureWithFreeType("DejaVu Sans", u"I", 60);
+    ASSERT_TRUE(line.valid);
+    const double penX = 160.5 - line.advance / 2;
+    const int32_t stemMiddle = int32_t(std::floor(penX + (line.glyphLeft[0] + line.glyphRight[0]) / 2));
+    Stroke({Sample(160.5, 120.5, 1.0, 2)});
+    EXPECT_EQ(P().secondButton, 1u);
+    const cRGBAPixel erased = Layer(stemMiddle, 100);
+    EXPECT_NE(erased, mPaper);
+    EXPECT_NE(erased, mNeighbours.aPen);
+    EXPECT_LT(erased.a, mPaper.a);
+    EXPECT_EQ(Layer(stemMiddle, 40), mPaper) << "above the letter";
 }
 
 TEST_F(cTextToolTest, StepsNeverFallBelowTheirFloors) {
