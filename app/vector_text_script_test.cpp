@@ -20,6 +20,7 @@
 #include "foundation/user_interaction.h"
 #include "image/rgba_block.h"
 #include "platform/instance_link.h"
+#include "tools/custom_brush/custom_brush_tool.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_registry.h"
@@ -39,6 +40,9 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(cAirbrushScriptTest::SetUp());
         RegisterTextTool();
+        // The custom brush tool takes the text brush, as in the program.
+        RegisterCustomBrushTool();
+        SetSelectCustomBrushToolHook([] { return SelectToolKind(kToolKindCustomBrush); });
         gVectorTextPrinted.clear();
         nBase::nUserInteraction::SetWarningHook(
             [](const cWString& message, const cWString&) { gVectorTextPrinted.push_back(Narrow(message)); });
@@ -46,6 +50,9 @@ protected:
     void TearDown() override {
         nBase::nUserInteraction::SetWarningHook(nullptr);
         ReleaseCustomBrush();
+        SetSelectCustomBrushToolHook(nullptr);
+        SetCustomBrushStoreHooks(nullptr);
+        RegisterToolFactory(kToolKindCustomBrush, nullptr);
         RegisterToolFactory(kToolKindTextTool, nullptr);
         TearDownDrawing(kVectorTextScriptCommands);
     }
@@ -88,8 +95,9 @@ TEST_F(VectorTextScriptTest, TheFontCommandsSetUpTheTextToolAndMakeATextBrush) {
     EXPECT_NEAR(std::stod(gVectorTextPrinted[4].substr(3)), line.advance, 1e-3) << "the I's advance";
     EXPECT_EQ(gVectorTextPrinted[7], "7= ");
     EXPECT_EQ(gVectorTextPrinted[8], "8= 60.000000");
+    // The last command made the text tool current again.
     const cTextTool* tool = AsTextTool(GetCurrentTool());
-    ASSERT_NE(tool, nullptr) << "the commands left the text tool current";
+    ASSERT_NE(tool, nullptr);
     EXPECT_EQ(tool->text.fontIndex, FindFontFamily(cWString(u"DejaVu Sans")));
     const cRGBAPixel pen = *GetMainPaintContext().aPenColour;
     const cRGBAPixel red{0, 0, 255, 255};
@@ -134,6 +142,16 @@ TEST_F(VectorTextScriptTest, TheFontCommandsSetUpTheTextToolAndMakeATextBrush) {
         inPen = isPen, inRed = isRed;
     }
     EXPECT_EQ(penRuns, 2) << "the H's bar and the I";
+    // Its handle is the text's anchor: the middle of the advance, on the baseline, the letters' ink above it.
+    double handleX = 0, handleY = 0;
+    GetCustomBrushHandle(handleX, handleY);
+    EXPECT_NEAR(handleX, width / 2.0, 4.0);
+    const auto penInRow = [&](int32_t y) {
+        return y >= 0 && y < height &&
+               std::any_of(brush->Row(y), brush->Row(y) + width, [&](const cRGBAPixel& p) { return p == pen; });
+    };
+    EXPECT_TRUE(penInRow(int32_t(handleY) - 1));
+    EXPECT_FALSE(penInRow(int32_t(handleY) + 1));
     EXPECT_GE(redRuns, 3) << "rings left of the H, between the letters and right of the I";
 }
 

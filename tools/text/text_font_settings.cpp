@@ -10,7 +10,9 @@
 #include "gui/requester.h"
 #include "image/outline_font.h"
 #include "image/rgba_block.h"
+#include "tools/custom_brush/custom_brush_tool.h"
 #include "tools/framework/paint_context.h"
+#include "tools/framework/tool_registry.h"
 #include "tools/text/text_tool.h"
 
 namespace nTextFontSettings {
@@ -160,8 +162,11 @@ bool TextToCustomBrush(cTextTool* tool, cPaintContext* ctx, const std::vector<in
     const double aspect = ctx->pixelAspect > 0.0 ? ctx->pixelAspect : 1.0;
     double x = 0, y = 0;
     cRGBABlock* image = RenderTextImage(tool, colour, glyphs, x, y, 1, aspect);
-    // The brush takes the image, or frees it when it cannot be made.
+    // The brush takes the image, or frees it when it cannot be made; the text's anchor becomes its handle.
     const bool made = image != nullptr && SetCustomBrushFromImage(image);
+    if (made && GetToolKindNumber(GetCurrentTool()) == kToolKindCustomBrush) {
+        SetCustomBrushHandle(x, y);
+    }
     PopCursor(cursor);
     return made;
 }

@@ -46,7 +46,9 @@ int32_t SetTextFontByName(cTextTool* tool, const cWString& name);
 // The length of the text in the tool's font along its line with the current settings; 0 without a font.
 double GetStringLength(cTextTool* tool, const cWString& text);
 // Renders the glyphs with the factors at 1 in the context's colour, the text at the image's top left, and makes the
-// image the custom brush (which selects the custom brush tool); false when nothing could be rendered or taken.
+// image the custom brush (which selects the custom brush tool) with its handle on the text's anchor: the middle of
+// its advance on the baseline (the first letter's centre in vertical text). False when nothing could be rendered or
+// taken.
 bool TextToCustomBrush(cTextTool* tool, cPaintContext* ctx, const std::vector<int32_t>& glyphs);
 // TextToCustomBrush of the text with the main paint context; nothing for an empty text or without a font.
 bool MakeTextBrush(cTextTool* tool, const cWString& text);
