@@ -199,6 +199,17 @@ TEST_F(VectorFontCommands, ATextBecomesTheBrushAndARefusedToolAnswersError) {
     ASSERT_TRUE(GetCustomBrushSize(narrow, height));
     EXPECT_LT(narrow, width / 4);
 
+    // Numbers far out of range are held to what the painting engines take from scripts: a text that would need an
+    // image larger than any the program makes gives no brush, and the one made before stays.
+    EXPECT_EQ(Run("cv_vfsize 1e300"), "30.000000");
+    EXPECT_EQ(Text()->text.Size, kCommandCoordinateLimit);
+    EXPECT_EQ(Run("cv_vfscale inf"), "0.000000");
+    EXPECT_EQ(Run("cv_vfborder 1e12"), "0");
+    EXPECT_EQ(Text()->text.Border, uint32_t(kCommandCoordinateLimit));
+    EXPECT_EQ(Run("cv_vftext a rather long text"), "");
+    ASSERT_TRUE(GetCustomBrushSize(width, height));
+    EXPECT_EQ(width, narrow);
+
     ActivateToolKind(kToolKindPen, kActivateSwitch);
     mHooks.allowed = false;
     for (const char* command : {"cv_vfsize 10", "cv_vftext x", "cv_textbrush x", "cv_vfsetfont DejaVu Sans",
