@@ -465,6 +465,57 @@ TEST_F(cTextLayoutTest, LettersAddUpToFullCoverageThroughOpacityAndStencil) {
     EXPECT_EQ(p.strokeBoxValid, 0u);
 }
 
+// A rendered image of big letters, whose rows the worker pool accumulates, holds as much ink as the same letters
+// drawn row by row into the coverage, the hole of the O empty and its ring opaque.
+TEST_F(cTextLayoutTest, TheRenderedImageHoldsTheSameInkAsTheCoverage) {
+    cTextToolParams& p = P();
+    p.Size = 150;
+    SetTextTransform(mBrush);
+    const std::vector<int32_t> glyphs = Glyphs(u"Og");
+    double x = 0, y = 0;
+    cRGBABlock* image = RenderTextImage(mBrush, cRGBAPixel{0, 0, 0, 255}, glyphs, x, y, 1, 1.0);
+    ASSERT_NE(image, nullptr);
+    double inImage = 0;
+    for (int32_t r = 0; r < image->Height(); ++r) {
+        for (int32_t c = 0; c < image->Width(); ++c) {
+            inImage += image->Row(r)[c].a / 255.0;
+        }
+    }
+    // The O's hole and its left side on the line through its middle, from the handle on the baseline.
+    std::vector<FT_Vector> points;
+    bool onCurve = false;
+    ASSERT_TRUE(mFace.Outline(u'O', points, onCurve));
+    double ox0 = 1e9, ox1 = -1e9, oy0 = 1e9, oy1 = -1e9;
+    const double scale = mFace.Scale(p.Size);
+    for (const FT_Vector& v : points) {
+        ox0 = std::min(ox0, double(v.x) * scale), ox1 = std::max(ox1, double(v.x) * scale);
+        oy0 = std::min(oy0, -double(v.y) * scale), oy1 = std::max(oy1, -double(v.y) * scale);
+    }
+    double w = 0, h = 0, left = 0, top = 0, endX = 0, endY = 0;
+    ASSERT_TRUE(MeasureTextGlyphs(mBrush, glyphs, w, h, left, top, endX, endY));
+    const double u = std::ceil(-left), v = std::ceil(-top);
+    const int32_t midY = int32_t(v + (oy0 + oy1) / 2);
+    EXPECT_EQ(image->Row(midY)[int32_t(u + (ox0 + ox1) / 2)].a, 0) << "the hole";
+    EXPECT_EQ(image->Row(midY)[int32_t(u + ox0) + 5].a, 255) << "the ring";
+    delete image;
+
+    double penX = 20, penY = 180;
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        StampTextGlyph(&Context(), mBrush, penX, penY, glyphs[i]);
+        double dx = 0, dy = 0;
+        GetLetterAdvance(mBrush, glyphs[i], i + 1 < glyphs.size() ? glyphs[i + 1] : 0, dx, dy);
+        penX += dx, penY += dy;
+    }
+    double inCoverage = 0;
+    for (int32_t r = 0; r < Context().height; ++r) {
+        for (int32_t c = 0; c < Context().width; ++c) {
+            inCoverage += Cover(c, r) / 65535.0;
+        }
+    }
+    EXPECT_GT(inCoverage, 1000.0);
+    EXPECT_NEAR(inImage, inCoverage, inCoverage * 0.005);
+}
+
 // A text made into the custom brush: rendered with every factor back at 1, in the pen colour, the letters at the
 // image's top left.
 TEST_F(cTextLayoutTest, ATextBecomesTheCustomBrush) {
