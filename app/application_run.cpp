@@ -167,6 +167,7 @@
 #include "mainwindow/requester_commands.h"
 #include "mainwindow/shape_commands.h"
 #include "mainwindow/text_file_commands.h"
+#include "mainwindow/vector_font_commands.h"
 #include "mainwindow/paper_commands.h"
 #include "mainwindow/tool_setting_commands.h"
 #include "mediastream/movie_format.h"
@@ -678,6 +679,7 @@ void InstallScriptCommandSeams() {
     InstallCustomBrushCommands();
     InstallShapeCommands();
     InstallTextFileCommands();
+    InstallVectorFontCommands();
     InstallHostCommands();
     InstallRequesterCommands();
     // Projects, scenes and clips, and what a script may read of them and of the program.

@@ -398,13 +398,18 @@ TEST_F(ScriptCommandSeams, DrawSmoothingChangesTheLineSmoothingSettings) {
     GetDrawSmoothing() = cDrawSmoothingSettings{};
 }
 
-// The program's command table reaches the pixel, palette, tool setting and shape commands.
+// The program's command table reaches the pixel, palette, tool setting, shape and vectorial font commands.
 TEST_F(ScriptCommandSeams, ThePixelToolSettingAndShapeRowsAreFilled) {
     const char* rows[] = {"cv_getpixel",        "cv_getpixeldisplay", "cv_getpixellayer",     "cv_piccolor",
                           "cv_setpalette",      "cv_getpalette",      "cv_currentapenbpen",   "cv_stylusonly",
                           "cv_speedfilleraser", "cv_speedfillbrush",  "cv_texttool",          "cv_texttool2",
                           "cv_brushpower",      "cv_getactivetool",   "cv_brushinfo",         "cv_preserve",
-                          "cv_custommode",      "cv_getactiveshape",  "cv_connexionsettings", "cv_setactiveshape"};
+                          "cv_custommode",      "cv_getactiveshape",  "cv_connexionsettings", "cv_setactiveshape",
+                          "cv_textbrush",       "cv_vfgetfont",       "cv_vfgetscript",       "cv_vfgetstyle",
+                          "cv_vftext",          "cv_vfsetfont",       "cv_vfstringsize",      "cv_vfrotate",
+                          "cv_vfsize",          "cv_vfspace",         "cv_vfitalic",          "cv_vftracking",
+                          "cv_vfscale",         "cv_vfouline",        "cv_vfoutline",         "cv_vfborder",
+                          "cv_vfbordercolor",   "cv_vfsmooth",        "cv_vfglow",            "cv_vfglowcolor"};
     for (const char* name : rows) {
         const cCommandRow* row = CommandTable;
         while (row->name != nullptr && std::string(row->name) != name) {

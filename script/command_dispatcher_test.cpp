@@ -122,8 +122,8 @@ TEST_F(CommandDispatcher, TextsRunStatementByStatement) {
         {u"[cv_nop [x] y]", u"[[x] y]", 1},
         {u"[cv_nop 1] junk [cv_nop 2]", u"[1]", 1},
         {u"[cv_nop 1][cv_nop 2", u"[1][2]", 1},
-        {u"cv_vftext 1 2", u"ERROR -1", 1}, // a command that is not available fails clearly
-        {u"[cv_vftext][cv_nop z]", u"[ERROR -1][z]", 1},
+        {u"cv_flipsenum 1 2", u"ERROR -1", 1}, // a command that is not available fails clearly
+        {u"[cv_flipsenum][cv_nop z]", u"[ERROR -1][z]", 1},
     };
     for (const cRunCase& c : cases) {
         SCOPED_TRACE(Narrow(c.text));

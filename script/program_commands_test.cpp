@@ -50,7 +50,7 @@ protected:
                                             "print \"" +
                                             marker +
                                             " built:\" result\n"
-                                            "cv_vftext 10 10\n"
+                                            "cv_flipsenum 10 10\n"
                                             "print \"" +
                                             marker + " unbuilt:\" result\n"));
         return path;
@@ -86,7 +86,7 @@ TEST_F(ProgramCommands, SecondInstanceCommandsRunThroughTheDispatcher) {
         };
         const cCase cases[] = {
             {"cv_undo", 0, "0"},                                // no clip, nothing to undo
-            {"[cv_undo][cv_vftext 1 2]", 0, "[0][ERROR -1]"},   // a command that is not available fails clearly
+            {"[cv_undo][cv_flipsenum 1 2]", 0, "[0][ERROR -1]"},  // a command that is not available fails clearly
             {"cv_cmd [cv_redo][cv_nop]", 0, "[[0][]]"}, // the nested list brackets cv_cmd's answer
             {"[cv_undoopenstack]", 0, "[]"},
             {"cv_nosuchcommand 1", 1, ""}, // a request whose command is unknown is refused

@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "foundation/parallel.h"
 #include "foundation/polygon_scan_converter.h"
 #include "foundation/random.h"
 #include "image/fast_gauss.h"
@@ -134,6 +135,35 @@ void AccumulateCoverage(const cPolygonScanConverter& converter, cMask16Block& ma
                 term *= stencilRow[i];
             }
             samples[i] = uint16_t(std::clamp(int32_t(samples[i]) + int32_t(std::trunc(term)), 0, 65535));
+        }
+    }
+}
+
+// A letter's rows for the worker pool: each part of the range reads the converter with its own scratch and writes
+// only its own rows of the mask.
+struct cGlyphCoverageJob {
+    const cPolygonScanConverter* converter;
+    cMask16Block* mask;
+    int32_t c0, c1;
+};
+
+void AccumulateGlyphCoverage(nOS::cParallelProcess* process, int32_t first, int32_t last, void* user) {
+    (void)process;
+    const cGlyphCoverageJob& job = *static_cast<const cGlyphCoverageJob*>(user);
+    const int32_t count = job.c1 - job.c0 + 1;
+    if (count < 1) {
+        return;
+    }
+    std::vector<float> row(size_t(count), 0.0f);
+    std::vector<cPolygonScanConverter::cWeighted> scratch;
+    for (int32_t r = first; r <= last; ++r) {
+        if (!job.converter->RowCoverage(r, job.c0, count, row.data(), true, scratch)) {
+            continue;
+        }
+        uint16_t* samples = job.mask->Row(r) + job.c0;
+        for (int32_t i = 0; i < count; ++i) {
+            const double term = 65535.0 * double(std::clamp(row[size_t(i)], 0.0f, 1.0f));
+            samples[i] = uint16_t(std::min(int32_t(samples[i]) + int32_t(std::trunc(term)), 65535));
         }
     }
 }
@@ -546,8 +576,9 @@ void StampTextGlyph(cPaintContext* ctx, cTextTool* tool, double x, double y, int
     if (p.font == nullptr || ctx->width <= 0 || ctx->height <= 0) {
         return;
     }
-    if (p.Stamp == 0) {
-        // Image mode: the letter rendered with its effects and stamped centred on its cell.
+    if (p.BorderOn != 0 || p.OutlineOn != 0 || p.SmoothOn != 0 || p.GlowOn != 0) {
+        // Image mode: the letter rendered with its effects and stamped centred on its cell. The switches decide, not
+        // the stamp mode, which a script setter may have left behind.
         if (p.Vertical == 0) {
             double w = 0, h = 0;
             GetGlyphCell(tool, code, w, h);
@@ -684,8 +715,15 @@ cRGBABlock* RenderTextImage(cTextTool* tool, cRGBAPixel colour, const std::vecto
         }
         OutlineGlyph(tool, sink, glyphs[i]);
         if (sink.any) {
-            AccumulateCoverage(converter, mask, std::max(sink.x0, 0), std::min(sink.x1, width - 1),
-                               std::max(sink.y0, 0), std::min(sink.y1, height - 1), 65535.0, nullptr);
+            // Letters of 20 rows or more are accumulated by the worker pool, smaller ones here.
+            const int32_t r0 = std::max(sink.y0, 0), r1 = std::min(sink.y1, height - 1);
+            const int32_t c0 = std::max(sink.x0, 0), c1 = std::min(sink.x1, width - 1);
+            if (r1 - r0 < 20) {
+                AccumulateCoverage(converter, mask, c0, c1, r0, r1, 65535.0, nullptr);
+            } else {
+                cGlyphCoverageJob job{&converter, &mask, c0, c1};
+                nOS::RunParallelCallback(AccumulateGlyphCoverage, r0, r1, &job);
+            }
         }
         double dx = 0, dy = 0;
         GetLetterAdvance(tool, glyphs[i], i + 1 < glyphs.size() ? glyphs[i + 1] : 0, dx, dy);
