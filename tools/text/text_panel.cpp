@@ -24,6 +24,7 @@
 #include "tools/framework/connection.h"
 #include "tools/framework/paint_context.h"
 #include "tools/text/font_chooser.h"
+#include "tools/text/text_font_settings.h"
 #include "tools/text/text_tool.h"
 
 namespace nTextPanel {
@@ -417,20 +418,6 @@ void PickSwatchColour(cAIRequester* panel, int32_t swatch, uint32_t& setting) {
     }
 }
 
-// Makes the text the custom brush: the text rendered in the current colour with the tool's effects at the factors of
-// no pen, and the custom brush tool made current. False when nothing could be rendered.
-bool MakeCustomBrushOfText(cPaintContext* ctx, cTextTool* tool) {
-    const cRGBAPixel colour =
-        ctx != nullptr && ctx->aPenColour != nullptr ? *ctx->aPenColour : cRGBAPixel{0, 0, 0, 255};
-    ResetTextFactors(tool);
-    SetTextTransform(tool);
-    double x = 0.0;
-    double y = 0.0;
-    cRGBABlock* image = RenderTextImage(tool, colour, tool->GetGlyphs(), x, y, 1,
-                                        ctx != nullptr && ctx->pixelAspect > 0.0 ? ctx->pixelAspect : 1.0);
-    return image != nullptr && SetCustomBrushFromImage(image);
-}
-
 // The switch of a row set on (end code 4 or an arrow), with the outline and the border excluding each other.
 void SwitchTextRowOn(cAIRequester* panel, cTextTool* tool, int32_t toggle) {
     cTextToolParams& p = tool->text;
@@ -790,7 +777,7 @@ void TextPanelReleased(cAIRequester* panel, cTextTool* tool, const cAIPointerEve
         }
         break;
     case kLetteringPanelBrushButton:
-        MakeCustomBrushOfText(&GetMainPaintContext(), tool);
+        TextToCustomBrush(tool, &GetMainPaintContext(), tool->GetGlyphs());
         break;
     case 72:
         CloseAngleDial();
