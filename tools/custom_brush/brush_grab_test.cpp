@@ -199,6 +199,39 @@ TEST_F(BrushGrab, AnOutlineGivesItsBoundingBoxWithTheOutsideTransparent) {
     EXPECT_TRUE(PictureIsDrawn());
 }
 
+// With the program-wide optimize option the new brush is cropped to its content (and moved with it); keep off
+// applies the sub-pixel choice to the custom brush tool.
+TEST_F(BrushGrab, TheOptimizeOptionCropsTheNewBrushToItsContent) {
+    cShape* shape = SelectFreehandCutShape();
+    shape->Activate(shape);
+    GrabTool()->antiAliasing = 0;
+    cWString answer;
+    GrabTool()->ParseScriptArgs(GrabTool(), cWString(u"optimize 1 subpixel 1"), answer);
+    // Around the square's top left corner the ground is made transparent: the 20 x 20 box holds 10 x 10 of red.
+    for (int32_t y = 30; y < 50; ++y) {
+        for (int32_t x = 30; x < 50; ++x) {
+            if (Drawn(x, y) == kGround) {
+                GetCurrentImage()->Row(y)[x] = kClear;
+            }
+        }
+    }
+    cShapePointList* box = Outline({{30, 30}, {50, 30}, {50, 50}, {30, 50}});
+    ASSERT_EQ(GrabBrushByShape(&Context(), box, 0, 0), 1);
+    DeletePointList(box);
+    cCustomBrushImage* brush = FindCustomBrushImage();
+    ASSERT_NE(brush, nullptr);
+    EXPECT_EQ(brush->Width(), 10);
+    EXPECT_EQ(brush->Height(), 10);
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t handleX = 0;
+    int32_t handleY = 0;
+    GetCustomBrushPlacement(x, y, handleX, handleY);
+    EXPECT_EQ(x, 40);
+    EXPECT_EQ(y, 40);
+    EXPECT_EQ(AsCustomBrushTool(GetCurrentTool())->brush.SubPixel, 1);
+}
+
 // The box at the canvas's edges: clipped when it reaches in, a failure when it lies wholly outside or the shape is
 // empty (the brush stays as it was).
 TEST_F(BrushGrab, TheBoxIsClippedToTheCanvasAndAnOutsideShapeFails) {

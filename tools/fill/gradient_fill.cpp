@@ -360,7 +360,7 @@ void RenderTextureFill(cPaintContext* ctx, int32_t x, int32_t y, int32_t width, 
     if (ctx == nullptr || ctx->coverage == nullptr || !ctx->coverage->HasSamples()) {
         return;
     }
-    const cRGBABlock* image = GetCustomBrushFrame(GetContextCustomBrush(), -1);
+    const cRGBABlock* image = GetCustomBrushFrame(FindCustomBrushImage(), -1);
     if (image == nullptr || !image->HasPixels() || image->mWidth <= 0 || image->mHeight <= 0) {
         return;
     }
