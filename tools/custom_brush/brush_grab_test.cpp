@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "document/custom_brush.h"
+#include "document/frame_scope.h"
+#include "document/layer.h"
 #include "document/undo.h"
+#include "foundation/user_interaction.h"
 #include "image/mask_block.h"
 #include "image/rgba_block.h"
 #include "tools/custom_brush/brush_grab_tool.h"
@@ -230,6 +233,44 @@ TEST_F(BrushGrab, TheOptimizeOptionCropsTheNewBrushToItsContent) {
     EXPECT_EQ(x, 40);
     EXPECT_EQ(y, 40);
     EXPECT_EQ(AsCustomBrushTool(GetCurrentTool())->brush.SubPixel, 1);
+}
+
+// Over a selection of three frames the grab asks whether to animate: yes gives a brush of three frames, the first the
+// current frame's pixels, and the live image is as it was; no gives a still brush. An animation choice of 0 never
+// asks.
+TEST_F(BrushGrab, OverSelectedFramesTheGrabAsksAndAnimates) {
+    cLayer* layer = mClip->mCurrentLayer;
+    ASSERT_TRUE(layer->AddExposures(layer->mLastFrame, 2));
+    ASSERT_GT(SelectImageRange(0, 2), 0);
+    static int32_t asked = 0;
+    static bool answer = true;
+    nBase::nUserInteraction::SetYesNoHook([](const cWString&, const cWString&, const cWString&) {
+        ++asked;
+        return answer;
+    });
+    cShape* shape = SelectCutRectShape();
+    shape->Activate(shape);
+    const double e = 0.00001;
+    cShapePointList* box = Outline({{90, 90}, {110 - e, 90}, {110 - e, 100 - e}, {90, 100 - e}});
+    const struct {
+        bool answer;
+        int32_t animation;
+        int32_t asks;
+        int32_t frames;
+    } cases[] = {{true, -1, 1, 3}, {false, -1, 1, 1}, {true, 0, 0, 1}, {true, 1, 0, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.answer << " " << c.animation);
+        asked = 0;
+        answer = c.answer;
+        shape->Activate(shape);
+        ASSERT_EQ(GrabBrushByShape(&Context(), box, c.animation, 0), 1);
+        EXPECT_EQ(asked, c.asks);
+        EXPECT_EQ(cCustomBrushImage::GetFrameCount(FindCustomBrushImage()), c.frames);
+        ExpectBrush(90, 90, 20, 10, [](int32_t, int32_t) { return true; });
+        EXPECT_TRUE(PictureIsDrawn());
+    }
+    DeletePointList(box);
+    nBase::nUserInteraction::SetYesNoHook(nullptr);
 }
 
 // The box at the canvas's edges: clipped when it reaches in, a failure when it lies wholly outside or the shape is
