@@ -21,6 +21,7 @@
 #include "image/mask_morphology.h"
 #include "image/rgba_block.h"
 #include "tools/custom_brush/brush_grab_tool.h"
+#include "tools/custom_brush/custom_brush_actions.h"
 #include "tools/custom_brush/custom_brush_tool.h"
 #include "tools/fill/fill_engine.h"
 #include "tools/framework/coverage_operations.h"
@@ -155,6 +156,10 @@ bool PlaceNewBrush(int32_t keep, cCustomBrushImage* brush, int32_t x, int32_t y)
     }
     if (GetGrabKeep() == 0) {
         tool->brush.SubPixel = GetGrabSubPixel();
+    }
+    if (GetGrabOptimize() != 0) {
+        // The action "OptimizeSourceBrush": the new brush cropped to its content.
+        OptimizeCustomBrushSourceAction();
     }
     return true;
 }

@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "document/custom_brush.h"
+#include "document/frame_scope.h"
+#include "document/layer.h"
 #include "document/undo.h"
+#include "foundation/user_interaction.h"
 #include "image/mask_block.h"
 #include "image/rgba_block.h"
 #include "tools/custom_brush/brush_grab_tool.h"
@@ -197,6 +200,77 @@ TEST_F(BrushGrab, AnOutlineGivesItsBoundingBoxWithTheOutsideTransparent) {
     DeletePointList(ell);
     ExpectBrush(40, 40, 41, 41, [](int32_t c, int32_t r) { return c < 40 && r < 40 && (c < 20 || r < 20); });
     EXPECT_TRUE(PictureIsDrawn());
+}
+
+// With the program-wide optimize option the new brush is cropped to its content (and moved with it); keep off
+// applies the sub-pixel choice to the custom brush tool.
+TEST_F(BrushGrab, TheOptimizeOptionCropsTheNewBrushToItsContent) {
+    cShape* shape = SelectFreehandCutShape();
+    shape->Activate(shape);
+    GrabTool()->antiAliasing = 0;
+    cWString answer;
+    GrabTool()->ParseScriptArgs(GrabTool(), cWString(u"optimize 1 subpixel 1"), answer);
+    // Around the square's top left corner the ground is made transparent: the 20 x 20 box holds 10 x 10 of red.
+    for (int32_t y = 30; y < 50; ++y) {
+        for (int32_t x = 30; x < 50; ++x) {
+            if (Drawn(x, y) == kGround) {
+                GetCurrentImage()->Row(y)[x] = kClear;
+            }
+        }
+    }
+    cShapePointList* box = Outline({{30, 30}, {50, 30}, {50, 50}, {30, 50}});
+    ASSERT_EQ(GrabBrushByShape(&Context(), box, 0, 0), 1);
+    DeletePointList(box);
+    cCustomBrushImage* brush = FindCustomBrushImage();
+    ASSERT_NE(brush, nullptr);
+    EXPECT_EQ(brush->Width(), 10);
+    EXPECT_EQ(brush->Height(), 10);
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t handleX = 0;
+    int32_t handleY = 0;
+    GetCustomBrushPlacement(x, y, handleX, handleY);
+    EXPECT_EQ(x, 40);
+    EXPECT_EQ(y, 40);
+    EXPECT_EQ(AsCustomBrushTool(GetCurrentTool())->brush.SubPixel, 1);
+}
+
+// Over a selection of three frames the grab asks whether to animate: yes gives a brush of three frames, the first the
+// current frame's pixels, and the live image is as it was; no gives a still brush. An animation choice of 0 never
+// asks.
+TEST_F(BrushGrab, OverSelectedFramesTheGrabAsksAndAnimates) {
+    cLayer* layer = mClip->mCurrentLayer;
+    ASSERT_TRUE(layer->AddExposures(layer->mLastFrame, 2));
+    ASSERT_GT(SelectImageRange(0, 2), 0);
+    static int32_t asked = 0;
+    static bool answer = true;
+    nBase::nUserInteraction::SetYesNoHook([](const cWString&, const cWString&, const cWString&) {
+        ++asked;
+        return answer;
+    });
+    cShape* shape = SelectCutRectShape();
+    shape->Activate(shape);
+    const double e = 0.00001;
+    cShapePointList* box = Outline({{90, 90}, {110 - e, 90}, {110 - e, 100 - e}, {90, 100 - e}});
+    const struct {
+        bool answer;
+        int32_t animation;
+        int32_t asks;
+        int32_t frames;
+    } cases[] = {{true, -1, 1, 3}, {false, -1, 1, 1}, {true, 0, 0, 1}, {true, 1, 0, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.answer << " " << c.animation);
+        asked = 0;
+        answer = c.answer;
+        shape->Activate(shape);
+        ASSERT_EQ(GrabBrushByShape(&Context(), box, c.animation, 0), 1);
+        EXPECT_EQ(asked, c.asks);
+        EXPECT_EQ(cCustomBrushImage::GetFrameCount(FindCustomBrushImage()), c.frames);
+        ExpectBrush(90, 90, 20, 10, [](int32_t, int32_t) { return true; });
+        EXPECT_TRUE(PictureIsDrawn());
+    }
+    DeletePointList(box);
+    nBase::nUserInteraction::SetYesNoHook(nullptr);
 }
 
 // The box at the canvas's edges: clipped when it reaches in, a failure when it lies wholly outside or the shape is

@@ -22,6 +22,7 @@
 #include "gui/string_gadget.h"
 #include "image/rgba_block.h"
 #include "tools/brushes/internal/brush_panel_test_support.h"
+#include "tools/custom_brush/custom_brush_panel.h"
 #include "tools/custom_brush/custom_brush_tool.h"
 #include "tools/shapes/callback_tool.h"
 
@@ -181,6 +182,22 @@ TEST_F(BrushEditPanel, OperationsDoNothingForAnotherTool) {
     EXPECT_EQ(mTool->brush.BorderWidth, 0);
     EXPECT_EQ(mTool->brush.FlipY, 0);
     EXPECT_EQ(Edited(), nullptr);
+}
+
+// The custom brush tool's panel opens the edit panel from its edit button; closing the tool's panel leaves it.
+TEST_F(BrushEditPanel, TheToolPanelsEditButtonOpensIt) {
+    ShowToolPanel();
+    ASSERT_NE(GetToolsPanelArea(), nullptr);
+    ASSERT_TRUE(GetToolsPanelArea()->HasGadget(kCbPanelEditButton));
+    EXPECT_EQ(Panel(), nullptr);
+    Send(kEventReleased, kCbPanelEditButton);
+    ASSERT_NE(Panel(), nullptr);
+    EXPECT_EQ(PanelField(kBrushEditWidthField), "6");
+    // Its apply reaches the tool whose panel opened it.
+    PanelSend(201, kBrushEditHalf);
+    PanelSend(201, kBrushEditApply);
+    ASSERT_NE(Edited(), nullptr);
+    EXPECT_EQ(Edited()->Width(), 3);
 }
 
 // The panel opens with the tool's values and raises when open again; an open panel shows what the operations change.
