@@ -48,6 +48,7 @@
 #include "panels/preview_settings.h"
 #include "panels/tool/connection_settings.h"
 #include "panels/tool/line_smoothing_panel.h"
+#include "panels/tool/opacity_editor.h"
 #include "panels/undo_panel.h"
 #include "platform/wide_text.h"
 #include "playback/internal_player.h"
@@ -238,7 +239,7 @@ const cSettingsStep kLoaders[] = {
          LoadBiggerTextSettings();
      }},
     {"display options", LoadDisplayOptions},
-    {"opacity editor", nullptr},
+    {"opacity editor", LoadOpacityEditorSettings},
     {"shape settings", LoadHealingSourcePoint},
     {"custom-brush editor", LoadBrushEditPanelPosition},
     {"internal player", LoadPlayerSettings},
@@ -348,7 +349,7 @@ const cSettingsStep kSavers[] = {
          SaveToolSettings();
      }},
     {"display options", SaveDisplayOptions},
-    {"opacity editor", nullptr},
+    {"opacity editor", SaveOpacityEditorSettings},
     {"shape settings", SaveHealingSourcePoint},
     {"custom-brush editor", SaveBrushEditPanelPosition},
     {"layer panel",
