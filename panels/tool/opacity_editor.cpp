@@ -73,9 +73,10 @@ constexpr double kNeighbourGap = 0.01;
 constexpr double kGrabReach = 6.0;
 
 constexpr cRGBAPixel kFrameGrey{100, 100, 100, 255};
-constexpr cRGBAPixel kCurveRed{255, 64, 64, 255};
+// Pixels are stored blue, green, red, alpha.
+constexpr cRGBAPixel kCurveRed{64, 64, 255, 255};
 constexpr cRGBAPixel kPointGrey{225, 225, 225, 255};
-constexpr cRGBAPixel kCurrentYellow{255, 255, 190, 255};
+constexpr cRGBAPixel kCurrentYellow{190, 255, 255, 255};
 
 struct cEditorState {
     cAIRequester* window = nullptr;

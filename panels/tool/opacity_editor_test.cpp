@@ -165,12 +165,12 @@ TEST_F(OpacityEditorTest, TheAreasShowTheCurvesAndTheCurrentPoint) {
     const cRGBABlock* image = cAIRequester::GetGadgetImage(Window(), kOpacityEditorXCurve, false);
     ASSERT_NE(image, nullptr);
     const auto at = [&](double x, double y) { return image->At(int32_t(XAreaX(x)), int32_t(XAreaY(y))); };
-    EXPECT_EQ(at(0.5, 0.5), (cRGBAPixel{255, 255, 190, 255})) << "the current point";
+    EXPECT_EQ(at(0.5, 0.5), (cRGBAPixel{190, 255, 255, 255})) << "the current point, pale yellow";
     EXPECT_EQ(image->At(3, 10), (cRGBAPixel{100, 100, 100, 255})) << "the frame";
     int32_t red = 0;
     for (int32_t y = 0; y < image->Height(); ++y) {
         for (int32_t x = 0; x < image->Width(); ++x) {
-            red += image->At(x, y) == cRGBAPixel{255, 64, 64, 255} ? 1 : 0;
+            red += image->At(x, y) == cRGBAPixel{64, 64, 255, 255} ? 1 : 0;
         }
     }
     EXPECT_GT(red, int32_t(W(kOpacityEditorXCurve)) / 2);
