@@ -16,6 +16,7 @@
 #include "gui/button.h"
 #include "gui/interface_scale.h"
 #include "gui/internal/screen_test_support.h"
+#include "gui/layout_rect.h"
 #include "gui/requester.h"
 #include "image/rgba_block.h"
 #include "platform/testing/temp_folder.h"
@@ -256,6 +257,33 @@ TEST_F(OpacityEditorTest, PresetsAndFilesReachTheCurrentMapping) {
     EXPECT_NE(gEditorWarnings[0].find(file), std::string::npos);
     EXPECT_NE(gEditorWarnings[0].find("damaged"), std::string::npos);
     EXPECT_EQ(mMapping->XMode(), kOpacityMapMax) << "preset 0 in its place";
+}
+
+// Sizing keeps the width 34 units below the height whichever edge moves; new bounds rebuild the window at least
+// 286 x 320 units.
+TEST_F(OpacityEditorTest, TheWindowKeepsItsShapeWhenSized) {
+    const struct {
+        uint32_t edges;
+        int32_t width, height;
+        int32_t wantWidth, wantHeight;
+    } cases[] = {
+        {4, 400, 100, 400, 434},     // right edge: the height follows the width
+        {2 | 8, 100, 100, 286, 320}, // left and top: the minimum
+        {0x10, 100, 500, 466, 500},  // bottom edge: the width follows the height
+        {8, 300, 200, 286, 320},     // top edge: at least the minimum height
+    };
+    for (const auto& c : cases) {
+        cAILayoutRect rect(50, 60, c.width, c.height, c.edges);
+        EXPECT_EQ(OpacityEditorCallback(Window(), 107, &rect), 1);
+        EXPECT_EQ(rect.width, c.wantWidth) << c.edges;
+        EXPECT_EQ(rect.height, c.wantHeight) << c.edges;
+    }
+    cAILayoutRect bounds(40, 30, 500, 200, 0);
+    OpacityEditorCallback(Window(), 105, &bounds);
+    ASSERT_TRUE(nOpacityEditor::IsOpen()) << "built again at the new bounds";
+    EXPECT_EQ(nOpacityEditor::Geometry().height, 320);
+    EXPECT_EQ(nOpacityEditor::Geometry().width, 286);
+    EXPECT_EQ(nOpacityEditor::Geometry().x, 40);
 }
 
 } // namespace
