@@ -49,6 +49,7 @@
 #include "panels/tool/connection_settings.h"
 #include "panels/tool/line_smoothing_panel.h"
 #include "panels/tool/opacity_editor.h"
+#include "panels/tool/shape_settings_panel.h"
 #include "panels/undo_panel.h"
 #include "platform/wide_text.h"
 #include "playback/internal_player.h"
@@ -65,7 +66,6 @@
 #include "tools/framework/tool_presets.h"
 #include "tools/panel/tool_bin.h"
 #include "tools/panel/tools_panel.h"
-#include "tools/shapes/healing_pick.h"
 #include "tools/shapes/spline_shape.h"
 #include "tools/text/text_panel.h"
 
@@ -240,7 +240,7 @@ const cSettingsStep kLoaders[] = {
      }},
     {"display options", LoadDisplayOptions},
     {"opacity editor", LoadOpacityEditorSettings},
-    {"shape settings", LoadHealingSourcePoint},
+    {"shape settings", LoadShapeSettings},
     {"custom-brush editor", LoadBrushEditPanelPosition},
     {"internal player", LoadPlayerSettings},
     {"main window 2", nullptr},
@@ -350,7 +350,7 @@ const cSettingsStep kSavers[] = {
      }},
     {"display options", SaveDisplayOptions},
     {"opacity editor", SaveOpacityEditorSettings},
-    {"shape settings", SaveHealingSourcePoint},
+    {"shape settings", SaveShapeSettings},
     {"custom-brush editor", SaveBrushEditPanelPosition},
     {"layer panel",
      [] {

@@ -9,6 +9,7 @@
 #include "panels/picture_chooser.h"
 #include "panels/preview_settings.h"
 #include "panels/tool/connection_settings.h"
+#include "panels/tool/shape_settings_panel.h"
 #include "playback/transport_frame.h"
 #include "tools/framework/connection.h"
 
@@ -70,6 +71,7 @@ public:
     void CloseConnectionSettingsPanel() override { ::CloseConnectionSettingsPanel(); }
     void ClosePreviewSettingsWindow() override { ::ClosePreviewSetPanel(); }
     void CloseStrokeRecorder() override { ::CloseStrokeRecorder(); }
+    void CloseShapeSettingsWindow() override { ::CloseShapeSettingsPanel(); }
 };
 
 // The colour history and the used-tools history offer their pictures in the picture chooser, in a grid that a
@@ -99,6 +101,10 @@ void ReportStrokeRecorder(bool shown) {
         nPanelToggles::NotifyPanelClosed(nPanelToggles::kPanelStrokeRecorder);
 }
 
+void ReportShapeSettingsPanel(uint32_t event) {
+    nPanelToggles::ReportPanelEvent(nPanelToggles::kPanelShapeSettings, event);
+}
+
 void ReportPreviewSetPanel(uint32_t event) {
     nPanelToggles::ReportPanelEvent(nPanelToggles::kPanelPreviewSettings, event);
 }
@@ -109,6 +115,7 @@ void InstallSettingsPanels() {
     nConnectionSettings::InstallHooks(&gConnectionSettings);
     SetConnectionSettingsPanelListener(ReportConnectionSettingsPanel);
     SetPreviewSetPanelListener(ReportPreviewSetPanel);
+    SetShapeSettingsPanelListener(ReportShapeSettingsPanel);
     SetStrokeRecorderListener(ReportStrokeRecorder);
     nPanelToggles::InstallHooks(&gPanelToggles);
     cConnectionSeams connections = ConnectionSeams();
