@@ -15,7 +15,11 @@ namespace {
 
 cOpacityMapping* gCurrent = nullptr;
 cOpacityEditorHooks gOpacityEditorHooks;
-std::vector<cOpacityMapping*> gPresets;
+// Owned; a run that ends without saving its settings still frees them on the way out.
+struct cPresetDeleter {
+    void operator()(cOpacityMapping* preset) const { cOpacityMapping::Free(preset); }
+};
+std::vector<std::unique_ptr<cOpacityMapping, cPresetDeleter>> gPresets;
 
 constexpr int32_t kBuiltInPresetCount = 15;
 
@@ -350,7 +354,7 @@ int32_t GetOpacityPresetCount() {
 }
 
 cOpacityMapping* GetOpacityPreset(int32_t index) {
-    return index >= 0 && index < GetOpacityPresetCount() ? gPresets[size_t(index)] : nullptr;
+    return index >= 0 && index < GetOpacityPresetCount() ? gPresets[size_t(index)].get() : nullptr;
 }
 
 void AddOpacityPreset(cOpacityMapping* preset) {
@@ -358,23 +362,19 @@ void AddOpacityPreset(cOpacityMapping* preset) {
         return;
     }
     try {
-        gPresets.push_back(preset);
+        gPresets.emplace_back(preset);
     } catch (const std::bad_alloc&) {
         cOpacityMapping::Free(preset);
     }
 }
 
 void DeleteOpacityPreset(int32_t index) {
-    if (cOpacityMapping* preset = GetOpacityPreset(index)) {
+    if (GetOpacityPreset(index) != nullptr) {
         gPresets.erase(gPresets.begin() + index);
-        cOpacityMapping::Free(preset);
     }
 }
 
 void ClearOpacityPresets() {
-    for (cOpacityMapping* preset : gPresets) {
-        cOpacityMapping::Free(preset);
-    }
     gPresets.clear();
 }
 
