@@ -1,0 +1,83 @@
+// Tolvex scripts handed to the headless first instance apply the Negative, Solarize, Posterize, MirrorClassic,
+// Mosaic, Shaker and Tornado filters to a test image through a stack file loaded into the effect-stack panel
+// (cv_stackload) and applied to the current frame (cv_stackapply): the panel holds the filter under its name and the
+// frame is the filter's render of the drawing. (Noise draws from the run-time generator and is left to its own tests.)
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/internal/filter_script_test_support.h"
+#include "effects/filters/filter_stack.h"
+#include "effects/filters/mirror_mosaic_filters.h"
+#include "effects/filters/pixel_filters.h"
+#include "effects/filters/shaker_tornado_filters.h"
+#include "effects/params/parameter_angle.h"
+#include "effects/params/parameter_bool.h"
+#include "effects/params/parameter_double.h"
+#include "effects/params/parameter_enum.h"
+#include "effects/params/parameter_integer.h"
+#include "effects/params/parameter_point.h"
+
+namespace {
+
+using namespace nFilterStack;
+using nFilterScriptTest::cFilterScriptTest;
+using nFilterScriptTest::cScriptedFilter;
+
+const std::vector<cScriptedFilter>& PixelScriptedFilters() {
+    static const std::vector<cScriptedFilter> filters = {
+        {"Negative", "Negative", [](cFilterStack* s) { return static_cast<cFilter*>(new cFSFNegative(s)); }},
+        {"Solarize", "Solarize", [](cFilterStack* s) { return static_cast<cFilter*>(new cFSFSolarize(s)); }},
+        {"Posterize", "Posterize",
+         [](cFilterStack* s) {
+             auto* f = new cFSFPosterize(s);
+             f->Levels()->SetValue(3);
+             return static_cast<cFilter*>(f);
+         }},
+        {"MirrorClassic", "MirrorClassic",
+         [](cFilterStack* s) {
+             auto* f = new cFSFMirrorClassic(s);
+             f->Mode()->SetValue(cFSFMirrorClassic::kBoth);
+             return static_cast<cFilter*>(f);
+         }},
+        {"Mosaic", "Mosaic",
+         [](cFilterStack* s) {
+             auto* f = new cFSFMosaic(s);
+             f->BlockWidth()->SetValue(12.0);
+             f->BlockHeight()->SetValue(7.5);
+             return static_cast<cFilter*>(f);
+         }},
+        {"Mosaic", "Mosaic",
+         [](cFilterStack* s) {
+             auto* f = new cFSFMosaic(s);
+             f->Soft()->SetValue(true);
+             f->BlockWidth()->SetValue(9.0);
+             return static_cast<cFilter*>(f);
+         }},
+        {"Shaker", "Shaker",
+         [](cFilterStack* s) {
+             auto* f = new cFSFShaker(s);
+             f->HorizontalAmplitude()->SetValue(30.0);
+             f->VerticalAmplitude()->SetValue(20.0);
+             f->BorderMode()->SetValue(cFSFShaker::kBorderTiled);
+             return static_cast<cFilter*>(f);
+         }},
+        {"Tornado", "Tornado",
+         [](cFilterStack* s) {
+             auto* f = new cFSFTornado(s);
+             f->Centre()->SetValue(cPathPoint2D{120, 90, 0});
+             f->Radius()->SetValue(80.0);
+             f->Angle()->SetValue(270.0);
+             return static_cast<cFilter*>(f);
+         }},
+    };
+    return filters;
+}
+
+class PixelFiltersScriptTest : public cFilterScriptTest {};
+
+TEST_F(PixelFiltersScriptTest, EachFilterLoadedByAScriptRendersTheCurrentFrame) {
+    ApplyEachByScript(PixelScriptedFilters());
+}
+
+} // namespace
