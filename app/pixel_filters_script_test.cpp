@@ -1,5 +1,5 @@
 // Tolvex scripts handed to the headless first instance apply the Negative, Solarize, Posterize, MirrorClassic,
-// Mosaic, Shaker and Tornado filters to a test image through a stack file loaded into the effect-stack panel
+// Mosaic, Shaker, Tornado filters and the wipes to a test image through a stack file loaded into the effect-stack panel
 // (cv_stackload) and applied to the current frame (cv_stackapply): the panel holds the filter under its name and the
 // frame is the filter's render of the drawing. (Noise draws from the run-time generator and is left to its own tests.)
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include "effects/filters/mirror_mosaic_filters.h"
 #include "effects/filters/pixel_filters.h"
 #include "effects/filters/shaker_tornado_filters.h"
+#include "effects/filters/wipe_filters.h"
 #include "effects/params/parameter_angle.h"
 #include "effects/params/parameter_bool.h"
 #include "effects/params/parameter_double.h"
@@ -68,6 +69,40 @@ const std::vector<cScriptedFilter>& PixelScriptedFilters() {
              f->Centre()->SetValue(cPathPoint2D{120, 90, 0});
              f->Radius()->SetValue(80.0);
              f->Angle()->SetValue(270.0);
+             return static_cast<cFilter*>(f);
+         }},
+        {"WipeBlock", "WipeBlock",
+         [](cFilterStack* s) {
+             auto* f = new cFSFWipeBlock(s);
+             f->Direction()->SetValue(4);
+             f->Progress()->SetValue(40.0);
+             return static_cast<cFilter*>(f);
+         }},
+        {"WipeClassic", "WipeClassic",
+         [](cFilterStack* s) {
+             auto* f = new cFSFWipeClassic(s);
+             f->Direction()->SetValue(11);
+             f->Progress()->SetValue(50.0);
+             return static_cast<cFilter*>(f);
+         }},
+        {"WipePageTurn", "WipePageTurn",
+         [](cFilterStack* s) {
+             auto* f = new cFSFWipePageTurn(s);
+             f->Direction()->SetValue(2);
+             f->Progress()->SetValue(45.0);
+             return static_cast<cFilter*>(f);
+         }},
+        {"WipeRotary", "WipeRotary",
+         [](cFilterStack* s) {
+             auto* f = new cFSFWipeRotary(s);
+             f->Progress()->SetValue(30.0);
+             return static_cast<cFilter*>(f);
+         }},
+        {"WipeSlide", "WipeSlide",
+         [](cFilterStack* s) {
+             auto* f = new cFSFWipeSlide(s);
+             f->Direction()->SetValue(5);
+             f->Progress()->SetValue(25.0);
              return static_cast<cFilter*>(f);
          }},
     };

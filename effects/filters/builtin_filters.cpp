@@ -35,6 +35,7 @@
 #include "effects/filters/shape_filters.h"
 #include "effects/filters/shaker_tornado_filters.h"
 #include "effects/filters/tone_filters.h"
+#include "effects/filters/wipe_filters.h"
 
 // The filter classes built into the program, in the order of the program's table. Each class's registration
 // function makes its two entries (filter and bin) under its registered name.
@@ -86,5 +87,10 @@ void RegisterBuiltinFilters() {
         nFilterStack::cFSFNoise::Register();
         nFilterStack::cFSFMirrorClassic::Register();
         nFilterStack::cFSFMosaic::Register();
+        nFilterStack::cFSFWipeBlock::Register();
+        nFilterStack::cFSFWipeClassic::Register();
+        nFilterStack::cFSFWipePageTurn::Register();
+        nFilterStack::cFSFWipeRotary::Register();
+        nFilterStack::cFSFWipeSlide::Register();
     });
 }
