@@ -71,6 +71,14 @@ const std::vector<cScriptedFilter>& PixelScriptedFilters() {
              f->Angle()->SetValue(270.0);
              return static_cast<cFilter*>(f);
          }},
+        {"WipeBlind", "WipeBlind",
+         [](cFilterStack* s) {
+             auto* f = new cFSFWipeBlind(s);
+             f->Type()->SetValue(2);
+             f->Direction()->SetValue(7);
+             f->Progress()->SetValue(40.0);
+             return static_cast<cFilter*>(f);
+         }},
         {"WipeBlock", "WipeBlock",
          [](cFilterStack* s) {
              auto* f = new cFSFWipeBlock(s);

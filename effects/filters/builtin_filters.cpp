@@ -87,6 +87,7 @@ void RegisterBuiltinFilters() {
         nFilterStack::cFSFNoise::Register();
         nFilterStack::cFSFMirrorClassic::Register();
         nFilterStack::cFSFMosaic::Register();
+        nFilterStack::cFSFWipeBlind::Register();
         nFilterStack::cFSFWipeBlock::Register();
         nFilterStack::cFSFWipeClassic::Register();
         nFilterStack::cFSFWipePageTurn::Register();

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "config/localisation.h"
+#include "effects/engines/wipe_blind.h"
 #include "effects/engines/wipe_block.h"
 #include "effects/engines/wipe_classic.h"
 #include "effects/engines/wipe_page_turn.h"
@@ -33,6 +34,12 @@ constexpr uint32_t kTextWipeProgressTip = 42552;
 constexpr uint32_t kTextWipePercent = 1050;
 constexpr double kWipeProgressMaximum = 100.0;
 
+constexpr uint32_t kTextBlindType = 42530;
+constexpr uint32_t kTextBlindFirstType = 42531;
+constexpr uint32_t kTextBlindTypeTip = 42551;
+constexpr uint32_t kTextBlindCount = 42536;
+constexpr uint32_t kTextBlindCountTip = 42553;
+constexpr int32_t kBlindDefaultCount = 5;
 constexpr uint32_t kTextRotaryReverse = 42543;
 constexpr uint32_t kTextRotaryReverseTip = 42560;
 constexpr uint32_t kTextBlockColumns = 42537;
@@ -139,7 +146,7 @@ bool Interlaced(const cFilterRenderContext& context) {
 
 cWipeFilter::cWipeFilter(cFilterStack* stack, const char16_t* registeredName, uint32_t displayNameId,
                          int32_t defaultDirection, const int32_t* values, const uint32_t* labelIds,
-                         int32_t entryCount)
+                         int32_t entryCount, bool progressNow)
     : cFilter(stack, cWString(registeredName), GetLocalizedText(displayNameId), true) {
     cValueArray<int32_t> entries;
     cWStringList names;
@@ -150,6 +157,11 @@ cWipeFilter::cWipeFilter(cFilterStack* stack, const char16_t* registeredName, ui
     mDirection = new cParameterEnum<int32_t>(this, GetLocalizedText(kTextWipeDirection), defaultDirection, entries,
                                              names, 0, GetLocalizedText(kTextWipeDirectionTip));
     AddParameter(mDirection);
+    if (progressNow)
+        AddProgress();
+}
+
+void cWipeFilter::AddProgress() {
     mProgress = new cParameterBoundedDouble(this, GetLocalizedText(kTextWipeProgress), 0.0, 0.0, kWipeProgressMaximum,
                                             false, 0, 0, GetLocalizedText(kTextWipeProgressTip),
                                             GetLocalizedText(kTextWipePercent), 1.0);
@@ -168,6 +180,85 @@ void cWipeFilter::ResetWipe(int32_t direction) {
     cFilter::Reset();
     mDirection->SetValue(direction);
     mProgress->SetValue(0.0);
+}
+
+// --- Blind ---------------------------------------------------------------------------------------------------------
+
+const cGUID& cFSFWipeBlind::StaticClassAUID() {
+    static const cGUID id = cGUID::Parse("6744ecf6-c806-11d7-88ce-00105aafaaab");
+    return id;
+}
+
+const cGUID& cFSFWipeBlind::StaticBinAUID() {
+    static const cGUID id = cGUID::Parse("6745c28e-c806-11d7-887e-00105aafaaab");
+    return id;
+}
+
+void cFSFWipeBlind::Register() {
+    RegisterFilterClassAndBin<cFSFWipeBlind>(cWString(u"WipeBlind"));
+}
+
+cFSFWipeBlind::cFSFWipeBlind(cFilterStack* stack)
+    : cWipeFilter(stack, u"WipeBlind", 42500, cRenderWipeBlind::kMiddle, kSideValues, kSideLabels, 9, false) {
+    cValueArray<int32_t> types;
+    cWStringList names;
+    for (int32_t type = cRenderWipeBlind::kCut; type <= cRenderWipeBlind::kSqueeze; ++type) {
+        types.Append(type);
+        names.Append(GetLocalizedText(kTextBlindFirstType + uint32_t(type)));
+    }
+    mType = new cParameterEnum<int32_t>(this, GetLocalizedText(kTextBlindType), cRenderWipeBlind::kCut, types, names, 0,
+                                        GetLocalizedText(kTextBlindTypeTip));
+    AddParameter(mType);
+    AddProgress();
+    mBlinds = new cParameterBoundedInteger(this, GetLocalizedText(kTextBlindCount), kBlindDefaultCount, 1, 100, true, 0,
+                                           0, GetLocalizedText(kTextBlindCountTip), cWString());
+    AddParameter(mBlinds);
+}
+
+cFSFWipeBlind::~cFSFWipeBlind() = default;
+
+cFilter* cFSFWipeBlind::NewInstance() {
+    return new (std::nothrow) cFSFWipeBlind(Stack());
+}
+
+void cFSFWipeBlind::Reset() {
+    ResetWipe(cRenderWipeBlind::kMiddle);
+    mType->SetValue(cRenderWipeBlind::kCut);
+    mBlinds->SetValue(kBlindDefaultCount);
+}
+
+void cFSFWipeBlind::RenderBlinds(const cRGBABlock* picture, cRGBABlock* destination) {
+    if (mType->Value() == cRenderWipeBlind::kSqueeze)
+        destination->Clear();
+    else
+        CopyWhole(picture, destination);
+    cRenderWipeBlind blinds(destination, picture, Fraction(), DirectionValue(), mBlinds->Value(), mType->Value());
+}
+
+void cFSFWipeBlind::Render(cRGBABlock* source, cRGBABlock* destination, cFilterRenderContext& context) {
+    if (!WipeImagesFit(source, destination))
+        return;
+    if (!Interlaced(context)) {
+        RenderBlinds(source, destination);
+        return;
+    }
+    // Each field's picture is rebuilt in the work image, its blinds rendered into a result image, and its rows
+    // taken from there.
+    cRGBABlock* work = WipeWorkImage(context, destination);
+    if (work == nullptr)
+        return;
+    std::unique_ptr<cRGBABlock> result(new (std::nothrow) cRGBABlock(work->Width(), work->Height(), 1));
+    if (!result || !result->HasPixels())
+        return;
+    const int32_t first = context.FieldMode;
+    const int32_t second = first == 1 ? 2 : 1;
+    for (int32_t field : {first, second}) {
+        if (field == second)
+            SetTime(double(context.Frame) + 0.5);
+        source->DeinterlaceTo(field, work, 0);
+        RenderBlinds(work, result.get());
+        result->DeinterlaceTo(field, destination, field);
+    }
 }
 
 // --- Slide --------------------------------------------------------------------------------------------------------

@@ -32,8 +32,10 @@ public:
 
 protected:
     // The direction's entries are the given values with the label text ids, in the order the panel lists them.
+    // The progress follows at once unless the wipe has a setting between them and adds it with AddProgress.
     cWipeFilter(cFilterStack* stack, const char16_t* registeredName, uint32_t displayNameId, int32_t defaultDirection,
-                const int32_t* values, const uint32_t* labelIds, int32_t entryCount);
+                const int32_t* values, const uint32_t* labelIds, int32_t entryCount, bool progressNow = true);
+    void AddProgress();
     // The progress as the engines take it: 0 to 1.
     double Fraction() const;
     int32_t DirectionValue() const;
@@ -43,6 +45,33 @@ protected:
 private:
     cParameterEnumA* mDirection = nullptr;
     cParameterBoundedDouble* mProgress = nullptr;
+};
+
+class cFSFWipeBlind : public cWipeFilter {
+public:
+    static const cGUID& StaticClassAUID();
+    static const cGUID& StaticBinAUID();
+    static void Register();
+
+    explicit cFSFWipeBlind(cFilterStack* stack);
+    ~cFSFWipeBlind() override;
+
+    cFilter* NewInstance() override;
+    void Reset() override;
+    bool IsInPlace() override { return false; }
+    void Render(cRGBABlock* source, cRGBABlock* destination, cFilterRenderContext& context) override;
+    const cGUID& ClassAUID() override { return StaticClassAUID(); }
+    const cGUID& BinAUID() override { return StaticBinAUID(); }
+
+    cParameterEnumA* Type() const { return mType; }
+    cParameterBoundedInteger* Blinds() const { return mBlinds; }
+
+private:
+    // The destination prepared for the type (the picture, or nothing for the squeeze), then the blinds rendered.
+    void RenderBlinds(const cRGBABlock* picture, cRGBABlock* destination);
+
+    cParameterEnumA* mType = nullptr;
+    cParameterBoundedInteger* mBlinds = nullptr;
 };
 
 class cFSFWipeSlide : public cWipeFilter {

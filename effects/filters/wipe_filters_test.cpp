@@ -68,6 +68,8 @@ struct cWpWipe {
 
 const std::vector<cWpWipe>& WpWipes() {
     static const std::vector<cWpWipe> wipes = {
+        {u"WipeBlind", "6744ecf6-c806-11d7-88ce-00105aafaaab", "6745c28e-c806-11d7-887e-00105aafaaab", 4, 8,
+         {0, 1, 2, 3, 4, 5, 6, 7, 8}, [](cFilterStack* s) { return new cFSFWipeBlind(s); }},
         {u"WipeBlock", "7050067c-2355-4eb1-96ff-6ebaea6cd94c", "b3f66ade-efbf-4144-9c66-fc3ef3f3f3c6", 4, 8,
          {0, 1, 2, 3, 4, 5, 6, 7, 8}, [](cFilterStack* s) { return new cFSFWipeBlock(s); }},
         {u"WipeClassic", "674696c8-c806-11d7-9e3c-00105aafaaab", "6747685a-c806-11d7-9d18-00105aafaaab", 6, 0,
@@ -130,6 +132,71 @@ TEST(WipeFilters, EachWipeGoesFromThePictureToNothing) {
             EXPECT_EQ(WpTransparent(*WpRender(*wipe, *source)), all) << "100 % leaves nothing";
         }
     }
+}
+
+TEST(WipeFilters, BlindsGoEachAlikeInEveryTypeAndDirection) {
+    const std::unique_ptr<cRGBABlock> source = WpOpaque(100, 50);
+    for (int32_t type = 0; type <= 2; ++type)
+        for (int32_t direction = 0; direction <= 8; ++direction) {
+            SCOPED_TRACE(::testing::Message() << "type " << type << " direction " << direction);
+            cFSFWipeBlind wipe(nullptr);
+            wipe.Type()->SetValue(type);
+            wipe.Direction()->SetValue(direction);
+            wipe.Progress()->SetValue(99.9);
+            EXPECT_EQ(WpTransparent(*WpRender(wipe, *source)), 100 * 50);
+            wipe.Progress()->SetValue(0.0);
+            if (type != 2 && direction != 8) {
+                EXPECT_TRUE(ImagesWithin(*WpRender(wipe, *source), *source, 0));
+            }
+            wipe.Progress()->SetValue(50.0);
+            const int32_t half = WpTransparent(*WpRender(wipe, *source));
+            EXPECT_GT(half, 100 * 50 / 10);
+            EXPECT_LT(half, 100 * 50);
+            // More blinds than columns: the empty blinds read and write nothing outside the pictures.
+            wipe.Blinds()->SetValue(100);
+            const std::unique_ptr<cRGBABlock> narrow = WpOpaque(60, 40);
+            WpRender(wipe, *narrow);
+        }
+
+    // Cut from the left, five blinds half way: the left half of every blind is gone.
+    cFSFWipeBlind cut(nullptr);
+    cut.Direction()->SetValue(0);
+    cut.Progress()->SetValue(50.0);
+    std::unique_ptr<cRGBABlock> out = WpRender(cut, *source);
+    for (int32_t x = 0; x < 100; ++x)
+        ASSERT_EQ(out->At(x, 25).a == 0, x % 20 < 10) << x;
+    // Both ways half way: a quarter of each blind's width on either side (5 of 20 columns) and a quarter of its
+    // height, truncated (2 of 10 rows), at the top and at the bottom.
+    cut.Direction()->SetValue(8);
+    out = WpRender(cut, *source);
+    EXPECT_EQ(out->At(4, 25).a, 0);
+    EXPECT_EQ(out->At(15, 25).a, 0);
+    EXPECT_EQ(out->At(10, 1).a, 0) << "two of every ten rows at the top";
+    EXPECT_EQ(out->At(10, 8).a, 0) << "and two at the bottom";
+    EXPECT_EQ(out->At(10, 2), source->At(10, 2));
+    EXPECT_EQ(out->At(10, 5), source->At(10, 5));
+    EXPECT_EQ(out->At(7, 4), source->At(7, 4));
+
+    // Sliding down and to the left: the picture moves by the first blind's share (10 of 20 columns, 5 of 10 rows),
+    // and the top band of every horizontal blind and the right band of every vertical one are transparent.
+    cFSFWipeBlind slide(nullptr);
+    slide.Type()->SetValue(1);
+    slide.Direction()->SetValue(5);
+    slide.Progress()->SetValue(50.0);
+    out = WpRender(slide, *source);
+    EXPECT_EQ(out->At(2, 7), source->At(12, 2));
+    EXPECT_EQ(out->At(2, 2).a, 0);
+    EXPECT_EQ(out->At(15, 7).a, 0);
+
+    // One blind squeezed against its right edge keeps the picture in the right half.
+    cFSFWipeBlind squeeze(nullptr);
+    squeeze.Type()->SetValue(2);
+    squeeze.Direction()->SetValue(0);
+    squeeze.Blinds()->SetValue(1);
+    squeeze.Progress()->SetValue(50.0);
+    out = WpRender(squeeze, *source);
+    EXPECT_EQ(out->At(20, 25).a, 0);
+    EXPECT_EQ(out->At(80, 25).a, 255);
 }
 
 TEST(WipeFilters, BlockWipeCellsGoInTheirOrder) {
