@@ -35,6 +35,7 @@
 #include "effects/filters/shape_filters.h"
 #include "effects/filters/shaker_tornado_filters.h"
 #include "effects/filters/tone_filters.h"
+#include "effects/filters/toon_shading_filter.h"
 #include "effects/filters/wipe_filters.h"
 
 // The filter classes built into the program, in the order of the program's table. Each class's registration
@@ -87,6 +88,7 @@ void RegisterBuiltinFilters() {
         nFilterStack::cFSFNoise::Register();
         nFilterStack::cFSFMirrorClassic::Register();
         nFilterStack::cFSFMosaic::Register();
+        nFilterStack::cFSFToonShading::Register();
         nFilterStack::cFSFWipeBlind::Register();
         nFilterStack::cFSFWipeBlock::Register();
         nFilterStack::cFSFWipeClassic::Register();
