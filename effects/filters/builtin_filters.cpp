@@ -34,6 +34,7 @@
 #include "effects/filters/pixel_filters.h"
 #include "effects/filters/shape_filters.h"
 #include "effects/filters/shaker_tornado_filters.h"
+#include "effects/filters/tint_replacer_filter.h"
 #include "effects/filters/tone_filters.h"
 #include "effects/filters/toon_shading_filter.h"
 #include "effects/filters/wipe_filters.h"
@@ -88,6 +89,7 @@ void RegisterBuiltinFilters() {
         nFilterStack::cFSFNoise::Register();
         nFilterStack::cFSFMirrorClassic::Register();
         nFilterStack::cFSFMosaic::Register();
+        nFilterStack::cFSFTintReplacer::Register();
         nFilterStack::cFSFToonShading::Register();
         nFilterStack::cFSFWipeBlind::Register();
         nFilterStack::cFSFWipeBlock::Register();
