@@ -27,6 +27,7 @@
 #include "effects/filters/expand_filter.h"
 #include "effects/filters/fade_filter.h"
 #include "effects/filters/line_colorize_enhanced_filter.h"
+#include "effects/filters/line_colorize_filter.h"
 #include "effects/filters/gaussian_blur_filter.h"
 #include "effects/filters/median_blur_filter.h"
 #include "effects/filters/mirror_mosaic_filters.h"
@@ -89,6 +90,7 @@ void RegisterBuiltinFilters() {
         nFilterStack::cFSFNoise::Register();
         nFilterStack::cFSFMirrorClassic::Register();
         nFilterStack::cFSFMosaic::Register();
+        nFilterStack::cFSFLineColorize::Register();
         nFilterStack::cFSFTintReplacer::Register();
         nFilterStack::cFSFToonShading::Register();
         nFilterStack::cFSFWipeBlind::Register();
