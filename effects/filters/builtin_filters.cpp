@@ -39,6 +39,7 @@
 #include "effects/filters/tone_filters.h"
 #include "effects/filters/toon_shading_filter.h"
 #include "effects/filters/wipe_filters.h"
+#include "effects/filters/wrapper_filter.h"
 
 // The filter classes built into the program, in the order of the program's table. Each class's registration
 // function makes its two entries (filter and bin) under its registered name.
@@ -90,6 +91,7 @@ void RegisterBuiltinFilters() {
         nFilterStack::cFSFNoise::Register();
         nFilterStack::cFSFMirrorClassic::Register();
         nFilterStack::cFSFMosaic::Register();
+        nFilterStack::cFSFWrapper::Register();
         nFilterStack::cFSFLineColorize::Register();
         nFilterStack::cFSFTintReplacer::Register();
         nFilterStack::cFSFToonShading::Register();
