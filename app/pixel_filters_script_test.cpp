@@ -79,7 +79,7 @@ const std::vector<cScriptedFilter>& PixelScriptedFilters() {
          [](cFilterStack* s) {
              auto* f = new cFSFPrint(s);
              f->DotSize()->SetValue(4);
-             f->Mode()->SetValue(cFSFPrint::kTinted);
+             f->Mode()->SetValue(cFSFPrint::kGrey);
              return static_cast<cFilter*>(f);
          }},
         {"Wrapper", "Wrapper",
