@@ -3,15 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "config/config_access.h"
+#include "config/config_manager.h"
 #include "config/localisation.h"
 #include "document/project_file.h"
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
+#include "foundation/internal/file_test_support.h"
+#include "foundation/internal/text_test_support.h"
 #include "foundation/user_interaction.h"
 #include "gui/button.h"
 #include "gui/interface_scale.h"
@@ -22,6 +27,7 @@
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
 #include "image/rgba_block.h"
+#include "platform/testing/scoped_env.h"
 #include "platform/testing/temp_folder.h"
 #include "shell/input_queue.h"
 #include "tools/framework/opacity_map.h"
@@ -368,6 +374,67 @@ TEST_F(OpacityEditorMenus, TheMenusActOnTheCurves) {
     ASSERT_EQ(GetOpacityPresetCount(), 1);
     EXPECT_EQ(GetOpacityPreset(0)->Name(), cWString(u"Fill"));
     EXPECT_EQ(EditorPoints(GetOpacityPreset(0)->XCurve()), "0.00:0.00 0.30:0.90* 1.00:1.00");
+}
+
+// The editor's settings in the configuration set: its place (a stored left of 0 becomes 10), its height (the width
+// follows), and the presets, built in until the first save writes them.
+class OpacityEditorSettings : public cRequesterScreenTest {
+protected:
+    void SetUp() override {
+        cRequesterScreenTest::SetUp();
+        SetUiScale(1);
+        SetMainClientSize(mRecord, 1000, 700);
+        mRecord->width = 1000;
+        mRecord->height = 700;
+    }
+    void TearDown() override {
+        ClearOpacityPresets();
+        cConfigManager::Destroy();
+        cRequesterScreenTest::TearDown();
+    }
+    void Start(const std::string& section) {
+        const std::string base = mBase + "/" + std::to_string(++mStarts);
+        WriteTestFile(base + "/install/Default Config/config.ini", "[Main]\nOrigin=template\n" + section);
+        std::filesystem::create_directories(base + "/root");
+        cConfigManager::Get()->Initialise(PathOf(base + "/install"), Wide(base + "/root"));
+        ASSERT_NE(cConfigManager::Get()->ConfigFile(), nullptr);
+        LoadOpacityEditorSettings();
+    }
+    static std::string Saved(const char16_t* key) {
+        return Narrow(GetConfigString(u"OpacityEditor", cWString(key), cWString(u"<missing>")));
+    }
+
+    cTempFolder mFolder;
+    const std::string mBase = mFolder.Path();
+    cScopedEnv mConfigHome{"XDG_CONFIG_HOME", mBase + "/xdg"};
+    int32_t mStarts = 0;
+};
+
+TEST_F(OpacityEditorSettings, ThePlaceHeightAndPresetsComeBackFromTheSet) {
+    Start("[OpacityEditor]\nWIN_X=0\nWIN_Y=40\nWIN_H=400\n");
+    EXPECT_EQ(nOpacityEditor::Geometry().x, 10);
+    EXPECT_EQ(nOpacityEditor::Geometry().y, 40);
+    EXPECT_EQ(nOpacityEditor::Geometry().height, 400);
+    EXPECT_EQ(nOpacityEditor::Geometry().width, 366);
+    ASSERT_EQ(GetOpacityPresetCount(), 15);
+    GetOpacityPreset(3)->SetName(cWString(u"Mine"));
+    SaveOpacityEditorSettings();
+    EXPECT_EQ(GetOpacityPresetCount(), 0) << "the list goes with the save";
+    EXPECT_EQ(Saved(u"WIN_X"), "10");
+    EXPECT_EQ(Saved(u"WIN_H"), "400");
+    EXPECT_EQ(Saved(u"Preset Count"), "15");
+    EXPECT_EQ(Saved(u"Preset_03_name"), "Mine");
+    EXPECT_NE(Saved(u"Path"), "<missing>");
+    // The next load reads the presets from their keys.
+    LoadOpacityEditorSettings();
+    ASSERT_EQ(GetOpacityPresetCount(), 15);
+    EXPECT_EQ(GetOpacityPreset(3)->Name(), cWString(u"Mine"));
+    // A height below the least is raised to it.
+    SaveOpacityEditorSettings();
+    SetConfigString(cWString(u"OpacityEditor"), cWString(u"WIN_H"), cWString(u"100"));
+    LoadOpacityEditorSettings();
+    EXPECT_EQ(nOpacityEditor::Geometry().height, 320);
+    EXPECT_EQ(nOpacityEditor::Geometry().width, 286);
 }
 
 } // namespace
