@@ -42,8 +42,7 @@ TEST_F(TolvexQuickPathTest, LocalsAssignedInTheLoopBeforeTheirUse) {
          "print f(100)\n",
          "0 x  x"},
         // Assigned under a condition and read after it: read before assigned in the first round.
-        {"function f(n)\nlocal i t\nfor i=1 to n\nif i>1\nt=i\nend\nu=t\nend\nreturn u\nend\nprint f(100)\n",
-         "100"},
+        {"function f(n)\nlocal i t\nfor i=1 to n\nif i>1\nt=i\nend\nu=t\nend\nreturn u\nend\nprint f(100)\n", "100"},
         // Read by the line that assigns it.
         {"function f(n)\nlocal i t\nfor i=1 to n\nt=t+i\nend\nreturn t\nend\nprint f(100)\n", "5050"},
         // A swap in a loop over an array, the temporary a local; the last round leaves the loop for the
@@ -52,8 +51,7 @@ TEST_F(TolvexQuickPathTest, LocalsAssignedInTheLoopBeforeTheirUse) {
          "for i=1 to 50\na[i]=i\nend\nprint f(50) a[1] a[50] a.51\n",
          nullptr},
         // A While loop in a function.
-        {"function f(n)\nlocal k q\nk=0\nwhile k<n\nq=k*k\nk=k+1\nend\nreturn q\nend\nprint f(10) f(20)\n",
-         "81 361"},
+        {"function f(n)\nlocal k q\nk=0\nwhile k<n\nq=k*k\nk=k+1\nend\nreturn q\nend\nprint f(10) f(20)\n", "81 361"},
     };
     for (const cCase& c : cases) {
         const std::string shown = RunCompared(c.script);
@@ -427,6 +425,70 @@ TEST_F(TolvexQuickPathTest, CompiledExpressionsHandOverMidWay) {
     }
     EXPECT_EQ(RunCompared(functions + "n=0\ny=c(2)+c('q')\nprint n\n"),
               Report(22, "Execution ERROR.", "y=c(2)+c('q')"));
+}
+
+// Functions in the body form (every line a number operation, a condition, a loop, a call or a Return of one word)
+// give what the statement loop gives: a local or an element that holds a text hands the line to the statement loop
+// before anything changed, a call that returns a text hands the rest of its expression to the token walk, a global
+// changed by a call is read after it, and a failure or the end of the steps stops the run at the same line.
+TEST_F(TolvexQuickPathTest, FunctionBodiesInTheBodyForm) {
+    const std::string functions =
+        "function fib(n)\nif n<2\nreturn n\nend\nreturn fib(n-1)+fib(n-2)\nend\n"
+        "function sq(x)\nreturn x*x\nend\n"
+        "function g(n)\nif n>2\nreturn '1'n\nend\nreturn n\nend\n"
+        "function viag(n)\nreturn g(n)+1\nend\n"
+        "function inc()\ng=g+1\nreturn g\nend\n"
+        "function after()\nreturn inc()+g\nend\n"
+        "function before()\nreturn g+inc()\nend\n"
+        "function sgn(x)\nif x<0\nreturn -1\nelse\nif x>0\nreturn 1\nend\nend\nreturn 0\nend\n";
+    const cCase cases[] = {
+        {"print fib(15) sq(1.5) sq(-3)\n", "610 2.250000 9"},
+        // A call of the form returning a text that reads as a number, then one that does not.
+        {"print viag(1) viag(3)\n", "2 14"},
+        {"x=g(3)+g(4)\nprint x\n", "27"},
+        {"function bad(n)\nreturn sq(n)+'q'\nend\nprint bad(2)\n", nullptr},
+        // A local that still holds its empty text, an element never made, an element made as an assignment target.
+        {"function f(n)\nlocal t\nif n>0\nt=t+1\nend\nreturn t\nend\nprint f(1) len(f(0))\n", "1 0"},
+        {"function e(i)\nreturn a[i]\nend\na[1]=5\nprint e(1) e(2) e(1.5)\n", "5 a.2 a.1.500000"},
+        {"function fill(n)\nlocal i\nfor i=1 to n\nb[i]=sq(i)\nend\nend\nfill(5)\nprint b[3] b[5] b.6\n", "9 25 b.6"},
+        // A global that a call changes, read after the call and (by the token walk) before it.
+        {"g=1\nprint after() g\n", "4 2"},
+        {"g=1\nprint before() g\n", "4 2"},
+        // Branches, Exit, a While loop, a fraction returned, an assignment's value returned.
+        {"print sgn(-5) sgn(0) sgn(7)\n", "-1 0 1"},
+        {"function f(n)\nif n>1\nexit\nend\nn=n*10\nend\nprint f(1) f(2)\n", "10 2"},
+        {"function f(n)\nlocal s\ns=0\nwhile n>0\ns=s+sq(n)\nn=n-1\nend\nreturn s\nend\nprint f(3)\n", "14"},
+        {"function f(x)\nreturn y=x/2\nend\nprint f(3) y f(4)\n", "1.500000 1.500000 2"},
+        {"function f(x)\nreturn x*0\nend\nprint f(3) len(f(-3))\n", "0 1"},
+        // A loop in the register form inside the function: a quicksort.
+        {"function qs(lo,hi)\nlocal i j p t\nif lo<hi\np=a[hi]\ni=lo-1\nfor j=lo to hi-1\nif a[j]<=p\ni=i+1\nt=a[i]\n"
+         "a[i]=a[j]\na[j]=t\nend\nend\nt=a[i+1]\na[i+1]=a[hi]\na[hi]=t\nqs(lo,i)\nqs(i+2,hi)\nend\nend\n"
+         "x=0\nfor i=1 to 60\nx=x+37\nif x>=61\nx=x-61\nend\na[i]=x\nend\nqs(1,60)\nprint a[1] a[2] a[30] a[60]\n",
+         "1 2 30 60"},
+        // Failures inside the form: a division by zero, a text that is no number, a parameter holding a text.
+        {"function d(x)\nreturn 1/x\nend\nprint d(2)\ny=d(0)\n", nullptr},
+        {"function f(x)\nlocal t\nt='a'\nreturn t*x\nend\ny=f(2)\n", nullptr},
+        {"print sq('3') fib('x')\n", nullptr},
+    };
+    for (const cCase& c : cases) {
+        const std::string shown = RunCompared(functions + c.script);
+        if (c.shown) {
+            EXPECT_EQ(shown, c.shown) << c.script;
+        }
+    }
+    EXPECT_EQ(RunCompared(functions + "y=d(2)\nfunction d(x)\nreturn sq(x)/(x-2)\nend\n"),
+              Report(39, "Execution ERROR.", "y=d(2)"));
+    // The step limit and the depth of calls stop a recursion at the same line.
+    for (const int64_t maxSteps : {1, 2, 3, 4, 5, 63, 64, 65, 66, 100, 129, 130, 131}) {
+        cScriptLimits limits;
+        limits.maxSteps = maxSteps;
+        SetScriptLimits(limits);
+        EXPECT_NE(RunCompared(functions + "x=fib(8)\nprint x\n"), "") << maxSteps;
+    }
+    cScriptLimits limits;
+    limits.maxCallDepth = 5;
+    SetScriptLimits(limits);
+    EXPECT_EQ(RunCompared(functions + "print fib(5)\nx=fib(6)\n"), "5|" + Report(40, "Execution ERROR.", "x=fib(6)"));
 }
 
 } // namespace
