@@ -124,8 +124,8 @@ private:
                 break;
             }
             case kTokAssign:
-                // Only as the expression's last token, into a variable or an element.
-                if (t + 1 != n || stack.size() < 2 || !stack[stack.size() - 2].variable) {
+                // Only as the expression's last token, into a variable or an element below the value alone.
+                if (t + 1 != n || stack.size() != 2 || !stack[0].variable) {
                     return false;
                 }
                 mTarget = stack[stack.size() - 2].token;
@@ -295,101 +295,125 @@ enum { kStepsDone, kStepsFailed, kStepsAside, kStepsWalked };
 cScriptLine* RunForm(cScriptProgram& program, cScriptFrame& frame, const cScriptFunction& function,
                      const cScriptLimits& limits);
 
-// Runs an expression's steps: kStepsDone with its value in `out`, kStepsFailed, kStepsAside when the statement loop
-// must run the line (nothing has changed but elements made as assignment targets, which hold their own names as
-// an absent element reads), or kStepsWalked when the token walk finished it after a call (its value on top of the
-// value stack).
+// The statements counted by the form that runs, held in a register of the processor while no other code counts:
+// written to the program before any other code runs, read back after it.
+struct cStepCount {
+    int64_t steps;
+};
+
+// The values of an expression's steps when the token walk takes over: the assigned variable below the numbers.
+[[gnu::noinline]] bool HandOverSteps(cScriptProgram& program, const cBodyExpression& x, cScriptFrame& frame,
+                                     cScriptValue* target, const double* below, int32_t top, double v, size_t token,
+                                     int32_t arguments, cScriptValue* textResult) {
+    cCompiledValue values[kBodyDepth + 1];
+    int32_t count = 0;
+    if (target) {
+        values[count++] = {0.0, target};
+    }
+    // below[0] holds no value (the first push moved the unset top there).
+    for (int32_t k = 1; k <= top; ++k) {
+        values[count++] = {below[k], nullptr};
+    }
+    if (top >= 0) {
+        values[count++] = {v, nullptr};
+    }
+    return ContinueByTokens(program, *x.tokens, frame, values, count, token, arguments, textResult);
+}
+
+// Runs an expression's steps: kStepsDone with its number in `number`, kStepsFailed, kStepsAside when the statement
+// loop must run the line (nothing has changed but elements made as assignment targets, which hold their own names
+// as an absent element reads), or kStepsWalked when the token walk finished it after a call (its value on top of
+// the value stack). The top value stays in a register of the processor and only the values below it go to memory.
 [[gnu::always_inline]] inline int32_t RunSteps(cScriptProgram& program, const cBodyExpression& x, cScriptFrame& frame,
-                                               const cScriptLimits& limits, cCompiledValue& out) {
-    cCompiledValue v[kBodyDepth];
-    int32_t top = 0;
+                                               const cScriptLimits& limits, cStepCount& count, double& number) {
+    double below[kBodyDepth + 1];
+    int32_t top = -1;
+    double v = 0.0;
+    cScriptValue* target = nullptr;
     bool called = false;
     const cBodyStep* step = x.steps.data();
     const cBodyStep* const last = step + x.steps.size();
     for (; step != last; ++step) {
         switch (step->code) {
         case kBodyNumber:
-            v[top++] = {step->number, nullptr};
+            below[++top] = v;
+            v = step->number;
             continue;
         case kBodyLocal: {
             const cScriptValue& value = frame[size_t(step->slot)];
             if (value.isText) {
                 break;
             }
-            v[top++] = {value.number, nullptr};
+            below[++top] = v;
+            v = value.number;
             continue;
         }
         case kBodyGlobal:
             if (step->global->isText) {
                 break;
             }
-            v[top++] = {step->global->number, nullptr};
+            below[++top] = v;
+            v = step->global->number;
             continue;
         case kBodyElement: {
             uint32_t index;
-            if (!cScriptGlobals::ElementNamesFit(*step->array, limits.maxTextLength) ||
-                !ElementIndex(v[top - 1].number, index)) {
+            if (!cScriptGlobals::ElementNamesFit(*step->array, limits.maxTextLength) || !ElementIndex(v, index)) {
                 break;
             }
             const cScriptValue* element = cScriptGlobals::Element(*step->array, index);
             if (!element || element->isText) {
                 break;
             }
-            v[top - 1] = {element->number, nullptr};
+            v = element->number;
             continue;
         }
         case kBodyLocalTarget:
-            v[top++] = {0.0, &frame[size_t(step->slot)]};
+            target = &frame[size_t(step->slot)];
             continue;
         case kBodyGlobalTarget:
-            v[top++] = {0.0, step->global};
+            target = step->global;
             continue;
         case kBodyElementTarget: {
             uint32_t index;
-            if (!cScriptGlobals::ElementNamesFit(*step->array, limits.maxTextLength) ||
-                !ElementIndex(v[top - 1].number, index)) {
+            if (!cScriptGlobals::ElementNamesFit(*step->array, limits.maxTextLength) || !ElementIndex(v, index)) {
                 break;
             }
             cScriptValue* element = cScriptGlobals::Element(*step->array, index);
-            v[top - 1] = {0.0, element ? element : program.globals.FindOrCreateElement(*step->array, index)};
+            target = element ? element : program.globals.FindOrCreateElement(*step->array, index);
+            v = below[top--];
             continue;
         }
         case kBodyAdd:
-            --top;
-            v[top - 1].number += v[top].number;
+            v = below[top--] + v;
             continue;
         case kBodySubtract:
-            --top;
-            v[top - 1].number -= v[top].number;
+            v = below[top--] - v;
             continue;
         case kBodyMultiply:
-            --top;
-            v[top - 1].number *= v[top].number;
+            v = below[top--] * v;
             continue;
         case kBodyLess:
-            --top;
-            v[top - 1].number = v[top - 1].number < v[top].number ? 1.0 : 0.0;
+            v = below[top--] < v ? 1.0 : 0.0;
             continue;
         case kBodyBinary:
-            --top;
-            if (!BinaryNumber(step->kind, v[top - 1].number, v[top].number, v[top - 1].number)) {
+            if (!BinaryNumber(step->kind, below[top--], v, v)) {
                 return kStepsFailed;
             }
             continue;
         case kBodyAddNumber:
-            v[top - 1].number += step->number;
+            v += step->number;
             continue;
         case kBodySubtractNumber:
-            v[top - 1].number -= step->number;
+            v -= step->number;
             continue;
         case kBodyMultiplyNumber:
-            v[top - 1].number *= step->number;
+            v *= step->number;
             continue;
         case kBodyLessNumber:
-            v[top - 1].number = v[top - 1].number < step->number ? 1.0 : 0.0;
+            v = v < step->number ? 1.0 : 0.0;
             continue;
         case kBodyBinaryNumber:
-            if (!BinaryNumber(step->kind, v[top - 1].number, step->number, v[top - 1].number)) {
+            if (!BinaryNumber(step->kind, v, step->number, v)) {
                 return kStepsFailed;
             }
             continue;
@@ -402,23 +426,22 @@ cScriptLine* RunForm(cScriptProgram& program, cScriptFrame& frame, const cScript
             if (value.isText) {
                 break;
             }
-            double& a = v[top - 1].number;
             const double b = value.number;
             switch (step->code) {
             case kBodyAddLocal:
-                a += b;
+                v += b;
                 continue;
             case kBodySubtractLocal:
-                a -= b;
+                v -= b;
                 continue;
             case kBodyMultiplyLocal:
-                a *= b;
+                v *= b;
                 continue;
             case kBodyLessLocal:
-                a = a < b ? 1.0 : 0.0;
+                v = v < b ? 1.0 : 0.0;
                 continue;
             default:
-                if (!BinaryNumber(step->kind, a, b, a)) {
+                if (!BinaryNumber(step->kind, v, b, v)) {
                     return kStepsFailed;
                 }
                 continue;
@@ -426,7 +449,7 @@ cScriptLine* RunForm(cScriptProgram& program, cScriptFrame& frame, const cScript
         }
         case kBodyUnary:
             if (step->kind != kTokPlusSign) {
-                v[top - 1].number = UnaryNumber(step->kind, v[top - 1].number);
+                v = UnaryNumber(step->kind, v);
             }
             continue;
         case kBodyCall: {
@@ -440,27 +463,32 @@ cScriptLine* RunForm(cScriptProgram& program, cScriptFrame& frame, const cScript
             for (int32_t k = function.parameterCount; k-- > 0;) {
                 cScriptValue& slot = callFrame[size_t(k)];
                 slot.isText = false;
-                slot.number = v[--top].number;
+                slot.number = v;
+                v = below[top--];
             }
             ++program.callDepth;
+            program.steps = count.steps;
             const cScriptLine* failed = function.form ? RunForm(program, callFrame, function, limits)
                                                       : ExecuteFunction(program, callFrame, function.line);
+            count.steps = program.steps;
             --program.callDepth;
             if (failed) {
                 return kStepsFailed;
             }
             called = true;
             if (callFrame[0].isText) {
-                return ContinueByTokens(program, *x.tokens, frame, v, top, size_t(step->token) + 1, 0, &callFrame[0])
-                           ? kStepsWalked
-                           : kStepsFailed;
+                program.steps = count.steps;
+                const bool walked =
+                    HandOverSteps(program, x, frame, target, below, top, v, size_t(step->token) + 1, 0, &callFrame[0]);
+                count.steps = program.steps;
+                return walked ? kStepsWalked : kStepsFailed;
             }
-            v[top++] = {callFrame[0].number, nullptr};
+            below[++top] = v;
+            v = callFrame[0].number;
             continue;
         }
-        default: // kBodyAssign
-            --top;
-            v[top - 1].variable->SetNumber(v[top].number);
+        default: // kBodyAssign: the target below the value alone
+            target->SetNumber(v);
             continue;
         }
         // A value the steps cannot take: the statement loop takes the line while nothing has changed, the token
@@ -468,29 +496,22 @@ cScriptLine* RunForm(cScriptProgram& program, cScriptFrame& frame, const cScript
         if (!called) {
             return kStepsAside;
         }
-        return ContinueByTokens(program, *x.tokens, frame, v, top, size_t(step->token), step->arguments, nullptr)
-                   ? kStepsWalked
-                   : kStepsFailed;
+        program.steps = count.steps;
+        const bool walked =
+            HandOverSteps(program, x, frame, target, below, top, v, size_t(step->token), step->arguments, nullptr);
+        count.steps = program.steps;
+        return walked ? kStepsWalked : kStepsFailed;
     }
-    out = v[top - 1];
+    number = v;
     return kStepsDone;
-}
-
-[[gnu::always_inline]] inline double ValueNumber(const cCompiledValue& value) {
-    return value.variable ? value.variable->number : value.number;
 }
 
 // The number of an expression as a condition or a loop bound takes it: kStepsDone with the number, kStepsFailed or
 // kStepsAside.
 [[gnu::always_inline]] inline int32_t RunNumber(cScriptProgram& program, const cBodyExpression& x, cScriptFrame& frame,
-                                                const cScriptLimits& limits, double& number) {
+                                                const cScriptLimits& limits, cStepCount& count, double& number) {
     const size_t base = program.stack.size();
-    cCompiledValue value;
-    const int32_t outcome = RunSteps(program, x, frame, limits, value);
-    if (outcome == kStepsDone) {
-        number = ValueNumber(value);
-        return kStepsDone;
-    }
+    const int32_t outcome = RunSteps(program, x, frame, limits, count, number);
     if (outcome != kStepsWalked) {
         return outcome;
     }
@@ -504,6 +525,18 @@ cScriptLine* RunForm(cScriptProgram& program, cScriptFrame& frame, const cScript
 cScriptLine* EnterFused(cScriptProgram& program, cScriptFrame& frame, const cScriptLine& end) {
     const cFusedLoop& loop = *end.fused;
     return loop.Waiting() ? loop.loopStart : RunFusedLoop(program, frame, loop);
+}
+
+// Counts one statement; true when the run must stop there (the user break is then set).
+[[gnu::always_inline]] inline bool CountStatement(cScriptProgram& program, const cScriptLimits& limits,
+                                                  cStepCount& count) {
+    if (++count.steps < program.nextStepCheck) {
+        return false;
+    }
+    program.steps = count.steps;
+    const bool stop = CheckStepsSlowly(program, limits);
+    program.userBreak = program.userBreak || stop;
+    return stop;
 }
 
 } // namespace
@@ -521,17 +554,16 @@ namespace {
 
 cScriptLine* RunForm(cScriptProgram& program, cScriptFrame& frame, const cScriptFunction& function,
                      const cScriptLimits& limits) {
+    cStepCount count{program.steps};
     // The Function line counts as the statement loop counts it.
-    if (++program.steps >= program.nextStepCheck && CheckStepsSlowly(program, limits)) {
-        program.userBreak = true;
+    if (CountStatement(program, limits, count)) {
         return function.line;
     }
     const cBodyOperation* const ops = function.form->operations.data();
     size_t i = 0;
     for (;;) {
         const cBodyOperation& op = ops[i];
-        if (++program.steps >= program.nextStepCheck && CheckStepsSlowly(program, limits)) {
-            program.userBreak = true;
+        if (CountStatement(program, limits, count)) {
             return op.line;
         }
         int32_t outcome = kStepsDone;
@@ -540,13 +572,14 @@ cScriptLine* RunForm(cScriptProgram& program, cScriptFrame& frame, const cScript
             ++i;
             continue;
         case kBodyExit:
+            program.steps = count.steps;
             return nullptr;
         case kBodyElse:
             i = size_t(op.jump);
             continue;
         case kBodyIf: {
             double condition;
-            outcome = RunNumber(program, op.value, frame, limits, condition);
+            outcome = RunNumber(program, op.value, frame, limits, count, condition);
             if (outcome != kStepsDone) {
                 break;
             }
@@ -555,7 +588,9 @@ cScriptLine* RunForm(cScriptProgram& program, cScriptFrame& frame, const cScript
         }
         case kBodyWhileEnd:
             if (op.line->runKind == kRunQuickWhileEnd) {
+                program.steps = count.steps;
                 const cScriptLine* resume = EnterFused(program, frame, *op.line);
+                count.steps = program.steps;
                 if (program.userBreak) {
                     return const_cast<cScriptLine*>(resume);
                 }
@@ -568,9 +603,9 @@ cScriptLine* RunForm(cScriptProgram& program, cScriptFrame& frame, const cScript
             double start;
             double stop;
             double step = 1.0;
-            if ((outcome = RunNumber(program, op.value, frame, limits, start)) != kStepsDone ||
-                (outcome = RunNumber(program, op.stop, frame, limits, stop)) != kStepsDone ||
-                (op.hasStep && (outcome = RunNumber(program, op.step, frame, limits, step)) != kStepsDone)) {
+            if ((outcome = RunNumber(program, op.value, frame, limits, count, start)) != kStepsDone ||
+                (outcome = RunNumber(program, op.stop, frame, limits, count, stop)) != kStepsDone ||
+                (op.hasStep && (outcome = RunNumber(program, op.step, frame, limits, count, step)) != kStepsDone)) {
                 break;
             }
             const bool enter = (start < stop && step > 0.0) || (start > stop && step < 0.0) || start == stop;
@@ -585,8 +620,8 @@ cScriptLine* RunForm(cScriptProgram& program, cScriptFrame& frame, const cScript
                 outcome = kStepsAside;
                 break;
             }
-            if ((outcome = RunNumber(program, op.stop, frame, limits, stop)) != kStepsDone ||
-                (op.hasStep && (outcome = RunNumber(program, op.step, frame, limits, step)) != kStepsDone)) {
+            if ((outcome = RunNumber(program, op.stop, frame, limits, count, stop)) != kStepsDone ||
+                (op.hasStep && (outcome = RunNumber(program, op.step, frame, limits, count, step)) != kStepsDone)) {
                 break;
             }
             const double next = variable.number + step;
@@ -597,7 +632,9 @@ cScriptLine* RunForm(cScriptProgram& program, cScriptFrame& frame, const cScript
             }
             const cScriptLine* forLine = op.line->partner;
             if (op.line->fused && (op.line->runKind == kRunQuickForEnd || forLine->next != op.line)) {
+                program.steps = count.steps;
                 const cScriptLine* resume = EnterFused(program, frame, *op.line);
+                count.steps = program.steps;
                 if (program.userBreak) {
                     return const_cast<cScriptLine*>(resume);
                 }
@@ -609,8 +646,8 @@ cScriptLine* RunForm(cScriptProgram& program, cScriptFrame& frame, const cScript
         }
         case kBodyExpression: {
             const size_t base = program.stack.size();
-            cCompiledValue value;
-            outcome = RunSteps(program, op.value, frame, limits, value);
+            double value;
+            outcome = RunSteps(program, op.value, frame, limits, count, value);
             if (outcome == kStepsWalked) {
                 program.stack.resize(base);
                 outcome = kStepsDone;
@@ -623,11 +660,11 @@ cScriptLine* RunForm(cScriptProgram& program, cScriptFrame& frame, const cScript
         }
         default: { // kBodyReturn
             const size_t base = program.stack.size();
-            cCompiledValue value;
-            outcome = RunSteps(program, op.value, frame, limits, value);
+            double number;
+            outcome = RunSteps(program, op.value, frame, limits, count, number);
+            program.steps = count.steps;
             if (outcome == kStepsDone) {
                 // A whole number other than zero within 32 bits is its own whole-number form.
-                const double number = ValueNumber(value);
                 if (number > -2147483647.0 && number < 2147483647.0 && double(int32_t(number)) == number &&
                     number != 0.0 && limits.maxTextLength >= 11) {
                     frame[0].SetNumber(number);
@@ -647,6 +684,7 @@ cScriptLine* RunForm(cScriptProgram& program, cScriptFrame& frame, const cScript
             break;
         }
         }
+        program.steps = count.steps;
         if (outcome == kStepsFailed) {
             return op.line;
         }

@@ -411,6 +411,9 @@ void ClassifyIdiom(cFusedLoop& loop) {
     } else if (f.target.array && f.target.reg == loop.counter && !f.a.array && f.a.reg == loop.counter &&
                !f.wholeReturn && (f.op == 0 || (IsIdiomOperator(f.op) && !f.b.array && unchanged(f.b.reg)))) {
         loop.idiom = kIdiomFill;
+    } else if (f.target.array && f.target.reg == loop.counter && !f.a.array && f.op == 0 && !f.wholeReturn &&
+               unchanged(f.a.reg)) {
+        loop.idiom = kIdiomFillValue;
     }
 }
 
@@ -510,18 +513,21 @@ cScriptLine* RunAccumulate(cScriptProgram& program, const cFusedLoop& loop, doub
     return resume;
 }
 
-// e[i] = i op x, or e[i] = i.
+// The Op of RunFill for e[i] = x.
+constexpr int32_t kFillValue = -1;
+
+// e[i] = i op x, e[i] = i, or e[i] = x.
 template <int32_t Op>
 cScriptLine* RunFill(cScriptProgram& program, const cFusedLoop& loop, double* r, int64_t& steps, int64_t& nextCheck) {
     const cFusedLine& f = loop.lines[0];
     cScriptArray& array = *f.target.array;
     double counter = r[loop.counter];
-    const double unchanged = r[f.b.reg];
+    const double unchanged = r[Op == kFillValue ? f.a.reg : f.b.reg];
     const double stop = r[loop.stop];
     const double step = r[loop.step];
     cScriptLine* resume;
     for (;;) {
-        const double v = Apply<Op>(counter, unchanged);
+        const double v = Op == kFillValue ? unchanged : Apply<Op>(counter, unchanged);
         uint32_t index;
         if (!ElementIndex(counter, index)) {
             resume = f.line;
@@ -573,6 +579,9 @@ cScriptLine* RunIdiom(cScriptProgram& program, const cFusedLoop& loop, double* r
         default:
             return RunAccumulateOf<kTokMultiply>(program, loop, r, steps, nextCheck);
         }
+    }
+    if (loop.idiom == kIdiomFillValue) {
+        return RunFill<kFillValue>(program, loop, r, steps, nextCheck);
     }
     switch (op) {
     case kTokAdd:
@@ -906,12 +915,11 @@ void PrepareFusedLoop(cScriptLine& end) {
     }
     // A For loop whose stop is a longer expression (for j=lo to hi-1) has no quick End: the statement loop runs its
     // End, and the register form computes the stop again at every End as the statement loop does.
-    const bool computedStop = end.runKind == 0 && end.kind == kKindEnd && end.partner &&
-                              end.partner->kind == kKindFor && end.partner->expressions.size() >= 3 &&
-                              end.partner->expressions[0].size() == 1 &&
-                              (end.partner->expressions[0][0].kind == kTokGlobal ||
-                               end.partner->expressions[0][0].kind == kTokLocal) &&
-                              (end.partner->expressions.size() == 3 || end.partner->expressions[3].size() == 1);
+    const bool computedStop =
+        end.runKind == 0 && end.kind == kKindEnd && end.partner && end.partner->kind == kKindFor &&
+        end.partner->expressions.size() >= 3 && end.partner->expressions[0].size() == 1 &&
+        (end.partner->expressions[0][0].kind == kTokGlobal || end.partner->expressions[0][0].kind == kTokLocal) &&
+        (end.partner->expressions.size() == 3 || end.partner->expressions[3].size() == 1);
     if (end.runKind != kRunQuickForEnd && !computedStop) {
         return;
     }
@@ -998,9 +1006,7 @@ done:
     program.steps = steps;
     for (size_t k = 0; k < registers; ++k) {
         const cFusedRegister& source = loop.registers[k];
-        cScriptValue* value = source.global      ? source.global
-                              : source.slot >= 0 ? &frame[size_t(source.slot)]
-                                                 : nullptr;
+        cScriptValue* value = source.global ? source.global : source.slot >= 0 ? &frame[size_t(source.slot)] : nullptr;
         if (!value) {
             continue;
         }

@@ -427,6 +427,32 @@ TEST_F(TolvexQuickPathTest, CompiledExpressionsHandOverMidWay) {
               Report(22, "Execution ERROR.", "y=c(2)+c('q')"));
 }
 
+// A loop whose one line stores a value it does not change into the element its variable indexes runs by a loop of
+// its own: elements made and overwritten, a stride, a value held by a variable (a text one waits for the statement
+// loop), an index that names no element by its number, and the step limit at every line.
+TEST_F(TolvexQuickPathTest, ArraysFilledWithOneValue) {
+    const cCase cases[] = {
+        {"for i=1 to 100\nf[i]=7\nend\nfor i=1 to 100 step 3\nf[i]=0\nend\nprint f[1] f[2] f[4] f[100] f.101 i\n",
+         "0 7 0 0 f.101 103"},
+        {"x=2.5\nfor i=10 to 1 step -2\ng[i]=x\nend\nprint g[10] g[2] g.1\n", "2.500000 2.500000 g.1"},
+        {"x='w'\nfor i=1 to 100\ng[i]=x\nend\nprint g[1] g[100]\n", "w w"},
+        {"for i=1 to 3 step 0.5\nh[i]=1\nend\nprint h[1] h.1.500000 h[3]\n", "1 1 1"},
+        {"n=300\nfor i=2 to n\nf[i]=1\nend\nc=0\nfor i=2 to n\nif f[i]\nc=c+1\nfor j=i*i to n step "
+         "i\nf[j]=0\nend\nend\nend\n"
+         "print c\n",
+         "62"},
+    };
+    for (const cCase& c : cases) {
+        EXPECT_EQ(RunCompared(c.script), c.shown) << c.script;
+    }
+    for (const int64_t maxSteps : {3, 4, 5, 63, 64, 65, 66, 129, 130}) {
+        cScriptLimits limits;
+        limits.maxSteps = maxSteps;
+        SetScriptLimits(limits);
+        EXPECT_NE(RunCompared("for i=1 to 100\nf[i]=7\nend\nprint f.100\n"), "") << maxSteps;
+    }
+}
+
 // Functions in the body form (every line a number operation, a condition, a loop, a call or a Return of one word)
 // give what the statement loop gives: a local or an element that holds a text hands the line to the statement loop
 // before anything changed, a call that returns a text hands the rest of its expression to the token walk, a global

@@ -551,12 +551,13 @@ struct cFusedRegister {
 // Loops of one line of the commonest kinds run by a loop of their own, which holds the loop variable and the
 // variable the line assigns in the processor's registers (a chain of operations through memory waits for a store
 // and a load at every step): v = v op x, where x is the loop variable, a value the loop does not change or the
-// element the loop variable indexes; and e[i] = i op x, where i is the loop variable and x a value the loop does
-// not change.
+// element the loop variable indexes; e[i] = i op x, where i is the loop variable and x a value the loop does not
+// change; and e[i] = x.
 enum eFusedIdiom : int32_t {
     kIdiomNone = 0,
     kIdiomAccumulate,
     kIdiomFill,
+    kIdiomFillValue, // e[i] = x, x a value the loop does not change
 };
 struct cFusedLoop {
     static constexpr int32_t kMaxRegisters = 32;
