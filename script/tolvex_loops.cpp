@@ -176,7 +176,11 @@ public:
                 if (withRegister) {
                     // An operator right after a register's push takes the register as its right operand.
                     step.reg = fused.expression.back().reg;
-                    step.code = code + (kCodeAddRegister - kCodeAdd);
+                    step.code = token.kind == kTokLess           ? kCodeLessRegister
+                                : token.kind == kTokGreater      ? kCodeGreaterRegister
+                                : token.kind == kTokLessEqual    ? kCodeLessEqualRegister
+                                : token.kind == kTokGreaterEqual ? kCodeGreaterEqualRegister
+                                                                 : code + (kCodeAddRegister - kCodeAdd);
                     fused.expression.back() = step;
                     continue;
                 }
@@ -365,6 +369,18 @@ private:
             break;
         case kCodeMultiplyRegister:
             v *= r[step.reg];
+            break;
+        case kCodeLessRegister:
+            v = v < r[step.reg] ? 1.0 : 0.0;
+            break;
+        case kCodeGreaterRegister:
+            v = v > r[step.reg] ? 1.0 : 0.0;
+            break;
+        case kCodeLessEqualRegister:
+            v = v <= r[step.reg] ? 1.0 : 0.0;
+            break;
+        case kCodeGreaterEqualRegister:
+            v = v >= r[step.reg] ? 1.0 : 0.0;
             break;
         default:
             if (!BinaryNumber(step.kind, v, r[step.reg], v)) {

@@ -504,6 +504,11 @@ enum eFusedCode : int32_t {
     kCodeDivideRegister,
     kCodeOtherRegister,
     kCodePushElement, // the element a register indexes, pushed
+    // The comparisons of the top and a register.
+    kCodeLessRegister,
+    kCodeGreaterRegister,
+    kCodeLessEqualRegister,
+    kCodeGreaterEqualRegister,
 };
 struct cFusedStep {
     int32_t code = kCodePush;
