@@ -618,6 +618,9 @@ cScriptLine* RunFusedRounds(cScriptProgram& program, const cFusedLoop& loop, dou
                             int64_t& nextCheck) {
     const cFusedLine* const lines = loop.lines.data();
     const cFusedLine* const last = lines + loop.lines.size();
+    // A stop that stays the same over the rounds, computed once (when it cannot be, at every End as it stands).
+    double unchangedStop = 0.0;
+    const bool stopOnce = !While && loop.stopUnchanged && ExpressionValue(loop.stopLine, r, unchangedStop);
     for (;;) {
         for (const cFusedLine* line = lines; line != last;) {
             const cFusedLine& f = *line;
@@ -716,6 +719,8 @@ cScriptLine* RunFusedRounds(cScriptProgram& program, const cFusedLoop& loop, dou
         if (!While) {
             if (!loop.computedStop) {
                 stop = r[loop.stop];
+            } else if (stopOnce) {
+                stop = unchangedStop;
             } else if (!ExpressionValue(loop.stopLine, r, stop)) {
                 return loop.end;
             }
@@ -910,6 +915,27 @@ inline bool IsUnassignedMark(double number) {
     return std::bit_cast<uint64_t>(number) == kUnassignedMarkBits;
 }
 
+// True when no line of the loop (nor its End) assigns a register that the loop's computed stop reads, and the stop
+// reads no element.
+bool StopUnchanged(const cFusedLoop& loop) {
+    std::vector<bool> assigned(loop.registers.size(), false);
+    assigned[size_t(loop.counter)] = true;
+    for (const cFusedLine& f : loop.lines) {
+        const bool assigns = f.op >= 0 || f.op == cFusedLine::kExpression || f.op == cFusedLine::kForStart ||
+                             f.op == cFusedLine::kForEnd;
+        if (assigns && !f.target.array) {
+            assigned[size_t(f.target.reg)] = true;
+        }
+    }
+    for (const cFusedStep& step : loop.stopLine.expression) {
+        if (step.code == kCodeElement || step.code == kCodePushElement ||
+            ((step.code == kCodePush || step.code >= kCodeAddRegister) && assigned[size_t(step.reg)])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void PrepareFusedLoop(cScriptLine& end) {
     if (!QuickFormsEnabled()) {
         return;
@@ -976,6 +1002,7 @@ void PrepareFusedLoop(cScriptLine& end) {
         ClassifyIdiom(*loop);
     }
     loop->computedStop = computedStop;
+    loop->stopUnchanged = computedStop && StopUnchanged(*loop);
     MarkAssignedFirst(*loop);
     loop->loopStart = forLine->next;
     loop->end = &end;

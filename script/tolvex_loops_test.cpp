@@ -97,6 +97,10 @@ TEST_F(TolvexQuickPathTest, LoopsOfNumberLines) {
         // The loop variable and the stop changed by the body.
         {"for i=1 to 10\ni=i+1\nend\nprint i\n", "11"},
         {"n=10\nc=0\nfor i=1 to n\nn=n-1\nc=c+1\nend\nprint c n i\n", "5 5 6"},
+        // A computed stop: unchanged by the body, changed through a variable, changed through an element.
+        {"n=10\nc=0\nfor i=1 to n-1\nc=c+i\nend\nprint c i\n", "45 10"},
+        {"n=10\nc=0\nfor i=1 to n-1\nn=n-1\nc=c+1\nend\nprint c n i\n", "5 5 6"},
+        {"m[1]=10\nc=0\nfor i=1 to m[1]-1\nm[1]=m[1]-1\nc=c+1\nend\nprint c m[1] i\n", "5 5 6"},
         // A variable that holds a text until the first round has run.
         {"u='a'\nfor i=1 to 3\nu=i*2\nend\nprint u\n", "6"},
         {"n=3\nfor i=1 to n\ns=i\nn='2'\nend\nprint s\n", "2"},

@@ -585,6 +585,9 @@ struct cFusedLoop {
     int32_t idiom = kIdiomNone;
     // A For loop whose stop is an expression of the form, computed at every End; its End has no quick form.
     bool computedStop = false;
+    // A computed stop of registers that no line of the loop assigns, and of no element: its value stays the same over
+    // the rounds of one run of the form, which compute it once.
+    bool stopUnchanged = false;
     cFusedLine stopLine;
     cScriptLine* loopStart = nullptr;
     cScriptLine* end = nullptr;
