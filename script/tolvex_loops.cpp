@@ -413,12 +413,41 @@ void ClassifyIdiom(cFusedLoop& loop) {
     }
     const cFusedLine& f = loop.lines[0];
     const int32_t t = f.target.reg;
-    if (f.op < 0) {
-        return;
-    }
     // The registers that stay as they are over the loop: neither the loop variable nor the assigned one.
     const auto unchanged = [&](int32_t reg) { return reg != loop.counter && (f.target.array || reg != t); };
     if (!unchanged(loop.stop) || !unchanged(loop.step)) {
+        return;
+    }
+    if (f.op == cFusedLine::kExpression && !f.target.array && t != loop.counter && f.expression.size() >= 3) {
+        // v = v op y: the first step pushes v, the last applies the operator to v and y, and no step between them
+        // reads v.
+        const cFusedStep& first = f.expression.front();
+        const cFusedStep& last = f.expression.back();
+        const int32_t op = last.code == kCodeAdd        ? kTokAdd
+                           : last.code == kCodeSubtract ? kTokSubtract
+                           : last.code == kCodeMultiply ? kTokMultiply
+                                                        : 0;
+        // The steps between make one value above v and never take v itself: every step but a push works on values
+        // above v, and the operators of two stack values on two of them.
+        bool separate = true;
+        int32_t depth = 1;
+        for (size_t k = 1; k + 1 < f.expression.size(); ++k) {
+            const cFusedStep& step = f.expression[k];
+            const bool push = step.code == kCodePush || step.code == kCodePushElement;
+            const bool reads = push || step.code >= kCodeAddRegister;
+            const bool pops = step.code >= kCodeAdd && step.code <= kCodeOther;
+            separate = separate && !(reads && step.reg == t) && (push || depth >= (pops ? 3 : 2));
+            depth += push ? 1 : pops ? -1 : 0;
+        }
+        if (first.code == kCodePush && first.reg == t && op != 0 && separate && depth == 2) {
+            loop.accumulated = f;
+            loop.accumulated.expression.assign(f.expression.begin() + 1, f.expression.end() - 1);
+            loop.accumulateOperator = op;
+            loop.idiom = kIdiomAccumulateExpression;
+        }
+        return;
+    }
+    if (f.op < 0) {
         return;
     }
     if (!f.target.array && t != loop.counter && IsIdiomOperator(f.op) && !f.a.array && f.a.reg == t &&
@@ -573,6 +602,43 @@ cScriptLine* RunFill(cScriptProgram& program, const cFusedLoop& loop, double* r,
     return resume;
 }
 
+// v = v op y, y a longer expression that does not read v: v stays in a register of the processor over the rounds.
+template <int32_t Op>
+cScriptLine* RunAccumulateExpression(cScriptProgram& program, const cFusedLoop& loop, double* r, int64_t& steps,
+                                     int64_t& nextCheck) {
+    const cFusedLine& f = loop.lines[0];
+    const cFusedLine& y = loop.accumulated;
+    double acc = r[f.target.reg];
+    const double stop = r[loop.stop];
+    const double step = r[loop.step];
+    cScriptLine* resume;
+    for (;;) {
+        double x;
+        if (!ExpressionValue(y, r, x)) {
+            resume = f.line;
+            break;
+        }
+        const double v = Apply<Op>(acc, x);
+        if (!CountSteps(program, steps, nextCheck, f.steps)) {
+            resume = f.line;
+            break;
+        }
+        acc = v;
+        if (!CountSteps(program, steps, nextCheck, 1)) {
+            resume = loop.end;
+            break;
+        }
+        const double next = r[loop.counter] + step;
+        r[loop.counter] = next;
+        if (!Again(next, stop, step)) {
+            resume = loop.end->next;
+            break;
+        }
+    }
+    r[f.target.reg] = acc;
+    return resume;
+}
+
 template <int32_t Op>
 cScriptLine* RunAccumulateOf(cScriptProgram& program, const cFusedLoop& loop, double* r, int64_t& steps,
                              int64_t& nextCheck) {
@@ -594,6 +660,16 @@ cScriptLine* RunIdiom(cScriptProgram& program, const cFusedLoop& loop, double* r
             return RunAccumulateOf<kTokSubtract>(program, loop, r, steps, nextCheck);
         default:
             return RunAccumulateOf<kTokMultiply>(program, loop, r, steps, nextCheck);
+        }
+    }
+    if (loop.idiom == kIdiomAccumulateExpression) {
+        switch (loop.accumulateOperator) {
+        case kTokAdd:
+            return RunAccumulateExpression<kTokAdd>(program, loop, r, steps, nextCheck);
+        case kTokSubtract:
+            return RunAccumulateExpression<kTokSubtract>(program, loop, r, steps, nextCheck);
+        default:
+            return RunAccumulateExpression<kTokMultiply>(program, loop, r, steps, nextCheck);
         }
     }
     if (loop.idiom == kIdiomFillValue) {

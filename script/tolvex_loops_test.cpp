@@ -457,6 +457,36 @@ TEST_F(TolvexQuickPathTest, ArraysFilledWithOneValue) {
     }
 }
 
+// A loop whose one line adds a longer expression to its variable (or subtracts it, or multiplies by it) runs by a loop
+// of its own, the variable in a register: an element that is absent mid-way, a division by zero, an expression that
+// reads the variable itself, and the step limit at every line.
+TEST_F(TolvexQuickPathTest, LoopsAccumulatingAnExpression) {
+    const cCase cases[] = {
+        {"s=0\nfor i=1 to 100\ns=s+i*i\nend\nprint s i\n", "338350 101"},
+        {"p=1\nfor i=1 to 20\np=p*(1+1/i)\nend\nprint p\n", "21"},
+        {"s=1\nfor i=1 to 10\ns=s*2+i\nend\nprint s\n", "3060"},
+        {"for i=1 to 50\na[i]=i\nend\nd=0\nfor i=1 to 60\nd=d-a[i]*2\nend\n", nullptr},
+        {"for i=1 to 50\na[i]=i\nend\nd=0\nfor i=1 to 50\nd=d-a[i]*2\nend\nprint d\n", "-2550"},
+        {"s=0\nfor i=1 to 10\ns=s+1/(i-3)\nend\nprint s\n", nullptr},
+        {"s=1\nfor i=1 to 10\ns=s+s*2\nend\nprint s\n", "59049"},
+        {"s=''\nfor i=1 to 10\ns=s+i*2\nend\nprint s\n", "110"},
+    };
+    for (const cCase& c : cases) {
+        const std::string shown = RunCompared(c.script);
+        if (c.shown) {
+            EXPECT_EQ(shown, c.shown) << c.script;
+        }
+    }
+    EXPECT_EQ(RunCompared("s=0\nfor i=1 to 10\ns=s+1/(i-3)\nend\nprint s\n"),
+              Report(3, "Execution ERROR.", "s=s+1/(i-3)"));
+    for (const int64_t maxSteps : {3, 4, 5, 63, 64, 65, 66, 129, 130}) {
+        cScriptLimits limits;
+        limits.maxSteps = maxSteps;
+        SetScriptLimits(limits);
+        EXPECT_NE(RunCompared("s=0\nfor i=1 to 100\ns=s+i*i\nend\nprint s\n"), "") << maxSteps;
+    }
+}
+
 // Functions in the body form (every line a number operation, a condition, a loop, a call or a Return of one word)
 // give what the statement loop gives: a local or an element that holds a text hands the line to the statement loop
 // before anything changed, a call that returns a text hands the rest of its expression to the token walk, a global

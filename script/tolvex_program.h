@@ -557,12 +557,13 @@ struct cFusedRegister {
 // variable the line assigns in the processor's registers (a chain of operations through memory waits for a store
 // and a load at every step): v = v op x, where x is the loop variable, a value the loop does not change or the
 // element the loop variable indexes; e[i] = i op x, where i is the loop variable and x a value the loop does not
-// change; and e[i] = x.
+// change; e[i] = x; and v = v op y, y a longer expression that does not read v.
 enum eFusedIdiom : int32_t {
     kIdiomNone = 0,
     kIdiomAccumulate,
     kIdiomFill,
-    kIdiomFillValue, // e[i] = x, x a value the loop does not change
+    kIdiomFillValue,            // e[i] = x, x a value the loop does not change
+    kIdiomAccumulateExpression, // v = v op (a longer expression that does not read v)
 };
 struct cFusedLoop {
     static constexpr int32_t kMaxRegisters = 32;
@@ -588,6 +589,10 @@ struct cFusedLoop {
     // A computed stop of registers that no line of the loop assigns, and of no element: its value stays the same over
     // the rounds of one run of the form, which compute it once.
     bool stopUnchanged = false;
+    // The expression that kIdiomAccumulateExpression adds to, subtracts from or multiplies by its variable, and the
+    // operator.
+    cFusedLine accumulated;
+    int32_t accumulateOperator = 0;
     cFusedLine stopLine;
     cScriptLine* loopStart = nullptr;
     cScriptLine* end = nullptr;
