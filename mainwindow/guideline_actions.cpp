@@ -2,6 +2,7 @@
 
 #include "document/multi_project.h"
 #include "guidelines/guideline.h"
+#include "guidelines/guideline_image.h"
 #include "guidelines/guideline_kinds.h"
 #include "guidelines/guidelines.h"
 #include "shell/input_queue.h"
@@ -67,51 +68,83 @@ void PlacingEnd(cShape* shape) {
     }
 }
 
-void PlaceGuideline(int32_t kind) {
+// The editing run: moves without a button reach every guideline, a press picks the guideline under the pen (the
+// last one whose handle is near) and the drag moves its handle; the second button ends the run.
+bool gEditPressed = false;
+
+void EditAction(cShape* shape, cPenEvent& event) {
+    (void)shape;
+    cGuidelines* list = GetCurrentGuidelines();
+    if (list == nullptr || (event.buttons & 2u) != 0) {
+        EndCallbackTool();
+        return;
+    }
+    const cPoint2D at(event.x, event.y);
+    const bool pressed = (event.buttons & 1u) != 0;
+    if (pressed && !gEditPressed) {
+        gEditPressed = true;
+        list->SetEdited(list->PickGuideline(at));
+        list->EditedDragBegin(at);
+    } else if (pressed) {
+        list->EditedDrag(at);
+    } else if (gEditPressed) {
+        gEditPressed = false;
+        list->EditedDragEnd(at);
+        list->SetChanged(true);
+    } else {
+        list->PenMoveAll(at);
+    }
+    list->SetRedrawRequested(true);
+}
+
+void EditEnd(cShape* shape) {
+    (void)shape;
+    gEditPressed = false;
+    if (cGuidelines* list = GetCurrentGuidelines(); list != nullptr) {
+        list->EndEditAll();
+        list->SetRedrawRequested(true);
+    }
+}
+
+} // namespace
+
+void AddKind(int32_t kind) {
     cGuidelines* list = GetCurrentGuidelines();
     if (list == nullptr)
         return;
     cGuideline* guideline = CreateGuideline(kind, list->GetProject());
     if (guideline == nullptr)
         return;
+    if (guideline->IsPlaced()) {
+        list->Insert(0, guideline);
+        list->SetChanged(true);
+        return;
+    }
+    // A picture is chosen before it is placed; a cancelled choice adds nothing.
+    if (auto* image = dynamic_cast<cGuidelineImage*>(guideline); image != nullptr && !image->ChooseSource()) {
+        delete guideline;
+        return;
+    }
     list->SetPending(guideline);
+    list->HighlightPending();
     gPlacingPressed = false;
     if (!StartCallbackTool(PlacingAction, PlacingEnd))
         list->SetPending(nullptr);
 }
 
-} // namespace
-
-void AddVanishPoint1() {
-    PlaceGuideline(kGuidelineVanishPoint1);
+void ToggleEdit() {
+    if (GetCallbackToolData() == EditAction) {
+        EndCallbackTool();
+        return;
+    }
+    if (GetCurrentGuidelines() == nullptr)
+        return;
+    gEditPressed = false;
+    StartCallbackTool(EditAction, EditEnd);
 }
 
-void AddVanishPoint2() {
-    PlaceGuideline(kGuidelineVanishPoint2);
-}
-
-void AddVanishPoint3() {
-    PlaceGuideline(kGuidelineVanishPoint3);
-}
-
-void AddVanishPoint1FromLines() {
-    PlaceGuideline(kGuidelineVanishPoint1FromLines);
-}
-
-void AddVanishPoint2FromLines() {
-    PlaceGuideline(kGuidelineVanishPoint2FromLines);
-}
-
-void AddVanishPoint3FromLines() {
-    PlaceGuideline(kGuidelineVanishPoint3FromLines);
-}
-
-void AddGrid() {
-    AddGuideline(GetCurrentProject(), kGuidelineGrid);
-}
-
-void AddMarks() {
-    AddGuideline(GetCurrentProject(), kGuidelineMarks);
+bool IsEditing() {
+    return GetCallbackToolData() == EditAction;
 }
 
 void RemoveAll() {

@@ -52,9 +52,11 @@ TEST_F(GuidelineActions, EachActionChangesTheCurrentClipsGuidelines) {
     const cCase cases[] = {
         {"GuidelineAddGrid", "VS 0vs-* 0v-- 9h-- 0vsc"},
         {"GuidelineAddMarks", "VS 9vs-* 0v-- 9h-- 0vsc"},
-        {"GuidelineAddCircle", start}, // a kind this program does not make yet
+        {"GuidelineAddFieldChart", "VS 4vs-* 0v-- 9h-- 0vsc"},
+        {"GuidelineAddAnimatorField", "VS 5vs-* 0v-- 9h-- 0vsc"},
+        {"GuidelineAddSafeArea", "VS 6vs-* 0v-- 9h-- 0vsc"},
         {"GuidelineRemoveAll", "VS"},
-        {"GuidelineEdit", start},
+        {"GuidelineEdit,GuidelineEdit", start}, // the editing run starts and ends
         {"GuidelineGlobalVisibleOn", start},
         {"GuidelineGlobalVisibleOf", "H- 0v-- 9h-- 0vsc*"},
         {"GuidelineGlobalVisibleToggle", "H- 0v-- 9h-- 0vsc*"},
