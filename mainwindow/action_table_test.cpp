@@ -279,7 +279,7 @@ const char* const kBuiltRows =
     "GuidelineAddVanishPoint1,GuidelineAddVanishPoint2,GuidelineAddVanishPoint3,GuidelineAddVanishPoint1FromLines,"
     "GuidelineAddVanishPoint2FromLines,GuidelineAddVanishPoint3FromLines,GuidelineAddLineAngle,GuidelineAddSegment,"
     "GuidelineAddCircle,GuidelineAddEllipse,GuidelineAddImage,GuidelineAddFieldChart,GuidelineAddAnimatorField,"
-    "GuidelineAddSafeArea,GuidelineEdit,"
+    "GuidelineAddSafeArea,GuidelineEdit,OpenGuidelinePanel,CloseGuidelinePanel,"
     "GuidelineGlobalVisibleToggle,GuidelineVisibleAll,GuidelineInvisibleAll,GuidelineToggleVisible,"
     "GuidelineGlobalSnapOn,GuidelineGlobalSnapOf,GuidelineGlobalSnapToggle,GuidelineSnapAll,GuidelineUnsnapAll,"
     "GuidelineToggleSnap,GuidelineCollapseAll,GuidelineUncollapseAll,GuidelineToggleCollapse,"

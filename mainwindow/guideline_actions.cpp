@@ -20,6 +20,12 @@ template <typename tOperation> void OnCurrentList(tOperation operation) {
 // routing moves it), each press, drag and release of the first button goes to it, and once it is placed it goes to the
 // top of the list and the run ends. The second button, or any other end of the run, drops an unfinished guideline.
 bool gPlacingPressed = false;
+void (*gRunListener)() = nullptr;
+
+void TellRunListener() {
+    if (gRunListener != nullptr)
+        gRunListener();
+}
 
 void RedrawPlacing(cGuidelines& list) {
     list.SetRedrawRequested(true);
@@ -66,6 +72,7 @@ void PlacingEnd(cShape* shape) {
         list->CommitPending();
         RedrawPlacing(*list);
     }
+    TellRunListener();
 }
 
 // The editing run: moves without a button reach every guideline, a press picks the guideline under the pen (the
@@ -104,6 +111,7 @@ void EditEnd(cShape* shape) {
         list->EndEditAll();
         list->SetRedrawRequested(true);
     }
+    TellRunListener();
 }
 
 } // namespace
@@ -125,15 +133,20 @@ void AddKind(int32_t kind) {
         delete guideline;
         return;
     }
+    // A run going on gives way (an unfinished guideline of a placing run is dropped).
+    if (GetCallbackToolData() != nullptr)
+        EndCallbackTool();
     list->SetPending(guideline);
     list->HighlightPending();
     gPlacingPressed = false;
     if (!StartCallbackTool(PlacingAction, PlacingEnd))
         list->SetPending(nullptr);
+    TellRunListener();
 }
 
 void ToggleEdit() {
-    if (GetCallbackToolData() == EditAction) {
+    // Any run going on ends: pressing the button while placing drops an unfinished guideline.
+    if (GetCallbackToolData() == EditAction || GetCallbackToolData() == PlacingAction) {
         EndCallbackTool();
         return;
     }
@@ -141,10 +154,19 @@ void ToggleEdit() {
         return;
     gEditPressed = false;
     StartCallbackTool(EditAction, EditEnd);
+    TellRunListener();
 }
 
 bool IsEditing() {
     return GetCallbackToolData() == EditAction;
+}
+
+bool IsPlacing() {
+    return GetCallbackToolData() == PlacingAction;
+}
+
+void SetRunListener(void (*listener)()) {
+    gRunListener = listener;
 }
 
 void RemoveAll() {

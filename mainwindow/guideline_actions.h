@@ -14,6 +14,9 @@ void AddKind(int32_t kind);
 // the pen and the drag moves that handle; the second button ends the run.
 void ToggleEdit();
 bool IsEditing();
+bool IsPlacing();
+// Told whenever a placing or editing run starts or ends (the guideline panel's edit button follows it).
+void SetRunListener(void (*listener)());
 void RemoveAll();
 void GlobalVisibleOn();
 void GlobalVisibleOff();

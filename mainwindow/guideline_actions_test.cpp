@@ -13,6 +13,7 @@
 #include "tools/shapes/callback_tool.h"
 #include "guidelines/internal/guideline_test_support.h"
 #include "mainwindow/action_table.h"
+#include "mainwindow/guideline_panel.h"
 
 namespace {
 
@@ -25,6 +26,8 @@ protected:
         RebuildActionTable();
     }
     void TearDown() override {
+        // The add actions made the panel for this test's clip.
+        delete GetGuidelinePanel();
         FreeActionTable();
         cGuidelineTest::TearDown();
     }
