@@ -93,6 +93,8 @@ constexpr uint32_t kTextMarge = 11022007;
 constexpr uint32_t kHelpRowValues = 11022506;
 constexpr uint32_t kTextPercent = 1050;
 
+// Names and labels start at the left of their gadgets.
+constexpr uint32_t kAlignNameLeft = 1;
 constexpr int32_t kLine = 17;
 constexpr int32_t kGap = 2;
 constexpr int32_t kSpinnerWidth = 21;
@@ -150,7 +152,8 @@ bool HasMargeLine(int32_t kind) {
 void AddValueLine(cAIRequester* row, const cIntRect& line, int32_t labelId, uint32_t label, int32_t fieldId,
                   const cWString& value, int32_t spinnerId, bool percent) {
     const int32_t split = std::min(line.width / 2, 102);
-    row->AddText(labelId, Box(line.x, line.y, split - 4, kLine), PanelText(label));
+    row->AddText(labelId, Box(line.x, line.y, split - 4, kLine), cWString());
+    row->SetGadgetLabelAlign(labelId, kAlignNameLeft, PanelText(label));
     const int32_t fieldX = line.x + split;
     const int32_t fieldWidth = line.x + line.width - fieldX;
     row->AddGadgetKind14(spinnerId, Box(fieldX + fieldWidth - kSpinnerWidth, line.y, kSpinnerWidth, kLine), cWString());
@@ -346,7 +349,8 @@ void cPanelGuideline::BuildRow(cAIRequester* row, cGuideline& guideline) {
     row->AddActionButton(kRowRemove, Box(closeX, y, kLine, kLine), cWString());
     SetIcon(row, kRowRemove, u"SystemClose.dip");
     row->SetGadgetHelp(kRowRemove, PanelText(kHelpRowRemove), cWString());
-    row->AddText(kRowName, Box(inner.x + 80, y, closeX - 3 - (inner.x + 80), kLine), guideline.GetName());
+    row->AddText(kRowName, Box(inner.x + 80, y, closeX - 3 - (inner.x + 80), kLine), cWString());
+    row->SetGadgetLabelAlign(kRowName, kAlignNameLeft, guideline.GetName());
     row->SetGadgetHelp(kRowName, PanelText(kHelpRowName), cWString());
     y += kLine + kGap;
     if (!guideline.IsCollapsed()) {
