@@ -98,6 +98,34 @@ protected:
             probes.push_back(Canvas(p.x, p.y));
         return probes;
     }
+
+    // One stroke dragged across the canvas, the canvas points it must paint and those it must leave clear.
+    struct cStrokeCase {
+        const char* what;
+        cPoint2D from, to;
+        std::vector<cPoint2D> painted;
+        std::vector<cPoint2D> clear;
+    };
+    // Each stroke in turn, its picture kept as "<artefact>_<n>.ppm"; the key `after` (when given) after each.
+    void ExpectStrokes(const cProgramRun& run, const std::vector<cStrokeCase>& cases, const std::string& artefact,
+                       const cProbeCheck& painted, KeySym after = NoSymbol) {
+        for (size_t i = 0; i < cases.size(); ++i) {
+            const cStrokeCase& c = cases[i];
+            SCOPED_TRACE(c.what);
+            DragCanvas(c.from, c.to);
+            Away();
+            cWindowPicture picture;
+            EXPECT_TRUE(WaitForProbes(CanvasProbes(c.painted), painted, picture,
+                                      artefact + "_" + std::to_string(i) + ".ppm"))
+                << "err: " << run.Err();
+            for (const auto& [x, y] : CanvasProbes(c.clear))
+                EXPECT_FALSE(IsInk(picture, x, y)) << x << "," << y;
+            if (after != NoSymbol) {
+                PressKey(after);
+                Pause(300);
+            }
+        }
+    }
 };
 
 TEST_F(GuidelineKindsXvfb, EachKindAddedByItsActionIsDrawnOverTheCanvas) {
@@ -161,30 +189,14 @@ TEST_F(GuidelineKindsXvfb, StrokesNearLinesSegmentsCurvesAndVanishingPointsArePa
     auto run = StartOnPaper(kThinPen);
     if (!Going())
         return;
-    struct cCase {
-        const char* what;
-        cPoint2D from, to;
-        std::vector<cPoint2D> painted;
-        std::vector<cPoint2D> clear; // where the pointer went
-    };
-    const cCase cases[] = {
+    const std::vector<cStrokeCase> cases = {
         {"line", {80, 180}, {200, 180}, {{100, 172}, {140, 172}, {180, 172}}, {{100, 180}, {180, 180}}},
         {"segment", {450, 190}, {450, 260}, {{442, 200}, {442, 250}}, {{450, 200}, {450, 250}}},
         {"circle", {100, 218}, {140, 218}, {{120, 212}}, {{120, 218}}},
         {"ellipse", {285, 218}, {315, 218}, {{300, 212}}, {{300, 218}}},
         {"vanishing point", {392, 266}, {408, 274}, {{400, 270}}, {{392, 266}, {408, 274}}},
     };
-    for (const cCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        DragCanvas(c.from, c.to);
-        Away();
-        cWindowPicture picture;
-        EXPECT_TRUE(WaitForProbes(CanvasProbes(c.painted), IsInkNear, picture,
-                                  std::string("guideline_kinds_snap_") + std::to_string(&c - cases) + ".ppm"))
-            << "err: " << run->Err();
-        for (const auto& [x, y] : CanvasProbes(c.clear))
-            EXPECT_FALSE(IsInk(picture, x, y)) << x << "," << y;
-    }
+    ExpectStrokes(*run, cases, "guideline_kinds_snap", IsInkNear);
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
 
@@ -218,27 +230,12 @@ TEST_F(GuidelineKindsXvfb, StrokesNearFramesChartsFieldsAndImagesArePaintedWhere
         const uint32_t colour = p.At(x, y);
         return ((colour >> 16) & 0xff) > 200 && (colour & 0xff) < 60;
     }, picture)) << std::hex << picture.At(inside.first, inside.second) << " err: " << run->Err();
-    struct cCase {
-        const char* what;
-        cPoint2D from, to;
-        std::vector<cPoint2D> painted;
-        std::vector<cPoint2D> clear; // on the guide
-    };
-    const cCase cases[] = {
+    const std::vector<cStrokeCase> cases = {
         {"field chart and animator field", {300, 156}, {420, 156}, {{330, 156}, {390, 156}}, {{330, 150}}},
         {"safe area", {450, 180}, {450, 260}, {{450, 206}, {450, 244}}, {{456, 220}}},
         {"image", {160, 207}, {240, 207}, {{175, 207}, {225, 207}}, {{175, 220}}},
     };
-    for (const cCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        DragCanvas(c.from, c.to);
-        Away();
-        EXPECT_TRUE(WaitForProbes(CanvasProbes(c.painted), IsInk, picture,
-                                  std::string("guideline_kinds_free_") + std::to_string(&c - cases) + ".ppm"))
-            << "err: " << run->Err();
-        for (const auto& [x, y] : CanvasProbes(c.clear))
-            EXPECT_FALSE(IsInk(picture, x, y)) << x << "," << y;
-    }
+    ExpectStrokes(*run, cases, "guideline_kinds_free", IsInk);
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
 
@@ -257,13 +254,7 @@ TEST_F(GuidelineKindsXvfb, TheAssistGuideHoldsAFreeStrokeOnItsRuler) {
     auto run = StartOnPaper(kThinPen);
     if (!Going())
         return;
-    struct cCase {
-        const char* what;
-        cPoint2D from, to;
-        std::vector<cPoint2D> painted;
-        std::vector<cPoint2D> clear; // where the pointer went
-    };
-    const cCase cases[] = {
+    const std::vector<cStrokeCase> cases = {
         // A copy of the segment from the stroke's first point, level with it.
         {"segment", {100, 200}, {160, 250}, {{110, 200}, {130, 200}, {150, 200}}, {{130, 225}, {160, 250}}},
         // The circle of 30 pixels about the circle's centre.
@@ -271,19 +262,7 @@ TEST_F(GuidelineKindsXvfb, TheAssistGuideHoldsAFreeStrokeOnItsRuler) {
         // The ray from the first point toward (460, 20), the point the stroke is better aligned with.
         {"vanishing points", {240, 260}, {300, 230}, {{260, 238}, {275, 222}}, {{260, 250}, {300, 230}}},
     };
-    for (const cCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        DragCanvas(c.from, c.to);
-        Away();
-        cWindowPicture picture;
-        EXPECT_TRUE(WaitForProbes(CanvasProbes(c.painted), IsInk, picture,
-                                  std::string("guideline_kinds_assist_") + std::to_string(&c - cases) + ".ppm"))
-            << "err: " << run->Err();
-        for (const auto& [x, y] : CanvasProbes(c.clear))
-            EXPECT_FALSE(IsInk(picture, x, y)) << x << "," << y;
-        PressKey(XK_F12);
-        Pause(300);
-    }
+    ExpectStrokes(*run, cases, "guideline_kinds_assist", IsInk, XK_F12);
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
 

@@ -541,89 +541,65 @@ int32_t cGuidelines::ScriptName(const std::vector<cWString>& words, cWString& na
     return 0;
 }
 
-int32_t cGuidelines::ScriptVisible(const std::vector<cWString>& words, int32_t& flag) {
+int32_t cGuidelines::ScriptSwitch(const std::vector<cWString>& words, int32_t& flag, const cScriptSwitch& which) {
     flag = -1;
     if (words.empty())
         return kGuidelineBadArguments;
     const bool global = words[0] == cWString(u"global");
+    const bool globalFlag = this->*which.globalFlag;
     if (words.size() == 1) {
         if (global) {
-            flag = mGlobalVisible ? 1 : 0;
+            flag = globalFlag ? 1 : 0;
             return 0;
         }
         const int32_t index = ParseIndex(words[0]);
         if (index < 0)
             return kGuidelineBadIndex;
-        flag = GetAt(index)->IsVisible() ? 1 : 0;
+        flag = (GetAt(index)->*which.read)() ? 1 : 0;
         return 0;
     }
     const cWString& value = words[1];
     if (global) {
-        flag = mGlobalVisible ? 1 : 0;
-        SetGlobalVisible(SwitchValue(value, mGlobalVisible));
+        flag = globalFlag ? 1 : 0;
+        (this->*which.setGlobal)(SwitchValue(value, globalFlag));
         SetChanged(true);
         return 0;
     }
     if (const int32_t kind = GroupKind(words[0]); kind != kGuidelineNoKind) {
         if (IsOffWord(value))
-            InvisibleAll(kind);
+            (this->*which.allOff)(kind);
         else if (IsToggleWord(value))
-            ToggleVisibleAll(kind);
+            (this->*which.allToggle)(kind);
         else
-            VisibleAll(kind);
+            (this->*which.allOn)(kind);
         return 0;
     }
     const int32_t index = ParseIndex(words[0]);
     if (index < 0)
         return kGuidelineBadIndex;
     cGuideline* guideline = GetAt(index);
-    flag = guideline->IsVisible() ? 1 : 0;
-    guideline->SetVisible(SwitchValue(value, guideline->IsVisible()));
+    const bool current = (guideline->*which.read)();
+    flag = current ? 1 : 0;
+    (guideline->*which.set)(SwitchValue(value, current));
     SetChanged(true);
     return 0;
 }
 
+int32_t cGuidelines::ScriptVisible(const std::vector<cWString>& words, int32_t& flag) {
+    static const cScriptSwitch kVisible = {&cGuidelines::mGlobalVisible,  &cGuidelines::SetGlobalVisible,
+                                           &cGuidelines::VisibleAll,      &cGuidelines::InvisibleAll,
+                                           &cGuidelines::ToggleVisibleAll, &cGuideline::IsVisible,
+                                           &cGuideline::SetVisible};
+    return ScriptSwitch(words, flag, kVisible);
+}
+
 int32_t cGuidelines::ScriptSnap(const std::vector<cWString>& words, int32_t& flag) {
-    flag = -1;
-    if (words.empty())
-        return kGuidelineBadArguments;
-    const bool global = words[0] == cWString(u"global");
-    if (words.size() == 1) {
-        if (global) {
-            flag = mGlobalSnap ? 1 : 0;
-            return 0;
-        }
-        const int32_t index = ParseIndex(words[0]);
-        if (index < 0)
-            return kGuidelineBadIndex;
-        flag = GetAt(index)->IsSnap() ? 1 : 0;
-        return 0;
-    }
-    const cWString& value = words[1];
-    if (global) {
-        flag = mGlobalSnap ? 1 : 0;
-        // Only while the guidelines are shown: SetGlobalSnap leaves hidden ones alone.
-        SetGlobalSnap(SwitchValue(value, mGlobalSnap));
-        SetChanged(true);
-        return 0;
-    }
-    if (const int32_t kind = GroupKind(words[0]); kind != kGuidelineNoKind) {
-        if (IsOffWord(value))
-            UnsnapAll(kind);
-        else if (IsToggleWord(value))
-            ToggleSnapAll(kind);
-        else
-            SnapAll(kind);
-        return 0;
-    }
-    const int32_t index = ParseIndex(words[0]);
-    if (index < 0)
-        return kGuidelineBadIndex;
-    cGuideline* guideline = GetAt(index);
-    flag = guideline->IsSnap() ? 1 : 0;
-    guideline->SetSnap(SwitchValue(value, guideline->IsSnap()));
-    SetChanged(true);
-    return 0;
+    // Global snapping changes only while the guidelines are shown: SetGlobalSnap leaves hidden ones alone.
+    static const cScriptSwitch kSnap = {&cGuidelines::mGlobalSnap, &cGuidelines::SetGlobalSnap,
+                                        &cGuidelines::SnapAll,     &cGuidelines::UnsnapAll,
+                                        &cGuidelines::ToggleSnapAll, &cGuideline::IsSnap,
+                                        &cGuideline::SetSnap};
+    return ScriptSwitch(words, flag, kSnap);
 }
 
 int32_t cGuidelines::ScriptCollapse(const std::vector<cWString>& words, int32_t& flag) {

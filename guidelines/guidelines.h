@@ -131,6 +131,18 @@ public:
 
 private:
     static bool OfKind(const cGuideline* guideline, int32_t kind);
+    // What the visible and the snap commands work on: the clip-wide flag and its setter, the bulk changes and the
+    // flag of one guideline.
+    struct cScriptSwitch {
+        bool cGuidelines::*globalFlag;
+        void (cGuidelines::*setGlobal)(bool);
+        void (cGuidelines::*allOn)(int32_t);
+        void (cGuidelines::*allOff)(int32_t);
+        void (cGuidelines::*allToggle)(int32_t);
+        bool (cGuideline::*read)() const;
+        void (cGuideline::*set)(bool);
+    };
+    int32_t ScriptSwitch(const std::vector<cWString>& words, int32_t& flag, const cScriptSwitch& which);
     // "all" (every kind) or a kind name; kGuidelineNoKind for any other word.
     static int32_t GroupKind(const cWString& word);
     template <typename tOperation> void ForKind(int32_t kind, tOperation operation);
