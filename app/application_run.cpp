@@ -1169,6 +1169,7 @@ int32_t RunInitialisationPhase() {
     }
     cRemoteControl::LoadRemoteOptions();
     InstallCanvasAndNameSeams();
+    LoadInstanceRenameOptions();
     InstallClipAndEditSeams();
     InstallToolFramework();
     RegisterAirbrushTool();
