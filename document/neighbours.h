@@ -731,13 +731,14 @@ struct cCameraPath {
     int32_t mEditedPoint = -1; // -1: none
 
     // Back to one key at the centre of the current document (x = width div 2, y = height / pixel aspect x 0.5,
-    // no rotation, zoom 1), no lock, the default profile, mode 2, that key not chosen (document/camera_path_file.h).
+    // no rotation, zoom 1), no lock, the default profile, mode 2, that key not chosen (document/camera_path_file.h);
+    // the four channel locks and the motion blur keep their values. The current clip is redrawn.
     void Reset();
     // The keys of the camera path file's section, every missing key at its default; values are taken as read.
-    // The current key becomes 0 when a key was read, else -1.
-    void Load(cConfigFileInterface& file);
+    // The current key becomes 0 when a key was read, else -1; the current clip is redrawn.
+    void ReadSettings(cConfigFileInterface& file);
     // Sets every key of the path in the file's section and leaves its other keys as they are.
-    void Save(cConfigFileInterface& file) const;
+    void WriteSettings(cConfigFileInterface& file) const;
 
     // The keys as curve points: a key at exactly the position of the point before it moves by (-0.001, -0.001), so
     // that no segment of the curve has length zero.
