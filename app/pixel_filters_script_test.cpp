@@ -1,5 +1,5 @@
 // Tolvex scripts handed to the headless first instance apply the Negative, Solarize, Posterize, MirrorClassic,
-// Mosaic, Shaker, Tornado filters and the wipes to a test image through a stack file loaded into the effect-stack panel
+// Mosaic, Shaker, Tornado, Toon shading and hue-range colour replacer filters and the wipes to a test image through a stack file loaded into the effect-stack panel
 // (cv_stackload) and applied to the current frame (cv_stackapply): the panel holds the filter under its name and the
 // frame is the filter's render of the drawing. (Noise draws from the run-time generator and is left to its own tests.)
 #include <gtest/gtest.h>
@@ -11,6 +11,8 @@
 #include "effects/filters/mirror_mosaic_filters.h"
 #include "effects/filters/pixel_filters.h"
 #include "effects/filters/shaker_tornado_filters.h"
+#include "effects/filters/tint_replacer_filter.h"
+#include "effects/filters/toon_shading_filter.h"
 #include "effects/filters/wipe_filters.h"
 #include "effects/params/parameter_angle.h"
 #include "effects/params/parameter_bool.h"
@@ -69,6 +71,20 @@ const std::vector<cScriptedFilter>& PixelScriptedFilters() {
              f->Centre()->SetValue(cPathPoint2D{120, 90, 0});
              f->Radius()->SetValue(80.0);
              f->Angle()->SetValue(270.0);
+             return static_cast<cFilter*>(f);
+         }},
+        {"ColorReplacer", "ColorReplacer",
+         [](cFilterStack* s) {
+             auto* f = new cFSFTintReplacer(s);
+             f->HueShift()->SetValue(150.0);
+             f->Invert()->SetValue(true);
+             return static_cast<cFilter*>(f);
+         }},
+        {"ToonShading", "ToonShading",
+         [](cFilterStack* s) {
+             auto* f = new cFSFToonShading(s);
+             f->Spread()->SetValue(0.0);
+             f->Distance()->SetValue(30.0);
              return static_cast<cFilter*>(f);
          }},
         {"WipeBlind", "WipeBlind",
