@@ -162,7 +162,7 @@ const char* const kBuiltRows =
     "OpenZoom,MultiRedo,Undo,RedoProject,UndoProject,UndoLastToggleMark,UndoGotoPreviousMark,UndoGotoNextMark,"
     "NewProject,"
     "ImportSequence,ImportBrush,"
-    "OpenStrokeRecorderPanel,"
+    "OpenStrokeRecorderPanel,OpenShapeSettingsPanel,CloseShapeSettingsPanel,ChangePanto,"
     "SwapSpare,OpenRemotePanel,CloseRemotePanel,SaveSequence,SaveBrush,OpenEffectPanel,CloseEffectPanel,"
     "SetFrameRepeat,LayerScribblesShowScribbles,LayerScribblesHideScribbles,LayerScribblesToggleScribbles,"
     "LayerMergeDisplay,LayerMergeVisible,LayerMergeSelected,LayerMergeCurrentAndBelow,LayerSelectAll,"

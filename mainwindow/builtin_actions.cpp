@@ -60,6 +60,7 @@
 #include "panels/preview_settings.h"
 #include "panels/tool/connection_settings.h"
 #include "panels/tool/coordinates_panel.h"
+#include "panels/tool/shape_settings_panel.h"
 #include "panels/undo_panel.h"
 #include "panels/video_in_panel.h"
 #include "tools/position/position_tool.h"
@@ -309,8 +310,8 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"OpenDisplayOptionPanel", [] { OpenDisplayOptionsWindow(); }, 45125, nullptr, kActionBuiltIn, 0},
     {"CloseDisplayOptionPanel", [] { CloseDisplayOptionsWindow(); }, 45126, nullptr, kActionBuiltIn, 0},
     {"ToggleDisplayOptionPanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelDisplayOptions); }, 45127, nullptr, kActionBuiltIn, 0},
-    {"OpenShapeSettingsPanel", ActionNotAvailable, 45128, nullptr, kActionBuiltIn, 0},
-    {"CloseShapeSettingsPanel", ActionNotAvailable, 45129, nullptr, kActionBuiltIn, 0},
+    {"OpenShapeSettingsPanel", OpenShapeSettingsPanel, 45128, nullptr, kActionBuiltIn, 0},
+    {"CloseShapeSettingsPanel", CloseShapeSettingsPanel, 45129, nullptr, kActionBuiltIn, 0},
     {"ToggleShapeSettingsPanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelShapeSettings); }, 45130, nullptr, kActionBuiltIn, 0},
     {"OpenPathManagerPanel", ActionNotAvailable, 45131, nullptr, kActionBuiltIn, 0},
     {"ClosePathManagerPanel", ActionNotAvailable, 45132, nullptr, kActionBuiltIn, 0},
@@ -743,7 +744,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"WrapRotateCounter90", [] { RunWrapCornerOperation(WrapRotateCornersCounter90); }, 45558, nullptr, kActionBuiltIn, 0},
     {"Arap", ActionNotAvailable, 45559, nullptr, kActionBuiltIn, 0},
     {"Camera", [] { SelectMainPanelEntry(44); }, 45560, nullptr, kActionBuiltIn, 0},
-    {"ChangePanto", ActionNotAvailable, 45561, nullptr, kActionBuiltIn, 0},
+    {"ChangePanto", TogglePantoPick, 45561, nullptr, kActionBuiltIn, 0},
     {"ChangeHealing", ToggleHealingSourcePick, 45562, nullptr, kActionBuiltIn, 0},
     {"ToggleLineSmoothing", ToggleLineSmoothing, 45563, nullptr, kActionBuiltIn, 0},
     {"ActivateLineSmoothing", [] { SetLineSmoothing(true); }, 45564, nullptr, kActionBuiltIn, 0},

@@ -14,7 +14,7 @@ struct cIconArtworkEntry {
     uint32_t colour = 0;
 };
 
-inline constexpr std::array<cIconArtworkEntry, 198> kIconArtwork = {{
+inline constexpr std::array<cIconArtworkEntry, 202> kIconArtwork = {{
     {"SystemClose", 11, 11},
     {"SystemIconify", 11, 11},
     {"SystemMaximize", 11, 11},
@@ -226,6 +226,10 @@ inline constexpr std::array<cIconArtworkEntry, 198> kIconArtwork = {{
     {"SketchPenEraser", 21, 21},
     {"SketchHand", 21, 21},
     {"SketchCut", 21, 21},
+    {"OpacityMapping-Max", 21, 13},
+    {"OpacityMapping-Part", 21, 13},
+    {"OpacityMapping-Vector", 21, 13},
+    {"OpacityMapping-Center", 21, 13},
 }};
 
 inline constexpr std::array<const char*, 2> kIconArtworkThemes = {"light", "dark"};

@@ -1,7 +1,8 @@
 // Draws the toolkit's interface icons from simple vector shapes and writes them as DEEP stills into an "icons"
 // folder: corvana_icon_artwork <icons folder> [<data folder>]. Each icon is drawn afresh at scales 1, 2 and 3 (lines
 // stay sharp, strokes grow with the scale) in light ink and in dark ink. With a data folder the digit pictures of
-// drawn time codes and the start-up dialog's banner animation go there too. Runs at build time; exit code 0 when every file was written.
+// drawn time codes and the start-up dialog's banner animation go there too. Runs at build time; exit code 0 when every
+// file was written.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -479,6 +480,28 @@ const cIconDrawing kDrawings[] = {
          for (const cPoint& p : {cPoint{2.0, 3.0}, cPoint{19.0, 3.0}}) {
              c.Disc(p, 1.3);
          }
+     }},
+    // The opacity editor's axis modes: a ramp across the whole box, across a shape's own span, along a vector and
+    // out from a centre.
+    {"OpacityMapping-Max",
+     [](cCanvas& c) {
+         c.Frame(2.0, 2.0, 19.0, 11.0, 1.0);
+         c.Polygon({{3.0, 10.0}, {18.0, 3.0}, {18.0, 10.0}});
+     }},
+    {"OpacityMapping-Part",
+     [](cCanvas& c) {
+         c.Frame(2.0, 2.0, 19.0, 11.0, 1.0);
+         c.Polygon({{6.0, 10.0}, {15.0, 4.0}, {15.0, 10.0}});
+     }},
+    {"OpacityMapping-Vector",
+     [](cCanvas& c) {
+         c.Line({3.0, 10.0}, {16.0, 3.5}, 1.5);
+         c.Polygon({{18.5, 2.5}, {13.5, 2.5}, {16.5, 6.5}});
+     }},
+    {"OpacityMapping-Center",
+     [](cCanvas& c) {
+         c.Frame(6.0, 2.0, 15.0, 11.0, 1.0);
+         c.Disc({10.5, 6.5}, 2.0);
      }},
     {"Shape-FloodFill",
      [](cCanvas& c) {

@@ -384,7 +384,7 @@ void ShowOpacityPicture() {
     if (!EditPanelOpen()) {
         return;
     }
-    if (cRGBABlock* picture = cOpacityMap::MakePreview(UiScale(kEditPicture)); picture != nullptr) {
+    if (cRGBABlock* picture = MakeOpacityMapPreview(UiScale(kEditPicture)); picture != nullptr) {
         cAIRequester::SetGadgetImage(gPanel.panel, kBrushEditOpacityPicture, picture, 0);
     }
 }
@@ -865,7 +865,7 @@ void RefreshBrushEditSize() {
     ShowEditInteger(kBrushEditHeightField, gEditParams.Height);
 }
 
-void RefreshOpacityMapPreview(int32_t apply) {
+void RefreshCustomBrushOpacityPreview(int32_t apply) {
     if (!EditPanelOpen()) {
         return;
     }

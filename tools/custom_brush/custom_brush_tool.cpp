@@ -284,7 +284,7 @@ cTool* CreateCustomBrushTool() {
     }
     const cWString& name = GetToolDisplayName(tool);
     p.WetProfile = new (std::nothrow) cProfile(name);
-    p.opacityMap = cOpacityMap::Create(name);
+    p.opacityMap = cOpacityMapping::Create(name);
     p.sourceBrush = cCustomBrushImage::Create(1, 1, 1.0, false);
     if (!made || p.WetProfile == nullptr || p.opacityMap == nullptr || p.sourceBrush == nullptr) {
         CustomBrushFree(tool, 0);
@@ -402,7 +402,7 @@ void CustomBrushFree(cTool* tool, int32_t flags) {
         *Connections(p, i) = nullptr;
     }
     FreeImage(p.shiftImage);
-    cOpacityMap::Free(p.opacityMap);
+    cOpacityMapping::Free(p.opacityMap);
     p.opacityMap = nullptr;
     delete brushTool;
 }
@@ -622,7 +622,7 @@ int32_t CustomBrushSavePreset(cTool* tool, tConfigFileHandle file, const cWStrin
     whole(u"Mode", int32_t(tool->drawingMode));
     whole(u"OpacityMap_On", p.OpacityMap_On);
     if (p.opacityMap != nullptr)
-        p.opacityMap->Save(file, section);
+        p.opacityMap->WriteToolSection(file, section);
     whole(u"CurrentImage", p.CurrentImage);
     return 1;
 }
@@ -723,7 +723,7 @@ int32_t LoadSettings(cCustomBrushTool* tool, tConfigFileHandle file, const cWStr
     if (cConfigFile* config = GetConfigFile(file); config != nullptr && p.WetProfile != nullptr)
         p.WetProfile->Load(*config, section, cWString(kWetProfilePrefix));
     if (p.opacityMap != nullptr)
-        p.opacityMap->Load(file, section);
+        p.opacityMap->ReadToolSection(file, section);
     TakeModeLists(tool);
     UpdateStep(tool);
     ReadRanged(file, section, u"CurrentImage", p.CurrentImage, 0, 0x7FFFFFFF);
@@ -763,8 +763,8 @@ int32_t CustomBrushResetDefaults(cTool* tool) {
     SetPlainDefaults(p);
     p.Step = std::max(p.Width, p.Height) * 0.125;
     const cWString& name = GetToolDisplayName(tool);
-    if (cOpacityMap* fresh = cOpacityMap::Create(name)) {
-        cOpacityMap::Free(p.opacityMap);
+    if (cOpacityMapping* fresh = cOpacityMapping::Create(name)) {
+        cOpacityMapping::Free(p.opacityMap);
         p.opacityMap = fresh;
         fresh->MakeCurrent();
     }

@@ -19,7 +19,7 @@
 class cAIRequester;
 class cConnection;
 class cCustomBrushImage;
-class cOpacityMap;
+class cOpacityMapping;
 class cPaintContext;
 class cProfile;
 class cRGBABlock;
@@ -115,7 +115,7 @@ struct cCustomBrushParams {
     cRGBABlock* processedFrame = nullptr; // the current frame as it is stamped
     cAIRequester* panel = nullptr;        // the open tool panel
     int32_t OpacityMap_On = 0;
-    cOpacityMap* opacityMap = nullptr; // owned
+    cOpacityMapping* opacityMap = nullptr; // owned
     int32_t ResampleQuality = 1;       // the rebuild's scaling: 0 nearest, 1 bilinear, 2 filtered, 3 automatic
     tToolImageSpanKernel imageKernel = nullptr;
     int32_t tempFileMode = kCustomBrushTempNone;
