@@ -11,6 +11,7 @@
 #include "panels/colour/color_panel_palette.h"
 #include "panels/colour/color_sub_panels.h"
 #include "panels/colour/current_color.h"
+#include "panels/colour/gradient_editor.h"
 #include "panels/colour/palette_commands.h"
 #include "panels/colour/palette_entry_points.h"
 #include "panels/tool/coordinates_panel.h"
@@ -51,6 +52,27 @@ public:
 };
 cApplicationColorPanel gPanel;
 
+// The gradient editor's file question (".grd" files) and its tool-bar button.
+class cApplicationGradientEditor : public nGradientEditor::cGradientEditorHooks {
+public:
+    bool ChooseFile(const cWString& title, bool save, cWString& path) override {
+        cWString folder = path;
+        cWString file;
+        static constexpr char16_t kFilters[] = u"Gradients\0*.grd\0";
+        if (RunSystemFileDialog(save, folder, file, title, cWString(), kFilters, 0) == 0)
+            return false;
+        path = file;
+        return true;
+    }
+    void PanelShown(bool shown) override {
+        if (shown)
+            nPanelToggles::NotifyPanelOpened(nPanelToggles::kPanelGradient);
+        else
+            nPanelToggles::NotifyPanelClosed(nPanelToggles::kPanelGradient);
+    }
+};
+cApplicationGradientEditor gGradientEditor;
+
 // The palette store's file chooser: the program's file question in save mode, from the last place chosen.
 bool ChoosePaletteFile(const cWString& title, cWString& path) {
     cWString folder = path;
@@ -78,4 +100,6 @@ void InstallColorPanelLink() {
     SetCurrentPaletteHook(&CurrentPaletteColors);
     SetPaletteFileChooser(&ChoosePaletteFile);
     InstallPaletteCommands();
+    nGradientEditor::InstallHooks(&gGradientEditor);
+    InstallGradientCommands();
 }

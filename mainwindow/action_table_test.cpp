@@ -158,6 +158,7 @@ const char* const kBuiltRows =
     "StoryboardRender,StoryboardExportHTML,StoryboardExportPDF,StoryboardExportEDL,StoryboardReExportEDLFullREs,"
     "StoryboardReExportEDLLowREs,"
     "OpenPaper,ClosePaper,TogglePaper,"
+    "OpenGradient,CloseGradient,NextGradient,PrevGradient,LoadGradient,SaveGradient,DefaultGradient,InvertGradient,"
     "OpenImageMarkPanel,CloseImageMarkPanel,ToggleImageMarkPanel,"
     "OpenZoom,MultiRedo,Undo,RedoProject,UndoProject,UndoLastToggleMark,UndoGotoPreviousMark,UndoGotoNextMark,"
     "NewProject,"
