@@ -48,6 +48,7 @@
 #include "mainwindow/shortcut_panel.h"
 #include "mainwindow/tool_actions.h"
 #include "panels/colour/color_panel.h"
+#include "panels/colour/color_panel_palette.h"
 #include "panels/colour/gradient_editor.h"
 #include "panels/colour/screen_pick.h"
 #include "panels/export_footage_panel.h"
@@ -784,10 +785,10 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"Cut", [] { CutInMode(); }, 45600, nullptr, kActionBuiltIn, 0},
     {"SelectAll", [] { SelectAllInMode(); }, 45601, nullptr, kActionBuiltIn, 0},
     {"SelectDel", [] { DeleteInMode(); }, 45602, nullptr, kActionBuiltIn, 0},
-    {"MoveColorCaseUp", ActionNotAvailable, 45603, nullptr, kActionBuiltIn, 0},
-    {"MoveColorCaseDown", ActionNotAvailable, 45604, nullptr, kActionBuiltIn, 0},
-    {"MoveColorCaseRight", ActionNotAvailable, 45605, nullptr, kActionBuiltIn, 0},
-    {"MoveColorCaseLeft", ActionNotAvailable, 45606, nullptr, kActionBuiltIn, 0},
+    {"MoveColorCaseUp", [] { GetPalettePanel().MoveSelection(0); }, 45603, nullptr, kActionBuiltIn, 0},
+    {"MoveColorCaseDown", [] { GetPalettePanel().MoveSelection(1); }, 45604, nullptr, kActionBuiltIn, 0},
+    {"MoveColorCaseRight", [] { GetPalettePanel().MoveSelection(3); }, 45605, nullptr, kActionBuiltIn, 0},
+    {"MoveColorCaseLeft", [] { GetPalettePanel().MoveSelection(2); }, 45606, nullptr, kActionBuiltIn, 0},
     {"SwapABPen", SwapABPen, 45607, nullptr, kActionBuiltIn, 0},
     {"SubHue", [] { ShiftPenColorHue(-1); }, 45608, nullptr, kActionBuiltIn, 0},
     {"AddHue", [] { ShiftPenColorHue(1); }, 45609, nullptr, kActionBuiltIn, 0},
