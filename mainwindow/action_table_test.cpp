@@ -158,6 +158,8 @@ const char* const kBuiltRows =
     "StoryboardRender,StoryboardExportHTML,StoryboardExportPDF,StoryboardExportEDL,StoryboardReExportEDLFullREs,"
     "StoryboardReExportEDLLowREs,"
     "OpenPaper,ClosePaper,TogglePaper,"
+    "OpenGradient,CloseGradient,NextGradient,PrevGradient,LoadGradient,SaveGradient,DefaultGradient,InvertGradient,"
+    "MoveColorCaseUp,MoveColorCaseDown,MoveColorCaseRight,MoveColorCaseLeft,"
     "OpenImageMarkPanel,CloseImageMarkPanel,ToggleImageMarkPanel,"
     "OpenZoom,MultiRedo,Undo,RedoProject,UndoProject,UndoLastToggleMark,UndoGotoPreviousMark,UndoGotoNextMark,"
     "NewProject,"
