@@ -26,6 +26,7 @@
 #include "tools/fill/fill_engine.h"
 #include "tools/framework/coverage_operations.h"
 #include "tools/framework/paint_context.h"
+#include "tools/framework/selection_mask.h"
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_registry.h"
 #include "tools/shapes/freehand_area.h"
@@ -142,28 +143,6 @@ void TakeCoveredPixels(const cPaintContext* ctx, const cRGBABlock& picture, cRGB
     }
 }
 
-// The custom brush tool made current with the brush (the caller's reference) as its source brush, placed where it
-// was taken; its settings kept or reset by the grab tool's keep, and the sub-pixel choice applied when they were
-// reset. False, the brush released, when the tool cannot be made current.
-bool PlaceNewBrush(int32_t keep, cCustomBrushImage* brush, int32_t x, int32_t y) {
-    cCustomBrushTool* tool = SelectToolKind(kToolKindCustomBrush) ? GetCustomBrushTool() : nullptr;
-    if (tool == nullptr) {
-        cCustomBrushImage::Release(brush);
-        return false;
-    }
-    if (ReplaceSourceBrush(tool, brush, keep, x, y) == 0) {
-        return false;
-    }
-    if (GetGrabKeep() == 0) {
-        tool->brush.SubPixel = GetGrabSubPixel();
-    }
-    if (GetGrabOptimize() != 0) {
-        // The action "OptimizeSourceBrush": the new brush cropped to its content.
-        OptimizeCustomBrushSourceAction();
-    }
-    return true;
-}
-
 // The area of the shape as coverage: its floor bounding box clipped to the canvas, rasterised, and softened by the
 // smooth radius (blurred and hardened, so that the box keeps its size). False when the shape lies outside.
 bool ShapeCoverage(cPaintContext* ctx, const cShapePointList* shape, const cGrabSettings& s, cIntRect& box) {
@@ -252,7 +231,7 @@ int32_t GrabArea(cPaintContext* ctx, const cIntRect& box, bool animated, int32_t
     }
     const bool removedFirst = removeFirst();
     ctx->coverage->ClearRect(box.x, box.y, box.width, box.height);
-    const bool placed = PlaceNewBrush(keep, brush, box.x, box.y);
+    const bool placed = PlaceGrabbedBrush(keep, brush, box.x, box.y);
     const bool removedLast = placed && removeLast();
     if (removedFirst || removedLast) {
         RefreshCurrentImage(true);
@@ -333,6 +312,47 @@ int32_t FloodGrab(cPaintContext* ctx, const cPenEvent& sample, int32_t source, b
         [] { return false; });
 }
 
+// The selection's grab: its mask inside its bounding box as coverage (each byte x 257), the brush taken over the
+// selected frames when the user wants an animation; the cut clears the selected pixels of the images of the
+// operation (the selection is the stencil, so that partly selected pixels keep their unselected share).
+int32_t SelectionGrab(cPaintContext* ctx, cSelectionMask* selection, int32_t source, bool cut) {
+    if (!UsableGrabContext(ctx) || selection == nullptr || selection->mask == nullptr) {
+        return 0;
+    }
+    const cGrabSettings s = SettingsOf(ctx);
+    TellToolContextChanged(ctx);
+    cIntRect box{false, 0, 0, 0, 0};
+    const int32_t bounded = selection->GetBounds(&box.x, &box.y, &box.width, &box.height, 0);
+    if (bounded == 0) {
+        return bounded;
+    }
+    const cMask8Block& mask = *selection->mask;
+    const int32_t left = std::max(0, box.x);
+    const int32_t top = std::max(0, box.y);
+    const int32_t right = std::min({box.x + box.width, ctx->width, mask.mWidth});
+    const int32_t bottom = std::min({box.y + box.height, ctx->height, mask.mHeight});
+    if (right <= left || bottom <= top) {
+        return 0;
+    }
+    box = cIntRect{false, left, top, right - left, bottom - top};
+    for (int32_t y = box.y; y < box.y + box.height; ++y) {
+        const uint8_t* selected = mask.Row(y);
+        uint16_t* coverage = ctx->coverage->Row(y);
+        for (int32_t x = box.x; x < box.x + box.width; ++x) {
+            coverage[x] = uint16_t(selected[x] * 257);
+        }
+    }
+    const bool animated = DecideAnimation(FramesOfGrab(), -1);
+    return GrabArea(
+        ctx, box, animated, source, s.keep, [] { return false; },
+        [&] {
+            if (cut) {
+                ClearCurrentImage(cRGBAPixel{0, 0, 0, 0});
+            }
+            return false;
+        });
+}
+
 // The shapes' hooks: the grab, then the freehand line with the new brush.
 void AfterShapeGrab(int32_t made) {
     if (made != 0) {
@@ -357,6 +377,30 @@ void PolygonCutHook(cPaintContext* context, cShapePointList* outline, bool cut) 
 }
 
 } // namespace
+
+bool PlaceGrabbedBrush(int32_t keep, cCustomBrushImage* brush, int32_t x, int32_t y) {
+    // Without a custom brush tool (parts of the program tested without the tools) the program's store keeps the
+    // brush.
+    if (GetCustomBrushTool() == nullptr) {
+        return SetCustomBrush(brush, x, y);
+    }
+    cCustomBrushTool* tool = SelectToolKind(kToolKindCustomBrush) ? GetCustomBrushTool() : nullptr;
+    if (tool == nullptr) {
+        cCustomBrushImage::Release(brush);
+        return false;
+    }
+    if (ReplaceSourceBrush(tool, brush, keep, x, y) == 0) {
+        return false;
+    }
+    if (GetGrabKeep() == 0) {
+        SetCustomBrushSubPixel(GetGrabSubPixel());
+    }
+    if (GetGrabOptimize() != 0) {
+        // The action "OptimizeSourceBrush": the new brush cropped to its content.
+        OptimizeCustomBrushSourceAction();
+    }
+    return true;
+}
 
 cRGBAPixel CoveredBrushPixel(const cRGBAPixel& pixel, uint16_t coverage) {
     if (coverage == 0 || pixel == cRGBAPixel{0, 0, 0, 0}) {
@@ -422,6 +466,14 @@ int32_t GrabBrushByShape(cPaintContext* context, const cShapePointList* shape, i
 
 int32_t CutBrushByShape(cPaintContext* context, const cShapePointList* shape, int32_t animation, int32_t source) {
     return ShapeGrab(context, shape, animation, source, true);
+}
+
+int32_t GrabBrushFromSelection(cPaintContext* context, cSelectionMask* selection, int32_t source) {
+    return SelectionGrab(context, selection, source, false);
+}
+
+int32_t CutBrushFromSelection(cPaintContext* context, cSelectionMask* selection, int32_t source) {
+    return SelectionGrab(context, selection, source, true);
 }
 
 int32_t GrabBrushByFlood(cPaintContext* context, const cPenEvent& sample, int32_t source) {

@@ -21,6 +21,7 @@
 #include "tools/custom_brush/custom_brush_tool.h"
 #include "tools/framework/document_hooks.h"
 #include "tools/framework/internal/paint_context_test_support.h"
+#include "tools/framework/selection_mask.h"
 #include "tools/framework/stencil_switch.h"
 #include "tools/framework/tool_registry.h"
 #include "tools/shapes/flood_select_shape.h"
@@ -417,6 +418,69 @@ TEST_F(BrushGrab, ThePreviewOutsideTheImageChangesNothing) {
             ASSERT_EQ(Context().coverage->Row(y)[x], 0);
         }
     }
+}
+
+// The selection's grab takes the selected pixels of its box, a partly selected one scaled by its byte; with the grab
+// tool's keep option off the custom brush tool's settings are reset and the program-wide sub-pixel choice applies, with
+// it on they stay. An empty selection takes nothing. An image made the brush (the clipboard, the plug-ins, the text)
+// follows the same options and has its handle on its centre.
+TEST_F(BrushGrab, TheSelectionAndAnImageFollowTheKeepAndSubPixelOptions) {
+    cSelectionMask* selection = GetSelectionMask();
+    ASSERT_NE(selection, nullptr);
+    selection->Fill(0);
+    ASSERT_TRUE(SelectToolKind(kToolKindBrushCut));
+    Context().tool = GrabTool();
+    EXPECT_EQ(GrabBrushFromSelection(&Context(), selection, 0), 0);
+    for (int32_t y = 40; y < 45; ++y) {
+        for (int32_t x = 90; x < 100; ++x) {
+            selection->mask->Row(y)[x] = 255;
+        }
+    }
+    selection->mask->Row(42)[95] = 128;
+    ASSERT_EQ(selection->TestEmpty(), 0);
+    cWString answer;
+    ParseBrushGrabArgs(GrabTool(), cWString(u"keep 0 subpixel 2"), answer);
+    ASSERT_EQ(GrabBrushFromSelection(&Context(), selection, 0), 1);
+    ASSERT_NE(FindCustomBrushImage(), nullptr);
+    EXPECT_EQ(FindCustomBrushImage()->Width(), 10);
+    EXPECT_EQ(FindCustomBrushImage()->Height(), 5);
+    EXPECT_EQ(BrushPixels()->Row(0)[0], kRed);
+    EXPECT_EQ(BrushPixels()->Row(4)[9], kRed);
+    // Half selected: every channel of the red pixel at half.
+    EXPECT_EQ(BrushPixels()->Row(2)[5], (cRGBAPixel{0, 0, 128, 128}));
+    cCustomBrushTool* tool = GetCustomBrushTool();
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(GetCurrentTool(), tool);
+    EXPECT_EQ(tool->brush.OrigineX, 90);
+    EXPECT_EQ(tool->brush.OrigineY, 40);
+    EXPECT_EQ(tool->brush.SubPixel, 2);
+    tool->brush.Size = 50.0;
+
+    ASSERT_TRUE(SelectToolKind(kToolKindBrushCut));
+    Context().tool = GrabTool();
+    ParseBrushGrabArgs(GrabTool(), cWString(u"keep 1"), answer);
+    ASSERT_EQ(GrabBrushFromSelection(&Context(), selection, 0), 1);
+    EXPECT_EQ(tool->brush.Size, 50.0);
+
+    // An image: kept settings, the handle on its centre, the place where it was put.
+    auto* image = new cRGBABlock(7, 5);
+    image->FillRect(0, 0, 6, 4, &kRed);
+    ASSERT_TRUE(SetCustomBrushFromImage(image, 4, 6));
+    EXPECT_EQ(tool->brush.Size, 50.0);
+    EXPECT_EQ(tool->brush.CenterX, 3);
+    EXPECT_EQ(tool->brush.CenterY, 2);
+    EXPECT_EQ(tool->brush.OrigineX, 4);
+    EXPECT_EQ(tool->brush.OrigineY, 6);
+    // Without keep the settings start again and the sub-pixel choice comes with them.
+    ParseBrushGrabArgs(GrabTool(), cWString(u"keep 0"), answer);
+    tool->brush.SubPixel = 0;
+    image = new cRGBABlock(7, 5);
+    image->FillRect(0, 0, 6, 4, &kRed);
+    ASSERT_TRUE(SetCustomBrushFromImage(image, 0, 0));
+    EXPECT_EQ(tool->brush.Size, 100.0);
+    EXPECT_EQ(tool->brush.SubPixel, 2);
+    ParseBrushGrabArgs(GrabTool(), cWString(u"subpixel 3"), answer);
+    selection->Fill(0);
 }
 
 } // namespace

@@ -15,6 +15,8 @@
 #include "foundation/wide_string.h"
 #include "gui/requester.h"
 #include "image/rgba_block.h"
+#include "tools/custom_brush/brush_grab_tool.h"
+#include "tools/custom_brush/custom_brush_actions.h"
 #include "tools/custom_brush/custom_brush_edit.h"
 #include "tools/custom_brush/custom_brush_panel.h"
 #include "tools/custom_brush/custom_brush_script.h"
@@ -314,6 +316,24 @@ void RegisterCustomBrushTool() {
                     return false;
                 }
                 return ReplaceSourceBrush(tool, brush, 0, x, y) != 0;
+            },
+        .placeImage =
+            [](cCustomBrushImage* brush, int32_t x, int32_t y) {
+                const int32_t width = brush->Width();
+                const int32_t height = brush->Height();
+                cCustomBrushTool* tool = SelectToolKind(kToolKindCustomBrush) ? GetCustomBrushTool() : nullptr;
+                if (tool == nullptr) {
+                    cCustomBrushImage::Release(brush);
+                    return false;
+                }
+                ReplaceSourceBrush(tool, brush, GetGrabKeep(), x, y);
+                if (GetGrabKeep() == 0)
+                    SetCustomBrushSubPixel(GetGrabSubPixel());
+                tool->brush.CenterX = width / 2;
+                tool->brush.CenterY = height / 2;
+                if (GetGrabOptimize() != 0)
+                    OptimizeCustomBrushSourceAction();
+                return true;
             },
         .find = [] { return FindCustomBrushImage(&GetMainPaintContext()); },
         .context = [] { return GetContextCustomBrush(&GetMainPaintContext()); },
