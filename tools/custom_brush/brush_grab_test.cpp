@@ -234,6 +234,8 @@ TEST_F(BrushGrab, TheOptimizeOptionCropsTheNewBrushToItsContent) {
     EXPECT_EQ(x, 40);
     EXPECT_EQ(y, 40);
     EXPECT_EQ(AsCustomBrushTool(GetCurrentTool())->brush.SubPixel, 1);
+    // The program-wide options back to their defaults for the grabs that follow.
+    GrabTool()->ParseScriptArgs(GrabTool(), cWString(u"optimize 0 subpixel 3"), answer);
 }
 
 // Over a selection of three frames the grab asks whether to animate: yes gives a brush of three frames, the first the

@@ -485,6 +485,10 @@ void ResetEditParams(cAIRequester* panel) {
     p.Opaque = p.FlipX = p.FlipY = p.Optimize = p.OpacityMap_On = 0;
     p.ResampleQuality = 1;
     CloseOpacityEditor();
+    // The current map's two settings back to 1, and the tool given a fresh map.
+    cOpacityMap::SetXMode(1);
+    cOpacityMap::SetYMode(1);
+    ResetCustomBrushOpacityMap(&GetMainPaintContext());
     ShowAllEditValues();
     ShowOpacityPicture();
     cAIRequester::SelectGadget(panel, kBrushEditQuality, true);

@@ -315,7 +315,10 @@ void RegisterCustomBrushTool() {
                     cCustomBrushImage::Release(brush);
                     return false;
                 }
-                return ReplaceSourceBrush(tool, brush, 0, x, y) != 0;
+                ReplaceSourceBrush(tool, brush, 0, x, y);
+                if (GetGrabOptimize() != 0)
+                    OptimizeCustomBrushSourceAction();
+                return true;
             },
         .placeImage =
             [](cCustomBrushImage* brush, int32_t x, int32_t y) {
@@ -757,6 +760,20 @@ int32_t CustomBrushLoadPreset(cTool* tool, tConfigFileHandle file, const cWStrin
     return LoadSettings(static_cast<cCustomBrushTool*>(tool), file, section, true);
 }
 
+void ReplaceCustomBrushOpacityMap(cCustomBrushTool* tool) {
+    if (tool == nullptr)
+        return;
+    if (cOpacityMap* fresh = cOpacityMap::Create(GetToolDisplayName(tool))) {
+        cOpacityMap::Free(tool->brush.opacityMap);
+        tool->brush.opacityMap = fresh;
+        fresh->MakeCurrent();
+    }
+}
+
+void ResetCustomBrushOpacityMap(cPaintContext* ctx) {
+    ReplaceCustomBrushOpacityMap(ctx != nullptr ? AsCustomBrushTool(ctx->tool) : nullptr);
+}
+
 int32_t CustomBrushResetDefaults(cTool* tool) {
     auto* brushTool = static_cast<cCustomBrushTool*>(tool);
     cCustomBrushParams& p = brushTool->brush;
@@ -782,12 +799,7 @@ int32_t CustomBrushResetDefaults(cTool* tool) {
     }
     SetPlainDefaults(p);
     p.Step = std::max(p.Width, p.Height) * 0.125;
-    const cWString& name = GetToolDisplayName(tool);
-    if (cOpacityMap* fresh = cOpacityMap::Create(name)) {
-        cOpacityMap::Free(p.opacityMap);
-        p.opacityMap = fresh;
-        fresh->MakeCurrent();
-    }
+    ReplaceCustomBrushOpacityMap(brushTool);
     p.OpacityMap_On = 0;
     if (p.WetProfile != nullptr)
         p.WetProfile->Reset();
