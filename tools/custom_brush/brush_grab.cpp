@@ -36,6 +36,7 @@
 namespace {
 
 constexpr uint32_t kTextAskAnimated = 23743;
+constexpr uint32_t kTextGrabProgress = 23744;
 constexpr int32_t kGrabWaitCursor = 2;
 constexpr uint16_t kGrabFull = 65535;
 // The main panel's entry shown after a grab from a shape: the freehand line, which paints with the new brush.
@@ -98,6 +99,11 @@ struct cGrabFrames {
     bool mayAnimate = false;
 };
 
+// The field the context edits: 1 the odd rows, 2 the even rows, 0 whole frames.
+int32_t EditedField(const cPaintContext* ctx) {
+    return ctx != nullptr && (ctx->otherField == 1 || ctx->otherField == 2) ? int32_t(ctx->otherField) : 0;
+}
+
 cGrabFrames FramesOfGrab() {
     cGrabFrames frames;
     const int32_t current = GetCurrentFrame(GetCurrentProject());
@@ -105,11 +111,18 @@ cGrabFrames FramesOfGrab() {
     frames.last = current;
     int32_t first = 0;
     int32_t last = 0;
-    if (GetFrameRangeForScope(kScopeCurrentFrame, first, last) && last > first) {
+    if (GetFrameRangeForScope(kScopeCurrentFrame, first, last)) {
         frames.first = first;
         frames.last = last;
-        frames.mayAnimate = true;
+        frames.mayAnimate = last > first;
     }
+    return frames;
+}
+
+// The frames of a shape's or a flood's grab: an edited field lets even one frame animate (into its two fields).
+cGrabFrames FramesOfGrab(const cPaintContext* ctx) {
+    cGrabFrames frames = FramesOfGrab();
+    frames.mayAnimate = frames.mayAnimate || EditedField(ctx) != 0;
     return frames;
 }
 
@@ -130,12 +143,13 @@ int32_t SourceOf(int32_t source) {
     return source == 0 ? 0 : 1;
 }
 
-// One pass over the box of the picture into the brush's current image.
+// One pass over the box (x, y, width, height) of the canvas into the brush's current image: the coverage at the box,
+// the pixels from the picture at (px, py).
 void TakeCoveredPixels(const cPaintContext* ctx, const cRGBABlock& picture, cRGBABlock& out, int32_t x, int32_t y,
-                       int32_t width, int32_t height) {
+                       int32_t width, int32_t height, int32_t px, int32_t py) {
     for (int32_t row = 0; row < height; ++row) {
         const uint16_t* c = ctx->coverage->Row(y + row) + x;
-        const cRGBAPixel* p = picture.Row(y + row) + x;
+        const cRGBAPixel* p = picture.Row(py + row) + px;
         cRGBAPixel* q = out.Row(row);
         for (int32_t column = 0; column < width; ++column) {
             q[column] = CoveredBrushPixel(p[column], c[column]);
@@ -244,7 +258,7 @@ int32_t ShapeGrab(cPaintContext* ctx, const cShapePointList* shape, int32_t anim
         return 0;
     }
     const cGrabSettings s = SettingsOf(ctx);
-    const cGrabFrames frames = FramesOfGrab();
+    const cGrabFrames frames = FramesOfGrab(ctx);
     const bool animated = DecideAnimation(frames, animation);
     if (cut && !animated) {
         nToolkit::Hooks().BeginInputMode(0);
@@ -296,7 +310,7 @@ int32_t FloodGrab(cPaintContext* ctx, const cPenEvent& sample, int32_t source, b
     if (!found) {
         return 0;
     }
-    const cGrabFrames frames = FramesOfGrab();
+    const cGrabFrames frames = FramesOfGrab(ctx);
     const bool animated = DecideAnimation(frames, -1);
     if (cut && !animated) {
         nToolkit::Hooks().BeginInputMode(0);
@@ -438,6 +452,27 @@ bool FillBrushFromImage(cPaintContext* ctx, cCustomBrushImage* brush, int32_t x,
     const bool manyFrames = frames.last > frames.first;
     cRGBABlock& live = *ctx->currentImage;
     const cLayer* layer = GetCurrentLayer(GetCurrentProject());
+    // Field editing: the pixels come from a copy of the box that keeps one field and rebuilds the other; an
+    // animation takes both fields of every frame, the clip's first field first.
+    const int32_t field = EditedField(ctx);
+    cRGBABlock fieldCopy(field != 0 ? width : 0, field != 0 ? height : 0);
+    int32_t passes[2] = {field, 0};
+    int32_t passCount = 1;
+    if (field != 0 && animated) {
+        const cMultiProject* clip = GetCurrentProject();
+        const int32_t order =
+            clip != nullptr && (clip->mFieldOrder == 1 || clip->mFieldOrder == 2) ? clip->mFieldOrder : 0;
+        passes[0] = order;
+        passes[1] = order == 1 ? 2 : (order == 2 ? 1 : 0);
+        passCount = 2;
+    }
+    // Many frames show their progress (text 23744); Escape ends the loop with the frames taken so far.
+    nBase::nUserInteraction::cProgressBarInterface* progress = nullptr;
+    if (manyFrames && nBase::nUserInteraction::CreateProgressBar(progress) != nullptr) {
+        progress->SetTitle(GetLocalizedText(kTextGrabProgress));
+        progress->SetTotal(frames.last - frames.first + 1);
+        progress->Show();
+    }
     for (int32_t f = frames.first; f <= frames.last; ++f) {
         if (displayed) {
             ComposeProjectFrame(live, ctx->clip, f, 0);
@@ -445,10 +480,24 @@ bool FillBrushFromImage(cPaintContext* ctx, cCustomBrushImage* brush, int32_t x,
             SaveCurrentImageForUndo();
             layer->GetImage(live, f);
         }
-        TakeCoveredPixels(ctx, live, *out, x, y, width, height);
-        if (animated) {
-            cCustomBrushImage::AppendFrame(brush);
+        for (int32_t pass = 0; pass < passCount; ++pass) {
+            if (field != 0 && fieldCopy.HasPixels()) {
+                live.DeinterlaceRectTo(passes[pass], x, y, &fieldCopy, 0, 0, 0, width, height);
+                TakeCoveredPixels(ctx, fieldCopy, *out, x, y, width, height, 0, 0);
+            } else {
+                TakeCoveredPixels(ctx, live, *out, x, y, width, height, x, y);
+            }
+            if (animated) {
+                cCustomBrushImage::AppendFrame(brush);
+            }
         }
+        if (progress != nullptr && progress->SetPosition(f - frames.first)) {
+            break;
+        }
+    }
+    if (progress != nullptr) {
+        progress->Hide();
+        delete progress;
     }
     if ((displayed || manyFrames) && ctx->backupImage != nullptr) {
         ctx->backupImage->CopyRectTo(0, 0, &live, 0, 0, ctx->width, ctx->height);

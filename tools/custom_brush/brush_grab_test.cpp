@@ -485,4 +485,54 @@ TEST_F(BrushGrab, TheSelectionAndAnImageFollowTheKeepAndSubPixelOptions) {
     selection->Fill(0);
 }
 
+// While a field is edited the grab takes one field of the box and rebuilds the other from it: the odd rows for
+// field 1, the even rows for field 2. An animated grab takes both fields of the frame, the clip's first field first.
+TEST_F(BrushGrab, AnEditedFieldGivesItsRowsAndAnAnimationBothFields) {
+    constexpr cRGBAPixel kEven{10, 20, 30, 255};
+    constexpr cRGBAPixel kOdd{50, 60, 70, 255};
+    for (int32_t y = 200; y < 210; ++y) {
+        for (int32_t x = 200; x < 210; ++x) {
+            GetCurrentImage()->Row(y)[x] = (y % 2 == 0) ? kEven : kOdd;
+        }
+    }
+    // The inner rows of a frame of the brush (the outline covers columns 0 to 8 whole): all of one colour.
+    const auto innerRowsAre = [](cRGBABlock* frame, const cRGBAPixel& colour) {
+        for (int32_t r = 2; r < 8; ++r) {
+            for (int32_t c = 0; c < 9; ++c) {
+                if (frame->Row(r)[c] != colour) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    };
+    const int32_t order = mClip->mFieldOrder;
+    struct cFieldCase {
+        uint32_t field;
+        int32_t animation;
+        int32_t clipOrder;
+        std::vector<cRGBAPixel> frames;
+    };
+    for (const cFieldCase& c : {cFieldCase{1, 0, 0, {kOdd}}, cFieldCase{2, 0, 0, {kEven}},
+                                cFieldCase{1, 1, 2, {kEven, kOdd}}, cFieldCase{2, 1, 1, {kOdd, kEven}}}) {
+        SCOPED_TRACE(testing::Message() << "field " << c.field << " animation " << c.animation);
+        Context().otherField = c.field;
+        Context().skipField = 3 - c.field;
+        mClip->mFieldOrder = c.clipOrder;
+        cShapePointList* box = Outline({{200, 200}, {209, 200}, {209, 209}, {200, 209}});
+        ASSERT_EQ(GrabBrushByShape(&Context(), box, c.animation, 0), 1);
+        DeletePointList(box);
+        cCustomBrushImage* brush = FindCustomBrushImage();
+        ASSERT_NE(brush, nullptr);
+        ASSERT_EQ(brush->Width(), 10);
+        ASSERT_EQ(cCustomBrushImage::GetFrameCount(brush), int32_t(c.frames.size()));
+        for (size_t i = 0; i < c.frames.size(); ++i) {
+            EXPECT_TRUE(innerRowsAre(GetCustomBrushFrame(brush, int32_t(i)), c.frames[i])) << "frame " << i;
+        }
+    }
+    Context().otherField = 0;
+    Context().skipField = 0;
+    mClip->mFieldOrder = order;
+}
+
 } // namespace

@@ -473,8 +473,9 @@ TEST_F(CustomBrushStroke, AnAutoPaintRenderStartsARandomBrushOnARandomFrame) {
         Brush().Anim = anim;
         SelectCustomBrushFrame(mBrush, 0);
         cFilterRenderContext render(64, 64, 25.0, 1.0, 0, 0, 10, 0, 1.0, false);
-        cRenderAutoPaint renderer(render, Context(), [](double) { return cAutoPaintSample{}; }, keys, kSpans, kPath,
-                                  kAutoPaintUpToNow, kSeed);
+        cRenderAutoPaint renderer(
+            render, Context(), [](double) { return cAutoPaintSample{}; }, keys, kSpans, kPath, kAutoPaintUpToNow,
+            kSeed);
         renderer.Render(5.0, 0.0);
         RuntimeSrand(kSeed);
         EXPECT_EQ(Brush().CurrentImage, anim == 5 ? RuntimeRand() % 4 : 0) << "anim " << anim;
