@@ -127,6 +127,7 @@ void FillSlots(cCustomBrushTool* tool) {
     tool->ResetDefaults = CustomBrushResetDefaults;
     tool->IncreaseParameter = CustomBrushIncreaseSize;
     tool->DecreaseParameter = CustomBrushDecreaseSize;
+    tool->AdjustInteractive = CustomBrushAdjustSizeInteractive;
     tool->GetIconImage = CustomBrushThumbnail;
     tool->GetLabel = CustomBrushInfoText;
     tool->GetBrushSource = CustomBrushGetBrushImage;
