@@ -1,9 +1,20 @@
 #include "effects/filters/filter_anatomy.h"
 
+#include "document/multi_project.h"
 #include "effects/filters/filter_stack.h"
+#include "effects/params/parameter_point.h"
 #include "image/rgba_block.h"
 
 namespace nFilterStack {
+
+cPathPoint2D CurrentClipCentre() {
+    cPathPoint2D centre;
+    if (const cMultiProject* clip = GetCurrentProject()) {
+        centre.x = clip->mWidth * 0.5;
+        centre.y = clip->mHeight * 0.5;
+    }
+    return centre;
+}
 
 void RenderFields(cFilter& filter, const cRGBABlock* source, cRGBABlock* destination, cFilterRenderContext& context,
                   const std::function<void(const cRGBABlock* from, cRGBABlock* to)>& renderOne,
