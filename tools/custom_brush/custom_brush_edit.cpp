@@ -682,7 +682,7 @@ void DrawFrameEdges(cHudContext* overlay) {
     }
 }
 
-void DrawBrushInFrame(cHudContext* overlay) {
+void DrawBrushFrameInQuad(cHudContext* overlay) {
     const cCustomBrushTool* tool = GetCustomBrushTool();
     if (tool == nullptr || tool->brush.sourceBrush == nullptr) {
         return;
@@ -1039,7 +1039,7 @@ void DrawFreeResizeFrame(cHudContext* overlay) {
     if (overlay == nullptr) {
         return;
     }
-    DrawBrushInFrame(overlay);
+    DrawBrushFrameInQuad(overlay);
     DrawFrameEdges(overlay);
 }
 
@@ -1103,7 +1103,7 @@ void DrawRotateFrame(cHudContext* overlay) {
     if (overlay == nullptr) {
         return;
     }
-    DrawBrushInFrame(overlay);
+    DrawBrushFrameInQuad(overlay);
     DrawFrameEdges(overlay);
     const cHudStyle red(kFrameColour);
     overlay->DrawHandleAt(cPoint2D(gPanel.cornerX[2], gPanel.cornerY[2]), 0, red, 0);
