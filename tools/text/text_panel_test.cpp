@@ -372,6 +372,16 @@ TEST_F(TextPanelTest, TheTextFieldAndTheBiggerTextWindowEditTheToolsText) {
     window->GetInnerSize(&width, &height);
     EXPECT_GE(width, kBiggerTextMinimumWidth);
     EXPECT_EQ(height, kBiggerTextHeight);
+    // The field and the recent-text button lie in the window's row.
+    const cIntRect inner = window->GetInnerRect();
+    for (const int32_t id : {145, 150}) {
+        const cAIButton* gadget = cAIRequester::FindGadget(window, id);
+        ASSERT_NE(gadget, nullptr);
+        EXPECT_GE(gadget->mX1, inner.x) << id;
+        EXPECT_LE(gadget->mX2, inner.x + inner.width) << id;
+        EXPECT_GE(gadget->mY1, inner.y) << id;
+        EXPECT_LE(gadget->mY2, inner.y + inner.height) << id;
+    }
     // A second press raises the same window.
     Send(kReleased, 146);
     EXPECT_EQ(P().biggerTextWindow, window);
