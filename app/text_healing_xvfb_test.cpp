@@ -1,9 +1,10 @@
 // The built program on a real X server, given a project of one light clip with a thin dark line on it and the text
-// tool in the healing mode on its command line: Shift+C starts the healing source pick and a click on the line makes
-// it the source; a click below it, over a tinted band, writes a letter that heals the line's texture into the tint in
-// the letter's shape (where the letter's pixels take the line, the tint darkened, as the line is darker than the paper
-// around it, and not the line's own colour a clone would show; where they take the paper around the line, the tint
-// itself, not the paper), and Ctrl+Z takes it away again. The picture is kept as a test artefact ("test-artefacts/text_healing_xvfb.ppm" in the build tree).
+// tool in the healing mode on its command line: Shift+C starts the healing source pick and a click just below the line
+// makes the source; a click further down, over a tinted band, writes a letter that heals the line's texture into the
+// tint in the letter's shape (where the letter's pixels take the line, the tint darkened, as the line is darker than
+// the paper around it, and not the line's own colour a clone would show; where they take the paper around the line,
+// the tint itself, not the paper), and Ctrl+Z takes it away again. The picture is kept as a test artefact
+// ("test-artefacts/text_healing_xvfb.ppm" in the build tree).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,20 +41,12 @@ bool TextHealDarker(uint32_t colour, int32_t step) {
     return true;
 }
 
-bool TextHealNear(uint32_t colour, uint32_t want, int32_t step) {
-    for (const int32_t shift : {0, 8, 16}) {
-        if (std::abs(int32_t((colour >> shift) & 0xff) - int32_t((want >> shift) & 0xff)) > step)
-            return false;
-    }
-    return true;
-}
-
 class TextHealingXvfb : public cCanvasStrokeXvfbTest {};
 
 TEST_F(TextHealingXvfb, ALetterInTheHealingModeHealsTheSourceIntoItsShape) {
     mProject = WriteOneClipProject(mBase + "/line.crvp", kClipWidth, kClipHeight, [](int32_t x, int32_t y) {
-        const bool onLine =
-            x >= kLetterHealLineLeft && x <= kLetterHealLineRight && y >= kLetterHealLineTop && y <= kLetterHealLineBottom;
+        const bool onLine = x >= kLetterHealLineLeft && x <= kLetterHealLineRight && y >= kLetterHealLineTop &&
+                            y <= kLetterHealLineBottom;
         return onLine ? kLetterHealLine : y >= kLetterHealTintTop ? kLetterHealTint : kPaper;
     });
     auto run = StartOnPaper({"cmd=cv_texttool font \"DejaVu Sans\" letter 0 size 48 angle off csize 0 copacity 0 "
@@ -90,9 +83,10 @@ TEST_F(TextHealingXvfb, ALetterInTheHealingModeHealsTheSourceIntoItsShape) {
         "text_healing_xvfb.ppm");
     ASSERT_TRUE(healed) << "err: " << run->Err() << std::hex << " " << picture.At(clickX, lineRow);
     for (const auto& [x, y] : onLine)
-        EXPECT_FALSE(TextHealNear(picture.At(x, y), kLetterHealLine, 40)) << "healed, not cloned: " << x << "," << y;
+        EXPECT_FALSE(IsWithinStep(picture.At(x, y), kLetterHealLine, 40)) << "healed, not cloned: " << x << "," << y;
     for (const auto& [x, y] : abovePaper)
-        EXPECT_TRUE(TextHealNear(picture.At(x, y), kLetterHealTint, 16)) << x << "," << y << ": " << std::hex << picture.At(x, y);
+        EXPECT_TRUE(IsWithinStep(picture.At(x, y), kLetterHealTint, 16))
+            << x << "," << y << ": " << std::hex << picture.At(x, y);
     // Beside the letter the tint is untouched, and the source is left as it was.
     EXPECT_EQ(picture.At(clickX + 12, clickY - 10), kLetterHealTint);
     EXPECT_EQ(picture.At(sourceX + 30, line.CentreY()), kLetterHealLine);

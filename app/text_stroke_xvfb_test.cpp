@@ -170,7 +170,8 @@ TEST_F(TextStrokeXvfb, AClickWritesTheTextOnceAndADragWritesOneLetterPerStepInTh
     const auto [toX, toY] = At(0.98, 0.75);
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_FALSE(AskByHandOver(*run, std::string("cv_texttool anim '\"") + c.name + "\"'\nanswer=result\n").empty());
+        EXPECT_FALSE(
+            AskByHandOver(*run, std::string("cv_texttool anim '\"") + c.name + "\"'\nanswer=result\n").empty());
         MoveTo(600, 4);
         const cWindowPicture clean = Settled();
         Drag({fromX, strokeY}, {{toX, toY}}, 60, 20);
