@@ -12,6 +12,8 @@
 #include "foundation/system_info.h"
 #include "foundation/wide_string.h"
 #include "foundation/wide_string_list.h"
+#include "gui/interface_scale.h"
+#include "gui/interface_text.h"
 #include "gui/menu.h"
 #include "gui/messages.h"
 #include "gui/modal_loop.h"
@@ -206,12 +208,18 @@ void PreviewText(cTextTool* tool) {
     ShowTextPreview(tool, &GetMainPaintContext(), tool->GetGlyphs());
 }
 
+// The family's name cut to the font field's width: two characters at its end give way to "." until it fits.
 cWString ShortFontName(const cTextTool* tool) {
     const cWString& name = GetVectorFontName(tool->text.fontIndex);
     if (name.IsEmpty()) {
         return PanelText(kTextNoFamily);
     }
-    return name.Length() > kFontNameLength ? cWString(cWString(name).Left(kFontNameLength)) : name;
+    cWString shown = name;
+    const int32_t width = kFontNameLength * std::max(1, GetUiScale());
+    while (shown.Length() > 2 && MeasureText(shown.Text(), shown.Length()) > width) {
+        shown = cWString(shown.Text(), shown.Length() - 2) + u".";
+    }
+    return shown;
 }
 
 const cWString& ScriptLabel(const cTextTool* tool) {

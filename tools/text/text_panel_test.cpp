@@ -18,6 +18,7 @@
 #include "image/rgba_block.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
+#include "gui/interface_text.h"
 #include "gui/messages.h"
 #include "gui/requester_geometry.h"
 #include "gui/scroller.h"
@@ -84,6 +85,14 @@ protected:
         event.gadget = field;
         event.buttons = endCode;
         return mPanel->SendEvent(kReleased, &event);
+    }
+
+    // The font field shows the family's name, or as much of it as fits followed by ".".
+    bool ShowsFamily(int32_t family) const {
+        const std::string name = TextOf(GetVectorFontName(family));
+        const std::string shown = Label(10);
+        return !shown.empty() &&
+               (shown == name || (shown.back() == '.' && name.rfind(shown.substr(0, shown.size() - 1), 0) == 0));
     }
 
     cTextTool* mTool = nullptr;
@@ -338,8 +347,25 @@ TEST_F(TextPanelTest, TheOpenPanelShowsWhatSettingsAndScriptsChange) {
     file.SetString(cWString(u"Text"), cWString(u"Size"), cWString(u"33.00"));
     ASSERT_EQ(mTool->LoadPreset(mTool, &cell, cWString(u"Text")), 1);
     EXPECT_EQ(P().fontIndex, 0);
-    const std::string first = TextOf(GetVectorFontName(0));
-    EXPECT_EQ(Label(10), first.size() > 110 ? first.substr(0, 110) : first);
+    // The name, or as much of it as the field's width holds, ending in ".".
+    const auto expectShortened = [&](int32_t family) {
+        const cAIButton* field = cAIRequester::FindGadget(mPanel, 10);
+        ASSERT_NE(field, nullptr);
+        EXPECT_LE(MeasureText(field->mLabel.Text(), field->mLabel.Length()), 110) << Label(10);
+        EXPECT_TRUE(ShowsFamily(family)) << Label(10) << " for " << TextOf(GetVectorFontName(family));
+    };
+    expectShortened(0);
+    // The longest name of the list.
+    int32_t longest = 0;
+    for (int32_t i = 1; i < GetVectorFontCount(); ++i) {
+        if (GetVectorFontName(i).Length() > GetVectorFontName(longest).Length()) {
+            longest = i;
+        }
+    }
+    SelectTextFont(longest, mTool);
+    if (P().fontIndex == longest) {
+        expectShortened(longest);
+    }
 
     cWString answer;
     mTool->ParseScriptArgs(mTool, cWString(u"size 48 angle off letter 0 string \"Hello\" outline 3"), answer);
@@ -351,6 +377,15 @@ TEST_F(TextPanelTest, TheOpenPanelShowsWhatSettingsAndScriptsChange) {
     EXPECT_EQ(Label(170), TextOf(cWString::Format(u"%.1f", GetTextLength(mTool, mTool->GetGlyphs()))));
     EXPECT_TRUE(mPanel->IsGadgetSelected(25));
     EXPECT_TRUE(mPanel->HasGadget(140)) << "the step row of string mode";
+    // The size and opacity keys step the values the panel shows.
+    cTool* const before = Context().tool;
+    Context().tool = mTool;
+    TextToolIncrease(&Context(), 0);
+    EXPECT_EQ(Field(30), "49");
+    EXPECT_EQ(Label(170), TextOf(cWString::Format(u"%.1f", GetTextLength(mTool, mTool->GetGlyphs()))));
+    TextToolDecrease(&Context(), 1);
+    EXPECT_EQ(Field(90), "99");
+    Context().tool = before;
 }
 
 TEST_F(TextPanelTest, TheTextFieldAndTheBiggerTextWindowEditTheToolsText) {
@@ -470,7 +505,7 @@ TEST_F(TextPanelTest, ThePopupFieldsChooseDirectionAnimationScriptStyleAndFamily
     if (mFamily + 1 < GetVectorFontCount()) {
         PressWithPopupChoice(10, 1);
         EXPECT_EQ(P().fontIndex, mFamily + 1);
-        EXPECT_EQ(Label(10), TextOf(GetVectorFontName(mFamily + 1)));
+        EXPECT_TRUE(ShowsFamily(mFamily + 1)) << Label(10);
         EXPECT_EQ(P().fontStyle, 0);
     }
 }
@@ -517,7 +552,7 @@ TEST_F(TextPanelTest, TheFontChooserRunsFromTheFontButtonAndOkTakesItsChoice) {
     EXPECT_EQ(P().fontIndex, mFamily + 1);
     EXPECT_NE(P().font, nullptr);
     EXPECT_EQ(P().Size, 50.0);
-    EXPECT_EQ(Label(10), TextOf(GetVectorFontName(mFamily + 1)));
+    EXPECT_TRUE(ShowsFamily(mFamily + 1)) << Label(10);
 
     // Escape cancels: the tool keeps its font.
     ResetInputQueue();
