@@ -52,22 +52,6 @@ bool ClipToCanvas(const cPaintContext* ctx, int32_t& x, int32_t& y, int32_t& wid
     return width > 0 && height > 0;
 }
 
-// Every byte of each pixel that holds anything scaled by the opacity, in 256ths.
-void ScaleByOpacity(cRGBABlock& image, uint32_t opacity) {
-    const int32_t factor = int32_t(std::min<uint32_t>(opacity, 100) * 2.56);
-    for (int32_t r = 0; r < image.Height(); ++r) {
-        cRGBAPixel* pixel = image.Row(r);
-        for (int32_t c = 0; c < image.Width(); ++c) {
-            cRGBAPixel& px = pixel[c];
-            if (px.b == 0 && px.g == 0 && px.r == 0 && px.a == 0) {
-                continue;
-            }
-            px = {uint8_t(px.b * factor / 256), uint8_t(px.g * factor / 256), uint8_t(px.r * factor / 256),
-                  uint8_t(px.a * factor / 256)};
-        }
-    }
-}
-
 // The opacity setting as a strength, at most full.
 double OpacityStrength(const cTextToolParams& p) {
     return p.OpacityOn != 0 ? std::min<uint32_t>(p.Opacity, 100) * 0.01 * p.opacityFactor : 1.0;
@@ -968,7 +952,8 @@ void ShowTextPreview(cTextTool* tool, cPaintContext* ctx, const std::vector<int3
     cRGBABlock* image = RenderTextImage(tool, colour, glyphs, ax, ay, 0, AspectOf(ctx));
     if (image != nullptr) {
         if (p.OpacityOn != 0) {
-            ScaleByOpacity(*image, p.Opacity);
+            // Every byte scaled by the opacity, in 256ths.
+            image->ScaleByOpacity(int32_t(std::min<uint32_t>(p.Opacity, 100) * 2.56));
         }
         const int32_t x = (ctx->width - image->Width()) / 2, y = (ctx->height - image->Height()) / 2;
         int32_t cx = x, cy = y, cw = image->Width(), ch = image->Height();
