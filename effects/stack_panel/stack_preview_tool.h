@@ -17,7 +17,7 @@
 #include <cstdint>
 
 #include "effects/stack_panel/editor_color.h"
-#include "effects/stack_panel/meta_context.h"
+#include "effects/manipulators/meta_context.h"
 #include "foundation/geometry.h"
 
 class cHudContext;
