@@ -31,16 +31,6 @@ cWString AutoPaintText(uint32_t id) {
     return id == 0 ? cWString() : GetLocalizedText(id);
 }
 
-// The centre of the current clip; the origin without one.
-cPathPoint2D AutoPaintClipCentre() {
-    cPathPoint2D centre;
-    if (cMultiProject* clip = GetCurrentProject()) {
-        centre.x = clip->mWidth * 0.5;
-        centre.y = clip->mHeight * 0.5;
-    }
-    return centre;
-}
-
 // The parameter's first key track; 0 without one.
 int32_t AutoPaintTrackOf(const cParameter* parameter) {
     const cValueArray<int32_t> ids = parameter->KeyTrackIds();
@@ -96,7 +86,7 @@ cFSFAutoPaint::cFSFAutoPaint(cFilterStack* stack)
     mStroke = new cParameterStroke(this, 0);
     AddParameter(mStroke);
     // Point tracks take the shared numbering; the first shared point track is kAutoPaintPositionTrack.
-    mPosition = new cParameterPoint2(this, AutoPaintText(29240), AutoPaintClipCentre(), false, 0, 0,
+    mPosition = new cParameterPoint2(this, AutoPaintText(29240), CurrentClipCentre(), false, 0, 0,
                                      AutoPaintText(29400));
     AddParameter(mPosition);
     mPenDown = new cParameterBool(this, AutoPaintText(29269), true, false, kAutoPaintPenDownTrack, 0,
@@ -197,12 +187,12 @@ void cFSFAutoPaint::ResetParameter(cParameter* parameter, int32_t a, int32_t b) 
     (void)a;
     (void)b;
     if (parameter == mPosition)
-        mPosition->SetValue(AutoPaintClipCentre());
+        mPosition->SetValue(CurrentClipCentre());
 }
 
 void cFSFAutoPaint::Reset() {
     cFilter::Reset();
-    mPosition->SetValue(AutoPaintClipCentre());
+    mPosition->SetValue(CurrentClipCentre());
     for (int32_t i = 0; i < 4; ++i) {
         mAmount[i]->SetValue(0.0);
         mEnabled[i]->SetValue(false);

@@ -43,15 +43,6 @@ constexpr double kBumpDegrees = 0.017453292519943295;
 constexpr double kBumpTo8Bit = 0.0038910505836575876;
 constexpr uint32_t kTextNoSpareImage = 25750;
 
-cPathPoint2D BumpClipCentre() {
-    cPathPoint2D centre;
-    if (const cMultiProject* clip = GetCurrentProject()) {
-        centre.x = clip->mWidth * 0.5;
-        centre.y = clip->mHeight * 0.5;
-    }
-    return centre;
-}
-
 // Scales a colour byte by the shading factor, rounded, kept within 0 .. alpha.
 uint8_t BumpScaled(uint8_t colour, int32_t s, uint8_t alpha) {
     const int64_t cs = int64_t(colour) * s;
@@ -89,7 +80,7 @@ cFSFBump::cFSFBump(cFilterStack* stack) : cFilter(stack, cWString(u"Bump"), GetL
     AddParameter(mLightType);
     mPointGroup = new cParameterGroup(this, GetLocalizedText(kTextBumpPointLight), 2, cWString());
     mLightType->Add(mPointGroup);
-    mPosition = new cParameterPoint2(this, GetLocalizedText(kTextBumpPointLight), BumpClipCentre(), false, 0, 0,
+    mPosition = new cParameterPoint2(this, GetLocalizedText(kTextBumpPointLight), CurrentClipCentre(), false, 0, 0,
                                      GetLocalizedText(kTextBumpPositionTip));
     mPointGroup->Add(mPosition);
     mDirectionGroup = new cParameterGroup(this, GetLocalizedText(kTextBumpDirectionalLight), 2, cWString());
@@ -104,7 +95,7 @@ cFSFBump::cFSFBump(cFilterStack* stack) : cFilter(stack, cWString(u"Bump"), GetL
                                              false, 0, 0, GetLocalizedText(kTextBumpSmoothingTip), cWString(), 1.0);
     AddParameter(mSmoothing);
     // The anchor of the direction's canvas handle: a fixed name, not animated, never used by the render.
-    mHudPoint = new cParameterPoint2(this, cWString(u"HudPoint"), BumpClipCentre(), true, 0, 1, cWString());
+    mHudPoint = new cParameterPoint2(this, cWString(u"HudPoint"), CurrentClipCentre(), true, 0, 1, cWString());
     AddParameter(mHudPoint);
 }
 
@@ -118,14 +109,14 @@ void cFSFBump::ResetParameter(cParameter* parameter, int32_t a, int32_t b) {
     (void)a;
     (void)b;
     if (parameter == mPosition)
-        mPosition->SetValue(BumpClipCentre());
+        mPosition->SetValue(CurrentClipCentre());
 }
 
 void cFSFBump::Reset() {
     cFilter::Reset();
     mSource->SetValue(cImageSource(cImageSource::kTypeSpare));
     mLightType->SetValue(kPointLight);
-    mPosition->SetValue(BumpClipCentre());
+    mPosition->SetValue(CurrentClipCentre());
     mAngle->SetValue(0.0);
     mDepth->SetValue(kDefaultDepth);
     mSmoothing->SetValue(kDefaultSmoothing);

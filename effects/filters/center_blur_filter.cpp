@@ -23,16 +23,6 @@ constexpr uint32_t kTextCenterBlurCentreTip = 40150;
 constexpr uint32_t kTextCenterBlurRadiusTip = 40151;
 constexpr uint32_t kTextCenterBlurAmountTip = 40152;
 
-// The middle of the current clip; the origin without one.
-cPathPoint2D CurrentClipCentre() {
-    cPathPoint2D centre;
-    if (const cMultiProject* clip = GetCurrentProject()) {
-        centre.x = clip->mWidth * 0.5;
-        centre.y = clip->mHeight * 0.5;
-    }
-    return centre;
-}
-
 int32_t ClampInto(int32_t value, int32_t size) {
     return value < 0 ? 0 : value >= size ? size - 1 : value;
 }

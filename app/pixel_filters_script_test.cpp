@@ -1,0 +1,158 @@
+// Tolvex scripts handed to the headless first instance apply the Negative, Solarize, Posterize, MirrorClassic,
+// Mosaic, Shaker, Tornado, Toon shading, hue-range colour replacer, Print and Wrapper filters and the wipes to a test image through a stack file loaded into the effect-stack panel
+// (cv_stackload) and applied to the current frame (cv_stackapply): the panel holds the filter under its name and the
+// frame is the filter's render of the drawing. (Noise draws from the run-time generator and is left to its own tests.)
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/internal/filter_script_test_support.h"
+#include "effects/filters/filter_stack.h"
+#include "effects/filters/mirror_mosaic_filters.h"
+#include "effects/filters/pixel_filters.h"
+#include "effects/filters/print_filter.h"
+#include "effects/filters/shaker_tornado_filters.h"
+#include "effects/filters/tint_replacer_filter.h"
+#include "effects/filters/toon_shading_filter.h"
+#include "effects/filters/wipe_filters.h"
+#include "effects/filters/wrapper_filter.h"
+#include "effects/params/parameter_angle.h"
+#include "effects/params/parameter_bool.h"
+#include "effects/params/parameter_double.h"
+#include "effects/params/parameter_enum.h"
+#include "effects/params/parameter_integer.h"
+#include "effects/params/parameter_point.h"
+
+namespace {
+
+using namespace nFilterStack;
+using nFilterScriptTest::cFilterScriptTest;
+using nFilterScriptTest::cScriptedFilter;
+
+const std::vector<cScriptedFilter>& PixelScriptedFilters() {
+    static const std::vector<cScriptedFilter> filters = {
+        {"Negative", "Negative", [](cFilterStack* s) { return static_cast<cFilter*>(new cFSFNegative(s)); }},
+        {"Solarize", "Solarize", [](cFilterStack* s) { return static_cast<cFilter*>(new cFSFSolarize(s)); }},
+        {"Posterize", "Posterize",
+         [](cFilterStack* s) {
+             auto* f = new cFSFPosterize(s);
+             f->Levels()->SetValue(3);
+             return static_cast<cFilter*>(f);
+         }},
+        {"MirrorClassic", "MirrorClassic",
+         [](cFilterStack* s) {
+             auto* f = new cFSFMirrorClassic(s);
+             f->Mode()->SetValue(cFSFMirrorClassic::kBoth);
+             return static_cast<cFilter*>(f);
+         }},
+        {"Mosaic", "Mosaic",
+         [](cFilterStack* s) {
+             auto* f = new cFSFMosaic(s);
+             f->BlockWidth()->SetValue(12.0);
+             f->BlockHeight()->SetValue(7.5);
+             return static_cast<cFilter*>(f);
+         }},
+        {"Mosaic", "Mosaic",
+         [](cFilterStack* s) {
+             auto* f = new cFSFMosaic(s);
+             f->Soft()->SetValue(true);
+             f->BlockWidth()->SetValue(9.0);
+             return static_cast<cFilter*>(f);
+         }},
+        {"Shaker", "Shaker",
+         [](cFilterStack* s) {
+             auto* f = new cFSFShaker(s);
+             f->HorizontalAmplitude()->SetValue(30.0);
+             f->VerticalAmplitude()->SetValue(20.0);
+             f->BorderMode()->SetValue(cFSFShaker::kBorderTiled);
+             return static_cast<cFilter*>(f);
+         }},
+        {"Tornado", "Tornado",
+         [](cFilterStack* s) {
+             auto* f = new cFSFTornado(s);
+             f->Centre()->SetValue(cPathPoint2D{120, 90, 0});
+             f->Radius()->SetValue(80.0);
+             f->Angle()->SetValue(270.0);
+             return static_cast<cFilter*>(f);
+         }},
+        {"Print", "Print",
+         [](cFilterStack* s) {
+             auto* f = new cFSFPrint(s);
+             f->DotSize()->SetValue(4);
+             f->Mode()->SetValue(cFSFPrint::kGrey);
+             return static_cast<cFilter*>(f);
+         }},
+        {"Wrapper", "Wrapper",
+         [](cFilterStack* s) {
+             auto* f = new cFSFWrapper(s);
+             f->Corner(0)->SetValue(cPathPoint2D{40, 30, 0});
+             f->Corner(2)->SetValue(cPathPoint2D{200, 150, 0});
+             return static_cast<cFilter*>(f);
+         }},
+        {"ColorReplacer", "ColorReplacer",
+         [](cFilterStack* s) {
+             auto* f = new cFSFTintReplacer(s);
+             f->HueShift()->SetValue(150.0);
+             f->Invert()->SetValue(true);
+             return static_cast<cFilter*>(f);
+         }},
+        {"ToonShading", "ToonShading",
+         [](cFilterStack* s) {
+             auto* f = new cFSFToonShading(s);
+             f->Spread()->SetValue(0.0);
+             f->Distance()->SetValue(30.0);
+             return static_cast<cFilter*>(f);
+         }},
+        {"WipeBlind", "WipeBlind",
+         [](cFilterStack* s) {
+             auto* f = new cFSFWipeBlind(s);
+             f->Type()->SetValue(2);
+             f->Direction()->SetValue(7);
+             f->Progress()->SetValue(40.0);
+             return static_cast<cFilter*>(f);
+         }},
+        {"WipeBlock", "WipeBlock",
+         [](cFilterStack* s) {
+             auto* f = new cFSFWipeBlock(s);
+             f->Direction()->SetValue(4);
+             f->Progress()->SetValue(40.0);
+             return static_cast<cFilter*>(f);
+         }},
+        {"WipeClassic", "WipeClassic",
+         [](cFilterStack* s) {
+             auto* f = new cFSFWipeClassic(s);
+             f->Direction()->SetValue(11);
+             f->Progress()->SetValue(50.0);
+             return static_cast<cFilter*>(f);
+         }},
+        {"WipePageTurn", "WipePageTurn",
+         [](cFilterStack* s) {
+             auto* f = new cFSFWipePageTurn(s);
+             f->Direction()->SetValue(2);
+             f->Progress()->SetValue(45.0);
+             return static_cast<cFilter*>(f);
+         }},
+        {"WipeRotary", "WipeRotary",
+         [](cFilterStack* s) {
+             auto* f = new cFSFWipeRotary(s);
+             f->Progress()->SetValue(30.0);
+             return static_cast<cFilter*>(f);
+         }},
+        {"WipeSlide", "WipeSlide",
+         [](cFilterStack* s) {
+             auto* f = new cFSFWipeSlide(s);
+             f->Direction()->SetValue(5);
+             f->Progress()->SetValue(25.0);
+             return static_cast<cFilter*>(f);
+         }},
+    };
+    return filters;
+}
+
+class PixelFiltersScriptTest : public cFilterScriptTest {};
+
+TEST_F(PixelFiltersScriptTest, EachFilterLoadedByAScriptRendersTheCurrentFrame) {
+    ApplyEachByScript(PixelScriptedFilters());
+}
+
+} // namespace
