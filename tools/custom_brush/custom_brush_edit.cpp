@@ -486,8 +486,8 @@ void ResetEditParams(cAIRequester* panel) {
     p.ResampleQuality = 1;
     CloseOpacityEditor();
     // The current map's two settings back to 1, and the tool given a fresh map.
-    cOpacityMap::SetXMode(1);
-    cOpacityMap::SetYMode(1);
+    cOpacityMapping::SetXMode(1);
+    cOpacityMapping::SetYMode(1);
     ResetCustomBrushOpacityMap(&GetMainPaintContext());
     ShowAllEditValues();
     ShowOpacityPicture();

@@ -279,11 +279,11 @@ TEST_F(BrushEditPanel, TheGadgetsEditTheWorkingValues) {
     EXPECT_EQ(mTool->brush.FlipX, 1);
     EXPECT_EQ(mTool->brush.BorderWidth, 20);
 
-    const cOpacityMap* map = mTool->brush.opacityMap;
+    const cOpacityMapping* map = mTool->brush.opacityMap;
     PanelSend(201, kBrushEditReset);
     // A fresh opacity map, the editor's current one.
     EXPECT_NE(mTool->brush.opacityMap, map);
-    EXPECT_EQ(cOpacityMap::GetCurrent(), mTool->brush.opacityMap);
+    EXPECT_EQ(cOpacityMapping::GetCurrent(), mTool->brush.opacityMap);
     EXPECT_EQ(GetBrushEditParams().Width, 6);
     EXPECT_EQ(GetBrushEditParams().Height, 4);
     EXPECT_EQ(GetBrushEditParams().BorderWidth, 0);
