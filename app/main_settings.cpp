@@ -43,6 +43,7 @@
 #include "mainwindow/shape_entries.h"
 #include "network/proxy_web.h"
 #include "panels/colour/color_panel.h"
+#include "panels/colour/gradient_editor.h"
 #include "panels/image_mark_panel.h"
 #include "panels/lighttable/light_table_settings.h"
 #include "panels/preview_settings.h"
@@ -217,7 +218,7 @@ const cSettingsStep kLoaders[] = {
     {"path manager", nullptr},
     {"stroke recorder", LoadStrokeRecorderSettings},
     {"pixel tracker", nullptr},
-    {"gradients", nullptr},
+    {"gradients", LoadGradientSettings},
     {"free splines",
      [] {
          if (const cConfigFileInterface* file = GetConfigFile(nullptr))
@@ -328,7 +329,7 @@ const cSettingsStep kSavers[] = {
     {"docking mode", SaveMenuPanelSetting},
     {"new-project template", SaveTemplateName},
     {"keyboard shortcuts", nullptr},
-    {"gradients", nullptr},
+    {"gradients", SaveGradientSettings},
     {"free splines",
      [] {
          if (cConfigFileInterface* file = GetConfigFile(nullptr))

@@ -12,6 +12,7 @@
 #include "panels/tool/shape_settings_panel.h"
 #include "playback/transport_frame.h"
 #include "tools/framework/connection.h"
+#include "tools/framework/out_of_pegs.h"
 
 namespace {
 
@@ -52,6 +53,20 @@ public:
         state.mBlendMode = s.Front != 0 ? 1 : 0;
         state.mOoPAntiAliasing = s.OutOfPegAntiAliasing;
     }
+    // Level d of a side is the out-of-pegs key -d (previous) or d (next); only a displaced drawing needs the mapping.
+    bool GetLightTableOutOfPegTransform(int32_t slot, double transform[4]) override {
+        bool found = false;
+        const cOutOfPegPlacement placement = GetOutOfPegValue(::GetLightTableSettings(), slot, &found);
+        if (!found || !placement.IsDisplaced()) {
+            return false;
+        }
+        transform[0] = placement.x;
+        transform[1] = placement.y;
+        transform[2] = placement.angle;
+        transform[3] = placement.zoom;
+        return true;
+    }
+    void DrawLightTablePegsBar(cRGBABlock& image) override { GetOutOfPegs().DrawPegsBar(image); }
 
 private:
     static int32_t Mode(int32_t mode) { return mode >= 0 && mode <= 3 ? mode : 1; }

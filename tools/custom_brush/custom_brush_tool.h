@@ -189,6 +189,10 @@ int32_t CustomBrushLoadPreset(cTool* tool, tConfigFileHandle file, const cWStrin
 int32_t CustomBrushResetDefaults(cTool* tool);
 // What the reset asks of the main window at its end: the display-mode flags cleared. The application installs it;
 // without it the flags stay.
+// The tool's opacity map replaced by a fresh one named after the tool, which becomes the editor's current map (the
+// settings' reset and the edit panel's reset); the second on the context's tool when it is the custom brush.
+void ReplaceCustomBrushOpacityMap(cCustomBrushTool* tool);
+void ResetCustomBrushOpacityMap(cPaintContext* ctx);
 void SetCustomBrushDisplayModeReset(void (*clearDisplayModeFlags)());
 
 // --- entry points ----------------------------------------------------------------------------------------------------
