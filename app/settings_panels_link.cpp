@@ -9,6 +9,7 @@
 #include "panels/picture_chooser.h"
 #include "panels/preview_settings.h"
 #include "panels/tool/connection_settings.h"
+#include "panels/tool/shape_settings_panel.h"
 #include "playback/transport_frame.h"
 #include "tools/framework/connection.h"
 #include "tools/framework/out_of_pegs.h"
@@ -85,6 +86,7 @@ public:
     void CloseConnectionSettingsPanel() override { ::CloseConnectionSettingsPanel(); }
     void ClosePreviewSettingsWindow() override { ::ClosePreviewSetPanel(); }
     void CloseStrokeRecorder() override { ::CloseStrokeRecorder(); }
+    void CloseShapeSettingsWindow() override { ::CloseShapeSettingsPanel(); }
 };
 
 // The colour history and the used-tools history offer their pictures in the picture chooser, in a grid that a
@@ -114,6 +116,10 @@ void ReportStrokeRecorder(bool shown) {
         nPanelToggles::NotifyPanelClosed(nPanelToggles::kPanelStrokeRecorder);
 }
 
+void ReportShapeSettingsPanel(uint32_t event) {
+    nPanelToggles::ReportPanelEvent(nPanelToggles::kPanelShapeSettings, event);
+}
+
 void ReportPreviewSetPanel(uint32_t event) {
     nPanelToggles::ReportPanelEvent(nPanelToggles::kPanelPreviewSettings, event);
 }
@@ -124,6 +130,7 @@ void InstallSettingsPanels() {
     nConnectionSettings::InstallHooks(&gConnectionSettings);
     SetConnectionSettingsPanelListener(ReportConnectionSettingsPanel);
     SetPreviewSetPanelListener(ReportPreviewSetPanel);
+    SetShapeSettingsPanelListener(ReportShapeSettingsPanel);
     SetStrokeRecorderListener(ReportStrokeRecorder);
     nPanelToggles::InstallHooks(&gPanelToggles);
     cConnectionSeams connections = ConnectionSeams();

@@ -48,8 +48,12 @@ class cHudContext {
 public:
     virtual ~cHudContext() = default;
 
+    // Dashes `dash` long with gaps `gap` long from `from` towards `to`, each through DrawLine; a last partial gap
+    // draws nothing.
+    virtual void DrawDashedLine(double dash, double gap, const cPoint2D& from, const cPoint2D& to,
+                                const cHudStyle& style);
     // Splits the line at its midpoint `levels` times and draws the first half of each of the 2^levels pieces.
-    virtual void DrawDashedLine(int32_t levels, const cPoint2D& from, const cPoint2D& to, const cHudStyle& style);
+    virtual void DrawDottedLine(int32_t levels, const cPoint2D& from, const cPoint2D& to, const cHudStyle& style);
     // The reticule mark: the handle of kind 8.
     virtual void DrawReticule(const cPoint2D& point, const cHudStyle& style, int32_t size) {
         DrawHandleAt(point, 8, style, size);
@@ -81,11 +85,28 @@ public:
         (void)highlighted;
     }
     virtual void DrawHandleAt(const cPoint2D& point, int32_t kind, const cHudStyle& style, int32_t size) {
+        DrawHandle(point, cPoint2D(0, 0), kind, style, size);
+    }
+    // The handle moved by an offset in view pixels that follows the view's orientation.
+    virtual void DrawHandle(const cPoint2D& point, const cPoint2D& screenOffset, int32_t kind, const cHudStyle& style,
+                            int32_t size) {
         (void)point;
+        (void)screenOffset;
         (void)kind;
         (void)style;
         (void)size;
     }
+    // The line between two offsets in view pixels (following the view's orientation) from a canvas point: marks
+    // and arrows of a constant size on screen.
+    virtual void DrawOffsetLine(const cPoint2D& anchor, const cPoint2D& offsetA, const cPoint2D& offsetB,
+                                const cHudStyle& style) {
+        (void)anchor;
+        (void)offsetA;
+        (void)offsetB;
+        (void)style;
+    }
+    // The cross hair over the whole view: the handle of kind 8.
+    virtual void DrawCrossHair(const cPoint2D& point, const cHudStyle& style) { DrawHandleAt(point, 8, style, 0); }
     // Placement bits: 1 above the point, 2 below it, 4 ending left of it, 8 starting right of it.
     virtual void DrawText(const cPoint2D& point, const char* text, uint32_t placement, const cHudStyle& style) {
         (void)point;
