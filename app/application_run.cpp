@@ -144,6 +144,7 @@
 #include "mainwindow/action_table.h"
 #include "mainwindow/area_fill_commands.h"
 #include "mainwindow/brush_commands.h"
+#include "mainwindow/camera_commands.h"
 #include "mainwindow/clip_commands.h"
 #include "mainwindow/custom_brush_commands.h"
 #include "mainwindow/display_commands.h"
@@ -679,6 +680,7 @@ void InstallScriptCommandSeams() {
     repeat.clearSelection = [] { SetSelectionKind(kSelectionNone); };
     SetCommandRepeatSeams(repeat);
     InstallDisplayCommands();
+    InstallCameraCommands();
     InstallBrushCommands();
     InstallDrawingCommands();
     InstallAreaFillCommands();
@@ -1180,6 +1182,7 @@ int32_t RunInitialisationPhase() {
     }
     cRemoteControl::LoadRemoteOptions();
     InstallCanvasAndNameSeams();
+    LoadInstanceRenameOptions();
     InstallClipAndEditSeams();
     InstallToolFramework();
     RegisterAirbrushTool();

@@ -2,6 +2,7 @@
 
 #include "document/neighbours.h"
 #include "effects/filters/filter_registry.h"
+#include "effects/manipulators/meta_context.h"
 #include "effects/stack_panel/filter_rows.h"
 #include "effects/stack_panel/gradient_font_editors.h"
 #include "effects/stack_panel/stack_gui.h"
@@ -43,8 +44,11 @@ public:
 
 cClipStackStorage gClipStorage;
 
-// The shown panel's idle turn: a change of the stack since the last one becomes an entry of the clip's history.
+// The shown panel's idle turn: a change of the stack since the last one becomes an entry of the clip's history. A
+// drag of a handle on the canvas is one change: it is recorded once the drag ends.
 void RecordStackChange(void*) {
+    if (nFilterStack::MetaPointerState() != nFilterStack::kMetaIdle)
+        return;
     if (cStackGUI* panel = cStackGUI::Current(); panel != nullptr && panel->IsShown())
         panel->Snapshot();
 }

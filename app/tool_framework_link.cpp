@@ -39,6 +39,7 @@
 #include "panels/profile_editor.h"
 #include "panels/tool/coordinates_panel.h"
 #include "panels/tool/line_smoothing_panel.h"
+#include "panels/tool/opacity_editor.h"
 #include "script/undo_commands.h"
 #include "tools/brushes/brush_panel.h"
 #include "tools/brushes/brush_script.h"
@@ -529,6 +530,8 @@ void InstallToolFramework() {
     InstallAutoPaintRenderer();
     // The brushes point the shared profile editor at their profiles.
     CreateGlobalProfileEditor();
+    // The fill tool's and the custom brush's mapping previews open the opacity curve editor.
+    InstallOpacityEditor();
     cConnectionSeams connections = ConnectionSeams();
     connections.openCurveEditor = OpenConnectionCurveEditor;
     connections.deleteCurveEditor = DeleteConnectionCurveEditor;

@@ -26,6 +26,7 @@
 #include "gui/input_state.h"
 #include "gui/req_bin.h"
 #include "gui/requester.h"
+#include "guidelines/guideline.h"
 #include "mainwindow/about_window.h"
 #include "mainwindow/action_table.h"
 #include "mainwindow/bookmark_actions.h"
@@ -35,6 +36,7 @@
 #include "mainwindow/display_options.h"
 #include "mainwindow/document_actions.h"
 #include "mainwindow/guideline_actions.h"
+#include "mainwindow/guideline_panel.h"
 #include "mainwindow/image_clipboard_actions.h"
 #include "mainwindow/internal/current_clip.h"
 #include "mainwindow/layer_actions.h"
@@ -60,6 +62,7 @@
 #include "panels/preview_settings.h"
 #include "panels/tool/connection_settings.h"
 #include "panels/tool/coordinates_panel.h"
+#include "panels/tool/shape_settings_panel.h"
 #include "panels/undo_panel.h"
 #include "panels/video_in_panel.h"
 #include "tools/position/position_tool.h"
@@ -288,8 +291,8 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"InactivateColorChecker", ActionNotAvailable, 45104, nullptr, kActionBuiltIn, 0},
     {"ToggleColorChecker", ActionNotAvailable, 45105, nullptr, kActionBuiltIn, 0},
     {"ToggleGuidelinePanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelGuideline); }, 45106, nullptr, kActionBuiltIn, 0},
-    {"OpenGuidelinePanel", ActionNotAvailable, 45107, nullptr, kActionBuiltIn, 0},
-    {"CloseGuidelinePanel", ActionNotAvailable, 45108, nullptr, kActionBuiltIn, 0},
+    {"OpenGuidelinePanel", OpenGuidelinePanel, 45107, nullptr, kActionBuiltIn, 0},
+    {"CloseGuidelinePanel", CloseGuidelinePanel, 45108, nullptr, kActionBuiltIn, 0},
     {"ToggleShareServicesPanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelShareServices); }, 45109, nullptr, kActionBuiltIn, 0},
     {"OpenShareServicesPanel", ActionNotAvailable, 45110, nullptr, kActionBuiltIn, 0},
     {"CloseShareServicesPanel", ActionNotAvailable, 45111, nullptr, kActionBuiltIn, 0},
@@ -309,8 +312,8 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"OpenDisplayOptionPanel", [] { OpenDisplayOptionsWindow(); }, 45125, nullptr, kActionBuiltIn, 0},
     {"CloseDisplayOptionPanel", [] { CloseDisplayOptionsWindow(); }, 45126, nullptr, kActionBuiltIn, 0},
     {"ToggleDisplayOptionPanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelDisplayOptions); }, 45127, nullptr, kActionBuiltIn, 0},
-    {"OpenShapeSettingsPanel", ActionNotAvailable, 45128, nullptr, kActionBuiltIn, 0},
-    {"CloseShapeSettingsPanel", ActionNotAvailable, 45129, nullptr, kActionBuiltIn, 0},
+    {"OpenShapeSettingsPanel", OpenShapeSettingsPanel, 45128, nullptr, kActionBuiltIn, 0},
+    {"CloseShapeSettingsPanel", CloseShapeSettingsPanel, 45129, nullptr, kActionBuiltIn, 0},
     {"ToggleShapeSettingsPanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelShapeSettings); }, 45130, nullptr, kActionBuiltIn, 0},
     {"OpenPathManagerPanel", ActionNotAvailable, 45131, nullptr, kActionBuiltIn, 0},
     {"ClosePathManagerPanel", ActionNotAvailable, 45132, nullptr, kActionBuiltIn, 0},
@@ -743,7 +746,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"WrapRotateCounter90", [] { RunWrapCornerOperation(WrapRotateCornersCounter90); }, 45558, nullptr, kActionBuiltIn, 0},
     {"Arap", ActionNotAvailable, 45559, nullptr, kActionBuiltIn, 0},
     {"Camera", [] { SelectMainPanelEntry(44); }, 45560, nullptr, kActionBuiltIn, 0},
-    {"ChangePanto", ActionNotAvailable, 45561, nullptr, kActionBuiltIn, 0},
+    {"ChangePanto", TogglePantoPick, 45561, nullptr, kActionBuiltIn, 0},
     {"ChangeHealing", ToggleHealingSourcePick, 45562, nullptr, kActionBuiltIn, 0},
     {"ToggleLineSmoothing", ToggleLineSmoothing, 45563, nullptr, kActionBuiltIn, 0},
     {"ActivateLineSmoothing", [] { SetLineSmoothing(true); }, 45564, nullptr, kActionBuiltIn, 0},
@@ -808,24 +811,24 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"SaveGradient", SaveCurrentGradient, 45623, nullptr, kActionBuiltIn, 0},
     {"DefaultGradient", ResetGradientList, 45624, nullptr, kActionBuiltIn, 0},
     {"InvertGradient", InvertCurrentGradient, 45625, nullptr, kActionBuiltIn, 0},
-    {"GuidelineAddLineAngle", ActionNotAvailable, 45626, nullptr, kActionBuiltIn, 0},
-    {"GuidelineAddSegment", ActionNotAvailable, 45627, nullptr, kActionBuiltIn, 0},
-    {"GuidelineAddCircle", ActionNotAvailable, 45628, nullptr, kActionBuiltIn, 0},
-    {"GuidelineAddEllipse", ActionNotAvailable, 45629, nullptr, kActionBuiltIn, 0},
-    {"GuidelineAddGrid", nGuidelineActions::AddGrid, 45630, nullptr, kActionBuiltIn, 0},
-    {"GuidelineAddMarks", nGuidelineActions::AddMarks, 45631, nullptr, kActionBuiltIn, 0},
-    {"GuidelineAddImage", ActionNotAvailable, 45632, nullptr, kActionBuiltIn, 0},
-    {"GuidelineAddFieldChart", ActionNotAvailable, 45633, nullptr, kActionBuiltIn, 0},
-    {"GuidelineAddAnimatorField", ActionNotAvailable, 45634, nullptr, kActionBuiltIn, 0},
-    {"GuidelineAddSafeArea", ActionNotAvailable, 45635, nullptr, kActionBuiltIn, 0},
-    {"GuidelineAddVanishPoint1", nGuidelineActions::AddVanishPoint1, 45636, nullptr, kActionBuiltIn, 0},
-    {"GuidelineAddVanishPoint2", nGuidelineActions::AddVanishPoint2, 45637, nullptr, kActionBuiltIn, 0},
-    {"GuidelineAddVanishPoint3", nGuidelineActions::AddVanishPoint3, 45638, nullptr, kActionBuiltIn, 0},
-    {"GuidelineAddVanishPoint1FromLines", nGuidelineActions::AddVanishPoint1FromLines, 45639, nullptr, kActionBuiltIn, 0},
-    {"GuidelineAddVanishPoint2FromLines", nGuidelineActions::AddVanishPoint2FromLines, 45640, nullptr, kActionBuiltIn, 0},
-    {"GuidelineAddVanishPoint3FromLines", nGuidelineActions::AddVanishPoint3FromLines, 45641, nullptr, kActionBuiltIn, 0},
+    {"GuidelineAddLineAngle", [] { AddGuidelineByPanel(kGuidelineLineAngle); }, 45626, nullptr, kActionBuiltIn, 0},
+    {"GuidelineAddSegment", [] { AddGuidelineByPanel(kGuidelineSegment); }, 45627, nullptr, kActionBuiltIn, 0},
+    {"GuidelineAddCircle", [] { AddGuidelineByPanel(kGuidelineCircle); }, 45628, nullptr, kActionBuiltIn, 0},
+    {"GuidelineAddEllipse", [] { AddGuidelineByPanel(kGuidelineEllipse); }, 45629, nullptr, kActionBuiltIn, 0},
+    {"GuidelineAddGrid", [] { AddGuidelineByPanel(kGuidelineGrid); }, 45630, nullptr, kActionBuiltIn, 0},
+    {"GuidelineAddMarks", [] { AddGuidelineByPanel(kGuidelineMarks); }, 45631, nullptr, kActionBuiltIn, 0},
+    {"GuidelineAddImage", [] { AddGuidelineByPanel(kGuidelineImage); }, 45632, nullptr, kActionBuiltIn, 0},
+    {"GuidelineAddFieldChart", [] { AddGuidelineByPanel(kGuidelineFieldChart); }, 45633, nullptr, kActionBuiltIn, 0},
+    {"GuidelineAddAnimatorField", [] { AddGuidelineByPanel(kGuidelineAnimatorField); }, 45634, nullptr, kActionBuiltIn, 0},
+    {"GuidelineAddSafeArea", [] { AddGuidelineByPanel(kGuidelineSafeArea); }, 45635, nullptr, kActionBuiltIn, 0},
+    {"GuidelineAddVanishPoint1", [] { AddGuidelineByPanel(kGuidelineVanishPoint1); }, 45636, nullptr, kActionBuiltIn, 0},
+    {"GuidelineAddVanishPoint2", [] { AddGuidelineByPanel(kGuidelineVanishPoint2); }, 45637, nullptr, kActionBuiltIn, 0},
+    {"GuidelineAddVanishPoint3", [] { AddGuidelineByPanel(kGuidelineVanishPoint3); }, 45638, nullptr, kActionBuiltIn, 0},
+    {"GuidelineAddVanishPoint1FromLines", [] { AddGuidelineByPanel(kGuidelineVanishPoint1FromLines); }, 45639, nullptr, kActionBuiltIn, 0},
+    {"GuidelineAddVanishPoint2FromLines", [] { AddGuidelineByPanel(kGuidelineVanishPoint2FromLines); }, 45640, nullptr, kActionBuiltIn, 0},
+    {"GuidelineAddVanishPoint3FromLines", [] { AddGuidelineByPanel(kGuidelineVanishPoint3FromLines); }, 45641, nullptr, kActionBuiltIn, 0},
     {"GuidelineRemoveAll", nGuidelineActions::RemoveAll, 45642, nullptr, kActionBuiltIn, 0},
-    {"GuidelineEdit", ActionNotAvailable, 45643, nullptr, kActionBuiltIn, 0},
+    {"GuidelineEdit", ToggleGuidelineEditByPanel, 45643, nullptr, kActionBuiltIn, 0},
     {"GuidelineGlobalVisibleOn", nGuidelineActions::GlobalVisibleOn, 45644, nullptr, kActionBuiltIn, 0},
     {"GuidelineGlobalVisibleOf", nGuidelineActions::GlobalVisibleOff, 45645, nullptr, kActionBuiltIn, 0},
     {"GuidelineGlobalVisibleToggle", nGuidelineActions::GlobalVisibleToggle, 45646, nullptr, kActionBuiltIn, 0},

@@ -26,7 +26,7 @@ cRenderChromaKeyerMask::cRenderChromaKeyerMask(cMask16Block* mask, const cRGBABl
 
 void cRenderChromaKeyerMask::ByteTable(const cColorChannelRange* range, uint8_t table[256]) {
     if (range != nullptr) {
-        range->BuildTable(table);
+        range->BuildLevelTable(table);
         return;
     }
     for (int32_t v = 0; v < 256; ++v)

@@ -184,15 +184,15 @@ TEST(AdvancedKeyerFilter, BandRampsAndTheRawMatteOfEachModel) {
         uint8_t membership;
     } ramps[] = {{0, 0}, {76, 0}, {77, 2}, {127, 252}, {128, 252}, {178, 2}, {179, 0}, {255, 0}};
     uint8_t ramp[256];
-    (cFSFChromaKeyer::DefaultBand()).BuildTable(ramp);
+    (cFSFChromaKeyer::DefaultBand()).BuildLevelTable(ramp);
     for (const auto& r : ramps)
         EXPECT_EQ(ramp[r.i], r.membership) << r.i;
     for (int32_t i = 0; i < 256; ++i)
         ASSERT_EQ(ramp[i], KeyerMembership(cFSFChromaKeyer::DefaultBand(), i)) << i;
-    (KeyerOff()).BuildTable(ramp);
+    (KeyerOff()).BuildLevelTable(ramp);
     EXPECT_EQ(ramp[0], 255);
     EXPECT_EQ(ramp[200], 255);
-    (KeyerBand(-1, 0, 1, 2)).BuildTable(ramp);
+    (KeyerBand(-1, 0, 1, 2)).BuildLevelTable(ramp);
     EXPECT_EQ(ramp[0], 255);
     EXPECT_EQ(ramp[255], 255);
 

@@ -137,7 +137,7 @@ void BuildLumaKeyMask(cMask16Block* mask, const cRGBABlock* image, const cColorC
         mask->mWidth < image->Width() || mask->mHeight < image->Height())
         return;
     uint8_t table[256];
-    band.BuildTable(table);
+    band.BuildLevelTable(table);
     for (int32_t y = 0; y < image->Height(); ++y) {
         const cRGBAPixel* in = image->Row(y);
         uint16_t* out = mask->Row(y);

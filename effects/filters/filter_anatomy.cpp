@@ -1,11 +1,28 @@
 #include "effects/filters/filter_anatomy.h"
 
+#include "document/frame_composition.h"
 #include "document/multi_project.h"
 #include "effects/filters/filter_stack.h"
 #include "effects/params/parameter_point.h"
 #include "image/rgba_block.h"
 
 namespace nFilterStack {
+
+void ComposeClipLayers(cRGBABlock& image, int32_t mode) {
+    cMultiProject* clip = GetCurrentProject();
+    int32_t composed = 0;
+    if (clip != nullptr) {
+        const int32_t frame = clip->mCurrentFrame;
+        if (mode == 1)
+            composed = ComposeLayersAbove(image, clip, frame, clip->mCurrentLayer, 0);
+        else if (mode == 2)
+            composed = ComposeProjectFrame(image, clip, frame, 0);
+        else
+            composed = ComposeLayersBelow(image, clip, frame, clip->mCurrentLayer, 0);
+    }
+    if (composed != 1)
+        image.Clear();
+}
 
 cPathPoint2D CurrentClipCentre() {
     cPathPoint2D centre;

@@ -41,6 +41,11 @@ void RenderFields(cFilter& filter, const cRGBABlock* source, cRGBABlock* destina
                   const std::function<void(const cRGBABlock* from, cRGBABlock* to)>& renderOne,
                   const std::function<void(cRGBABlock* work)>& renderWork);
 
+// The layers of the current clip at its current frame composed into the image without a background: 0 those below
+// its current layer, 1 those above it, 2 all of them. A cleared image when they cannot be composed (no clip, or an
+// image of another size than the clip's).
+void ComposeClipLayers(cRGBABlock& image, int32_t mode);
+
 // The middle of the current clip, the default of the filters' centre points; the origin without a clip.
 cPathPoint2D CurrentClipCentre();
 

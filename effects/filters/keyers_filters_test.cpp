@@ -745,7 +745,7 @@ TEST(EasyKeyers, KeyTheSoftenedSourceInEveryDisplayMode) {
     luma.Brightness()->SetValue(dark);
     const auto lumaKey = [&](cRGBAPixel p) {
         uint8_t table[256];
-        dark.BuildTable(table);
+        dark.BuildLevelTable(table);
         return uint16_t(65535 - table[(p.b + 4 * p.g + 2 * p.r) / 7] * 257);
     };
 

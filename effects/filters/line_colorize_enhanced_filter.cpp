@@ -89,24 +89,6 @@ cWStringList LceEntryNames(uint32_t firstText) {
     return names;
 }
 
-// The layers of the clip at its current frame into the image, as the mode asks; a cleared image when they cannot be
-// composed (no clip, or an image of another size than the clip's).
-void ComposeSource(cRGBABlock& image, int32_t mode) {
-    cMultiProject* clip = GetCurrentProject();
-    int32_t composed = 0;
-    if (clip != nullptr) {
-        const int32_t frame = clip->mCurrentFrame;
-        if (mode == cFSFLineColorizeEnhanced::kSourceBelow)
-            composed = ComposeLayersBelow(image, clip, frame, clip->mCurrentLayer, 0);
-        else if (mode == cFSFLineColorizeEnhanced::kSourceAbove)
-            composed = ComposeLayersAbove(image, clip, frame, clip->mCurrentLayer, 0);
-        else
-            composed = ComposeProjectFrame(image, clip, frame, 0);
-    }
-    if (composed != 1)
-        image.Clear();
-}
-
 } // namespace
 
 const cGUID& cFSFLineColorizeEnhanced::StaticClassAUID() {
@@ -205,7 +187,7 @@ void cFSFLineColorizeEnhanced::Render(cRGBABlock* source, cRGBABlock* destinatio
     cRGBABlock* work = context.WorkImage();
     if (work == nullptr)
         return;
-    ComposeSource(*work, mSourceMode->Value());
+    ComposeClipLayers(*work, mSourceMode->Value());
     const cLineColorizeEnhancedValue value = mSetting->Value();
     const int32_t width = std::min({source->Width(), destination->Width(), work->Width()});
     const int32_t height = std::min({source->Height(), destination->Height(), work->Height()});

@@ -74,7 +74,7 @@ void cColorChannelRange::BuildHueTable(int32_t table[360]) const {
         table[(start + k) % 360] = profile[k];
 }
 
-void cColorChannelRange::BuildTable(uint8_t table[256]) const {
+void cColorChannelRange::BuildLevelTable(uint8_t table[256]) const {
     if (!active) {
         for (int32_t v = 0; v < 256; ++v)
             table[v] = 255;

@@ -26,7 +26,7 @@ struct cColorChannelRange {
     // The band as byte weights of a channel's 256 values: 255 in the core (tolerance in x 255 to tolerance out x 255),
     // 0 below softness in x 255 (softness in taken as at least 0) and above softness out x 255 (taken as at most 1),
     // truncated straight lines on the soft edges. An inactive band gives 255 everywhere.
-    void BuildTable(uint8_t table[256]) const;
+    void BuildLevelTable(uint8_t table[256]) const;
 
     bool operator==(const cColorChannelRange&) const = default;
 };

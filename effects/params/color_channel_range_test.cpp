@@ -86,7 +86,7 @@ TEST(ColorChannelRangeByteTable, MatchesTheWeightsOfEachValue) {
     struct {
         cColorChannelRange band;
         // Entries worth naming: {value, weight}; -1 ends.
-        int32_t named[6][2];
+        int32_t named[7][2];
     } cases[] = {
         // Inactive: every value weighs 255.
         {{0.3, 0.5, 0.5, 0.7, false}, {{0, 255}, {128, 255}, {255, 255}, {-1, 0}}},
@@ -96,6 +96,8 @@ TEST(ColorChannelRangeByteTable, MatchesTheWeightsOfEachValue) {
         {{0.2, 0.2, 0.6, 0.6, true}, {{50, 0}, {51, 255}, {153, 255}, {154, 0}, {-1, 0}}},
         // Positions past the ends: the soft edges are cut at 0 and 255.
         {{-0.5, 0.0, 1.0, 1.5, true}, {{0, 255}, {255, 255}, {-1, 0}}},
+        // Straight edges on both sides of a flat core.
+        {{0.2, 0.4, 0.6, 0.8, true}, {{51, 0}, {76, 125}, {102, 255}, {153, 255}, {204, 0}, {-1, 0}}},
         // A band of one point keeps nothing but that point's value.
         {{0.4, 0.4, 0.4, 0.4, true}, {{102, 255}, {101, 0}, {103, 0}, {-1, 0}}},
     };
@@ -103,7 +105,7 @@ TEST(ColorChannelRangeByteTable, MatchesTheWeightsOfEachValue) {
         SCOPED_TRACE(testing::Message() << c.band.softnessIn << " " << c.band.toleranceIn << " " << c.band.toleranceOut
                                         << " " << c.band.softnessOut << " active " << c.band.active);
         uint8_t table[256];
-        c.band.BuildTable(table);
+        c.band.BuildLevelTable(table);
         for (const auto& n : c.named) {
             if (n[0] < 0)
                 break;
