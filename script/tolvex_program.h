@@ -538,6 +538,10 @@ struct cFusedLine {
     // line after it (a While's condition).
     size_t jump = 0;
     bool wholeReturn = false; // a call: the result takes the whole-number form of its Return
+    // A nested loop's For line whose loop is one line v = v op y (see kIdiomAccumulateExpression): the operator, and
+    // the steps of y; the form runs that loop by a loop of its own.
+    int32_t accumulateOperator = 0;
+    std::vector<cFusedStep> accumulated;
     cFusedOperand a;
     cFusedOperand b;
     cFusedOperand target;
