@@ -742,6 +742,42 @@ cScriptLine* RunNestedAccumulateOf(cScriptProgram& program, const cFusedLine* fo
     return resume;
 }
 
+// The rounds of a nested loop of one line e[i] = x, entered from its For line as RunNestedAccumulateOf is.
+cScriptLine* RunNestedFill(cScriptProgram& program, const cFusedLine* forLine, double* r, int64_t& steps,
+                           int64_t& nextCheck) {
+    const cFusedLine& f = forLine[1];
+    const cFusedLine& end = forLine[2];
+    cScriptArray& array = *f.target.array;
+    const int32_t counterRegister = forLine->target.reg;
+    double counter = r[counterRegister];
+    const double value = r[f.a.reg];
+    const double stop = r[forLine->a.reg];
+    const double step = r[forLine->b.reg];
+    cScriptLine* resume = nullptr;
+    for (;;) {
+        uint32_t index;
+        if (!ElementIndex(counter, index) || !CountSteps(program, steps, nextCheck, f.steps)) {
+            resume = f.line;
+            break;
+        }
+        cScriptValue* element = cScriptGlobals::Element(array, index);
+        if (!element) {
+            element = program.globals.AddElement(array, index);
+        }
+        element->SetNumber(value);
+        if (!CountSteps(program, steps, nextCheck, end.steps)) {
+            resume = end.line;
+            break;
+        }
+        counter += step;
+        if (!Again(counter, stop, step)) {
+            break;
+        }
+    }
+    r[counterRegister] = counter;
+    return resume;
+}
+
 cScriptLine* RunNestedAccumulate(cScriptProgram& program, const cFusedLine* forLine, double* r, int64_t& steps,
                                  int64_t& nextCheck) {
     switch (forLine->accumulateOperator) {
@@ -776,6 +812,11 @@ cScriptLine* RunFusedRounds(cScriptProgram& program, const cFusedLoop& loop, dou
                 r[f.target.reg] = start;
                 if (!Again(start, r[f.a.reg], r[f.b.reg])) {
                     line = lines + f.jump;
+                } else if (f.fillValue) {
+                    if (cScriptLine* resume = RunNestedFill(program, line, r, steps, nextCheck)) {
+                        return resume;
+                    }
+                    line = line + 3; // past the nested loop's End
                 } else if (f.accumulateOperator == 0) {
                     line = line + 1;
                 } else if (cScriptLine* resume = RunNestedAccumulate(program, line, r, steps, nextCheck)) {
@@ -943,17 +984,21 @@ bool BuildFusedBody(cFusedBuilder& builder, cFusedLoop& loop, cScriptLine* first
             back.target = start->target;
             back.a = start->a;
             back.b = start->b;
+            const size_t startIndex = size_t(start - loop.lines.begin()); // before the lines may move
             jumps.emplace_back(loop.lines.size(), line->partner->next);
             loop.lines.push_back(back);
-            // A nested loop of one line v = v op y runs by a loop of its own.
-            const size_t startIndex = size_t(start - loop.lines.begin());
+            // A nested loop of one line runs by a loop of its own.
             if (startIndex + 3 == loop.lines.size()) {
                 cFusedLine& forStart = loop.lines[startIndex];
-                if (!AccumulatedExpression(loop.lines[startIndex + 1], forStart.target.reg, forStart.a.reg,
-                                           forStart.b.reg, forStart.accumulated, forStart.accumulateOperator)) {
+                const cFusedLine& body = loop.lines[startIndex + 1];
+                if (!AccumulatedExpression(body, forStart.target.reg, forStart.a.reg, forStart.b.reg,
+                                           forStart.accumulated, forStart.accumulateOperator)) {
                     forStart.accumulateOperator = 0;
                     forStart.accumulated.clear();
                 }
+                // e[i] = x, i the nested loop's variable and x a value that the line does not change.
+                forStart.fillValue = body.op == 0 && body.target.array && body.target.reg == forStart.target.reg &&
+                                     !body.a.array && body.a.reg != forStart.target.reg && !body.wholeReturn;
             }
         } else if (line->kind != kKindExpression || line->expressions.size() != 1 ||
                    !(line->expressions[0].shape == kShapeAssignCall ? builder.Call(*line)

@@ -445,6 +445,9 @@ TEST_F(TolvexQuickPathTest, ArraysFilledWithOneValue) {
          "i\nf[j]=0\nend\nend\nend\n"
          "print c\n",
          "62"},
+        // Nested in a loop of the register form: rows of a table, an index that is not a whole number mid-way.
+        {"for i=1 to 4\nfor j=i to 12 step i\nm[j]=i\nend\nend\nprint m[1] m[6] m[7] m[12] j\n", "1 3 1 4 16"},
+        {"for i=1 to 3\nfor j=1 to 3 step i/2\nh[j]=i\nend\nend\nprint h[1] h[2] h[3] h.1.500000\n", "3 2 2 1"},
     };
     for (const cCase& c : cases) {
         EXPECT_EQ(RunCompared(c.script), c.shown) << c.script;
@@ -454,6 +457,7 @@ TEST_F(TolvexQuickPathTest, ArraysFilledWithOneValue) {
         limits.maxSteps = maxSteps;
         SetScriptLimits(limits);
         EXPECT_NE(RunCompared("for i=1 to 100\nf[i]=7\nend\nprint f.100\n"), "") << maxSteps;
+        EXPECT_NE(RunCompared("for i=1 to 9\nfor j=i to 30 step i\nm[j]=i\nend\nend\nprint m[30]\n"), "") << maxSteps;
     }
 }
 

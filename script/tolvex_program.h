@@ -542,6 +542,8 @@ struct cFusedLine {
     // the steps of y; the form runs that loop by a loop of its own.
     int32_t accumulateOperator = 0;
     std::vector<cFusedStep> accumulated;
+    // A nested loop's For line whose loop is one line e[i] = x (see kIdiomFillValue).
+    bool fillValue = false;
     cFusedOperand a;
     cFusedOperand b;
     cFusedOperand target;
