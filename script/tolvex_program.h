@@ -685,6 +685,7 @@ struct cScriptLine {
     std::u16string fileName;
     std::u16string textAsRead;
     int32_t lineNumber = 0;
+    int32_t formIndex = -1; // the line's place in its function's body form
     std::u16string statement;
     int32_t kind = kKindNone;
     int32_t runKind = 0; // a quick form, or 0 when the line runs by its kind
@@ -694,7 +695,6 @@ struct cScriptLine {
     cScriptFunction* function = nullptr;
     cScriptLine* partner = nullptr;
     std::unique_ptr<cFusedLoop> fused; // an End of a For loop that runs in the register form
-    int32_t formIndex = -1;            // the line's place in its function's body form
     cScriptLine* previous = nullptr;
     cScriptLine* next = nullptr;
 };
