@@ -33,7 +33,9 @@
 #include "effects/filters/mirror_mosaic_filters.h"
 #include "effects/filters/multi_color_replacer_filter.h"
 #include "effects/filters/pixel_filters.h"
+#include "effects/filters/print_filter.h"
 #include "effects/filters/shape_filters.h"
+#include "effects/filters/scan_cleanup_filters.h"
 #include "effects/filters/shaker_tornado_filters.h"
 #include "effects/filters/tint_replacer_filter.h"
 #include "effects/filters/tone_filters.h"
@@ -92,6 +94,9 @@ void RegisterBuiltinFilters() {
         nFilterStack::cFSFMirrorClassic::Register();
         nFilterStack::cFSFMosaic::Register();
         nFilterStack::cFSFWrapper::Register();
+        nFilterStack::cFSFScanCleanup::Register();
+        nFilterStack::cFSFScanCleanupRGB::Register();
+        nFilterStack::cFSFPrint::Register();
         nFilterStack::cFSFLineColorize::Register();
         nFilterStack::cFSFTintReplacer::Register();
         nFilterStack::cFSFToonShading::Register();
