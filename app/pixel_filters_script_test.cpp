@@ -1,5 +1,5 @@
 // Tolvex scripts handed to the headless first instance apply the Negative, Solarize, Posterize, MirrorClassic,
-// Mosaic, Shaker, Tornado, Toon shading, hue-range colour replacer, Print and Wrapper filters and the wipes to a test image through a stack file loaded into the effect-stack panel
+// Mosaic, Shaker, Tornado, Toon shading, hue-range colour replacer, scan clean-up, Print and Wrapper filters and the wipes to a test image through a stack file loaded into the effect-stack panel
 // (cv_stackload) and applied to the current frame (cv_stackapply): the panel holds the filter under its name and the
 // frame is the filter's render of the drawing. (Noise draws from the run-time generator and is left to its own tests.)
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include "effects/filters/mirror_mosaic_filters.h"
 #include "effects/filters/pixel_filters.h"
 #include "effects/filters/print_filter.h"
+#include "effects/filters/scan_cleanup_filters.h"
 #include "effects/filters/shaker_tornado_filters.h"
 #include "effects/filters/tint_replacer_filter.h"
 #include "effects/filters/toon_shading_filter.h"
@@ -20,6 +21,7 @@
 #include "effects/params/parameter_bool.h"
 #include "effects/params/parameter_double.h"
 #include "effects/params/parameter_enum.h"
+#include "effects/params/parameter_group.h"
 #include "effects/params/parameter_integer.h"
 #include "effects/params/parameter_point.h"
 
@@ -73,6 +75,13 @@ const std::vector<cScriptedFilter>& PixelScriptedFilters() {
              f->Centre()->SetValue(cPathPoint2D{120, 90, 0});
              f->Radius()->SetValue(80.0);
              f->Angle()->SetValue(270.0);
+             return static_cast<cFilter*>(f);
+         }},
+        {"ScanCleanup", "ScanCleanup", [](cFilterStack* s) { return static_cast<cFilter*>(new cFSFScanCleanup(s)); }},
+        {"ScanCleanupRGB", "ScanCleanupRGB",
+         [](cFilterStack* s) {
+             auto* f = new cFSFScanCleanupRGB(s);
+             f->Detection()->SetValue(true);
              return static_cast<cFilter*>(f);
          }},
         {"Print", "Print",

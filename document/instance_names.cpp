@@ -190,19 +190,36 @@ int32_t ResetInstanceNames(cLayer* layer) {
     return 0;
 }
 
+cInstanceRenameOptions* GetInstanceRenameOptions() {
+    static cInstanceRenameOptions options;
+    return &options;
+}
+
+void SetInstanceRenameOptions(const cInstanceRenameOptions& options) {
+    cInstanceRenameOptions& kept = *GetInstanceRenameOptions();
+    kept.mPrefix = options.mPrefix;
+    kept.mSuffix = options.mSuffix;
+    kept.mProcess = options.mProcess;
+}
+
+void LoadInstanceRenameOptions() {
+    if (cConfigFileInterface* configuration = gSeams.configuration != nullptr ? gSeams.configuration() : nullptr;
+        configuration != nullptr) {
+        GetInstanceRenameOptions()->Load(*configuration);
+    }
+}
+
 int32_t SmartRenameInstancesAsk(cLayer* layer) {
     if (layer == nullptr) {
         return FourCC("null");
     }
-    cInstanceRenameOptions options;
-    cConfigFileInterface* configuration = gSeams.configuration != nullptr ? gSeams.configuration() : nullptr;
-    if (configuration != nullptr) {
-        options.Load(*configuration);
-    }
+    cInstanceRenameOptions options = *GetInstanceRenameOptions();
     if (gSeams.askRenameOptions == nullptr || !gSeams.askRenameOptions(options)) {
         return FourCC("canc");
     }
-    if (configuration != nullptr) {
+    SetInstanceRenameOptions(options);
+    if (cConfigFileInterface* configuration = gSeams.configuration != nullptr ? gSeams.configuration() : nullptr;
+        configuration != nullptr) {
         options.Save(*configuration);
     }
     return SmartRenameInstances(layer, options);

@@ -32,6 +32,14 @@ struct cInstanceRenameOptions {
     bool IsEligible(const cWString& name) const;
 };
 
+// The options of the layer's instance-renaming requester, one record for the whole run: it starts with the defaults,
+// is filled from the configuration at start-up, and the requester starts from a copy of it and stores the options
+// confirmed. (cv_instancename's smart mode builds a record of its own.)
+cInstanceRenameOptions* GetInstanceRenameOptions();
+void SetInstanceRenameOptions(const cInstanceRenameOptions& options);
+// From the configuration file of the seams ("InstanceRenameOptions"; missing keys keep the values held).
+void LoadInstanceRenameOptions();
+
 // Each instance start in frame order gets base + " %d" with a counter from 1. One undo step.
 int32_t NameAllInstances(cLayer* layer, const cWString& base);
 // Asks for a base name (default: the name of the instance at the frame when the frame lies in the layer), then as

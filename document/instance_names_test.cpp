@@ -270,7 +270,7 @@ cConfigFileInterface* Configuration() {
     return gConfiguration;
 }
 
-TEST_F(InstanceNames, AskedOptionsComeFromTheConfigurationAndGoBack) {
+TEST_F(InstanceNames, AskedOptionsComeFromTheRecordLoadedAtStartAndGoBack) {
     cConfigFile configuration;
     configuration.SetString(cWString(u"InstanceRenameOptions"), cWString(u"prefix"), cWString(u"old"));
     configuration.SetString(cWString(u"InstanceRenameOptions"), cWString(u"suffix"), cWString(u"-s"));
@@ -281,6 +281,8 @@ TEST_F(InstanceNames, AskedOptionsComeFromTheConfigurationAndGoBack) {
     seams.configuration = Configuration;
     SetInstanceNameSeams(seams);
     SetNames({u"", u"x", u"", u"", u""});
+    SetInstanceRenameOptions(cInstanceRenameOptions{});
+    LoadInstanceRenameOptions();
 
     ASSERT_EQ(SmartRenameInstancesAsk(mLayer), 0);
     EXPECT_EQ(Str(gOffered.mPrefix), u"old");
@@ -289,7 +291,31 @@ TEST_F(InstanceNames, AskedOptionsComeFromTheConfigurationAndGoBack) {
     EXPECT_EQ(Names(), (std::vector<std::u16string>{u"P1-s", u"x", u"P2-s", u"P3-s", u"P4-s"}));
     EXPECT_EQ(Str(configuration.GetString(cWString(u"InstanceRenameOptions"), cWString(u"prefix"), u"")), u"P");
     EXPECT_EQ(configuration.GetInt(cWString(u"InstanceRenameOptions"), cWString(u"process"), 0), 1);
+    // The confirmed options are the record's now.
+    EXPECT_EQ(Str(GetInstanceRenameOptions()->mPrefix), u"P");
+    EXPECT_EQ(GetInstanceRenameOptions()->mProcess, 1u);
     gConfiguration = nullptr;
+    SetInstanceRenameOptions(cInstanceRenameOptions{});
+}
+
+// Loading keeps the value held for every key the configuration lacks.
+TEST_F(InstanceNames, LoadingTheOptionsKeepsTheDefaultsOfMissingKeys) {
+    cConfigFile configuration;
+    gConfiguration = &configuration;
+    cInstanceNameSeams seams;
+    seams.configuration = Configuration;
+    SetInstanceNameSeams(seams);
+    SetInstanceRenameOptions(cInstanceRenameOptions{});
+    LoadInstanceRenameOptions();
+    EXPECT_EQ(Str(GetInstanceRenameOptions()->mPrefix), u"");
+    EXPECT_EQ(Str(GetInstanceRenameOptions()->mSuffix), u"");
+    EXPECT_EQ(GetInstanceRenameOptions()->mProcess, 7u);
+    configuration.SetInt(cWString(u"InstanceRenameOptions"), cWString(u"process"), 2);
+    LoadInstanceRenameOptions();
+    EXPECT_EQ(Str(GetInstanceRenameOptions()->mPrefix), u"");
+    EXPECT_EQ(GetInstanceRenameOptions()->mProcess, 2u);
+    gConfiguration = nullptr;
+    SetInstanceRenameOptions(cInstanceRenameOptions{});
 }
 
 } // namespace

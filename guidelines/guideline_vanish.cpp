@@ -12,7 +12,10 @@
 #include "foundation/config_file.h"
 #include "foundation/user_interaction.h"
 #include "gui/input_state.h"
+#include "guidelines/guideline_values.h"
 #include "shell/input_queue.h"
+
+using nGuidelineValues::ButtonDown;
 
 namespace {
 
@@ -42,29 +45,12 @@ cWString PointKey(const cWString& prefix, int32_t pointCount, int32_t index) {
     return prefix + cWString::Format(u"_origine%d", index + 1);
 }
 
-cPoint2D ReadPoint(const cConfigFileInterface& file, const cWString& section, const cWString& key) {
-    const cWString& text = file.GetValue(section, key);
-    if (text.IsEmpty())
-        return kMissingPoint;
-    const std::string narrow(cNarrowText(text).View());
-    double x = 0;
-    double y = 0;
-    // What does not scan reads as 0; so does a value that is no finite number, which would spoil every ray.
-    if (std::sscanf(narrow.c_str(), "%lf %lf", &x, &y) < 2)
-        y = 0;
-    return {std::isfinite(x) ? x : 0.0, std::isfinite(y) ? y : 0.0};
-}
-
 int32_t ReadInteger(const cConfigFileInterface& file, const cWString& section, const cWString& key,
                     const char* defaultText) {
     const cWString& text = file.GetValue(section, key);
     const std::string narrow = text.IsEmpty() ? std::string(defaultText) : std::string(cNarrowText(text).View());
     const long value = std::strtol(narrow.c_str(), nullptr, 10);
     return int32_t(std::clamp<long>(value, INT32_MIN, INT32_MAX));
-}
-
-bool ButtonDown(const cPenEvent& event) {
-    return (event.buttons & 7u) != 0;
 }
 
 const cPoint2D kDefaultPoints1[] = {{100, 100}};
@@ -331,7 +317,7 @@ void cGuidelineVanishPoints::LoadSettings(const cConfigFileInterface& file, cons
     cGuideline::LoadSettings(file, section, prefix);
     SetRayCount(ReadInteger(file, section, prefix + cWString(u"_raycount"), "8"));
     for (int32_t i = 0; i < mPointCount; ++i)
-        mPoints[i] = ReadPoint(file, section, PointKey(prefix, mPointCount, i));
+        mPoints[i] = nGuidelineValues::ReadPoint(file, section, PointKey(prefix, mPointCount, i), kMissingPoint);
     SetPlaced();
 }
 

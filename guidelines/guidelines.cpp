@@ -1,6 +1,10 @@
 #include "guidelines/guidelines.h"
 
 #include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+#include <string>
 
 #include "document/multi_project.h"
 #include "foundation/config_file.h"
@@ -18,6 +22,35 @@ constexpr uint32_t kTextGuidelineLeftOut = 11022460;
 
 cWString IndexText(int32_t index) {
     return cWString::Format(u"%d", index);
+}
+
+bool IsOffWord(const cWString& word) {
+    return word == cWString(u"0") || word == cWString(u"off") || word == cWString(u"false");
+}
+
+bool IsToggleWord(const cWString& word) {
+    return word == cWString(u"toggle");
+}
+
+// The value a switch word gives a flag.
+bool SwitchValue(const cWString& word, bool current) {
+    if (IsOffWord(word))
+        return false;
+    if (IsToggleWord(word))
+        return !current;
+    return true;
+}
+
+bool SameIgnoringCase(const cWString& word, const char* lower) {
+    std::string text(cNarrowText(word).View());
+    for (char& c : text)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text == lower;
+}
+
+int32_t ReadInteger(const cWString& word) {
+    const long value = std::strtol(std::string(cNarrowText(word).View()).c_str(), nullptr, 10);
+    return int32_t(std::clamp<long>(value, INT32_MIN, INT32_MAX));
 }
 
 } // namespace
@@ -418,6 +451,273 @@ int32_t cGuidelines::ScriptAdd(const std::vector<cWString>& words) {
     if (guideline == nullptr)
         return -1;
     Insert(0, guideline);
+    SetChanged(true);
+    return 0;
+}
+
+int32_t cGuidelines::GroupKind(const cWString& word) {
+    if (word == cWString(u"all"))
+        return kGuidelineAllKinds;
+    return GuidelineKindFromName(word);
+}
+
+int32_t cGuidelines::GetAssistIndex() const {
+    for (int32_t i = 0; i < GetCount(); ++i)
+        if (mList[size_t(i)]->IsAssist())
+            return i;
+    return -1;
+}
+
+int32_t cGuidelines::ScriptModify(const std::vector<cWString>& words, cWString& text) {
+    if (words.empty())
+        return kGuidelineNoArguments;
+    const int32_t index = ParseIndex(words[0]);
+    if (index < 0)
+        return kGuidelineBadIndex;
+    const int32_t result = DescribeAndModifyGuideline(*GetAt(index), words, text);
+    if (result == 0)
+        SetChanged(true);
+    return result;
+}
+
+int32_t cGuidelines::ScriptRemove(const std::vector<cWString>& words) {
+    if (words.empty())
+        return kGuidelineBadArguments;
+    if (const int32_t kind = GroupKind(words[0]); kind != kGuidelineNoKind) {
+        RemoveAll(kind);
+        return 0;
+    }
+    const int32_t index = ParseIndex(words[0]);
+    if (index < 0)
+        return kGuidelineBadIndex;
+    Remove(GetAt(index));
+    return 0;
+}
+
+int32_t cGuidelines::ScriptEnum(const std::vector<cWString>& words, int32_t& index) {
+    index = -1;
+    if (words.empty())
+        return kGuidelineBadArguments;
+    const cWString& first = words[0];
+    if (first.IsEmpty())
+        return kGuidelineNotANumber;
+    int64_t n = 0;
+    for (int32_t i = 0; i < first.Length(); ++i) {
+        if (first[i] < u'0' || first[i] > u'9')
+            return kGuidelineNotANumber;
+        n = std::min<int64_t>(n * 10 + (first[i] - u'0'), int64_t(1) << 40);
+    }
+    if (words.size() == 1) {
+        index = n < GetCount() ? int32_t(n) : -1;
+        return 0;
+    }
+    const int32_t kind = GuidelineKindFromName(words[1]);
+    if (kind == kGuidelineNoKind)
+        return kGuidelineUnknownKind;
+    int64_t seen = 0;
+    for (int32_t i = 0; i < GetCount(); ++i) {
+        if (mList[size_t(i)]->GetKind() != kind)
+            continue;
+        if (seen++ == n) {
+            index = i;
+            break;
+        }
+    }
+    return 0;
+}
+
+int32_t cGuidelines::ScriptName(const std::vector<cWString>& words, cWString& name) {
+    name = cWString();
+    if (words.empty())
+        return kGuidelineBadArguments;
+    const int32_t index = ParseIndex(words[0]);
+    if (index < 0)
+        return kGuidelineBadIndex;
+    name = GetAt(index)->GetName();
+    if (words.size() >= 2) {
+        GetAt(index)->SetName(words[1]);
+        SetChanged(true);
+    }
+    return 0;
+}
+
+int32_t cGuidelines::ScriptSwitch(const std::vector<cWString>& words, int32_t& flag, const cScriptSwitch& which) {
+    flag = -1;
+    if (words.empty())
+        return kGuidelineBadArguments;
+    const bool global = words[0] == cWString(u"global");
+    const bool globalFlag = this->*which.globalFlag;
+    if (words.size() == 1) {
+        if (global) {
+            flag = globalFlag ? 1 : 0;
+            return 0;
+        }
+        const int32_t index = ParseIndex(words[0]);
+        if (index < 0)
+            return kGuidelineBadIndex;
+        flag = (GetAt(index)->*which.read)() ? 1 : 0;
+        return 0;
+    }
+    const cWString& value = words[1];
+    if (global) {
+        flag = globalFlag ? 1 : 0;
+        (this->*which.setGlobal)(SwitchValue(value, globalFlag));
+        SetChanged(true);
+        return 0;
+    }
+    if (const int32_t kind = GroupKind(words[0]); kind != kGuidelineNoKind) {
+        if (IsOffWord(value))
+            (this->*which.allOff)(kind);
+        else if (IsToggleWord(value))
+            (this->*which.allToggle)(kind);
+        else
+            (this->*which.allOn)(kind);
+        return 0;
+    }
+    const int32_t index = ParseIndex(words[0]);
+    if (index < 0)
+        return kGuidelineBadIndex;
+    cGuideline* guideline = GetAt(index);
+    const bool current = (guideline->*which.read)();
+    flag = current ? 1 : 0;
+    (guideline->*which.set)(SwitchValue(value, current));
+    SetChanged(true);
+    return 0;
+}
+
+int32_t cGuidelines::ScriptVisible(const std::vector<cWString>& words, int32_t& flag) {
+    static const cScriptSwitch kVisible = {&cGuidelines::mGlobalVisible,  &cGuidelines::SetGlobalVisible,
+                                           &cGuidelines::VisibleAll,      &cGuidelines::InvisibleAll,
+                                           &cGuidelines::ToggleVisibleAll, &cGuideline::IsVisible,
+                                           &cGuideline::SetVisible};
+    return ScriptSwitch(words, flag, kVisible);
+}
+
+int32_t cGuidelines::ScriptSnap(const std::vector<cWString>& words, int32_t& flag) {
+    // Global snapping changes only while the guidelines are shown: SetGlobalSnap leaves hidden ones alone.
+    static const cScriptSwitch kSnap = {&cGuidelines::mGlobalSnap, &cGuidelines::SetGlobalSnap,
+                                        &cGuidelines::SnapAll,     &cGuidelines::UnsnapAll,
+                                        &cGuidelines::ToggleSnapAll, &cGuideline::IsSnap,
+                                        &cGuideline::SetSnap};
+    return ScriptSwitch(words, flag, kSnap);
+}
+
+int32_t cGuidelines::ScriptCollapse(const std::vector<cWString>& words, int32_t& flag) {
+    flag = -1;
+    if (words.empty())
+        return kGuidelineBadArguments;
+    if (words.size() >= 2) {
+        if (const int32_t kind = GroupKind(words[0]); kind != kGuidelineNoKind) {
+            if (IsOffWord(words[1]))
+                UncollapseAll(kind);
+            else if (IsToggleWord(words[1]))
+                ToggleCollapseAll(kind);
+            else
+                CollapseAll(kind);
+            return 0;
+        }
+    }
+    const int32_t index = ParseIndex(words[0]);
+    if (index < 0)
+        return kGuidelineBadIndex;
+    cGuideline* guideline = GetAt(index);
+    flag = guideline->IsCollapsed() ? 1 : 0;
+    if (words.size() >= 2) {
+        guideline->SetCollapsed(SwitchValue(words[1], guideline->IsCollapsed()));
+        SetChanged(true);
+    }
+    return 0;
+}
+
+int32_t cGuidelines::ScriptMarge(const std::vector<cWString>& words, int32_t& marge) {
+    marge = -1;
+    if (words.empty())
+        return kGuidelineBadArguments;
+    if (words.size() >= 2) {
+        const int32_t value = ReadInteger(words[1]);
+        if (const int32_t kind = GroupKind(words[0]); kind != kGuidelineNoKind) {
+            ForKind(kind, [value](cGuideline* guideline) { guideline->SetMarge(value); });
+            SetChanged(true);
+            return 0;
+        }
+        const int32_t index = ParseIndex(words[0]);
+        if (index < 0)
+            return kGuidelineBadIndex;
+        marge = GetAt(index)->GetMarge();
+        GetAt(index)->SetMarge(value);
+        SetChanged(true);
+        return 0;
+    }
+    const int32_t index = ParseIndex(words[0]);
+    if (index < 0)
+        return kGuidelineBadIndex;
+    marge = GetAt(index)->GetMarge();
+    return 0;
+}
+
+int32_t cGuidelines::ScriptColor(const std::vector<cWString>& words, uint32_t& color, int32_t& opacity) {
+    color = 0;
+    opacity = -1;
+    if (words.empty())
+        return kGuidelineBadArguments;
+    if (words.size() == 1) {
+        const int32_t index = ParseIndex(words[0]);
+        if (index < 0)
+            return kGuidelineBadIndex;
+        color = GetAt(index)->GetColor();
+        opacity = GetAt(index)->GetAlpha();
+        return 0;
+    }
+    if (words.size() < 5)
+        return kGuidelineBadArguments;
+    // Packed without masking: a component above 255 spills into the next one.
+    const uint32_t word = uint32_t(ReadInteger(words[4])) << 24 | uint32_t(ReadInteger(words[1])) << 16 |
+                          uint32_t(ReadInteger(words[2])) << 8 | uint32_t(ReadInteger(words[3]));
+    auto apply = [word](cGuideline* guideline) {
+        guideline->SetColor(word | 0xff000000u);
+        guideline->SetAlpha(int32_t(word >> 24));
+    };
+    if (const int32_t kind = GroupKind(words[0]); kind != kGuidelineNoKind) {
+        ForKind(kind, apply);
+        SetChanged(true);
+        return 0;
+    }
+    const int32_t index = ParseIndex(words[0]);
+    if (index < 0)
+        return kGuidelineBadIndex;
+    color = GetAt(index)->GetColor();
+    opacity = GetAt(index)->GetAlpha();
+    apply(GetAt(index));
+    SetChanged(true);
+    return 0;
+}
+
+int32_t cGuidelines::ScriptAssist(const std::vector<cWString>& words, int32_t& index) {
+    index = GetAssistIndex();
+    if (words.empty())
+        return 0;
+    const cWString& first = words[0];
+    if (SameIgnoringCase(first, "-1") || SameIgnoringCase(first, "none")) {
+        if (index >= 0)
+            GetAt(index)->SetAssist(false);
+    } else if (SameIgnoringCase(first, "previous") || SameIgnoringCase(first, "next")) {
+        int32_t kind = kGuidelineAllKinds;
+        if (words.size() >= 2) {
+            kind = GuidelineKindFromName(words[1]);
+            if (kind == kGuidelineNoKind)
+                return kGuidelineUnknownKind;
+        }
+        if (SameIgnoringCase(first, "next"))
+            AssistNext(kind);
+        else
+            AssistPrevious(kind);
+        index = GetAssistIndex();
+    } else {
+        const int32_t chosen = ParseIndex(first);
+        if (chosen < 0)
+            return kGuidelineBadIndex;
+        GetAt(chosen)->SetAssist(true);
+    }
     SetChanged(true);
     return 0;
 }

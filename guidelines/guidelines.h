@@ -99,6 +99,31 @@ public:
     // cv_guidelineadd: a guideline made from the script words (the kind name, then key and value pairs) goes to the
     // top of the list; 0 when one was made, -1 when not.
     int32_t ScriptAdd(const std::vector<cWString>& words);
+    // The other guideline commands, on the split words. Each answers 0 or a code of guideline_kinds.h and changes
+    // nothing when it fails. A guideline is addressed by its index, several by "all" or a kind name; an off word is
+    // "0", "off" or "false", "toggle" inverts, any other value switches on. Outputs that a group of guidelines
+    // leaves at -1 say that no single value was read.
+    // index, then key and value pairs: the parameters as script text before the change.
+    int32_t ScriptModify(const std::vector<cWString>& words, cWString& text);
+    // "all", a kind name or an index.
+    int32_t ScriptRemove(const std::vector<cWString>& words);
+    // n [kind name]: the list index of the n-th guideline (of the kind), -1 for none.
+    int32_t ScriptEnum(const std::vector<cWString>& words, int32_t& index);
+    // index [new name]: the name before the change.
+    int32_t ScriptName(const std::vector<cWString>& words, cWString& name);
+    // "global", "all", a kind name or an index [value]: the flag before the change.
+    int32_t ScriptVisible(const std::vector<cWString>& words, int32_t& flag);
+    int32_t ScriptSnap(const std::vector<cWString>& words, int32_t& flag);
+    // "all", a kind name or an index [value].
+    int32_t ScriptCollapse(const std::vector<cWString>& words, int32_t& flag);
+    int32_t ScriptMarge(const std::vector<cWString>& words, int32_t& marge);
+    // index, or "all", a kind name or an index followed by red, green, blue and alpha: the colour (0xAARRGGBB) and
+    // opacity before the change.
+    int32_t ScriptColor(const std::vector<cWString>& words, uint32_t& color, int32_t& opacity);
+    // none, "-1" or "none", "previous" or "next" [kind name], or an index: the index of the assist guideline.
+    int32_t ScriptAssist(const std::vector<cWString>& words, int32_t& index);
+    // The list index of the assist guideline, -1 for none.
+    int32_t GetAssistIndex() const;
 
     // The clip's canvas moved or scaled.
     void TranslateAll(double dx, double dy);
@@ -106,6 +131,20 @@ public:
 
 private:
     static bool OfKind(const cGuideline* guideline, int32_t kind);
+    // What the visible and the snap commands work on: the clip-wide flag and its setter, the bulk changes and the
+    // flag of one guideline.
+    struct cScriptSwitch {
+        bool cGuidelines::*globalFlag;
+        void (cGuidelines::*setGlobal)(bool);
+        void (cGuidelines::*allOn)(int32_t);
+        void (cGuidelines::*allOff)(int32_t);
+        void (cGuidelines::*allToggle)(int32_t);
+        bool (cGuideline::*read)() const;
+        void (cGuideline::*set)(bool);
+    };
+    int32_t ScriptSwitch(const std::vector<cWString>& words, int32_t& flag, const cScriptSwitch& which);
+    // "all" (every kind) or a kind name; kGuidelineNoKind for any other word.
+    static int32_t GroupKind(const cWString& word);
     template <typename tOperation> void ForKind(int32_t kind, tOperation operation);
 
     cMultiProject* mClip;

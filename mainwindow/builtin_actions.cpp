@@ -26,6 +26,7 @@
 #include "gui/input_state.h"
 #include "gui/req_bin.h"
 #include "gui/requester.h"
+#include "guidelines/guideline.h"
 #include "mainwindow/about_window.h"
 #include "mainwindow/action_table.h"
 #include "mainwindow/bookmark_actions.h"
@@ -35,6 +36,7 @@
 #include "mainwindow/display_options.h"
 #include "mainwindow/document_actions.h"
 #include "mainwindow/guideline_actions.h"
+#include "mainwindow/guideline_panel.h"
 #include "mainwindow/image_clipboard_actions.h"
 #include "mainwindow/internal/current_clip.h"
 #include "mainwindow/layer_actions.h"
@@ -48,6 +50,8 @@
 #include "mainwindow/shortcut_panel.h"
 #include "mainwindow/tool_actions.h"
 #include "panels/colour/color_panel.h"
+#include "panels/colour/color_panel_palette.h"
+#include "panels/colour/gradient_editor.h"
 #include "panels/colour/screen_pick.h"
 #include "panels/export_footage_panel.h"
 #include "panels/image_mark_panel.h"
@@ -58,6 +62,7 @@
 #include "panels/preview_settings.h"
 #include "panels/tool/connection_settings.h"
 #include "panels/tool/coordinates_panel.h"
+#include "panels/tool/shape_settings_panel.h"
 #include "panels/undo_panel.h"
 #include "panels/video_in_panel.h"
 #include "tools/position/position_tool.h"
@@ -268,8 +273,8 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"OpenRemotePanel", [] { OpenRemotePanel(nPlayback::CurrentRemoteControl()); }, 45086, nullptr, kActionBuiltIn, 0},
     {"CloseRemotePanel", [] { CloseRemotePanel(); }, 45087, nullptr, kActionBuiltIn, 0},
     {"ToggleGradient", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelGradient); }, 45088, nullptr, kActionBuiltIn, 0},
-    {"OpenGradient", ActionNotAvailable, 45089, nullptr, kActionBuiltIn, 0},
-    {"CloseGradient", ActionNotAvailable, 45090, nullptr, kActionBuiltIn, 0},
+    {"OpenGradient", OpenGradientPanel, 45089, nullptr, kActionBuiltIn, 0},
+    {"CloseGradient", [] { CloseGradientPanel(); }, 45090, nullptr, kActionBuiltIn, 0},
     {"ToggleCoordinates", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelCoordinates); }, 45091, nullptr, kActionBuiltIn, 0},
     {"OpenCoordinates", OpenCoordinates, 45092, nullptr, kActionBuiltIn, 0},
     {"CloseCoordinates", CloseCoordinates, 45093, nullptr, kActionBuiltIn, 0},
@@ -286,8 +291,8 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"InactivateColorChecker", ActionNotAvailable, 45104, nullptr, kActionBuiltIn, 0},
     {"ToggleColorChecker", ActionNotAvailable, 45105, nullptr, kActionBuiltIn, 0},
     {"ToggleGuidelinePanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelGuideline); }, 45106, nullptr, kActionBuiltIn, 0},
-    {"OpenGuidelinePanel", ActionNotAvailable, 45107, nullptr, kActionBuiltIn, 0},
-    {"CloseGuidelinePanel", ActionNotAvailable, 45108, nullptr, kActionBuiltIn, 0},
+    {"OpenGuidelinePanel", OpenGuidelinePanel, 45107, nullptr, kActionBuiltIn, 0},
+    {"CloseGuidelinePanel", CloseGuidelinePanel, 45108, nullptr, kActionBuiltIn, 0},
     {"ToggleShareServicesPanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelShareServices); }, 45109, nullptr, kActionBuiltIn, 0},
     {"OpenShareServicesPanel", ActionNotAvailable, 45110, nullptr, kActionBuiltIn, 0},
     {"CloseShareServicesPanel", ActionNotAvailable, 45111, nullptr, kActionBuiltIn, 0},
@@ -307,8 +312,8 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"OpenDisplayOptionPanel", [] { OpenDisplayOptionsWindow(); }, 45125, nullptr, kActionBuiltIn, 0},
     {"CloseDisplayOptionPanel", [] { CloseDisplayOptionsWindow(); }, 45126, nullptr, kActionBuiltIn, 0},
     {"ToggleDisplayOptionPanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelDisplayOptions); }, 45127, nullptr, kActionBuiltIn, 0},
-    {"OpenShapeSettingsPanel", ActionNotAvailable, 45128, nullptr, kActionBuiltIn, 0},
-    {"CloseShapeSettingsPanel", ActionNotAvailable, 45129, nullptr, kActionBuiltIn, 0},
+    {"OpenShapeSettingsPanel", OpenShapeSettingsPanel, 45128, nullptr, kActionBuiltIn, 0},
+    {"CloseShapeSettingsPanel", CloseShapeSettingsPanel, 45129, nullptr, kActionBuiltIn, 0},
     {"ToggleShapeSettingsPanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelShapeSettings); }, 45130, nullptr, kActionBuiltIn, 0},
     {"OpenPathManagerPanel", ActionNotAvailable, 45131, nullptr, kActionBuiltIn, 0},
     {"ClosePathManagerPanel", ActionNotAvailable, 45132, nullptr, kActionBuiltIn, 0},
@@ -741,7 +746,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"WrapRotateCounter90", [] { RunWrapCornerOperation(WrapRotateCornersCounter90); }, 45558, nullptr, kActionBuiltIn, 0},
     {"Arap", ActionNotAvailable, 45559, nullptr, kActionBuiltIn, 0},
     {"Camera", [] { SelectMainPanelEntry(44); }, 45560, nullptr, kActionBuiltIn, 0},
-    {"ChangePanto", ActionNotAvailable, 45561, nullptr, kActionBuiltIn, 0},
+    {"ChangePanto", TogglePantoPick, 45561, nullptr, kActionBuiltIn, 0},
     {"ChangeHealing", ToggleHealingSourcePick, 45562, nullptr, kActionBuiltIn, 0},
     {"ToggleLineSmoothing", ToggleLineSmoothing, 45563, nullptr, kActionBuiltIn, 0},
     {"ActivateLineSmoothing", [] { SetLineSmoothing(true); }, 45564, nullptr, kActionBuiltIn, 0},
@@ -783,10 +788,10 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"Cut", [] { CutInMode(); }, 45600, nullptr, kActionBuiltIn, 0},
     {"SelectAll", [] { SelectAllInMode(); }, 45601, nullptr, kActionBuiltIn, 0},
     {"SelectDel", [] { DeleteInMode(); }, 45602, nullptr, kActionBuiltIn, 0},
-    {"MoveColorCaseUp", ActionNotAvailable, 45603, nullptr, kActionBuiltIn, 0},
-    {"MoveColorCaseDown", ActionNotAvailable, 45604, nullptr, kActionBuiltIn, 0},
-    {"MoveColorCaseRight", ActionNotAvailable, 45605, nullptr, kActionBuiltIn, 0},
-    {"MoveColorCaseLeft", ActionNotAvailable, 45606, nullptr, kActionBuiltIn, 0},
+    {"MoveColorCaseUp", [] { GetPalettePanel().MoveSelection(0); }, 45603, nullptr, kActionBuiltIn, 0},
+    {"MoveColorCaseDown", [] { GetPalettePanel().MoveSelection(1); }, 45604, nullptr, kActionBuiltIn, 0},
+    {"MoveColorCaseRight", [] { GetPalettePanel().MoveSelection(3); }, 45605, nullptr, kActionBuiltIn, 0},
+    {"MoveColorCaseLeft", [] { GetPalettePanel().MoveSelection(2); }, 45606, nullptr, kActionBuiltIn, 0},
     {"SwapABPen", SwapABPen, 45607, nullptr, kActionBuiltIn, 0},
     {"SubHue", [] { ShiftPenColorHue(-1); }, 45608, nullptr, kActionBuiltIn, 0},
     {"AddHue", [] { ShiftPenColorHue(1); }, 45609, nullptr, kActionBuiltIn, 0},
@@ -800,30 +805,30 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"AddGreen", [] { StepAPenChannel(ePenChannel::kGreen, 1); }, 45617, nullptr, kActionBuiltIn, 0},
     {"SubBlue", [] { StepAPenChannel(ePenChannel::kBlue, -1); }, 45618, nullptr, kActionBuiltIn, 0},
     {"AddBlue", [] { StepAPenChannel(ePenChannel::kBlue, 1); }, 45619, nullptr, kActionBuiltIn, 0},
-    {"NextGradient", ActionNotAvailable, 45620, nullptr, kActionBuiltIn, 0},
-    {"PrevGradient", ActionNotAvailable, 45621, nullptr, kActionBuiltIn, 0},
-    {"LoadGradient", ActionNotAvailable, 45622, nullptr, kActionBuiltIn, 0},
-    {"SaveGradient", ActionNotAvailable, 45623, nullptr, kActionBuiltIn, 0},
-    {"DefaultGradient", ActionNotAvailable, 45624, nullptr, kActionBuiltIn, 0},
-    {"InvertGradient", ActionNotAvailable, 45625, nullptr, kActionBuiltIn, 0},
-    {"GuidelineAddLineAngle", ActionNotAvailable, 45626, nullptr, kActionBuiltIn, 0},
-    {"GuidelineAddSegment", ActionNotAvailable, 45627, nullptr, kActionBuiltIn, 0},
-    {"GuidelineAddCircle", ActionNotAvailable, 45628, nullptr, kActionBuiltIn, 0},
-    {"GuidelineAddEllipse", ActionNotAvailable, 45629, nullptr, kActionBuiltIn, 0},
-    {"GuidelineAddGrid", nGuidelineActions::AddGrid, 45630, nullptr, kActionBuiltIn, 0},
-    {"GuidelineAddMarks", nGuidelineActions::AddMarks, 45631, nullptr, kActionBuiltIn, 0},
-    {"GuidelineAddImage", ActionNotAvailable, 45632, nullptr, kActionBuiltIn, 0},
-    {"GuidelineAddFieldChart", ActionNotAvailable, 45633, nullptr, kActionBuiltIn, 0},
-    {"GuidelineAddAnimatorField", ActionNotAvailable, 45634, nullptr, kActionBuiltIn, 0},
-    {"GuidelineAddSafeArea", ActionNotAvailable, 45635, nullptr, kActionBuiltIn, 0},
-    {"GuidelineAddVanishPoint1", nGuidelineActions::AddVanishPoint1, 45636, nullptr, kActionBuiltIn, 0},
-    {"GuidelineAddVanishPoint2", nGuidelineActions::AddVanishPoint2, 45637, nullptr, kActionBuiltIn, 0},
-    {"GuidelineAddVanishPoint3", nGuidelineActions::AddVanishPoint3, 45638, nullptr, kActionBuiltIn, 0},
-    {"GuidelineAddVanishPoint1FromLines", nGuidelineActions::AddVanishPoint1FromLines, 45639, nullptr, kActionBuiltIn, 0},
-    {"GuidelineAddVanishPoint2FromLines", nGuidelineActions::AddVanishPoint2FromLines, 45640, nullptr, kActionBuiltIn, 0},
-    {"GuidelineAddVanishPoint3FromLines", nGuidelineActions::AddVanishPoint3FromLines, 45641, nullptr, kActionBuiltIn, 0},
+    {"NextGradient", SelectNextGradient, 45620, nullptr, kActionBuiltIn, 0},
+    {"PrevGradient", SelectPreviousGradient, 45621, nullptr, kActionBuiltIn, 0},
+    {"LoadGradient", LoadCurrentGradient, 45622, nullptr, kActionBuiltIn, 0},
+    {"SaveGradient", SaveCurrentGradient, 45623, nullptr, kActionBuiltIn, 0},
+    {"DefaultGradient", ResetGradientList, 45624, nullptr, kActionBuiltIn, 0},
+    {"InvertGradient", InvertCurrentGradient, 45625, nullptr, kActionBuiltIn, 0},
+    {"GuidelineAddLineAngle", [] { AddGuidelineByPanel(kGuidelineLineAngle); }, 45626, nullptr, kActionBuiltIn, 0},
+    {"GuidelineAddSegment", [] { AddGuidelineByPanel(kGuidelineSegment); }, 45627, nullptr, kActionBuiltIn, 0},
+    {"GuidelineAddCircle", [] { AddGuidelineByPanel(kGuidelineCircle); }, 45628, nullptr, kActionBuiltIn, 0},
+    {"GuidelineAddEllipse", [] { AddGuidelineByPanel(kGuidelineEllipse); }, 45629, nullptr, kActionBuiltIn, 0},
+    {"GuidelineAddGrid", [] { AddGuidelineByPanel(kGuidelineGrid); }, 45630, nullptr, kActionBuiltIn, 0},
+    {"GuidelineAddMarks", [] { AddGuidelineByPanel(kGuidelineMarks); }, 45631, nullptr, kActionBuiltIn, 0},
+    {"GuidelineAddImage", [] { AddGuidelineByPanel(kGuidelineImage); }, 45632, nullptr, kActionBuiltIn, 0},
+    {"GuidelineAddFieldChart", [] { AddGuidelineByPanel(kGuidelineFieldChart); }, 45633, nullptr, kActionBuiltIn, 0},
+    {"GuidelineAddAnimatorField", [] { AddGuidelineByPanel(kGuidelineAnimatorField); }, 45634, nullptr, kActionBuiltIn, 0},
+    {"GuidelineAddSafeArea", [] { AddGuidelineByPanel(kGuidelineSafeArea); }, 45635, nullptr, kActionBuiltIn, 0},
+    {"GuidelineAddVanishPoint1", [] { AddGuidelineByPanel(kGuidelineVanishPoint1); }, 45636, nullptr, kActionBuiltIn, 0},
+    {"GuidelineAddVanishPoint2", [] { AddGuidelineByPanel(kGuidelineVanishPoint2); }, 45637, nullptr, kActionBuiltIn, 0},
+    {"GuidelineAddVanishPoint3", [] { AddGuidelineByPanel(kGuidelineVanishPoint3); }, 45638, nullptr, kActionBuiltIn, 0},
+    {"GuidelineAddVanishPoint1FromLines", [] { AddGuidelineByPanel(kGuidelineVanishPoint1FromLines); }, 45639, nullptr, kActionBuiltIn, 0},
+    {"GuidelineAddVanishPoint2FromLines", [] { AddGuidelineByPanel(kGuidelineVanishPoint2FromLines); }, 45640, nullptr, kActionBuiltIn, 0},
+    {"GuidelineAddVanishPoint3FromLines", [] { AddGuidelineByPanel(kGuidelineVanishPoint3FromLines); }, 45641, nullptr, kActionBuiltIn, 0},
     {"GuidelineRemoveAll", nGuidelineActions::RemoveAll, 45642, nullptr, kActionBuiltIn, 0},
-    {"GuidelineEdit", ActionNotAvailable, 45643, nullptr, kActionBuiltIn, 0},
+    {"GuidelineEdit", ToggleGuidelineEditByPanel, 45643, nullptr, kActionBuiltIn, 0},
     {"GuidelineGlobalVisibleOn", nGuidelineActions::GlobalVisibleOn, 45644, nullptr, kActionBuiltIn, 0},
     {"GuidelineGlobalVisibleOf", nGuidelineActions::GlobalVisibleOff, 45645, nullptr, kActionBuiltIn, 0},
     {"GuidelineGlobalVisibleToggle", nGuidelineActions::GlobalVisibleToggle, 45646, nullptr, kActionBuiltIn, 0},

@@ -2,6 +2,7 @@
 
 #include "document/multi_project.h"
 #include "guidelines/guideline.h"
+#include "guidelines/guideline_image.h"
 #include "guidelines/guideline_kinds.h"
 #include "guidelines/guidelines.h"
 #include "shell/input_queue.h"
@@ -19,6 +20,12 @@ template <typename tOperation> void OnCurrentList(tOperation operation) {
 // routing moves it), each press, drag and release of the first button goes to it, and once it is placed it goes to the
 // top of the list and the run ends. The second button, or any other end of the run, drops an unfinished guideline.
 bool gPlacingPressed = false;
+void (*gRunListener)() = nullptr;
+
+void TellRunListener() {
+    if (gRunListener != nullptr)
+        gRunListener();
+}
 
 void RedrawPlacing(cGuidelines& list) {
     list.SetRedrawRequested(true);
@@ -65,53 +72,101 @@ void PlacingEnd(cShape* shape) {
         list->CommitPending();
         RedrawPlacing(*list);
     }
+    TellRunListener();
 }
 
-void PlaceGuideline(int32_t kind) {
+// The editing run: moves without a button reach every guideline, a press picks the guideline under the pen (the
+// last one whose handle is near) and the drag moves its handle; the second button ends the run.
+bool gEditPressed = false;
+
+void EditAction(cShape* shape, cPenEvent& event) {
+    (void)shape;
+    cGuidelines* list = GetCurrentGuidelines();
+    if (list == nullptr || (event.buttons & 2u) != 0) {
+        EndCallbackTool();
+        return;
+    }
+    const cPoint2D at(event.x, event.y);
+    const bool pressed = (event.buttons & 1u) != 0;
+    if (pressed && !gEditPressed) {
+        gEditPressed = true;
+        list->SetEdited(list->PickGuideline(at));
+        list->EditedDragBegin(at);
+    } else if (pressed) {
+        list->EditedDrag(at);
+    } else if (gEditPressed) {
+        gEditPressed = false;
+        list->EditedDragEnd(at);
+        list->SetChanged(true);
+    } else {
+        list->PenMoveAll(at);
+    }
+    list->SetRedrawRequested(true);
+}
+
+void EditEnd(cShape* shape) {
+    (void)shape;
+    gEditPressed = false;
+    if (cGuidelines* list = GetCurrentGuidelines(); list != nullptr) {
+        list->EndEditAll();
+        list->SetRedrawRequested(true);
+    }
+    TellRunListener();
+}
+
+} // namespace
+
+void AddKind(int32_t kind) {
     cGuidelines* list = GetCurrentGuidelines();
     if (list == nullptr)
         return;
     cGuideline* guideline = CreateGuideline(kind, list->GetProject());
     if (guideline == nullptr)
         return;
+    if (guideline->IsPlaced()) {
+        list->Insert(0, guideline);
+        list->SetChanged(true);
+        return;
+    }
+    // A picture is chosen before it is placed; a cancelled choice adds nothing.
+    if (auto* image = dynamic_cast<cGuidelineImage*>(guideline); image != nullptr && !image->ChooseSource()) {
+        delete guideline;
+        return;
+    }
+    // A run going on gives way (an unfinished guideline of a placing run is dropped).
+    if (GetCallbackToolData() != nullptr)
+        EndCallbackTool();
     list->SetPending(guideline);
+    list->HighlightPending();
     gPlacingPressed = false;
     if (!StartCallbackTool(PlacingAction, PlacingEnd))
         list->SetPending(nullptr);
+    TellRunListener();
 }
 
-} // namespace
-
-void AddVanishPoint1() {
-    PlaceGuideline(kGuidelineVanishPoint1);
+void ToggleEdit() {
+    // Any run going on ends: pressing the button while placing drops an unfinished guideline.
+    if (GetCallbackToolData() == EditAction || GetCallbackToolData() == PlacingAction) {
+        EndCallbackTool();
+        return;
+    }
+    if (GetCurrentGuidelines() == nullptr)
+        return;
+    gEditPressed = false;
+    StartCallbackTool(EditAction, EditEnd);
+    TellRunListener();
 }
 
-void AddVanishPoint2() {
-    PlaceGuideline(kGuidelineVanishPoint2);
+bool IsEditing() {
+    return GetCallbackToolData() == EditAction;
 }
 
-void AddVanishPoint3() {
-    PlaceGuideline(kGuidelineVanishPoint3);
+bool IsPlacing() {
+    return GetCallbackToolData() == PlacingAction;
 }
 
-void AddVanishPoint1FromLines() {
-    PlaceGuideline(kGuidelineVanishPoint1FromLines);
-}
-
-void AddVanishPoint2FromLines() {
-    PlaceGuideline(kGuidelineVanishPoint2FromLines);
-}
-
-void AddVanishPoint3FromLines() {
-    PlaceGuideline(kGuidelineVanishPoint3FromLines);
-}
-
-void AddGrid() {
-    AddGuideline(GetCurrentProject(), kGuidelineGrid);
-}
-
-void AddMarks() {
-    AddGuideline(GetCurrentProject(), kGuidelineMarks);
+void SetRunListener(void (*listener)()) {
+    gRunListener = listener;
 }
 
 void RemoveAll() {

@@ -13,6 +13,7 @@
 #include "tools/shapes/callback_tool.h"
 #include "guidelines/internal/guideline_test_support.h"
 #include "mainwindow/action_table.h"
+#include "mainwindow/guideline_panel.h"
 
 namespace {
 
@@ -25,6 +26,8 @@ protected:
         RebuildActionTable();
     }
     void TearDown() override {
+        // The add actions made the panel for this test's clip.
+        delete GetGuidelinePanel();
         FreeActionTable();
         cGuidelineTest::TearDown();
     }
@@ -52,9 +55,11 @@ TEST_F(GuidelineActions, EachActionChangesTheCurrentClipsGuidelines) {
     const cCase cases[] = {
         {"GuidelineAddGrid", "VS 0vs-* 0v-- 9h-- 0vsc"},
         {"GuidelineAddMarks", "VS 9vs-* 0v-- 9h-- 0vsc"},
-        {"GuidelineAddCircle", start}, // a kind this program does not make yet
+        {"GuidelineAddFieldChart", "VS 4vs-* 0v-- 9h-- 0vsc"},
+        {"GuidelineAddAnimatorField", "VS 5vs-* 0v-- 9h-- 0vsc"},
+        {"GuidelineAddSafeArea", "VS 6vs-* 0v-- 9h-- 0vsc"},
         {"GuidelineRemoveAll", "VS"},
-        {"GuidelineEdit", start},
+        {"GuidelineEdit,GuidelineEdit", start}, // the editing run starts and ends
         {"GuidelineGlobalVisibleOn", start},
         {"GuidelineGlobalVisibleOf", "H- 0v-- 9h-- 0vsc*"},
         {"GuidelineGlobalVisibleToggle", "H- 0v-- 9h-- 0vsc*"},

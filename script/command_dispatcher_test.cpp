@@ -377,7 +377,10 @@ TEST(CommandTable, OnlyBuiltCommandsHaveHandlersOfTheirOwn) {
                                        "cv_layerfetch",  "cv_fileinfo",      "cv_loadimage",        "cv_loadlayer",
                                        "cv_savedisplay", "cv_saveimage",     "cv_savelayer",        "cv_savemode",
                                        "cv_saveproject", "cv_loadspare",     "cv_clipsavestructure",
-                                       "cv_guidelineadd"};
+                                       "cv_guidelineadd", "cv_guidelinemodify", "cv_guidelineremove",
+                                       "cv_guidelineenum", "cv_guidelinename", "cv_guidelinevisible",
+                                       "cv_guidelinesnap", "cv_guidelinecollapse", "cv_guidelinemarge",
+                                       "cv_guidelinecolor", "cv_guidelineassist"};
     // The folder, alpha-mode and cache-hold commands.
     const std::set<std::string> folders = {"cv_getpath",        "cv_gethostpath",     "cv_gettemppath",
                                            "cv_copytoconfig",   "cv_alphaloadmode",   "cv_alphasavemode",

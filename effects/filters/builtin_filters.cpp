@@ -35,6 +35,7 @@
 #include "effects/filters/pixel_filters.h"
 #include "effects/filters/print_filter.h"
 #include "effects/filters/shape_filters.h"
+#include "effects/filters/scan_cleanup_filters.h"
 #include "effects/filters/shaker_tornado_filters.h"
 #include "effects/filters/tint_replacer_filter.h"
 #include "effects/filters/tone_filters.h"
@@ -93,6 +94,8 @@ void RegisterBuiltinFilters() {
         nFilterStack::cFSFMirrorClassic::Register();
         nFilterStack::cFSFMosaic::Register();
         nFilterStack::cFSFWrapper::Register();
+        nFilterStack::cFSFScanCleanup::Register();
+        nFilterStack::cFSFScanCleanupRGB::Register();
         nFilterStack::cFSFPrint::Register();
         nFilterStack::cFSFLineColorize::Register();
         nFilterStack::cFSFTintReplacer::Register();

@@ -1,0 +1,167 @@
+// The guideline panel over the current clip's list: adding a kind (at once, or through a placing run that the edit
+// button shows), editing by the handles, the rows and their switches, the tool line's buttons and scrolling.
+#include "mainwindow/guideline_panel.h"
+
+#include <gtest/gtest.h>
+
+#include "gui/requester.h"
+#include "guidelines/guideline_curves.h"
+#include "guidelines/guideline_grid.h"
+#include "guidelines/guideline_kinds.h"
+#include "guidelines/internal/guideline_test_support.h"
+#include "mainwindow/guideline_actions.h"
+#include "shell/input_queue.h"
+#include "tools/shapes/callback_tool.h"
+#include "tools/shapes/shape.h"
+
+namespace {
+
+using namespace nGuidelineTest;
+
+class GuidelinePanel : public cGuidelineTest {
+protected:
+    void SetUp() override {
+        cGuidelineTest::SetUp();
+        ASSERT_NE(MakeProjectCurrent(mClip->mId), 0u);
+        CreateGuidelinePanel();
+        ASSERT_NE(GetGuidelinePanel(), nullptr);
+        ASSERT_NE(Panel().GetRequester(), nullptr);
+    }
+    void TearDown() override {
+        delete GetGuidelinePanel();
+        EXPECT_EQ(GetGuidelinePanel(), nullptr);
+        cGuidelineTest::TearDown();
+    }
+    cPanelGuideline& Panel() { return *GetGuidelinePanel(); }
+    static void Pen(double x, double y, uint32_t buttons) {
+        cShape* shape = GetCurrentShape();
+        ASSERT_NE(shape, nullptr);
+        cPenEvent event(x, y);
+        event.buttons = buttons;
+        shape->PenEvent(shape, event);
+    }
+    // A gadget used in a requester: the release event the toolkit sends.
+    static void Use(cAIRequester* requester, int32_t gadget, uint32_t code = 201, int32_t value = 0) {
+        ASSERT_NE(requester, nullptr);
+        cAIPointerEvent pointer;
+        pointer.gadget = gadget;
+        pointer.value = value;
+        requester->SendEvent(code, &pointer);
+    }
+    cWString EditLabel() { return cAIRequester::GetGadgetText(Panel().GetRequester(), 3); }
+};
+
+TEST_F(GuidelinePanel, AKindIsAddedAtOnceOrPlacedWhileTheEditButtonSaysSo) {
+    Panel().AddGuideline(kGuidelineGrid);
+    ASSERT_EQ(List().GetCount(), 1);
+    EXPECT_EQ(GetCallbackToolData(), nullptr);
+    EXPECT_EQ(List().GetAt(0)->GetKind(), kGuidelineGrid);
+
+    Panel().AddGuideline(kGuidelineCircle);
+    ASSERT_NE(List().GetPending(), nullptr);
+    EXPECT_TRUE(nGuidelineActions::IsPlacing());
+    EXPECT_TRUE(Panel().GetRequester()->IsGadgetSelected(3));
+    // Press at the centre, drag out and release: placed, at the top, and the run is over.
+    Pen(100, 100, 0);
+    Pen(100, 100, 1);
+    Pen(110, 100, 1);
+    Pen(140, 100, 1);
+    Pen(140, 100, 0);
+    EXPECT_FALSE(nGuidelineActions::IsPlacing());
+    ASSERT_EQ(List().GetCount(), 2);
+    const auto* circle = dynamic_cast<const cGuidelineCircle*>(List().GetAt(0));
+    ASSERT_NE(circle, nullptr);
+    EXPECT_NEAR(circle->GetRadius(), 40, 1e-9);
+    EXPECT_FALSE(Panel().GetRequester()->IsGadgetSelected(3));
+
+    // The edit button while placing ends the run: the unplaced ellipse is dropped.
+    Panel().AddGuideline(kGuidelineEllipse);
+    EXPECT_TRUE(nGuidelineActions::IsPlacing());
+    Use(Panel().GetRequester(), 3);
+    EXPECT_FALSE(nGuidelineActions::IsPlacing());
+    EXPECT_EQ(List().GetPending(), nullptr);
+    EXPECT_EQ(List().GetCount(), 2);
+
+    // Editing: the circle's outline dragged from 40 to 60.
+    Use(Panel().GetRequester(), 3);
+    EXPECT_TRUE(nGuidelineActions::IsEditing());
+    Pen(140, 100, 0);
+    Pen(140, 100, 1);
+    Pen(160, 100, 1);
+    Pen(160, 100, 0);
+    EXPECT_NEAR(circle->GetRadius(), 60, 1e-9);
+    Panel().ToggleEdit();
+    EXPECT_FALSE(nGuidelineActions::IsEditing());
+}
+
+TEST_F(GuidelinePanel, RowsSwitchTheirGuidelineAndTheToolLineSwitchesThemAll) {
+    auto* grid = Add<cGuidelineGrid>();
+    auto* circle = Add<cGuidelineCircle>(cPoint2D(50, 50), 20.0);
+    Panel().Rebuild();
+    EXPECT_FALSE(List().IsChanged());
+    cAIRequester* gridRow = Panel().GetRowRequester(0);
+    cAIRequester* circleRow = Panel().GetRowRequester(1);
+    ASSERT_NE(gridRow, nullptr);
+    ASSERT_NE(circleRow, nullptr);
+    // The grid shows no assist switch and no marge line; the circle both.
+    EXPECT_FALSE(gridRow->HasGadget(1003));
+    EXPECT_FALSE(gridRow->HasGadget(1011));
+    EXPECT_TRUE(circleRow->HasGadget(1003));
+    EXPECT_TRUE(circleRow->HasGadget(1011));
+    EXPECT_EQ(cPanelGuideline::RowHeight(*grid), 17 + 2 + 17 + 2 + 2);
+    EXPECT_EQ(cPanelGuideline::RowHeight(*circle), 17 + 2 + 17 + 2 + 17 + 2 + 2);
+
+    Use(circleRow, 1001);
+    EXPECT_FALSE(circle->IsVisible());
+    EXPECT_TRUE(List().IsChanged());
+    Use(circleRow, 1000);
+    EXPECT_TRUE(circle->IsCollapsed());
+    EXPECT_EQ(cPanelGuideline::RowHeight(*circle), 23);
+    // Opacity by the spinner, marge by its field (negative values become 0).
+    Use(gridRow, 1009, 212, -55);
+    EXPECT_EQ(grid->GetAlpha(), 73);
+    cAIRequester::SetStringGadgetText(circleRow, 1011, cWString(u"-4"));
+    Use(circleRow, 1011);
+    EXPECT_EQ(circle->GetMarge(), 0);
+
+    // Collapse-all expands everything while one row is collapsed, then collapses everything.
+    Use(Panel().GetRequester(), 4);
+    EXPECT_FALSE(circle->IsCollapsed());
+    EXPECT_FALSE(grid->IsCollapsed());
+    Use(Panel().GetRequester(), 4);
+    EXPECT_TRUE(circle->IsCollapsed());
+    EXPECT_TRUE(grid->IsCollapsed());
+    Use(Panel().GetRequester(), 5);
+    EXPECT_FALSE(List().IsGlobalVisible());
+    Use(Panel().GetRequester(), 5);
+    Use(Panel().GetRequester(), 6);
+    EXPECT_FALSE(List().IsGlobalSnap());
+
+    // The remove button of a row.
+    Panel().Rebuild();
+    Use(Panel().GetRowRequester(0), 1005);
+    ASSERT_EQ(List().GetCount(), 1);
+    EXPECT_EQ(List().GetAt(0), circle);
+}
+
+TEST_F(GuidelinePanel, ALongListScrollsWithinItsEnds) {
+    for (int32_t i = 0; i < 12; ++i)
+        Add<cGuidelineCircle>(cPoint2D(i, i), 5.0);
+    Panel().Rebuild();
+    EXPECT_EQ(Panel().GetScrollOffset(), 0);
+    cAIPointerEvent wheel;
+    wheel.value = -3;
+    EXPECT_EQ(Panel().GetRequester()->SendEvent(260, &wheel), 42);
+    EXPECT_EQ(Panel().GetScrollOffset(), 36);
+    Panel().ScrollTo(100000);
+    const int32_t last = Panel().GetScrollOffset();
+    EXPECT_GT(last, 36);
+    EXPECT_LT(last, 12 * cPanelGuideline::RowHeight(*List().GetAt(0)));
+    Panel().ScrollTo(-5);
+    EXPECT_EQ(Panel().GetScrollOffset(), 0);
+    // The rows scrolled out of sight are not built.
+    EXPECT_NE(Panel().GetRowRequester(0), nullptr);
+    EXPECT_EQ(Panel().GetRowRequester(11), nullptr);
+}
+
+} // namespace
