@@ -26,8 +26,10 @@
 #include "effects/filters/erode_filter.h"
 #include "effects/filters/expand_filter.h"
 #include "effects/filters/fade_filter.h"
+#include "effects/filters/image_source_filters.h"
 #include "effects/filters/line_colorize_enhanced_filter.h"
 #include "effects/filters/line_colorize_filter.h"
+#include "effects/filters/luma_pattern_filters.h"
 #include "effects/filters/gaussian_blur_filter.h"
 #include "effects/filters/median_blur_filter.h"
 #include "effects/filters/mirror_mosaic_filters.h"
@@ -94,6 +96,11 @@ void RegisterBuiltinFilters() {
         nFilterStack::cFSFMirrorClassic::Register();
         nFilterStack::cFSFMosaic::Register();
         nFilterStack::cFSFWrapper::Register();
+        nFilterStack::cFSFImageSource::Register();
+        nFilterStack::cFSFLumaRange::Register();
+        nFilterStack::cFSFLumix::Register();
+        nFilterStack::cFSFPatternGenerator::Register();
+        nFilterStack::cFSFKaleidoscop::Register();
         nFilterStack::cFSFScanCleanup::Register();
         nFilterStack::cFSFScanCleanupRGB::Register();
         nFilterStack::cFSFPrint::Register();
