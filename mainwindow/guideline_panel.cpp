@@ -1,6 +1,7 @@
 #include "mainwindow/guideline_panel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -19,6 +20,7 @@
 #include "guidelines/guideline_kinds.h"
 #include "guidelines/guidelines.h"
 #include "mainwindow/guideline_actions.h"
+#include "mainwindow/guideline_row_values.h"
 #include "mainwindow/panel_toggles.h"
 #include "tools/shapes/callback_tool.h"
 
@@ -174,6 +176,27 @@ void KeepDigitsIn(cAIRequester* row, int32_t id) {
         cAIRequester::SetStringGadgetText(row, id, cWString(kept.c_str()));
 }
 
+// Only the characters of a number of the filter stay in a typed field.
+void KeepNumberIn(cAIRequester* row, int32_t id, cGuidelineRowValue::eFilter filter) {
+    const cWString text = cAIRequester::GetGadgetText(row, id);
+    std::u16string kept;
+    for (int32_t i = 0; i < text.Length(); ++i) {
+        const char16_t c = text[i];
+        const bool digit = c >= u'0' && c <= u'9';
+        if (digit || (filter != cGuidelineRowValue::kDigits && c == u'.') ||
+            (filter == cGuidelineRowValue::kSignedReal && c == u'-'))
+            kept.push_back(c);
+    }
+    if (kept.size() != size_t(text.Length()))
+        cAIRequester::SetStringGadgetText(row, id, cWString(kept.c_str()));
+}
+
+double FieldReal(cAIRequester* row, int32_t id) {
+    const double value = std::strtod(std::string(cNarrowText(cAIRequester::GetGadgetText(row, id)).View()).c_str(),
+                                     nullptr);
+    return std::isfinite(value) ? value : 0.0;
+}
+
 int32_t FieldNumber(cAIRequester* row, int32_t id) {
     const cWString text = cAIRequester::GetGadgetText(row, id);
     const long value = std::strtol(std::string(cNarrowText(text).View()).c_str(), nullptr, 10);
@@ -229,11 +252,12 @@ cGuidelines* cPanelGuideline::GetList() const {
     return mClip != nullptr ? mClip->mGuidelines : nullptr;
 }
 
-int32_t cPanelGuideline::RowHeight(const cGuideline& guideline) {
+int32_t cPanelGuideline::RowHeight(cGuideline& guideline) {
     if (guideline.IsCollapsed())
         return 23;
-    // Header, opacity line, the marge line of the kinds that snap by distance, separator.
-    return kLine + kGap + kLine + kGap + (HasMargeLine(guideline.GetKind()) ? kLine + kGap : 0) + 2;
+    // Header, opacity line, the marge line of the kinds that snap by distance, the kind's lines, separator.
+    const int32_t lines = 1 + (HasMargeLine(guideline.GetKind()) ? 1 : 0) + int32_t(GuidelineRowValues(guideline).size());
+    return kLine + kGap + lines * (kLine + kGap) + 2;
 }
 
 void cPanelGuideline::AddGuideline(int32_t kind) {
@@ -360,6 +384,25 @@ void cPanelGuideline::BuildRow(cAIRequester* row, cGuideline& guideline) {
         if (HasMargeLine(guideline.GetKind())) {
             AddValueLine(row, Box(inner.x, y, inner.width, kLine), kRowMargeLabel, kTextMarge, kRowMargeField,
                          cWString::Format(u"%d", guideline.GetMarge()), kRowMargeSpinner, false);
+            y += kLine + kGap;
+        }
+        for (const cGuidelineRowValue& value : GuidelineRowValues(guideline)) {
+            const cIntRect line = Box(inner.x, y, inner.width, kLine);
+            if (value.isSwitch) {
+                const int32_t split = std::min(line.width / 2, 102);
+                row->AddText(value.labelGadget, Box(line.x, line.y, split - 4, kLine), cWString());
+                row->SetGadgetLabelAlign(value.labelGadget, kAlignNameLeft, PanelText(value.label));
+                row->AddStatButton(value.labelGadget + 1, Box(line.x + split, line.y, kSpinnerWidth, kLine),
+                                   cWString());
+                cAIRequester::SelectGadget(row, value.labelGadget + 1, value.shown() == cWString(u"1"));
+                row->SetGadgetHelp(value.labelGadget + 1, PanelText(value.help), cWString());
+            } else {
+                AddValueLine(row, line, value.labelGadget, value.label, value.labelGadget + 1, value.shown(),
+                             value.labelGadget + 2, false);
+                row->SetGadgetHelp(value.labelGadget + 1, PanelText(value.help), cWString());
+                if (value.suffix != 0)
+                    row->SetStringGadgetSuffix(value.labelGadget + 1, PanelText(value.suffix));
+            }
             y += kLine + kGap;
         }
     }
@@ -560,6 +603,28 @@ int64_t cPanelGuideline::RowEvent(cAIRequester* row, uint32_t code, void* data) 
     if (!listed)
         return 1;
     const auto* pointer = static_cast<const cAIPointerEvent*>(data);
+    if (pointer != nullptr && pointer->gadget >= 2000) {
+        for (const cGuidelineRowValue& value : GuidelineRowValues(*guideline)) {
+            const int32_t field = value.labelGadget + 1;
+            const int32_t spinner = value.labelGadget + 2;
+            if (value.isSwitch && code == kPanelGadgetUp && pointer->gadget == field) {
+                cAIRequester::SelectGadget(row, field, value.switched());
+                list->SetRedrawRequested(true);
+            } else if (!value.isSwitch && code == kPanelTextTyped && pointer->gadget == field) {
+                KeepNumberIn(row, field, value.filter);
+            } else if (!value.isSwitch && code == kPanelGadgetUp && pointer->gadget == field) {
+                value.typed(FieldReal(row, field));
+                cAIRequester::SetStringGadgetText(row, field, value.shown());
+                list->SetRedrawRequested(true);
+            } else if (!value.isSwitch && code == kPanelValueStep && pointer->gadget == spinner) {
+                value.stepped(pointer->value);
+                cAIRequester::SetStringGadgetText(row, field, value.shown());
+                if (cMultiProject* clip = guideline->GetClip(); clip != nullptr)
+                    clip->SetRedrawPending();
+            }
+        }
+        return 1;
+    }
     if (code == kPanelTextTyped && pointer != nullptr &&
         (pointer->gadget == kRowOpacityField || pointer->gadget == kRowMargeField)) {
         KeepDigitsIn(row, pointer->gadget);

@@ -6,6 +6,8 @@
 
 #include "gui/requester.h"
 #include "guidelines/guideline_curves.h"
+#include "guidelines/guideline_frames.h"
+#include "guidelines/guideline_vanish.h"
 #include "guidelines/guideline_grid.h"
 #include "guidelines/guideline_kinds.h"
 #include "guidelines/internal/guideline_test_support.h"
@@ -109,7 +111,8 @@ TEST_F(GuidelinePanel, RowsSwitchTheirGuidelineAndTheToolLineSwitchesThemAll) {
     EXPECT_TRUE(circleRow->HasGadget(1003));
     EXPECT_TRUE(circleRow->HasGadget(1011));
     EXPECT_EQ(cPanelGuideline::RowHeight(*grid), 17 + 2 + 17 + 2 + 2);
-    EXPECT_EQ(cPanelGuideline::RowHeight(*circle), 17 + 2 + 17 + 2 + 17 + 2 + 2);
+    // Header, opacity, marge, centre x and y, radius, separator.
+    EXPECT_EQ(cPanelGuideline::RowHeight(*circle), 17 + 2 + 5 * 19 + 2);
 
     Use(circleRow, 1001);
     EXPECT_FALSE(circle->IsVisible());
@@ -142,6 +145,46 @@ TEST_F(GuidelinePanel, RowsSwitchTheirGuidelineAndTheToolLineSwitchesThemAll) {
     Use(Panel().GetRowRequester(0), 1005);
     ASSERT_EQ(List().GetCount(), 1);
     EXPECT_EQ(List().GetAt(0), circle);
+}
+
+// The kinds' own lines: typed numbers (filtered while typing), spinner steps and the lattice switch.
+TEST_F(GuidelinePanel, ParameterLinesSetTheirKindsValues) {
+    auto* circle = Add<cGuidelineCircle>(cPoint2D(50, 50), 20.0);
+    auto* area = Add<cGuidelineSafeArea>();
+    auto* one = Add<cGuidelineVanishPoint1>(cPoint2D(10, 10), false);
+    Panel().Rebuild();
+    cAIRequester* circleRow = Panel().GetRowRequester(0);
+    cAIRequester* areaRow = Panel().GetRowRequester(1);
+    ASSERT_NE(circleRow, nullptr);
+    ASSERT_NE(areaRow, nullptr);
+    EXPECT_EQ(cAIRequester::GetGadgetText(circleRow, 2007), cWString(u"20.00"));
+    // The radius keeps digits and the point only; typed and confirmed it becomes the radius.
+    cAIRequester::SetStringGadgetText(circleRow, 2007, cWString(u"-3x5.5"));
+    Use(circleRow, 2007, 106);
+    EXPECT_EQ(cAIRequester::GetGadgetText(circleRow, 2007), cWString(u"35.5"));
+    Use(circleRow, 2007);
+    EXPECT_EQ(circle->GetRadius(), 35.5);
+    Use(circleRow, 2002, 212, -60);
+    EXPECT_EQ(circle->GetCentre(), cPoint2D(-10, 50));
+    EXPECT_EQ(cAIRequester::GetGadgetText(circleRow, 2001), cWString(u"-10.00"));
+    // Borders in percent, kept to their ranges.
+    cAIRequester::SetStringGadgetText(areaRow, 2001, cWString(u"60"));
+    Use(areaRow, 2001);
+    EXPECT_DOUBLE_EQ(area->GetOutBorder(), 0.49);
+    EXPECT_EQ(cAIRequester::GetGadgetText(areaRow, 2001), cWString(u"49"));
+    Use(areaRow, 2005, 212, -20);
+    EXPECT_DOUBLE_EQ(area->GetInBorder(), 0.01);
+    // The lattice switch and the ray count of the one-point guideline, in sight once the other rows are folded.
+    circle->SetCollapsed(true);
+    area->SetCollapsed(true);
+    Panel().Rebuild();
+    cAIRequester* oneRow = Panel().GetRowRequester(2);
+    ASSERT_NE(oneRow, nullptr);
+    Use(oneRow, 2001);
+    EXPECT_TRUE(one->GetGrid());
+    EXPECT_TRUE(oneRow->IsGadgetSelected(2001));
+    Use(oneRow, 2004, 212, 400);
+    EXPECT_EQ(one->GetRayCount(), cGuidelineVanishPoints::kMaxRayCount);
 }
 
 TEST_F(GuidelinePanel, ALongListScrollsWithinItsEnds) {
