@@ -4,7 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include "formats/codecs/png_file.h"
+#include "formats/probe/image_format_registry.h"
+#include "foundation/file_path.h"
+#include "foundation/internal/text_test_support.h"
+#include "foundation/user_interaction.h"
 #include "gui/requester.h"
+#include "guidelines/guideline_image.h"
+#include "image/rgba_block.h"
+#include "platform/testing/temp_folder.h"
 #include "guidelines/guideline_curves.h"
 #include "guidelines/guideline_frames.h"
 #include "guidelines/guideline_vanish.h"
@@ -185,6 +193,30 @@ TEST_F(GuidelinePanel, ParameterLinesSetTheirKindsValues) {
     EXPECT_TRUE(oneRow->IsGadgetSelected(2001));
     Use(oneRow, 2004, 212, 400);
     EXPECT_EQ(one->GetRayCount(), cGuidelineVanishPoints::kMaxRayCount);
+}
+
+// An image guide's row: a picture that could not be read leaves the guide in the list, a typed path reads the
+// picture, the centre button puts it in the middle of the clip.
+TEST_F(GuidelinePanel, AnImageRowTakesAPathAndCentresThePicture) {
+    nBase::nUserInteraction::SetWarningHook([](const cWString&, const cWString&) {});
+    RegisterImageFormats();
+    cTempFolder folder;
+    cRGBABlock picture(8, 6);
+    const std::string path = folder / "ref.png";
+    ASSERT_EQ(SavePng32(cFilePath(Wide(path)), &picture, 6), 1);
+    auto* image = Add<cGuidelineImage>(cFilePath(Wide(folder / "gone.png")), 2, cPoint2D(5, 5), 0.0, 1.0, 0);
+    EXPECT_EQ(image->GetPicture(), nullptr);
+    Panel().Rebuild();
+    cAIRequester* row = Panel().GetRowRequester(0);
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->HasGadget(2017));
+    cAIRequester::SetStringGadgetText(row, 2001, Wide(path));
+    Use(row, 2001);
+    EXPECT_NE(image->GetPicture(), nullptr);
+    Panel().Rebuild();
+    Use(Panel().GetRowRequester(0), 2003);
+    EXPECT_EQ(image->GetPosition(), cPoint2D(kWidth / 2, kHeight / 2));
+    nBase::nUserInteraction::SetWarningHook(nullptr);
 }
 
 TEST_F(GuidelinePanel, ALongListScrollsWithinItsEnds) {
