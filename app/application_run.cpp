@@ -144,6 +144,7 @@
 #include "mainwindow/action_table.h"
 #include "mainwindow/area_fill_commands.h"
 #include "mainwindow/brush_commands.h"
+#include "mainwindow/camera_commands.h"
 #include "mainwindow/clip_commands.h"
 #include "mainwindow/custom_brush_commands.h"
 #include "mainwindow/display_commands.h"
@@ -171,6 +172,7 @@
 #include "mainwindow/paper_commands.h"
 #include "mainwindow/tool_setting_commands.h"
 #include "mediastream/movie_format.h"
+#include "panels/alternative_paths.h"
 #include "panels/colour/color_mixer.h"
 #include "panels/import_footage_panel.h"
 #include "panels/quit_dialog.h"
@@ -633,6 +635,16 @@ void InstallDocumentOpening() {
     nDocumentOpening::InstallHooks(&gDocumentOpeningHooks);
     // Imported footage, loaded sequences and movies read their frames through the image readers.
     InstallPackSourceOpener();
+    // A layer's picture that cannot be found is asked about in the missing file dialog, where someone can answer it;
+    // a headless run asks nothing, and the project names the files when it has opened.
+    nAlternativePaths::SetCanAsk(HasVisibleDisplay);
+    SetPackSourceQuestion([](const cWString& missing, const cFilePathList& folders, cWString& chosen) {
+        cFilePath located;
+        const int32_t answer = AskForMissingFile(kMissingLayerImage, cFilePath(missing), folders, located);
+        if (answer == kMissingLocate || answer == kMissingLocateAndRemember)
+            chosen = located.GetText();
+        return answer;
+    });
     // The import footage window shows only where someone can answer it; a headless run imports at once.
     SetImportFootageCanAsk(HasVisibleDisplay);
     LoadExtension::InstallKindHooks(&gExtensionKindHooks);
@@ -668,6 +680,7 @@ void InstallScriptCommandSeams() {
     repeat.clearSelection = [] { SetSelectionKind(kSelectionNone); };
     SetCommandRepeatSeams(repeat);
     InstallDisplayCommands();
+    InstallCameraCommands();
     InstallBrushCommands();
     InstallDrawingCommands();
     InstallAreaFillCommands();

@@ -76,10 +76,18 @@ constexpr double kAreaMargin = 2.0;
 
 class AreaFillScriptTest : public cAirbrushScriptTest {
 protected:
+    // The fill tool's mapping outlives a test: its curves go back to the rising diagonal.
+    static void ResetCurrentOpacityMapping() {
+        if (cOpacityMapping* mapping = cOpacityMapping::GetCurrent()) {
+            mapping->XCurve().Reset();
+            mapping->YCurve().Reset();
+        }
+    }
+
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(cAirbrushScriptTest::SetUp());
         FreeAreaPolygon();
-        ClearDensityCurves();
+        ResetCurrentOpacityMapping();
         GetFillMapState() = cFillMapState{};
         gAreaFillPrinted.clear();
         nBase::nUserInteraction::SetWarningHook(
@@ -89,7 +97,7 @@ protected:
     void TearDown() override {
         nBase::nUserInteraction::SetWarningHook(nullptr);
         FreeAreaPolygon();
-        ClearDensityCurves();
+        ResetCurrentOpacityMapping();
         GetFillMapState() = cFillMapState{};
         // The next test's first fill chooses the fill's main-panel entry anew.
         FreeShapeInfoTable();
@@ -384,18 +392,18 @@ TEST_F(AreaFillScriptTest, TheSettingsCommandsAnswerThePreviousSettings) {
     EXPECT_EQ(tool->opacityMap->YMode(), kOpacityMapMax);
     EXPECT_EQ(tool->Opacity, 75.0);
     // The whole width replaced the step on the horizontal curve; the vertical one holds its step.
-    const std::vector<cDensityPoint>& horizontal = GetHorizontalDensityCurve();
-    ASSERT_EQ(horizontal.size(), 2u);
-    EXPECT_EQ(horizontal[0].x, 0.0);
-    EXPECT_EQ(horizontal[0].y, 0.0);
-    EXPECT_EQ(horizontal[1].x, 1.0);
-    EXPECT_EQ(horizontal[1].y, 1.0);
-    const std::vector<cDensityPoint>& vertical = GetVerticalDensityCurve();
-    ASSERT_EQ(vertical.size(), 4u);
-    EXPECT_DOUBLE_EQ(vertical[1].x, 10.0 / 255.0);
-    EXPECT_DOUBLE_EQ(vertical[1].y, 20.0 / 255.0);
-    EXPECT_DOUBLE_EQ(vertical[2].x, 11.0 / 255.0);
-    EXPECT_DOUBLE_EQ(vertical[2].y, 21.0 / 255.0);
+    const cOpacityCurve& horizontal = tool->opacityMap->XCurve();
+    ASSERT_EQ(horizontal.Count(), 2);
+    EXPECT_EQ(horizontal.Point(0).x, 0.0);
+    EXPECT_EQ(horizontal.Point(0).y, 0.0);
+    EXPECT_EQ(horizontal.Point(1).x, 1.0);
+    EXPECT_EQ(horizontal.Point(1).y, 1.0);
+    const cOpacityCurve& vertical = tool->opacityMap->YCurve();
+    ASSERT_EQ(vertical.Count(), 4);
+    EXPECT_DOUBLE_EQ(vertical.Point(1).x, 10.0 / 255.0);
+    EXPECT_DOUBLE_EQ(vertical.Point(1).y, 20.0 / 255.0);
+    EXPECT_DOUBLE_EQ(vertical.Point(2).x, 11.0 / 255.0);
+    EXPECT_DOUBLE_EQ(vertical.Point(2).y, 21.0 / 255.0);
 }
 
 // The density map shapes a fill: a horizontal curve rising from 0 to 1 across the box fades the rectangle in from its

@@ -2,7 +2,7 @@
 // cut-brush entry (the rectangle cut with the brush grab tool), a drag over the square's corner takes that rectangle
 // into the custom brush (a copy: the square stays), and the freehand line then paints with it: a click on the paper
 // stamps the red brush of the rectangle's size, which Ctrl+Z takes away again. The pictures are kept as test artefacts
-// ("test-artefacts/brush_grab_xvfb_*.ppm" in the build tree).
+// ("test-artefacts/brush_grab_xvfb_*.ppm" in the build tree). The flood cut entry does the same with a click.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -24,16 +24,21 @@ class BrushGrabXvfb : public cCanvasStrokeXvfbTest {
 protected:
     // The window's point of a clip pixel: the canvas box holds the whole clip at the view's scale.
     cProbe Pixel(int32_t x, int32_t y) const { return At((x + 0.5) / kClipWidth, (y + 0.5) / kClipHeight); }
+    // The project of a red square of the side at (left, top) on the paper, without the brush preview under the
+    // pointer and with the tools panel closed, so that nothing covers the probes.
+    bool WriteSquareProject(int32_t left, int32_t top, int32_t side) {
+        if (!WriteTestFile(ConfigSetFile(), "[Main]\nDisplayBrushDraw=on\n[ToolsReq]\nDisplay=OFF\n"))
+            return false;
+        mProject = WriteOneClipProject(mBase + "/square.crvp", kClipWidth, kClipHeight, [=](int32_t x, int32_t y) {
+            const bool inside = x >= left && x < left + side && y >= top && y < top + side;
+            return inside ? kGrabRed : kPaper;
+        });
+        return true;
+    }
 };
 
 TEST_F(BrushGrabXvfb, TheRectangleGrabTakesTheRedSquaresCornerAsTheBrushThatPaintsIt) {
-    // No brush preview under the pointer, and the tools panel closed, so that nothing covers the probes.
-    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nDisplayBrushDraw=on\n[ToolsReq]\nDisplay=OFF\n"));
-    mProject = WriteOneClipProject(mBase + "/square.crvp", kClipWidth, kClipHeight, [](int32_t x, int32_t y) {
-        const bool inside =
-            x >= kSquareLeft && x < kSquareLeft + kSquareSide && y >= kSquareTop && y < kSquareTop + kSquareSide;
-        return inside ? kGrabRed : kPaper;
-    });
+    ASSERT_TRUE(WriteSquareProject(kSquareLeft, kSquareTop, kSquareSide));
     auto run = StartOnPaper({});
     if (!Going())
         return;
@@ -69,6 +74,38 @@ TEST_F(BrushGrabXvfb, TheRectangleGrabTakesTheRedSquaresCornerAsTheBrushThatPain
     EXPECT_TRUE(UndoUntil(stamped, IsPaper, picture, "brush_grab_xvfb_undo.ppm")) << "err: " << run->Err();
     for (const auto& [x, y] : square)
         EXPECT_EQ(picture.At(x, y), kGrabRed) << x << "," << y;
+    EXPECT_EQ(run->Stop(), 0) << run->Err();
+}
+
+// The main panel's flood cut entry (the brush grab tool in its flood variant): a click inside a smaller square takes
+// the region of its colour (with anti-aliased edges, one pixel more on each side) as a copy, and the freehand line
+// that follows paints it: a click on the paper stamps the red square, which Ctrl+Z takes away again.
+TEST_F(BrushGrabXvfb, TheFloodCutEntryTakesTheClickedColourRegion) {
+    ASSERT_TRUE(WriteSquareProject(100, 60, 60));
+    auto run = StartOnPaper({"cmd=cv_setactiveshape cutflood"});
+    if (!Going())
+        return;
+    const cProbe inside = Pixel(130, 90);
+    Click(inside.first, inside.second);
+    MoveTo(inside.first, 4);
+    Pause(500);
+
+    const cProbe stamp = Pixel(330, 150);
+    Click(stamp.first, stamp.second);
+    MoveTo(stamp.first, 4);
+    const std::vector<cProbe> stamped = {Pixel(330, 150), Pixel(303, 123), Pixel(357, 177)};
+    const std::vector<cProbe> around = {Pixel(330, 110), Pixel(330, 190), Pixel(290, 150), Pixel(370, 150)};
+    cWindowPicture picture;
+    const auto red = [](const cWindowPicture& p, int32_t x, int32_t y) { return p.At(x, y) == kGrabRed; };
+    EXPECT_TRUE(WaitForProbes(stamped, red, picture, "brush_grab_xvfb_flood.ppm")) << "err: " << run->Err();
+    for (const auto& [x, y] : around)
+        EXPECT_EQ(picture.At(x, y), kPaper) << x << "," << y;
+    // A copy: the square stays.
+    const cProbe square = Pixel(105, 65);
+    EXPECT_EQ(picture.At(square.first, square.second), kGrabRed);
+
+    EXPECT_TRUE(UndoUntil(stamped, IsPaper, picture, "brush_grab_xvfb_flood_undo.ppm")) << "err: " << run->Err();
+    EXPECT_EQ(picture.At(square.first, square.second), kGrabRed);
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
 

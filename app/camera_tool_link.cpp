@@ -80,8 +80,10 @@ cProgramCameraToolHooks gCameraToolHooks;
 
 void InstallCameraToolLink() {
     nCameraToolHooks::InstallHooks(&gCameraToolHooks);
+    SetCameraProfileValue(CameraPathProfileValue);
 }
 
 void RemoveCameraToolLink() {
     nCameraToolHooks::InstallHooks(nullptr);
+    SetCameraProfileValue(nullptr);
 }

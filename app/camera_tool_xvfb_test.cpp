@@ -21,9 +21,9 @@ class CameraToolXvfb : public cCanvasStrokeXvfbTest {
 protected:
     // The window's point of a clip pixel: the canvas box holds the whole clip at the view's scale.
     cProbe Pixel(double x, double y) const { return At(x / kClipWidth, y / kClipHeight); }
-    // Points on the zoomed frame's four edges.
+    // Points on the zoomed frame's four edges, away from the line of the key's centre to its rotation handle.
     std::vector<cProbe> ZoomedEdges() const {
-        return {Pixel(48, 150), Pixel(432, 150), Pixel(240, 30), Pixel(240, 270)};
+        return {Pixel(48, 150), Pixel(432, 100), Pixel(240, 30), Pixel(240, 270)};
     }
 };
 
@@ -48,7 +48,8 @@ TEST_F(CameraToolXvfb, TheCameraEntryEditsTheCurrentKeyAndUndoTakesItBack) {
         return;
     ASSERT_GE(mCanvas.Width(), kClipWidth / 2);
     cWindowPicture picture;
-    const std::vector<cProbe> centre = {Pixel(240, 150), Pixel(150, 100), Pixel(330, 200)};
+    // Inside the frame, away from the key's handles.
+    const std::vector<cProbe> centre = {Pixel(200, 200), Pixel(150, 100), Pixel(330, 200)};
 
     // The first key: its frame is the whole clip, nothing stands inside it.
     const auto [cx, cy] = Pixel(240, 150);

@@ -3,6 +3,9 @@
 #include "app/pen_colors.h"
 #include "app/system_dialogs.h"
 #include "app/tool_seams.h"
+#include "document/layer.h"
+#include "document/layer_scribbles.h"
+#include "document/multi_project.h"
 #include "formats/palette_reduction.h"
 #include "mainwindow/brush_color_actions.h"
 #include "mainwindow/panel_toggles.h"
@@ -11,6 +14,7 @@
 #include "panels/colour/color_panel_palette.h"
 #include "panels/colour/color_sub_panels.h"
 #include "panels/colour/current_color.h"
+#include "panels/colour/gradient_editor.h"
 #include "panels/colour/palette_commands.h"
 #include "panels/colour/palette_entry_points.h"
 #include "panels/tool/coordinates_panel.h"
@@ -51,6 +55,56 @@ public:
 };
 cApplicationColorPanel gPanel;
 
+// The gradient editor's file question (".grd" files) and its tool-bar button.
+class cApplicationGradientEditor : public nGradientEditor::cGradientEditorHooks {
+public:
+    bool ChooseFile(const cWString& title, bool save, cWString& path) override {
+        cWString folder = path;
+        cWString file;
+        static constexpr char16_t kFilters[] = u"Gradients\0*.grd\0";
+        if (RunSystemFileDialog(save, folder, file, title, cWString(), kFilters, 0) == 0)
+            return false;
+        path = file;
+        return true;
+    }
+    void PanelShown(bool shown) override {
+        if (shown)
+            nPanelToggles::NotifyPanelOpened(nPanelToggles::kPanelGradient);
+        else
+            nPanelToggles::NotifyPanelClosed(nPanelToggles::kPanelGradient);
+    }
+};
+cApplicationGradientEditor gGradientEditor;
+
+// The palette panel's sources in the program: the file question, the colour history and the current Scribbles layer.
+class cApplicationPalettePanel : public nColorPanelPalette::cPalettePanelHooks {
+public:
+    bool ChooseOpenFile(const cWString& title, cWString& path) override {
+        cWString folder = path;
+        cWString file;
+        static constexpr char16_t kFilters[] = u"All files\0*.*\0";
+        if (RunSystemFileDialog(false, folder, file, title, cWString(), kFilters, 0) == 0)
+            return false;
+        path = file;
+        return true;
+    }
+    void GetColorHistory(std::vector<cRGBAPixel>& colors) override { colors = ::GetColorHistory(); }
+    bool GetScribbleLayerColors(cWString& name, std::vector<cRGBAPixel>& colors) override {
+        cMultiProject* clip = GetCurrentProject();
+        cLayer* layer = clip != nullptr ? clip->mCurrentLayer : nullptr;
+        if (layer == nullptr || layer->mType != cLayer::kTypeScribbles || layer->GetScribblesColors() == nullptr)
+            return false;
+        name = layer->mName;
+        colors.clear();
+        for (const cScribblesColor& entry : *layer->GetScribblesColors()) {
+            const uint32_t c = entry.mColor;
+            colors.push_back(cRGBAPixel{uint8_t(c & 0xff), uint8_t((c >> 8) & 0xff), uint8_t((c >> 16) & 0xff), 255});
+        }
+        return true;
+    }
+};
+cApplicationPalettePanel gPalettePanel;
+
 // The palette store's file chooser: the program's file question in save mode, from the last place chosen.
 bool ChoosePaletteFile(const cWString& title, cWString& path) {
     cWString folder = path;
@@ -78,4 +132,7 @@ void InstallColorPanelLink() {
     SetCurrentPaletteHook(&CurrentPaletteColors);
     SetPaletteFileChooser(&ChoosePaletteFile);
     InstallPaletteCommands();
+    nGradientEditor::InstallHooks(&gGradientEditor);
+    nColorPanelPalette::InstallPanelHooks(&gPalettePanel);
+    InstallGradientCommands();
 }

@@ -15,6 +15,32 @@
 #include "tools/custom_brush/custom_brush_panel.h"
 #include "tools/custom_brush/custom_brush_stroke.h"
 #include "tools/framework/tool_registry.h"
+#include "tools/text/text_tool.h"
+
+namespace {
+
+// Whether a guideline of the current clip holds the pointer, and the point on the guidelines.
+bool SnapHoverToGuides(const cPenEvent& sample, double& x, double& y) {
+    const cGuidelines* list = GetCurrentGuidelines();
+    if (list == nullptr || !list->IsGlobalSnap())
+        return false;
+    double snappedX = sample.x;
+    double snappedY = sample.y;
+    const cPoint2D point(sample.x, sample.y);
+    bool held = false;
+    for (int32_t i = 0; i < list->GetCount() && !held; ++i) {
+        cPoint2D candidate(0, 0);
+        held = list->GetAt(i)->Snap(point, candidate);
+    }
+    if (!held)
+        return false;
+    list->Snap(snappedX, snappedY);
+    x = snappedX;
+    y = snappedY;
+    return true;
+}
+
+} // namespace
 
 void InstallCustomBrushLinks() {
     SetSelectCustomBrushToolHook([] { return SelectToolKind(kToolKindCustomBrush); });
@@ -23,27 +49,10 @@ void InstallCustomBrushLinks() {
     SetCustomBrushImportHook([](const char* path) -> int32_t {
         return OpenImportFootage(MultiByteToWString(path, 1), GetCurrentProject(), 4) ? 1 : 0;
     });
-    // The custom brush's hover preview shows while a guideline of the current clip holds the pointer, at the point on
-    // the guideline.
-    SetCustomBrushGuideSnapHook([](const cPenEvent& sample, double& x, double& y) {
-        const cGuidelines* list = GetCurrentGuidelines();
-        if (list == nullptr || !list->IsGlobalSnap())
-            return false;
-        double snappedX = sample.x;
-        double snappedY = sample.y;
-        const cPoint2D point(sample.x, sample.y);
-        bool held = false;
-        for (int32_t i = 0; i < list->GetCount() && !held; ++i) {
-            cPoint2D candidate(0, 0);
-            held = list->GetAt(i)->Snap(point, candidate);
-        }
-        if (!held)
-            return false;
-        list->Snap(snappedX, snappedY);
-        x = snappedX;
-        y = snappedY;
-        return true;
-    });
+    // The custom brush's and the text tool's hover previews show while a guideline of the current clip holds the
+    // pointer, at the point on the guideline.
+    SetCustomBrushGuideSnapHook(SnapHoverToGuides);
+    SetTextToolGuideSnapHook(SnapHoverToGuides);
     SetImageFileChooser([](bool save, const cWString& title, cFilePath& chosen) {
         // A path already named is proposed in the field.
         cWString folder = chosen.GetText();

@@ -2,11 +2,13 @@
 // brush picture on its command line: the custom brush tool becomes current and its panel shows in the tools panel,
 // its preview the red brush over the grey checkerboard. Choosing "Mask" from the panel's stamp menu (a click on the
 // choice, then on the row below the marked one) turns the tool into a mask stamp, whose preview shows the brush white
-// through its alpha. The pictures are kept as test artefacts ("custom_brush_panel_xvfb_*.ppm").
+// through its alpha. The panel's edit button opens the brush edit panel, whose apply rebuilds the brush. The pictures
+// are kept as test artefacts ("custom_brush_panel_xvfb_*.ppm" and "custom_brush_edit_xvfb_*.ppm").
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/internal/canvas_stroke_xvfb_test_support.h"
 #include "formats/deep_file.h"
@@ -22,6 +24,24 @@ constexpr int32_t kCbPreviewInside = 81;
 constexpr int32_t kCbStampChoiceX = 125 - 3;
 constexpr int32_t kCbStampChoiceY = 98 - 3;
 constexpr int32_t kCbStampMenuRowHeight = 17;
+// The edit panel's saved place on the screen (interface units; the tests run at scale 1).
+constexpr int32_t kEditPanelX = 1000;
+constexpr int32_t kEditPanelY = 60;
+constexpr int32_t kEditPanelWidth = 191;
+// The middle of the first icon (25 units, 2 in from the left), and the apply button's middle above the bottom.
+constexpr int32_t kEditIconCentre = 14;
+constexpr int32_t kEditApplyFromBottom = 16;
+// The tools panel: the preview's picture starts 3 units into the tool area; the edit button spans 100 to 188 across
+// and 50 to 67 down.
+constexpr int32_t kEditButtonX = 144 - 3;
+constexpr int32_t kEditButtonY = 58 - 3;
+
+// The box of what changed between the pictures right of x0.
+nProjectWindowXvfbTest::cBox ChangedRightOf(const nWindowPicture::cWindowPicture& a,
+                                            const nWindowPicture::cWindowPicture& b, int32_t x0) {
+    return nProjectWindowXvfbTest::BoxWhere(a.width, 0, a.height,
+                                            [&](int32_t x, int32_t y) { return x >= x0 && a.At(x, y) != b.At(x, y); });
+}
 
 // Names of the shared support spelled out: this file shares its translation unit with tests of their own clip sizes.
 class CustomBrushPanelXvfb : public nCanvasStrokeXvfbTest::cCanvasStrokeXvfbTest {
@@ -36,27 +56,44 @@ protected:
             return red(x, y) && (red(x + 10, y) || red(x - 10, y)) && (red(x, y + 10) || red(x, y - 10));
         });
     }
+    // The window's point of a clip pixel.
+    nCanvasStrokeXvfbTest::cProbe Pixel(int32_t x, int32_t y) const {
+        return At((x + 0.5) / nCanvasStrokeXvfbTest::kClipWidth, (y + 0.5) / nCanvasStrokeXvfbTest::kClipHeight);
+    }
+    // The red 24 x 24 brush picture the program is started with ("cv_loadbrush").
+    std::string WriteRedBrush() const {
+        const std::string path = mBase + "/red brush.dip";
+        cRGBABlock red(24, 24);
+        const cRGBAPixel redPixel{0, 0, 255, 255};
+        red.FillRect(0, 0, 23, 23, &redPixel);
+        return SaveDeepImage(path.c_str(), &red) == 0 ? path : std::string();
+    }
+    // The program started with the red brush, and mPreview the box of the tools panel's preview once it shows the
+    // brush (empty when it does not within 30 seconds). Check Going() after it.
+    auto StartWithRedBrush() {
+        const std::string brushPath = WriteRedBrush();
+        auto run = StartOnPaper({"cmd=cv_loadbrush \"" + brushPath + "\""});
+        mPreview = {};
+        if (Going()) {
+            MoveTo(600, 4);
+            nProgramRunTest::WaitFor(
+                [&] {
+                    mPreview = RedPreview(Shoot());
+                    return mPreview.count > 1000;
+                },
+                std::chrono::seconds(30));
+        }
+        return run;
+    }
+    nProjectWindowXvfbTest::cBox mPreview;
 };
 
 TEST_F(CustomBrushPanelXvfb, TheToolsPanelShowsTheBrushAndItsStampMenuChangesTheTool) {
-    const std::string brushPath = mBase + "/red brush.dip";
-    cRGBABlock red(24, 24);
-    const cRGBAPixel redPixel{0, 0, 255, 255};
-    red.FillRect(0, 0, 23, 23, &redPixel);
-    ASSERT_EQ(SaveDeepImage(brushPath.c_str(), &red), 0);
-
-    auto run = StartOnPaper({"cmd=cv_loadbrush \"" + brushPath + "\""});
+    auto run = StartWithRedBrush();
     if (!Going())
         return;
-    MoveTo(600, 4);
-    nProjectWindowXvfbTest::cBox preview;
-    ASSERT_TRUE(nProgramRunTest::WaitFor(
-        [&] {
-            preview = RedPreview(Shoot());
-            return preview.count > 1000;
-        },
-        std::chrono::seconds(30)))
-        << "the panel's preview shows the red brush; err: " << run->Err();
+    nProjectWindowXvfbTest::cBox preview = mPreview;
+    ASSERT_GT(preview.count, 1000) << "the panel's preview shows the red brush; err: " << run->Err();
     const nWindowPicture::cWindowPicture shown = Settled();
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("custom_brush_panel_xvfb_red.ppm"), shown));
     preview = RedPreview(shown);
@@ -93,6 +130,63 @@ TEST_F(CustomBrushPanelXvfb, TheToolsPanelShowsTheBrushAndItsStampMenuChangesThe
         std::chrono::seconds(30));
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("custom_brush_panel_xvfb_mask.ppm"), masked));
     EXPECT_TRUE(white) << "the mask stamp's preview is white; err: " << run->Err();
+    EXPECT_EQ(run->Stop(), 0) << run->Err();
+}
+
+// The tools panel's edit button opens the "CustomBrushEdit" panel where the configuration placed it; the panel's double
+// button doubles the width and height in its fields and its apply button rebuilds the brush to them: a click on the
+// paper then stamps a red square of 48 x 48 clip pixels.
+TEST_F(CustomBrushPanelXvfb, TheEditButtonOpensThePanelWhoseApplyRebuildsTheBrush) {
+    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nDisplayBrushDraw=on\nTolvexCanWriteFileDisplayPopup=0\n"
+                                               "[CustomBrushEdit]\nWIN_X=" +
+                                                   std::to_string(kEditPanelX) +
+                                                   "\nWIN_Y=" + std::to_string(kEditPanelY) + "\n"));
+    auto run = StartWithRedBrush();
+    if (!Going())
+        return;
+    nProjectWindowXvfbTest::cBox preview = mPreview;
+    ASSERT_GT(preview.count, 1000) << "the panel's preview shows the red brush; err: " << run->Err();
+    const nWindowPicture::cWindowPicture shown = Settled();
+    preview = RedPreview(shown);
+
+    Click(preview.left + kEditButtonX, preview.top + kEditButtonY);
+    MoveTo(600, 4);
+    nProjectWindowXvfbTest::cBox panel;
+    nWindowPicture::cWindowPicture opened;
+    ASSERT_TRUE(nProgramRunTest::WaitFor(
+        [&] {
+            opened = Shoot();
+            panel = ChangedRightOf(shown, opened, kEditPanelX - 20);
+            return panel.count > 5000;
+        },
+        std::chrono::seconds(30)))
+        << "the edit panel opens where it was placed; err: " << run->Err();
+    opened = Settled();
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("custom_brush_edit_xvfb_open.ppm"), opened));
+    panel = ChangedRightOf(shown, opened, kEditPanelX - 20);
+    EXPECT_NEAR(panel.left, kEditPanelX, 4);
+    EXPECT_NEAR(panel.Width(), kEditPanelWidth, 4);
+
+    // The double button (the first of the top row of icons), then apply (across the bottom).
+    Click(kEditPanelX + kEditIconCentre, kEditPanelY + kEditIconCentre);
+    Pause(300);
+    Click(panel.CentreX(), panel.bottom - kEditApplyFromBottom);
+    Pause(300);
+
+    // The brush is 48 x 48 now: a click on the paper stamps it centred there.
+    const nCanvasStrokeXvfbTest::cProbe stamp = Pixel(240, 150);
+    Click(stamp.first, stamp.second);
+    MoveTo(600, 4);
+    const std::vector<nCanvasStrokeXvfbTest::cProbe> inside = {Pixel(240, 150), Pixel(218, 128), Pixel(261, 171)};
+    const std::vector<nCanvasStrokeXvfbTest::cProbe> outside = {Pixel(240, 120), Pixel(240, 180), Pixel(210, 150),
+                                                                Pixel(270, 150)};
+    nWindowPicture::cWindowPicture picture;
+    const auto isRed = [](const nWindowPicture::cWindowPicture& p, int32_t x, int32_t y) {
+        return p.At(x, y) == kPanelRed;
+    };
+    EXPECT_TRUE(WaitForProbes(inside, isRed, picture, "custom_brush_edit_xvfb_stamp.ppm")) << "err: " << run->Err();
+    for (const auto& [x, y] : outside)
+        EXPECT_EQ(picture.At(x, y), nCanvasStrokeXvfbTest::kPaper) << x << "," << y;
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
 

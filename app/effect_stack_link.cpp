@@ -2,7 +2,9 @@
 
 #include "document/neighbours.h"
 #include "effects/filters/filter_registry.h"
+#include "effects/manipulators/meta_context.h"
 #include "effects/stack_panel/filter_rows.h"
+#include "effects/stack_panel/gradient_font_editors.h"
 #include "effects/stack_panel/stack_gui.h"
 #include "effects/stack_panel/stack_panel.h"
 #include "effects/stack_panel/stack_preview_tool.h"
@@ -10,6 +12,7 @@
 #include "foundation/config_file.h"
 #include "gui/modal_loop.h"
 #include "mainwindow/panel_toggles.h"
+#include "panels/colour/gradient_editor.h"
 #include "panels/profile_editor.h"
 #include "playback/remote_control.h"
 #include "tools/shapes/stack_preview_shape.h"
@@ -41,8 +44,11 @@ public:
 
 cClipStackStorage gClipStorage;
 
-// The shown panel's idle turn: a change of the stack since the last one becomes an entry of the clip's history.
+// The shown panel's idle turn: a change of the stack since the last one becomes an entry of the clip's history. A
+// drag of a handle on the canvas is one change: it is recorded once the drag ends.
 void RecordStackChange(void*) {
+    if (nFilterStack::MetaPointerState() != nFilterStack::kMetaIdle)
+        return;
     if (cStackGUI* panel = cStackGUI::Current(); panel != nullptr && panel->IsShown())
         panel->Snapshot();
 }
@@ -94,11 +100,43 @@ nFilterStack::cRowCurveEditor* MakeRowProfileEditor(cProfile* profile, std::func
     return new cRowProfileEditor(profile, std::move(changed), std::move(closed));
 }
 
+// The editor of a gradient parameter: the gradient editor panel in parameter mode on the parameter's own gradient.
+class cParameterGradientPanel : public nFilterStack::cGradientParameterEditor {
+public:
+    cParameterGradientPanel(cGradient* gradient, std::function<void()> changed, std::function<void()> done,
+                            std::function<void()> closed)
+        : mChanged(std::move(changed)), mDone(std::move(done)), mClosed(std::move(closed)), mEditor(gradient) {
+        mEditor.SetChangeCallback(&Call, &mChanged);
+        mEditor.SetEditDoneCallback(&Call, &mDone);
+        mEditor.SetClosedCallback(&Call, &mClosed);
+    }
+    void Show() override { mEditor.Open(); }
+    void Refresh() override { mEditor.Refresh(); }
+
+private:
+    static void Call(void* data) {
+        if (auto& callback = *static_cast<std::function<void()>*>(data))
+            callback();
+    }
+
+    std::function<void()> mChanged;
+    std::function<void()> mDone;
+    std::function<void()> mClosed;
+    cPanelGradientEditor mEditor;
+};
+
+nFilterStack::cGradientParameterEditor* MakeParameterGradientPanel(cGradient* gradient, std::function<void()> changed,
+                                                                   std::function<void()> done,
+                                                                   std::function<void()> closed) {
+    return new cParameterGradientPanel(gradient, std::move(changed), std::move(done), std::move(closed));
+}
+
 } // namespace
 
 void InstallEffectStackLinks() {
     RegisterBuiltinFilters();
     nFilterStack::SetRowCurveEditorMaker(&MakeRowProfileEditor);
+    nFilterStack::SetGradientParameterEditorMaker(&MakeParameterGradientPanel);
     // The canvas side of the preview: the "fxstack" tool and the colour editors' canvas pick (taken by the editors
     // when they are made).
     InstallStackPreviewShape();
@@ -123,6 +161,7 @@ void UninstallEffectStackLinks() {
     nFilterStack::UninstallPreviewCanvasHosts();
     UninstallStackPreviewShape();
     nFilterStack::SetRowCurveEditorMaker(nullptr);
+    nFilterStack::SetGradientParameterEditorMaker(nullptr);
 }
 
 void OpenEffectStackPanel() {

@@ -44,16 +44,8 @@ uint32_t HealedLine() {
 
 // Within a step of the colour in every channel: the border means the healing corrects by are truncated, and rays
 // along the stroke reach the line's copy.
-bool IsNear(uint32_t colour, uint32_t want, int32_t step) {
-    for (const int32_t shift : {0, 8, 16}) {
-        if (std::abs(int32_t((colour >> shift) & 0xff) - int32_t((want >> shift) & 0xff)) > step)
-            return false;
-    }
-    return true;
-}
-
 bool IsHealedLine(const cWindowPicture& picture, int32_t x, int32_t y) {
-    return IsNear(picture.At(x, y), HealedLine(), 24);
+    return IsWithinStep(picture.At(x, y), HealedLine(), 24);
 }
 
 bool IsTint(const cWindowPicture& picture, int32_t x, int32_t y) {
@@ -102,7 +94,7 @@ TEST_F(HealingXvfb, TheSourcePickedWithShiftCIsHealedIntoAStrokeThatCtrlZTakesAw
     ASSERT_TRUE(healed) << "err: " << run->Err();
     // Around the line's copy the tint, not the source's paper: the patch has no seam.
     for (const auto& [x, y] : edges)
-        EXPECT_TRUE(IsNear(picture.At(x, y), kHealingTint, 16)) << x << "," << y << ": " << std::hex << picture.At(x, y);
+        EXPECT_TRUE(IsWithinStep(picture.At(x, y), kHealingTint, 16)) << x << "," << y << ": " << std::hex << picture.At(x, y);
     // The source is left as it was.
     EXPECT_EQ(picture.At(sourceX + 30, sourceY), kHealingLine);
 

@@ -43,11 +43,14 @@
 #include "mainwindow/shape_entries.h"
 #include "network/proxy_web.h"
 #include "panels/colour/color_panel.h"
+#include "panels/colour/gradient_editor.h"
 #include "panels/image_mark_panel.h"
 #include "panels/lighttable/light_table_settings.h"
 #include "panels/preview_settings.h"
 #include "panels/tool/connection_settings.h"
 #include "panels/tool/line_smoothing_panel.h"
+#include "panels/tool/opacity_editor.h"
+#include "panels/tool/shape_settings_panel.h"
 #include "panels/undo_panel.h"
 #include "platform/wide_text.h"
 #include "playback/internal_player.h"
@@ -64,7 +67,6 @@
 #include "tools/framework/tool_presets.h"
 #include "tools/panel/tool_bin.h"
 #include "tools/panel/tools_panel.h"
-#include "tools/shapes/healing_pick.h"
 #include "tools/shapes/spline_shape.h"
 #include "tools/text/text_panel.h"
 
@@ -216,7 +218,7 @@ const cSettingsStep kLoaders[] = {
     {"path manager", nullptr},
     {"stroke recorder", LoadStrokeRecorderSettings},
     {"pixel tracker", nullptr},
-    {"gradients", nullptr},
+    {"gradients", LoadGradientSettings},
     {"free splines",
      [] {
          if (const cConfigFileInterface* file = GetConfigFile(nullptr))
@@ -238,8 +240,8 @@ const cSettingsStep kLoaders[] = {
          LoadBiggerTextSettings();
      }},
     {"display options", LoadDisplayOptions},
-    {"opacity editor", nullptr},
-    {"shape settings", LoadHealingSourcePoint},
+    {"opacity editor", LoadOpacityEditorSettings},
+    {"shape settings", LoadShapeSettings},
     {"custom-brush editor", LoadBrushEditPanelPosition},
     {"internal player", LoadPlayerSettings},
     {"main window 2", nullptr},
@@ -327,7 +329,7 @@ const cSettingsStep kSavers[] = {
     {"docking mode", SaveMenuPanelSetting},
     {"new-project template", SaveTemplateName},
     {"keyboard shortcuts", nullptr},
-    {"gradients", nullptr},
+    {"gradients", SaveGradientSettings},
     {"free splines",
      [] {
          if (cConfigFileInterface* file = GetConfigFile(nullptr))
@@ -348,8 +350,8 @@ const cSettingsStep kSavers[] = {
          SaveToolSettings();
      }},
     {"display options", SaveDisplayOptions},
-    {"opacity editor", nullptr},
-    {"shape settings", SaveHealingSourcePoint},
+    {"opacity editor", SaveOpacityEditorSettings},
+    {"shape settings", SaveShapeSettings},
     {"custom-brush editor", SaveBrushEditPanelPosition},
     {"layer panel",
      [] {

@@ -1,5 +1,5 @@
 // Tolvex scripts handed to the headless first instance apply the Negative, Solarize, Posterize, MirrorClassic,
-// Mosaic, Shaker, Tornado, Toon shading and hue-range colour replacer filters and the wipes to a test image through a stack file loaded into the effect-stack panel
+// Mosaic, Shaker, Tornado, Toon shading, hue-range colour replacer, scan clean-up, Print and Wrapper filters and the wipes to a test image through a stack file loaded into the effect-stack panel
 // (cv_stackload) and applied to the current frame (cv_stackapply): the panel holds the filter under its name and the
 // frame is the filter's render of the drawing. (Noise draws from the run-time generator and is left to its own tests.)
 #include <gtest/gtest.h>
@@ -10,14 +10,18 @@
 #include "effects/filters/filter_stack.h"
 #include "effects/filters/mirror_mosaic_filters.h"
 #include "effects/filters/pixel_filters.h"
+#include "effects/filters/print_filter.h"
+#include "effects/filters/scan_cleanup_filters.h"
 #include "effects/filters/shaker_tornado_filters.h"
 #include "effects/filters/tint_replacer_filter.h"
 #include "effects/filters/toon_shading_filter.h"
 #include "effects/filters/wipe_filters.h"
+#include "effects/filters/wrapper_filter.h"
 #include "effects/params/parameter_angle.h"
 #include "effects/params/parameter_bool.h"
 #include "effects/params/parameter_double.h"
 #include "effects/params/parameter_enum.h"
+#include "effects/params/parameter_group.h"
 #include "effects/params/parameter_integer.h"
 #include "effects/params/parameter_point.h"
 
@@ -71,6 +75,27 @@ const std::vector<cScriptedFilter>& PixelScriptedFilters() {
              f->Centre()->SetValue(cPathPoint2D{120, 90, 0});
              f->Radius()->SetValue(80.0);
              f->Angle()->SetValue(270.0);
+             return static_cast<cFilter*>(f);
+         }},
+        {"ScanCleanup", "ScanCleanup", [](cFilterStack* s) { return static_cast<cFilter*>(new cFSFScanCleanup(s)); }},
+        {"ScanCleanupRGB", "ScanCleanupRGB",
+         [](cFilterStack* s) {
+             auto* f = new cFSFScanCleanupRGB(s);
+             f->Detection()->SetValue(true);
+             return static_cast<cFilter*>(f);
+         }},
+        {"Print", "Print",
+         [](cFilterStack* s) {
+             auto* f = new cFSFPrint(s);
+             f->DotSize()->SetValue(4);
+             f->Mode()->SetValue(cFSFPrint::kGrey);
+             return static_cast<cFilter*>(f);
+         }},
+        {"Wrapper", "Wrapper",
+         [](cFilterStack* s) {
+             auto* f = new cFSFWrapper(s);
+             f->Corner(0)->SetValue(cPathPoint2D{40, 30, 0});
+             f->Corner(2)->SetValue(cPathPoint2D{200, 150, 0});
              return static_cast<cFilter*>(f);
          }},
         {"ColorReplacer", "ColorReplacer",

@@ -13,6 +13,7 @@
 #include "formats/deep_file.h"
 #include "foundation/file_path.h"
 #include "foundation/time_code.h"
+#include "foundation/user_interaction.h"
 #include "gui/file_browser.h"
 #include "gui/messages.h"
 #include "image/rgba_block.h"
@@ -20,6 +21,7 @@
 #include "mainwindow/menu_panel.h"
 #include "mainwindow/navigator.h"
 #include "mainwindow/status_bar.h"
+#include "panels/alternative_paths.h"
 #include "panels/clip_panel.h"
 #include "panels/preview_settings.h"
 #include "playback/remote_control.h"
@@ -150,27 +152,20 @@ int32_t AskAboutSoundFile(const cWString& message) {
     return answer == 1 || answer == 2 ? answer : 0;
 }
 
+// A sound file that cannot be found is asked about in the missing file dialog (nothing is asked without a screen).
 int32_t AskMissingSoundFile(const cFilePath& missing, const cFilePathList& searchList) {
-    (void)searchList;
-    return AskAboutSoundFile(GetLocalizedText(kTextSoundFileMissing) + u"\n" + missing.GetText());
+    const int32_t answer = AskMissingFileQuestion(kMissingSound, missing, searchList);
+    // Where nobody can be asked, the file is named and skipped.
+    if (answer == kMissingNotAsked)
+        nBase::nUserInteraction::WarningDefaultButton(GetLocalizedText(kTextSoundFileMissing) + u"\n" +
+                                                      missing.GetText());
+    return answer;
 }
 
 // A file that is there but is no sound it can read is named as one that cannot be opened, not as missing.
 int32_t AskDamagedSoundFile(const cFilePath& damaged, const cFilePathList& searchList) {
     (void)searchList;
     return AskAboutSoundFile(GetLocalizedText(kTextCannotOpenSound) + damaged.GetText());
-}
-
-// The program's file chooser for opening, titled with and started at the missing path.
-bool ChooseSoundFile(const cFilePath& missing, cFilePath& chosen) {
-    cFileBrowser browser;
-    browser.SetTitle(missing.GetText());
-    browser.SetDirectory(missing.GetText());
-    if (!browser.Run(1)) {
-        return false;
-    }
-    chosen = cFilePath(browser.GetPath());
-    return true;
 }
 
 bool ScrubSoundOn() {
@@ -240,7 +235,7 @@ void InstallPlaybackLinks() {
     nSound::cReloadSoundHooks reload;
     reload.askMissingFile = &AskMissingSoundFile;
     reload.askDamagedFile = &AskDamagedSoundFile;
-    reload.chooseFile = &ChooseSoundFile;
+    reload.chooseFile = &ChooseMissingFile;
     nSound::SetReloadSoundHooks(reload);
     nPlayback::SetPlayScopeQuery(&PlayScopeOfLayerPanel);
     nPlayback::cPlaybackDisplayHooks display = nPlayback::PlaybackDisplayHooks();

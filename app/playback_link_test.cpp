@@ -210,8 +210,8 @@ TEST_F(PlaybackLink, TheClipFilesMovieLayersAreMadeFromTheirFiles) {
     EXPECT_EQ(nClipFile::Hooks().CreateMovieLayer(clip, missing, 0, false, 0, 0, 0, 1), nullptr);
 }
 
-// A moved sound file is asked about with the program's own question: Enter locates it, Escape skips it; the
-// chooser cancelled with Escape finds nothing.
+// A moved sound file is asked about in the missing file dialog: Enter confirms the answer selected (locate, at
+// first), Escape closes it with the answer selected too; the chooser cancelled with Escape finds nothing.
 class PlaybackLinkQuestions : public cRequesterScreenTest {
 protected:
     void SetUp() override {
@@ -243,7 +243,7 @@ TEST_F(PlaybackLinkQuestions, AMissingSoundFileIsLocatedOrSkippedAsTheUserAnswer
     Key(nPlatform::kKeyReturn, "\r");
     EXPECT_EQ(hooks.askMissingFile(missing, searchList), 1);
     Key(nPlatform::kKeyEscape, "\x1b");
-    EXPECT_EQ(hooks.askMissingFile(missing, searchList), 0);
+    EXPECT_EQ(hooks.askMissingFile(missing, searchList), 1);
     Key(nPlatform::kKeyEscape, "\x1b");
     cFilePath chosen;
     EXPECT_FALSE(hooks.chooseFile(missing, chosen));

@@ -4,6 +4,7 @@
 // ("test-artefacts/position_tool_xvfb*.ppm" in the build tree).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -101,6 +102,69 @@ TEST_F(PositionToolXvfb, TheSizeKeyDoublesTheDrawingAboutItsCentreAndUndoPutsItB
         kBlockInk);
     EXPECT_TRUE(UndoUntil(Before(), is(kBlockInk), picture, "position_tool_xvfb_grown_undone.ppm"));
     EXPECT_EQ(picture.At(Pixel(10, 10).first, Pixel(10, 10).second), kPaper);
+    EXPECT_EQ(run->Stop(), 0) << run->Err();
+}
+
+// A quarter turn: "*" turns the placement by one degree a press, counter-clockwise on the screen, about the clip's
+// centre; applied, every pixel of the clip shows what the reference turn of the drawing puts there.
+TEST_F(PositionToolXvfb, NinetyTurnsOfOneDegreeTurnTheDrawingAQuarterAndUndoPutsItBack) {
+    mProject = WriteOneClipProject(mBase + "/block.crvp", kClipWidth, kClipHeight, BlockOnPaper);
+    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nDisplayBrushDraw=on\n[ToolsReq]\nDisplay=OFF\n"));
+    auto run = StartOnPaper({});
+    if (!Going())
+        return;
+    cWindowPicture picture;
+    const auto is = [](uint32_t colour) {
+        return [colour](const cWindowPicture& p, int32_t x, int32_t y) { return p.At(x, y) == colour; };
+    };
+    ASSERT_TRUE(WaitForProbes(Before(), is(kBlockInk), picture));
+    PressKey(XK_t, true);
+    Pause(300);
+    for (int32_t i = 0; i < 90; ++i)
+        TypeText("*");
+    Pause(200);
+    PressKey(XK_Return);
+    // The reference: a clip point (x, y) shows the source at the centre plus the turn back of its offset; a quarter
+    // turn to the left takes (dx, dy) from the centre to (dy, -dx), so the point shows the source at (-dy, dx).
+    constexpr double kCentreX = kClipWidth / 2.0, kCentreY = kClipHeight / 2.0;
+    // Where the turn takes a point from outside the layer, the clip's background shows.
+    uint32_t background = 0;
+    auto reference = [&](int32_t x, int32_t y) {
+        const double dx = x + 0.5 - kCentreX;
+        const double dy = y + 0.5 - kCentreY;
+        const int32_t sx = int32_t(std::floor(kCentreX - dy));
+        const int32_t sy = int32_t(std::floor(kCentreY + dx));
+        if (sx < 0 || sy < 0 || sx >= kClipWidth || sy >= kClipHeight)
+            return background;
+        return BlockOnPaper(sx, sy);
+    };
+    // Inside the turned block, which lies across x 150 to 230 from y 230 down.
+    const std::vector<cProbe> turned = {Pixel(160, 240), Pixel(220, 290), Pixel(190, 260)};
+    ASSERT_TRUE(WaitForProbes(turned, is(kBlockInk), picture, "position_tool_xvfb_turned.ppm")) << run->Err();
+    background = picture.At(Pixel(20, 150).first, Pixel(20, 150).second);
+    EXPECT_NE(background, kPaper);
+    int32_t compared = 0;
+    std::vector<std::string> wrong;
+    for (int32_t y = 2; y < kClipHeight - 2; y += 4) {
+        for (int32_t x = 2; x < kClipWidth - 2; x += 4) {
+            // Edges may be smoothed, and the tool's frame lies on the layer's edges: points within five pixels of an
+            // edge are left out, and so is the line from the placement's centre to its rotation handle.
+            const uint32_t want = reference(x, y);
+            bool edge = std::abs(y - int32_t(kCentreY)) <= 5 && x >= int32_t(kCentreX) - 5;
+            for (int32_t d = -5; d <= 5 && !edge; d += 10)
+                edge = reference(x + d, y) != want || reference(x, y + d) != want;
+            if (edge)
+                continue;
+            const auto [px, py] = Pixel(x, y);
+            ++compared;
+            if (picture.At(px, py) != want && wrong.size() < 8)
+                wrong.push_back(std::to_string(x) + "," + std::to_string(y));
+        }
+    }
+    EXPECT_GT(compared, 7000);
+    EXPECT_TRUE(wrong.empty()) << "first differences at clip points " << testing::PrintToString(wrong);
+    EXPECT_TRUE(UndoUntil(Before(), is(kBlockInk), picture, "position_tool_xvfb_turned_undone.ppm"));
+    EXPECT_EQ(picture.At(Pixel(190, 260).first, Pixel(190, 260).second), kPaper);
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
 

@@ -9,8 +9,10 @@
 #include "panels/picture_chooser.h"
 #include "panels/preview_settings.h"
 #include "panels/tool/connection_settings.h"
+#include "panels/tool/shape_settings_panel.h"
 #include "playback/transport_frame.h"
 #include "tools/framework/connection.h"
+#include "tools/framework/out_of_pegs.h"
 
 namespace {
 
@@ -51,6 +53,20 @@ public:
         state.mBlendMode = s.Front != 0 ? 1 : 0;
         state.mOoPAntiAliasing = s.OutOfPegAntiAliasing;
     }
+    // Level d of a side is the out-of-pegs key -d (previous) or d (next); only a displaced drawing needs the mapping.
+    bool GetLightTableOutOfPegTransform(int32_t slot, double transform[4]) override {
+        bool found = false;
+        const cOutOfPegPlacement placement = GetOutOfPegValue(::GetLightTableSettings(), slot, &found);
+        if (!found || !placement.IsDisplaced()) {
+            return false;
+        }
+        transform[0] = placement.x;
+        transform[1] = placement.y;
+        transform[2] = placement.angle;
+        transform[3] = placement.zoom;
+        return true;
+    }
+    void DrawLightTablePegsBar(cRGBABlock& image) override { GetOutOfPegs().DrawPegsBar(image); }
 
 private:
     static int32_t Mode(int32_t mode) { return mode >= 0 && mode <= 3 ? mode : 1; }
@@ -70,6 +86,7 @@ public:
     void CloseConnectionSettingsPanel() override { ::CloseConnectionSettingsPanel(); }
     void ClosePreviewSettingsWindow() override { ::ClosePreviewSetPanel(); }
     void CloseStrokeRecorder() override { ::CloseStrokeRecorder(); }
+    void CloseShapeSettingsWindow() override { ::CloseShapeSettingsPanel(); }
 };
 
 // The colour history and the used-tools history offer their pictures in the picture chooser, in a grid that a
@@ -99,6 +116,10 @@ void ReportStrokeRecorder(bool shown) {
         nPanelToggles::NotifyPanelClosed(nPanelToggles::kPanelStrokeRecorder);
 }
 
+void ReportShapeSettingsPanel(uint32_t event) {
+    nPanelToggles::ReportPanelEvent(nPanelToggles::kPanelShapeSettings, event);
+}
+
 void ReportPreviewSetPanel(uint32_t event) {
     nPanelToggles::ReportPanelEvent(nPanelToggles::kPanelPreviewSettings, event);
 }
@@ -109,6 +130,7 @@ void InstallSettingsPanels() {
     nConnectionSettings::InstallHooks(&gConnectionSettings);
     SetConnectionSettingsPanelListener(ReportConnectionSettingsPanel);
     SetPreviewSetPanelListener(ReportPreviewSetPanel);
+    SetShapeSettingsPanelListener(ReportShapeSettingsPanel);
     SetStrokeRecorderListener(ReportStrokeRecorder);
     nPanelToggles::InstallHooks(&gPanelToggles);
     cConnectionSeams connections = ConnectionSeams();

@@ -1,9 +1,11 @@
 // The built program on a real X server: the text tool chosen from the tools panel shows its own panel there (the
-// window grows to the panel's height), a text typed into the panel's text field becomes the tool's text, which the
-// end of the session writes to the settings file with the bigger text window's place in [BiggerText]. The pictures
-// are kept as test artefacts ("test-artefacts/text_panel_xvfb*.ppm" in the build tree).
+// window grows to the panel's height), a text typed into the panel's text field becomes the tool's text, the panel's
+// "Bigger" button opens the bigger text window at the place and width [BiggerText] of the settings file gave it, and
+// the end of the session writes the text and that place back. The pictures are kept as test artefacts
+// ("test-artefacts/text_panel_xvfb*.ppm" in the build tree).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -28,6 +30,11 @@ constexpr int32_t kStatusBarHeight = 40;
 constexpr int32_t kTextFieldX = 30;
 constexpr int32_t kTextFieldY = 10;
 constexpr int32_t kLetteringPanelHeight = 409;
+// The "Bigger" button right of the text field, and the place and width the settings give the bigger text window.
+constexpr int32_t kBiggerButtonX = 165;
+constexpr int32_t kBiggerPlaceX = 420;
+constexpr int32_t kBiggerPlaceY = 300;
+constexpr int32_t kBiggerPlaceWidth = 360;
 
 class TextPanelXvfb : public nCanvasStrokeXvfbTest::cCanvasStrokeXvfbTest {
 protected:
@@ -54,6 +61,9 @@ protected:
 };
 
 TEST_F(TextPanelXvfb, TheTextToolsPanelShowsWhenTheToolIsChosenAndItsTextFieldSetsTheText) {
+    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[BiggerText]\nWIN_X=" + std::to_string(kBiggerPlaceX) +
+                                                   "\nWIN_Y=" + std::to_string(kBiggerPlaceY) +
+                                                   "\nSIZE=" + std::to_string(kBiggerPlaceWidth) + "\n"));
     auto run = StartOnPaper({"cmd=cv_texttool font \"DejaVu Sans\" letter 0 size 40 string HIL", "cmd=cv_airbrush 5"});
     if (!Going())
         return;
@@ -79,16 +89,44 @@ TEST_F(TextPanelXvfb, TheTextToolsPanelShowsWhenTheToolIsChosenAndItsTextFieldSe
     TypeText("Typed");
     PressKey(XK_Return);
     MoveTo(600, 4);
-    Settled();
+    const cWindowPicture withText = Settled();
+
+    // The "Bigger" button: the window opens where the settings put it, as wide as they say.
+    Click(textPanel.left + kBiggerButtonX, fieldY);
+    MoveTo(600, 4);
+    cWindowPicture opened;
+    const cBox expected{kBiggerPlaceX, kBiggerPlaceY, kBiggerPlaceX + kBiggerPlaceWidth, kBiggerPlaceY + 26};
+    const bool shown = WaitFor(
+        [&] {
+            opened = Shoot();
+            return Difference(withText, opened).count > 2000;
+        },
+        std::chrono::seconds(20));
+    opened = Settled();
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("text_panel_xvfb_bigger.ppm"), opened));
+    ASSERT_TRUE(shown) << run->Err();
+    // What changed right of the tools panel (whose button shows its own state).
+    cBox window;
+    for (int32_t y = 0; y < opened.height; ++y)
+        for (int32_t x = textPanel.right + 20; x < opened.width; ++x)
+            if (withText.At(x, y) != opened.At(x, y)) {
+                window.left = std::min(window.left, x), window.right = std::max(window.right, x);
+                window.top = std::min(window.top, y), window.bottom = std::max(window.bottom, y);
+                ++window.count;
+            }
+    EXPECT_NEAR(window.left, expected.left, 12);
+    EXPECT_NEAR(window.right, expected.right, 12);
+    EXPECT_NEAR(window.bottom, expected.bottom, 12);
+    EXPECT_LE(window.top, expected.top + 2) << "the window's title above its row";
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 
     const std::string settings = ReadTestFile(ConfigSetFile());
     const size_t typed = settings.find("=Typed");
     ASSERT_NE(typed, std::string::npos) << "the tool's text is saved";
     EXPECT_TRUE(settings[typed + 6] == '\n' || settings[typed + 6] == '\r') << settings.substr(typed, 20);
-    EXPECT_EQ(ReadSetting(u"BiggerText", u"SIZE"), "191");
-    EXPECT_NE(ReadSetting(u"BiggerText", u"WIN_X"), "<absent>");
-    EXPECT_NE(ReadSetting(u"BiggerText", u"WIN_Y"), "<absent>");
+    EXPECT_EQ(ReadSetting(u"BiggerText", u"SIZE"), std::to_string(kBiggerPlaceWidth));
+    EXPECT_EQ(ReadSetting(u"BiggerText", u"WIN_X"), std::to_string(kBiggerPlaceX));
+    EXPECT_EQ(ReadSetting(u"BiggerText", u"WIN_Y"), std::to_string(kBiggerPlaceY));
 }
 
 } // namespace

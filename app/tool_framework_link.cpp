@@ -34,19 +34,20 @@
 #include "mainwindow/status_bar.h"
 #include "mainwindow/tool_actions.h"
 #include "panels/colour/color_panel.h"
+#include "panels/colour/gradient_editor.h"
 #include "panels/export_footage_panel.h"
 #include "panels/profile_editor.h"
 #include "panels/tool/coordinates_panel.h"
 #include "panels/tool/line_smoothing_panel.h"
+#include "panels/tool/opacity_editor.h"
 #include "script/undo_commands.h"
 #include "tools/brushes/brush_panel.h"
 #include "tools/brushes/brush_script.h"
 #include "tools/camera/camera_tool.h"
 #include "tools/crop/crop_tool.h"
-#include "tools/position/position_tool.h"
-#include "tools/text/text_tool.h"
-#include "tools/warp/warp_tool.h"
 #include "tools/crop/zoom_tool.h"
+#include "tools/custom_brush/brush_grab.h"
+#include "tools/custom_brush/brush_grab_tool.h"
 #include "tools/fill/fill_compositing.h"
 #include "tools/fill/flood_fill_tool.h"
 #include "tools/framework/auto_paint_renderer.h"
@@ -67,8 +68,7 @@
 #include "tools/panel/paper_panel.h"
 #include "tools/panel/tool_bin.h"
 #include "tools/panel/tools_panel.h"
-#include "tools/custom_brush/brush_grab.h"
-#include "tools/custom_brush/brush_grab_tool.h"
+#include "tools/position/position_tool.h"
 #include "tools/selection/selection_mask_actions.h"
 #include "tools/selection/selection_tool.h"
 #include "tools/shapes/callback_tool.h"
@@ -76,13 +76,15 @@
 #include "tools/shapes/flood_shape.h"
 #include "tools/shapes/freehand_area.h"
 #include "tools/shapes/freehand_line.h"
-#include "tools/shapes/zoom_shapes.h"
 #include "tools/shapes/line_polygon.h"
 #include "tools/shapes/pointer_constraints.h"
 #include "tools/shapes/shape.h"
 #include "tools/shapes/shape_seams.h"
 #include "tools/shapes/shape_selection.h"
 #include "tools/shapes/stroke_record_shape.h"
+#include "tools/shapes/zoom_shapes.h"
+#include "tools/text/text_tool.h"
+#include "tools/warp/warp_tool.h"
 
 namespace {
 
@@ -111,7 +113,6 @@ void PickFloodColor(double x, double y) {
     auto straight = [&pixel](uint8_t c) { return pixel.a == 255 ? c : uint8_t(std::min(c * 255 / pixel.a, 255)); };
     SetAPenColor(cRGBAPixel{straight(pixel.b), straight(pixel.g), straight(pixel.r), 255});
 }
-
 
 // The context a shape paints through while it is current, else the main one.
 cPaintContext& CurrentContext() {
@@ -281,8 +282,8 @@ public:
     }
 };
 
-// The gradient the tools paint with until the gradient editor keeps one: the A pen to B pen ramp, sampled afresh
-// at every call so that it follows the pens.
+// The gradient the tools paint with: the library's current gradient; before the library is read (and after it is
+// written at the end of the run) the A pen to B pen ramp, sampled afresh at every call so that it follows the pens.
 struct cCurrentGradient {
     cGradient gradient{0};
     uint32_t colours[256] = {};
@@ -296,15 +297,24 @@ cCurrentGradient gGradient;
 class cApplicationNeighbours : public nToolNeighbours::cNeighbourHooks {
 public:
     const uint32_t* GetGradientColourTable() override {
+        if (const uint32_t* table = ::GetGradientColorTable())
+            return table;
         gGradient.Evaluate();
         return gGradient.colours;
     }
     const uint32_t* GetGradientValueTable() override {
+        if (const cRGBAPixel* table = ::GetGradientAlphaTable())
+            return reinterpret_cast<const uint32_t*>(table);
         gGradient.Evaluate();
         return reinterpret_cast<const uint32_t*>(gGradient.pixels);
     }
-    int32_t GetGradientType() override { return gGradient.gradient.GetNoise(); }
-    uint32_t GetGradientOption() override { return uint32_t(gGradient.gradient.GetDither()); }
+    int32_t GetGradientType() override {
+        return GetSharedGradientPanel() != nullptr ? GetGradientNoise() : gGradient.gradient.GetNoise();
+    }
+    uint32_t GetGradientOption() override {
+        return uint32_t(GetSharedGradientPanel() != nullptr ? GetGradientDither() : gGradient.gradient.GetDither());
+    }
+    void RefreshGradientEditors() override { ::RefreshGradientEditors(); }
     cPaintContext* GetCurrentShapeContext() override {
         cShape* shape = ::GetCurrentShape();
         return shape != nullptr ? shape->paintContext : nullptr;
@@ -520,6 +530,8 @@ void InstallToolFramework() {
     InstallAutoPaintRenderer();
     // The brushes point the shared profile editor at their profiles.
     CreateGlobalProfileEditor();
+    // The fill tool's and the custom brush's mapping previews open the opacity curve editor.
+    InstallOpacityEditor();
     cConnectionSeams connections = ConnectionSeams();
     connections.openCurveEditor = OpenConnectionCurveEditor;
     connections.deleteCurveEditor = DeleteConnectionCurveEditor;

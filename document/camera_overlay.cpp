@@ -52,8 +52,8 @@ void DrawCameraFrameAt(cMultiProject* clip, cHudContext& overlay, uint32_t colou
     const cStoryboardCamera& camera = document->GetCamera();
     const cHudStyle quarter(QuarterColour(colour));
     if (camera.show43Border != 0) {
-        overlay.DrawDashedLine(4, Along(p[0], p[1], 0.125), Along(p[3], p[2], 0.125), quarter);
-        overlay.DrawDashedLine(4, Along(p[0], p[1], 0.875), Along(p[3], p[2], 0.875), quarter);
+        overlay.DrawDottedLine(4, Along(p[0], p[1], 0.125), Along(p[3], p[2], 0.125), quarter);
+        overlay.DrawDottedLine(4, Along(p[0], p[1], 0.875), Along(p[3], p[2], 0.875), quarter);
     }
     if (camera.safeArea != 0) {
         for (const double m : {camera.safeAreaBorderOut, camera.safeAreaBorderIn}) {

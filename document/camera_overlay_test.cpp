@@ -28,7 +28,7 @@ public:
     void DrawLine(const cPoint2D& from, const cPoint2D& to, const cHudStyle& style) override {
         drawn.push_back({'l', {from, to}, style.mColor, 0});
     }
-    void DrawDashedLine(int32_t levels, const cPoint2D& from, const cPoint2D& to, const cHudStyle& style) override {
+    void DrawDottedLine(int32_t levels, const cPoint2D& from, const cPoint2D& to, const cHudStyle& style) override {
         drawn.push_back({'d', {from, to}, style.mColor, levels});
     }
     void DrawPolyline(const cPoint2D* points, int32_t count, uint8_t closed, const cHudStyle& style) override {

@@ -110,9 +110,12 @@ void cCameraPath::Reset() {
         key.y = document->GetHeight() / aspect * 0.5;
     }
     mPoints.push_back(key);
+    if (cMultiProject* clip = GetCurrentProject()) {
+        clip->SetRedrawPending();
+    }
 }
 
-void cCameraPath::Load(cConfigFileInterface& file) {
+void cCameraPath::ReadSettings(cConfigFileInterface& file) {
     const cWString& section = Section();
     mPoints.clear();
     mLockAll = file.GetBool(section, cWString(u"LockAll"), false) ? 1 : 0;
@@ -155,9 +158,12 @@ void cCameraPath::Load(cConfigFileInterface& file) {
     mZoomLock = file.GetBool(section, cWString(u"ZoomLock"), false) ? 1 : 0;
     mMotionBlur = file.GetDouble(section, cWString(u"MotionBlur"), 0.0);
     mEditedPoint = mPoints.empty() ? -1 : 0;
+    if (cMultiProject* clip = GetCurrentProject()) {
+        clip->SetRedrawPending();
+    }
 }
 
-void cCameraPath::Save(cConfigFileInterface& file) const {
+void cCameraPath::WriteSettings(cConfigFileInterface& file) const {
     const cWString& section = Section();
     file.SetBool(section, cWString(u"LockAll"), mLockAll != 0);
     const int32_t count = int32_t(mPoints.size());
@@ -194,7 +200,7 @@ int32_t LoadCameraPathSettings(cConfigFileInterface& file, int32_t readResult, c
         return FourCC("frmt");
     }
     cCameraPath loaded = path;
-    loaded.Load(file);
+    loaded.ReadSettings(file);
     path = std::move(loaded);
     return 0;
 }
@@ -204,7 +210,7 @@ int32_t ReadCameraPathFile(const cFilePath& file, cCameraPath& path) {
         // Every key takes its default.
         cConfigFile empty;
         cCameraPath loaded = path;
-        loaded.Load(empty);
+        loaded.ReadSettings(empty);
         path = std::move(loaded);
         return 0;
     }
@@ -218,7 +224,7 @@ int32_t ReadCameraPathFile(const cFilePath& file, cCameraPath& path) {
 
 int32_t WriteCameraPathFile(const cFilePath& file, const cCameraPath& path) {
     cConfigFile settings(file);
-    path.Save(settings);
+    path.WriteSettings(settings);
     return settings.Save();
 }
 

@@ -1,6 +1,7 @@
 #include "document/clip_views.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "document/frame_composition.h"
 #include "document/multi_project.h"
@@ -449,7 +450,34 @@ bool AreViewUpdatesFrozen() {
 
 // ---- The clip as an overlay -------------------------------------------------------------------------------------
 
-void cHudContext::DrawDashedLine(int32_t levels, const cPoint2D& from, const cPoint2D& to, const cHudStyle& style) {
+void cHudContext::DrawDashedLine(double dash, double gap, const cPoint2D& from, const cPoint2D& to,
+                                 const cHudStyle& style) {
+    cPoint2D d = to - from;
+    const double length = std::sqrt(d.x * d.x + d.y * d.y);
+    if (length > 0)
+        d = d * (1.0 / length);
+    // Steps below a thousandth of a unit would draw nothing visible and never end on a long line.
+    if (!(dash > 0.001) || !(gap > 0.001) || !std::isfinite(length)) {
+        DrawLine(from, to, style);
+        return;
+    }
+    cPoint2D current = from;
+    bool down = true;
+    double step = dash;
+    const auto remaining = [&] { return (to.x - current.x) * (to.x - current.x) + (to.y - current.y) * (to.y - current.y); };
+    while (remaining() > step * step) {
+        const cPoint2D next = current + d * step;
+        if (down)
+            DrawLine(current, next, style);
+        current = next;
+        down = !down;
+        step = down ? dash : gap;
+    }
+    if (down)
+        DrawLine(current, to, style);
+}
+
+void cHudContext::DrawDottedLine(int32_t levels, const cPoint2D& from, const cPoint2D& to, const cHudStyle& style) {
     // Beyond 16 levels the dashes are far below a pixel; the cap keeps the count of lines bounded.
     const int32_t pieces = 1 << std::clamp(levels, 0, 16);
     const cPoint2D step = (to - from) * (1.0 / pieces);
@@ -519,6 +547,20 @@ void cMultiProject::DrawPointHandle(const cPoint2D& point, int32_t kind, const c
 void cMultiProject::DrawHandleAt(const cPoint2D& point, int32_t kind, const cHudStyle& style, int32_t size) {
     ForwardToOverlays(this, style,
                       [&](cHudContext& overlay, const cHudStyle& s) { overlay.DrawHandleAt(point, kind, s, size); });
+}
+
+void cMultiProject::DrawHandle(const cPoint2D& point, const cPoint2D& screenOffset, int32_t kind,
+                               const cHudStyle& style, int32_t size) {
+    ForwardToOverlays(this, style, [&](cHudContext& overlay, const cHudStyle& s) {
+        overlay.DrawHandle(point, screenOffset, kind, s, size);
+    });
+}
+
+void cMultiProject::DrawOffsetLine(const cPoint2D& anchor, const cPoint2D& offsetA, const cPoint2D& offsetB,
+                                   const cHudStyle& style) {
+    ForwardToOverlays(this, style, [&](cHudContext& overlay, const cHudStyle& s) {
+        overlay.DrawOffsetLine(anchor, offsetA, offsetB, s);
+    });
 }
 
 void cMultiProject::DrawText(const cPoint2D& point, const char* text, uint32_t placement, const cHudStyle& style) {

@@ -590,7 +590,7 @@ TEST_F(ClipViews, OverlayDrawingsReachEveryViewsOverlayWithTheColourOnly) {
 
     // A dashed line on the clip: 2^levels pieces, the first half of each drawn.
     first.calls.clear();
-    mClip->DrawDashedLine(2, {0, 0}, {8, 0}, style);
+    mClip->DrawDottedLine(2, {0, 0}, {8, 0}, style);
     const std::vector<tCall> dashes = {
         tCall{"Line", 0xff00ff00, true, {0, 0, 1, 0}}, tCall{"Line", 0xff00ff00, true, {2, 0, 3, 0}},
         tCall{"Line", 0xff00ff00, true, {4, 0, 5, 0}}, tCall{"Line", 0xff00ff00, true, {6, 0, 7, 0}}};

@@ -280,6 +280,8 @@ bool SetCustomBrushFromImage(cRGBABlock* image, int32_t x, int32_t y) {
         return false;
     }
     brush->SetStillImage(image);
+    if (gStoreInstalled && gStore.placeImage != nullptr)
+        return gStore.placeImage(brush, x, y);
     return SetCustomBrush(brush, x, y);
 }
 

@@ -99,6 +99,9 @@ struct cCustomBrushStoreHooks {
     // Selects the custom brush tool and gives it the brush (the caller's reference) placed at (x, y); false, the
     // reference released, when the tool cannot be selected.
     bool (*place)(cCustomBrushImage* brush, int32_t x, int32_t y) = nullptr;
+    // The same for a still brush made from an image: the tool's settings kept or reset by the program-wide keep
+    // option (and the sub-pixel and optimize options applied), the handle on the brush's centre.
+    bool (*placeImage)(cCustomBrushImage* brush, int32_t x, int32_t y) = nullptr;
     // The brush of the custom brush tool (edited, else source); null without one.
     cCustomBrushImage* (*find)() = nullptr;
     // The brush of the current tool when it is the custom brush tool; null otherwise.

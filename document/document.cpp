@@ -133,6 +133,21 @@ int32_t cDocument::GetUntitledNumber() {
     }
 }
 
+cStoryboardCamera& InitCameraSettings(cStoryboardCamera& camera, int32_t width, int32_t height, int32_t fieldOrder,
+                                      double frameRate, double pixelAspect, uint8_t show43Border, uint8_t safeArea) {
+    camera.width = width;
+    camera.height = height;
+    camera.fieldOrder = fieldOrder;
+    camera.frameRate = frameRate;
+    camera.pixelAspectRatio = pixelAspect;
+    camera.antialiasing = 1;
+    camera.show43Border = show43Border;
+    camera.safeArea = safeArea;
+    camera.safeAreaBorderOut = 0.05;
+    camera.safeAreaBorderIn = 0.1;
+    return camera;
+}
+
 // ---- Construction and destruction -------------------------------------------------------------------------------
 
 cStoryboard::cStoryboard(int32_t width, int32_t height, double frameRate, double pixelAspectRatio, int32_t fieldOrder,
@@ -145,11 +160,7 @@ cStoryboard::cStoryboard(int32_t width, int32_t height, double frameRate, double
     mCreationDate = FormatNowDate();
     mLastChangeDate = mCreationDate;
     mSavedTime = nOS::GetTime();
-    mCamera.width = mWidth;
-    mCamera.height = mHeight;
-    mCamera.fieldOrder = mFieldOrder;
-    mCamera.frameRate = mFrameRate;
-    mCamera.pixelAspectRatio = mPixelAspectRatio;
+    InitCameraSettings(mCamera, mWidth, mHeight, mFieldOrder, mFrameRate, mPixelAspectRatio, 0, 0);
     mLibraryImages = new cLibraryImages(this);
     mColourGroups = new cLayerColorGroups(cLayerColorGroups::kOwnerDocument);
     Register();

@@ -70,6 +70,10 @@ struct cStoryboardCamera {
     double safeAreaBorderOut = 0.05;
     double safeAreaBorderIn = 0.1;
 };
+// Fills every field: the size, field order, frame rate and pixel aspect given, anti-aliased, the two guides as given,
+// safe-area borders 0.05 and 0.1. The record.
+cStoryboardCamera& InitCameraSettings(cStoryboardCamera& camera, int32_t width, int32_t height, int32_t fieldOrder,
+                                      double frameRate, double pixelAspect, uint8_t show43Border, uint8_t safeArea);
 
 // The project document: an ordered list of shots, each an ordered list of clips, each clip one content. It owns
 // what belongs to the project as a whole: the undo history, settings, sound, proxy thread, playback controller,

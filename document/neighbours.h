@@ -48,8 +48,12 @@ class cHudContext {
 public:
     virtual ~cHudContext() = default;
 
+    // Dashes `dash` long with gaps `gap` long from `from` towards `to`, each through DrawLine; a last partial gap
+    // draws nothing.
+    virtual void DrawDashedLine(double dash, double gap, const cPoint2D& from, const cPoint2D& to,
+                                const cHudStyle& style);
     // Splits the line at its midpoint `levels` times and draws the first half of each of the 2^levels pieces.
-    virtual void DrawDashedLine(int32_t levels, const cPoint2D& from, const cPoint2D& to, const cHudStyle& style);
+    virtual void DrawDottedLine(int32_t levels, const cPoint2D& from, const cPoint2D& to, const cHudStyle& style);
     // The reticule mark: the handle of kind 8.
     virtual void DrawReticule(const cPoint2D& point, const cHudStyle& style, int32_t size) {
         DrawHandleAt(point, 8, style, size);
@@ -81,11 +85,28 @@ public:
         (void)highlighted;
     }
     virtual void DrawHandleAt(const cPoint2D& point, int32_t kind, const cHudStyle& style, int32_t size) {
+        DrawHandle(point, cPoint2D(0, 0), kind, style, size);
+    }
+    // The handle moved by an offset in view pixels that follows the view's orientation.
+    virtual void DrawHandle(const cPoint2D& point, const cPoint2D& screenOffset, int32_t kind, const cHudStyle& style,
+                            int32_t size) {
         (void)point;
+        (void)screenOffset;
         (void)kind;
         (void)style;
         (void)size;
     }
+    // The line between two offsets in view pixels (following the view's orientation) from a canvas point: marks
+    // and arrows of a constant size on screen.
+    virtual void DrawOffsetLine(const cPoint2D& anchor, const cPoint2D& offsetA, const cPoint2D& offsetB,
+                                const cHudStyle& style) {
+        (void)anchor;
+        (void)offsetA;
+        (void)offsetB;
+        (void)style;
+    }
+    // The cross hair over the whole view: the handle of kind 8.
+    virtual void DrawCrossHair(const cPoint2D& point, const cHudStyle& style) { DrawHandleAt(point, 8, style, 0); }
     // Placement bits: 1 above the point, 2 below it, 4 ending left of it, 8 starting right of it.
     virtual void DrawText(const cPoint2D& point, const char* text, uint32_t placement, const cHudStyle& style) {
         (void)point;
@@ -731,18 +752,22 @@ struct cCameraPath {
     int32_t mEditedPoint = -1; // -1: none
 
     // Back to one key at the centre of the current document (x = width div 2, y = height / pixel aspect x 0.5,
-    // no rotation, zoom 1), no lock, the default profile, mode 2, that key not chosen (document/camera_path_file.h).
+    // no rotation, zoom 1), no lock, the default profile, mode 2, that key not chosen (document/camera_path_file.h);
+    // the four channel locks and the motion blur keep their values. The current clip is redrawn.
     void Reset();
     // The keys of the camera path file's section, every missing key at its default; values are taken as read.
-    // The current key becomes 0 when a key was read, else -1.
-    void Load(cConfigFileInterface& file);
+    // The current key becomes 0 when a key was read, else -1; the current clip is redrawn.
+    void ReadSettings(cConfigFileInterface& file);
     // Sets every key of the path in the file's section and leaves its other keys as they are.
-    void Save(cConfigFileInterface& file) const;
+    void WriteSettings(cConfigFileInterface& file) const;
 
-    // The camera's placement at a time of the clip, 0 its start and 1 its end (clamped; not a number counts as 0);
-    // always true. Without a key it is the top-left corner of the current document's camera frame centred in the
-    // document. Until the camera tools bring the smooth curves and the easing profile, every mode joins the keys by
-    // straight segments travelled at an even speed.
+    // The keys as curve points: a key at exactly the position of the point before it moves by (-0.001, -0.001), so
+    // that no segment of the curve has length zero.
+    std::vector<cPlacement> GetControlPoints() const;
+    // The camera's placement at a time of the clip, 0 its start and 1 its end (clamped; not a number counts as 0):
+    // the easing profile turns the time into a position along the curve of the path's mode, travelled at an even
+    // speed (document/camera_path_curve.h). Always true. Without a key it is the top-left corner of the current
+    // document's camera frame centred in the document; with one key that key.
     bool Evaluate(double t, cPlacement* placement) const;
     // The four corners of the camera frame at a time of the clip (clamped as for Evaluate), in clip pixels, going
     // round the frame from its top left. A key's frame is the current document's camera frame centred on the key,
@@ -751,5 +776,22 @@ struct cCameraPath {
     bool GetFrameCorners(double t, cPoint2D corners[4]) const;
     // The bounding box of the camera frame's corners at the positions from, from + 0.01 and on while not past to;
     // false (and the box untouched) as soon as one position yields no frame.
-    bool GetBoundingBox(double from, double to, double* minX, double* minY, double* maxX, double* maxY) const;
+    bool GetBounds(double from, double to, double* minX, double* minY, double* maxX, double* maxY) const;
+    // The preview of the whole camera move drawn into the image, which shows the whole document: the frame at the
+    // path's start in the start colour, the trails of its four corners with arrow heads in the trail colour, the
+    // frame at the end in the end colour (colours as pixel values 0xAARRGGBB, radii in image pixels, aspect the
+    // image's pixel aspect ratio). The easing profile does not enter it. A path without keys shows the frame centred
+    // in the document.
+    void DrawPreview(cRGBABlock& image, double frameRadius, uint32_t startColour, uint32_t endColour,
+                     double trailRadius, uint32_t trailColour, double aspect) const;
+    // The same for an image that shows the document from the origin on, the region's width across the image (its
+    // height is not used). Always true.
+    bool DrawPreviewRegion(cRGBABlock& image, double originX, double originY, double regionWidth, double regionHeight,
+                           double frameRadius, uint32_t startColour, uint32_t endColour, double trailRadius,
+                           uint32_t trailColour, double aspect) const;
 };
+
+// The easing profile's curve value at x (0 to 1) for the path; the camera tools install it, as the profile curve
+// lives above the document. Until then (and with null) every profile is the straight rising one.
+using tCameraProfileValue = double (*)(const cCameraPath& path, double x);
+void SetCameraProfileValue(tCameraProfileValue value);

@@ -1013,15 +1013,16 @@ int32_t ReadPackSources(cFileInterface& stream, cMultiProject* clip, int64_t len
                 continue;
             }
             cWString chosen;
-            const int32_t answer = nPackSources::Hooks().AskAlternativePath(pathWide, chosen);
+            const int32_t answer = nPackSources::Hooks().AskAlternativePath(pathWide, folders, chosen);
             if ((answer == 1 || answer == 2) && chosen.Length() > 0) {
                 located = cFilePath(chosen);
                 if (answer == 2)
                     folders.AddUnique(located.GetParent());
             } else {
-                if (answer == 4)
+                if (answer == 4 || answer == 0)
                     neverAsk = true;
-                if (missing != nullptr)
+                // A file the user was asked about is not named again when the project has opened.
+                if (missing != nullptr && answer == 0)
                     missing->push_back(pathWide);
                 continue;
             }

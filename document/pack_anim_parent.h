@@ -42,13 +42,16 @@ public:
         (void)path;
         return nullptr;
     }
-    // The user is asked for a file that stands in for a missing one: 1 use the chosen file, 2 use it and search its
-    // folder for the next missing files, 4 skip this and every further missing file without asking, anything else
-    // skip this one.
-    virtual int32_t AskAlternativePath(const cWString& missing, cWString& chosen) {
+    // The user is asked for a file that stands in for a missing one, the folders searched given: 1 use the chosen
+    // file, 2 use it and search its folder for the next missing files, 3 skip this one, 4 skip this and every further
+    // missing file without asking. 0 when nobody could be asked (no screen): this and every further missing file
+    // are skipped and named in the list of missing files, as are those after a 4; files the user answered about are
+    // not named again. The default asks nobody.
+    virtual int32_t AskAlternativePath(const cWString& missing, const cFilePathList& folders, cWString& chosen) {
         (void)missing;
+        (void)folders;
         (void)chosen;
-        return 3;
+        return 0;
     }
     // The files of the file's numbered sequence that frames 0 to last need and that cannot be found, added to the
     // list (the file itself exists).

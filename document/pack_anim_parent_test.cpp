@@ -55,7 +55,8 @@ public:
         opened.push_back(path);
         return new cFakeSource(width, height, 10);
     }
-    int32_t AskAlternativePath(const cWString& missing, cWString& chosen) override {
+    int32_t AskAlternativePath(const cWString& missing, const cFilePathList& folders, cWString& chosen) override {
+        (void)folders;
         asked.push_back(std::string(cNarrowText(missing).View()));
         chosen = replacement;
         return answer;

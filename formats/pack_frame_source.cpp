@@ -25,8 +25,13 @@ private:
     cMovieSource* mSource;
 };
 
+tPackSourceQuestion gPackSourceQuestion = nullptr;
+
 class cFileOpener : public nPackSources::cPackSourceHooks {
 public:
+    int32_t AskAlternativePath(const cWString& missing, const cFilePathList& folders, cWString& chosen) override {
+        return gPackSourceQuestion != nullptr ? gPackSourceQuestion(missing, folders, chosen) : 0;
+    }
     cPackFrameSource* OpenFile(const char* path) override { return NewPackFrameSource(LoadImageRecord(path)); }
     void ListMissingSequenceFiles(const char* path, int32_t last, std::vector<cWString>& missing) override {
         ::ListMissingSequenceFiles(path, last, missing);
@@ -55,6 +60,10 @@ cPackFrameSource* NewPackFrameSource(cMovieSource* source) {
     if (wrapped == nullptr)
         ReleaseMovieSource(source);
     return wrapped;
+}
+
+void SetPackSourceQuestion(tPackSourceQuestion question) {
+    gPackSourceQuestion = question;
 }
 
 void InstallPackSourceOpener() {

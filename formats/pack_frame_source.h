@@ -1,4 +1,9 @@
 #pragma once
+#include <cstdint>
+
+#include "foundation/wide_string.h"
+
+class cFilePathList;
 
 class cPackAnimParent;
 class cPackFrameSource;
@@ -13,6 +18,10 @@ class cTrackMixer;
 // A packed-source view of the movie source, which it owns and releases with itself. Null for a null source (or when
 // memory is short, the source then released).
 cPackFrameSource* NewPackFrameSource(cMovieSource* source);
+// The question about a source file that cannot be found (nPackSources::cPackSourceHooks::AskAlternativePath). The
+// program installs its missing file dialog; without one nobody is asked.
+using tPackSourceQuestion = int32_t (*)(const cWString& missing, const cFilePathList& folders, cWString& chosen);
+void SetPackSourceQuestion(tPackSourceQuestion question);
 // Installs the file opener of the packed sources: LoadImageRecord, the record then seen through NewPackFrameSource.
 void InstallPackSourceOpener();
 // The slots of a packed animation as a frame source of the packed animation's target size, with the frame rate, pixel

@@ -35,7 +35,7 @@ public:
 class cOpener : public nPackSources::cPackSourceHooks {
 public:
     cPackFrameSource* OpenFile(const char*) override { return new cStripes; }
-    int32_t AskAlternativePath(const cWString&, cWString&) override { return 4; }
+    int32_t AskAlternativePath(const cWString&, const cFilePathList&, cWString&) override { return 4; }
 };
 
 } // namespace

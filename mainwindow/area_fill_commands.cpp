@@ -447,9 +447,9 @@ void SetDensityPiece(const cWString& arguments, bool yAxis, bool oneStep) {
         y2 = y1 + 1.0;
     }
     if (yAxis) {
-        SetVerticalDensityLine(x1 * kScale, y1 * kScale, x2 * kScale, y2 * kScale);
+        SetOpacityMapYSegment(x1 * kScale, y1 * kScale, x2 * kScale, y2 * kScale);
     } else {
-        SetHorizontalDensityLine(x1 * kScale, y1 * kScale, x2 * kScale, y2 * kScale);
+        SetOpacityMapXSegment(x1 * kScale, y1 * kScale, x2 * kScale, y2 * kScale);
     }
 }
 

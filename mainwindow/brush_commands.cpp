@@ -5,6 +5,7 @@
 #include "foundation/wide_string.h"
 #include "foundation/wide_string_list.h"
 #include "mainwindow/internal/command_words.h"
+#include "panels/tool/shape_settings_panel.h"
 #include "platform/wide_text.h"
 #include "script/command_dispatcher.h"
 #include "script/command_table.h"
@@ -197,6 +198,7 @@ void CvHealingSource(cCommandContext& context, const cWString& arguments) {
         }
     }
     ToolContextChanged(kContextGeneral);
+    RefreshHealingSource();
 }
 
 struct cBrushCommand {

@@ -50,6 +50,8 @@
 #include "mainwindow/shortcut_panel.h"
 #include "mainwindow/tool_actions.h"
 #include "panels/colour/color_panel.h"
+#include "panels/colour/color_panel_palette.h"
+#include "panels/colour/gradient_editor.h"
 #include "panels/colour/screen_pick.h"
 #include "panels/export_footage_panel.h"
 #include "panels/image_mark_panel.h"
@@ -60,6 +62,7 @@
 #include "panels/preview_settings.h"
 #include "panels/tool/connection_settings.h"
 #include "panels/tool/coordinates_panel.h"
+#include "panels/tool/shape_settings_panel.h"
 #include "panels/undo_panel.h"
 #include "panels/video_in_panel.h"
 #include "tools/position/position_tool.h"
@@ -270,8 +273,8 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"OpenRemotePanel", [] { OpenRemotePanel(nPlayback::CurrentRemoteControl()); }, 45086, nullptr, kActionBuiltIn, 0},
     {"CloseRemotePanel", [] { CloseRemotePanel(); }, 45087, nullptr, kActionBuiltIn, 0},
     {"ToggleGradient", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelGradient); }, 45088, nullptr, kActionBuiltIn, 0},
-    {"OpenGradient", ActionNotAvailable, 45089, nullptr, kActionBuiltIn, 0},
-    {"CloseGradient", ActionNotAvailable, 45090, nullptr, kActionBuiltIn, 0},
+    {"OpenGradient", OpenGradientPanel, 45089, nullptr, kActionBuiltIn, 0},
+    {"CloseGradient", [] { CloseGradientPanel(); }, 45090, nullptr, kActionBuiltIn, 0},
     {"ToggleCoordinates", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelCoordinates); }, 45091, nullptr, kActionBuiltIn, 0},
     {"OpenCoordinates", OpenCoordinates, 45092, nullptr, kActionBuiltIn, 0},
     {"CloseCoordinates", CloseCoordinates, 45093, nullptr, kActionBuiltIn, 0},
@@ -309,8 +312,8 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"OpenDisplayOptionPanel", [] { OpenDisplayOptionsWindow(); }, 45125, nullptr, kActionBuiltIn, 0},
     {"CloseDisplayOptionPanel", [] { CloseDisplayOptionsWindow(); }, 45126, nullptr, kActionBuiltIn, 0},
     {"ToggleDisplayOptionPanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelDisplayOptions); }, 45127, nullptr, kActionBuiltIn, 0},
-    {"OpenShapeSettingsPanel", ActionNotAvailable, 45128, nullptr, kActionBuiltIn, 0},
-    {"CloseShapeSettingsPanel", ActionNotAvailable, 45129, nullptr, kActionBuiltIn, 0},
+    {"OpenShapeSettingsPanel", OpenShapeSettingsPanel, 45128, nullptr, kActionBuiltIn, 0},
+    {"CloseShapeSettingsPanel", CloseShapeSettingsPanel, 45129, nullptr, kActionBuiltIn, 0},
     {"ToggleShapeSettingsPanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelShapeSettings); }, 45130, nullptr, kActionBuiltIn, 0},
     {"OpenPathManagerPanel", ActionNotAvailable, 45131, nullptr, kActionBuiltIn, 0},
     {"ClosePathManagerPanel", ActionNotAvailable, 45132, nullptr, kActionBuiltIn, 0},
@@ -743,7 +746,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"WrapRotateCounter90", [] { RunWrapCornerOperation(WrapRotateCornersCounter90); }, 45558, nullptr, kActionBuiltIn, 0},
     {"Arap", ActionNotAvailable, 45559, nullptr, kActionBuiltIn, 0},
     {"Camera", [] { SelectMainPanelEntry(44); }, 45560, nullptr, kActionBuiltIn, 0},
-    {"ChangePanto", ActionNotAvailable, 45561, nullptr, kActionBuiltIn, 0},
+    {"ChangePanto", TogglePantoPick, 45561, nullptr, kActionBuiltIn, 0},
     {"ChangeHealing", ToggleHealingSourcePick, 45562, nullptr, kActionBuiltIn, 0},
     {"ToggleLineSmoothing", ToggleLineSmoothing, 45563, nullptr, kActionBuiltIn, 0},
     {"ActivateLineSmoothing", [] { SetLineSmoothing(true); }, 45564, nullptr, kActionBuiltIn, 0},
@@ -785,10 +788,10 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"Cut", [] { CutInMode(); }, 45600, nullptr, kActionBuiltIn, 0},
     {"SelectAll", [] { SelectAllInMode(); }, 45601, nullptr, kActionBuiltIn, 0},
     {"SelectDel", [] { DeleteInMode(); }, 45602, nullptr, kActionBuiltIn, 0},
-    {"MoveColorCaseUp", ActionNotAvailable, 45603, nullptr, kActionBuiltIn, 0},
-    {"MoveColorCaseDown", ActionNotAvailable, 45604, nullptr, kActionBuiltIn, 0},
-    {"MoveColorCaseRight", ActionNotAvailable, 45605, nullptr, kActionBuiltIn, 0},
-    {"MoveColorCaseLeft", ActionNotAvailable, 45606, nullptr, kActionBuiltIn, 0},
+    {"MoveColorCaseUp", [] { GetPalettePanel().MoveSelection(0); }, 45603, nullptr, kActionBuiltIn, 0},
+    {"MoveColorCaseDown", [] { GetPalettePanel().MoveSelection(1); }, 45604, nullptr, kActionBuiltIn, 0},
+    {"MoveColorCaseRight", [] { GetPalettePanel().MoveSelection(3); }, 45605, nullptr, kActionBuiltIn, 0},
+    {"MoveColorCaseLeft", [] { GetPalettePanel().MoveSelection(2); }, 45606, nullptr, kActionBuiltIn, 0},
     {"SwapABPen", SwapABPen, 45607, nullptr, kActionBuiltIn, 0},
     {"SubHue", [] { ShiftPenColorHue(-1); }, 45608, nullptr, kActionBuiltIn, 0},
     {"AddHue", [] { ShiftPenColorHue(1); }, 45609, nullptr, kActionBuiltIn, 0},
@@ -802,12 +805,12 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"AddGreen", [] { StepAPenChannel(ePenChannel::kGreen, 1); }, 45617, nullptr, kActionBuiltIn, 0},
     {"SubBlue", [] { StepAPenChannel(ePenChannel::kBlue, -1); }, 45618, nullptr, kActionBuiltIn, 0},
     {"AddBlue", [] { StepAPenChannel(ePenChannel::kBlue, 1); }, 45619, nullptr, kActionBuiltIn, 0},
-    {"NextGradient", ActionNotAvailable, 45620, nullptr, kActionBuiltIn, 0},
-    {"PrevGradient", ActionNotAvailable, 45621, nullptr, kActionBuiltIn, 0},
-    {"LoadGradient", ActionNotAvailable, 45622, nullptr, kActionBuiltIn, 0},
-    {"SaveGradient", ActionNotAvailable, 45623, nullptr, kActionBuiltIn, 0},
-    {"DefaultGradient", ActionNotAvailable, 45624, nullptr, kActionBuiltIn, 0},
-    {"InvertGradient", ActionNotAvailable, 45625, nullptr, kActionBuiltIn, 0},
+    {"NextGradient", SelectNextGradient, 45620, nullptr, kActionBuiltIn, 0},
+    {"PrevGradient", SelectPreviousGradient, 45621, nullptr, kActionBuiltIn, 0},
+    {"LoadGradient", LoadCurrentGradient, 45622, nullptr, kActionBuiltIn, 0},
+    {"SaveGradient", SaveCurrentGradient, 45623, nullptr, kActionBuiltIn, 0},
+    {"DefaultGradient", ResetGradientList, 45624, nullptr, kActionBuiltIn, 0},
+    {"InvertGradient", InvertCurrentGradient, 45625, nullptr, kActionBuiltIn, 0},
     {"GuidelineAddLineAngle", [] { AddGuidelineByPanel(kGuidelineLineAngle); }, 45626, nullptr, kActionBuiltIn, 0},
     {"GuidelineAddSegment", [] { AddGuidelineByPanel(kGuidelineSegment); }, 45627, nullptr, kActionBuiltIn, 0},
     {"GuidelineAddCircle", [] { AddGuidelineByPanel(kGuidelineCircle); }, 45628, nullptr, kActionBuiltIn, 0},

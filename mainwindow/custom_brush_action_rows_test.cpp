@@ -43,8 +43,8 @@ TEST_F(CustomBrushActionRows, EachRowReachesItsOperation) {
         const char* row;
         int32_t edit;
     };
-    for (const cEditRow& edit :
-         {cEditRow{"MoveBrushHandle", 1}, cEditRow{"RotateBrush", 2}, cEditRow{"SelectResizeBrush", 3}}) {
+    for (const cEditRow& edit : {cEditRow{"MoveBrushHandle", 1}, cEditRow{"RotateBrush", 2},
+                                 cEditRow{"SelectResizeBrush", 3}, cEditRow{"MetaResizeTool", 3}}) {
         RunActionList(edit.row);
         EXPECT_EQ(GetRunningCustomBrushEdit(), edit.edit) << edit.row;
         EndCallbackTool();

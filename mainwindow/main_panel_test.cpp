@@ -31,6 +31,7 @@
 #include "gui/requester_geometry.h"
 #include "image/rgba_block.h"
 #include "mainwindow/action_table.h"
+#include "panels/tool/shape_settings_panel.h"
 #include "mainwindow/panel_toggles.h"
 #include "mainwindow/shape_entries.h"
 #include "platform/display.h"
@@ -320,7 +321,10 @@ TEST_F(MainPanel, ARightClickOnAShapeGadgetOpensTheShapeSettingsInstead) {
     CreateMainPanel();
     gMainPanelCalls.clear();
     Click(104, kButtonRight);
-    EXPECT_EQ(gMainPanelInfoBar, u"OpenShapeSettingsPanel: not available yet");
+    EXPECT_EQ(gMainPanelInfoBar, u"");
+    ASSERT_NE(GetShapeSettingsWindow(), nullptr) << "the shape settings panel opens";
+    EXPECT_TRUE(GetShapeSettingsWindow()->mOpen);
+    DeleteShapeSettingsPanel();
     EXPECT_EQ(GetActiveShapeType(), 2);
     EXPECT_TRUE(gMainPanelCalls.empty());
 }

@@ -10,8 +10,10 @@
 #include "document/layer.h"
 #include "document/layer_creation.h"
 #include "foundation/user_interaction.h"
+#include "gui/requester.h"
 #include "image/rgba_block.h"
 #include "mainwindow/action_table.h"
+#include "panels/tool/shape_settings_panel.h"
 
 namespace {
 
@@ -170,7 +172,10 @@ TEST_F(ShapeEntries, CommandsRunTheirActionAndLeaveTheShapeAsItWas) {
     cShapeGadget* ellipses = FindShapeGadget(108);
     cShapeGadget* selection = FindShapeGadget(202);
     ActivateShapeInfo(ellipses, FindShapeCommand(kShapeCommandSettings));
-    EXPECT_EQ(gShapeInfoBar, u"OpenShapeSettingsPanel: not available yet");
+    EXPECT_EQ(gShapeInfoBar, u"");
+    ASSERT_NE(GetShapeSettingsWindow(), nullptr) << "the shape settings panel opens";
+    EXPECT_TRUE(GetShapeSettingsWindow()->mOpen);
+    DeleteShapeSettingsPanel();
     // SelectClear runs: the selection is empty already, so nothing is said.
     gShapeInfoBar.clear();
     ActivateShapeInfo(selection, FindShapeCommand(kShapeCommandClearSelection));

@@ -554,6 +554,19 @@ void cHud::DrawHandleAt(const cPoint2D& point, int32_t kind, const cHudStyle& st
     DrawHandle(point, cPoint2D(0, 0), kind, style.mColor, size);
 }
 
+void cHud::DrawHandle(const cPoint2D& point, const cPoint2D& screenOffset, int32_t kind, const cHudStyle& style,
+                      int32_t size) {
+    DrawHandle(point, screenOffset, kind, style.mColor, size);
+}
+
+void cHud::DrawOffsetLine(const cPoint2D& anchor, const cPoint2D& offsetA, const cPoint2D& offsetB,
+                          const cHudStyle& style) {
+    const cPoint2D p = CanvasToScreen(anchor);
+    const cPoint2D a = p + CanvasToScreenVector(offsetA);
+    const cPoint2D b = p + CanvasToScreenVector(offsetB);
+    DrawScreenSegment(a.x, a.y, b.x, b.y, style.mColor);
+}
+
 void cHud::DrawText(const cPoint2D& point, const char* text, uint32_t placement, const cHudStyle& style) {
     if (text == nullptr || !mOverlay.HasPixels())
         return;

@@ -117,6 +117,10 @@ public:
     void DrawPolyline(const cPoint2D* points, int32_t count, uint8_t closed, const cHudStyle& style) override;
     void DrawPointHandle(const cPoint2D& point, int32_t kind, const cHudStyle& style, uint8_t highlighted) override;
     void DrawHandleAt(const cPoint2D& point, int32_t kind, const cHudStyle& style, int32_t size) override;
+    void DrawHandle(const cPoint2D& point, const cPoint2D& screenOffset, int32_t kind, const cHudStyle& style,
+                    int32_t size) override;
+    void DrawOffsetLine(const cPoint2D& anchor, const cPoint2D& offsetA, const cPoint2D& offsetB,
+                        const cHudStyle& style) override;
     void DrawText(const cPoint2D& point, const char* text, uint32_t placement, const cHudStyle& style) override;
     void DrawEllipse(const cPoint2D& centre, double radiusX, double radiusY, double rotation, const cHudStyle& style,
                      uint8_t screenUnits) override;

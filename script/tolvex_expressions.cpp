@@ -1257,13 +1257,6 @@ bool AssignCallResult(cScriptProgram& program, const cScriptExpression& expressi
 
 namespace {
 
-// A value of the compiled form: a number, or a variable (a global, a local slot or an element) read when an
-// operator takes it, as the token walk reads it.
-struct cCompiledValue {
-    double number;
-    cScriptValue* variable;
-};
-
 inline bool CompiledNumber(const cCompiledValue& value, double& number) {
     if (!value.variable) {
         number = value.number;
@@ -1512,6 +1505,12 @@ void PushCompiledValue(cScriptStack& st, const cCompiledValue& value) {
 }
 
 } // namespace
+
+bool ContinueByTokens(cScriptProgram& program, const cScriptExpression& expression, cScriptFrame& frame,
+                      const cCompiledValue* values, int32_t count, size_t token, int32_t arguments,
+                      cScriptValue* textResult) {
+    return HandOver(program, expression, frame, values, count, token, arguments, textResult) == kCompiledWalked;
+}
 
 int32_t RunPureForm(const cScriptExpression& expression, cScriptFrame& frame, int32_t maxTextLength, double& number) {
     cCompiledValue value;

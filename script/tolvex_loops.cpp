@@ -176,7 +176,11 @@ public:
                 if (withRegister) {
                     // An operator right after a register's push takes the register as its right operand.
                     step.reg = fused.expression.back().reg;
-                    step.code = code + (kCodeAddRegister - kCodeAdd);
+                    step.code = token.kind == kTokLess           ? kCodeLessRegister
+                                : token.kind == kTokGreater      ? kCodeGreaterRegister
+                                : token.kind == kTokLessEqual    ? kCodeLessEqualRegister
+                                : token.kind == kTokGreaterEqual ? kCodeGreaterEqualRegister
+                                                                 : code + (kCodeAddRegister - kCodeAdd);
                     fused.expression.back() = step;
                     continue;
                 }
@@ -366,6 +370,18 @@ private:
         case kCodeMultiplyRegister:
             v *= r[step.reg];
             break;
+        case kCodeLessRegister:
+            v = v < r[step.reg] ? 1.0 : 0.0;
+            break;
+        case kCodeGreaterRegister:
+            v = v > r[step.reg] ? 1.0 : 0.0;
+            break;
+        case kCodeLessEqualRegister:
+            v = v <= r[step.reg] ? 1.0 : 0.0;
+            break;
+        case kCodeGreaterEqualRegister:
+            v = v >= r[step.reg] ? 1.0 : 0.0;
+            break;
         default:
             if (!BinaryNumber(step.kind, v, r[step.reg], v)) {
                 return false;
@@ -397,12 +413,41 @@ void ClassifyIdiom(cFusedLoop& loop) {
     }
     const cFusedLine& f = loop.lines[0];
     const int32_t t = f.target.reg;
-    if (f.op < 0) {
-        return;
-    }
     // The registers that stay as they are over the loop: neither the loop variable nor the assigned one.
     const auto unchanged = [&](int32_t reg) { return reg != loop.counter && (f.target.array || reg != t); };
     if (!unchanged(loop.stop) || !unchanged(loop.step)) {
+        return;
+    }
+    if (f.op == cFusedLine::kExpression && !f.target.array && t != loop.counter && f.expression.size() >= 3) {
+        // v = v op y: the first step pushes v, the last applies the operator to v and y, and no step between them
+        // reads v.
+        const cFusedStep& first = f.expression.front();
+        const cFusedStep& last = f.expression.back();
+        const int32_t op = last.code == kCodeAdd        ? kTokAdd
+                           : last.code == kCodeSubtract ? kTokSubtract
+                           : last.code == kCodeMultiply ? kTokMultiply
+                                                        : 0;
+        // The steps between make one value above v and never take v itself: every step but a push works on values
+        // above v, and the operators of two stack values on two of them.
+        bool separate = true;
+        int32_t depth = 1;
+        for (size_t k = 1; k + 1 < f.expression.size(); ++k) {
+            const cFusedStep& step = f.expression[k];
+            const bool push = step.code == kCodePush || step.code == kCodePushElement;
+            const bool reads = push || step.code >= kCodeAddRegister;
+            const bool pops = step.code >= kCodeAdd && step.code <= kCodeOther;
+            separate = separate && !(reads && step.reg == t) && (push || depth >= (pops ? 3 : 2));
+            depth += push ? 1 : pops ? -1 : 0;
+        }
+        if (first.code == kCodePush && first.reg == t && op != 0 && separate && depth == 2) {
+            loop.accumulated = f;
+            loop.accumulated.expression.assign(f.expression.begin() + 1, f.expression.end() - 1);
+            loop.accumulateOperator = op;
+            loop.idiom = kIdiomAccumulateExpression;
+        }
+        return;
+    }
+    if (f.op < 0) {
         return;
     }
     if (!f.target.array && t != loop.counter && IsIdiomOperator(f.op) && !f.a.array && f.a.reg == t &&
@@ -411,6 +456,9 @@ void ClassifyIdiom(cFusedLoop& loop) {
     } else if (f.target.array && f.target.reg == loop.counter && !f.a.array && f.a.reg == loop.counter &&
                !f.wholeReturn && (f.op == 0 || (IsIdiomOperator(f.op) && !f.b.array && unchanged(f.b.reg)))) {
         loop.idiom = kIdiomFill;
+    } else if (f.target.array && f.target.reg == loop.counter && !f.a.array && f.op == 0 && !f.wholeReturn &&
+               unchanged(f.a.reg)) {
+        loop.idiom = kIdiomFillValue;
     }
 }
 
@@ -510,18 +558,21 @@ cScriptLine* RunAccumulate(cScriptProgram& program, const cFusedLoop& loop, doub
     return resume;
 }
 
-// e[i] = i op x, or e[i] = i.
+// The Op of RunFill for e[i] = x.
+constexpr int32_t kFillValue = -1;
+
+// e[i] = i op x, e[i] = i, or e[i] = x.
 template <int32_t Op>
 cScriptLine* RunFill(cScriptProgram& program, const cFusedLoop& loop, double* r, int64_t& steps, int64_t& nextCheck) {
     const cFusedLine& f = loop.lines[0];
     cScriptArray& array = *f.target.array;
     double counter = r[loop.counter];
-    const double unchanged = r[f.b.reg];
+    const double unchanged = r[Op == kFillValue ? f.a.reg : f.b.reg];
     const double stop = r[loop.stop];
     const double step = r[loop.step];
     cScriptLine* resume;
     for (;;) {
-        const double v = Apply<Op>(counter, unchanged);
+        const double v = Op == kFillValue ? unchanged : Apply<Op>(counter, unchanged);
         uint32_t index;
         if (!ElementIndex(counter, index)) {
             resume = f.line;
@@ -551,6 +602,43 @@ cScriptLine* RunFill(cScriptProgram& program, const cFusedLoop& loop, double* r,
     return resume;
 }
 
+// v = v op y, y a longer expression that does not read v: v stays in a register of the processor over the rounds.
+template <int32_t Op>
+cScriptLine* RunAccumulateExpression(cScriptProgram& program, const cFusedLoop& loop, double* r, int64_t& steps,
+                                     int64_t& nextCheck) {
+    const cFusedLine& f = loop.lines[0];
+    const cFusedLine& y = loop.accumulated;
+    double acc = r[f.target.reg];
+    const double stop = r[loop.stop];
+    const double step = r[loop.step];
+    cScriptLine* resume;
+    for (;;) {
+        double x;
+        if (!ExpressionValue(y, r, x)) {
+            resume = f.line;
+            break;
+        }
+        const double v = Apply<Op>(acc, x);
+        if (!CountSteps(program, steps, nextCheck, f.steps)) {
+            resume = f.line;
+            break;
+        }
+        acc = v;
+        if (!CountSteps(program, steps, nextCheck, 1)) {
+            resume = loop.end;
+            break;
+        }
+        const double next = r[loop.counter] + step;
+        r[loop.counter] = next;
+        if (!Again(next, stop, step)) {
+            resume = loop.end->next;
+            break;
+        }
+    }
+    r[f.target.reg] = acc;
+    return resume;
+}
+
 template <int32_t Op>
 cScriptLine* RunAccumulateOf(cScriptProgram& program, const cFusedLoop& loop, double* r, int64_t& steps,
                              int64_t& nextCheck) {
@@ -574,6 +662,19 @@ cScriptLine* RunIdiom(cScriptProgram& program, const cFusedLoop& loop, double* r
             return RunAccumulateOf<kTokMultiply>(program, loop, r, steps, nextCheck);
         }
     }
+    if (loop.idiom == kIdiomAccumulateExpression) {
+        switch (loop.accumulateOperator) {
+        case kTokAdd:
+            return RunAccumulateExpression<kTokAdd>(program, loop, r, steps, nextCheck);
+        case kTokSubtract:
+            return RunAccumulateExpression<kTokSubtract>(program, loop, r, steps, nextCheck);
+        default:
+            return RunAccumulateExpression<kTokMultiply>(program, loop, r, steps, nextCheck);
+        }
+    }
+    if (loop.idiom == kIdiomFillValue) {
+        return RunFill<kFillValue>(program, loop, r, steps, nextCheck);
+    }
     switch (op) {
     case kTokAdd:
         return RunFill<kTokAdd>(program, loop, r, steps, nextCheck);
@@ -593,6 +694,9 @@ cScriptLine* RunFusedRounds(cScriptProgram& program, const cFusedLoop& loop, dou
                             int64_t& nextCheck) {
     const cFusedLine* const lines = loop.lines.data();
     const cFusedLine* const last = lines + loop.lines.size();
+    // A stop that stays the same over the rounds, computed once (when it cannot be, at every End as it stands).
+    double unchangedStop = 0.0;
+    const bool stopOnce = !While && loop.stopUnchanged && ExpressionValue(loop.stopLine, r, unchangedStop);
     for (;;) {
         for (const cFusedLine* line = lines; line != last;) {
             const cFusedLine& f = *line;
@@ -691,6 +795,8 @@ cScriptLine* RunFusedRounds(cScriptProgram& program, const cFusedLoop& loop, dou
         if (!While) {
             if (!loop.computedStop) {
                 stop = r[loop.stop];
+            } else if (stopOnce) {
+                stop = unchangedStop;
             } else if (!ExpressionValue(loop.stopLine, r, stop)) {
                 return loop.end;
             }
@@ -885,6 +991,27 @@ inline bool IsUnassignedMark(double number) {
     return std::bit_cast<uint64_t>(number) == kUnassignedMarkBits;
 }
 
+// True when no line of the loop (nor its End) assigns a register that the loop's computed stop reads, and the stop
+// reads no element.
+bool StopUnchanged(const cFusedLoop& loop) {
+    std::vector<bool> assigned(loop.registers.size(), false);
+    assigned[size_t(loop.counter)] = true;
+    for (const cFusedLine& f : loop.lines) {
+        const bool assigns = f.op >= 0 || f.op == cFusedLine::kExpression || f.op == cFusedLine::kForStart ||
+                             f.op == cFusedLine::kForEnd;
+        if (assigns && !f.target.array) {
+            assigned[size_t(f.target.reg)] = true;
+        }
+    }
+    for (const cFusedStep& step : loop.stopLine.expression) {
+        if (step.code == kCodeElement || step.code == kCodePushElement ||
+            ((step.code == kCodePush || step.code >= kCodeAddRegister) && assigned[size_t(step.reg)])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void PrepareFusedLoop(cScriptLine& end) {
     if (!QuickFormsEnabled()) {
         return;
@@ -906,12 +1033,11 @@ void PrepareFusedLoop(cScriptLine& end) {
     }
     // A For loop whose stop is a longer expression (for j=lo to hi-1) has no quick End: the statement loop runs its
     // End, and the register form computes the stop again at every End as the statement loop does.
-    const bool computedStop = end.runKind == 0 && end.kind == kKindEnd && end.partner &&
-                              end.partner->kind == kKindFor && end.partner->expressions.size() >= 3 &&
-                              end.partner->expressions[0].size() == 1 &&
-                              (end.partner->expressions[0][0].kind == kTokGlobal ||
-                               end.partner->expressions[0][0].kind == kTokLocal) &&
-                              (end.partner->expressions.size() == 3 || end.partner->expressions[3].size() == 1);
+    const bool computedStop =
+        end.runKind == 0 && end.kind == kKindEnd && end.partner && end.partner->kind == kKindFor &&
+        end.partner->expressions.size() >= 3 && end.partner->expressions[0].size() == 1 &&
+        (end.partner->expressions[0][0].kind == kTokGlobal || end.partner->expressions[0][0].kind == kTokLocal) &&
+        (end.partner->expressions.size() == 3 || end.partner->expressions[3].size() == 1);
     if (end.runKind != kRunQuickForEnd && !computedStop) {
         return;
     }
@@ -952,6 +1078,7 @@ void PrepareFusedLoop(cScriptLine& end) {
         ClassifyIdiom(*loop);
     }
     loop->computedStop = computedStop;
+    loop->stopUnchanged = computedStop && StopUnchanged(*loop);
     MarkAssignedFirst(*loop);
     loop->loopStart = forLine->next;
     loop->end = &end;
@@ -998,9 +1125,7 @@ done:
     program.steps = steps;
     for (size_t k = 0; k < registers; ++k) {
         const cFusedRegister& source = loop.registers[k];
-        cScriptValue* value = source.global      ? source.global
-                              : source.slot >= 0 ? &frame[size_t(source.slot)]
-                                                 : nullptr;
+        cScriptValue* value = source.global ? source.global : source.slot >= 0 ? &frame[size_t(source.slot)] : nullptr;
         if (!value) {
             continue;
         }

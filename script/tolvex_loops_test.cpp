@@ -42,8 +42,7 @@ TEST_F(TolvexQuickPathTest, LocalsAssignedInTheLoopBeforeTheirUse) {
          "print f(100)\n",
          "0 x  x"},
         // Assigned under a condition and read after it: read before assigned in the first round.
-        {"function f(n)\nlocal i t\nfor i=1 to n\nif i>1\nt=i\nend\nu=t\nend\nreturn u\nend\nprint f(100)\n",
-         "100"},
+        {"function f(n)\nlocal i t\nfor i=1 to n\nif i>1\nt=i\nend\nu=t\nend\nreturn u\nend\nprint f(100)\n", "100"},
         // Read by the line that assigns it.
         {"function f(n)\nlocal i t\nfor i=1 to n\nt=t+i\nend\nreturn t\nend\nprint f(100)\n", "5050"},
         // A swap in a loop over an array, the temporary a local; the last round leaves the loop for the
@@ -52,8 +51,7 @@ TEST_F(TolvexQuickPathTest, LocalsAssignedInTheLoopBeforeTheirUse) {
          "for i=1 to 50\na[i]=i\nend\nprint f(50) a[1] a[50] a.51\n",
          nullptr},
         // A While loop in a function.
-        {"function f(n)\nlocal k q\nk=0\nwhile k<n\nq=k*k\nk=k+1\nend\nreturn q\nend\nprint f(10) f(20)\n",
-         "81 361"},
+        {"function f(n)\nlocal k q\nk=0\nwhile k<n\nq=k*k\nk=k+1\nend\nreturn q\nend\nprint f(10) f(20)\n", "81 361"},
     };
     for (const cCase& c : cases) {
         const std::string shown = RunCompared(c.script);
@@ -99,6 +97,10 @@ TEST_F(TolvexQuickPathTest, LoopsOfNumberLines) {
         // The loop variable and the stop changed by the body.
         {"for i=1 to 10\ni=i+1\nend\nprint i\n", "11"},
         {"n=10\nc=0\nfor i=1 to n\nn=n-1\nc=c+1\nend\nprint c n i\n", "5 5 6"},
+        // A computed stop: unchanged by the body, changed through a variable, changed through an element.
+        {"n=10\nc=0\nfor i=1 to n-1\nc=c+i\nend\nprint c i\n", "45 10"},
+        {"n=10\nc=0\nfor i=1 to n-1\nn=n-1\nc=c+1\nend\nprint c n i\n", "5 5 6"},
+        {"m[1]=10\nc=0\nfor i=1 to m[1]-1\nm[1]=m[1]-1\nc=c+1\nend\nprint c m[1] i\n", "5 5 6"},
         // A variable that holds a text until the first round has run.
         {"u='a'\nfor i=1 to 3\nu=i*2\nend\nprint u\n", "6"},
         {"n=3\nfor i=1 to n\ns=i\nn='2'\nend\nprint s\n", "2"},
@@ -427,6 +429,126 @@ TEST_F(TolvexQuickPathTest, CompiledExpressionsHandOverMidWay) {
     }
     EXPECT_EQ(RunCompared(functions + "n=0\ny=c(2)+c('q')\nprint n\n"),
               Report(22, "Execution ERROR.", "y=c(2)+c('q')"));
+}
+
+// A loop whose one line stores a value it does not change into the element its variable indexes runs by a loop of
+// its own: elements made and overwritten, a stride, a value held by a variable (a text one waits for the statement
+// loop), an index that names no element by its number, and the step limit at every line.
+TEST_F(TolvexQuickPathTest, ArraysFilledWithOneValue) {
+    const cCase cases[] = {
+        {"for i=1 to 100\nf[i]=7\nend\nfor i=1 to 100 step 3\nf[i]=0\nend\nprint f[1] f[2] f[4] f[100] f.101 i\n",
+         "0 7 0 0 f.101 103"},
+        {"x=2.5\nfor i=10 to 1 step -2\ng[i]=x\nend\nprint g[10] g[2] g.1\n", "2.500000 2.500000 g.1"},
+        {"x='w'\nfor i=1 to 100\ng[i]=x\nend\nprint g[1] g[100]\n", "w w"},
+        {"for i=1 to 3 step 0.5\nh[i]=1\nend\nprint h[1] h.1.500000 h[3]\n", "1 1 1"},
+        {"n=300\nfor i=2 to n\nf[i]=1\nend\nc=0\nfor i=2 to n\nif f[i]\nc=c+1\nfor j=i*i to n step "
+         "i\nf[j]=0\nend\nend\nend\n"
+         "print c\n",
+         "62"},
+    };
+    for (const cCase& c : cases) {
+        EXPECT_EQ(RunCompared(c.script), c.shown) << c.script;
+    }
+    for (const int64_t maxSteps : {3, 4, 5, 63, 64, 65, 66, 129, 130}) {
+        cScriptLimits limits;
+        limits.maxSteps = maxSteps;
+        SetScriptLimits(limits);
+        EXPECT_NE(RunCompared("for i=1 to 100\nf[i]=7\nend\nprint f.100\n"), "") << maxSteps;
+    }
+}
+
+// A loop whose one line adds a longer expression to its variable (or subtracts it, or multiplies by it) runs by a loop
+// of its own, the variable in a register: an element that is absent mid-way, a division by zero, an expression that
+// reads the variable itself, and the step limit at every line.
+TEST_F(TolvexQuickPathTest, LoopsAccumulatingAnExpression) {
+    const cCase cases[] = {
+        {"s=0\nfor i=1 to 100\ns=s+i*i\nend\nprint s i\n", "338350 101"},
+        {"p=1\nfor i=1 to 20\np=p*(1+1/i)\nend\nprint p\n", "21"},
+        {"s=1\nfor i=1 to 10\ns=s*2+i\nend\nprint s\n", "3060"},
+        {"for i=1 to 50\na[i]=i\nend\nd=0\nfor i=1 to 60\nd=d-a[i]*2\nend\n", nullptr},
+        {"for i=1 to 50\na[i]=i\nend\nd=0\nfor i=1 to 50\nd=d-a[i]*2\nend\nprint d\n", "-2550"},
+        {"s=0\nfor i=1 to 10\ns=s+1/(i-3)\nend\nprint s\n", nullptr},
+        {"s=1\nfor i=1 to 10\ns=s+s*2\nend\nprint s\n", "59049"},
+        {"s=''\nfor i=1 to 10\ns=s+i*2\nend\nprint s\n", "110"},
+    };
+    for (const cCase& c : cases) {
+        const std::string shown = RunCompared(c.script);
+        if (c.shown) {
+            EXPECT_EQ(shown, c.shown) << c.script;
+        }
+    }
+    EXPECT_EQ(RunCompared("s=0\nfor i=1 to 10\ns=s+1/(i-3)\nend\nprint s\n"),
+              Report(3, "Execution ERROR.", "s=s+1/(i-3)"));
+    for (const int64_t maxSteps : {3, 4, 5, 63, 64, 65, 66, 129, 130}) {
+        cScriptLimits limits;
+        limits.maxSteps = maxSteps;
+        SetScriptLimits(limits);
+        EXPECT_NE(RunCompared("s=0\nfor i=1 to 100\ns=s+i*i\nend\nprint s\n"), "") << maxSteps;
+    }
+}
+
+// Functions in the body form (every line a number operation, a condition, a loop, a call or a Return of one word)
+// give what the statement loop gives: a local or an element that holds a text hands the line to the statement loop
+// before anything changed, a call that returns a text hands the rest of its expression to the token walk, a global
+// changed by a call is read after it, and a failure or the end of the steps stops the run at the same line.
+TEST_F(TolvexQuickPathTest, FunctionBodiesInTheBodyForm) {
+    const std::string functions =
+        "function fib(n)\nif n<2\nreturn n\nend\nreturn fib(n-1)+fib(n-2)\nend\n"
+        "function sq(x)\nreturn x*x\nend\n"
+        "function g(n)\nif n>2\nreturn '1'n\nend\nreturn n\nend\n"
+        "function viag(n)\nreturn g(n)+1\nend\n"
+        "function inc()\ng=g+1\nreturn g\nend\n"
+        "function after()\nreturn inc()+g\nend\n"
+        "function before()\nreturn g+inc()\nend\n"
+        "function sgn(x)\nif x<0\nreturn -1\nelse\nif x>0\nreturn 1\nend\nend\nreturn 0\nend\n";
+    const cCase cases[] = {
+        {"print fib(15) sq(1.5) sq(-3)\n", "610 2.250000 9"},
+        // A call of the form returning a text that reads as a number, then one that does not.
+        {"print viag(1) viag(3)\n", "2 14"},
+        {"x=g(3)+g(4)\nprint x\n", "27"},
+        {"function bad(n)\nreturn sq(n)+'q'\nend\nprint bad(2)\n", nullptr},
+        // A local that still holds its empty text, an element never made, an element made as an assignment target.
+        {"function f(n)\nlocal t\nif n>0\nt=t+1\nend\nreturn t\nend\nprint f(1) len(f(0))\n", "1 0"},
+        {"function e(i)\nreturn a[i]\nend\na[1]=5\nprint e(1) e(2) e(1.5)\n", "5 a.2 a.1.500000"},
+        {"function fill(n)\nlocal i\nfor i=1 to n\nb[i]=sq(i)\nend\nend\nfill(5)\nprint b[3] b[5] b.6\n", "9 25 b.6"},
+        // A global that a call changes, read after the call and (by the token walk) before it.
+        {"g=1\nprint after() g\n", "4 2"},
+        {"g=1\nprint before() g\n", "4 2"},
+        // Branches, Exit, a While loop, a fraction returned, an assignment's value returned.
+        {"print sgn(-5) sgn(0) sgn(7)\n", "-1 0 1"},
+        {"function f(n)\nif n>1\nexit\nend\nn=n*10\nend\nprint f(1) f(2)\n", "10 2"},
+        {"function f(n)\nlocal s\ns=0\nwhile n>0\ns=s+sq(n)\nn=n-1\nend\nreturn s\nend\nprint f(3)\n", "14"},
+        {"function f(x)\nreturn y=x/2\nend\nprint f(3) y f(4)\n", "1.500000 1.500000 2"},
+        {"function f(x)\nreturn x*0\nend\nprint f(3) len(f(-3))\n", "0 1"},
+        // A loop in the register form inside the function: a quicksort.
+        {"function qs(lo,hi)\nlocal i j p t\nif lo<hi\np=a[hi]\ni=lo-1\nfor j=lo to hi-1\nif a[j]<=p\ni=i+1\nt=a[i]\n"
+         "a[i]=a[j]\na[j]=t\nend\nend\nt=a[i+1]\na[i+1]=a[hi]\na[hi]=t\nqs(lo,i)\nqs(i+2,hi)\nend\nend\n"
+         "x=0\nfor i=1 to 60\nx=x+37\nif x>=61\nx=x-61\nend\na[i]=x\nend\nqs(1,60)\nprint a[1] a[2] a[30] a[60]\n",
+         "1 2 30 60"},
+        // Failures inside the form: a division by zero, a text that is no number, a parameter holding a text.
+        {"function d(x)\nreturn 1/x\nend\nprint d(2)\ny=d(0)\n", nullptr},
+        {"function f(x)\nlocal t\nt='a'\nreturn t*x\nend\ny=f(2)\n", nullptr},
+        {"print sq('3') fib('x')\n", nullptr},
+    };
+    for (const cCase& c : cases) {
+        const std::string shown = RunCompared(functions + c.script);
+        if (c.shown) {
+            EXPECT_EQ(shown, c.shown) << c.script;
+        }
+    }
+    EXPECT_EQ(RunCompared(functions + "y=d(2)\nfunction d(x)\nreturn sq(x)/(x-2)\nend\n"),
+              Report(39, "Execution ERROR.", "y=d(2)"));
+    // The step limit and the depth of calls stop a recursion at the same line.
+    for (const int64_t maxSteps : {1, 2, 3, 4, 5, 63, 64, 65, 66, 100, 129, 130, 131}) {
+        cScriptLimits limits;
+        limits.maxSteps = maxSteps;
+        SetScriptLimits(limits);
+        EXPECT_NE(RunCompared(functions + "x=fib(8)\nprint x\n"), "") << maxSteps;
+    }
+    cScriptLimits limits;
+    limits.maxCallDepth = 5;
+    SetScriptLimits(limits);
+    EXPECT_EQ(RunCompared(functions + "print fib(5)\nx=fib(6)\n"), "5|" + Report(40, "Execution ERROR.", "x=fib(6)"));
 }
 
 } // namespace

@@ -504,6 +504,11 @@ enum eFusedCode : int32_t {
     kCodeDivideRegister,
     kCodeOtherRegister,
     kCodePushElement, // the element a register indexes, pushed
+    // The comparisons of the top and a register.
+    kCodeLessRegister,
+    kCodeGreaterRegister,
+    kCodeLessEqualRegister,
+    kCodeGreaterEqualRegister,
 };
 struct cFusedStep {
     int32_t code = kCodePush;
@@ -551,12 +556,14 @@ struct cFusedRegister {
 // Loops of one line of the commonest kinds run by a loop of their own, which holds the loop variable and the
 // variable the line assigns in the processor's registers (a chain of operations through memory waits for a store
 // and a load at every step): v = v op x, where x is the loop variable, a value the loop does not change or the
-// element the loop variable indexes; and e[i] = i op x, where i is the loop variable and x a value the loop does
-// not change.
+// element the loop variable indexes; e[i] = i op x, where i is the loop variable and x a value the loop does not
+// change; e[i] = x; and v = v op y, y a longer expression that does not read v.
 enum eFusedIdiom : int32_t {
     kIdiomNone = 0,
     kIdiomAccumulate,
     kIdiomFill,
+    kIdiomFillValue,            // e[i] = x, x a value the loop does not change
+    kIdiomAccumulateExpression, // v = v op (a longer expression that does not read v)
 };
 struct cFusedLoop {
     static constexpr int32_t kMaxRegisters = 32;
@@ -579,9 +586,93 @@ struct cFusedLoop {
     int32_t idiom = kIdiomNone;
     // A For loop whose stop is an expression of the form, computed at every End; its End has no quick form.
     bool computedStop = false;
+    // A computed stop of registers that no line of the loop assigns, and of no element: its value stays the same over
+    // the rounds of one run of the form, which compute it once.
+    bool stopUnchanged = false;
+    // The expression that kIdiomAccumulateExpression adds to, subtracts from or multiplies by its variable, and the
+    // operator.
+    cFusedLine accumulated;
+    int32_t accumulateOperator = 0;
     cFusedLine stopLine;
     cScriptLine* loopStart = nullptr;
     cScriptLine* end = nullptr;
+};
+
+// The body form of a user function: its lines as a flat list of operations whose expressions run as steps on a
+// small stack of numbers, with the function's locals read and written in its frame and calls of functions that have
+// a body form made directly. Every line counts as the statement loop counts it. A line that meets what the form
+// cannot finish as the token walk would (a variable holding a text, an absent element, a call that returns a text)
+// goes to the statement loop: before anything has changed, the statement loop runs the rest of the call from that
+// line; once a call of the line has run, the token walk takes the line's expression over from that token.
+enum eBodyCode : int32_t {
+    kBodyNumber,        // a number literal
+    kBodyLocal,         // a local's number
+    kBodyGlobal,        // a global's number (never left on the stack across a call)
+    kBodyElement,       // the number of the element the top value indexes (never left across a call)
+    kBodyLocalTarget,   // the local an assignment stores into
+    kBodyGlobalTarget,  // the global an assignment stores into
+    kBodyElementTarget, // the element the top value indexes, made when absent, that an assignment stores into
+    kBodyAdd,
+    kBodySubtract,
+    kBodyMultiply,
+    kBodyLess,
+    kBodyBinary, // any other number operator, by its token kind
+    // The same operators with their right operand, a number literal or a local, in the step (the step's token and
+    // argument counter are then the operand's).
+    kBodyAddNumber,
+    kBodySubtractNumber,
+    kBodyMultiplyNumber,
+    kBodyLessNumber,
+    kBodyBinaryNumber,
+    kBodyAddLocal,
+    kBodySubtractLocal,
+    kBodyMultiplyLocal,
+    kBodyLessLocal,
+    kBodyBinaryLocal,
+    kBodyUnary, // a sign, abs or a number function without side effects, by its token kind
+    kBodyCall,
+    kBodyAssign,
+};
+struct cBodyStep {
+    int32_t code = kBodyNumber;
+    int32_t kind = 0;      // an operator's token kind
+    int32_t slot = 0;      // a local
+    int32_t token = 0;     // the token the step runs, where the token walk takes over
+    int32_t arguments = 0; // the token walk's argument counter before that token
+    double number = 0.0;
+    cScriptValue* global = nullptr;
+    cScriptArray* array = nullptr;
+    cScriptFunction* function = nullptr;
+};
+struct cBodyExpression {
+    const cScriptExpression* tokens = nullptr; // the expression the token walk takes over
+    std::vector<cBodyStep> steps;
+    bool elements = false; // reads or assigns elements: their names must fit the text limit
+};
+enum eBodyOperation : int32_t {
+    kBodyNext,       // a line that does nothing but count (Empty, Local, the End of an If)
+    kBodyIf,         // the condition; zero goes on at jump (an If) or past the loop (a While)
+    kBodyElse,       // reached at the end of the If's lines: goes on at jump
+    kBodyFor,        // start, stop and step; not entered: goes on at jump
+    kBodyForEnd,     // the For loop's variable steps on; again: goes on at jump
+    kBodyWhileEnd,   // back to the While at jump
+    kBodyExpression, // evaluated for its effects
+    kBodyReturn,     // one word, its number returned
+    kBodyExit,       // the function returns (an Exit, its End)
+};
+struct cBodyOperation {
+    int32_t code = kBodyNext;
+    int32_t jump = 0;
+    cScriptLine* line = nullptr;
+    cBodyExpression value; // the condition, the expression, the Return's word or the For's start
+    cBodyExpression stop;  // a For's stop and step (the step is absent when it has none)
+    cBodyExpression step;
+    bool hasStep = false;
+    cScriptValue* variable = nullptr; // a For's variable: a global, or else the local slot
+    int32_t variableSlot = -1;
+};
+struct cBodyForm {
+    std::vector<cBodyOperation> operations; // the body's lines in order, the function's End last
 };
 
 struct cScriptLine {
@@ -597,6 +688,7 @@ struct cScriptLine {
     cScriptFunction* function = nullptr;
     cScriptLine* partner = nullptr;
     std::unique_ptr<cFusedLoop> fused; // an End of a For loop that runs in the register form
+    int32_t formIndex = -1;            // the line's place in its function's body form
     cScriptLine* previous = nullptr;
     cScriptLine* next = nullptr;
 };
@@ -606,6 +698,7 @@ struct cScriptFunction {
     int32_t parameterCount = 0;
     cScriptLine* line = nullptr;
     std::vector<std::u16string> slotNames;
+    std::unique_ptr<cBodyForm> form; // the body form, when every line of the body has one
 };
 
 typedef std::vector<cScriptValue> cScriptFrame;
@@ -868,6 +961,30 @@ void AppendToVariableText(cScriptValue& target, const std::u16string& fragment);
 void AppendChainToVariableText(cScriptValue& target, const cScriptExpression& expression, const cScriptFrame& frame);
 // The value a variable reference refers to.
 cScriptValue& ReferencedValue(const cStackEntry& entry, cScriptFrame& frame);
+
+// A value of the compiled form: a number, or a variable (a global, a local slot or an element) read when an
+// operator takes it, as the token walk reads it.
+struct cCompiledValue {
+    double number;
+    cScriptValue* variable;
+};
+// The compiled form's values go onto the value stack (then a text result of a call), and the token walk goes on
+// from the token given with the argument counter given; false when it fails. The expression's value is then on top
+// of the value stack, above the values it had.
+bool ContinueByTokens(cScriptProgram& program, const cScriptExpression& expression, cScriptFrame& frame,
+                      const cCompiledValue* values, int32_t count, size_t token, int32_t arguments,
+                      cScriptValue* textResult);
+
+// --- body forms ---
+// Gives every user function whose lines all have one its body form; never fails.
+void PrepareBodyForms(cScriptProgram& program);
+// Runs a function's body form in the call's frame (the Function line counted first): the failing line, or null when
+// the function returned.
+cScriptLine* RunBodyForm(cScriptProgram& program, cScriptFrame& frame, const cScriptFunction& function);
+// A Return's number stored in slot 0 as the Return stores it: its whole-number form, or else its text.
+void StoreReturnedNumber(cScriptFrame& frame, double number, const cScriptLimits& limits);
+// A Return's value as the token walk left it on top of the value stack, stored in slot 0; the entry is removed.
+void StoreReturnedEntry(cScriptProgram& program, cScriptFrame& frame, const cScriptLimits& limits);
 
 // --- variables and functions ---
 cScriptLine* DefineScriptFunctions(cScriptProgram& program);

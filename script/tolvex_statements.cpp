@@ -607,6 +607,39 @@ bool StoreWholeReturnSlowly(cScriptFrame& frame, double number, const cScriptLim
     return true;
 }
 
+} // namespace
+
+void StoreReturnedNumber(cScriptFrame& frame, double number, const cScriptLimits& limits) {
+    if (StoreWholeReturn(frame, number, limits)) {
+        return;
+    }
+    std::u16string word;
+    FormatScriptNumber(number, word);
+    std::u16string text;
+    AppendBounded(text, word);
+    StoreText(frame[0], std::move(text));
+}
+
+void StoreReturnedEntry(cScriptProgram& program, cScriptFrame& frame, const cScriptLimits& limits) {
+    cScriptStack& st = program.stack;
+    const cStackEntry& entry = st.back();
+    const bool variable = entry.kind == kTokLocal || entry.kind == kTokGlobal;
+    if (entry.kind == kTokNumber || (variable && !ReferencedValue(entry, frame).isText)) {
+        const double number = entry.kind == kTokNumber ? entry.number : ReferencedValue(entry, frame).number;
+        st.pop_back();
+        StoreReturnedNumber(frame, number, limits);
+        return;
+    }
+    std::u16string word;
+    TokenToText(entry, frame, word);
+    st.pop_back();
+    std::u16string text;
+    AppendBounded(text, word);
+    StoreText(frame[0], std::move(text));
+}
+
+namespace {
+
 // The statements that build texts. Kept out of ExecuteStatements, whose frame every nested user-function call
 // repeats, so that deep recursion needs little stack.
 [[gnu::noinline]] bool ExecuteTextStatement(cScriptProgram& program, cScriptFrame& frame, const cScriptLine& line) {
@@ -885,6 +918,8 @@ cScriptLine* PrepareQuickForms(cScriptProgram& program) {
     for (cScriptLine* line = program.first; line; line = line->next) {
         PrepareFusedLoop(*line);
     }
+    // The body forms enter the register form of the loops they hold.
+    PrepareBodyForms(program);
     return nullptr;
 }
 
@@ -1212,6 +1247,9 @@ cScriptLine* ExecuteStatements(cScriptProgram& program, cScriptFrame& frame, cSc
 }
 
 cScriptLine* ExecuteFunction(cScriptProgram& program, cScriptFrame& frame, cScriptLine* functionLine) {
+    if (functionLine->function && functionLine->function->form) {
+        return RunBodyForm(program, frame, *functionLine->function);
+    }
     cScriptLine* body = functionLine->next;
     const cScriptLimits& limits = GetScriptLimits();
     if (body->kind != kKindReturn) {

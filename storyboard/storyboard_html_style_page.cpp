@@ -374,7 +374,7 @@ cPreviewFraming::cPreviewFraming(cStoryboard::cDrawing* clip, int32_t view) : mC
         return;
     const cCameraPath& path = content->mCameraPath;
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
-    if (path.GetBoundingBox(0.0, 1.0, &minX, &minY, &maxX, &maxY))
+    if (path.GetBounds(0.0, 1.0, &minX, &minY, &maxX, &maxY))
         mExtent = {int32_t(minX - 20), int32_t(minY - 20), int32_t(maxX - minX + 40), int32_t(maxY - minY + 40)};
     cPoint2D corners[4];
     if (!path.GetFrameCorners(0.0, corners))

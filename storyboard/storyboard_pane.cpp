@@ -6,8 +6,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "document/camera_overlay.h"
 #include "document/color_groups.h"
+#include "document/document.h"
 #include "document/frame_scope.h"
 #include "document/internal_clipboard.h"
 #include "document/layer_list.h"
@@ -232,12 +232,20 @@ void FitThumbnailSize(int32_t& w, int32_t& h, double width, double height) {
         w = std::max(1, int32_t(std::lround(double(h) * width / height)));
 }
 
-// Draws the camera path of a clip onto its thumbnail: the first key's frame in green, the last key's in red, the
-// path of the frame's centre in blue.
+// Draws the camera move of a clip onto its thumbnail, which shows the whole clip: the frame at the path's start in
+// green, at its end in red, the trails of the frame's corners in blue.
 void DrawThumbnailCameraPath(cRGBABlock& image, const cMultiProject* clip) {
-    if (clip == nullptr)
+    if (clip == nullptr || clip->mCameraPath.mPoints.empty() || clip->mWidth <= 0 || clip->mHeight <= 0 ||
+        !image.HasPixels())
         return;
-    DrawCameraPathOnImage(image, *clip, 0.0, 0.0, clip->mWidth, clip->mHeight, 0xFF00FF00u, 0xFFFF0000u, 0xFF0000FFu);
+    // The thumbnail's own pixel aspect, so that the clip's height spans the thumbnail's.
+    const cStoryboard* document = GetCurrentStoryboard();
+    const double documentAspect =
+        document != nullptr && document->GetPixelAspectRatio() > 0 ? document->GetPixelAspectRatio() : 1.0;
+    const double sx = double(image.Width()) / clip->mWidth;
+    const double sy = double(image.Height()) / clip->mHeight;
+    clip->mCameraPath.DrawPreviewRegion(image, 0.0, 0.0, clip->mWidth, clip->mHeight, 1.0, 0xFF00FF00u, 0xFFFF0000u,
+                                        1.0, 0xFF0000FFu, documentAspect * sx / sy);
 }
 
 // The localised format with its "%d" places filled by the numbers in turn; any other '%' stays as it is, so that a

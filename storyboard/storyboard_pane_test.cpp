@@ -468,7 +468,7 @@ TEST_F(StoryboardPane, ThePictureComesAtTheTickAndAHiddenClipShowsDarkAndCrossed
 }
 
 TEST_F(StoryboardPane, ThePictureShowsTheCameraPath) {
-    // Two keys: the first key's frame in green, the last key's in red, the path of the frame's centre in blue.
+    // Two keys: the frame at the start in green, at the end in red, the trails of the frame's corners in blue.
     cCameraPath& path = Clip(1)->GetContent()->mCameraPath;
     path.mPoints = {{16, 10, 0, 1}, {44, 20, 0, 1}};
     auto* pane = MakePane<cPanelStoryboardDrawingThumbnail>(Clip(1));
@@ -489,7 +489,16 @@ TEST_F(StoryboardPane, ThePictureShowsTheCameraPath) {
     EXPECT_GT(channel(green, 8), channel(green, 16) + 40) << std::hex << green;
     const uint32_t red = at(last[1], last[2]);
     EXPECT_GT(channel(red, 16), channel(red, 8) + 40) << std::hex << red;
-    const uint32_t blue = at({16, 10}, {44, 20});
+    // A quarter of the way along the trail of the frame's bottom-right corner: the bluest pixel there, the trail
+    // being two pixels wide.
+    const cPoint2D onTrail = (first[2] + (first[2] + (last[2] - first[2]) * 0.5)) * 0.5;
+    uint32_t blue = 0;
+    for (int32_t dy = -1; dy <= 1; ++dy)
+        for (int32_t dx = -1; dx <= 1; ++dx) {
+            const uint32_t p = PixelAt(picture, int32_t(onTrail.x * scale) + dx, int32_t(onTrail.y * scale) + dy);
+            if (channel(p, 0) - channel(p, 16) > channel(blue, 0) - channel(blue, 16))
+                blue = p;
+        }
     EXPECT_GT(channel(blue, 0), channel(blue, 16) + 40) << std::hex << blue;
 }
 

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -39,6 +40,15 @@ inline bool IsPaper(const cWindowPicture& picture, int32_t x, int32_t y) {
 
 inline bool IsNotPaper(const cWindowPicture& picture, int32_t x, int32_t y) {
     return picture.At(x, y) != kPaper;
+}
+
+// Within a step of the colour in every channel (0xRRGGBB).
+inline bool IsWithinStep(uint32_t colour, uint32_t want, int32_t step) {
+    for (const int32_t shift : {0, 8, 16}) {
+        if (std::abs(int32_t((colour >> shift) & 0xff) - int32_t((want >> shift) & 0xff)) > step)
+            return false;
+    }
+    return true;
 }
 
 class cCanvasStrokeXvfbTest : public cXvfbProgramTest {

@@ -24,6 +24,7 @@ namespace {
 
 constexpr uint32_t kAutoPaintTextName = 29210;
 constexpr uint32_t kAutoPaintTextPercent = 1050;
+constexpr uint32_t kAutoPaintTextExtra = 29270;
 
 tAutoPaintRenderHook gAutoPaintRenderHook = nullptr;
 
@@ -177,6 +178,21 @@ void cFSFAutoPaint::OnStrokeResult(cKeyFramePath* recording, int32_t apply) {
         RefreshTrack(0);
     }
     DeleteSavedPath(recording);
+}
+
+void cFSFAutoPaint::CopyPathKeys(cParameter* parameter, cKeyList* destination) {
+    cKeyList* keys = KeyList();
+    if (parameter != mPosition || destination == nullptr || keys == nullptr)
+        return;
+    const cParameter* tracks[] = {mAmount[0], mAmount[1], mAmount[2], mAmount[3], mExtra, mPenDown};
+    const int32_t ids[] = {kAutoPaintAmount1Track, kAutoPaintAmount2Track, kAutoPaintAmount3Track,
+                           kAutoPaintAmount4Track, kAutoPaintExtraTrack, kAutoPaintPenDownTrack};
+    // A saved path has no track of the extra value: it gets one at the parameter's default.
+    if (destination->FindTrack(kAutoPaintExtraTrack) == nullptr)
+        destination->CreateTrack(kAutoPaintExtraTrack, GetLocalizedTextA(kAutoPaintTextExtra), kKeyTypeReal,
+                                 cKeyArgs::Real(0.0));
+    for (size_t i = 0; i < sizeof ids / sizeof ids[0]; ++i)
+        destination->CopyTrackKeys(keys, AutoPaintTrackOf(tracks[i]), ids[i]);
 }
 
 cFilter* cFSFAutoPaint::NewInstance() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "effects/filters/filter.h"
+#include "effects/filters/path_copy_key.h"
 #include "effects/stack_panel/stroke_recorder.h"
 
 namespace nFilterStack {
@@ -44,7 +45,7 @@ static_assert(sizeof(cAutoPaintSettings) == 112);
 using tAutoPaintRenderHook = void (*)(class cFSFAutoPaint& filter, cRGBABlock* image, cFilterRenderContext& context);
 void SetAutoPaintRenderHook(tAutoPaintRenderHook hook);
 
-class cFSFAutoPaint : public cFilter, public cStrokeResult {
+class cFSFAutoPaint : public cFilter, public cStrokeResult, public cPathCopyKey {
 public:
     static constexpr double kDefaultTrailLength = 5.0;
 
@@ -75,6 +76,9 @@ public:
     // tracks; with apply 2 the keys are first stretched over the selected frames. Frees the recording.
     void OnStrokeResult(cKeyFramePath* recording, int32_t apply) override;
     bool IsRecording() const { return mRecording; }
+    // The position's path copied elsewhere takes the filter's pen, channel and extra tracks along (under their own
+    // ids; a missing extra track is made in the destination). Any other parameter copies nothing more.
+    void CopyPathKeys(cParameter* parameter, cKeyList* destination) override;
 
     // The settings record at the time: every animated value read from its track at t, the others as they are.
     cAutoPaintSettings StrokeSettingsAt(double time);

@@ -8,6 +8,8 @@
 #include "effects/engines/bomber.h"
 #include "effects/filters/filter_anatomy.h"
 #include "effects/filters/filter_stack.h"
+#include "effects/manipulators/meta_angle_cones.h"
+#include "effects/manipulators/meta_handles.h"
 #include "effects/params/parameter_angle.h"
 #include "effects/params/parameter_bool.h"
 #include "effects/params/parameter_double.h"
@@ -424,6 +426,13 @@ void cFSFBomber::Render(cRGBABlock* source, cRGBABlock* destination, cFilterRend
                                                         corners[3], 1, 0, paintMode,
                                                         int32_t(std::trunc(opacity * 255)), false, false);
     }
+}
+
+cMetaHudContext* cFSFBomber::CreateHudContext() {
+    auto* context = new cMetaHudContext(this);
+    context->AddMetaObject(new cFilterStackMetaAngleSize(mHudPoint.get(), mRadius, mWindowAngle, mWindowWidth));
+    context->AddMetaObject(new cMetaHandle(mHudPoint.get(), 0, cWString(), 0));
+    return context;
 }
 
 } // namespace nFilterStack

@@ -48,6 +48,9 @@ public:
     cFilter* NewInstance() override;
     // The base reset, then every setting to its default. The tab selection and the canvas anchor stay.
     void Reset() override;
+    // The window cone on the hidden point (its length the radius, its direction and width the window's) and a
+    // handle on the point.
+    cMetaHudContext* CreateHudContext() override;
     bool IsInPlace() override { return false; }
     // The frame once (fields are not rendered apart): the elements over the source, or over nothing.
     void Render(cRGBABlock* source, cRGBABlock* destination, cFilterRenderContext& context) override;

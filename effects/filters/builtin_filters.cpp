@@ -33,12 +33,15 @@
 #include "effects/filters/mirror_mosaic_filters.h"
 #include "effects/filters/multi_color_replacer_filter.h"
 #include "effects/filters/pixel_filters.h"
+#include "effects/filters/print_filter.h"
 #include "effects/filters/shape_filters.h"
+#include "effects/filters/scan_cleanup_filters.h"
 #include "effects/filters/shaker_tornado_filters.h"
 #include "effects/filters/tint_replacer_filter.h"
 #include "effects/filters/tone_filters.h"
 #include "effects/filters/toon_shading_filter.h"
 #include "effects/filters/wipe_filters.h"
+#include "effects/filters/wrapper_filter.h"
 
 // The filter classes built into the program, in the order of the program's table. Each class's registration
 // function makes its two entries (filter and bin) under its registered name.
@@ -90,6 +93,10 @@ void RegisterBuiltinFilters() {
         nFilterStack::cFSFNoise::Register();
         nFilterStack::cFSFMirrorClassic::Register();
         nFilterStack::cFSFMosaic::Register();
+        nFilterStack::cFSFWrapper::Register();
+        nFilterStack::cFSFScanCleanup::Register();
+        nFilterStack::cFSFScanCleanupRGB::Register();
+        nFilterStack::cFSFPrint::Register();
         nFilterStack::cFSFLineColorize::Register();
         nFilterStack::cFSFTintReplacer::Register();
         nFilterStack::cFSFToonShading::Register();

@@ -8,6 +8,7 @@
 #include "document/multi_project.h"
 #include "effects/filters/filter_anatomy.h"
 #include "effects/filters/filter_stack.h"
+#include "effects/manipulators/meta_handles.h"
 #include "effects/params/parameter_angle.h"
 #include "effects/params/parameter_double.h"
 #include "effects/params/parameter_point.h"
@@ -156,6 +157,13 @@ void cFSFDirectionalBlur::Render(cRGBABlock* source, cRGBABlock* destination, cF
         source->DeinterlaceTo(field, work, 0);
         Blur(work, destination, mAngle->Value() * kDirectionalDegrees, mLength->Value(), field, context);
     }
+}
+
+cMetaHudContext* cFSFDirectionalBlur::CreateHudContext() {
+    auto* context = new cMetaHudContext(this);
+    AddMetaHandle(context, mHudPoint, 0, cWString(), 0)->SetEnabled(1);
+    context->AddMetaObject(new cMetaAngle(mHudPoint, mAngle, mLength, 2));
+    return context;
 }
 
 } // namespace nFilterStack

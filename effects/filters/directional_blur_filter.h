@@ -28,6 +28,8 @@ public:
     cFilter* NewInstance() override;
     // The base reset, then length 5 and angle 0; the canvas anchor keeps its place.
     void Reset() override;
+    // The anchor handle on "HudPoint" and the angle arrow from it, as long as the blur.
+    cMetaHudContext* CreateHudContext() override;
     bool IsInPlace() override { return false; }
     // Progressive: every row blurred from the source. Fields: each field deinterlaced into the work image and its rows
     // blurred from there, the second field with the values half a frame later. Without a work image nothing is

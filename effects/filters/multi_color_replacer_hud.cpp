@@ -1,5 +1,5 @@
 #include "effects/filters/multi_color_replacer_filter.h"
-#include "effects/stack_panel/meta_context.h"
+#include "effects/manipulators/meta_context.h"
 #include "effects/stack_panel/multi_color_replacer_probe.h"
 
 namespace nFilterStack {

@@ -331,4 +331,21 @@ bool cParameterPointGrid3::ReadTracks(cPointGrid3D& grid, const double* time) co
     return true;
 }
 
+void cParameterPointGrid3::CopyFrom(cParameter* destination, cParameter* source) {
+    auto* to = dynamic_cast<cParameterPointGrid3*>(destination);
+    auto* from = dynamic_cast<cParameterPointGrid3*>(source);
+    if (to == nullptr || from == nullptr)
+        return;
+    to->SetValue(from->Value());
+    const cValueArray<int32_t> targetIds = to->KeyTrackIds();
+    const cValueArray<int32_t> sourceIds = from->KeyTrackIds();
+    cKeyList* targetKeys = to->Filter() != nullptr ? to->Filter()->KeyList() : nullptr;
+    cKeyList* sourceKeys = from->Filter() != nullptr ? from->Filter()->KeyList() : nullptr;
+    if (targetKeys == nullptr || sourceKeys == nullptr)
+        return;
+    // A source with fewer tracks than the destination copies the tracks both have.
+    for (int32_t i = 0; i < targetIds.Count() && i < sourceIds.Count(); ++i)
+        targetKeys->CopyTrackKeys(sourceKeys, sourceIds[i], targetIds[i]);
+}
+
 } // namespace nFilterStack

@@ -133,6 +133,10 @@ public:
     bool Save(cConfigFile& file, const cWString& section, const cWString& prefix) override;
     void SetKeyTrackIds(const cValueArray<int32_t>& ids) override;
 
+    // Makes the destination grid an exact copy of the source grid, its value and every key of each of its tracks,
+    // the keys going into the destination filter's own key list. Parameters of another kind are left alone.
+    static void CopyFrom(cParameter* destination, cParameter* source);
+
 protected:
     // The five points, in the order of the tracks.
     int32_t TrackCount() const override { return cPointGrid3D::kPointCount; }

@@ -426,6 +426,36 @@ TEST(ParameterPointTest, ANotAnimatedPointTellsItsListenersAndKeepsNoKeys) {
 
 // ---- The grid point ------------------------------------------------------------------------------------------------
 
+// One grid copied onto another of another filter: the value and the keys of every track, the destination's own
+// keys gone; a parameter of another kind changes nothing.
+TEST(ParameterPointTest, AGridCopiedFromAnotherTakesItsValueAndKeys) {
+    cTestFilter sourceFilter;
+    cParameterPointGrid3* source = MakeGrid(sourceFilter, GridAround(0));
+    sourceFilter.At(0.0);
+    source->ToggleKey();
+    sourceFilter.At(10.0);
+    source->Refresh();
+    source->SetValue(GridAround(100));
+    cTestFilter targetFilter;
+    cParameterPointGrid3* target = MakeGrid(targetFilter, GridAround(7));
+    targetFilter.At(5.0);
+    target->ToggleKey();
+
+    cParameterPointGrid3::CopyFrom(target, source);
+    EXPECT_EQ(PointText(target->Value()), PointText(source->Value()));
+    for (int32_t i = 0; i < cPointGrid3D::kPointCount; ++i) {
+        const int32_t id = target->KeyTrackIds()[i];
+        EXPECT_EQ(targetFilter.KeyList()->KeyCount(id), 2) << i;
+    }
+    EXPECT_EQ(PointText(target->ValueAt(5.0)), PointText(GridAround(50))) << "keys at 0 and 10 only";
+
+    cParameterPoint2* point = MakePoint2(targetFilter, cPathPoint2D{1, 2});
+    cParameterPointGrid3::CopyFrom(point, source);
+    cParameterPointGrid3::CopyFrom(target, point);
+    EXPECT_EQ(PointText(point->Value()), PointText(cPathPoint2D{1, 2}));
+    EXPECT_EQ(PointText(target->ValueAt(5.0)), PointText(GridAround(50)));
+}
+
 TEST(ParameterPointTest, AGridPointKeysItsFivePointsTogether) {
     cTestFilter filter;
     cParameterPointGrid3* grid = MakeGrid(filter, GridAround(0));

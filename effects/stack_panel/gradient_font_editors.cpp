@@ -23,6 +23,8 @@ using nHierarchicalGUI::cGUIContext;
 
 namespace {
 
+tGradientParameterEditorMaker gGradientEditorMaker = nullptr;
+
 constexpr uint32_t kSwatchWhite = 0xffffffff;
 constexpr uint32_t kSwatchBlack = 0xff000000;
 constexpr int32_t kSwatchSquare = 4;
@@ -41,10 +43,37 @@ template <class tChoose> void PopupFontMenu(cAIMenu* menu, int32_t current, tCho
 
 // ---- Gradient -------------------------------------------------------------------------------------------------------
 
+cGradientParameterEditor::~cGradientParameterEditor() = default;
+
+void SetGradientParameterEditorMaker(tGradientParameterEditorMaker maker) {
+    gGradientEditorMaker = maker;
+}
+
 cParameterGradientDefaultGUI::cParameterGradientDefaultGUI(cGroupGUI* group, cParameterGradient* parameter)
     : cSimpleParameterGUI<cGradient>(group, parameter), mGradient(parameter) {}
 
 cParameterGradientDefaultGUI::~cParameterGradientDefaultGUI() = default;
+
+void cParameterGradientDefaultGUI::OpenEditor() {
+    if (mEditorClosed) {
+        mEditor.reset();
+        mEditorClosed = false;
+    }
+    if (!mEditor && gGradientEditorMaker != nullptr) {
+        mEditor.reset(gGradientEditorMaker(
+            mGradient->ValueAddress(), [this] { DrawSwatch(); },
+            [this] {
+                // The value was edited in place: setting it (a copy, never itself) tells the filter and the preview.
+                const cGradient edited = *mGradient->ValueAddress();
+                mGradient->SetValueNoKey(edited);
+            },
+            [this] { mEditorClosed = true; }));
+    }
+    if (mEditor)
+        mEditor->Show();
+    else
+        ShowNotAvailableYet(cWString(kGradientPanelName));
+}
 
 void cParameterGradientDefaultGUI::CreateGadgets(cGUIContext& context) {
     SetWindow(context.Requester());
@@ -102,8 +131,7 @@ int32_t cParameterGradientDefaultGUI::HandleEvent(cAIRequester* window, uint32_t
     if (code == kEditorEventPressed)
         return 1;
     if (code == kEditorEventReleased) {
-        // The gradient editor panel would edit the value in place; until the program has it, the user is told.
-        ShowNotAvailableYet(cWString(kGradientPanelName));
+        OpenEditor();
         return 1;
     }
     return cSimpleParameterGUI<cGradient>::HandleEvent(window, code, data);
@@ -112,6 +140,8 @@ int32_t cParameterGradientDefaultGUI::HandleEvent(cAIRequester* window, uint32_t
 void cParameterGradientDefaultGUI::Update(int32_t reason) {
     cSimpleParameterGUI<cGradient>::Update(reason);
     DrawSwatch();
+    if (cGradientParameterEditor* editor = Editor())
+        editor->Refresh();
 }
 
 // ---- Font -----------------------------------------------------------------------------------------------------------

@@ -2,12 +2,15 @@
 // The gradient and font editors of the effect-stack panel; neither has key buttons.
 //
 // The gradient editor shows the parameter's gradient as a swatch over a black-and-white checkerboard (transparent
-// parts show the squares); a click on the swatch opens the gradient editor panel, which the program does not have
-// yet: the click says so on the information bar.
+// parts show the squares); a click on the swatch opens the gradient editor panel on the parameter's own gradient (a
+// second click raises it). The panel lives above this folder: the program installs how one is made; without a maker
+// the click says on the information bar that the panel is not available.
 //
 // The font editor shows three rows, family, style and script, each a value field whose press opens a menu built
 // from the vectorial font list (the installed families, their styles and scripts).
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 #include "effects/stack_panel/parameter_editor.h"
 #include "effects/values/gradient.h"
@@ -24,6 +27,22 @@ class cParameterGradient;
 // Localised labels of the font editor's second and third rows.
 constexpr uint32_t kTextFontStyle = 11029520;
 constexpr uint32_t kTextFontScript = 11029521;
+
+// The window in which a gradient parameter's value is edited in place.
+class cGradientParameterEditor {
+public:
+    virtual ~cGradientParameterEditor();
+    // Raises the open window, or opens it again.
+    virtual void Show() = 0;
+    // The value changed elsewhere (an undo, a key): the open window draws it again.
+    virtual void Refresh() {}
+};
+// An editor of the gradient: changed runs after every redraw while the user edits, done after every finished edit,
+// closed when the user closed the window (the editor is deleted later by its owner, never from inside these calls).
+using tGradientParameterEditorMaker = cGradientParameterEditor* (*)(cGradient* gradient, std::function<void()> changed,
+                                                                    std::function<void()> done,
+                                                                    std::function<void()> closed);
+void SetGradientParameterEditorMaker(tGradientParameterEditorMaker maker);
 
 // Gradients (type code 27).
 class cParameterGradientDefaultGUI : public cSimpleParameterGUI<cGradient> {
@@ -46,8 +65,14 @@ public:
     int32_t SwatchId() const { return mSwatchId; }
     int32_t SeparatorId() const { return mSeparatorId; }
 
+    // Opens the gradient editor panel on the value, or raises it.
+    void OpenEditor();
+    cGradientParameterEditor* Editor() const { return mEditorClosed ? nullptr : mEditor.get(); }
+
 private:
     cParameterGradient* mGradient;
+    std::unique_ptr<cGradientParameterEditor> mEditor;
+    bool mEditorClosed = false; // closed by the user: deleted at the next click or with this editor
     int32_t mLabelId = -1;
     int32_t mSwatchId = -1;
     int32_t mSeparatorId = -1;

@@ -615,8 +615,8 @@ TEST_F(MiscEditorsTest, EachEditorTakesItsHeightAndIdsAndRemovesThem) {
 }
 
 // The swatch samples the gradient across its width over a checkerboard of 4-pixel squares; stops that follow the
-// pens show the pens' colours after a pen change; a click says that the gradient editor panel is not there yet.
-TEST_F(MiscEditorsTest, TheGradientSwatchShowsTheGradientAndItsClickSaysThePanelIsNotThereYet) {
+// pens show the pens' colours after a pen change; a click opens the gradient editor panel on the value.
+TEST_F(MiscEditorsTest, TheGradientSwatchShowsTheGradientAndItsClickOpensTheGradientPanel) {
     struct cPens : nGradient::cPenColorHooks {
         cRGBAPixel a{0, 0, 0, 255};
         cRGBAPixel b{255, 255, 255, 255};
@@ -657,10 +657,41 @@ TEST_F(MiscEditorsTest, TheGradientSwatchShowsTheGradientAndItsClickSaysThePanel
     cParameterGradient::RefreshPenColours();
     EXPECT_EQ(ends(swatch), "ff0000 00ff00");
 
+    // Without the program's panel the click says it is missing; with it, the click opens the panel on the value
+    // itself, a second click raises the same one, and each finished edit sets the value.
     const size_t edits = mFilter.edited.size();
     Click(swatch);
     EXPECT_EQ(gMiscInfoBar, u"OpenGradient: not available yet");
     EXPECT_EQ(mFilter.edited.size(), edits);
+    struct cPanelRecord : cGradientParameterEditor {
+        void Show() override { ++shows; }
+        int32_t shows = 0;
+    };
+    static cGradient* edited = nullptr;
+    static std::function<void()> changed;
+    static std::function<void()> done;
+    static cPanelRecord* made = nullptr;
+    SetGradientParameterEditorMaker([](cGradient* gradient, std::function<void()> redrawn,
+                                       std::function<void()> finished,
+                                       std::function<void()>) -> cGradientParameterEditor* {
+        edited = gradient;
+        changed = std::move(redrawn);
+        done = std::move(finished);
+        return made = new cPanelRecord;
+    });
+    Click(swatch);
+    Click(swatch);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->shows, 2);
+    EXPECT_EQ(edited, ramp->ValueAddress());
+    edited->Reverse();
+    changed();
+    done();
+    EXPECT_EQ(mFilter.edited.size(), edits + 1);
+    EXPECT_EQ(ends(swatch), "00ff00 ff0000");
+    SetGradientParameterEditorMaker(nullptr);
+    changed = nullptr;
+    done = nullptr;
     nGradient::InstallHooks(nullptr);
 }
 

@@ -162,8 +162,7 @@ cProbeLabel cFilterStackMetaMultiColorReplacer::Label() const {
                              *mParameter->ValueAddress());
 }
 
-void cFilterStackMetaMultiColorReplacer::Draw(cHudContext& overlay, bool hovered) {
-    (void)hovered;
+void cFilterStackMetaMultiColorReplacer::Draw(cMetaHudContext& overlay) {
     const cProbeLabel label = Label();
     if (label.boxes.empty())
         return;
@@ -192,20 +191,27 @@ void cFilterStackMetaMultiColorReplacer::Draw(cHudContext& overlay, bool hovered
     }
 }
 
-bool cFilterStackMetaMultiColorReplacer::HitTest(cHudContext& overlay, const cPoint2D& point, bool force) {
-    (void)overlay;
-    (void)point;
-    (void)force;
+bool cFilterStackMetaMultiColorReplacer::HitTest(const cPenEvent& event, cPoint2D& anchor) {
+    // While hovered the anchor lies far away, so the next move unhovers and the one after hovers again.
+    anchor = mHovered == 0 ? EventPosition(event) : cPoint2D(1e7, 1e7);
     return mHovered == 0;
 }
 
-void cFilterStackMetaMultiColorReplacer::Activate(const cPoint2D& point) {
+void cFilterStackMetaMultiColorReplacer::Hover(const cPoint2D& anchor) {
     mHovered = 1;
-    mPosition = point;
+    mPosition = anchor;
 }
 
-void cFilterStackMetaMultiColorReplacer::Deactivate() {
+void cFilterStackMetaMultiColorReplacer::Unhover() {
     mHovered = 0;
+}
+
+void cFilterStackMetaMultiColorReplacer::BeginDrag(const cPenEvent& event) {
+    (void)event;
+}
+
+void cFilterStackMetaMultiColorReplacer::EndDrag(const cPenEvent& event) {
+    (void)event;
 }
 
 void cFilterStackMetaMultiColorReplacer::Drag(const cPenEvent& event) {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "effects/stack_panel/meta_context.h"
+#include "effects/manipulators/meta_context.h"
 #include "foundation/geometry.h"
 #include "foundation/wide_string.h"
 
@@ -62,12 +62,13 @@ public:
     // The filter forgets the probe when it still refers to it.
     ~cFilterStackMetaMultiColorReplacer() override;
 
-    void Draw(cHudContext& overlay, bool hovered) override;
+    void Draw(cMetaHudContext& overlay) override;
     // Hit wherever the pointer is while not hovered, so the hover follows every second move; never while hovered.
-    bool HitTest(cHudContext& overlay, const cPoint2D& point, bool force) override;
-    void Activate(const cPoint2D& point) override;
-    void Deactivate() override;
-    // With the button held the position follows every move.
+    bool HitTest(const cPenEvent& event, cPoint2D& anchor) override;
+    void Hover(const cPoint2D& anchor) override;
+    void Unhover() override;
+    void BeginDrag(const cPenEvent& event) override;
+    void EndDrag(const cPenEvent& event) override;
     void Drag(const cPenEvent& event) override;
 
     // The label at the current position.

@@ -11,7 +11,7 @@
 #include "effects/filters/filter_stack.h"
 #include "effects/filters/multi_color_replacer_filter.h"
 #include "effects/params/parameter_multi_color_replacer.h"
-#include "effects/stack_panel/meta_context.h"
+#include "effects/manipulators/meta_context.h"
 #include "effects/stack_panel/multi_color_replacer_probe.h"
 #include "foundation/user_interaction.h"
 #include "gui/color_scheme.h"

@@ -9,6 +9,7 @@
 #include "document/multi_project.h"
 #include "effects/filters/filter.h"
 #include "effects/filters/filter_stack.h"
+#include "effects/filters/path_copy_key.h"
 #include "effects/keys/key_list.h"
 #include "effects/keys/saved_paths.h"
 #include "effects/params/parameter.h"
@@ -114,7 +115,8 @@ std::string FreePathName() {
     }
 }
 
-void SavePath(cKeyList* keys, int32_t track) {
+// The parameter's track as a new named saved path; a filter whose path carries other tracks copies them along.
+void SavePath(nFilterStack::cParameter* parameter, cKeyList* keys, int32_t track) {
     char name[kPathNameLength];
     std::snprintf(name, sizeof name, "%s", FreePathName().c_str());
     if (RequestStringA(GetLocalizedTextA(kTextPromptPathName), name, kPathNameLength - 1) != 0)
@@ -123,6 +125,8 @@ void SavePath(cKeyList* keys, int32_t track) {
     if (path == nullptr)
         return;
     path->keys->CopyTrackKeys(keys, track, kPathPositionTrack);
+    if (auto* carrier = dynamic_cast<cPathCopyKey*>(parameter->Filter()))
+        carrier->CopyPathKeys(parameter, path->keys);
     AppendSavedPath(path);
     RegisterSavedPath(path);
 }
@@ -242,7 +246,7 @@ void cPathMenu::Choose(int32_t id, const std::string& title, nFilterStack::cPara
         return;
     case kPathMenuSave:
         if (keys != nullptr)
-            SavePath(keys, track);
+            SavePath(parameter, keys, track);
         return;
     default:
         break;

@@ -10,6 +10,7 @@
 #include "config/config_access.h"
 #include "config/config_manager.h"
 #include "config/localisation.h"
+#include "effects/filters/auto_paint_filter.h"
 #include "effects/filters/filter_stack.h"
 #include "effects/keys/key_list.h"
 #include "effects/keys/saved_paths.h"
@@ -240,6 +241,42 @@ TEST_F(PathMenuTest, SavesThePathUnderAFreeDefaultName) {
     EXPECT_EQ(saved->name, "Path 3");
     EXPECT_EQ(saved->keys->KeyCount(kPathPositionTrack), 1);
     EXPECT_DOUBLE_EQ(saved->keys->KeyTime(kPathPositionTrack, 0), 2.0);
+}
+
+// The Auto paint filter's position saved as a path carries the filter's pen, channel and extra tracks along; the
+// copy is only for the position.
+TEST_F(PathMenuTest, SavingTheAutoPaintPathTakesItsSettingTracksAlong) {
+    auto* paint = new nFilterStack::cFSFAutoPaint(&mStack);
+    mStack.AddFilter(paint);
+    cKeyList* keys = paint->KeyList();
+    // A key at 0 on each track; the changes at 4 key the tracks there.
+    keys->SetTime(0.0, false);
+    paint->Position()->SetValue(cPathPoint2D{10.0, 20.0, 0});
+    paint->Position()->ToggleKey();
+    paint->ChannelAmount(0)->ToggleKey();
+    paint->Extra()->ToggleKey();
+    keys->SetTime(4.0, false);
+    paint->Position()->SetValue(cPathPoint2D{14.0, 20.0, 0});
+    paint->ChannelAmount(0)->SetValue(1.0);
+    paint->Extra()->SetValue(8.0);
+    paint->PenDown()->SetValue(false);
+    paint->PenDown()->ToggleKey();
+    cPathMenu menu(&mStack);
+    gPathMenuScript.Start({AcceptPathName()});
+    menu.Choose(kPathMenuSave, "Auto paint - position", paint->Position());
+    ExpectScriptedRunFinished(gPathMenuScript);
+    ASSERT_EQ(SavedPathCount(), 1);
+    cKeyList* saved = GetSavedPath(0)->keys;
+    EXPECT_EQ(saved->KeyCount(kPathPositionTrack), 2);
+    EXPECT_EQ(saved->KeyCount(nFilterStack::kAutoPaintAmount1Track), 2);
+    EXPECT_DOUBLE_EQ(saved->KeyTime(nFilterStack::kAutoPaintAmount1Track, 1), 4.0);
+    EXPECT_EQ(saved->KeyCount(nFilterStack::kAutoPaintExtraTrack), 2) << "the extra track is made for it";
+    EXPECT_EQ(saved->KeyCount(nFilterStack::kAutoPaintPenDownTrack), 1);
+    EXPECT_EQ(saved->KeyCount(nFilterStack::kAutoPaintAmount2Track), 0);
+
+    cKeyFramePath* other = CreateAndAppendSavedPath("other");
+    paint->CopyPathKeys(paint->ChannelAmount(0), other->keys);
+    EXPECT_EQ(other->keys->KeyCount(nFilterStack::kAutoPaintAmount1Track), 0) << "only the position's path";
 }
 
 // Reset, delete and constant speed act on the point and its track; record opens the recorder on the track.

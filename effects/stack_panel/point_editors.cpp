@@ -10,7 +10,7 @@
 #include "effects/stack_panel/internal/editor_events.h"
 #include "effects/stack_panel/internal/editor_gadgets.h"
 #include "effects/stack_panel/internal/editor_rows.h"
-#include "effects/stack_panel/meta_context.h"
+#include "effects/manipulators/meta_context.h"
 #include "effects/stack_panel/path_menu.h"
 #include "effects/stack_panel/stack_preview_tool.h"
 #include "foundation/geometry.h"

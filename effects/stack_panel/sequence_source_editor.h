@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "effects/stack_panel/meta_context.h"
+#include "effects/manipulators/meta_context.h"
 #include "effects/stack_panel/parameter_editor.h"
 #include "effects/values/sequence_source.h"
 

@@ -6,10 +6,14 @@
 
 #include "document/internal/clip_test_support.h"
 #include "effects/filters/blender_filter.h"
+#include "effects/filters/directional_blur_filter.h"
 #include "effects/filters/filter_registry.h"
 #include "effects/filters/filter_stack.h"
 #include "effects/params/parameter_integer.h"
+#include "effects/params/parameter_point.h"
 #include "effects/stack_panel/stack_gui.h"
+#include "effects/stack_panel/stack_preview_tool.h"
+#include "shell/input_queue.h"
 
 namespace {
 
@@ -160,6 +164,42 @@ TEST_F(StackHistoryTest, AFilterChosenFromTheAddMenuIsAChangeAndACancelledOrUnbu
     ASSERT_EQ(mPanel->Stack()->FilterCount(), 1);
     EXPECT_TRUE(mPanel->Snapshot());
     EXPECT_EQ(History().Count(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// A handle dragged on the canvas through the preview tool is one step of the history, which undo takes back.
+TEST_F(StackHistoryTest, AHandleDraggedOnTheCanvasIsOneStepOfTheHistory) {
+    auto* blur = new nFilterStack::cFSFDirectionalBlur(mPanel->Stack());
+    blur->HudPoint()->SetValue(nFilterStack::cPathPoint2D{20, 20, 0});
+    mPanel->Stack()->AddFilter(blur);
+    mPanel->Modified();
+    ASSERT_TRUE(mPanel->Snapshot());
+    nFilterStack::PreviewTool().SetContext(blur->CreateHudContext());
+    cHudContext overlay;
+    for (const auto& [buttons, x] : {std::pair{0u, 20.0}, {1u, 20.0}, {1u, 30.0}, {0u, 30.0}}) {
+        cPenEvent event(x, 20);
+        event.buttons = buttons;
+        nFilterStack::PreviewTool().PointerEvent(event, overlay, 64, 48);
+    }
+    EXPECT_EQ(blur->HudPoint()->Value().x, 30);
+    nFilterStack::PreviewTool().SetContext(nullptr);
+    EXPECT_TRUE(mPanel->Snapshot());
+    EXPECT_TRUE(mPanel->Undo());
+    auto* undone = dynamic_cast<nFilterStack::cFSFDirectionalBlur*>(mPanel->Stack()->FilterAt(0));
+    ASSERT_NE(undone, nullptr);
+    EXPECT_EQ(undone->HudPoint()->Value().x, 20);
+    // A press and release in place changes nothing and records nothing.
+    nFilterStack::PreviewTool().SetContext(undone->CreateHudContext());
+    for (const uint32_t buttons : {0u, 1u, 0u}) {
+        cPenEvent event(20, 20);
+        event.buttons = buttons;
+        nFilterStack::PreviewTool().PointerEvent(event, overlay, 64, 48);
+    }
+    nFilterStack::PreviewTool().SetContext(nullptr);
+    EXPECT_FALSE(mPanel->Snapshot());
 }
 
 } // namespace

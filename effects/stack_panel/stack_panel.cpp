@@ -397,7 +397,8 @@ void cStackPanel::SyncRows() {
         cAIRequester::BeginUpdate(mWindow);
     if (built)
         RemoveAllGadgets();
-    // The selection is kept on the same filter when it stays.
+    // The selection is kept on the same filter when it stays; without one the last filter is selected, as adding a
+    // filter selects it (a loaded stack shows its last filter's editors and handles).
     cFilter* selected = mSelected != nullptr ? mSelected->Filter() : nullptr;
     mSelected = nullptr;
     DeleteAllLines(false);
@@ -410,6 +411,8 @@ void cStackPanel::SyncRows() {
     }
     if (!leaving.empty())
         mModel.Modified();
+    if (selected == nullptr && stack->FilterCount() > 0)
+        selected = stack->FilterAt(stack->FilterCount() - 1);
     for (int32_t i = 0; i < stack->FilterCount(); ++i) {
         auto* row = new cFilterGUI(stack->FilterAt(i), this);
         AddLine(row, false);

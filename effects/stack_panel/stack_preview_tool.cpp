@@ -195,8 +195,20 @@ void cStackPreviewTool::PointerEvent(cPenEvent& event, cHudContext& overlay, int
         mSplitState = kSplitIdle;
         mHover = 0;
     }
-    if (forward && mContext != nullptr)
+    if (forward && mContext != nullptr) {
+        // A handle dragged to another place changed the filter: the stack's history records it at its next turn.
+        const int32_t before = MetaPointerState();
+        const bool own = dynamic_cast<cMetaHudContext*>(mContext) != nullptr;
         mContext->OnMouseEvent(event, overlay);
+        if (own && before == kMetaIdle && MetaPointerState() != kMetaIdle) {
+            mPressX = event.x;
+            mPressY = event.y;
+        } else if (own && (before == kMetaDragging || before == kMetaMovingSelection) &&
+                   MetaPointerState() == kMetaIdle && (event.x != mPressX || event.y != mPressY)) {
+            if (cStackGUI* model = cStackGUI::Current())
+                model->Modified();
+        }
+    }
 }
 
 void cStackPreviewTool::Idle() {

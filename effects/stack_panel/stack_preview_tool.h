@@ -17,7 +17,7 @@
 #include <cstdint>
 
 #include "effects/stack_panel/editor_color.h"
-#include "effects/stack_panel/meta_context.h"
+#include "effects/manipulators/meta_context.h"
 #include "foundation/geometry.h"
 
 class cHudContext;
@@ -116,6 +116,8 @@ private:
     int32_t mSplitState = kSplitIdle;
     double mLastX = 0.0;
     double mLastY = 0.0;
+    double mPressX = 0.0; // where the pointer pressed on the filter's context
+    double mPressY = 0.0;
     uint8_t mHover = 0;
     uint8_t mInstalled = 0;
     uint8_t mLeaving = 0;

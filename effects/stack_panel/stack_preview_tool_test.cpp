@@ -14,7 +14,7 @@
 #include "effects/params/internal/parameter_kind_test_support.h"
 #include "effects/stack_panel/editor_color.h"
 #include "effects/stack_panel/filter_rows.h"
-#include "effects/stack_panel/meta_context.h"
+#include "effects/manipulators/meta_context.h"
 #include "effects/stack_panel/stack_gui.h"
 #include "effects/stack_panel/stack_panel.h"
 #include "effects/stack_panel/stack_preview_tool.h"
@@ -50,10 +50,8 @@ private:
 };
 
 cPenEvent PointerAt(uint32_t buttons, double x, double y) {
-    cPenEvent event{};
+    cPenEvent event(x, y);
     event.buttons = buttons;
-    event.x = x;
-    event.y = y;
     return event;
 }
 
@@ -254,31 +252,43 @@ TEST_F(PreviewToolTest, AColourPickTakesTheCanvasThroughTheProgramsHost) {
     EXPECT_TRUE(samples.empty());
 }
 
-// A square handle of side 4 around its point that logs what the context does with it.
+// A handle at its point that logs what the context does with it; a pick selects it.
 class cSquareHandle : public cMetaObject {
 public:
     cSquareHandle(double x, double y, std::vector<std::string>* log, const char* name)
         : mX(x), mY(y), mLog(log), mName(name) {
         SetEnabled(1);
     }
-    void Draw(cHudContext&, bool hovered) override { mLog->push_back(mName + (hovered ? " drawn hovered" : " drawn")); }
-    bool HitTest(cHudContext&, const cPoint2D& point, bool force) override {
-        return force || (std::abs(point.x - mX) <= 2 && std::abs(point.y - mY) <= 2);
+    void Draw(nFilterStack::cMetaHudContext&) override {
+        mLog->push_back(mName + (mHovered ? " drawn hovered" : " drawn"));
     }
-    void Activate(const cPoint2D&) override { mLog->push_back(mName + " hovered"); }
-    void Deactivate() override { mLog->push_back(mName + " left"); }
+    bool HitTest(const cPenEvent&, cPoint2D& anchor) override {
+        anchor = cPoint2D(mX, mY);
+        return false;
+    }
+    void Hover(const cPoint2D&) override {
+        mHovered = true;
+        mLog->push_back(mName + " hovered");
+    }
+    void Unhover() override {
+        mHovered = false;
+        mLog->push_back(mName + " left");
+    }
+    void Pick(const cPoint2D&) override { SetSelected(true); }
+    void Unpick() override { SetSelected(false); }
     void BeginDrag(const cPenEvent&) override { mLog->push_back(mName + " grabbed"); }
     void Drag(const cPenEvent& event) override {
         mX = event.x;
         mLog->push_back(mName + " dragged to " + std::to_string(int(event.x)));
     }
-    void EndDrag() override { mLog->push_back(mName + " dropped"); }
+    void EndDrag(const cPenEvent&) override { mLog->push_back(mName + " dropped"); }
 
 private:
     double mX;
     double mY;
     std::vector<std::string>* mLog;
     std::string mName;
+    bool mHovered = false;
 };
 
 TEST(MetaHudContextTest, HoverPressDragAndReleaseReachTheObjectUnderThePointer) {
@@ -288,17 +298,18 @@ TEST(MetaHudContextTest, HoverPressDragAndReleaseReachTheObjectUnderThePointer) 
     cMetaHudContext context(&filter);
     auto* a = new cSquareHandle(10, 10, &log, "a");
     auto* b = new cSquareHandle(30, 10, &log, "b");
-    auto* off = new cSquareHandle(50, 10, &log, "off");
+    auto* far = new cSquareHandle(60, 10, &log, "far");
     context.AddMetaObject(a);
     context.AddMetaObject(b);
-    context.AddMetaObject(off);
-    off->SetEnabled(0);
+    context.AddMetaObject(far);
     EXPECT_EQ(context.ObjectCount(), 3);
     context.Attach();
     EXPECT_EQ(filter.Hud(), &context);
 
+    // The pointer state is the program's: a first move without a button ends what an earlier context left. 50 lies
+    // 10 from the far handle: nothing is hit there.
     for (const auto& [buttons, x] :
-         {std::pair{0u, 11.0}, {0u, 31.0}, {0u, 50.0}, {0u, 30.0}, {1u, 30.0}, {1u, 40.0}, {0u, 40.0}}) {
+         {std::pair{0u, 100.0}, {0u, 11.0}, {0u, 31.0}, {0u, 50.0}, {0u, 30.0}, {1u, 30.0}, {1u, 40.0}, {0u, 40.0}}) {
         cPenEvent event = PointerAt(buttons, x, 10);
         context.OnMouseEvent(event, overlay);
     }
@@ -306,7 +317,8 @@ TEST(MetaHudContextTest, HoverPressDragAndReleaseReachTheObjectUnderThePointer) 
     EXPECT_FALSE(a->IsSelected());
     context.Draw(overlay);
     EXPECT_EQ(log, (std::vector<std::string>{"a hovered", "a left", "b hovered", "b left", "b hovered", "b grabbed",
-                                             "b dragged to 40", "b dropped", "a drawn", "b drawn hovered"}));
+                                             "b dragged to 40", "b dropped", "a drawn", "b drawn hovered",
+                                             "far drawn"}));
     context.Detach(nullptr);
     EXPECT_EQ(filter.Hud(), nullptr);
 }
@@ -318,8 +330,16 @@ namespace {
 // A handle that is never hit: the filter's manipulators are counted, not used.
 class cQuietHandle : public cMetaObject {
 public:
-    void Draw(cHudContext&, bool) override {}
-    bool HitTest(cHudContext&, const cPoint2D&, bool) override { return false; }
+    void Draw(nFilterStack::cMetaHudContext&) override {}
+    bool HitTest(const cPenEvent&, cPoint2D& anchor) override {
+        anchor = cPoint2D(1e9, 1e9);
+        return false;
+    }
+    void Hover(const cPoint2D&) override {}
+    void Unhover() override {}
+    void BeginDrag(const cPenEvent&) override {}
+    void Drag(const cPenEvent&) override {}
+    void EndDrag(const cPenEvent&) override {}
 };
 
 // A filter with one on-canvas handle.

@@ -6,6 +6,7 @@
 #include "image/rgba_block.h"
 
 class cConfigFileInterface;
+class cFilePath;
 
 // A colour stop of a gradient. The colour is a 32-bit word with blue in the low byte, then green, red and alpha
 // (the byte order of cRGBAPixel), not premultiplied.
@@ -86,6 +87,22 @@ public:
     int32_t GetCurrentKind() const { return mCurrentKind; }
     int32_t GetNoise() const { return mNoise; }
     int32_t GetDither() const { return mDither; }
+
+    // Editing in place (the gradient editor): the caller keeps the stops ordered and the end stops at 0 and 1.
+    void SetName(const cWString& name) { mName = name; }
+    void SetNoise(int32_t noise) { mNoise = noise; }
+    void SetDither(int32_t dither) { mDither = dither; }
+    // What is selected: kind as GetCurrentKind, the index of the stop (of the stop left of a midpoint).
+    void Select(int32_t kind, int32_t index) {
+        mCurrentKind = kind;
+        mCurrent = index;
+    }
+    cGradientColorStop& ColorStopAt(int32_t index) { return mColorStops[index]; }
+    cGradientOpacityStop& OpacityStopAt(int32_t index) { return mOpacityStops[index]; }
+
+    // The ".grd" file: asks before an existing file is replaced, then writes the gradient into its section
+    // "Gradient". True when written; false when the user declined or the file could not be written (said).
+    bool ExportToFile(const cFilePath& path) const;
 
 private:
     cWString mName;

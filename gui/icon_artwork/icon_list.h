@@ -14,7 +14,7 @@ struct cIconArtworkEntry {
     uint32_t colour = 0;
 };
 
-inline constexpr std::array<cIconArtworkEntry, 198> kIconArtwork = {{
+inline constexpr std::array<cIconArtworkEntry, 214> kIconArtwork = {{
     {"SystemClose", 11, 11},
     {"SystemIconify", 11, 11},
     {"SystemMaximize", 11, 11},
@@ -101,6 +101,19 @@ inline constexpr std::array<cIconArtworkEntry, 198> kIconArtwork = {{
     {"ToolSpecialBrush", 21, 21},
     {"ToolTextBrush", 21, 21},
     {"ToolCustomBrush", 21, 21},
+    // The brush edit panel's one-step operations.
+    {"ToolCustomBrushEditDoubleXY", 21, 21},
+    {"ToolCustomBrushEditDoubleX", 21, 21},
+    {"ToolCustomBrushEditDoubleY", 21, 21},
+    {"ToolCustomBrushEditHalfXY", 21, 21},
+    {"ToolCustomBrushEditHalfX", 21, 21},
+    {"ToolCustomBrushEditHalfY", 21, 21},
+    {"ToolCustomBrushEditRotate90", 21, 21},
+    {"ToolCustomBrushEditRotate-90", 21, 21},
+    {"ToolCustomBrushEditFlipX", 21, 21},
+    {"ToolCustomBrushEditFlipY", 21, 21},
+    {"ToolCustomBrushEditOptimize", 21, 21},
+    {"ToolCustomBrushEditOpacity", 21, 21},
     {"ToolSpeedFill", 21, 21},
     {"InfoBarRooms", 13, 13},
     // The movie player's transport buttons.
@@ -226,6 +239,10 @@ inline constexpr std::array<cIconArtworkEntry, 198> kIconArtwork = {{
     {"SketchPenEraser", 21, 21},
     {"SketchHand", 21, 21},
     {"SketchCut", 21, 21},
+    {"OpacityMapping-Max", 21, 13},
+    {"OpacityMapping-Part", 21, 13},
+    {"OpacityMapping-Vector", 21, 13},
+    {"OpacityMapping-Center", 21, 13},
 }};
 
 inline constexpr std::array<const char*, 2> kIconArtworkThemes = {"light", "dark"};

@@ -1,7 +1,8 @@
 // Draws the toolkit's interface icons from simple vector shapes and writes them as DEEP stills into an "icons"
 // folder: corvana_icon_artwork <icons folder> [<data folder>]. Each icon is drawn afresh at scales 1, 2 and 3 (lines
 // stay sharp, strokes grow with the scale) in light ink and in dark ink. With a data folder the digit pictures of
-// drawn time codes and the start-up dialog's banner animation go there too. Runs at build time; exit code 0 when every file was written.
+// drawn time codes and the start-up dialog's banner animation go there too. Runs at build time; exit code 0 when every
+// file was written.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -283,6 +284,67 @@ void NotesCross(cCanvas& c) {
     c.Line({17.0, 4.0}, {4.0, 17.0}, 2.5);
 }
 
+// The brush edit icons: the brush as a filled square in the frame of the size it goes to (or comes from), with an
+// arrow from the one to the other.
+void BrushEditArrow(cCanvas& c, cPoint from, cPoint to) {
+    const double dx = to.x - from.x;
+    const double dy = to.y - from.y;
+    const double length = std::sqrt(dx * dx + dy * dy);
+    const double ux = dx / length;
+    const double uy = dy / length;
+    c.Line(from, {to.x - ux * 2.5, to.y - uy * 2.5}, 1.25);
+    c.Polygon({to,
+               {to.x - ux * 4.0 - uy * 2.5, to.y - uy * 4.0 + ux * 2.5},
+               {to.x - ux * 4.0 + uy * 2.5, to.y - uy * 4.0 - ux * 2.5}});
+}
+
+// frame: the larger box; brush: the filled smaller one; grow: the arrow points out of the brush, else into it.
+void BrushEditResize(cCanvas& c, double fx0, double fy0, double fx1, double fy1, double bx1, double by0, bool grow) {
+    c.Frame(fx0, fy0, fx1, fy1, 1.0);
+    c.Rect(fx0, by0, bx1, fy1);
+    const cPoint inner{bx1 + 1.0, by0 - 1.0};
+    const cPoint outer{fx1 - 2.5, fy0 + 2.5};
+    if (bx1 >= fx1 - 1.0) {
+        // Only the height changes: the arrow runs up or down.
+        const cPoint top{(fx0 + fx1) / 2, fy0 + 2.0};
+        const cPoint bottom{(fx0 + fx1) / 2, by0 - 1.0};
+        if (grow) {
+            BrushEditArrow(c, {top.x, bottom.y}, top);
+        } else {
+            BrushEditArrow(c, top, {top.x, bottom.y});
+        }
+        return;
+    }
+    if (by0 <= fy0 + 1.0) {
+        // Only the width changes: the arrow runs across.
+        const cPoint left{bx1 + 1.0, (fy0 + fy1) / 2};
+        const cPoint right{fx1 - 2.0, (fy0 + fy1) / 2};
+        if (grow) {
+            BrushEditArrow(c, left, right);
+        } else {
+            BrushEditArrow(c, right, left);
+        }
+        return;
+    }
+    if (grow) {
+        BrushEditArrow(c, inner, outer);
+    } else {
+        BrushEditArrow(c, outer, inner);
+    }
+}
+
+// A quarter turn: three quarters of a ring with an arrow head at the end the turn goes to.
+void BrushEditTurn(cCanvas& c, bool clockwise) {
+    c.Ring({10.5, 10.5}, 7.0, 1.5);
+    c.Rect(clockwise ? 10.5 : 0.0, 0.0, clockwise ? 21.0 : 10.5, 10.5, true);
+    if (clockwise) {
+        c.Polygon({{10.5, 0.5}, {10.5, 7.5}, {14.5, 4.0}});
+    } else {
+        c.Polygon({{10.5, 0.5}, {10.5, 7.5}, {6.5, 4.0}});
+    }
+    c.Rect(8.0, 8.0, 13.0, 13.0);
+}
+
 using tDrawIcon = void (*)(cCanvas& canvas);
 
 struct cIconDrawing {
@@ -479,6 +541,28 @@ const cIconDrawing kDrawings[] = {
          for (const cPoint& p : {cPoint{2.0, 3.0}, cPoint{19.0, 3.0}}) {
              c.Disc(p, 1.3);
          }
+     }},
+    // The opacity editor's axis modes: a ramp across the whole box, across a shape's own span, along a vector and
+    // out from a centre.
+    {"OpacityMapping-Max",
+     [](cCanvas& c) {
+         c.Frame(2.0, 2.0, 19.0, 11.0, 1.0);
+         c.Polygon({{3.0, 10.0}, {18.0, 3.0}, {18.0, 10.0}});
+     }},
+    {"OpacityMapping-Part",
+     [](cCanvas& c) {
+         c.Frame(2.0, 2.0, 19.0, 11.0, 1.0);
+         c.Polygon({{6.0, 10.0}, {15.0, 4.0}, {15.0, 10.0}});
+     }},
+    {"OpacityMapping-Vector",
+     [](cCanvas& c) {
+         c.Line({3.0, 10.0}, {16.0, 3.5}, 1.5);
+         c.Polygon({{18.5, 2.5}, {13.5, 2.5}, {16.5, 6.5}});
+     }},
+    {"OpacityMapping-Center",
+     [](cCanvas& c) {
+         c.Frame(6.0, 2.0, 15.0, 11.0, 1.0);
+         c.Disc({10.5, 6.5}, 2.0);
      }},
     {"Shape-FloodFill",
      [](cCanvas& c) {
@@ -709,6 +793,54 @@ const cIconDrawing kDrawings[] = {
          c.Frame(2.0, 2.0, 19.0, 19.0, 1.0);
          c.Polygon({{10.5, 4.0}, {12.5, 9.0}, {17.5, 9.0}, {13.5, 12.0}, {15.0, 17.0}, {10.5, 14.0}, {6.0, 17.0},
                     {7.5, 12.0}, {3.5, 9.0}, {8.5, 9.0}});
+     }},
+    {"ToolCustomBrushEditDoubleXY", [](cCanvas& c) { BrushEditResize(c, 2.0, 2.0, 19.0, 19.0, 10.0, 11.0, true); }},
+    {"ToolCustomBrushEditDoubleX", [](cCanvas& c) { BrushEditResize(c, 2.0, 6.0, 19.0, 15.0, 9.0, 6.0, true); }},
+    {"ToolCustomBrushEditDoubleY", [](cCanvas& c) { BrushEditResize(c, 6.0, 2.0, 15.0, 19.0, 15.0, 11.0, true); }},
+    {"ToolCustomBrushEditHalfXY", [](cCanvas& c) { BrushEditResize(c, 2.0, 2.0, 19.0, 19.0, 10.0, 11.0, false); }},
+    {"ToolCustomBrushEditHalfX", [](cCanvas& c) { BrushEditResize(c, 2.0, 6.0, 19.0, 15.0, 9.0, 6.0, false); }},
+    {"ToolCustomBrushEditHalfY", [](cCanvas& c) { BrushEditResize(c, 6.0, 2.0, 15.0, 19.0, 15.0, 11.0, false); }},
+    {"ToolCustomBrushEditRotate90", [](cCanvas& c) { BrushEditTurn(c, false); }},
+    {"ToolCustomBrushEditRotate-90", [](cCanvas& c) { BrushEditTurn(c, true); }},
+    {"ToolCustomBrushEditFlipX",
+     [](cCanvas& c) {
+         // A shape and its mirror image across the middle line.
+         c.Polygon({{9.0, 4.0}, {9.0, 17.0}, {2.5, 17.0}});
+         c.Polyline({{12.0, 4.0}, {12.0, 17.0}, {18.5, 17.0}, {12.0, 4.0}}, 1.0);
+         c.Line({10.5, 1.5}, {10.5, 19.5}, 0.75);
+     }},
+    {"ToolCustomBrushEditFlipY",
+     [](cCanvas& c) {
+         c.Polygon({{4.0, 9.0}, {17.0, 9.0}, {17.0, 2.5}});
+         c.Polyline({{4.0, 12.0}, {17.0, 12.0}, {17.0, 18.5}, {4.0, 12.0}}, 1.0);
+         c.Line({1.5, 10.5}, {19.5, 10.5}, 0.75);
+     }},
+    {"ToolCustomBrushEditOptimize",
+     [](cCanvas& c) {
+         // Crop marks close round the brush's content.
+         c.Disc({10.5, 10.5}, 4.0);
+         for (const double x : {3.0, 18.0}) {
+             for (const double y : {3.0, 18.0}) {
+                 const double sx = x < 10.0 ? 1.0 : -1.0;
+                 const double sy = y < 10.0 ? 1.0 : -1.0;
+                 c.Line({x, y}, {x + sx * 4.0, y}, 1.25);
+                 c.Line({x, y}, {x, y + sy * 4.0}, 1.25);
+             }
+         }
+     }},
+    {"ToolCustomBrushEditOpacity",
+     [](cCanvas& c) {
+         // The transparent checkerboard on the left becomes solid on the right.
+         for (int32_t row = 0; row < 4; ++row) {
+             for (int32_t column = 0; column < 2; ++column) {
+                 if ((row + column) % 2 == 0) {
+                     const double x = 2.0 + column * 4.25;
+                     const double y = 2.0 + row * 4.25;
+                     c.Rect(x, y, x + 4.25, y + 4.25);
+                 }
+             }
+         }
+         c.Rect(11.0, 2.0, 19.0, 19.0);
      }},
     {"ToolSpeedFill",
      [](cCanvas& c) {

@@ -6,8 +6,10 @@
 #include "config/config_access.h"
 #include "config/config_manager.h"
 #include "formats/palette_files.h"
+#include "formats/save_settings.h"
 #include "foundation/file_path.h"
 #include "foundation/user_interaction.h"
+#include "panels/colour/color_panel.h"
 #include "panels/colour/current_color.h"
 #include "panels/colour/internal/colour_panel_common.h"
 
@@ -17,6 +19,8 @@ const cWString kPaletteSection(u"ColorPanel_Palette");
 constexpr uint32_t kTextFirstBuiltIn = 21500; // 21500 .. 21504, one per built-in palette
 constexpr uint32_t kTextPaletteFull = 21507;
 constexpr uint32_t kTextSavePalette = 21506;
+constexpr uint32_t kTextTooManyColours = 9582323;
+constexpr uint32_t kTextNoColours = 9582324;
 
 tPaletteFileChooser gChooser = nullptr;
 
@@ -192,10 +196,16 @@ void cColorPanelPalette::StoreEntry(int32_t index, cRGBAPixel color) {
             return;
         }
         mCurrent->mColors[mCurrent->mCount++] = color;
-        return;
+    } else {
+        mCurrent->mColors[index] = color;
+        SelectCell(index);
     }
-    mCurrent->mColors[index] = color;
-    mCurrent->mCurrentEntry = index;
+    if (mArea != nullptr) {
+        UpdatePenColorHSL(nullptr);
+        SelectCell(mCurrent->mCurrentEntry);
+        UpdateScroller();
+        UpdateColorInfoText();
+    }
 }
 
 void cColorPanelPalette::SetColorRGB(int32_t index, int32_t red, int32_t green, int32_t blue) {
@@ -272,10 +282,16 @@ cWString cColorPanelPalette::MakePaletteName(const cWString& path) {
 bool cColorPanelPalette::ImportPaletteFile(const cFilePath& path, const cWString& prefix, bool makeCurrent) {
     cRGBABlock buffer(16, 64);
     const int32_t count = buffer.HasPixels() ? LoadPaletteFromImageFile(path, &buffer) : 0;
-    if (count <= 0)
+    // A file that gives nothing, or more colours than a palette holds, is refused and named.
+    if (count <= 0 || count > kPaletteMaxColors) {
+        nBase::nUserInteraction::WarningDefaultButton(
+            cWString::Format(nBase::nUserInteraction::LocalizedText(count <= 0 ? kTextNoColours : kTextTooManyColours)
+                                 .Text(),
+                             path.GetText().Text()));
         return false;
+    }
     cColorPalette* palette = Append(cWString());
-    palette->mCount = std::min(count, kPaletteSlots);
+    palette->mCount = count;
     for (int32_t i = 0; i < palette->mCount; ++i) {
         palette->mColors[i] = buffer.Pixels()[i];
         palette->mColors[i].a = 255;
@@ -289,7 +305,13 @@ bool cColorPanelPalette::ImportPaletteFile(const cFilePath& path, const cWString
 bool cColorPanelPalette::LoadPaletteFile(const cFilePath& path) {
     if (!ImportPaletteFile(path, cWString(), true))
         return false;
+    mFirstVisible = 0;
     SelectPenColorEntry();
+    if (mArea != nullptr) {
+        SelectCell(mCurrent->mCurrentEntry);
+        UpdateScroller();
+        UpdateColorInfoText();
+    }
     return true;
 }
 
@@ -305,6 +327,9 @@ int32_t cColorPanelPalette::SavePaletteFile(const cFilePath& path) {
     if (target.GetComponentCount() == 0)
         return 0;
     target.SetExtension(u".pal");
+    // An existing file is replaced only when the user agrees.
+    if (ConfirmOverwrite(target))
+        return 0;
     // A file that cannot be written fails the save (the writer has shown why), so that a script learns of it.
     if (mCurrent != nullptr)
         return WritePaletteTextFile(target.GetNarrowText(), mCurrent->mColors, mCurrent->mCount) != 0 ? 1 : 0;

@@ -14,7 +14,54 @@
 #include "panels/colour/color_sub_panel.h"
 #include "panels/colour/palette_entry_points.h"
 
+class cAIMenu;
 class cFilePath;
+class cRGBABlock;
+
+// Gadgets of the palette grid's area.
+inline constexpr int32_t kPaletteGrid = 400;
+inline constexpr int32_t kPaletteScroller = 401;
+inline constexpr int32_t kPaletteLabel = 402;
+
+// What the palette panel asks of the user and reads from elsewhere. The defaults pop the real menus up and ask with
+// the toolkit's requesters; they know no colour history, no Scribbles layer and no file chooser (the program installs
+// those); tests install answers.
+namespace nColorPanelPalette {
+class cPalettePanelHooks {
+public:
+    virtual ~cPalettePanelHooks() = default;
+    // The chosen item id, or -1.
+    virtual int32_t PopupMenu(cAIMenu& menu, int32_t current);
+    virtual bool RequestName(const cWString& title, cWString& text);
+    virtual bool RequestCount(const cWString& title, int32_t& value, int32_t minimum, int32_t maximum);
+    // A palette file or picture to open (true with its path; path holds the place to start from).
+    virtual bool ChooseOpenFile(const cWString& title, cWString& path) {
+        (void)title;
+        (void)path;
+        return false;
+    }
+    // The colour history, most recent first.
+    virtual void GetColorHistory(std::vector<cRGBAPixel>& colors) { colors.clear(); }
+    // The current layer's colour list when it is a Scribbles layer (its name too); false for any other layer.
+    virtual bool GetScribbleLayerColors(cWString& name, std::vector<cRGBAPixel>& colors) {
+        (void)name;
+        (void)colors;
+        return false;
+    }
+    // The current clip's composed display image, quantised to count colours (heaviest first): the number given.
+    virtual int32_t QuantizeCurrentImage(cRGBAPixel* entries, int32_t count);
+    // The current clip's file name without its extension.
+    virtual cWString CurrentClipName() { return cWString(); }
+    // A new custom panel with one colour button per colour (0xAARRGGBB).
+    virtual void NewCustomPanelFromColors(const uint32_t* colors, int32_t count) {
+        (void)colors;
+        (void)count;
+    }
+};
+cPalettePanelHooks& PanelHooks();
+// Null restores the defaults.
+void InstallPanelHooks(cPalettePanelHooks* hooks);
+} // namespace nColorPanelPalette
 
 // The colour slots of a palette, and the most colours editing keeps in one.
 inline constexpr int32_t kPaletteSlots = 1024;
@@ -55,6 +102,27 @@ public:
     // The current entry := the first entry equal in all 32 bits to the A pen's colour, else -1.
     void SelectPenColorEntry();
 
+    // Editing the current palette with the edited pen's colour: append or insert (refused at 1023 colours), replace,
+    // delete (refused for the only colour); the entries between index and the current entry as a ramp.
+    void AddPenColor();
+    void InsertPenColor(int32_t index);
+    void ReplaceWithPenColor(int32_t index);
+    void DeleteColor(int32_t index);
+    bool FillGradient(int32_t index);
+
+    // The list: a new palette holding the edited pen's colour, a copy of the current one, a new name, the current one
+    // deleted (the list never goes empty).
+    void NewPalette(const cWString& name);
+    void DuplicatePalette();
+    void RenamePalette(const cWString& name);
+    void DeletePalette();
+    // New palettes from a source, made current: the current image (asked how many colours), a picture file (the
+    // same), the colour history, the current Scribbles layer. False when nothing was added.
+    bool PaletteFromCurrentImage();
+    bool PaletteFromImage();
+    void PaletteFromColorHistory();
+    bool PaletteFromScribbleLayer();
+
     // The five built-in palettes appended, the first made current.
     void BuildDefaultPalettes();
     // Every palette deleted, then the built-in ones.
@@ -77,6 +145,28 @@ public:
     void LoadSettings() override;
     void SaveSettings() override;
 
+    // The grid (the colour panel's mode 3): cells of the current palette, a scroller and a label.
+    void Clear() override;
+    void Build(cAIRequester* area) override;
+    int64_t HandleEvent(cAIRequester* area, uint32_t code, void* data) override;
+    void SyncToCurrentColor() override;
+    void ShowInfo(const cWString& text) override;
+    int32_t SnapWidth(int32_t width) const override;
+    // The current entry := index; the grid redrawn with it selected.
+    void SelectCell(int32_t index);
+    void DrawGrid();
+    void UpdateScroller();
+    // The actions MoveColorCaseUp (0), Down (1), Left (2) and Right (3): the A pen takes the neighbouring entry.
+    void MoveSelection(int32_t direction);
+    // The palette menu at a cell, and the carrying out of its items.
+    void ShowMenu(int32_t cell);
+    void RunMenuItem(int32_t id, int32_t cell);
+    // The entry under a point of the grid (pixels), and the grid's measures.
+    int32_t CellAt(double x, double y) const;
+    int32_t GetColumns() const { return mColumns; }
+    int32_t GetRows() const { return mRows; }
+    int32_t GetFirstVisible() const { return mFirstVisible; }
+
 private:
     cColorPalette* Append(const cWString& name);
     // Appends a palette of table 1 when the list is empty, making it current.
@@ -84,6 +174,22 @@ private:
     // Stores an entry: past the count appends (while fewer than 1023), else replaces.
     void StoreEntry(int32_t index, cRGBAPixel color);
 
+    int32_t CellPitch() const;
+    void DrawSelection(int32_t index);
+    // Picks the entry into the edited pen and announces it.
+    void PickEntry(int32_t index);
+    void CommonEnding(int32_t index);
+    bool QuantizedPalette(const cWString& name, int32_t* rememberedCount, const cRGBAPixel* colors, int32_t count);
+
+    cRGBABlock* mGridImage = nullptr; // the grid gadget's picture (the gadget owns it)
+    int32_t mGridHeight = 0;
+    int32_t mGridWidth = 0;
+    int32_t mColumns = 0;
+    int32_t mRows = 0;
+    int32_t mFirstVisible = 0;
+    bool mBusy = false;
+    int32_t mCurrentImageCount = 256;
+    int32_t mChosenImageCount = 256;
     std::vector<std::unique_ptr<cColorPalette>> mPalettes;
     cColorPalette* mCurrent = nullptr;
     cWString mChooserPath;

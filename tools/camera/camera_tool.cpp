@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "config/config_access.h"
 #include "config/localisation.h"
@@ -281,6 +282,20 @@ cProfile CameraPathProfile(const cCameraPath& path) {
         profile.Load(keys, section, nCameraToolRecord::StoredPrefix());
     }
     return profile;
+}
+
+double CameraPathProfileValue(const cCameraPath& path, double x) {
+    if (path.mProfile.mKeys.empty()) {
+        // The default profile is the straight rising one.
+        return x;
+    }
+    static std::vector<std::pair<cWString, cWString>> cachedKeys;
+    static cProfile cached;
+    if (cachedKeys != path.mProfile.mKeys) {
+        cached = CameraPathProfile(path);
+        cachedKeys = path.mProfile.mKeys;
+    }
+    return cached.GetValue(1.0 - x);
 }
 
 void SetCameraPathProfile(cCameraPath& path, const cProfile& profile) {

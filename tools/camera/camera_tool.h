@@ -34,6 +34,10 @@ void RefreshCameraToolPanel(cPaintContext* ctx);
 // The path's timing profile: the stored one, or the default (preset 10) when none is stored.
 cProfile CameraPathProfile(const cCameraPath& path);
 void SetCameraPathProfile(cCameraPath& path, const cProfile& profile);
+// The path's timing profile's curve value at x (0 to 1): the camera path's evaluation takes it (the application
+// installs it with SetCameraProfileValue). The profile last asked for is kept, so that a run of evaluations of one
+// path builds it once.
+double CameraPathProfileValue(const cCameraPath& path, double x);
 
 // The path menu's load and save after the file was chosen: the name takes the extension "cpt". Load replaces the
 // current clip's path in one undo step; a file that cannot be read or is damaged is named to the user and the path

@@ -26,6 +26,7 @@
 #include "tools/fill/fill_engine.h"
 #include "tools/framework/coverage_operations.h"
 #include "tools/framework/paint_context.h"
+#include "tools/framework/selection_mask.h"
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_registry.h"
 #include "tools/shapes/freehand_area.h"
@@ -35,6 +36,7 @@
 namespace {
 
 constexpr uint32_t kTextAskAnimated = 23743;
+constexpr uint32_t kTextGrabProgress = 23744;
 constexpr int32_t kGrabWaitCursor = 2;
 constexpr uint16_t kGrabFull = 65535;
 // The main panel's entry shown after a grab from a shape: the freehand line, which paints with the new brush.
@@ -97,6 +99,11 @@ struct cGrabFrames {
     bool mayAnimate = false;
 };
 
+// The field the context edits: 1 the odd rows, 2 the even rows, 0 whole frames.
+int32_t EditedField(const cPaintContext* ctx) {
+    return ctx != nullptr && (ctx->otherField == 1 || ctx->otherField == 2) ? int32_t(ctx->otherField) : 0;
+}
+
 cGrabFrames FramesOfGrab() {
     cGrabFrames frames;
     const int32_t current = GetCurrentFrame(GetCurrentProject());
@@ -104,11 +111,18 @@ cGrabFrames FramesOfGrab() {
     frames.last = current;
     int32_t first = 0;
     int32_t last = 0;
-    if (GetFrameRangeForScope(kScopeCurrentFrame, first, last) && last > first) {
+    if (GetFrameRangeForScope(kScopeCurrentFrame, first, last)) {
         frames.first = first;
         frames.last = last;
-        frames.mayAnimate = true;
+        frames.mayAnimate = last > first;
     }
+    return frames;
+}
+
+// The frames of a shape's or a flood's grab: an edited field lets even one frame animate (into its two fields).
+cGrabFrames FramesOfGrab(const cPaintContext* ctx) {
+    cGrabFrames frames = FramesOfGrab();
+    frames.mayAnimate = frames.mayAnimate || EditedField(ctx) != 0;
     return frames;
 }
 
@@ -129,39 +143,18 @@ int32_t SourceOf(int32_t source) {
     return source == 0 ? 0 : 1;
 }
 
-// One pass over the box of the picture into the brush's current image.
+// One pass over the box (x, y, width, height) of the canvas into the brush's current image: the coverage at the box,
+// the pixels from the picture at (px, py).
 void TakeCoveredPixels(const cPaintContext* ctx, const cRGBABlock& picture, cRGBABlock& out, int32_t x, int32_t y,
-                       int32_t width, int32_t height) {
+                       int32_t width, int32_t height, int32_t px, int32_t py) {
     for (int32_t row = 0; row < height; ++row) {
         const uint16_t* c = ctx->coverage->Row(y + row) + x;
-        const cRGBAPixel* p = picture.Row(y + row) + x;
+        const cRGBAPixel* p = picture.Row(py + row) + px;
         cRGBAPixel* q = out.Row(row);
         for (int32_t column = 0; column < width; ++column) {
             q[column] = CoveredBrushPixel(p[column], c[column]);
         }
     }
-}
-
-// The custom brush tool made current with the brush (the caller's reference) as its source brush, placed where it
-// was taken; its settings kept or reset by the grab tool's keep, and the sub-pixel choice applied when they were
-// reset. False, the brush released, when the tool cannot be made current.
-bool PlaceNewBrush(int32_t keep, cCustomBrushImage* brush, int32_t x, int32_t y) {
-    cCustomBrushTool* tool = SelectToolKind(kToolKindCustomBrush) ? GetCustomBrushTool() : nullptr;
-    if (tool == nullptr) {
-        cCustomBrushImage::Release(brush);
-        return false;
-    }
-    if (ReplaceSourceBrush(tool, brush, keep, x, y) == 0) {
-        return false;
-    }
-    if (GetGrabKeep() == 0) {
-        tool->brush.SubPixel = GetGrabSubPixel();
-    }
-    if (GetGrabOptimize() != 0) {
-        // The action "OptimizeSourceBrush": the new brush cropped to its content.
-        OptimizeCustomBrushSourceAction();
-    }
-    return true;
 }
 
 // The area of the shape as coverage: its floor bounding box clipped to the canvas, rasterised, and softened by the
@@ -252,7 +245,7 @@ int32_t GrabArea(cPaintContext* ctx, const cIntRect& box, bool animated, int32_t
     }
     const bool removedFirst = removeFirst();
     ctx->coverage->ClearRect(box.x, box.y, box.width, box.height);
-    const bool placed = PlaceNewBrush(keep, brush, box.x, box.y);
+    const bool placed = PlaceGrabbedBrush(keep, brush, box.x, box.y);
     const bool removedLast = placed && removeLast();
     if (removedFirst || removedLast) {
         RefreshCurrentImage(true);
@@ -265,7 +258,7 @@ int32_t ShapeGrab(cPaintContext* ctx, const cShapePointList* shape, int32_t anim
         return 0;
     }
     const cGrabSettings s = SettingsOf(ctx);
-    const cGrabFrames frames = FramesOfGrab();
+    const cGrabFrames frames = FramesOfGrab(ctx);
     const bool animated = DecideAnimation(frames, animation);
     if (cut && !animated) {
         nToolkit::Hooks().BeginInputMode(0);
@@ -317,7 +310,7 @@ int32_t FloodGrab(cPaintContext* ctx, const cPenEvent& sample, int32_t source, b
     if (!found) {
         return 0;
     }
-    const cGrabFrames frames = FramesOfGrab();
+    const cGrabFrames frames = FramesOfGrab(ctx);
     const bool animated = DecideAnimation(frames, -1);
     if (cut && !animated) {
         nToolkit::Hooks().BeginInputMode(0);
@@ -331,6 +324,47 @@ int32_t FloodGrab(cPaintContext* ctx, const cPenEvent& sample, int32_t source, b
             return cut;
         },
         [] { return false; });
+}
+
+// The selection's grab: its mask inside its bounding box as coverage (each byte x 257), the brush taken over the
+// selected frames when the user wants an animation; the cut clears the selected pixels of the images of the
+// operation (the selection is the stencil, so that partly selected pixels keep their unselected share).
+int32_t SelectionGrab(cPaintContext* ctx, cSelectionMask* selection, int32_t source, bool cut) {
+    if (!UsableGrabContext(ctx) || selection == nullptr || selection->mask == nullptr) {
+        return 0;
+    }
+    const cGrabSettings s = SettingsOf(ctx);
+    TellToolContextChanged(ctx);
+    cIntRect box{false, 0, 0, 0, 0};
+    const int32_t bounded = selection->GetBounds(&box.x, &box.y, &box.width, &box.height, 0);
+    if (bounded == 0) {
+        return bounded;
+    }
+    const cMask8Block& mask = *selection->mask;
+    const int32_t left = std::max(0, box.x);
+    const int32_t top = std::max(0, box.y);
+    const int32_t right = std::min({box.x + box.width, ctx->width, mask.mWidth});
+    const int32_t bottom = std::min({box.y + box.height, ctx->height, mask.mHeight});
+    if (right <= left || bottom <= top) {
+        return 0;
+    }
+    box = cIntRect{false, left, top, right - left, bottom - top};
+    for (int32_t y = box.y; y < box.y + box.height; ++y) {
+        const uint8_t* selected = mask.Row(y);
+        uint16_t* coverage = ctx->coverage->Row(y);
+        for (int32_t x = box.x; x < box.x + box.width; ++x) {
+            coverage[x] = uint16_t(selected[x] * 257);
+        }
+    }
+    const bool animated = DecideAnimation(FramesOfGrab(), -1);
+    return GrabArea(
+        ctx, box, animated, source, s.keep, [] { return false; },
+        [&] {
+            if (cut) {
+                ClearCurrentImage(cRGBAPixel{0, 0, 0, 0});
+            }
+            return false;
+        });
 }
 
 // The shapes' hooks: the grab, then the freehand line with the new brush.
@@ -357,6 +391,30 @@ void PolygonCutHook(cPaintContext* context, cShapePointList* outline, bool cut) 
 }
 
 } // namespace
+
+bool PlaceGrabbedBrush(int32_t keep, cCustomBrushImage* brush, int32_t x, int32_t y) {
+    // Without a custom brush tool (parts of the program tested without the tools) the program's store keeps the
+    // brush.
+    if (GetCustomBrushTool() == nullptr) {
+        return SetCustomBrush(brush, x, y);
+    }
+    cCustomBrushTool* tool = SelectToolKind(kToolKindCustomBrush) ? GetCustomBrushTool() : nullptr;
+    if (tool == nullptr) {
+        cCustomBrushImage::Release(brush);
+        return false;
+    }
+    if (ReplaceSourceBrush(tool, brush, keep, x, y) == 0) {
+        return false;
+    }
+    if (GetGrabKeep() == 0) {
+        SetCustomBrushSubPixel(GetGrabSubPixel());
+    }
+    if (GetGrabOptimize() != 0) {
+        // The action "OptimizeSourceBrush": the new brush cropped to its content.
+        OptimizeCustomBrushSourceAction();
+    }
+    return true;
+}
 
 cRGBAPixel CoveredBrushPixel(const cRGBAPixel& pixel, uint16_t coverage) {
     if (coverage == 0 || pixel == cRGBAPixel{0, 0, 0, 0}) {
@@ -394,6 +452,27 @@ bool FillBrushFromImage(cPaintContext* ctx, cCustomBrushImage* brush, int32_t x,
     const bool manyFrames = frames.last > frames.first;
     cRGBABlock& live = *ctx->currentImage;
     const cLayer* layer = GetCurrentLayer(GetCurrentProject());
+    // Field editing: the pixels come from a copy of the box that keeps one field and rebuilds the other; an
+    // animation takes both fields of every frame, the clip's first field first.
+    const int32_t field = EditedField(ctx);
+    cRGBABlock fieldCopy(field != 0 ? width : 0, field != 0 ? height : 0);
+    int32_t passes[2] = {field, 0};
+    int32_t passCount = 1;
+    if (field != 0 && animated) {
+        const cMultiProject* clip = GetCurrentProject();
+        const int32_t order =
+            clip != nullptr && (clip->mFieldOrder == 1 || clip->mFieldOrder == 2) ? clip->mFieldOrder : 0;
+        passes[0] = order;
+        passes[1] = order == 1 ? 2 : (order == 2 ? 1 : 0);
+        passCount = 2;
+    }
+    // Many frames show their progress (text 23744); Escape ends the loop with the frames taken so far.
+    nBase::nUserInteraction::cProgressBarInterface* progress = nullptr;
+    if (manyFrames && nBase::nUserInteraction::CreateProgressBar(progress) != nullptr) {
+        progress->SetTitle(GetLocalizedText(kTextGrabProgress));
+        progress->SetTotal(frames.last - frames.first + 1);
+        progress->Show();
+    }
     for (int32_t f = frames.first; f <= frames.last; ++f) {
         if (displayed) {
             ComposeProjectFrame(live, ctx->clip, f, 0);
@@ -401,10 +480,24 @@ bool FillBrushFromImage(cPaintContext* ctx, cCustomBrushImage* brush, int32_t x,
             SaveCurrentImageForUndo();
             layer->GetImage(live, f);
         }
-        TakeCoveredPixels(ctx, live, *out, x, y, width, height);
-        if (animated) {
-            cCustomBrushImage::AppendFrame(brush);
+        for (int32_t pass = 0; pass < passCount; ++pass) {
+            if (field != 0 && fieldCopy.HasPixels()) {
+                live.DeinterlaceRectTo(passes[pass], x, y, &fieldCopy, 0, 0, 0, width, height);
+                TakeCoveredPixels(ctx, fieldCopy, *out, x, y, width, height, 0, 0);
+            } else {
+                TakeCoveredPixels(ctx, live, *out, x, y, width, height, x, y);
+            }
+            if (animated) {
+                cCustomBrushImage::AppendFrame(brush);
+            }
         }
+        if (progress != nullptr && progress->SetPosition(f - frames.first)) {
+            break;
+        }
+    }
+    if (progress != nullptr) {
+        progress->Hide();
+        delete progress;
     }
     if ((displayed || manyFrames) && ctx->backupImage != nullptr) {
         ctx->backupImage->CopyRectTo(0, 0, &live, 0, 0, ctx->width, ctx->height);
@@ -422,6 +515,14 @@ int32_t GrabBrushByShape(cPaintContext* context, const cShapePointList* shape, i
 
 int32_t CutBrushByShape(cPaintContext* context, const cShapePointList* shape, int32_t animation, int32_t source) {
     return ShapeGrab(context, shape, animation, source, true);
+}
+
+int32_t GrabBrushFromSelection(cPaintContext* context, cSelectionMask* selection, int32_t source) {
+    return SelectionGrab(context, selection, source, false);
+}
+
+int32_t CutBrushFromSelection(cPaintContext* context, cSelectionMask* selection, int32_t source) {
+    return SelectionGrab(context, selection, source, true);
 }
 
 int32_t GrabBrushByFlood(cPaintContext* context, const cPenEvent& sample, int32_t source) {

@@ -21,6 +21,7 @@
 #include "tools/custom_brush/custom_brush_tool.h"
 #include "tools/framework/document_hooks.h"
 #include "tools/framework/internal/paint_context_test_support.h"
+#include "tools/framework/selection_mask.h"
 #include "tools/framework/stencil_switch.h"
 #include "tools/framework/tool_registry.h"
 #include "tools/shapes/flood_select_shape.h"
@@ -233,6 +234,8 @@ TEST_F(BrushGrab, TheOptimizeOptionCropsTheNewBrushToItsContent) {
     EXPECT_EQ(x, 40);
     EXPECT_EQ(y, 40);
     EXPECT_EQ(AsCustomBrushTool(GetCurrentTool())->brush.SubPixel, 1);
+    // The program-wide options back to their defaults for the grabs that follow.
+    GrabTool()->ParseScriptArgs(GrabTool(), cWString(u"optimize 0 subpixel 3"), answer);
 }
 
 // Over a selection of three frames the grab asks whether to animate: yes gives a brush of three frames, the first the
@@ -417,6 +420,119 @@ TEST_F(BrushGrab, ThePreviewOutsideTheImageChangesNothing) {
             ASSERT_EQ(Context().coverage->Row(y)[x], 0);
         }
     }
+}
+
+// The selection's grab takes the selected pixels of its box, a partly selected one scaled by its byte; with the grab
+// tool's keep option off the custom brush tool's settings are reset and the program-wide sub-pixel choice applies, with
+// it on they stay. An empty selection takes nothing. An image made the brush (the clipboard, the plug-ins, the text)
+// follows the same options and has its handle on its centre.
+TEST_F(BrushGrab, TheSelectionAndAnImageFollowTheKeepAndSubPixelOptions) {
+    cSelectionMask* selection = GetSelectionMask();
+    ASSERT_NE(selection, nullptr);
+    selection->Fill(0);
+    ASSERT_TRUE(SelectToolKind(kToolKindBrushCut));
+    Context().tool = GrabTool();
+    EXPECT_EQ(GrabBrushFromSelection(&Context(), selection, 0), 0);
+    for (int32_t y = 40; y < 45; ++y) {
+        for (int32_t x = 90; x < 100; ++x) {
+            selection->mask->Row(y)[x] = 255;
+        }
+    }
+    selection->mask->Row(42)[95] = 128;
+    ASSERT_EQ(selection->TestEmpty(), 0);
+    cWString answer;
+    ParseBrushGrabArgs(GrabTool(), cWString(u"keep 0 subpixel 2"), answer);
+    ASSERT_EQ(GrabBrushFromSelection(&Context(), selection, 0), 1);
+    ASSERT_NE(FindCustomBrushImage(), nullptr);
+    EXPECT_EQ(FindCustomBrushImage()->Width(), 10);
+    EXPECT_EQ(FindCustomBrushImage()->Height(), 5);
+    EXPECT_EQ(BrushPixels()->Row(0)[0], kRed);
+    EXPECT_EQ(BrushPixels()->Row(4)[9], kRed);
+    // Half selected: every channel of the red pixel at half.
+    EXPECT_EQ(BrushPixels()->Row(2)[5], (cRGBAPixel{0, 0, 128, 128}));
+    cCustomBrushTool* tool = GetCustomBrushTool();
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(GetCurrentTool(), tool);
+    EXPECT_EQ(tool->brush.OrigineX, 90);
+    EXPECT_EQ(tool->brush.OrigineY, 40);
+    EXPECT_EQ(tool->brush.SubPixel, 2);
+    tool->brush.Size = 50.0;
+
+    ASSERT_TRUE(SelectToolKind(kToolKindBrushCut));
+    Context().tool = GrabTool();
+    ParseBrushGrabArgs(GrabTool(), cWString(u"keep 1"), answer);
+    ASSERT_EQ(GrabBrushFromSelection(&Context(), selection, 0), 1);
+    EXPECT_EQ(tool->brush.Size, 50.0);
+
+    // An image: kept settings, the handle on its centre, the place where it was put.
+    auto* image = new cRGBABlock(7, 5);
+    image->FillRect(0, 0, 6, 4, &kRed);
+    ASSERT_TRUE(SetCustomBrushFromImage(image, 4, 6));
+    EXPECT_EQ(tool->brush.Size, 50.0);
+    EXPECT_EQ(tool->brush.CenterX, 3);
+    EXPECT_EQ(tool->brush.CenterY, 2);
+    EXPECT_EQ(tool->brush.OrigineX, 4);
+    EXPECT_EQ(tool->brush.OrigineY, 6);
+    // Without keep the settings start again and the sub-pixel choice comes with them.
+    ParseBrushGrabArgs(GrabTool(), cWString(u"keep 0"), answer);
+    tool->brush.SubPixel = 0;
+    image = new cRGBABlock(7, 5);
+    image->FillRect(0, 0, 6, 4, &kRed);
+    ASSERT_TRUE(SetCustomBrushFromImage(image, 0, 0));
+    EXPECT_EQ(tool->brush.Size, 100.0);
+    EXPECT_EQ(tool->brush.SubPixel, 2);
+    ParseBrushGrabArgs(GrabTool(), cWString(u"subpixel 3"), answer);
+    selection->Fill(0);
+}
+
+// While a field is edited the grab takes one field of the box and rebuilds the other from it: the odd rows for
+// field 1, the even rows for field 2. An animated grab takes both fields of the frame, the clip's first field first.
+TEST_F(BrushGrab, AnEditedFieldGivesItsRowsAndAnAnimationBothFields) {
+    constexpr cRGBAPixel kEven{10, 20, 30, 255};
+    constexpr cRGBAPixel kOdd{50, 60, 70, 255};
+    for (int32_t y = 200; y < 210; ++y) {
+        for (int32_t x = 200; x < 210; ++x) {
+            GetCurrentImage()->Row(y)[x] = (y % 2 == 0) ? kEven : kOdd;
+        }
+    }
+    // The inner rows of a frame of the brush (the outline covers columns 0 to 8 whole): all of one colour.
+    const auto innerRowsAre = [](cRGBABlock* frame, const cRGBAPixel& colour) {
+        for (int32_t r = 2; r < 8; ++r) {
+            for (int32_t c = 0; c < 9; ++c) {
+                if (frame->Row(r)[c] != colour) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    };
+    const int32_t order = mClip->mFieldOrder;
+    struct cFieldCase {
+        uint32_t field;
+        int32_t animation;
+        int32_t clipOrder;
+        std::vector<cRGBAPixel> frames;
+    };
+    for (const cFieldCase& c : {cFieldCase{1, 0, 0, {kOdd}}, cFieldCase{2, 0, 0, {kEven}},
+                                cFieldCase{1, 1, 2, {kEven, kOdd}}, cFieldCase{2, 1, 1, {kOdd, kEven}}}) {
+        SCOPED_TRACE(testing::Message() << "field " << c.field << " animation " << c.animation);
+        Context().otherField = c.field;
+        Context().skipField = 3 - c.field;
+        mClip->mFieldOrder = c.clipOrder;
+        cShapePointList* box = Outline({{200, 200}, {209, 200}, {209, 209}, {200, 209}});
+        ASSERT_EQ(GrabBrushByShape(&Context(), box, c.animation, 0), 1);
+        DeletePointList(box);
+        cCustomBrushImage* brush = FindCustomBrushImage();
+        ASSERT_NE(brush, nullptr);
+        ASSERT_EQ(brush->Width(), 10);
+        ASSERT_EQ(cCustomBrushImage::GetFrameCount(brush), int32_t(c.frames.size()));
+        for (size_t i = 0; i < c.frames.size(); ++i) {
+            EXPECT_TRUE(innerRowsAre(GetCustomBrushFrame(brush, int32_t(i)), c.frames[i])) << "frame " << i;
+        }
+    }
+    Context().otherField = 0;
+    Context().skipField = 0;
+    mClip->mFieldOrder = order;
 }
 
 } // namespace

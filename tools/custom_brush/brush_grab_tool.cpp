@@ -132,7 +132,7 @@ void ShowGrabToggle(cBrushGrabTool* tool, int32_t gadget, int32_t on) {
 
 // ---- slots ---------------------------------------------------------------------------------------------------------
 
-void GrabFree(cTool* base, int32_t flags) {
+void FreeBrushGrabTool(cTool* base, int32_t flags) {
     (void)flags;
     cBrushGrabTool* tool = Grab(base);
     if (GrabPanelOpen(tool)) {
@@ -408,7 +408,7 @@ cTool* CreateBrushGrabTool() {
     tool->modeList = GrabModeList();
     tool->modeList2 = nullptr;
     tool->drawingMode = kBrushGrabModeCopy;
-    tool->Free = GrabFree;
+    tool->Free = FreeBrushGrabTool;
     tool->BuildPanel = GrabBuildPanelSlot;
     tool->SavePreset = SaveBrushGrabSettings;
     tool->LoadPreset = LoadBrushGrabSettings;
@@ -446,7 +446,7 @@ void RegisterBrushGrabTool() {
 }
 
 cBrushGrabTool* AsBrushGrabTool(cTool* tool) {
-    return tool != nullptr && tool->Free == GrabFree ? static_cast<cBrushGrabTool*>(tool) : nullptr;
+    return tool != nullptr && tool->Free == FreeBrushGrabTool ? static_cast<cBrushGrabTool*>(tool) : nullptr;
 }
 
 void SetBrushGrabFloodVariant(int32_t flag) {

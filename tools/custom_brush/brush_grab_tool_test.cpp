@@ -26,6 +26,14 @@ cWString GrabWide(const std::string& text) {
     return cWString(std::u16string(text.begin(), text.end()).c_str());
 }
 
+// The program-wide grab options back to their defaults, for the tests that grab after these.
+void ResetGrabOptions(cBrushGrabTool* tool) {
+    if (tool != nullptr) {
+        cWString answer;
+        tool->ParseScriptArgs(tool, cWString(u"keep 0 subpixel 3 optimize 0 display 0"), answer);
+    }
+}
+
 class BrushGrabToolKind : public cPaintContextTest {
 protected:
     void SetUp() override {
@@ -36,6 +44,7 @@ protected:
         ASSERT_NE(mTool, nullptr);
     }
     void TearDown() override {
+        ResetGrabOptions(mTool);
         Context().tool = &mTool2;
         FreeToolKindTools();
         DestroyToolKinds();
@@ -152,6 +161,10 @@ protected:
         ActivateToolKind(kToolKindBrushCut, kActivateForced);
         mTool = AsBrushGrabTool(GetCurrentTool());
         ASSERT_NE(mTool, nullptr);
+    }
+    void TearDown() override {
+        ResetGrabOptions(mTool);
+        cBrushPanelFixture::TearDown();
     }
     void Open(int32_t flood) {
         SetBrushGrabFloodVariant(flood);

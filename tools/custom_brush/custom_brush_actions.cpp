@@ -491,6 +491,13 @@ bool StartCustomBrushResizeTool() {
     return StartEdit(ResizeAction, ResizeOverlay);
 }
 
+int32_t CustomBrushAdjustSizeInteractive(cPaintContext* ctx, int32_t flags) {
+    (void)ctx;
+    (void)flags;
+    StartCustomBrushResizeTool();
+    return 0;
+}
+
 int32_t GetRunningCustomBrushEdit() {
     const tCallbackAction action = GetCallbackToolData();
     if (action == HandleMoveAction) {

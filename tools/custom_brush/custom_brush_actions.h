@@ -6,6 +6,7 @@
 // without change. User-interface thread only.
 #include <cstdint>
 
+class cPaintContext;
 struct cImageOperation;
 
 // The frame of an animated custom brush one step on (1) or back (-1). The plain step stays on the first and the last
@@ -35,6 +36,9 @@ int32_t ReplaceBrushCallback(cImageOperation* op);
 bool StartCustomBrushMoveHandleTool();
 bool StartCustomBrushRotateTool();
 bool StartCustomBrushResizeTool();
+// The tool's interactive size change (its AdjustInteractive slot, the action "MetaResizeTool"): the resize starts
+// unless it runs already. 0.
+int32_t CustomBrushAdjustSizeInteractive(cPaintContext* ctx, int32_t flags);
 // Which of them runs now: 0 none, 1 the handle move, 2 the rotation, 3 the resize.
 int32_t GetRunningCustomBrushEdit();
 

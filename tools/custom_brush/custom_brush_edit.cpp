@@ -384,7 +384,7 @@ void ShowOpacityPicture() {
     if (!EditPanelOpen()) {
         return;
     }
-    if (cRGBABlock* picture = cOpacityMap::MakePreview(UiScale(kEditPicture)); picture != nullptr) {
+    if (cRGBABlock* picture = MakeOpacityMapPreview(UiScale(kEditPicture)); picture != nullptr) {
         cAIRequester::SetGadgetImage(gPanel.panel, kBrushEditOpacityPicture, picture, 0);
     }
 }
@@ -485,6 +485,10 @@ void ResetEditParams(cAIRequester* panel) {
     p.Opaque = p.FlipX = p.FlipY = p.Optimize = p.OpacityMap_On = 0;
     p.ResampleQuality = 1;
     CloseOpacityEditor();
+    // The current map's two settings back to 1, and the tool given a fresh map.
+    cOpacityMapping::SetXMode(1);
+    cOpacityMapping::SetYMode(1);
+    ResetCustomBrushOpacityMap(&GetMainPaintContext());
     ShowAllEditValues();
     ShowOpacityPicture();
     cAIRequester::SelectGadget(panel, kBrushEditQuality, true);
@@ -678,7 +682,7 @@ void DrawFrameEdges(cHudContext* overlay) {
     }
 }
 
-void DrawBrushInFrame(cHudContext* overlay) {
+void DrawBrushFrameInQuad(cHudContext* overlay) {
     const cCustomBrushTool* tool = GetCustomBrushTool();
     if (tool == nullptr || tool->brush.sourceBrush == nullptr) {
         return;
@@ -865,7 +869,7 @@ void RefreshBrushEditSize() {
     ShowEditInteger(kBrushEditHeightField, gEditParams.Height);
 }
 
-void RefreshOpacityMapPreview(int32_t apply) {
+void RefreshCustomBrushOpacityPreview(int32_t apply) {
     if (!EditPanelOpen()) {
         return;
     }
@@ -1035,7 +1039,7 @@ void DrawFreeResizeFrame(cHudContext* overlay) {
     if (overlay == nullptr) {
         return;
     }
-    DrawBrushInFrame(overlay);
+    DrawBrushFrameInQuad(overlay);
     DrawFrameEdges(overlay);
 }
 
@@ -1099,7 +1103,7 @@ void DrawRotateFrame(cHudContext* overlay) {
     if (overlay == nullptr) {
         return;
     }
-    DrawBrushInFrame(overlay);
+    DrawBrushFrameInQuad(overlay);
     DrawFrameEdges(overlay);
     const cHudStyle red(kFrameColour);
     overlay->DrawHandleAt(cPoint2D(gPanel.cornerX[2], gPanel.cornerY[2]), 0, red, 0);

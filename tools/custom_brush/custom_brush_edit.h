@@ -122,7 +122,7 @@ void SaveBrushEditPanelPosition();
 // When open: the parameters reloaded and width and height shown.
 void RefreshBrushEditSize();
 // When open: the opacity map's picture renewed; with apply the parameters are shown on the brush.
-void RefreshOpacityMapPreview(int32_t apply);
+void RefreshCustomBrushOpacityPreview(int32_t apply);
 // The quality's text on the value field (0-3; other values change nothing).
 void ShowBrushEditFilter(cAIRequester* panel, int32_t value);
 // The colour picker's choice for the outline (0xAARRGGBB): stored and shown. Returns 1.

@@ -24,6 +24,7 @@
 #include "tools/brushes/internal/brush_panel_test_support.h"
 #include "tools/custom_brush/custom_brush_panel.h"
 #include "tools/custom_brush/custom_brush_tool.h"
+#include "tools/framework/opacity_map.h"
 #include "tools/shapes/callback_tool.h"
 
 namespace {
@@ -278,7 +279,11 @@ TEST_F(BrushEditPanel, TheGadgetsEditTheWorkingValues) {
     EXPECT_EQ(mTool->brush.FlipX, 1);
     EXPECT_EQ(mTool->brush.BorderWidth, 20);
 
+    const cOpacityMapping* map = mTool->brush.opacityMap;
     PanelSend(201, kBrushEditReset);
+    // A fresh opacity map, the editor's current one.
+    EXPECT_NE(mTool->brush.opacityMap, map);
+    EXPECT_EQ(cOpacityMapping::GetCurrent(), mTool->brush.opacityMap);
     EXPECT_EQ(GetBrushEditParams().Width, 6);
     EXPECT_EQ(GetBrushEditParams().Height, 4);
     EXPECT_EQ(GetBrushEditParams().BorderWidth, 0);

@@ -9,12 +9,16 @@
 
 #include "document/custom_brush.h"
 #include "document/image_list.h"
+#include "effects/filters/filter_stack.h"
+#include "effects/keys/key_list.h"
+#include "foundation/random.h"
 #include "image/rgba_block.h"
 #include "tools/brushes/internal/brush_test_support.h"
 #include "tools/custom_brush/custom_brush_rebuild.h"
 #include "tools/custom_brush/custom_brush_tool.h"
 #include "tools/fill/fill_engine.h"
 #include "tools/fill/flood_fill_tool.h"
+#include "tools/framework/auto_paint_renderer.h"
 #include "tools/framework/tool_registry.h"
 
 namespace {
@@ -449,6 +453,35 @@ TEST_F(CustomBrushStroke, AFillWithTheBrushMapStepsTheBrushFrame) {
     SetCustomBrushStoreHooks(nullptr);
     ReleaseCustomBrush();
     RegisterToolFactory(kToolKindCustomBrush, nullptr);
+}
+
+// An auto-paint render with the custom brush starts, in the random animation mode, on the image of the animation that
+// the render's seeded generator picks first; in the loop mode the image stays.
+TEST_F(CustomBrushStroke, AnAutoPaintRenderStartsARandomBrushOnARandomFrame) {
+    GiveBrush({kStrokeRed, kStrokeGreen, kStrokeBlue, kStrokeWhite});
+    constexpr int32_t kSpans = 7;
+    constexpr int32_t kPath = 9;
+    constexpr int32_t kSeed = 77;
+    cKeyList* keys = CreateKeyList("auto", "auto");
+    keys->CreateTrack(kSpans, "span", kKeyTypeReal, cKeyArgs::Real(0));
+    keys->CreateTrack(kPath, "path", kKeyTypeReal, cKeyArgs::Real(0));
+    // The path starts after the time rendered: no stroke, only the start of the render touches the brush.
+    keys->SetTime(8.0, false);
+    keys->AddKey(kPath);
+    Context().tool = mBrush;
+    for (const int32_t anim : {5, 3}) {
+        Brush().Anim = anim;
+        SelectCustomBrushFrame(mBrush, 0);
+        cFilterRenderContext render(64, 64, 25.0, 1.0, 0, 0, 10, 0, 1.0, false);
+        cRenderAutoPaint renderer(
+            render, Context(), [](double) { return cAutoPaintSample{}; }, keys, kSpans, kPath, kAutoPaintUpToNow,
+            kSeed);
+        renderer.Render(5.0, 0.0);
+        RuntimeSrand(kSeed);
+        EXPECT_EQ(Brush().CurrentImage, anim == 5 ? RuntimeRand() % 4 : 0) << "anim " << anim;
+    }
+    Context().tool = &mTool;
+    cKeyList::Destroy(keys);
 }
 
 } // namespace

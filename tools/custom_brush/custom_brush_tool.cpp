@@ -15,6 +15,8 @@
 #include "foundation/wide_string.h"
 #include "gui/requester.h"
 #include "image/rgba_block.h"
+#include "tools/custom_brush/brush_grab_tool.h"
+#include "tools/custom_brush/custom_brush_actions.h"
 #include "tools/custom_brush/custom_brush_edit.h"
 #include "tools/custom_brush/custom_brush_panel.h"
 #include "tools/custom_brush/custom_brush_script.h"
@@ -125,6 +127,7 @@ void FillSlots(cCustomBrushTool* tool) {
     tool->ResetDefaults = CustomBrushResetDefaults;
     tool->IncreaseParameter = CustomBrushIncreaseSize;
     tool->DecreaseParameter = CustomBrushDecreaseSize;
+    tool->AdjustInteractive = CustomBrushAdjustSizeInteractive;
     tool->GetIconImage = CustomBrushThumbnail;
     tool->GetLabel = CustomBrushInfoText;
     tool->GetBrushSource = CustomBrushGetBrushImage;
@@ -284,7 +287,7 @@ cTool* CreateCustomBrushTool() {
     }
     const cWString& name = GetToolDisplayName(tool);
     p.WetProfile = new (std::nothrow) cProfile(name);
-    p.opacityMap = cOpacityMap::Create(name);
+    p.opacityMap = cOpacityMapping::Create(name);
     p.sourceBrush = cCustomBrushImage::Create(1, 1, 1.0, false);
     if (!made || p.WetProfile == nullptr || p.opacityMap == nullptr || p.sourceBrush == nullptr) {
         CustomBrushFree(tool, 0);
@@ -313,7 +316,28 @@ void RegisterCustomBrushTool() {
                     cCustomBrushImage::Release(brush);
                     return false;
                 }
-                return ReplaceSourceBrush(tool, brush, 0, x, y) != 0;
+                ReplaceSourceBrush(tool, brush, 0, x, y);
+                if (GetGrabOptimize() != 0)
+                    OptimizeCustomBrushSourceAction();
+                return true;
+            },
+        .placeImage =
+            [](cCustomBrushImage* brush, int32_t x, int32_t y) {
+                const int32_t width = brush->Width();
+                const int32_t height = brush->Height();
+                cCustomBrushTool* tool = SelectToolKind(kToolKindCustomBrush) ? GetCustomBrushTool() : nullptr;
+                if (tool == nullptr) {
+                    cCustomBrushImage::Release(brush);
+                    return false;
+                }
+                ReplaceSourceBrush(tool, brush, GetGrabKeep(), x, y);
+                if (GetGrabKeep() == 0)
+                    SetCustomBrushSubPixel(GetGrabSubPixel());
+                tool->brush.CenterX = width / 2;
+                tool->brush.CenterY = height / 2;
+                if (GetGrabOptimize() != 0)
+                    OptimizeCustomBrushSourceAction();
+                return true;
             },
         .find = [] { return FindCustomBrushImage(&GetMainPaintContext()); },
         .context = [] { return GetContextCustomBrush(&GetMainPaintContext()); },
@@ -402,7 +426,7 @@ void CustomBrushFree(cTool* tool, int32_t flags) {
         *Connections(p, i) = nullptr;
     }
     FreeImage(p.shiftImage);
-    cOpacityMap::Free(p.opacityMap);
+    cOpacityMapping::Free(p.opacityMap);
     p.opacityMap = nullptr;
     delete brushTool;
 }
@@ -622,7 +646,7 @@ int32_t CustomBrushSavePreset(cTool* tool, tConfigFileHandle file, const cWStrin
     whole(u"Mode", int32_t(tool->drawingMode));
     whole(u"OpacityMap_On", p.OpacityMap_On);
     if (p.opacityMap != nullptr)
-        p.opacityMap->Save(file, section);
+        p.opacityMap->WriteToolSection(file, section);
     whole(u"CurrentImage", p.CurrentImage);
     return 1;
 }
@@ -723,7 +747,7 @@ int32_t LoadSettings(cCustomBrushTool* tool, tConfigFileHandle file, const cWStr
     if (cConfigFile* config = GetConfigFile(file); config != nullptr && p.WetProfile != nullptr)
         p.WetProfile->Load(*config, section, cWString(kWetProfilePrefix));
     if (p.opacityMap != nullptr)
-        p.opacityMap->Load(file, section);
+        p.opacityMap->ReadToolSection(file, section);
     TakeModeLists(tool);
     UpdateStep(tool);
     ReadRanged(file, section, u"CurrentImage", p.CurrentImage, 0, 0x7FFFFFFF);
@@ -735,6 +759,20 @@ int32_t LoadSettings(cCustomBrushTool* tool, tConfigFileHandle file, const cWStr
 
 int32_t CustomBrushLoadPreset(cTool* tool, tConfigFileHandle file, const cWString& section) {
     return LoadSettings(static_cast<cCustomBrushTool*>(tool), file, section, true);
+}
+
+void ReplaceCustomBrushOpacityMap(cCustomBrushTool* tool) {
+    if (tool == nullptr)
+        return;
+    if (cOpacityMapping* fresh = cOpacityMapping::Create(GetToolDisplayName(tool))) {
+        cOpacityMapping::Free(tool->brush.opacityMap);
+        tool->brush.opacityMap = fresh;
+        fresh->MakeCurrent();
+    }
+}
+
+void ResetCustomBrushOpacityMap(cPaintContext* ctx) {
+    ReplaceCustomBrushOpacityMap(ctx != nullptr ? AsCustomBrushTool(ctx->tool) : nullptr);
 }
 
 int32_t CustomBrushResetDefaults(cTool* tool) {
@@ -762,12 +800,7 @@ int32_t CustomBrushResetDefaults(cTool* tool) {
     }
     SetPlainDefaults(p);
     p.Step = std::max(p.Width, p.Height) * 0.125;
-    const cWString& name = GetToolDisplayName(tool);
-    if (cOpacityMap* fresh = cOpacityMap::Create(name)) {
-        cOpacityMap::Free(p.opacityMap);
-        p.opacityMap = fresh;
-        fresh->MakeCurrent();
-    }
+    ReplaceCustomBrushOpacityMap(brushTool);
     p.OpacityMap_On = 0;
     if (p.WetProfile != nullptr)
         p.WetProfile->Reset();

@@ -19,7 +19,7 @@
 class cAIRequester;
 class cConnection;
 class cCustomBrushImage;
-class cOpacityMap;
+class cOpacityMapping;
 class cPaintContext;
 class cProfile;
 class cRGBABlock;
@@ -115,7 +115,7 @@ struct cCustomBrushParams {
     cRGBABlock* processedFrame = nullptr; // the current frame as it is stamped
     cAIRequester* panel = nullptr;        // the open tool panel
     int32_t OpacityMap_On = 0;
-    cOpacityMap* opacityMap = nullptr; // owned
+    cOpacityMapping* opacityMap = nullptr; // owned
     int32_t ResampleQuality = 1;       // the rebuild's scaling: 0 nearest, 1 bilinear, 2 filtered, 3 automatic
     tToolImageSpanKernel imageKernel = nullptr;
     int32_t tempFileMode = kCustomBrushTempNone;
@@ -189,6 +189,10 @@ int32_t CustomBrushLoadPreset(cTool* tool, tConfigFileHandle file, const cWStrin
 int32_t CustomBrushResetDefaults(cTool* tool);
 // What the reset asks of the main window at its end: the display-mode flags cleared. The application installs it;
 // without it the flags stay.
+// The tool's opacity map replaced by a fresh one named after the tool, which becomes the editor's current map (the
+// settings' reset and the edit panel's reset); the second on the context's tool when it is the custom brush.
+void ReplaceCustomBrushOpacityMap(cCustomBrushTool* tool);
+void ResetCustomBrushOpacityMap(cPaintContext* ctx);
 void SetCustomBrushDisplayModeReset(void (*clearDisplayModeFlags)());
 
 // --- entry points ----------------------------------------------------------------------------------------------------

@@ -735,7 +735,7 @@ TEST_F(cCustomBrushToolTest, ResetDefaultsPutsTheFactoryStateBackOnTheBrushItHol
     p.editedBrush = StillBrush(5, 5);
     p.CurrentImage = 3;
     SetCustomBrushStamp(tool, kCustomBrushStampMask);
-    cOpacityMap* oldMap = p.opacityMap;
+    cOpacityMapping* oldMap = p.opacityMap;
     static int32_t sCleared = 0;
     sCleared = 0;
     SetCustomBrushDisplayModeReset([] { ++sCleared; });
@@ -760,7 +760,7 @@ TEST_F(cCustomBrushToolTest, ResetDefaultsPutsTheFactoryStateBackOnTheBrushItHol
     EXPECT_EQ(p.ConSize->mChannel, kConnectionNone);
     EXPECT_EQ(p.OpacityMap_On, 0);
     EXPECT_NE(p.opacityMap, oldMap);
-    EXPECT_EQ(cOpacityMap::GetCurrent(), p.opacityMap);
+    EXPECT_EQ(cOpacityMapping::GetCurrent(), p.opacityMap);
     EXPECT_EQ(p.ResampleQuality, 0);
     EXPECT_EQ(p.editedBrush, nullptr);
     EXPECT_EQ(p.CurrentImage, 0);

@@ -52,7 +52,7 @@ void CompositeFill(cPaintContext* ctx, int32_t x, int32_t y, int32_t width, int3
     }
     if (tool->opacityMapOn) {
         // The curves shape the fill by the modes of the fill's own map.
-        if (tool->opacityMap != nullptr && cOpacityMap::GetCurrent() != tool->opacityMap) {
+        if (tool->opacityMap != nullptr && cOpacityMapping::GetCurrent() != tool->opacityMap) {
             tool->opacityMap->MakeCurrent();
         }
         ApplyOpacityCurves(ctx, x, y, width, height, tool->fillX0, tool->fillY0, tool->fillX1 + 1.0, tool->fillY1 + 1.0,

@@ -26,10 +26,10 @@ void InstallFillVectorHooks();
 // The opacity map of the colour and tool panels, reached through hooks: the X and Y mapping modes of a tool's map
 // (1 max, 2 part, 3 vect, 4 center; 0 when unknown), which choose the fill vector's handle. Without hooks the modes
 // are 0.
-class cOpacityMap;
+class cOpacityMapping;
 struct cOpacityMapHooks {
-    int32_t (*getXMode)(const cOpacityMap* map) = nullptr;
-    int32_t (*getYMode)(const cOpacityMap* map) = nullptr;
+    int32_t (*getXMode)(const cOpacityMapping* map) = nullptr;
+    int32_t (*getYMode)(const cOpacityMapping* map) = nullptr;
 };
 void SetOpacityMapHooks(const cOpacityMapHooks& hooks);
 inline constexpr int32_t kOpacityMapModeVect = 3;

@@ -18,7 +18,7 @@
 
 class cAIRequester;
 class cMask16Block;
-class cOpacityMap;
+class cOpacityMapping;
 class cPaintContext;
 class cRGBABlock;
 struct cRGBAPixel;
@@ -61,7 +61,7 @@ struct cFillTool : cTool {
     double vectorStartX, vectorStartY, vectorEndX, vectorEndY; // the fill vector at the last fill
     int32_t erase;
     uint8_t opacityMapOn;
-    cOpacityMap* opacityMap;
+    cOpacityMapping* opacityMap;
     int32_t Flood; // 0 path fill, 2 flood fill
     uint8_t FillInside;
     int32_t FloodSrc; // 0 current layer, 1 layers above, 2 layers below, 3 all layers

@@ -358,7 +358,7 @@ void LayOutFillPanel(cAIRequester* panel, cFillTool* tool) {
         panel->AddText(kFillPanelOpacityMapPreview,
                        layout.At(kFillFullWidth + kFillLabelX - kPreviewSize, kPreviewSize, kPreviewSize), cWString());
         layout.Help(kFillPanelOpacityMapPreview, kHelpOpacityPreview);
-        cAIRequester::SetGadgetImage(panel, kFillPanelOpacityMapPreview, cOpacityMap::MakePreview(kPreviewSize), 0);
+        cAIRequester::SetGadgetImage(panel, kFillPanelOpacityMapPreview, MakeOpacityMapPreview(kPreviewSize), 0);
         layout.Next(kPreviewSize + 2);
     }
     layout.Separator(kResetSeparator);
@@ -894,12 +894,12 @@ void UpdateGradientPreview(cPaintContext* ctx) {
     cAIRequester::SetGadgetImage(tool->panel, kFillPanelGradientPreview, image, 0);
 }
 
-void UpdateOpacityMapPreview() {
+void RefreshFillOpacityPreview() {
     if (gOpenPanel == nullptr || !nPanelRows::PanelOpen(gOpenPanel) ||
         !HasGadget(gOpenPanel, kFillPanelOpacityMapPreview)) {
         return;
     }
-    cAIRequester::SetGadgetImage(gOpenPanel, kFillPanelOpacityMapPreview, cOpacityMap::MakePreview(kPreviewSize), 0);
+    cAIRequester::SetGadgetImage(gOpenPanel, kFillPanelOpacityMapPreview, MakeOpacityMapPreview(kPreviewSize), 0);
 }
 
 int32_t ChooseMapModeMenu(cAIRequester* panel, int32_t mode) {

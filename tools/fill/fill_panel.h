@@ -62,7 +62,7 @@ void ShowFillPanelBoundaryExpand(cFillTool* tool);
 // Gadget 12 of the context's fill tool shows the gradient ramp over a checkerboard.
 void UpdateGradientPreview(cPaintContext* ctx);
 // Gadget 52 of the open fill panel shows the opacity map's preview.
-void UpdateOpacityMapPreview();
+void RefreshFillOpacityPreview();
 
 // The popup of the three mapping modes with the given one ticked: the chosen mode, or the given one when cancelled.
 int32_t ChooseMapModeMenu(cAIRequester* panel, int32_t mode);

@@ -162,10 +162,10 @@ void SetGradientMap(cPairRun& run, const cWString& value) {
 void SetOpacityAxis(cPairRun& run, const cWString& value, bool yAxis) {
     // The modes are the tool's own map's, whichever map the editor showed before (with the panel closed none, or
     // another tool's).
-    if (run.tool->opacityMap != nullptr && cOpacityMap::GetCurrent() != run.tool->opacityMap) {
+    if (run.tool->opacityMap != nullptr && cOpacityMapping::GetCurrent() != run.tool->opacityMap) {
         run.tool->opacityMap->MakeCurrent();
     }
-    const int32_t current = yAxis ? cOpacityMap::GetYMode() : cOpacityMap::GetXMode();
+    const int32_t current = yAxis ? cOpacityMapping::GetYMode() : cOpacityMapping::GetXMode();
     const char16_t* name = OpacityModeName(current);
     run.Say(cWString::Format(u"%ls %ls ", yAxis ? u"map_yopacity" : u"map_xopacity",
                              run.tool->opacityMapOn != 0 && name != nullptr ? name : u"off"));
@@ -185,9 +185,9 @@ void SetOpacityAxis(cPairRun& run, const cWString& value, bool yAxis) {
     }
     if (mode >= 0) {
         if (yAxis) {
-            cOpacityMap::SetYMode(mode);
+            cOpacityMapping::SetYMode(mode);
         } else {
-            cOpacityMap::SetXMode(mode);
+            cOpacityMapping::SetXMode(mode);
         }
     }
     run.rebuild = true;
@@ -401,7 +401,7 @@ cWString BackupLine(cFillTool* tool) {
         const char16_t* key = yAxis ? u"map_yopacity" : u"map_xopacity";
         if (tool->opacityMapOn != 0) {
             // An axis that is off is named so: the line then brings its mode back as well.
-            const int32_t mode = yAxis ? cOpacityMap::GetYMode() : cOpacityMap::GetXMode();
+            const int32_t mode = yAxis ? cOpacityMapping::GetYMode() : cOpacityMapping::GetXMode();
             if (const char16_t* name = OpacityModeName(mode); name != nullptr) {
                 line += cWString::Format(u"%ls %ls ", key, name);
             } else if (mode == kOpacityMapOff) {

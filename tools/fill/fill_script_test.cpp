@@ -64,7 +64,7 @@ protected:
                       "smooth %g boundary %d bexpand %d brange %d ",
                       mTool->drawingMode, m.vectorStart.x, m.vectorStart.y, m.vectorEnd.x, m.vectorEnd.y,
                       mTool->Aliasing, m.brushMapOn, m.xMappingMode, m.yMappingMode, mTool->usesGradient,
-                      m.gradientShape, cOpacityMap::GetXMode(), cOpacityMap::GetYMode(), mTool->Opacity,
+                      m.gradientShape, cOpacityMapping::GetXMode(), cOpacityMapping::GetYMode(), mTool->Opacity,
                       mTool->Contiguous, mTool->Gap, mTool->Expand, mTool->Range, mTool->FloodSrc, mTool->FloodMode,
                       mTool->AutoPickColor, mTool->FillInside, mTool->IncludeLines, mTool->Smooth,
                       mTool->FloodBoundary, mTool->BoundaryExpand, mTool->BoundaryRange);
@@ -176,18 +176,18 @@ TEST_F(FillScript, MapKeysSwitchGradientBrushMapAndOpacityModes) {
     EXPECT_EQ(mTool->usesGradient, 0);
 
     EXPECT_EQ(Run("map_opacity 1 map_xopacity vector map_yopacity center"), "map_opacity 0 map_xopacity max map_yopacity max ");
-    EXPECT_EQ(cOpacityMap::GetXMode(), kOpacityMapVect);
-    EXPECT_EQ(cOpacityMap::GetYMode(), kOpacityMapCenter);
+    EXPECT_EQ(cOpacityMapping::GetXMode(), kOpacityMapVect);
+    EXPECT_EQ(cOpacityMapping::GetYMode(), kOpacityMapCenter);
     // "on" leaves the axis's mode alone; "off" switches the axis off.
     EXPECT_EQ(Run("map_xopacity on map_yopacity off"), "map_xopacity vect map_yopacity center ");
-    EXPECT_EQ(cOpacityMap::GetXMode(), kOpacityMapVect);
-    EXPECT_EQ(cOpacityMap::GetYMode(), kOpacityMapOff);
+    EXPECT_EQ(cOpacityMapping::GetXMode(), kOpacityMapVect);
+    EXPECT_EQ(cOpacityMapping::GetYMode(), kOpacityMapOff);
 }
 
 // The opacity modes are set on the tool's own map even when the editor showed another map (or none): with the panel
 // closed they used to reach whichever map was shown last.
 TEST_F(FillScript, TheOpacityModesAreTheToolsOwnMap) {
-    cOpacityMap* other = cOpacityMap::Create(cWString(u"Other"));
+    cOpacityMapping* other = cOpacityMapping::Create(cWString(u"Other"));
     ASSERT_NE(other, nullptr);
     other->MakeCurrent();
     EXPECT_EQ(Run("map_opacity 1 map_xopacity part map_yopacity off"),
@@ -196,8 +196,8 @@ TEST_F(FillScript, TheOpacityModesAreTheToolsOwnMap) {
     EXPECT_EQ(mTool->opacityMap->YMode(), kOpacityMapOff);
     EXPECT_EQ(other->XMode(), kOpacityMapMax);
     EXPECT_EQ(other->YMode(), kOpacityMapMax);
-    EXPECT_EQ(cOpacityMap::GetCurrent(), mTool->opacityMap);
-    cOpacityMap::Free(other);
+    EXPECT_EQ(cOpacityMapping::GetCurrent(), mTool->opacityMap);
+    cOpacityMapping::Free(other);
 }
 
 // "vector" reads four numbers; missing ones read as 0.

@@ -173,7 +173,7 @@ cTool* CreateFillTool() {
     tool->Aliasing = 1;
     tool->Opacity = 100.0;
     tool->Smooth = 0.0;
-    tool->opacityMap = cOpacityMap::Create(GetToolDisplayName(tool));
+    tool->opacityMap = cOpacityMapping::Create(GetToolDisplayName(tool));
     tool->opacityMapOn = 0;
     tool->Flood = kFillVariantPath;
     tool->IncludeLines = 0;
@@ -224,7 +224,7 @@ cTool* CloneFillTool(const cTool* source) {
     tool->FillInside = from->FillInside;
     tool->IncludeLines = from->IncludeLines;
     tool->opacityMap = from->opacityMap != nullptr ? from->opacityMap->Copy()
-                                                   : cOpacityMap::Create(GetToolDisplayName(tool));
+                                                   : cOpacityMapping::Create(GetToolDisplayName(tool));
     const bool colorsCopied =
         from->boundaryColors.count <= 0 ||
         AppendBoundaryColors(&tool->boundaryColors, from->boundaryColors.items, from->boundaryColors.count);
@@ -253,7 +253,7 @@ void FreeFillTool(cTool* tool, int32_t flags) {
         context.tool = current;
     }
     CloseFillPanel(fill);
-    cOpacityMap::Free(fill->opacityMap);
+    cOpacityMapping::Free(fill->opacityMap);
     fill->opacityMap = nullptr;
     ClearBoundaryColors(&fill->boundaryColors);
     ReleaseToolDisplayName(fill);
@@ -281,8 +281,8 @@ int32_t ResetFillTool(cTool* tool) {
     fill->opacityMapOn = 0;
     RebuildOpacityTable(fill);
     ResetMapState();
-    cOpacityMap::SetYMode(kOpacityMapMax);
-    cOpacityMap::SetXMode(kOpacityMapMax);
+    cOpacityMapping::SetYMode(kOpacityMapMax);
+    cOpacityMapping::SetXMode(kOpacityMapMax);
     // With the gradient and the brush map off the default lists apply again before the first mode is chosen.
     SetModeLists(fill);
     SelectDefaultDrawingMode();
@@ -315,7 +315,7 @@ int32_t ReadFillSettings(cTool* tool, tConfigFileHandle file, const cWString& se
     reader.Flag(u"IncludeLines", fill->IncludeLines);
     fill->FloodMode = reader.Integer(u"FloodMode", fill->FloodMode);
     if (fill->opacityMap != nullptr) {
-        fill->opacityMap->Load(file, section);
+        fill->opacityMap->ReadToolSection(file, section);
     }
     fill->drawingMode = uint32_t(reader.Integer(u"Mode", int32_t(fill->drawingMode)));
     reader.Flag(u"FloodBoundary", fill->FloodBoundary);
@@ -344,7 +344,7 @@ int32_t WriteFillSettings(cTool* tool, tConfigFileHandle file, const cWString& s
     WriteInteger(file, section, u"IncludeLines", fill->IncludeLines);
     WriteInteger(file, section, u"FloodMode", fill->FloodMode);
     if (fill->opacityMap != nullptr) {
-        fill->opacityMap->Save(file, section);
+        fill->opacityMap->WriteToolSection(file, section);
     }
     WriteInteger(file, section, u"Mode", int32_t(fill->drawingMode));
     WriteInteger(file, section, u"FloodBoundary", fill->FloodBoundary);
@@ -430,8 +430,8 @@ void RegisterFloodFillTool() {
     // The engine reaches the panel's gradient preview, the opacity map's modes and the fill gestures' vector.
     SetFillGradientPreviewHook(UpdateGradientPreview);
     cOpacityMapHooks opacity;
-    opacity.getXMode = [](const cOpacityMap* map) { return map != nullptr ? map->XMode() : 0; };
-    opacity.getYMode = [](const cOpacityMap* map) { return map != nullptr ? map->YMode() : 0; };
+    opacity.getXMode = [](const cOpacityMapping* map) { return map != nullptr ? map->XMode() : 0; };
+    opacity.getYMode = [](const cOpacityMapping* map) { return map != nullptr ? map->YMode() : 0; };
     SetOpacityMapHooks(opacity);
     InstallFillVectorHooks();
 }

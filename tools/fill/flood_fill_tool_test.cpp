@@ -131,8 +131,8 @@ TEST_F(FillToolKind, SettingsWrittenAreReadBackWhole) {
     AddColor(source, FillToolArgb(255, 200, 10, 30), 1);
     AddColor(source, FillToolArgb(128, 0, 0, 255), 0);
     source->opacityMap->MakeCurrent();
-    cOpacityMap::SetXMode(kOpacityMapVect);
-    cOpacityMap::SetYMode(kOpacityMapOff);
+    cOpacityMapping::SetXMode(kOpacityMapVect);
+    cOpacityMapping::SetYMode(kOpacityMapOff);
 
     cSettingsFile file;
     EXPECT_EQ(WriteFillSettings(source, file.mHandle, cWString(u"Fill")), 1);
@@ -250,8 +250,8 @@ TEST_F(FillToolKind, ResetKeepsRangeAndTheVariant) {
     state.brushMapOn = 1;
     state.vectorEnd.x = 77;
     tool->opacityMap->MakeCurrent();
-    cOpacityMap::SetXMode(kOpacityMapOff);
-    cOpacityMap::SetYMode(kOpacityMapCenter);
+    cOpacityMapping::SetXMode(kOpacityMapOff);
+    cOpacityMapping::SetYMode(kOpacityMapCenter);
 
     EXPECT_EQ(ResetFillTool(tool), 1);
     EXPECT_EQ(tool->Range, 80);
@@ -282,7 +282,7 @@ TEST_F(FillToolKind, AClonesListsAndMapAreItsOwn) {
     source->opacityMapOn = 1;
     AddColor(source, FillToolArgb(255, 4, 5, 6), 1);
     source->opacityMap->MakeCurrent();
-    cOpacityMap::SetXMode(kOpacityMapPart);
+    cOpacityMapping::SetXMode(kOpacityMapPart);
 
     auto* clone = static_cast<cFillTool*>(source->Clone(source));
     ASSERT_NE(clone, nullptr);
@@ -297,7 +297,7 @@ TEST_F(FillToolKind, AClonesListsAndMapAreItsOwn) {
     EXPECT_EQ(clone->opacityMap->XMode(), kOpacityMapPart);
     clone->boundaryColors.items[0].active = 0;
     clone->opacityMap->MakeCurrent();
-    cOpacityMap::SetXMode(kOpacityMapVect);
+    cOpacityMapping::SetXMode(kOpacityMapVect);
     EXPECT_EQ(source->boundaryColors.items[0].active, 1);
     EXPECT_EQ(source->opacityMap->XMode(), kOpacityMapPart);
 }

@@ -440,8 +440,8 @@ void ApplyOpacityCurves(cPaintContext* ctx, int32_t x, int32_t y, int32_t width,
     if (ctx == nullptr || ctx->coverage == nullptr || !ctx->coverage->HasSamples()) {
         return;
     }
-    const int32_t horizontal = cOpacityMap::GetXMode();
-    const int32_t vertical = cOpacityMap::GetYMode();
+    const int32_t horizontal = cOpacityMapping::GetXMode();
+    const int32_t vertical = cOpacityMapping::GetYMode();
     if (sx == ex && sy == ey) {
         ex += 0.001;
     }
@@ -455,15 +455,15 @@ void ApplyOpacityCurves(cPaintContext* ctx, int32_t x, int32_t y, int32_t width,
                                                           : OpacityTableLength(std::ceil(std::fabs(boxWidth)));
     const int32_t ny =
         vertical == 3 ? OpacityTableLength(std::floor(length)) : OpacityTableLength(std::ceil(std::fabs(boxHeight)));
-    std::unique_ptr<uint16_t[]> tableX(new (std::nothrow) uint16_t[size_t(nx)]);
-    std::unique_ptr<uint16_t[]> tableY(new (std::nothrow) uint16_t[size_t(ny)]);
+    std::unique_ptr<uint16_t[]> tableX(new (std::nothrow) uint16_t[size_t(nx)]());
+    std::unique_ptr<uint16_t[]> tableY(new (std::nothrow) uint16_t[size_t(ny)]());
     if (!tableX || !tableY) {
         nBase::nUserInteraction::WarningDefault();
         return;
     }
-    // A curve the editor does not give has no factor.
-    const int32_t hMode = SampleOpacityCurveX(tableX.get(), nx) != 0 ? horizontal : 0;
-    const int32_t vMode = SampleOpacityCurveY(tableY.get(), ny) != 0 ? vertical : 0;
+    // Without a current mapping no axis has a factor.
+    const int32_t hMode = GetOpacityMapX(tableX.get(), nx) != 0 ? horizontal : 0;
+    const int32_t vMode = GetOpacityMapY(tableY.get(), ny) != 0 ? vertical : 0;
     if ((hMode < 1 || hMode > 4) && (vMode < 1 || vMode > 3)) {
         return;
     }

@@ -331,22 +331,15 @@ TEST_F(GradientFill, NothingWithoutARampOrABrushImage) {
     EXPECT_EQ(Pixel(50, 50), kGradientClear);
 }
 
-// The opacity editor's curves in these tests: both rise evenly from 0 at the first entry to 65535 at the last.
+// The mapping's default curves: both rise evenly from 0 at the first entry to 65535 at the last.
 double RisingCurve(int32_t i, int32_t n) {
     return std::floor(n > 1 ? 65535.0 * i / (n - 1) : 65535.0);
 }
 
-int32_t SampleRisingCurve(uint16_t* table, int32_t n) {
-    for (int32_t i = 0; i < n; ++i) {
-        table[i] = uint16_t(RisingCurve(i, n));
-    }
-    return 1;
-}
-
 // The curves shape the coverage by the pixel's place: across the box, the row's or column's covered span, along or
-// across the vector, or by the distance from its start; without the editor nothing changes.
+// across the vector, or by the distance from its start; without a current mapping nothing changes.
 TEST_F(GradientFill, OpacityCurvesShapeTheCoverageByThePixelsPlace) {
-    cOpacityMap* map = cOpacityMap::Create(cWString(u"fill"));
+    cOpacityMapping* map = cOpacityMapping::Create(cWString(u"fill"));
     ASSERT_NE(map, nullptr);
     map->MakeCurrent();
     const int32_t full = 65535;
@@ -370,12 +363,9 @@ TEST_F(GradientFill, OpacityCurvesShapeTheCoverageByThePixelsPlace) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        cOpacityEditorHooks editor;
-        editor.sampleCurveX = SampleRisingCurve;
-        editor.sampleCurveY = SampleRisingCurve;
-        SetOpacityEditorHooks(editor);
-        cOpacityMap::SetXMode(c.horizontal);
-        cOpacityMap::SetYMode(c.vertical);
+        map->MakeCurrent();
+        cOpacityMapping::SetXMode(c.horizontal);
+        cOpacityMapping::SetYMode(c.vertical);
         Context().coverage->Clear();
         if (c.oneRow) {
             Context().coverage->FillRect(40, 10, 59, 10, 0xFFFF);
@@ -386,14 +376,17 @@ TEST_F(GradientFill, OpacityCurvesShapeTheCoverageByThePixelsPlace) {
                            c.ex, c.ey);
         EXPECT_NEAR(Context().coverage->Row(c.y)[c.x], c.coverage, 2.0);
 
-        // The same without the editor leaves the coverage alone.
-        SetOpacityEditorHooks({});
+        // The same without a current mapping leaves the coverage alone.
+        cOpacityMapping* other = cOpacityMapping::Create(cWString(u"gone"));
+        ASSERT_NE(other, nullptr);
+        other->MakeCurrent();
+        cOpacityMapping::Free(other);
         Context().coverage->FillRect(0, 0, kGradientCanvasWidth - 1, kGradientCanvasHeight - 1, 0xFFFF);
         ApplyOpacityCurves(&Context(), 0, 0, kGradientCanvasWidth, kGradientCanvasHeight, 0, 0, 100, 100, c.sx, c.sy,
                            c.ex, c.ey);
         EXPECT_EQ(Context().coverage->Row(c.y)[c.x], full);
     }
-    cOpacityMap::Free(map);
+    cOpacityMapping::Free(map);
 }
 
 TEST(GradientOpacityTable, SamplesBlendNeighboursAndHoldTheEnds) {

@@ -11,6 +11,8 @@
 #include "foundation/random.h"
 #include "image/rgba_block.h"
 #include "shell/input_queue.h"
+#include "tools/custom_brush/custom_brush_stroke.h"
+#include "tools/custom_brush/custom_brush_tool.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_registry.h"
@@ -119,6 +121,9 @@ void cRenderAutoPaint::Render(double a, double b) {
     if (mMode != kAutoPaintSingleDab)
         RuntimeSrand(uint32_t(mSeed));
     ++mPaint.useCount;
+    // A custom brush animated at random starts each render on a random image of its animation.
+    if (AsCustomBrushTool(tool) != nullptr)
+        RandomizeCustomBrushFrame(&mPaint);
     RNG::MLCG& generator = AutoPaintJitterGenerator();
     generator.SetSeedOne(int32_t(std::trunc(a * 73523.0 + 2862.0)));
     generator.Reset();

@@ -1,8 +1,12 @@
 #include "tools/framework/document_hooks.h"
 
+#include <algorithm>
+
 #include "document/multi_project.h"
 #include "document/neighbours.h"
+#include "image/rgba_block.h"
 #include "tools/framework/dirty_regions.h"
+#include "tools/framework/out_of_pegs.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/paper.h"
 #include "tools/framework/selection_mask.h"
@@ -46,6 +50,21 @@ public:
     }
     void DrawStencilOverlayRow(cMultiProject* clip, int32_t row, int32_t phase) override {
         DrawSelectionOutline(clip, FindSelectionMask(clip), row, row + 1, phase);
+    }
+    // A layer's image drawn through an out-of-peg placement (offset x, offset y, angle, scale), its pixels sampled
+    // with area filtering, composed with the layer's mode at its density.
+    bool DrawThroughViewTransform(cRGBABlock& destination, const cRGBABlock& layerImage, const cMultiProject* clip,
+                                  const double transform[4], int32_t mode, int32_t density) override {
+        if (clip == nullptr || !layerImage.HasPixels() || !destination.HasPixels()) {
+            return false;
+        }
+        cOutOfPegPlacement placement;
+        placement.SetPosition(transform[0], transform[1]);
+        placement.SetAngle(transform[2]);
+        placement.SetZoom(transform[3]);
+        const int32_t opacity = (std::clamp(density, 0, 255) * 256 + 127) / 255;
+        placement.ComposeMapped(layerImage, destination, clip->mPixelAspect, 1, mode, opacity);
+        return true;
     }
 };
 

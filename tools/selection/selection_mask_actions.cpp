@@ -12,6 +12,7 @@
 #include "foundation/user_interaction.h"
 #include "image/mask_block.h"
 #include "image/rgba_block.h"
+#include "tools/custom_brush/brush_grab.h"
 #include "tools/framework/coverage_operations.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/selection_mask.h"
@@ -77,66 +78,19 @@ int32_t SelectionToLayer(bool cut) {
 // The main panel's freehand line, chosen after a brush was taken.
 constexpr int32_t kShapeFreehandLine = 2;
 
-// A pixel under a selection byte: nothing, all of it, or its premultiplied channels scaled by the byte.
-cRGBAPixel Covered(cRGBAPixel pixel, uint8_t selected) {
-    if (selected == 0 || (pixel.r | pixel.g | pixel.b | pixel.a) == 0) {
-        return cRGBAPixel{};
-    }
-    if (selected == 255) {
-        return pixel;
-    }
-    auto scale = [selected](uint8_t v) {
-        const uint32_t t = uint32_t(v) * selected + 128;
-        return uint8_t((t + (t >> 8)) >> 8);
-    };
-    return cRGBAPixel{scale(pixel.r), scale(pixel.g), scale(pixel.b), scale(pixel.a)};
-}
-
-// The selected pixels of the current image in a new image of the selection's bounding box (at x, y); null when the
-// selection selects nothing or there is no image to take them from.
-cRGBABlock* TakeSelectedPixels(cSelectionMask* selection, int32_t& x, int32_t& y) {
-    int32_t width = 0;
-    int32_t height = 0;
-    cRGBABlock* source = GetMainPaintContext().currentImage;
-    if (selection == nullptr || selection->mask == nullptr || source == nullptr ||
-        selection->GetBounds(&x, &y, &width, &height, 0) == 0 || width <= 0 || height <= 0 ||
-        x + width > source->Width() || y + height > source->Height()) {
-        return nullptr;
-    }
-    auto* brush = new (std::nothrow) cRGBABlock(width, height);
-    if (brush == nullptr || !brush->HasPixels()) {
-        delete brush;
-        return nullptr;
-    }
-    for (int32_t row = 0; row < height; ++row) {
-        const uint8_t* selected = selection->mask->Row(y + row) + x;
-        const cRGBAPixel* pixels = source->Row(y + row) + x;
-        cRGBAPixel* out = brush->Row(row);
-        for (int32_t column = 0; column < width; ++column) {
-            out[column] = Covered(pixels[column], selected[column]);
-        }
-    }
-    return brush;
-}
-
+// The selection made the custom brush (with the brush grab tool's options) and the custom brush tool current; the cut
+// also clears the selected pixels. Back to the selection tool when nothing was taken.
 int32_t SelectionToBrush(bool cut) {
     if (GetCurrentProject() == nullptr) {
         return 0;
     }
-    if (!cut) {
-        nTools::Hooks().ToolContextChanged(0);
-    }
     ActivateToolKind(kToolKindBrushCut, 0);
-    int32_t x = 0;
-    int32_t y = 0;
-    cRGBABlock* pixels = TakeSelectedPixels(SelectionInUse(), x, y);
-    const bool made = pixels != nullptr && SetCustomBrushFromImage(pixels, x, y);
-    if (!made) {
+    cPaintContext* context = &GetMainPaintContext();
+    const int32_t made = cut ? CutBrushFromSelection(context, SelectionInUse(), -1)
+                             : GrabBrushFromSelection(context, SelectionInUse(), -1);
+    if (made == 0) {
         ActivateToolKind(kToolKindSelection, 0);
         return 0;
-    }
-    if (cut) {
-        ClearCurrentImage(cRGBAPixel{0, 0, 0, 0});
     }
     nToolKindHooks::Hooks().SelectMainPanelEntry(kShapeFreehandLine);
     return 1;

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr uint32_t kHealingPickSourceColour = 0xFFFF0000; // opaque red
+constexpr uint32_t kHealingPickSourceColour = 0xFFFF0000;  // opaque red
 constexpr uint32_t kHealingPickPointerColour = 0xFFFFFF00; // opaque yellow
 constexpr int32_t kHealingPickReticule = 8;
 constexpr const char16_t* kHealingSection = u"ShapeSettings";
@@ -27,6 +27,7 @@ struct cHealingPick {
     eHealingPickStep step = eHealingPickStep::kWaiting;
 };
 cHealingPick gHealingPick;
+cHealingPickHooks gHealingPickHooks;
 
 int32_t CanvasCoordinate(double value) {
     if (!(std::fabs(value) < 1.0e9)) {
@@ -38,6 +39,9 @@ int32_t CanvasCoordinate(double value) {
 void HealingPickEnd(cShape* shape) {
     (void)shape;
     GetMainPaintContext().RequestRedraw();
+    if (gHealingPickHooks.ended != nullptr) {
+        gHealingPickHooks.ended();
+    }
 }
 
 void HealingPickAction(cShape* shape, cPenEvent& event) {
@@ -52,6 +56,9 @@ void HealingPickAction(cShape* shape, cPenEvent& event) {
     }
     gHealingPick.x = CanvasCoordinate(event.x);
     gHealingPick.y = CanvasCoordinate(event.y);
+    if (gHealingPickHooks.moved != nullptr) {
+        gHealingPickHooks.moved(gHealingPick.x, gHealingPick.y);
+    }
     if (second) {
         gHealingPick.step = eHealingPickStep::kCancelled;
     } else if (main) {
@@ -83,7 +90,14 @@ void ToggleHealingSourcePick() {
     gHealingPick.x = CanvasCoordinate(pointer.x);
     gHealingPick.y = CanvasCoordinate(pointer.y);
     gHealingPick.step = eHealingPickStep::kWaiting;
-    StartCallbackToolWithOverlay(HealingPickAction, HealingPickEnd, nullptr, DrawHealingPickOverlay);
+    if (StartCallbackToolWithOverlay(HealingPickAction, HealingPickEnd, nullptr, DrawHealingPickOverlay) &&
+        gHealingPickHooks.started != nullptr) {
+        gHealingPickHooks.started();
+    }
+}
+
+void SetHealingPickHooks(const cHealingPickHooks& hooks) {
+    gHealingPickHooks = hooks;
 }
 
 void GetHealingSourcePickPoint(int32_t* x, int32_t* y) {

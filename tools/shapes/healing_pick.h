@@ -15,6 +15,15 @@ void GetHealingSourcePickPoint(int32_t* x, int32_t* y);
 // While the pick runs: the source point as a red handle and the pointer as a yellow reticule.
 void DrawHealingPickOverlay(cHudContext* overlay);
 
+// The shape settings panel follows the pick: its start, each pointer position it sees, and its end. Null members do
+// nothing.
+struct cHealingPickHooks {
+    void (*started)() = nullptr;
+    void (*moved)(int32_t x, int32_t y) = nullptr;
+    void (*ended)() = nullptr;
+};
+void SetHealingPickHooks(const cHealingPickHooks& hooks);
+
 // Start-up: the source point from the configuration (missing keys read as 0, any integer is taken). Shut-down: the
 // source point written back with "%d".
 void LoadHealingSourcePoint();

@@ -51,7 +51,7 @@ constexpr cShapeKey kShapeKeys[] = {
     {"cutflood", SelectFloodCutShape},
     {"Spline 3 Pts", SelectThreePointSplineShape},
     {"crop", SelectCropShape},
-    {"camera", SelectCameraShape},
+    {"camera", InitCameraPathShape},
     {"position", SelectPositionShape},
     {"wrap", SelectWrapShape},
     {"panning", SelectPanningShape},

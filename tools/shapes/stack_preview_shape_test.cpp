@@ -9,7 +9,7 @@
 
 #include "effects/filters/filter_stack.h"
 #include "effects/params/internal/parameter_kind_test_support.h"
-#include "effects/stack_panel/meta_context.h"
+#include "effects/manipulators/meta_context.h"
 #include "effects/stack_panel/stack_gui.h"
 #include "effects/stack_panel/stack_preview_tool.h"
 #include "image/mask_block.h"
@@ -41,8 +41,16 @@ cShape PlainShape() {
 // A handle that is never hit; the count is what matters here.
 class cIdleHandle : public nFilterStack::cMetaObject {
 public:
-    void Draw(cHudContext&, bool) override {}
-    bool HitTest(cHudContext&, const cPoint2D&, bool) override { return false; }
+    void Draw(nFilterStack::cMetaHudContext&) override {}
+    bool HitTest(const cPenEvent&, cPoint2D& anchor) override {
+        anchor = cPoint2D(1e9, 1e9);
+        return false;
+    }
+    void Hover(const cPoint2D&) override {}
+    void Unhover() override {}
+    void BeginDrag(const cPenEvent&) override {}
+    void Drag(const cPenEvent&) override {}
+    void EndDrag(const cPenEvent&) override {}
 };
 
 class StackPreviewShapeTest : public ::testing::Test {

@@ -340,6 +340,9 @@ void cFontChooser::RefreshPreview() {
     cTextToolParams& p = copy->text;
     p.font = nullptr;
     p.previewImage = nullptr;
+    // The copy is no panel's tool: the panel keeps showing the tool's own font while the choice is open.
+    p.panel = nullptr;
+    p.biggerTextWindow = nullptr;
     p.Size = std::max(gChooserState.size, 0.5);
     p.fontIndex = gChooserState.family;
     p.fontStyle = gChooserState.style;

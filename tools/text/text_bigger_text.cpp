@@ -102,13 +102,13 @@ void SaveBiggerTextSettings() {
 }
 
 void LayoutBiggerTextWindow(cAIRequester* window, const cWString& text) {
-    const cIntRect inner = window->GetInnerRect();
-    const int32_t fieldWidth = std::max(1, inner.width - kBiggerButtonWidth - 2);
-    window->AddStringGadget(kLetteringPanelTextField, cIntRect{false, inner.x, inner.y + 2, fieldWidth, 17}, text);
+    // Gadget rectangles lie in the inner area, in interface units.
+    const int32_t width = window->GetInnerRect().width;
+    const int32_t fieldWidth = std::max(1, width - kBiggerButtonWidth - 2);
+    window->AddStringGadget(kLetteringPanelTextField, cIntRect{false, 0, 2, fieldWidth, 17}, text);
     window->SetGadgetHelp(kLetteringPanelTextField, GetLocalizedText(24340), cWString());
     window->AddValueField(kLetteringPanelRecentButton,
-                          cIntRect{false, inner.x + inner.width - kBiggerButtonWidth, inner.y + 2, kBiggerButtonWidth, 17},
-                          cWString());
+                          cIntRect{false, width - kBiggerButtonWidth, 2, kBiggerButtonWidth, 17}, cWString());
     window->SetGadgetHelp(kLetteringPanelRecentButton, GetLocalizedText(24341), cWString());
 }
 
@@ -129,6 +129,8 @@ void OpenBiggerTextWindow(cTextTool* tool) {
     }
     cAIRequester::SetUserData(window, tool);
     LayoutBiggerTextWindow(window, GetTextToolText(tool));
+    // Shown with its field and button drawn.
+    window->Open();
 }
 
 void CloseBiggerTextWindow(cTextTool* tool) {

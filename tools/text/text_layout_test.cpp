@@ -6,6 +6,7 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
+#include FT_BITMAP_H
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,77 @@ public:
             allOnCurve = allOnCurve && (outline.tags[i] & 1) != 0;
         }
         return true;
+    }
+
+    // A character rendered by FreeType's own anti-aliasing rasteriser from the unhinted outline, placed as the tool
+    // places its letters: scaled to the size, the pen at (penX, penY) on a canvas of y pointing down. FreeType cuts
+    // curves into lines a sixteenth of a pixel off them at most, so the letter is rendered sixteen times as large and
+    // each canvas pixel is the mean of its 16 x 16 pixels there. Coverage 0..1 per pixel, row 0 at the top; empty when
+    // FreeType cannot.
+    std::vector<double> Render(char16_t c, double size, double penX, double penY, int32_t width,
+                               int32_t height) const {
+        constexpr int32_t kFine = 16;
+        if (FT_Load_Char(mFace, c, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0) {
+            return {};
+        }
+        const FT_Outline& source = mFace->glyph->outline;
+        std::vector<double> coverage(size_t(width) * size_t(height), 0.0);
+        if (source.n_points == 0) {
+            return coverage;
+        }
+        const double scale = Scale(size);
+        double left = 1e9, right = -1e9, top = 1e9, bottom = -1e9;
+        for (int32_t i = 0; i < source.n_points; ++i) {
+            const double x = penX + double(source.points[i].x) * scale;
+            const double y = penY - double(source.points[i].y) * scale;
+            left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+        const int32_t x0 = std::max(0, int32_t(std::floor(left)) - 1), y0 = std::max(0, int32_t(std::floor(top)) - 1);
+        const int32_t x1 = std::min(width, int32_t(std::ceil(right)) + 1);
+        const int32_t y1 = std::min(height, int32_t(std::ceil(bottom)) + 1);
+        if (x1 <= x0 || y1 <= y0) {
+            return coverage;
+        }
+        const int32_t fineWidth = (x1 - x0) * kFine, fineHeight = (y1 - y0) * kFine;
+        FT_Outline outline;
+        if (FT_Outline_New(mLibrary, FT_UInt(source.n_points), source.n_contours, &outline) != 0) {
+            return {};
+        }
+        FT_Outline_Copy(&source, &outline);
+        // The bitmap's own axis points up from its bottom row.
+        for (int32_t i = 0; i < outline.n_points; ++i) {
+            const double x = (penX + double(source.points[i].x) * scale - x0) * kFine;
+            const double y = (double(y1) - (penY - double(source.points[i].y) * scale)) * kFine;
+            outline.points[i].x = FT_Pos(std::lround(x * 64));
+            outline.points[i].y = FT_Pos(std::lround(y * 64));
+        }
+        std::vector<uint8_t> fine(size_t(fineWidth) * size_t(fineHeight), 0);
+        FT_Bitmap bitmap;
+        FT_Bitmap_Init(&bitmap);
+        bitmap.rows = unsigned(fineHeight);
+        bitmap.width = unsigned(fineWidth);
+        bitmap.pitch = fineWidth;
+        bitmap.buffer = fine.data();
+        bitmap.num_grays = 256;
+        bitmap.pixel_mode = FT_PIXEL_MODE_GRAY;
+        const bool drawn = FT_Outline_Get_Bitmap(mLibrary, &outline, &bitmap) == 0;
+        FT_Outline_Done(mLibrary, &outline);
+        if (!drawn) {
+            return {};
+        }
+        for (int32_t y = y0; y < y1; ++y) {
+            for (int32_t x = x0; x < x1; ++x) {
+                int32_t sum = 0;
+                for (int32_t fy = 0; fy < kFine; ++fy) {
+                    const uint8_t* row = fine.data() + size_t((y - y0) * kFine + fy) * size_t(fineWidth);
+                    for (int32_t fx = 0; fx < kFine; ++fx) {
+                        sum += row[(x - x0) * kFine + fx];
+                    }
+                }
+                coverage[size_t(y) * size_t(width) + size_t(x)] = sum / (255.0 * kFine * kFine);
+            }
+        }
+        return coverage;
     }
 
 private:
@@ -360,6 +432,80 @@ TEST_F(cTextLayoutTest, CoverageIsTheShareOfEachPixelInsideTheOutline) {
                 ADD_FAILURE() << "ink outside the letter at " << x << "," << y;
                 return;
             }
+        }
+    }
+}
+
+// The letters of a text drawn into the coverage against FreeType's own rendering of the same outlines at the same
+// places: pixels wholly inside a letter are full, the pixels its edge crosses within 8/255 of FreeType's, and the ink
+// of every letter within 1 % of FreeType's.
+TEST_F(cTextLayoutTest, LettersCoverWhatFreeTypeRendersOfTheSameOutlines) {
+    struct cCase {
+        const char* name;
+        const char16_t* text;
+        double size;
+        double penX, penY;
+    };
+    const cCase cases[] = {
+        {"Hello at 48 px on whole pixels", u"Hello", 48, 20, 100},
+        {"Hello at 48 px between pixels", u"Hello", 48, 20.37, 100.71},
+        {"small letters", u"agesv", 13, 11.5, 60.25},
+        {"big round letters", u"SO&", 150, 5.2, 170.9},
+        {"straight", u"AVNZxkvw", 48, 7.3, 120.6},
+    };
+    cTextToolParams& p = P();
+    const int32_t width = Context().width, height = Context().height;
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        p.Size = c.size;
+        SetTextTransform(mBrush);
+        const std::u16string text(c.text);
+        const std::vector<int32_t> glyphs = Glyphs(text);
+        ASSERT_EQ(glyphs.size(), text.size());
+        double penX = c.penX;
+        for (size_t i = 0; i < glyphs.size(); ++i) {
+            SCOPED_TRACE(std::string(1, char(text[i])));
+            Context().coverage->Clear();
+            StampTextGlyph(&Context(), mBrush, penX, c.penY, glyphs[i]);
+            const std::vector<double> expected = mFace.Render(text[i], c.size, penX, c.penY, width, height);
+            ASSERT_EQ(expected.size(), size_t(width) * size_t(height));
+            // FreeType's coverage of a pixel in 255ths.
+            const auto ft = [&](int32_t x, int32_t y) {
+                return x < 0 || y < 0 || x >= width || y >= height
+                           ? 0
+                           : int32_t(std::lround(expected[size_t(y * width + x)] * 255.0));
+            };
+            double ours = 0, theirs = 0;
+            int32_t inside = 0, worst = 0;
+            for (int32_t y = 0; y < height; ++y) {
+                for (int32_t x = 0; x < width; ++x) {
+                    const int32_t got = Cover(x, y);
+                    ours += got / 65535.0;
+                    theirs += expected[size_t(y * width + x)];
+                    bool wholly = true;
+                    for (int32_t dy = -1; dy <= 1 && wholly; ++dy) {
+                        for (int32_t dx = -1; dx <= 1 && wholly; ++dx) {
+                            wholly = ft(x + dx, y + dy) == 255;
+                        }
+                    }
+                    if (wholly) {
+                        ++inside;
+                        EXPECT_EQ(got, 65535) << "inside at " << x << "," << y;
+                    } else {
+                        const int32_t e = std::abs(int32_t(std::lround(got * 255.0 / 65535.0)) - ft(x, y));
+                        worst = std::max(worst, e);
+                    }
+                }
+            }
+            EXPECT_LE(worst, 8) << "edge pixels in 255ths";
+            ASSERT_GT(theirs, 1.0);
+            EXPECT_NEAR(ours, theirs, theirs * 0.01);
+            if (c.size >= 48 && text[i] != u'l') {
+                EXPECT_GT(inside, 0) << "the letter has an inside";
+            }
+            double dx = 0, dy = 0;
+            GetLetterAdvance(mBrush, glyphs[i], i + 1 < glyphs.size() ? glyphs[i + 1] : 0, dx, dy);
+            penX += dx;
         }
     }
 }

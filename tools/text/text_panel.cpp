@@ -12,6 +12,8 @@
 #include "foundation/system_info.h"
 #include "foundation/wide_string.h"
 #include "foundation/wide_string_list.h"
+#include "gui/interface_scale.h"
+#include "gui/interface_text.h"
 #include "gui/menu.h"
 #include "gui/messages.h"
 #include "gui/modal_loop.h"
@@ -203,15 +205,21 @@ void UnbindTextConnections(cTextTool* tool) {
 // The centred preview of the text after a change. The preview drawing itself belongs to the tool's stroke code; the
 // panel only asks for it.
 void PreviewText(cTextTool* tool) {
-    (void)tool;
+    ShowTextPreview(tool, &GetMainPaintContext(), tool->GetGlyphs());
 }
 
+// The family's name cut to the font field's width: two characters at its end give way to "." until it fits.
 cWString ShortFontName(const cTextTool* tool) {
     const cWString& name = GetVectorFontName(tool->text.fontIndex);
     if (name.IsEmpty()) {
         return PanelText(kTextNoFamily);
     }
-    return name.Length() > kFontNameLength ? cWString(cWString(name).Left(kFontNameLength)) : name;
+    cWString shown = name;
+    const int32_t width = kFontNameLength * std::max(1, GetUiScale());
+    while (shown.Length() > 2 && MeasureText(shown.Text(), shown.Length()) > width) {
+        shown = cWString(shown.Text(), shown.Length() - 2) + u".";
+    }
+    return shown;
 }
 
 const cWString& ScriptLabel(const cTextTool* tool) {
@@ -770,11 +778,8 @@ void TextPanelReleased(cAIRequester* panel, cTextTool* tool, const cAIPointerEve
         OpenBiggerTextWindow(tool);
         break;
     case kLetteringPanelResetButton:
+        // The reset shows the defaults in the open panel and the text in the middle of the canvas.
         ResetTextTool(tool);
-        if (TextPanelIsOpen(tool)) {
-            ShowTextPanelAll(tool->text.panel, tool);
-            LayoutTextModeRow(tool);
-        }
         break;
     case kLetteringPanelBrushButton:
         TextToCustomBrush(tool, &GetMainPaintContext(), tool->GetGlyphs());
@@ -864,6 +869,36 @@ void RefreshTextPanel(cTextTool* tool) {
     const double length = GetTextLength(tool, tool->GetGlyphs());
     tool->text.panel->SetGadgetLabel(kLetteringPanelLengthReadout, cWString::Format(u"%.1f", length));
     UpdateTextStampMode(tool);
+}
+
+void ShowTextPanelSettings(cTextTool* tool) {
+    if (!TextPanelIsOpen(tool)) {
+        return;
+    }
+    ShowTextPanelAll(tool->text.panel, tool);
+    LayoutTextModeRow(tool);
+    tool->text.panel->SetGadgetLabel(kLetteringPanelLengthReadout,
+                                     cWString::Format(u"%.1f", GetTextLength(tool, tool->GetGlyphs())));
+}
+
+void ShowTextPanelFont(cTextTool* tool) {
+    if (TextPanelIsOpen(tool)) {
+        ShowFontFields(tool->text.panel, tool);
+    }
+}
+
+void ShowTextPanelStep(cTextTool* tool, int32_t which) {
+    if (!TextPanelIsOpen(tool)) {
+        return;
+    }
+    cAIRequester* panel = tool->text.panel;
+    if (which == 0) {
+        ShowTextValue(panel, kToolTextPanelSizeField, u"%.f", tool->text.Size);
+        panel->SetGadgetLabel(kLetteringPanelLengthReadout,
+                              cWString::Format(u"%.1f", GetTextLength(tool, tool->GetGlyphs())));
+    } else if (which == 1) {
+        ShowTextWhole(panel, kToolTextPanelOpacityField, tool->text.Opacity);
+    }
 }
 
 void ShowPanelText(cTextTool* tool) {

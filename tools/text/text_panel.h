@@ -41,6 +41,13 @@ cAIRequester* GetTextPanel();
 void ShowPanelText(cTextTool* tool);
 // Field 170 shows the text's length, and the stamp mode follows the switches; nothing while the panel is closed.
 void RefreshTextPanel(cTextTool* tool);
+// While the panel is open: every value, switch, colour and label from the tool, the mode row laid out again.
+void ShowTextPanelSettings(cTextTool* tool);
+// While the panel is open: the family name, the script and style names and the orientation.
+void ShowTextPanelFont(cTextTool* tool);
+// While the panel is open: the size (as "%.f") and the text's length, or the opacity, after a step of the size or
+// opacity keys (index 0 or 1).
+void ShowTextPanelStep(cTextTool* tool, int32_t which);
 
 // --- the typed-text history ------------------------------------------------------------------------------------------
 

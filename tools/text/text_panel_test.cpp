@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -10,10 +12,13 @@
 #include "config/config_manager.h"
 #include "config/localisation.h"
 #include "document/custom_brush.h"
+#include "document/clip_views.h"
 #include "document/multi_project.h"
+#include "foundation/config_file.h"
 #include "image/rgba_block.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
+#include "gui/interface_text.h"
 #include "gui/messages.h"
 #include "gui/requester_geometry.h"
 #include "gui/scroller.h"
@@ -22,6 +27,7 @@
 #include "platform/testing/scoped_env.h"
 #include "platform/testing/temp_folder.h"
 #include "tools/panel/internal/tool_panel_test_support.h"
+#include "tools/framework/paint_context.h"
 #include "tools/text/font_chooser.h"
 #include "tools/text/text_tool.h"
 
@@ -79,6 +85,14 @@ protected:
         event.gadget = field;
         event.buttons = endCode;
         return mPanel->SendEvent(kReleased, &event);
+    }
+
+    // The font field shows the family's name, or as much of it as fits followed by ".".
+    bool ShowsFamily(int32_t family) const {
+        const std::string name = TextOf(GetVectorFontName(family));
+        const std::string shown = Label(10);
+        return !shown.empty() &&
+               (shown == name || (shown.back() == '.' && name.rfind(shown.substr(0, shown.size() - 1), 0) == 0));
     }
 
     cTextTool* mTool = nullptr;
@@ -199,6 +213,181 @@ TEST_F(TextPanelTest, LetterAndStringModeSwapTheModeRowAtTheSameHeight) {
     EXPECT_FALSE(mPanel->HasGadget(140));
 }
 
+// A view of the clip that looks, at every redraw of a feedback rectangle, at the pixels of the live image that differ
+// from the clean one there: their count and their box.
+class cTextPreviewView : public cClipView {
+public:
+    void RedrawRegion(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t flags) override {
+        if ((flags & kUpdateFeedback) == 0) {
+            return;
+        }
+        const cPaintContext& context = GetMainPaintContext();
+        for (int32_t r = std::max(y, 0); r < std::min(y + height, context.height); ++r) {
+            for (int32_t c = std::max(x, 0); c < std::min(x + width, context.width); ++c) {
+                if (context.currentImage->Row(r)[c] != context.backupImage->Row(r)[c]) {
+                    ++ink;
+                    left = std::min(left, c), right = std::max(right, c);
+                    top = std::min(top, r), bottom = std::max(bottom, r);
+                }
+            }
+        }
+    }
+    int32_t ink = 0;
+    int32_t left = 1 << 30, right = -1, top = 1 << 30, bottom = -1;
+};
+
+// The guideline the pointer preview test holds the pointer on: the column x = 200, within 3 pixels.
+bool HoldTextOnColumn200(const cPenEvent& sample, double& x, double& y) {
+    if (std::fabs(sample.x - 200.0) > 3.0) {
+        return false;
+    }
+    x = 200.0;
+    y = sample.y;
+    return true;
+}
+
+cPenEvent TextPanelSample(double x, double y) {
+    cPenEvent sample{};
+    sample.x = x;
+    sample.y = y;
+    sample.pressure = 1.0;
+    sample.pressureValid = 1;
+    return sample;
+}
+
+bool SameTextPanelImages(const cRGBABlock& a, const cRGBABlock& b) {
+    for (int32_t y = 0; y < a.Height(); ++y) {
+        for (int32_t x = 0; x < a.Width(); ++x) {
+            if (a.Row(y)[x] != b.Row(y)[x]) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// A change in the panel shows the text in the middle of the canvas for a moment: drawn into the live image for the
+// views, taken away from it again at once, and cleared by the panel's tick a second and a half later. Meanwhile the
+// pointer preview keeps away.
+TEST_F(TextPanelTest, AChangeShowsTheTextInTheMiddleOfTheCanvasForAMoment) {
+    cTextPreviewView view;
+    view.mClip = mClip;
+    AttachView(&view, true);
+    SetTextToolText(mTool, cWString(u"Hi"));
+    const cRGBABlock clean = cRGBABlock::CopyConstruct(*Context().currentImage);
+    EnterWith(30, "60", 0);
+    EXPECT_GT(view.ink, 200) << "the views saw the text";
+    EXPECT_EQ(Context().feedbackShown, 1);
+    EXPECT_NEAR(Context().feedbackX * 2 + Context().feedbackWidth, Context().width, 1);
+    EXPECT_NEAR(Context().feedbackY * 2 + Context().feedbackHeight, Context().height, 1);
+    EXPECT_GE(view.left, Context().feedbackX);
+    EXPECT_LT(view.right, Context().feedbackX + Context().feedbackWidth);
+    EXPECT_TRUE(SameTextPanelImages(clean, *Context().currentImage)) << "the live image is put back";
+    EXPECT_GT(P().previewTime, 0.0);
+
+    // The pointer on a guideline within the moment: no pointer preview.
+    SetTextToolGuideSnapHook(HoldTextOnColumn200);
+    const int32_t seen = view.ink;
+    mTool->Hover(&Context(), TextPanelSample(200.5, 150.5), 0);
+    EXPECT_EQ(view.ink, seen);
+    // The tick before the moment is over keeps the preview, after it clears it.
+    Send(211, 0);
+    EXPECT_EQ(Context().feedbackShown, 1);
+    P().previewTime -= 2.0;
+    Send(211, 0);
+    EXPECT_EQ(Context().feedbackShown, 0);
+    EXPECT_EQ(P().previewTime, 0.0);
+    SetTextToolGuideSnapHook(nullptr);
+    DetachView(&view, 0);
+}
+
+// While a guideline holds the pointer the text (in letter mode its first letter) shows where a click would place it,
+// centred on the point on the guideline, and the live image stays as it was; away from a guideline nothing shows.
+TEST_F(TextPanelTest, ThePointerOnAGuidelineShowsWhereTheTextWouldGo) {
+    cTextPreviewView view;
+    view.mClip = mClip;
+    AttachView(&view, true);
+    SetTextToolText(mTool, cWString(u"HIH"));
+    const cRGBABlock clean = cRGBABlock::CopyConstruct(*Context().currentImage);
+    mTool->Hover(&Context(), TextPanelSample(200.5, 150.5), 0);
+    EXPECT_EQ(view.ink, 0) << "no guideline is known";
+    SetTextToolGuideSnapHook(HoldTextOnColumn200);
+    struct cCase {
+        uint32_t letter;
+        double widthInSizes; // the ink's width, at most, in sizes
+    };
+    for (const cCase& c : {cCase{1, 0.7}, cCase{0, 2.0}}) {
+        SCOPED_TRACE(c.letter);
+        P().Letter = c.letter;
+        view = cTextPreviewView{};
+        view.mClip = mClip;
+        mTool->Hover(&Context(), TextPanelSample(201.5, 150.5), 0);
+        ASSERT_GT(view.ink, 100);
+        EXPECT_EQ(Context().feedbackShown, 1);
+        EXPECT_NEAR((view.left + view.right) / 2.0, 200.0, 2.0) << "centred on the guideline";
+        EXPECT_LE(view.right - view.left, c.widthInSizes * P().Size);
+        EXPECT_GE(view.right - view.left, c.widthInSizes * P().Size * 0.5);
+        EXPECT_LT(view.top, 150);
+        EXPECT_TRUE(SameTextPanelImages(clean, *Context().currentImage));
+    }
+    // Off the guideline: the preview is taken away.
+    mTool->Hover(&Context(), TextPanelSample(100.5, 150.5), 0);
+    EXPECT_EQ(Context().feedbackShown, 0);
+    SetTextToolGuideSnapHook(nullptr);
+    DetachView(&view, 0);
+}
+
+// Settings naming a family that is not installed select the first family of the list, and the open panel shows it;
+// script keywords show what they change in the open panel.
+TEST_F(TextPanelTest, TheOpenPanelShowsWhatSettingsAndScriptsChange) {
+    cConfigFile file;
+    cConfigFile* cell = &file;
+    ASSERT_EQ(mTool->SavePreset(mTool, &cell, cWString(u"Text")), 1);
+    file.SetString(cWString(u"Text"), cWString(u"FontName"), cWString(u"No Such Family At All"));
+    file.SetString(cWString(u"Text"), cWString(u"Size"), cWString(u"33.00"));
+    ASSERT_EQ(mTool->LoadPreset(mTool, &cell, cWString(u"Text")), 1);
+    EXPECT_EQ(P().fontIndex, 0);
+    // The name, or as much of it as the field's width holds, ending in ".".
+    const auto expectShortened = [&](int32_t family) {
+        const cAIButton* field = cAIRequester::FindGadget(mPanel, 10);
+        ASSERT_NE(field, nullptr);
+        EXPECT_LE(MeasureText(field->mLabel.Text(), field->mLabel.Length()), 110) << Label(10);
+        EXPECT_TRUE(ShowsFamily(family)) << Label(10) << " for " << TextOf(GetVectorFontName(family));
+    };
+    expectShortened(0);
+    // The longest name of the list.
+    int32_t longest = 0;
+    for (int32_t i = 1; i < GetVectorFontCount(); ++i) {
+        if (GetVectorFontName(i).Length() > GetVectorFontName(longest).Length()) {
+            longest = i;
+        }
+    }
+    SelectTextFont(longest, mTool);
+    if (P().fontIndex == longest) {
+        expectShortened(longest);
+    }
+
+    cWString answer;
+    mTool->ParseScriptArgs(mTool, cWString(u"size 48 angle off letter 0 string \"Hello\" outline 3"), answer);
+    EXPECT_EQ(Field(30), "48.0");
+    EXPECT_FALSE(mPanel->IsGadgetSelected(74));
+    EXPECT_TRUE(mPanel->IsGadgetSelected(104));
+    EXPECT_EQ(Field(100), "3");
+    EXPECT_EQ(Field(145), "Hello");
+    EXPECT_EQ(Label(170), TextOf(cWString::Format(u"%.1f", GetTextLength(mTool, mTool->GetGlyphs()))));
+    EXPECT_TRUE(mPanel->IsGadgetSelected(25));
+    EXPECT_TRUE(mPanel->HasGadget(140)) << "the step row of string mode";
+    // The size and opacity keys step the values the panel shows.
+    cTool* const before = Context().tool;
+    Context().tool = mTool;
+    TextToolIncrease(&Context(), 0);
+    EXPECT_EQ(Field(30), "49");
+    EXPECT_EQ(Label(170), TextOf(cWString::Format(u"%.1f", GetTextLength(mTool, mTool->GetGlyphs()))));
+    TextToolDecrease(&Context(), 1);
+    EXPECT_EQ(Field(90), "99");
+    Context().tool = before;
+}
+
 TEST_F(TextPanelTest, TheTextFieldAndTheBiggerTextWindowEditTheToolsText) {
     EXPECT_EQ(Typed(145, "Hel"), "Hel");
     EXPECT_EQ(TextOf(GetTextToolText(mTool)), "Hel");
@@ -218,6 +407,16 @@ TEST_F(TextPanelTest, TheTextFieldAndTheBiggerTextWindowEditTheToolsText) {
     window->GetInnerSize(&width, &height);
     EXPECT_GE(width, kBiggerTextMinimumWidth);
     EXPECT_EQ(height, kBiggerTextHeight);
+    // The field and the recent-text button lie in the window's row.
+    const cIntRect inner = window->GetInnerRect();
+    for (const int32_t id : {145, 150}) {
+        const cAIButton* gadget = cAIRequester::FindGadget(window, id);
+        ASSERT_NE(gadget, nullptr);
+        EXPECT_GE(gadget->mX1, inner.x) << id;
+        EXPECT_LE(gadget->mX2, inner.x + inner.width) << id;
+        EXPECT_GE(gadget->mY1, inner.y) << id;
+        EXPECT_LE(gadget->mY2, inner.y + inner.height) << id;
+    }
     // A second press raises the same window.
     Send(kReleased, 146);
     EXPECT_EQ(P().biggerTextWindow, window);
@@ -306,7 +505,7 @@ TEST_F(TextPanelTest, ThePopupFieldsChooseDirectionAnimationScriptStyleAndFamily
     if (mFamily + 1 < GetVectorFontCount()) {
         PressWithPopupChoice(10, 1);
         EXPECT_EQ(P().fontIndex, mFamily + 1);
-        EXPECT_EQ(Label(10), TextOf(GetVectorFontName(mFamily + 1)));
+        EXPECT_TRUE(ShowsFamily(mFamily + 1)) << Label(10);
         EXPECT_EQ(P().fontStyle, 0);
     }
 }
@@ -353,7 +552,7 @@ TEST_F(TextPanelTest, TheFontChooserRunsFromTheFontButtonAndOkTakesItsChoice) {
     EXPECT_EQ(P().fontIndex, mFamily + 1);
     EXPECT_NE(P().font, nullptr);
     EXPECT_EQ(P().Size, 50.0);
-    EXPECT_EQ(Label(10), TextOf(GetVectorFontName(mFamily + 1)));
+    EXPECT_TRUE(ShowsFamily(mFamily + 1)) << Label(10);
 
     // Escape cancels: the tool keeps its font.
     ResetInputQueue();

@@ -10,6 +10,7 @@
 #include "tools/framework/connection.h"
 #include "tools/framework/drawing_modes.h"
 #include "tools/framework/script_arguments.h"
+#include "tools/text/text_panel.h"
 #include "tools/text/text_tool.h"
 
 namespace nTextToolScript {
@@ -360,4 +361,6 @@ void ParseTextToolScriptArgs(cTool* tool, const cWString& arguments, cWString& a
     }
     BuildOpacity2Table(textTool);
     UpdateTextStampMode(textTool);
+    // The open panel shows what the keywords changed.
+    ShowTextPanelSettings(textTool);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/parallel.h"
+#include "foundation/system_info.h"
 #include "foundation/polygon_scan_converter.h"
 #include "foundation/random.h"
 #include "image/fast_gauss.h"
@@ -16,6 +17,7 @@
 #include "image/outline_font.h"
 #include "image/rgba_block.h"
 #include "image/tool_span.h"
+#include "gui/cursor_shapes.h"
 #include "shell/input_queue.h"
 #include "tools/framework/connection.h"
 #include "tools/framework/dirty_regions.h"
@@ -30,8 +32,25 @@ constexpr int32_t kSecondButtonMode = 6;
 constexpr uint32_t kSecondButtonBit = 2;
 // Outline points are kept within this many pixels of the origin when their pixel is taken.
 constexpr double kFarAway = 1.0e9;
+// The font cuts its curves into lines up to an eighth of a unit of what it draws off them, which at the letter's own
+// size leaves a curve's edge pixels up to an eighth darker or lighter than its true share: the letters are drawn this
+// many times their size and scaled back, which keeps the lines within a hundredth of a pixel of the curves.
+constexpr double kGlyphOutlineScale = 16.0;
 // The largest side of a rendered text image.
 constexpr double kLargestImageSide = 16384.0;
+// The wait cursor shown while the centred preview renders, and how long a preview keeps the pointer preview away.
+constexpr int32_t kLetteringWaitCursor = 2;
+constexpr double kLetteringPreviewSeconds = 1.5;
+
+tTextGuideSnapHook gTextGuideSnapHook = nullptr;
+
+// The part of a rectangle inside the canvas; false when nothing is left.
+bool ClipToCanvas(const cPaintContext* ctx, int32_t& x, int32_t& y, int32_t& width, int32_t& height) {
+    const int32_t x1 = std::min(x + width, ctx->width), y1 = std::min(y + height, ctx->height);
+    x = std::max(x, 0), y = std::max(y, 0);
+    width = x1 - x, height = y1 - y;
+    return width > 0 && height > 0;
+}
 
 // The opacity setting as a strength, at most full.
 double OpacityStrength(const cTextToolParams& p) {
@@ -80,19 +99,22 @@ struct cGlyphSink {
             y0 = std::min(y0, py), y1 = std::max(y1, py);
         }
     }
+    // A point the font drew at kGlyphOutlineScale times the size, in the sink's pixels.
+    void Place(double& x, double& y) const {
+        x = Tame(x / kGlyphOutlineScale + originX);
+        y = Tame(y / kGlyphOutlineScale * verticalScale + originY);
+    }
     static cGlyphSink& Of(nWindowingSystem::cVectorialFont* font) { return *static_cast<cGlyphSink*>(font->mUserData); }
     static void MoveTo(nWindowingSystem::cVectorialFont* font, double x, double y) {
         cGlyphSink& sink = Of(font);
-        x = Tame(x + sink.originX);
-        y = Tame(y * sink.verticalScale + sink.originY);
+        sink.Place(x, y);
         sink.Grow(x, y);
         sink.converter->Restart();
         sink.converter->AddPoint(x, y);
     }
     static void LineTo(nWindowingSystem::cVectorialFont* font, double x, double y) {
         cGlyphSink& sink = Of(font);
-        x = Tame(x + sink.originX);
-        y = Tame(y * sink.verticalScale + sink.originY);
+        sink.Place(x, y);
         sink.Grow(x, y);
         sink.converter->AddPoint(x, y);
     }
@@ -107,7 +129,7 @@ void OutlineGlyph(cTextTool* tool, cGlyphSink& sink, int32_t code) {
     font->mLineTo = cGlyphSink::LineTo;
     font->mClose = cGlyphSink::Close;
     double ax = 0, ay = 0;
-    font->DrawGlyph(code, tool->text.Size, ax, ay);
+    font->DrawGlyph(code, tool->text.Size * kGlyphOutlineScale, ax, ay);
     font->mUserData = nullptr;
     font->mMoveTo = nullptr;
     font->mLineTo = nullptr;
@@ -913,4 +935,101 @@ void TextToolContextChanged(cPaintContext* ctx, uint32_t reason) {
         }
         p.strokeBoxValid = 0;
     }
+}
+
+void ShowTextPreview(cTextTool* tool, cPaintContext* ctx, const std::vector<int32_t>& glyphs) {
+    if (tool == nullptr || ctx == nullptr || ctx->currentImage == nullptr || ctx->backupImage == nullptr) {
+        return;
+    }
+    cTextToolParams& p = tool->text;
+    int32_t cursor = 0;
+    PushCursor(cursor, kLetteringWaitCursor);
+    TextToolContextChanged(ctx, kContextGeneral);
+    ResetTextFactors(tool);
+    SetTextTransform(tool);
+    const cRGBAPixel colour = ctx->aPenColour != nullptr ? *ctx->aPenColour : cRGBAPixel{0, 0, 0, 255};
+    double ax = 0, ay = 0;
+    cRGBABlock* image = RenderTextImage(tool, colour, glyphs, ax, ay, 0, AspectOf(ctx));
+    if (image != nullptr) {
+        if (p.OpacityOn != 0) {
+            // Every byte scaled by the opacity, in 256ths.
+            image->ScaleByOpacity(int32_t(std::min<uint32_t>(p.Opacity, 100) * 2.56));
+        }
+        const int32_t x = (ctx->width - image->Width()) / 2, y = (ctx->height - image->Height()) / 2;
+        int32_t cx = x, cy = y, cw = image->Width(), ch = image->Height();
+        if (ClipToCanvas(ctx, cx, cy, cw, ch)) {
+            LockTools();
+            RunToolImageSpanKernel(*image, 0, 0, ctx->GetSpanContext(), x, y, image->Width(), image->Height(), 1.0,
+                                   GetToolImageSpanKernel(0));
+            ctx->SetFeedbackRect(cx, cy, cw, ch);
+            ctx->backupImage->CopyRectTo(cx, cy, ctx->currentImage, cx, cy, cw, ch);
+            UnlockTools();
+        }
+        delete image;
+        p.previewTime = nOS::GetTime();
+    }
+    PopCursor(cursor);
+}
+
+void TextToolPointerPreview(cPaintContext* ctx, const cPenEvent& sample, int32_t flags) {
+    (void)flags;
+    cTextTool* tool = ContextTool(ctx);
+    if (tool == nullptr || ctx->currentImage == nullptr || IsBrushDrawDisplayed()) {
+        return;
+    }
+    cTextToolParams& p = tool->text;
+    if (p.previewTime > 0.0) {
+        if (nOS::GetTime() - p.previewTime < kLetteringPreviewSeconds) {
+            return;
+        }
+        p.previewTime = 0.0;
+    }
+    double x = sample.x, y = sample.y;
+    if (gTextGuideSnapHook == nullptr || !gTextGuideSnapHook(sample, x, y)) {
+        ctx->ClearFeedbackRect();
+        return;
+    }
+    EvaluateTextConnections(tool, sample);
+    std::vector<int32_t> glyphs = tool->GetGlyphs();
+    if (glyphs.empty()) {
+        return;
+    }
+    if (p.Letter != 0) {
+        glyphs.resize(1);
+    }
+    double width = 0, height = 0, left = 0, top = 0, endX = 0, endY = 0;
+    const bool measured = MeasureTextGlyphs(tool, glyphs, width, height, left, top, endX, endY);
+    const double boxX = x + left - endX / 2, boxY = y + top - endY / 2;
+    if (!measured || boxX >= ctx->width || boxY >= ctx->height || boxX + width <= 0 || boxY + height <= 0) {
+        ctx->ClearFeedbackRect();
+        return;
+    }
+    double fx = x - std::floor(x), fy = y - std::floor(y);
+    const cRGBAPixel colour = ctx->aPenColour != nullptr ? *ctx->aPenColour : cRGBAPixel{0, 0, 0, 255};
+    cRGBABlock* image = RenderTextImage(tool, colour, glyphs, fx, fy, 0, AspectOf(ctx));
+    if (image == nullptr) {
+        return;
+    }
+    // The image under the preview is kept in the tool, made anew only when the rendered size changes.
+    if (p.previewImage == nullptr || p.previewImage->Width() != image->Width() ||
+        p.previewImage->Height() != image->Height()) {
+        delete p.previewImage;
+        p.previewImage = new (std::nothrow) cRGBABlock(image->Width(), image->Height(), 1);
+    }
+    const int32_t px = int32_t(std::floor(x - fx)), py = int32_t(std::floor(y - fy));
+    int32_t cx = px, cy = py, cw = image->Width(), ch = image->Height();
+    if (p.previewImage != nullptr && p.previewImage->HasPixels() && ClipToCanvas(ctx, cx, cy, cw, ch)) {
+        ctx->currentImage->CopyRectTo(cx, cy, p.previewImage, cx - px, cy - py, cw, ch);
+        LockTools();
+        RunToolImageSpanKernel(*image, 0, 0, ctx->GetSpanContext(), px, py, image->Width(), image->Height(),
+                               OpacityStrength(p), GetToolImageSpanKernel(0));
+        ctx->SetFeedbackRect(cx, cy, cw, ch);
+        p.previewImage->CopyRectTo(cx - px, cy - py, ctx->currentImage, cx, cy, cw, ch);
+        UnlockTools();
+    }
+    delete image;
+}
+
+void SetTextToolGuideSnapHook(tTextGuideSnapHook hook) {
+    gTextGuideSnapHook = hook;
 }

@@ -16,6 +16,7 @@
 #include "tools/framework/drawing_modes.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool_registry.h"
+#include "tools/text/text_panel.h"
 
 namespace nTextToolRecord {
 
@@ -45,6 +46,7 @@ void FillSlots(cTextTool* tool) {
     tool->GetLabel = TextToolInfoText;
     tool->GetIconImage = TextToolPreviewImage;
     tool->CompositeRegion = TextToolCompositeRegion;
+    tool->Hover = TextToolPointerPreview;
     tool->BeginStroke = TextToolBeginStroke;
     tool->EndStroke = TextToolEndStroke;
     tool->ContextChanged = TextToolContextChanged;
@@ -270,6 +272,7 @@ cTool* CloneTextTool(const cTool* source) {
     BuildOpacity2Table(copy);
     UpdateTextStampMode(copy);
     SetTextTransform(copy);
+    AddRecentText(GetTextToolText(copy));
     return copy;
 }
 
@@ -320,6 +323,10 @@ int32_t ResetTextTool(cTool* tool) {
     } else if (const int32_t code = GetToolDefaultDrawingMode(tool); code >= 0) {
         tool->drawingMode = uint32_t(code);
     }
+    if (textTool->text.panel != nullptr) {
+        ShowTextPanelSettings(textTool);
+        ShowTextPreview(textTool, &GetMainPaintContext(), textTool->GetGlyphs());
+    }
     if (gClearDisplayModeFlags != nullptr) {
         gClearDisplayModeFlags();
     }
@@ -341,6 +348,7 @@ void TextToolIncrease(cPaintContext* ctx, int32_t which) {
     } else if (which == 1) {
         p.Opacity = std::min<uint32_t>(100, p.Opacity + 1);
     }
+    ShowTextPanelStep(tool, which);
 }
 
 void TextToolDecrease(cPaintContext* ctx, int32_t which) {
@@ -354,6 +362,7 @@ void TextToolDecrease(cPaintContext* ctx, int32_t which) {
     } else if (which == 1) {
         p.Opacity = p.Opacity > 100 ? 100 : (p.Opacity > 0 ? p.Opacity - 1 : 0);
     }
+    ShowTextPanelStep(tool, which);
 }
 
 int32_t TextToolInfoText(cTool* tool, char* buffer, int32_t size) {
@@ -388,10 +397,12 @@ void SelectTextFont(int32_t family, cTextTool* tool) {
         return;
     }
     if (TrySelectFont(tool, family)) {
+        ShowTextPanelFont(tool);
         return;
     }
     ShowMessage(GetLocalizedText(kTextToolFontFailedText) + u"\n" + GetVectorFontName(family));
     if (family != 0 && GetVectorFontCount() > 0 && TrySelectFont(tool, 0)) {
+        ShowTextPanelFont(tool);
         return;
     }
     tool->text.fontIndex = -1;
@@ -443,8 +454,7 @@ void BuildOpacity2Table(cTextTool* tool) {
 }
 
 void UpdateVerticalLabel(cTextTool* tool) {
-    // The label lives in the tool panel; without an open panel there is nothing to show.
-    (void)tool;
+    ShowTextPanelFont(tool);
 }
 
 const char16_t* GetAnimationModeName(uint32_t mode) {

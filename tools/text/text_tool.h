@@ -257,3 +257,15 @@ bool StampTextImage(cPaintContext* ctx, cTextTool* tool, double x, double y);
 // handle. Vertical distances are divided by the pixel scale.
 cRGBABlock* RenderTextImage(cTextTool* tool, cRGBAPixel colour, const std::vector<int32_t>& glyphs, double& x,
                             double& y, int32_t anchorMode, double pixelScale);
+// The text shown for a moment in the middle of the canvas after a change in the panel: rendered with the factors at
+// 1, drawn onto the live image, shown as the feedback rectangle and taken away from the live image again at once (the
+// views keep what they showed until the panel's tick clears it 1.5 seconds later). The pointer preview keeps away
+// meanwhile. Nothing without a bound image.
+void ShowTextPreview(cTextTool* tool, cPaintContext* ctx, const std::vector<int32_t>& glyphs);
+// The slot Hover: while a guideline holds the pointer, the text (its first letter in letter mode) shown where a click
+// would place it; otherwise any preview is taken away. Nothing while "DisplayBrushDraw" is on.
+void TextToolPointerPreview(cPaintContext* ctx, const cPenEvent& sample, int32_t flags);
+// Whether a guideline of the current clip holds the pointer, and the point on it. The application installs it; without
+// it the pointer preview never shows.
+using tTextGuideSnapHook = bool (*)(const cPenEvent& sample, double& x, double& y);
+void SetTextToolGuideSnapHook(tTextGuideSnapHook hook);

@@ -1,0 +1,229 @@
+// The built program on a real X server, driven with XTest input: a script loads a stack of one Directional blur
+// filter into the effect-stack panel; its preview shows the filter's handles over the canvas, a square on the anchor
+// point and an arrow along the blur's angle. At 200 % a drag of the square by (40, 20) view pixels moves the point by
+// (20, 10) image pixels, a drag of the arrow's tip turns the angle by the dragged angle, and the stack's undo key
+// takes each back. With the view zoomed and turned the square stays under the pointer that drags it. The stack is
+// read back through a script's save each time. The pictures are kept as test artefacts
+// ("test-artefacts/canvas_handles_xvfb_*.ppm" in the build tree).
+#include <gtest/gtest.h>
+// Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/internal/effect_stack_xvfb_test_support.h"
+#include "app/internal/project_window_xvfb_test_support.h"
+#include "app/internal/xvfb_program_test_support.h"
+#include "effects/filters/directional_blur_filter.h"
+#include "effects/filters/filter_registry.h"
+#include "effects/filters/filter_stack.h"
+#include "effects/params/parameter_angle.h"
+#include "effects/params/parameter_double.h"
+#include "effects/params/parameter_point.h"
+#include "foundation/config_file.h"
+#include "foundation/file_path.h"
+#include "foundation/internal/text_test_support.h"
+
+namespace {
+
+using namespace nProgramRunTest;
+using namespace nXvfbProgramTest;
+using namespace nProjectWindowXvfbTest;
+using nEffectStackXvfbTest::cCanvasXvfbTest;
+using nEffectStackXvfbTest::WriteStackFile;
+
+constexpr int32_t kHandlesClipWidth = 480;
+constexpr int32_t kHandlesClipHeight = 300;
+constexpr uint32_t kHandlesBackground = 0x305070;
+// The square of a handle and the arrow (0xRRGGBB).
+constexpr uint32_t kHandleSquare = 0xaa0000;
+constexpr uint32_t kHandleArrow = 0xaaaaaa;
+constexpr double kAnchorX = 240;
+constexpr double kAnchorY = 240;
+constexpr double kBlurLength = 40;
+// The part of the project window's view that the panels of a fresh start leave free.
+constexpr int32_t kViewLeft = 210;
+constexpr int32_t kViewTop = 260;
+constexpr int32_t kViewRight = 1240;
+constexpr int32_t kViewBottom = 930;
+
+struct cBlurState {
+    double x = 0;
+    double y = 0;
+    double angle = 0;
+    double length = 0;
+};
+
+class CanvasHandlesXvfb : public cCanvasXvfbTest {
+protected:
+    static void WriteBlurStack(const std::string& path) {
+        WriteStackFile(path, [&](cFilterStack* stack) {
+            auto* filter = new nFilterStack::cFSFDirectionalBlur(stack);
+            stack->AddFilter(filter);
+            filter->HudPoint()->SetValue(nFilterStack::cPathPoint2D{kAnchorX, kAnchorY, 0});
+            filter->Length()->SetValue(kBlurLength);
+            filter->Angle()->SetValue(0);
+        });
+    }
+
+    // The panel's stack as a script saves it.
+    cBlurState SavedBlur(const cProgramRun& run) {
+        const std::string saved = mBase + "/saved" + std::to_string(++mSaves) + ".stk";
+        EXPECT_EQ(AskByHandOver(run, "cv_stacksave \"" + saved + "\"\nanswer=\"saved\"\n"), "saved");
+        RegisterBuiltinFilters();
+        const cFilePath savedPath(Wide(saved));
+        cConfigFile settings(savedPath);
+        cFilterStack reread(cWString(u"reread"));
+        cBlurState state;
+        EXPECT_TRUE(reread.Load(settings, cWString(u"Stack"), savedPath, false, true));
+        auto* blur = reread.FilterCount() == 1 ? dynamic_cast<nFilterStack::cFSFDirectionalBlur*>(reread.FilterAt(0))
+                                               : nullptr;
+        EXPECT_NE(blur, nullptr);
+        if (blur != nullptr)
+            state = {blur->HudPoint()->Value().x, blur->HudPoint()->Value().y, blur->Angle()->Value(),
+                     blur->Length()->Value()};
+        return state;
+    }
+
+    // The box of a colour in the project window's view below the effect-stack panel (empty when it does not show).
+    static cBox InView(const cWindowPicture& picture, uint32_t colour) {
+        return BoxWhere(picture.width, kViewTop, std::min(picture.height, kViewBottom), [&](int32_t x, int32_t y) {
+            return x >= kViewLeft && x < std::min(picture.width, kViewRight) && picture.At(x, y) == colour;
+        });
+    }
+    static cBox Square(const cWindowPicture& picture) { return InView(picture, kHandleSquare); }
+    static cBox Arrow(const cWindowPicture& picture) { return InView(picture, kHandleArrow); }
+    // Waits until the square shows (of the size of a resting handle) and the test holds; the picture.
+    cWindowPicture WaitForHandles(const std::function<bool(const cWindowPicture&)>& test, const char* artefact) {
+        cWindowPicture shown;
+        const bool ok = WaitFor(
+            [&] {
+                shown = Settled(8);
+                const cBox square = Square(shown);
+                return square.count > 0 && square.Width() == 9 && square.Height() == 9 && test(shown);
+            },
+            std::chrono::seconds(60));
+        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath(artefact), shown));
+        EXPECT_TRUE(ok) << artefact;
+        return shown;
+    }
+    // The pointer rests away from the canvas, so that no handle is hovered.
+    void Rest() const { MoveTo(1200, 1000); }
+
+    int32_t mSaves = 0;
+};
+
+TEST_F(CanvasHandlesXvfb, HandlesOverTheCanvasEditTheBlurAtEveryZoomAndTurnAndUndoStepsBack) {
+    const std::string project = WriteOneClipProject(mBase + "/flat.crvp", kHandlesClipWidth, kHandlesClipHeight,
+                                                    [](int32_t, int32_t) { return kHandlesBackground; });
+    ASSERT_TRUE(std::filesystem::exists(project));
+    const std::string stackFile = mBase + "/blur.stk";
+    ASSERT_NO_FATAL_FAILURE(WriteBlurStack(stackFile));
+    std::unique_ptr<cProgramRun> run;
+    cWindowPicture start;
+    // The stack's undo is given a key of its own here ("UndoFXSTack"; the panel's arrow button runs the same).
+    LaunchOnCanvas(&run, project, kHandlesBackground, &start, "[Keyboard]\nF7=UndoFXSTack\n");
+    if (!Going())
+        return;
+    LoadStackByScript(*run, stackFile);
+    // At 100 % the arrow runs the blur's length to the right of the square.
+    WaitForHandles([&](const cWindowPicture& p) { return Arrow(p).Width() >= int32_t(kBlurLength) - 2; },
+                   "canvas_handles_xvfb_shown.ppm");
+
+    // ">" twice: 150 %, then 200 %; the arrow is twice as long on screen.
+    for (int32_t press = 0; press < 2; ++press) {
+        PressKeyWith(XK_Shift_L, XK_period);
+        Pause(200);
+    }
+    cWindowPicture zoomed = WaitForHandles(
+        [&](const cWindowPicture& p) { return Arrow(p).Width() >= 2 * int32_t(kBlurLength) - 2; },
+        "canvas_handles_xvfb_zoomed.ppm");
+    const cBox square = Square(zoomed);
+    const int32_t hx = square.CentreX(), hy = square.CentreY();
+
+    // The square dragged by (40, 20) view pixels: the point moves by (20, 10) image pixels.
+    Drag({hx, hy}, {{hx + 40, hy + 20}}, 10, 30);
+    Rest();
+    WaitForHandles([&](const cWindowPicture& p) { return Square(p).CentreX() == hx + 40; },
+                   "canvas_handles_xvfb_moved.ppm");
+    cBlurState state = SavedBlur(*run);
+    EXPECT_NEAR(state.x, kAnchorX + 20, 0.01);
+    EXPECT_NEAR(state.y, kAnchorY + 10, 0.01);
+    PressKey(XK_F7);
+    WaitForHandles([&](const cWindowPicture& p) { return Square(p).CentreX() == hx; }, "canvas_handles_xvfb_undone.ppm");
+    state = SavedBlur(*run);
+    EXPECT_NEAR(state.x, kAnchorX, 0.01);
+    EXPECT_NEAR(state.y, kAnchorY, 0.01);
+
+    // The arrow's tip (80 view pixels right of the square) dragged round to 30 degrees above: the angle turns by 30
+    // degrees, the length stays.
+    const int32_t tipX = hx + 2 * int32_t(kBlurLength);
+    const double turn = 30 * M_PI / 180;
+    const int32_t toX = hx + int32_t(std::lround(2 * kBlurLength * std::cos(turn)));
+    const int32_t toY = hy - int32_t(std::lround(2 * kBlurLength * std::sin(turn)));
+    Drag({tipX, hy}, {{toX, toY}}, 10, 30);
+    Rest();
+    WaitForHandles([&](const cWindowPicture& p) { return Arrow(p).top < hy - 30; }, "canvas_handles_xvfb_turned.ppm");
+    state = SavedBlur(*run);
+    EXPECT_NEAR(state.angle, 30, 1.0);
+    EXPECT_NEAR(state.length, kBlurLength, 1.0);
+    EXPECT_NEAR(state.x, kAnchorX, 0.01);
+    PressKey(XK_F7);
+    WaitForHandles([&](const cWindowPicture& p) { return Arrow(p).Height() < 12; },
+                   "canvas_handles_xvfb_turn_undone.ppm");
+    state = SavedBlur(*run);
+    EXPECT_NEAR(state.angle, 0, 0.01);
+
+    // The view turned by 30 degrees (shift+Page Up twice) at 200 %, then at 50 % and 33 %: the square dragged by
+    // (40, 20) view pixels ends under the pointer, and the point moves by that length in image pixels.
+    struct cRow {
+        const char* artefact;
+        int32_t zoomOutPresses; // "<" presses before the row
+        double zoom;
+    };
+    for (int32_t press = 0; press < 2; ++press) {
+        PressKeyWith(XK_Shift_L, XK_Page_Up);
+        Pause(200);
+    }
+    for (const cRow& row : {cRow{"canvas_handles_xvfb_200_turned.ppm", 0, 2.0},
+                            cRow{"canvas_handles_xvfb_50_turned.ppm", 4, 0.5},
+                            cRow{"canvas_handles_xvfb_33_turned.ppm", 1, 1.0 / 3}}) {
+        SCOPED_TRACE(row.artefact);
+        for (int32_t press = 0; press < row.zoomOutPresses; ++press) {
+            PressKeyWith(XK_Shift_L, XK_comma);
+            Pause(200);
+        }
+        Rest();
+        // The arrow leans: 30 degrees of its length on screen rise above the square.
+        const cWindowPicture before = WaitForHandles(
+            [&](const cWindowPicture& p) {
+                const cBox arrow = Arrow(p);
+                return arrow.Height() >= int32_t(kBlurLength * row.zoom * 0.5) - 2;
+            },
+            "canvas_handles_xvfb_before_drag.ppm");
+        const cBlurState was = SavedBlur(*run);
+        const cBox at = Square(before);
+        const int32_t fromX = at.CentreX(), fromY = at.CentreY();
+        Drag({fromX, fromY}, {{fromX + 40, fromY + 20}}, 10, 30);
+        Rest();
+        const cWindowPicture after = WaitForHandles(
+            [&](const cWindowPicture& p) { return std::abs(Square(p).CentreX() - (fromX + 40)) <= 1; }, row.artefact);
+        const cBox moved = Square(after);
+        EXPECT_NEAR(moved.CentreX(), fromX + 40, 1);
+        EXPECT_NEAR(moved.CentreY(), fromY + 20, 1);
+        const cBlurState now = SavedBlur(*run);
+        EXPECT_NEAR(std::hypot(now.x - was.x, now.y - was.y), std::hypot(40, 20) / row.zoom, 1.5 / row.zoom);
+    }
+    EXPECT_EQ(run->Stop(), 0) << run->Err();
+}
+
+} // namespace

@@ -1,0 +1,71 @@
+// The built program on a real X server, on a project of one light clip with the pen chosen and the colour panel
+// starting on its palette (mode 3) in the left docking bin: the grid shows the first built-in palette, whose first
+// row begins with red and runs through orange; a click on its third cell (0xff5f00) makes that the A colour, and a
+// drag over the canvas paints a stroke of it. The pictures of the grid and of the stroke are kept as test artefacts
+// ("test-artefacts/palette_panel_xvfb.ppm" and "palette_panel_xvfb_stroke.ppm" in the build tree).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/internal/canvas_stroke_xvfb_test_support.h"
+
+namespace {
+
+using namespace nCanvasStrokeXvfbTest;
+
+// The first cell of the grid: the top-left pixel of pure red in the left docking bin, below the panel's swatches.
+bool FindFirstCell(const cWindowPicture& picture, int32_t* x, int32_t* y) {
+    for (int32_t row = 190; row < picture.height; ++row)
+        for (int32_t column = 0; column < 190 && column < picture.width; ++column)
+            if (picture.At(column, row) == 0xff0000) {
+                *x = column;
+                *y = row;
+                return true;
+            }
+    return false;
+}
+
+bool IsPaletteOrange(uint32_t c) {
+    const int32_t red = int32_t((c >> 16) & 0xff);
+    const int32_t green = int32_t((c >> 8) & 0xff);
+    const int32_t blue = int32_t(c & 0xff);
+    return red >= 235 && std::abs(green - 0x5f) <= 16 && blue <= 20;
+}
+
+class PalettePanelXvfb : public cCanvasStrokeXvfbTest {};
+
+TEST_F(PalettePanelXvfb, AColourPickedFromThePaletteIsThePenColourOfTheNextStroke) {
+    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[ColorPicker]\nsgCurrentTab=3\n"));
+    auto run = StartOnPaper({"cmd=cv_pen 8 csize 0 cpower 0"});
+    if (!Going())
+        return;
+    MoveTo(4, 4);
+    int32_t cellX = 0;
+    int32_t cellY = 0;
+    cWindowPicture grid;
+    const bool shown = WaitFor(
+        [&] {
+            grid = Shoot();
+            return FindFirstCell(grid, &cellX, &cellY);
+        },
+        std::chrono::seconds(30));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("palette_panel_xvfb.ppm"), grid));
+    ASSERT_TRUE(shown) << "the palette grid shows its first colour" << run->Err();
+
+    // Cells are 18 units with a pitch of 19 at the scale of 1: the middle of the third.
+    Click(cellX + 2 * 19 + 9, cellY + 9);
+    Pause(300);
+    const std::vector<cProbe> along = DragStroke(24);
+    cWindowPicture painted;
+    const bool orange = WaitForProbes(
+        along, [](const cWindowPicture& picture, int32_t x, int32_t y) { return IsPaletteOrange(picture.At(x, y)); },
+        painted, "palette_panel_xvfb_stroke.ppm");
+    EXPECT_TRUE(orange) << "the stroke has the palette's colour: " << std::hex
+                        << painted.At(along[2].first, along[2].second) << run->Err();
+    EXPECT_EQ(run->Stop(), 0) << run->Err();
+}
+
+} // namespace

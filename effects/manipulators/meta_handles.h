@@ -1,0 +1,182 @@
+#pragma once
+// The standard manipulators that filters put over the canvas: a point handle, an arrow for an offset, an arrow for
+// an angle, a circle for a radius, a stick for a height, a line between two points and a handle at the centre of a
+// set of points. Each reads its parameters at every draw and hit test and writes them while dragged (SetValue: an
+// animated parameter gets a key at the current time). None is ever "inside": the context grabs one when its anchor
+// lies within kMetaHitPixels view pixels of the pointer. A parameter of an unexpected kind reads as the member's
+// fallback and is never written.
+#include <cstdint>
+#include <vector>
+
+#include "effects/manipulators/meta_context.h"
+#include "foundation/wide_string.h"
+
+namespace nFilterStack {
+
+class cParameter;
+
+// Colours of the family (0xAARRGGBB).
+inline constexpr uint32_t kMetaHandleColor = 0xFFAA0000u;
+inline constexpr uint32_t kMetaLineColor = 0xFFAAAAAAu;
+inline constexpr uint32_t kMetaMoveCrossColor = 0xFFAAFFAAu;
+inline constexpr uint32_t kMetaOnLineColor = 0xFFAAAA00u;
+
+// A point parameter (2D, or 3D of which x and y are used) read as a canvas point; the fallback for another kind.
+cPoint2D MetaPoint(cParameter* parameter, const cPoint2D& fallback, bool* valid = nullptr);
+// Writes x and y of a point parameter (z and the interpolation kept); nothing for another kind.
+void SetMetaPoint(cParameter* parameter, const cPoint2D& point);
+// A number parameter (a double, bounded or not, or an angle in degrees); 0 for another kind.
+double MetaNumber(cParameter* parameter, bool* valid = nullptr);
+void SetMetaNumber(cParameter* parameter, double value);
+// The two barbs of an arrow head at the tip, `length` view pixels long, for a direction d (radians, y up).
+void DrawMetaArrowHead(cMetaHudContext& context, const cPoint2D& tip, double direction, double length,
+                       uint32_t colour);
+
+// Common ground: the hover flag and the drag's last position.
+class cMetaHandleBase : public cMetaObject {
+public:
+    void Hover(const cPoint2D& anchor) override {
+        (void)anchor;
+        mHover = 1;
+    }
+    void Unhover() override { mHover = 0; }
+    // Calls the begin callable; the last position becomes the event's second position.
+    void BeginDrag(const cPenEvent& event) override;
+    // One more Drag with the release event.
+    void EndDrag(const cPenEvent& event) override { Drag(event); }
+    bool IsHovered() const { return mHover != 0; }
+
+protected:
+    uint8_t mHover = 0;
+    cPoint2D mLast{0, 0};
+};
+
+// A draggable point. Kind 1 draws the move cross around it; the label is drawn beside it.
+class cMetaHandle : public cMetaHandleBase {
+public:
+    cMetaHandle(cParameter* point, int32_t kind, const cWString& label, int32_t placement);
+    void Draw(cMetaHudContext& context) override;
+    bool HitTest(const cPenEvent& event, cPoint2D& anchor) override;
+    void Drag(const cPenEvent& event) override;
+    void MoveBy(const cPoint2D& delta) override;
+
+private:
+    cParameter* mPoint;
+    int32_t mKind;
+    cWString mLabel;
+    int32_t mPlacement;
+};
+
+// An arrow from a base point along a vector; dragging moves the vector's end.
+class cMetaOffset : public cMetaHandleBase {
+public:
+    cMetaOffset(cParameter* base, cParameter* offset);
+    void Draw(cMetaHudContext& context) override;
+    bool HitTest(const cPenEvent& event, cPoint2D& anchor) override;
+    void Drag(const cPenEvent& event) override;
+
+private:
+    cParameter* mBase;
+    cParameter* mOffset;
+};
+
+// An arrow from a base point in the direction of an angle (degrees); dragging its tip turns the angle (keeping its
+// number of turns) and sets the arm's length. Mode 1 also shows a line through the base across the arm; in mode 2
+// the arm is the length parameter long (canvas units) and dragging sets it.
+class cMetaAngle : public cMetaHandleBase {
+public:
+    cMetaAngle(cParameter* base, cParameter* angle, cParameter* length, int32_t mode);
+    cMetaAngle(cParameter* base, cParameter* angle, int32_t mode);
+    cMetaAngle(cParameter* base, cParameter* angle, int32_t mode, const tMetaCallable& begin);
+    void Draw(cMetaHudContext& context) override;
+    bool HitTest(const cPenEvent& event, cPoint2D& anchor) override;
+    void BeginDrag(const cPenEvent& event) override;
+    void Drag(const cPenEvent& event) override;
+    // True when the parameter is the base, the angle or the length of this arrow.
+    bool UsesParameter(const cParameter* parameter) const;
+    double ArmLength() const { return mArmLength; }
+
+private:
+    // The arrow's tip in canvas units.
+    cPoint2D Tip(cMetaHudContext& context);
+    double ViewPixelsPerUnit(cMetaHudContext& context);
+
+    cParameter* mBase;
+    cParameter* mAngle;
+    cParameter* mLength;
+    int32_t mMode;
+    cPoint2D mGrab{0, 0};
+    double mArmLength = 50.0;
+};
+
+// A circle of a radius around a centre (radius × factor in canvas units, drawn round on screen whatever the pixel
+// aspect); its two side handles set the radius.
+class cMetaRadius : public cMetaHandleBase {
+public:
+    cMetaRadius(cParameter* centre, cParameter* radius, double factor);
+    cMetaRadius(cParameter* centre, cParameter* radius, const tMetaCallable& begin, double factor);
+    void Draw(cMetaHudContext& context) override;
+    bool HitTest(const cPenEvent& event, cPoint2D& anchor) override;
+    void BeginDrag(const cPenEvent& event) override;
+    void Drag(const cPenEvent& event) override;
+
+private:
+    // The side handle nearer the point (the left one on a tie).
+    cPoint2D NearerSide(const cPoint2D& point);
+
+    cParameter* mCentre;
+    cParameter* mRadius;
+    cPoint2D mGrab{0, 0};
+    double mFactor;
+};
+
+// A stick up from a base point, as tall as a height parameter; its top sets the height.
+class cMetaSizeHeight : public cMetaHandleBase {
+public:
+    cMetaSizeHeight(cParameter* base, cParameter* height);
+    cMetaSizeHeight(cParameter* base, cParameter* height, const tMetaCallable& begin);
+    void Draw(cMetaHudContext& context) override;
+    bool HitTest(const cPenEvent& event, cPoint2D& anchor) override;
+    void Drag(const cPenEvent& event) override;
+
+private:
+    cParameter* mBase;
+    cParameter* mHeight;
+};
+
+// A line through two points (kind 0 the segment, 1 the whole line, 2 from its first crossing with the far border
+// to b, 3 from a to its second crossing); the handle at its midpoint moves both points.
+class cMetaLine : public cMetaHandleBase {
+public:
+    cMetaLine(cParameter* a, cParameter* b, const tMetaCallable& begin, int32_t kind);
+    cMetaLine(cParameter* a, cParameter* b, int32_t kind);
+    void Draw(cMetaHudContext& context) override;
+    bool HitTest(const cPenEvent& event, cPoint2D& anchor) override;
+    void Drag(const cPenEvent& event) override;
+
+    // Where the infinite line through a and b meets the square [-10000, 10000]²: top, bottom, left, right borders
+    // in that order, the first two found; false when none.
+    static bool Crossings(const cPoint2D& a, const cPoint2D& b, cPoint2D* first, cPoint2D* second);
+
+private:
+    cParameter* mA;
+    cParameter* mB;
+    int32_t mKind;
+};
+
+// A handle at the centre of a set of points (in quad mode the crossing of the diagonals of four corners); dragging
+// it moves them all.
+class cMetaCenterHandle : public cMetaHandleBase {
+public:
+    cMetaCenterHandle(const std::vector<cParameter*>& points, bool quadMode);
+    void Draw(cMetaHudContext& context) override;
+    bool HitTest(const cPenEvent& event, cPoint2D& anchor) override;
+    void Drag(const cPenEvent& event) override;
+    cPoint2D Centre() const;
+
+private:
+    std::vector<cParameter*> mPoints;
+    uint8_t mQuadMode;
+};
+
+} // namespace nFilterStack

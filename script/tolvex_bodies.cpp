@@ -1,0 +1,703 @@
+// Tolvex user functions in the body form: a function whose lines are all number operations, conditions, loops,
+// calls and Returns of one word runs from a flat list of operations instead of the statement loop, and calls of such
+// functions go from one body form into the next without the statement loop between them.
+#include <utility>
+#include <vector>
+
+#include "script/internal/tolvex_tokens.h"
+#include "script/tolvex.h"
+#include "script/tolvex_program.h"
+
+namespace nTolvex {
+namespace {
+
+constexpr int32_t kBodyDepth = 16; // values one expression of the form may hold at once
+
+// The number operators of the form: every two-operand operator that BinaryNumber computes but the power, whose
+// long loops poll the user break.
+bool IsBodyOperator(int32_t kind) {
+    switch (kind) {
+    case kTokMultiply:
+    case kTokDivide:
+    case kTokAdd:
+    case kTokSubtract:
+    case kTokGreater:
+    case kTokLess:
+    case kTokLessEqual:
+    case kTokGreaterEqual:
+    case kTokEqual:
+    case kTokNotEqual:
+    case kTokAnd:
+    case kTokOr:
+    case kTokPow:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Signs, abs and the number functions whose value depends on their argument alone (rnd draws).
+bool IsBodyUnary(int32_t kind) {
+    return (kind >= kTokSin && kind <= kTokExp) || kind == kTokAbs || kind == kTokPlusSign || kind == kTokMinusSign;
+}
+
+// Builds the steps of one expression from its postfix tokens; false when the expression has no body form.
+class cBodyExpressionBuilder {
+public:
+    cBodyExpressionBuilder(const cScriptExpression& tokens, bool calls) : mTokens(tokens), mCalls(calls) {}
+
+    bool Build(cBodyExpression& out) {
+        // First the token whose variable an assignment at the end stores into, then the steps, which must leave no
+        // global's or element's number waiting on the stack while a call runs (the call may change it, and the
+        // token walk reads it after the call).
+        if (!Simulate(nullptr)) {
+            return false;
+        }
+        out.tokens = &mTokens;
+        return Simulate(&out);
+    }
+
+private:
+    struct cEntry {
+        int32_t token; // the token that pushed it
+        bool waits;    // a global's or an element's number
+        bool variable; // a variable token or an element, which an assignment may store into
+    };
+
+    bool Simulate(cBodyExpression* out) {
+        std::vector<cEntry> stack;
+        int32_t arguments = 0;
+        const size_t n = mTokens.size();
+        for (size_t t = 0; t < n; ++t) {
+            const cScriptToken& token = mTokens[t];
+            cBodyStep step;
+            step.token = int32_t(t);
+            step.arguments = arguments;
+            step.kind = token.kind;
+            const bool target = out && int32_t(t) == mTarget;
+            switch (token.kind) {
+            case kTokNumber:
+                step.code = kBodyNumber;
+                step.number = token.number;
+                stack.push_back({int32_t(t), false, false});
+                break;
+            case kTokLocal:
+                step.code = target ? kBodyLocalTarget : kBodyLocal;
+                step.slot = token.slot;
+                stack.push_back({int32_t(t), false, true});
+                break;
+            case kTokGlobal:
+                step.code = target ? kBodyGlobalTarget : kBodyGlobal;
+                step.global = token.global;
+                stack.push_back({int32_t(t), !target, true});
+                break;
+            case kTokComma:
+                ++arguments;
+                continue;
+            case kTokArray:
+                // One index only: a comma before it would make it an element of several indexes.
+                if (arguments != 0 || stack.empty() || !token.array) {
+                    return false;
+                }
+                step.code = target ? kBodyElementTarget : kBodyElement;
+                step.array = token.array;
+                stack.back() = {int32_t(t), !target, true};
+                if (out) {
+                    out->elements = true;
+                }
+                break;
+            case kTokCall: {
+                const size_t parameters = size_t(token.function->parameterCount);
+                if (!mCalls || stack.size() < parameters) {
+                    return false;
+                }
+                stack.resize(stack.size() - parameters);
+                for (const cEntry& waiting : stack) {
+                    if (out && waiting.waits) {
+                        return false;
+                    }
+                }
+                step.code = kBodyCall;
+                step.function = token.function;
+                stack.push_back({int32_t(t), false, false});
+                arguments = 0;
+                break;
+            }
+            case kTokAssign:
+                // Only as the expression's last token, into a variable or an element below the value alone.
+                if (t + 1 != n || stack.size() != 2 || !stack[0].variable) {
+                    return false;
+                }
+                mTarget = stack[stack.size() - 2].token;
+                step.code = kBodyAssign;
+                stack.pop_back();
+                stack.back() = {stack.back().token, false, true};
+                break;
+            default:
+                if (IsBodyUnary(token.kind)) {
+                    if (stack.empty()) {
+                        return false;
+                    }
+                    // A sign makes a value of a variable: the plus sign leaves its number as it stands.
+                    step.code = kBodyUnary;
+                    stack.back() = {int32_t(t), false, false};
+                    break;
+                }
+                if (!IsBodyOperator(token.kind) || stack.size() < 2) {
+                    return false;
+                }
+                step.code = token.kind == kTokAdd        ? kBodyAdd
+                            : token.kind == kTokSubtract ? kBodySubtract
+                            : token.kind == kTokMultiply ? kBodyMultiply
+                            : token.kind == kTokLess     ? kBodyLess
+                                                         : kBodyBinary;
+                stack.pop_back();
+                stack.back() = {int32_t(t), false, false};
+                if (out && !out->steps.empty() &&
+                    (out->steps.back().code == kBodyNumber || out->steps.back().code == kBodyLocal)) {
+                    // The right operand pushed just before: taken from the step instead of the stack.
+                    cBodyStep& operand = out->steps.back();
+                    const int32_t merged = operand.code == kBodyNumber ? kBodyAddNumber : kBodyAddLocal;
+                    operand.code = merged + (step.code == kBodyBinary ? 4 : step.code - kBodyAdd);
+                    operand.kind = token.kind;
+                    continue;
+                }
+                break;
+            }
+            if (stack.size() > size_t(kBodyDepth)) {
+                return false;
+            }
+            if (out) {
+                out->steps.push_back(step);
+            }
+        }
+        return !stack.empty();
+    }
+
+    const cScriptExpression& mTokens;
+    bool mCalls;
+    int32_t mTarget = -1;
+};
+
+bool BuildExpression(const cScriptExpression& tokens, bool calls, cBodyExpression& out) {
+    return cBodyExpressionBuilder(tokens, calls).Build(out);
+}
+
+// The operations of a function's lines, from the line after its Function line to its End; false when a line has
+// none.
+bool BuildForm(const cScriptFunction& function, cBodyForm& form) {
+    cScriptLine* end = function.line->partner;
+    if (!end || end->kind != kKindEnd) {
+        return false;
+    }
+    int32_t index = 0;
+    for (cScriptLine* line = function.line->next;; line = line->next) {
+        line->formIndex = index++;
+        if (line == end) {
+            break;
+        }
+    }
+    const auto inBody = [&](const cScriptLine* line) { return line && line->function == &function; };
+    for (cScriptLine* line = function.line->next;; line = line->next) {
+        cBodyOperation op;
+        op.line = line;
+        switch (line->kind) {
+        case kKindEmpty:
+        case kKindLocal:
+        case kKindParam:
+        case kKindInclude:
+            op.code = kBodyNext;
+            break;
+        case kKindExit:
+            op.code = kBodyExit;
+            break;
+        case kKindEnd: {
+            const cScriptLine* partner = line->partner;
+            if (!partner) {
+                return false;
+            }
+            if (partner->kind == kKindIf) {
+                op.code = kBodyNext;
+            } else if (partner->kind == kKindFunction) {
+                op.code = kBodyExit;
+            } else if (partner->kind == kKindFor && inBody(partner->next)) {
+                const std::vector<cScriptExpression>& e = partner->expressions;
+                op.code = kBodyForEnd;
+                op.jump = partner->next->formIndex;
+                if (e.size() < 3 || e[0].size() != 1 || !IsVariableToken(e[0][0]) ||
+                    !BuildExpression(e[2], false, op.stop) ||
+                    (e.size() > 3 && !BuildExpression(e[3], false, op.step))) {
+                    return false;
+                }
+                op.hasStep = e.size() > 3;
+                op.variable = e[0][0].kind == kTokGlobal ? e[0][0].global : nullptr;
+                op.variableSlot = e[0][0].slot;
+            } else if (partner->kind == kKindWhile) {
+                op.code = kBodyWhileEnd;
+                op.jump = partner->formIndex;
+            } else {
+                return false; // an End that closes a Do fails when it runs
+            }
+            break;
+        }
+        case kKindElse:
+            if (!line->partner || line->partner->kind != kKindEnd || !inBody(line->partner->next)) {
+                return false;
+            }
+            op.code = kBodyElse;
+            op.jump = line->partner->next->formIndex;
+            break;
+        case kKindIf:
+        case kKindWhile:
+            if (!line->partner || !inBody(line->partner->next) || line->expressions.size() != 1 ||
+                !BuildExpression(line->expressions[0], true, op.value)) {
+                return false;
+            }
+            op.code = kBodyIf;
+            op.jump = line->partner->next->formIndex;
+            break;
+        case kKindFor: {
+            const std::vector<cScriptExpression>& e = line->expressions;
+            if (!line->partner || line->partner->kind != kKindEnd || !inBody(line->partner->next) || e.size() < 3 ||
+                !BuildExpression(e[1], false, op.value) || !BuildExpression(e[2], false, op.stop) ||
+                (e.size() > 3 && !BuildExpression(e[3], false, op.step))) {
+                return false;
+            }
+            op.code = kBodyFor;
+            op.hasStep = e.size() > 3;
+            op.jump = line->partner->next->formIndex;
+            break;
+        }
+        case kKindExpression:
+            if (line->expressions.size() != 1 || !BuildExpression(line->expressions[0], true, op.value)) {
+                return false;
+            }
+            op.code = kBodyExpression;
+            break;
+        case kKindReturn:
+            if (line->expressions.size() != 1 || !BuildExpression(line->expressions[0], true, op.value)) {
+                return false;
+            }
+            op.code = kBodyReturn;
+            break;
+        default:
+            return false;
+        }
+        form.operations.push_back(std::move(op));
+        if (line == end) {
+            return true;
+        }
+    }
+}
+
+enum { kStepsDone, kStepsFailed, kStepsAside, kStepsWalked };
+
+cScriptLine* RunForm(cScriptProgram& program, cScriptFrame& frame, const cScriptFunction& function,
+                     const cScriptLimits& limits);
+
+// The statements counted by the form that runs, held in a register of the processor while no other code counts:
+// written to the program before any other code runs, read back after it.
+struct cStepCount {
+    int64_t steps;
+};
+
+// The values of an expression's steps when the token walk takes over: the assigned variable below the numbers.
+[[gnu::noinline]] bool HandOverSteps(cScriptProgram& program, const cBodyExpression& x, cScriptFrame& frame,
+                                     cScriptValue* target, const double* below, int32_t top, double v, size_t token,
+                                     int32_t arguments, cScriptValue* textResult) {
+    cCompiledValue values[kBodyDepth + 1];
+    int32_t count = 0;
+    if (target) {
+        values[count++] = {0.0, target};
+    }
+    // below[0] holds no value (the first push moved the unset top there).
+    for (int32_t k = 1; k <= top; ++k) {
+        values[count++] = {below[k], nullptr};
+    }
+    if (top >= 0) {
+        values[count++] = {v, nullptr};
+    }
+    return ContinueByTokens(program, *x.tokens, frame, values, count, token, arguments, textResult);
+}
+
+// Runs an expression's steps: kStepsDone with its number in `number`, kStepsFailed, kStepsAside when the statement
+// loop must run the line (nothing has changed but elements made as assignment targets, which hold their own names
+// as an absent element reads), or kStepsWalked when the token walk finished it after a call (its value on top of
+// the value stack). The top value stays in a register of the processor and only the values below it go to memory.
+[[gnu::always_inline]] inline int32_t RunSteps(cScriptProgram& program, const cBodyExpression& x, cScriptFrame& frame,
+                                               const cScriptLimits& limits, cStepCount& count, double& number) {
+    double below[kBodyDepth + 1];
+    int32_t top = -1;
+    double v = 0.0;
+    cScriptValue* target = nullptr;
+    bool called = false;
+    const cBodyStep* step = x.steps.data();
+    const cBodyStep* const last = step + x.steps.size();
+    for (; step != last; ++step) {
+        switch (step->code) {
+        case kBodyNumber:
+            below[++top] = v;
+            v = step->number;
+            continue;
+        case kBodyLocal: {
+            const cScriptValue& value = frame[size_t(step->slot)];
+            if (value.isText) {
+                break;
+            }
+            below[++top] = v;
+            v = value.number;
+            continue;
+        }
+        case kBodyGlobal:
+            if (step->global->isText) {
+                break;
+            }
+            below[++top] = v;
+            v = step->global->number;
+            continue;
+        case kBodyElement: {
+            uint32_t index;
+            if (!cScriptGlobals::ElementNamesFit(*step->array, limits.maxTextLength) || !ElementIndex(v, index)) {
+                break;
+            }
+            const cScriptValue* element = cScriptGlobals::Element(*step->array, index);
+            if (!element || element->isText) {
+                break;
+            }
+            v = element->number;
+            continue;
+        }
+        case kBodyLocalTarget:
+            target = &frame[size_t(step->slot)];
+            continue;
+        case kBodyGlobalTarget:
+            target = step->global;
+            continue;
+        case kBodyElementTarget: {
+            uint32_t index;
+            if (!cScriptGlobals::ElementNamesFit(*step->array, limits.maxTextLength) || !ElementIndex(v, index)) {
+                break;
+            }
+            cScriptValue* element = cScriptGlobals::Element(*step->array, index);
+            target = element ? element : program.globals.FindOrCreateElement(*step->array, index);
+            v = below[top--];
+            continue;
+        }
+        case kBodyAdd:
+            v = below[top--] + v;
+            continue;
+        case kBodySubtract:
+            v = below[top--] - v;
+            continue;
+        case kBodyMultiply:
+            v = below[top--] * v;
+            continue;
+        case kBodyLess:
+            v = below[top--] < v ? 1.0 : 0.0;
+            continue;
+        case kBodyBinary:
+            if (!BinaryNumber(step->kind, below[top--], v, v)) {
+                return kStepsFailed;
+            }
+            continue;
+        case kBodyAddNumber:
+            v += step->number;
+            continue;
+        case kBodySubtractNumber:
+            v -= step->number;
+            continue;
+        case kBodyMultiplyNumber:
+            v *= step->number;
+            continue;
+        case kBodyLessNumber:
+            v = v < step->number ? 1.0 : 0.0;
+            continue;
+        case kBodyBinaryNumber:
+            if (!BinaryNumber(step->kind, v, step->number, v)) {
+                return kStepsFailed;
+            }
+            continue;
+        case kBodyAddLocal:
+        case kBodySubtractLocal:
+        case kBodyMultiplyLocal:
+        case kBodyLessLocal:
+        case kBodyBinaryLocal: {
+            const cScriptValue& value = frame[size_t(step->slot)];
+            if (value.isText) {
+                break;
+            }
+            const double b = value.number;
+            switch (step->code) {
+            case kBodyAddLocal:
+                v += b;
+                continue;
+            case kBodySubtractLocal:
+                v -= b;
+                continue;
+            case kBodyMultiplyLocal:
+                v *= b;
+                continue;
+            case kBodyLessLocal:
+                v = v < b ? 1.0 : 0.0;
+                continue;
+            default:
+                if (!BinaryNumber(step->kind, v, b, v)) {
+                    return kStepsFailed;
+                }
+                continue;
+            }
+        }
+        case kBodyUnary:
+            if (step->kind != kTokPlusSign) {
+                v = UnaryNumber(step->kind, v);
+            }
+            continue;
+        case kBodyCall: {
+            // As CallUserFunction calls it: the arguments (numbers all) into the new frame, the body run, the
+            // result taken from slot 0.
+            if (program.callDepth >= limits.maxCallDepth) {
+                return kStepsFailed; // deeper recursion would exhaust the machine stack
+            }
+            const cScriptFunction& function = *step->function;
+            cScriptFrame& callFrame = TakeFrame(program, function);
+            for (int32_t k = function.parameterCount; k-- > 0;) {
+                cScriptValue& slot = callFrame[size_t(k)];
+                slot.isText = false;
+                slot.number = v;
+                v = below[top--];
+            }
+            ++program.callDepth;
+            program.steps = count.steps;
+            const cScriptLine* failed = function.form ? RunForm(program, callFrame, function, limits)
+                                                      : ExecuteFunction(program, callFrame, function.line);
+            count.steps = program.steps;
+            --program.callDepth;
+            if (failed) {
+                return kStepsFailed;
+            }
+            called = true;
+            if (callFrame[0].isText) {
+                program.steps = count.steps;
+                const bool walked =
+                    HandOverSteps(program, x, frame, target, below, top, v, size_t(step->token) + 1, 0, &callFrame[0]);
+                count.steps = program.steps;
+                return walked ? kStepsWalked : kStepsFailed;
+            }
+            below[++top] = v;
+            v = callFrame[0].number;
+            continue;
+        }
+        default: // kBodyAssign: the target below the value alone
+            target->SetNumber(v);
+            continue;
+        }
+        // A value the steps cannot take: the statement loop takes the line while nothing has changed, the token
+        // walk once a call has run.
+        if (!called) {
+            return kStepsAside;
+        }
+        program.steps = count.steps;
+        const bool walked =
+            HandOverSteps(program, x, frame, target, below, top, v, size_t(step->token), step->arguments, nullptr);
+        count.steps = program.steps;
+        return walked ? kStepsWalked : kStepsFailed;
+    }
+    number = v;
+    return kStepsDone;
+}
+
+// The number of an expression as a condition or a loop bound takes it: kStepsDone with the number, kStepsFailed or
+// kStepsAside.
+[[gnu::always_inline]] inline int32_t RunNumber(cScriptProgram& program, const cBodyExpression& x, cScriptFrame& frame,
+                                                const cScriptLimits& limits, cStepCount& count, double& number) {
+    const size_t base = program.stack.size();
+    const int32_t outcome = RunSteps(program, x, frame, limits, count, number);
+    if (outcome != kStepsWalked) {
+        return outcome;
+    }
+    cScriptStack& st = program.stack;
+    const bool ok = st.size() > base && TokenToNumber(st.back(), frame, number);
+    st.resize(base);
+    return ok ? kStepsDone : kStepsFailed;
+}
+
+// The rounds of a loop in the register form, as the statement loop enters them from the loop's End.
+cScriptLine* EnterFused(cScriptProgram& program, cScriptFrame& frame, const cScriptLine& end) {
+    const cFusedLoop& loop = *end.fused;
+    return loop.Waiting() ? loop.loopStart : RunFusedLoop(program, frame, loop);
+}
+
+// Counts one statement; true when the run must stop there (the user break is then set).
+[[gnu::always_inline]] inline bool CountStatement(cScriptProgram& program, const cScriptLimits& limits,
+                                                  cStepCount& count) {
+    if (++count.steps < program.nextStepCheck) {
+        return false;
+    }
+    program.steps = count.steps;
+    const bool stop = CheckStepsSlowly(program, limits);
+    program.userBreak = program.userBreak || stop;
+    return stop;
+}
+
+} // namespace
+
+void PrepareBodyForms(cScriptProgram& program) {
+    for (const std::unique_ptr<cScriptFunction>& function : program.functions) {
+        auto form = std::make_unique<cBodyForm>();
+        if (function->line && BuildForm(*function, *form)) {
+            function->form = std::move(form);
+        }
+    }
+}
+
+namespace {
+
+cScriptLine* RunForm(cScriptProgram& program, cScriptFrame& frame, const cScriptFunction& function,
+                     const cScriptLimits& limits) {
+    cStepCount count{program.steps};
+    // The Function line counts as the statement loop counts it.
+    if (CountStatement(program, limits, count)) {
+        return function.line;
+    }
+    const cBodyOperation* const ops = function.form->operations.data();
+    size_t i = 0;
+    for (;;) {
+        const cBodyOperation& op = ops[i];
+        if (CountStatement(program, limits, count)) {
+            return op.line;
+        }
+        int32_t outcome = kStepsDone;
+        switch (op.code) {
+        case kBodyNext:
+            ++i;
+            continue;
+        case kBodyExit:
+            program.steps = count.steps;
+            return nullptr;
+        case kBodyElse:
+            i = size_t(op.jump);
+            continue;
+        case kBodyIf: {
+            double condition;
+            outcome = RunNumber(program, op.value, frame, limits, count, condition);
+            if (outcome != kStepsDone) {
+                break;
+            }
+            i = condition != 0.0 ? i + 1 : size_t(op.jump);
+            continue;
+        }
+        case kBodyWhileEnd:
+            if (op.line->runKind == kRunQuickWhileEnd) {
+                program.steps = count.steps;
+                const cScriptLine* resume = EnterFused(program, frame, *op.line);
+                count.steps = program.steps;
+                if (program.userBreak) {
+                    return const_cast<cScriptLine*>(resume);
+                }
+                i = size_t(resume->formIndex);
+            } else {
+                i = size_t(op.jump);
+            }
+            continue;
+        case kBodyFor: {
+            double start;
+            double stop;
+            double step = 1.0;
+            if ((outcome = RunNumber(program, op.value, frame, limits, count, start)) != kStepsDone ||
+                (outcome = RunNumber(program, op.stop, frame, limits, count, stop)) != kStepsDone ||
+                (op.hasStep && (outcome = RunNumber(program, op.step, frame, limits, count, step)) != kStepsDone)) {
+                break;
+            }
+            const bool enter = (start < stop && step > 0.0) || (start > stop && step < 0.0) || start == stop;
+            i = enter ? i + 1 : size_t(op.jump);
+            continue;
+        }
+        case kBodyForEnd: {
+            cScriptValue& variable = op.variable ? *op.variable : frame[size_t(op.variableSlot)];
+            double stop;
+            double step = 1.0;
+            if (variable.isText) {
+                outcome = kStepsAside;
+                break;
+            }
+            if ((outcome = RunNumber(program, op.stop, frame, limits, count, stop)) != kStepsDone ||
+                (op.hasStep && (outcome = RunNumber(program, op.step, frame, limits, count, step)) != kStepsDone)) {
+                break;
+            }
+            const double next = variable.number + step;
+            variable.SetNumber(next);
+            if (!((next < stop && step > 0.0) || (next > stop && step < 0.0) || next == stop)) {
+                ++i;
+                continue;
+            }
+            const cScriptLine* forLine = op.line->partner;
+            if (op.line->fused && (op.line->runKind == kRunQuickForEnd || forLine->next != op.line)) {
+                program.steps = count.steps;
+                const cScriptLine* resume = EnterFused(program, frame, *op.line);
+                count.steps = program.steps;
+                if (program.userBreak) {
+                    return const_cast<cScriptLine*>(resume);
+                }
+                i = size_t(resume->formIndex);
+            } else {
+                i = size_t(op.jump);
+            }
+            continue;
+        }
+        case kBodyExpression: {
+            const size_t base = program.stack.size();
+            double value;
+            outcome = RunSteps(program, op.value, frame, limits, count, value);
+            if (outcome == kStepsWalked) {
+                program.stack.resize(base);
+                outcome = kStepsDone;
+            }
+            if (outcome != kStepsDone) {
+                break;
+            }
+            ++i;
+            continue;
+        }
+        default: { // kBodyReturn
+            const size_t base = program.stack.size();
+            double number;
+            outcome = RunSteps(program, op.value, frame, limits, count, number);
+            program.steps = count.steps;
+            if (outcome == kStepsDone) {
+                // A whole number other than zero within 32 bits is its own whole-number form.
+                if (number > -2147483647.0 && number < 2147483647.0 && double(int32_t(number)) == number &&
+                    number != 0.0 && limits.maxTextLength >= 11) {
+                    frame[0].SetNumber(number);
+                } else {
+                    StoreReturnedNumber(frame, number, limits);
+                }
+                return nullptr;
+            }
+            if (outcome == kStepsWalked) {
+                if (program.stack.size() <= base) {
+                    return op.line;
+                }
+                StoreReturnedEntry(program, frame, limits);
+                program.stack.resize(base);
+                return nullptr;
+            }
+            break;
+        }
+        }
+        program.steps = count.steps;
+        if (outcome == kStepsFailed) {
+            return op.line;
+        }
+        // The statement loop runs the rest of the call from this line, which it counts again.
+        --program.steps;
+        return ExecuteStatements(program, frame, op.line);
+    }
+}
+
+} // namespace
+
+cScriptLine* RunBodyForm(cScriptProgram& program, cScriptFrame& frame, const cScriptFunction& function) {
+    return RunForm(program, frame, function, GetScriptLimits());
+}
+
+} // namespace nTolvex
