@@ -135,7 +135,7 @@ void cGuidelineSafeArea::DrawFrames(cMultiProject& clip, cHudContext& hud) {
     for (int32_t k = 0; k < 4; ++k)
         corners[k] = Corner(mInBorder, k);
     for (int32_t k = 0; k < 4; ++k)
-        hud.DrawDashedLine(kDashLevels, corners[k], corners[(k + 1) & 3], style);
+        hud.DrawDottedLine(kDashLevels, corners[k], corners[(k + 1) & 3], style);
 }
 
 void cGuidelineSafeArea::SaveSettings(cConfigFileInterface& file, const cWString& section,

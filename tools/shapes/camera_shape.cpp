@@ -316,8 +316,8 @@ void DrawCameraKeyFrame(cShape* shape, cHudContext& overlay, int32_t index, uint
     const cStoryboardCamera& camera = document->GetCamera();
     const cHudStyle quarter(Quarter(colour));
     if (camera.show43Border != 0) {
-        overlay.DrawDashedLine(4, Along(p[1], p[2], 0.125), Along(p[4], p[3], 0.125), quarter);
-        overlay.DrawDashedLine(4, Along(p[1], p[2], 0.875), Along(p[4], p[3], 0.875), quarter);
+        overlay.DrawDottedLine(4, Along(p[1], p[2], 0.125), Along(p[4], p[3], 0.125), quarter);
+        overlay.DrawDottedLine(4, Along(p[1], p[2], 0.875), Along(p[4], p[3], 0.875), quarter);
     }
     if (camera.safeArea != 0) {
         for (const double f : {camera.safeAreaBorderOut, camera.safeAreaBorderIn}) {
