@@ -121,4 +121,27 @@ TEST_F(SoundFileProblemsProgram, AProjectMissingItsSoundAndASequenceFileOpensSav
     EXPECT_TRUE(std::filesystem::is_regular_file(mBase + "/out/frame_0000.png")) << opened;
 }
 
+// The same project with every file of its loaded sequence gone as well: the headless program asks nothing about the
+// layer's picture (the missing file question needs someone to answer it), opens the project and names the picture
+// with the sound file.
+TEST_F(SoundFileProblemsProgram, AProjectWhoseLayerPictureIsGoneOpensHeadlessAndNamesIt) {
+    const std::string project = mBase + "/gone.crvp";
+    const std::string sound = mBase + "/gone.wav";
+    ASSERT_NO_FATAL_FAILURE(WriteProjectWithSound(project, sound));
+    std::filesystem::create_directories(mBase + "/pictures");
+    const std::vector<std::string> takes = WriteNumberedTakes(mBase + "/pictures", 3, 64, 48, 30);
+    ASSERT_EQ(takes.size(), 3u);
+    const std::string made = RunOn(project, "cv_loadsequence \"" + takes[0] + "\"\nprint \"Q loaded:\" result\n"
+                                            "cv_saveproject\nprint \"Q saved:\" result\n");
+    ASSERT_TRUE(InOrder(made, {"Q loaded: 3", "Q saved:", "Q end"})) << made;
+    ASSERT_TRUE(std::filesystem::remove(sound));
+    for (const std::string& take : takes)
+        ASSERT_TRUE(std::filesystem::remove(take));
+
+    const std::string opened = RunOn(project, "print \"Q opened\"\n");
+    EXPECT_TRUE(InOrder(opened, {"The sound file cannot be found:", sound})) << opened;
+    EXPECT_TRUE(InOrder(opened, {"Files the project refers to cannot be found", takes[0], "Q opened", "Q end"}))
+        << opened;
+}
+
 } // namespace

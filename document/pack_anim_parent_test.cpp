@@ -415,6 +415,12 @@ TEST_F(PackSourceFiles, ReadingSkipsMissingAndIrregularFiles) {
         {"a pipe is not a file", {Record(1, mFifo, 10), Record(2, mFile, 10)}, 3, {2}, {1}},
         {"a folder is not a file", {Record(1, mFolder.Path(), 10), Record(2, mFile, 10)}, 3, {2}, {1}},
         {"the user picks a replacement", {Record(1, missing, 10)}, 1, {1}, {}},
+        // The replacement's folder is searched for the next missing file, which is then not asked about.
+        {"the replacement's folder is remembered",
+         {Record(1, missing, 10), Record(2, mFolder.Path() + "/gone/walk_0001.png", 10)},
+         2,
+         {1, 2},
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -431,7 +437,7 @@ TEST_F(PackSourceFiles, ReadingSkipsMissingAndIrregularFiles) {
         }
         for (int32_t id : c.missing)
             EXPECT_EQ(WithId(id), nullptr) << id;
-        if (c.answer == 4) {
+        if (c.answer == 4 || c.answer == 2) {
             EXPECT_EQ(mOpener.asked.size(), 1u);
         }
     }

@@ -54,11 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // Written and read twice: from the second reading on the text settles.
     cConfigFile first;
-    path.Save(first);
+    path.WriteSettings(first);
     cCameraPath once = before;
     Check(LoadCameraPathSettings(first, 0, once) == 0);
     cConfigFile second;
-    once.Save(second);
+    once.WriteSettings(second);
     cCameraPath twice = before;
     Check(LoadCameraPathSettings(second, 0, twice) == 0);
     Check(SamePath(once, twice));

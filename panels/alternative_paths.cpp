@@ -128,7 +128,7 @@ void cPanelAlternativePaths::BuildGadgets() {
     fullText(13, Text(kApTextSearched), 1);
     const int32_t folders = mSearchList != nullptr ? mSearchList->Count() : 0;
     for (int32_t i = 0; i < folders; ++i) {
-        w.AddTextAligned(kMissingFirstFolderText + i, cIntRect{false, textX, y, textWidth, kApRow},
+        w.AddTextAligned(kMissingFirstFolderRow + i, cIntRect{false, textX, y, textWidth, kApRow},
                          mSearchList->Get(i).GetText(), 1);
         y += kApPitch;
     }

@@ -22,7 +22,7 @@ inline constexpr int32_t kMissingSkip = 3;
 inline constexpr int32_t kMissingSkipAll = 4;
 
 // Gadgets of the dialog: the answers' toggles and their texts, and the confirm button.
-inline constexpr int32_t kMissingFirstFolderText = 14;
+inline constexpr int32_t kMissingFirstFolderRow = 14;
 inline constexpr int32_t kMissingConfirm = 10013;
 
 class cPanelAlternativePaths {

@@ -49,8 +49,8 @@ tRequesterStep ReadAp(int32_t folders) {
         for (int32_t id : {10, 11})
             gApTexts.push_back(ApLabel(window, id));
         for (int32_t i = 0; i < folders; ++i)
-            gApTexts.push_back(ApLabel(window, kMissingFirstFolderText + i));
-        EXPECT_FALSE(window->HasGadget(kMissingFirstFolderText + folders));
+            gApTexts.push_back(ApLabel(window, kMissingFirstFolderRow + i));
+        EXPECT_FALSE(window->HasGadget(kMissingFirstFolderRow + folders));
         gApHeight = window->mInnerHeight;
     };
 }

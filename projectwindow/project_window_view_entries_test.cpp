@@ -287,6 +287,7 @@ TEST_F(ProjectWindowCameraTest, WithoutAKeyTheCameraIsTheDocumentsFrameCentredIn
 TEST(CameraPathEvaluation, StraightSegmentsAreTravelledAtAnEvenSpeed) {
     cCameraPath path;
     cPlacement p;
+    path.mMode = cCameraPath::kModeLinear;
     path.mPoints = {{0, 0, 0, 1}, {30, 40, 10, 2}, {30, 140, 30, 1}};
     struct cCase {
         double t;

@@ -15,6 +15,7 @@
 #include "panels/colour/palette_entry_points.h"
 
 class cAIMenu;
+class cPanelBrowserImage;
 class cFilePath;
 class cRGBABlock;
 
@@ -34,6 +35,8 @@ public:
     virtual int32_t PopupMenu(cAIMenu& menu, int32_t current);
     virtual bool RequestName(const cWString& title, cWString& text);
     virtual bool RequestCount(const cWString& title, int32_t& value, int32_t minimum, int32_t maximum);
+    // Runs the image source chooser (false when it could not be shown: nothing is chosen).
+    virtual bool RunImageChooser(cPanelBrowserImage& chooser);
     // A palette file or picture to open (true with its path; path holds the place to start from).
     virtual bool ChooseOpenFile(const cWString& title, cWString& path) {
         (void)title;

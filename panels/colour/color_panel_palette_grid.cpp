@@ -11,8 +11,10 @@
 #include "gui/menu.h"
 #include "gui/requester.h"
 #include "gui/value_requester.h"
+#include "image/alpha_load_mode.h"
 #include "image/draw_on_image.h"
 #include "image/rgba_block.h"
+#include "panels/browser_image.h"
 #include "panels/colour/color_panel.h"
 #include "panels/colour/color_panel_palette.h"
 #include "panels/colour/color_panel_picker_modes.h"
@@ -83,6 +85,11 @@ bool cPalettePanelHooks::RequestName(const cWString& title, cWString& text) {
 
 bool cPalettePanelHooks::RequestCount(const cWString& title, int32_t& value, int32_t minimum, int32_t maximum) {
     return RequestInteger(title, &value, minimum, maximum) == 0;
+}
+
+bool cPalettePanelHooks::RunImageChooser(cPanelBrowserImage& chooser) {
+    chooser.Run();
+    return true;
 }
 
 int32_t cPalettePanelHooks::QuantizeCurrentImage(cRGBAPixel* entries, int32_t count) {
@@ -220,11 +227,17 @@ bool cColorPanelPalette::PaletteFromCurrentImage() {
 }
 
 bool cColorPanelPalette::PaletteFromImage() {
-    // Until the library of images is part of the program, the source is a picture file.
-    cWString path = mLastImagePath;
-    if (!gPgHooks->ChooseOpenFile(PgText(kPgTextImport), path))
+    // The image source chooser in its two-source variant; until the library of images is part of the program it
+    // offers image files.
+    cPanelBrowserImage chooser(mLastImageObjectId, cFilePath(mLastImagePath), mLastImageAlphaMode);
+    if (!gPgHooks->RunImageChooser(chooser))
         return true;
-    std::unique_ptr<cRGBABlock> image(LoadImageFile(cFilePath(path)));
+    if (chooser.GetResult() != cPanelBrowserImage::kFile)
+        return chooser.GetResult() == cPanelBrowserImage::kNothing;
+    const cFilePath path = chooser.GetPath();
+    const int32_t outer = SetAlphaLoadMode(chooser.GetAlphaLoadMode());
+    std::unique_ptr<cRGBABlock> image(LoadImageFile(path));
+    SetAlphaLoadMode(outer);
     if (!image || !image->HasPixels())
         return false;
     int32_t count = mChosenImageCount;
@@ -237,7 +250,8 @@ bool cColorPanelPalette::PaletteFromImage() {
     named.RemoveExtension();
     if (!QuantizedPalette(named.GetFileName(), &mChosenImageCount, colors, std::min(made, count)))
         return false;
-    mLastImagePath = path;
+    mLastImagePath = path.GetText();
+    mLastImageAlphaMode = chooser.GetAlphaLoadMode();
     return true;
 }
 
