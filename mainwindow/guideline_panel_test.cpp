@@ -84,6 +84,17 @@ TEST_F(GuidelinePanel, AKindIsAddedAtOnceOrPlacedWhileTheEditButtonSaysSo) {
     EXPECT_NEAR(circle->GetRadius(), 40, 1e-9);
     EXPECT_FALSE(Panel().GetRequester()->IsGadgetSelected(3));
 
+    // Two clicks, the second press coming without a motion before it: the press still sizes the circle.
+    Panel().AddGuideline(kGuidelineCircle);
+    Pen(300, 200, 0);
+    Pen(300, 200, 1);
+    Pen(300, 200, 0);
+    Pen(300, 260, 1);
+    Pen(300, 260, 0);
+    ASSERT_EQ(List().GetCount(), 3);
+    EXPECT_NEAR(static_cast<const cGuidelineCircle*>(List().GetAt(0))->GetRadius(), 60, 1e-9);
+    List().Remove(List().GetAt(0));
+
     // The edit button while placing ends the run: the unplaced ellipse is dropped.
     Panel().AddGuideline(kGuidelineEllipse);
     EXPECT_TRUE(nGuidelineActions::IsPlacing());
