@@ -299,11 +299,11 @@ private:
 // The value of a line's steps; false where the statement loop must run the line (an element absent or holding a
 // text, an index that names no element, a failing operator). The top value stays in a register of the processor
 // and only the values below it go to memory: a chain of operations then waits for no store and load at each step.
-[[gnu::always_inline]] inline bool ExpressionValue(const cFusedLine& f, const double* r, double& value) {
+[[gnu::always_inline]] inline bool StepsValue(const std::vector<cFusedStep>& steps, const double* r, double& value) {
     double below[cFusedLine::kMaxDepth + 1]; // the first push moves an unset top into below[0], never read
     int32_t top = -1;
     double v = 0.0;
-    for (const cFusedStep& step : f.expression) {
+    for (const cFusedStep& step : steps) {
         switch (step.code) {
         case kCodePush:
             below[++top] = v;
@@ -393,6 +393,10 @@ private:
     return true;
 }
 
+[[gnu::always_inline]] inline bool ExpressionValue(const cFusedLine& f, const double* r, double& value) {
+    return StepsValue(f.expression, r, value);
+}
+
 // The number an operand holds; false for an element that is absent or holds a text, or whose index names none.
 [[gnu::always_inline]] inline bool OperandValue(const cFusedOperand& operand, const double* r, double& number) {
     if (!operand.array) {
@@ -404,6 +408,41 @@ private:
 
 bool IsIdiomOperator(int32_t op) {
     return op == kTokAdd || op == kTokSubtract || op == kTokMultiply;
+}
+
+// v = v op y, y a longer expression that does not read v, in a loop of that one line whose variable, stop and step
+// are the registers given (none of them v): the steps of y and the operator. False for any other line.
+bool AccumulatedExpression(const cFusedLine& f, int32_t counter, int32_t stop, int32_t step,
+                           std::vector<cFusedStep>& inner, int32_t& op) {
+    const int32_t t = f.target.reg;
+    if (f.op != cFusedLine::kExpression || f.target.array || t == counter || t == stop || t == step ||
+        f.expression.size() < 3) {
+        return false;
+    }
+    // The first step pushes v, the last applies the operator to v and y; the steps between make one value above v
+    // and never take v itself: every step but a push works on values above v, the operators of two stack values on
+    // two of them.
+    const cFusedStep& first = f.expression.front();
+    const cFusedStep& last = f.expression.back();
+    op = last.code == kCodeAdd        ? kTokAdd
+         : last.code == kCodeSubtract ? kTokSubtract
+         : last.code == kCodeMultiply ? kTokMultiply
+                                      : 0;
+    bool separate = true;
+    int32_t depth = 1;
+    for (size_t k = 1; k + 1 < f.expression.size(); ++k) {
+        const cFusedStep& s = f.expression[k];
+        const bool push = s.code == kCodePush || s.code == kCodePushElement;
+        const bool reads = push || s.code >= kCodeAddRegister;
+        const bool pops = s.code >= kCodeAdd && s.code <= kCodeOther;
+        separate = separate && !(reads && s.reg == t) && (push || depth >= (pops ? 3 : 2));
+        depth += push ? 1 : pops ? -1 : 0;
+    }
+    if (first.code != kCodePush || first.reg != t || op == 0 || !separate || depth != 2) {
+        return false;
+    }
+    inner.assign(f.expression.begin() + 1, f.expression.end() - 1);
+    return true;
 }
 
 // The loops of one line that a loop of their own runs (see eFusedIdiom).
@@ -418,33 +457,10 @@ void ClassifyIdiom(cFusedLoop& loop) {
     if (!unchanged(loop.stop) || !unchanged(loop.step)) {
         return;
     }
-    if (f.op == cFusedLine::kExpression && !f.target.array && t != loop.counter && f.expression.size() >= 3) {
-        // v = v op y: the first step pushes v, the last applies the operator to v and y, and no step between them
-        // reads v.
-        const cFusedStep& first = f.expression.front();
-        const cFusedStep& last = f.expression.back();
-        const int32_t op = last.code == kCodeAdd        ? kTokAdd
-                           : last.code == kCodeSubtract ? kTokSubtract
-                           : last.code == kCodeMultiply ? kTokMultiply
-                                                        : 0;
-        // The steps between make one value above v and never take v itself: every step but a push works on values
-        // above v, and the operators of two stack values on two of them.
-        bool separate = true;
-        int32_t depth = 1;
-        for (size_t k = 1; k + 1 < f.expression.size(); ++k) {
-            const cFusedStep& step = f.expression[k];
-            const bool push = step.code == kCodePush || step.code == kCodePushElement;
-            const bool reads = push || step.code >= kCodeAddRegister;
-            const bool pops = step.code >= kCodeAdd && step.code <= kCodeOther;
-            separate = separate && !(reads && step.reg == t) && (push || depth >= (pops ? 3 : 2));
-            depth += push ? 1 : pops ? -1 : 0;
-        }
-        if (first.code == kCodePush && first.reg == t && op != 0 && separate && depth == 2) {
-            loop.accumulated = f;
-            loop.accumulated.expression.assign(f.expression.begin() + 1, f.expression.end() - 1);
-            loop.accumulateOperator = op;
-            loop.idiom = kIdiomAccumulateExpression;
-        }
+    if (AccumulatedExpression(f, loop.counter, loop.stop, loop.step, loop.accumulated.expression,
+                              loop.accumulateOperator)) {
+        loop.accumulated.line = f.line;
+        loop.idiom = kIdiomAccumulateExpression;
         return;
     }
     if (f.op < 0) {
@@ -687,6 +703,93 @@ cScriptLine* RunIdiom(cScriptProgram& program, const cFusedLoop& loop, double* r
     }
 }
 
+// The rounds of a nested loop of one line v = v op y, entered from its For line (forLine, then the line, then the
+// End): v in a register of the processor. Null when the loop has ended; else the line where the statement loop goes
+// on, with the registers as they stand.
+template <int32_t Op>
+cScriptLine* RunNestedAccumulateOf(cScriptProgram& program, const cFusedLine* forLine, double* r, int64_t& steps,
+                                   int64_t& nextCheck) {
+    const cFusedLine& f = forLine[1];
+    const cFusedLine& end = forLine[2];
+    const int32_t counter = forLine->target.reg;
+    const double stop = r[forLine->a.reg];
+    const double step = r[forLine->b.reg];
+    double acc = r[f.target.reg];
+    cScriptLine* resume = nullptr;
+    for (;;) {
+        double x;
+        if (!StepsValue(forLine->accumulated, r, x)) {
+            resume = f.line;
+            break;
+        }
+        const double v = Apply<Op>(acc, x);
+        if (!CountSteps(program, steps, nextCheck, f.steps)) {
+            resume = f.line;
+            break;
+        }
+        acc = v;
+        if (!CountSteps(program, steps, nextCheck, end.steps)) {
+            resume = end.line;
+            break;
+        }
+        const double next = r[counter] + step;
+        r[counter] = next;
+        if (!Again(next, stop, step)) {
+            break;
+        }
+    }
+    r[f.target.reg] = acc;
+    return resume;
+}
+
+// The rounds of a nested loop of one line e[i] = x, entered from its For line as RunNestedAccumulateOf is.
+cScriptLine* RunNestedFill(cScriptProgram& program, const cFusedLine* forLine, double* r, int64_t& steps,
+                           int64_t& nextCheck) {
+    const cFusedLine& f = forLine[1];
+    const cFusedLine& end = forLine[2];
+    cScriptArray& array = *f.target.array;
+    const int32_t counterRegister = forLine->target.reg;
+    double counter = r[counterRegister];
+    const double value = r[f.a.reg];
+    const double stop = r[forLine->a.reg];
+    const double step = r[forLine->b.reg];
+    cScriptLine* resume = nullptr;
+    for (;;) {
+        uint32_t index;
+        if (!ElementIndex(counter, index) || !CountSteps(program, steps, nextCheck, f.steps)) {
+            resume = f.line;
+            break;
+        }
+        cScriptValue* element = cScriptGlobals::Element(array, index);
+        if (!element) {
+            element = program.globals.AddElement(array, index);
+        }
+        element->SetNumber(value);
+        if (!CountSteps(program, steps, nextCheck, end.steps)) {
+            resume = end.line;
+            break;
+        }
+        counter += step;
+        if (!Again(counter, stop, step)) {
+            break;
+        }
+    }
+    r[counterRegister] = counter;
+    return resume;
+}
+
+cScriptLine* RunNestedAccumulate(cScriptProgram& program, const cFusedLine* forLine, double* r, int64_t& steps,
+                                 int64_t& nextCheck) {
+    switch (forLine->accumulateOperator) {
+    case kTokAdd:
+        return RunNestedAccumulateOf<kTokAdd>(program, forLine, r, steps, nextCheck);
+    case kTokSubtract:
+        return RunNestedAccumulateOf<kTokSubtract>(program, forLine, r, steps, nextCheck);
+    default:
+        return RunNestedAccumulateOf<kTokMultiply>(program, forLine, r, steps, nextCheck);
+    }
+}
+
 // The rounds of a loop in the register form until a line must go to the statement loop or the loop ends; the line
 // where the statement loop goes on. Branches: the body holds If and Else lines, and lines are taken by index.
 template <bool Branches, bool While>
@@ -707,7 +810,20 @@ cScriptLine* RunFusedRounds(cScriptProgram& program, const cFusedLoop& loop, dou
                     return f.line;
                 }
                 r[f.target.reg] = start;
-                line = Again(start, r[f.a.reg], r[f.b.reg]) ? line + 1 : lines + f.jump;
+                if (!Again(start, r[f.a.reg], r[f.b.reg])) {
+                    line = lines + f.jump;
+                } else if (f.fillValue) {
+                    if (cScriptLine* resume = RunNestedFill(program, line, r, steps, nextCheck)) {
+                        return resume;
+                    }
+                    line = line + 3; // past the nested loop's End
+                } else if (f.accumulateOperator == 0) {
+                    line = line + 1;
+                } else if (cScriptLine* resume = RunNestedAccumulate(program, line, r, steps, nextCheck)) {
+                    return resume;
+                } else {
+                    line = line + 3; // past the nested loop's End
+                }
                 continue;
             }
             if (Branches && f.op == cFusedLine::kForEnd) {
@@ -868,8 +984,22 @@ bool BuildFusedBody(cFusedBuilder& builder, cFusedLoop& loop, cScriptLine* first
             back.target = start->target;
             back.a = start->a;
             back.b = start->b;
+            const size_t startIndex = size_t(start - loop.lines.begin()); // before the lines may move
             jumps.emplace_back(loop.lines.size(), line->partner->next);
             loop.lines.push_back(back);
+            // A nested loop of one line runs by a loop of its own.
+            if (startIndex + 3 == loop.lines.size()) {
+                cFusedLine& forStart = loop.lines[startIndex];
+                const cFusedLine& body = loop.lines[startIndex + 1];
+                if (!AccumulatedExpression(body, forStart.target.reg, forStart.a.reg, forStart.b.reg,
+                                           forStart.accumulated, forStart.accumulateOperator)) {
+                    forStart.accumulateOperator = 0;
+                    forStart.accumulated.clear();
+                }
+                // e[i] = x, i the nested loop's variable and x a value that the line does not change.
+                forStart.fillValue = body.op == 0 && body.target.array && body.target.reg == forStart.target.reg &&
+                                     !body.a.array && body.a.reg != forStart.target.reg && !body.wholeReturn;
+            }
         } else if (line->kind != kKindExpression || line->expressions.size() != 1 ||
                    !(line->expressions[0].shape == kShapeAssignCall ? builder.Call(*line)
                                                                     : builder.Assignment(*line))) {

@@ -445,6 +445,9 @@ TEST_F(TolvexQuickPathTest, ArraysFilledWithOneValue) {
          "i\nf[j]=0\nend\nend\nend\n"
          "print c\n",
          "62"},
+        // Nested in a loop of the register form: rows of a table, an index that is not a whole number mid-way.
+        {"for i=1 to 4\nfor j=i to 12 step i\nm[j]=i\nend\nend\nprint m[1] m[6] m[7] m[12] j\n", "1 3 1 4 16"},
+        {"for i=1 to 3\nfor j=1 to 3 step i/2\nh[j]=i\nend\nend\nprint h[1] h[2] h[3] h.1.500000\n", "3 2 2 1"},
     };
     for (const cCase& c : cases) {
         EXPECT_EQ(RunCompared(c.script), c.shown) << c.script;
@@ -454,6 +457,7 @@ TEST_F(TolvexQuickPathTest, ArraysFilledWithOneValue) {
         limits.maxSteps = maxSteps;
         SetScriptLimits(limits);
         EXPECT_NE(RunCompared("for i=1 to 100\nf[i]=7\nend\nprint f.100\n"), "") << maxSteps;
+        EXPECT_NE(RunCompared("for i=1 to 9\nfor j=i to 30 step i\nm[j]=i\nend\nend\nprint m[30]\n"), "") << maxSteps;
     }
 }
 
@@ -470,6 +474,14 @@ TEST_F(TolvexQuickPathTest, LoopsAccumulatingAnExpression) {
         {"s=0\nfor i=1 to 10\ns=s+1/(i-3)\nend\nprint s\n", nullptr},
         {"s=1\nfor i=1 to 10\ns=s+s*2\nend\nprint s\n", "59049"},
         {"s=''\nfor i=1 to 10\ns=s+i*2\nend\nprint s\n", "110"},
+        // The same loop nested in a loop of the register form: a sum per row, an element absent in the last row, a
+        // division by zero in a later row, the stop of the nested loop assigned by its line.
+        {"n=6\nfor i=1 to n\nu[i]=i\nend\nfor i=1 to n\ns=0\nfor j=1 to n\ns=s+u[j]/(i+j)\nend\nw[i]=s\nend\n"
+         "print trunc(w[1],6) trunc(w[6],6) j\n",
+         "4.407143 2.080736 7"},
+        {"n=6\nfor i=1 to n\nu[i]=i\nend\nt=0\nfor i=1 to n\nfor j=1 to i+1\nt=t+u[j]*2\nend\nend\n", nullptr},
+        {"t=0\nfor i=1 to 5\nfor j=1 to 5\nt=t+1/(j-i)\nend\nend\nprint t\n", nullptr},
+        {"t=0\nfor i=1 to 3\nn=10\nfor j=1 to n\nn=n-j*1\nend\nt=t+n\nend\nprint t j\n", "0 5"},
     };
     for (const cCase& c : cases) {
         const std::string shown = RunCompared(c.script);
@@ -484,6 +496,7 @@ TEST_F(TolvexQuickPathTest, LoopsAccumulatingAnExpression) {
         limits.maxSteps = maxSteps;
         SetScriptLimits(limits);
         EXPECT_NE(RunCompared("s=0\nfor i=1 to 100\ns=s+i*i\nend\nprint s\n"), "") << maxSteps;
+        EXPECT_NE(RunCompared("t=0\nfor i=1 to 9\nfor j=1 to 9\nt=t+i*j\nend\nend\nprint t\n"), "") << maxSteps;
     }
 }
 

@@ -538,6 +538,12 @@ struct cFusedLine {
     // line after it (a While's condition).
     size_t jump = 0;
     bool wholeReturn = false; // a call: the result takes the whole-number form of its Return
+    // A nested loop's For line whose loop is one line v = v op y (see kIdiomAccumulateExpression): the operator, and
+    // the steps of y; the form runs that loop by a loop of its own.
+    int32_t accumulateOperator = 0;
+    std::vector<cFusedStep> accumulated;
+    // A nested loop's For line whose loop is one line e[i] = x (see kIdiomFillValue).
+    bool fillValue = false;
     cFusedOperand a;
     cFusedOperand b;
     cFusedOperand target;
@@ -679,6 +685,7 @@ struct cScriptLine {
     std::u16string fileName;
     std::u16string textAsRead;
     int32_t lineNumber = 0;
+    int32_t formIndex = -1; // the line's place in its function's body form
     std::u16string statement;
     int32_t kind = kKindNone;
     int32_t runKind = 0; // a quick form, or 0 when the line runs by its kind
@@ -688,7 +695,6 @@ struct cScriptLine {
     cScriptFunction* function = nullptr;
     cScriptLine* partner = nullptr;
     std::unique_ptr<cFusedLoop> fused; // an End of a For loop that runs in the register form
-    int32_t formIndex = -1;            // the line's place in its function's body form
     cScriptLine* previous = nullptr;
     cScriptLine* next = nullptr;
 };

@@ -26,6 +26,7 @@
 #include "effects/filters/erode_filter.h"
 #include "effects/filters/expand_filter.h"
 #include "effects/filters/fade_filter.h"
+#include "effects/filters/image_source_filters.h"
 #include "effects/filters/line_colorize_enhanced_filter.h"
 #include "effects/filters/line_colorize_filter.h"
 #include "effects/filters/gaussian_blur_filter.h"
@@ -94,6 +95,8 @@ void RegisterBuiltinFilters() {
         nFilterStack::cFSFMirrorClassic::Register();
         nFilterStack::cFSFMosaic::Register();
         nFilterStack::cFSFWrapper::Register();
+        nFilterStack::cFSFImageSource::Register();
+        nFilterStack::cFSFKaleidoscop::Register();
         nFilterStack::cFSFScanCleanup::Register();
         nFilterStack::cFSFScanCleanupRGB::Register();
         nFilterStack::cFSFPrint::Register();

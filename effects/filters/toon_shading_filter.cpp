@@ -6,6 +6,9 @@
 #include "effects/engines/toon_shading.h"
 #include "effects/filters/filter_anatomy.h"
 #include "effects/filters/filter_stack.h"
+#include "effects/manipulators/meta_angle_cones.h"
+#include "effects/manipulators/meta_handles.h"
+#include "effects/manipulators/meta_context.h"
 #include "effects/params/parameter_angle.h"
 #include "effects/params/parameter_bool.h"
 #include "effects/params/parameter_color.h"
@@ -103,6 +106,14 @@ void cFSFToonShading::Reset() {
     mBorder->SetValue(true);
     mShadeAlone->SetValue(false);
     mHudPoint->SetValue(CurrentClipCentre());
+}
+
+cMetaHudContext* cFSFToonShading::CreateHudContext() {
+    auto* context = new cMetaHudContext(this);
+    AddMetaHandle(context, mHudPoint, 0, cWString(), 0)->SetEnabled(1);
+    mCone = new cFilterStackMetaAngleSize(mHudPoint, mDistance, mDirection, mSpread);
+    context->AddMetaObject(mCone);
+    return context;
 }
 
 void cFSFToonShading::Shade(const cRGBABlock* picture, cRGBABlock* destination, double pixelAspect, int32_t field) {

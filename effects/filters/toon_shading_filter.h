@@ -14,6 +14,7 @@ class cParameterBoundedInteger;
 class cParameterColor;
 class cParameterPoint2;
 class cParameterProfile;
+class cFilterStackMetaAngleSize;
 
 class cFSFToonShading : public cFilter {
 public:
@@ -35,6 +36,9 @@ public:
     void Render(cRGBABlock* source, cRGBABlock* destination, cFilterRenderContext& context) override;
     const cGUID& ClassAUID() override { return StaticClassAUID(); }
     const cGUID& BinAUID() override { return StaticBinAUID(); }
+    // The anchor's handle and the light's cone: its direction handle sets the light direction and the distance, its
+    // edges the spread.
+    cMetaHudContext* CreateHudContext() override;
 
     cParameterColor* Colour() const { return mColour; }
     cParameterBoundedDouble* Opacity() const { return mOpacity; }
@@ -60,6 +64,8 @@ private:
     cParameterBool* mBorder = nullptr;
     cParameterBool* mShadeAlone = nullptr;
     cParameterPoint2* mHudPoint = nullptr;
+    // The cone the last canvas context was given; the context owns it.
+    cFilterStackMetaAngleSize* mCone = nullptr;
 };
 
 } // namespace nFilterStack

@@ -6,11 +6,14 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "effects/engines/internal/engine_test_support.h"
 #include "effects/engines/toon_shading.h"
 #include "effects/filters/filter_stack.h"
 #include "effects/filters/toon_shading_filter.h"
+#include "effects/manipulators/meta_context.h"
 #include "effects/params/parameter_angle.h"
 #include "effects/params/parameter_bool.h"
 #include "effects/params/parameter_color.h"
@@ -20,6 +23,7 @@
 #include "effects/params/parameter_profile.h"
 #include "effects/values/profile.h"
 #include "image/rgba_block.h"
+#include "shell/input_queue.h"
 
 namespace {
 
@@ -111,6 +115,26 @@ TEST(ToonShadingFilter, ShadeAloneAndNoDistance) {
 
     filter.Distance()->SetValue(0.0);
     EXPECT_TRUE(ImagesWithin(*TsRender(filter, *disc), *disc, 0)) << "no distance: a copy, even of the shade alone";
+}
+
+TEST(ToonShadingFilter, TheConeOnTheCanvasTurnsTheLightAndSetsItsDistance) {
+    cFSFToonShading filter(nullptr);
+    filter.HudPoint()->SetValue(cPathPoint2D{100, 100, 0});
+    std::unique_ptr<cMetaHudContext> context(filter.CreateHudContext());
+    ASSERT_EQ(context->ObjectCount(), 2) << "the anchor and the cone";
+    cHudContext overlay;
+    // The direction handle lies the distance, 50, along -45 degrees (y up); dragged to 40 along 0 degrees it turns
+    // the light to 0 and shortens the distance to 40.
+    const double a = -45.0 * M_PI / 180.0;
+    const cPoint2D tip{100 + 50 * std::cos(a), 100 - 50 * std::sin(a)};
+    const cPoint2D to{140, 100};
+    for (const auto& [buttons, at] : std::vector<std::pair<uint32_t, cPoint2D>>{{0, tip}, {1, tip}, {1, to}, {0, to}}) {
+        cPenEvent event(at.x, at.y);
+        event.buttons = buttons;
+        context->OnMouseEvent(event, overlay);
+    }
+    EXPECT_NEAR(filter.Direction()->Value(), 0.0, 0.5);
+    EXPECT_NEAR(filter.Distance()->Value(), 40.0, 1.0);
 }
 
 } // namespace
