@@ -142,6 +142,7 @@
 #include "image/rgba_block.h"
 #include "image/time_code_image.h"
 #include "mainwindow/action_table.h"
+#include "mainwindow/guideline_panel.h"
 #include "mainwindow/area_fill_commands.h"
 #include "mainwindow/brush_commands.h"
 #include "mainwindow/camera_commands.h"
@@ -1343,6 +1344,8 @@ int32_t RunConfigurationPhase() {
         if (cMultiProject* clip = GetCurrentProject())
             clip->SetRedrawPending();
     }
+    // The guideline panel for the clip opened, ready for the guideline actions (not shown yet).
+    CreateGuidelinePanel();
     LoadSpareImage();
     cDiskMap::ResizeCache();
     TakeTypedText();

@@ -21,14 +21,24 @@ TEST_F(GuidelinePanelXvfb, ACircleChosenFromThePanelsMenuIsPlacedAndDrawn) {
     if (!Going())
         return;
     MoveTo(mCanvas.left + mCanvas.Width() / 2, 4);
+    const cWindowPicture before = Settled();
     PressKey(XK_F11);
-    Pause(800);
     // The panel opens at the left, its add field at the top: the field's menu lists the kinds, the circle third.
+    const cProbe addField{254, 157};
+    const cProbe circleItem{208, 213};
+    ASSERT_TRUE(WaitFor([&] { return Shoot().At(addField.first, addField.second) !=
+                                     before.At(addField.first, addField.second); },
+                        std::chrono::seconds(30)))
+        << "err: " << run->Err();
     const cWindowPicture opened = Settled();
-    Click(254, 157);
-    Pause(800);
+    Click(addField.first, addField.second);
+    ASSERT_TRUE(WaitFor([&] { return Shoot().At(circleItem.first, circleItem.second) !=
+                                     opened.At(circleItem.first, circleItem.second); },
+                        std::chrono::seconds(30)))
+        << "err: " << run->Err();
+    Pause(300);
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("guideline_panel_menu_xvfb.ppm"), Settled()));
-    Click(208, 213);
+    Click(circleItem.first, circleItem.second);
     Pause(300);
     // The centre, then a point of the outline, 60 pixels below.
     auto canvas = [this](int32_t x, int32_t y) -> cProbe { return {mCanvas.left + x, mCanvas.top + y}; };

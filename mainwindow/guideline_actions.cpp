@@ -44,22 +44,25 @@ void PlacingAction(cShape* shape, cPenEvent& event) {
     }
     const cPoint2D at(event.x, event.y);
     const bool pressed = (event.buttons & 1u) != 0;
-    if (pressed && !gPlacingPressed) {
-        gPlacingPressed = true;
-        list->PendingDragBegin(at);
+    if (!gPlacingPressed) {
+        // The press itself moves the guideline first: its motion may have come with it.
+        list->PendingPenMove(at);
+        list->HighlightPending();
+        if (pressed) {
+            gPlacingPressed = true;
+            list->PendingDragBegin(at);
+        }
     } else if (pressed) {
         list->PendingDrag(at);
-    } else if (gPlacingPressed) {
+    } else {
         gPlacingPressed = false;
         list->PendingDragEnd(at);
-        if (list->GetPending()->IsPlaced()) {
-            list->CommitPending();
-            RedrawPlacing(*list);
-            EndCallbackTool();
-            return;
-        }
-    } else {
-        list->PendingPenMove(at);
+    }
+    if (list->GetPending()->IsPlaced()) {
+        list->CommitPending();
+        RedrawPlacing(*list);
+        EndCallbackTool();
+        return;
     }
     RedrawPlacing(*list);
 }
@@ -88,18 +91,20 @@ void EditAction(cShape* shape, cPenEvent& event) {
     }
     const cPoint2D at(event.x, event.y);
     const bool pressed = (event.buttons & 1u) != 0;
-    if (pressed && !gEditPressed) {
-        gEditPressed = true;
+    if (!gEditPressed) {
+        // The guideline under the pen is the highlighted one; a press starts dragging its handle.
+        list->PenMoveAll(at);
         list->SetEdited(list->PickGuideline(at));
-        list->EditedDragBegin(at);
+        if (pressed && list->GetEdited() != nullptr) {
+            gEditPressed = true;
+            list->EditedDragBegin(at);
+        }
     } else if (pressed) {
         list->EditedDrag(at);
-    } else if (gEditPressed) {
+    } else {
         gEditPressed = false;
         list->EditedDragEnd(at);
         list->SetChanged(true);
-    } else {
-        list->PenMoveAll(at);
     }
     list->SetRedrawRequested(true);
 }

@@ -1,12 +1,14 @@
 #include "mainwindow/guideline_panel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
 #include "config/localisation.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
+#include "foundation/file_path.h"
 #include "foundation/geometry.h"
 #include "gui/interface_scale.h"
 #include "gui/layout_rect.h"
@@ -16,9 +18,11 @@
 #include "gui/requester_geometry.h"
 #include "gui/scroller.h"
 #include "guidelines/guideline.h"
+#include "guidelines/guideline_image.h"
 #include "guidelines/guideline_kinds.h"
 #include "guidelines/guidelines.h"
 #include "mainwindow/guideline_actions.h"
+#include "mainwindow/guideline_row_values.h"
 #include "mainwindow/panel_toggles.h"
 #include "tools/shapes/callback_tool.h"
 
@@ -92,6 +96,22 @@ constexpr uint32_t kTextOpacity = 11022006;
 constexpr uint32_t kTextMarge = 11022007;
 constexpr uint32_t kHelpRowValues = 11022506;
 constexpr uint32_t kTextPercent = 1050;
+// The image guide's own lines: its source, centring and flip.
+constexpr int32_t kImageSourceLabel = 2000;
+constexpr int32_t kImageSourceField = 2001;
+constexpr int32_t kImageChooseButton = 2002;
+constexpr int32_t kImageCentreButton = 2003;
+constexpr int32_t kImageFlipLabel = 2016;
+constexpr int32_t kImageFlipField = 2017;
+constexpr uint32_t kTextImageSource = 11022343;
+constexpr uint32_t kHelpImageChoose = 11022354;
+constexpr uint32_t kHelpImageSource = 11022355;
+constexpr uint32_t kTextImageCentre = 11022448;
+constexpr uint32_t kHelpImageCentre = 11022449;
+constexpr uint32_t kTextImageFlip = 11022348;
+constexpr uint32_t kFlipTexts[4] = {11022342, 11022349, 11022350, 11022351};
+// A guide whose picture could not be read shows its name in opaque red.
+constexpr uint32_t kMissingPictureColour = 0xFFFF0000u;
 
 // Names and labels start at the left of their gadgets.
 constexpr uint32_t kAlignNameLeft = 1;
@@ -174,6 +194,27 @@ void KeepDigitsIn(cAIRequester* row, int32_t id) {
         cAIRequester::SetStringGadgetText(row, id, cWString(kept.c_str()));
 }
 
+// Only the characters of a number of the filter stay in a typed field.
+void KeepNumberIn(cAIRequester* row, int32_t id, cGuidelineRowValue::eFilter filter) {
+    const cWString text = cAIRequester::GetGadgetText(row, id);
+    std::u16string kept;
+    for (int32_t i = 0; i < text.Length(); ++i) {
+        const char16_t c = text[i];
+        const bool digit = c >= u'0' && c <= u'9';
+        if (digit || (filter != cGuidelineRowValue::kDigits && c == u'.') ||
+            (filter == cGuidelineRowValue::kSignedReal && c == u'-'))
+            kept.push_back(c);
+    }
+    if (kept.size() != size_t(text.Length()))
+        cAIRequester::SetStringGadgetText(row, id, cWString(kept.c_str()));
+}
+
+double FieldReal(cAIRequester* row, int32_t id) {
+    const double value = std::strtod(std::string(cNarrowText(cAIRequester::GetGadgetText(row, id)).View()).c_str(),
+                                     nullptr);
+    return std::isfinite(value) ? value : 0.0;
+}
+
 int32_t FieldNumber(cAIRequester* row, int32_t id) {
     const cWString text = cAIRequester::GetGadgetText(row, id);
     const long value = std::strtol(std::string(cNarrowText(text).View()).c_str(), nullptr, 10);
@@ -229,11 +270,14 @@ cGuidelines* cPanelGuideline::GetList() const {
     return mClip != nullptr ? mClip->mGuidelines : nullptr;
 }
 
-int32_t cPanelGuideline::RowHeight(const cGuideline& guideline) {
+int32_t cPanelGuideline::RowHeight(cGuideline& guideline) {
     if (guideline.IsCollapsed())
         return 23;
-    // Header, opacity line, the marge line of the kinds that snap by distance, separator.
-    return kLine + kGap + kLine + kGap + (HasMargeLine(guideline.GetKind()) ? kLine + kGap : 0) + 2;
+    // Header, opacity line, the marge line of the kinds that snap by distance, the kind's lines, separator.
+    const int32_t own = guideline.GetKind() == kGuidelineImage ? 3 : 0; // source, centre and flip
+    const int32_t lines =
+        1 + (HasMargeLine(guideline.GetKind()) ? 1 : 0) + own + int32_t(GuidelineRowValues(guideline).size());
+    return kLine + kGap + lines * (kLine + kGap) + 2;
 }
 
 void cPanelGuideline::AddGuideline(int32_t kind) {
@@ -351,6 +395,9 @@ void cPanelGuideline::BuildRow(cAIRequester* row, cGuideline& guideline) {
     row->SetGadgetHelp(kRowRemove, PanelText(kHelpRowRemove), cWString());
     row->AddText(kRowName, Box(inner.x + 80, y, closeX - 3 - (inner.x + 80), kLine), cWString());
     row->SetGadgetLabelAlign(kRowName, kAlignNameLeft, guideline.GetName());
+    auto* image = dynamic_cast<cGuidelineImage*>(&guideline);
+    if (image != nullptr && image->GetPicture() == nullptr)
+        row->SetGadgetTextColor(kRowName, kMissingPictureColour, true);
     row->SetGadgetHelp(kRowName, PanelText(kHelpRowName), cWString());
     y += kLine + kGap;
     if (!guideline.IsCollapsed()) {
@@ -360,6 +407,51 @@ void cPanelGuideline::BuildRow(cAIRequester* row, cGuideline& guideline) {
         if (HasMargeLine(guideline.GetKind())) {
             AddValueLine(row, Box(inner.x, y, inner.width, kLine), kRowMargeLabel, kTextMarge, kRowMargeField,
                          cWString::Format(u"%d", guideline.GetMarge()), kRowMargeSpinner, false);
+            y += kLine + kGap;
+        }
+        const int32_t split = std::min(inner.width / 2, 102);
+        const int32_t fieldX = inner.x + split;
+        const int32_t fieldWidth = inner.width - split;
+        auto label = [&](int32_t id, uint32_t text) {
+            row->AddText(id, Box(inner.x, y, split - 4, kLine), cWString());
+            row->SetGadgetLabelAlign(id, kAlignNameLeft, PanelText(text));
+        };
+        if (image != nullptr) {
+            label(kImageSourceLabel, kTextImageSource);
+            row->AddActionButton(kImageChooseButton, Box(fieldX + fieldWidth - kSpinnerWidth, y, kSpinnerWidth, kLine),
+                                 cWString(u"..."));
+            row->SetGadgetHelp(kImageChooseButton, PanelText(kHelpImageChoose), cWString());
+            row->AddStringGadget(kImageSourceField, Box(fieldX, y, fieldWidth - kSpinnerWidth - 3, kLine),
+                                 image->GetPath().GetText());
+            row->SetGadgetHelp(kImageSourceField, PanelText(kHelpImageSource), cWString());
+            y += kLine + kGap;
+            row->AddActionButton(kImageCentreButton, Box(fieldX, y, fieldWidth, kLine), PanelText(kTextImageCentre));
+            row->SetGadgetHelp(kImageCentreButton, PanelText(kHelpImageCentre), cWString());
+            y += kLine + kGap;
+        }
+        for (const cGuidelineRowValue& value : GuidelineRowValues(guideline)) {
+            const cIntRect line = Box(inner.x, y, inner.width, kLine);
+            if (value.isSwitch) {
+                const int32_t split = std::min(line.width / 2, 102);
+                row->AddText(value.labelGadget, Box(line.x, line.y, split - 4, kLine), cWString());
+                row->SetGadgetLabelAlign(value.labelGadget, kAlignNameLeft, PanelText(value.label));
+                row->AddStatButton(value.labelGadget + 1, Box(line.x + split, line.y, kSpinnerWidth, kLine),
+                                   cWString());
+                cAIRequester::SelectGadget(row, value.labelGadget + 1, value.shown() == cWString(u"1"));
+                row->SetGadgetHelp(value.labelGadget + 1, PanelText(value.help), cWString());
+            } else {
+                AddValueLine(row, line, value.labelGadget, value.label, value.labelGadget + 1, value.shown(),
+                             value.labelGadget + 2, false);
+                row->SetGadgetHelp(value.labelGadget + 1, PanelText(value.help), cWString());
+                if (value.suffix != 0)
+                    row->SetStringGadgetSuffix(value.labelGadget + 1, PanelText(value.suffix));
+            }
+            y += kLine + kGap;
+        }
+        if (image != nullptr) {
+            label(kImageFlipLabel, kTextImageFlip);
+            row->AddValueField(kImageFlipField, Box(fieldX, y, fieldWidth, kLine),
+                               PanelText(kFlipTexts[image->GetFlip() & 3]));
             y += kLine + kGap;
         }
     }
@@ -560,6 +652,60 @@ int64_t cPanelGuideline::RowEvent(cAIRequester* row, uint32_t code, void* data) 
     if (!listed)
         return 1;
     const auto* pointer = static_cast<const cAIPointerEvent*>(data);
+    if (auto* image = dynamic_cast<cGuidelineImage*>(guideline);
+        image != nullptr && pointer != nullptr && code == kPanelGadgetUp) {
+        switch (pointer->gadget) {
+        case kImageSourceField:
+            image->SetPath(cFilePath(cAIRequester::GetGadgetText(row, kImageSourceField)));
+            list->SetChanged(true);
+            return 1;
+        case kImageChooseButton:
+            if (image->ChooseSource())
+                list->SetChanged(true);
+            return 1;
+        case kImageCentreButton:
+            if (cMultiProject* clip = image->GetClip(); clip != nullptr) {
+                image->SetPosition({clip->mWidth * 0.5, clip->mHeight * 0.5});
+                list->SetChanged(true);
+            }
+            return 1;
+        case kImageFlipField: {
+            cAIMenu menu;
+            for (int32_t flip = 0; flip < 4; ++flip)
+                menu.AddItem(PanelText(kFlipTexts[flip]), flip, flip == image->GetFlip() ? 1u : 0u, nullptr, nullptr);
+            const int32_t chosen = cAIMenu::PopupAtGadget(&menu, -1, kMenuBelow, row, kImageFlipField);
+            if (chosen >= 0)
+                image->SetFlip(chosen);
+            row->SetGadgetLabel(kImageFlipField, PanelText(kFlipTexts[image->GetFlip() & 3]));
+            list->SetRedrawRequested(true);
+            return 1;
+        }
+        default:
+            break;
+        }
+    }
+    if (pointer != nullptr && pointer->gadget >= 2000) {
+        for (const cGuidelineRowValue& value : GuidelineRowValues(*guideline)) {
+            const int32_t field = value.labelGadget + 1;
+            const int32_t spinner = value.labelGadget + 2;
+            if (value.isSwitch && code == kPanelGadgetUp && pointer->gadget == field) {
+                cAIRequester::SelectGadget(row, field, value.switched());
+                list->SetRedrawRequested(true);
+            } else if (!value.isSwitch && code == kPanelTextTyped && pointer->gadget == field) {
+                KeepNumberIn(row, field, value.filter);
+            } else if (!value.isSwitch && code == kPanelGadgetUp && pointer->gadget == field) {
+                value.typed(FieldReal(row, field));
+                cAIRequester::SetStringGadgetText(row, field, value.shown());
+                list->SetRedrawRequested(true);
+            } else if (!value.isSwitch && code == kPanelValueStep && pointer->gadget == spinner) {
+                value.stepped(pointer->value);
+                cAIRequester::SetStringGadgetText(row, field, value.shown());
+                if (cMultiProject* clip = guideline->GetClip(); clip != nullptr)
+                    clip->SetRedrawPending();
+            }
+        }
+        return 1;
+    }
     if (code == kPanelTextTyped && pointer != nullptr &&
         (pointer->gadget == kRowOpacityField || pointer->gadget == kRowMargeField)) {
         KeepDigitsIn(row, pointer->gadget);

@@ -41,7 +41,7 @@ public:
     // The row of the guideline at the list index, null when it lies outside the visible part of the list.
     cAIRequester* GetRowRequester(int32_t index) const;
     // The height of a guideline's row in interface units (23 when collapsed).
-    static int32_t RowHeight(const cGuideline& guideline);
+    static int32_t RowHeight(cGuideline& guideline);
 
     int64_t HandleEvent(cAIRequester* requester, uint32_t code, void* data);
 

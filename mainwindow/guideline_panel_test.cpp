@@ -4,8 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include "formats/codecs/png_file.h"
+#include "formats/probe/image_format_registry.h"
+#include "foundation/file_path.h"
+#include "foundation/internal/text_test_support.h"
+#include "foundation/user_interaction.h"
 #include "gui/requester.h"
+#include "guidelines/guideline_image.h"
+#include "image/rgba_block.h"
+#include "platform/testing/temp_folder.h"
 #include "guidelines/guideline_curves.h"
+#include "guidelines/guideline_frames.h"
+#include "guidelines/guideline_vanish.h"
 #include "guidelines/guideline_grid.h"
 #include "guidelines/guideline_kinds.h"
 #include "guidelines/internal/guideline_test_support.h"
@@ -74,6 +84,17 @@ TEST_F(GuidelinePanel, AKindIsAddedAtOnceOrPlacedWhileTheEditButtonSaysSo) {
     EXPECT_NEAR(circle->GetRadius(), 40, 1e-9);
     EXPECT_FALSE(Panel().GetRequester()->IsGadgetSelected(3));
 
+    // Two clicks, the second press coming without a motion before it: the press still sizes the circle.
+    Panel().AddGuideline(kGuidelineCircle);
+    Pen(300, 200, 0);
+    Pen(300, 200, 1);
+    Pen(300, 200, 0);
+    Pen(300, 260, 1);
+    Pen(300, 260, 0);
+    ASSERT_EQ(List().GetCount(), 3);
+    EXPECT_NEAR(static_cast<const cGuidelineCircle*>(List().GetAt(0))->GetRadius(), 60, 1e-9);
+    List().Remove(List().GetAt(0));
+
     // The edit button while placing ends the run: the unplaced ellipse is dropped.
     Panel().AddGuideline(kGuidelineEllipse);
     EXPECT_TRUE(nGuidelineActions::IsPlacing());
@@ -109,7 +130,8 @@ TEST_F(GuidelinePanel, RowsSwitchTheirGuidelineAndTheToolLineSwitchesThemAll) {
     EXPECT_TRUE(circleRow->HasGadget(1003));
     EXPECT_TRUE(circleRow->HasGadget(1011));
     EXPECT_EQ(cPanelGuideline::RowHeight(*grid), 17 + 2 + 17 + 2 + 2);
-    EXPECT_EQ(cPanelGuideline::RowHeight(*circle), 17 + 2 + 17 + 2 + 17 + 2 + 2);
+    // Header, opacity, marge, centre x and y, radius, separator.
+    EXPECT_EQ(cPanelGuideline::RowHeight(*circle), 17 + 2 + 5 * 19 + 2);
 
     Use(circleRow, 1001);
     EXPECT_FALSE(circle->IsVisible());
@@ -142,6 +164,70 @@ TEST_F(GuidelinePanel, RowsSwitchTheirGuidelineAndTheToolLineSwitchesThemAll) {
     Use(Panel().GetRowRequester(0), 1005);
     ASSERT_EQ(List().GetCount(), 1);
     EXPECT_EQ(List().GetAt(0), circle);
+}
+
+// The kinds' own lines: typed numbers (filtered while typing), spinner steps and the lattice switch.
+TEST_F(GuidelinePanel, ParameterLinesSetTheirKindsValues) {
+    auto* circle = Add<cGuidelineCircle>(cPoint2D(50, 50), 20.0);
+    auto* area = Add<cGuidelineSafeArea>();
+    auto* one = Add<cGuidelineVanishPoint1>(cPoint2D(10, 10), false);
+    Panel().Rebuild();
+    cAIRequester* circleRow = Panel().GetRowRequester(0);
+    cAIRequester* areaRow = Panel().GetRowRequester(1);
+    ASSERT_NE(circleRow, nullptr);
+    ASSERT_NE(areaRow, nullptr);
+    EXPECT_EQ(cAIRequester::GetGadgetText(circleRow, 2007), cWString(u"20.00"));
+    // The radius keeps digits and the point only; typed and confirmed it becomes the radius.
+    cAIRequester::SetStringGadgetText(circleRow, 2007, cWString(u"-3x5.5"));
+    Use(circleRow, 2007, 106);
+    EXPECT_EQ(cAIRequester::GetGadgetText(circleRow, 2007), cWString(u"35.5"));
+    Use(circleRow, 2007);
+    EXPECT_EQ(circle->GetRadius(), 35.5);
+    Use(circleRow, 2002, 212, -60);
+    EXPECT_EQ(circle->GetCentre(), cPoint2D(-10, 50));
+    EXPECT_EQ(cAIRequester::GetGadgetText(circleRow, 2001), cWString(u"-10.00"));
+    // Borders in percent, kept to their ranges.
+    cAIRequester::SetStringGadgetText(areaRow, 2001, cWString(u"60"));
+    Use(areaRow, 2001);
+    EXPECT_DOUBLE_EQ(area->GetOutBorder(), 0.49);
+    EXPECT_EQ(cAIRequester::GetGadgetText(areaRow, 2001), cWString(u"49"));
+    Use(areaRow, 2005, 212, -20);
+    EXPECT_DOUBLE_EQ(area->GetInBorder(), 0.01);
+    // The lattice switch and the ray count of the one-point guideline, in sight once the other rows are folded.
+    circle->SetCollapsed(true);
+    area->SetCollapsed(true);
+    Panel().Rebuild();
+    cAIRequester* oneRow = Panel().GetRowRequester(2);
+    ASSERT_NE(oneRow, nullptr);
+    Use(oneRow, 2001);
+    EXPECT_TRUE(one->GetGrid());
+    EXPECT_TRUE(oneRow->IsGadgetSelected(2001));
+    Use(oneRow, 2004, 212, 400);
+    EXPECT_EQ(one->GetRayCount(), cGuidelineVanishPoints::kMaxRayCount);
+}
+
+// An image guide's row: a picture that could not be read leaves the guide in the list, a typed path reads the
+// picture, the centre button puts it in the middle of the clip.
+TEST_F(GuidelinePanel, AnImageRowTakesAPathAndCentresThePicture) {
+    nBase::nUserInteraction::SetWarningHook([](const cWString&, const cWString&) {});
+    RegisterImageFormats();
+    cTempFolder folder;
+    cRGBABlock picture(8, 6);
+    const std::string path = folder / "ref.png";
+    ASSERT_EQ(SavePng32(cFilePath(Wide(path)), &picture, 6), 1);
+    auto* image = Add<cGuidelineImage>(cFilePath(Wide(folder / "gone.png")), 2, cPoint2D(5, 5), 0.0, 1.0, 0);
+    EXPECT_EQ(image->GetPicture(), nullptr);
+    Panel().Rebuild();
+    cAIRequester* row = Panel().GetRowRequester(0);
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->HasGadget(2017));
+    cAIRequester::SetStringGadgetText(row, 2001, Wide(path));
+    Use(row, 2001);
+    EXPECT_NE(image->GetPicture(), nullptr);
+    Panel().Rebuild();
+    Use(Panel().GetRowRequester(0), 2003);
+    EXPECT_EQ(image->GetPosition(), cPoint2D(kWidth / 2, kHeight / 2));
+    nBase::nUserInteraction::SetWarningHook(nullptr);
 }
 
 TEST_F(GuidelinePanel, ALongListScrollsWithinItsEnds) {
