@@ -22,7 +22,7 @@ constexpr uint32_t kBiHelpConfirm = 11022444;
 constexpr uint32_t kBiTextLibrary = 11022445;
 constexpr uint32_t kBiTextFile = 11022446;
 constexpr uint32_t kBiTextAlpha = 11022447;
-constexpr uint32_t kBiTextNoLibrary = 11022448;
+constexpr uint32_t kBiTextNoLibrary = 11070115;
 constexpr uint32_t kBiTextConfirm = 1005;
 
 constexpr uint32_t kBiWindowFlags = 0x2000050;

@@ -58,7 +58,7 @@ protected:
             return true;
         };
         AddIdleCallback(cCallbackFunctor{RunBiSteps, nullptr, nullptr}, true);
-        SetLocalizedText(nullptr, 11022448, "no library", 0, Wide("no library"));
+        SetLocalizedText(nullptr, 11070115, "no library", 0, Wide("no library"));
         nBrowserImage::SetFileChooser([](cFilePath& path) {
             path = cFilePath(u"/pictures/chosen.png");
             return true;
