@@ -8,6 +8,22 @@
 
 namespace nFilterStack {
 
+bool RenderEachField(cFilter& filter, const cRGBABlock* source, const cRGBABlock* destination,
+                     cFilterRenderContext& context, const std::function<void(cRGBABlock* work, int32_t field)>& render) {
+    cRGBABlock* work = context.WorkImage();
+    if (work == nullptr || work->Width() != destination->Width() || work->Height() != destination->Height())
+        return false;
+    const int32_t first = context.FieldMode;
+    const int32_t second = first == 1 ? 2 : 1;
+    for (int32_t field : {first, second}) {
+        if (field == second)
+            filter.SetTime(double(context.Frame) + 0.5);
+        source->DeinterlaceTo(field, work, 0);
+        render(work, field);
+    }
+    return true;
+}
+
 void ComposeClipLayers(cRGBABlock& image, int32_t mode) {
     cMultiProject* clip = GetCurrentProject();
     int32_t composed = 0;

@@ -41,6 +41,13 @@ void RenderFields(cFilter& filter, const cRGBABlock* source, cRGBABlock* destina
                   const std::function<void(const cRGBABlock* from, cRGBABlock* to)>& renderOne,
                   const std::function<void(cRGBABlock* work)>& renderWork);
 
+// Interlaced output field by field: for the first field (the field mode's) and then the other one, the context's
+// work image is rebuilt from the source keeping that field's rows, and render gets it with the field; the second
+// field renders at the context frame + 0.5 (the filter's SetTime). False, nothing rendered, without a work image of
+// the destination's size.
+bool RenderEachField(cFilter& filter, const cRGBABlock* source, const cRGBABlock* destination,
+                     cFilterRenderContext& context, const std::function<void(cRGBABlock* work, int32_t field)>& render);
+
 // The layers of the current clip at its current frame composed into the image without a background: 0 those below
 // its current layer, 1 those above it, 2 all of them. A cleared image when they cannot be composed (no clip, or an
 // image of another size than the clip's).

@@ -178,16 +178,8 @@ void cFSFHighlight::Render(cRGBABlock* source, cRGBABlock* destination, cFilterR
         light(source, 0);
         return;
     }
-    cRGBABlock* work = context.WorkImage();
-    if (work == nullptr || work->Width() != destination->Width() || work->Height() != destination->Height())
-        return;
-    const int32_t second = field == 1 ? 2 : 1;
-    for (int32_t f : {field, second}) {
-        if (f == second)
-            SetTime(double(context.Frame) + 0.5);
-        source->DeinterlaceTo(f, work, 0);
-        light(work, f);
-    }
+    RenderEachField(*this, source, destination, context,
+                    [&](cRGBABlock* work, int32_t f) { light(work, f); });
 }
 
 } // namespace nFilterStack

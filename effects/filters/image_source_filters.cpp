@@ -228,16 +228,8 @@ void cFSFKaleidoscop::Render(cRGBABlock* source, cRGBABlock* destination, cFilte
         Kaleidoscope(source, destination, 0, context.PixelAspect);
         return;
     }
-    cRGBABlock* work = context.WorkImage();
-    if (work == nullptr || work->Width() != destination->Width() || work->Height() != destination->Height())
-        return;
-    const int32_t second = field == 1 ? 2 : 1;
-    for (int32_t f : {field, second}) {
-        if (f == second)
-            SetTime(double(context.Frame) + 0.5);
-        source->DeinterlaceTo(f, work, 0);
-        Kaleidoscope(work, destination, f, context.PixelAspect);
-    }
+    RenderEachField(*this, source, destination, context,
+                    [&](cRGBABlock* work, int32_t f) { Kaleidoscope(work, destination, f, context.PixelAspect); });
 }
 
 } // namespace nFilterStack

@@ -85,17 +85,10 @@ void cFSFMirrorClassic::RenderInPlace(cRGBABlock* image, cFilterRenderContext& c
         MirrorByMode(image, mMode->Value());
         return;
     }
-    cRGBABlock* work = context.WorkImage();
-    if (work == nullptr || work->Width() != image->Width() || work->Height() != image->Height())
-        return;
-    const int32_t second = field == 1 ? 2 : 1;
-    for (int32_t f : {field, second}) {
-        if (f == second)
-            SetTime(double(context.Frame) + 0.5);
-        image->DeinterlaceTo(f, work, 0);
+    RenderEachField(*this, image, image, context, [&](cRGBABlock* work, int32_t f) {
         MirrorByMode(work, mMode->Value());
         work->DeinterlaceTo(0, image, f);
-    }
+    });
 }
 
 // --- Mosaic -------------------------------------------------------------------------------------------------------

@@ -229,17 +229,10 @@ void cFSFPrint::Render(cRGBABlock* source, cRGBABlock* destination, cFilterRende
         Halftone(destination, 0, 0, w, h, mDotSize->Value(), mMode->Value());
         return;
     }
-    cRGBABlock* work = context.WorkImage();
-    if (work == nullptr || work->Width() != w || work->Height() != h)
-        return;
-    const int32_t second = field == 1 ? 2 : 1;
-    for (int32_t f : {field, second}) {
-        if (f == second)
-            SetTime(double(context.Frame) + 0.5);
-        source->DeinterlaceTo(f, work, 0);
+    RenderEachField(*this, source, destination, context, [&](cRGBABlock* work, int32_t f) {
         Halftone(work, 0, 0, w, h, mDotSize->Value(), mMode->Value());
         work->DeinterlaceTo(0, destination, f);
-    }
+    });
 }
 
 } // namespace nFilterStack

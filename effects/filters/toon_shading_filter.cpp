@@ -138,16 +138,8 @@ void cFSFToonShading::Render(cRGBABlock* source, cRGBABlock* destination, cFilte
         Shade(source, destination, context.PixelAspect, 0);
         return;
     }
-    cRGBABlock* work = context.WorkImage();
-    if (work == nullptr || work->Width() != destination->Width() || work->Height() != destination->Height())
-        return;
-    const int32_t second = field == 1 ? 2 : 1;
-    for (int32_t f : {field, second}) {
-        if (f == second)
-            SetTime(double(context.Frame) + 0.5);
-        source->DeinterlaceTo(f, work, 0);
-        Shade(work, destination, context.PixelAspect, f);
-    }
+    RenderEachField(*this, source, destination, context,
+                    [&](cRGBABlock* work, int32_t f) { Shade(work, destination, context.PixelAspect, f); });
 }
 
 } // namespace nFilterStack
