@@ -1,5 +1,5 @@
 // Tolvex scripts handed to the headless first instance apply the Negative, Solarize, Posterize, MirrorClassic,
-// Mosaic, Shaker, Tornado, Toon shading, hue-range colour replacer, scan clean-up, Print, Kaleidoscop and Wrapper filters and the wipes to a test image through a stack file loaded into the effect-stack panel
+// Mosaic, Shaker, Tornado, Toon shading, hue-range colour replacer, scan clean-up, Print, Kaleidoscop, LumaRange, PatternGenerator and Wrapper filters and the wipes to a test image through a stack file loaded into the effect-stack panel
 // (cv_stackload) and applied to the current frame (cv_stackapply): the panel holds the filter under its name and the
 // frame is the filter's render of the drawing. (Noise draws from the run-time generator and is left to its own tests.)
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include "app/internal/filter_script_test_support.h"
 #include "effects/filters/filter_stack.h"
 #include "effects/filters/image_source_filters.h"
+#include "effects/filters/luma_pattern_filters.h"
 #include "effects/filters/mirror_mosaic_filters.h"
 #include "effects/filters/pixel_filters.h"
 #include "effects/filters/print_filter.h"
@@ -90,6 +91,13 @@ const std::vector<cScriptedFilter>& PixelScriptedFilters() {
              auto* f = new cFSFKaleidoscop(s);
              f->Centre()->SetValue(cPathPoint2D{120, 90, 0});
              f->SourceCentre()->SetValue(cPathPoint2D{100, 80, 0});
+             return static_cast<cFilter*>(f);
+         }},
+        {"LumaRange", "LumaRange", [](cFilterStack* s) { return static_cast<cFilter*>(new cFSFLumaRange(s)); }},
+        {"PatternGenerator", "PatternGenerator",
+         [](cFilterStack* s) {
+             auto* f = new cFSFPatternGenerator(s);
+             f->Mode()->SetValue(cFSFPatternGenerator::kCompositeBands);
              return static_cast<cFilter*>(f);
          }},
         {"Print", "Print",

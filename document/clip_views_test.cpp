@@ -588,13 +588,21 @@ TEST_F(ClipViews, OverlayDrawingsReachEveryViewsOverlayWithTheColourOnly) {
         EXPECT_EQ(second.calls, std::vector<tCall>{c.expected});
     }
 
-    // A dashed line on the clip: 2^levels pieces, the first half of each drawn.
+    // A dotted line on the clip: 2^levels pieces, the first half of each drawn.
     first.calls.clear();
     mClip->DrawDottedLine(2, {0, 0}, {8, 0}, style);
     const std::vector<tCall> dashes = {
         tCall{"Line", 0xff00ff00, true, {0, 0, 1, 0}}, tCall{"Line", 0xff00ff00, true, {2, 0, 3, 0}},
         tCall{"Line", 0xff00ff00, true, {4, 0, 5, 0}}, tCall{"Line", 0xff00ff00, true, {6, 0, 7, 0}}};
     EXPECT_EQ(first.calls, dashes);
+    // Dashes 4 long with gaps of 4 along 10 units: 0 to 4, then 8 to the end; a point is one dash.
+    first.calls.clear();
+    mClip->DrawDashedLine(4, 4, {0, 0}, {10, 0}, style);
+    EXPECT_EQ(first.calls, (std::vector<tCall>{tCall{"Line", 0xff00ff00, true, {0, 0, 4, 0}},
+                                               tCall{"Line", 0xff00ff00, true, {8, 0, 10, 0}}}));
+    first.calls.clear();
+    mClip->DrawDashedLine(4, 4, {3, 3}, {3, 3}, style);
+    EXPECT_EQ(first.calls, (std::vector<tCall>{tCall{"Line", 0xff00ff00, true, {3, 3, 3, 3}}}));
     for (cOverlayView* view : {&a, &none, &b}) {
         DetachView(view, 0);
     }

@@ -29,6 +29,7 @@
 #include "effects/filters/image_source_filters.h"
 #include "effects/filters/line_colorize_enhanced_filter.h"
 #include "effects/filters/line_colorize_filter.h"
+#include "effects/filters/luma_pattern_filters.h"
 #include "effects/filters/gaussian_blur_filter.h"
 #include "effects/filters/median_blur_filter.h"
 #include "effects/filters/mirror_mosaic_filters.h"
@@ -96,6 +97,9 @@ void RegisterBuiltinFilters() {
         nFilterStack::cFSFMosaic::Register();
         nFilterStack::cFSFWrapper::Register();
         nFilterStack::cFSFImageSource::Register();
+        nFilterStack::cFSFLumaRange::Register();
+        nFilterStack::cFSFLumix::Register();
+        nFilterStack::cFSFPatternGenerator::Register();
         nFilterStack::cFSFKaleidoscop::Register();
         nFilterStack::cFSFScanCleanup::Register();
         nFilterStack::cFSFScanCleanupRGB::Register();

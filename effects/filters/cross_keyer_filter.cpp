@@ -7,11 +7,13 @@
 #include "effects/filters/filter_anatomy.h"
 #include "effects/filters/filter_stack.h"
 #include "effects/filters/stack_neighbours.h"
+#include "effects/manipulators/meta_paint.h"
 #include "effects/params/parameter_action.h"
 #include "effects/params/parameter_double.h"
 #include "foundation/config_file.h"
 #include "foundation/polygon_scan_converter.h"
 #include "foundation/wide_string_list.h"
+#include "shell/input_queue.h"
 
 namespace nFilterStack {
 
@@ -131,6 +133,7 @@ cFSFCrossKeyer::cFSFCrossKeyer(cFilterStack* stack)
         if (mLoading == 0)
             SwapSamples();
     });
+    mPaintingMode->SetChangeCallback([this](int32_t) { RebuildHudObjects(); });
     mBalance->SetChangeCallback([this](int32_t) { mModel.SetLearned(false); });
     mHardness->SetChangeCallback([this](int32_t) { mModel.SetLearned(false); });
 }
@@ -158,6 +161,7 @@ void cFSFCrossKeyer::Reset() {
     mHardness->SetValue(kCrossKeyerDefault);
     mSpill->SetValue(kCrossKeyerDefault);
     ClearSamples();
+    RebuildHudObjects();
 }
 
 void cFSFCrossKeyer::RebuildOverlay(int32_t set) {
@@ -319,7 +323,56 @@ bool cFSFCrossKeyer::Load(cConfigFile& file, const cFilePath& folder, const cWSt
     mModel.SetModel(coefficients, background);
     mModel.SetLearned(file.GetBool(section, kCrossKeyerLearn, false));
     ClearSamples();
+    RebuildHudObjects();
     return loaded;
+}
+
+void cFSFCrossKeyer::RebuildHudObjects() {
+    cMetaHudContext* context = Hud();
+    if (mBrush != nullptr && context != nullptr)
+        delete context->RemoveMetaObject(mBrush);
+    mBrush = nullptr;
+    const int32_t mode = mPaintingMode->Value();
+    if (context == nullptr || (mode != kPaintForeground && mode != kPaintBackground))
+        return;
+    mBrush = new cMetaPaint({0, 0}, [this](cMetaPaint&, const cPenEvent& event, int32_t phase) {
+        LassoStroke(phase, event.x, event.y, event.buttons);
+    });
+    context->AddMetaObject(mBrush);
+    context->Redraw();
+}
+
+cMetaHudContext* cFSFCrossKeyer::CreateHudContext() {
+    auto* context = new cMetaHudContext(this);
+    context->mFlag = 1;
+    return context;
+}
+
+void cFSFCrossKeyer::AttachHud(cMetaHudContext* context) {
+    cFilter::AttachHud(context);
+    mBrush = nullptr;
+    RebuildHudObjects();
+}
+
+void cFSFCrossKeyer::DetachHud() {
+    mBrush = nullptr;
+    cFilter::DetachHud();
+}
+
+void cFSFCrossKeyer::DrawHud(cMetaHudContext* context) {
+    const int32_t set = mPaintingMode->Value();
+    if (context == nullptr || (set != kPaintForeground && set != kPaintBackground))
+        return;
+    const cRGBABlock& overlay = *mOverlays[set];
+    if (overlay.HasPixels()) {
+        const double w = overlay.Width(), h = overlay.Height();
+        context->DrawWarpedImage(overlay, {0, 0}, {w, 0}, {w, h}, {0, h}, 0.4);
+    }
+    std::vector<cPoint2D> points;
+    for (const auto& [x, y] : mPoints[set])
+        points.push_back({x, y});
+    if (!points.empty())
+        context->DrawPolyline(points.data(), int32_t(points.size()), 0, cHudStyle(0xFF000000u));
 }
 
 } // namespace nFilterStack

@@ -15,6 +15,7 @@
 
 namespace nFilterStack {
 
+class cMetaObject;
 class cParameterAction;
 class cParameterBoundedDouble;
 
@@ -51,6 +52,12 @@ public:
     bool Save(cConfigFile& file, const cFilePath& folder, const cWString& section) override;
     // The base load, then the saved model; painting mode none, no samples.
     bool Load(cConfigFile& file, const cFilePath& folder, const cWString& section) override;
+    // The lasso brush on the canvas while a sample set is painted.
+    cMetaHudContext* CreateHudContext() override;
+    void AttachHud(cMetaHudContext* context) override;
+    void DetachHud() override;
+    // While a sample set is painted: its overlay over the canvas at 0.4 and the lasso's points in black.
+    void DrawHud(cMetaHudContext* context) override;
     const cGUID& ClassAUID() override { return StaticClassAUID(); }
     const cGUID& BinAUID() override { return StaticBinAUID(); }
 
@@ -76,6 +83,8 @@ private:
     // Each overlay pixel white (foreground) or black (background) where its sample is set, else transparent.
     void RebuildOverlay(int32_t set);
     bool AnySample() const;
+    // The canvas objects of the painting mode: the lasso brush in modes 0 and 1, nothing otherwise.
+    void RebuildHudObjects();
 
     cParameterAction* mPaintingMode = nullptr;
     cParameterAction* mSwap = nullptr;
@@ -91,6 +100,8 @@ private:
     std::unique_ptr<cMask8Block> mSamples[2];
     uint32_t mStrokeFlags = 0;
     uint8_t mLoading = 0;
+    // The lasso brush in the context (owned by it), or null.
+    cMetaObject* mBrush = nullptr;
 };
 
 } // namespace nFilterStack

@@ -7,18 +7,21 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "document/internal/project_test_support.h"
 #include "effects/filters/filter_registry.h"
 #include "effects/filters/filter_stack.h"
 #include "effects/keys/key_list.h"
+#include "effects/manipulators/meta_context.h"
 #include "effects/params/parameter_action.h"
 #include "effects/params/parameter_double.h"
 #include "effects/stack_panel/filter_catalogue.h"
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
 #include "gui/menu.h"
+#include "shell/input_queue.h"
 
 namespace {
 
@@ -307,6 +310,40 @@ TEST_F(CrossKeyerFilter, AKeyedSpillAmountTakesItsValueBetweenTheKeys) {
     EXPECT_NE(EngineKey(0.5, 0.0, 0.0), EngineKey(0.5, 0.0, 1.0));
     EXPECT_EQ(Render(filter, 0), EngineKey(0.5, 0.0, 0.0));
     EXPECT_EQ(Render(filter, 10), EngineKey(0.5, 0.0, 1.0));
+}
+
+} // namespace
+
+namespace {
+
+// On the canvas: painting the foreground puts the lasso brush over it; a left-button lasso adds samples, a
+// right-button one takes them away; leaving the painting mode takes the brush away.
+TEST_F(CrossKeyerFilter, TheCanvasLassoBrushPaintsTheSampleSetOfThePaintingMode) {
+    cFSFCrossKeyer filter(nullptr);
+    nFilterStack::cMetaHudContext* context = filter.CreateHudContext();
+    context->Attach();
+    EXPECT_EQ(context->ObjectCount(), 0);
+    filter.PaintingMode()->SetValue(cFSFCrossKeyer::kPaintForeground);
+    ASSERT_EQ(context->ObjectCount(), 1);
+    cHudContext overlay;
+    const auto lasso = [&](uint32_t buttons, double x0, double x1) {
+        for (const auto& [held, x, y] : {std::tuple{0u, x0, 0.5}, {buttons, x0, 0.5}, {buttons, x1, 0.5},
+                                         {buttons, x1, 11.5}, {buttons, x0, 11.5}, {0u, x0, 11.5}}) {
+            cPenEvent event(x, y);
+            event.buttons = held;
+            context->OnMouseEvent(event, overlay);
+        }
+    };
+    lasso(1, 9.5, 14.5);
+    EXPECT_EQ(filter.ForegroundSamples().Row(5)[12], 255);
+    EXPECT_EQ(filter.ForegroundSamples().Row(5)[8], 0);
+    lasso(2, 11.5, 14.5);
+    EXPECT_EQ(filter.ForegroundSamples().Row(5)[12], 0);
+    EXPECT_EQ(filter.ForegroundSamples().Row(5)[10], 255);
+    filter.PaintingMode()->SetValue(cFSFCrossKeyer::kPaintNone);
+    EXPECT_EQ(context->ObjectCount(), 0);
+    context->Detach(nullptr);
+    delete context;
 }
 
 } // namespace

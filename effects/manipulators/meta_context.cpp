@@ -120,10 +120,7 @@ void cMetaObject::DeselectInRect(const cPoint2D& start, const cPoint2D& end) {
     (void)end;
 }
 
-void cMetaObject::FireAction() {
-    if (mAction)
-        mAction(*this);
-}
+void cMetaObject::FireAction() {}
 
 void cMetaObject::FireBegin() {
     if (mBegin)

@@ -42,7 +42,7 @@ inline constexpr uint32_t kMetaRubberBandColor = 0xFFAAFF00u;
 cPoint2D EventPosition(const cPenEvent& event);
 cPoint2D EventSecondPosition(const cPenEvent& event);
 
-// A begin or action callable: run with the meta object that fires it; empty when unset.
+// A begin callable: run with the meta object that fires it; empty when unset.
 using tMetaCallable = std::function<void(cMetaObject&)>;
 
 // One manipulator on the canvas, owned by its context. The operations are called by the context's pointer state
@@ -88,10 +88,8 @@ public:
     virtual void Deselect(const cPoint2D& anchor);
     virtual void DeselectInRect(const cPoint2D& start, const cPoint2D& end);
     virtual bool IsSelected() const { return mSelected != 0; }
-    // Calls the action callable with this object when it is set.
+    // The object's action on the selection (a manipulator's popup menu runs it on every selected object); none here.
     virtual void FireAction();
-    virtual void SetActionCallback(const tMetaCallable& callable) { mAction = callable; }
-    virtual bool HasActionCallback() const { return static_cast<bool>(mAction); }
 
     void SetSelected(bool selected) { mSelected = selected ? 1 : 0; }
     cMetaContext* Context() const { return mContext; }
@@ -106,7 +104,6 @@ protected:
 private:
     uint8_t mSelected = 0;
     tMetaCallable mBegin;
-    tMetaCallable mAction;
     int32_t mEnabled = 0;
     cMetaContext* mContext = nullptr;
 };

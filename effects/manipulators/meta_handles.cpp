@@ -456,6 +456,226 @@ void cMetaCenterHandle::Drag(const cPenEvent& event) {
     mLast = pos;
 }
 
+// ---- vanishing points -------------------------------------------------------------------------------------------
+
+namespace {
+
+// The unit normal of the edge from p to q.
+cPoint2D EdgeNormal(const cPoint2D& p, const cPoint2D& q) {
+    const cPoint2D d = q - p;
+    const double length = Length(d);
+    return length > 0 ? cPoint2D(-d.y / length, d.x / length) : cPoint2D(0, 0);
+}
+
+bool Parallel(const cPoint2D& a0, const cPoint2D& a1, const cPoint2D& b0, const cPoint2D& b1) {
+    const cPoint2D n = EdgeNormal(a0, a1), m = EdgeNormal(b0, b1);
+    const auto same = [](const cPoint2D& u, const cPoint2D& v) {
+        return std::fabs(u.x - v.x) <= 0.000001 && std::fabs(u.y - v.y) <= 0.000001;
+    };
+    return same(n, m) || same(n, m * -1.0);
+}
+
+// Where the lines through a0 a1 and b0 b1 cross (not parallel).
+cPoint2D Crossing(const cPoint2D& a0, const cPoint2D& a1, const cPoint2D& b0, const cPoint2D& b1) {
+    const cPoint2D d1 = a1 - a0, d2 = b1 - b0;
+    const double det = d1.x * d2.y - d1.y * d2.x;
+    if (det == 0)
+        return a0;
+    const cPoint2D w = b0 - a0;
+    const double t = (w.x * d2.y - w.y * d2.x) / det;
+    return a0 + d1 * t;
+}
+
+} // namespace
+
+cMetaVanishingHandle::cMetaVanishingHandle(const std::vector<cParameter*>& corners) : mCorners(corners) {
+    mCorners.resize(4, nullptr);
+}
+
+cPoint2D cMetaVanishingHandle::Corner(int32_t index) const {
+    return MetaPoint(mCorners[size_t(index)], kCornerFallback);
+}
+
+void cMetaVanishingHandle::Refresh() {
+    mPresent = 0;
+    mHorizonValid = 0;
+    const cPoint2D c0 = Corner(0), c1 = Corner(1), c2 = Corner(2), c3 = Corner(3);
+    const bool first = Parallel(c0, c1, c2, c3), second = Parallel(c1, c2, c3, c0);
+    if (first && second)
+        return;
+    if (second) {
+        mFirst = Crossing(c0, c1, c2, c3);
+        mPresent = 1;
+        mSecond = c1 + mFirst - c2;
+    } else if (first) {
+        mSecond = Crossing(c1, c2, c3, c0);
+        mPresent = 2;
+        mFirst = c1 + mSecond - c0;
+    } else {
+        mFirst = Crossing(c0, c1, c2, c3);
+        mSecond = Crossing(c1, c2, c3, c0);
+        mPresent = 3;
+    }
+    if (!(mFirst.x == mSecond.x && mFirst.y == mSecond.y))
+        mHorizonValid = cMetaLine::Crossings(mFirst, mSecond, &mHorizon[0], &mHorizon[1]) ? 1 : 0;
+}
+
+void cMetaVanishingHandle::Draw(cMetaHudContext& context) {
+    Refresh();
+    if ((mPresent & 1) != 0)
+        DrawSquare(context, mFirst, mHover);
+    if ((mPresent & 2) != 0)
+        DrawSquare(context, mSecond, mHover);
+    if (mHorizonValid != 0)
+        context.DrawLine(mHorizon[0], mHorizon[1], cHudStyle(kMetaLineColor));
+}
+
+cPoint2D cMetaVanishingHandle::AnchorFor(const cPoint2D& point) const {
+    switch (mPresent) {
+    case 0: return kCornerFallback;
+    case 1: return mFirst;
+    case 2: return mSecond;
+    default: return Squared(mSecond - point) < Squared(mFirst - point) ? mSecond : mFirst;
+    }
+}
+
+bool cMetaVanishingHandle::HitTest(const cPenEvent& event, cPoint2D& anchor) {
+    anchor = AnchorFor(EventPosition(event));
+    return false;
+}
+
+void cMetaVanishingHandle::BeginDrag(const cPenEvent& event) {
+    cMetaHandleBase::BeginDrag(event);
+    const cPoint2D anchor = AnchorFor(mLast);
+    mDragged = (mPresent & 2) != 0 && anchor.x == mSecond.x && anchor.y == mSecond.y ? 1 : 0;
+}
+
+void cMetaVanishingHandle::Drag(const cPenEvent& event) {
+    const cPoint2D pos = EventPosition(event);
+    const cPoint2D delta = pos - mLast;
+    mLast = pos;
+    const cPoint2D v = mDragged == 0 ? mFirst : mSecond;
+    const cPoint2D w = v + delta;
+    // The moving corners and their fixed partners on the two converging edges.
+    int32_t moving[2], fixed[2];
+    if (mDragged == 0) {
+        const bool near1 = Squared(Corner(1) - v) < Squared(Corner(0) - v);
+        moving[0] = near1 ? 1 : 0, fixed[0] = near1 ? 0 : 1;
+        moving[1] = near1 ? 2 : 3, fixed[1] = near1 ? 3 : 2;
+    } else {
+        const bool near2 = Squared(Corner(2) - v) < Squared(Corner(1) - v);
+        moving[0] = near2 ? 2 : 1, fixed[0] = near2 ? 1 : 2;
+        moving[1] = near2 ? 3 : 0, fixed[1] = near2 ? 0 : 3;
+    }
+    for (int32_t i = 0; i < 2; ++i)
+        if (Length(v - Corner(fixed[i])) < 0.00001)
+            return;
+    cPoint2D moved[2];
+    for (int32_t i = 0; i < 2; ++i) {
+        const cPoint2D f = Corner(fixed[i]), m = Corner(moving[i]);
+        moved[i] = f + (w - f) * (Length(m - f) / Length(v - f));
+    }
+    for (int32_t i = 0; i < 2; ++i)
+        SetMetaPoint(mCorners[size_t(moving[i])], moved[i]);
+    if (mDragged == 0)
+        mFirst = w;
+    else
+        mSecond = w;
+}
+
+// ---- handle on a line -------------------------------------------------------------------------------------------
+
+cMetaOffsetHandleOnLine::cMetaOffsetHandleOnLine(cParameter* position, cParameter* a, cParameter* b,
+                                                 cParameter* width, cParameter* scale, const cWString& label,
+                                                 int32_t placement, const tMetaCallable& begin, double factor)
+    : mA(a), mB(b), mPosition(position), mWidth(width), mScale(scale), mFactor(factor), mLabel(label),
+      mPlacement(placement) {
+    SetBeginCallback(begin);
+}
+
+cPoint2D cMetaOffsetHandleOnLine::Middle() const {
+    const cPoint2D a = MetaPoint(mA, {0, 0}), b = MetaPoint(mB, {0, 0});
+    return a + (b - a) * MetaNumber(mPosition);
+}
+
+double cMetaOffsetHandleOnLine::Radius() const {
+    if (dynamic_cast<cParameterDouble*>(mWidth) == nullptr)
+        return 0.0;
+    const double scale = dynamic_cast<cParameterDouble*>(mScale) != nullptr ? MetaNumber(mScale) : 1.0;
+    return MetaNumber(mWidth) * scale * mFactor;
+}
+
+int32_t cMetaOffsetHandleOnLine::Nearest(const cPoint2D& point) const {
+    const cPoint2D m = Middle();
+    const double w = Radius();
+    const cPoint2D candidates[3] = {{m.x + w, m.y}, {m.x - w, m.y}, m};
+    int32_t best = 0;
+    for (int32_t i = 1; i < 3; ++i)
+        if (Squared(candidates[i] - point) < Squared(candidates[best] - point))
+            best = i;
+    return best == 2 ? 0 : best + 1;
+}
+
+void cMetaOffsetHandleOnLine::Draw(cMetaHudContext& context) {
+    const cPoint2D m = Middle();
+    const double w = Radius();
+    const cHudStyle onLine(kMetaOnLineColor);
+    DrawSquare(context, m, mHover, kMetaOnLineColor);
+    if (mLabel.Length() > 0) {
+        const cNarrowText text(mLabel, true);
+        context.DrawText(m, text.Data(), uint32_t(mPlacement), onLine);
+    }
+    context.DrawEllipse(m, w, w / context.PixelAspect(), 0, onLine, 0);
+    DrawSquare(context, {m.x + w, m.y}, mHover);
+    DrawSquare(context, {m.x - w, m.y}, mHover);
+}
+
+bool cMetaOffsetHandleOnLine::HitTest(const cPenEvent& event, cPoint2D& anchor) {
+    const cPoint2D m = Middle();
+    const double w = Radius();
+    const int32_t nearest = Nearest(EventPosition(event));
+    anchor = nearest == 1 ? cPoint2D(m.x + w, m.y) : nearest == 2 ? cPoint2D(m.x - w, m.y) : m;
+    return false;
+}
+
+void cMetaOffsetHandleOnLine::BeginDrag(const cPenEvent& event) {
+    cMetaHandleBase::BeginDrag(event);
+    const cPoint2D pos2 = EventSecondPosition(event);
+    if (Nearest(pos2) != 0) {
+        mDragMode = 1;
+        const cPoint2D m = Middle();
+        const double w = Radius();
+        const cPoint2D right{m.x + w, m.y}, left{m.x - w, m.y};
+        mGrab = (Squared(right - pos2) < Squared(left - pos2) ? right : left) - pos2;
+    } else {
+        mDragMode = 0;
+    }
+}
+
+void cMetaOffsetHandleOnLine::Drag(const cPenEvent& event) {
+    const cPoint2D pos = EventPosition(event);
+    if (mDragMode == 1) {
+        const cPoint2D m = Middle();
+        const double pa = HudContext() != nullptr ? HudContext()->PixelAspect() : 1.0;
+        const double dx = pos.x + mGrab.x - m.x, dy = pa * (pos.y + mGrab.y - m.y);
+        const double d = std::sqrt(dx * dx + dy * dy);
+        const bool scaled = dynamic_cast<cParameterDouble*>(mScale) != nullptr;
+        const double divisor = scaled ? MetaNumber(mScale) * mFactor : mFactor;
+        if (divisor != 0 && dynamic_cast<cParameterDouble*>(mWidth) != nullptr)
+            SetMetaNumber(mWidth, d / divisor);
+    } else if (mDragMode == 0) {
+        const cPoint2D a = MetaPoint(mA, {0, 0}), b = MetaPoint(mB, {0, 0});
+        if (!(a.x == b.x && a.y == b.y)) {
+            const double t = MetaNumber(mPosition);
+            if (std::fabs(a.x - b.x) > std::fabs(a.y - b.y))
+                SetMetaNumber(mPosition, t + (pos.x - mLast.x) / (b.x - a.x));
+            else
+                SetMetaNumber(mPosition, t + (pos.y - mLast.y) / (b.y - a.y));
+        }
+    }
+    mLast = pos;
+}
+
 // ---- factories --------------------------------------------------------------------------------------------------
 
 cMetaHandle* AddMetaHandle(cMetaContext* context, cParameter* point, int32_t kind, const cWString& label,

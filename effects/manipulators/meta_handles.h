@@ -179,4 +179,63 @@ private:
     uint8_t mQuadMode;
 };
 
+// The two vanishing points of a quadrilateral of four corner parameters (edges c0c1, c1c2, c2c3, c3c0) and the
+// horizon through them; dragging a vanishing point moves the two corners that make its edges converge there.
+class cMetaVanishingHandle : public cMetaHandleBase {
+public:
+    explicit cMetaVanishingHandle(const std::vector<cParameter*>& corners);
+    // Refreshes the vanishing points and the horizon.
+    void Draw(cMetaHudContext& context) override;
+    // The nearer present vanishing point (of the last draw).
+    bool HitTest(const cPenEvent& event, cPoint2D& anchor) override;
+    void BeginDrag(const cPenEvent& event) override;
+    void Drag(const cPenEvent& event) override;
+    // Bit 1 the first vanishing point, bit 2 the second.
+    int32_t Present() const { return mPresent; }
+    const cPoint2D& VanishingPoint(int32_t index) const { return index == 0 ? mFirst : mSecond; }
+    // Computes the vanishing points from the corners.
+    void Refresh();
+
+private:
+    cPoint2D Corner(int32_t index) const;
+    cPoint2D AnchorFor(const cPoint2D& point) const;
+
+    std::vector<cParameter*> mCorners;
+    int32_t mPresent = 0;
+    uint8_t mHorizonValid = 0;
+    cPoint2D mFirst{0, 0};
+    cPoint2D mSecond{0, 0};
+    cPoint2D mHorizon[2] = {};
+    uint8_t mDragged = 0;
+};
+
+// A handle sliding on the line from a to b at a position (0 at a, 1 at b), with a circle around it whose radius is
+// a width (times a scale, times a factor); its two side handles set the width.
+class cMetaOffsetHandleOnLine : public cMetaHandleBase {
+public:
+    cMetaOffsetHandleOnLine(cParameter* position, cParameter* a, cParameter* b, cParameter* width, cParameter* scale,
+                            const cWString& label, int32_t placement, const tMetaCallable& begin, double factor);
+    void Draw(cMetaHudContext& context) override;
+    bool HitTest(const cPenEvent& event, cPoint2D& anchor) override;
+    void BeginDrag(const cPenEvent& event) override;
+    void Drag(const cPenEvent& event) override;
+
+private:
+    cPoint2D Middle() const;
+    double Radius() const;
+    // The nearest of the right side, the left side and the middle (in that order on a tie): 1, 2 or 0.
+    int32_t Nearest(const cPoint2D& point) const;
+
+    cParameter* mA;
+    cParameter* mB;
+    cParameter* mPosition;
+    cParameter* mWidth;
+    cParameter* mScale;
+    double mFactor;
+    cPoint2D mGrab{0, 0};
+    cWString mLabel;
+    int32_t mPlacement;
+    int32_t mDragMode = -1;
+};
+
 } // namespace nFilterStack

@@ -275,4 +275,46 @@ TEST_F(MetaHandlesTest, LinesOfEachKindReachTheBordersOfTheFarSquare) {
     }
 }
 
+TEST_F(MetaHandlesTest, AVanishingPointDraggedKeepsBothConvergingEdgesThroughIt) {
+    cTurnedOverlay overlay(1, 0);
+    // Top and bottom edges are parallel: only the second vanishing point, where the sides meet, at (5, 25).
+    std::vector<cParameter*> corners{Point(u"V0", 0, 0), Point(u"V1", 10, 0), Point(u"V2", 8, 10),
+                                     Point(u"V3", 2, 10)};
+    auto* vanishing = new cMetaVanishingHandle(corners);
+    mContext.AddMetaObject(vanishing);
+    mContext.Draw(overlay);
+    ASSERT_EQ(vanishing->Present(), 2);
+    EXPECT_NEAR(vanishing->VanishingPoint(1).x, 5, 1e-9);
+    EXPECT_NEAR(vanishing->VanishingPoint(1).y, 25, 1e-9);
+    DragThrough(overlay, {5, 25}, {{5, 28}, {5, 30}});
+    // The corners nearer the point (c2 and c3) moved along their sides; both sides now meet at (5, 30).
+    EXPECT_EQ(static_cast<cParameterPoint2*>(corners[1])->Value(), (cPathPoint2D{10, 0, 0}));
+    EXPECT_NEAR(static_cast<cParameterPoint2*>(corners[2])->Value().y, 12, 1e-9);
+    vanishing->Refresh();
+    EXPECT_NEAR(vanishing->VanishingPoint(1).x, 5, 1e-6);
+    EXPECT_NEAR(vanishing->VanishingPoint(1).y, 30, 1e-6);
+    // A parallelogram has none and draws nothing to grab.
+    std::vector<cParameter*> square{Point(u"S0", 0, 0), Point(u"S1", 10, 0), Point(u"S2", 10, 10),
+                                    Point(u"S3", 0, 10)};
+    cMetaVanishingHandle none(square);
+    none.Refresh();
+    EXPECT_EQ(none.Present(), 0);
+}
+
+TEST_F(MetaHandlesTest, AHandleOnALineSlidesAlongItAndItsSideHandlesSetTheWidth) {
+    cTurnedOverlay overlay(1, 0);
+    auto* a = Point(u"LA", 0, 0);
+    auto* b = Point(u"LB", 100, 0);
+    auto* position = Number(u"Position", 0.5);
+    auto* width = Number(u"Width", 10);
+    mContext.AddMetaObject(
+        new cMetaOffsetHandleOnLine(position, a, b, width, nullptr, cWString(u"w"), 8, tMetaCallable(), 1.0));
+    DragThrough(overlay, {50, 0}, {{70, 3}});
+    EXPECT_NEAR(position->Value(), 0.7, 1e-9);
+    // The right side handle (now at 80) taken to 90: the width becomes 20.
+    DragThrough(overlay, {80, 0}, {{90, 0}});
+    EXPECT_NEAR(width->Value(), 20, 1e-9);
+    EXPECT_NEAR(position->Value(), 0.7, 1e-9);
+}
+
 } // namespace

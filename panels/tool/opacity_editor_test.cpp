@@ -3,23 +3,33 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "config/config_access.h"
+#include "config/config_manager.h"
 #include "config/localisation.h"
 #include "document/project_file.h"
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
+#include "foundation/internal/file_test_support.h"
+#include "foundation/internal/text_test_support.h"
 #include "foundation/user_interaction.h"
 #include "gui/button.h"
 #include "gui/interface_scale.h"
+#include "gui/internal/key_input_test_support.h"
+#include "gui/internal/requester_script_test_support.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/layout_rect.h"
+#include "gui/modal_loop.h"
 #include "gui/requester.h"
 #include "image/rgba_block.h"
+#include "platform/testing/scoped_env.h"
 #include "platform/testing/temp_folder.h"
+#include "shell/input_queue.h"
 #include "tools/framework/opacity_map.h"
 
 namespace {
@@ -284,6 +294,147 @@ TEST_F(OpacityEditorTest, TheWindowKeepsItsShapeWhenSized) {
     EXPECT_EQ(nOpacityEditor::Geometry().height, 320);
     EXPECT_EQ(nOpacityEditor::Geometry().width, 286);
     EXPECT_EQ(nOpacityEditor::Geometry().x, 40);
+}
+
+cRequesterScript gEditorScript;
+int32_t gEditorLastSerial = -1;
+nPlatform::cHeadlessDisplay* gEditorDisplay = nullptr;
+
+void RunEditorSteps(void*) {
+    gEditorScript.Run(GetFrontRequester());
+}
+
+// A click on a row of the popup menu (rows of 17 units from the top, no separator above it), once it takes clicks.
+tRequesterStep ClickEditorMenuRow(int32_t row) {
+    return [row](cAIRequester* menu) {
+        const int32_t x = menu->mX + 24;
+        const int32_t y = menu->mY + 4 + row * 17 + 8;
+        gEditorDisplay->PushMotion(x, y);
+        for (int32_t i = 0; i < 3; ++i) {
+            gEditorDisplay->PushKey('x', true, "x");
+            gEditorDisplay->PushKey('x', false);
+        }
+        gEditorDisplay->PushButton(nPlatform::kButtonLeft, true, x, y);
+        gEditorDisplay->PushButton(nPlatform::kButtonLeft, false, x, y);
+    };
+}
+
+tRequesterStep AcceptPresetName() {
+    return [](cAIRequester*) { QueueKey(*gEditorDisplay, nPlatform::kKeyReturn, "\r"); };
+}
+
+// The popups run modally: the steps answer them as the user would.
+class OpacityEditorMenus : public OpacityEditorTest {
+protected:
+    void SetUp() override {
+        OpacityEditorTest::SetUp();
+        gEditorDisplay = mDisplay;
+        BeginScriptedRun(gEditorScript, mDisplay);
+        gEditorScript.takesStepAtOnce = [](cAIRequester* front) {
+            if (front->mSerial == gEditorLastSerial)
+                return false;
+            gEditorLastSerial = front->mSerial;
+            return true;
+        };
+        AddIdleCallback(cCallbackFunctor{RunEditorSteps, nullptr, nullptr}, true);
+    }
+    void TearDown() override {
+        RemoveIdleCallback(cCallbackFunctor{RunEditorSteps, nullptr, nullptr});
+        ResetInputQueue();
+        gEditorDisplay = nullptr;
+        OpacityEditorTest::TearDown();
+    }
+    void Answered(std::vector<tRequesterStep> steps, const std::function<void()>& act) {
+        gEditorScript.Start(std::move(steps));
+        act();
+        // Every step ran and the popup went; the editor is the window in front again.
+        EXPECT_EQ(gEditorScript.next, gEditorScript.steps.size());
+        EXPECT_LE(gEditorScript.idleRuns, cRequesterScript::kMostIdleRuns) << "a popup stayed open";
+        EXPECT_EQ(GetFrontRequester(), Window());
+    }
+};
+
+// The mode field's menu sets the selected curve's interpolation; the right button's menu on a point deletes it; the
+// presets menu resets the mapping; a preset added takes the mapping's name and curves.
+TEST_F(OpacityEditorMenus, TheMenusActOnTheCurves) {
+    Answered({ClickEditorMenuRow(2)}, [&] { Click(kOpacityEditorMode); });
+    EXPECT_EQ(mMapping->XCurve().Mode(), kOpacityCurvePolynomial);
+
+    mMapping->XCurve().SetPoint(0.5, 0.5);
+    Answered({ClickEditorMenuRow(0)}, [&] { Send(kEditorPressed, kOpacityEditorXCurve, XAreaX(0.5), XAreaY(0.5), 2); });
+    EXPECT_EQ(EditorPoints(mMapping->XCurve()), "0.00:0.00* 1.00:1.00") << "the point under the pointer deleted";
+
+    mMapping->SetModes(kOpacityMapOff, kOpacityMapPart);
+    Answered({ClickEditorMenuRow(2)}, [&] { Send(kEditorPressed, kOpacityEditorPresets); });
+    EXPECT_EQ(mMapping->XMode(), kOpacityMapMax) << "Reset";
+    EXPECT_EQ(mMapping->XCurve().Mode(), kOpacityCurveCurved);
+
+    mMapping->XCurve().SetPoint(0.3, 0.9);
+    Answered({AcceptPresetName()}, [&] { nOpacityEditor::ChoosePreset(10); });
+    ASSERT_EQ(GetOpacityPresetCount(), 1);
+    EXPECT_EQ(GetOpacityPreset(0)->Name(), cWString(u"Fill"));
+    EXPECT_EQ(EditorPoints(GetOpacityPreset(0)->XCurve()), "0.00:0.00 0.30:0.90* 1.00:1.00");
+}
+
+// The editor's settings in the configuration set: its place (a stored left of 0 becomes 10), its height (the width
+// follows), and the presets, built in until the first save writes them.
+class OpacityEditorSettings : public cRequesterScreenTest {
+protected:
+    void SetUp() override {
+        cRequesterScreenTest::SetUp();
+        SetUiScale(1);
+        SetMainClientSize(mRecord, 1000, 700);
+        mRecord->width = 1000;
+        mRecord->height = 700;
+    }
+    void TearDown() override {
+        ClearOpacityPresets();
+        cConfigManager::Destroy();
+        cRequesterScreenTest::TearDown();
+    }
+    void Start(const std::string& section) {
+        const std::string base = mBase + "/" + std::to_string(++mStarts);
+        WriteTestFile(base + "/install/Default Config/config.ini", "[Main]\nOrigin=template\n" + section);
+        std::filesystem::create_directories(base + "/root");
+        cConfigManager::Get()->Initialise(PathOf(base + "/install"), Wide(base + "/root"));
+        ASSERT_NE(cConfigManager::Get()->ConfigFile(), nullptr);
+        LoadOpacityEditorSettings();
+    }
+    static std::string Saved(const char16_t* key) {
+        return Narrow(GetConfigString(u"OpacityEditor", cWString(key), cWString(u"<missing>")));
+    }
+
+    cTempFolder mFolder;
+    const std::string mBase = mFolder.Path();
+    cScopedEnv mConfigHome{"XDG_CONFIG_HOME", mBase + "/xdg"};
+    int32_t mStarts = 0;
+};
+
+TEST_F(OpacityEditorSettings, ThePlaceHeightAndPresetsComeBackFromTheSet) {
+    Start("[OpacityEditor]\nWIN_X=0\nWIN_Y=40\nWIN_H=400\n");
+    EXPECT_EQ(nOpacityEditor::Geometry().x, 10);
+    EXPECT_EQ(nOpacityEditor::Geometry().y, 40);
+    EXPECT_EQ(nOpacityEditor::Geometry().height, 400);
+    EXPECT_EQ(nOpacityEditor::Geometry().width, 366);
+    ASSERT_EQ(GetOpacityPresetCount(), 15);
+    GetOpacityPreset(3)->SetName(cWString(u"Mine"));
+    SaveOpacityEditorSettings();
+    EXPECT_EQ(GetOpacityPresetCount(), 0) << "the list goes with the save";
+    EXPECT_EQ(Saved(u"WIN_X"), "10");
+    EXPECT_EQ(Saved(u"WIN_H"), "400");
+    EXPECT_EQ(Saved(u"Preset Count"), "15");
+    EXPECT_EQ(Saved(u"Preset_03_name"), "Mine");
+    EXPECT_NE(Saved(u"Path"), "<missing>");
+    // The next load reads the presets from their keys.
+    LoadOpacityEditorSettings();
+    ASSERT_EQ(GetOpacityPresetCount(), 15);
+    EXPECT_EQ(GetOpacityPreset(3)->Name(), cWString(u"Mine"));
+    // A height below the least is raised to it.
+    SaveOpacityEditorSettings();
+    SetConfigString(cWString(u"OpacityEditor"), cWString(u"WIN_H"), cWString(u"100"));
+    LoadOpacityEditorSettings();
+    EXPECT_EQ(nOpacityEditor::Geometry().height, 320);
+    EXPECT_EQ(nOpacityEditor::Geometry().width, 286);
 }
 
 } // namespace

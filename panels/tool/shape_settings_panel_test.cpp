@@ -8,10 +8,13 @@
 #include <string>
 
 #include "config/config_access.h"
+#include "config/localisation.h"
 #include "document/neighbours.h"
 #include "gui/button.h"
 #include "gui/interface_scale.h"
+#include "gui/internal/requester_script_test_support.h"
 #include "gui/internal/screen_test_support.h"
+#include "gui/modal_loop.h"
 #include "gui/requester.h"
 #include "image/tool_span.h"
 #include "shell/input_queue.h"
@@ -168,6 +171,49 @@ TEST_F(ShapeSettingsPanelTest, TheSourceModeShowsItsNameOnlyForKnownModes) {
     SetHealingSource(9);
     ShowHealingSourceMode();
     EXPECT_TRUE(field->mLabel == paper) << "a mode outside 0..5 leaves the name";
+    SetHealingSource(kHealingSourceCurrent);
+}
+
+cRequesterScript gShapeScript;
+int32_t gShapeLastSerial = -1;
+
+void RunShapeSteps(void*) {
+    gShapeScript.Run(GetFrontRequester());
+}
+
+// A press on the source mode field pops up the six modes; the one clicked becomes the healing source and its name
+// shows in the field.
+TEST_F(ShapeSettingsPanelTest, TheModeMenuSetsTheHealingSource) {
+    SetLocalizedText(nullptr, 22884, "Paper", 0, cWString(u"Paper"));
+    BeginScriptedRun(gShapeScript, mDisplay);
+    gShapeScript.takesStepAtOnce = [](cAIRequester* front) {
+        if (front->mSerial == gShapeLastSerial)
+            return false;
+        gShapeLastSerial = front->mSerial;
+        return true;
+    };
+    AddIdleCallback(cCallbackFunctor{RunShapeSteps, nullptr, nullptr}, true);
+    nPlatform::cHeadlessDisplay* display = mDisplay;
+    gShapeScript.Start({[display](cAIRequester* menu) {
+        // The fifth row, "Paper", once the menu takes clicks (from its fourth pass on).
+        const int32_t x = menu->mX + 24;
+        const int32_t y = menu->mY + 4 + 4 * 17 + 8;
+        display->PushMotion(x, y);
+        for (int32_t i = 0; i < 3; ++i) {
+            display->PushKey('x', true, "x");
+            display->PushKey('x', false);
+        }
+        display->PushButton(nPlatform::kButtonLeft, true, x, y);
+        display->PushButton(nPlatform::kButtonLeft, false, x, y);
+    }});
+    Send(200, kShapeSettingsHealingMode);
+    EXPECT_EQ(gShapeScript.next, gShapeScript.steps.size());
+    RemoveIdleCallback(cCallbackFunctor{RunShapeSteps, nullptr, nullptr});
+    ResetInputQueue();
+    EXPECT_EQ(GetHealingSource(), kHealingSourcePaper);
+    const cAIButton* field = cAIRequester::FindGadget(Window(), kShapeSettingsHealingMode);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(std::string(cNarrowText(field->mLabel).View()), "Paper");
     SetHealingSource(kHealingSourceCurrent);
 }
 
