@@ -1,14 +1,16 @@
-// Tolvex scripts handed to the headless first instance apply the second half's filters (the per-pixel ones, Mirror,
-// Mosaic, Shaker, Tornado, Toon shading, the hue-range colour replacer, scan clean-up, Print, HighLight, Kaleidoscop,
-// LumaRange, the test patterns, Wrapper and the wipes) to a test image: a stack file loaded into the effect-stack panel
-// (cv_stackload) and applied to the current frame (cv_stackapply). The panel holds the filter under its name and the
-// frame is the filter's render of the drawing. (Noise draws from the run-time generator and is left to its own tests.)
+// Tolvex scripts handed to the headless first instance apply the newer filters (the per-pixel ones, Mirror, Mosaic,
+// Shaker, Tornado, Toon shading, the hue-range colour replacer, scan clean-up, Print, HalfTone, HighLight,
+// Kaleidoscop, LumaRange, the test patterns, Wrapper and the wipes) to a test image: a stack file loaded into the
+// effect-stack panel (cv_stackload) and applied to the current frame (cv_stackapply). The panel holds the filter under
+// its name and the frame is the filter's render of the drawing. (Noise draws from the run-time generator and is left
+// to its own tests.)
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "app/internal/filter_script_test_support.h"
 #include "effects/filters/filter_stack.h"
+#include "effects/filters/half_tone_filter.h"
 #include "effects/filters/highlight_filter.h"
 #include "effects/filters/image_source_filters.h"
 #include "effects/filters/luma_pattern_filters.h"
@@ -100,6 +102,12 @@ const std::vector<cScriptedFilter>& PixelScriptedFilters() {
          [](cFilterStack* s) {
              auto* f = new cFSFPatternGenerator(s);
              f->Mode()->SetValue(cFSFPatternGenerator::kCompositeBands);
+             return static_cast<cFilter*>(f);
+         }},
+        {"HalfTone", "HalfTone",
+         [](cFilterStack* s) {
+             auto* f = new cFSFHalfTone(s);
+             f->CellsAcross()->SetValue(20.0);
              return static_cast<cFilter*>(f);
          }},
         {"HighLight", "Highlight",

@@ -26,6 +26,7 @@
 #include "effects/filters/erode_filter.h"
 #include "effects/filters/expand_filter.h"
 #include "effects/filters/fade_filter.h"
+#include "effects/filters/half_tone_filter.h"
 #include "effects/filters/highlight_filter.h"
 #include "effects/filters/image_source_filters.h"
 #include "effects/filters/line_colorize_enhanced_filter.h"
@@ -97,6 +98,7 @@ void RegisterBuiltinFilters() {
         nFilterStack::cFSFMirrorClassic::Register();
         nFilterStack::cFSFMosaic::Register();
         nFilterStack::cFSFWrapper::Register();
+        nFilterStack::cFSFHalfTone::Register();
         nFilterStack::cFSFHighlight::Register();
         nFilterStack::cFSFImageSource::Register();
         nFilterStack::cFSFLumaRange::Register();
