@@ -1,6 +1,6 @@
 // Tolvex scripts handed to the headless first instance apply the newer filters (the per-pixel ones, Mirror, Mosaic,
 // Shaker, Tornado, Toon shading, the hue-range colour replacer, scan clean-up, Print, HalfTone, HighLight,
-// Kaleidoscop, LumaRange, the test patterns, Wrapper and the wipes) to a test image: a stack file loaded into the
+// Kaleidoscop, LumaRange, the test patterns, Wave, Wrapper and the wipes) to a test image: a stack file loaded into the
 // effect-stack panel (cv_stackload) and applied to the current frame (cv_stackapply). The panel holds the filter under
 // its name and the frame is the filter's render of the drawing. (Noise draws from the run-time generator and is left
 // to its own tests.)
@@ -21,6 +21,7 @@
 #include "effects/filters/shaker_tornado_filters.h"
 #include "effects/filters/tint_replacer_filter.h"
 #include "effects/filters/toon_shading_filter.h"
+#include "effects/filters/wave_filter.h"
 #include "effects/filters/wipe_filters.h"
 #include "effects/filters/wrapper_filter.h"
 #include "effects/params/parameter_angle.h"
@@ -121,6 +122,13 @@ const std::vector<cScriptedFilter>& PixelScriptedFilters() {
              auto* f = new cFSFPrint(s);
              f->DotSize()->SetValue(4);
              f->Mode()->SetValue(cFSFPrint::kGrey);
+             return static_cast<cFilter*>(f);
+         }},
+        {"Wave", "Wave",
+         [](cFilterStack* s) {
+             auto* f = new cFSFWave(s);
+             f->Centre()->SetValue(cPathPoint2D{120, 90, 0});
+             f->Radius()->SetValue(70.0);
              return static_cast<cFilter*>(f);
          }},
         {"Wrapper", "Wrapper",

@@ -45,6 +45,7 @@
 #include "effects/filters/tone_filters.h"
 #include "effects/filters/toon_shading_filter.h"
 #include "effects/filters/wipe_filters.h"
+#include "effects/filters/wave_filter.h"
 #include "effects/filters/wrapper_filter.h"
 
 // The filter classes built into the program, in the order of the program's table. Each class's registration
@@ -99,6 +100,7 @@ void RegisterBuiltinFilters() {
         nFilterStack::cFSFMosaic::Register();
         nFilterStack::cFSFWrapper::Register();
         nFilterStack::cFSFHalfTone::Register();
+        nFilterStack::cFSFWave::Register();
         nFilterStack::cFSFHighlight::Register();
         nFilterStack::cFSFImageSource::Register();
         nFilterStack::cFSFLumaRange::Register();
