@@ -135,6 +135,9 @@ TEST_F(LayerPanelDockXvfb, TheGripWidensTheRightDockUpToItsLimit) {
     if (!Going())
         return;
 
+    // The first drag waits until the program has finished its start: on a busy machine a press that comes earlier
+    // reaches it before the dock takes pointer input.
+    EXPECT_TRUE(WaitUntilIdle(std::chrono::seconds(30))) << "the program stays busy";
     const cWindowPicture before = Settled();
     ASSERT_FALSE(before.Empty());
     const int32_t width = before.width;
