@@ -55,6 +55,7 @@ public:
     bool IsActive() const { return mActive != 0; }
     void SetActive(bool active) { mActive = active ? 1 : 0; }
     int32_t HandleKind() const { return mKind; }
+    cMetaBoundingBoxProxy* Proxy() const { return mProxy; }
     // Radians turned in the current rotation drag (0 outside one).
     double Angle() const { return mAngle; }
     // Corners 1 to 4 from (min x, min y) clockwise.
