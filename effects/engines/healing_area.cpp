@@ -159,8 +159,10 @@ private:
             sums[2] += share * p.r;
             sums[3] += share * p.a;
         }
-        mean = cRGBAPixel{uint8_t(std::min(255.0, sums[0])), uint8_t(std::min(255.0, sums[1])),
-                          uint8_t(std::min(255.0, sums[2])), uint8_t(std::min(255.0, sums[3]))};
+        // Rounded to the nearest level: the shares add up to 1 only within rounding, and a mean of one colour
+        // truncated would fall a level below it now and then, so that the same border healed differently each time.
+        auto level = [](double sum) { return uint8_t(std::min(255.0, sum + 0.5)); };
+        mean = cRGBAPixel{level(sums[0]), level(sums[1]), level(sums[2]), level(sums[3])};
         return true;
     }
 

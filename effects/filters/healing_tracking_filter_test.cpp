@@ -410,6 +410,23 @@ TEST_F(HealingTrackingFilterClip, ATurnKeepsTheShapesProportionsOnAClipOfWidePix
     EXPECT_NEAR(points->GetPoint(1).y, 0.0, 1e-9);
 }
 
+// The rays of the healing engine are jittered, but a border of one colour heals to one value: two renders of the
+// same frame agree pixel for pixel, and the healed colour is exact.
+TEST_F(HealingTrackingFilterClip, AFlatBorderHealsTheSameEveryTime) {
+    cFSFHealingSpline filter(nullptr);
+    AddSquare(filter, kOverBlemish);
+    filter.Offset()->SetValue(cPathPoint2D{32, 0, 0});
+    const std::unique_ptr<cRGBABlock> first = Render(filter, *mScene);
+    for (int32_t run = 0; run < 3; ++run) {
+        const std::unique_ptr<cRGBABlock> again = Render(filter, *mScene);
+        for (int32_t y = 0; y < kSceneHeight; ++y)
+            for (int32_t x = 0; x < kSceneWidth; ++x)
+                ASSERT_EQ(again->At(x, y), first->At(x, y)) << x << "," << y;
+    }
+    EXPECT_EQ(first->At(8, 16), kLeft);
+    EXPECT_EQ(first->At(13, 21), kHealedFromDot);
+}
+
 // The canvas objects through the filter's own context: the overlay maps canvas points one to one.
 class HealingTrackingCanvas : public HealingTrackingFilterClip {
 protected:
