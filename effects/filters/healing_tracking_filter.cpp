@@ -12,6 +12,7 @@
 #include "effects/filters/filter_anatomy.h"
 #include "effects/filters/filter_stack.h"
 #include "effects/keys/key_list.h"
+#include "effects/manipulators/meta_bounding_box.h"
 #include "effects/manipulators/meta_bspline.h"
 #include "effects/manipulators/meta_context.h"
 #include "effects/manipulators/meta_handles.h"
@@ -441,7 +442,20 @@ void cFSFHealingSpline::OnObjectPicked(cMetaObject& object) {
 }
 
 void cFSFHealingSpline::OnShowChanged() {
-    if (Hud() == nullptr)
+    if (Hud() == nullptr || mLoading != 0)
+        return;
+    // The hook also hears every refresh: the objects are built again only when a shape's switch no longer matches.
+    bool matches = true;
+    for (int32_t i = 0; i < mShapes->ShapeCount() && matches; ++i) {
+        cParameterGroup* shape = mShapes->Shape(i);
+        const cMetaBoundingBoxProxy* proxy = cRSArray::Points(shape);
+        bool shown = false;
+        for (int32_t j = 0; j < mHudObjects.Count() && !shown; ++j)
+            if (auto* box = dynamic_cast<cMetaBoundingBox*>(HudObject(j)))
+                shown = box->Proxy() == proxy;
+        matches = shown == cRSArray::Show(shape)->Value();
+    }
+    if (matches)
         return;
     ClearHud(Hud());
     BuildHud(Hud());
@@ -479,7 +493,8 @@ void cRSArray::CreateItem(int32_t type) {
     }
     auto* editMode = new cParameterEnum<eMode>(filter, cWString(), kDraw, modeValues, modeNames, icons, kEditModeStyle,
                                                GetLocalizedText(kTextHealingEditModeTip));
-    editMode->SetChangeCallback([filter](int32_t) { filter->SyncEditModes(); });
+    // The value hooks, not the change callbacks: the panel's editors take those.
+    editMode->SetValueHook([filter] { filter->SyncEditModes(); });
     shape->Add(editMode);
 
     auto* points = new cBSplineArray(filter);
@@ -493,7 +508,7 @@ void cRSArray::CreateItem(int32_t type) {
                                            1.0));
     auto* show = new cParameterBool(filter, GetLocalizedText(kTextHealingShow), true, true, 0, 0,
                                     GetLocalizedText(kTextHealingShowTip));
-    show->SetChangeCallback([filter](int32_t) { filter->OnShowChanged(); });
+    show->SetValueHook([filter] { filter->OnShowChanged(); });
     shape->Add(show);
 
     AddItem(shape, kShapeTag);

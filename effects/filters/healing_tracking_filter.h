@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "effects/filters/filter.h"
-#include "effects/manipulators/meta_bounding_box.h"
+#include "effects/manipulators/meta_bounding_box_proxy.h"
 #include "effects/params/parameter_enum.h"
 #include "effects/params/parameter_group.h"
 #include "foundation/bspline.h"
