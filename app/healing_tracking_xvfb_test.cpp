@@ -69,14 +69,9 @@ protected:
 
     // The panel's stack as a script saves it.
     cHealState SavedHealing(const cProgramRun& run) {
-        const std::string saved = mBase + "/saved" + std::to_string(++mSaves) + ".stk";
-        EXPECT_EQ(AskByHandOver(run, "cv_stacksave \"" + saved + "\"\nanswer=\"saved\"\n"), "saved");
-        RegisterBuiltinFilters();
-        const cFilePath savedPath(Wide(saved));
-        cConfigFile settings(savedPath);
         cFilterStack reread(cWString(u"reread"));
         cHealState state;
-        EXPECT_TRUE(reread.Load(settings, cWString(u"Stack"), savedPath, false, true));
+        EXPECT_TRUE(StackSavedByScript(run, reread));
         auto* filter = reread.FilterCount() == 1 ? dynamic_cast<cFSFHealingSpline*>(reread.FilterAt(0)) : nullptr;
         EXPECT_NE(filter, nullptr);
         if (filter == nullptr)
@@ -122,7 +117,6 @@ protected:
         Pause(400);
     }
 
-    int32_t mSaves = 0;
     int32_t mClipLeft = 0;
     int32_t mClipTop = 0;
 };

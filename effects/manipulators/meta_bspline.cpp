@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "effects/manipulators/meta_handles.h"
 #include "foundation/bspline.h"
 #include "shell/input_queue.h"
 
@@ -149,11 +148,6 @@ bool cMetaBSpline::HitTest(const cPenEvent& event, cPoint2D& anchor) {
     return false;
 }
 
-void cMetaBSpline::Hover(const cPoint2D& anchor) {
-    (void)anchor;
-    mHover = 1;
-}
-
 void cMetaBSpline::BeginDrag(const cPenEvent& event) {
     const bool current = mCurrent != 0;
     mDragIndex = -1;
@@ -223,16 +217,6 @@ bool cMetaBSplineHandle::HitTest(const cPenEvent& event, cPoint2D& anchor) {
     return false;
 }
 
-void cMetaBSplineHandle::Hover(const cPoint2D& anchor) {
-    (void)anchor;
-    mHover = 1;
-}
-
-void cMetaBSplineHandle::BeginDrag(const cPenEvent& event) {
-    FireBegin();
-    mLast = EventSecondPosition(event);
-}
-
 void cMetaBSplineHandle::Drag(const cPenEvent& event) {
     const cPoint2D position = EventPosition(event);
     if (mIndex < mSpline->PointCount()) {
@@ -273,16 +257,6 @@ bool cMetaBSplineArea::HitTest(const cPenEvent& event, cPoint2D& anchor) {
                           EventSecondPosition(event), anchor, index))
         anchor = kOutOfReach;
     return false;
-}
-
-void cMetaBSplineArea::Hover(const cPoint2D& anchor) {
-    (void)anchor;
-    mHover = 1;
-}
-
-void cMetaBSplineArea::BeginDrag(const cPenEvent& event) {
-    FireBegin();
-    mLast = EventSecondPosition(event);
 }
 
 void cMetaBSplineArea::Drag(const cPenEvent& event) {

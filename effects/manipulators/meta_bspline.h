@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "effects/manipulators/meta_context.h"
+#include "effects/manipulators/meta_handles.h"
 
 class cBSpline;
 
@@ -49,14 +50,12 @@ struct cSplineOutlinePoint {
 // smoothed closed curve through them, flattened.
 std::vector<cSplineOutlinePoint> SplineOutline(const cBSpline& spline, const cPoint2D& shift);
 
-class cMetaBSpline : public cMetaObject {
+class cMetaBSpline : public cMetaHandleBase {
 public:
     cMetaBSpline(cBSpline* spline, const tMetaCallable& begin);
 
     void Draw(cMetaHudContext& context) override;
     bool HitTest(const cPenEvent& event, cPoint2D& anchor) override;
-    void Hover(const cPoint2D& anchor) override;
-    void Unhover() override { mHover = 0; }
     void BeginDrag(const cPenEvent& event) override;
     void Drag(const cPenEvent& event) override;
     void EndDrag(const cPenEvent& event) override;
@@ -71,22 +70,17 @@ private:
     cBSpline* mSpline;
     int32_t mMode = kSplineCurveInert;
     uint8_t mCurrent = 1;
-    uint8_t mHover = 0;
     // The point an insertion drags, -1 outside one.
     int32_t mDragIndex = -1;
 };
 
-class cMetaBSplineHandle : public cMetaObject {
+class cMetaBSplineHandle : public cMetaHandleBase {
 public:
     cMetaBSplineHandle(int32_t index, int32_t mode, cBSpline* spline, const tMetaCallable& begin);
 
     void Draw(cMetaHudContext& context) override;
     bool HitTest(const cPenEvent& event, cPoint2D& anchor) override;
-    void Hover(const cPoint2D& anchor) override;
-    void Unhover() override { mHover = 0; }
-    void BeginDrag(const cPenEvent& event) override;
     void Drag(const cPenEvent& event) override;
-    void EndDrag(const cPenEvent& event) override { Drag(event); }
     void MoveBy(const cPoint2D& delta) override;
 
     cBSpline* Spline() const { return mSpline; }
@@ -104,21 +98,15 @@ private:
     int32_t mMode;
     cBSpline* mSpline;
     uint8_t mCurrent = 1;
-    uint8_t mHover = 0;
-    cPoint2D mLast{0, 0};
 };
 
-class cMetaBSplineArea : public cMetaObject {
+class cMetaBSplineArea : public cMetaHandleBase {
 public:
     cMetaBSplineArea(cParameter* offset, cBSpline* spline);
 
     void Draw(cMetaHudContext& context) override;
     bool HitTest(const cPenEvent& event, cPoint2D& anchor) override;
-    void Hover(const cPoint2D& anchor) override;
-    void Unhover() override { mHover = 0; }
-    void BeginDrag(const cPenEvent& event) override;
     void Drag(const cPenEvent& event) override;
-    void EndDrag(const cPenEvent& event) override { Drag(event); }
     void MoveBy(const cPoint2D& delta) override;
 
     cBSpline* Spline() const { return mSpline; }
@@ -126,8 +114,6 @@ public:
 private:
     cParameter* mOffset;
     cBSpline* mSpline;
-    uint8_t mHover = 0;
-    cPoint2D mLast{0, 0};
 };
 
 } // namespace nFilterStack
