@@ -1,6 +1,6 @@
 // Tolvex scripts handed to the headless first instance apply the newer filters (the per-pixel ones, Mirror, Mosaic,
 // Shaker, Tornado, Toon shading, the hue-range colour replacer, scan clean-up, Print, HalfTone, HighLight,
-// Kaleidoscop, LumaRange, the test patterns, Wave, Wrapper and the wipes) to a test image: a stack file loaded into the
+// Kaleidoscop, LumaRange, the test patterns, Wave, Glow, Wrapper and the wipes) to a test image: a stack file loaded into the
 // effect-stack panel (cv_stackload) and applied to the current frame (cv_stackapply). The panel holds the filter under
 // its name and the frame is the filter's render of the drawing. (Noise draws from the run-time generator and is left
 // to its own tests.)
@@ -10,6 +10,7 @@
 
 #include "app/internal/filter_script_test_support.h"
 #include "effects/filters/filter_stack.h"
+#include "effects/filters/glow_filter.h"
 #include "effects/filters/half_tone_filter.h"
 #include "effects/filters/highlight_filter.h"
 #include "effects/filters/image_source_filters.h"
@@ -26,6 +27,7 @@
 #include "effects/filters/wrapper_filter.h"
 #include "effects/params/parameter_angle.h"
 #include "effects/params/parameter_bool.h"
+#include "effects/params/parameter_color.h"
 #include "effects/params/parameter_double.h"
 #include "effects/params/parameter_enum.h"
 #include "effects/params/parameter_group.h"
@@ -123,6 +125,18 @@ const std::vector<cScriptedFilter>& PixelScriptedFilters() {
              f->DotSize()->SetValue(4);
              f->Mode()->SetValue(cFSFPrint::kGrey);
              return static_cast<cFilter*>(f);
+         }},
+        {"Glow", "Glow",
+         [](cFilterStack* s) {
+             auto* f = new cFSFGlow(s);
+             f->RadiusX()->SetValue(12.0);
+             f->Colour()->SetValue(ArgbPixel(0xFF20A0FFu));
+             return static_cast<cFilter*>(f);
+         },
+         [](const cRGBABlock& frame) {
+             EXPECT_EQ(frame.At(5, 5), cRGBAPixel{}) << "far from the drawing the corner stays clear";
+             EXPECT_GT(frame.At(28, 15).a, 0) << "next to the drawing the corner glows";
+             EXPECT_EQ(frame.At(100, 100), ArgbPixel(nFilterScriptTest::DrawingPixel(100, 100)));
          }},
         {"Wave", "Wave",
          [](cFilterStack* s) {

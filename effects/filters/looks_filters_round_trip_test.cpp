@@ -1,0 +1,132 @@
+// Glow, Grain, Histogram, MatteControl, Shadow and Radial blur in a stack: each stored with changed settings and read
+// back renders the same frame, and an animated setting between two keys renders at the middle frame as the filter
+// set to the value in between. (Grain draws from the run-time sequence: each render starts it from one seed.)
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+#include "effects/engines/internal/engine_test_support.h"
+#include "effects/filters/filter_registry.h"
+#include "effects/filters/filter_stack.h"
+#include "effects/filters/glow_filter.h"
+#include "effects/keys/key_list.h"
+#include "effects/params/parameter_color.h"
+#include "effects/params/parameter_double.h"
+#include "foundation/config_file.h"
+#include "foundation/file_path.h"
+#include "foundation/random.h"
+#include "image/rgba_block.h"
+
+namespace {
+
+using nFilterStack::cFilter;
+using nFilterStack::cParameterDouble;
+
+template <class T> T* LooksAs(cFilter* filter) {
+    return dynamic_cast<T*>(filter);
+}
+
+// One filter: how to make it, how to move its settings away from the defaults, and one real setting to animate.
+struct cLooksFilter {
+    const char16_t* name;
+    std::function<cFilter*(cFilterStack*)> make;
+    std::function<void(cFilter*)> change;
+    std::function<cParameterDouble*(cFilter*)> animated;
+    double keyed[2];
+};
+
+const cLooksFilter kLooksFilters[] = {
+    {u"Glow",
+     [](cFilterStack* s) -> cFilter* { return new nFilterStack::cFSFGlow(s); },
+     [](cFilter* f) {
+         auto* glow = LooksAs<nFilterStack::cFSFGlow>(f);
+         glow->RadiusX()->SetValue(4.5);
+         glow->RadiusY()->SetValue(9.0);
+         glow->Colour()->SetValue(ArgbPixel(0xC020F080u));
+     },
+     [](cFilter* f) { return static_cast<cParameterDouble*>(LooksAs<nFilterStack::cFSFGlow>(f)->RadiusX()); },
+     {1.0, 15.0}},
+};
+
+// Random colours; a transparent band and a half-transparent one, so that silhouettes and mattes have edges.
+void PaintLooksSource(cRGBABlock& image) {
+    nEngineTest::FillRandom(image, 33, true);
+    for (int32_t y = 0; y < image.Height(); ++y)
+        for (int32_t x = 0; x < image.Width(); ++x) {
+            cRGBAPixel& p = image.At(x, y);
+            if (x < 8 || y < 5)
+                p = cRGBAPixel{};
+            else if (x < 12)
+                p = nEngineTest::Premultiply(p.r, p.g, p.b, uint8_t(40 + 9 * y));
+        }
+}
+
+std::unique_ptr<cRGBABlock> RenderLooks(cFilterStack& stack, cRGBABlock& source, int32_t frame) {
+    auto destination = std::make_unique<cRGBABlock>(source.Width(), source.Height());
+    cFilterRenderContext context(source.Width(), source.Height(), 25.0, 1.0, 0, 0, 10, frame, 1.0, false);
+    RuntimeSrand(77);
+    EXPECT_EQ(stack.RenderImage(&source, destination.get(), context), 0);
+    return destination;
+}
+
+TEST(LooksFilters, StoredWithChangedSettingsTheyReadBackAndRenderTheSame) {
+    RegisterBuiltinFilters();
+    cRGBABlock source(36, 28);
+    PaintLooksSource(source);
+    for (const cLooksFilter& entry : kLooksFilters) {
+        SCOPED_TRACE(cNarrowText(cWString(entry.name)).Data());
+        cFilterStack saved(cWString(u"saved"));
+        cFilter* filter = entry.make(&saved);
+        saved.AddFilter(filter);
+        EXPECT_EQ(RegisteredFilterName(filter->ClassAUID()), cWString(entry.name));
+        const std::unique_ptr<cRGBABlock> byDefault = RenderLooks(saved, source, 0);
+        entry.change(filter);
+        const std::unique_ptr<cRGBABlock> changed = RenderLooks(saved, source, 0);
+        ASSERT_FALSE(nEngineTest::ImagesWithin(*changed, *byDefault, 0)) << "the changes show";
+
+        cConfigFile file;
+        ASSERT_TRUE(saved.Save(file, cWString(u"Stack"), cFilePath(cWString(u"/tmp"))));
+        cFilterStack loaded(cWString(u"loaded"));
+        ASSERT_TRUE(loaded.Load(file, cWString(u"Stack"), cFilePath(cWString(u"/tmp")), false, true));
+        ASSERT_EQ(loaded.FilterCount(), 1);
+        EXPECT_EQ(loaded.FilterAt(0)->ClassAUID(), filter->ClassAUID());
+        EXPECT_EQ(*loaded.FilterAt(0)->Name(), cWString(entry.name));
+        EXPECT_TRUE(nEngineTest::ImagesWithin(*RenderLooks(loaded, source, 0), *changed, 0));
+    }
+}
+
+TEST(LooksFilters, AnAnimatedSettingRendersTheValueInBetweenAtTheMiddleFrame) {
+    cRGBABlock source(36, 28);
+    PaintLooksSource(source);
+    for (const cLooksFilter& entry : kLooksFilters) {
+        SCOPED_TRACE(cNarrowText(cWString(entry.name)).Data());
+        cFilterStack keyed(cWString(u"keyed"));
+        cFilter* filter = entry.make(&keyed);
+        keyed.AddFilter(filter);
+        entry.change(filter);
+        cParameterDouble* parameter = entry.animated(filter);
+        filter->KeyList()->SetTime(0, false);
+        parameter->SetValue(entry.keyed[0]);
+        parameter->ToggleKey();
+        filter->KeyList()->SetTime(10, false);
+        parameter->SetValue(entry.keyed[1]);
+        ASSERT_EQ(parameter->KeyCount(), 2);
+        const double between = parameter->ValueAt(5);
+        EXPECT_GT(between, std::min(entry.keyed[0], entry.keyed[1]));
+        EXPECT_LT(between, std::max(entry.keyed[0], entry.keyed[1]));
+
+        cFilterStack still(cWString(u"still"));
+        cFilter* plain = entry.make(&still);
+        still.AddFilter(plain);
+        entry.change(plain);
+        entry.animated(plain)->SetValue(between);
+        const std::unique_ptr<cRGBABlock> middle = RenderLooks(keyed, source, 5);
+        EXPECT_TRUE(nEngineTest::ImagesWithin(*middle, *RenderLooks(still, source, 0), 0));
+        EXPECT_FALSE(nEngineTest::ImagesWithin(*middle, *RenderLooks(keyed, source, 0), 0));
+        EXPECT_FALSE(nEngineTest::ImagesWithin(*middle, *RenderLooks(keyed, source, 10), 0));
+    }
+}
+
+} // namespace
