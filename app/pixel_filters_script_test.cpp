@@ -1,16 +1,19 @@
 // Tolvex scripts handed to the headless first instance apply the newer filters (the per-pixel ones, Mirror, Mosaic,
 // Shaker, Tornado, Toon shading, the hue-range colour replacer, scan clean-up, Print, HalfTone, HighLight,
-// Kaleidoscop, LumaRange, the test patterns, Wave, Glow, Wrapper and the wipes) to a test image: a stack file loaded into the
+// Kaleidoscop, LumaRange, the test patterns, Wave, Glow, Grain, Wrapper and the wipes) to a test image: a stack file loaded into the
 // effect-stack panel (cv_stackload) and applied to the current frame (cv_stackapply). The panel holds the filter under
 // its name and the frame is the filter's render of the drawing. (Noise draws from the run-time generator and is left
-// to its own tests.)
+// to its own tests; Grain, which draws too, is checked by the bounds of its grain.)
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "app/internal/filter_script_test_support.h"
 #include "effects/filters/filter_stack.h"
 #include "effects/filters/glow_filter.h"
+#include "effects/filters/grain_filter.h"
 #include "effects/filters/half_tone_filter.h"
 #include "effects/filters/highlight_filter.h"
 #include "effects/filters/image_source_filters.h"
@@ -138,6 +141,29 @@ const std::vector<cScriptedFilter>& PixelScriptedFilters() {
              EXPECT_GT(frame.At(28, 15).a, 0) << "next to the drawing the corner glows";
              EXPECT_EQ(frame.At(100, 100), ArgbPixel(nFilterScriptTest::DrawingPixel(100, 100)));
          }},
+        {"Grain", "Grain",
+         [](cFilterStack* s) {
+             auto* f = new cFSFGrain(s);
+             f->Size()->SetValue(2.0);
+             f->Amount()->SetValue(64);
+             f->Monochrome()->SetValue(true);
+             return static_cast<cFilter*>(f);
+         },
+         // Monochrome grain of strength 64 moves every colour byte of an opaque pixel by -32 .. 31, all three the
+         // same way, and leaves alpha alone.
+         [](const cRGBABlock& frame) {
+             int32_t moved = 0;
+             for (int32_t y = 0; y < frame.Height(); ++y)
+                 for (int32_t x = 0; x < frame.Width(); ++x) {
+                     const cRGBAPixel d = ArgbPixel(nFilterScriptTest::DrawingPixel(x, y)), p = frame.At(x, y);
+                     ASSERT_EQ(p.a, d.a) << x << "," << y;
+                     for (auto [got, was] : {std::pair{p.r, d.r}, std::pair{p.g, d.g}, std::pair{p.b, d.b}})
+                         ASSERT_LE(std::abs(int32_t(got) - int32_t(was)), 32) << x << "," << y;
+                     moved += p == d ? 0 : 1;
+                 }
+             EXPECT_GT(moved, frame.Width() * frame.Height() / 2);
+         },
+         true},
         {"Wave", "Wave",
          [](cFilterStack* s) {
              auto* f = new cFSFWave(s);

@@ -34,6 +34,7 @@
 #include "effects/filters/luma_pattern_filters.h"
 #include "effects/filters/gaussian_blur_filter.h"
 #include "effects/filters/glow_filter.h"
+#include "effects/filters/grain_filter.h"
 #include "effects/filters/median_blur_filter.h"
 #include "effects/filters/mirror_mosaic_filters.h"
 #include "effects/filters/multi_color_replacer_filter.h"
@@ -103,6 +104,7 @@ void RegisterBuiltinFilters() {
         nFilterStack::cFSFHalfTone::Register();
         nFilterStack::cFSFWave::Register();
         nFilterStack::cFSFGlow::Register();
+        nFilterStack::cFSFGrain::Register();
         nFilterStack::cFSFHighlight::Register();
         nFilterStack::cFSFImageSource::Register();
         nFilterStack::cFSFLumaRange::Register();

@@ -11,9 +11,12 @@
 #include "effects/filters/filter_registry.h"
 #include "effects/filters/filter_stack.h"
 #include "effects/filters/glow_filter.h"
+#include "effects/filters/grain_filter.h"
 #include "effects/keys/key_list.h"
+#include "effects/params/parameter_bool.h"
 #include "effects/params/parameter_color.h"
 #include "effects/params/parameter_double.h"
+#include "effects/params/parameter_integer.h"
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
 #include "foundation/random.h"
@@ -48,6 +51,17 @@ const cLooksFilter kLooksFilters[] = {
      },
      [](cFilter* f) { return static_cast<cParameterDouble*>(LooksAs<nFilterStack::cFSFGlow>(f)->RadiusX()); },
      {1.0, 15.0}},
+    {u"Grain",
+     [](cFilterStack* s) -> cFilter* { return new nFilterStack::cFSFGrain(s); },
+     [](cFilter* f) {
+         auto* grain = LooksAs<nFilterStack::cFSFGrain>(f);
+         grain->Size()->SetValue(2.5);
+         grain->Amount()->SetValue(150);
+         grain->GreenOffset()->SetValue(-40);
+         grain->AlphaGrain()->SetValue(true);
+     },
+     [](cFilter* f) { return static_cast<cParameterDouble*>(LooksAs<nFilterStack::cFSFGrain>(f)->Size()); },
+     {1.0, 6.0}},
 };
 
 // Random colours; a transparent band and a half-transparent one, so that silhouettes and mattes have edges.
