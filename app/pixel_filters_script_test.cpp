@@ -1,6 +1,6 @@
 // Tolvex scripts handed to the headless first instance apply the newer filters (the per-pixel ones, Mirror, Mosaic,
 // Shaker, Tornado, Toon shading, the hue-range colour replacer, scan clean-up, Print, HalfTone, HighLight,
-// Kaleidoscop, LumaRange, the test patterns, Wave, Glow, Grain, Wrapper and the wipes) to a test image: a stack file loaded into the
+// Kaleidoscop, LumaRange, the test patterns, Wave, Glow, Grain, Shadow, Wrapper and the wipes) to a test image: a stack file loaded into the
 // effect-stack panel (cv_stackload) and applied to the current frame (cv_stackapply). The panel holds the filter under
 // its name and the frame is the filter's render of the drawing. (Noise draws from the run-time generator and is left
 // to its own tests; Grain, which draws too, is checked by the bounds of its grain.)
@@ -22,6 +22,7 @@
 #include "effects/filters/pixel_filters.h"
 #include "effects/filters/print_filter.h"
 #include "effects/filters/scan_cleanup_filters.h"
+#include "effects/filters/shadow_filter.h"
 #include "effects/filters/shaker_tornado_filters.h"
 #include "effects/filters/tint_replacer_filter.h"
 #include "effects/filters/toon_shading_filter.h"
@@ -164,6 +165,20 @@ const std::vector<cScriptedFilter>& PixelScriptedFilters() {
              EXPECT_GT(moved, frame.Width() * frame.Height() / 2);
          },
          true},
+        {"Shadow", "Shadow",
+         [](cFilterStack* s) {
+             auto* f = new cFSFShadow(s);
+             f->Direction()->SetValue(150.0);
+             f->Distance()->SetValue(20.0);
+             f->Colour()->SetValue(ArgbPixel(0xFF800020u));
+             return static_cast<cFilter*>(f);
+         },
+         // Only the clear corner shows the shadow; the opaque drawing hides it.
+         [](const cRGBABlock& frame) {
+             EXPECT_EQ(frame.At(2, 2), cRGBAPixel{}) << "no shadow is cast into the corner's top left";
+             EXPECT_GT(frame.At(27, 27).a, 200) << "the drawing's shadow shows in the corner";
+             EXPECT_EQ(frame.At(100, 100), ArgbPixel(nFilterScriptTest::DrawingPixel(100, 100)));
+         }},
         {"Wave", "Wave",
          [](cFilterStack* s) {
              auto* f = new cFSFWave(s);

@@ -40,6 +40,7 @@
 #include "effects/filters/multi_color_replacer_filter.h"
 #include "effects/filters/pixel_filters.h"
 #include "effects/filters/print_filter.h"
+#include "effects/filters/shadow_filter.h"
 #include "effects/filters/shape_filters.h"
 #include "effects/filters/scan_cleanup_filters.h"
 #include "effects/filters/shaker_tornado_filters.h"
@@ -105,6 +106,7 @@ void RegisterBuiltinFilters() {
         nFilterStack::cFSFWave::Register();
         nFilterStack::cFSFGlow::Register();
         nFilterStack::cFSFGrain::Register();
+        nFilterStack::cFSFShadow::Register();
         nFilterStack::cFSFHighlight::Register();
         nFilterStack::cFSFImageSource::Register();
         nFilterStack::cFSFLumaRange::Register();

@@ -12,7 +12,9 @@
 #include "effects/filters/filter_stack.h"
 #include "effects/filters/glow_filter.h"
 #include "effects/filters/grain_filter.h"
+#include "effects/filters/shadow_filter.h"
 #include "effects/keys/key_list.h"
+#include "effects/params/parameter_angle.h"
 #include "effects/params/parameter_bool.h"
 #include "effects/params/parameter_color.h"
 #include "effects/params/parameter_double.h"
@@ -62,6 +64,19 @@ const cLooksFilter kLooksFilters[] = {
      },
      [](cFilter* f) { return static_cast<cParameterDouble*>(LooksAs<nFilterStack::cFSFGrain>(f)->Size()); },
      {1.0, 6.0}},
+    {u"Shadow",
+     [](cFilterStack* s) -> cFilter* { return new nFilterStack::cFSFShadow(s); },
+     [](cFilter* f) {
+         auto* shadow = LooksAs<nFilterStack::cFSFShadow>(f);
+         shadow->Colour()->SetValue(ArgbPixel(0xFF2040A0u));
+         shadow->Direction()->SetValue(120.0);
+         shadow->Distance()->SetValue(6.0);
+         shadow->Opacity()->SetValue(70.0);
+         shadow->Softness()->SetValue(1.5);
+         shadow->ShadowOnly()->SetValue(true);
+     },
+     [](cFilter* f) { return static_cast<cParameterDouble*>(LooksAs<nFilterStack::cFSFShadow>(f)->Distance()); },
+     {2.0, 12.0}},
 };
 
 // Random colours; a transparent band and a half-transparent one, so that silhouettes and mattes have edges.
