@@ -1,6 +1,6 @@
 // Tolvex scripts handed to the headless first instance apply the newer filters (the per-pixel ones, Mirror, Mosaic,
 // Shaker, Tornado, Toon shading, the hue-range colour replacer, scan clean-up, Print, HalfTone, HighLight,
-// Kaleidoscop, LumaRange, the test patterns, Wave, Glow, Grain, Shadow, Wrapper and the wipes) to a test image: a stack file loaded into the
+// Kaleidoscop, LumaRange, the test patterns, Wave, Glow, Grain, Shadow, MatteControl, Wrapper and the wipes) to a test image: a stack file loaded into the
 // effect-stack panel (cv_stackload) and applied to the current frame (cv_stackapply). The panel holds the filter under
 // its name and the frame is the filter's render of the drawing. (Noise draws from the run-time generator and is left
 // to its own tests; Grain, which draws too, is checked by the bounds of its grain.)
@@ -18,6 +18,7 @@
 #include "effects/filters/highlight_filter.h"
 #include "effects/filters/image_source_filters.h"
 #include "effects/filters/luma_pattern_filters.h"
+#include "effects/filters/matte_control_filter.h"
 #include "effects/filters/mirror_mosaic_filters.h"
 #include "effects/filters/pixel_filters.h"
 #include "effects/filters/print_filter.h"
@@ -178,6 +179,17 @@ const std::vector<cScriptedFilter>& PixelScriptedFilters() {
              EXPECT_EQ(frame.At(2, 2), cRGBAPixel{}) << "no shadow is cast into the corner's top left";
              EXPECT_GT(frame.At(27, 27).a, 200) << "the drawing's shadow shows in the corner";
              EXPECT_EQ(frame.At(100, 100), ArgbPixel(nFilterScriptTest::DrawingPixel(100, 100)));
+         }},
+        {"MatteControl", "MatteControl",
+         [](cFilterStack* s) {
+             auto* f = new cFSFMatteControl(s);
+             f->Gain()->SetValue(50.0);
+             return static_cast<cFilter*>(f);
+         },
+         // Half the matte: the drawing's inside at alpha 127, its colours (straight) kept, the corner still clear.
+         [](const cRGBABlock& frame) {
+             EXPECT_EQ(frame.At(100, 100).a, 127);
+             EXPECT_EQ(frame.At(5, 5), cRGBAPixel{});
          }},
         {"Wave", "Wave",
          [](cFilterStack* s) {

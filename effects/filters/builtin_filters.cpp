@@ -35,6 +35,7 @@
 #include "effects/filters/gaussian_blur_filter.h"
 #include "effects/filters/glow_filter.h"
 #include "effects/filters/grain_filter.h"
+#include "effects/filters/matte_control_filter.h"
 #include "effects/filters/median_blur_filter.h"
 #include "effects/filters/mirror_mosaic_filters.h"
 #include "effects/filters/multi_color_replacer_filter.h"
@@ -107,6 +108,7 @@ void RegisterBuiltinFilters() {
         nFilterStack::cFSFGlow::Register();
         nFilterStack::cFSFGrain::Register();
         nFilterStack::cFSFShadow::Register();
+        nFilterStack::cFSFMatteControl::Register();
         nFilterStack::cFSFHighlight::Register();
         nFilterStack::cFSFImageSource::Register();
         nFilterStack::cFSFLumaRange::Register();

@@ -12,13 +12,16 @@
 #include "effects/filters/filter_stack.h"
 #include "effects/filters/glow_filter.h"
 #include "effects/filters/grain_filter.h"
+#include "effects/filters/matte_control_filter.h"
 #include "effects/filters/shadow_filter.h"
 #include "effects/keys/key_list.h"
 #include "effects/params/parameter_angle.h"
 #include "effects/params/parameter_bool.h"
 #include "effects/params/parameter_color.h"
 #include "effects/params/parameter_double.h"
+#include "effects/params/parameter_histogram.h"
 #include "effects/params/parameter_integer.h"
+#include "effects/values/histogram_levels.h"
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
 #include "foundation/random.h"
@@ -77,6 +80,21 @@ const cLooksFilter kLooksFilters[] = {
      },
      [](cFilter* f) { return static_cast<cParameterDouble*>(LooksAs<nFilterStack::cFSFShadow>(f)->Distance()); },
      {2.0, 12.0}},
+    {u"MatteControl",
+     [](cFilterStack* s) -> cFilter* { return new nFilterStack::cFSFMatteControl(s); },
+     [](cFilter* f) {
+         auto* matte = LooksAs<nFilterStack::cFSFMatteControl>(f);
+         cHistogram curve;
+         curve.SetOutputLevel(1, 70);
+         matte->Curve()->SetValue(curve);
+         matte->Gain()->SetValue(140.0);
+         matte->Lift()->SetValue(12);
+         matte->Choke()->SetValue(1.5);
+         matte->InnerSoftness()->SetValue(2.0);
+         matte->BlurY()->SetValue(1.5);
+     },
+     [](cFilter* f) { return static_cast<cParameterDouble*>(LooksAs<nFilterStack::cFSFMatteControl>(f)->Gain()); },
+     {30.0, 170.0}},
 };
 
 // Random colours; a transparent band and a half-transparent one, so that silhouettes and mattes have edges.
