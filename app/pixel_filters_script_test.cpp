@@ -1,6 +1,6 @@
 // Tolvex scripts handed to the headless first instance apply the newer filters (the per-pixel ones, Mirror, Mosaic,
 // Shaker, Tornado, Toon shading, the hue-range colour replacer, scan clean-up, Print, HalfTone, HighLight,
-// Kaleidoscop, LumaRange, the test patterns, Wave, Glow, Grain, Shadow, MatteControl, Wrapper and the wipes) to a test image: a stack file loaded into the
+// Kaleidoscop, LumaRange, the test patterns, Wave, Glow, Grain, Shadow, MatteControl, Histogram, Wrapper and the wipes) to a test image: a stack file loaded into the
 // effect-stack panel (cv_stackload) and applied to the current frame (cv_stackapply). The panel holds the filter under
 // its name and the frame is the filter's render of the drawing. (Noise draws from the run-time generator and is left
 // to its own tests; Grain, which draws too, is checked by the bounds of its grain.)
@@ -16,6 +16,7 @@
 #include "effects/filters/grain_filter.h"
 #include "effects/filters/half_tone_filter.h"
 #include "effects/filters/highlight_filter.h"
+#include "effects/filters/histogram_filter.h"
 #include "effects/filters/image_source_filters.h"
 #include "effects/filters/luma_pattern_filters.h"
 #include "effects/filters/matte_control_filter.h"
@@ -36,8 +37,10 @@
 #include "effects/params/parameter_double.h"
 #include "effects/params/parameter_enum.h"
 #include "effects/params/parameter_group.h"
+#include "effects/params/parameter_histogram.h"
 #include "effects/params/parameter_integer.h"
 #include "effects/params/parameter_point.h"
+#include "effects/values/histogram_levels.h"
 
 namespace {
 
@@ -190,6 +193,22 @@ const std::vector<cScriptedFilter>& PixelScriptedFilters() {
          [](const cRGBABlock& frame) {
              EXPECT_EQ(frame.At(100, 100).a, 127);
              EXPECT_EQ(frame.At(5, 5), cRGBAPixel{});
+         }},
+        {"Histogram", "Histogram",
+         [](cFilterStack* s) {
+             auto* f = new cFSFHistogram(s);
+             cHistogram halve;
+             halve.SetMode(2);
+             halve.SetOutputLevel(1, 128);
+             f->Curve(cFSFHistogram::kTabMaster, cFSFHistogram::kChannelRed)->SetValue(halve);
+             return static_cast<cFilter*>(f);
+         },
+         // The master red curve halves red and leaves green and alpha.
+         [](const cRGBABlock& frame) {
+             const cRGBAPixel disc = ArgbPixel(nFilterScriptTest::DrawingPixel(160, 100));
+             EXPECT_NEAR(frame.At(160, 100).r, disc.r / 2, 1);
+             EXPECT_NEAR(frame.At(160, 100).g, disc.g, 1);
+             EXPECT_EQ(frame.At(160, 100).a, 255);
          }},
         {"Wave", "Wave",
          [](cFilterStack* s) {

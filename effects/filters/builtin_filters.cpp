@@ -28,6 +28,7 @@
 #include "effects/filters/fade_filter.h"
 #include "effects/filters/half_tone_filter.h"
 #include "effects/filters/highlight_filter.h"
+#include "effects/filters/histogram_filter.h"
 #include "effects/filters/image_source_filters.h"
 #include "effects/filters/line_colorize_enhanced_filter.h"
 #include "effects/filters/line_colorize_filter.h"
@@ -109,6 +110,7 @@ void RegisterBuiltinFilters() {
         nFilterStack::cFSFGrain::Register();
         nFilterStack::cFSFShadow::Register();
         nFilterStack::cFSFMatteControl::Register();
+        nFilterStack::cFSFHistogram::Register();
         nFilterStack::cFSFHighlight::Register();
         nFilterStack::cFSFImageSource::Register();
         nFilterStack::cFSFLumaRange::Register();

@@ -12,6 +12,7 @@
 #include "effects/filters/filter_stack.h"
 #include "effects/filters/glow_filter.h"
 #include "effects/filters/grain_filter.h"
+#include "effects/filters/histogram_filter.h"
 #include "effects/filters/matte_control_filter.h"
 #include "effects/filters/shadow_filter.h"
 #include "effects/keys/key_list.h"
@@ -19,7 +20,9 @@
 #include "effects/params/parameter_bool.h"
 #include "effects/params/parameter_color.h"
 #include "effects/params/parameter_double.h"
+#include "effects/params/parameter_group.h"
 #include "effects/params/parameter_histogram.h"
+#include "effects/params/parameter_tonal_range.h"
 #include "effects/params/parameter_integer.h"
 #include "effects/values/histogram_levels.h"
 #include "foundation/config_file.h"
@@ -95,6 +98,21 @@ const cLooksFilter kLooksFilters[] = {
      },
      [](cFilter* f) { return static_cast<cParameterDouble*>(LooksAs<nFilterStack::cFSFMatteControl>(f)->Gain()); },
      {30.0, 170.0}},
+    // Its settings are curves and ranges: a keyed curve point has a test of its own.
+    {u"Histogram",
+     [](cFilterStack* s) -> cFilter* { return new nFilterStack::cFSFHistogram(s); },
+     [](cFilter* f) {
+         auto* histogram = LooksAs<nFilterStack::cFSFHistogram>(f);
+         cHistogram curve;
+         curve.SetOutputLevel(1, 180);
+         histogram->Curve(2, 3)->SetValue(curve);
+         curve.SetOutputLevel(1, 60);
+         histogram->Curve(0, 0)->SetValue(curve);
+         histogram->Ranges()->SetValue(nFilterStack::cSMHRange{0.1, 0.3, 0.6, 0.9});
+         histogram->Tabs()->SetValue(2);
+     },
+     nullptr,
+     {0.0, 0.0}},
 };
 
 // Random colours; a transparent band and a half-transparent one, so that silhouettes and mattes have edges.
@@ -148,6 +166,8 @@ TEST(LooksFilters, AnAnimatedSettingRendersTheValueInBetweenAtTheMiddleFrame) {
     cRGBABlock source(36, 28);
     PaintLooksSource(source);
     for (const cLooksFilter& entry : kLooksFilters) {
+        if (!entry.animated)
+            continue;
         SCOPED_TRACE(cNarrowText(cWString(entry.name)).Data());
         cFilterStack keyed(cWString(u"keyed"));
         cFilter* filter = entry.make(&keyed);
