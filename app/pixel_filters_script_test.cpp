@@ -1,9 +1,10 @@
 // Tolvex scripts handed to the headless first instance apply the newer filters (the per-pixel ones, Mirror, Mosaic,
 // Shaker, Tornado, Toon shading, the hue-range colour replacer, scan clean-up, Print, HalfTone, HighLight,
-// Kaleidoscop, LumaRange, the test patterns, Wave, Glow, Grain, Shadow, MatteControl, Histogram, Wrapper and the wipes) to a test image: a stack file loaded into the
-// effect-stack panel (cv_stackload) and applied to the current frame (cv_stackapply). The panel holds the filter under
-// its name and the frame is the filter's render of the drawing. (Noise draws from the run-time generator and is left
-// to its own tests; Grain, which draws too, is checked by the bounds of its grain.)
+// Kaleidoscop, LumaRange, the test patterns, Wave, Glow, Grain, Shadow, MatteControl, Histogram, Radial blur, Wrapper
+// and the wipes) to a test image: a stack file loaded into the effect-stack panel (cv_stackload) and applied to the
+// current frame (cv_stackapply). The panel holds the filter under its name and the frame is the filter's render of
+// the drawing. (Noise draws from the run-time generator and is left to its own tests; Grain, which draws too, is
+// checked by the bounds of its grain.)
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include "effects/filters/mirror_mosaic_filters.h"
 #include "effects/filters/pixel_filters.h"
 #include "effects/filters/print_filter.h"
+#include "effects/filters/radial_blur_filter.h"
 #include "effects/filters/scan_cleanup_filters.h"
 #include "effects/filters/shadow_filter.h"
 #include "effects/filters/shaker_tornado_filters.h"
@@ -209,6 +211,18 @@ const std::vector<cScriptedFilter>& PixelScriptedFilters() {
              EXPECT_NEAR(frame.At(160, 100).r, disc.r / 2, 1);
              EXPECT_NEAR(frame.At(160, 100).g, disc.g, 1);
              EXPECT_EQ(frame.At(160, 100).a, 255);
+         }},
+        {"RadialBlur", "RadialBlur",
+         [](cFilterStack* s) {
+             auto* f = new cFSFRadialBlur(s);
+             f->Centre()->SetValue(cPathPoint2D{160, 100, 0});
+             f->Amount()->SetValue(100.0);
+             return static_cast<cFilter*>(f);
+         },
+         // The disc around the centre spins onto itself; the ramps far out are smeared.
+         [](const cRGBABlock& frame) {
+             EXPECT_EQ(frame.At(160, 100), ArgbPixel(nFilterScriptTest::DrawingPixel(160, 100)));
+             EXPECT_NE(frame.At(300, 20), ArgbPixel(nFilterScriptTest::DrawingPixel(300, 20)));
          }},
         {"Wave", "Wave",
          [](cFilterStack* s) {

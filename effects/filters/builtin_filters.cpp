@@ -42,6 +42,7 @@
 #include "effects/filters/multi_color_replacer_filter.h"
 #include "effects/filters/pixel_filters.h"
 #include "effects/filters/print_filter.h"
+#include "effects/filters/radial_blur_filter.h"
 #include "effects/filters/shadow_filter.h"
 #include "effects/filters/shape_filters.h"
 #include "effects/filters/scan_cleanup_filters.h"
@@ -111,6 +112,7 @@ void RegisterBuiltinFilters() {
         nFilterStack::cFSFShadow::Register();
         nFilterStack::cFSFMatteControl::Register();
         nFilterStack::cFSFHistogram::Register();
+        nFilterStack::cFSFRadialBlur::Register();
         nFilterStack::cFSFHighlight::Register();
         nFilterStack::cFSFImageSource::Register();
         nFilterStack::cFSFLumaRange::Register();

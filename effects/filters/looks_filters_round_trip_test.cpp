@@ -14,6 +14,7 @@
 #include "effects/filters/grain_filter.h"
 #include "effects/filters/histogram_filter.h"
 #include "effects/filters/matte_control_filter.h"
+#include "effects/filters/radial_blur_filter.h"
 #include "effects/filters/shadow_filter.h"
 #include "effects/keys/key_list.h"
 #include "effects/params/parameter_angle.h"
@@ -22,6 +23,7 @@
 #include "effects/params/parameter_double.h"
 #include "effects/params/parameter_group.h"
 #include "effects/params/parameter_histogram.h"
+#include "effects/params/parameter_point.h"
 #include "effects/params/parameter_tonal_range.h"
 #include "effects/params/parameter_integer.h"
 #include "effects/values/histogram_levels.h"
@@ -98,6 +100,15 @@ const cLooksFilter kLooksFilters[] = {
      },
      [](cFilter* f) { return static_cast<cParameterDouble*>(LooksAs<nFilterStack::cFSFMatteControl>(f)->Gain()); },
      {30.0, 170.0}},
+    {u"RadialBlur",
+     [](cFilterStack* s) -> cFilter* { return new nFilterStack::cFSFRadialBlur(s); },
+     [](cFilter* f) {
+         auto* blur = LooksAs<nFilterStack::cFSFRadialBlur>(f);
+         blur->Centre()->SetValue(nFilterStack::cPathPoint2D{12.5, 20.0, 0});
+         blur->Amount()->SetValue(140.0);
+     },
+     [](cFilter* f) { return static_cast<cParameterDouble*>(LooksAs<nFilterStack::cFSFRadialBlur>(f)->Amount()); },
+     {10.0, 200.0}},
     // Its settings are curves and ranges: a keyed curve point has a test of its own.
     {u"Histogram",
      [](cFilterStack* s) -> cFilter* { return new nFilterStack::cFSFHistogram(s); },
