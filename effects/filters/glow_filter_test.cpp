@@ -97,8 +97,8 @@ TEST(GlowFilter, TheSilhouetteGlowsUnderThePictureAsTheReferenceWorksItOut) {
     };
     const cCase cases[] = {
         {20, 20, 0xFFFF0000u, 1.0}, // the defaults
-        {3, 7, 0xFF20C0F0u, 1.0}, {0, 2, 0xFF00FF00u, 1.0}, {5, 5, 0x80FFFFFFu, 1.0},
-        {4, 12, 0xFF4080FFu, 2.0}, {150, 1, 0xC0808000u, 1.0},
+        {3, 7, 0xFF20C0F0u, 1.0},   {0, 2, 0xFF00FF00u, 1.0},   {5, 5, 0x80FFFFFFu, 1.0},
+        {4, 12, 0xFF4080FFu, 2.0},  {150, 1, 0xC0808000u, 1.0},
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.rx << " " << c.ry << " " << std::hex << c.colour << " " << c.aspect);

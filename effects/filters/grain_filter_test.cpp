@@ -65,7 +65,8 @@ std::unique_ptr<cRGBABlock> ReferenceGrain(const cRGBABlock& source, const cGrai
         for (int32_t x = 0; x < w; ++x) {
             const cRGBAPixel n = out->At(x, y), u = straight[x];
             const uint8_t nb = c.monochrome ? n.a : n.b, ng = c.monochrome ? n.a : n.g, nr = c.monochrome ? n.a : n.r;
-            out->At(x, y) = cRGBAPixel{add(b, nb, u.b), add(g, ng, u.g), add(r, nr, u.r), c.alpha ? add(a, n.a, u.a) : u.a};
+            out->At(x, y) =
+                cRGBAPixel{add(b, nb, u.b), add(g, ng, u.g), add(r, nr, u.r), c.alpha ? add(a, n.a, u.a) : u.a};
         }
     }
     PremultiplySpanInPlace(out->Pixels(), w * h);
@@ -100,10 +101,10 @@ TEST_F(GrainFilterTest, TheGrainIsTheDrawnFieldScaledAndAddedPerChannel) {
     RegisterBuiltinFilters();
     EXPECT_EQ(RegisteredFilterName(cFSFGrain::StaticClassAUID()), cWString(u"Grain"));
     const cGrainCase cases[] = {
-        {1.0, 10, 0, 0, 0, false, false},   // the defaults
-        {1.0, 200, 30, -60, 0, false, false}, {1.0, 90, 0, 0, 0, true, false},  {4.0, 120, 0, 0, 0, false, true},
-        {3.0, 300, -255, 0, 255, true, true}, {2.5, 40, -100, -100, -100, false, false},
-        {1.0, 65536, 0, 0, 0, false, true},
+        {1.0, 10, 0, 0, 0, false, false}, // the defaults
+        {1.0, 200, 30, -60, 0, false, false},      {1.0, 90, 0, 0, 0, true, false},
+        {4.0, 120, 0, 0, 0, false, true},          {3.0, 300, -255, 0, 255, true, true},
+        {2.5, 40, -100, -100, -100, false, false}, {1.0, 65536, 0, 0, 0, false, true},
     };
     for (const cGrainCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.size << " " << c.amount << " " << c.red << " " << c.green << " " << c.blue

@@ -62,14 +62,14 @@ cFSFHistogram::cFSFHistogram(cFilterStack* stack)
     AddParameter(mTabs);
     const cHistogram identity;
     for (int32_t t = 0; t < 4; ++t) {
-        mChannels[t] = new cParameterGroupEnum(this, GetLocalizedText(kTextHistogramTabChannels + uint32_t(t)), 0,
-                                               kHistogramTabStyle,
-                                               GetLocalizedText(kTextHistogramTabChannelsTip + uint32_t(t)));
+        mChannels[t] =
+            new cParameterGroupEnum(this, GetLocalizedText(kTextHistogramTabChannels + uint32_t(t)), 0,
+                                    kHistogramTabStyle, GetLocalizedText(kTextHistogramTabChannelsTip + uint32_t(t)));
         mTabs->Add(mChannels[t]);
         for (int32_t c = 0; c < 5; ++c) {
-            mCurves[t][c] = new cParameterHistogram(this, GetLocalizedText(kTextHistogramCurves + uint32_t(c)),
-                                                    identity, false, kHistogramFirstCurveStyle + c,
-                                                    GetLocalizedText(kTextHistogramCurveTip));
+            mCurves[t][c] =
+                new cParameterHistogram(this, GetLocalizedText(kTextHistogramCurves + uint32_t(c)), identity, false,
+                                        kHistogramFirstCurveStyle + c, GetLocalizedText(kTextHistogramCurveTip));
             mChannels[t]->Add(mCurves[t][c]);
         }
     }

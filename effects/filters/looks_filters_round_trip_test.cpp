@@ -13,6 +13,7 @@
 #include "effects/filters/glow_filter.h"
 #include "effects/filters/grain_filter.h"
 #include "effects/filters/histogram_filter.h"
+#include "effects/filters/internal/round_trip_test_support.h"
 #include "effects/filters/matte_control_filter.h"
 #include "effects/filters/radial_blur_filter.h"
 #include "effects/filters/shadow_filter.h"
@@ -23,9 +24,9 @@
 #include "effects/params/parameter_double.h"
 #include "effects/params/parameter_group.h"
 #include "effects/params/parameter_histogram.h"
+#include "effects/params/parameter_integer.h"
 #include "effects/params/parameter_point.h"
 #include "effects/params/parameter_tonal_range.h"
-#include "effects/params/parameter_integer.h"
 #include "effects/values/histogram_levels.h"
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
@@ -41,17 +42,10 @@ template <class T> T* LooksAs(cFilter* filter) {
     return dynamic_cast<T*>(filter);
 }
 
-// One filter: how to make it, how to move its settings away from the defaults, and one real setting to animate.
-struct cLooksFilter {
-    const char16_t* name;
-    std::function<cFilter*(cFilterStack*)> make;
-    std::function<void(cFilter*)> change;
-    std::function<cParameterDouble*(cFilter*)> animated;
-    double keyed[2];
-};
+using cLooksFilter = nRoundTripTest::cRoundTripFilter;
 
 const cLooksFilter kLooksFilters[] = {
-    {u"Glow",
+    {"Glow",
      [](cFilterStack* s) -> cFilter* { return new nFilterStack::cFSFGlow(s); },
      [](cFilter* f) {
          auto* glow = LooksAs<nFilterStack::cFSFGlow>(f);
@@ -61,7 +55,7 @@ const cLooksFilter kLooksFilters[] = {
      },
      [](cFilter* f) { return static_cast<cParameterDouble*>(LooksAs<nFilterStack::cFSFGlow>(f)->RadiusX()); },
      {1.0, 15.0}},
-    {u"Grain",
+    {"Grain",
      [](cFilterStack* s) -> cFilter* { return new nFilterStack::cFSFGrain(s); },
      [](cFilter* f) {
          auto* grain = LooksAs<nFilterStack::cFSFGrain>(f);
@@ -72,7 +66,7 @@ const cLooksFilter kLooksFilters[] = {
      },
      [](cFilter* f) { return static_cast<cParameterDouble*>(LooksAs<nFilterStack::cFSFGrain>(f)->Size()); },
      {1.0, 6.0}},
-    {u"Shadow",
+    {"Shadow",
      [](cFilterStack* s) -> cFilter* { return new nFilterStack::cFSFShadow(s); },
      [](cFilter* f) {
          auto* shadow = LooksAs<nFilterStack::cFSFShadow>(f);
@@ -85,7 +79,7 @@ const cLooksFilter kLooksFilters[] = {
      },
      [](cFilter* f) { return static_cast<cParameterDouble*>(LooksAs<nFilterStack::cFSFShadow>(f)->Distance()); },
      {2.0, 12.0}},
-    {u"MatteControl",
+    {"MatteControl",
      [](cFilterStack* s) -> cFilter* { return new nFilterStack::cFSFMatteControl(s); },
      [](cFilter* f) {
          auto* matte = LooksAs<nFilterStack::cFSFMatteControl>(f);
@@ -100,7 +94,7 @@ const cLooksFilter kLooksFilters[] = {
      },
      [](cFilter* f) { return static_cast<cParameterDouble*>(LooksAs<nFilterStack::cFSFMatteControl>(f)->Gain()); },
      {30.0, 170.0}},
-    {u"RadialBlur",
+    {"RadialBlur",
      [](cFilterStack* s) -> cFilter* { return new nFilterStack::cFSFRadialBlur(s); },
      [](cFilter* f) {
          auto* blur = LooksAs<nFilterStack::cFSFRadialBlur>(f);
@@ -110,7 +104,7 @@ const cLooksFilter kLooksFilters[] = {
      [](cFilter* f) { return static_cast<cParameterDouble*>(LooksAs<nFilterStack::cFSFRadialBlur>(f)->Amount()); },
      {10.0, 200.0}},
     // Its settings are curves and ranges: a keyed curve point has a test of its own.
-    {u"Histogram",
+    {"Histogram",
      [](cFilterStack* s) -> cFilter* { return new nFilterStack::cFSFHistogram(s); },
      [](cFilter* f) {
          auto* histogram = LooksAs<nFilterStack::cFSFHistogram>(f);
@@ -139,72 +133,22 @@ void PaintLooksSource(cRGBABlock& image) {
         }
 }
 
-std::unique_ptr<cRGBABlock> RenderLooks(cFilterStack& stack, cRGBABlock& source, int32_t frame) {
-    auto destination = std::make_unique<cRGBABlock>(source.Width(), source.Height());
-    cFilterRenderContext context(source.Width(), source.Height(), 25.0, 1.0, 0, 0, 10, frame, 1.0, false);
-    RuntimeSrand(77);
-    EXPECT_EQ(stack.RenderImage(&source, destination.get(), context), 0);
-    return destination;
-}
-
 TEST(LooksFilters, StoredWithChangedSettingsTheyReadBackAndRenderTheSame) {
     RegisterBuiltinFilters();
     cRGBABlock source(36, 28);
     PaintLooksSource(source);
     for (const cLooksFilter& entry : kLooksFilters) {
-        SCOPED_TRACE(cNarrowText(cWString(entry.name)).Data());
-        cFilterStack saved(cWString(u"saved"));
-        cFilter* filter = entry.make(&saved);
-        saved.AddFilter(filter);
-        EXPECT_EQ(RegisteredFilterName(filter->ClassAUID()), cWString(entry.name));
-        const std::unique_ptr<cRGBABlock> byDefault = RenderLooks(saved, source, 0);
-        entry.change(filter);
-        const std::unique_ptr<cRGBABlock> changed = RenderLooks(saved, source, 0);
-        ASSERT_FALSE(nEngineTest::ImagesWithin(*changed, *byDefault, 0)) << "the changes show";
-
-        cConfigFile file;
-        ASSERT_TRUE(saved.Save(file, cWString(u"Stack"), cFilePath(cWString(u"/tmp"))));
-        cFilterStack loaded(cWString(u"loaded"));
-        ASSERT_TRUE(loaded.Load(file, cWString(u"Stack"), cFilePath(cWString(u"/tmp")), false, true));
-        ASSERT_EQ(loaded.FilterCount(), 1);
-        EXPECT_EQ(loaded.FilterAt(0)->ClassAUID(), filter->ClassAUID());
-        EXPECT_EQ(*loaded.FilterAt(0)->Name(), cWString(entry.name));
-        EXPECT_TRUE(nEngineTest::ImagesWithin(*RenderLooks(loaded, source, 0), *changed, 0));
+        const std::unique_ptr<cFilter> alone(entry.make(nullptr));
+        EXPECT_EQ(Narrow(RegisteredFilterName(alone->ClassAUID())), entry.name);
+        nRoundTripTest::ExpectStoredAndReadBack(entry, source);
     }
 }
 
 TEST(LooksFilters, AnAnimatedSettingRendersTheValueInBetweenAtTheMiddleFrame) {
     cRGBABlock source(36, 28);
     PaintLooksSource(source);
-    for (const cLooksFilter& entry : kLooksFilters) {
-        if (!entry.animated)
-            continue;
-        SCOPED_TRACE(cNarrowText(cWString(entry.name)).Data());
-        cFilterStack keyed(cWString(u"keyed"));
-        cFilter* filter = entry.make(&keyed);
-        keyed.AddFilter(filter);
-        entry.change(filter);
-        cParameterDouble* parameter = entry.animated(filter);
-        filter->KeyList()->SetTime(0, false);
-        parameter->SetValue(entry.keyed[0]);
-        parameter->ToggleKey();
-        filter->KeyList()->SetTime(10, false);
-        parameter->SetValue(entry.keyed[1]);
-        ASSERT_EQ(parameter->KeyCount(), 2);
-        const double between = parameter->ValueAt(5);
-        EXPECT_GT(between, std::min(entry.keyed[0], entry.keyed[1]));
-        EXPECT_LT(between, std::max(entry.keyed[0], entry.keyed[1]));
-
-        cFilterStack still(cWString(u"still"));
-        cFilter* plain = entry.make(&still);
-        still.AddFilter(plain);
-        entry.change(plain);
-        entry.animated(plain)->SetValue(between);
-        const std::unique_ptr<cRGBABlock> middle = RenderLooks(keyed, source, 5);
-        EXPECT_TRUE(nEngineTest::ImagesWithin(*middle, *RenderLooks(still, source, 0), 0));
-        EXPECT_FALSE(nEngineTest::ImagesWithin(*middle, *RenderLooks(keyed, source, 0), 0));
-        EXPECT_FALSE(nEngineTest::ImagesWithin(*middle, *RenderLooks(keyed, source, 10), 0));
-    }
+    for (const cLooksFilter& entry : kLooksFilters)
+        nRoundTripTest::ExpectKeyedInBetween(entry, source, 5);
 }
 
 } // namespace

@@ -184,8 +184,8 @@ void cFSFMatteControl::Render(cRGBABlock* source, cRGBABlock* destination, cFilt
     const int32_t height = destination->Height();
     cMask16Block* mask = context.WorkMask();
     cRGBABlock* work = context.FieldMode == 1 || context.FieldMode == 2 ? context.WorkImage() : source;
-    if (mask == nullptr || !mask->HasSamples() || mask->mWidth != width || mask->mHeight != height ||
-        work == nullptr || work->Width() != width || work->Height() != height) {
+    if (mask == nullptr || !mask->HasSamples() || mask->mWidth != width || mask->mHeight != height || work == nullptr ||
+        work->Width() != width || work->Height() != height) {
         source->CopyRectTo(0, 0, destination, 0, 0, width, height);
         return;
     }
@@ -210,18 +210,10 @@ void cFSFMatteControl::Render(cRGBABlock* source, cRGBABlock* destination, cFilt
                     out[x].a = field == 0 ? uint8_t(uint32_t(m[x]) * 255 / 65535) : uint8_t(m[x] >> 8);
         }
     };
-    if (work == source) {
+    if (work == source)
         pass(*destination, 0);
-    } else {
-        const int32_t first = context.FieldMode;
-        const int32_t second = first == 1 ? 2 : 1;
-        for (int32_t field : {first, second}) {
-            if (field == second)
-                SetTime(double(context.Frame) + 0.5);
-            source->DeinterlaceTo(field, work, 0);
-            pass(*work, field);
-        }
-    }
+    else
+        RenderEachField(*this, source, destination, context, [&](cRGBABlock* field, int32_t f) { pass(*field, f); });
     PremultiplySpanInPlace(destination->Pixels(), count);
     mCurve->PublishImage(destination);
 }

@@ -123,9 +123,9 @@ TEST_F(MatteControlTest, TheMatteStepsReworkTheAlphaAsTheReferenceWorksItOut) {
     EXPECT_EQ(RegisteredFilterName(cFSFMatteControl::StaticClassAUID()), cWString(u"MatteControl"));
     const cMatteCase cases[] = {
         {100, 0, 128, 0, 0, 0, 0, 1.0}, // the defaults
-        {50, 0, 128, 0, 0, 0, 0, 1.0},   {1, 0, 128, 0, 0, 0, 0, 1.0},     {100, 255, 128, 0, 0, 0, 0, 1.0},
-        {100, 40, 60, 0, 0, 0, 0, 1.0},  {100, 0, 200, 2.5, 0, 0, 0, 2.0}, {100, 0, 128, 0, 3, 0, 0, 1.0},
-        {300, 0, 128, 1, 0, 2, 5, 1.0},  {80, 10, 90, 0.5, 1.5, 1, 1, 1.0},
+        {50, 0, 128, 0, 0, 0, 0, 1.0},  {1, 0, 128, 0, 0, 0, 0, 1.0},      {100, 255, 128, 0, 0, 0, 0, 1.0},
+        {100, 40, 60, 0, 0, 0, 0, 1.0}, {100, 0, 200, 2.5, 0, 0, 0, 2.0},  {100, 0, 128, 0, 3, 0, 0, 1.0},
+        {300, 0, 128, 1, 0, 2, 5, 1.0}, {80, 10, 90, 0.5, 1.5, 1, 1, 1.0},
     };
     for (const cMatteCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.gain << " " << c.lift << " " << c.middleOut << " " << c.choke << " "

@@ -113,17 +113,8 @@ void cFSFRadialBlur::Render(cRGBABlock* source, cRGBABlock* destination, cFilter
         RenderFrame(source, destination, context, 0);
         return;
     }
-    cRGBABlock* work = context.WorkImage();
-    if (work == nullptr || work->Width() != source->Width() || work->Height() != source->Height())
-        return;
-    const int32_t first = context.FieldMode;
-    const int32_t second = first == 1 ? 2 : 1;
-    for (int32_t field : {first, second}) {
-        if (field == second)
-            SetTime(double(context.Frame) + 0.5);
-        source->DeinterlaceTo(field, work, 0);
-        RenderFrame(work, destination, context, field);
-    }
+    RenderEachField(*this, source, destination, context,
+                    [&](cRGBABlock* work, int32_t field) { RenderFrame(work, destination, context, field); });
 }
 
 void cFSFRadialBlur::ShadeField(cRGBABlock* destination, const cRGBABlock* source, double centreX, double centreY,

@@ -125,14 +125,12 @@ void cFSFShadow::ComposeSpan(const cRGBAPixel* span, int32_t x, int32_t y, int32
     ApplyBlendingModeSpan(span, mDestinationImage->Row(y) + x, count, kBlendBehind);
 }
 
-void cFSFShadow::ShadowPass(const cRGBABlock* source, cRGBABlock* destination, cRGBABlock* work, int32_t field,
-                            double pixelAspect) {
+void cFSFShadow::ShadowPass(cRGBABlock* work, cRGBABlock* destination, int32_t field, double pixelAspect) {
     const double aspect = pixelAspect > 0 ? pixelAspect : 1.0;
     const double angle = mDirection->Value() * 3.141592653589793 * 0.005555555555555556;
     const double distance = mDistance->Value();
     const double dx = std::cos(angle) * distance;
     const double dy = std::sin(angle) * distance * (-1.0 / aspect);
-    source->DeinterlaceTo(field, work, 0);
 
     // The silhouette through one table of the premultiplied shadow colour by alpha.
     const cRGBAPixel colour = mColour->Value();
@@ -175,17 +173,17 @@ void cFSFShadow::Render(cRGBABlock* source, cRGBABlock* destination, cFilterRend
         destination->Clear();
     else
         source->CopyRectTo(0, 0, destination, 0, 0, destination->Width(), destination->Height());
+    if (context.FieldMode == 1 || context.FieldMode == 2) {
+        RenderEachField(*this, source, destination, context, [&](cRGBABlock* work, int32_t field) {
+            ShadowPass(work, destination, field, context.PixelAspect);
+        });
+        return;
+    }
     cRGBABlock* work = context.WorkImage();
     if (work == nullptr || work->Width() != source->Width() || work->Height() != source->Height())
         return;
-    if (context.FieldMode != 1 && context.FieldMode != 2) {
-        ShadowPass(source, destination, work, 0, context.PixelAspect);
-        return;
-    }
-    const int32_t first = context.FieldMode;
-    ShadowPass(source, destination, work, first, context.PixelAspect);
-    SetTime(double(context.Frame) + 0.5);
-    ShadowPass(source, destination, work, first == 1 ? 2 : 1, context.PixelAspect);
+    source->CopyRectTo(0, 0, work, 0, 0, work->Width(), work->Height());
+    ShadowPass(work, destination, 0, context.PixelAspect);
 }
 
 } // namespace nFilterStack

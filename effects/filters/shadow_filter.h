@@ -60,9 +60,9 @@ public:
     cParameterBool* ShadowOnly() const { return mShadowOnly; }
 
 private:
-    // One pass: the work image made into the shadow of the source's field, then moved behind the destination.
-    void ShadowPass(const cRGBABlock* source, cRGBABlock* destination, cRGBABlock* work, int32_t field,
-                    double pixelAspect);
+    // One pass: the work image (the source, or its field deinterlaced) made into the shadow, then moved behind the
+    // destination's rows of the field.
+    void ShadowPass(cRGBABlock* work, cRGBABlock* destination, int32_t field, double pixelAspect);
 
     cParameterColor* mColour = nullptr;
     cParameterAngle* mDirection = nullptr;

@@ -47,7 +47,8 @@ protected:
                 cRGBAPixel& p = mPicture.At(x, y);
                 if (x >= 16 && x < 30 && y >= 12 && y < 26)
                     continue;
-                p = x >= 30 && x < 38 && y >= 14 && y < 30 ? nEngineTest::Premultiply(p.r, p.g, p.b, 120) : cRGBAPixel{};
+                p = x >= 30 && x < 38 && y >= 14 && y < 30 ? nEngineTest::Premultiply(p.r, p.g, p.b, 120)
+                                                           : cRGBAPixel{};
             }
     }
 
