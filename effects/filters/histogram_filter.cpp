@@ -31,7 +31,7 @@ constexpr int32_t kHistogramTabStyle = 8;
 constexpr int32_t kHistogramFirstCurveStyle = 25;
 constexpr cSMHRange kHistogramRanges{0.0, 0.5, 0.5, 1.0};
 
-void SetCurvePoints(nImage8::cTransferFunctionBase& function, const cHistogram& levels) {
+void SetHistogramCurvePoints(nImage8::cTransferFunctionBase& function, const cHistogram& levels) {
     int32_t count = 0;
     double x[cHistogram::kLevelCount];
     double y[cHistogram::kLevelCount];
@@ -86,7 +86,7 @@ cFSFHistogram::cFSFHistogram(cFilterStack* stack)
     for (int32_t t = 0; t < 4; ++t)
         for (int32_t c = 0; c < 5; ++c) {
             mFunctions[t][c].Set(new nImage8::cTransferFunctionSpline(0, nullptr, nullptr));
-            SetCurvePoints(*mFunctions[t][c].Get(), mCurves[t][c]->Value());
+            SetHistogramCurvePoints(*mFunctions[t][c].Get(), mCurves[t][c]->Value());
         }
 }
 
@@ -121,7 +121,7 @@ void cFSFHistogram::BuildTables(int32_t* red, int32_t* green, int32_t* blue, int
     mWeights[2]->SetRange2(r.midtonesMax, r.highlights);
     for (int32_t t = 0; t < 4; ++t)
         for (int32_t c = 0; c < 5; ++c)
-            SetCurvePoints(*mFunctions[t][c].Get(), mCurves[t][c]->Value());
+            SetHistogramCurvePoints(*mFunctions[t][c].Get(), mCurves[t][c]->Value());
     // Unordered ranges can carry a sum of weights past 1: the entries are held to bytes.
     auto entry = [](double v) { return std::clamp(int32_t(std::trunc(v * 255)), 0, 255); };
     for (int32_t i = 0; i < 256; ++i) {
