@@ -80,37 +80,13 @@ TEST_F(EffectsMenuXvfb, ChoosingShadowAndBlenderAddsThemToTheStack) {
         const cWindowPicture opened = Settled();
 
         // Resting on the Stylize row lights it and opens the group to the right of the menu, its first row level
-        // with it.
-        ASSERT_TRUE(HoverMenuRow(opened, x + 20, rowY)) << "the Stylize row lights up" << run->Err();
-        const cWindowPicture lit = Shoot();
-        int32_t rowRight = x + 20;
-        while (rowRight + 1 < lit.width && lit.At(rowRight + 1, rowY) == (opened.At(rowRight + 1, rowY) ^ 0xFFFFFFu))
-            ++rowRight;
-        int32_t groupStart = -1;
-        int32_t nudges = 0;
+        // with it; down the group to the filter, which lights up; choosing it closes the menus.
         cWindowPicture grouped;
-        ASSERT_TRUE(WaitFor(
-            [&] {
-                MoveTo(x + 20 + (++nudges & 1), rowY);
-                grouped = Shoot();
-                for (int32_t column = rowRight + 4; column < grouped.width && groupStart < 0; ++column)
-                    if (grouped.At(column, rowY) != opened.At(column, rowY) &&
-                        grouped.At(column, rowY) != (opened.At(column, rowY) ^ 0xFFFFFFu))
-                        groupStart = column;
-                return groupStart >= 0;
-            },
-            std::chrono::seconds(30)))
-            << "the Stylize group opens" << run->Err();
+        ASSERT_TRUE(ChooseFromMenuGroup(opened, x + 20, rowY, kEffectsRowHeight, filterRow, &grouped))
+            << "the Stylize row, its group or the filter's row does not show" << run->Err();
         if (filterRow == kEffectsBlenderRow) {
             EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effects_menu_xvfb.ppm"), grouped));
         }
-
-        // Into the group along its first row, down to the filter, which lights up; choosing it closes the menus.
-        const int32_t groupX = groupStart + 6;
-        MoveTo(groupX, rowY);
-        const int32_t filterY = rowY + filterRow * kEffectsRowHeight;
-        ASSERT_TRUE(HoverMenuRow(grouped, groupX, filterY)) << "the filter's row lights up" << run->Err();
-        Click(groupX, filterY);
         EXPECT_TRUE(WaitFor([&] { return Shoot().At(x, rowY) == closed.At(x, rowY); }, kPatience)) << "the menus close";
     }
 
