@@ -1,9 +1,9 @@
 // Tolvex scripts handed to the headless first instance apply the newer filters (the per-pixel ones, Mirror, Mosaic,
 // Shaker, Tornado, Toon shading, the hue-range colour replacer, scan clean-up, Print, HalfTone, HighLight,
-// Kaleidoscop, LumaRange, the test patterns, Wave, Wrapper and the wipes) to a test image: a stack file loaded into the
-// effect-stack panel (cv_stackload) and applied to the current frame (cv_stackapply). The panel holds the filter under
-// its name and the frame is the filter's render of the drawing. (Noise draws from the run-time generator and is left
-// to its own tests.)
+// Kaleidoscop, LumaRange, the test patterns, Wave, Wrapper, the wipes, the generators and the lights) to a test
+// image: a stack file loaded into the effect-stack panel (cv_stackload) and applied to the current frame
+// (cv_stackapply). The panel holds the filter under its name and the frame is the filter's render of the drawing.
+// (Noise draws from the run-time generator and is left to its own tests.)
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -15,7 +15,9 @@
 #include "effects/filters/image_source_filters.h"
 #include "effects/filters/luma_pattern_filters.h"
 #include "effects/filters/mirror_mosaic_filters.h"
+#include "effects/filters/perlin_noise_filter.h"
 #include "effects/filters/pixel_filters.h"
+#include "effects/filters/plasma_filter.h"
 #include "effects/filters/print_filter.h"
 #include "effects/filters/scan_cleanup_filters.h"
 #include "effects/filters/shaker_tornado_filters.h"
@@ -185,6 +187,20 @@ const std::vector<cScriptedFilter>& PixelScriptedFilters() {
          [](cFilterStack* s) {
              auto* f = new cFSFWipeRotary(s);
              f->Progress()->SetValue(30.0);
+             return static_cast<cFilter*>(f);
+         }},
+        {"PerlinNoise", "PerlinNoise",
+         [](cFilterStack* s) {
+             auto* f = new cFSFPerlinNoise(s);
+             f->Seed()->SetValue(31);
+             f->ExtentX()->SetValue(4.0);
+             return static_cast<cFilter*>(f);
+         }},
+        {"Plasma", "Plasma",
+         [](cFilterStack* s) {
+             auto* f = new cFSFPlasma(s);
+             f->Centre(1, 0)->SetValue(cPathPoint2D{100, 80, 0});
+             f->Wavelength(1, 0)->SetValue(30.0);
              return static_cast<cFilter*>(f);
          }},
         {"WipeSlide", "WipeSlide",

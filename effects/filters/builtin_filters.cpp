@@ -37,6 +37,8 @@
 #include "effects/filters/mirror_mosaic_filters.h"
 #include "effects/filters/multi_color_replacer_filter.h"
 #include "effects/filters/pixel_filters.h"
+#include "effects/filters/perlin_noise_filter.h"
+#include "effects/filters/plasma_filter.h"
 #include "effects/filters/print_filter.h"
 #include "effects/filters/shape_filters.h"
 #include "effects/filters/scan_cleanup_filters.h"
@@ -119,5 +121,7 @@ void RegisterBuiltinFilters() {
         nFilterStack::cFSFWipePageTurn::Register();
         nFilterStack::cFSFWipeRotary::Register();
         nFilterStack::cFSFWipeSlide::Register();
+        nFilterStack::cFSFPerlinNoise::Register();
+        nFilterStack::cFSFPlasma::Register();
     });
 }
