@@ -21,6 +21,7 @@
 #include "effects/filters/print_filter.h"
 #include "effects/filters/scan_cleanup_filters.h"
 #include "effects/filters/shaker_tornado_filters.h"
+#include "effects/filters/time_code_filter.h"
 #include "effects/filters/tint_replacer_filter.h"
 #include "effects/filters/toon_shading_filter.h"
 #include "effects/filters/wave_filter.h"
@@ -201,6 +202,14 @@ const std::vector<cScriptedFilter>& PixelScriptedFilters() {
              auto* f = new cFSFPlasma(s);
              f->Centre(1, 0)->SetValue(cPathPoint2D{100, 80, 0});
              f->Wavelength(1, 0)->SetValue(30.0);
+             return static_cast<cFilter*>(f);
+         }},
+        {"TimeCodeGenerator", "TimeCodeGenerator",
+         [](cFilterStack* s) {
+             auto* f = new cFSFTimeCodeGenerator(s);
+             f->Source()->SetValue(cFSFTimeCodeGenerator::kSourceCounter);
+             f->Start()->SetValue(42);
+             f->Position()->SetValue(cPathPoint2D{100, 120, 0});
              return static_cast<cFilter*>(f);
          }},
         {"WipeSlide", "WipeSlide",

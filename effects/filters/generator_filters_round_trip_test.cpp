@@ -12,6 +12,7 @@
 #include "effects/filters/filter_stack.h"
 #include "effects/filters/perlin_noise_filter.h"
 #include "effects/filters/plasma_filter.h"
+#include "effects/filters/time_code_filter.h"
 #include "effects/keys/key_list.h"
 #include "effects/params/parameter_bool.h"
 #include "effects/params/parameter_color.h"
@@ -29,6 +30,7 @@ namespace {
 using nFilterStack::cFilter;
 using nFilterStack::cFSFPerlinNoise;
 using nFilterStack::cFSFPlasma;
+using nFilterStack::cFSFTimeCodeGenerator;
 using nFilterStack::cParameterDouble;
 using nFilterStack::cPathPoint2D;
 using nFilterStack::cPathPoint3D;
@@ -74,6 +76,23 @@ const cGeneratorFilter kGeneratorFilters[] = {
      },
      [](cFilter* f) { return GeneratorAs<cFSFPlasma>(f)->Shift(); },
      {0.0, 0.5}},
+    {"TimeCodeGenerator",
+     [](cFilterStack* s) -> cFilter* {
+         auto* f = new cFSFTimeCodeGenerator(s);
+         f->Position()->SetValue(cPathPoint2D{15, 20, 0});
+         return f;
+     },
+     [](cFilter* f) {
+         auto* t = GeneratorAs<cFSFTimeCodeGenerator>(f);
+         t->Source()->SetValue(cFSFTimeCodeGenerator::kSourceCounter);
+         t->Start()->SetValue(1234);
+         t->Mode(1)->SetValue(nFilterStack::kTimeCodeTimeCode);
+         t->Rate(1)->SetValue(25.0);
+         t->CountDown()->SetValue(true);
+         t->BoxColour()->SetValue(cRGBAPixel{0, 90, 200, 255});
+     },
+     [](cFilter* f) { return GeneratorAs<cFSFTimeCodeGenerator>(f)->Size(); },
+     {8.0, 16.0}},
 };
 
 // A disc with colour on a transparent ground, so that every filter has edges and colours to work on.
