@@ -21,6 +21,7 @@
 #include "effects/filters/print_filter.h"
 #include "effects/filters/scan_cleanup_filters.h"
 #include "effects/filters/shaker_tornado_filters.h"
+#include "effects/filters/texture_bomber_filter.h"
 #include "effects/filters/time_code_filter.h"
 #include "effects/filters/tint_replacer_filter.h"
 #include "effects/filters/toon_shading_filter.h"
@@ -33,7 +34,9 @@
 #include "effects/params/parameter_enum.h"
 #include "effects/params/parameter_group.h"
 #include "effects/params/parameter_integer.h"
+#include "effects/params/parameter_image_source.h"
 #include "effects/params/parameter_point.h"
+#include "effects/values/image_source.h"
 
 namespace {
 
@@ -210,6 +213,13 @@ const std::vector<cScriptedFilter>& PixelScriptedFilters() {
              f->Source()->SetValue(cFSFTimeCodeGenerator::kSourceCounter);
              f->Start()->SetValue(42);
              f->Position()->SetValue(cPathPoint2D{100, 120, 0});
+             return static_cast<cFilter*>(f);
+         }},
+        {"TextureBomber", "TextureBomber",
+         [](cFilterStack* s) {
+             auto* f = new cFSFTextureBomber(s);
+             f->Texture()->SetValue(cImageSource(cImageSource::kTypeFilterInput));
+             f->Opacity()->SetValue(0.5);
              return static_cast<cFilter*>(f);
          }},
         {"WipeSlide", "WipeSlide",

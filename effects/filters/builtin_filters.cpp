@@ -43,6 +43,7 @@
 #include "effects/filters/shape_filters.h"
 #include "effects/filters/scan_cleanup_filters.h"
 #include "effects/filters/shaker_tornado_filters.h"
+#include "effects/filters/texture_bomber_filter.h"
 #include "effects/filters/time_code_filter.h"
 #include "effects/filters/tint_replacer_filter.h"
 #include "effects/filters/tone_filters.h"
@@ -125,5 +126,6 @@ void RegisterBuiltinFilters() {
         nFilterStack::cFSFPerlinNoise::Register();
         nFilterStack::cFSFPlasma::Register();
         nFilterStack::cFSFTimeCodeGenerator::Register();
+        nFilterStack::cFSFTextureBomber::Register();
     });
 }

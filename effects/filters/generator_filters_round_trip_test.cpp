@@ -12,6 +12,7 @@
 #include "effects/filters/filter_stack.h"
 #include "effects/filters/perlin_noise_filter.h"
 #include "effects/filters/plasma_filter.h"
+#include "effects/filters/texture_bomber_filter.h"
 #include "effects/filters/time_code_filter.h"
 #include "effects/keys/key_list.h"
 #include "effects/params/parameter_bool.h"
@@ -19,8 +20,10 @@
 #include "effects/params/parameter_double.h"
 #include "effects/params/parameter_enum.h"
 #include "effects/params/parameter_group.h"
+#include "effects/params/parameter_image_source.h"
 #include "effects/params/parameter_integer.h"
 #include "effects/params/parameter_point.h"
+#include "effects/values/image_source.h"
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
 #include "image/rgba_block.h"
@@ -30,6 +33,7 @@ namespace {
 using nFilterStack::cFilter;
 using nFilterStack::cFSFPerlinNoise;
 using nFilterStack::cFSFPlasma;
+using nFilterStack::cFSFTextureBomber;
 using nFilterStack::cFSFTimeCodeGenerator;
 using nFilterStack::cParameterDouble;
 using nFilterStack::cPathPoint2D;
@@ -93,6 +97,16 @@ const cGeneratorFilter kGeneratorFilters[] = {
      },
      [](cFilter* f) { return GeneratorAs<cFSFTimeCodeGenerator>(f)->Size(); },
      {8.0, 16.0}},
+    {"TextureBomber",
+     [](cFilterStack* s) -> cFilter* { return new cFSFTextureBomber(s); },
+     [](cFilter* f) {
+         auto* t = GeneratorAs<cFSFTextureBomber>(f);
+         t->Texture()->SetValue(cImageSource(cImageSource::kTypeFilterInput));
+         t->EdgeWidth()->SetValue(6.0);
+         t->Smoothing()->SetValue(2.0);
+     },
+     [](cFilter* f) { return GeneratorAs<cFSFTextureBomber>(f)->Opacity(); },
+     {0.2, 1.0}},
 };
 
 // A disc with colour on a transparent ground, so that every filter has edges and colours to work on.
