@@ -25,11 +25,13 @@
 #include "effects/filters/time_code_filter.h"
 #include "effects/filters/tint_replacer_filter.h"
 #include "effects/filters/toon_shading_filter.h"
+#include "effects/filters/volumetric_light_filter.h"
 #include "effects/filters/wave_filter.h"
 #include "effects/filters/wipe_filters.h"
 #include "effects/filters/wrapper_filter.h"
 #include "effects/params/parameter_angle.h"
 #include "effects/params/parameter_bool.h"
+#include "effects/params/parameter_color.h"
 #include "effects/params/parameter_double.h"
 #include "effects/params/parameter_enum.h"
 #include "effects/params/parameter_group.h"
@@ -220,6 +222,14 @@ const std::vector<cScriptedFilter>& PixelScriptedFilters() {
              auto* f = new cFSFTextureBomber(s);
              f->Texture()->SetValue(cImageSource(cImageSource::kTypeFilterInput));
              f->Opacity()->SetValue(0.5);
+             return static_cast<cFilter*>(f);
+         }},
+        {"VolumetricLight", "VolumetricLight",
+         [](cFilterStack* s) {
+             auto* f = new cFSFVolumetricLight(s);
+             f->LightPosition()->SetValue(cPathPoint2D{60, 50, 0});
+             f->ColourMode()->SetValue(cFSFVolumetricLight::kColourOne);
+             f->Colour()->SetValue(cRGBAPixel{0, 0, 255, 255});
              return static_cast<cFilter*>(f);
          }},
         {"WipeSlide", "WipeSlide",

@@ -49,6 +49,7 @@
 #include "effects/filters/tone_filters.h"
 #include "effects/filters/toon_shading_filter.h"
 #include "effects/filters/wipe_filters.h"
+#include "effects/filters/volumetric_light_filter.h"
 #include "effects/filters/wave_filter.h"
 #include "effects/filters/wrapper_filter.h"
 
@@ -127,5 +128,6 @@ void RegisterBuiltinFilters() {
         nFilterStack::cFSFPlasma::Register();
         nFilterStack::cFSFTimeCodeGenerator::Register();
         nFilterStack::cFSFTextureBomber::Register();
+        nFilterStack::cFSFVolumetricLight::Register();
     });
 }

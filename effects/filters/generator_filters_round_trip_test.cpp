@@ -14,6 +14,7 @@
 #include "effects/filters/plasma_filter.h"
 #include "effects/filters/texture_bomber_filter.h"
 #include "effects/filters/time_code_filter.h"
+#include "effects/filters/volumetric_light_filter.h"
 #include "effects/keys/key_list.h"
 #include "effects/params/parameter_bool.h"
 #include "effects/params/parameter_color.h"
@@ -35,6 +36,7 @@ using nFilterStack::cFSFPerlinNoise;
 using nFilterStack::cFSFPlasma;
 using nFilterStack::cFSFTextureBomber;
 using nFilterStack::cFSFTimeCodeGenerator;
+using nFilterStack::cFSFVolumetricLight;
 using nFilterStack::cParameterDouble;
 using nFilterStack::cPathPoint2D;
 using nFilterStack::cPathPoint3D;
@@ -107,6 +109,21 @@ const cGeneratorFilter kGeneratorFilters[] = {
      },
      [](cFilter* f) { return GeneratorAs<cFSFTextureBomber>(f)->Opacity(); },
      {0.2, 1.0}},
+    {"VolumetricLight",
+     [](cFilterStack* s) -> cFilter* { return new cFSFVolumetricLight(s); },
+     [](cFilter* f) {
+         auto* v = GeneratorAs<cFSFVolumetricLight>(f);
+         v->LightPosition()->SetValue(cPathPoint2D{4, 6, 0});
+         v->RayLength()->SetValue(80.0);
+         v->ColourMode()->SetValue(cFSFVolumetricLight::kColourOne);
+         v->Colour()->SetValue(cRGBAPixel{0, 200, 255, 255});
+         v->BlendingMode()->SetValue(kBlendAdd);
+         v->Rays()->SetValue(true);
+         v->RayStrength()->SetValue(60.0);
+         v->RaySeed()->SetValue(5);
+     },
+     [](cFilter* f) { return GeneratorAs<cFSFVolumetricLight>(f)->Intensity(); },
+     {20.0, 120.0}},
 };
 
 // A disc with colour on a transparent ground, so that every filter has edges and colours to work on.
