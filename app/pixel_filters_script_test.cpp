@@ -13,6 +13,7 @@
 #include "effects/filters/half_tone_filter.h"
 #include "effects/filters/highlight_filter.h"
 #include "effects/filters/image_source_filters.h"
+#include "effects/filters/lighting_filter.h"
 #include "effects/filters/luma_pattern_filters.h"
 #include "effects/filters/mirror_mosaic_filters.h"
 #include "effects/filters/perlin_noise_filter.h"
@@ -230,6 +231,13 @@ const std::vector<cScriptedFilter>& PixelScriptedFilters() {
              f->LightPosition()->SetValue(cPathPoint2D{60, 50, 0});
              f->ColourMode()->SetValue(cFSFVolumetricLight::kColourOne);
              f->Colour()->SetValue(cRGBAPixel{0, 0, 255, 255});
+             return static_cast<cFilter*>(f);
+         }},
+        {"Lighting", "Lighting",
+         [](cFilterStack* s) {
+             auto* f = new cFSFLighting(s);
+             f->Lights()->CreateItem(nFSFLightingLOCAL::cLArray::kKindAmbient);
+             f->Intensity(f->Lights()->Child(0))->SetValue(60.0);
              return static_cast<cFilter*>(f);
          }},
         {"WipeSlide", "WipeSlide",

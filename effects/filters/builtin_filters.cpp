@@ -29,6 +29,7 @@
 #include "effects/filters/half_tone_filter.h"
 #include "effects/filters/highlight_filter.h"
 #include "effects/filters/image_source_filters.h"
+#include "effects/filters/lighting_filter.h"
 #include "effects/filters/line_colorize_enhanced_filter.h"
 #include "effects/filters/line_colorize_filter.h"
 #include "effects/filters/luma_pattern_filters.h"
@@ -129,5 +130,6 @@ void RegisterBuiltinFilters() {
         nFilterStack::cFSFTimeCodeGenerator::Register();
         nFilterStack::cFSFTextureBomber::Register();
         nFilterStack::cFSFVolumetricLight::Register();
+        nFilterStack::cFSFLighting::Register();
     });
 }

@@ -10,6 +10,7 @@
 #include "effects/engines/internal/engine_test_support.h"
 #include "effects/filters/filter_registry.h"
 #include "effects/filters/filter_stack.h"
+#include "effects/filters/lighting_filter.h"
 #include "effects/filters/perlin_noise_filter.h"
 #include "effects/filters/plasma_filter.h"
 #include "effects/filters/texture_bomber_filter.h"
@@ -32,6 +33,8 @@
 namespace {
 
 using nFilterStack::cFilter;
+using nFilterStack::cParameter;
+using nFilterStack::cFSFLighting;
 using nFilterStack::cFSFPerlinNoise;
 using nFilterStack::cFSFPlasma;
 using nFilterStack::cFSFTextureBomber;
@@ -124,6 +127,28 @@ const cGeneratorFilter kGeneratorFilters[] = {
      },
      [](cFilter* f) { return GeneratorAs<cFSFVolumetricLight>(f)->Intensity(); },
      {20.0, 120.0}},
+    {"Lighting",
+     [](cFilterStack* s) -> cFilter* { return new cFSFLighting(s); },
+     [](cFilter* f) {
+         auto* l = GeneratorAs<cFSFLighting>(f);
+         l->Lights()->CreateItem(nFilterStack::nFSFLightingLOCAL::cLArray::kKindSpot);
+         l->Lights()->CreateItem(nFilterStack::nFSFLightingLOCAL::cLArray::kKindTargeted);
+         l->Lights()->CreateItem(nFilterStack::nFSFLightingLOCAL::cLArray::kKindAmbient);
+         cParameter* spot = l->Lights()->Child(0);
+         l->Position(spot)->SetValue(cPathPoint2D{10, 12, 0});
+         l->Cone(spot)->SetValue(80.0);
+         l->Height(spot)->SetValue(20.0);
+         l->Colour(spot)->SetValue(cRGBAPixel{255, 80, 0, 255});
+         cParameter* targeted = l->Lights()->Child(1);
+         l->Target(targeted)->SetValue(cPathPoint2D{22, 20, 0});
+         l->Cone(targeted)->SetValue(100.0);
+         l->Intensity(l->Lights()->Child(2))->SetValue(30.0);
+     },
+     [](cFilter* f) {
+         auto* l = GeneratorAs<cFSFLighting>(f);
+         return static_cast<cParameterDouble*>(l->Intensity(l->Lights()->Child(0)));
+     },
+     {40.0, 160.0}},
 };
 
 // A disc with colour on a transparent ground, so that every filter has edges and colours to work on.
