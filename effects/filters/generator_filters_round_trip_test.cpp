@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "effects/engines/internal/engine_test_support.h"
+#include "effects/filters/internal/round_trip_test_support.h"
 #include "effects/filters/filter_registry.h"
 #include "effects/filters/filter_stack.h"
 #include "effects/filters/lighting_filter.h"
@@ -48,17 +48,7 @@ template <class T> T* GeneratorAs(cFilter* filter) {
     return dynamic_cast<T*>(filter);
 }
 
-// One filter of the set: how to make it, how to move its settings away from the defaults, and one real setting that
-// can be animated with the values of its two keys.
-struct cGeneratorFilter {
-    const char* name;
-    std::function<cFilter*(cFilterStack*)> make;
-    std::function<void(cFilter*)> change;
-    std::function<cParameterDouble*(cFilter*)> animated;
-    double keyed[2];
-};
-
-const cGeneratorFilter kGeneratorFilters[] = {
+const nRoundTripTest::cRoundTripFilter kGeneratorFilters[] = {
     {"PerlinNoise",
      [](cFilterStack* s) -> cFilter* { return new cFSFPerlinNoise(s); },
      [](cFilter* f) {
@@ -151,76 +141,12 @@ const cGeneratorFilter kGeneratorFilters[] = {
      {40.0, 160.0}},
 };
 
-// A disc with colour on a transparent ground, so that every filter has edges and colours to work on.
-void PaintGeneratorSource(cRGBABlock& image) {
-    nEngineTest::FillRandom(image, 21, true);
-    for (int32_t y = 0; y < image.Height(); ++y)
-        for (int32_t x = 0; x < image.Width(); ++x)
-            if (std::hypot(x + 0.5 - image.Width() / 2.0, y + 0.5 - image.Height() / 2.0) > image.Height() / 3.0)
-                image.At(x, y) = cRGBAPixel{0, 0, 0, 0};
-}
-
-std::unique_ptr<cRGBABlock> RenderGeneratorStack(cFilterStack& stack, cRGBABlock& source, int32_t frame) {
-    auto destination = std::make_unique<cRGBABlock>(source.Width(), source.Height());
-    cFilterRenderContext context(source.Width(), source.Height(), 25.0, 1.0, 0, 0, 10, frame, 1.0, false);
-    EXPECT_EQ(stack.RenderImage(&source, destination.get(), context), 0);
-    return destination;
-}
-
 TEST(GeneratorFilters, StoredWithChangedSettingsTheyReadBackAndRenderTheSame) {
-    RegisterBuiltinFilters();
-    cRGBABlock source(30, 24);
-    PaintGeneratorSource(source);
-    for (const cGeneratorFilter& entry : kGeneratorFilters) {
-        SCOPED_TRACE(entry.name);
-        cFilterStack saved(cWString(u"saved"));
-        cFilter* filter = entry.make(&saved);
-        saved.AddFilter(filter);
-        const std::unique_ptr<cRGBABlock> byDefault = RenderGeneratorStack(saved, source, 0);
-        entry.change(filter);
-        const std::unique_ptr<cRGBABlock> changed = RenderGeneratorStack(saved, source, 0);
-        ASSERT_FALSE(nEngineTest::ImagesWithin(*changed, *byDefault, 0)) << "the changes show";
-
-        cConfigFile file;
-        ASSERT_TRUE(saved.Save(file, cWString(u"Stack"), cFilePath(cWString(u"/tmp"))));
-        cFilterStack loaded(cWString(u"loaded"));
-        ASSERT_TRUE(loaded.Load(file, cWString(u"Stack"), cFilePath(cWString(u"/tmp")), false, true));
-        ASSERT_EQ(loaded.FilterCount(), 1);
-        EXPECT_EQ(loaded.FilterAt(0)->ClassAUID(), filter->ClassAUID());
-        EXPECT_TRUE(nEngineTest::ImagesWithin(*RenderGeneratorStack(loaded, source, 0), *changed, 0));
-    }
+    nRoundTripTest::ExpectStoredAndReadBack(kGeneratorFilters);
 }
 
 TEST(GeneratorFilters, AnAnimatedSettingBetweenKeysRendersTheValueInBetween) {
-    cRGBABlock source(30, 24);
-    PaintGeneratorSource(source);
-    for (const cGeneratorFilter& entry : kGeneratorFilters) {
-        SCOPED_TRACE(entry.name);
-        cFilterStack keyed(cWString(u"keyed"));
-        cFilter* filter = entry.make(&keyed);
-        keyed.AddFilter(filter);
-        entry.change(filter);
-        cParameterDouble* parameter = entry.animated(filter);
-        filter->KeyList()->SetTime(0, false);
-        parameter->SetValue(entry.keyed[0]);
-        parameter->ToggleKey();
-        filter->KeyList()->SetTime(10, false);
-        parameter->SetValue(entry.keyed[1]);
-        ASSERT_EQ(parameter->KeyCount(), 2);
-        const double between = parameter->ValueAt(5);
-        EXPECT_GT(between, std::min(entry.keyed[0], entry.keyed[1]));
-        EXPECT_LT(between, std::max(entry.keyed[0], entry.keyed[1]));
-
-        cFilterStack still(cWString(u"still"));
-        cFilter* plain = entry.make(&still);
-        still.AddFilter(plain);
-        entry.change(plain);
-        entry.animated(plain)->SetValue(between);
-        const std::unique_ptr<cRGBABlock> middle = RenderGeneratorStack(keyed, source, 5);
-        EXPECT_TRUE(nEngineTest::ImagesWithin(*middle, *RenderGeneratorStack(still, source, 0), 0));
-        EXPECT_FALSE(nEngineTest::ImagesWithin(*middle, *RenderGeneratorStack(keyed, source, 0), 0));
-        EXPECT_FALSE(nEngineTest::ImagesWithin(*middle, *RenderGeneratorStack(keyed, source, 10), 0));
-    }
+    nRoundTripTest::ExpectKeyedInBetween(kGeneratorFilters, 5);
 }
 
 } // namespace
