@@ -27,6 +27,7 @@
 #include "effects/filters/expand_filter.h"
 #include "effects/filters/fade_filter.h"
 #include "effects/filters/half_tone_filter.h"
+#include "effects/filters/healing_tracking_filter.h"
 #include "effects/filters/highlight_filter.h"
 #include "effects/filters/image_source_filters.h"
 #include "effects/filters/lighting_filter.h"
@@ -106,6 +107,7 @@ void RegisterBuiltinFilters() {
         nFilterStack::cFSFMosaic::Register();
         nFilterStack::cFSFWrapper::Register();
         nFilterStack::cFSFHalfTone::Register();
+        nFilterStack::cFSFHealingSpline::Register();
         nFilterStack::cFSFWave::Register();
         nFilterStack::cFSFHighlight::Register();
         nFilterStack::cFSFImageSource::Register();
