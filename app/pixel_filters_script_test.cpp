@@ -1,10 +1,10 @@
 // Tolvex scripts handed to the headless first instance apply the newer filters (the per-pixel ones, Mirror, Mosaic,
 // Shaker, Tornado, Toon shading, the hue-range colour replacer, scan clean-up, Print, HalfTone, HighLight,
 // Kaleidoscop, LumaRange, the test patterns, Wave, Glow, Grain, Shadow, MatteControl, Histogram, Radial blur, Wrapper,
-// the wipes and HealingTracking) to a test image: a stack file loaded into the effect-stack panel (cv_stackload) and
-// applied to the current frame (cv_stackapply). The panel holds the filter under its name and the frame is the
-// filter's render of the drawing. (Noise draws from the run-time generator and is left to its own tests; Grain, which
-// draws too, is checked by the bounds of its grain.)
+// the wipes, HealingTracking, the generators and the lights) to a test image: a stack file loaded into the effect-stack
+// panel (cv_stackload) and applied to the current frame (cv_stackapply). The panel holds the filter under its name and
+// the frame is the filter's render of the drawing. (Noise draws from the run-time generator and is left to its own
+// tests; Grain, which draws too, is checked by the bounds of its grain.)
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -20,17 +20,23 @@
 #include "effects/filters/highlight_filter.h"
 #include "effects/filters/histogram_filter.h"
 #include "effects/filters/image_source_filters.h"
+#include "effects/filters/lighting_filter.h"
 #include "effects/filters/luma_pattern_filters.h"
 #include "effects/filters/matte_control_filter.h"
 #include "effects/filters/mirror_mosaic_filters.h"
+#include "effects/filters/perlin_noise_filter.h"
 #include "effects/filters/pixel_filters.h"
+#include "effects/filters/plasma_filter.h"
 #include "effects/filters/print_filter.h"
 #include "effects/filters/radial_blur_filter.h"
 #include "effects/filters/scan_cleanup_filters.h"
 #include "effects/filters/shadow_filter.h"
 #include "effects/filters/shaker_tornado_filters.h"
+#include "effects/filters/texture_bomber_filter.h"
+#include "effects/filters/time_code_filter.h"
 #include "effects/filters/tint_replacer_filter.h"
 #include "effects/filters/toon_shading_filter.h"
+#include "effects/filters/volumetric_light_filter.h"
 #include "effects/filters/wave_filter.h"
 #include "effects/filters/wipe_filters.h"
 #include "effects/filters/wrapper_filter.h"
@@ -42,8 +48,10 @@
 #include "effects/params/parameter_group.h"
 #include "effects/params/parameter_histogram.h"
 #include "effects/params/parameter_integer.h"
+#include "effects/params/parameter_image_source.h"
 #include "effects/params/parameter_point.h"
 #include "effects/values/histogram_levels.h"
+#include "effects/values/image_source.h"
 
 namespace {
 
@@ -286,6 +294,50 @@ const std::vector<cScriptedFilter>& PixelScriptedFilters() {
          [](cFilterStack* s) {
              auto* f = new cFSFWipeRotary(s);
              f->Progress()->SetValue(30.0);
+             return static_cast<cFilter*>(f);
+         }},
+        {"PerlinNoise", "PerlinNoise",
+         [](cFilterStack* s) {
+             auto* f = new cFSFPerlinNoise(s);
+             f->Seed()->SetValue(31);
+             f->ExtentX()->SetValue(4.0);
+             return static_cast<cFilter*>(f);
+         }},
+        {"Plasma", "Plasma",
+         [](cFilterStack* s) {
+             auto* f = new cFSFPlasma(s);
+             f->Centre(1, 0)->SetValue(cPathPoint2D{100, 80, 0});
+             f->Wavelength(1, 0)->SetValue(30.0);
+             return static_cast<cFilter*>(f);
+         }},
+        {"TimeCodeGenerator", "TimeCodeGenerator",
+         [](cFilterStack* s) {
+             auto* f = new cFSFTimeCodeGenerator(s);
+             f->Source()->SetValue(cFSFTimeCodeGenerator::kSourceCounter);
+             f->Start()->SetValue(42);
+             f->Position()->SetValue(cPathPoint2D{100, 120, 0});
+             return static_cast<cFilter*>(f);
+         }},
+        {"TextureBomber", "TextureBomber",
+         [](cFilterStack* s) {
+             auto* f = new cFSFTextureBomber(s);
+             f->Texture()->SetValue(cImageSource(cImageSource::kTypeFilterInput));
+             f->Opacity()->SetValue(0.5);
+             return static_cast<cFilter*>(f);
+         }},
+        {"VolumetricLight", "VolumetricLight",
+         [](cFilterStack* s) {
+             auto* f = new cFSFVolumetricLight(s);
+             f->LightPosition()->SetValue(cPathPoint2D{60, 50, 0});
+             f->ColourMode()->SetValue(cFSFVolumetricLight::kColourOne);
+             f->Colour()->SetValue(cRGBAPixel{0, 0, 255, 255});
+             return static_cast<cFilter*>(f);
+         }},
+        {"Lighting", "Lighting",
+         [](cFilterStack* s) {
+             auto* f = new cFSFLighting(s);
+             f->Lights()->CreateItem(nFSFLightingLOCAL::cLArray::kKindAmbient);
+             f->Intensity(f->Lights()->Child(0))->SetValue(60.0);
              return static_cast<cFilter*>(f);
          }},
         {"WipeSlide", "WipeSlide",

@@ -121,26 +121,17 @@ const cFirstFilter kFirstFilters[] = {
      {-80.0, 80.0}},
 };
 
-// A disc with colour on a transparent ground, so that every filter has edges and colours to work on.
-void PaintRoundTripSource(cRGBABlock& image) {
-    nEngineTest::FillRandom(image, 21, true);
-    for (int32_t y = 0; y < image.Height(); ++y)
-        for (int32_t x = 0; x < image.Width(); ++x)
-            if (std::hypot(x + 0.5 - image.Width() / 2.0, y + 0.5 - image.Height() / 2.0) > image.Height() / 3.0)
-                image.At(x, y) = cRGBAPixel{0, 0, 0, 0};
-}
-
 TEST(FirstFilters, StoredWithChangedSettingsTheyReadBackAndRenderTheSame) {
     RegisterBuiltinFilters();
     cRGBABlock source(30, 24);
-    PaintRoundTripSource(source);
+    nRoundTripTest::PaintRoundTripSource(source);
     for (const cFirstFilter& entry : kFirstFilters)
         nRoundTripTest::ExpectStoredAndReadBack(entry, source);
 }
 
 TEST(FirstFilters, AnAnimatedSettingBetweenKeysRendersTheValueInBetween) {
     cRGBABlock source(30, 24);
-    PaintRoundTripSource(source);
+    nRoundTripTest::PaintRoundTripSource(source);
     for (const cFirstFilter& entry : kFirstFilters)
         nRoundTripTest::ExpectKeyedInBetween(entry, source, 4);
 }

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 
 #include "effects/engines/internal/engine_test_support.h"
 #include "effects/filters/filter.h"
+#include "effects/filters/filter_registry.h"
 #include "effects/filters/filter_stack.h"
 #include "effects/keys/key_list.h"
 #include "effects/params/parameter_double.h"
@@ -91,6 +93,31 @@ inline void ExpectKeyedInBetween(const cRoundTripFilter& entry, cRGBABlock& sour
     EXPECT_TRUE(nEngineTest::ImagesWithin(*atBetween, *RenderRoundTripStack(still, source, 0), 0));
     EXPECT_FALSE(nEngineTest::ImagesWithin(*atBetween, *RenderRoundTripStack(keyed, source, 0), 0));
     EXPECT_FALSE(nEngineTest::ImagesWithin(*atBetween, *RenderRoundTripStack(keyed, source, 10), 0));
+}
+
+// A disc with colour on a transparent ground, so that every filter has edges and colours to work on.
+inline void PaintRoundTripSource(cRGBABlock& image) {
+    nEngineTest::FillRandom(image, 21, true);
+    for (int32_t y = 0; y < image.Height(); ++y)
+        for (int32_t x = 0; x < image.Width(); ++x)
+            if (std::hypot(x + 0.5 - image.Width() / 2.0, y + 0.5 - image.Height() / 2.0) > image.Height() / 3.0)
+                image.At(x, y) = cRGBAPixel{0, 0, 0, 0};
+}
+
+// Both checks over a whole table, on the disc of PaintRoundTripSource.
+template <size_t N> void ExpectStoredAndReadBack(const cRoundTripFilter (&filters)[N]) {
+    RegisterBuiltinFilters();
+    cRGBABlock source(30, 24);
+    PaintRoundTripSource(source);
+    for (const cRoundTripFilter& entry : filters)
+        ExpectStoredAndReadBack(entry, source);
+}
+
+template <size_t N> void ExpectKeyedInBetween(const cRoundTripFilter (&filters)[N], int32_t between) {
+    cRGBABlock source(30, 24);
+    PaintRoundTripSource(source);
+    for (const cRoundTripFilter& entry : filters)
+        ExpectKeyedInBetween(entry, source, between);
 }
 
 } // namespace nRoundTripTest
