@@ -84,6 +84,7 @@
 #include "tools/shapes/stroke_record_shape.h"
 #include "tools/shapes/zoom_shapes.h"
 #include "tools/text/text_tool.h"
+#include "tools/deform/deformation_tool.h"
 #include "tools/warp/warp_tool.h"
 
 namespace {
@@ -560,6 +561,7 @@ void InstallToolFramework() {
     InstallCameraToolLink();
     RegisterPositionTool();
     RegisterWarpTool();
+    RegisterDeformationTools();
     RegisterZoomTool();
     RegisterOffsetTool();
     // The navigation shapes move the followed view.
