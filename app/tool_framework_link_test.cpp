@@ -214,8 +214,12 @@ TEST_F(ToolFrameworkLink, TheCurrentToolAndTheKindsAnswerThroughTheSeam) {
     EXPECT_EQ(GetMainPaintContext().tool, made);
     seam.DeleteTool(pen);
 
-    EXPECT_EQ(seam.CreateToolOfKind(kToolKindGrid), nullptr); // no grid tool is registered
-    // The camera tool is.
+    EXPECT_EQ(seam.CreateToolOfKind(kToolKindAutoPaint), nullptr); // no auto-paint tool is registered
+    // The deformation grid tool and the camera tool are.
+    cTool* grid = seam.CreateToolOfKind(kToolKindGrid);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(seam.GetToolKind(grid)->number, kToolKindGrid);
+    seam.DeleteTool(grid);
     cTool* camera = seam.CreateToolOfKind(kToolKindCamera);
     ASSERT_NE(camera, nullptr);
     EXPECT_EQ(seam.GetToolKind(camera)->number, kToolKindCamera);

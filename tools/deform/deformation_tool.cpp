@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "config/config_access.h"
@@ -31,6 +32,19 @@ void FreeGridOf(cDeformationTool* tool) {
     tool->params.display.model = nullptr;
     tool->params.display.reference = nullptr;
     SetDeformationView(tool->params.display);
+}
+
+bool SameImage(const cRGBABlock* a, const cRGBABlock* b) {
+    if (a == nullptr || b == nullptr || a->Width() != b->Width() || a->Height() != b->Height()) {
+        return false;
+    }
+    const size_t row = size_t(a->Width()) * sizeof(cRGBAPixel);
+    for (int32_t y = 0; y < a->Height(); ++y) {
+        if (std::memcmp(a->Row(y), b->Row(y), row) != 0) {
+            return false;
+        }
+    }
+    return true;
 }
 
 cDeformationTool* DeformationOf(cPaintContext* ctx) {
@@ -121,7 +135,9 @@ void DeformationPreview(cPaintContext* ctx, const cPenEvent& sample, int32_t fla
     if (tool == nullptr || ctx->currentImage == nullptr || ctx->backupImage == nullptr) {
         return;
     }
-    if (tool->imageChanged && tool->sourceKind == 1) {
+    // A picture changed under the grid (painted on while the tool waited, or an undo put an older one back) gives a
+    // fresh grid over it.
+    if (tool->sourceKind == 1 && (tool->imageChanged || !SameImage(tool->sourceImage, ctx->backupImage))) {
         BuildDeformationFromCurrentImage(tool, ctx);
     }
     if (tool->grid == nullptr || tool->warpedImage == nullptr) {
