@@ -479,6 +479,14 @@ public:
 
 cBrushModeNames gBrushModeNames;
 
+// The user-data elements of the kinds the tools define, made empty for the readers of images' user data.
+nBase::cUserDataElement* MakeToolUserData(int32_t kind) {
+    if (kind == nInkweave::cARAPData2::kKind) {
+        return new (std::nothrow) nInkweave::cARAPData2();
+    }
+    return nullptr;
+}
+
 } // namespace
 
 void InstallToolFramework() {
@@ -562,6 +570,7 @@ void InstallToolFramework() {
     RegisterPositionTool();
     RegisterWarpTool();
     RegisterDeformationTools();
+    nBase::SetUserDataElementFactory(MakeToolUserData);
     RegisterZoomTool();
     RegisterOffsetTool();
     // The navigation shapes move the followed view.

@@ -92,6 +92,11 @@ template <typename tList, typename tItem> int32_t PositionIn(const tList& list, 
     return it == list.end() ? -1 : int32_t(it - list.begin());
 }
 
+bool IsPlausibleCoordinate(double v) {
+    constexpr double kArapFarthest = 1e7;
+    return std::isfinite(v) && std::fabs(v) <= kArapFarthest;
+}
+
 // The positions a chunk of count triples may hold: false when the count promises more than the chunk has.
 bool CountFits(uint64_t length, uint32_t count, uint64_t itemBytes) {
     return uint64_t(count) * itemBytes <= length;
@@ -103,13 +108,17 @@ int32_t ReadPositions(cTagFile& tagFile, uint64_t length, std::vector<cVector3>&
     if (int32_t r = tagFile.ReadUInt32(count); r != 0) {
         return r;
     }
-    if (!CountFits(length - 4, count, 24)) {
+    if (length < 4 || !CountFits(length - 4, count, 24)) {
         return FourCC("read");
     }
     out.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
         cVector3 v;
         if (tagFile.ReadDouble(v.x) != 0 || tagFile.ReadDouble(v.y) != 0 || tagFile.ReadDouble(v.z) != 0) {
+            return FourCC("read");
+        }
+        // A mesh lies over a picture: a position far beyond any picture, or not a number, marks a damaged record.
+        if (!IsPlausibleCoordinate(v.x) || !IsPlausibleCoordinate(v.y) || !IsPlausibleCoordinate(v.z)) {
             return FourCC("read");
         }
         out.push_back(v);
@@ -1030,9 +1039,11 @@ void cARAPDeformer::Restore(const cARAPData2* snapshot) {
     }
     FreeMesh();
     mPins.clear();
-    mIterations = snapshot->Rigidity * std::sqrt(snapshot->Rigidity);
-    mEdgeLength = std::max(snapshot->EdgeLength, 1);
-    mScaleFactor = snapshot->ScaleFactor;
+    // Settings from a damaged record are brought into the ranges the tools use.
+    const double rigidity = std::isfinite(snapshot->Rigidity) ? std::clamp(snapshot->Rigidity, 0.0, 100.0) : 100.0;
+    mIterations = rigidity * std::sqrt(rigidity);
+    mEdgeLength = std::clamp(snapshot->EdgeLength, 1, 10000);
+    mScaleFactor = std::isfinite(snapshot->ScaleFactor) ? std::clamp(snapshot->ScaleFactor, 0.001, 1000.0) : 1.0;
     const size_t count = snapshot->sourcePositions.size();
     for (size_t k = 0; k < count; ++k) {
         auto* v = new cARAPVertex();
