@@ -8,8 +8,9 @@
 // local step (every cell's best rotation from the same formula). They differ only in the global step that follows:
 // ours moves each free vertex to the mean of its cells' goals (one pass over the cells), the peer solves the whole
 // linear system exactly by back-substitution through a factorisation made once before the timing, as a drag with
-// unchanged pins allows. Both steps end with the same rendering of the drawing through the moved mesh (our
-// rasteriser for both), so that the figure is what a drag step costs the user. The counter "vs_eigen" is Eigen's time
+// unchanged pins allows. The rows with render 1 end both steps with the same rendering of the drawing through the
+// moved mesh (our rasteriser for both), so that the figure is what a drag step costs the user; the rows with render 0
+// time the solve alone. The counter "vs_eigen" is Eigen's time
 // over ours (above 1: we are faster); "energy_ours" and "energy_eigen" are the energies each reaches, since the
 // exact global step converges further per round. Single thread.
 #include <benchmark/benchmark.h>
@@ -116,8 +117,8 @@ public:
         mRightY.resize(freeCount);
     }
 
-    // The rounds of one drag step on the engine's current positions, then its rendering.
-    void Step(cARAPDeformer& engine, int32_t rounds) {
+    // The rounds of one drag step on the engine's current positions, then (when asked) its rendering.
+    void Step(cARAPDeformer& engine, int32_t rounds, bool render = true) {
         for (int32_t r = 0; r < rounds; ++r) {
             mRightX.setZero();
             mRightY.setZero();
@@ -164,7 +165,8 @@ public:
                 }
             }
         }
-        engine.Render();
+        if (render)
+            engine.Render();
     }
 
 private:
@@ -189,9 +191,10 @@ private:
     Eigen::VectorXd mRightY;
 };
 
-// Args: rigidity.
+// Args: rigidity, rendering (0: the solve alone, 1: the drag step as the user sees it).
 void BM_ArapDragStep(benchmark::State& state) {
     const double rigidity = double(state.range(0));
+    const bool render = state.range(1) != 0;
     const auto source = PaintedSheet();
     cRGBABlock ourImage(kArapSide, kArapSide);
     cRGBABlock peerImage(kArapSide, kArapSide);
@@ -211,12 +214,15 @@ void BM_ArapDragStep(benchmark::State& state) {
         state,
         [&] {
             ours.mVertices[size_t(pins[0])]->current.x += 2;
-            ours.Solve(false);
+            if (render)
+                ours.Solve(false);
+            else
+                ours.Iterate(false);
             benchmark::DoNotOptimize(ourImage.At(300, 352));
         },
         [&] {
             peer.mVertices[size_t(pins[0])]->current.x += 2;
-            eigen.Step(peer, rounds);
+            eigen.Step(peer, rounds, render);
             benchmark::DoNotOptimize(peerImage.At(300, 352));
         });
     state.counters["vs_eigen"] = ratio;
@@ -227,4 +233,8 @@ void BM_ArapDragStep(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_ArapDragStep)->Arg(25)->Arg(100)->ArgNames({"rigidity"})->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArapDragStep)
+    ->ArgsProduct({{25, 100}, {0, 1}})
+    ->ArgNames({"rigidity", "render"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);

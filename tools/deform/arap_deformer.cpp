@@ -542,38 +542,68 @@ void cARAPDeformer::RemovePin(cARAPVertex* vertex) {
 }
 
 void cARAPDeformer::Solve(bool allowScale) {
-    std::vector<uint8_t> pinned(mVertices.size(), 0);
-    for (size_t i = 0; i < mVertices.size(); ++i) {
-        pinned[i] = IsPinned(mVertices[i]) ? 1 : 0;
+    Iterate(allowScale);
+    Render();
+}
+
+void cARAPDeformer::Iterate(bool allowScale) {
+    // The iterations run on flat copies of the positions and the faces' corner indices; the goals of an iteration
+    // are summed per vertex in face order, which gives the same means as collecting them first.
+    const size_t n = mVertices.size();
+    std::vector<double> restX(n), restY(n), curX(n), curY(n), sumX(n), sumY(n);
+    std::vector<int32_t> count(n);
+    std::vector<uint8_t> movable(n, 1);
+    std::vector<uint8_t> touched(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        restX[i] = mVertices[i]->rest.x;
+        restY[i] = mVertices[i]->rest.y;
+        curX[i] = mVertices[i]->current.x;
+        curY[i] = mVertices[i]->current.y;
+        mVertices[i]->goalCount = int32_t(i); // the vertex's index while the corners are looked up
     }
+    for (const cARAPVertex* pin : mPins) {
+        movable[size_t(pin->goalCount)] = 0;
+    }
+    std::vector<int32_t> corners;
+    std::vector<int32_t> starts;
+    corners.reserve(mFaces.size() * 4);
+    starts.reserve(mFaces.size() + 1);
+    for (const cARAPFace* face : mFaces) {
+        starts.push_back(int32_t(corners.size()));
+        for (const cARAPVertex* v : face->corners) {
+            corners.push_back(v->goalCount);
+        }
+    }
+    starts.push_back(int32_t(corners.size()));
     std::vector<double> px, py;
     for (int32_t r = 0; double(r) < mIterations; ++r) {
-        for (cARAPVertex* v : mVertices) {
-            v->goalSum = {};
-            v->goalCount = 0;
-        }
-        for (const cARAPFace* face : mFaces) {
-            const size_t n = face->corners.size();
+        std::fill(sumX.begin(), sumX.end(), 0.0);
+        std::fill(sumY.begin(), sumY.end(), 0.0);
+        std::fill(count.begin(), count.end(), 0);
+        for (size_t f = 0; f + 1 < starts.size(); ++f) {
+            const int32_t* c = corners.data() + starts[f];
+            const size_t k = size_t(starts[f + 1] - starts[f]);
             double rx = 0, ry = 0, cx = 0, cy = 0;
-            for (const cARAPVertex* v : face->corners) {
-                rx += v->rest.x;
-                ry += v->rest.y;
-                cx += v->current.x;
-                cy += v->current.y;
+            for (size_t j = 0; j < k; ++j) {
+                rx += restX[size_t(c[j])];
+                ry += restY[size_t(c[j])];
+                cx += curX[size_t(c[j])];
+                cy += curY[size_t(c[j])];
             }
-            rx /= double(n);
-            ry /= double(n);
-            cx /= double(n);
-            cy /= double(n);
+            // 1 / 4 is exact, so the means of the grid's square faces are those of a division.
+            const double inverseCount = 1.0 / double(k);
+            rx *= inverseCount;
+            ry *= inverseCount;
+            cx *= inverseCount;
+            cy *= inverseCount;
             double d = 0, x = 0, sr = 0, sc = 0;
-            px.resize(n);
-            py.resize(n);
-            for (size_t k = 0; k < n; ++k) {
-                const cARAPVertex* v = face->corners[k];
-                const double pX = v->rest.x - rx, pY = v->rest.y - ry;
-                const double qX = v->current.x - cx, qY = v->current.y - cy;
-                px[k] = pX;
-                py[k] = pY;
+            px.resize(k);
+            py.resize(k);
+            for (size_t j = 0; j < k; ++j) {
+                const double pX = restX[size_t(c[j])] - rx, pY = restY[size_t(c[j])] - ry;
+                const double qX = curX[size_t(c[j])] - cx, qY = curY[size_t(c[j])] - cy;
+                px[j] = pX;
+                py[j] = pY;
                 d += pX * qX + pY * qY;
                 x += pX * qY - pY * qX;
                 if (allowScale) {
@@ -597,23 +627,32 @@ void cARAPDeformer::Solve(bool allowScale) {
             if (a == 0.0 || !std::isfinite(a)) {
                 continue;
             }
-            const double cosA = d / a;
-            const double sinA = x / a;
-            for (size_t k = 0; k < n; ++k) {
-                cARAPVertex* v = face->corners[k];
-                v->goalSum.x += cx + cosA * px[k] - sinA * py[k];
-                v->goalSum.y += cy + sinA * px[k] + cosA * py[k];
-                ++v->goalCount;
+            const double inverseA = 1.0 / a;
+            const double cosA = d * inverseA;
+            const double sinA = x * inverseA;
+            for (size_t j = 0; j < k; ++j) {
+                const size_t v = size_t(c[j]);
+                sumX[v] += cx + cosA * px[j] - sinA * py[j];
+                sumY[v] += cy + sinA * px[j] + cosA * py[j];
+                ++count[v];
             }
         }
-        for (size_t i = 0; i < mVertices.size(); ++i) {
-            cARAPVertex* v = mVertices[i];
-            if (pinned[i] == 0 && v->goalCount > 0) {
-                v->current = {v->goalSum.x / v->goalCount, v->goalSum.y / v->goalCount, 0.0};
+        for (size_t i = 0; i < n; ++i) {
+            if (movable[i] != 0 && count[i] > 0) {
+                curX[i] = sumX[i] / count[i];
+                curY[i] = sumY[i] / count[i];
+                touched[i] = 1;
             }
         }
     }
-    Render();
+    for (size_t i = 0; i < n; ++i) {
+        cARAPVertex* v = mVertices[i];
+        if (touched[i] != 0) {
+            v->current = {curX[i], curY[i], 0.0};
+        }
+        v->goalSum = {sumX[i], sumY[i], 0.0};
+        v->goalCount = count[i];
+    }
 }
 
 void cARAPDeformer::Render() {

@@ -145,6 +145,8 @@ public:
 
     // The solver's iterations, then Render.
     void Solve(bool allowScale);
+    // The solver's iterations alone.
+    void Iterate(bool allowScale);
     // The source redrawn through the current mesh into the cleared destination.
     void Render();
     // Rest and current shapes scaled about their box centres from the present factor to the new one (at least
