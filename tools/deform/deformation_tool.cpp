@@ -13,6 +13,7 @@
 #include "document/multi_project.h"
 #include "image/rgba_block.h"
 #include "shell/input_queue.h"
+#include "tools/brushes/internal/panel_rows.h"
 #include "tools/framework/dirty_regions.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool_registry.h"
@@ -119,12 +120,13 @@ void DeformationFree(cTool* base, int32_t flags) {
     (void)flags;
     auto* tool = static_cast<cDeformationTool*>(base);
     FreeGridOf(tool);
+    nPanelRows::LetGoOfPanel(tool->panel);
     ReleaseToolDisplayName(tool);
     delete tool;
 }
 
 void DeformationBuildPanel(cPaintContext* ctx) {
-    (void)ctx;
+    BuildDeformationPanel(DeformationOf(ctx), false);
 }
 
 // The warped picture over the work image while the canvas shows it, then the work image back as it was.
@@ -332,6 +334,7 @@ void BuildDeformationFromCurrentImage(cDeformationTool* tool, cPaintContext* ctx
     tool->imageAuid = CurrentImageAuid(ctx);
     tool->imageChanged = false;
     tool->sourceKind = 1;
+    ShowDeformationPanel(tool);
 }
 
 void SetDeformationRigidity(cDeformationTool* tool, double rigidity) {

@@ -63,3 +63,35 @@ void BuildDeformationFromCurrentImage(cDeformationTool* tool, cPaintContext* ctx
 // The user rigidity into the tool and its grid (clamped), and the square size (clamped, grid rebuilt).
 void SetDeformationRigidity(cDeformationTool* tool, double rigidity);
 void SetDeformationSquareSize(cDeformationTool* tool, cPaintContext* ctx, int32_t size);
+
+// The deformation tool's panel in the tools panel; nothing while the tool has no grid. An open panel is raised (with
+// force it is only filled again).
+void BuildDeformationPanel(cDeformationTool* tool, bool force);
+// The open panel shows the tool's and the grid's values.
+void ShowDeformationPanel(cDeformationTool* tool);
+int64_t DeformationPanelEvent(cAIRequester* panel, uint32_t code, void* data);
+
+// Gadget ids of the deformation panel, and the event of the pointer moving over it.
+inline constexpr int32_t kDeformPanelRegistration = 1;
+inline constexpr int32_t kDeformPanelRegistrationLabel = 2;
+inline constexpr int32_t kDeformPanelSquareSize = 3;
+inline constexpr int32_t kDeformPanelSquareSizeLabel = 4;
+inline constexpr int32_t kDeformPanelSquareSizeDrag = 5;
+inline constexpr int32_t kDeformPanelRigidity = 6;
+inline constexpr int32_t kDeformPanelRigidityLabel = 7;
+inline constexpr int32_t kDeformPanelRigidityDrag = 8;
+inline constexpr int32_t kDeformPanelScale = 9;
+inline constexpr int32_t kDeformPanelScaleLabel = 10;
+inline constexpr int32_t kDeformPanelScaleDrag = 11;
+inline constexpr int32_t kDeformPanelGridLabel = 13;
+inline constexpr int32_t kDeformPanelGridOpacity = 14;
+inline constexpr int32_t kDeformPanelGridOpacityDrag = 15;
+inline constexpr int32_t kDeformPanelPinCount = 16;
+inline constexpr int32_t kDeformPanelClearPins = 17;
+inline constexpr int32_t kDeformPanelPinsLabel = 18;
+inline constexpr int32_t kDeformPanelReset = 19;
+inline constexpr int32_t kDeformPanelSeparatorRegistration = 21;
+inline constexpr int32_t kDeformPanelSeparatorScale = 22;
+inline constexpr int32_t kDeformPanelSeparatorButtons = 23;
+inline constexpr int32_t kDeformPanelApply = 24;
+inline constexpr uint32_t kEventPointerOver = 211;
