@@ -114,26 +114,24 @@ void ShowDeformationPanel(cDeformationTool* tool) {
         return;
     }
     cAIRequester* panel = tool->panel;
-    if (tool->grid != nullptr) {
-        // The fields show what the grid holds.
-        tool->params.squareSize = tool->grid->mEdgeLength;
-        tool->params.rigidity = std::round(tool->grid->GetRigidity());
-    }
     cAIRequester::SelectGadget(panel, kDeformPanelRegistration, tool->params.display.locked == 0);
     ShowInteger(panel, kDeformPanelSquareSize, tool->params.squareSize);
-    panel->SetGadgetTextIfChanged(kDeformPanelRigidity, cWString::Format(u"%.0lf", tool->params.rigidity));
+    cAIRequester::SetStringGadgetText(panel, kDeformPanelRigidity, cWString::Format(u"%.0lf", tool->params.rigidity));
     const double scale = tool->grid != nullptr ? tool->grid->GetScaleFactor() : 1.0;
-    panel->SetGadgetTextIfChanged(kDeformPanelScale, cWString::Format(u"%.0lf", scale * 100.0));
-    panel->SetGadgetTextIfChanged(kDeformPanelGridOpacity,
-                                  cWString::Format(u"%.0lf", tool->params.display.opacity * 100.0));
+    cAIRequester::SetStringGadgetText(panel, kDeformPanelScale, cWString::Format(u"%.0lf", scale * 100.0));
+    cAIRequester::SetStringGadgetText(panel, kDeformPanelGridOpacity,
+                                      cWString::Format(u"%.0lf", tool->params.display.opacity * 100.0));
     const int32_t pins = tool->grid != nullptr ? int32_t(tool->grid->mPins.size()) : 0;
-    panel->SetGadgetTextIfChanged(kDeformPanelPinCount, cWString::Format(u"%d", pins));
+    ShowInteger(panel, kDeformPanelPinCount, pins);
 }
 
 void BuildDeformationPanel(cDeformationTool* tool, bool force) {
     if (tool == nullptr || tool->grid == nullptr) {
         return;
     }
+    // The fields show what the grid holds.
+    tool->params.squareSize = tool->grid->mEdgeLength;
+    tool->params.rigidity = std::round(tool->grid->GetRigidity());
     if (PanelOpen(tool->panel)) {
         if (!force) {
             RaiseOpenPanel(tool->panel);
