@@ -15,6 +15,7 @@
 #include "document/layer.h"
 #include "document/layer_creation.h"
 #include "document/layer_list.h"
+#include "document/layer_scribbles.h"
 #include "document/multi_project.h"
 #include "effects/filters/auto_paint_filter.h"
 #include "effects/params/parameter_gradient.h"
@@ -50,6 +51,7 @@
 #include "tools/custom_brush/brush_grab_tool.h"
 #include "tools/fill/fill_compositing.h"
 #include "tools/fill/flood_fill_tool.h"
+#include "tools/inkweave/scribble_segmentation.h"
 #include "tools/framework/auto_paint_renderer.h"
 #include "tools/framework/connection.h"
 #include "tools/framework/dirty_regions.h"
@@ -589,9 +591,12 @@ void InstallToolFramework() {
     InstallBrushGrabShapeHooks();
     // The fill and outline shapes read and store the fill tool's vector.
     InstallFillVectorHooks();
+    // Scribbles layers colour their drawings by the scribble segmentation.
+    SetFillScribbleRegionsHook(nInkweave::SegmentByScribbles);
 }
 
 void RemoveToolFramework() {
+    SetFillScribbleRegionsHook(nullptr);
     SetToolFileNotice(nullptr);
     SetTextToolDisplayModeReset(nullptr);
     RemoveCameraToolLink();
