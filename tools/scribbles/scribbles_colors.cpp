@@ -2,16 +2,26 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
+#include "document/image_change.h"
+#include "document/layer.h"
+#include "document/layer_list.h"
+#include "document/layer_undo.h"
+#include "document/multi_project.h"
+#include "document/undo.h"
 #include "foundation/string_map.h"
 #include "foundation/tag_file.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
+#include "image/rgba_block.h"
+#include "tools/framework/paint_context.h"
 
 namespace {
 
 constexpr int32_t kTextScribblesColorName = 11085184;
+constexpr int32_t kTextRemapColors = 11085118;
 // An entry chunk holds at least a chunk header (24 bytes) and the map's pair count.
 constexpr uint64_t kSmallestEntry = 24 + 4;
 
@@ -147,4 +157,60 @@ eScribblesPaletteRead ReadScribblesPalette(tScribblesColorList& list, cTagFile& 
         list.push_back(entry);
     }
     return eScribblesPaletteRead::kRead;
+}
+
+void RemapScribblesColors(cLayer* layer, const tScribblesColorList& oldList, const tScribblesColorList& newList,
+                          const cScribblesColor& newBackground) {
+    if (layer == nullptr || layer->mType != cLayer::kTypeScribbles || layer->mClip == nullptr ||
+        layer->GetScribblesColors() == nullptr) {
+        return;
+    }
+    cMultiProject* clip = layer->mClip;
+    const int32_t currentFrame = clip->mCurrentFrame;
+    cLayer* currentLayer = clip->mCurrentLayer;
+    const cScribblesColor* background = layer->GetScribblesBackground();
+    const uint32_t oldBackground = background != nullptr ? background->mColor : 0;
+    const cScribblesColor oldBackgroundEntry = background != nullptr ? *background : cScribblesColor{};
+    const uint32_t newBackgroundColor = newBackground.mColor;
+    BeginUndoGroup();
+    for (int32_t frame = layer->mFirstFrame; frame <= layer->mLastFrame; ++frame) {
+        if (layer->IsExposure(frame)) {
+            continue;
+        }
+        SelectLayerAndFrame(layer, frame);
+        cRGBABlock* image = GetCurrentImage();
+        if (image == nullptr) {
+            continue;
+        }
+        bool anyPixel = false;
+        const int64_t count = int64_t(image->Width()) * image->Height();
+        cRGBAPixel* pixels = image->Pixels();
+        for (int64_t k = 0; k < count; ++k) {
+            uint32_t value = 0;
+            std::memcpy(&value, &pixels[k], sizeof(value));
+            if (value == 0) {
+                continue;
+            }
+            anyPixel = true;
+            if (value == oldBackground) {
+                value = newBackgroundColor;
+            } else {
+                const int32_t at = FindScribblesColor(oldList, value);
+                value = at >= 0 && size_t(at) < newList.size() ? newList[size_t(at)].mColor : 0;
+            }
+            std::memcpy(&pixels[k], &value, sizeof(value));
+        }
+        if (anyPixel) {
+            MarkDirtyTiles(0, 0, image->Width() - 1, image->Height() - 1);
+            SaveCurrentImageForUndo();
+        }
+    }
+    PushScribblesBackgroundUndo(layer, oldBackgroundEntry, newBackground);
+    layer->SetScribblesBackground(newBackground);
+    PushScribblesColorsUndo(layer, *layer->GetScribblesColors(), newList);
+    layer->SetScribblesColors(newList);
+    SelectLayerAndFrame(currentLayer != nullptr ? currentLayer : layer, currentFrame);
+    layer->NotifyScribblesListeners();
+    ToolContextChanged(0);
+    EndUndoGroup(nBase::nUserInteraction::LocalizedText(kTextRemapColors));
 }

@@ -42,3 +42,11 @@ enum class eScribblesPaletteRead {
 // AUID already listed is replaced by a fresh one; the components keep their low 8 bits (a missing one reads as 0).
 // Chunks of other kinds inside the set and the list are passed over.
 eScribblesPaletteRead ReadScribblesPalette(tScribblesColorList& list, cTagFile& file);
+
+// Rewrites a Scribbles layer from oldList to newList (related index by index) as one undo step: every own image of
+// the layer (repeats are passed over) has each pixel of an old colour replaced by the new colour at that index, pixels
+// of no listed colour (other than 0 and the background) erased, and the background pixels given the new background
+// when it differs; then the layer's background entry and colour list become newBackground and newList. The clip is
+// left on the layer and frame that were current, and the layer's listeners are told.
+void RemapScribblesColors(cLayer* layer, const tScribblesColorList& oldList, const tScribblesColorList& newList,
+                          const cScribblesColor& newBackground);

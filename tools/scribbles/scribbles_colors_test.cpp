@@ -9,11 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "document/internal/clip_test_support.h"
+#include "document/layer.h"
+#include "document/layer_creation.h"
 #include "foundation/file.h"
 #include "foundation/string_map.h"
 #include "foundation/tag_file.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
+#include "image/rgba_block.h"
 
 namespace {
 
@@ -178,6 +182,89 @@ TEST(ScribblesPalette, DamagedFilesAddNothing) {
         ASSERT_EQ(list.size(), 1u);
         EXPECT_EQ(list[0].mColor, 0xff0000ffu);
     }
+}
+
+} // namespace
+
+// ---- Remapping a layer ----------------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr uint32_t kRemapA = 0xffff0000u;
+constexpr uint32_t kRemapB = 0xff00ff00u;
+constexpr uint32_t kRemapC = 0xff0000ffu;
+constexpr uint32_t kRemapNewA = 0xff808000u;
+
+class ScribblesRemap : public cClipTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(OpenDocument(16, 8, u"clip"));
+        cLayer* layer = mClip->mCurrentLayer;
+        // Frame 0: A, B and C with the background; frame 1: A only; frame 2 repeats frame 1.
+        cRGBABlock image(16, 8);
+        image.Clear();
+        Put(image, 0, kRemapA);
+        Put(image, 1, kRemapB);
+        Put(image, 2, kRemapC);
+        Put(image, 3, kBackground);
+        ASSERT_EQ(layer->SetImage(image, 0, nullptr), 1);
+        ASSERT_TRUE(layer->InsertEmptyFrame(0));
+        image.Clear();
+        Put(image, 5, kRemapA);
+        ASSERT_EQ(layer->SetImage(image, 1, nullptr), 1);
+        ASSERT_TRUE(layer->AddExposures(1, 1));
+        ASSERT_TRUE(MakeScribblesLayer(layer));
+        ASSERT_EQ(layer->mType, cLayer::kTypeScribbles);
+        cScribblesColor background = *layer->GetScribblesBackground();
+        background.mColor = kBackground;
+        layer->SetScribblesBackground(background);
+        tScribblesColorList colours;
+        AddScribblesColor(colours, kRemapA, cWString(u"a"));
+        AddScribblesColor(colours, kRemapB, cWString(u"b"));
+        AddScribblesColor(colours, kRemapC, cWString(u"c"));
+        layer->SetScribblesColors(colours);
+        mLayer = layer;
+    }
+    static constexpr uint32_t kBackground = 0xff00ffffu;
+    static void Put(cRGBABlock& image, int32_t x, uint32_t colour) { image.Row(0)[x] = ArgbPixel(colour); }
+    uint32_t At(int32_t frame, int32_t x) {
+        cRGBABlock image(16, 8);
+        EXPECT_NE(mLayer->GetEditImage(image, frame), 0);
+        const cRGBAPixel p = image.Row(0)[x];
+        return uint32_t(p.b) | uint32_t(p.g) << 8 | uint32_t(p.r) << 16 | uint32_t(p.a) << 24;
+    }
+    cLayer* mLayer = nullptr;
+};
+
+TEST_F(ScribblesRemap, ReplacedColoursFollowRemovedOnesAreErasedAndOneUndoRestoresAll) {
+    // C is removed (in neither list), A is replaced, the background changes.
+    tScribblesColorList oldList = *mLayer->GetScribblesColors();
+    oldList.pop_back();
+    tScribblesColorList newList = oldList;
+    newList[0].mColor = kRemapNewA;
+    newList[0].mName = cWString(u"new a");
+    cScribblesColor newBackground = *mLayer->GetScribblesBackground();
+    newBackground.mColor = 0xff404040u;
+    RemapScribblesColors(mLayer, oldList, newList, newBackground);
+    EXPECT_EQ(At(0, 0), kRemapNewA);
+    EXPECT_EQ(At(0, 1), kRemapB);
+    EXPECT_EQ(At(0, 2), 0u);
+    EXPECT_EQ(At(0, 3), 0xff404040u);
+    EXPECT_EQ(At(0, 4), 0u);
+    EXPECT_EQ(At(1, 5), kRemapNewA);
+    EXPECT_EQ(At(2, 5), kRemapNewA);
+    ASSERT_EQ(mLayer->GetScribblesColors()->size(), 2u);
+    EXPECT_EQ((*mLayer->GetScribblesColors())[0].mName, cWString(u"new a"));
+    EXPECT_EQ(mLayer->GetScribblesBackground()->mColor, 0xff404040u);
+    EXPECT_EQ(mClip->mCurrentFrame, 0);
+
+    ASSERT_NE(UndoLastChange(), 0);
+    EXPECT_EQ(At(0, 0), kRemapA);
+    EXPECT_EQ(At(0, 2), kRemapC);
+    EXPECT_EQ(At(0, 3), kBackground);
+    EXPECT_EQ(At(1, 5), kRemapA);
+    EXPECT_EQ(mLayer->GetScribblesColors()->size(), 3u);
+    EXPECT_EQ(mLayer->GetScribblesBackground()->mColor, kBackground);
 }
 
 } // namespace
