@@ -9,6 +9,7 @@
 #include "app/pen_colors.h"
 #include "app/script_gestures.h"
 #include "app/startup_window.h"
+#include "app/system_dialogs.h"
 #include "app/tool_seams.h"
 #include "app/tool_snapshot.h"
 #include "app/used_tools.h"
@@ -38,10 +39,12 @@
 #include "panels/colour/gradient_editor.h"
 #include "panels/export_footage_panel.h"
 #include "panels/profile_editor.h"
+#include "panels/scribbles_colors_panel.h"
 #include "panels/tool/coordinates_panel.h"
 #include "panels/tool/line_smoothing_panel.h"
 #include "panels/tool/opacity_editor.h"
 #include "script/undo_commands.h"
+#include "timeline/scribbles_panel_openers.h"
 #include "tools/brushes/brush_panel.h"
 #include "tools/brushes/brush_script.h"
 #include "tools/camera/camera_tool.h"
@@ -51,7 +54,6 @@
 #include "tools/custom_brush/brush_grab_tool.h"
 #include "tools/fill/fill_compositing.h"
 #include "tools/fill/flood_fill_tool.h"
-#include "tools/inkweave/scribble_segmentation.h"
 #include "tools/framework/auto_paint_renderer.h"
 #include "tools/framework/connection.h"
 #include "tools/framework/dirty_regions.h"
@@ -66,6 +68,7 @@
 #include "tools/framework/tool_presets.h"
 #include "tools/framework/tool_registry.h"
 #include "tools/framework/tool_switching.h"
+#include "tools/inkweave/scribble_segmentation.h"
 #include "tools/offset/offset_tool.h"
 #include "tools/panel/paper_panel.h"
 #include "tools/panel/tool_bin.h"
@@ -89,6 +92,17 @@
 #include "tools/warp/warp_tool.h"
 
 namespace {
+
+// The palette files of the scribble colours panel: the program's file question, all files shown.
+bool ChooseScribblesPaletteFile(bool save, const cWString& title, cWString& path) {
+    cWString folder = path;
+    cWString file;
+    static constexpr char16_t kFilters[] = u"All files\0*.*\0";
+    if (RunSystemFileDialog(save, folder, file, title, cWString(), kFilters, 0) == 0)
+        return false;
+    path = file;
+    return true;
+}
 
 // The flood shape's colour pick: the current layer's pixel in the image before the current frame (the frame itself
 // on the layer's first frame) becomes the A pen, un-premultiplied and opaque, unless it is nearly transparent.
@@ -591,12 +605,20 @@ void InstallToolFramework() {
     InstallBrushGrabShapeHooks();
     // The fill and outline shapes read and store the fill tool's vector.
     InstallFillVectorHooks();
-    // Scribbles layers colour their drawings by the scribble segmentation.
+    // Scribbles layers colour their drawings by the scribble segmentation; their header's colour rendering menu opens
+    // the colours panel, whose palettes go through the program's file question.
     SetFillScribbleRegionsHook(nInkweave::SegmentByScribbles);
+    cScribblesPanelOpeners openers;
+    openers.openColors = nScribblesColorsPanel::Open;
+    SetScribblesPanelOpeners(openers);
+    nScribblesColorsPanel::SetFileChooser(ChooseScribblesPaletteFile);
 }
 
 void RemoveToolFramework() {
     SetFillScribbleRegionsHook(nullptr);
+    SetScribblesPanelOpeners({});
+    nScribblesColorsPanel::SetFileChooser(nullptr);
+    nScribblesColorsPanel::Close();
     SetToolFileNotice(nullptr);
     SetTextToolDisplayModeReset(nullptr);
     RemoveCameraToolLink();
