@@ -1,7 +1,8 @@
 // The built program on a real X server, given a project of a Sequence layer and a Scribbles layer above it whose
 // drawing holds two named colours: the first item of the colour rendering menu of the Scribbles layer's header opens
 // the scribble colours panel, which shows both colours; Add puts the current drawing colour in the list, a colour
-// marked for removal and applied leaves the list and the layer's drawing on the canvas. The pictures are kept as test
+// marked for removal and applied leaves the list and the layer's drawing on the canvas; the third item opens the
+// modal textures dialog, which Cancel and Apply close. The pictures are kept as test
 // artefacts
 // ("test-artefacts/scribbles_colors_panel_xvfb*.ppm" in the build tree).
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/internal/project_window_xvfb_test_support.h"
@@ -43,7 +45,29 @@ uint32_t Rgb(uint32_t colour) {
     return colour & 0xffffffu;
 }
 
-class ScribblesColorsPanelXvfb : public cXvfbProgramTest {};
+class ScribblesColorsPanelXvfb : public cXvfbProgramTest {
+protected:
+    // Opens the colour rendering menu of the Scribbles layer's header (the count's line) and clicks its row.
+    void ChooseFromColourRenderingMenu(const cBox& count, int32_t row) {
+        const cWindowPicture header = Settled(8);
+        Click(20 + 8, count.CentreY());
+        cWindowPicture menu;
+        cBox opened;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                menu = Settled(8);
+                opened = BoxWhere(menu.width, count.bottom + 1, count.bottom + 250,
+                                  [&](int32_t x, int32_t y) { return x < 400 && menu.At(x, y) != header.At(x, y); });
+                return opened.Width() > 100 && opened.Height() > 80;
+            },
+            std::chrono::seconds(30)))
+            << "no colour rendering menu";
+        const int32_t rowY = opened.top + 4 + 8 + row * 17;
+        EXPECT_TRUE(HoverMenuRow(menu, opened.left + 30, rowY)) << "the row does not light up";
+        Click(opened.left + 30, rowY);
+        MoveTo(1200, 1000);
+    }
+};
 
 TEST_F(ScribblesColorsPanelXvfb, TheColourRenderingMenuOpensThePanelWhichAddsAndRemovesNamedColours) {
     const std::string project =
@@ -92,23 +116,7 @@ TEST_F(ScribblesColorsPanelXvfb, TheColourRenderingMenuOpensThePanelWhichAddsAnd
     EXPECT_EQ(AskByHandOver(*run, "cv_setapen 30 160 90\nanswer=\"pen\"\n"), "pen");
 
     // Gadget 25 on the count's line: the colour rendering menu; its first row opens the colours panel.
-    const cWindowPicture header = Settled(8);
-    Click(20 + 8, count.CentreY());
-    cWindowPicture menu;
-    cBox opened;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            menu = Settled(8);
-            opened = BoxWhere(menu.width, count.bottom + 1, count.bottom + 250,
-                              [&](int32_t x, int32_t y) { return x < 400 && menu.At(x, y) != header.At(x, y); });
-            return opened.Width() > 100 && opened.Height() > 80;
-        },
-        std::chrono::seconds(30)))
-        << "no colour rendering menu";
-    const int32_t firstRow = opened.top + 4 + 8;
-    EXPECT_TRUE(HoverMenuRow(menu, opened.left + 30, firstRow)) << "the first item does not light up";
-    Click(opened.left + 30, firstRow);
-    MoveTo(1200, 1000);
+    ASSERT_NO_FATAL_FAILURE(ChooseFromColourRenderingMenu(count, 0));
 
     cWindowPicture panel;
     cBox skin;
@@ -178,6 +186,49 @@ TEST_F(ScribblesColorsPanelXvfb, TheColourRenderingMenuOpensThePanelWhichAddsAnd
     EXPECT_GT(hairOnCanvas, 0);
     EXPECT_EQ(onCanvas(applied, kHair).count, 0);
     EXPECT_GT(onCanvas(applied, kSkin).count, 0);
+
+    // The third row (after a separator) opens the textures dialog, modal and centred on the screen: the windows
+    // behind it are dimmed. Cancel, at its bottom right, closes it and the screen is as before; so does Apply (left
+    // of Cancel), which gives the layer the dialog's (empty) list.
+    for (const bool apply : {false, true}) {
+        SCOPED_TRACE(apply ? "Apply" : "Cancel");
+        const cWindowPicture before = Settled(8);
+        ASSERT_NO_FATAL_FAILURE(ChooseFromColourRenderingMenu(count, 2));
+        const int32_t cx = before.width / 2;
+        const int32_t cy = before.height / 2;
+        // Probes outside the dialog, which the dimming darkens.
+        const std::pair<int32_t, int32_t> outside[] = {{40, 60}, {cx, 40}, {before.width - 40, before.height - 80}};
+        auto dimmed = [&](const cWindowPicture& picture) {
+            for (const auto& [x, y] : outside)
+                if (picture.At(x, y) == before.At(x, y))
+                    return false;
+            return true;
+        };
+        cWindowPicture dialog;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                dialog = Settled(8);
+                return dimmed(dialog);
+            },
+            std::chrono::seconds(30)))
+            << "no textures dialog";
+        if (!apply) {
+            EXPECT_TRUE(nWindowPicture::WritePicture(
+                nWindowPicture::ArtefactPath("scribbles_colors_panel_xvfb_textures.ppm"), dialog));
+        }
+        Click(cx + (apply ? 235 : 313), cy + 142);
+        MoveTo(1200, 1000);
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                const cWindowPicture now = Settled(8);
+                for (const auto& [x, y] : outside)
+                    if (now.At(x, y) != before.At(x, y))
+                        return false;
+                return true;
+            },
+            std::chrono::seconds(30)))
+            << "the dialog stays";
+    }
 
     const std::string quit = mBase + "/quit.tlx";
     ASSERT_TRUE(WriteTestFile(quit, "cv_quit\n"));

@@ -40,6 +40,7 @@
 #include "panels/export_footage_panel.h"
 #include "panels/profile_editor.h"
 #include "panels/scribbles_colors_panel.h"
+#include "panels/scribbles_textures_dialog.h"
 #include "panels/tool/coordinates_panel.h"
 #include "panels/tool/line_smoothing_panel.h"
 #include "panels/tool/opacity_editor.h"
@@ -93,7 +94,8 @@
 
 namespace {
 
-// The palette files of the scribble colours panel: the program's file question, all files shown.
+// The palette files of the scribble colours panel and the pictures of the textures dialog: the program's file
+// question, all files shown.
 bool ChooseScribblesPaletteFile(bool save, const cWString& title, cWString& path) {
     cWString folder = path;
     cWString file;
@@ -610,14 +612,18 @@ void InstallToolFramework() {
     SetFillScribbleRegionsHook(nInkweave::SegmentByScribbles);
     cScribblesPanelOpeners openers;
     openers.openColors = nScribblesColorsPanel::Open;
+    openers.openTextures = nScribblesTexturesDialog::Open;
     SetScribblesPanelOpeners(openers);
     nScribblesColorsPanel::SetFileChooser(ChooseScribblesPaletteFile);
+    nScribblesTexturesDialog::SetPictureChooser(
+        [](const cWString& title, cWString& path) { return ChooseScribblesPaletteFile(false, title, path); });
 }
 
 void RemoveToolFramework() {
     SetFillScribbleRegionsHook(nullptr);
     SetScribblesPanelOpeners({});
     nScribblesColorsPanel::SetFileChooser(nullptr);
+    nScribblesTexturesDialog::SetPictureChooser(nullptr);
     nScribblesColorsPanel::Close();
     SetToolFileNotice(nullptr);
     SetTextToolDisplayModeReset(nullptr);

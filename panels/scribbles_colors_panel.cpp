@@ -13,7 +13,7 @@
 #include "foundation/geometry.h"
 #include "foundation/tag_file.h"
 #include "foundation/user_interaction.h"
-#include "gui/icon_theme.h"
+#include "gui/interface_scale.h"
 #include "gui/menu.h"
 #include "gui/requester.h"
 #include "image/rgba_block.h"
