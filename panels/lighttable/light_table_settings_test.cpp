@@ -414,12 +414,14 @@ TEST_F(LightTableSettingsTest, TheActionsSwitchActive) {
     EXPECT_EQ(s.Active, 1);
 }
 
-// The out-of-peg actions step the offset through -9..9 and wrap at both ends; the reset goes back to 0. Every
-// change refreshes the light-table panel.
+// The out-of-peg actions begin the edit of the next or previous index through -9..9, wrapping at both ends; the
+// reset ends the edit. Every change refreshes the light-table panel's out-of-peg buttons.
 TEST_F(LightTableSettingsTest, TheOutOfPegActionsStepAndWrap) {
     static int32_t refreshes = 0;
+    cLightTableOutOfPegLink link;
+    nOutOfPegShape::InstallHooks(&link);
     cLightTablePanelSeams seams;
-    seams.refresh = [] { ++refreshes; };
+    seams.refreshOutOfPegButtons = [] { ++refreshes; };
     SetLightTablePanelSeams(seams);
     cPanellighttable& s = GetLightTableSettings();
     const struct {
@@ -437,12 +439,17 @@ TEST_F(LightTableSettingsTest, TheOutOfPegActionsStepAndWrap) {
         refreshes = 0;
         c.action();
         EXPECT_EQ(s.GetOutOfPeg(), c.to);
-        EXPECT_EQ(refreshes, 1);
+        EXPECT_GE(refreshes, 1);
+        EXPECT_EQ(GetCurrentOutOfPegShape() != nullptr, c.to != 0);
+        RestorePreviousTool();
     }
     s.SetOutOfPeg(12);
     EXPECT_EQ(s.GetOutOfPeg(), 9);
-    s.SetOutOfPeg(0);
+    RestorePreviousTool();
+    EXPECT_EQ(s.GetOutOfPeg(), 0);
+    EXPECT_EQ(GetCurrentOutOfPegShape(), nullptr);
     SetLightTablePanelSeams(cLightTablePanelSeams());
+    nOutOfPegShape::InstallHooks(nullptr);
 }
 
 } // namespace
