@@ -1,9 +1,10 @@
 // The built program on a real X server, given a clip of two frames whose layer is on the light table: frame 1 shows
-// paper with a black block, frame 2 (current) plain paper. The light table shows the block of the previous frame in
-// the previous side's colour at the level's percentage times the master opacity, in front of the drawing. A key bound
-// to "OpenLTPanel" opens the light table panel; its out-of-peg button of the previous level starts the out-of-peg
-// shape on the canvas, a drag moves the ghost by whole pixels, the editor's entries turn and scale it; keys bound to
-// "OutOfPegNext" and "OutOfPegPrev" step the level being edited and "OutOfPegReset" puts every ghost back on its pegs.
+// paper with a black block, frame 2 (made current) plain paper. The light table shows the block of the previous frame
+// in its own colours at the level's percentage times the master opacity, in front of the drawing. A key bound to
+// "OpenLTPanel" opens the light table panel; its out-of-peg button of the previous level starts the out-of-peg shape
+// on the canvas, a drag moves the ghost by whole pixels, the editor's entries move it back, turn it and scale it; keys
+// bound to "OutOfPegNext" and "OutOfPegPrev" step the level being edited and "OutOfPegReset" puts every ghost back on
+// its pegs.
 // The pictures are kept as test artefacts ("test-artefacts/light_table_xvfb*.ppm" in the build tree).
 #include <gtest/gtest.h>
 
@@ -48,6 +49,11 @@ constexpr int32_t kPanelRowsFrom = 100;
 constexpr int32_t kFirstColumnMiddle = 15;
 constexpr int32_t kColumn = 17;
 constexpr int32_t kOutOfPegRowMiddle = 177;
+// The out-of-peg editor's entries, from the window's top left corner, once it shows.
+constexpr cProbe kXEntry{198, 196};
+constexpr cProbe kYEntry{198, 215};
+constexpr cProbe kAngleEntry{320, 196};
+constexpr cProbe kScaleEntry{320, 215};
 
 class LightTableXvfb : public cCanvasStrokeXvfbTest {
 protected:
@@ -149,7 +155,55 @@ TEST_F(LightTableXvfb, ThePreviousFrameShowsAtItsOpacityAndThePanelsOutOfPegEdit
     for (const auto& [x, y] : Ghost())
         EXPECT_EQ(picture.At(x, y), kPaper) << x << "," << y;
     EXPECT_EQ(Item(LightTableState(*run), "OoPValuePosition -1 ", 2), "100 60");
-    std::printf("panel %d %d %d %d\n", panel.left, panel.top, panel.right, panel.bottom);
+
+    // The editor's entries: X and Y put the ghost back, the angle turns it half round about the clip's centre, the
+    // scale halves it about the same centre.
+    const auto type = [&](cProbe entry, const std::string& text) {
+        Click(panel.left + entry.first, panel.top + entry.second);
+        PressKey(XK_End);
+        for (int32_t i = 0; i < 10; ++i)
+            PressKey(XK_BackSpace);
+        TypeText(text);
+        PressKey(XK_Return);
+        MoveTo(1200, 1000);
+    };
+    type(kXEntry, "0");
+    type(kYEntry, "0");
+    EXPECT_TRUE(WaitForProbes(Ghost(), Near(kGhost), picture, "light_table_xvfb_editor.ppm"));
+    EXPECT_EQ(Item(LightTableState(*run), "OoPValuePosition -1 ", 2), "0 0");
+    type(kAngleEntry, "180");
+    // Half round, the block spans 320 to 420 across and 160 to 240 down.
+    const std::vector<cProbe> turned = {Pixel(330, 170), Pixel(410, 230), Pixel(370, 200)};
+    EXPECT_TRUE(WaitForProbes(turned, Near(kGhost), picture, "light_table_xvfb_turned.ppm"));
+    for (const auto& [x, y] : Ghost())
+        EXPECT_EQ(picture.At(x, y), kPaper) << x << "," << y;
+    type(kScaleEntry, "50");
+    // Halved about the centre, it spans 280 to 330 across and 155 to 195 down.
+    const std::vector<cProbe> halved = {Pixel(285, 160), Pixel(325, 190), Pixel(305, 175)};
+    EXPECT_TRUE(WaitForProbes(halved, Near(kGhost), picture, "light_table_xvfb_halved.ppm"));
+    EXPECT_EQ(picture.At(Pixel(410, 230).first, Pixel(410, 230).second), kPaper);
+    EXPECT_EQ(Item(LightTableState(*run), "OoPValueAngle -1 ", 1), "180");
+    EXPECT_EQ(Item(LightTableState(*run), "OoPValueScale -1 ", 1), "50");
+
+    // The actions step the level being edited through 0 and wrap round it; the ghost keeps its placement.
+    const struct {
+        KeySym key;
+        const char* current;
+    } steps[] = {{XK_F6, "0"}, {XK_F6, "1"}, {XK_F7, "0"}, {XK_F7, "-1"}};
+    for (const auto& step : steps) {
+        PressKey(step.key);
+        Pause(300);
+        EXPECT_EQ(Item(LightTableState(*run), "OoPValueCurrent ", 1), step.current);
+    }
+    EXPECT_TRUE(WaitForProbes(halved, Near(kGhost), picture));
+    // The reset ends the edit and puts every ghost back on its pegs.
+    PressKey(XK_F8);
+    EXPECT_TRUE(WaitForProbes(Ghost(), Near(kGhost), picture, "light_table_xvfb_reset.ppm"));
+    for (const auto& [x, y] : halved)
+        EXPECT_EQ(picture.At(x, y), kPaper) << x << "," << y;
+    const std::string state = LightTableState(*run);
+    EXPECT_EQ(Item(state, "OoPValueCurrent ", 1), "0");
+    EXPECT_EQ(Item(state, "OoPValueActivate -1 ", 1), "0");
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
 

@@ -233,6 +233,8 @@ void AddOutOfPegEditor(cPanellighttable& r, cAIRequester* window) {
                         Text(row.text));
         window->SetGadgetHelp(row.entry, Text(row.help), cWString());
     }
+    window->SetStringGadgetSuffix(kLtAngleEntry, Text(1051));
+    window->SetStringGadgetSuffix(kLtScaleEntry, Text(1050));
 }
 
 void Redraw() {
@@ -898,10 +900,11 @@ void RefreshOutOfPegEditor(cPanellighttable& record) {
     }
     const cOutOfPegPlacement value = GetOutOfPegValue(record, current, nullptr);
     cAIRequester::SelectGadget(window, kLtLinkAllToggle, record.LinkAllOutOfPegs != 0);
-    window->SetGadgetLabel(kLtXEntry, cWString::Format(u"%.02f", value.x));
-    window->SetGadgetLabel(kLtYEntry, cWString::Format(u"%.02f", value.y));
-    window->SetGadgetLabel(kLtAngleEntry, cWString::Format(u"%.02f", value.angle * kLtDegreesPerRadian));
-    window->SetGadgetLabel(kLtScaleEntry, cWString::Format(u"%.02f", value.zoom * 100.0));
+    cAIRequester::SetStringGadgetText(window, kLtXEntry, cWString::Format(u"%.02f", value.x));
+    cAIRequester::SetStringGadgetText(window, kLtYEntry, cWString::Format(u"%.02f", value.y));
+    cAIRequester::SetStringGadgetText(window, kLtAngleEntry,
+                                      cWString::Format(u"%.02f", value.angle * kLtDegreesPerRadian));
+    cAIRequester::SetStringGadgetText(window, kLtScaleEntry, cWString::Format(u"%.02f", value.zoom * 100.0));
 }
 
 void SetLightTablePanelListener(void (*listener)(uint32_t event)) {
