@@ -44,12 +44,12 @@ cShape* FillFloodShape(cFloodSelectShape& shape, uint32_t name, const char* key)
 
 } // namespace
 
-cShape* SelectFloodCutShape() {
+cShape* SelectCutFloodShape() {
     ActivateBrushCutToolAlt();
     return FillFloodShape(gFloodCut, kTextFloodCut, "cutflood");
 }
 
-cShape* SelectFloodSelectShape() {
+cShape* SelectSelectFloodShape() {
     ActivateSelectionToolAlt();
     cFloodSelectShape& shape = gFloodSelect;
     static_cast<cShape&>(shape) = cShape{};

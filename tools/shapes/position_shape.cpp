@@ -50,7 +50,7 @@ cPositionTransform& GetPositionShapeDragStart() {
     return State().dragStart;
 }
 
-void ResetPositionShapeState() {
+void ResetStoredPlacement() {
     InitPositionTransform(&State().held);
 }
 
@@ -58,7 +58,7 @@ cPenEvent& GetPositionShapeSample() {
     return State().sample;
 }
 
-void RefreshPositionFeedback(bool preview) {
+void RefreshPositionShape(bool preview) {
     cPaintContext& ctx = GetMainPaintContext();
     ctx.RequestRedraw();
     if (!preview) {
@@ -175,8 +175,8 @@ void Drag(cPositionShapeRecord& s, cPositionTool* tool, cPaintContext* ctx) {
     case kPositionGestureRotate: {
         const double cx = t.SourceLeft + t.OffsetX + t.SourceWidth / 2.0;
         const double cy = t.SourceTop + t.OffsetY + t.SourceHeight / 2.0;
-        t.Rotation = press.Rotation + PositionDirectionDegrees(cx, cy, s.currentEvent.x, s.currentEvent.y) -
-                     PositionDirectionDegrees(cx, cy, s.pressEvent.x, s.pressEvent.y);
+        t.Rotation = press.Rotation + DirectionDegrees(cx, cy, s.currentEvent.x, s.currentEvent.y) -
+                     DirectionDegrees(cx, cy, s.pressEvent.x, s.pressEvent.y);
         break;
     }
     case kPositionGestureScale: {
@@ -193,8 +193,8 @@ void Drag(cPositionShapeRecord& s, cPositionTool* tool, cPaintContext* ctx) {
     case kPositionGestureOrbit: {
         const double cx = t.SourceLeft + t.PivotX + t.SourceWidth / 2.0;
         const double cy = t.SourceTop + t.PivotY + t.SourceHeight / 2.0;
-        t.PivotAngle = press.PivotAngle + PositionDirectionDegrees(cx, cy, s.currentEvent.x, s.currentEvent.y) -
-                       PositionDirectionDegrees(cx, cy, s.pressEvent.x, s.pressEvent.y);
+        t.PivotAngle = press.PivotAngle + DirectionDegrees(cx, cy, s.currentEvent.x, s.currentEvent.y) -
+                       DirectionDegrees(cx, cy, s.pressEvent.x, s.pressEvent.y);
         t.ChangedParts = kPositionChangedPivotAngle;
         break;
     }
@@ -387,7 +387,7 @@ uint8_t PositionApply(cShape* shape) {
 
 } // namespace
 
-double PositionDirectionDegrees(double fromX, double fromY, double toX, double toY) {
+double DirectionDegrees(double fromX, double fromY, double toX, double toY) {
     const double dx = toX - fromX;
     const double dy = toY - fromY;
     double base = 0;

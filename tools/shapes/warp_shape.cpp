@@ -55,10 +55,6 @@ struct cWrapShape : cShape {
 
 cWrapShape gWrap;
 
-cWarpTool* WrapTool(cShape* shape) {
-    return AsWarpTool(ShapeContext(shape)->tool);
-}
-
 void Preview(cShape* shape, const cPenEvent& event, int32_t final) {
     cPaintContext* ctx = ShapeContext(shape);
     if (ctx->tool != nullptr) {
@@ -67,18 +63,11 @@ void Preview(cShape* shape, const cPenEvent& event, int32_t final) {
 }
 
 bool ReadSettings(cShape* shape, cWarpState& state) {
-    cWarpTool* tool = WrapTool(shape);
-    if (tool == nullptr) {
-        return false;
-    }
-    GetWarpState(tool, ShapeContext(shape), state);
-    return true;
+    return GetWrapSettings(ShapeContext(shape), state);
 }
 
 void WriteSettings(cShape* shape, const cWarpState& state, bool withSource) {
-    if (cWarpTool* tool = WrapTool(shape)) {
-        SetWarpState(tool, state, withSource);
-    }
+    SetWrapSettings(ShapeContext(shape), state, withSource);
 }
 
 void BoxCorners(const cWarpState& s, cPoint2D (&box)[4]) {
@@ -102,7 +91,7 @@ bool DiffersFromBox(const cWarpState& s) {
 
 bool Analyse(cShape* shape, cWarpState& s) {
     const cPaintContext* ctx = ShapeContext(shape);
-    return AnalyseWarpQuad(s, -9 * ctx->height, 10 * ctx->height, -9 * ctx->width, 10 * ctx->width);
+    return ComputeWrapVanishingPoints(s, -9 * ctx->height, 10 * ctx->height, -9 * ctx->width, 10 * ctx->width);
 }
 
 bool WarpNear(const cPoint2D& a, const cPoint2D& b, double t) {
@@ -139,14 +128,14 @@ void DragVanishingPoint(cShape* shape, cWarpState& s, int32_t handle, const cPoi
     const cPoint2D* p = s.corners;
     if (handle == kHandleVanishing1) {
         if ((p[0] - s.vanishing1).Length() > (p[1] - s.vanishing1).Length()) {
-            DragWarpVanishingPoint(s, 0, 1, 2, m);
+            MoveWrapVanishingPoint(s, 0, 1, 2, m);
         } else {
-            DragWarpVanishingPoint(s, 0, 0, 3, m);
+            MoveWrapVanishingPoint(s, 0, 0, 3, m);
         }
     } else if ((p[1] - s.vanishing2).Length() > (p[2] - s.vanishing2).Length()) {
-        DragWarpVanishingPoint(s, 1, 2, 3, m);
+        MoveWrapVanishingPoint(s, 1, 2, 3, m);
     } else {
-        DragWarpVanishingPoint(s, 1, 0, 1, m);
+        MoveWrapVanishingPoint(s, 1, 0, 1, m);
     }
 }
 
