@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr uint32_t kTextFloodSelect = 9581127;
-constexpr uint32_t kTextFloodCut = 9581123;
+constexpr uint32_t kTextFloodSelect = 24584;
+constexpr uint32_t kTextFloodCut = 23786;
 constexpr int32_t kPreviewFlag = 1;
 constexpr int32_t kSelectFlag = 2;
 
