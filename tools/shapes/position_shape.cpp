@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "config/localisation.h"
+#include "document/frame_composition.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "document/undo.h"
@@ -300,12 +301,33 @@ void PositionDrawFeedback(cShape* shape) {
     overlay->DrawPointHandle(t.PivotPoint, 0, placed, s.dragging != 0 && s.gesture == kPositionGesturePivot ? 1 : 0);
 }
 
+// While the shape is current, a whole-clip update lets the tool draw its preview of the placement again instead of
+// recomposing the clip over it; without a tool the region is updated.
+void PositionAreaUpdate(int32_t x, int32_t y, int32_t width, int32_t height) {
+    cPaintContext* ctx = nShapeParts::ShapeContext(&gPositionShape);
+    if (ctx->tool != nullptr && ctx->tool->Hover != nullptr) {
+        ctx->tool->Hover(ctx, gPositionShape.currentEvent, 0);
+        return;
+    }
+    if (cMultiProject* clip = GetCurrentProject(); clip != nullptr) {
+        clip->UpdateRegion(x, y, width, height, 0);
+    }
+}
+
 void PositionActivate(cShape* shape) {
     auto& s = *static_cast<cPositionShapeRecord*>(shape);
     s.dragging = 0;
     ActivatePositionTool();
+    SetUpdateCallback(PositionAreaUpdate);
     nShapeParts::RequestClipRedraw();
     PositionHover(shape, 1);
+}
+
+void PositionSuspend(cShape* shape) {
+    (void)shape;
+    if (GetUpdateCallback() == PositionAreaUpdate) {
+        SetUpdateCallback(nullptr);
+    }
 }
 
 void PositionAbort(cShape* shape, const cWString* arguments) {
@@ -453,6 +475,7 @@ cShape* SelectPositionShape() {
     shape.RefreshArea = PositionRefreshArea;
     shape.DrawFeedback = PositionDrawFeedback;
     shape.Activate = PositionActivate;
+    shape.Suspend = PositionSuspend;
     shape.Apply = PositionApply;
     return &shape;
 }
