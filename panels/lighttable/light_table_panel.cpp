@@ -17,6 +17,8 @@
 #include "gui/text_filter.h"
 #include "gui/value_requester.h"
 #include "image/rgba_block.h"
+#include "effects/values/gradient.h"
+#include "panels/colour/gradient_editor.h"
 #include "panels/internal/panel_window.h"
 #include "panels/lighttable/light_table_script.h"
 #include "panels/lighttable/light_table_settings.h"
@@ -338,6 +340,22 @@ void PresetsMenu(cPanellighttable& r, cAIRequester* window) {
     }
 }
 
+// A side's ramp sampled from a gradient of the library: eleven samples, at 0, 0.1 ... 1.
+void RampMenu(cPanellighttable& r, cAIRequester* window, bool next) {
+    const std::vector<std::unique_ptr<cGradient>>& gradients = GetGradientList();
+    cAIMenu menu;
+    for (size_t i = 0; i < gradients.size(); ++i) {
+        menu.AddItem(gradients[i]->GetName(), int32_t(i), 0, nullptr, nullptr);
+    }
+    const int32_t chosen = PopupAt(menu, window, next ? kLtNextSwatch : kLtPrevSwatch);
+    if (chosen < 0 || chosen >= int32_t(gradients.size())) {
+        return;
+    }
+    constexpr int32_t kRampSamples = 11;
+    gradients[size_t(chosen)]->EvaluateTable(next ? r.NextRange : r.PrevRange, nullptr, kRampSamples);
+    RefreshLightTableWindow(r);
+}
+
 void OptionsMenu(cPanellighttable& r, cAIRequester* window) {
     cOutOfPegs& pegs = GetOutOfPegs();
     const int32_t kind = pegs.GetPegsBarType();
@@ -576,6 +594,16 @@ int32_t GadgetPressed(cPanellighttable& r, cAIRequester* window, const cAIPointe
         return 1;
     }
     switch (gadget) {
+    case kLtPrevSwatch:
+        if (r.PrevMode == 2) {
+            RampMenu(r, window, false);
+        }
+        break;
+    case kLtNextSwatch:
+        if (r.NextMode == 2) {
+            RampMenu(r, window, true);
+        }
+        break;
     case kLtIntervalField:
         IntervalMenu(r, window);
         break;
