@@ -5,7 +5,9 @@
 #include <numbers>
 
 #include "config/localisation.h"
+#include "document/color_groups.h"
 #include "document/layer_list.h"
+#include "document/multi_project.h"
 #include "foundation/config_file.h"
 #include "gui/menu.h"
 #include "gui/messages.h"
@@ -274,9 +276,13 @@ void IntervalMenu(cPanellighttable& r, cAIRequester* window) {
     menu.PushPath(Text(50117));
     menu.AddItem(Text(10560300), 100000, r.Interval == 3 && r.MarkColor == 0 ? kMenuItemMarked : 0, nullptr,
                  nullptr);
+    // The clip's colour groups by name (the default names without a clip).
+    const cMultiProject* clip = GetCurrentProject();
+    const cLayerColorGroups* groups = clip != nullptr ? clip->mColorGroups : nullptr;
     for (int32_t group = 1; group <= 12; ++group) {
-        menu.AddItem(Integer(group), 100000 + group, r.Interval == 3 && r.MarkColor == group ? kMenuItemMarked : 0,
-                     nullptr, nullptr);
+        const cWString name = groups != nullptr ? groups->GetName(group) : GetColorGroupDefaultName(group);
+        menu.AddItem(name, 100000 + group, r.Interval == 3 && r.MarkColor == group ? kMenuItemMarked : 0, nullptr,
+                     nullptr);
     }
     menu.PopPath();
     menu.AddSeparator();
