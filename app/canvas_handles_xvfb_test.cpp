@@ -77,14 +77,9 @@ protected:
 
     // The panel's stack as a script saves it.
     cBlurState SavedBlur(const cProgramRun& run) {
-        const std::string saved = mBase + "/saved" + std::to_string(++mSaves) + ".stk";
-        EXPECT_EQ(AskByHandOver(run, "cv_stacksave \"" + saved + "\"\nanswer=\"saved\"\n"), "saved");
-        RegisterBuiltinFilters();
-        const cFilePath savedPath(Wide(saved));
-        cConfigFile settings(savedPath);
         cFilterStack reread(cWString(u"reread"));
         cBlurState state;
-        EXPECT_TRUE(reread.Load(settings, cWString(u"Stack"), savedPath, false, true));
+        EXPECT_TRUE(StackSavedByScript(run, reread));
         auto* blur = reread.FilterCount() == 1 ? dynamic_cast<nFilterStack::cFSFDirectionalBlur*>(reread.FilterAt(0))
                                                : nullptr;
         EXPECT_NE(blur, nullptr);
@@ -118,8 +113,6 @@ protected:
     }
     // The pointer rests away from the canvas, so that no handle is hovered.
     void Rest() const { MoveTo(1200, 1000); }
-
-    int32_t mSaves = 0;
 };
 
 TEST_F(CanvasHandlesXvfb, HandlesOverTheCanvasEditTheBlurAtEveryZoomAndTurnAndUndoStepsBack) {
