@@ -133,6 +133,7 @@
 #include "gui/toolkit_settings.h"
 #include "gui/value_requester.h"
 #include "guidelines/clip_guidelines.h"
+#include "guidelines/guideline_image.h"
 #include "guidelines/guidelines.h"
 #include "image/blending_modes.h"
 #include "image/compositing.h"
@@ -154,6 +155,7 @@
 #include "mainwindow/host_commands.h"
 #include "mainwindow/info_commands.h"
 #include "mainwindow/key_table.h"
+#include "mainwindow/layer_color_commands.h"
 #include "mainwindow/layer_commands.h"
 #include "mainwindow/sound_track_commands.h"
 #include "mainwindow/storyboard_sound_commands.h"
@@ -646,6 +648,11 @@ void InstallDocumentOpening() {
             chosen = located.GetText();
         return answer;
     });
+    // So is an image guideline's picture; "skip all" leaves the rest of the load unasked.
+    nGuidelineImage::SetMissingPictureQuestion([](const cFilePath& missing, const cFilePathList& folders,
+                                                  cFilePath& chosen) {
+        return AskForMissingFile(kMissingGuidelineImage, missing, folders, chosen);
+    });
     // The import footage window shows only where someone can answer it; a headless run imports at once.
     SetImportFootageCanAsk(HasVisibleDisplay);
     LoadExtension::InstallKindHooks(&gExtensionKindHooks);
@@ -718,6 +725,7 @@ void InstallScriptCommandSeams() {
                                    project->GetFrameRate(), option ? kConvertResize : 0);
     }});
     InstallLayerCommands();
+    InstallLayerColorCommands();
     InstallStoryboardSoundCommands();
     InstallSoundTrackCommands();
     InstallLayerImageCommands();
