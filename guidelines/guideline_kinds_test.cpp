@@ -539,6 +539,22 @@ TEST_F(GuidelineKinds, MissingPicturesOfAProjectAreAskedAboutOnceEach) {
         EXPECT_EQ(folders.IsNoPrompt(), c.answers.back() == 4) << c.what;
         folders.SetNoPrompt(false);
     }
+    // A picture located while the clip's settings are read stays located when they are read again (as each time the
+    // clip becomes current), without a second question.
+    {
+        List().Append(new cGuidelineImage(mClip, gone("one.png"), 2, {0, 0}, 0, 1, 0));
+        mClip->SaveSettings();
+        gMissingAsked.clear();
+        gMissingAnswers[0] = 1;
+        gMissingChoices[0] = cFilePath(Wide(moved + "/one.png"));
+        gMissingAnswers[1] = 3;
+        for (int32_t read = 0; read < 2; ++read) {
+            mClip->LoadSettings(true, nullptr);
+            ASSERT_EQ(List().GetCount(), 1);
+            EXPECT_NE(static_cast<cGuidelineImage*>(List().GetAt(0))->GetPicture(), nullptr) << read;
+        }
+        EXPECT_EQ(gMissingAsked, std::vector<std::string>{"one.png"});
+    }
     nGuidelineImage::SetMissingPictureQuestion(nullptr);
 }
 
