@@ -176,6 +176,7 @@
 #include "mainwindow/tool_setting_commands.h"
 #include "mediastream/movie_format.h"
 #include "panels/alternative_paths.h"
+#include "panels/browser_image.h"
 #include "panels/colour/color_mixer.h"
 #include "panels/import_footage_panel.h"
 #include "panels/quit_dialog.h"
@@ -652,6 +653,19 @@ void InstallDocumentOpening() {
     nGuidelineImage::SetMissingPictureQuestion([](const cFilePath& missing, const cFilePathList& folders,
                                                   cFilePath& chosen) {
         return AskForMissingFile(kMissingGuidelineImage, missing, folders, chosen);
+    });
+    // An image guide's picture comes from the image source chooser, opened on its file side (the library of images
+    // is not part of the program yet, which its other side says).
+    nGuidelineImage::SetSourceChooser([](const cFilePath& current, int32_t currentAlphaMode, cFilePath& chosen,
+                                         int32_t& alphaMode) {
+        cPanelBrowserImage chooser(cGUID(), current, currentAlphaMode);
+        chooser.SetSourceMode(1);
+        chooser.Run();
+        if (chooser.GetResult() != cPanelBrowserImage::kFile || chooser.GetPath().GetText().IsEmpty())
+            return false;
+        chosen = chooser.GetPath();
+        alphaMode = chooser.GetAlphaLoadMode();
+        return true;
     });
     // The import footage window shows only where someone can answer it; a headless run imports at once.
     SetImportFootageCanAsk(HasVisibleDisplay);

@@ -32,6 +32,7 @@ cWString DefaultImageName() {
 }
 
 nGuidelineImage::tAskMissingPicture gAskMissingPicture = nullptr;
+nGuidelineImage::tChooseSource gChooseSource = nullptr;
 
 int32_t Sign(double value) {
     return value > 0 ? 1 : (value < 0 ? -1 : 0);
@@ -61,6 +62,10 @@ cGuidelineImage::~cGuidelineImage() {
 
 void nGuidelineImage::SetMissingPictureQuestion(tAskMissingPicture ask) {
     gAskMissingPicture = ask;
+}
+
+void nGuidelineImage::SetSourceChooser(tChooseSource chooser) {
+    gChooseSource = chooser;
 }
 
 void cGuidelineImage::SetPath(const cFilePath& path) {
@@ -130,13 +135,23 @@ void cGuidelineImage::TakeStoredPath(const cFilePath& stored) {
 }
 
 bool cGuidelineImage::ChooseSource() {
-    cFileBrowser browser;
-    browser.SetTitle(DefaultImageName());
-    if (!mPath.GetText().IsEmpty())
-        browser.SetDirectory(mPath.GetText());
-    if (!browser.Run(1))
-        return false;
-    SetPath(cFilePath(browser.GetPath()));
+    cFilePath chosen;
+    if (gChooseSource != nullptr) {
+        int32_t alphaMode = mAlphaMode;
+        if (!gChooseSource(mPath, mAlphaMode, chosen, alphaMode))
+            return false;
+        if (alphaMode == 1 || alphaMode == 2)
+            mAlphaMode = alphaMode;
+    } else {
+        cFileBrowser browser;
+        browser.SetTitle(DefaultImageName());
+        if (!mPath.GetText().IsEmpty())
+            browser.SetDirectory(mPath.GetText());
+        if (!browser.Run(1))
+            return false;
+        chosen = cFilePath(browser.GetPath());
+    }
+    SetPath(chosen);
     if (cGuidelines* list = mClip != nullptr ? mClip->mGuidelines : nullptr; list != nullptr)
         list->SetRedrawRequested(true);
     return true;

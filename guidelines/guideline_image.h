@@ -20,6 +20,11 @@ namespace nGuidelineImage {
 // folder, 3 skip it, 4 skip every further one; chosen holds the file picked for 1 and 2. Null asks nothing.
 using tAskMissingPicture = int32_t (*)(const cFilePath& missing, const cFilePathList& searchList, cFilePath& chosen);
 void SetMissingPictureQuestion(tAskMissingPicture ask);
+// The chooser of a guide's picture (the image source chooser): true with the file and the alpha load mode (1 or 2)
+// to read it with, starting from the guide's own. Null asks with the program's file chooser.
+using tChooseSource = bool (*)(const cFilePath& current, int32_t currentAlphaMode, cFilePath& chosen,
+                               int32_t& alphaMode);
+void SetSourceChooser(tChooseSource chooser);
 } // namespace nGuidelineImage
 
 class cGuidelineImage : public cGuideline {
@@ -47,7 +52,8 @@ public:
     void SaveSettings(cConfigFileInterface& file, const cWString& section, const cWString& prefix) const override;
     void LoadSettings(const cConfigFileInterface& file, const cWString& section, const cWString& prefix) override;
 
-    // Asks for the picture's file (the program's file chooser); false when cancelled, and nothing changes.
+    // Asks for the picture's file and its alpha load mode (the installed source chooser, else the program's file
+    // chooser); false when cancelled, and nothing changes.
     virtual bool ChooseSource();
     virtual const cFilePath& GetPath() const { return mPath; }
     // Takes the file as the source and reads it; the name follows the file while it is the default name or the
