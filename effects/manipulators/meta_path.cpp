@@ -48,6 +48,13 @@ cPenEvent PathEventAt(const cPoint2D& point) {
     return event;
 }
 
+// The application learns that the selection consists of animation keys. Setting the kind anew would clear the
+// selection of keys the path has just made, so a kind already current is left alone.
+void TellSelectionIsKeys() {
+    if (GetSelectionKind() != kSelectionKeys)
+        SetSelectionKind(kSelectionKeys);
+}
+
 void ClipSize(double* width, double* height) {
     const cMultiProject* clip = GetCurrentProject();
     *width = clip != nullptr ? clip->mWidth : 0;
@@ -322,7 +329,7 @@ void cMetaPath::BeginDrag(const cPenEvent& event) {
     const cPenEvent copy = event;
     cPoint2D anchor;
     HitTest(copy, anchor);
-    SetSelectionKind(kSelectionKeys);
+    TellSelectionIsKeys();
     mDragKind = mHandleKind;
     cKeyList* keys = Keys();
     const int32_t id = TrackId();
@@ -518,20 +525,20 @@ bool cMetaPath::ControlPress(const cPoint2D& anchor) {
     cKeyList* keys = Keys();
     if (mHandleKind == kPathHitKey && keys != nullptr)
         keys->SelectKey(TrackId(), mKeyIndex, keys->IsKeySelected(TrackId(), mKeyIndex) != 0 ? 0 : 1);
-    SetSelectionKind(kSelectionKeys);
+    TellSelectionIsKeys();
     return true;
 }
 
 bool cMetaPath::RubberBandEnd(const cPoint2D& start, const cPoint2D& end) {
     ForKeysIn(start, end, 0);
-    SetSelectionKind(kSelectionKeys);
+    TellSelectionIsKeys();
     return true;
 }
 
 void cMetaPath::Select() {
     if (cKeyList* keys = Keys(); keys != nullptr && Track() != nullptr)
         keys->SelectKey(TrackId(), -1, 1);
-    SetSelectionKind(kSelectionKeys);
+    TellSelectionIsKeys();
 }
 
 void cMetaPath::Pick(const cPoint2D& anchor) {
@@ -539,12 +546,12 @@ void cMetaPath::Pick(const cPoint2D& anchor) {
     cKeyList* keys = Keys();
     if (mHandleKind == kPathHitKey && keys != nullptr && keys->IsKeySelected(TrackId(), mKeyIndex) == 0)
         keys->SelectKey(TrackId(), mKeyIndex, 1);
-    SetSelectionKind(kSelectionKeys);
+    TellSelectionIsKeys();
 }
 
 void cMetaPath::SelectInRect(const cPoint2D& start, const cPoint2D& end) {
     ForKeysIn(start, end, 1);
-    SetSelectionKind(kSelectionKeys);
+    TellSelectionIsKeys();
 }
 
 void cMetaPath::Unpick() {
