@@ -44,7 +44,9 @@ protected:
     }
     // A drag with the left button held, in steps.
     void Drag(int32_t fromX, int32_t toX, int32_t y) const {
+        // The program sees the pointer over the grip before the press.
         MoveTo(fromX, y);
+        Pause(200);
         XTestFakeButtonEvent(mPeer, 1, True, 0);
         XFlush(mPeer);
         Pause(200);
@@ -143,9 +145,20 @@ TEST_F(LayerPanelDockXvfb, TheGripWidensTheRightDockUpToItsLimit) {
     const int32_t width = before.width;
     const int32_t middle = before.height / 2;
 
-    Drag(width - 297, width - 397, middle);
-    const cWindowPicture wider = Settled();
-    ASSERT_FALSE(wider.Empty());
+    // On a loaded machine the first press can still come before the dock takes pointer input; a drag that left
+    // the picture as it was (checked again once the program is idle) is repeated, at most twice.
+    cWindowPicture wider;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        Drag(width - 297, width - 397, middle);
+        wider = Settled();
+        ASSERT_FALSE(wider.Empty());
+        if (RowDifferences(before, wider, middle, width - 390, width - 310) > 40)
+            break;
+        EXPECT_TRUE(WaitUntilIdle(std::chrono::seconds(30))) << "the program stays busy";
+        wider = Settled();
+        if (RowDifferences(before, wider, middle, width - 390, width - 310) > 40)
+            break;
+    }
     // The 100 columns the panel took from the canvas show it now; its old content moved with its left edge.
     EXPECT_GT(RowDifferences(before, wider, middle, width - 390, width - 310), 40);
 

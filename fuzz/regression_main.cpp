@@ -1,20 +1,19 @@
-// Runs a fuzz target over its seed corpus: every file named on the command line, or found in a folder named
-// there, is fed once through LLVMFuzzerTestOneInput. A crash or sanitizer report fails the run.
+// Runs one fuzz target over its seed corpus: fuzz_regression <target> <file or folder...>. Every file named on the
+// command line, or found in a folder named there, is fed once through the target's entry point. A crash or sanitizer
+// report fails the run, and so does a target name that is not linked in.
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
-// A target that keeps a whole program running between inputs ends it here, after the last input and before the
-// process ends (objects of the thread are gone by the time exit handlers run).
-extern "C" __attribute__((weak)) void FuzzTargetEnd();
+#include "fuzz/regression_targets.h"
 
 namespace {
 
-bool RunFile(const std::filesystem::path& path) {
+bool RunFile(const cFuzzTarget& target, const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         std::fprintf(stderr, "cannot read %s\n", path.c_str());
@@ -23,34 +22,53 @@ bool RunFile(const std::filesystem::path& path) {
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // A copy of exactly the file's size, so that a read past the end is caught by the sanitizer.
     std::vector<uint8_t> exact(bytes.begin(), bytes.end());
-    LLVMFuzzerTestOneInput(exact.empty() ? nullptr : exact.data(), exact.size());
+    target.input(exact.empty() ? nullptr : exact.data(), exact.size());
     return true;
+}
+
+const cFuzzTarget* FindTarget(const char* name) {
+    for (size_t i = 0; i < kFuzzTargetCount; ++i)
+        if (std::strcmp(kFuzzTargets[i].name, name) == 0)
+            return &kFuzzTargets[i];
+    return nullptr;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <target> <file or folder...>\n", argv[0]);
+        return 2;
+    }
+    const cFuzzTarget* target = FindTarget(argv[1]);
+    if (target == nullptr) {
+        std::fprintf(stderr, "no fuzz target named %s; the targets are:", argv[1]);
+        for (size_t i = 0; i < kFuzzTargetCount; ++i)
+            std::fprintf(stderr, " %s", kFuzzTargets[i].name);
+        std::fprintf(stderr, "\n");
+        return 2;
+    }
     int files = 0;
     bool ok = true;
     // The empty input is always part of the corpus.
-    LLVMFuzzerTestOneInput(nullptr, 0);
-    for (int i = 1; i < argc; ++i) {
+    target->input(nullptr, 0);
+    for (int i = 2; i < argc; ++i) {
         std::filesystem::path path(argv[i]);
         std::error_code error;
         if (std::filesystem::is_directory(path, error)) {
             for (const auto& entry : std::filesystem::recursive_directory_iterator(path)) {
                 if (entry.is_regular_file()) {
-                    ok = RunFile(entry.path()) && ok;
+                    ok = RunFile(*target, entry.path()) && ok;
                     ++files;
                 }
             }
         } else {
-            ok = RunFile(path) && ok;
+            ok = RunFile(*target, path) && ok;
             ++files;
         }
     }
     std::printf("%d corpus files run\n", files);
-    if (FuzzTargetEnd != nullptr)
-        FuzzTargetEnd();
+    if (target->end != nullptr)
+        target->end();
     return ok ? 0 : 1;
 }
