@@ -1,6 +1,7 @@
 #pragma once
 // The closed control-point list of a smoothed spline: each point carries a corner sharpness and a feather distance.
-// The spline arrays of the filters implement it; the spline mask engine reads it.
+// The spline arrays of the filters implement it; the spline mask engine reads it and the on-canvas spline editors
+// change it (a list that cannot be edited keeps the defaults, which change nothing).
 #include <cstdint>
 
 #include "foundation/geometry.h"
@@ -21,10 +22,37 @@ public:
     // Whether the list is too small to make an area of.
     virtual bool IsDegenerate() const = 0;
 
+    // Appends a point; inserts one before the index; removes one; moves one.
+    virtual void AddPoint(const cPoint2D& point) { (void)point; }
+    virtual void InsertPoint(int32_t index, const cPoint2D& point) {
+        (void)index;
+        (void)point;
+    }
+    virtual void RemovePoint(int32_t index) { (void)index; }
+    virtual void SetPoint(int32_t index, const cPoint2D& point) {
+        (void)index;
+        (void)point;
+    }
+    virtual void SetSharpness(int32_t index, double sharpness) {
+        (void)index;
+        (void)sharpness;
+    }
+    virtual void SetOffset(int32_t index, double offset) {
+        (void)index;
+        (void)offset;
+    }
+    // The user closed the shape that was being built point by point: the list is no longer open.
+    virtual void Close() { mOpen = 0; }
+    bool IsOpen() const { return mOpen != 0; }
+    void SetOpen(bool open) { mOpen = open ? 1 : 0; }
+
     // Point `index` moved by its own feather distance (OffsetPointBy).
     cPoint2D OffsetPoint(int32_t index) const;
     // Point `index` moved by d along the bisector of its corner (indices wrap): with u, w the unit vectors from the
     // previous and from the next point to it (a zero vector stays zero) and n the unit vector of u + w (unchanged
     // when zero), the point less d n when u.x w.y - w.x u.y >= 0, else plus d n. A distance of 0 gives the point.
     cPoint2D OffsetPointBy(int32_t index, double d) const;
+
+private:
+    uint8_t mOpen = 0;
 };
