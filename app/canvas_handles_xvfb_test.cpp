@@ -77,19 +77,28 @@ protected:
         });
     }
 
-    // The panel's stack as a script saves it.
-    cBlurState SavedBlur(const cProgramRun& run) {
+    // The panel's stack as a script saves it, read back.
+    std::unique_ptr<cFilterStack> SavedStack(const cProgramRun& run) {
         const std::string saved = mBase + "/saved" + std::to_string(++mSaves) + ".stk";
         EXPECT_EQ(AskByHandOver(run, "cv_stacksave \"" + saved + "\"\nanswer=\"saved\"\n"), "saved");
         RegisterBuiltinFilters();
         const cFilePath savedPath(Wide(saved));
         cConfigFile settings(savedPath);
-        cFilterStack reread(cWString(u"reread"));
+        auto reread = std::make_unique<cFilterStack>(cWString(u"reread"));
+        EXPECT_TRUE(reread->Load(settings, cWString(u"Stack"), savedPath, false, true));
+        return reread;
+    }
+    // Its one filter, of the class.
+    template <class tFilter> static tFilter* OnlyFilter(const cFilterStack& stack) {
+        auto* filter = stack.FilterCount() == 1 ? dynamic_cast<tFilter*>(stack.FilterAt(0)) : nullptr;
+        EXPECT_NE(filter, nullptr);
+        return filter;
+    }
+
+    cBlurState SavedBlur(const cProgramRun& run) {
+        const std::unique_ptr<cFilterStack> reread = SavedStack(run);
         cBlurState state;
-        EXPECT_TRUE(reread.Load(settings, cWString(u"Stack"), savedPath, false, true));
-        auto* blur = reread.FilterCount() == 1 ? dynamic_cast<nFilterStack::cFSFDirectionalBlur*>(reread.FilterAt(0))
-                                               : nullptr;
-        EXPECT_NE(blur, nullptr);
+        auto* blur = OnlyFilter<nFilterStack::cFSFDirectionalBlur>(*reread);
         if (blur != nullptr)
             state = {blur->HudPoint()->Value().x, blur->HudPoint()->Value().y, blur->Angle()->Value(),
                      blur->Length()->Value()};
@@ -263,16 +272,9 @@ protected:
         });
     }
     cWaveState SavedWave(const cProgramRun& run) {
-        const std::string saved = mBase + "/wave" + std::to_string(++mSaves) + ".stk";
-        EXPECT_EQ(AskByHandOver(run, "cv_stacksave \"" + saved + "\"\nanswer=\"saved\"\n"), "saved");
-        RegisterBuiltinFilters();
-        const cFilePath savedPath(Wide(saved));
-        cConfigFile settings(savedPath);
-        cFilterStack reread(cWString(u"reread"));
+        const std::unique_ptr<cFilterStack> reread = SavedStack(run);
         cWaveState state;
-        EXPECT_TRUE(reread.Load(settings, cWString(u"Stack"), savedPath, false, true));
-        auto* wave = reread.FilterCount() == 1 ? dynamic_cast<nFilterStack::cFSFWave*>(reread.FilterAt(0)) : nullptr;
-        EXPECT_NE(wave, nullptr);
+        auto* wave = OnlyFilter<nFilterStack::cFSFWave>(*reread);
         if (wave != nullptr) {
             const int32_t id = wave->Centre()->KeyTrackIds()[0];
             state.keys = wave->KeyList()->KeyCount(id);

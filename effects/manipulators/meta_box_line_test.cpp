@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "effects/manipulators/meta_box_line.h"
+#include "effects/manipulators/internal/meta_test_support.h"
 #include "effects/manipulators/meta_context.h"
 #include "effects/params/internal/parameter_kind_test_support.h"
 #include "effects/params/parameter_angle.h"
@@ -21,18 +22,7 @@ using namespace nFilterStack;
 class MetaBoxLineTest : public ::testing::Test {
 protected:
     void Drag(const cPoint2D& from, const std::vector<cPoint2D>& to) {
-        const auto send = [&](uint32_t buttons, const cPoint2D& at) {
-            cPenEvent event(at.x, at.y);
-            event.buttons = buttons;
-            mContext.OnMouseEvent(event, mIdentity);
-        };
-        // The pointer comes from far away, so the object under it is hovered anew.
-        send(0, {-1000, -1000});
-        send(0, from);
-        send(1, from);
-        for (const cPoint2D& p : to)
-            send(1, p);
-        send(0, to.empty() ? from : to.back());
+        nMetaTest::DragThrough(mContext, mIdentity, from, to);
     }
     template <class T> T* Add(T* parameter) {
         mFilter.AddParameter(parameter);

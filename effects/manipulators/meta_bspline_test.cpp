@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "effects/manipulators/internal/meta_test_support.h"
 #include "effects/manipulators/meta_bspline.h"
 #include "effects/manipulators/meta_context.h"
 #include "effects/params/internal/parameter_kind_test_support.h"
@@ -52,18 +53,7 @@ protected:
             mList.AddPoint(p);
     }
     void Drag(const cPoint2D& from, const std::vector<cPoint2D>& to, uint32_t modifiers = 0) {
-        const auto send = [&](uint32_t buttons, const cPoint2D& at) {
-            cPenEvent event(at.x, at.y);
-            event.buttons = buttons;
-            event.modifiers = modifiers;
-            mContext.OnMouseEvent(event, mIdentity);
-        };
-        send(0, {-1000, -1000});
-        send(0, from);
-        send(1, from);
-        for (const cPoint2D& p : to)
-            send(1, p);
-        send(0, to.empty() ? from : to.back());
+        nMetaTest::DragThrough(mContext, mIdentity, from, to, kMetaFirstButton, modifiers);
     }
 
     nParameterTest::cTestFilter mFilter;

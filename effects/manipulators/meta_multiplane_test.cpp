@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "effects/manipulators/internal/meta_test_support.h"
 #include "effects/manipulators/meta_context.h"
 #include "effects/manipulators/meta_multiplane.h"
 #include "effects/params/internal/parameter_kind_test_support.h"
@@ -43,18 +44,7 @@ protected:
         return parameter;
     }
     void Drag(const cPoint2D& from, const std::vector<cPoint2D>& to, uint32_t buttons, uint32_t modifiers) {
-        const auto send = [&](uint32_t held, const cPoint2D& at) {
-            cPenEvent event(at.x, at.y);
-            event.buttons = held;
-            event.modifiers = modifiers;
-            mContext.OnMouseEvent(event, mIdentity);
-        };
-        send(0, {-1000, -1000});
-        send(0, from);
-        send(buttons, from);
-        for (const cPoint2D& p : to)
-            send(buttons, p);
-        send(0, to.empty() ? from : to.back());
+        nMetaTest::DragThrough(mContext, mIdentity, from, to, buttons, modifiers);
     }
 
     nParameterTest::cTestFilter mFilter;
