@@ -77,28 +77,14 @@ protected:
         });
     }
 
-    // The panel's stack as a script saves it, read back.
-    std::unique_ptr<cFilterStack> SavedStack(const cProgramRun& run) {
-        const std::string saved = mBase + "/saved" + std::to_string(++mSaves) + ".stk";
-        EXPECT_EQ(AskByHandOver(run, "cv_stacksave \"" + saved + "\"\nanswer=\"saved\"\n"), "saved");
-        RegisterBuiltinFilters();
-        const cFilePath savedPath(Wide(saved));
-        cConfigFile settings(savedPath);
-        auto reread = std::make_unique<cFilterStack>(cWString(u"reread"));
-        EXPECT_TRUE(reread->Load(settings, cWString(u"Stack"), savedPath, false, true));
-        return reread;
-    }
-    // Its one filter, of the class.
-    template <class tFilter> static tFilter* OnlyFilter(const cFilterStack& stack) {
-        auto* filter = stack.FilterCount() == 1 ? dynamic_cast<tFilter*>(stack.FilterAt(0)) : nullptr;
-        EXPECT_NE(filter, nullptr);
-        return filter;
-    }
-
+    // The panel's stack as a script saves it.
     cBlurState SavedBlur(const cProgramRun& run) {
-        const std::unique_ptr<cFilterStack> reread = SavedStack(run);
+        cFilterStack reread(cWString(u"reread"));
         cBlurState state;
-        auto* blur = OnlyFilter<nFilterStack::cFSFDirectionalBlur>(*reread);
+        EXPECT_TRUE(StackSavedByScript(run, reread));
+        auto* blur = reread.FilterCount() == 1 ? dynamic_cast<nFilterStack::cFSFDirectionalBlur*>(reread.FilterAt(0))
+                                               : nullptr;
+        EXPECT_NE(blur, nullptr);
         if (blur != nullptr)
             state = {blur->HudPoint()->Value().x, blur->HudPoint()->Value().y, blur->Angle()->Value(),
                      blur->Length()->Value()};
@@ -129,8 +115,6 @@ protected:
     }
     // The pointer rests away from the canvas, so that no handle is hovered.
     void Rest() const { MoveTo(1200, 1000); }
-
-    int32_t mSaves = 0;
 };
 
 TEST_F(CanvasHandlesXvfb, HandlesOverTheCanvasEditTheBlurAtEveryZoomAndTurnAndUndoStepsBack) {
@@ -237,7 +221,6 @@ TEST_F(CanvasHandlesXvfb, HandlesOverTheCanvasEditTheBlurAtEveryZoomAndTurnAndUn
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
 
-
 // A Wave filter whose centre has three keys along a line: its motion path shows them as squares joined by the curve,
 // the centre's value as a green square and the radius as a circle with two side handles.
 struct cWaveState {
@@ -272,9 +255,11 @@ protected:
         });
     }
     cWaveState SavedWave(const cProgramRun& run) {
-        const std::unique_ptr<cFilterStack> reread = SavedStack(run);
+        cFilterStack reread(cWString(u"reread"));
         cWaveState state;
-        auto* wave = OnlyFilter<nFilterStack::cFSFWave>(*reread);
+        EXPECT_TRUE(StackSavedByScript(run, reread));
+        auto* wave = reread.FilterCount() == 1 ? dynamic_cast<nFilterStack::cFSFWave*>(reread.FilterAt(0)) : nullptr;
+        EXPECT_NE(wave, nullptr);
         if (wave != nullptr) {
             const int32_t id = wave->Centre()->KeyTrackIds()[0];
             state.keys = wave->KeyList()->KeyCount(id);

@@ -1,9 +1,9 @@
 // Tolvex scripts handed to the headless first instance apply the newer filters (the per-pixel ones, Mirror, Mosaic,
 // Shaker, Tornado, Toon shading, the hue-range colour replacer, scan clean-up, Print, HalfTone, HighLight,
-// Kaleidoscop, LumaRange, the test patterns, Wave, Wrapper and the wipes) to a test image: a stack file loaded into the
-// effect-stack panel (cv_stackload) and applied to the current frame (cv_stackapply). The panel holds the filter under
-// its name and the frame is the filter's render of the drawing. (Noise draws from the run-time generator and is left
-// to its own tests.)
+// Kaleidoscop, LumaRange, the test patterns, Wave, Wrapper, the wipes and HealingTracking) to a test image: a stack
+// file loaded into the effect-stack panel (cv_stackload) and applied to the current frame (cv_stackapply). The panel
+// holds the filter under its name and the frame is the filter's render of the drawing. (Noise draws from the run-time
+// generator and is left to its own tests.)
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -11,6 +11,7 @@
 #include "app/internal/filter_script_test_support.h"
 #include "effects/filters/filter_stack.h"
 #include "effects/filters/half_tone_filter.h"
+#include "effects/filters/healing_tracking_filter.h"
 #include "effects/filters/highlight_filter.h"
 #include "effects/filters/image_source_filters.h"
 #include "effects/filters/luma_pattern_filters.h"
@@ -202,6 +203,57 @@ class PixelFiltersScriptTest : public cFilterScriptTest {};
 
 TEST_F(PixelFiltersScriptTest, EachFilterLoadedByAScriptRendersTheCurrentFrame) {
     ApplyEachByScript(PixelScriptedFilters());
+}
+
+// HealingTracking on a drawing of its own: a red blemish inside the green disc, under a square shape whose edge and
+// whose source area (20 pixels to the right) lie in the flat green, so the blemish heals to the disc's green. The
+// user answers yes to the question before healing a frame this large.
+constexpr uint32_t kBlemishArgb = 0xFFC02020u;
+constexpr uint32_t kDiscArgb = 0xFF40C040u;
+
+bool AnswerYes(const cWString&, const cWString&, const cWString&) {
+    return true;
+}
+
+class HealingScriptTest : public cFilterScriptTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(cFilterScriptTest::SetUp());
+        nBase::nUserInteraction::SetYesNoHook(AnswerYes);
+    }
+    void TearDown() override {
+        nBase::nUserInteraction::SetYesNoHook(nullptr);
+        cFilterScriptTest::TearDown();
+    }
+    uint32_t DrawingArgb(int32_t x, int32_t y) const override {
+        if (x >= 150 && x <= 158 && y >= 95 && y <= 103)
+            return kBlemishArgb;
+        return nFilterScriptTest::DrawingPixel(x, y);
+    }
+};
+
+TEST_F(HealingScriptTest, HealingTrackingLoadedByAScriptHealsTheBlemish) {
+    const std::vector<cScriptedFilter> filters = {
+        {"HealingTracking", "HealingTracking",
+         [](cFilterStack* s) {
+             auto* f = new cFSFHealingSpline(s);
+             f->Shapes()->CreateItem(1);
+             auto* points = nFSFHealingSplineLOCAL::cRSArray::Points(f->Shapes()->CurrentShape());
+             for (const cPoint2D corner : {cPoint2D{147, 92}, cPoint2D{161, 92}, cPoint2D{161, 106}, cPoint2D{147, 106}}) {
+                 points->AddPoint(corner);
+                 points->SetPointSharpness(points->PointCount() - 1, 100.0);
+             }
+             f->Offset()->SetValue(cPathPoint2D{20, 0, 0});
+             return static_cast<cFilter*>(f);
+         },
+         [](const cRGBABlock& frame) {
+             EXPECT_EQ(frame.At(154, 99), ArgbPixel(kDiscArgb));
+             EXPECT_EQ(frame.At(150, 95), ArgbPixel(kDiscArgb));
+             EXPECT_EQ(frame.At(146, 99), ArgbPixel(kDiscArgb));
+             EXPECT_EQ(frame.At(10, 100), ArgbPixel(nFilterScriptTest::DrawingPixel(10, 100)));
+         }},
+    };
+    ApplyEachByScript(filters);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "app/internal/airbrush_script_test_support.h"
 #include "config/config_access.h"
 #include "config/config_manager.h"
+#include "document/image_change.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
 #include "foundation/config_file.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The closed control-point list of a smoothed spline: each point carries a corner sharpness and a feather distance.
-// The spline arrays of the filters implement it; the spline mask engine reads it and the on-canvas spline editors
-// change it (a list that cannot be edited keeps the defaults, which change nothing).
+// The spline arrays of the filters implement it; the spline mask engine reads it and the on-canvas spline objects
+// edit it. A list that cannot be edited keeps the editing operations' defaults, which do nothing.
 #include <cstdint>
 
 #include "foundation/geometry.h"
@@ -22,29 +22,27 @@ public:
     // Whether the list is too small to make an area of.
     virtual bool IsDegenerate() const = 0;
 
-    // Appends a point; inserts one before the index; removes one; moves one.
-    virtual void AddPoint(const cPoint2D& point) { (void)point; }
-    virtual void InsertPoint(int32_t index, const cPoint2D& point) {
+    // Editing: a point appended at the position; a point inserted before the point at the index (0: after the last
+    // point); a point removed; a point's position, sharpness and feather set; the curve closed.
+    virtual void AddPoint(const cPoint2D& position) { (void)position; }
+    virtual void InsertPoint(int32_t index, const cPoint2D& position) {
         (void)index;
-        (void)point;
+        (void)position;
     }
     virtual void RemovePoint(int32_t index) { (void)index; }
-    virtual void SetPoint(int32_t index, const cPoint2D& point) {
+    virtual void SetPoint(int32_t index, const cPoint2D& position) {
         (void)index;
-        (void)point;
+        (void)position;
     }
-    virtual void SetSharpness(int32_t index, double sharpness) {
+    virtual void SetPointSharpness(int32_t index, double sharpness) {
         (void)index;
         (void)sharpness;
     }
-    virtual void SetOffset(int32_t index, double offset) {
+    virtual void SetPointOffset(int32_t index, double offset) {
         (void)index;
         (void)offset;
     }
-    // The user closed the shape that was being built point by point: the list is no longer open.
-    virtual void Close() { mOpen = 0; }
-    bool IsOpen() const { return mOpen != 0; }
-    void SetOpen(bool open) { mOpen = open ? 1 : 0; }
+    virtual void Close() {}
 
     // Point `index` moved by its own feather distance (OffsetPointBy).
     cPoint2D OffsetPoint(int32_t index) const;
@@ -52,7 +50,4 @@ public:
     // previous and from the next point to it (a zero vector stays zero) and n the unit vector of u + w (unchanged
     // when zero), the point less d n when u.x w.y - w.x u.y >= 0, else plus d n. A distance of 0 gives the point.
     cPoint2D OffsetPointBy(int32_t index, double d) const;
-
-private:
-    uint8_t mOpen = 0;
 };

@@ -215,6 +215,10 @@ void RunBackgroundEffect(cBackgroundEffect* effect) {
     }
 }
 
+bool BackgroundEffectIsPerPixel(const cBackgroundEffect* effect) {
+    return effect->mType != cBackgroundEffect::kBlur && effect->mType != cBackgroundEffect::kMosaic;
+}
+
 void ApplyBackgroundEffectToImage(cBackgroundEffect* effect, cRGBABlock* image, cRGBABlock* save) {
     if (image != nullptr)
         BeginBackgroundEffect(effect, image, save, 0, 0, image->Width(), image->Height());

@@ -52,6 +52,9 @@ void BeginBackgroundEffect(cBackgroundEffect* effect, cRGBABlock* image, cRGBABl
 void RunBackgroundEffect(cBackgroundEffect* effect);
 // BeginBackgroundEffect over the whole image.
 void ApplyBackgroundEffectToImage(cBackgroundEffect* effect, cRGBABlock* image, cRGBABlock* save);
+// Whether each pixel of the effect depends on that pixel alone (the tints, the blank and none), so that the effect over
+// part of an image gives those pixels exactly as over the whole; the blur and the mosaic read their neighbours.
+bool BackgroundEffectIsPerPixel(const cBackgroundEffect* effect);
 // Copies the remembered region from save back into image.
 void RestoreBackgroundEffect(cBackgroundEffect* effect, cRGBABlock* save, cRGBABlock* image);
 // Frees the instance and its tint row (at exit and in tests); the next use makes a fresh one.

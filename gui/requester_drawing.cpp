@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "foundation/geometry.h"
+#include "gui/background_effect.h"
 #include "gui/button.h"
 #include "gui/choice_bar.h"
 #include "gui/color_scheme.h"
@@ -478,8 +479,12 @@ void DefaultFlushRect(cAIRequester* requester, int32_t x, int32_t y, int32_t wid
         return;
     }
     // A requester behind a modal one is shown with the background effect (ApplyDimEffect decides whether it is),
-    // which is undone right after the copy.
-    const bool dimmed = requester->ApplyDimEffect(0, 0, requester->mWidth, requester->mHeight);
+    // which is undone right after the copy. An effect of each pixel alone is worked over the copied rectangle only
+    // (a small refresh behind an open dialog used to tint, save and put back the whole window); the blur and the
+    // mosaic take the whole window, so that the rectangle shows what the whole would.
+    const bool local = BackgroundEffectIsPerPixel(GetBackgroundEffect());
+    const bool dimmed = local ? requester->ApplyDimEffect(x, y, width, height)
+                              : requester->ApplyDimEffect(0, 0, requester->mWidth, requester->mHeight);
     requester->BlitToScreen(x, y, width, height);
     if (dimmed)
         requester->UndoDimEffect();

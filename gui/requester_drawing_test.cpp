@@ -624,6 +624,49 @@ TEST_F(RequesterDrawingTest, RequestersBehindAModalOneAreShownDimmed) {
     effect->mType = oldType;
 }
 
+// A refresh of part of a window behind a dialog shows there exactly what a refresh of the whole window shows, for
+// each kind of effect (the blur and the mosaic read pixels around the part), and leaves the rest of the screen alone.
+TEST_F(RequesterDrawingTest, APartRefreshedBehindAModalOneShowsWhatTheWholeWould) {
+    cBackgroundEffect* effect = GetBackgroundEffect();
+    const int32_t oldType = effect->mType;
+    const double oldPower = effect->mPower;
+    SetBackgroundEffectPower(effect, 0.4);
+    for (const int32_t type : {cBackgroundEffect::kTintScheme, cBackgroundEffect::kTintWhite,
+                               cBackgroundEffect::kTintBlack, cBackgroundEffect::kBlur, cBackgroundEffect::kMosaic,
+                               cBackgroundEffect::kBlank, cBackgroundEffect::kNone}) {
+        SCOPED_TRACE(type);
+        effect->mType = type;
+        cAIRequester* behind = Window(10, 10, 40, 40, 0xff000000, 0);
+        // Stripes of several colours, so that what a pixel's neighbours give shows.
+        for (int32_t y = 0; y < 40; ++y)
+            for (int32_t x = 0; x < 40; ++x)
+                behind->mBackBuffer->Pixels()[y * behind->mBackBuffer->Width() + x] = {
+                    uint8_t(x * 6), uint8_t(255 - y * 6), uint8_t((x + y) % 3 == 0 ? 250 : 20), 255};
+        const uint32_t own = Argb(behind->mBackBuffer->At(13, 15));
+        cAIRequester* modal = Window(100, 10, 20, 20, 0xff00ff00, -1);
+        modal->mFlags |= cAIRequester::kModal;
+        const uint32_t outside = Screen(10 + 5, 10 + 5);
+        behind->FlushRect(12, 14, 9, 7);
+        std::vector<uint32_t> part;
+        for (int32_t y = 14; y < 21; ++y)
+            for (int32_t x = 12; x < 21; ++x)
+                part.push_back(Screen(10 + x, 10 + y));
+        EXPECT_EQ(Screen(10 + 5, 10 + 5), outside) << "outside the part";
+        behind->FlushRect(0, 0, 40, 40);
+        std::vector<uint32_t> whole;
+        for (int32_t y = 14; y < 21; ++y)
+            for (int32_t x = 12; x < 21; ++x)
+                whole.push_back(Screen(10 + x, 10 + y));
+        EXPECT_EQ(part, whole);
+        // The back buffer is the window's own picture again.
+        EXPECT_EQ(Argb(behind->mBackBuffer->At(13, 15)), own);
+        delete modal;
+        delete behind;
+    }
+    effect->mType = oldType;
+    SetBackgroundEffectPower(effect, oldPower);
+}
+
 TEST_F(RequesterDrawingTest, AChildIsDrawnAndFlushedThroughItsParentGadget) {
     static std::vector<std::tuple<int32_t, int32_t, int32_t, int32_t>> painted;
     painted.clear();

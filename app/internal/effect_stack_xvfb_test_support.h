@@ -20,6 +20,7 @@
 #include "app/internal/xvfb_program_test_support.h"
 #include "document/layer.h"
 #include "effects/filters/blender_filter.h"
+#include "effects/filters/filter_registry.h"
 #include "effects/filters/filter_stack.h"
 #include "effects/filters/internal/stack_file_test_support.h"
 #include "effects/params/parameter_integer.h"
@@ -136,7 +137,20 @@ protected:
                   "loaded");
     }
 
+    // The panel's stack as a script saves it, read back (with the built-in filters registered); false when the
+    // save or the reading failed.
+    bool StackSavedByScript(const cProgramRun& run, cFilterStack& reread) {
+        const std::string saved = mBase + "/saved" + std::to_string(++mStackSaves) + ".stk";
+        if (AskByHandOver(run, "cv_stacksave \"" + saved + "\"\nanswer=\"saved\"\n") != "saved")
+            return false;
+        RegisterBuiltinFilters();
+        const cFilePath savedPath(Wide(saved));
+        cConfigFile settings(savedPath);
+        return reread.Load(settings, cWString(u"Stack"), savedPath, false, true);
+    }
+
     cBox mCanvas;
+    int32_t mStackSaves = 0;
 };
 
 class cEffectStackXvfbTest : public cCanvasXvfbTest {

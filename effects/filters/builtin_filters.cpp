@@ -27,6 +27,7 @@
 #include "effects/filters/expand_filter.h"
 #include "effects/filters/fade_filter.h"
 #include "effects/filters/half_tone_filter.h"
+#include "effects/filters/healing_tracking_filter.h"
 #include "effects/filters/highlight_filter.h"
 #include "effects/filters/image_source_filters.h"
 #include "effects/filters/line_colorize_enhanced_filter.h"
@@ -100,6 +101,7 @@ void RegisterBuiltinFilters() {
         nFilterStack::cFSFMosaic::Register();
         nFilterStack::cFSFWrapper::Register();
         nFilterStack::cFSFHalfTone::Register();
+        nFilterStack::cFSFHealingSpline::Register();
         nFilterStack::cFSFWave::Register();
         nFilterStack::cFSFHighlight::Register();
         nFilterStack::cFSFImageSource::Register();

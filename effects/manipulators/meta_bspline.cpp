@@ -1,9 +1,7 @@
 #include "effects/manipulators/meta_bspline.h"
 
-#include <algorithm>
 #include <cmath>
 
-#include "effects/params/parameter_point.h"
 #include "foundation/bspline.h"
 #include "shell/input_queue.h"
 
@@ -11,463 +9,267 @@ namespace nFilterStack {
 
 namespace {
 
-const cPoint2D kSplineOutOfReach{1e6, 1e6};
-const cPoint2D kSplineAreaOutOfReach{1e7, 1e7};
-const cPoint2D kSplineForcedHit{100, 100};
-constexpr double kSplineClosePixels = 5;
-constexpr double kSplinePickedCircle = 8;
-constexpr int32_t kSplineSquare = 0;
-constexpr int32_t kSplineCross = 1;
-constexpr int32_t kSplinePlus = 2;
-constexpr int32_t kSplineCircle = 3;
+// Steps of each quadratic piece of the drawn curve.
+constexpr int32_t kOutlineSteps = 8;
+// Where an object that cannot be grabbed puts its anchor.
+const cPoint2D kOutOfReach{1000000000, 1000000000};
 
 double SplineSquared(const cPoint2D& v) {
     return v.x * v.x + v.y * v.y;
 }
 
-int32_t SplineWrap(int32_t index, int32_t count) {
-    return index < 0 ? count - 1 : index >= count ? 0 : index;
+// The point of the segment a b nearest p.
+cPoint2D NearestOnSegment(const cPoint2D& a, const cPoint2D& b, const cPoint2D& p) {
+    const cPoint2D ab = b - a;
+    const double length = SplineSquared(ab);
+    if (length == 0)
+        return a;
+    double t = ((p.x - a.x) * ab.x + (p.y - a.y) * ab.y) / length;
+    t = t < 0 ? 0 : (t > 1 ? 1 : t);
+    return a + ab * t;
 }
 
-// The nearest control point to the point (the first of equals); -1 without points.
-int32_t SplineNearest(const cBSpline& list, const cPoint2D& point) {
-    int32_t best = -1;
-    double bestSquared = 0;
-    for (int32_t i = 0; i < list.PointCount(); ++i) {
-        const double d = SplineSquared(list.GetPoint(i) - point);
-        if (best < 0 || d < bestSquared) {
-            best = i;
-            bestSquared = d;
+// The outline point nearest p (its insertion index written); false without an outline.
+bool NearestOnOutline(const std::vector<cSplineOutlinePoint>& outline, bool closed, const cPoint2D& p,
+                      cPoint2D& nearest, int32_t& insertIndex) {
+    if (outline.empty())
+        return false;
+    double best = -1;
+    const size_t n = outline.size();
+    const size_t segments = closed ? n : n - 1;
+    if (segments == 0) {
+        nearest = outline[0].point;
+        insertIndex = outline[0].insertIndex;
+        return true;
+    }
+    for (size_t i = 0; i < segments; ++i) {
+        const cSplineOutlinePoint& a = outline[i];
+        const cSplineOutlinePoint& b = outline[(i + 1) % n];
+        const cPoint2D q = NearestOnSegment(a.point, b.point, p);
+        const double d = SplineSquared(q - p);
+        if (best < 0 || d < best) {
+            best = d;
+            nearest = q;
+            insertIndex = a.insertIndex;
         }
     }
-    return best;
+    return true;
 }
 
-bool SplineInRect(const cPoint2D& p, const cPoint2D& a, const cPoint2D& b) {
-    return p.x >= std::min(a.x, b.x) && p.x <= std::max(a.x, b.x) && p.y >= std::min(a.y, b.y) &&
-           p.y <= std::max(a.y, b.y);
+void DrawOutline(cMetaHudContext& context, const cBSpline& spline, const cPoint2D& shift, uint32_t colour) {
+    const std::vector<cSplineOutlinePoint> outline = SplineOutline(spline, shift);
+    if (outline.size() < 2)
+        return;
+    std::vector<cPoint2D> points;
+    points.reserve(outline.size());
+    for (const cSplineOutlinePoint& o : outline)
+        points.push_back(o.point);
+    context.DrawPolyline(points.data(), int32_t(points.size()), spline.PointCount() >= 3 ? 1 : 0, cHudStyle(colour));
 }
 
-// The corner curve of every point, from the given points (moved by `shift`), both halves in their colours.
-template <class tPointOf>
-void DrawSplineCorners(cMetaHudContext& context, const cBSpline& list, const tPointOf& pointOf, const cPoint2D& shift,
-                       uint32_t first, uint32_t second) {
-    const int32_t n = list.PointCount();
-    for (int32_t i = 0; i < n; ++i) {
-        cPoint2D halves[2][3];
-        SplineCorner(pointOf(SplineWrap(i - 1, n)) + shift, pointOf(i) + shift, pointOf(SplineWrap(i + 1, n)) + shift,
-                     list.PointSharpness(i), halves);
-        context.DrawQuadraticCurve(halves[0][0], halves[0][1], halves[0][2], cHudStyle(first));
-        context.DrawQuadraticCurve(halves[1][0], halves[1][1], halves[1][2], cHudStyle(second));
-    }
+double ViewDistance(cMetaHudContext& context, const cPoint2D& a, const cPoint2D& b) {
+    return std::sqrt(SplineSquared(context.ScreenDelta(a, b)));
 }
 
 } // namespace
 
-void SplineCorner(const cPoint2D& previous, const cPoint2D& point, const cPoint2D& next, double sharpness,
-                  cPoint2D halves[2][3]) {
-    const cPoint2D m1 = (point + previous) * 0.5;
-    const cPoint2D m2 = (point + next) * 0.5;
-    const double t = 0.5 - 0.005 * sharpness;
-    const cPoint2D q1 = point + (m1 - point) * t;
-    const cPoint2D q2 = point + (m2 - point) * t;
-    const cPoint2D c = (q1 + q2) * 0.5;
-    halves[0][0] = m1;
-    halves[0][1] = q1;
-    halves[0][2] = c;
-    halves[1][0] = c;
-    halves[1][1] = q2;
-    halves[1][2] = m2;
+std::vector<cSplineOutlinePoint> SplineOutline(const cBSpline& spline, const cPoint2D& shift) {
+    std::vector<cSplineOutlinePoint> outline;
+    const int32_t n = spline.PointCount();
+    if (n < 3) {
+        for (int32_t i = 0; i < n; ++i)
+            outline.push_back({spline.GetPoint(i) + shift, i + 1 < n ? i + 1 : 0});
+        return outline;
+    }
+    // The curve the mask engine fills: at each point two quadratics, from the middle of the edge before it to the
+    // middle of the edge after it, pulled toward the point by its sharpness.
+    outline.reserve(size_t(n) * 2 * kOutlineSteps);
+    for (int32_t i = 0; i < n; ++i) {
+        const cPoint2D c = spline.GetPoint(i);
+        const cPoint2D before = spline.GetPoint(i == 0 ? n - 1 : i - 1);
+        const cPoint2D after = spline.GetPoint(i + 1 == n ? 0 : i + 1);
+        const double a = 0.5 - 0.005 * spline.PointSharpness(i);
+        const cPoint2D mA = (c + before) * 0.5;
+        const cPoint2D mB = (c + after) * 0.5;
+        const cPoint2D q1 = c + (mA - c) * a;
+        const cPoint2D q2 = c + (mB - c) * a;
+        const cPoint2D m = (q1 + q2) * 0.5;
+        auto piece = [&](const cPoint2D& p0, const cPoint2D& p1, const cPoint2D& p2, int32_t insertIndex) {
+            for (int32_t s = 0; s < kOutlineSteps; ++s) {
+                const double t = double(s) / kOutlineSteps;
+                const double u = 1 - t;
+                outline.push_back({p0 * (u * u) + p1 * (2 * u * t) + p2 * (t * t) + shift, insertIndex});
+            }
+        };
+        piece(mA, q1, m, i);
+        piece(m, q2, mB, i + 1 == n ? 0 : i + 1);
+    }
+    return outline;
 }
 
-// ---- the curve --------------------------------------------------------------------------------------------------
+// ---- curve ------------------------------------------------------------------------------------------------------
 
-cMetaBSpline::cMetaBSpline(cBSpline* list, const tMetaCallable& begin) : mList(list) {
+cMetaBSpline::cMetaBSpline(cBSpline* spline, const tMetaCallable& begin) : mSpline(spline) {
     SetBeginCallback(begin);
 }
 
+void cMetaBSpline::Draw(cMetaHudContext& context) {
+    DrawOutline(context, *mSpline, {0, 0}, mCurrent != 0 ? kSplineCurveColor : kSplineOtherColor);
+}
+
 bool cMetaBSpline::HitTest(const cPenEvent& event, cPoint2D& anchor) {
-    mCursor = EventSecondPosition(event);
-    mCursorKnown = 1;
-    anchor = kSplineOutOfReach;
-    if (mEditable == 0 || mList == nullptr)
-        return false;
-    const int32_t n = mList->PointCount();
-    switch (mMode) {
-    case kSplineAdd:
-        mPicked = SplineNearest(*mList, mCursor);
-        anchor = mCursor + kSplineForcedHit;
+    const cPoint2D p = EventSecondPosition(event);
+    anchor = kOutOfReach;
+    if (mCurrent != 0 && mMode == kSplineCurveDraw) {
+        anchor = p;
         return true;
-    case kSplineDelete:
-        if (n == 0)
-            return false;
-        mPicked = SplineNearest(*mList, mCursor);
-        anchor = mList->GetPoint(mPicked);
-        return false;
-    case kSplineInsert:
-        if (n < 2)
-            return false;
-        for (int32_t i = 0; i < n; ++i) {
-            const cPoint2D p =
-                cLine2D::ClosestPointOnSegment(mList->GetPoint(i), mList->GetPoint(SplineWrap(i + 1, n)), mCursor);
-            if (i == 0 || SplineSquared(p - mCursor) < SplineSquared(mInsertion - mCursor)) {
-                mSegment = i;
-                mInsertion = p;
+    }
+    if (mCurrent != 0 && mMode == kSplineCurveDelete) {
+        double best = -1;
+        for (int32_t i = 0; i < mSpline->PointCount(); ++i) {
+            const double d = SplineSquared(mSpline->GetPoint(i) - p);
+            if (best < 0 || d < best) {
+                best = d;
+                anchor = mSpline->GetPoint(i);
             }
         }
-        anchor = mInsertion;
-        return false;
-    default:
         return false;
     }
-}
-
-void cMetaBSpline::Hover(const cPoint2D& anchor) {
-    (void)anchor;
-    mHovered = 1;
-}
-
-bool cMetaBSpline::ClosesHere(cMetaHudContext* context) const {
-    if (mList == nullptr || mList->PointCount() < 3 || mPicked != 0 || context == nullptr)
+    if (mCurrent != 0 && mMode != kSplineCurveInsert)
         return false;
-    const cPoint2D d = context->ScreenDelta(mCursor, mList->GetPoint(0));
-    return SplineSquared(d) < kSplineClosePixels * kSplineClosePixels;
+    // Another shape's curve leaves a press on one of its points to the point's handle.
+    if (mCurrent == 0)
+        if (cMetaHudContext* context = HudContext())
+            for (int32_t i = 0; i < mSpline->PointCount(); ++i)
+                if (ViewDistance(*context, mSpline->GetPoint(i), p) <= kMetaHitPixels)
+                    return false;
+    int32_t index = 0;
+    NearestOnOutline(SplineOutline(*mSpline, {0, 0}), mSpline->PointCount() >= 3, p, anchor, index);
+    return false;
 }
 
 void cMetaBSpline::BeginDrag(const cPenEvent& event) {
-    mLast = EventSecondPosition(event);
-    if (mEditable == 0 || mList == nullptr)
+    const bool current = mCurrent != 0;
+    mDragIndex = -1;
+    FireBegin();
+    if (!current)
         return;
-    switch (mMode) {
-    case kSplineAdd: {
-        cMetaHudContext* context = HudContext();
-        const bool close = mList->PointCount() >= 3 && mPicked == 0 && context != nullptr &&
-                           SplineSquared(context->ScreenDelta(mLast, mList->GetPoint(0))) <
-                               kSplineClosePixels * kSplineClosePixels;
-        if (close)
-            mList->Close();
+    const cPoint2D p = EventSecondPosition(event);
+    const int32_t n = mSpline->PointCount();
+    cMetaHudContext* context = HudContext();
+    if (mMode == kSplineCurveDraw) {
+        if (n >= 3 && context != nullptr && ViewDistance(*context, mSpline->GetPoint(0), p) <= kSplineCloseReach)
+            mSpline->Close();
         else
-            mList->AddPoint(mLast);
-        break;
-    }
-    case kSplineInsert:
-        if (mList->PointCount() >= 2)
-            mList->InsertPoint(mSegment + 1, mInsertion);
-        break;
-    case kSplineDelete:
-        if (mPicked >= 0) {
-            mList->RemovePoint(mPicked);
-            mPicked = -1;
-        }
-        break;
-    default:
-        break;
+            mSpline->AddPoint(p);
+    } else if (mMode == kSplineCurveInsert) {
+        cPoint2D at{0, 0};
+        int32_t index = 0;
+        if (!NearestOnOutline(SplineOutline(*mSpline, {0, 0}), n >= 3, p, at, index))
+            return;
+        mSpline->InsertPoint(index, at);
+        mDragIndex = index == 0 ? mSpline->PointCount() - 1 : index;
+    } else if (mMode == kSplineCurveDelete && n > 0) {
+        int32_t nearest = 0;
+        for (int32_t i = 1; i < n; ++i)
+            if (SplineSquared(mSpline->GetPoint(i) - p) < SplineSquared(mSpline->GetPoint(nearest) - p))
+                nearest = i;
+        mSpline->RemovePoint(nearest);
     }
 }
 
 void cMetaBSpline::Drag(const cPenEvent& event) {
-    const int32_t index = mSegment + 1;
-    if (mEditable == 0 || mMode != kSplineInsert || mList == nullptr || index >= mList->PointCount())
-        return;
-    const cPoint2D second = EventSecondPosition(event);
-    mInsertion = mList->GetPoint(index) + (second - mLast);
-    mList->SetPoint(index, mInsertion);
-    mLast = second;
+    if (mDragIndex >= 0 && mDragIndex < mSpline->PointCount())
+        mSpline->SetPoint(mDragIndex, EventPosition(event));
 }
 
 void cMetaBSpline::EndDrag(const cPenEvent& event) {
-    (void)event;
-    FireBegin();
+    Drag(event);
+    mDragIndex = -1;
 }
 
-void cMetaBSpline::DrawOffsetOutline(cMetaHudContext& context, uint32_t colour) {
-    const int32_t n = mList->PointCount();
-    bool any = false;
-    for (int32_t i = 0; i < n && !any; ++i)
-        any = mList->PointOffset(i) != 0;
-    if (!any || n < 2)
-        return;
-    DrawSplineCorners(
-        context, *mList, [&](int32_t i) { return mList->OffsetPoint(i); }, {0, 0}, colour, colour);
-}
+// ---- point handle -----------------------------------------------------------------------------------------------
 
-void cMetaBSpline::DrawCorners(cMetaHudContext& context, uint32_t colour) {
-    DrawSplineCorners(
-        context, *mList, [&](int32_t i) { return mList->GetPoint(i); }, {0, 0}, colour, colour);
-}
-
-void cMetaBSpline::Draw(cMetaHudContext& context) {
-    if (mList == nullptr)
-        return;
-    const int32_t n = mList->PointCount();
-    if (mEditable == 0) {
-        DrawOffsetOutline(context, kSplineOpenColor);
-        DrawCorners(context, kSplineIdleColor);
-        return;
-    }
-    if (mMode == kSplineAdd) {
-        if (n == 1) {
-            if (mHovered != 0)
-                context.DrawLine(mList->GetPoint(0), mCursor, cHudStyle(kSplineRubberColor));
-            return;
-        }
-        if (n < 2)
-            return;
-        if (!(mHovered != 0 && ClosesHere(&context))) {
-            cPoint2D start = mList->GetPoint(0);
-            for (int32_t i = 1; i <= n - 1; ++i) {
-                cPoint2D end;
-                if (i < n - 1)
-                    end = (mList->GetPoint(i) + mList->GetPoint(i + 1)) * 0.5;
-                else if (mHovered == 0)
-                    break;
-                else
-                    end = mCursorKnown != 0 ? mCursor : mList->GetPoint(i);
-                context.DrawQuadraticCurve(start, mList->GetPoint(i), end, cHudStyle(kSplineOpenColor));
-                start = end;
-            }
-            for (int32_t i = 0; i < n; ++i)
-                context.DrawHandleAt(mList->GetPoint(i), i == 0 ? kSplineSquare : kSplinePlus,
-                                     cHudStyle(kSplineHandleColor), 0);
-        } else {
-            for (int32_t i = 0; i < n; ++i) {
-                const cPoint2D p = mList->GetPoint(i);
-                context.DrawQuadraticCurve((p + mList->GetPoint(SplineWrap(i - 1, n))) * 0.5, p,
-                                           (p + mList->GetPoint(SplineWrap(i + 1, n))) * 0.5,
-                                           cHudStyle(kSplineOpenColor));
-            }
-            for (int32_t i = 0; i < n; ++i) {
-                if (i == 0)
-                    context.DrawHandleAt(mList->GetPoint(0), kSplineSquare, cHudStyle(kSplineEditColor), 1);
-                else
-                    context.DrawHandleAt(mList->GetPoint(i), kSplinePlus, cHudStyle(kSplineHandleColor), 0);
-            }
-        }
-        return;
-    }
-    DrawOffsetOutline(context, kSplineOpenColor);
-    for (int32_t i = 0; i < n; ++i)
-        context.DrawLine(mList->GetPoint(i), mList->GetPoint(SplineWrap(i + 1, n)), cHudStyle(kSplinePolygonColor));
-    DrawCorners(context, kSplineEditColor);
-    if (mMode == kSplineDelete) {
-        for (int32_t i = 0; i < n; ++i) {
-            if (mHovered != 0 && i == mPicked) {
-                context.DrawHandleAt(mList->GetPoint(i), kSplineCross, cHudStyle(kSplineEditColor), 1);
-                context.DrawEllipse(mList->GetPoint(i), kSplinePickedCircle, kSplinePickedCircle, 0,
-                                    cHudStyle(kSplineEditColor), 1);
-            } else {
-                context.DrawHandleAt(mList->GetPoint(i), kSplineSquare, cHudStyle(kSplineHandleColor), 0);
-            }
-        }
-    } else if (mMode == kSplineInsert) {
-        for (int32_t i = 0; i < n; ++i)
-            context.DrawHandleAt(mList->GetPoint(i), kSplineCross, cHudStyle(kSplineIdleColor), 0);
-        if (mHovered != 0) {
-            context.DrawHandleAt(mInsertion, kSplineCross, cHudStyle(kSplineEditColor), 1);
-            context.DrawHandleAt(mInsertion, kSplineCircle, cHudStyle(kSplineEditColor), 1);
-        }
-    }
-}
-
-// ---- a handle per point -----------------------------------------------------------------------------------------
-
-cMetaBSplineHandle::cMetaBSplineHandle(int32_t index, int32_t mode, cBSpline* list, const tMetaCallable& begin)
-    : mMode(mode), mList(list), mIndex(index) {
+cMetaBSplineHandle::cMetaBSplineHandle(int32_t index, int32_t mode, cBSpline* spline, const tMetaCallable& begin)
+    : mIndex(index), mMode(mode), mSpline(spline) {
     SetBeginCallback(begin);
+}
+
+cPoint2D cMetaBSplineHandle::Where() const {
+    return mMode == kSplineHandleFeather ? mSpline->OffsetPoint(mIndex) : mSpline->GetPoint(mIndex);
+}
+
+void cMetaBSplineHandle::Draw(cMetaHudContext& context) {
+    if (mIndex >= mSpline->PointCount())
+        return;
+    const uint32_t colour =
+        IsSelected() ? kSplineHandleSelectedColor : (mCurrent != 0 ? kSplineHandleColor : kSplineOtherColor);
+    const cPoint2D at = Where();
+    if (mMode == kSplineHandleFeather)
+        context.DrawLine(mSpline->GetPoint(mIndex), at, cHudStyle(colour));
+    context.DrawHandleAt(at, 0, cHudStyle(colour), mHover);
 }
 
 bool cMetaBSplineHandle::HitTest(const cPenEvent& event, cPoint2D& anchor) {
     (void)event;
-    if (mList == nullptr || mIndex >= mList->PointCount()) {
-        anchor = kSplineOutOfReach;
-    } else if (mCurrent != 0 && mMode == kSplineHandleHidden) {
-        anchor = kSplineOutOfReach;
-    } else if (mCurrent != 0 && mMode == kSplineHandleOffset) {
-        anchor = mList->OffsetPoint(mIndex);
-    } else {
-        anchor = mList->GetPoint(mIndex);
-    }
+    const bool reachable = mIndex < mSpline->PointCount() && !(mCurrent != 0 && mMode == kSplineHandleInert);
+    anchor = reachable ? Where() : kOutOfReach;
     return false;
-}
-
-void cMetaBSplineHandle::Hover(const cPoint2D& anchor) {
-    (void)anchor;
-    mMarked = 1;
-}
-
-bool cMetaBSplineHandle::Inside(const cPoint2D& start, const cPoint2D& end) const {
-    return mList != nullptr && mIndex < mList->PointCount() && SplineInRect(mList->GetPoint(mIndex), start, end);
-}
-
-void cMetaBSplineHandle::RubberBandTrack(const cPoint2D& start, const cPoint2D& end) {
-    if (Inside(start, end))
-        mMarked = 1;
-}
-
-void cMetaBSplineHandle::RubberBandUntrack(const cPoint2D& start, const cPoint2D& end) {
-    if (Inside(start, end))
-        mMarked = 0;
-}
-
-void cMetaBSplineHandle::BeginDrag(const cPenEvent& event) {
-    FireBegin();
-    mLast = EventSecondPosition(event);
 }
 
 void cMetaBSplineHandle::Drag(const cPenEvent& event) {
-    if (mList == nullptr || mIndex >= mList->PointCount())
-        return;
-    const cPoint2D d = EventSecondPosition(event) - mLast;
-    const cPoint2D p = mList->GetPoint(mIndex);
-    if (mMode == kSplineHandleMove) {
-        mList->SetPoint(mIndex, p + d);
-    } else if (mMode == kSplineHandleOffset) {
-        const cPoint2D out = mList->OffsetPointBy(mIndex, 1);
-        const cPoint2D in = mList->OffsetPointBy(mIndex, -1);
-        const cLine2D bisector = cLine2D::Through(p, out);
-        const cPoint2D q = bisector.Project(mList->OffsetPoint(mIndex) + d);
-        const double h = std::sqrt(SplineSquared(p - q));
-        mList->SetOffset(mIndex, SplineSquared(q - out) < SplineSquared(q - in) ? h : -h);
-    } else if (mMode == kSplineHandleSharpness) {
-        mList->SetSharpness(mIndex, mList->PointSharpness(mIndex) + (EventPosition(event).x - mLast.x));
+    const cPoint2D position = EventPosition(event);
+    if (mIndex < mSpline->PointCount()) {
+        if (mMode == kSplineHandleFeather) {
+            // The signed distance of the pointer from the point along the bisector that a positive feather follows.
+            const cPoint2D p = mSpline->GetPoint(mIndex);
+            const cPoint2D direction = mSpline->OffsetPointBy(mIndex, 1.0) - p;
+            mSpline->SetPointOffset(mIndex, (position.x - p.x) * direction.x + (position.y - p.y) * direction.y);
+        } else {
+            MoveBy(position - mLast);
+        }
     }
-    mLast = EventPosition(event);
+    mLast = position;
 }
 
 void cMetaBSplineHandle::MoveBy(const cPoint2D& delta) {
-    if (mList == nullptr || mIndex >= mList->PointCount())
+    if (mIndex >= mSpline->PointCount() || (delta.x == 0 && delta.y == 0))
         return;
     if (mMode == kSplineHandleMove)
-        mList->SetPoint(mIndex, mList->GetPoint(mIndex) + delta);
-    else if (mMode == kSplineHandleOffset)
-        mList->SetOffset(mIndex, mList->PointOffset(mIndex) + delta.x);
-    else if (mMode == kSplineHandleSharpness)
-        mList->SetSharpness(mIndex, mList->PointSharpness(mIndex) + delta.x);
+        mSpline->SetPoint(mIndex, mSpline->GetPoint(mIndex) + delta);
+    else if (mMode == kSplineHandleFeather)
+        mSpline->SetPointOffset(mIndex, mSpline->PointOffset(mIndex) + delta.x);
+    else if (mMode == kSplineHandleSharpness && delta.x != 0)
+        mSpline->SetPointSharpness(mIndex, mSpline->PointSharpness(mIndex) + delta.x);
 }
 
-bool cMetaBSplineHandle::ControlPress(const cPoint2D& anchor) {
-    (void)anchor;
-    SetSelected(!IsSelected());
-    return true;
-}
+// ---- source area ------------------------------------------------------------------------------------------------
 
-bool cMetaBSplineHandle::RubberBandEnd(const cPoint2D& start, const cPoint2D& end) {
-    if (!Inside(start, end))
-        return false;
-    SetSelected(!IsSelected());
-    return true;
-}
+cMetaBSplineArea::cMetaBSplineArea(cParameter* offset, cBSpline* spline) : mOffset(offset), mSpline(spline) {}
 
-void cMetaBSplineHandle::Pick(const cPoint2D& anchor) {
-    (void)anchor;
-    SetSelected(true);
-}
-
-void cMetaBSplineHandle::SelectInRect(const cPoint2D& start, const cPoint2D& end) {
-    if (Inside(start, end))
-        SetSelected(true);
-}
-
-void cMetaBSplineHandle::Deselect(const cPoint2D& anchor) {
-    (void)anchor;
-    SetSelected(false);
-}
-
-void cMetaBSplineHandle::DeselectInRect(const cPoint2D& start, const cPoint2D& end) {
-    if (Inside(start, end))
-        SetSelected(false);
-}
-
-void cMetaBSplineHandle::Draw(cMetaHudContext& context) {
-    if (mList == nullptr || mIndex >= mList->PointCount())
-        return;
-    const cPoint2D p = mList->GetPoint(mIndex);
-    if (mCurrent == 0) {
-        context.DrawHandleAt(p, kSplineSquare, cHudStyle(IsSelected() ? kSplineEditColor : kSplineIdleColor), mMarked);
-        return;
-    }
-    const cHudStyle k(IsSelected() ? kSplineEditColor : kSplineHandleColor);
-    switch (mMode) {
-    case kSplineHandleMove:
-        context.DrawHandleAt(p, kSplineSquare, k, mMarked);
-        break;
-    case kSplineHandleOffset: {
-        const cPoint2D o = mList->OffsetPoint(mIndex);
-        context.DrawLine(p, o, k);
-        context.DrawHandleAt(p, kSplineSquare, k, 0);
-        context.DrawHandleAt(o, kSplineSquare, k, mMarked);
-        break;
-    }
-    case kSplineHandleSharpness:
-        context.DrawHandleAt(p, kSplineCircle, k, mMarked);
-        break;
-    default:
-        break;
-    }
-}
-
-// ---- the displaced area -----------------------------------------------------------------------------------------
-
-cMetaBSplineArea::cMetaBSplineArea(cParameterPoint2* offset, cBSpline* list) : mOffset(offset), mList(list) {}
-
-cPoint2D cMetaBSplineArea::Centre() const {
-    const int32_t n = mList != nullptr ? mList->PointCount() : 0;
-    if (n == 0)
-        return {0, 0};
-    cPoint2D low = mList->GetPoint(0), high = low;
-    for (int32_t i = 1; i < n; ++i) {
-        const cPoint2D p = mList->GetPoint(i);
-        low = {std::min(low.x, p.x), std::min(low.y, p.y)};
-        high = {std::max(high.x, p.x), std::max(high.y, p.y)};
-    }
-    return (low + high) * 0.5;
+void cMetaBSplineArea::Draw(cMetaHudContext& context) {
+    DrawOutline(context, *mSpline, MetaPoint(mOffset, {0, 0}), kSplineAreaColor);
 }
 
 bool cMetaBSplineArea::HitTest(const cPenEvent& event, cPoint2D& anchor) {
-    (void)event;
-    if (mList == nullptr || mList->PointCount() == 0 || mOffset == nullptr) {
-        anchor = kSplineAreaOutOfReach;
-        return false;
-    }
-    anchor = Centre() + cPoint2D(mOffset->Value().x, mOffset->Value().y);
+    int32_t index = 0;
+    if (!NearestOnOutline(SplineOutline(*mSpline, MetaPoint(mOffset, {0, 0})), mSpline->PointCount() >= 3,
+                          EventSecondPosition(event), anchor, index))
+        anchor = kOutOfReach;
     return false;
 }
 
-void cMetaBSplineArea::Hover(const cPoint2D& anchor) {
-    (void)anchor;
-    mHovered = 1;
-}
-
-void cMetaBSplineArea::BeginDrag(const cPenEvent& event) {
-    FireBegin();
-    mLast = EventSecondPosition(event);
-}
-
-void cMetaBSplineArea::MoveOffset(const cPoint2D& delta) {
-    if (mOffset == nullptr)
-        return;
-    cPathPoint2D value = mOffset->Value();
-    value.x += delta.x;
-    value.y += delta.y;
-    mOffset->SetValue(value);
-}
-
 void cMetaBSplineArea::Drag(const cPenEvent& event) {
-    MoveOffset(EventPosition(event) - mLast);
-    mLast = EventPosition(event);
+    const cPoint2D position = EventPosition(event);
+    MoveBy(position - mLast);
+    mLast = position;
 }
 
 void cMetaBSplineArea::MoveBy(const cPoint2D& delta) {
-    MoveOffset(delta);
-}
-
-void cMetaBSplineArea::Draw(cMetaHudContext& context) {
-    if (mList == nullptr || mList->PointCount() == 0 || mOffset == nullptr)
-        return;
-    const cPoint2D o{mOffset->Value().x, mOffset->Value().y};
-    context.DrawHandleAt(Centre() + o, kSplineSquare, cHudStyle(kSplineHandleColor), mHovered);
-    DrawSplineCorners(
-        context, *mList, [&](int32_t i) { return mList->GetPoint(i); }, o, kSplineAreaColor1, kSplineAreaColor2);
+    bool valid = false;
+    const cPoint2D offset = MetaPoint(mOffset, {0, 0}, &valid);
+    if (valid && (delta.x != 0 || delta.y != 0))
+        SetMetaPoint(mOffset, offset + delta);
 }
 
 } // namespace nFilterStack
