@@ -12,6 +12,7 @@
 #include "effects/keys/key_list.h"
 #include "effects/manipulators/meta_context.h"
 #include "effects/manipulators/meta_handles.h"
+#include "effects/manipulators/meta_path.h"
 #include "effects/params/parameter_color.h"
 #include "effects/params/parameter_double.h"
 #include "effects/params/parameter_point.h"
@@ -44,6 +45,8 @@ constexpr uint32_t kTextLightingTargetTip = 41453;
 constexpr uint32_t kTextLightingConeTip = 41454;
 constexpr uint32_t kTextLightingFalloffTip = 41455;
 constexpr uint32_t kTextLightingPercent = 1050;
+constexpr uint32_t kTextLightingPositionLabel = 41430;
+constexpr uint32_t kTextLightingTargetLabel = 41431;
 constexpr int32_t kLightingElementStyle = 2;
 constexpr double kLightingIntensity = 100.0;
 constexpr double kLightingHeight = 100.0;
@@ -382,12 +385,25 @@ void cFSFLighting::BuildLightManipulators(cMetaContext* context, cParameterGroup
         context->AddMetaObject(object);
         mManipulators.emplace_back(object, element);
     };
-    // The position and target handles are motion-path handles, which the canvas does not offer yet.
+    auto path = [&](cParameter* point, const cWString& label) {
+        auto* handle = new cMetaPath(point, label, 0, begin);
+        handle->SetEnabled(1);
+        add(handle);
+    };
+    auto suffixed = [&](uint32_t text) {
+        cWString label = element->Name();
+        label += u" ";
+        label += GetLocalizedText(text);
+        return label;
+    };
     switch (element->Selection()) {
     case kCodeSpot:
+        path(Position(element), element->Name());
         add(new cMetaRadius(Position(element), Cone(element), begin, 1.0));
         break;
     case kCodeTargeted:
+        path(Position(element), suffixed(kTextLightingPositionLabel));
+        path(Target(element), suffixed(kTextLightingTargetLabel));
         add(new cMetaLine(Position(element), Target(element), begin, 0));
         add(new cMetaRadius(Target(element), Cone(element), begin, 1.0));
         break;

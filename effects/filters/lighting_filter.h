@@ -83,7 +83,8 @@ public:
     bool IsInPlace() override { return false; }
     // The picture relit by the lights (black with the picture's alpha without a light), each field at its own time.
     void Render(cRGBABlock* source, cRGBABlock* destination, cFilterRenderContext& context) override;
-    // The cone circles (and a targeted light's line) of every light.
+    // The handles of every light: its position (and target) as motion paths, a targeted light's line, the cone
+    // circle.
     cMetaHudContext* CreateHudContext() override;
     const cGUID& ClassAUID() override { return StaticClassAUID(); }
     const cGUID& BinAUID() override { return StaticBinAUID(); }

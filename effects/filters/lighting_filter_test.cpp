@@ -203,24 +203,25 @@ TEST_F(LightingFilterClip, FieldsOfAMovingLightAndTheConeHandles) {
         for (int32_t x = 0; x < 90; ++x)
             ASSERT_EQ(out.At(x, y), (y % 2 == 1 ? *four : *later).At(x, y)) << x << "," << y;
 
-    // A spot light shows its cone circle, a targeted one its line and the circle at the target; touching one makes
-    // its light current; lights added or removed while the context is attached bring or take their handles.
+    // A spot light shows its position's path and its cone circle, a targeted one the paths of its position and
+    // target, the line between them and the circle at the target; touching one makes its light current; lights added
+    // or removed while the context is attached bring or take their handles.
     cFSFLighting handled(nullptr);
     handled.Lights()->CreateItem(cLArray::kKindSpot);
     handled.Lights()->CreateItem(cLArray::kKindAmbient);
     nFilterStack::cMetaHudContext* hud = handled.CreateHudContext();
-    EXPECT_EQ(hud->ObjectCount(), 1);
+    EXPECT_EQ(hud->ObjectCount(), 2);
     handled.AttachHud(hud);
     handled.Lights()->CreateItem(cLArray::kKindTargeted);
-    EXPECT_EQ(hud->ObjectCount(), 3);
+    EXPECT_EQ(hud->ObjectCount(), 6);
     EXPECT_EQ(handled.Lights()->Value(), 2);
-    handled.SelectLightOfManipulator(*hud->Object(0));
+    handled.SelectLightOfManipulator(*hud->Object(1));
     EXPECT_EQ(handled.Lights()->Value(), 0) << "the spot light's circle picks the spot light";
-    handled.SelectLightOfManipulator(*hud->Object(2));
-    EXPECT_EQ(handled.Lights()->Value(), 2);
+    handled.SelectLightOfManipulator(*hud->Object(3));
+    EXPECT_EQ(handled.Lights()->Value(), 2) << "the target's path picks the targeted light";
     handled.Lights()->SetValue(0);
     handled.Lights()->RemoveCurrent();
-    EXPECT_EQ(hud->ObjectCount(), 2) << "the targeted light keeps its handles";
+    EXPECT_EQ(hud->ObjectCount(), 4) << "the targeted light keeps its handles";
     handled.Reset();
     EXPECT_EQ(hud->ObjectCount(), 0);
     handled.DetachHud();

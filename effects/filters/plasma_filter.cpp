@@ -11,6 +11,7 @@
 #include "effects/filters/filter_stack.h"
 #include "effects/manipulators/meta_context.h"
 #include "effects/manipulators/meta_handles.h"
+#include "effects/manipulators/meta_path.h"
 #include "effects/params/parameter_double.h"
 #include "effects/params/parameter_enum.h"
 #include "effects/params/parameter_group.h"
@@ -47,6 +48,7 @@ constexpr cPathPoint2D kPlasmaCentres[cFSFPlasma::kMaxSources] = {{240, 160, 0},
                                                                    {240, 320, 0}};
 constexpr double kPlasmaDefaultWavelength = 128.0;
 constexpr int32_t kPlasmaGroupStyle = 2;
+constexpr int32_t kPlasmaLabelPlacement = 5;
 constexpr double kPlasmaHalfTurnStep = 0.0015339807878856412;  // pi / 2048
 constexpr double kPlasmaFullTurnStep = 0.0030679615757712823;  // pi / 1024
 constexpr double kPlasmaEpsilon = 0.000001;
@@ -317,24 +319,33 @@ void cFSFPlasma::AddHandles(cMetaHudContext* context) {
     const int32_t selection = mSourceCount->Value();
     if (selection < 0 || selection >= kMaxSources)
         return;
-    for (int32_t j = 0; j <= selection; ++j)
+    for (int32_t j = 0; j <= selection; ++j) {
+        mPathHandles[j] = AddLabelledMetaPath(context, mCentre[selection][j],
+                                              GetLocalizedText(kTextPlasmaSources[j]), kPlasmaLabelPlacement);
+        mPathHandles[j]->SetEnabled(1);
         mRadiusHandles[j] = AddMetaRadius(context, mCentre[selection][j], mWavelength[selection][j]);
+    }
 }
 
 cMetaHudContext* cFSFPlasma::CreateHudContext() {
     auto* context = new cMetaHudContext(this);
-    for (cMetaRadius*& handle : mRadiusHandles)
-        handle = nullptr;
+    for (int32_t j = 0; j < kMaxSources; ++j) {
+        mPathHandles[j] = nullptr;
+        mRadiusHandles[j] = nullptr;
+    }
     AddHandles(context);
     return context;
 }
 
 void cFSFPlasma::OnSourceCountChanged() {
     if (cMetaHudContext* context = Hud()) {
-        for (cMetaRadius*& handle : mRadiusHandles) {
-            if (handle != nullptr)
-                delete context->RemoveMetaObject(handle);
-            handle = nullptr;
+        for (int32_t j = 0; j < kMaxSources; ++j) {
+            if (mPathHandles[j] != nullptr)
+                delete context->RemoveMetaObject(mPathHandles[j]);
+            if (mRadiusHandles[j] != nullptr)
+                delete context->RemoveMetaObject(mRadiusHandles[j]);
+            mPathHandles[j] = nullptr;
+            mRadiusHandles[j] = nullptr;
         }
         AddHandles(context);
     }

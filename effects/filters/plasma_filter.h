@@ -10,6 +10,7 @@
 
 namespace nFilterStack {
 
+class cMetaPath;
 class cMetaRadius;
 class cParameterDouble;
 class cParameterGroupEnum;
@@ -55,7 +56,7 @@ public:
     bool IsInPlace() override { return false; }
     // The plasma made in the work image (each field at its own time) and composed over the copied source.
     void Render(cRGBABlock* source, cRGBABlock* destination, cFilterRenderContext& context) override;
-    // A radius handle for the wavelength around each centre of the current number of sources.
+    // Each centre of the current number of sources as a labelled motion path, its wavelength a circle around it.
     cMetaHudContext* CreateHudContext() override;
     const cGUID& ClassAUID() override { return StaticClassAUID(); }
     const cGUID& BinAUID() override { return StaticBinAUID(); }
@@ -93,6 +94,7 @@ private:
     cParameterDouble* mShift = nullptr;
     cParameterDouble* mPhase[4] = {};
     cParameterEnum<eBlendingModesRGBA>* mBlendingMode = nullptr;
+    cMetaPath* mPathHandles[kMaxSources] = {};
     cMetaRadius* mRadiusHandles[kMaxSources] = {};
     int32_t mHandledCount = 0;
 };

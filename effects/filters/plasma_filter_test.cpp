@@ -218,17 +218,17 @@ TEST(PlasmaFilter, FieldsHandlesAndResets) {
         for (int32_t x = 0; x < out.Width(); ++x)
             ASSERT_EQ(out.At(x, y), (y % 2 == 1 ? *atFour : *atLater).At(x, y)) << x << "," << y;
 
-    // The handles: one wavelength circle per source, replaced when the number of sources changes.
+    // The handles: a centre path and a wavelength circle per source, replaced when the number of sources changes.
     cFSFPlasma handled(nullptr);
     nFilterStack::cMetaHudContext* hud = handled.CreateHudContext();
-    EXPECT_EQ(hud->ObjectCount(), 1);
+    EXPECT_EQ(hud->ObjectCount(), 2);
     handled.AttachHud(hud);
     handled.SourceCount()->SetValueNoKey(2);
-    EXPECT_EQ(hud->ObjectCount(), 3);
+    EXPECT_EQ(hud->ObjectCount(), 6);
     EXPECT_EQ(handled.HandledSourceCount(), 2);
     handled.DetachHud();
     handled.SourceCount()->SetValueNoKey(0);
-    EXPECT_EQ(hud->ObjectCount(), 3) << "without an attached context only the count follows";
+    EXPECT_EQ(hud->ObjectCount(), 6) << "without an attached context only the count follows";
     EXPECT_EQ(handled.HandledSourceCount(), 0);
     delete hud;
 

@@ -10,6 +10,7 @@
 #include "effects/filters/filter_stack.h"
 #include "effects/manipulators/meta_context.h"
 #include "effects/manipulators/meta_handles.h"
+#include "effects/manipulators/meta_path.h"
 #include "effects/params/parameter_bool.h"
 #include "effects/params/parameter_color.h"
 #include "effects/params/parameter_double.h"
@@ -55,6 +56,7 @@ constexpr uint32_t kTextTimeCodeTextColour = 41933;
 constexpr uint32_t kTextTimeCodeBoxColour = 41934;
 constexpr uint32_t kTextTimeCodeColourTip = 41968;
 constexpr int32_t kTimeCodeGroupStyle = 2;
+constexpr int32_t kTimeCodeLabelPlacement = 5;
 constexpr double kTimeCodeDefaultSize = 50.0;
 constexpr double kTimeCodeNoDocumentRate = 24.0;
 constexpr cRGBAPixel kTimeCodeWhite = {255, 255, 255, 255};
@@ -252,6 +254,8 @@ void cFSFTimeCodeGenerator::RenderInPlace(cRGBABlock* image, cFilterRenderContex
 
 cMetaHudContext* cFSFTimeCodeGenerator::CreateHudContext() {
     auto* context = new cMetaHudContext(this);
+    AddLabelledMetaPath(context, mPosition, GetLocalizedText(kTextTimeCodePosition), kTimeCodeLabelPlacement)
+        ->SetEnabled(1);
     context->AddMetaObject(new cMetaSizeHeight(mPosition, mSize));
     return context;
 }

@@ -47,7 +47,7 @@ public:
     bool IsInPlace() override { return true; }
     // The text of the number drawn over its box at the frame's time (the fields are not told apart).
     void RenderInPlace(cRGBABlock* image, cFilterRenderContext& context) override;
-    // The height handle of the text size at the position.
+    // The position as a labelled motion path and the height handle of the text size there.
     cMetaHudContext* CreateHudContext() override;
     const cGUID& ClassAUID() override { return StaticClassAUID(); }
     const cGUID& BinAUID() override { return StaticBinAUID(); }

@@ -15,6 +15,7 @@
 #include "effects/filters/filter_registry.h"
 #include "effects/filters/filter_stack.h"
 #include "effects/keys/key_list.h"
+#include "effects/manipulators/meta_context.h"
 #include "effects/params/parameter_bool.h"
 #include "effects/params/parameter_color.h"
 #include "effects/params/parameter_double.h"
@@ -152,6 +153,9 @@ TEST_F(TimeCodeFilterClip, DefaultsComeFromTheClipAndTheTwoResetsPlaceTheTextApa
     EXPECT_EQ(filter.Keyed()->RateParameter(), filter.Rate(2));
     EXPECT_EQ(filter.Size()->Value(), 50.0);
     EXPECT_EQ(filter.Source()->Value(), 0);
+    nFilterStack::cMetaHudContext* hud = filter.CreateHudContext();
+    EXPECT_EQ(hud->ObjectCount(), 2) << "the position's path and the size's height handle";
+    delete hud;
     filter.ResetParameter(filter.Position(), 0, 0);
     EXPECT_EQ(filter.Position()->Value(), (cPathPoint2D{80, 60, 0}));
     filter.Size()->SetValue(12.0);

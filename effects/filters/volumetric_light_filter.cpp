@@ -10,6 +10,7 @@
 #include "effects/filters/filter_stack.h"
 #include "effects/manipulators/meta_context.h"
 #include "effects/manipulators/meta_handles.h"
+#include "effects/manipulators/meta_path.h"
 #include "effects/params/parameter_angle.h"
 #include "effects/params/parameter_bool.h"
 #include "effects/params/parameter_color.h"
@@ -63,6 +64,7 @@ constexpr uint32_t kTextVolumetricStrengthTip = 40583;
 constexpr uint32_t kTextVolumetricSeedTip = 40584;
 constexpr uint32_t kTextVolumetricQualityTip = 40585;
 constexpr int32_t kVolumetricGroupStyle = 2;
+constexpr int32_t kVolumetricLabelPlacement = 5;
 constexpr double kVolumetricLength = 50.0;
 constexpr double kVolumetricIntensity = 100.0;
 constexpr double kVolumetricFalloffRadius = 100.0;
@@ -303,6 +305,8 @@ void cFSFVolumetricLight::UpdateFalloffHandle() {
 
 cMetaHudContext* cFSFVolumetricLight::CreateHudContext() {
     auto* context = new cMetaHudContext(this);
+    AddLabelledMetaPath(context, mPosition, GetLocalizedText(kTextVolumetricPosition), kVolumetricLabelPlacement)
+        ->SetEnabled(1);
     mFalloffHandle = mFalloffWanted != 0 ? AddMetaRadius(context, mPosition, mFalloffRadius) : nullptr;
     return context;
 }

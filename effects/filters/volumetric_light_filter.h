@@ -58,7 +58,7 @@ public:
     bool IsInPlace() override { return false; }
     // The source copied, then the light layer composed onto it, each field from its own deinterlaced picture.
     void Render(cRGBABlock* source, cRGBABlock* destination, cFilterRenderContext& context) override;
-    // The fall-off circle while the fall-off is on.
+    // The light position as a labelled motion path, and the fall-off circle while the fall-off is on.
     cMetaHudContext* CreateHudContext() override;
     const cGUID& ClassAUID() override { return StaticClassAUID(); }
     const cGUID& BinAUID() override { return StaticBinAUID(); }

@@ -241,18 +241,18 @@ TEST(VolumetricLightFilter, FalloffRaysPreviewAndFields) {
 TEST(VolumetricLightFilter, TheFalloffHandleFollowsTheGroupAndResetsRestoreTheDefaults) {
     cFSFVolumetricLight filter(nullptr);
     nFilterStack::cMetaHudContext* hud = filter.CreateHudContext();
-    EXPECT_EQ(hud->ObjectCount(), 0);
+    EXPECT_EQ(hud->ObjectCount(), 1) << "the light position's path";
     filter.AttachHud(hud);
     filter.Falloff()->SetValueNoKey(true);
-    EXPECT_EQ(hud->ObjectCount(), 1);
+    EXPECT_EQ(hud->ObjectCount(), 2);
     EXPECT_TRUE(filter.FalloffHandleWanted());
     filter.Falloff()->SetValueNoKey(false);
-    EXPECT_EQ(hud->ObjectCount(), 0);
+    EXPECT_EQ(hud->ObjectCount(), 1);
     filter.Falloff()->SetValueNoKey(true);
     filter.DetachHud();
     delete hud;
     nFilterStack::cMetaHudContext* second = filter.CreateHudContext();
-    EXPECT_EQ(second->ObjectCount(), 1) << "a new context shows the circle while the fall-off is on";
+    EXPECT_EQ(second->ObjectCount(), 2) << "a new context shows the circle while the fall-off is on";
     delete second;
 
     const double first = filter.RayTable(5);
