@@ -220,7 +220,7 @@ void Build() {
     window->Redraw();
 }
 
-void ColorsCreateWindow() {
+void CreateWindow() {
     cPanelScribblesColors& state = State();
     cAIRequester* window =
         CreateChildRequester(Box(240, 160, kWindowWidth, kWindowHeight), kWindowFlags, Text(kTextTitle), HandleEvent);
@@ -280,7 +280,7 @@ void ShowMenu() {
     Build();
 }
 
-void ColorsReleased(int32_t gadget) {
+void Released(int32_t gadget) {
     cPanelScribblesColors& state = State();
     if (state.layer == nullptr)
         return;
@@ -368,7 +368,7 @@ int64_t HandleEvent(cAIRequester* window, uint32_t code, void* data) {
         return 1;
     case kEventReleased:
         if (pointer != nullptr)
-            ColorsReleased(pointer->gadget);
+            Released(pointer->gadget);
         return 1;
     default:
         return 1;
@@ -413,7 +413,7 @@ void Open(cLayer* layer) {
     if (layer->mScribblesColorsLocked != 0)
         return;
     cPanelScribblesColors& state = State();
-    ShowPanelWindow(state.window, ColorsCreateWindow);
+    ShowPanelWindow(state.window, CreateWindow);
     Build();
 }
 
