@@ -3,8 +3,8 @@
 // point and an arrow along the blur's angle. At 200 % a drag of the square by (40, 20) view pixels moves the point by
 // (20, 10) image pixels, a drag of the arrow's tip turns the angle by the dragged angle, and the stack's undo key
 // takes each back. With the view zoomed and turned the square stays under the pointer that drags it. The stack is
-// read back through a script's save each time. The pictures are kept as test artefacts
-// ("test-artefacts/canvas_handles_xvfb_*.ppm" in the build tree).
+// read back through a script's save each time. A Shadow's arrow turns its direction the same way. The pictures are
+// kept as test artefacts ("test-artefacts/canvas_handles_xvfb_*.ppm" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -12,12 +12,14 @@
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "app/internal/effect_stack_xvfb_test_support.h"
@@ -26,6 +28,7 @@
 #include "effects/filters/directional_blur_filter.h"
 #include "effects/filters/filter_registry.h"
 #include "effects/filters/filter_stack.h"
+#include "effects/filters/shadow_filter.h"
 #include "effects/filters/wave_filter.h"
 #include "effects/keys/key_list.h"
 #include "effects/params/parameter_angle.h"
@@ -82,8 +85,8 @@ protected:
         cFilterStack reread(cWString(u"reread"));
         cBlurState state;
         EXPECT_TRUE(StackSavedByScript(run, reread));
-        auto* blur = reread.FilterCount() == 1 ? dynamic_cast<nFilterStack::cFSFDirectionalBlur*>(reread.FilterAt(0))
-                                               : nullptr;
+        auto* blur =
+            reread.FilterCount() == 1 ? dynamic_cast<nFilterStack::cFSFDirectionalBlur*>(reread.FilterAt(0)) : nullptr;
         EXPECT_NE(blur, nullptr);
         if (blur != nullptr)
             state = {blur->HudPoint()->Value().x, blur->HudPoint()->Value().y, blur->Angle()->Value(),
@@ -107,6 +110,30 @@ protected:
                 shown = Settled(8);
                 const cBox square = Square(shown);
                 return square.count > 0 && square.Width() == 9 && square.Height() == 9 && test(shown);
+            },
+            std::chrono::seconds(60));
+        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath(artefact), shown));
+        EXPECT_TRUE(ok) << artefact;
+        return shown;
+    }
+    // The stack's one Shadow as a script saves it: its direction and distance.
+    std::pair<double, double> SavedShadow(const cProgramRun& run) {
+        cFilterStack reread(cWString(u"reread"));
+        EXPECT_TRUE(StackSavedByScript(run, reread));
+        auto* shadow =
+            reread.FilterCount() == 1 ? dynamic_cast<nFilterStack::cFSFShadow*>(reread.FilterAt(0)) : nullptr;
+        EXPECT_NE(shadow, nullptr);
+        return shadow != nullptr ? std::pair{shadow->Direction()->Value(), shadow->Distance()->Value()}
+                                 : std::pair{0.0, 0.0};
+    }
+    // Waits until the arrow shows and the test holds; the picture.
+    cWindowPicture WaitForArrow(const std::function<bool(const cBox&)>& test, const char* artefact) {
+        cWindowPicture shown;
+        const bool ok = WaitFor(
+            [&] {
+                shown = Settled(8);
+                const cBox arrow = Arrow(shown);
+                return arrow.count > 0 && test(arrow);
             },
             std::chrono::seconds(60));
         EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath(artefact), shown));
@@ -139,9 +166,9 @@ TEST_F(CanvasHandlesXvfb, HandlesOverTheCanvasEditTheBlurAtEveryZoomAndTurnAndUn
         PressKeyWith(XK_Shift_L, XK_period);
         Pause(200);
     }
-    cWindowPicture zoomed = WaitForHandles(
-        [&](const cWindowPicture& p) { return Arrow(p).Width() >= 2 * int32_t(kBlurLength) - 2; },
-        "canvas_handles_xvfb_zoomed.ppm");
+    cWindowPicture zoomed =
+        WaitForHandles([&](const cWindowPicture& p) { return Arrow(p).Width() >= 2 * int32_t(kBlurLength) - 2; },
+                       "canvas_handles_xvfb_zoomed.ppm");
     const cBox square = Square(zoomed);
     const int32_t hx = square.CentreX(), hy = square.CentreY();
 
@@ -154,7 +181,8 @@ TEST_F(CanvasHandlesXvfb, HandlesOverTheCanvasEditTheBlurAtEveryZoomAndTurnAndUn
     EXPECT_NEAR(state.x, kAnchorX + 20, 0.01);
     EXPECT_NEAR(state.y, kAnchorY + 10, 0.01);
     PressKey(XK_F7);
-    WaitForHandles([&](const cWindowPicture& p) { return Square(p).CentreX() == hx; }, "canvas_handles_xvfb_undone.ppm");
+    WaitForHandles([&](const cWindowPicture& p) { return Square(p).CentreX() == hx; },
+                   "canvas_handles_xvfb_undone.ppm");
     state = SavedBlur(*run);
     EXPECT_NEAR(state.x, kAnchorX, 0.01);
     EXPECT_NEAR(state.y, kAnchorY, 0.01);
@@ -189,9 +217,9 @@ TEST_F(CanvasHandlesXvfb, HandlesOverTheCanvasEditTheBlurAtEveryZoomAndTurnAndUn
         PressKeyWith(XK_Shift_L, XK_Page_Up);
         Pause(200);
     }
-    for (const cRow& row : {cRow{"canvas_handles_xvfb_200_turned.ppm", 0, 2.0},
-                            cRow{"canvas_handles_xvfb_50_turned.ppm", 4, 0.5},
-                            cRow{"canvas_handles_xvfb_33_turned.ppm", 1, 1.0 / 3}}) {
+    for (const cRow& row :
+         {cRow{"canvas_handles_xvfb_200_turned.ppm", 0, 2.0}, cRow{"canvas_handles_xvfb_50_turned.ppm", 4, 0.5},
+          cRow{"canvas_handles_xvfb_33_turned.ppm", 1, 1.0 / 3}}) {
         SCOPED_TRACE(row.artefact);
         for (int32_t press = 0; press < row.zoomOutPresses; ++press) {
             PressKeyWith(XK_Shift_L, XK_comma);
@@ -421,6 +449,51 @@ TEST_F(CanvasPathXvfb, ThePathsMenuChangesTheKeysInterpolationAndDeletesThemABan
     PressKey(XK_F7);
     EXPECT_TRUE(WaitFor([&] { return std::abs(SavedWave(*run).radius - kWaveRadius) < 0.01; },
                         std::chrono::seconds(20)));
+    EXPECT_EQ(run->Stop(), 0) << run->Err();
+}
+
+// A Shadow's anchor and its arrow of direction and distance: the arrow's tip dragged round by 30 degrees turns the
+// direction by 30 and keeps the distance, and the stack's undo key turns it back.
+TEST_F(CanvasHandlesXvfb, TheShadowsArrowTurnsItsDirection) {
+    const std::string project = WriteOneClipProject(mBase + "/flat.crvp", kHandlesClipWidth, kHandlesClipHeight,
+                                                    [](int32_t, int32_t) { return kHandlesBackground; });
+    const std::string stackFile = mBase + "/shadow.stk";
+    ASSERT_NO_FATAL_FAILURE(WriteStackFile(stackFile, [&](cFilterStack* stack) {
+        auto* filter = new nFilterStack::cFSFShadow(stack);
+        stack->AddFilter(filter);
+        filter->Anchor()->SetValue(nFilterStack::cPathPoint2D{kAnchorX, kAnchorY, 0});
+        filter->Direction()->SetValue(0);
+        filter->Distance()->SetValue(kBlurLength);
+        filter->Softness()->SetValue(0);
+    }));
+    std::unique_ptr<cProgramRun> run;
+    cWindowPicture start;
+    LaunchOnCanvas(&run, project, kHandlesBackground, &start, "[Keyboard]\nF7=UndoFXSTack\n");
+    if (!Going())
+        return;
+    LoadStackByScript(*run, stackFile);
+    Rest();
+    // At 100 % the arrow runs the distance to the right of the anchor.
+    const cWindowPicture shown =
+        WaitForArrow([](const cBox& arrow) { return arrow.Height() < 14 && arrow.Width() >= 25; },
+                     "canvas_handles_xvfb_shadow_shown.ppm");
+    const cBox arrow = Arrow(shown);
+    const int32_t tipX = arrow.right, tipY = arrow.CentreY();
+    const int32_t anchorX = tipX - int32_t(kBlurLength);
+    const double turn = 30 * M_PI / 180;
+    Drag({tipX, tipY},
+         {{anchorX + int32_t(std::lround(kBlurLength * std::cos(turn))),
+           tipY - int32_t(std::lround(kBlurLength * std::sin(turn)))}},
+         10, 30);
+    Rest();
+    WaitForArrow([&](const cBox& a) { return a.top < tipY - 12; }, "canvas_handles_xvfb_shadow_turned.ppm");
+    auto [direction, distance] = SavedShadow(*run);
+    EXPECT_NEAR(direction, 30, 1.5);
+    EXPECT_NEAR(distance, kBlurLength, 1.5);
+    PressKey(XK_F7);
+    WaitForArrow([&](const cBox& a) { return a.Height() < 14; }, "canvas_handles_xvfb_shadow_undone.ppm");
+    std::tie(direction, distance) = SavedShadow(*run);
+    EXPECT_NEAR(direction, 0, 0.01);
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
 
