@@ -90,6 +90,7 @@
 #include "tools/shapes/stroke_record_shape.h"
 #include "tools/shapes/zoom_shapes.h"
 #include "tools/text/text_tool.h"
+#include "tools/deform/deformation_tool.h"
 #include "tools/warp/warp_tool.h"
 
 namespace {
@@ -496,6 +497,14 @@ public:
 
 cBrushModeNames gBrushModeNames;
 
+// The user-data elements of the kinds the tools define, made empty for the readers of images' user data.
+nBase::cUserDataElement* MakeToolUserData(int32_t kind) {
+    if (kind == nInkweave::cARAPData2::kKind) {
+        return new (std::nothrow) nInkweave::cARAPData2();
+    }
+    return nullptr;
+}
+
 } // namespace
 
 void InstallToolFramework() {
@@ -578,6 +587,8 @@ void InstallToolFramework() {
     InstallCameraToolLink();
     RegisterPositionTool();
     RegisterWarpTool();
+    RegisterDeformationTools();
+    nBase::SetUserDataElementFactory(MakeToolUserData);
     RegisterZoomTool();
     RegisterOffsetTool();
     // The navigation shapes move the followed view.
