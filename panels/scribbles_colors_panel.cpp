@@ -63,16 +63,16 @@ struct cPanelScribblesColors {
     nSC::tChooseFile choose = nullptr;
 };
 
-cPanelScribblesColors& State() {
+cPanelScribblesColors& ColorsState() {
     static cPanelScribblesColors state;
     return state;
 }
 
-cIntRect Box(int32_t x, int32_t y, int32_t width, int32_t height) {
+cIntRect ColorsBox(int32_t x, int32_t y, int32_t width, int32_t height) {
     return cIntRect{false, x, y, width, height};
 }
 
-uint32_t Word(cRGBAPixel p) {
+uint32_t ColorWord(cRGBAPixel p) {
     uint32_t value = 0;
     std::memcpy(&value, &p, sizeof(value));
     return value;
@@ -80,20 +80,20 @@ uint32_t Word(cRGBAPixel p) {
 
 uint32_t APenColor() {
     const cRGBAPixel* pen = nCurrentColor::Hooks().PenColorAddress(0);
-    return pen != nullptr ? Word(*pen) : 0;
+    return pen != nullptr ? ColorWord(*pen) : 0;
 }
 
 bool IsMarked(uint32_t color) {
-    return ContainsScribblesColor(State().marked, color);
+    return ContainsScribblesColor(ColorsState().marked, color);
 }
 
-int64_t HandleEvent(cAIRequester* window, uint32_t code, void* data);
-void Build();
+int64_t ColorsPanelEvent(cAIRequester* window, uint32_t code, void* data);
+void BuildColorsPanel();
 
 void ListenTo(cLayer* layer);
 
 void OnLayerChanged(cLayer* layer, void*) {
-    cPanelScribblesColors& state = State();
+    cPanelScribblesColors& state = ColorsState();
     if (layer != state.layer || layer->GetScribblesColors() == nullptr)
         return;
     // The layer's order; colours already shown keep their pending replacement.
@@ -113,11 +113,11 @@ void OnLayerChanged(cLayer* layer, void*) {
     state.marked = marked;
     if (const cScribblesColor* background = layer->GetScribblesBackground())
         state.background = *background;
-    Build();
+    BuildColorsPanel();
 }
 
 void StopListening() {
-    cPanelScribblesColors& state = State();
+    cPanelScribblesColors& state = ColorsState();
     if (state.layer != nullptr && cMultiProject::FindLayerById(state.layer->mClip, state.layer->mId) == state.layer)
         state.layer->RemoveScribblesListener({&OnLayerChanged, nullptr});
 }
@@ -128,7 +128,7 @@ void ListenTo(cLayer* layer) {
 
 // The layer's colours as the panel starts them: nothing pending.
 void TakeLayer(cLayer* layer) {
-    cPanelScribblesColors& state = State();
+    cPanelScribblesColors& state = ColorsState();
     if (state.layer != layer) {
         StopListening();
         ListenTo(layer);
@@ -153,8 +153,8 @@ void AddIcon(cAIRequester* window, int32_t id, const cIntRect& rect) {
     window->SetGadgetHighlight(id, true);
 }
 
-void Build() {
-    cPanelScribblesColors& state = State();
+void BuildColorsPanel() {
+    cPanelScribblesColors& state = ColorsState();
     cAIRequester* window = state.window;
     if (window == nullptr || state.layer == nullptr)
         return;
@@ -164,24 +164,24 @@ void Build() {
     const int32_t left = area.x;
     const int32_t right = area.x + area.width;
     int32_t y = area.y;
-    window->AddToggleGadget(nSC::kLocked, Box(right - kLine, y, kLine, kLine), cWString(),
+    window->AddToggleGadget(nSC::kLocked, ColorsBox(right - kLine, y, kLine, kLine), cWString(),
                             state.layer->mScribblesColorsLocked != 0);
-    window->AddTextAligned(nSC::kLockedLabel, Box(left, y, area.width - kLine - 2, kLine), Text(kTextLocked),
+    window->AddTextAligned(nSC::kLockedLabel, ColorsBox(left, y, area.width - kLine - 2, kLine), Text(kTextLocked),
                            kAlignRight);
     y += kPitch;
     const bool newBackground = state.newBackground.mColor != state.background.mColor;
-    AddSwatch(window, nSC::kBackground, Box(left, y, kLine, kLine), state.background.mColor);
+    AddSwatch(window, nSC::kBackground, ColorsBox(left, y, kLine, kLine), state.background.mColor);
     int32_t x = left + kLine + 2;
     if (newBackground) {
-        window->AddText(nSC::kNewBackgroundArrow, Box(x, y, kLine, kLine), cWString(u"=>"));
-        AddSwatch(window, nSC::kNewBackground, Box(x + kLine + 2, y, kLine, kLine), state.newBackground.mColor);
+        window->AddText(nSC::kNewBackgroundArrow, ColorsBox(x, y, kLine, kLine), cWString(u"=>"));
+        AddSwatch(window, nSC::kNewBackground, ColorsBox(x + kLine + 2, y, kLine, kLine), state.newBackground.mColor);
         x += 2 * (kLine + 2);
     }
     const int32_t addWidth = 40;
-    window->AddTextAligned(nSC::kBackgroundName, Box(x, y, std::max(right - x - addWidth - kLine - 4, 1), kLine),
+    window->AddTextAligned(nSC::kBackgroundName, ColorsBox(x, y, std::max(right - x - addWidth - kLine - 4, 1), kLine),
                            state.newBackground.mName, kAlignLeft);
-    window->AddActionButton(nSC::kAdd, Box(right - addWidth - kLine - 2, y, addWidth, kLine), Text(kTextAdd));
-    window->AddValueField(nSC::kMenu, Box(right - kLine, y, kLine, kLine), cWString());
+    window->AddActionButton(nSC::kAdd, ColorsBox(right - addWidth - kLine - 2, y, addWidth, kLine), Text(kTextAdd));
+    window->AddValueField(nSC::kMenu, ColorsBox(right - kLine, y, kLine, kLine), cWString());
     y += kPitch;
     const uint32_t pen = APenColor();
     const bool exclude = IsSpeedFillExclude() != 0;
@@ -191,44 +191,44 @@ void Build() {
         const cScribblesColor& entry = state.working[i];
         const cScribblesColor& replaced = state.replacement[i];
         const bool marked = IsMarked(entry.mColor);
-        AddSwatch(window, nSC::kRowSwatch + idx, Box(left, y, kLine, kLine), entry.mColor);
+        AddSwatch(window, nSC::kRowSwatch + idx, ColorsBox(left, y, kLine, kLine), entry.mColor);
         if (!markerPlaced && entry.mColor == pen) {
             window->SetGadgetHighlight(nSC::kRowSwatch + idx, true);
             markerPlaced = true;
         }
         int32_t nameX = left + kLine + 2;
         if (marked || replaced.mColor != entry.mColor) {
-            window->AddText(nSC::kRowArrow + idx, Box(nameX, y, kLine, kLine), cWString(u"=>"));
+            window->AddText(nSC::kRowArrow + idx, ColorsBox(nameX, y, kLine, kLine), cWString(u"=>"));
             nameX += kLine + 2;
             if (marked)
-                AddIcon(window, nSC::kRowUnmark + idx, Box(nameX, y, kLine, kLine));
+                AddIcon(window, nSC::kRowUnmark + idx, ColorsBox(nameX, y, kLine, kLine));
             else
-                AddSwatch(window, nSC::kRowReplacement + idx, Box(nameX, y, kLine, kLine), replaced.mColor);
+                AddSwatch(window, nSC::kRowReplacement + idx, ColorsBox(nameX, y, kLine, kLine), replaced.mColor);
             nameX += kLine + 2;
         }
         const int32_t nameEnd = marked ? right : right - kLine - 2;
-        window->AddStringGadget(nSC::kRowName + idx, Box(nameX, y, std::max(nameEnd - nameX, 1), kLine),
+        window->AddStringGadget(nSC::kRowName + idx, ColorsBox(nameX, y, std::max(nameEnd - nameX, 1), kLine),
                                 replaced.mName);
         if (!marked)
-            AddIcon(window, nSC::kRowRemove + idx, Box(right - kLine, y, kLine, kLine));
+            AddIcon(window, nSC::kRowRemove + idx, ColorsBox(right - kLine, y, kLine, kLine));
         y += kPitch;
     }
     const int32_t bottom = area.y + area.height - kLine;
-    window->AddSeparator(nSC::kBottomSeparator, 0, Box(left, bottom - 4, area.width, 2), cWString());
-    window->AddActionButton(nSC::kApply, Box(right - 75, bottom, 75, kLine), Text(kTextApply));
+    window->AddSeparator(nSC::kBottomSeparator, 0, ColorsBox(left, bottom - 4, area.width, 2), cWString());
+    window->AddActionButton(nSC::kApply, ColorsBox(right - 75, bottom, 75, kLine), Text(kTextApply));
     cAIRequester::EndUpdate(window);
     window->Redraw();
 }
 
-void CreateWindow() {
-    cPanelScribblesColors& state = State();
-    cAIRequester* window =
-        CreateChildRequester(Box(240, 160, kWindowWidth, kWindowHeight), kWindowFlags, Text(kTextTitle), HandleEvent);
+void CreateColorsWindow() {
+    cPanelScribblesColors& state = ColorsState();
+    cAIRequester* window = CreateChildRequester(ColorsBox(240, 160, kWindowWidth, kWindowHeight), kWindowFlags,
+                                                Text(kTextTitle), ColorsPanelEvent);
     state.window = window;
 }
 
-void Apply() {
-    cPanelScribblesColors& state = State();
+void ApplyColors() {
+    cPanelScribblesColors& state = ColorsState();
     if (state.layer == nullptr)
         return;
     for (const cScribblesColor& entry : state.marked) {
@@ -246,7 +246,7 @@ void Apply() {
 }
 
 void AddPenColor() {
-    cPanelScribblesColors& state = State();
+    cPanelScribblesColors& state = ColorsState();
     const uint32_t pen = APenColor();
     if (ContainsScribblesColor(state.working, pen)) {
         nBase::nUserInteraction::WarningDefaultButton(Text(kTextAlreadyListed));
@@ -262,7 +262,7 @@ void AddPenColor() {
 }
 
 void ShowMenu() {
-    cPanelScribblesColors& state = State();
+    cPanelScribblesColors& state = ColorsState();
     cAIMenu menu;
     menu.AddItem(Text(kTextSavePalette), nSC::kMenuSavePalette, 0, nullptr, nullptr);
     menu.AddItem(Text(kTextLoadPalette), nSC::kMenuLoadPalette, 0, nullptr, nullptr);
@@ -275,23 +275,23 @@ void ShowMenu() {
         nSC::LoadPalette();
     } else if (chosen == nSC::kMenuRemoveAll && nBase::nUserInteraction::AskYesNoDefault(Text(kTextAskRemoveAll))) {
         state.marked = state.working;
-        Apply();
+        ApplyColors();
     }
-    Build();
+    BuildColorsPanel();
 }
 
-void Released(int32_t gadget) {
-    cPanelScribblesColors& state = State();
+void ColorsPanelReleased(int32_t gadget) {
+    cPanelScribblesColors& state = ColorsState();
     if (state.layer == nullptr)
         return;
     switch (gadget) {
     case nSC::kApply:
-        Apply();
+        ApplyColors();
         return;
     case nSC::kBackground:
         // The speed fill then paints the background colour.
         SpeedFillExcludeOn();
-        Build();
+        BuildColorsPanel();
         return;
     case nSC::kLocked:
         state.layer->mScribblesColorsLocked = state.layer->mScribblesColorsLocked != 0 ? 0 : 1;
@@ -306,7 +306,7 @@ void Released(int32_t gadget) {
         return;
     case nSC::kAdd:
         AddPenColor();
-        Build();
+        BuildColorsPanel();
         return;
     case nSC::kMenu:
         ShowMenu();
@@ -344,11 +344,11 @@ void Released(int32_t gadget) {
     default:
         return;
     }
-    Build();
+    BuildColorsPanel();
 }
 
-int64_t HandleEvent(cAIRequester* window, uint32_t code, void* data) {
-    cPanelScribblesColors& state = State();
+int64_t ColorsPanelEvent(cAIRequester* window, uint32_t code, void* data) {
+    cPanelScribblesColors& state = ColorsState();
     const auto* pointer = static_cast<const cAIPointerEvent*>(data);
     switch (code) {
     case kEventCreated:
@@ -364,11 +364,11 @@ int64_t HandleEvent(cAIRequester* window, uint32_t code, void* data) {
         nSC::Sync();
         return 1;
     case kEventRebuild:
-        Build();
+        BuildColorsPanel();
         return 1;
     case kEventReleased:
         if (pointer != nullptr)
-            Released(pointer->gadget);
+            ColorsPanelReleased(pointer->gadget);
         return 1;
     default:
         return 1;
@@ -381,18 +381,18 @@ int64_t HandleEvent(cAIRequester* window, uint32_t code, void* data) {
 namespace nScribblesColorsPanel {
 
 void SetFileChooser(tChooseFile choose) {
-    State().choose = choose;
+    ColorsState().choose = choose;
 }
 
 void Sync() {
-    cPanelScribblesColors& state = State();
+    cPanelScribblesColors& state = ColorsState();
     cMultiProject* clip = GetCurrentProject();
     cLayer* current = clip != nullptr ? clip->mCurrentLayer : nullptr;
     if (current != nullptr && current == state.layer && current->mType == cLayer::kTypeScribbles)
         return;
     if (current != nullptr && current->mType == cLayer::kTypeScribbles && current->GetScribblesColors() != nullptr) {
         TakeLayer(current);
-        Build();
+        BuildColorsPanel();
         return;
     }
     if (state.layer != nullptr) {
@@ -412,33 +412,33 @@ void Open(cLayer* layer) {
     Sync();
     if (layer->mScribblesColorsLocked != 0)
         return;
-    cPanelScribblesColors& state = State();
-    ShowPanelWindow(state.window, CreateWindow);
-    Build();
+    cPanelScribblesColors& state = ColorsState();
+    ShowPanelWindow(state.window, CreateColorsWindow);
+    BuildColorsPanel();
 }
 
 cAIRequester* Window() {
-    return State().window;
+    return ColorsState().window;
 }
 
 cLayer* Layer() {
-    return State().layer;
+    return ColorsState().layer;
 }
 
 const tScribblesColorList& Working() {
-    return State().working;
+    return ColorsState().working;
 }
 
 const tScribblesColorList& Replacement() {
-    return State().replacement;
+    return ColorsState().replacement;
 }
 
 const tScribblesColorList& Marked() {
-    return State().marked;
+    return ColorsState().marked;
 }
 
 void SavePalette() {
-    cPanelScribblesColors& state = State();
+    cPanelScribblesColors& state = ColorsState();
     cWString chosen = GetConfigString(kPaletteSection, u"Path", cWString());
     if (state.choose == nullptr || !state.choose(true, Text(kTextSaveTitle), chosen))
         return;
@@ -456,7 +456,7 @@ void SavePalette() {
 }
 
 void LoadPalette() {
-    cPanelScribblesColors& state = State();
+    cPanelScribblesColors& state = ColorsState();
     cWString chosen = GetConfigString(kPaletteSection, u"Path", cWString());
     if (state.choose == nullptr || state.layer == nullptr || !state.choose(false, Text(kTextLoadTitle), chosen))
         return;
@@ -480,11 +480,11 @@ void LoadPalette() {
     PushScribblesColorsUndo(state.layer, *state.layer->GetScribblesColors(), merged);
     state.layer->SetScribblesColors(merged);
     state.layer->NotifyScribblesListeners();
-    Build();
+    BuildColorsPanel();
 }
 
 void Close() {
-    cPanelScribblesColors& state = State();
+    cPanelScribblesColors& state = ColorsState();
     StopListening();
     state.layer = nullptr;
     DeletePanelWindow(state.window);
