@@ -765,6 +765,8 @@ void cRunSeams::OpenMenuBarIfWanted() {
 namespace {
 
 void InstallDialogHooks() {
+    // Without a screen the console questions answer at once: a run nobody watches never waits on its input.
+    nUI::SetConsoleAnswersRead(HasVisibleDisplay());
     if (!HasVisibleDisplay())
         return;
     SetSystemMessageBox([](const cWString& message) { ShowSystemWarning(message); });
@@ -794,6 +796,7 @@ void RestoreConsoleHooks() {
     nUI::SetYesNoHook(nullptr);
     nUI::SetChoiceHook(nullptr);
     nUI::SetTextHook(nullptr);
+    nUI::SetConsoleAnswersRead(true);
     InstallMessageBoxHooks();
 }
 

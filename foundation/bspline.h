@@ -1,6 +1,7 @@
 #pragma once
 // The closed control-point list of a smoothed spline: each point carries a corner sharpness and a feather distance.
-// The spline arrays of the filters implement it; the spline mask engine reads it.
+// The spline arrays of the filters implement it; the spline mask engine reads it and the on-canvas spline objects
+// edit it. A list that cannot be edited keeps the editing operations' defaults, which do nothing.
 #include <cstdint>
 
 #include "foundation/geometry.h"
@@ -20,6 +21,28 @@ public:
     virtual double PointOffset(int32_t index) const = 0;
     // Whether the list is too small to make an area of.
     virtual bool IsDegenerate() const = 0;
+
+    // Editing: a point appended at the position; a point inserted before the point at the index (0: after the last
+    // point); a point removed; a point's position, sharpness and feather set; the curve closed.
+    virtual void AddPoint(const cPoint2D& position) { (void)position; }
+    virtual void InsertPoint(int32_t index, const cPoint2D& position) {
+        (void)index;
+        (void)position;
+    }
+    virtual void RemovePoint(int32_t index) { (void)index; }
+    virtual void SetPoint(int32_t index, const cPoint2D& position) {
+        (void)index;
+        (void)position;
+    }
+    virtual void SetPointSharpness(int32_t index, double sharpness) {
+        (void)index;
+        (void)sharpness;
+    }
+    virtual void SetPointOffset(int32_t index, double offset) {
+        (void)index;
+        (void)offset;
+    }
+    virtual void Close() {}
 
     // Point `index` moved by its own feather distance (OffsetPointBy).
     cPoint2D OffsetPoint(int32_t index) const;

@@ -202,7 +202,7 @@ const char* const kBuiltRows =
     "ShapeFlood,"
     "ToolCrop,Camera,"
     "Position,PositionResetPanning,PositionResetScale,PositionResetRotation,"
-    "Wrap,WrapFlipX,WrapFlipY,WrapRotate90,WrapRotateCounter90,"
+    "Wrap,WrapFlipX,WrapFlipY,WrapRotate90,WrapRotateCounter90,Arap,"
     "Pan,ToolZoomHand,ShapeZoomHand,ShapeZoomRect,ShapeZoomIn,ShapeZoomOut,"
     "OpenMenuPanel,CloseMenuPanel,ToggleMenuPanel,OpenNavigatorPanel,CloseNavigatorPanel,ToggleAspect,ToggleVideo,"
     "ZoomCenter,ZoomIn,ZoomOut,ToolZoomIn,ToolZoomOut,ZoomFit,ZoomFitPanel,ZoomOneOne,Zoom100,ZoomRotateReset,"
@@ -297,7 +297,7 @@ const char* const kBuiltRows =
     "StoryboardDrawingLastSelection,StoryboardShotNext,StoryboardShotNextSelection,StoryboardShotPrev,"
     "StoryboardShotPrevSelection,StoryboardShotHead,StoryboardShotHeadSelection,StoryboardShotTail,"
     "StoryboardShotTailSelection,StoryboardNewFromSelectedDrawings,StoryboardCopyCurrentClip,"
-    "OutOfPegReset,OutOfPegNext,OutOfPegPrev,ShowPage,FlipPageX,FlipPageY,FlipPageXY,"
+    "OpenLTPanel,CloseLTPanel,OutOfPegReset,OutOfPegNext,OutOfPegPrev,ShowPage,FlipPageX,FlipPageY,FlipPageXY,"
     "ToggleScribblesExclude,"
     "ReplaceCBrush,ChangeBrushHandle,MoveBrushHandle,RotateBrush,SelectResizeBrush,OptimizeSourceBrush,"
     "AnimBrushNextImage,AnimBrushPrevImage,AnimBrushNextImageLoop,AnimBrushPrevImageLoop,ToggleStamp,";

@@ -56,6 +56,7 @@
 #include "panels/export_footage_panel.h"
 #include "panels/image_mark_panel.h"
 #include "panels/import_footage.h"
+#include "panels/lighttable/light_table_panel.h"
 #include "panels/lighttable/light_table_settings.h"
 #include "panels/modify_project_panel.h"
 #include "panels/new_project_panel.h"
@@ -243,8 +244,8 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"SetFrameRepeat", [] { RunExposureAction("SetFrameRepeat"); }, 45056, nullptr, kActionBuiltIn, 0},
     {"OpenProjectPanel", [] { ShowLayerPanelTab(0); }, 45057, nullptr, kActionBuiltIn, 0},
     {"ToggleLTPanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelLightTable); }, 45058, nullptr, kActionBuiltIn, 0},
-    {"OpenLTPanel", ActionNotAvailable, 45059, nullptr, kActionBuiltIn, 0},
-    {"CloseLTPanel", ActionNotAvailable, 45060, nullptr, kActionBuiltIn, 0},
+    {"OpenLTPanel", OpenLTPanel, 45059, nullptr, kActionBuiltIn, 0},
+    {"CloseLTPanel", CloseLTPanel, 45060, nullptr, kActionBuiltIn, 0},
     {"OutOfPegReset", OutOfPegReset, 45061, nullptr, kActionBuiltIn, 0},
     {"OutOfPegNext", OutOfPegNext, 45062, nullptr, kActionBuiltIn, 0},
     {"OutOfPegPrev", OutOfPegPrev, 45063, nullptr, kActionBuiltIn, 0},
@@ -744,7 +745,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"WrapFlipY", [] { RunWrapCornerOperation(WrapFlipCornersY); }, 45556, nullptr, kActionBuiltIn, 0},
     {"WrapRotate90", [] { RunWrapCornerOperation(WrapRotateCorners90); }, 45557, nullptr, kActionBuiltIn, 0},
     {"WrapRotateCounter90", [] { RunWrapCornerOperation(WrapRotateCornersCounter90); }, 45558, nullptr, kActionBuiltIn, 0},
-    {"Arap", ActionNotAvailable, 45559, nullptr, kActionBuiltIn, 0},
+    {"Arap", [] { SelectMainPanelEntry(41); }, 45559, nullptr, kActionBuiltIn, 0},
     {"Camera", [] { SelectMainPanelEntry(44); }, 45560, nullptr, kActionBuiltIn, 0},
     {"ChangePanto", TogglePantoPick, 45561, nullptr, kActionBuiltIn, 0},
     {"ChangeHealing", ToggleHealingSourcePick, 45562, nullptr, kActionBuiltIn, 0},

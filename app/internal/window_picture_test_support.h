@@ -109,11 +109,15 @@ inline bool WritePicture(const std::filesystem::path& path, const cWindowPicture
     if (file == nullptr)
         return false;
     std::fprintf(file, "P6\n%d %d\n255\n", picture.width, picture.height);
-    bool written = true;
+    // Converted whole and written at once: a write per pixel takes a sizeable share of an unoptimised test's time.
+    std::vector<unsigned char> rgb(picture.pixels.size() * 3);
+    unsigned char* out = rgb.data();
     for (const uint32_t pixel : picture.pixels) {
-        const unsigned char rgb[3] = {uint8_t(pixel >> 16), uint8_t(pixel >> 8), uint8_t(pixel)};
-        written = written && std::fwrite(rgb, 1, 3, file) == 3;
+        *out++ = uint8_t(pixel >> 16);
+        *out++ = uint8_t(pixel >> 8);
+        *out++ = uint8_t(pixel);
     }
+    const bool written = rgb.empty() || std::fwrite(rgb.data(), 1, rgb.size(), file) == rgb.size();
     return std::fclose(file) == 0 && written;
 }
 

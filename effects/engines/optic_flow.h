@@ -6,6 +6,7 @@
 
 #include "effects/engines/engine.h"
 #include "effects/engines/internal/vector_grid.h"
+#include "image/rgba_block.h"
 
 namespace nRender8 {
 

@@ -9,25 +9,10 @@
 // owner previews it on a copy), snapping turns to whole degrees, and shows the box as it was at the press in grey.
 #include <cstdint>
 
+#include "effects/manipulators/meta_bounding_box_proxy.h"
 #include "effects/manipulators/meta_context.h"
 
 namespace nFilterStack {
-
-// What the box needs of the owner of the points.
-class cMetaBoundingBoxProxy {
-public:
-    virtual ~cMetaBoundingBoxProxy() = default;
-    // The smallest and largest x and y of the points; false when there is no box to show.
-    virtual bool GetBounds(cPoint2D& min, cPoint2D& max) = 0;
-    // Every point p to anchor + (p − anchor) × factors, per axis.
-    virtual void Scale(const cPoint2D& anchor, const cPoint2D& factors) = 0;
-    virtual void Translate(const cPoint2D& delta) = 0;
-    // About the centre by the angle (radians, counter-clockwise on the canvas for a positive angle).
-    virtual void Rotate(const cPoint2D& centre, double angle) = 0;
-    // An interactive drag begins (the points as they are become the start state) / ends (the result is kept).
-    virtual void BeginTransform() {}
-    virtual void EndTransform() {}
-};
 
 // The parts of the box the last hit test found.
 inline constexpr int32_t kBoxInterior = 0;
@@ -55,6 +40,7 @@ public:
     bool IsActive() const { return mActive != 0; }
     void SetActive(bool active) { mActive = active ? 1 : 0; }
     int32_t HandleKind() const { return mKind; }
+    cMetaBoundingBoxProxy* Proxy() const { return mProxy; }
     // Radians turned in the current rotation drag (0 outside one).
     double Angle() const { return mAngle; }
     // Corners 1 to 4 from (min x, min y) clockwise.

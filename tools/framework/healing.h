@@ -9,14 +9,10 @@
 // process-wide and live for the whole run; user-interface thread only.
 #include <cstdint>
 
-class cMask16Block;
-class cPaintContext;
-class cRGBABlock;
-struct cPenEvent;
+#include "effects/engines/healing_area.h"
 
-// The localised question asked before healing more than kHealingAskPixels pixels.
-inline constexpr uint32_t kHealingLargeAreaText = 11022984;
-inline constexpr int64_t kHealingAskPixels = 10000;
+class cPaintContext;
+struct cPenEvent;
 
 // Source modes: which image source pixels come from.
 inline constexpr int32_t kHealingSourceCurrent = 0;
@@ -38,14 +34,6 @@ void BeginHealingStroke(const cPenEvent& sample);
 int32_t GetHealingOffsetX();
 int32_t GetHealingOffsetY();
 
-// Heals the rectangle of the output: each covered pixel is the healed value composed over the input pixel by its
-// coverage, each uncovered one the input pixel; pixels outside the rectangle are not written. The rectangle is clipped
-// to the output; field 1 heals only odd rows, 2 only even rows. Above kHealingAskPixels the user is asked first, and a
-// refusal copies the whole input into the output. Half resolution repeats, at an odd distance from the left edge, the
-// result of a covered left neighbour. The rows run on the worker pool.
-void HealImageArea(int32_t field, const cRGBABlock* input, const cMask16Block* mask, const cRGBABlock* source,
-                   cRGBABlock* output, int32_t x, int32_t y, int32_t width, int32_t height, int32_t offsetX,
-                   int32_t offsetY, bool halfResolution);
 // The paint context's rectangle healed with the wait cursor: the source image of the healing source mode, the backup
 // image as input, the live image as output, the coverage buffer as mask and the current offset. Nothing without a
 // source image.
