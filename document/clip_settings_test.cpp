@@ -601,9 +601,9 @@ TEST_F(ClipTemplate, ColourGroupsExposureSheetSwitchAndGuidelinesFollowTheSettin
     EXPECT_EQ(Str(clip->mColorGroups->GetName(3)), u"Sky");
     EXPECT_TRUE(clip->mColorGroups->IsLayerGroupDisplayed(5));
     EXPECT_EQ(clip->mXSheetViewState.mShowXSheetOnly, 1);
-    // The clip made its list from the section "Guideline" of its information and wrote it back at once (a picture
-    // relinked while loading stays relinked); loading again replaces the list (the old one deleted first), and saving
-    // writes the present one.
+    // The clip made its list from the section "Guideline" of its information and wrote it back at once (what the
+    // load relinked stays relinked); loading again replaces the list (the old one deleted first), and saving writes
+    // the present one.
     EXPECT_EQ(clip->mGuidelines, reinterpret_cast<cGuidelines*>(&guidelines.tokens[0]));
     clip->LoadSettings(true, nullptr);
     clip->SaveSettings();
