@@ -28,6 +28,7 @@
 #include "effects/filters/directional_blur_filter.h"
 #include "effects/filters/filter_registry.h"
 #include "effects/filters/filter_stack.h"
+#include "effects/filters/radial_blur_filter.h"
 #include "effects/filters/shadow_filter.h"
 #include "effects/filters/wave_filter.h"
 #include "effects/keys/key_list.h"
@@ -447,8 +448,8 @@ TEST_F(CanvasPathXvfb, ThePathsMenuChangesTheKeysInterpolationAndDeletesThemABan
     WaitForPicture([&](const cWindowPicture& p) { return Near(p, handleX + 20, handleY, kHandleSquare) > 0; },
                    "canvas_path_xvfb_radius.ppm");
     PressKey(XK_F7);
-    EXPECT_TRUE(WaitFor([&] { return std::abs(SavedWave(*run).radius - kWaveRadius) < 0.01; },
-                        std::chrono::seconds(20)));
+    EXPECT_TRUE(
+        WaitFor([&] { return std::abs(SavedWave(*run).radius - kWaveRadius) < 0.01; }, std::chrono::seconds(20)));
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
 
@@ -494,6 +495,63 @@ TEST_F(CanvasHandlesXvfb, TheShadowsArrowTurnsItsDirection) {
     WaitForArrow([&](const cBox& a) { return a.Height() < 14; }, "canvas_handles_xvfb_shadow_undone.ppm");
     std::tie(direction, distance) = SavedShadow(*run);
     EXPECT_NEAR(direction, 0, 0.01);
+    EXPECT_EQ(run->Stop(), 0) << run->Err();
+}
+
+// A Radial blur's centre is its motion path's value square: dragged by (30, 20) view pixels at 100 % it moves the
+// centre by (30, 20) image pixels, and the stack's undo key puts it back.
+TEST_F(CanvasHandlesXvfb, TheRadialBlursCentreFollowsItsDraggedSquare) {
+    const std::string project = WriteOneClipProject(mBase + "/flat.crvp", kHandlesClipWidth, kHandlesClipHeight,
+                                                    [](int32_t, int32_t) { return kHandlesBackground; });
+    const std::string stackFile = mBase + "/radial.stk";
+    ASSERT_NO_FATAL_FAILURE(WriteStackFile(stackFile, [&](cFilterStack* stack) {
+        auto* filter = new nFilterStack::cFSFRadialBlur(stack);
+        stack->AddFilter(filter);
+        filter->Centre()->SetValue(nFilterStack::cPathPoint2D{kAnchorX, 150, 0});
+    }));
+    std::unique_ptr<cProgramRun> run;
+    cWindowPicture start;
+    LaunchOnCanvas(&run, project, kHandlesBackground, &start, "[Keyboard]\nF7=UndoFXSTack\n");
+    if (!Going())
+        return;
+    LoadStackByScript(*run, stackFile);
+    Rest();
+    auto savedCentre = [&] {
+        cFilterStack reread(cWString(u"reread"));
+        EXPECT_TRUE(StackSavedByScript(*run, reread));
+        auto* blur =
+            reread.FilterCount() == 1 ? dynamic_cast<nFilterStack::cFSFRadialBlur*>(reread.FilterAt(0)) : nullptr;
+        EXPECT_NE(blur, nullptr);
+        return blur != nullptr ? blur->Centre()->Value() : nFilterStack::cPathPoint2D{};
+    };
+    auto square = [&](const char* artefact, const std::function<bool(const cBox&)>& test) {
+        cWindowPicture shown;
+        cBox box;
+        const bool ok = WaitFor(
+            [&] {
+                shown = Settled(8);
+                box = InView(shown, kPathValue);
+                return box.count > 0 && test(box);
+            },
+            std::chrono::seconds(60));
+        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath(artefact), shown));
+        EXPECT_TRUE(ok) << artefact;
+        return box;
+    };
+    const cBox at = square("canvas_handles_xvfb_radial_shown.ppm", [](const cBox&) { return true; });
+    const int32_t x = at.CentreX(), y = at.CentreY();
+    Drag({x, y}, {{x + 30, y + 20}}, 10, 30);
+    Rest();
+    square("canvas_handles_xvfb_radial_moved.ppm",
+           [&](const cBox& b) { return std::abs(b.CentreX() - (x + 30)) <= 1; });
+    nFilterStack::cPathPoint2D centre = savedCentre();
+    EXPECT_NEAR(centre.x, kAnchorX + 30, 1.0);
+    EXPECT_NEAR(centre.y, 150 + 20, 1.0);
+    PressKey(XK_F7);
+    square("canvas_handles_xvfb_radial_undone.ppm", [&](const cBox& b) { return std::abs(b.CentreX() - x) <= 1; });
+    centre = savedCentre();
+    EXPECT_NEAR(centre.x, kAnchorX, 0.01);
+    EXPECT_NEAR(centre.y, 150, 0.01);
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
 

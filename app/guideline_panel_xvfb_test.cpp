@@ -23,17 +23,18 @@ TEST_F(GuidelinePanelXvfb, ACircleChosenFromThePanelsMenuIsPlacedAndDrawn) {
     MoveTo(mCanvas.left + mCanvas.Width() / 2, 4);
     const cWindowPicture before = Settled();
     PressKey(XK_F11);
-    // The panel opens at the left, its add field at the top: the field's menu lists the kinds, the circle third.
+    // The panel opens at the left, its add field at the top: the field's menu lists the kinds, the circle third
+    // (its name right of its icon).
     const cProbe addField{254, 157};
-    const cProbe circleItem{208, 213};
+    const cProbe circleItem{222, 213};
     ASSERT_TRUE(WaitFor([&] { return Shoot().At(addField.first, addField.second) !=
                                      before.At(addField.first, addField.second); },
                         std::chrono::seconds(30)))
         << "err: " << run->Err();
     const cWindowPicture opened = Settled();
     Click(addField.first, addField.second);
-    ASSERT_TRUE(WaitFor([&] { return Shoot().At(circleItem.first, circleItem.second) !=
-                                     opened.At(circleItem.first, circleItem.second); },
+    // The menu covers the panel's list: its rows, each with its kind's icon.
+    ASSERT_TRUE(WaitFor([&] { return nProjectWindowXvfbTest::Difference(opened, Shoot(), 170, 260).count > 300; },
                         std::chrono::seconds(30)))
         << "err: " << run->Err();
     Pause(300);

@@ -120,8 +120,8 @@ TEST_F(LayerHeaderScribblesXvfb, SourceListTicksASourceAndTheColourRenderingMenu
     ASSERT_TRUE(sourced) << "the source count stays red";
 
     // Gadget 25, 20 units from the header's left on the count's line: the colour rendering menu; its first item
-    // (after the colours panel's) follows the source's exposures. The Scribbles layer (one frame) gets a drawing at
-    // each of the source's three. (The script's text loses the quotes around the name.)
+    // after the colours panel's and the textures dialog's follows the source's exposures. The Scribbles layer (one
+    // frame) gets a drawing at each of the source's three. (The script's text loses the quotes around the name.)
     EXPECT_EQ(ScribblesFrames(*run), "ON 0 255 Scribbles Scribbles 0 0 0 0 0 1 OFF");
     const cWindowPicture header = Settled(8);
     Click(20 + 8, count.CentreY());
@@ -130,7 +130,7 @@ TEST_F(LayerHeaderScribblesXvfb, SourceListTicksASourceAndTheColourRenderingMenu
     ASSERT_TRUE(WaitFor(
         [&] {
             menu = Settled(8);
-            opened = BoxWhere(menu.width, count.bottom + 1, count.bottom + 200,
+            opened = BoxWhere(menu.width, count.bottom + 1, count.bottom + 260,
                               [&](int32_t x, int32_t y) { return x < 400 && menu.At(x, y) != header.At(x, y); });
             return opened.Width() > 100 && opened.Height() > 80;
         },
@@ -138,10 +138,10 @@ TEST_F(LayerHeaderScribblesXvfb, SourceListTicksASourceAndTheColourRenderingMenu
         << "no colour rendering menu";
     EXPECT_TRUE(
         nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("layer_header_scribbles_xvfb_menu.ppm"), menu));
-    // Ten rows: the colours panel and a separator, three commands, a separator, the colour extraction submenu (its
-    // two commands inside it), a separator and the two ticks.
-    EXPECT_NEAR(opened.Height(), 10 * 17 + 8, 3) << "the menu's rows";
-    const int32_t followRow = opened.top + 4 + 8 + 2 * 17;
+    // Twelve rows: the colours panel, a separator, the textures dialog, a separator, three commands, a separator, the
+    // colour extraction submenu (its two commands inside it), a separator and the two ticks.
+    EXPECT_NEAR(opened.Height(), 12 * 17 + 8, 3) << "the menu's rows";
+    const int32_t followRow = opened.top + 4 + 8 + 4 * 17;
     EXPECT_TRUE(HoverMenuRow(menu, opened.left + 30, followRow)) << "the follow item does not light up";
     Click(opened.left + 30, followRow);
     MoveTo(1200, 1000);

@@ -41,7 +41,7 @@ uint32_t SourceColour(int32_t frame) {
     return 0x406080u + uint32_t(frame) * 0x200000u;
 }
 
-uint32_t Rgb(uint32_t colour) {
+uint32_t ScreenRgb(uint32_t colour) {
     return colour & 0xffffffu;
 }
 
@@ -124,8 +124,8 @@ TEST_F(ScribblesColorsPanelXvfb, TheColourRenderingMenuOpensThePanelWhichAddsAnd
     const bool panelShown = WaitFor(
         [&] {
             panel = Settled(8);
-            skin = FindColour(panel, Rgb(kSkin));
-            hair = FindColour(panel, Rgb(kHair));
+            skin = FindColour(panel, ScreenRgb(kSkin));
+            hair = FindColour(panel, ScreenRgb(kHair));
             return skin.Width() >= 10 && hair.Width() >= 10;
         },
         std::chrono::seconds(30));
@@ -144,13 +144,13 @@ TEST_F(ScribblesColorsPanelXvfb, TheColourRenderingMenuOpensThePanelWhichAddsAnd
     // Only the panel's column counts: the colour panel shows the drawing colour too.
     auto inColumn = [&](const cWindowPicture& picture, uint32_t colour) {
         return BoxWhere(picture.width, skin.top - 19, skin.top + 200, [&](int32_t x, int32_t y) {
-            return x >= skin.left && x <= skin.right && picture.At(x, y) == Rgb(colour);
+            return x >= skin.left && x <= skin.right && picture.At(x, y) == ScreenRgb(colour);
         });
     };
     // The canvas shows the drawing's scribbles in their colours.
     auto onCanvas = [&](const cWindowPicture& picture, uint32_t colour) {
         return BoxWhere(picture.width, 60, count.top - 100,
-                        [&](int32_t x, int32_t y) { return x > 300 && picture.At(x, y) == Rgb(colour); });
+                        [&](int32_t x, int32_t y) { return x > 300 && picture.At(x, y) == ScreenRgb(colour); });
     };
     const int64_t hairOnCanvas = onCanvas(panel, kHair).count;
 

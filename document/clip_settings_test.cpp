@@ -601,14 +601,16 @@ TEST_F(ClipTemplate, ColourGroupsExposureSheetSwitchAndGuidelinesFollowTheSettin
     EXPECT_EQ(Str(clip->mColorGroups->GetName(3)), u"Sky");
     EXPECT_TRUE(clip->mColorGroups->IsLayerGroupDisplayed(5));
     EXPECT_EQ(clip->mXSheetViewState.mShowXSheetOnly, 1);
-    // The clip made its list from the section "Guideline" of its information; loading again replaces the list
-    // (the old one deleted first), and saving writes the present one.
+    // The clip made its list from the section "Guideline" of its information and wrote it back at once (what the
+    // load relinked stays relinked); loading again replaces the list (the old one deleted first), and saving writes
+    // the present one.
     EXPECT_EQ(clip->mGuidelines, reinterpret_cast<cGuidelines*>(&guidelines.tokens[0]));
     clip->LoadSettings(true, nullptr);
     clip->SaveSettings();
-    EXPECT_EQ(guidelines.calls, (std::vector<std::string>{"create 1", "load 0 Guideline information", "delete 0",
-                                                           "create 1", "load 1 Guideline information",
-                                                           "save 1 Guideline information"}));
+    EXPECT_EQ(guidelines.calls,
+              (std::vector<std::string>{"create 1", "load 0 Guideline information", "save 0 Guideline information",
+                                        "delete 0", "create 1", "load 1 Guideline information",
+                                        "save 1 Guideline information", "save 1 Guideline information"}));
 
     // Without the key the switch keeps its present value.
     clip->mInformation.RemoveSection(u"XSheet");

@@ -426,6 +426,13 @@ void cPanelGuideline::BuildRow(cAIRequester* row, cGuideline& guideline) {
     if (image != nullptr && image->GetPicture() == nullptr)
         row->SetGadgetTextColor(kRowName, kMissingPictureColour, true);
     row->SetGadgetHelp(kRowName, PanelText(kHelpRowName), cWString());
+    // The collapse mark and the name are pictures and texts that still take the pointer: a click on the mark, a
+    // double click on the name; the header's switches take the right button too, for their menus.
+    row->SetGadgetUnselectable(kRowCollapse, false);
+    row->SetGadgetUnselectable(kRowName, false);
+    for (const int32_t id : {kRowCollapse, kRowVisible, kRowSnap})
+        if (row->HasGadget(id))
+            row->SetGadgetRightButton(id, true);
     y += kLine + kGap;
     if (!guideline.IsCollapsed()) {
         AddValueLine(row, Box(inner.x, y, inner.width, kLine), kRowOpacityLabel, kTextOpacity, kRowOpacityField,

@@ -30,8 +30,8 @@ namespace {
 namespace nSC = nScribblesColorsPanel;
 
 constexpr uint32_t kTextLocked = 11060130;
-constexpr uint32_t kTextApply = 11060131;
-constexpr uint32_t kTextTitle = 11060132;
+constexpr uint32_t kTextColorsApply = 11060131;
+constexpr uint32_t kTextColorsTitle = 11060132;
 constexpr uint32_t kTextAdd = 11060133;
 constexpr uint32_t kTextSavePalette = 11060134;
 constexpr uint32_t kTextLoadPalette = 11060135;
@@ -47,7 +47,7 @@ constexpr uint32_t kEventRebuild = 123;
 constexpr uint32_t kWindowFlags = 0x800050;
 constexpr int32_t kWindowWidth = 191;
 constexpr int32_t kWindowHeight = 239;
-constexpr int32_t kLine = 17;
+constexpr int32_t kColorsLine = 17;
 constexpr int32_t kPitch = 19;
 
 const char16_t kPaletteSection[] = u"ColorPicker";
@@ -63,12 +63,12 @@ struct cPanelScribblesColors {
     nSC::tChooseFile choose = nullptr;
 };
 
-cPanelScribblesColors& State() {
+cPanelScribblesColors& ColorsState() {
     static cPanelScribblesColors state;
     return state;
 }
 
-cIntRect Box(int32_t x, int32_t y, int32_t width, int32_t height) {
+cIntRect ColorsBox(int32_t x, int32_t y, int32_t width, int32_t height) {
     return cIntRect{false, x, y, width, height};
 }
 
@@ -84,7 +84,7 @@ uint32_t APenColor() {
 }
 
 bool IsMarked(uint32_t color) {
-    return ContainsScribblesColor(State().marked, color);
+    return ContainsScribblesColor(ColorsState().marked, color);
 }
 
 int64_t HandleEvent(cAIRequester* window, uint32_t code, void* data);
@@ -93,7 +93,7 @@ void Build();
 void ListenTo(cLayer* layer);
 
 void OnLayerChanged(cLayer* layer, void*) {
-    cPanelScribblesColors& state = State();
+    cPanelScribblesColors& state = ColorsState();
     if (layer != state.layer || layer->GetScribblesColors() == nullptr)
         return;
     // The layer's order; colours already shown keep their pending replacement.
@@ -117,7 +117,7 @@ void OnLayerChanged(cLayer* layer, void*) {
 }
 
 void StopListening() {
-    cPanelScribblesColors& state = State();
+    cPanelScribblesColors& state = ColorsState();
     if (state.layer != nullptr && cMultiProject::FindLayerById(state.layer->mClip, state.layer->mId) == state.layer)
         state.layer->RemoveScribblesListener({&OnLayerChanged, nullptr});
 }
@@ -128,7 +128,7 @@ void ListenTo(cLayer* layer) {
 
 // The layer's colours as the panel starts them: nothing pending.
 void TakeLayer(cLayer* layer) {
-    cPanelScribblesColors& state = State();
+    cPanelScribblesColors& state = ColorsState();
     if (state.layer != layer) {
         StopListening();
         ListenTo(layer);
@@ -154,7 +154,7 @@ void AddIcon(cAIRequester* window, int32_t id, const cIntRect& rect) {
 }
 
 void Build() {
-    cPanelScribblesColors& state = State();
+    cPanelScribblesColors& state = ColorsState();
     cAIRequester* window = state.window;
     if (window == nullptr || state.layer == nullptr)
         return;
@@ -164,24 +164,24 @@ void Build() {
     const int32_t left = area.x;
     const int32_t right = area.x + area.width;
     int32_t y = area.y;
-    window->AddToggleGadget(nSC::kLocked, Box(right - kLine, y, kLine, kLine), cWString(),
+    window->AddToggleGadget(nSC::kLocked, ColorsBox(right - kColorsLine, y, kColorsLine, kColorsLine), cWString(),
                             state.layer->mScribblesColorsLocked != 0);
-    window->AddTextAligned(nSC::kLockedLabel, Box(left, y, area.width - kLine - 2, kLine), Text(kTextLocked),
+    window->AddTextAligned(nSC::kLockedLabel, ColorsBox(left, y, area.width - kColorsLine - 2, kColorsLine), Text(kTextLocked),
                            kAlignRight);
     y += kPitch;
     const bool newBackground = state.newBackground.mColor != state.background.mColor;
-    AddSwatch(window, nSC::kBackground, Box(left, y, kLine, kLine), state.background.mColor);
-    int32_t x = left + kLine + 2;
+    AddSwatch(window, nSC::kBackground, ColorsBox(left, y, kColorsLine, kColorsLine), state.background.mColor);
+    int32_t x = left + kColorsLine + 2;
     if (newBackground) {
-        window->AddText(nSC::kNewBackgroundArrow, Box(x, y, kLine, kLine), cWString(u"=>"));
-        AddSwatch(window, nSC::kNewBackground, Box(x + kLine + 2, y, kLine, kLine), state.newBackground.mColor);
-        x += 2 * (kLine + 2);
+        window->AddText(nSC::kNewBackgroundArrow, ColorsBox(x, y, kColorsLine, kColorsLine), cWString(u"=>"));
+        AddSwatch(window, nSC::kNewBackground, ColorsBox(x + kColorsLine + 2, y, kColorsLine, kColorsLine), state.newBackground.mColor);
+        x += 2 * (kColorsLine + 2);
     }
     const int32_t addWidth = 40;
-    window->AddTextAligned(nSC::kBackgroundName, Box(x, y, std::max(right - x - addWidth - kLine - 4, 1), kLine),
+    window->AddTextAligned(nSC::kBackgroundName, ColorsBox(x, y, std::max(right - x - addWidth - kColorsLine - 4, 1), kColorsLine),
                            state.newBackground.mName, kAlignLeft);
-    window->AddActionButton(nSC::kAdd, Box(right - addWidth - kLine - 2, y, addWidth, kLine), Text(kTextAdd));
-    window->AddValueField(nSC::kMenu, Box(right - kLine, y, kLine, kLine), cWString());
+    window->AddActionButton(nSC::kAdd, ColorsBox(right - addWidth - kColorsLine - 2, y, addWidth, kColorsLine), Text(kTextAdd));
+    window->AddValueField(nSC::kMenu, ColorsBox(right - kColorsLine, y, kColorsLine, kColorsLine), cWString());
     y += kPitch;
     const uint32_t pen = APenColor();
     const bool exclude = IsSpeedFillExclude() != 0;
@@ -191,44 +191,44 @@ void Build() {
         const cScribblesColor& entry = state.working[i];
         const cScribblesColor& replaced = state.replacement[i];
         const bool marked = IsMarked(entry.mColor);
-        AddSwatch(window, nSC::kRowSwatch + idx, Box(left, y, kLine, kLine), entry.mColor);
+        AddSwatch(window, nSC::kRowSwatch + idx, ColorsBox(left, y, kColorsLine, kColorsLine), entry.mColor);
         if (!markerPlaced && entry.mColor == pen) {
             window->SetGadgetHighlight(nSC::kRowSwatch + idx, true);
             markerPlaced = true;
         }
-        int32_t nameX = left + kLine + 2;
+        int32_t nameX = left + kColorsLine + 2;
         if (marked || replaced.mColor != entry.mColor) {
-            window->AddText(nSC::kRowArrow + idx, Box(nameX, y, kLine, kLine), cWString(u"=>"));
-            nameX += kLine + 2;
+            window->AddText(nSC::kRowArrow + idx, ColorsBox(nameX, y, kColorsLine, kColorsLine), cWString(u"=>"));
+            nameX += kColorsLine + 2;
             if (marked)
-                AddIcon(window, nSC::kRowUnmark + idx, Box(nameX, y, kLine, kLine));
+                AddIcon(window, nSC::kRowUnmark + idx, ColorsBox(nameX, y, kColorsLine, kColorsLine));
             else
-                AddSwatch(window, nSC::kRowReplacement + idx, Box(nameX, y, kLine, kLine), replaced.mColor);
-            nameX += kLine + 2;
+                AddSwatch(window, nSC::kRowReplacement + idx, ColorsBox(nameX, y, kColorsLine, kColorsLine), replaced.mColor);
+            nameX += kColorsLine + 2;
         }
-        const int32_t nameEnd = marked ? right : right - kLine - 2;
-        window->AddStringGadget(nSC::kRowName + idx, Box(nameX, y, std::max(nameEnd - nameX, 1), kLine),
+        const int32_t nameEnd = marked ? right : right - kColorsLine - 2;
+        window->AddStringGadget(nSC::kRowName + idx, ColorsBox(nameX, y, std::max(nameEnd - nameX, 1), kColorsLine),
                                 replaced.mName);
         if (!marked)
-            AddIcon(window, nSC::kRowRemove + idx, Box(right - kLine, y, kLine, kLine));
+            AddIcon(window, nSC::kRowRemove + idx, ColorsBox(right - kColorsLine, y, kColorsLine, kColorsLine));
         y += kPitch;
     }
-    const int32_t bottom = area.y + area.height - kLine;
-    window->AddSeparator(nSC::kBottomSeparator, 0, Box(left, bottom - 4, area.width, 2), cWString());
-    window->AddActionButton(nSC::kApply, Box(right - 75, bottom, 75, kLine), Text(kTextApply));
+    const int32_t bottom = area.y + area.height - kColorsLine;
+    window->AddSeparator(nSC::kBottomSeparator, 0, ColorsBox(left, bottom - 4, area.width, 2), cWString());
+    window->AddActionButton(nSC::kApply, ColorsBox(right - 75, bottom, 75, kColorsLine), Text(kTextColorsApply));
     cAIRequester::EndUpdate(window);
     window->Redraw();
 }
 
-void CreateWindow() {
-    cPanelScribblesColors& state = State();
+void CreateColorsWindow() {
+    cPanelScribblesColors& state = ColorsState();
     cAIRequester* window =
-        CreateChildRequester(Box(240, 160, kWindowWidth, kWindowHeight), kWindowFlags, Text(kTextTitle), HandleEvent);
+        CreateChildRequester(ColorsBox(240, 160, kWindowWidth, kWindowHeight), kWindowFlags, Text(kTextColorsTitle), HandleEvent);
     state.window = window;
 }
 
-void Apply() {
-    cPanelScribblesColors& state = State();
+void ApplyColors() {
+    cPanelScribblesColors& state = ColorsState();
     if (state.layer == nullptr)
         return;
     for (const cScribblesColor& entry : state.marked) {
@@ -246,7 +246,7 @@ void Apply() {
 }
 
 void AddPenColor() {
-    cPanelScribblesColors& state = State();
+    cPanelScribblesColors& state = ColorsState();
     const uint32_t pen = APenColor();
     if (ContainsScribblesColor(state.working, pen)) {
         nBase::nUserInteraction::WarningDefaultButton(Text(kTextAlreadyListed));
@@ -262,7 +262,7 @@ void AddPenColor() {
 }
 
 void ShowMenu() {
-    cPanelScribblesColors& state = State();
+    cPanelScribblesColors& state = ColorsState();
     cAIMenu menu;
     menu.AddItem(Text(kTextSavePalette), nSC::kMenuSavePalette, 0, nullptr, nullptr);
     menu.AddItem(Text(kTextLoadPalette), nSC::kMenuLoadPalette, 0, nullptr, nullptr);
@@ -275,18 +275,18 @@ void ShowMenu() {
         nSC::LoadPalette();
     } else if (chosen == nSC::kMenuRemoveAll && nBase::nUserInteraction::AskYesNoDefault(Text(kTextAskRemoveAll))) {
         state.marked = state.working;
-        Apply();
+        ApplyColors();
     }
     Build();
 }
 
-void Released(int32_t gadget) {
-    cPanelScribblesColors& state = State();
+void ColorsReleased(int32_t gadget) {
+    cPanelScribblesColors& state = ColorsState();
     if (state.layer == nullptr)
         return;
     switch (gadget) {
     case nSC::kApply:
-        Apply();
+        ApplyColors();
         return;
     case nSC::kBackground:
         // The speed fill then paints the background colour.
@@ -348,7 +348,7 @@ void Released(int32_t gadget) {
 }
 
 int64_t HandleEvent(cAIRequester* window, uint32_t code, void* data) {
-    cPanelScribblesColors& state = State();
+    cPanelScribblesColors& state = ColorsState();
     const auto* pointer = static_cast<const cAIPointerEvent*>(data);
     switch (code) {
     case kEventCreated:
@@ -368,7 +368,7 @@ int64_t HandleEvent(cAIRequester* window, uint32_t code, void* data) {
         return 1;
     case kEventReleased:
         if (pointer != nullptr)
-            Released(pointer->gadget);
+            ColorsReleased(pointer->gadget);
         return 1;
     default:
         return 1;
@@ -381,11 +381,11 @@ int64_t HandleEvent(cAIRequester* window, uint32_t code, void* data) {
 namespace nScribblesColorsPanel {
 
 void SetFileChooser(tChooseFile choose) {
-    State().choose = choose;
+    ColorsState().choose = choose;
 }
 
 void Sync() {
-    cPanelScribblesColors& state = State();
+    cPanelScribblesColors& state = ColorsState();
     cMultiProject* clip = GetCurrentProject();
     cLayer* current = clip != nullptr ? clip->mCurrentLayer : nullptr;
     if (current != nullptr && current == state.layer && current->mType == cLayer::kTypeScribbles)
@@ -412,33 +412,33 @@ void Open(cLayer* layer) {
     Sync();
     if (layer->mScribblesColorsLocked != 0)
         return;
-    cPanelScribblesColors& state = State();
-    ShowPanelWindow(state.window, CreateWindow);
+    cPanelScribblesColors& state = ColorsState();
+    ShowPanelWindow(state.window, CreateColorsWindow);
     Build();
 }
 
 cAIRequester* Window() {
-    return State().window;
+    return ColorsState().window;
 }
 
 cLayer* Layer() {
-    return State().layer;
+    return ColorsState().layer;
 }
 
 const tScribblesColorList& Working() {
-    return State().working;
+    return ColorsState().working;
 }
 
 const tScribblesColorList& Replacement() {
-    return State().replacement;
+    return ColorsState().replacement;
 }
 
 const tScribblesColorList& Marked() {
-    return State().marked;
+    return ColorsState().marked;
 }
 
 void SavePalette() {
-    cPanelScribblesColors& state = State();
+    cPanelScribblesColors& state = ColorsState();
     cWString chosen = GetConfigString(kPaletteSection, u"Path", cWString());
     if (state.choose == nullptr || !state.choose(true, Text(kTextSaveTitle), chosen))
         return;
@@ -456,7 +456,7 @@ void SavePalette() {
 }
 
 void LoadPalette() {
-    cPanelScribblesColors& state = State();
+    cPanelScribblesColors& state = ColorsState();
     cWString chosen = GetConfigString(kPaletteSection, u"Path", cWString());
     if (state.choose == nullptr || state.layer == nullptr || !state.choose(false, Text(kTextLoadTitle), chosen))
         return;
@@ -484,7 +484,7 @@ void LoadPalette() {
 }
 
 void Close() {
-    cPanelScribblesColors& state = State();
+    cPanelScribblesColors& state = ColorsState();
     StopListening();
     state.layer = nullptr;
     DeletePanelWindow(state.window);

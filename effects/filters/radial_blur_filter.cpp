@@ -8,6 +8,8 @@
 #include "config/localisation.h"
 #include "effects/filters/filter_anatomy.h"
 #include "effects/filters/filter_stack.h"
+#include "effects/manipulators/meta_context.h"
+#include "effects/manipulators/meta_path.h"
 #include "effects/params/parameter_double.h"
 #include "effects/params/parameter_point.h"
 #include "image/point_sampling.h"
@@ -96,6 +98,12 @@ void cFSFRadialBlur::Reset() {
     cFilter::Reset();
     mCentre->SetValue(CurrentClipCentre());
     mAmount->SetValue(kDefaultAmount);
+}
+
+cMetaHudContext* cFSFRadialBlur::CreateHudContext() {
+    auto* context = new cMetaHudContext(this);
+    AddMetaPath(context, mCentre)->SetEnabled(1);
+    return context;
 }
 
 void cFSFRadialBlur::RenderFrame(cRGBABlock* source, cRGBABlock* destination, cFilterRenderContext& context,

@@ -40,6 +40,8 @@ public:
     // picture, the second half a frame later); the preview flag picks the preview road. Without a work image for
     // fields the destination is left as it was.
     void Render(cRGBABlock* source, cRGBABlock* destination, cFilterRenderContext& context) override;
+    // The centre's motion-path handle.
+    cMetaHudContext* CreateHudContext() override;
     const cGUID& ClassAUID() override { return StaticClassAUID(); }
     const cGUID& BinAUID() override { return StaticBinAUID(); }
 

@@ -15,6 +15,7 @@
 #include "effects/filters/filter_registry.h"
 #include "effects/filters/filter_stack.h"
 #include "effects/keys/key_list.h"
+#include "effects/manipulators/meta_context.h"
 #include "effects/params/parameter_double.h"
 #include "effects/params/parameter_point.h"
 #include "image/point_sampling.h"
@@ -150,7 +151,9 @@ TEST_F(RadialBlurClip, SmallAmountsCopyAndThePreviewPairsColumns) {
     filter.Reset();
     EXPECT_EQ(filter.Centre()->Value().y, 24.0);
     EXPECT_EQ(filter.Amount()->Value(), 20.0);
-    EXPECT_EQ(filter.CreateHudContext(), nullptr) << "its centre's handle waits for the motion-path handles";
+    std::unique_ptr<nFilterStack::cMetaHudContext> hud(filter.CreateHudContext());
+    ASSERT_NE(hud, nullptr);
+    EXPECT_EQ(hud->ObjectCount(), 1) << "the centre's motion-path handle";
 }
 
 TEST_F(RadialBlurClip, InFieldsTheSecondFieldSpinsHalfAFrameLater) {

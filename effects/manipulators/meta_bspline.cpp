@@ -1,5 +1,6 @@
 #include "effects/manipulators/meta_bspline.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/bspline.h"
@@ -241,6 +242,57 @@ void cMetaBSplineHandle::MoveBy(const cPoint2D& delta) {
         mSpline->SetPointOffset(mIndex, mSpline->PointOffset(mIndex) + delta.x);
     else if (mMode == kSplineHandleSharpness && delta.x != 0)
         mSpline->SetPointSharpness(mIndex, mSpline->PointSharpness(mIndex) + delta.x);
+}
+
+bool cMetaBSplineHandle::PointIn(const cPoint2D& start, const cPoint2D& end) const {
+    if (mIndex >= mSpline->PointCount())
+        return false;
+    const cPoint2D p = mSpline->GetPoint(mIndex);
+    return p.x >= std::min(start.x, end.x) && p.x <= std::max(start.x, end.x) && p.y >= std::min(start.y, end.y) &&
+           p.y <= std::max(start.y, end.y);
+}
+
+void cMetaBSplineHandle::RubberBandTrack(const cPoint2D& start, const cPoint2D& end) {
+    if (PointIn(start, end))
+        mHover = 1;
+}
+
+void cMetaBSplineHandle::RubberBandUntrack(const cPoint2D& start, const cPoint2D& end) {
+    if (PointIn(start, end))
+        mHover = 0;
+}
+
+bool cMetaBSplineHandle::ControlPress(const cPoint2D& anchor) {
+    (void)anchor;
+    SetSelected(!IsSelected());
+    return true;
+}
+
+bool cMetaBSplineHandle::RubberBandEnd(const cPoint2D& start, const cPoint2D& end) {
+    if (!PointIn(start, end))
+        return false;
+    SetSelected(!IsSelected());
+    return true;
+}
+
+void cMetaBSplineHandle::Pick(const cPoint2D& anchor) {
+    (void)anchor;
+    SetSelected(true);
+}
+
+void cMetaBSplineHandle::SelectInRect(const cPoint2D& start, const cPoint2D& end) {
+    if (PointIn(start, end))
+        SetSelected(true);
+}
+
+void cMetaBSplineHandle::Deselect(const cPoint2D& anchor) {
+    (void)anchor;
+    SetSelected(false);
+}
+
+void cMetaBSplineHandle::DeselectInRect(const cPoint2D& start, const cPoint2D& end) {
+    if (PointIn(start, end))
+        SetSelected(false);
 }
 
 // ---- source area ------------------------------------------------------------------------------------------------

@@ -82,6 +82,17 @@ public:
     bool HitTest(const cPenEvent& event, cPoint2D& anchor) override;
     void Drag(const cPenEvent& event) override;
     void MoveBy(const cPoint2D& delta) override;
+    // Selection: alone by a press, toggled by a Control press or a band; a band being drawn marks the handles in it.
+    void RubberBandTrack(const cPoint2D& start, const cPoint2D& end) override;
+    void RubberBandUntrack(const cPoint2D& start, const cPoint2D& end) override;
+    bool ControlPress(const cPoint2D& anchor) override;
+    bool RubberBandEnd(const cPoint2D& start, const cPoint2D& end) override;
+    void Select() override { SetSelected(true); }
+    void Pick(const cPoint2D& anchor) override;
+    void SelectInRect(const cPoint2D& start, const cPoint2D& end) override;
+    void Unpick() override { SetSelected(false); }
+    void Deselect(const cPoint2D& anchor) override;
+    void DeselectInRect(const cPoint2D& start, const cPoint2D& end) override;
 
     cBSpline* Spline() const { return mSpline; }
     int32_t Index() const { return mIndex; }
@@ -93,6 +104,8 @@ public:
 private:
     // Where the handle shows: the point, or in feather mode the point moved by its feather.
     cPoint2D Where() const;
+    // The control point lies in the rectangle (bounds included).
+    bool PointIn(const cPoint2D& start, const cPoint2D& end) const;
 
     int32_t mIndex;
     int32_t mMode;

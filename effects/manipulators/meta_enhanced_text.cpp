@@ -20,14 +20,14 @@ namespace nFilterStack {
 
 namespace {
 
-constexpr double kEnhancedTextRadiansPerDegree = 3.14159265358979323846 / 180.0;
-constexpr int32_t kEnhancedTextKeyTab = 9;
-constexpr int32_t kEnhancedTextKeyEnd = 0x23;
-constexpr int32_t kEnhancedTextKeyHome = 0x24;
-constexpr int32_t kEnhancedTextKeyLeft = 0x25;
-constexpr int32_t kEnhancedTextKeyRight = 0x27;
-constexpr int32_t kEnhancedTextKeyReleased = 0x20000;
-constexpr uint32_t kEnhancedTextShift = 2;
+constexpr double kLineRadiansPerDegree = 3.14159265358979323846 / 180.0;
+constexpr int32_t kLineKeyTab = 9;
+constexpr int32_t kLineKeyEnd = 0x23;
+constexpr int32_t kLineKeyHome = 0x24;
+constexpr int32_t kLineKeyLeft = 0x25;
+constexpr int32_t kLineKeyRight = 0x27;
+constexpr int32_t kLineKeyReleased = 0x20000;
+constexpr uint32_t kLineShift = 2;
 
 cMetaEnhancedText* gActiveText = nullptr;
 
@@ -94,7 +94,7 @@ cMetaEnhancedText::cMetaEnhancedText(cParameterWString* text, const cMetaTextBin
     mLayout = std::make_unique<nRender8::cEnhancedText>(
         b.text != nullptr ? b.text->Value() : b.textFallback, b.font != nullptr ? b.font->Value() : b.fontFallback,
         b.size != nullptr ? b.size->Value() : b.sizeFallback, percent(0), percent(1), percent(2),
-        (b.angle != nullptr ? b.angle->Value() : b.angleFallback) * kEnhancedTextRadiansPerDegree, percent(3),
+        (b.angle != nullptr ? b.angle->Value() : b.angleFallback) * kLineRadiansPerDegree, percent(3),
         b.justification != nullptr ? b.justification->Value() : b.justificationFallback, cPoint2D(0, 0),
         TextClipAspect(), 0, face);
 }
@@ -154,7 +154,7 @@ void cMetaEnhancedText::Refresh() {
     double percent[4];
     for (int32_t i = 0; i < 4; ++i)
         percent[i] = (b.percent[i] != nullptr ? b.percent[i]->Value() : b.percentFallback[i]) / 100;
-    const double angle = (b.angle != nullptr ? b.angle->Value() : b.angleFallback) * kEnhancedTextRadiansPerDegree;
+    const double angle = (b.angle != nullptr ? b.angle->Value() : b.angleFallback) * kLineRadiansPerDegree;
     const int32_t justification = b.justification != nullptr ? b.justification->Value() : b.justificationFallback;
     const double aspect = HudContext() != nullptr ? HudContext()->PixelAspect() : TextClipAspect();
     if (text == mCachedText && position.x == mCachedPosition.x && position.y == mCachedPosition.y &&
@@ -355,13 +355,13 @@ void cMetaEnhancedText::RequestRedraw() {
 }
 
 void cMetaEnhancedText::HandleKey(int32_t keyCode, const cWString& typed, uint32_t modifiers) {
-    if ((keyCode & kEnhancedTextKeyReleased) != 0)
+    if ((keyCode & kLineKeyReleased) != 0)
         return;
     cWString text = Text();
     const int32_t length = text.Length();
     mAnchor = std::clamp(mAnchor, 0, length);
     mCaret = std::clamp(mCaret, 0, length);
-    const bool shift = (modifiers & kEnhancedTextShift) != 0;
+    const bool shift = (modifiers & kLineShift) != 0;
     if (typed.Length() > 0 && typed[0] >= 32 && typed[0] != 127) {
         RemoveSelection(text);
         const cWString one = TextPart(typed, 0, 1);
@@ -372,27 +372,27 @@ void cMetaEnhancedText::HandleKey(int32_t keyCode, const cWString& typed, uint32
         return;
     }
     switch (keyCode) {
-    case kEnhancedTextKeyTab:
+    case kLineKeyTab:
         if (mTab)
             mTab(shift ? -1 : 1);
         break;
-    case kEnhancedTextKeyEnd:
+    case kLineKeyEnd:
         mCaret = length;
         if (!shift)
             mAnchor = mCaret;
         break;
-    case kEnhancedTextKeyHome:
+    case kLineKeyHome:
         mCaret = 0;
         if (!shift)
             mAnchor = 0;
         break;
-    case kEnhancedTextKeyLeft:
+    case kLineKeyLeft:
         if (mCaret > 0)
             --mCaret;
         if (!shift)
             mAnchor = mCaret;
         break;
-    case kEnhancedTextKeyRight:
+    case kLineKeyRight:
         if (mCaret < length)
             ++mCaret;
         if (!shift)

@@ -17,12 +17,12 @@ namespace {
 
 using namespace nFilterStack;
 
-constexpr int32_t kTextTestLeft = 0x25;
-constexpr int32_t kTextTestRight = 0x27;
-constexpr int32_t kTextTestHome = 0x24;
-constexpr int32_t kTextTestEnd = 0x23;
-constexpr int32_t kTextTestTab = 9;
-constexpr uint32_t kTextTestShift = 2;
+constexpr int32_t kLineTestLeft = 0x25;
+constexpr int32_t kLineTestRight = 0x27;
+constexpr int32_t kLineTestHome = 0x24;
+constexpr int32_t kLineTestEnd = 0x23;
+constexpr int32_t kLineTestTab = 9;
+constexpr uint32_t kLineTestShift = 2;
 
 class MetaEnhancedTextTest : public ::testing::Test {
 protected:
@@ -101,14 +101,14 @@ TEST_F(MetaEnhancedTextTest, AClickPlacesTheCaretByTheGlyphsAndTypedKeysGoToTheT
     EXPECT_EQ(Text(), "Cxorvana");
     EXPECT_EQ(mLine->Caret(), 2);
     // Shift+Right twice selects "or"; typing replaces the selection.
-    Key(kTextTestRight, u"", kTextTestShift);
-    Key(kTextTestRight, u"", kTextTestShift);
+    Key(kLineTestRight, u"", kLineTestShift);
+    Key(kLineTestRight, u"", kLineTestShift);
     EXPECT_EQ(mLine->Anchor(), 2);
     EXPECT_EQ(mLine->Caret(), 4);
     Type(u"Y");
     EXPECT_EQ(Text(), "CxYvana");
     // Shift+Home selects back to the start; backspace removes exactly the selection.
-    Key(kTextTestHome, u"", kTextTestShift);
+    Key(kLineTestHome, u"", kLineTestShift);
     Key(kKeyCharacter, u"\b");
     EXPECT_EQ(Text(), "vana");
     EXPECT_EQ(mLine->Caret(), 0);
@@ -116,16 +116,16 @@ TEST_F(MetaEnhancedTextTest, AClickPlacesTheCaretByTheGlyphsAndTypedKeysGoToTheT
     Key(kKeyCharacter, u"\b");
     Key(kKeyCharacter, u"\x7f");
     EXPECT_EQ(Text(), "ana");
-    Key(kTextTestEnd | 0x20000);
+    Key(kLineTestEnd | 0x20000);
     EXPECT_EQ(mLine->Caret(), 0);
-    Key(kTextTestEnd);
-    Key(kTextTestLeft);
+    Key(kLineTestEnd);
+    Key(kLineTestLeft);
     Type(u"!");
     EXPECT_EQ(Text(), "an!a");
     // Tab and Shift+Tab ask for the next and previous line, Enter for a new one.
-    Key(kTextTestTab);
-    Key(kTextTestTab, u"", kTextTestShift);
-    Key(kTextTestTab, u"", kTextTestShift);
+    Key(kLineTestTab);
+    Key(kLineTestTab, u"", kLineTestShift);
+    Key(kLineTestTab, u"", kLineTestShift);
     Key(kKeyCharacter, u"\r");
     EXPECT_EQ(mTabs, -1);
     EXPECT_EQ(mEnters, 1);

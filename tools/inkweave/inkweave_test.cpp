@@ -191,21 +191,21 @@ TEST(InkweaveHybridGraphDeathTest, AGridNodeJoinsOneExtraNodeOnly) {
 
 // ---- Scribble segmentation -----------------------------------------------------------------------------------------
 
-constexpr cRGBAPixel kInk{0, 0, 0, 255};
-constexpr uint32_t kBackground = 0xff00ffffu;
-constexpr uint32_t kRed = 0xffff0000u;
-constexpr uint32_t kGreen = 0xff00ff00u;
-constexpr uint32_t kBlue = 0xff0000ffu;
+constexpr cRGBAPixel kLineInk{0, 0, 0, 255};
+constexpr uint32_t kSegmentBackground = 0xff00ffffu;
+constexpr uint32_t kScribbleRed = 0xffff0000u;
+constexpr uint32_t kScribbleGreen = 0xff00ff00u;
+constexpr uint32_t kScribbleBlue = 0xff0000ffu;
 
 void InkRect(cRGBABlock& image, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     for (int32_t y = y0; y < y1; ++y) {
         for (int32_t x = x0; x < x1; ++x) {
-            image.Row(y)[x] = kInk;
+            image.Row(y)[x] = kLineInk;
         }
     }
 }
 
-void Paint(cRGBABlock& image, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour) {
+void PaintScribble(cRGBABlock& image, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour) {
     for (int32_t y = y0; y < y1; ++y) {
         for (int32_t x = x0; x < x1; ++x) {
             image.Row(y)[x] = ArgbPixel(colour);
@@ -213,7 +213,7 @@ void Paint(cRGBABlock& image, int32_t x0, int32_t y0, int32_t x1, int32_t y1, ui
     }
 }
 
-uint32_t Value(const cRGBAPixel& p) {
+uint32_t ScribbleWord(const cRGBAPixel& p) {
     return uint32_t(p.b) | uint32_t(p.g) << 8 | uint32_t(p.r) << 16 | uint32_t(p.a) << 24;
 }
 
@@ -272,21 +272,22 @@ TEST(InkweaveSegmentByScribbles, EachRegionTakesItsScribbleAcrossASmallGapAndThe
         cDrawing drawing(gap);
         cRGBABlock scribbles(cDrawing::kWidth, cDrawing::kHeight);
         scribbles.Clear();
-        Paint(scribbles, 40, 60, 70, 66, kRed);
-        Paint(scribbles, 100, 40, 106, 110, kGreen);
-        Paint(scribbles, 170, 100, 200, 104, kBlue);
-        Paint(scribbles, 185, 40, 189, 60, kBlue);
+        PaintScribble(scribbles, 40, 60, 70, 66, kScribbleRed);
+        PaintScribble(scribbles, 100, 40, 106, 110, kScribbleGreen);
+        PaintScribble(scribbles, 170, 100, 200, 104, kScribbleBlue);
+        PaintScribble(scribbles, 185, 40, 189, 60, kScribbleBlue);
         cRGBABlock result(cDrawing::kWidth, cDrawing::kHeight);
         std::vector<uint32_t> colours;
-        ASSERT_TRUE(nInkweave::SegmentByScribbles(colours, result, drawing.lines, scribbles, kBackground));
-        EXPECT_EQ(colours, (std::vector<uint32_t>{kBackground, kGreen, kBlue, kRed}));
+        ASSERT_TRUE(nInkweave::SegmentByScribbles(colours, result, drawing.lines, scribbles, kSegmentBackground));
+        EXPECT_EQ(colours, (std::vector<uint32_t>{kSegmentBackground, kScribbleGreen, kScribbleBlue, kScribbleRed}));
 
         struct cRegion {
             int32_t seedX;
             int32_t seedY;
             uint32_t colour;
         };
-        const cRegion regions[] = {{5, 5, 0}, {50, 100, kRed}, {120, 100, kGreen}, {190, 80, kBlue}};
+        const cRegion regions[] = {
+            {5, 5, 0}, {50, 100, kScribbleRed}, {120, 100, kScribbleGreen}, {190, 80, kScribbleBlue}};
         int64_t paper = 0;
         int64_t matching = 0;
         for (const cRegion& region : regions) {
@@ -296,7 +297,7 @@ TEST(InkweaveSegmentByScribbles, EachRegionTakesItsScribbleAcrossASmallGapAndThe
             for (size_t k = 0; k < reference.size(); ++k) {
                 if (reference[k] != 0) {
                     ++size;
-                    same += Value(result.Pixels()[k]) == region.colour ? 1 : 0;
+                    same += ScribbleWord(result.Pixels()[k]) == region.colour ? 1 : 0;
                 }
             }
             EXPECT_EQ(same, size) << "region of colour " << std::hex << region.colour;
@@ -307,8 +308,8 @@ TEST(InkweaveSegmentByScribbles, EachRegionTakesItsScribbleAcrossASmallGapAndThe
         // The lines take one of the colours beside them, never another.
         for (int32_t y = 0; y < cDrawing::kHeight; ++y) {
             for (int32_t x = 0; x < cDrawing::kWidth; ++x) {
-                const uint32_t v = Value(result.Row(y)[x]);
-                ASSERT_TRUE(v == 0 || v == kRed || v == kGreen || v == kBlue) << x << "," << y;
+                const uint32_t v = ScribbleWord(result.Row(y)[x]);
+                ASSERT_TRUE(v == 0 || v == kScribbleRed || v == kScribbleGreen || v == kScribbleBlue) << x << "," << y;
             }
         }
     }
@@ -322,35 +323,35 @@ TEST(InkweaveSegmentByScribbles, EdgeCases) {
     {
         SCOPED_TRACE("no scribble: everything background");
         scribbles.Clear();
-        Paint(result, 0, 0, cDrawing::kWidth, cDrawing::kHeight, kRed);
-        ASSERT_TRUE(nInkweave::SegmentByScribbles(colours, result, drawing.lines, scribbles, kBackground));
-        EXPECT_EQ(colours, std::vector<uint32_t>{kBackground});
+        PaintScribble(result, 0, 0, cDrawing::kWidth, cDrawing::kHeight, kScribbleRed);
+        ASSERT_TRUE(nInkweave::SegmentByScribbles(colours, result, drawing.lines, scribbles, kSegmentBackground));
+        EXPECT_EQ(colours, std::vector<uint32_t>{kSegmentBackground});
         EXPECT_TRUE(result.IsEmpty());
     }
     {
         SCOPED_TRACE("a scribble of the background colour is transparent");
         scribbles.Clear();
-        Paint(scribbles, 40, 60, 70, 66, kBackground);
-        Paint(scribbles, 100, 40, 106, 110, kGreen);
-        ASSERT_TRUE(nInkweave::SegmentByScribbles(colours, result, drawing.lines, scribbles, kBackground));
-        EXPECT_EQ(colours, (std::vector<uint32_t>{kBackground, kGreen}));
-        EXPECT_EQ(Value(result.Row(100)[50]), 0u);
-        EXPECT_EQ(Value(result.Row(100)[120]), kGreen);
-        EXPECT_EQ(Value(result.Row(100)[190]), 0u);
+        PaintScribble(scribbles, 40, 60, 70, 66, kSegmentBackground);
+        PaintScribble(scribbles, 100, 40, 106, 110, kScribbleGreen);
+        ASSERT_TRUE(nInkweave::SegmentByScribbles(colours, result, drawing.lines, scribbles, kSegmentBackground));
+        EXPECT_EQ(colours, (std::vector<uint32_t>{kSegmentBackground, kScribbleGreen}));
+        EXPECT_EQ(ScribbleWord(result.Row(100)[50]), 0u);
+        EXPECT_EQ(ScribbleWord(result.Row(100)[120]), kScribbleGreen);
+        EXPECT_EQ(ScribbleWord(result.Row(100)[190]), 0u);
     }
     {
         SCOPED_TRACE("a single colour in one closed region");
         scribbles.Clear();
-        Paint(scribbles, 170, 100, 200, 104, kBlue);
-        ASSERT_TRUE(nInkweave::SegmentByScribbles(colours, result, drawing.lines, scribbles, kBackground));
-        EXPECT_EQ(Value(result.Row(60)[190]), kBlue);
-        EXPECT_EQ(Value(result.Row(60)[120]), 0u);
-        EXPECT_EQ(Value(result.Row(5)[5]), 0u);
+        PaintScribble(scribbles, 170, 100, 200, 104, kScribbleBlue);
+        ASSERT_TRUE(nInkweave::SegmentByScribbles(colours, result, drawing.lines, scribbles, kSegmentBackground));
+        EXPECT_EQ(ScribbleWord(result.Row(60)[190]), kScribbleBlue);
+        EXPECT_EQ(ScribbleWord(result.Row(60)[120]), 0u);
+        EXPECT_EQ(ScribbleWord(result.Row(5)[5]), 0u);
     }
     {
         SCOPED_TRACE("images of other sizes are refused");
         cRGBABlock small(10, 10);
-        EXPECT_FALSE(nInkweave::SegmentByScribbles(colours, small, drawing.lines, scribbles, kBackground));
+        EXPECT_FALSE(nInkweave::SegmentByScribbles(colours, small, drawing.lines, scribbles, kSegmentBackground));
     }
     {
         SCOPED_TRACE("below one block the whole grid is cut");
@@ -359,9 +360,9 @@ TEST(InkweaveSegmentByScribbles, EdgeCases) {
         cRGBABlock tinyScribbles(3, 3);
         tinyLines.Clear();
         tinyScribbles.Clear();
-        tinyScribbles.Row(1)[1] = ArgbPixel(kRed);
-        ASSERT_TRUE(nInkweave::SegmentByScribbles(colours, tiny, tinyLines, tinyScribbles, kBackground));
-        EXPECT_EQ(Value(tiny.Row(1)[1]), kRed);
+        tinyScribbles.Row(1)[1] = ArgbPixel(kScribbleRed);
+        ASSERT_TRUE(nInkweave::SegmentByScribbles(colours, tiny, tinyLines, tinyScribbles, kSegmentBackground));
+        EXPECT_EQ(ScribbleWord(tiny.Row(1)[1]), kScribbleRed);
     }
 }
 

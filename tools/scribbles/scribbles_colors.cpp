@@ -25,7 +25,7 @@ constexpr int32_t kTextRemapColors = 11085118;
 // An entry chunk holds at least a chunk header (24 bytes) and the map's pair count.
 constexpr uint64_t kSmallestEntry = 24 + 4;
 
-cWString Decimal(uint32_t value) {
+cWString PaletteDecimal(uint32_t value) {
     return cWString::Format(u"%d", int32_t(value));
 }
 
@@ -115,10 +115,10 @@ bool WriteScribblesPalette(const tScribblesColorList& list, cTagFile& file) {
         cStringMap map;
         map.Set(cWString(u"Auid"), entry.mAUID.ToString());
         map.Set(cWString(u"Name"), entry.mName);
-        map.Set(cWString(u"Red"), Decimal((entry.mColor >> 16) & 0xffu));
-        map.Set(cWString(u"Green"), Decimal((entry.mColor >> 8) & 0xffu));
-        map.Set(cWString(u"Blue"), Decimal(entry.mColor & 0xffu));
-        map.Set(cWString(u"Alpha"), Decimal(entry.mColor >> 24));
+        map.Set(cWString(u"Red"), PaletteDecimal((entry.mColor >> 16) & 0xffu));
+        map.Set(cWString(u"Green"), PaletteDecimal((entry.mColor >> 8) & 0xffu));
+        map.Set(cWString(u"Blue"), PaletteDecimal(entry.mColor & 0xffu));
+        map.Set(cWString(u"Alpha"), PaletteDecimal(entry.mColor >> 24));
         map.Write(file);
         whole = file.EndChunk() == 0 && whole;
     }
