@@ -28,6 +28,7 @@
 #include "tools/framework/stencil_switch.h"
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_neighbours.h"
+#include "tools/deform/deformation_tool.h"
 #include "tools/framework/tool_registry.h"
 #include "tools/crop/zoom_tool.h"
 #include "tools/offset/offset_tool.h"
@@ -214,8 +215,12 @@ TEST_F(ToolFrameworkLink, TheCurrentToolAndTheKindsAnswerThroughTheSeam) {
     EXPECT_EQ(GetMainPaintContext().tool, made);
     seam.DeleteTool(pen);
 
-    EXPECT_EQ(seam.CreateToolOfKind(kToolKindGrid), nullptr); // no grid tool is registered
-    // The camera tool is.
+    EXPECT_EQ(seam.CreateToolOfKind(kToolKindAutoPaint), nullptr); // no auto-paint tool is registered
+    // The deformation grid tool and the camera tool are.
+    cTool* grid = seam.CreateToolOfKind(kToolKindGrid);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(seam.GetToolKind(grid)->number, kToolKindGrid);
+    seam.DeleteTool(grid);
     cTool* camera = seam.CreateToolOfKind(kToolKindCamera);
     ASSERT_NE(camera, nullptr);
     EXPECT_EQ(seam.GetToolKind(camera)->number, kToolKindCamera);
@@ -493,6 +498,7 @@ TEST_F(ToolFrameworkLink, MainPanelEntriesMakeTheirShapesCurrent) {
     RegisterToolFactory(kToolKindSelection, MakeSizedEraser);
     RegisterToolFactory(kToolKindBrushCut, MakeSizedEraser);
     RegisterToolFactory(kToolKindCrop, MakeSizedEraser);
+    RegisterDeformationTools();
     RegisterOffsetTool();
     RegisterZoomTool();
     static std::u16string infoBar;
@@ -520,6 +526,8 @@ TEST_F(ToolFrameworkLink, MainPanelEntriesMakeTheirShapesCurrent) {
         {37, "cutflood", nullptr, kToolKindBrushCut},
         {44, "camera", nullptr, -1},
         {42, nullptr, "ARAPAutoPaint: not available yet", -1},
+        {41, "Deformation", nullptr, kToolKindGrid},
+        {43, "Registering Parameters", nullptr, kToolKindTexturizer},
         {7, "spline", nullptr, kToolKindAirbrush},
     };
     for (const auto& entry : entries) {
@@ -546,7 +554,7 @@ TEST_F(ToolFrameworkLink, MainPanelEntriesMakeTheirShapesCurrent) {
     FreeToolKindTools();
     DestroyToolKinds();
     for (int32_t kind : {kToolKindAirbrush, kToolKindFloodFill, kToolKindSelection, kToolKindBrushCut, kToolKindCrop,
-                         kToolKindPanning, kToolKindZoom})
+                         kToolKindPanning, kToolKindZoom, kToolKindGrid, kToolKindTexturizer})
         RegisterToolFactory(kind, nullptr);
 }
 

@@ -202,7 +202,7 @@ const char* const kBuiltRows =
     "ShapeFlood,"
     "ToolCrop,Camera,"
     "Position,PositionResetPanning,PositionResetScale,PositionResetRotation,"
-    "Wrap,WrapFlipX,WrapFlipY,WrapRotate90,WrapRotateCounter90,"
+    "Wrap,WrapFlipX,WrapFlipY,WrapRotate90,WrapRotateCounter90,Arap,"
     "Pan,ToolZoomHand,ShapeZoomHand,ShapeZoomRect,ShapeZoomIn,ShapeZoomOut,"
     "OpenMenuPanel,CloseMenuPanel,ToggleMenuPanel,OpenNavigatorPanel,CloseNavigatorPanel,ToggleAspect,ToggleVideo,"
     "ZoomCenter,ZoomIn,ZoomOut,ToolZoomIn,ToolZoomOut,ZoomFit,ZoomFitPanel,ZoomOneOne,Zoom100,ZoomRotateReset,"

@@ -745,7 +745,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"WrapFlipY", [] { RunWrapCornerOperation(WrapFlipCornersY); }, 45556, nullptr, kActionBuiltIn, 0},
     {"WrapRotate90", [] { RunWrapCornerOperation(WrapRotateCorners90); }, 45557, nullptr, kActionBuiltIn, 0},
     {"WrapRotateCounter90", [] { RunWrapCornerOperation(WrapRotateCornersCounter90); }, 45558, nullptr, kActionBuiltIn, 0},
-    {"Arap", ActionNotAvailable, 45559, nullptr, kActionBuiltIn, 0},
+    {"Arap", [] { SelectMainPanelEntry(41); }, 45559, nullptr, kActionBuiltIn, 0},
     {"Camera", [] { SelectMainPanelEntry(44); }, 45560, nullptr, kActionBuiltIn, 0},
     {"ChangePanto", TogglePantoPick, 45561, nullptr, kActionBuiltIn, 0},
     {"ChangeHealing", ToggleHealingSourcePick, 45562, nullptr, kActionBuiltIn, 0},

@@ -7,6 +7,7 @@
 #include "tools/framework/tool_registry.h"
 #include "tools/shapes/camera_shape.h"
 #include "tools/shapes/crop_shape.h"
+#include "tools/shapes/deformation_shape.h"
 #include "tools/shapes/warp_shape.h"
 #include "tools/shapes/dot_shape.h"
 #include "tools/shapes/ellipse_shapes.h"
@@ -250,7 +251,8 @@ bool HasShapeKey(const char* key) {
         }
     }
     return std::strcmp(key, "spline") == 0 || std::strcmp(key, "splinefill") == 0 ||
-           std::strcmp(key, "selectspline") == 0;
+           std::strcmp(key, "selectspline") == 0 || std::strcmp(key, "Deformation") == 0 ||
+           std::strcmp(key, "Registering Parameters") == 0;
 }
 
 cShape* FindShapeByKey(const char* key, int32_t form) {
@@ -266,6 +268,14 @@ cShape* FindShapeByKey(const char* key, int32_t form) {
         if (std::strcmp(entry.key, key) == 0) {
             return entry.select();
         }
+    }
+    // The deformation grid's shape; the registration shape of the auto-paint (form 1) and texturizer (form 2) tools.
+    if (std::strcmp(key, "Deformation") == 0) {
+        return SelectDeformationShape(kDeformationModeGrid);
+    }
+    if (std::strcmp(key, "Registering Parameters") == 0) {
+        return SelectDeformationShape(form == kDeformationModeAutoPaint ? kDeformationModeAutoPaint
+                                                                        : kDeformationModeTexturizer);
     }
     // The spline keys: form 5 chooses the B-spline, any other the Bezier curve.
     const int32_t splineKind = form == 5 ? kSplineKindBSpline : kSplineKindBezier;

@@ -1,0 +1,405 @@
+#include "tools/deform/deformation_tool.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "config/config_access.h"
+#include "config/localisation.h"
+#include "document/layer.h"
+#include "document/multi_project.h"
+#include "image/rgba_block.h"
+#include "shell/input_queue.h"
+#include "tools/brushes/internal/panel_rows.h"
+#include "tools/framework/dirty_regions.h"
+#include "tools/framework/paint_context.h"
+#include "tools/framework/tool_registry.h"
+
+namespace {
+
+constexpr uint32_t kTextDeformationTool = 11060000;
+constexpr uint32_t kTextTexturizerTool = 11061000;
+
+void FreeGridOf(cDeformationTool* tool) {
+    delete tool->grid;
+    tool->grid = nullptr;
+    delete tool->warpedImage;
+    tool->warpedImage = nullptr;
+    delete tool->sourceImage;
+    tool->sourceImage = nullptr;
+    tool->params.display.model = nullptr;
+    tool->params.display.reference = nullptr;
+    SetDeformationView(tool->params.display);
+}
+
+bool SameImage(const cRGBABlock* a, const cRGBABlock* b) {
+    if (a == nullptr || b == nullptr || a->Width() != b->Width() || a->Height() != b->Height()) {
+        return false;
+    }
+    const size_t row = size_t(a->Width()) * sizeof(cRGBAPixel);
+    for (int32_t y = 0; y < a->Height(); ++y) {
+        if (std::memcmp(a->Row(y), b->Row(y), row) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+cDeformationTool* DeformationOf(cPaintContext* ctx) {
+    return ctx != nullptr ? AsDeformationTool(ctx->tool) : nullptr;
+}
+
+cWString FormatDouble(const char16_t* format, double v) {
+    return cWString::Format(format, v);
+}
+
+int32_t ReadInt(tConfigFileHandle file, const cWString& section, const char16_t* key, int32_t current) {
+    const cWString text = GetConfigFileString(file, section, cWString(key), cWString::Format(u"%d", current));
+    return int32_t(std::strtol(cNarrowText(text).Data(), nullptr, 10));
+}
+
+double ReadDouble(tConfigFileHandle file, const cWString& section, const char16_t* key, double current) {
+    const cWString text = GetConfigFileString(file, section, cWString(key), FormatDouble(u"%lf", current));
+    return std::strtod(cNarrowText(text).Data(), nullptr);
+}
+
+uint32_t ReadColour(tConfigFileHandle file, const cWString& section, const char16_t* key, uint32_t current,
+                    bool withAlpha) {
+    const int32_t r = int32_t((current >> 16) & 0xFF), g = int32_t((current >> 8) & 0xFF);
+    const int32_t b = int32_t(current & 0xFF), a = int32_t(current >> 24);
+    const cWString fallback =
+        withAlpha ? cWString::Format(u"%d %d %d %d", r, g, b, a) : cWString::Format(u"%d %d %d", r, g, b);
+    const cWString text = GetConfigFileString(file, section, cWString(key), fallback);
+    int32_t v[4] = {r, g, b, 255};
+    std::sscanf(cNarrowText(text).Data(), "%d %d %d %d", &v[0], &v[1], &v[2], &v[3]);
+    const uint32_t alpha = withAlpha ? uint32_t(v[3] & 0xFF) : 0xFFu;
+    return (alpha << 24) | (uint32_t(v[0] & 0xFF) << 16) | (uint32_t(v[1] & 0xFF) << 8) | uint32_t(v[2] & 0xFF);
+}
+
+void WriteColour(tConfigFileHandle file, const cWString& section, const char16_t* key, uint32_t c, bool withAlpha) {
+    const int32_t r = int32_t((c >> 16) & 0xFF), g = int32_t((c >> 8) & 0xFF), b = int32_t(c & 0xFF);
+    SetConfigFileString(file, section, cWString(key),
+                        withAlpha ? cWString::Format(u"%d %d %d %d", r, g, b, int32_t(c >> 24))
+                                  : cWString::Format(u"%d %d %d", r, g, b));
+}
+
+int32_t DeformationSavePreset(cTool* base, tConfigFileHandle file, const cWString& section) {
+    const cGridToolParams& p = static_cast<cDeformationTool*>(base)->params;
+    SetConfigFileString(file, section, cWString(u"Rigidity"), FormatDouble(u"%.0lf", p.rigidity));
+    SetConfigFileString(file, section, cWString(u"SquareSize"), cWString::Format(u"%d", p.squareSize));
+    SetConfigFileString(file, section, cWString(u"RegisterLocked"), cWString(p.display.locked != 0 ? u"1" : u"0"));
+    SetConfigFileString(file, section, cWString(u"GridOpacity"), FormatDouble(u"%lf", p.display.opacity));
+    WriteColour(file, section, u"GridColor", p.display.outlineColour, false);
+    return 1;
+}
+
+int32_t DeformationLoadPreset(cTool* base, tConfigFileHandle file, const cWString& section) {
+    cGridToolParams& p = static_cast<cDeformationTool*>(base)->params;
+    p.rigidity = ClampGridRigidity(ReadInt(file, section, u"Rigidity", int32_t(p.rigidity)));
+    p.squareSize = ClampGridSquareSize(ReadInt(file, section, u"SquareSize", p.squareSize));
+    p.display.locked = ReadInt(file, section, u"RegisterLocked", p.display.locked) != 0 ? 1 : 0;
+    p.display.opacity = std::clamp(ReadDouble(file, section, u"GridOpacity", p.display.opacity), 0.0, 1.0);
+    p.display.outlineColour = ReadColour(file, section, u"GridColor", p.display.outlineColour, false);
+    return 1;
+}
+
+int32_t GridToolResetDefaults(cTool*) {
+    return 1;
+}
+
+void GridToolParseScriptArgs(cTool*, const cWString&, cWString&) {}
+
+cTool* GridToolClone(const cTool*) {
+    return nullptr;
+}
+
+void DeformationFree(cTool* base, int32_t flags) {
+    (void)flags;
+    auto* tool = static_cast<cDeformationTool*>(base);
+    FreeGridOf(tool);
+    nPanelRows::LetGoOfPanel(tool->panel);
+    ReleaseToolDisplayName(tool);
+    delete tool;
+}
+
+void DeformationBuildPanel(cPaintContext* ctx) {
+    BuildDeformationPanel(DeformationOf(ctx), false);
+}
+
+// The warped picture over the work image while the canvas shows it, then the work image back as it was.
+void DeformationPreview(cPaintContext* ctx, const cPenEvent& sample, int32_t flags) {
+    (void)sample;
+    (void)flags;
+    cDeformationTool* tool = DeformationOf(ctx);
+    if (tool == nullptr || ctx->currentImage == nullptr || ctx->backupImage == nullptr) {
+        return;
+    }
+    // A picture changed under the grid (painted on while the tool waited, or an undo put an older one back) gives a
+    // fresh grid over it.
+    if (tool->sourceKind == 1 && (tool->imageChanged || !SameImage(tool->sourceImage, ctx->backupImage))) {
+        BuildDeformationFromCurrentImage(tool, ctx);
+    }
+    if (tool->grid == nullptr || tool->warpedImage == nullptr) {
+        tool->params.display.showOverlay = 0;
+        SetDeformationView(tool->params.display);
+        return;
+    }
+    tool->params.display.showOverlay = 1;
+    SetDeformationView(tool->params.display);
+    if (tool->sourceKind != 1) {
+        return;
+    }
+    LockTools();
+    cRGBABlock::CopyPixelsTo(tool->warpedImage, ctx->currentImage);
+    ctx->SetFeedbackRect(0, 0, ctx->width, ctx->height);
+    cRGBABlock::CopyPixelsTo(ctx->backupImage, ctx->currentImage);
+    UnlockTools();
+}
+
+void DeformationBeginStroke(cPaintContext*, const cPenEvent&, int32_t) {}
+
+// The paste: the warped picture into the work image, which the shape's flush stores in the current image.
+void DeformationDab(cPaintContext* ctx, const cPenEvent& sample, int32_t flags) {
+    (void)sample;
+    (void)flags;
+    cDeformationTool* tool = DeformationOf(ctx);
+    if (tool == nullptr || tool->warpedImage == nullptr || ctx->currentImage == nullptr || tool->sourceKind != 1) {
+        return;
+    }
+    LockTools();
+    cRGBABlock::CopyPixelsTo(tool->warpedImage, ctx->currentImage);
+    UnlockTools();
+    ctx->AddDirtyRect(0, 0, ctx->width, ctx->height);
+}
+
+void DeformationEndStroke(cPaintContext* ctx, const cPenEvent& sample, int32_t flags) {
+    (void)sample;
+    (void)flags;
+    cDeformationTool* tool = DeformationOf(ctx);
+    if (tool == nullptr) {
+        return;
+    }
+    ctx->ClearFeedbackRect();
+    // The pasted picture becomes the clean copy, and the next grid starts undeformed from it.
+    CommitMainDirtyRegion(ctx);
+    if (tool->sourceKind == 1) {
+        BuildDeformationFromCurrentImage(tool, ctx);
+    }
+    ctx->RequestRedraw();
+}
+
+cGUID CurrentImageAuid(cPaintContext* ctx) {
+    if (ctx->clip == nullptr || ctx->clip->mCurrentLayer == nullptr) {
+        return cGUID();
+    }
+    return ctx->clip->mCurrentLayer->GetImageAuid(ctx->clip->mCurrentFrame);
+}
+
+void DeformationContextChanged(cPaintContext* ctx, uint32_t reason) {
+    cDeformationTool* tool = DeformationOf(ctx);
+    if (tool == nullptr) {
+        return;
+    }
+    const bool before = (reason & kContextBefore) != 0;
+    const uint32_t plain = reason & ~kContextBefore;
+    if (plain == kContextAPenColour || plain == kContextBPenColour || plain == kContextGradient ||
+        plain == kContextSpareImage || plain == kContextHealingSource) {
+        return;
+    }
+    if (plain == kContextToolReplaced2) {
+        FreeGridOf(tool);
+        tool->sourceKind = 0;
+        return;
+    }
+    if (plain == kContextToolReplaced && !before) {
+        BuildDeformationFromCurrentImage(tool, ctx);
+    } else if (plain == kContextClip) {
+        tool->imageChanged = true;
+    }
+    if (tool->sourceKind == 1 && !before) {
+        ctx->ClearFeedbackRect();
+        if (ctx->clip != nullptr) {
+            tool->frame = ctx->clip->mCurrentFrame;
+        }
+        // An undo, a redo or another drawing puts a new picture under the grid.
+        const cGUID auid = CurrentImageAuid(ctx);
+        if (!(auid == tool->imageAuid) || plain == kContextUndo || plain == kContextRedo) {
+            tool->imageChanged = true;
+            tool->imageAuid = auid;
+        }
+    }
+}
+
+// --- the texturizer ---
+
+int32_t TexturizerSavePreset(cTool* base, tConfigFileHandle file, const cWString& section) {
+    auto* tool = static_cast<cTexturizerTool*>(base);
+    const cGridToolParams& p = tool->params;
+    SetConfigFileString(file, section, cWString(u"SquareSize"), cWString::Format(u"%d", p.squareSize));
+    SetConfigFileString(file, section, cWString(u"Rigidity"), FormatDouble(u"%.0lf", p.rigidity));
+    SetConfigFileString(file, section, cWString(u"RegisterLocked"), cWString(p.display.locked != 0 ? u"1" : u"0"));
+    SetConfigFileString(file, section, cWString(u"ContentOpacity"), FormatDouble(u"%lf", tool->contentOpacity));
+    SetConfigFileString(file, section, cWString(u"AutoScale"), cWString(p.display.solveOption != 0 ? u"1" : u"0"));
+    SetConfigFileString(file, section, cWString(u"GridOpacity"), FormatDouble(u"%lf", p.display.opacity));
+    WriteColour(file, section, u"GridColor", p.display.outlineColour, false);
+    WriteColour(file, section, u"OutlinesColor", p.display.gridColour, true);
+    SetConfigFileString(file, section, cWString(u"DisplayOutlines"), cWString(p.display.showGrid != 0 ? u"1" : u"0"));
+    return 1;
+}
+
+int32_t TexturizerLoadPreset(cTool* base, tConfigFileHandle file, const cWString& section) {
+    auto* tool = static_cast<cTexturizerTool*>(base);
+    cGridToolParams& p = tool->params;
+    p.rigidity = ClampGridRigidity(ReadInt(file, section, u"Rigidity", int32_t(p.rigidity)));
+    p.squareSize = ClampGridSquareSize(ReadInt(file, section, u"SquareSize", p.squareSize));
+    p.display.locked = ReadInt(file, section, u"RegisterLocked", p.display.locked) != 0 ? 1 : 0;
+    tool->contentOpacity = std::clamp(ReadDouble(file, section, u"ContentOpacity", tool->contentOpacity), 0.0, 1.0);
+    p.display.solveOption = ReadInt(file, section, u"AutoScale", int32_t(p.display.solveOption)) != 0 ? 1 : 0;
+    p.display.opacity = std::clamp(ReadDouble(file, section, u"GridOpacity", p.display.opacity), 0.0, 1.0);
+    p.display.gridColour = ReadColour(file, section, u"OutlinesColor", p.display.gridColour, true);
+    p.display.showGrid = ReadInt(file, section, u"DisplayOutlines", p.display.showGrid) != 0 ? 1 : 0;
+    p.display.outlineColour = ReadColour(file, section, u"GridColor", p.display.outlineColour, false);
+    return 1;
+}
+
+void TexturizerFree(cTool* base, int32_t flags) {
+    (void)flags;
+    auto* tool = static_cast<cTexturizerTool*>(base);
+    delete tool->grid;
+    tool->grid = nullptr;
+    ReleaseToolDisplayName(tool);
+    delete tool;
+}
+
+void TexturizerContextChanged(cPaintContext* ctx, uint32_t reason) {
+    cTexturizerTool* tool = ctx != nullptr ? AsTexturizerTool(ctx->tool) : nullptr;
+    if (tool == nullptr || (reason & ~kContextBefore) != kContextToolReplaced2) {
+        return;
+    }
+    delete tool->grid;
+    tool->grid = nullptr;
+    tool->params.display.model = nullptr;
+    tool->params.display.reference = nullptr;
+    SetDeformationView(tool->params.display);
+}
+
+void TexturizerNoPanel(cPaintContext*) {}
+
+} // namespace
+
+int32_t ClampGridSquareSize(int32_t n) {
+    return n <= 3 ? kGridSquareSizeMin : n > kGridSquareSizeMax ? kGridSquareSizeMax : n;
+}
+
+double ClampGridRigidity(double r) {
+    return r <= 0 ? kGridRigidityMin : r > kGridRigidityMax ? kGridRigidityMax : std::max(r, kGridRigidityMin);
+}
+
+double ClampGridScale(double s) {
+    return std::clamp(s, kGridScaleMin, kGridScaleMax);
+}
+
+void BuildDeformationFromCurrentImage(cDeformationTool* tool, cPaintContext* ctx) {
+    if (ctx->backupImage == nullptr || ctx->currentImage == nullptr) {
+        return;
+    }
+    const double scale = tool->grid != nullptr ? tool->grid->GetScaleFactor() : 1.0;
+    tool->params.display.model = nullptr;
+    SetDeformationView(tool->params.display);
+    delete tool->grid;
+    tool->grid = nullptr;
+    delete tool->sourceImage;
+    delete tool->warpedImage;
+    tool->sourceImage = cRGBABlock::Clone(ctx->backupImage);
+    tool->warpedImage = cRGBABlock::Clone(ctx->currentImage);
+    if (tool->sourceImage == nullptr || tool->warpedImage == nullptr) {
+        delete tool->sourceImage;
+        delete tool->warpedImage;
+        tool->sourceImage = tool->warpedImage = nullptr;
+        return;
+    }
+    tool->grid = new nInkweave::cARAPGrid(tool->sourceImage, tool->warpedImage, tool->params.squareSize,
+                                          tool->params.rigidity);
+    if (scale != 1.0) {
+        tool->grid->SetScaleFactor(scale);
+    }
+    tool->params.display.model = tool->grid;
+    SetDeformationView(tool->params.display);
+    if (ctx->clip != nullptr) {
+        tool->frame = ctx->clip->mCurrentFrame;
+    }
+    tool->imageAuid = CurrentImageAuid(ctx);
+    tool->imageChanged = false;
+    tool->sourceKind = 1;
+    ShowDeformationPanel(tool);
+}
+
+void SetDeformationRigidity(cDeformationTool* tool, double rigidity) {
+    tool->params.rigidity = ClampGridRigidity(rigidity);
+    if (tool->grid != nullptr) {
+        tool->grid->SetRigidity(tool->params.rigidity);
+    }
+}
+
+void SetDeformationSquareSize(cDeformationTool* tool, cPaintContext* ctx, int32_t size) {
+    tool->params.squareSize = ClampGridSquareSize(size);
+    BuildDeformationFromCurrentImage(tool, ctx);
+}
+
+cTool* CreateDeformationTool() {
+    auto* tool = new (std::nothrow) cDeformationTool{};
+    if (tool == nullptr) {
+        return nullptr;
+    }
+    InitToolBase(tool);
+    tool->Free = DeformationFree;
+    tool->BuildPanel = DeformationBuildPanel;
+    tool->SavePreset = DeformationSavePreset;
+    tool->LoadPreset = DeformationLoadPreset;
+    tool->ResetDefaults = GridToolResetDefaults;
+    tool->ParseScriptArgs = GridToolParseScriptArgs;
+    tool->Clone = GridToolClone;
+    tool->Hover = DeformationPreview;
+    tool->BeginStroke = DeformationBeginStroke;
+    tool->Dab = DeformationDab;
+    tool->EndStroke = DeformationEndStroke;
+    tool->ContextChanged = DeformationContextChanged;
+    tool->params = cGridToolParams{};
+    SetToolDisplayName(tool, GetLocalizedText(kTextDeformationTool));
+    return tool;
+}
+
+cTool* CreateTexturizerTool() {
+    auto* tool = new (std::nothrow) cTexturizerTool{};
+    if (tool == nullptr) {
+        return nullptr;
+    }
+    InitToolBase(tool);
+    tool->Free = TexturizerFree;
+    tool->BuildPanel = TexturizerNoPanel;
+    tool->SavePreset = TexturizerSavePreset;
+    tool->LoadPreset = TexturizerLoadPreset;
+    tool->ResetDefaults = GridToolResetDefaults;
+    tool->ParseScriptArgs = GridToolParseScriptArgs;
+    tool->Clone = GridToolClone;
+    tool->ContextChanged = TexturizerContextChanged;
+    tool->params = cGridToolParams{};
+    SetToolDisplayName(tool, GetLocalizedText(kTextTexturizerTool));
+    return tool;
+}
+
+cDeformationTool* AsDeformationTool(cTool* tool) {
+    return tool != nullptr && tool->Free == DeformationFree ? static_cast<cDeformationTool*>(tool) : nullptr;
+}
+
+cTexturizerTool* AsTexturizerTool(cTool* tool) {
+    return tool != nullptr && tool->Free == TexturizerFree ? static_cast<cTexturizerTool*>(tool) : nullptr;
+}
+
+void RegisterDeformationTools() {
+    RegisterToolFactory(kToolKindGrid, CreateDeformationTool);
+    RegisterToolFactory(kToolKindTexturizer, CreateTexturizerTool);
+}

@@ -1,0 +1,97 @@
+#pragma once
+// The as-rigid-as-possible grid tools. The deformation tool (kind 1011) bends the current image through a grid the
+// user drags with the "Deformation" shape, previews the bent picture over the canvas and pastes it into the current
+// image when the shape applies. The texturizer (kind 1012) carries the same grid settings; its registration runs
+// with the "Registering Parameters" shape. Both keep the grid parameters and the display record of the grid tools and
+// store them in their presets. User-interface thread only, apart from the tool lock their preview holds.
+#include <cstdint>
+
+#include "foundation/guid.h"
+#include "tools/framework/tool.h"
+#include "tools/shapes/deformation_shape.h"
+
+class cAIRequester;
+class cRGBABlock;
+
+// The grid parameters every grid tool keeps, with their clamps.
+struct cGridToolParams {
+    double rigidity = 25;   // 1 to 100; the grid receives rigidity x sqrt(rigidity)
+    int32_t squareSize = 16; // 4 to 100 pixels
+    cDeformationView display;
+};
+inline constexpr int32_t kGridSquareSizeMin = 4;
+inline constexpr int32_t kGridSquareSizeMax = 100;
+inline constexpr double kGridRigidityMin = 1;
+inline constexpr double kGridRigidityMax = 100;
+inline constexpr double kGridScaleMin = 0.01;
+inline constexpr double kGridScaleMax = 100;
+
+int32_t ClampGridSquareSize(int32_t n);
+double ClampGridRigidity(double r);
+double ClampGridScale(double s);
+
+struct cDeformationTool : cTool {
+    nInkweave::cARAPGrid* grid = nullptr;
+    cRGBABlock* warpedImage = nullptr; // the grid's destination, of the clip's size
+    cAIRequester* panel = nullptr;
+    int32_t sourceKind = 0; // 1 the current image
+    cRGBABlock* sourceImage = nullptr; // the undeformed picture
+    bool imageChanged = false;
+    cGUID imageAuid;
+    int32_t frame = 0;
+    cGridToolParams params;
+};
+
+struct cTexturizerTool : cTool {
+    nInkweave::cARAPGrid* grid = nullptr;
+    cAIRequester* panel = nullptr;
+    double contentOpacity = 0.5;
+    cGridToolParams params;
+};
+
+cTool* CreateDeformationTool();
+cTool* CreateTexturizerTool();
+// The tool when it is of that kind, else null.
+cDeformationTool* AsDeformationTool(cTool* tool);
+cTexturizerTool* AsTexturizerTool(cTool* tool);
+// Registers the factories of kinds 1011 and 1012.
+void RegisterDeformationTools();
+
+// The grid rebuilt from the context's current image: the clean copy becomes the picture, the work image the
+// destination, the previous grid's scale kept.
+void BuildDeformationFromCurrentImage(cDeformationTool* tool, cPaintContext* ctx);
+// The user rigidity into the tool and its grid (clamped), and the square size (clamped, grid rebuilt).
+void SetDeformationRigidity(cDeformationTool* tool, double rigidity);
+void SetDeformationSquareSize(cDeformationTool* tool, cPaintContext* ctx, int32_t size);
+
+// The deformation tool's panel in the tools panel; nothing while the tool has no grid. An open panel is raised (with
+// force it is only filled again).
+void BuildDeformationPanel(cDeformationTool* tool, bool force);
+// The open panel shows the tool's and the grid's values.
+void ShowDeformationPanel(cDeformationTool* tool);
+int64_t DeformationPanelEvent(cAIRequester* panel, uint32_t code, void* data);
+
+// Gadget ids of the deformation panel, and the event of the pointer moving over it.
+inline constexpr int32_t kDeformPanelRegistration = 1;
+inline constexpr int32_t kDeformPanelRegistrationLabel = 2;
+inline constexpr int32_t kDeformPanelSquareSize = 3;
+inline constexpr int32_t kDeformPanelSquareSizeLabel = 4;
+inline constexpr int32_t kDeformPanelSquareSizeDrag = 5;
+inline constexpr int32_t kDeformPanelRigidity = 6;
+inline constexpr int32_t kDeformPanelRigidityLabel = 7;
+inline constexpr int32_t kDeformPanelRigidityDrag = 8;
+inline constexpr int32_t kDeformPanelScale = 9;
+inline constexpr int32_t kDeformPanelScaleLabel = 10;
+inline constexpr int32_t kDeformPanelScaleDrag = 11;
+inline constexpr int32_t kDeformPanelGridLabel = 13;
+inline constexpr int32_t kDeformPanelGridOpacity = 14;
+inline constexpr int32_t kDeformPanelGridOpacityDrag = 15;
+inline constexpr int32_t kDeformPanelPinCount = 16;
+inline constexpr int32_t kDeformPanelClearPins = 17;
+inline constexpr int32_t kDeformPanelPinsLabel = 18;
+inline constexpr int32_t kDeformPanelReset = 19;
+inline constexpr int32_t kDeformPanelSeparatorRegistration = 21;
+inline constexpr int32_t kDeformPanelSeparatorScale = 22;
+inline constexpr int32_t kDeformPanelSeparatorButtons = 23;
+inline constexpr int32_t kDeformPanelApply = 24;
+inline constexpr uint32_t kEventPointerOver = 211;
