@@ -217,7 +217,7 @@ void Build() {
     window->Redraw();
 }
 
-void CreateWindow() {
+void CreateScribblesColorsWindow() {
     cPanelScribblesColors& state = State();
     cAIRequester* window =
         CreateChildRequester(Box(240, 160, kWindowWidth, kWindowHeight), kWindowFlags, Text(kTextTitle), HandleEvent);
@@ -277,7 +277,7 @@ void ShowMenu() {
     Build();
 }
 
-void Released(int32_t gadget) {
+void ScribblesColorsReleased(int32_t gadget) {
     cPanelScribblesColors& state = State();
     if (state.layer == nullptr)
         return;
@@ -365,7 +365,7 @@ int64_t HandleEvent(cAIRequester* window, uint32_t code, void* data) {
         return 1;
     case kEventReleased:
         if (pointer != nullptr)
-            Released(pointer->gadget);
+            ScribblesColorsReleased(pointer->gadget);
         return 1;
     default:
         return 1;
@@ -409,7 +409,7 @@ void Open(cLayer* layer) {
     if (layer->mScribblesColorsLocked != 0)
         return;
     cPanelScribblesColors& state = State();
-    ShowPanelWindow(state.window, CreateWindow);
+    ShowPanelWindow(state.window, CreateScribblesColorsWindow);
     Build();
 }
 

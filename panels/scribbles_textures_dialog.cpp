@@ -28,11 +28,11 @@ namespace {
 namespace nTD = nScribblesTexturesDialog;
 
 constexpr uint32_t kTextNewStartRebuilds = 11061100;
-constexpr uint32_t kTextTitle = 11061102;
+constexpr uint32_t kTexturesTitle = 11061102;
 constexpr uint32_t kTextApplicationHeader = 11061103;
 constexpr uint32_t kTextDeformationHeader = 11061104;
 constexpr uint32_t kTextAddTexture = 11061105;
-constexpr uint32_t kTextApply = 11061106;
+constexpr uint32_t kTexturesApply = 11061106;
 constexpr uint32_t kTextCancel = 11061107;
 constexpr uint32_t kTextStartFrame = 11061109;
 constexpr uint32_t kTextResetGrid = 11061110;
@@ -51,7 +51,7 @@ constexpr int32_t kDialogWidth = 714;
 constexpr int32_t kDialogHeight = 289;
 constexpr int32_t kRowHeight = 80;
 constexpr int32_t kColumnWidth = 203;
-constexpr int32_t kLine = 17;
+constexpr int32_t kTexturesLine = 17;
 constexpr int32_t kButtonWidth = 75;
 constexpr int32_t kMaxColors = 10;
 constexpr int32_t kDeformationSwatch = 10000;
@@ -73,12 +73,12 @@ struct cPanelScribblesTextures {
     nTD::tChoosePicture choose = nullptr;
 };
 
-cPanelScribblesTextures& State() {
+cPanelScribblesTextures& TexturesState() {
     static cPanelScribblesTextures state;
     return state;
 }
 
-cIntRect Box(int32_t x, int32_t y, int32_t width, int32_t height) {
+cIntRect TexturesBox(int32_t x, int32_t y, int32_t width, int32_t height) {
     return cIntRect{false, x, y, width, height};
 }
 
@@ -89,7 +89,7 @@ bool HasStartMarker(cLayer* layer, int32_t frame, const cScribblesTexture& textu
 
 // A texture's colours that are still named colours of the layer (0 kept for the application colours).
 void KeepNamedColors(std::vector<uint32_t>& colors, bool keepZero) {
-    const tScribblesColorList& named = State().colors;
+    const tScribblesColorList& named = TexturesState().colors;
     colors.erase(std::remove_if(colors.begin(), colors.end(),
                                 [&](uint32_t c) {
                                     if (keepZero && c == 0)
@@ -104,7 +104,7 @@ int64_t RowEvent(cAIRequester* window, uint32_t code, void* data);
 int64_t DialogEvent(cAIRequester* window, uint32_t code, void* data);
 
 void BuildRow(cTextureRow& row) {
-    cPanelScribblesTextures& state = State();
+    cPanelScribblesTextures& state = TexturesState();
     cAIRequester* window = row.window;
     cScribblesTexture& texture = state.working[size_t(row.index)];
     KeepNamedColors(texture.mApplicationColors, true);
@@ -113,42 +113,42 @@ void BuildRow(cTextureRow& row) {
     cAIRequester::RemoveAllGadgets(window);
     const int32_t left = 3;
     const int32_t leftWidth = kDialogWidth - 2 * kColumnWidth - 30;
-    window->AddStringGadget(nTD::kRowName, Box(left, 3, leftWidth - kLine - 6, kLine), texture.mName);
-    window->AddButton(nTD::kRowDelete, Box(left + leftWidth - kLine, 3, kLine, kLine), cWString(), 0);
+    window->AddStringGadget(nTD::kRowName, TexturesBox(left, 3, leftWidth - kTexturesLine - 6, kTexturesLine), texture.mName);
+    window->AddButton(nTD::kRowDelete, TexturesBox(left + leftWidth - kTexturesLine, 3, kTexturesLine, kTexturesLine), cWString(), 0);
     if (cRGBABlock* icon = LoadIconCopy(cWString(u"SystemClose.dip")))
         cAIRequester::SetGadgetImage(window, nTD::kRowDelete, icon, 0);
     window->SetGadgetHighlight(nTD::kRowDelete, true);
     window->SetGadgetHelp(nTD::kRowDelete, Text(kTextDeleteHelp), cWString());
-    window->AddButton(nTD::kRowPicture, Box(left, 22, 55, 55), cFilePath(texture.mPath).GetFileName(), 0);
-    window->AddText(7, Box(left + 60, 22, 120, kLine), Text(kTextStartFrame));
+    window->AddButton(nTD::kRowPicture, TexturesBox(left, 22, 55, 55), cFilePath(texture.mPath).GetFileName(), 0);
+    window->AddText(7, TexturesBox(left + 60, 22, 120, kTexturesLine), Text(kTextStartFrame));
     const int32_t clipStart = state.layer->mClip != nullptr ? state.layer->mClip->mStartFrame : 0;
-    window->AddStringGadget(nTD::kRowStartFrame, Box(left + 182, 22, 50, kLine), Integer(row.startFrame + clipStart));
-    window->AddDragButton(8, Box(left + 234, 22, kLine, kLine), cWString());
-    window->AddToggleGadget(nTD::kRowResetGrid, Box(left + 60, 42, kLine, kLine), cWString(),
+    window->AddStringGadget(nTD::kRowStartFrame, TexturesBox(left + 182, 22, 50, kTexturesLine), Integer(row.startFrame + clipStart));
+    window->AddDragButton(8, TexturesBox(left + 234, 22, kTexturesLine, kTexturesLine), cWString());
+    window->AddToggleGadget(nTD::kRowResetGrid, TexturesBox(left + 60, 42, kTexturesLine, kTexturesLine), cWString(),
                             texture.mResetGrid || row.newStart);
-    window->AddText(4, Box(left + 80, 42, 150, kLine), Text(kTextResetGrid));
+    window->AddText(4, TexturesBox(left + 80, 42, 150, kTexturesLine), Text(kTextResetGrid));
     window->AddVerticalSeparatorAt(1, left + leftWidth + 5, 0, kRowHeight);
     window->AddVerticalSeparatorAt(2, left + leftWidth + 10 + kColumnWidth, 0, kRowHeight);
     auto swatches = [&](int32_t firstId, int32_t x, const std::vector<uint32_t>& colors) {
         for (size_t i = 0; i < colors.size(); ++i) {
             const int32_t id = firstId + int32_t(i);
-            window->AddButton(id, Box(x + int32_t(i) * 20, 8, kLine, kLine), cWString(), 0);
+            window->AddButton(id, TexturesBox(x + int32_t(i) * 20, 8, kTexturesLine, kTexturesLine), cWString(), 0);
             window->SetGadgetColor(id, colors[i] == 0 ? 0x404040u : (colors[i] & 0xffffffu), 0);
         }
     };
     const int32_t middle = left + leftWidth + 12;
     const int32_t rightColumn = middle + kColumnWidth + 5;
     swatches(kDeformationSwatch, middle, texture.mDeformationColors);
-    window->AddActionButton(nTD::kRowDeformationColors, Box(middle, 40, 100, kLine), Text(kTextChooseColors));
+    window->AddActionButton(nTD::kRowDeformationColors, TexturesBox(middle, 40, 100, kTexturesLine), Text(kTextChooseColors));
     swatches(kApplicationSwatch, rightColumn, texture.mApplicationColors);
-    window->AddActionButton(nTD::kRowApplicationColors, Box(rightColumn, 40, 100, kLine), Text(kTextChooseColors));
-    window->AddSeparator(11, 0, Box(0, kRowHeight - 2, kDialogWidth, 2), cWString());
+    window->AddActionButton(nTD::kRowApplicationColors, TexturesBox(rightColumn, 40, 100, kTexturesLine), Text(kTextChooseColors));
+    window->AddSeparator(11, 0, TexturesBox(0, kRowHeight - 2, kDialogWidth, 2), cWString());
     cAIRequester::EndUpdate(window);
     window->Redraw();
 }
 
 void BuildRows() {
-    cPanelScribblesTextures& state = State();
+    cPanelScribblesTextures& state = TexturesState();
     cAIRequester* dialog = state.dialog;
     if (dialog == nullptr)
         return;
@@ -172,7 +172,7 @@ void BuildRows() {
         if (row->newStart)
             texture.mResetGrid = true;
         row->window = dialog->AddAreaWithCallbacks(
-            nTD::kFirstRow + int32_t(i), Box(area.x, area.y + 22 + int32_t(i) * kRowHeight, area.width, kRowHeight),
+            nTD::kFirstRow + int32_t(i), TexturesBox(area.x, area.y + 22 + int32_t(i) * kRowHeight, area.width, kRowHeight),
             RowEvent, row.get());
         if (row->window != nullptr)
             BuildRow(*row);
@@ -183,25 +183,25 @@ void BuildRows() {
 }
 
 void BuildDialog() {
-    cPanelScribblesTextures& state = State();
+    cPanelScribblesTextures& state = TexturesState();
     cAIRequester* dialog = state.dialog;
     const cIntRect area = dialog->GetRect(3);
     const int32_t right = area.x + area.width;
-    dialog->AddActionButton(nTD::kAddTexture, Box(area.x, area.y, area.width - 2 * kColumnWidth - 10, kLine),
+    dialog->AddActionButton(nTD::kAddTexture, TexturesBox(area.x, area.y, area.width - 2 * kColumnWidth - 10, kTexturesLine),
                             Text(kTextAddTexture));
-    dialog->AddText(15, Box(right - 2 * kColumnWidth, area.y, kColumnWidth, kLine), Text(kTextDeformationHeader));
-    dialog->AddText(16, Box(right - kColumnWidth, area.y, kColumnWidth, kLine), Text(kTextApplicationHeader));
-    const int32_t bottom = area.y + area.height - kLine;
-    dialog->AddActionButton(nTD::kCancel, Box(right - kButtonWidth, bottom, kButtonWidth, kLine), Text(kTextCancel));
-    dialog->AddActionButton(nTD::kApply, Box(right - 2 * kButtonWidth - 3, bottom, kButtonWidth, kLine),
-                            Text(kTextApply));
+    dialog->AddText(15, TexturesBox(right - 2 * kColumnWidth, area.y, kColumnWidth, kTexturesLine), Text(kTextDeformationHeader));
+    dialog->AddText(16, TexturesBox(right - kColumnWidth, area.y, kColumnWidth, kTexturesLine), Text(kTextApplicationHeader));
+    const int32_t bottom = area.y + area.height - kTexturesLine;
+    dialog->AddActionButton(nTD::kCancel, TexturesBox(right - kButtonWidth, bottom, kButtonWidth, kTexturesLine), Text(kTextCancel));
+    dialog->AddActionButton(nTD::kApply, TexturesBox(right - 2 * kButtonWidth - 3, bottom, kButtonWidth, kTexturesLine),
+                            Text(kTexturesApply));
     BuildRows();
 }
 
 // A picture file for the texture: it must load and have the clip's size. The name follows the file while it was
 // the old file's name or empty.
 bool ChoosePicture(cScribblesTexture& texture) {
-    cPanelScribblesTextures& state = State();
+    cPanelScribblesTextures& state = TexturesState();
     cWString path = texture.mPath;
     if (state.choose == nullptr || !state.choose(Text(kTextAddTexture), path))
         return false;
@@ -224,7 +224,7 @@ bool ChoosePicture(cScribblesTexture& texture) {
 
 // The tick menu of a row's colours; false when more than ten were ticked (nothing changes then).
 void ChooseColors(cTextureRow& row, bool application) {
-    cPanelScribblesTextures& state = State();
+    cPanelScribblesTextures& state = TexturesState();
     cScribblesTexture& texture = state.working[size_t(row.index)];
     std::vector<uint32_t>& colors = application ? texture.mApplicationColors : texture.mDeformationColors;
     cAIMenu menu;
@@ -259,15 +259,15 @@ void ChooseColors(cTextureRow& row, bool application) {
 }
 
 void SetStartFrame(cTextureRow& row, int32_t value) {
-    cPanelScribblesTextures& state = State();
+    cPanelScribblesTextures& state = TexturesState();
     cScribblesTexture& texture = state.working[size_t(row.index)];
     row.startFrame = std::clamp(value, state.layer->mFirstFrame, state.layer->mLastFrame);
     row.newStart = !HasStartMarker(state.layer, row.startFrame, texture);
     texture.mResetGrid = row.newStart;
 }
 
-void Apply() {
-    cPanelScribblesTextures& state = State();
+void ApplyTextures() {
+    cPanelScribblesTextures& state = TexturesState();
     for (const cScribblesTexture& texture : state.working) {
         if (texture.mApplicationColors.empty() || texture.mDeformationColors.empty()) {
             nBase::nUserInteraction::WarningDefaultButton(Text(kTextColorsMissing));
@@ -301,7 +301,7 @@ void Apply() {
 }
 
 void RowReleased(cTextureRow& row, int32_t gadget) {
-    cPanelScribblesTextures& state = State();
+    cPanelScribblesTextures& state = TexturesState();
     if (size_t(row.index) >= state.working.size())
         return;
     cScribblesTexture& texture = state.working[size_t(row.index)];
@@ -356,7 +356,7 @@ int64_t RowEvent(cAIRequester* window, uint32_t code, void* data) {
 }
 
 int64_t DialogEvent(cAIRequester* window, uint32_t code, void* data) {
-    cPanelScribblesTextures& state = State();
+    cPanelScribblesTextures& state = TexturesState();
     const auto* pointer = static_cast<const cAIPointerEvent*>(data);
     switch (code) {
     case kEventDeleted:
@@ -373,7 +373,7 @@ int64_t DialogEvent(cAIRequester* window, uint32_t code, void* data) {
             cAIRequester::Delete(window);
             state.dialog = nullptr;
         } else if (pointer->gadget == nTD::kApply) {
-            Apply();
+            ApplyTextures();
         } else if (pointer->gadget == nTD::kAddTexture) {
             cScribblesTexture texture;
             texture.mAUID.Create();
@@ -394,7 +394,7 @@ int64_t DialogEvent(cAIRequester* window, uint32_t code, void* data) {
 namespace nScribblesTexturesDialog {
 
 void SetPictureChooser(tChoosePicture choose) {
-    State().choose = choose;
+    TexturesState().choose = choose;
 }
 
 cWString StartMarkerName(const cWString& auidText) {
@@ -402,15 +402,15 @@ cWString StartMarkerName(const cWString& auidText) {
 }
 
 cAIRequester* Window() {
-    return State().dialog;
+    return TexturesState().dialog;
 }
 
 int32_t TextureCount() {
-    return int32_t(State().working.size());
+    return int32_t(TexturesState().working.size());
 }
 
 void Open(cLayer* layer) {
-    cPanelScribblesTextures& state = State();
+    cPanelScribblesTextures& state = TexturesState();
     if (state.dialog != nullptr || layer == nullptr || layer->GetScribblesTextures() == nullptr ||
         layer->GetScribblesColors() == nullptr)
         return;
@@ -419,8 +419,8 @@ void Open(cLayer* layer) {
     for (cScribblesTexture& texture : state.working)
         texture.mResetGrid = false;
     state.colors = *layer->GetScribblesColors();
-    cAIRequester* dialog = CreateRequester(Box(0, 0, kDialogWidth, kDialogHeight), kDialogFlags,
-                                           Text(kTextTitle) + layer->mName, DialogEvent);
+    cAIRequester* dialog = CreateRequester(TexturesBox(0, 0, kDialogWidth, kDialogHeight), kDialogFlags,
+                                           Text(kTexturesTitle) + layer->mName, DialogEvent);
     if (dialog == nullptr)
         return;
     state.dialog = dialog;
