@@ -54,7 +54,7 @@ constexpr int32_t kDialogWidth = 714;
 constexpr int32_t kDialogHeight = 289;
 constexpr int32_t kRowHeight = 80;
 constexpr int32_t kColumnWidth = 203;
-constexpr int32_t kTexturesLine = 17;
+constexpr int32_t kDialogRowHeight = 17;
 constexpr int32_t kButtonWidth = 75;
 constexpr int32_t kMaxColors = 10;
 constexpr int32_t kDeformationSwatch = 10000;
@@ -116,35 +116,35 @@ void BuildRow(cTextureRow& row) {
     cAIRequester::RemoveAllGadgets(window);
     const int32_t left = 3;
     const int32_t leftWidth = kDialogWidth - 2 * kColumnWidth - 30;
-    window->AddStringGadget(nTD::kRowName, TexturesBox(left, 3, leftWidth - kTexturesLine - 6, kTexturesLine), texture.mName);
-    window->AddButton(nTD::kRowDelete, TexturesBox(left + leftWidth - kTexturesLine, 3, kTexturesLine, kTexturesLine), cWString(), 0);
+    window->AddStringGadget(nTD::kRowName, TexturesBox(left, 3, leftWidth - kDialogRowHeight - 6, kDialogRowHeight), texture.mName);
+    window->AddButton(nTD::kRowDelete, TexturesBox(left + leftWidth - kDialogRowHeight, 3, kDialogRowHeight, kDialogRowHeight), cWString(), 0);
     if (cRGBABlock* icon = LoadIconCopy(cWString(u"SystemClose.dip")))
         cAIRequester::SetGadgetImage(window, nTD::kRowDelete, icon, 0);
     window->SetGadgetHighlight(nTD::kRowDelete, true);
     window->SetGadgetHelp(nTD::kRowDelete, Text(kTextDeleteHelp), cWString());
     window->AddButton(nTD::kRowPicture, TexturesBox(left, 22, 55, 55), cFilePath(texture.mPath).GetFileName(), 0);
-    window->AddText(7, TexturesBox(left + 60, 22, 120, kTexturesLine), Text(kTextStartFrame));
+    window->AddText(7, TexturesBox(left + 60, 22, 120, kDialogRowHeight), Text(kTextStartFrame));
     const int32_t clipStart = state.layer->mClip != nullptr ? state.layer->mClip->mStartFrame : 0;
-    window->AddStringGadget(nTD::kRowStartFrame, TexturesBox(left + 182, 22, 50, kTexturesLine), Integer(row.startFrame + clipStart));
-    window->AddDragButton(8, TexturesBox(left + 234, 22, kTexturesLine, kTexturesLine), cWString());
-    window->AddToggleGadget(nTD::kRowResetGrid, TexturesBox(left + 60, 42, kTexturesLine, kTexturesLine), cWString(),
+    window->AddStringGadget(nTD::kRowStartFrame, TexturesBox(left + 182, 22, 50, kDialogRowHeight), Integer(row.startFrame + clipStart));
+    window->AddDragButton(8, TexturesBox(left + 234, 22, kDialogRowHeight, kDialogRowHeight), cWString());
+    window->AddToggleGadget(nTD::kRowResetGrid, TexturesBox(left + 60, 42, kDialogRowHeight, kDialogRowHeight), cWString(),
                             texture.mResetGrid || row.newStart);
-    window->AddText(4, TexturesBox(left + 80, 42, 150, kTexturesLine), Text(kTextResetGrid));
+    window->AddText(4, TexturesBox(left + 80, 42, 150, kDialogRowHeight), Text(kTextResetGrid));
     window->AddVerticalSeparatorAt(1, left + leftWidth + 5, 0, kRowHeight);
     window->AddVerticalSeparatorAt(2, left + leftWidth + 10 + kColumnWidth, 0, kRowHeight);
     auto swatches = [&](int32_t firstId, int32_t x, const std::vector<uint32_t>& colors) {
         for (size_t i = 0; i < colors.size(); ++i) {
             const int32_t id = firstId + int32_t(i);
-            window->AddButton(id, TexturesBox(x + int32_t(i) * 20, 8, kTexturesLine, kTexturesLine), cWString(), 0);
+            window->AddButton(id, TexturesBox(x + int32_t(i) * 20, 8, kDialogRowHeight, kDialogRowHeight), cWString(), 0);
             window->SetGadgetColor(id, colors[i] == 0 ? 0x404040u : (colors[i] & 0xffffffu), 0);
         }
     };
     const int32_t middle = left + leftWidth + 12;
     const int32_t rightColumn = middle + kColumnWidth + 5;
     swatches(kDeformationSwatch, middle, texture.mDeformationColors);
-    window->AddActionButton(nTD::kRowDeformationColors, TexturesBox(middle, 40, 100, kTexturesLine), Text(kTextChooseColors));
+    window->AddActionButton(nTD::kRowDeformationColors, TexturesBox(middle, 40, 100, kDialogRowHeight), Text(kTextChooseColors));
     swatches(kApplicationSwatch, rightColumn, texture.mApplicationColors);
-    window->AddActionButton(nTD::kRowApplicationColors, TexturesBox(rightColumn, 40, 100, kTexturesLine), Text(kTextChooseColors));
+    window->AddActionButton(nTD::kRowApplicationColors, TexturesBox(rightColumn, 40, 100, kDialogRowHeight), Text(kTextChooseColors));
     window->AddSeparator(11, 0, TexturesBox(0, kRowHeight - 2, kDialogWidth, 2), cWString());
     cAIRequester::EndUpdate(window);
     window->Redraw();
@@ -190,13 +190,13 @@ void BuildDialog() {
     cAIRequester* dialog = state.dialog;
     const cIntRect area = dialog->GetRect(3);
     const int32_t right = area.x + area.width;
-    dialog->AddActionButton(nTD::kAddTexture, TexturesBox(area.x, area.y, area.width - 2 * kColumnWidth - 10, kTexturesLine),
+    dialog->AddActionButton(nTD::kAddTexture, TexturesBox(area.x, area.y, area.width - 2 * kColumnWidth - 10, kDialogRowHeight),
                             Text(kTextAddTexture));
-    dialog->AddText(15, TexturesBox(right - 2 * kColumnWidth, area.y, kColumnWidth, kTexturesLine), Text(kTextDeformationHeader));
-    dialog->AddText(16, TexturesBox(right - kColumnWidth, area.y, kColumnWidth, kTexturesLine), Text(kTextApplicationHeader));
-    const int32_t bottom = area.y + area.height - kTexturesLine;
-    dialog->AddActionButton(nTD::kCancel, TexturesBox(right - kButtonWidth, bottom, kButtonWidth, kTexturesLine), Text(kTextCancel));
-    dialog->AddActionButton(nTD::kApply, TexturesBox(right - 2 * kButtonWidth - 3, bottom, kButtonWidth, kTexturesLine),
+    dialog->AddText(15, TexturesBox(right - 2 * kColumnWidth, area.y, kColumnWidth, kDialogRowHeight), Text(kTextDeformationHeader));
+    dialog->AddText(16, TexturesBox(right - kColumnWidth, area.y, kColumnWidth, kDialogRowHeight), Text(kTextApplicationHeader));
+    const int32_t bottom = area.y + area.height - kDialogRowHeight;
+    dialog->AddActionButton(nTD::kCancel, TexturesBox(right - kButtonWidth, bottom, kButtonWidth, kDialogRowHeight), Text(kTextCancel));
+    dialog->AddActionButton(nTD::kApply, TexturesBox(right - 2 * kButtonWidth - 3, bottom, kButtonWidth, kDialogRowHeight),
                             Text(kTexturesApply));
     BuildRows();
 }
