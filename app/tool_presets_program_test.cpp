@@ -100,20 +100,20 @@ TEST_F(ProgramToolPresets, EachToolsSettingsAndBinComeBackInTheNextRun) {
     }
 }
 
-// The texturizer is not in the program yet: its current settings and its bin stay in the settings through a run, and
-// the start names them.
+// The auto-paint tool is not in the program yet: its current settings and its bin stay in the settings through a run,
+// and the start names them.
 TEST_F(ProgramToolPresets, PresetsOfAToolNotInTheProgramAreKeptAndNamed) {
-    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\n[tooltype 1012]\nnum=1\n[tooltype 1012-0]\nFont=Sans\n"
-                                               "[tooltype 1012-1]\nFont=Serif\n"));
+    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\n[tooltype 1010]\nnum=1\n[tooltype 1010-0]\nFont=Sans\n"
+                                               "[tooltype 1010-1]\nFont=Serif\n"));
     auto run = Start({mProgram}, Environment());
     ASSERT_TRUE(WaitFor([&] { return run->Out().find("CRV Studio 11 (") != std::string::npos; }, kPatience))
         << "out: " << run->Out() << "\nerr: " << run->Err();
     EXPECT_EQ(run->Stop(), 0) << run->Err();
     const std::string output = run->Out() + run->Err();
-    EXPECT_NE(output.find("tooltype 1012-0, tooltype 1012-1"), std::string::npos) << output;
-    EXPECT_EQ(Saved("tooltype 1012", "num"), "1");
-    EXPECT_EQ(Saved("tooltype 1012-0", "Font"), "Sans");
-    EXPECT_EQ(Saved("tooltype 1012-1", "Font"), "Serif");
+    EXPECT_NE(output.find("tooltype 1010-0, tooltype 1010-1"), std::string::npos) << output;
+    EXPECT_EQ(Saved("tooltype 1010", "num"), "1");
+    EXPECT_EQ(Saved("tooltype 1010-0", "Font"), "Sans");
+    EXPECT_EQ(Saved("tooltype 1010-1", "Font"), "Serif");
 }
 
 // A panel left on the tool bin comes back on the bin at the next start, which the end of that run writes back.
