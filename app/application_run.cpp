@@ -133,6 +133,7 @@
 #include "gui/toolkit_settings.h"
 #include "gui/value_requester.h"
 #include "guidelines/clip_guidelines.h"
+#include "guidelines/guideline_image.h"
 #include "guidelines/guidelines.h"
 #include "image/blending_modes.h"
 #include "image/compositing.h"
@@ -154,6 +155,7 @@
 #include "mainwindow/host_commands.h"
 #include "mainwindow/info_commands.h"
 #include "mainwindow/key_table.h"
+#include "mainwindow/layer_color_commands.h"
 #include "mainwindow/layer_commands.h"
 #include "mainwindow/sound_track_commands.h"
 #include "mainwindow/storyboard_sound_commands.h"
@@ -174,6 +176,7 @@
 #include "mainwindow/tool_setting_commands.h"
 #include "mediastream/movie_format.h"
 #include "panels/alternative_paths.h"
+#include "panels/browser_image.h"
 #include "panels/colour/color_mixer.h"
 #include "panels/import_footage_panel.h"
 #include "panels/quit_dialog.h"
@@ -646,6 +649,24 @@ void InstallDocumentOpening() {
             chosen = located.GetText();
         return answer;
     });
+    // So is an image guideline's picture; "skip all" leaves the rest of the load unasked.
+    nGuidelineImage::SetMissingPictureQuestion([](const cFilePath& missing, const cFilePathList& folders,
+                                                  cFilePath& chosen) {
+        return AskForMissingFile(kMissingGuidelineImage, missing, folders, chosen);
+    });
+    // An image guide's picture comes from the image source chooser, opened on its file side (the library of images
+    // is not part of the program yet, which its other side says).
+    nGuidelineImage::SetSourceChooser([](const cFilePath& current, int32_t currentAlphaMode, cFilePath& chosen,
+                                         int32_t& alphaMode) {
+        cPanelBrowserImage chooser(cGUID(), current, currentAlphaMode);
+        chooser.SetSourceMode(1);
+        chooser.Run();
+        if (chooser.GetResult() != cPanelBrowserImage::kFile || chooser.GetPath().GetText().IsEmpty())
+            return false;
+        chosen = chooser.GetPath();
+        alphaMode = chooser.GetAlphaLoadMode();
+        return true;
+    });
     // The import footage window shows only where someone can answer it; a headless run imports at once.
     SetImportFootageCanAsk(HasVisibleDisplay);
     LoadExtension::InstallKindHooks(&gExtensionKindHooks);
@@ -718,6 +739,7 @@ void InstallScriptCommandSeams() {
                                    project->GetFrameRate(), option ? kConvertResize : 0);
     }});
     InstallLayerCommands();
+    InstallLayerColorCommands();
     InstallStoryboardSoundCommands();
     InstallSoundTrackCommands();
     InstallLayerImageCommands();
@@ -743,6 +765,8 @@ void cRunSeams::OpenMenuBarIfWanted() {
 namespace {
 
 void InstallDialogHooks() {
+    // Without a screen the console questions answer at once: a run nobody watches never waits on its input.
+    nUI::SetConsoleAnswersRead(HasVisibleDisplay());
     if (!HasVisibleDisplay())
         return;
     SetSystemMessageBox([](const cWString& message) { ShowSystemWarning(message); });
@@ -772,6 +796,7 @@ void RestoreConsoleHooks() {
     nUI::SetYesNoHook(nullptr);
     nUI::SetChoiceHook(nullptr);
     nUI::SetTextHook(nullptr);
+    nUI::SetConsoleAnswersRead(true);
     InstallMessageBoxHooks();
 }
 

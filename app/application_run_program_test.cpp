@@ -1,7 +1,10 @@
 // The built program's whole run, headless and on a private X server: every phase in order, a second instance
 // answered while it runs, the end on SIGTERM and SIGINT, and on the X server by closing the window, with exit code 0
 // and the settings saved, and the settings of one run seen by the next.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -252,6 +255,25 @@ TEST_F(ProgramRun, UnusableStartValuesAreReportedWithOrWithoutAScriptAndKept) {
             EXPECT_EQ(ReadSetting(u"Config", u"PageHeight"), cWString(u"720"));
         }
     }
+}
+
+// A run without a screen answers its questions at once, whatever its standard input: here a pipe that stays open and
+// never brings a line (a run started from a shell or a job runner) no longer holds the script at its first question.
+TEST_F(ProgramRun, AHeadlessRunTakesTheDefaultAnswerWithoutReadingItsInput) {
+    const std::string pipe = mBase + "/input";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    // Held open for writing by the test, so the program's input never ends.
+    const int writer = open(pipe.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    const std::string script = mBase + "/ask.tlx";
+    ASSERT_TRUE(WriteTestFile(script, "cv_request \"Go on?\" \"Yes\" \"No\"\nprint \"answered\" result\ncv_quit\n"));
+    auto run = std::make_unique<cProgramRun>(std::vector<std::string>{mProgram, "script=" + script},
+                                             RunEnvironment(std::string()), mBase + "/asked", pipe);
+    ASSERT_GT(run->Pid(), 0);
+    EXPECT_EQ(run->WaitForExit(kPatience), 0) << run->Err();
+    EXPECT_NE(run->Err().find("answered 0"), std::string::npos) << run->Err();
+    EXPECT_NE(run->Out().find("the default is taken"), std::string::npos) << run->Out();
+    close(writer);
 }
 
 } // namespace

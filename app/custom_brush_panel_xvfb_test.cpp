@@ -35,6 +35,10 @@ constexpr int32_t kEditApplyFromBottom = 16;
 // and 50 to 67 down.
 constexpr int32_t kEditButtonX = 144 - 3;
 constexpr int32_t kEditButtonY = 58 - 3;
+// The edit panel's opacity map switch: the middle of its toggle at the right end of its row, above the curve's
+// picture, the reset and the apply rows.
+constexpr int32_t kEditMapToggleX = 179;
+constexpr int32_t kEditMapToggleFromBottom = 153;
 
 // The box of what changed between the pictures right of x0.
 nProjectWindowXvfbTest::cBox ChangedRightOf(const nWindowPicture::cWindowPicture& a,
@@ -84,6 +88,21 @@ protected:
                 std::chrono::seconds(30));
         }
         return run;
+    }
+    // The tools panel's edit button clicked: the box of the edit panel once it shows (empty when it does not within
+    // 30 seconds), and the picture before.
+    nProjectWindowXvfbTest::cBox OpenEditPanel(const nWindowPicture::cWindowPicture& shown) {
+        const nProjectWindowXvfbTest::cBox preview = RedPreview(shown);
+        Click(preview.left + kEditButtonX, preview.top + kEditButtonY);
+        MoveTo(600, 4);
+        nProjectWindowXvfbTest::cBox panel;
+        nProgramRunTest::WaitFor(
+            [&] {
+                panel = ChangedRightOf(shown, Shoot(), kEditPanelX - 20);
+                return panel.count > 5000;
+            },
+            std::chrono::seconds(30));
+        return ChangedRightOf(shown, Settled(), kEditPanelX - 20);
     }
     nProjectWindowXvfbTest::cBox mPreview;
 };
@@ -187,6 +206,59 @@ TEST_F(CustomBrushPanelXvfb, TheEditButtonOpensThePanelWhoseApplyRebuildsTheBrus
     EXPECT_TRUE(WaitForProbes(inside, isRed, picture, "custom_brush_edit_xvfb_stamp.ppm")) << "err: " << run->Err();
     for (const auto& [x, y] : outside)
         EXPECT_EQ(picture.At(x, y), nCanvasStrokeXvfbTest::kPaper) << x << "," << y;
+    EXPECT_EQ(run->Stop(), 0) << run->Err();
+}
+
+// The edit panel's opacity map switch, applied, fades the brush by its mapping: with the mapping's horizontal curve
+// rising from 0 to full and its vertical one flat (drawn by a script), the next stamp is paper-coloured at its left edge and red at its right.
+TEST_F(CustomBrushPanelXvfb, TheOpacityMapSwitchFadesTheStampedBrush) {
+    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nDisplayBrushDraw=on\nTolvexCanWriteFileDisplayPopup=0\n"
+                                               "[CustomBrushEdit]\nWIN_X=" +
+                                                   std::to_string(kEditPanelX) +
+                                                   "\nWIN_Y=" + std::to_string(kEditPanelY) + "\n"));
+    auto run = StartWithRedBrush();
+    if (!Going())
+        return;
+    ASSERT_GT(mPreview.count, 1000) << "the panel's preview shows the red brush; err: " << run->Err();
+    // The brush's mapping is the current one since its panel was built: its horizontal curve rises across, its
+    // vertical one is flat.
+    EXPECT_FALSE(
+        AskByHandOver(*run, "cv_densitylinex 0 0 255 255\ncv_densityliney 0 255 255 255\nanswer=result\n").empty());
+    const nWindowPicture::cWindowPicture shown = Settled();
+    const nProjectWindowXvfbTest::cBox panel = OpenEditPanel(shown);
+    ASSERT_GT(panel.count, 5000) << "the edit panel opens; err: " << run->Err();
+    const nWindowPicture::cWindowPicture opened = Settled();
+    const int32_t toggleY = panel.bottom - kEditMapToggleFromBottom;
+    Click(kEditPanelX + kEditMapToggleX, toggleY);
+    EXPECT_TRUE(nProgramRunTest::WaitFor(
+        [&] { return !nProjectWindowXvfbTest::Difference(opened, Shoot(), toggleY - 8, toggleY + 9).Empty(); },
+        std::chrono::seconds(10)))
+        << "the switch shows on";
+    EXPECT_TRUE(
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("custom_brush_edit_xvfb_map.ppm"), Settled()));
+    Click(panel.CentreX(), panel.bottom - kEditApplyFromBottom);
+    Pause(300);
+
+    // The 24 x 24 brush centred on (240, 150): its columns 228 to 251.
+    const nCanvasStrokeXvfbTest::cProbe stamp = Pixel(240, 150);
+    Click(stamp.first, stamp.second);
+    MoveTo(600, 4);
+    const nCanvasStrokeXvfbTest::cProbe left = Pixel(228, 150);
+    const nCanvasStrokeXvfbTest::cProbe middle = Pixel(240, 150);
+    const nCanvasStrokeXvfbTest::cProbe right = Pixel(251, 150);
+    nWindowPicture::cWindowPicture picture;
+    const auto isRed = [](const nWindowPicture::cWindowPicture& p, int32_t x, int32_t y) {
+        return nCanvasStrokeXvfbTest::IsWithinStep(p.At(x, y), kPanelRed, 24);
+    };
+    EXPECT_TRUE(WaitForProbes({right}, isRed, picture, "custom_brush_edit_xvfb_faded.ppm")) << "err: " << run->Err();
+    EXPECT_TRUE(nCanvasStrokeXvfbTest::IsWithinStep(picture.At(left.first, left.second), nCanvasStrokeXvfbTest::kPaper,
+                                                    24))
+        << std::hex << picture.At(left.first, left.second);
+    // Half way across, half the red over the paper.
+    const uint32_t half = picture.At(middle.first, middle.second);
+    EXPECT_GT((half >> 16) & 0xff, 0xd8u) << std::hex << half;
+    EXPECT_LT(half & 0xff, 0xa0u) << std::hex << half;
+    EXPECT_GT(half & 0xff, 0x40u) << std::hex << half;
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
 

@@ -120,8 +120,8 @@ TEST_F(LayerHeaderScribblesXvfb, SourceListTicksASourceAndTheColourRenderingMenu
     ASSERT_TRUE(sourced) << "the source count stays red";
 
     // Gadget 25, 20 units from the header's left on the count's line: the colour rendering menu; its first item
-    // follows the source's exposures. The Scribbles layer (one frame) gets a drawing at each of the source's three.
-    // (The script's text loses the quotes around the name.)
+    // (after the colours panel's) follows the source's exposures. The Scribbles layer (one frame) gets a drawing at
+    // each of the source's three. (The script's text loses the quotes around the name.)
     EXPECT_EQ(ScribblesFrames(*run), "ON 0 255 Scribbles Scribbles 0 0 0 0 0 1 OFF");
     const cWindowPicture header = Settled(8);
     Click(20 + 8, count.CentreY());
@@ -138,12 +138,12 @@ TEST_F(LayerHeaderScribblesXvfb, SourceListTicksASourceAndTheColourRenderingMenu
         << "no colour rendering menu";
     EXPECT_TRUE(
         nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("layer_header_scribbles_xvfb_menu.ppm"), menu));
-    // Eight rows: three commands, a separator, the colour extraction submenu (its two commands inside it), a
-    // separator and the two ticks.
-    EXPECT_NEAR(opened.Height(), 8 * 17 + 8, 3) << "the menu's rows";
-    const int32_t firstRow = opened.top + 4 + 8;
-    EXPECT_TRUE(HoverMenuRow(menu, opened.left + 30, firstRow)) << "the first item does not light up";
-    Click(opened.left + 30, firstRow);
+    // Ten rows: the colours panel and a separator, three commands, a separator, the colour extraction submenu (its
+    // two commands inside it), a separator and the two ticks.
+    EXPECT_NEAR(opened.Height(), 10 * 17 + 8, 3) << "the menu's rows";
+    const int32_t followRow = opened.top + 4 + 8 + 2 * 17;
+    EXPECT_TRUE(HoverMenuRow(menu, opened.left + 30, followRow)) << "the follow item does not light up";
+    Click(opened.left + 30, followRow);
     MoveTo(1200, 1000);
     EXPECT_TRUE(WaitFor([&] { return ScribblesFrames(*run) == "ON 0 255 Scribbles Scribbles 0 2 0 0 0 1 OFF"; },
                         std::chrono::seconds(30)))

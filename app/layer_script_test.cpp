@@ -63,3 +63,15 @@ TEST_F(LayerScriptTest, CommandsReachTheCurrentDocumentsLayers) {
         "[][ERROR -1][0]");
     EXPECT_EQ(std::to_string(clip->mCurrentLayer->mId), first);
 }
+
+// The colour group command as the program installs it: the current layer's group set and read, and the group's
+// layers hidden together.
+TEST_F(LayerScriptTest, TheColourGroupCommandActsOnTheGroupsLayers) {
+    cMultiProject* clip = GetCurrentProject();
+    const std::string first = std::to_string(clip->mCurrentLayer->mId);
+    EXPECT_EQ(LayerScriptRunScript("[cv_layercolor set " + first + " 4][cv_layercolor get 0][cv_layercolor hide "
+                                   "display 4][cv_layerinfo 0]")
+                  .substr(0, 13),
+              "[0][4][1][OFF");
+    EXPECT_NE(clip->mCurrentLayer->mFlags & cLayer::kFlagHidden, 0u);
+}

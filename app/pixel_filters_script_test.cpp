@@ -1,37 +1,57 @@
 // Tolvex scripts handed to the headless first instance apply the newer filters (the per-pixel ones, Mirror, Mosaic,
 // Shaker, Tornado, Toon shading, the hue-range colour replacer, scan clean-up, Print, HalfTone, HighLight,
-// Kaleidoscop, LumaRange, the test patterns, Wave, Wrapper, the wipes and HealingTracking) to a test image: a stack
-// file loaded into the effect-stack panel (cv_stackload) and applied to the current frame (cv_stackapply). The panel
-// holds the filter under its name and the frame is the filter's render of the drawing. (Noise draws from the run-time
-// generator and is left to its own tests.)
+// Kaleidoscop, LumaRange, the test patterns, Wave, Glow, Grain, Shadow, MatteControl, Histogram, Radial blur, Wrapper,
+// the wipes, HealingTracking, the generators and the lights) to a test image: a stack file loaded into the effect-stack
+// panel (cv_stackload) and applied to the current frame (cv_stackapply). The panel holds the filter under its name and
+// the frame is the filter's render of the drawing. (Noise draws from the run-time generator and is left to its own
+// tests; Grain, which draws too, is checked by the bounds of its grain.)
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "app/internal/filter_script_test_support.h"
 #include "effects/filters/filter_stack.h"
+#include "effects/filters/glow_filter.h"
+#include "effects/filters/grain_filter.h"
 #include "effects/filters/half_tone_filter.h"
 #include "effects/filters/healing_tracking_filter.h"
 #include "effects/filters/highlight_filter.h"
+#include "effects/filters/histogram_filter.h"
 #include "effects/filters/image_source_filters.h"
+#include "effects/filters/lighting_filter.h"
 #include "effects/filters/luma_pattern_filters.h"
+#include "effects/filters/matte_control_filter.h"
 #include "effects/filters/mirror_mosaic_filters.h"
+#include "effects/filters/perlin_noise_filter.h"
 #include "effects/filters/pixel_filters.h"
+#include "effects/filters/plasma_filter.h"
 #include "effects/filters/print_filter.h"
+#include "effects/filters/radial_blur_filter.h"
 #include "effects/filters/scan_cleanup_filters.h"
+#include "effects/filters/shadow_filter.h"
 #include "effects/filters/shaker_tornado_filters.h"
+#include "effects/filters/texture_bomber_filter.h"
+#include "effects/filters/time_code_filter.h"
 #include "effects/filters/tint_replacer_filter.h"
 #include "effects/filters/toon_shading_filter.h"
+#include "effects/filters/volumetric_light_filter.h"
 #include "effects/filters/wave_filter.h"
 #include "effects/filters/wipe_filters.h"
 #include "effects/filters/wrapper_filter.h"
 #include "effects/params/parameter_angle.h"
 #include "effects/params/parameter_bool.h"
+#include "effects/params/parameter_color.h"
 #include "effects/params/parameter_double.h"
 #include "effects/params/parameter_enum.h"
 #include "effects/params/parameter_group.h"
+#include "effects/params/parameter_histogram.h"
 #include "effects/params/parameter_integer.h"
+#include "effects/params/parameter_image_source.h"
 #include "effects/params/parameter_point.h"
+#include "effects/values/histogram_levels.h"
+#include "effects/values/image_source.h"
 
 namespace {
 
@@ -125,6 +145,94 @@ const std::vector<cScriptedFilter>& PixelScriptedFilters() {
              f->Mode()->SetValue(cFSFPrint::kGrey);
              return static_cast<cFilter*>(f);
          }},
+        {"Glow", "Glow",
+         [](cFilterStack* s) {
+             auto* f = new cFSFGlow(s);
+             f->RadiusX()->SetValue(12.0);
+             f->Colour()->SetValue(ArgbPixel(0xFF20A0FFu));
+             return static_cast<cFilter*>(f);
+         },
+         [](const cRGBABlock& frame) {
+             EXPECT_EQ(frame.At(5, 5), cRGBAPixel{}) << "far from the drawing the corner stays clear";
+             EXPECT_GT(frame.At(28, 15).a, 0) << "next to the drawing the corner glows";
+             EXPECT_EQ(frame.At(100, 100), ArgbPixel(nFilterScriptTest::DrawingPixel(100, 100)));
+         }},
+        {"Grain", "Grain",
+         [](cFilterStack* s) {
+             auto* f = new cFSFGrain(s);
+             f->Size()->SetValue(2.0);
+             f->Amount()->SetValue(64);
+             f->Monochrome()->SetValue(true);
+             return static_cast<cFilter*>(f);
+         },
+         // Monochrome grain of strength 64 moves every colour byte of an opaque pixel by -32 .. 31, all three the
+         // same way, and leaves alpha alone.
+         [](const cRGBABlock& frame) {
+             int32_t moved = 0;
+             for (int32_t y = 0; y < frame.Height(); ++y)
+                 for (int32_t x = 0; x < frame.Width(); ++x) {
+                     const cRGBAPixel d = ArgbPixel(nFilterScriptTest::DrawingPixel(x, y)), p = frame.At(x, y);
+                     ASSERT_EQ(p.a, d.a) << x << "," << y;
+                     for (auto [got, was] : {std::pair{p.r, d.r}, std::pair{p.g, d.g}, std::pair{p.b, d.b}})
+                         ASSERT_LE(std::abs(int32_t(got) - int32_t(was)), 32) << x << "," << y;
+                     moved += p == d ? 0 : 1;
+                 }
+             EXPECT_GT(moved, frame.Width() * frame.Height() / 2);
+         },
+         true},
+        {"Shadow", "Shadow",
+         [](cFilterStack* s) {
+             auto* f = new cFSFShadow(s);
+             f->Direction()->SetValue(150.0);
+             f->Distance()->SetValue(20.0);
+             f->Colour()->SetValue(ArgbPixel(0xFF800020u));
+             return static_cast<cFilter*>(f);
+         },
+         // Only the clear corner shows the shadow; the opaque drawing hides it.
+         [](const cRGBABlock& frame) {
+             EXPECT_EQ(frame.At(2, 2), cRGBAPixel{}) << "no shadow is cast into the corner's top left";
+             EXPECT_GT(frame.At(27, 27).a, 200) << "the drawing's shadow shows in the corner";
+             EXPECT_EQ(frame.At(100, 100), ArgbPixel(nFilterScriptTest::DrawingPixel(100, 100)));
+         }},
+        {"MatteControl", "MatteControl",
+         [](cFilterStack* s) {
+             auto* f = new cFSFMatteControl(s);
+             f->Gain()->SetValue(50.0);
+             return static_cast<cFilter*>(f);
+         },
+         // Half the matte: the drawing's inside at alpha 127, its colours (straight) kept, the corner still clear.
+         [](const cRGBABlock& frame) {
+             EXPECT_EQ(frame.At(100, 100).a, 127);
+             EXPECT_EQ(frame.At(5, 5), cRGBAPixel{});
+         }},
+        {"Histogram", "Histogram",
+         [](cFilterStack* s) {
+             auto* f = new cFSFHistogram(s);
+             cHistogram halve;
+             halve.SetMode(2);
+             halve.SetOutputLevel(1, 128);
+             f->Curve(cFSFHistogram::kTabMaster, cFSFHistogram::kChannelRed)->SetValue(halve);
+             return static_cast<cFilter*>(f);
+         },
+         // The master red curve halves red and leaves green and alpha.
+         [](const cRGBABlock& frame) {
+             const cRGBAPixel disc = ArgbPixel(nFilterScriptTest::DrawingPixel(160, 100));
+             EXPECT_NEAR(frame.At(160, 100).r, disc.r / 2, 1);
+             EXPECT_NEAR(frame.At(160, 100).g, disc.g, 1);
+             EXPECT_EQ(frame.At(160, 100).a, 255);
+         }},
+        {"RadialBlur", "RadialBlur",
+         [](cFilterStack* s) {
+             auto* f = new cFSFRadialBlur(s);
+             f->Centre()->SetValue(cPathPoint2D{160, 100, 0});
+             f->Amount()->SetValue(100.0);
+             return static_cast<cFilter*>(f);
+         },
+         // The disc around the centre spins onto itself; the ramps far out are smeared.
+         [](const cRGBABlock& frame) {
+             EXPECT_EQ(frame.At(160, 100), ArgbPixel(nFilterScriptTest::DrawingPixel(160, 100)));
+             EXPECT_NE(frame.At(300, 20), ArgbPixel(nFilterScriptTest::DrawingPixel(300, 20)));
+         }},
         {"Wave", "Wave",
          [](cFilterStack* s) {
              auto* f = new cFSFWave(s);
@@ -186,6 +294,50 @@ const std::vector<cScriptedFilter>& PixelScriptedFilters() {
          [](cFilterStack* s) {
              auto* f = new cFSFWipeRotary(s);
              f->Progress()->SetValue(30.0);
+             return static_cast<cFilter*>(f);
+         }},
+        {"PerlinNoise", "PerlinNoise",
+         [](cFilterStack* s) {
+             auto* f = new cFSFPerlinNoise(s);
+             f->Seed()->SetValue(31);
+             f->ExtentX()->SetValue(4.0);
+             return static_cast<cFilter*>(f);
+         }},
+        {"Plasma", "Plasma",
+         [](cFilterStack* s) {
+             auto* f = new cFSFPlasma(s);
+             f->Centre(1, 0)->SetValue(cPathPoint2D{100, 80, 0});
+             f->Wavelength(1, 0)->SetValue(30.0);
+             return static_cast<cFilter*>(f);
+         }},
+        {"TimeCodeGenerator", "TimeCodeGenerator",
+         [](cFilterStack* s) {
+             auto* f = new cFSFTimeCodeGenerator(s);
+             f->Source()->SetValue(cFSFTimeCodeGenerator::kSourceCounter);
+             f->Start()->SetValue(42);
+             f->Position()->SetValue(cPathPoint2D{100, 120, 0});
+             return static_cast<cFilter*>(f);
+         }},
+        {"TextureBomber", "TextureBomber",
+         [](cFilterStack* s) {
+             auto* f = new cFSFTextureBomber(s);
+             f->Texture()->SetValue(cImageSource(cImageSource::kTypeFilterInput));
+             f->Opacity()->SetValue(0.5);
+             return static_cast<cFilter*>(f);
+         }},
+        {"VolumetricLight", "VolumetricLight",
+         [](cFilterStack* s) {
+             auto* f = new cFSFVolumetricLight(s);
+             f->LightPosition()->SetValue(cPathPoint2D{60, 50, 0});
+             f->ColourMode()->SetValue(cFSFVolumetricLight::kColourOne);
+             f->Colour()->SetValue(cRGBAPixel{0, 0, 255, 255});
+             return static_cast<cFilter*>(f);
+         }},
+        {"Lighting", "Lighting",
+         [](cFilterStack* s) {
+             auto* f = new cFSFLighting(s);
+             f->Lights()->CreateItem(nFSFLightingLOCAL::cLArray::kKindAmbient);
+             f->Intensity(f->Lights()->Child(0))->SetValue(60.0);
              return static_cast<cFilter*>(f);
          }},
         {"WipeSlide", "WipeSlide",

@@ -5,6 +5,8 @@
 #include "document/layer_blending.h"
 #include "effects/stack_panel/stroke_recorder.h"
 #include "mainwindow/panel_toggles.h"
+#include "mainwindow/status_bar.h"
+#include "panels/lighttable/light_table_panel.h"
 #include "panels/lighttable/light_table_settings.h"
 #include "panels/picture_chooser.h"
 #include "panels/preview_settings.h"
@@ -99,6 +101,34 @@ public:
     }
 };
 
+// The out-of-peg shape edits the light table's values and shows its progress in the status bar.
+class cOutOfPegShapeLink : public cLightTableOutOfPegLink {
+public:
+    void SetStatusText(const cWString& main, const cWString& right) override {
+        if (cStatusBar* bar = GetStatusBar(); bar != nullptr) {
+            bar->SetText(main, right, false);
+        }
+    }
+};
+
+// The light table record reaches its panel window.
+void RefreshLightTablePanelWindow() {
+    RefreshLightTableWindow(::GetLightTableSettings());
+}
+
+void CreateLightTablePanelWindow() {
+    CreateLightTableWindow(::GetLightTableSettings());
+}
+
+void RefreshLightTableOutOfPegButtons() {
+    RefreshOutOfPegPanelButtons(::GetLightTableSettings());
+}
+
+void ReportLightTablePanel(uint32_t event) {
+    nPanelToggles::ReportPanelEvent(nPanelToggles::kPanelLightTable, event);
+}
+
+cOutOfPegShapeLink gOutOfPegShape;
 cImagePopupLink gImagePopup;
 cConnectionSettingsLink gConnectionSettings;
 cLightTableLink gLightTable;
@@ -139,9 +169,19 @@ void InstallSettingsPanels() {
     nLayerBlending::InstallSources(&gLightTable);
     nPlayback::InstallLightTableLevels(&gLightTableLevels);
     nSetupPanels::InstallHooks(&gImagePopup);
+    cLightTablePanelSeams lightTablePanel;
+    lightTablePanel.refresh = RefreshLightTablePanelWindow;
+    lightTablePanel.createWindow = CreateLightTablePanelWindow;
+    lightTablePanel.refreshOutOfPegButtons = RefreshLightTableOutOfPegButtons;
+    SetLightTablePanelSeams(lightTablePanel);
+    SetLightTablePanelListener(ReportLightTablePanel);
+    nOutOfPegShape::InstallHooks(&gOutOfPegShape);
 }
 
 void RemoveSettingsPanels() {
+    nOutOfPegShape::InstallHooks(nullptr);
+    SetLightTablePanelListener(nullptr);
+    SetLightTablePanelSeams(cLightTablePanelSeams());
     nSetupPanels::InstallHooks(nullptr);
     nPlayback::InstallLightTableLevels(nullptr);
     nLayerBlending::InstallSources(nullptr);

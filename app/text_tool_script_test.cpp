@@ -17,6 +17,7 @@
 #include "config/config_manager.h"
 #include "document/image_change.h"
 #include "document/layer.h"
+#include "document/image_change.h"
 #include "document/multi_project.h"
 #include "foundation/config_file.h"
 #include "foundation/internal/file_test_support.h"

@@ -9,12 +9,14 @@
 #include "app/pen_colors.h"
 #include "app/script_gestures.h"
 #include "app/startup_window.h"
+#include "app/system_dialogs.h"
 #include "app/tool_seams.h"
 #include "app/tool_snapshot.h"
 #include "app/used_tools.h"
 #include "document/layer.h"
 #include "document/layer_creation.h"
 #include "document/layer_list.h"
+#include "document/layer_scribbles.h"
 #include "document/multi_project.h"
 #include "effects/filters/auto_paint_filter.h"
 #include "effects/params/parameter_gradient.h"
@@ -37,10 +39,13 @@
 #include "panels/colour/gradient_editor.h"
 #include "panels/export_footage_panel.h"
 #include "panels/profile_editor.h"
+#include "panels/scribbles_colors_panel.h"
+#include "panels/scribbles_textures_dialog.h"
 #include "panels/tool/coordinates_panel.h"
 #include "panels/tool/line_smoothing_panel.h"
 #include "panels/tool/opacity_editor.h"
 #include "script/undo_commands.h"
+#include "timeline/scribbles_panel_openers.h"
 #include "tools/brushes/brush_panel.h"
 #include "tools/brushes/brush_script.h"
 #include "tools/camera/camera_tool.h"
@@ -64,6 +69,7 @@
 #include "tools/framework/tool_presets.h"
 #include "tools/framework/tool_registry.h"
 #include "tools/framework/tool_switching.h"
+#include "tools/inkweave/scribble_segmentation.h"
 #include "tools/offset/offset_tool.h"
 #include "tools/panel/paper_panel.h"
 #include "tools/panel/tool_bin.h"
@@ -88,6 +94,18 @@
 #include "tools/warp/warp_tool.h"
 
 namespace {
+
+// The palette files of the scribble colours panel and the pictures of the textures dialog: the program's file
+// question, all files shown.
+bool ChooseScribblesPaletteFile(bool save, const cWString& title, cWString& path) {
+    cWString folder = path;
+    cWString file;
+    static constexpr char16_t kFilters[] = u"All files\0*.*\0";
+    if (RunSystemFileDialog(save, folder, file, title, cWString(), kFilters, 0) == 0)
+        return false;
+    path = file;
+    return true;
+}
 
 // The flood shape's colour pick: the current layer's pixel in the image before the current frame (the frame itself
 // on the layer's first frame) becomes the A pen, un-premultiplied and opaque, unless it is nearly transparent.
@@ -600,9 +618,24 @@ void InstallToolFramework() {
     InstallBrushGrabShapeHooks();
     // The fill and outline shapes read and store the fill tool's vector.
     InstallFillVectorHooks();
+    // Scribbles layers colour their drawings by the scribble segmentation; their header's colour rendering menu opens
+    // the colours panel, whose palettes go through the program's file question.
+    SetFillScribbleRegionsHook(nInkweave::SegmentByScribbles);
+    cScribblesPanelOpeners openers;
+    openers.openColors = nScribblesColorsPanel::Open;
+    openers.openTextures = nScribblesTexturesDialog::Open;
+    SetScribblesPanelOpeners(openers);
+    nScribblesColorsPanel::SetFileChooser(ChooseScribblesPaletteFile);
+    nScribblesTexturesDialog::SetPictureChooser(
+        [](const cWString& title, cWString& path) { return ChooseScribblesPaletteFile(false, title, path); });
 }
 
 void RemoveToolFramework() {
+    SetFillScribbleRegionsHook(nullptr);
+    SetScribblesPanelOpeners({});
+    nScribblesColorsPanel::SetFileChooser(nullptr);
+    nScribblesTexturesDialog::SetPictureChooser(nullptr);
+    nScribblesColorsPanel::Close();
     SetToolFileNotice(nullptr);
     SetTextToolDisplayModeReset(nullptr);
     RemoveCameraToolLink();

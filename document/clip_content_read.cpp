@@ -639,6 +639,15 @@ void ResolveLayerReferences(cMultiProject& clip) {
             }
         }
         sources = ids;
+        if (const tScribblesTextureList* read = layer->GetScribblesTextures()) {
+            tScribblesTextureList textures = *read;
+            for (cScribblesTexture& texture : textures) {
+                const cLayer* target =
+                    texture.mLayerId >= 0 ? cMultiProject::GetLayerAt(&clip, texture.mLayerId) : nullptr;
+                texture.mLayerId = target != nullptr ? target->mId : -1;
+            }
+            layer->SetScribblesTextures(textures);
+        }
         layer->ScheduleScribblesUpdate();
     }
 }

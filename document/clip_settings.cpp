@@ -170,6 +170,9 @@ void LoadClipInformation(cMultiProject& clip, bool skipAudio, nSound::cSoundSour
     clip.mGuidelines = guidelines.CreateList(&clip);
     if (clip.mGuidelines != nullptr) {
         guidelines.LoadList(*clip.mGuidelines, information, cWString(u"Guideline"));
+        // A picture relinked while loading stays relinked when the clip's settings are read again (each time the
+        // clip becomes current), and nobody is asked about it twice.
+        guidelines.SaveList(*clip.mGuidelines, information, cWString(u"Guideline"));
     }
     clip.mAttenuation = information.GetDouble(u"Layers", u"Attenuation", 0.2);
     clip.mAttenuationActive = information.GetBool(u"Layers", u"AttenuationActivate", false) ? 1 : 0;

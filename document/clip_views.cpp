@@ -5,6 +5,7 @@
 
 #include "document/frame_composition.h"
 #include "document/multi_project.h"
+#include "document/neighbours.h"
 #include "document/undo.h"
 
 namespace {
@@ -630,4 +631,39 @@ cPoint2D cMultiProject::ScreenDelta(const cPoint2D& from, const cPoint2D& to) {
     // Only an active view of this clip answers; no view is made active for it.
     cHudContext* overlay = gActiveView != nullptr && gActiveView->mClip == this ? gActiveView->GetOverlay() : nullptr;
     return overlay != nullptr ? overlay->ScreenDelta(from, to) : to - from;
+}
+
+// ---- Ghost line ----------------------------------------------------------------------------------------------------
+
+namespace {
+
+// Half opaque, light: seen over paper and over dark drawings alike.
+constexpr uint32_t kGhostLineColour = 0xC000C8FFu;
+
+} // namespace
+
+void SetGhostLine(cMultiProject* clip, bool on, double x1, double y1, double x2, double y2) {
+    if (clip == nullptr)
+        return;
+    for (cClipView* view = FirstView(clip); view != nullptr; view = NextView(view)) {
+        if ((view->mKind & cClipView::kKindZoomWindow) == 0 && view != gActiveView)
+            continue;
+        view->mGhostLineOn = on;
+        if (on) {
+            view->mGhostLine[0] = x1;
+            view->mGhostLine[1] = y1;
+            view->mGhostLine[2] = x2;
+            view->mGhostLine[3] = y2;
+        }
+    }
+    clip->mRedrawPending = 1;
+}
+
+void DrawGhostLines(const cMultiProject* clip) {
+    for (cClipView* view = FirstView(clip); view != nullptr; view = NextView(view)) {
+        cHudContext* overlay = view->mGhostLineOn ? view->GetOverlay() : nullptr;
+        if (overlay != nullptr)
+            overlay->DrawLine({view->mGhostLine[0], view->mGhostLine[1]}, {view->mGhostLine[2], view->mGhostLine[3]},
+                              cHudStyle(kGhostLineColour));
+    }
 }

@@ -138,6 +138,9 @@ public:
 
     uint32_t mKind = 0;
     uint32_t mEventMask = 0;
+    // The ghost line this view shows over its canvas (clip coordinates), while it is on.
+    bool mGhostLineOn = false;
+    double mGhostLine[4] = {};
     const char* mTypeName = nullptr; // "Project Window", "Navigator" or "External Display"
     cMultiProject* mClip = nullptr;  // not owned
     int32_t mPendingLeft = 0;
@@ -209,6 +212,12 @@ void DrawEllipseOnViews(double x, double y, double radiusX, double radiusY, doub
 void DrawBoxOnViews(double x, double y, double size, uint32_t lineMode);
 void DrawTextOnViews(double x, double y, const char* text, uint32_t flags);
 void InvalidateViews();
+// The ghost line from (x1, y1) to (x2, y2) shown (on) or removed on the views of the clip that take part: its zoom
+// windows and the active view (the navigator and the external display ignore it); drawn at the clip's next overlay
+// redraw and kept over the later ones.
+void SetGhostLine(cMultiProject* clip, bool on, double x1, double y1, double x2, double y2);
+// Draws the ghost line of each view that shows one on the view's overlay.
+void DrawGhostLines(const cMultiProject* clip);
 void RefreshImmediateViews();
 
 // Maps a pointer position to the current clip: true with the clip coordinates when a view holds the point.

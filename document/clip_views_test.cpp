@@ -660,3 +660,41 @@ TEST_F(ClipViews, OverlayPointsMapThroughTheActiveView) {
         DetachView(view, 0);
     }
 }
+
+// The ghost line shows on the clip's zoom windows and its active view, drawn at each overlay redraw until it is
+// removed; the navigator and the external display ignore it, and so do the views of other clips.
+TEST_F(ClipViews, TheGhostLineShowsOnTheZoomWindowsAndTheActiveViewUntilRemoved) {
+    cRecordingOverlay zoomOverlay;
+    cRecordingOverlay navigatorOverlay;
+    cRecordingOverlay activeOverlay;
+    cOverlayView zoom(kZoom, &zoomOverlay);
+    cOverlayView navigator(0, &navigatorOverlay);
+    cOverlayView active(0, &activeOverlay);
+    for (cOverlayView* view : {&zoom, &navigator, &active}) {
+        view->mClip = mClip;
+        AttachView(view, true);
+    }
+    SetActiveView(&active);
+    auto lines = [](const cRecordingOverlay& overlay) {
+        int32_t count = 0;
+        for (const auto& call : overlay.calls)
+            count += call.name == "Line" && call.values == std::vector<double>{1, 2, 30, 40} ? 1 : 0;
+        return count;
+    };
+    SetGhostLine(mClip, true, 1, 2, 30, 40);
+    EXPECT_EQ(mClip->mRedrawPending, 1);
+    for (int32_t redraw = 1; redraw <= 2; ++redraw) {
+        mClip->RedrawOverlays();
+        EXPECT_EQ(lines(zoomOverlay), redraw);
+        EXPECT_EQ(lines(activeOverlay), redraw);
+        EXPECT_EQ(lines(navigatorOverlay), 0);
+    }
+    SetGhostLine(mClip, false, 0, 0, 0, 0);
+    mClip->RedrawOverlays();
+    EXPECT_EQ(lines(zoomOverlay), 2);
+    EXPECT_EQ(lines(activeOverlay), 2);
+    SetGhostLine(nullptr, true, 1, 2, 30, 40);
+    for (cOverlayView* view : {&zoom, &navigator, &active}) {
+        DetachView(view, 0);
+    }
+}

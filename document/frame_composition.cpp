@@ -546,6 +546,7 @@ void cMultiProject::RedrawOverlays() {
         nTools::Hooks().DrawStencilOverlayRow(this, row, mStencilPhase);
     }
     DrawOverlays(*this);
+    DrawGhostLines(this);
     nTools::Hooks().RedrawClipOverlays(this);
     if (gTimelineOverlay != nullptr) {
         gTimelineOverlay(this);

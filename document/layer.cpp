@@ -1299,6 +1299,16 @@ const tScribblesColorList* cLayer::GetScribblesColors() const {
     return mType == kTypeScribbles && mScribbles != nullptr ? &mScribbles->mColors : nullptr;
 }
 
+void cLayer::SetScribblesTextures(const tScribblesTextureList& textures) {
+    if (mType == kTypeScribbles && mScribbles != nullptr && &textures != &mScribbles->mTextures) {
+        mScribbles->mTextures = textures;
+    }
+}
+
+const tScribblesTextureList* cLayer::GetScribblesTextures() const {
+    return mType == kTypeScribbles && mScribbles != nullptr ? &mScribbles->mTextures : nullptr;
+}
+
 void cLayer::AddScribblesSource(int32_t id) {
     if (mType != kTypeScribbles || mScribbles == nullptr) {
         return;

@@ -244,6 +244,8 @@ public:
     const cScribblesColor* GetScribblesBackground() const;
     void SetScribblesColors(const tScribblesColorList& colors);
     const tScribblesColorList* GetScribblesColors() const;
+    void SetScribblesTextures(const tScribblesTextureList& textures);
+    const tScribblesTextureList* GetScribblesTextures() const;
     // Appends the id unless present; removes every occurrence; copies the ids.
     void AddScribblesSource(int32_t id);
     void RemoveScribblesSource(int32_t id);

@@ -10,6 +10,7 @@
 #include "document/layer.h"
 #include "document/multi_project.h"
 #include "foundation/config_file.h"
+#include "foundation/file_path.h"
 #include "foundation/guid.h"
 #include "foundation/value_array.h"
 #include "foundation/wide_string.h"
@@ -25,6 +26,11 @@ const cWString kScribblesSource(u"Scribbles Source");
 const cWString kScribblesSourcePos(u"Scribbles Source Pos");
 const cWString kScribblesColorList(u"ScribblesColors");
 const cWString kScribblesBackground(u"ScribblesBackground");
+const cWString kScribblesTextures(u"ScribblesTextures");
+// A texture list read from a file holds at most this many textures.
+constexpr int32_t kMaxTextures = 1000;
+// A texture's colour list holds at most this many colours.
+constexpr int32_t kMaxTextureColors = 1000;
 
 cWString Number(int32_t value) {
     return cWString::Format(u"%d", value);
@@ -102,6 +108,71 @@ void ReadColorList(cConfigFileInterface& settings, const cWString& section, tScr
     }
 }
 
+// The textures: "Count" in the list's section, each texture in the section named by the list's section and its
+// index. A texture without a picture file that exists is dropped on reading.
+bool WriteColorValues(cConfigFileInterface& settings, const cWString& section, const char16_t* key,
+                      const std::vector<uint32_t>& colors) {
+    bool stored = settings.SetInt(section, cWString(key) + u"Count", int32_t(colors.size()));
+    for (size_t j = 0; j < colors.size(); ++j) {
+        stored = settings.SetColor(section, cWString(key) + Number(int32_t(j)), colors[j]) && stored;
+    }
+    return stored;
+}
+
+// keepZero: the value 0 (the empty pixels) is kept; every other value needs an alpha.
+std::vector<uint32_t> ReadColorValues(const cConfigFileInterface& settings, const cWString& section,
+                                      const char16_t* key, bool keepZero) {
+    std::vector<uint32_t> colors;
+    const int32_t count = std::clamp(settings.GetInt(section, cWString(key) + u"Count", 0), 0, kMaxTextureColors);
+    for (int32_t j = 0; j < count; ++j) {
+        const uint32_t color = settings.GetColor(section, cWString(key) + Number(j), 0);
+        if ((color >> 24) != 0 || (keepZero && color == 0)) {
+            colors.push_back(color);
+        }
+    }
+    return colors;
+}
+
+bool WriteTextureList(cConfigFileInterface& settings, const cMultiProject* clip, const tScribblesTextureList& list) {
+    bool stored = settings.SetInt(kScribblesTextures, cWString(u"Count"), int32_t(list.size()));
+    for (size_t i = 0; i < list.size(); ++i) {
+        const cScribblesTexture& texture = list[i];
+        const cWString section = kScribblesTextures + Number(int32_t(i));
+        stored = settings.SetGUID(section, cWString(u"ID"), texture.mAUID) && stored;
+        stored = settings.SetString(section, cWString(u"Path"), texture.mPath) && stored;
+        stored = settings.SetString(section, cWString(u"Name"), texture.mName) && stored;
+        stored = settings.SetInt(section, cWString(u"AlphaMode"), texture.mAlphaMode) && stored;
+        const cLayer* target = clip != nullptr ? cMultiProject::FindLayerById(clip, texture.mLayerId) : nullptr;
+        if (target != nullptr) {
+            stored =
+                settings.SetInt(section, cWString(u"LayerPos"), cMultiProject::GetLayerIndex(clip, target)) && stored;
+        }
+        stored = WriteColorValues(settings, section, u"ColorsForDeformation", texture.mDeformationColors) && stored;
+        stored = WriteColorValues(settings, section, u"ColorsForApplication", texture.mApplicationColors) && stored;
+    }
+    return stored;
+}
+
+void ReadTextureList(const cConfigFileInterface& settings, tScribblesTextureList& list) {
+    const int32_t count = std::clamp(settings.GetInt(kScribblesTextures, cWString(u"Count"), 0), 0, kMaxTextures);
+    for (int32_t i = 0; i < count; ++i) {
+        const cWString section = kScribblesTextures + Number(i);
+        cScribblesTexture texture;
+        texture.mAUID = settings.GetGUID(section, cWString(u"ID"), cGUID{});
+        texture.mPath = settings.GetString(section, cWString(u"Path"), u"");
+        texture.mName = settings.GetString(section, cWString(u"Name"), u"");
+        texture.mAlphaMode = settings.GetInt(section, cWString(u"AlphaMode"), 2);
+        // Still a position: the clip's reader makes it the layer's id once every layer is read.
+        texture.mLayerId = settings.GetInt(section, cWString(u"LayerPos"), -1);
+        if (texture.mPath.IsEmpty() || !cFilePath(texture.mPath).Exists()) {
+            continue;
+        }
+        texture.mDeformationColors = ReadColorValues(settings, section, u"ColorsForDeformation", false);
+        texture.mApplicationColors = ReadColorValues(settings, section, u"ColorsForApplication", true);
+        list.push_back(texture);
+    }
+}
+
 // Collects the "Scribbles Source Pos" keys k with 0 <= k < count and their values.
 struct cSourcePositions {
     int32_t count = 0;
@@ -153,7 +224,9 @@ bool cLayer::SaveExtension(cConfigFileInterface& settings) const {
             stored = settings.SetColor(kScribblesBackground, cWString(u"Color"), background->mColor) && stored;
             stored = settings.SetString(kScribblesBackground, cWString(u"Name"), background->mName) && stored;
         }
-        // Seam: the textures of a Scribbles layer are not built yet; a layer has none to write.
+        if (const tScribblesTextureList* textures = GetScribblesTextures()) {
+            stored = WriteTextureList(settings, mClip, *textures) && stored;
+        }
     }
     if (mScribblesResult != nullptr) {
         for (int32_t i = 0; i < mScribblesResult->Count(); ++i) {
@@ -195,7 +268,11 @@ void cLayer::LoadExtension(cConfigFileInterface& settings) {
             background.mName = settings.GetString(kScribblesBackground, cWString(u"Name"), background.mName);
             SetScribblesBackground(background);
         }
-        // Seam: no textures to read until the textures of Scribbles layers are built.
+        if (const tScribblesTextureList* current = GetScribblesTextures()) {
+            tScribblesTextureList textures = *current;
+            ReadTextureList(settings, textures);
+            SetScribblesTextures(textures);
+        }
     }
     if (mScribblesResult != nullptr) {
         LoadImageRows(settings, mScribblesResult, cWString(), kResultImagesAuid);

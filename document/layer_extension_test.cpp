@@ -13,6 +13,7 @@
 #include "foundation/guid.h"
 #include "foundation/value_array.h"
 #include "foundation/wide_string.h"
+#include "platform/testing/temp_folder.h"
 
 namespace {
 
@@ -159,6 +160,50 @@ TEST_F(LayerExtension, ScribblesSettings) {
     EXPECT_EQ(read->mScribblesSource->GetImageName(0), cWString(u"source"));
     EXPECT_EQ(read->mScribblesSource->GetImageAUID(0), scribbles->mScribblesSource->GetImageAUID(0));
     EXPECT_EQ(read->mScribblesResult->GetImageAUID(0), scribbles->mScribblesResult->GetImageAUID(0));
+}
+
+// Textures travel with their colours (a deformation colour without alpha dropped, the empty-pixel colour 0 kept for
+// application) and the position of their target layer; a texture whose picture file is gone is dropped.
+TEST_F(LayerExtension, ScribblesTexturesKeepThoseWhosePictureExists) {
+    cTempFolder folder;
+    ASSERT_TRUE(WriteTestFile(folder / "paper.png", "picture"));
+    cLayer* target = AddLayer(cLayer::kTypeSequence);
+    cLayer* scribbles = AddLayer(cLayer::kTypeScribbles);
+    cScribblesTexture kept;
+    kept.mAUID.Create();
+    kept.mName = cWString(u"Paper");
+    const std::string keptPath = folder / "paper.png";
+    kept.mPath = cWString(std::u16string(keptPath.begin(), keptPath.end()).c_str());
+    kept.mAlphaMode = 3;
+    kept.mDeformationColors = {0xff102030u, 0x00405060u};
+    kept.mApplicationColors = {0u, 0xff102030u, 0x00102030u};
+    kept.mLayerId = target->mId;
+    cScribblesTexture gone = kept;
+    gone.mAUID.Create();
+    const std::string gonePath = folder / "gone.png";
+    gone.mPath = cWString(std::u16string(gonePath.begin(), gonePath.end()).c_str());
+    scribbles->SetScribblesTextures({gone, kept});
+
+    cConfigFile settings;
+    EXPECT_TRUE(scribbles->SaveExtension(settings));
+    EXPECT_EQ(Value(settings, u"ScribblesTextures", u"Count"), "2");
+    EXPECT_EQ(Value(settings, u"ScribblesTextures1", u"Name"), "Paper");
+    EXPECT_EQ(Value(settings, u"ScribblesTextures1", u"AlphaMode"), "3");
+    EXPECT_EQ(Value(settings, u"ScribblesTextures1", u"LayerPos"),
+              std::to_string(cMultiProject::GetLayerIndex(mClip, target)));
+
+    cLayer* read = AddLayer(cLayer::kTypeScribbles);
+    read->LoadExtension(settings);
+    ASSERT_EQ(read->GetScribblesTextures()->size(), 1u);
+    const cScribblesTexture& texture = (*read->GetScribblesTextures())[0];
+    EXPECT_EQ(texture.mAUID, kept.mAUID);
+    EXPECT_EQ(texture.mName, kept.mName);
+    EXPECT_EQ(texture.mPath, kept.mPath);
+    EXPECT_EQ(texture.mAlphaMode, 3);
+    EXPECT_EQ(texture.mDeformationColors, std::vector<uint32_t>{0xff102030u});
+    EXPECT_EQ(texture.mApplicationColors, (std::vector<uint32_t>{0u, 0xff102030u}));
+    // Still the position: the clip's reader turns it into the layer's id.
+    EXPECT_EQ(texture.mLayerId, cMultiProject::GetLayerIndex(mClip, target));
 }
 
 TEST_F(LayerExtension, MissingAndHostileScribblesKeys) {

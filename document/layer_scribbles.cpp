@@ -273,7 +273,7 @@ int32_t GetChangeCallbackCount() {
 // ---- The layer's scribbles data -----------------------------------------------------------------------------------
 
 cLayerScribbles::cLayerScribbles(const cLayerScribbles& other)
-    : mColors(other.mColors), mBackground(other.mBackground), mSourceIds(other.mSourceIds),
+    : mColors(other.mColors), mBackground(other.mBackground), mTextures(other.mTextures), mSourceIds(other.mSourceIds),
       mListeners(other.mListeners) {}
 
 cLayerScribbles::~cLayerScribbles() {

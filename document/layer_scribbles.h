@@ -18,6 +18,24 @@ struct cScribblesColor {
 };
 using tScribblesColorList = std::vector<cScribblesColor>;
 
+// A texture of a Scribbles layer: a picture (the image file at the path, of the clip's size) that the texturizer maps
+// onto the drawings, following the deformation colours and laid on the application colours (0 stands for the empty
+// pixels). Its AUID names its per-frame records: the start marker "TextureStartFrame_" followed by the AUID text on
+// the image where it starts.
+struct cScribblesTexture {
+    cGUID mAUID;
+    cWString mName;
+    cWString mPath;
+    int32_t mAlphaMode = 2;
+    std::vector<uint32_t> mDeformationColors;
+    std::vector<uint32_t> mApplicationColors;
+    // Applying the textures dialog drops the texturizer's grids of this texture.
+    bool mResetGrid = false;
+    // The clip layer that receives the texture's rendering; -1 for none.
+    int32_t mLayerId = -1;
+};
+using tScribblesTextureList = std::vector<cScribblesTexture>;
+
 // Called after every recomputation of a Scribbles layer's results: a function with the data bound to it.
 struct cScribblesListener {
     void (*mTarget)(cLayer* layer, void* data) = nullptr;
@@ -39,6 +57,7 @@ struct cLayerScribbles {
 
     tScribblesColorList mColors;
     cScribblesColor mBackground;
+    tScribblesTextureList mTextures;
     cValueArray<int32_t> mSourceIds;
     std::vector<cScribblesListener> mListeners;
 

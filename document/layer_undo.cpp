@@ -41,6 +41,7 @@ constexpr int32_t kTextUserData = 11085116;
 constexpr int32_t kTextMoveMarks = 10085080;
 constexpr int32_t kStepScribblesBackground = 11085119;
 constexpr int32_t kTextScribblesColors = 11085150;
+constexpr int32_t kTextScribblesTextures = 11085051;
 constexpr int32_t kTextScribblesSources = 11085117;
 constexpr int32_t kTextLayerSelection = 10085047;
 constexpr int32_t kTextLayerSnapshot = 10085047;
@@ -495,6 +496,13 @@ void PushScribblesColorsUndo(cLayer* layer, const tScribblesColorList& oldColors
     Keep(new (std::nothrow) cMUDLayerScribblesColors(layer, oldColors, newColors));
 }
 
+void PushScribblesTexturesUndo(cLayer* layer, const tScribblesTextureList& newTextures) {
+    const tScribblesTextureList* now = layer != nullptr ? layer->GetScribblesTextures() : nullptr;
+    if (now != nullptr) {
+        Keep(new (std::nothrow) cMUDLayerScribblesTextures(layer, *now, newTextures));
+    }
+}
+
 void PushScribblesSourcesUndo(cLayer* layer, const cValueArray<int32_t>& oldIds, const cValueArray<int32_t>& newIds) {
     Keep(new (std::nothrow) cMUDLayerScribblesChangeSources(layer, oldIds, newIds));
 }
@@ -531,6 +539,33 @@ int32_t cMUDLayerScribblesColors::Undo() {
 
 int32_t cMUDLayerScribblesColors::Redo() {
     mLayer->SetScribblesColors(mNew);
+    mLayer->NotifyScribblesListeners();
+    return 1;
+}
+
+cMUDLayerScribblesTextures::cMUDLayerScribblesTextures(cLayer* layer, const tScribblesTextureList& oldTextures,
+                                                       const tScribblesTextureList& newTextures)
+    : cMUDLayerRecord(kTextScribblesTextures, layer), mOld(oldTextures), mNew(newTextures) {}
+
+int64_t cMUDLayerScribblesTextures::MemorySize() {
+    int64_t size = int64_t(sizeof(*this));
+    for (const tScribblesTextureList* list : {&mOld, &mNew}) {
+        for (const cScribblesTexture& texture : *list) {
+            size += int64_t(sizeof(texture)) +
+                    4 * int64_t(texture.mDeformationColors.size() + texture.mApplicationColors.size());
+        }
+    }
+    return size;
+}
+
+int32_t cMUDLayerScribblesTextures::Undo() {
+    mLayer->SetScribblesTextures(mOld);
+    mLayer->NotifyScribblesListeners();
+    return 1;
+}
+
+int32_t cMUDLayerScribblesTextures::Redo() {
+    mLayer->SetScribblesTextures(mNew);
     mLayer->NotifyScribblesListeners();
     return 1;
 }

@@ -203,6 +203,18 @@ public:
     tScribblesColorList mNew;
 };
 
+// The textures of a Scribbles layer, replaced whole.
+class cMUDLayerScribblesTextures : public cMUDLayerRecord {
+public:
+    cMUDLayerScribblesTextures(cLayer* layer, const tScribblesTextureList& oldTextures,
+                               const tScribblesTextureList& newTextures);
+    int64_t MemorySize() override;
+    int32_t Undo() override;
+    int32_t Redo() override;
+    tScribblesTextureList mOld;
+    tScribblesTextureList mNew;
+};
+
 // The source layers of a Scribbles layer: only the ids that differ between the two lists are added or removed, so
 // that sources added meanwhile by other means stay.
 class cMUDLayerScribblesChangeSources : public cMUDLayerRecord {
@@ -254,6 +266,8 @@ void PushLayerSetUserDataUndo(cLayer* layer, int32_t frame, nBase::cUserDataElem
                               nBase::cUserDataElement* element);
 void PushScribblesBackgroundUndo(cLayer* layer, const cScribblesColor& oldEntry, const cScribblesColor& newEntry);
 void PushScribblesColorsUndo(cLayer* layer, const tScribblesColorList& oldColors, const tScribblesColorList& newColors);
+// Records the layer's texture list as it is now, before the caller gives the layer newTextures.
+void PushScribblesTexturesUndo(cLayer* layer, const tScribblesTextureList& newTextures);
 void PushScribblesSourcesUndo(cLayer* layer, const cValueArray<int32_t>& oldIds, const cValueArray<int32_t>& newIds);
 void PushMoveMarksUndo(int32_t frame, int32_t shift, const cValueArray<int32_t>* removed = nullptr);
 

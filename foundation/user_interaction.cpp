@@ -29,10 +29,19 @@ constinit tProgressBarFactory gProgressBarFactory = &ConsoleProgressBar;
 constinit tLocalizedTextHook gLocalizedTextHook = &NoLocalizedText;
 constinit cMainWindowHooks gMainWindowHooks;
 
+// Whether the console questions read their answers (off in a run of the program without a screen).
+std::atomic<bool> gReadConsoleAnswers{true};
+
 // Reads one line of standard input, without its line feed. Answers are read a line at a time so that the end of one
-// answer's line is never taken as the next answer. False when the input has ended before anything was read.
+// answer's line is never taken as the next answer. False when the input has ended before anything was read, and at
+// once, without reading, while the answers are not read: the question then takes the answer of an ended input.
 bool ReadLine(std::string& line) {
     line.clear();
+    if (!gReadConsoleAnswers.load()) {
+        std::printf("(no answer is read: the default is taken)\n");
+        std::fflush(stdout);
+        return false;
+    }
     std::fflush(stdout);
     bool any = false;
     int c;
@@ -223,6 +232,10 @@ void SetWarningHook(tWarningHook hook) {
 
 void SetErrorHook(tErrorHook hook) {
     gErrorHook = hook != nullptr ? hook : &ConsoleError;
+}
+
+void SetConsoleAnswersRead(bool read) {
+    gReadConsoleAnswers.store(read);
 }
 
 void SetYesNoHook(tYesNoHook hook) {

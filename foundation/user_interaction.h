@@ -138,6 +138,10 @@ private:
 
 // The console defaults. They print through the C library to standard output (message texts in the ANSI code page)
 // and read answers from standard input one line at a time.
+// Whether they read the answers (the default). Off, each question takes at once the answer it takes when the input
+// has ended (no, no choice, the value kept and not confirmed): the program's run without a screen turns it off, so
+// that it never waits for an answer, whatever its standard input is.
+void SetConsoleAnswersRead(bool read);
 void ConsoleWarning(const cWString& message, const cWString& buttonLabel);
 void ConsoleError(const cWString& message);
 bool ConsoleYesNo(const cWString& message, const cWString& yesLabel, const cWString& noLabel);

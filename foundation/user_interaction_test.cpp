@@ -232,6 +232,22 @@ TEST_F(UserInteractionTest, ConsoleAnswersAreReadOneLineAtATime) {
     }
 }
 
+// With the answers not read, every question takes the answer of an ended input at once, and what is waiting on
+// standard input stays there for whoever reads it.
+TEST_F(UserInteractionTest, UnreadConsoleAnswersTakeTheDefaultsAndLeaveTheInput) {
+    cConsole console("y\n1\nnew\ny\n");
+    SetConsoleAnswersRead(false);
+    EXPECT_FALSE(AskYesNo(u"q", u"y", u"n"));
+    EXPECT_EQ(AskChoice(u"q", u"a", u"b", u"c"), -1);
+    cWString value(u"old");
+    EXPECT_FALSE(AskText(u"Name", value));
+    EXPECT_EQ(std::u16string(value.View()), u"old");
+    EXPECT_NE(console.Output().find("the default is taken"), std::string::npos);
+    SetConsoleAnswersRead(true);
+    EXPECT_TRUE(AskYesNo(u"q", u"y", u"n"));
+    EXPECT_EQ(AskChoice(u"q", u"a", u"b", u"c"), 1);
+}
+
 TEST_F(UserInteractionTest, ConsoleTextQuestionTakesOneWord) {
     struct cCase {
         const char* name;

@@ -31,6 +31,9 @@ cWString DefaultImageName() {
     return nBase::nUserInteraction::LocalizedText(kTextImageName);
 }
 
+nGuidelineImage::tAskMissingPicture gAskMissingPicture = nullptr;
+nGuidelineImage::tChooseSource gChooseSource = nullptr;
+
 int32_t Sign(double value) {
     return value > 0 ? 1 : (value < 0 ? -1 : 0);
 }
@@ -57,34 +60,98 @@ cGuidelineImage::~cGuidelineImage() {
     delete mPicture;
 }
 
+void nGuidelineImage::SetMissingPictureQuestion(tAskMissingPicture ask) {
+    gAskMissingPicture = ask;
+}
+
+void nGuidelineImage::SetSourceChooser(tChooseSource chooser) {
+    gChooseSource = chooser;
+}
+
 void cGuidelineImage::SetPath(const cFilePath& path) {
     const bool nameFollows = GetName() == DefaultImageName() || GetName() == mPath.GetFileName();
     mPath = path;
-    delete mPicture;
-    mPicture = nullptr;
-    if (!mPath.GetText().IsEmpty()) {
-        const int32_t savedMode = GetAlphaLoadMode();
-        SetAlphaLoadMode(mAlphaMode);
-        mPicture = LoadImageFile(mPath);
-        SetAlphaLoadMode(savedMode);
-        if (mPicture == nullptr) {
-            const uint32_t text = mPath.Exists() ? kTextImageFileUnreadable : kTextImageFileMissing;
-            nBase::nUserInteraction::WarningDefaultButton(nBase::nUserInteraction::LocalizedText(text) + u"\n" +
-                                                          mPath.GetText());
-        }
-    }
+    ReadPicture(true);
     if (nameFollows)
         SetName(mPath.GetFileName());
 }
 
+void cGuidelineImage::SetPathQuietly(const cFilePath& path) {
+    const bool nameFollows = GetName() == DefaultImageName() || GetName() == mPath.GetFileName();
+    mPath = path;
+    ReadPicture(mPath.Exists());
+    if (nameFollows)
+        SetName(mPath.GetFileName());
+}
+
+void cGuidelineImage::ReadPicture(bool nameFailure) {
+    delete mPicture;
+    mPicture = nullptr;
+    if (mPath.GetText().IsEmpty())
+        return;
+    const int32_t savedMode = GetAlphaLoadMode();
+    SetAlphaLoadMode(mAlphaMode);
+    mPicture = LoadImageFile(mPath);
+    SetAlphaLoadMode(savedMode);
+    if (mPicture == nullptr && nameFailure) {
+        const uint32_t text = mPath.Exists() ? kTextImageFileUnreadable : kTextImageFileMissing;
+        nBase::nUserInteraction::WarningDefaultButton(nBase::nUserInteraction::LocalizedText(text) + u"\n" +
+                                                      mPath.GetText());
+    }
+}
+
+void cGuidelineImage::TakeStoredPath(const cFilePath& stored) {
+    cStoryboard* document = mClip != nullptr ? mClip->GetStoryboard() : nullptr;
+    if (document == nullptr || stored.GetText().IsEmpty() || stored.Exists()) {
+        SetPath(stored);
+        return;
+    }
+    cFilePathList& folders = document->GetSearchList(kImageSearchList);
+    cFilePath located;
+    if (stored.LocateIn(folders, located, false) == 0) {
+        SetPath(located);
+        return;
+    }
+    // After "skip all" the rest of the load is neither asked about nor named.
+    if (folders.IsNoPrompt() && !IsGlobalNoPrompt()) {
+        SetPathQuietly(stored);
+        return;
+    }
+    // Where nobody can be asked (no question, no screen, prompts off for the run) the file is named.
+    const int32_t answer =
+        gAskMissingPicture != nullptr && !folders.IsNoPrompt() ? gAskMissingPicture(stored, folders, located) : 0;
+    if ((answer == 1 || answer == 2) && !located.GetText().IsEmpty()) {
+        if (answer == 2)
+            folders.AddUnique(located.GetParent());
+        SetPath(located);
+        return;
+    }
+    if (answer == 4)
+        folders.SetNoPrompt(true);
+    if (answer == 0)
+        SetPath(stored);
+    else
+        SetPathQuietly(stored);
+}
+
 bool cGuidelineImage::ChooseSource() {
-    cFileBrowser browser;
-    browser.SetTitle(DefaultImageName());
-    if (!mPath.GetText().IsEmpty())
-        browser.SetDirectory(mPath.GetText());
-    if (!browser.Run(1))
-        return false;
-    SetPath(cFilePath(browser.GetPath()));
+    cFilePath chosen;
+    if (gChooseSource != nullptr) {
+        int32_t alphaMode = mAlphaMode;
+        if (!gChooseSource(mPath, mAlphaMode, chosen, alphaMode))
+            return false;
+        if (alphaMode == 1 || alphaMode == 2)
+            mAlphaMode = alphaMode;
+    } else {
+        cFileBrowser browser;
+        browser.SetTitle(DefaultImageName());
+        if (!mPath.GetText().IsEmpty())
+            browser.SetDirectory(mPath.GetText());
+        if (!browser.Run(1))
+            return false;
+        chosen = cFilePath(browser.GetPath());
+    }
+    SetPath(chosen);
     if (cGuidelines* list = mClip != nullptr ? mClip->mGuidelines : nullptr; list != nullptr)
         list->SetRedrawRequested(true);
     return true;
@@ -261,14 +328,7 @@ void cGuidelineImage::LoadSettings(const cConfigFileInterface& file, const cWStr
                                    const cWString& prefix) {
     cGuideline::LoadSettings(file, section, prefix);
     mAlphaMode = file.GetInt(section, prefix + cWString(u"_alphamode"), mAlphaMode);
-    const cFilePath stored = file.GetPath(section, prefix + cWString(u"_path"), cFilePath());
-    cFilePath located;
-    cStoryboard* document = mClip != nullptr ? mClip->GetStoryboard() : nullptr;
-    if (document != nullptr && !stored.GetText().IsEmpty() && !stored.Exists() &&
-        stored.LocateIn(document->GetSearchList(kImageSearchList), located, false) == 0)
-        SetPath(located);
-    else
-        SetPath(stored);
+    TakeStoredPath(file.GetPath(section, prefix + cWString(u"_path"), cFilePath()));
     SetPosition(nGuidelineValues::ReadPoint(file, section, prefix + cWString(u"_position"), {100, 100}));
     SetRotation(nGuidelineValues::ReadReal(file, section, prefix + cWString(u"_rotation"), 0));
     SetScale(nGuidelineValues::ReadReal(file, section, prefix + cWString(u"_scale"), 1));

@@ -4,13 +4,28 @@
 // with the pen (the picture follows the pointer, a drag to the right enlarges it, to the left shrinks it, the
 // release places it) and edited by its handles: inside moves it, a corner scales it, the middle of the right edge
 // turns it. It never snaps nor holds a stroke. A file that cannot be read is named to the user; the guideline stays,
-// without a picture, and keeps its path. User-interface thread only.
+// without a picture, and keeps its path. A project's picture that is neither at its stored place nor in the folders
+// of the document's image search list is asked about (the missing file question, where one is installed): located,
+// located with its folder remembered for the next ones, skipped, or every further one of the load skipped. User-
+// interface thread only.
 #include <cstdint>
 
 #include "foundation/file_path.h"
 #include "guidelines/guideline.h"
 
 class cRGBABlock;
+
+namespace nGuidelineImage {
+// The question about a missing picture: 0 when nobody could be asked, 1 locate it, 2 locate it and remember its
+// folder, 3 skip it, 4 skip every further one; chosen holds the file picked for 1 and 2. Null asks nothing.
+using tAskMissingPicture = int32_t (*)(const cFilePath& missing, const cFilePathList& searchList, cFilePath& chosen);
+void SetMissingPictureQuestion(tAskMissingPicture ask);
+// The chooser of a guide's picture (the image source chooser): true with the file and the alpha load mode (1 or 2)
+// to read it with, starting from the guide's own. Null asks with the program's file chooser.
+using tChooseSource = bool (*)(const cFilePath& current, int32_t currentAlphaMode, cFilePath& chosen,
+                               int32_t& alphaMode);
+void SetSourceChooser(tChooseSource chooser);
+} // namespace nGuidelineImage
 
 class cGuidelineImage : public cGuideline {
 public:
@@ -37,12 +52,15 @@ public:
     void SaveSettings(cConfigFileInterface& file, const cWString& section, const cWString& prefix) const override;
     void LoadSettings(const cConfigFileInterface& file, const cWString& section, const cWString& prefix) override;
 
-    // Asks for the picture's file (the program's file chooser); false when cancelled, and nothing changes.
+    // Asks for the picture's file and its alpha load mode (the installed source chooser, else the program's file
+    // chooser); false when cancelled, and nothing changes.
     virtual bool ChooseSource();
     virtual const cFilePath& GetPath() const { return mPath; }
     // Takes the file as the source and reads it; the name follows the file while it is the default name or the
     // previous file's name. A file that cannot be read is named to the user and leaves no picture.
     virtual void SetPath(const cFilePath& path);
+    // SetPath for a file the user has already been asked about: a missing one is not named again.
+    void SetPathQuietly(const cFilePath& path);
     virtual const cPoint2D& GetPosition() const { return mPosition; }
     virtual void SetPosition(const cPoint2D& position) { mPosition = position; }
     virtual double GetRotation() const { return mRotation; }
@@ -65,6 +83,10 @@ public:
     int32_t GetPickedHandle() const { return mPicked; }
 
 private:
+    // The stored path of a project's guideline, looked for in the search list and asked about when it is not there.
+    void TakeStoredPath(const cFilePath& stored);
+    void ReadPicture(bool nameFailure);
+
     cFilePath mPath;
     int32_t mAlphaMode = 2;
     cRGBABlock* mPicture = nullptr; // owned

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <numbers>
 #include <memory>
 #include <string>
@@ -466,6 +467,95 @@ TEST_F(GuidelineKinds, AnImageGuideShowsItsPictureAndNamesAMissingOne) {
     lost.Draw(*mClip, nothing);
     EXPECT_TRUE(nothing.warps.empty());
     EXPECT_FALSE(lost.PickHandle({0, 0}, handle));
+}
+
+// The question about missing pictures of a project's image guides, asked once per file: a located file is taken, a
+// remembered folder finds the next file there without asking, "skip all" asks no more and the rest still reads; a
+// file nobody could be asked about is named, one the user skipped is not named again.
+std::vector<std::string> gMissingAsked;
+int32_t gMissingAnswers[8] = {};
+cFilePath gMissingChoices[8];
+
+int32_t AnswerMissingPicture(const cFilePath& missing, const cFilePathList&, cFilePath& chosen) {
+    const size_t turn = gMissingAsked.size();
+    gMissingAsked.push_back(KindText(missing.GetFileName()));
+    chosen = gMissingChoices[turn];
+    return gMissingAnswers[turn];
+}
+
+TEST_F(GuidelineKinds, MissingPicturesOfAProjectAreAskedAboutOnceEach) {
+    RegisterImageFormats();
+    cTempFolder folder;
+    cRGBABlock picture(8, 6);
+    const std::string moved = folder / "moved";
+    ASSERT_TRUE(std::filesystem::create_directories(moved));
+    for (const char* name : {"one.png", "two.png", "three.png"})
+        ASSERT_EQ(SavePng32(cFilePath(Wide(moved + "/" + name)), &picture, 6), 1);
+    auto gone = [&](const char* name) { return cFilePath(Wide(folder / "gone/" + name)); };
+    struct cCase {
+        const char* what;
+        std::vector<int32_t> answers;
+        std::vector<const char*> choices; // in the moved folder
+        std::vector<const char*> asked;
+        std::vector<bool> pictures; // of one, two, three, four
+        size_t warnings;
+    } const cases[] = {
+        {"locate each", {1, 1, 1}, {"one.png", "two.png", "three.png"}, {"one.png", "two.png", "three.png", "four.png"},
+         {true, true, true, false}, 1},
+        {"remember the folder", {2, 3}, {"one.png"}, {"one.png", "four.png"}, {true, true, true, false}, 0},
+        {"skip all", {4}, {}, {"one.png"}, {false, false, false, false}, 0},
+        {"skip one", {3, 2, 4}, {"", "two.png"}, {"one.png", "two.png", "four.png"}, {false, true, true, false}, 0},
+        {"nobody to ask", {0, 0, 0, 0}, {}, {"one.png", "two.png", "three.png", "four.png"},
+         {false, false, false, false}, 4},
+    };
+    nGuidelineImage::SetMissingPictureQuestion(&AnswerMissingPicture);
+    for (const cCase& c : cases) {
+        cConfigFile file;
+        const char* names[] = {"one.png", "two.png", "three.png", "four.png"};
+        for (int32_t i = 0; i < 4; ++i)
+            cGuidelineImage(mClip, gone(names[i]), 2, {0, 0}, 0, 1, 0)
+                .SaveSettings(file, cWString(u"Guideline"), cWString::Format(u"%d", i));
+        gMissingAsked.clear();
+        gKindWarnings.clear();
+        for (int32_t i = 0; i < 8; ++i) {
+            gMissingAnswers[i] = i < int32_t(c.answers.size()) ? c.answers[size_t(i)] : 0;
+            gMissingChoices[i] = i < int32_t(c.choices.size()) && c.choices[size_t(i)][0] != 0
+                                     ? cFilePath(Wide(moved + "/" + c.choices[size_t(i)]))
+                                     : cFilePath();
+        }
+        cFilePathList& folders = mDocument->GetSearchList(2);
+        folders = cFilePathList();
+        for (int32_t i = 0; i < 4; ++i) {
+            cGuidelineImage loaded(mClip);
+            loaded.LoadSettings(file, cWString(u"Guideline"), cWString::Format(u"%d", i));
+            EXPECT_EQ(loaded.GetPicture() != nullptr, c.pictures[size_t(i)]) << c.what << " " << names[i];
+            // A guide whose picture stays missing keeps its stored path.
+            if (!c.pictures[size_t(i)]) {
+                EXPECT_EQ(KindText(loaded.GetPath().GetText()), KindText(gone(names[i]).GetText())) << c.what;
+            }
+        }
+        EXPECT_EQ(gMissingAsked, std::vector<std::string>(c.asked.begin(), c.asked.end())) << c.what;
+        EXPECT_EQ(gKindWarnings.size(), c.warnings) << c.what;
+        EXPECT_EQ(folders.IsNoPrompt(), c.answers.back() == 4) << c.what;
+        folders.SetNoPrompt(false);
+    }
+    // A picture located while the clip's settings are read stays located when they are read again (as each time the
+    // clip becomes current), without a second question.
+    {
+        List().Append(new cGuidelineImage(mClip, gone("one.png"), 2, {0, 0}, 0, 1, 0));
+        mClip->SaveSettings();
+        gMissingAsked.clear();
+        gMissingAnswers[0] = 1;
+        gMissingChoices[0] = cFilePath(Wide(moved + "/one.png"));
+        gMissingAnswers[1] = 3;
+        for (int32_t read = 0; read < 2; ++read) {
+            mClip->LoadSettings(true, nullptr);
+            ASSERT_EQ(List().GetCount(), 1);
+            EXPECT_NE(static_cast<cGuidelineImage*>(List().GetAt(0))->GetPicture(), nullptr) << read;
+        }
+        EXPECT_EQ(gMissingAsked, std::vector<std::string>{"one.png"});
+    }
+    nGuidelineImage::SetMissingPictureQuestion(nullptr);
 }
 
 // Every kind through the clip's settings and back: the same parameters, placed and shown.

@@ -297,7 +297,7 @@ const char* const kBuiltRows =
     "StoryboardDrawingLastSelection,StoryboardShotNext,StoryboardShotNextSelection,StoryboardShotPrev,"
     "StoryboardShotPrevSelection,StoryboardShotHead,StoryboardShotHeadSelection,StoryboardShotTail,"
     "StoryboardShotTailSelection,StoryboardNewFromSelectedDrawings,StoryboardCopyCurrentClip,"
-    "OutOfPegReset,OutOfPegNext,OutOfPegPrev,ShowPage,FlipPageX,FlipPageY,FlipPageXY,"
+    "OpenLTPanel,CloseLTPanel,OutOfPegReset,OutOfPegNext,OutOfPegPrev,ShowPage,FlipPageX,FlipPageY,FlipPageXY,"
     "ToggleScribblesExclude,"
     "ReplaceCBrush,ChangeBrushHandle,MoveBrushHandle,RotateBrush,SelectResizeBrush,OptimizeSourceBrush,"
     "AnimBrushNextImage,AnimBrushPrevImage,AnimBrushNextImageLoop,AnimBrushPrevImageLoop,ToggleStamp,";

@@ -56,6 +56,7 @@
 #include "panels/export_footage_panel.h"
 #include "panels/image_mark_panel.h"
 #include "panels/import_footage.h"
+#include "panels/lighttable/light_table_panel.h"
 #include "panels/lighttable/light_table_settings.h"
 #include "panels/modify_project_panel.h"
 #include "panels/new_project_panel.h"
@@ -243,8 +244,8 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"SetFrameRepeat", [] { RunExposureAction("SetFrameRepeat"); }, 45056, nullptr, kActionBuiltIn, 0},
     {"OpenProjectPanel", [] { ShowLayerPanelTab(0); }, 45057, nullptr, kActionBuiltIn, 0},
     {"ToggleLTPanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelLightTable); }, 45058, nullptr, kActionBuiltIn, 0},
-    {"OpenLTPanel", ActionNotAvailable, 45059, nullptr, kActionBuiltIn, 0},
-    {"CloseLTPanel", ActionNotAvailable, 45060, nullptr, kActionBuiltIn, 0},
+    {"OpenLTPanel", OpenLTPanel, 45059, nullptr, kActionBuiltIn, 0},
+    {"CloseLTPanel", CloseLTPanel, 45060, nullptr, kActionBuiltIn, 0},
     {"OutOfPegReset", OutOfPegReset, 45061, nullptr, kActionBuiltIn, 0},
     {"OutOfPegNext", OutOfPegNext, 45062, nullptr, kActionBuiltIn, 0},
     {"OutOfPegPrev", OutOfPegPrev, 45063, nullptr, kActionBuiltIn, 0},

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "document/clip_views.h"
 #include "document/layer_info.h"
 #include "document/multi_project.h"
 #include "foundation/wide_string.h"
+#include "gui/input_state.h"
 #include "image/rgba_block.h"
 #include "mainwindow/display_options.h"
 #include "projectwindow/canvas_drawing.h"
@@ -193,7 +195,21 @@ void CvBackground(cCommandContext& context, const cWString& arguments) {
 
 } // namespace
 
+namespace {
+
+// cv_ghostline on x1 y1 x2 y2: the guide line over the current clip's views, or none; nothing during a screen lock.
+void CvGhostLine(cCommandContext& /*context*/, const cWString& arguments) {
+    if (IsScreenLocked())
+        return;
+    ParseCommandNumbers(arguments, 5);
+    SetGhostLine(GetCurrentProject(), CommandIntArgs[0] != 0, CommandRealArgs[1], CommandRealArgs[2],
+                 CommandRealArgs[3], CommandRealArgs[4]);
+}
+
+} // namespace
+
 void InstallDisplayCommands() {
+    SetCommandHandler("cv_ghostline", CvGhostLine);
     SetCommandHandler("cv_background", CvBackground);
     SetCommandHandler("cv_display", CvDisplay);
     SetCommandHandler("cv_clear", CvClear);

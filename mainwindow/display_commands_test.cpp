@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "document/clip_views.h"
 #include "document/internal/project_test_support.h"
 #include "document/multi_project.h"
+#include "gui/input_state.h"
 #include "mainwindow/display_options.h"
 #include "projectwindow/canvas_drawing.h"
 #include "script/command_dispatcher.h"
@@ -30,6 +32,7 @@ protected:
         SetCommandHandler("cv_display", nullptr);
         SetCommandHandler("cv_clear", nullptr);
         SetCommandHandler("cv_background", nullptr);
+        SetCommandHandler("cv_ghostline", nullptr);
         StoreSubPixelZoomRatio(mSavedRatio);
         SetStencilDisplayColor(mSavedStencil);
         CloseDocumentsOpenedSince(mDocumentsBefore);
@@ -121,6 +124,25 @@ TEST_F(DisplayCommandsTest, BackgroundAnswersTheOldModeWithTheNewColours) {
         EXPECT_EQ(clip->mBackgroundColor2, step.second);
     }
     EXPECT_EQ(Run(u"[cv_background][cv_background check 9 9 9 8 8 8]"), "[none][none]");
+}
+
+// cv_ghostline reaches the current clip's zoom windows with its four numbers; during a screen lock it does nothing.
+TEST_F(DisplayCommandsTest, TheGhostLineReachesTheZoomWindowsExceptDuringAScreenLock) {
+    cClipView zoom;
+    zoom.mKind = cClipView::kKindZoomWindow;
+    zoom.mClip = GetCurrentProject();
+    AttachView(&zoom, false);
+    LockScreenQuietly();
+    EXPECT_EQ(Run(u"cv_ghostline 1 10 20 30 40"), "");
+    EXPECT_FALSE(zoom.mGhostLineOn);
+    UnlockScreenQuietly();
+    EXPECT_EQ(Run(u"cv_ghostline 1 10 20.5 30 40"), "");
+    EXPECT_TRUE(zoom.mGhostLineOn);
+    EXPECT_EQ(zoom.mGhostLine[1], 20.5);
+    EXPECT_EQ(zoom.mGhostLine[3], 40);
+    EXPECT_EQ(Run(u"cv_ghostline 0"), "");
+    EXPECT_FALSE(zoom.mGhostLineOn);
+    DetachView(&zoom, 0);
 }
 
 } // namespace

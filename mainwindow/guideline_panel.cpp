@@ -17,10 +17,12 @@
 #include "gui/requester.h"
 #include "gui/requester_geometry.h"
 #include "gui/scroller.h"
+#include "gui/small_windows.h"
 #include "guidelines/guideline.h"
 #include "guidelines/guideline_image.h"
 #include "guidelines/guideline_kinds.h"
 #include "guidelines/guidelines.h"
+#include "image/rgba_block.h"
 #include "mainwindow/guideline_actions.h"
 #include "mainwindow/guideline_row_values.h"
 #include "mainwindow/panel_toggles.h"
@@ -68,6 +70,7 @@ constexpr int32_t kRowAssist = 1003;
 constexpr int32_t kRowName = 1004;
 constexpr int32_t kRowRemove = 1005;
 constexpr int32_t kRowOpacityLabel = 1006;
+constexpr int32_t kRowColour = 1007;
 constexpr int32_t kRowOpacityField = 1008;
 constexpr int32_t kRowOpacitySpinner = 1009;
 constexpr int32_t kRowMargeLabel = 1010;
@@ -96,6 +99,13 @@ constexpr uint32_t kTextOpacity = 11022006;
 constexpr uint32_t kTextMarge = 11022007;
 constexpr uint32_t kHelpRowValues = 11022506;
 constexpr uint32_t kTextPercent = 1050;
+// The header buttons' menus (every guideline of the list): collapse / expand, visible / hidden, snap on / off.
+constexpr uint32_t kRowMenuTexts[3][2] = {{11022000, 11022001}, {11022002, 11022003}, {11022004, 11022005}};
+constexpr int32_t kRowMenuFirst = 100;
+constexpr int32_t kRowMenuSecond = 200;
+constexpr uint32_t kPanelPressed = 200;
+// A colour button shows its colour as a swatch.
+constexpr uint32_t kSwatchOptions = 4;
 // The image guide's own lines: its source, centring and flip.
 constexpr int32_t kImageSourceLabel = 2000;
 constexpr int32_t kImageSourceField = 2001;
@@ -147,6 +157,14 @@ void AddSwitch(cAIRequester* requester, int32_t id, const cIntRect& box, bool on
     requester->SetGadgetHelp(id, PanelText(help), cWString());
 }
 
+// The visible icon of a collapsed row with the guideline's colour laid behind it.
+void SetTintedIcon(cAIRequester* requester, int32_t id, const char16_t* name, uint32_t colour) {
+    if (cRGBABlock* icon = LoadIconCopy(cWString(name)); icon != nullptr) {
+        TintGuidelineIcon(*icon, colour);
+        cAIRequester::SetGadgetImage(requester, id, icon, 0);
+    }
+}
+
 // The header flags of a kind: 1 collapse, 2 visible, 4 snap, 8 assist.
 int32_t HeaderFlags(int32_t kind) {
     switch (kind) {
@@ -168,13 +186,19 @@ bool HasMargeLine(int32_t kind) {
     return kind != kGuidelineGrid && HeaderFlags(kind) != 3;
 }
 
-// A line of a label, a text field and a spinner at its right end.
+// A line of a label, a text field and a spinner at its right end; with a colour button, the button (17 wide) leads
+// the field part and the field starts 3 units after it.
 void AddValueLine(cAIRequester* row, const cIntRect& line, int32_t labelId, uint32_t label, int32_t fieldId,
-                  const cWString& value, int32_t spinnerId, bool percent) {
+                  const cWString& value, int32_t spinnerId, bool percent, int32_t colourId = 0) {
     const int32_t split = std::min(line.width / 2, 102);
     row->AddText(labelId, Box(line.x, line.y, split - 4, kLine), cWString());
     row->SetGadgetLabelAlign(labelId, kAlignNameLeft, PanelText(label));
-    const int32_t fieldX = line.x + split;
+    int32_t fieldX = line.x + split;
+    if (colourId != 0) {
+        row->AddDragButton(colourId, Box(fieldX, line.y, kLine, kLine), cWString());
+        row->SetGadgetHelp(colourId, PanelText(kHelpRowValues), cWString());
+        fieldX += kLine + 3;
+    }
     const int32_t fieldWidth = line.x + line.width - fieldX;
     row->AddGadgetKind14(spinnerId, Box(fieldX + fieldWidth - kSpinnerWidth, line.y, kSpinnerWidth, kLine), cWString());
     row->AddStringGadget(fieldId, Box(fieldX, line.y, fieldWidth - kSpinnerWidth - 3, kLine), value);
@@ -383,6 +407,9 @@ void cPanelGuideline::BuildRow(cAIRequester* row, cGuideline& guideline) {
     row->SetGadgetHelp(kRowCollapse, PanelText(kHelpRowCollapse), cWString());
     AddSwitch(row, kRowVisible, Box(inner.x + 20, y, kLine, kLine), guideline.IsVisible(),
               u"MiscGuidelineActiveOn.dip", u"MiscGuidelineActiveOff.dip", kHelpRowVisible);
+    // A collapsed row still shows the guideline's colour, behind its visible icon.
+    if (guideline.IsVisible() && guideline.IsCollapsed())
+        SetTintedIcon(row, kRowVisible, u"MiscGuidelineActiveOn.dip", guideline.GetColor());
     if ((flags & 4) != 0)
         AddSwitch(row, kRowSnap, Box(inner.x + 40, y, kLine, kLine), guideline.IsSnap(), u"MiscGuidelineSnapOn.dip",
                   u"MiscGuidelineSnapOff.dip", kHelpRowSnap);
@@ -402,7 +429,9 @@ void cPanelGuideline::BuildRow(cAIRequester* row, cGuideline& guideline) {
     y += kLine + kGap;
     if (!guideline.IsCollapsed()) {
         AddValueLine(row, Box(inner.x, y, inner.width, kLine), kRowOpacityLabel, kTextOpacity, kRowOpacityField,
-                     cWString::Format(u"%d", OpacityToPercent(guideline.GetAlpha())), kRowOpacitySpinner, true);
+                     cWString::Format(u"%d", OpacityToPercent(guideline.GetAlpha())), kRowOpacitySpinner, true,
+                     kRowColour);
+        row->SetGadgetColor(kRowColour, guideline.GetColor() | 0xff000000u, kSwatchOptions);
         y += kLine + kGap;
         if (HasMargeLine(guideline.GetKind())) {
             AddValueLine(row, Box(inner.x, y, inner.width, kLine), kRowMargeLabel, kTextMarge, kRowMargeField,
@@ -640,16 +669,102 @@ int64_t cPanelGuideline::ListAreaEvent(cAIRequester* area, uint32_t code, void* 
     return cAIRequester::GetUserData(area) != nullptr ? 1 : 0;
 }
 
+namespace {
+
+bool IsListed(cGuidelines& list, const cGuideline* guideline) {
+    for (int32_t i = 0; i < list.GetCount(); ++i)
+        if (list.GetAt(i) == guideline)
+            return true;
+    return false;
+}
+
+// The menu of a header button (0 collapse, 1 visible, 2 snap) at the pointer, over every guideline of the list.
+void RunRowMenu(cGuidelines& list, int32_t button) {
+    cAIMenu menu;
+    menu.AddItem(PanelText(kRowMenuTexts[button][0]), kRowMenuFirst, 0, nullptr, nullptr);
+    menu.AddItem(PanelText(kRowMenuTexts[button][1]), kRowMenuSecond, 0, nullptr, nullptr);
+    const int32_t chosen = menu.Popup(-1);
+    if (chosen != kRowMenuFirst && chosen != kRowMenuSecond)
+        return;
+    const bool first = chosen == kRowMenuFirst;
+    if (button == 0) {
+        if (first)
+            list.CollapseAll(kGuidelineAllKinds);
+        else
+            list.UncollapseAll(kGuidelineAllKinds);
+    } else if (button == 1) {
+        if (first)
+            list.VisibleAll(kGuidelineAllKinds);
+        else
+            list.InvisibleAll(kGuidelineAllKinds);
+    } else if (first) {
+        list.SnapAll(kGuidelineAllKinds);
+    } else {
+        list.UnsnapAll(kGuidelineAllKinds);
+    }
+    list.SetChanged(true);
+}
+
+// The colour pick of a row's colour button: the colour under the pointer, opaque, shows in the button until a click
+// takes it; Escape or Space cancel.
+struct cRowColourPick {
+    cAIRequester* row;
+    uint32_t colour;
+};
+
+int32_t FollowRowColour(void* data, uint32_t colour, int32_t state) {
+    (void)state;
+    auto* pick = static_cast<cRowColourPick*>(data);
+    pick->colour = colour | 0xff000000u;
+    if (IsRequesterValid(pick->row))
+        pick->row->SetGadgetColor(kRowColour, pick->colour, kSwatchOptions);
+    return 1;
+}
+
+bool PickRowColour(cAIRequester* row, uint32_t& colour) {
+    cRowColourPick pick{row, 0};
+    if (TrackPointerUntilClick(FollowRowColour, &pick) != 1)
+        return false;
+    colour = pick.colour;
+    return true;
+}
+
+} // namespace
+
+void TintGuidelineIcon(cRGBABlock& icon, uint32_t argb) {
+    if (argb == 0)
+        return;
+    const uint32_t colour[4] = {argb & 0xff, (argb >> 8) & 0xff, (argb >> 16) & 0xff, argb >> 24};
+    auto scaled = [](uint32_t c, uint32_t a) {
+        const uint32_t t = c * a + 128;
+        return (t + t / 256) / 256;
+    };
+    for (int32_t y = 0; y < icon.Height(); ++y) {
+        cRGBAPixel* row = icon.Row(y);
+        for (int32_t x = 0; x < icon.Width(); ++x) {
+            cRGBAPixel& p = row[x];
+            if (p.a == 255)
+                continue;
+            if (p.b == 0 && p.g == 0 && p.r == 0 && p.a == 0) {
+                p = cRGBAPixel{uint8_t(colour[0]), uint8_t(colour[1]), uint8_t(colour[2]), uint8_t(colour[3])};
+                continue;
+            }
+            const uint32_t behind = 255u - p.a;
+            p.b = uint8_t(std::min<uint32_t>(255, p.b + scaled(colour[0], behind)));
+            p.g = uint8_t(std::min<uint32_t>(255, p.g + scaled(colour[1], behind)));
+            p.r = uint8_t(std::min<uint32_t>(255, p.r + scaled(colour[2], behind)));
+            p.a = uint8_t(std::min<uint32_t>(255, p.a + scaled(colour[3], behind)));
+        }
+    }
+}
+
 int64_t cPanelGuideline::RowEvent(cAIRequester* row, uint32_t code, void* data) {
     auto* guideline = static_cast<cGuideline*>(cAIRequester::GetUserData(row));
     cGuidelines* list = gGuidelinePanel != nullptr ? gGuidelinePanel->GetList() : nullptr;
     if (guideline == nullptr || list == nullptr)
         return 1;
     // A row outlived by its guideline (removed before the next rebuild) does nothing.
-    bool listed = false;
-    for (int32_t i = 0; i < list->GetCount() && !listed; ++i)
-        listed = list->GetAt(i) == guideline;
-    if (!listed)
+    if (!IsListed(*list, guideline))
         return 1;
     const auto* pointer = static_cast<const cAIPointerEvent*>(data);
     if (auto* image = dynamic_cast<cGuidelineImage*>(guideline);
@@ -711,8 +826,41 @@ int64_t cPanelGuideline::RowEvent(cAIRequester* row, uint32_t code, void* data) 
         KeepDigitsIn(row, pointer->gadget);
         return 1;
     }
-    if (pointer == nullptr)
+    // Only presses, releases and steps carry a pointer record.
+    if (pointer == nullptr || (code != kPanelPressed && code != kPanelGadgetUp && code != kPanelValueStep))
         return 1;
+    const bool rightButton = (pointer->buttons & 2) != 0;
+    const bool headerButton = pointer->gadget >= kRowCollapse && pointer->gadget <= kRowSnap;
+    if (code == kPanelPressed && rightButton && headerButton) {
+        RunRowMenu(*list, pointer->gadget - kRowCollapse);
+        return 1;
+    }
+    if (code == kPanelPressed && pointer->gadget == kRowName && pointer->doubleClick) {
+        cAIInlineEditor editor;
+        editor.Init(guideline->GetName());
+        editor.Open(row, kRowName, 0);
+        // The editor ran modally: the guideline may be gone meanwhile.
+        if (!editor.WasCancelled() && IsListed(*list, guideline)) {
+            guideline->SetName(editor.mText);
+            list->SetChanged(true);
+        }
+        return 1;
+    }
+    if (code == kPanelGadgetUp && rightButton && headerButton)
+        return 1;
+    if (code == kPanelGadgetUp && pointer->gadget == kRowColour) {
+        uint32_t picked = 0;
+        const bool taken = PickRowColour(row, picked);
+        if (!IsListed(*list, guideline))
+            return 1;
+        if (taken) {
+            guideline->SetColor(picked);
+            list->SetChanged(true);
+        }
+        if (IsRequesterValid(row))
+            row->SetGadgetColor(kRowColour, guideline->GetColor() | 0xff000000u, kSwatchOptions);
+        return 1;
+    }
     if (code == kPanelGadgetUp) {
         switch (pointer->gadget) {
         case kRowCollapse:

@@ -12,6 +12,7 @@ class cAIRequester;
 class cGuideline;
 class cGuidelines;
 class cMultiProject;
+class cRGBABlock;
 
 class cPanelGuideline {
 public:
@@ -60,6 +61,10 @@ private:
     int32_t mVisibleHeight = 0;
     std::vector<cAIRequester*> mRows;
 };
+
+// The guideline's colour (0xAARRGGBB) laid behind a premultiplied icon: opaque pixels stay, transparent ones take
+// the colour, the others gain the colour by what they let through. Colour 0 changes nothing.
+void TintGuidelineIcon(cRGBABlock& icon, uint32_t argb);
 
 // The panel, or null before it is made.
 cPanelGuideline* GetGuidelinePanel();

@@ -251,3 +251,41 @@ TEST_F(GuidelinePanel, ALongListScrollsWithinItsEnds) {
 }
 
 } // namespace
+
+namespace {
+
+// The guideline's colour behind an icon, pixel by pixel: opaque pixels stay, transparent ones take the colour, a
+// partly covering pixel gains the colour by what it lets through (rounded); colour 0 leaves the icon.
+TEST(GuidelineIconTint, TheColourLiesBehindTheIcon) {
+    struct cCase {
+        cRGBAPixel pixel;
+        uint32_t colour;
+        cRGBAPixel tinted;
+    } const cases[] = {
+        {{10, 20, 30, 255}, 0xff0080ffu, {10, 20, 30, 255}},
+        {{0, 0, 0, 0}, 0xff0080ffu, {0xff, 0x80, 0x00, 0xff}},
+        // Half covered: 64 + 255 x 127 / 255 = 191 for blue, 0 + 128 x 127 / 255 = 64 for green, alpha 128 + 127.
+        {{64, 0, 0, 128}, 0xff0080ffu, {191, 64, 0, 255}},
+        {{64, 0, 0, 128}, 0u, {64, 0, 0, 128}},
+    };
+    for (const cCase& c : cases) {
+        cRGBABlock icon(1, 1);
+        icon.At(0, 0) = c.pixel;
+        TintGuidelineIcon(icon, c.colour);
+        EXPECT_EQ(icon.At(0, 0), c.tinted) << int(c.pixel.a) << " " << std::hex << c.colour;
+    }
+}
+
+// A row's opacity line leads with the colour button showing the guideline's colour; the opacity field follows it.
+TEST_F(GuidelinePanel, ARowShowsItsColourOnItsButton) {
+    auto* circle = Add<cGuidelineCircle>(cPoint2D(50, 50), 20.0);
+    circle->SetColor(0xff20c040u);
+    Panel().Rebuild();
+    cAIRequester* row = Panel().GetRowRequester(0);
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(row->HasGadget(1007));
+    EXPECT_EQ(cAIRequester::GetGadgetColor(row, 1007) & 0xffffffu, 0x20c040u);
+    EXPECT_TRUE(row->HasGadget(1008));
+}
+
+} // namespace

@@ -80,7 +80,7 @@ void NudgeCurrentTool(uint32_t direction) {
 void ResetCurrentPosition(void (*reset)(cPaintContext* ctx)) {
     if (cPaintContext* context = ToolContext(); context != nullptr) {
         reset(context);
-        RefreshPositionFeedback(true);
+        RefreshPositionShape(true);
     }
 }
 

@@ -13,8 +13,8 @@
 #include "document/layer_list_commands.h"
 #include "document/layer_properties.h"
 #include "document/multi_project.h"
-#include "document/selection.h"
 #include "document/scribbles_commands.h"
+#include "document/selection.h"
 #include "document/undo.h"
 #include "gui/color_scheme.h"
 #include "gui/interface_scale.h"
@@ -28,6 +28,7 @@
 #include "platform/display.h"
 #include "shell/desktop_services.h"
 #include "timeline/layer_panel_popups.h"
+#include "timeline/scribbles_panel_openers.h"
 #include "timeline/timeline_drags.h"
 #include "timeline/timeline_layers.h"
 #include "timeline/timeline_menus.h"
@@ -81,6 +82,8 @@ constexpr uint32_t kTextSourceLayers = 11085176;
 constexpr uint32_t kTextHiddenSourceLayers = 11085185;
 // The colour rendering menu of a Scribbles layer: its commands, the colour extraction submenu with its colour ticks,
 // the smoothing and hide-the-layer ticks.
+constexpr uint32_t kTextScribbleColors = 11085137;
+constexpr uint32_t kTextScribbleTextures = 11085139;
 constexpr uint32_t kTextFollowSources = 11085140;
 constexpr uint32_t kTextFillEmpty = 11085186;
 constexpr uint32_t kTextCopyToSameNamed = 11085204;
@@ -89,6 +92,8 @@ constexpr uint32_t kTextExtractPerColour = 11085143;
 constexpr uint32_t kTextExtractTogether = 11085187;
 constexpr uint32_t kTextSmoothColours = 11085188;
 constexpr uint32_t kTextHideAfterExtract = 11085203;
+constexpr int32_t kItemScribbleColors = 1;
+constexpr int32_t kItemScribbleTextures = 10;
 constexpr int32_t kItemFollowSources = 20;
 constexpr int32_t kItemFillEmpty = 22;
 constexpr int32_t kItemCopyToSameNamed = 23;
@@ -394,6 +399,8 @@ void ShowSourceCount(cAIRequester* window, const cLayer* layer) {
                                true);
 }
 
+cScribblesPanelOpeners gScribblesPanelOpeners;
+
 // The colour rendering menu of a Scribbles layer (see the constants above); the ticks are read when it closes.
 void ShowColorRenderingMenu(cLayer* layer, cAIRequester* window) {
     cMultiProject* clip = layer->mClip;
@@ -406,6 +413,14 @@ void ShowColorRenderingMenu(cLayer* layer, cAIRequester* window) {
     const uint32_t tick = kMenuItemCheckBox | kMenuItemNoSplit;
     const uint32_t inSubmenu = kMenuItemEscapeSlash;
     cAIMenu menu;
+    if (gScribblesPanelOpeners.openColors != nullptr) {
+        menu.AddItem(GetLocalizedText(kTextScribbleColors), kItemScribbleColors, plain, nullptr, nullptr);
+        menu.AddSeparator();
+    }
+    if (gScribblesPanelOpeners.openTextures != nullptr) {
+        menu.AddItem(GetLocalizedText(kTextScribbleTextures), kItemScribbleTextures, plain, nullptr, nullptr);
+        menu.AddSeparator();
+    }
     menu.AddItem(GetLocalizedText(kTextFollowSources), kItemFollowSources, plain, nullptr, nullptr);
     menu.AddItem(GetLocalizedText(kTextFillEmpty), kItemFillEmpty, plain, nullptr, nullptr);
     menu.AddItem(GetLocalizedText(kTextCopyToSameNamed), kItemCopyToSameNamed, plain, nullptr, nullptr);
@@ -450,6 +465,14 @@ void ShowColorRenderingMenu(cLayer* layer, cAIRequester* window) {
     }
     still->SetScribblesWithAA(smooth);
     switch (chosen) {
+    case kItemScribbleColors:
+        if (gScribblesPanelOpeners.openColors != nullptr)
+            gScribblesPanelOpeners.openColors(still);
+        break;
+    case kItemScribbleTextures:
+        if (gScribblesPanelOpeners.openTextures != nullptr)
+            gScribblesPanelOpeners.openTextures(still);
+        break;
     case kItemFollowSources:
         FollowSourceExposures(still, false);
         break;
@@ -771,12 +794,15 @@ void EndHeaderLayerDrag(int32_t x, int32_t y, const cAIPointerEvent& event) {
 
 bool IsEscape(const void* data) {
     const auto* typed = static_cast<const cAITypedText*>(data);
-    return typed != nullptr &&
-           (typed->keyCode == nPlatform::kKeyEscape ||
-            (typed->keyCode == 0 && typed->text.Length() == 1 && typed->text[0] == u'\x1b'));
+    return typed != nullptr && (typed->keyCode == nPlatform::kKeyEscape ||
+                                (typed->keyCode == 0 && typed->text.Length() == 1 && typed->text[0] == u'\x1b'));
 }
 
 } // namespace
+
+void SetScribblesPanelOpeners(const cScribblesPanelOpeners& openers) {
+    gScribblesPanelOpeners = openers;
+}
 
 void SetColorGroupOfLayers(cLayer* layer, int32_t group) {
     cMultiProject* clip = layer != nullptr ? layer->mClip : nullptr;
@@ -908,18 +934,17 @@ void cTimelineLayerOptions::Refresh() {
     const bool hidden = HeaderGroupHidden(layer);
     // A hidden colour group's layer is a strip of the group's colour; a drop onto the layer shows in the selection's
     // colour.
-    mWindow->mBackgroundColor =
-        hidden ? clip->mColorGroups->GetColor(layer->mColorGroup)
-               : GetSchemeColor(layer->mDropMarker == kDropOntoLayer
-                                    ? kSchemeHeaderSelected
-                                    : (current ? kSchemeHeaderCurrent : kSchemeHeaderOther));
+    mWindow->mBackgroundColor = hidden ? clip->mColorGroups->GetColor(layer->mColorGroup)
+                                       : GetSchemeColor(layer->mDropMarker == kDropOntoLayer
+                                                            ? kSchemeHeaderSelected
+                                                            : (current ? kSchemeHeaderCurrent : kSchemeHeaderOther));
     const std::vector<cHeaderBox> boxes = LayoutHeader(layer, mWindow->mInnerWidth, mWindow->mInnerHeight);
     for (const cHeaderBox& box : boxes) {
         if ((box.id == kHeaderBottomLine || box.id == kHeaderTopLine) && mWindow->HasGadget(box.id)) {
             const int32_t marker = box.id == kHeaderBottomLine ? kDropLineBottom : kDropLineTop;
             const uint32_t colour = (layer->mDropMarker & marker) != 0 ? GetSchemeColor(kSchemeHeaderSelected)
-                                    : box.id == kHeaderBottomLine    ? GetSchemeColor(kSchemeHeaderLine)
-                                                                     : mWindow->mBackgroundColor;
+                                    : box.id == kHeaderBottomLine      ? GetSchemeColor(kSchemeHeaderLine)
+                                                                       : mWindow->mBackgroundColor;
             cAIRequester::SetGadgetImage(mWindow, box.id, FilledImage(box.width, box.height, colour), 0);
         }
     }

@@ -1284,4 +1284,56 @@ TEST_F(TimelineRowWindows, TheBackgroundPopupSetsTheClipsBackgroundMode) {
     }
 }
 
+// A colour button of the background popup picks from the screen: a click takes the colour under the pointer (opaque)
+// as the colour the button stands for, shown on every button of that colour; Escape keeps the stored colours and
+// puts them back on the buttons after the pick showed others.
+TEST_F(TimelineRowWindows, TheBackgroundPopupsColourButtonsPickFromTheScreen) {
+    AttachRows();
+    cAIRequester* content = mRows->AddAreaWithCallbacksPx(901, 0, 0, 191, 64, BackgroundPopupEvent, nullptr);
+    ASSERT_NE(content, nullptr);
+    mClip->mBackgroundFlags = cMultiProject::kBackgroundChecker;
+    mClip->mBackgroundColor1 = 0xff112233u;
+    mClip->mBackgroundColor2 = 0xff445566u;
+    ASSERT_TRUE(BuildBackgroundPopup(content));
+    auto swatch = [&](int32_t id) {
+        const cRGBABlock* image = cAIRequester::GetGadgetImage(content, id, false);
+        return image != nullptr ? nTimelineTest::At(*image, 3, 3) : 0u;
+    };
+    uint32_t underPointer = 0;
+    GetOpaqueColorAtPointer(&underPointer, 400, 200);
+    underPointer |= 0xff000000u;
+    ASSERT_NE(underPointer, 0xff112233u);
+    struct cCase {
+        const char* name;
+        int32_t button;
+        bool escape;
+        uint32_t first, second;
+    } const cases[] = {
+        {"the checkerboard's first colour", 19, false, underPointer, 0xff445566u},
+        {"the second colour, cancelled", 20, true, underPointer, 0xff445566u},
+        {"the second colour", 20, false, underPointer, underPointer},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        mDisplay->PushMotion(400, 200);
+        if (c.escape) {
+            mDisplay->PushKey(nPlatform::kKeyEscape, true, "\x1b");
+        } else {
+            mDisplay->PushButton(nPlatform::kButtonLeft, true, 400, 200);
+            mDisplay->PushButton(nPlatform::kButtonLeft, false, 400, 200);
+        }
+        cAIPointerEvent event;
+        event.gadget = c.button;
+        BackgroundPopupEvent(content, 201, &event);
+        EXPECT_EQ(mClip->mBackgroundColor1, c.first);
+        EXPECT_EQ(mClip->mBackgroundColor2, c.second);
+        EXPECT_EQ(swatch(15), c.first);
+        EXPECT_EQ(swatch(19), c.first);
+        EXPECT_EQ(swatch(20), c.second);
+        EXPECT_EQ(mClip->mBackgroundFlags & cMultiProject::kBackgroundModeMask, cMultiProject::kBackgroundChecker);
+        ResetInputQueue();
+        ResetInputState();
+    }
+}
+
 } // namespace

@@ -254,31 +254,8 @@ protected:
             *menuPicture = opened;
         const int32_t menuX = menu.left + 20;
         const int32_t rowY = menu.top + 10 + groupRow * kMenuRowHeight;
-        ASSERT_TRUE(HoverMenuRow(opened, menuX, rowY)) << "the group's row lights up " << run.Err();
-        const cWindowPicture lit = Shoot();
-        int32_t rowRight = menuX;
-        while (rowRight + 1 < lit.width && lit.At(rowRight + 1, rowY) == (opened.At(rowRight + 1, rowY) ^ 0xFFFFFFu))
-            ++rowRight;
-        int32_t groupStart = -1;
-        int32_t nudges = 0;
-        cWindowPicture grouped;
-        ASSERT_TRUE(WaitFor(
-            [&] {
-                MoveTo(menuX + (++nudges & 1), rowY);
-                grouped = Shoot();
-                for (int32_t column = rowRight + 4; column < grouped.width && groupStart < 0; ++column)
-                    if (grouped.At(column, rowY) != opened.At(column, rowY) &&
-                        grouped.At(column, rowY) != (opened.At(column, rowY) ^ 0xFFFFFFu))
-                        groupStart = column;
-                return groupStart >= 0;
-            },
-            std::chrono::seconds(30)))
-            << "the group opens " << run.Err();
-        const int32_t groupX = groupStart + 6;
-        MoveTo(groupX, rowY);
-        const int32_t filterY = rowY + filterRow * kMenuRowHeight;
-        ASSERT_TRUE(HoverMenuRow(grouped, groupX, filterY)) << "the filter's row lights up " << run.Err();
-        Click(groupX, filterY);
+        ASSERT_TRUE(ChooseFromMenuGroup(opened, menuX, rowY, kMenuRowHeight, filterRow))
+            << "the group's row, the group or the filter's row does not show " << run.Err();
         MoveTo(1200, 1000);
     }
 

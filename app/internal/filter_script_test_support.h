@@ -33,12 +33,14 @@
 namespace nFilterScriptTest {
 
 // One filter of a table: its registered name, the name it saves, how to make it with settings of its own, and what
-// the applied frame must further show (may be empty).
+// the applied frame must further show (may be empty). A filter that draws from the run-time random sequence renders
+// another frame each time: its frame is checked by the probe alone, besides differing from the drawing.
 struct cScriptedFilter {
     const char* registered;
     const char* saved;
     std::function<nFilterStack::cFilter*(cFilterStack*)> make;
     std::function<void(const cRGBABlock& frame)> probe = nullptr;
+    bool drawsAtRandom = false;
 };
 
 // The drawing's pixel (0xAARRGGBB): colour ramps, a green disc (64, 192, 64) of radius 40 around (160, 100), a
@@ -157,7 +159,9 @@ protected:
             filter->Render(mDrawing.get(), &expected, context);
             ASSERT_FALSE(SamePixels(expected, *mDrawing)) << "the filter changes the drawing";
             const std::unique_ptr<cRGBABlock> frame = CurrentFrame();
-            EXPECT_TRUE(SamePixels(*frame, expected));
+            if (!entry.drawsAtRandom) {
+                EXPECT_TRUE(SamePixels(*frame, expected));
+            }
             EXPECT_FALSE(SamePixels(*frame, *mDrawing));
             if (entry.probe)
                 entry.probe(*frame);

@@ -54,8 +54,9 @@ inline bool WaitFor(const std::function<bool()>& condition, std::chrono::seconds
 // the end.
 class cProgramRun {
 public:
+    // Standard input is `input` (nothing to read unless a test names another file, a pipe say).
     cProgramRun(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-                const std::string& output)
+                const std::string& output, const std::string& input = "/dev/null")
         : mOut(output + ".out"), mErr(output + ".err") {
         std::vector<std::string> words = arguments;
         std::vector<std::string> variables = environment;
@@ -69,7 +70,7 @@ public:
         envp.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 1, mOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addopen(&actions, 2, mErr.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (argv[0] == nullptr || posix_spawn(&mPid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)

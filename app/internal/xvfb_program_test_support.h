@@ -318,6 +318,45 @@ protected:
             std::chrono::seconds(30));
     }
 
+    // From the opened menu, the row at (rowX, rowY) lit, its group waited for to the right of the menu (its first row
+    // level with the lit one), the pointer moved into the group along its first row and the group's row `choice`
+    // rows further down (rows `rowHeight` apart) clicked once it lights up. The group's picture goes to
+    // groupPicture when given. False when the row, the group or the choice does not show.
+    bool ChooseFromMenuGroup(const cWindowPicture& opened, int32_t rowX, int32_t rowY, int32_t rowHeight,
+                             int32_t choice, cWindowPicture* groupPicture = nullptr) const {
+        if (!HoverMenuRow(opened, rowX, rowY))
+            return false;
+        const cWindowPicture lit = Shoot();
+        int32_t rowRight = rowX;
+        while (rowRight + 1 < lit.width && lit.At(rowRight + 1, rowY) == (opened.At(rowRight + 1, rowY) ^ 0xFFFFFFu))
+            ++rowRight;
+        int32_t groupStart = -1;
+        int32_t nudges = 0;
+        cWindowPicture grouped;
+        const bool shown = nProgramRunTest::WaitFor(
+            [&] {
+                MoveTo(rowX + (++nudges & 1), rowY);
+                grouped = Shoot();
+                for (int32_t column = rowRight + 4; column < grouped.width && groupStart < 0; ++column)
+                    if (grouped.At(column, rowY) != opened.At(column, rowY) &&
+                        grouped.At(column, rowY) != (opened.At(column, rowY) ^ 0xFFFFFFu))
+                        groupStart = column;
+                return groupStart >= 0;
+            },
+            std::chrono::seconds(30));
+        if (!shown)
+            return false;
+        if (groupPicture != nullptr)
+            *groupPicture = grouped;
+        const int32_t groupX = groupStart + 6;
+        MoveTo(groupX, rowY);
+        const int32_t choiceY = rowY + choice * rowHeight;
+        if (!HoverMenuRow(grouped, groupX, choiceY))
+            return false;
+        Click(groupX, choiceY);
+        return true;
+    }
+
     // A drag with the left button from one point of the main window through the points given, each reached in `steps`
     // moves `stepMs` apart that the program sees one by one; released at the last.
     void Drag(std::pair<int32_t, int32_t> from, const std::vector<std::pair<int32_t, int32_t>>& through, int32_t steps,

@@ -11,6 +11,9 @@
 #include "effects/filters/filter_stack.h"
 #include "effects/keys/key_list.h"
 #include "effects/keys/saved_paths.h"
+#include "effects/manipulators/meta_context.h"
+#include "effects/manipulators/meta_handles.h"
+#include "effects/manipulators/meta_path.h"
 #include "effects/params/parameter_bool.h"
 #include "effects/params/parameter_double.h"
 #include "effects/params/parameter_group.h"
@@ -248,6 +251,13 @@ void cFSFAutoPaint::RenderInPlace(cRGBABlock* image, cFilterRenderContext& conte
     if (image == nullptr || gAutoPaintRenderHook == nullptr)
         return;
     gAutoPaintRenderHook(*this, image, context);
+}
+
+cMetaHudContext* cFSFAutoPaint::CreateHudContext() {
+    auto* context = new cMetaHudContext(this);
+    AddMetaPath(context, mPosition)->SetEnabled(1);
+    context->mFlag = 1;
+    return context;
 }
 
 } // namespace nFilterStack

@@ -66,6 +66,7 @@ public:
     bool IsInPlace() override { return true; }
     // Through the installed renderer; nothing without one.
     void RenderInPlace(cRGBABlock* image, cFilterRenderContext& context) override;
+    cMetaHudContext* CreateHudContext() override;
     const cGUID& ClassAUID() override { return StaticClassAUID(); }
     const cGUID& BinAUID() override { return StaticBinAUID(); }
 

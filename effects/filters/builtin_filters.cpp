@@ -29,23 +29,35 @@
 #include "effects/filters/half_tone_filter.h"
 #include "effects/filters/healing_tracking_filter.h"
 #include "effects/filters/highlight_filter.h"
+#include "effects/filters/histogram_filter.h"
 #include "effects/filters/image_source_filters.h"
+#include "effects/filters/lighting_filter.h"
 #include "effects/filters/line_colorize_enhanced_filter.h"
 #include "effects/filters/line_colorize_filter.h"
 #include "effects/filters/luma_pattern_filters.h"
 #include "effects/filters/gaussian_blur_filter.h"
+#include "effects/filters/glow_filter.h"
+#include "effects/filters/grain_filter.h"
+#include "effects/filters/matte_control_filter.h"
 #include "effects/filters/median_blur_filter.h"
 #include "effects/filters/mirror_mosaic_filters.h"
 #include "effects/filters/multi_color_replacer_filter.h"
 #include "effects/filters/pixel_filters.h"
+#include "effects/filters/perlin_noise_filter.h"
+#include "effects/filters/plasma_filter.h"
 #include "effects/filters/print_filter.h"
+#include "effects/filters/radial_blur_filter.h"
+#include "effects/filters/shadow_filter.h"
 #include "effects/filters/shape_filters.h"
 #include "effects/filters/scan_cleanup_filters.h"
 #include "effects/filters/shaker_tornado_filters.h"
+#include "effects/filters/texture_bomber_filter.h"
+#include "effects/filters/time_code_filter.h"
 #include "effects/filters/tint_replacer_filter.h"
 #include "effects/filters/tone_filters.h"
 #include "effects/filters/toon_shading_filter.h"
 #include "effects/filters/wipe_filters.h"
+#include "effects/filters/volumetric_light_filter.h"
 #include "effects/filters/wave_filter.h"
 #include "effects/filters/wrapper_filter.h"
 
@@ -103,6 +115,12 @@ void RegisterBuiltinFilters() {
         nFilterStack::cFSFHalfTone::Register();
         nFilterStack::cFSFHealingSpline::Register();
         nFilterStack::cFSFWave::Register();
+        nFilterStack::cFSFGlow::Register();
+        nFilterStack::cFSFGrain::Register();
+        nFilterStack::cFSFShadow::Register();
+        nFilterStack::cFSFMatteControl::Register();
+        nFilterStack::cFSFHistogram::Register();
+        nFilterStack::cFSFRadialBlur::Register();
         nFilterStack::cFSFHighlight::Register();
         nFilterStack::cFSFImageSource::Register();
         nFilterStack::cFSFLumaRange::Register();
@@ -121,5 +139,11 @@ void RegisterBuiltinFilters() {
         nFilterStack::cFSFWipePageTurn::Register();
         nFilterStack::cFSFWipeRotary::Register();
         nFilterStack::cFSFWipeSlide::Register();
+        nFilterStack::cFSFPerlinNoise::Register();
+        nFilterStack::cFSFPlasma::Register();
+        nFilterStack::cFSFTimeCodeGenerator::Register();
+        nFilterStack::cFSFTextureBomber::Register();
+        nFilterStack::cFSFVolumetricLight::Register();
+        nFilterStack::cFSFLighting::Register();
     });
 }

@@ -9,6 +9,9 @@
 #include "effects/engines/engine.h"
 #include "effects/filters/filter_anatomy.h"
 #include "effects/filters/filter_stack.h"
+#include "effects/manipulators/meta_context.h"
+#include "effects/manipulators/meta_handles.h"
+#include "effects/manipulators/meta_path.h"
 #include "effects/params/parameter_angle.h"
 #include "effects/params/parameter_double.h"
 #include "effects/params/parameter_group.h"
@@ -97,6 +100,8 @@ cFSFBump::cFSFBump(cFilterStack* stack) : cFilter(stack, cWString(u"Bump"), GetL
     // The anchor of the direction's canvas handle: a fixed name, not animated, never used by the render.
     mHudPoint = new cParameterPoint2(this, cWString(u"HudPoint"), CurrentClipCentre(), true, 0, 1, cWString());
     AddParameter(mHudPoint);
+    mLastChoice = mLightType->Value();
+    mLightType->SetValueHook([this] { OnChoiceSet(); });
 }
 
 cFSFBump::~cFSFBump() = default;
@@ -204,6 +209,39 @@ void cFSFBump::RenderInPlace(cRGBABlock* image, cFilterRenderContext& context) {
     RenderPass(image, context, first);
     SetTime(double(context.Frame) + 0.5);
     RenderPass(image, context, first == 1 ? 2 : 1);
+}
+
+void cFSFBump::AddHudObjects(cMetaHudContext* context, int32_t choice, bool ownAnchor) {
+    (void)ownAnchor;
+    if (choice == kPointLight) {
+        cMetaPath* path = AddMetaPath(context, mPosition);
+        path->SetEnabled(1);
+        mHudObjects[0] = path;
+        mHudObjects[1] = AddMetaHandle(context, mPosition, 1, cWString(), 0);
+    } else {
+        cMetaHandle* handle = AddMetaHandle(context, mHudPoint, 0, cWString(), 0);
+        handle->SetEnabled(1);
+        mHudObjects[0] = handle;
+        mHudObjects[1] = new cMetaAngle(mHudPoint, mAngle, 0);
+        context->AddMetaObject(mHudObjects[1]);
+    }
+}
+
+cMetaHudContext* cFSFBump::CreateHudContext() {
+    auto* context = new cMetaHudContext(this);
+    AddHudObjects(context, mLastChoice, true);
+    return context;
+}
+
+void cFSFBump::OnChoiceSet() {
+    if (cMetaHudContext* context = Hud()) {
+        for (cMetaObject*& object : mHudObjects) {
+            delete context->RemoveMetaObject(object);
+            object = nullptr;
+        }
+        AddHudObjects(context, mLightType->Value(), true);
+    }
+    mLastChoice = mLightType->Value();
 }
 
 } // namespace nFilterStack

@@ -10,6 +10,8 @@ class cMask16Block;
 
 namespace nFilterStack {
 
+class cMetaObject;
+
 class cParameterAngle;
 class cParameterBoundedDouble;
 class cParameterGroup;
@@ -42,6 +44,7 @@ public:
     // One pass (progressive) or one per field, the second half a frame later: heights from the source's picture,
     // smoothed, then the image shaded.
     void RenderInPlace(cRGBABlock* image, cFilterRenderContext& context) override;
+    cMetaHudContext* CreateHudContext() override;
     const cGUID& ClassAUID() override { return StaticClassAUID(); }
     const cGUID& BinAUID() override { return StaticBinAUID(); }
 
@@ -71,6 +74,13 @@ private:
     cParameterBoundedDouble* mDepth = nullptr;
     cParameterBoundedDouble* mSmoothing = nullptr;
     cParameterPoint2* mHudPoint = nullptr;
+    // The two canvas handles of the choice last seen (owned by the HUD context), and that choice.
+    cMetaObject* mHudObjects[2] = {nullptr, nullptr};
+    int32_t mLastChoice = 0;
+    // Puts the handles of the choice into the context; the second tells whether the angle pivots on the own
+    // anchor point.
+    void AddHudObjects(cMetaHudContext* context, int32_t choice, bool ownAnchor);
+    void OnChoiceSet();
 };
 
 } // namespace nFilterStack

@@ -7,6 +7,9 @@
 #include "document/multi_project.h"
 #include "effects/filters/filter_anatomy.h"
 #include "effects/filters/filter_stack.h"
+#include "effects/manipulators/meta_context.h"
+#include "effects/manipulators/meta_handles.h"
+#include "effects/manipulators/meta_path.h"
 #include "effects/params/parameter_double.h"
 #include "effects/params/parameter_point.h"
 #include "image/rgba_block.h"
@@ -195,6 +198,13 @@ void cFSFCenterBlur::Render(cRGBABlock* source, cRGBABlock* destination, cFilter
         source->DeinterlaceTo(field, work, 0);
         RunEngine(work, destination, field, context);
     }
+}
+
+cMetaHudContext* cFSFCenterBlur::CreateHudContext() {
+    auto* context = new cMetaHudContext(this);
+    AddMetaPath(context, mCentre)->SetEnabled(1);
+    AddMetaRadius(context, mCentre, mRadius);
+    return context;
 }
 
 } // namespace nFilterStack

@@ -34,6 +34,7 @@ public:
     // Progressive: every row from the source. Fields: each field deinterlaced into the work image and its rows
     // rendered from there, the second field with the values half a frame later.
     void Render(cRGBABlock* source, cRGBABlock* destination, cFilterRenderContext& context) override;
+    cMetaHudContext* CreateHudContext() override;
     const cGUID& ClassAUID() override { return StaticClassAUID(); }
     const cGUID& BinAUID() override { return StaticBinAUID(); }
 

@@ -13,7 +13,7 @@ namespace nFilterStack {
 
 namespace {
 
-constexpr uint32_t kTextKeyerName = 42203;
+constexpr uint32_t kTextColorKeyerName = 42203;
 constexpr uint32_t kTextKeyerColor = 42246;
 constexpr uint32_t kTextKeyerTolerance = 42247;
 constexpr uint32_t kTextKeyerSoftness = 42248;
@@ -40,7 +40,7 @@ void cFSFColorKeyer::Register() {
 }
 
 cFSFColorKeyer::cFSFColorKeyer(cFilterStack* stack)
-    : cFilter(stack, cWString(u"ColorKeyer"), GetLocalizedText(kTextKeyerName), true) {
+    : cFilter(stack, cWString(u"ColorKeyer"), GetLocalizedText(kTextColorKeyerName), true) {
     const cRGBAPixel key = ArgbPixel(kDefaultKey);
     mKey = new cParameterColor(this, GetLocalizedText(kTextKeyerColor), &key, false, 0, 0,
                                GetLocalizedText(kTextKeyerColorTip));

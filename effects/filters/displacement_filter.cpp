@@ -8,6 +8,9 @@
 #include "document/multi_project.h"
 #include "effects/filters/filter_anatomy.h"
 #include "effects/filters/filter_stack.h"
+#include "effects/manipulators/meta_context.h"
+#include "effects/manipulators/meta_handles.h"
+#include "effects/manipulators/meta_path.h"
 #include "effects/params/parameter_angle.h"
 #include "effects/params/parameter_double.h"
 #include "effects/params/parameter_group.h"
@@ -143,6 +146,8 @@ cFSFDisplacment::cFSFDisplacment(cFilterStack* stack)
     // The anchor of the angle's canvas handle after a change of mode: not animated, no editor row, never rendered.
     mHudPoint = new cParameterPoint2(this, cWString(u"HudPoint"), DisplacementClipCentre(), true, 0, 1, cWString());
     AddParameter(mHudPoint);
+    mLastChoice = mMode->Value();
+    mMode->SetValueHook([this] { OnChoiceSet(); });
 }
 
 cFSFDisplacment::~cFSFDisplacment() = default;
@@ -233,6 +238,39 @@ void cFSFDisplacment::Render(cRGBABlock* source, cRGBABlock* destination, cFilte
             field = field == 1 ? 2 : 1;
         }
     }
+}
+
+void cFSFDisplacment::AddHudObjects(cMetaHudContext* context, int32_t choice, bool ownAnchor) {
+    if (choice == kRadial) {
+        cMetaPath* path = AddMetaPath(context, mCentre);
+        path->SetEnabled(1);
+        mHudObjects[0] = path;
+        mHudObjects[1] = AddMetaHandle(context, mCentre, 1, cWString(), 0);
+    } else {
+        cParameterPoint2* anchor = ownAnchor ? mHudPoint : mCentre;
+        cMetaHandle* handle = AddMetaHandle(context, anchor, 0, cWString(), 0);
+        handle->SetEnabled(1);
+        mHudObjects[0] = handle;
+        mHudObjects[1] = new cMetaAngle(anchor, mAngle, 0);
+        context->AddMetaObject(mHudObjects[1]);
+    }
+}
+
+cMetaHudContext* cFSFDisplacment::CreateHudContext() {
+    auto* context = new cMetaHudContext(this);
+    AddHudObjects(context, mLastChoice, false);
+    return context;
+}
+
+void cFSFDisplacment::OnChoiceSet() {
+    if (cMetaHudContext* context = Hud(); context != nullptr && (mLastChoice == kRadial || mLastChoice == kDirectional)) {
+        for (cMetaObject*& object : mHudObjects) {
+            delete context->RemoveMetaObject(object);
+            object = nullptr;
+        }
+        AddHudObjects(context, mMode->Value(), true);
+    }
+    mLastChoice = mMode->Value();
 }
 
 } // namespace nFilterStack

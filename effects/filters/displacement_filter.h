@@ -11,6 +11,8 @@ class cMask16Block;
 
 namespace nFilterStack {
 
+class cMetaObject;
+
 class cParameterAngle;
 class cParameterBoundedDouble;
 class cParameterGroup;
@@ -44,6 +46,7 @@ public:
     // One pass (progressive) or one per field, the second half a frame later: the map's picture at the frame, fitted
     // to the frame, gives the brightness that moves each pixel of the field.
     void Render(cRGBABlock* source, cRGBABlock* destination, cFilterRenderContext& context) override;
+    cMetaHudContext* CreateHudContext() override;
     const cGUID& ClassAUID() override { return StaticClassAUID(); }
     const cGUID& BinAUID() override { return StaticBinAUID(); }
 
@@ -73,6 +76,13 @@ private:
     cParameterBoundedDouble* mAmount = nullptr;
     cParameterBoundedDouble* mBlur = nullptr;
     cParameterPoint2* mHudPoint = nullptr;
+    // The two canvas handles of the choice last seen (owned by the HUD context), and that choice.
+    cMetaObject* mHudObjects[2] = {nullptr, nullptr};
+    int32_t mLastChoice = 0;
+    // Puts the handles of the choice into the context; the second tells whether the angle pivots on the own
+    // anchor point.
+    void AddHudObjects(cMetaHudContext* context, int32_t choice, bool ownAnchor);
+    void OnChoiceSet();
 };
 
 } // namespace nFilterStack

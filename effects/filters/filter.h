@@ -17,6 +17,7 @@ class cRGBABlock;
 namespace nFilterStack {
 
 class cParameter;
+class cMetaContext;
 class cMetaHudContext;
 
 // Told the frame to show when the document time changes; installed by the filter's row in the effect-stack panel.

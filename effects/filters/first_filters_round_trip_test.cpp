@@ -9,6 +9,7 @@
 #include "effects/engines/internal/engine_test_support.h"
 #include "effects/filters/filter_registry.h"
 #include "effects/filters/filter_stack.h"
+#include "effects/filters/internal/round_trip_test_support.h"
 #include "effects/filters/shape_filters.h"
 #include "effects/filters/tone_filters.h"
 #include "effects/keys/key_list.h"
@@ -45,15 +46,7 @@ template <class T> T* As(cFilter* filter) {
     return dynamic_cast<T*>(filter);
 }
 
-// One filter of the set: how to make it, how to move its settings away from the defaults, and one real setting that
-// can be animated.
-struct cFirstFilter {
-    const char* name;
-    std::function<cFilter*(cFilterStack*)> make;
-    std::function<void(cFilter*)> change;
-    std::function<cParameterDouble*(cFilter*)> animated;
-    double keyed[2];
-};
+using cFirstFilter = nRoundTripTest::cRoundTripFilter;
 
 const cFirstFilter kFirstFilters[] = {
     {"AddBorder",
@@ -128,78 +121,19 @@ const cFirstFilter kFirstFilters[] = {
      {-80.0, 80.0}},
 };
 
-// A disc with colour on a transparent ground, so that every filter has edges and colours to work on.
-void PaintRoundTripSource(cRGBABlock& image) {
-    nEngineTest::FillRandom(image, 21, true);
-    for (int32_t y = 0; y < image.Height(); ++y)
-        for (int32_t x = 0; x < image.Width(); ++x)
-            if (std::hypot(x + 0.5 - image.Width() / 2.0, y + 0.5 - image.Height() / 2.0) > image.Height() / 3.0)
-                image.At(x, y) = cRGBAPixel{0, 0, 0, 0};
-}
-
-std::unique_ptr<cRGBABlock> RenderStack(cFilterStack& stack, cRGBABlock& source, int32_t frame) {
-    auto destination = std::make_unique<cRGBABlock>(source.Width(), source.Height());
-    cFilterRenderContext context(source.Width(), source.Height(), 25.0, 1.0, 0, 0, 10, frame, 1.0, false);
-    EXPECT_EQ(stack.RenderImage(&source, destination.get(), context), 0);
-    return destination;
-}
-
 TEST(FirstFilters, StoredWithChangedSettingsTheyReadBackAndRenderTheSame) {
     RegisterBuiltinFilters();
     cRGBABlock source(30, 24);
-    PaintRoundTripSource(source);
-    for (const cFirstFilter& entry : kFirstFilters) {
-        SCOPED_TRACE(entry.name);
-        cFilterStack saved(cWString(u"saved"));
-        cFilter* filter = entry.make(&saved);
-        saved.AddFilter(filter);
-        const std::unique_ptr<cRGBABlock> byDefault = RenderStack(saved, source, 0);
-        entry.change(filter);
-        const std::unique_ptr<cRGBABlock> changed = RenderStack(saved, source, 0);
-        ASSERT_FALSE(nEngineTest::ImagesWithin(*changed, *byDefault, 0)) << "the changes show";
-
-        cConfigFile file;
-        ASSERT_TRUE(saved.Save(file, cWString(u"Stack"), cFilePath(cWString(u"/tmp"))));
-        cFilterStack loaded(cWString(u"loaded"));
-        ASSERT_TRUE(loaded.Load(file, cWString(u"Stack"), cFilePath(cWString(u"/tmp")), false, true));
-        ASSERT_EQ(loaded.FilterCount(), 1);
-        EXPECT_EQ(loaded.FilterAt(0)->ClassAUID(), filter->ClassAUID());
-        EXPECT_TRUE(nEngineTest::ImagesWithin(*RenderStack(loaded, source, 0), *changed, 0));
-    }
+    nRoundTripTest::PaintRoundTripSource(source);
+    for (const cFirstFilter& entry : kFirstFilters)
+        nRoundTripTest::ExpectStoredAndReadBack(entry, source);
 }
 
 TEST(FirstFilters, AnAnimatedSettingBetweenKeysRendersTheValueInBetween) {
     cRGBABlock source(30, 24);
-    PaintRoundTripSource(source);
-    for (const cFirstFilter& entry : kFirstFilters) {
-        if (!entry.animated)
-            continue;
-        SCOPED_TRACE(entry.name);
-        cFilterStack keyed(cWString(u"keyed"));
-        cFilter* filter = entry.make(&keyed);
-        keyed.AddFilter(filter);
-        entry.change(filter);
-        cParameterDouble* parameter = entry.animated(filter);
-        filter->KeyList()->SetTime(0, false);
-        parameter->SetValue(entry.keyed[0]);
-        parameter->ToggleKey();
-        filter->KeyList()->SetTime(10, false);
-        parameter->SetValue(entry.keyed[1]);
-        ASSERT_EQ(parameter->KeyCount(), 2);
-        const double between = parameter->ValueAt(4);
-        EXPECT_GT(between, std::min(entry.keyed[0], entry.keyed[1]));
-        EXPECT_LT(between, std::max(entry.keyed[0], entry.keyed[1]));
-
-        cFilterStack still(cWString(u"still"));
-        cFilter* plain = entry.make(&still);
-        still.AddFilter(plain);
-        entry.change(plain);
-        entry.animated(plain)->SetValue(between);
-        const std::unique_ptr<cRGBABlock> atFour = RenderStack(keyed, source, 4);
-        EXPECT_TRUE(nEngineTest::ImagesWithin(*atFour, *RenderStack(still, source, 0), 0));
-        EXPECT_FALSE(nEngineTest::ImagesWithin(*atFour, *RenderStack(keyed, source, 0), 0));
-        EXPECT_FALSE(nEngineTest::ImagesWithin(*atFour, *RenderStack(keyed, source, 10), 0));
-    }
+    nRoundTripTest::PaintRoundTripSource(source);
+    for (const cFirstFilter& entry : kFirstFilters)
+        nRoundTripTest::ExpectKeyedInBetween(entry, source, 4);
 }
 
 } // namespace

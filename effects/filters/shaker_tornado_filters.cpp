@@ -6,6 +6,9 @@
 #include "effects/engines/twirl_wave.h"
 #include "effects/filters/filter_anatomy.h"
 #include "effects/filters/filter_stack.h"
+#include "effects/manipulators/meta_context.h"
+#include "effects/manipulators/meta_handles.h"
+#include "effects/manipulators/meta_path.h"
 #include "effects/params/parameter_angle.h"
 #include "effects/params/parameter_double.h"
 #include "effects/params/parameter_enum.h"
@@ -207,6 +210,13 @@ void cFSFTornado::Render(cRGBABlock* source, cRGBABlock* destination, cFilterRen
     }
     RenderEachField(*this, source, destination, context,
                     [&](cRGBABlock* work, int32_t f) { Twist(work, destination, f, context.PixelAspect); });
+}
+
+cMetaHudContext* cFSFTornado::CreateHudContext() {
+    auto* context = new cMetaHudContext(this);
+    AddMetaPath(context, mCentre)->SetEnabled(1);
+    AddMetaRadius(context, mCentre, mRadius);
+    return context;
 }
 
 } // namespace nFilterStack

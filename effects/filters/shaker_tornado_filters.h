@@ -80,6 +80,7 @@ public:
     // The source copied, then the disc twisted. Interlaced output twists each field from its own deinterlaced
     // picture, the second with the values half a frame later; without a work image the copy stays.
     void Render(cRGBABlock* source, cRGBABlock* destination, cFilterRenderContext& context) override;
+    cMetaHudContext* CreateHudContext() override;
     const cGUID& ClassAUID() override { return StaticClassAUID(); }
     const cGUID& BinAUID() override { return StaticBinAUID(); }
 

@@ -12,6 +12,9 @@
 #include "effects/engines/engine.h"
 #include "effects/filters/filter_anatomy.h"
 #include "effects/filters/filter_stack.h"
+#include "effects/manipulators/meta_context.h"
+#include "effects/manipulators/meta_handles.h"
+#include "effects/manipulators/meta_path.h"
 #include "effects/params/parameter_angle.h"
 #include "effects/params/parameter_bool.h"
 #include "effects/params/parameter_color.h"
@@ -307,6 +310,13 @@ void cFSFBevel::Render(cRGBABlock* source, cRGBABlock* destination, cFilterRende
     source->DeinterlaceTo(second, work, 0);
     Shade(work, shaded.get(), context.PixelAspect);
     CopyFieldRows(*shaded, *destination, second);
+}
+
+cMetaHudContext* cFSFClone::CreateHudContext() {
+    auto* context = new cMetaHudContext(this);
+    AddMetaPath(context, mPoint)->SetEnabled(1);
+    context->AddMetaObject(new cMetaAngle(mPoint, mAngle, 1));
+    return context;
 }
 
 } // namespace nFilterStack

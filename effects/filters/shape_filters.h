@@ -59,6 +59,7 @@ public:
     bool IsInPlace() override { return false; }
     // Clears the destination and mirrors the source into it across the line through the point at angle + 90.
     void Render(cRGBABlock* source, cRGBABlock* destination, cFilterRenderContext& context) override;
+    cMetaHudContext* CreateHudContext() override;
     const cGUID& ClassAUID() override { return StaticClassAUID(); }
     const cGUID& BinAUID() override { return StaticBinAUID(); }
 

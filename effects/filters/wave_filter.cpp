@@ -6,6 +6,9 @@
 #include "effects/engines/twirl_wave.h"
 #include "effects/filters/filter_anatomy.h"
 #include "effects/filters/filter_stack.h"
+#include "effects/manipulators/meta_context.h"
+#include "effects/manipulators/meta_handles.h"
+#include "effects/manipulators/meta_path.h"
 #include "effects/params/parameter_angle.h"
 #include "effects/params/parameter_double.h"
 #include "effects/params/parameter_point.h"
@@ -100,6 +103,13 @@ void cFSFWave::Render(cRGBABlock* source, cRGBABlock* destination, cFilterRender
     }
     RenderEachField(*this, source, destination, context,
                     [&](cRGBABlock* work, int32_t f) { Ripple(work, destination, f, context.PixelAspect); });
+}
+
+cMetaHudContext* cFSFWave::CreateHudContext() {
+    auto* context = new cMetaHudContext(this);
+    AddMetaPath(context, mCentre)->SetEnabled(1);
+    AddMetaRadius(context, mCentre, mRadius);
+    return context;
 }
 
 } // namespace nFilterStack

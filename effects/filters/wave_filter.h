@@ -33,6 +33,7 @@ public:
     // The source copied, then the disc rippled: the frame at once, or each field from its own deinterlaced picture,
     // the second half a frame later; without a work image the copy stays.
     void Render(cRGBABlock* source, cRGBABlock* destination, cFilterRenderContext& context) override;
+    cMetaHudContext* CreateHudContext() override;
     const cGUID& ClassAUID() override { return StaticClassAUID(); }
     const cGUID& BinAUID() override { return StaticBinAUID(); }
 

@@ -2,11 +2,15 @@
 
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "config/localisation.h"
 #include "document/multi_project.h"
 #include "effects/filters/filter_anatomy.h"
 #include "effects/filters/filter_stack.h"
+#include "effects/manipulators/meta_context.h"
+#include "effects/manipulators/meta_handles.h"
+#include "effects/manipulators/meta_path.h"
 #include "effects/params/parameter_bool.h"
 #include "effects/params/parameter_enum.h"
 #include "effects/params/parameter_group.h"
@@ -132,6 +136,7 @@ void cFSFWrapper::Reset() {
     mBlending->SetValue(0);
     mTile->SetValue(false);
     mQuality->SetValue(kWrapperDefaultQuality);
+    BuildManipulators(Hud());
 }
 
 void cFSFWrapper::Render(cRGBABlock* source, cRGBABlock* destination, cFilterRenderContext& context) {
@@ -165,6 +170,29 @@ void cFSFWrapper::Render(cRGBABlock* source, cRGBABlock* destination, cFilterRen
                                                         WrapperPoint(mCorners[3]), 1, field, mBlending->Value(), 256,
                                                         tile, tile);
     }
+}
+
+cMetaHudContext* cFSFWrapper::CreateHudContext() {
+    auto* context = new cMetaHudContext(this);
+    BuildManipulators(context);
+    return context;
+}
+
+void cFSFWrapper::BuildManipulators(cMetaContext* context) {
+    auto* hud = dynamic_cast<cMetaHudContext*>(context);
+    if (hud == nullptr)
+        return;
+    hud->RemoveAllMetaObjects();
+    static constexpr uint32_t kLabels[4] = {26059, 26061, 26063, 26065};
+    static constexpr int32_t kPlacements[4] = {5, 9, 10, 6};
+    for (int32_t i = 0; i < 4; ++i)
+        AddLabelledMetaPath(hud, mCorners[i], GetLocalizedText(kLabels[i]), kPlacements[i])->SetEnabled(1);
+    const std::vector<cParameter*> corners(mCorners, mCorners + 4);
+    hud->AddMetaObject(new cMetaCenterHandle(corners, true));
+    hud->AddMetaObject(new cMetaVanishingHandle(corners));
+    for (int32_t i = 0; i < 4; ++i)
+        AddMetaLine(hud, mCorners[i], mCorners[(i + 1) % 4]);
+    hud->mFlag = 1;
 }
 
 } // namespace nFilterStack

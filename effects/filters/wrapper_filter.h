@@ -32,6 +32,10 @@ public:
     // The destination cleared (the input is the picture) or a copy of the input, then each field's picture taken at
     // its time and mapped onto the corners; without a picture the rest is left as it is.
     void Render(cRGBABlock* source, cRGBABlock* destination, cFilterRenderContext& context) override;
+    cMetaHudContext* CreateHudContext() override;
+    // Fills the context with the corner paths, the centre and vanishing-point handles and the edges (the old
+    // objects go); nothing for a null context.
+    virtual void BuildManipulators(cMetaContext* context);
     const cGUID& ClassAUID() override { return StaticClassAUID(); }
     const cGUID& BinAUID() override { return StaticBinAUID(); }
 

@@ -1,6 +1,7 @@
 #include "effects/manipulators/meta_context.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "document/multi_project.h"
 #include "effects/filters/filter.h"

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "config/localisation.h"
 #include "effects/params/parameter_angle.h"
 #include "effects/params/parameter_double.h"
 #include "effects/params/parameter_point.h"
+#include "gui/menu.h"
 #include "shell/input_queue.h"
 
 namespace nFilterStack {
@@ -695,6 +697,188 @@ cMetaRadius* AddMetaRadius(cMetaContext* context, cParameter* centre, cParameter
     auto* circle = new cMetaRadius(centre, radius, 1.0);
     context->AddMetaObject(circle);
     return circle;
+}
+
+// ---- grid point -------------------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr uint32_t kTextGridReset = 28977;
+
+// The stored vector of tangent 1 to 4 (stored order: tangents 3, 4, 1, 2).
+cVector3& GridTangent(cPointGrid3D& grid, int32_t part) {
+    switch (part) {
+    case 1:
+        return grid.top;
+    case 2:
+        return grid.bottom;
+    case 3:
+        return grid.left;
+    default:
+        return grid.right;
+    }
+}
+
+int32_t OppositeTangent(int32_t part) {
+    return part == 1 ? 2 : part == 2 ? 1 : part == 3 ? 4 : 3;
+}
+
+} // namespace
+
+cMetaGridHandle::cMetaGridHandle(cParameter* grid, int32_t index, const cWString& label, int32_t placement,
+                                 bool showTangents, const tMetaCallable& begin)
+    : mGrid(dynamic_cast<cParameterPointGrid3*>(grid)), mIndex(index), mLabel(label), mPlacement(placement),
+      mShowTangents(showTangents ? 1 : 0) {
+    SetBeginCallback(begin);
+}
+
+cPoint2D cMetaGridHandle::End(int32_t part) const {
+    if (mGrid == nullptr)
+        return kCornerFallback;
+    cPointGrid3D grid = mGrid->Value();
+    const cPoint2D p{grid.center.x, grid.center.y};
+    if (part == 0)
+        return p;
+    const cVector3& t = GridTangent(grid, part);
+    return p + cPoint2D(t.x, t.y);
+}
+
+void cMetaGridHandle::Draw(cMetaHudContext& context) {
+    if (mGrid == nullptr)
+        return;
+    const uint32_t colour = IsSelected() ? kMetaSelectedGridColor : kMetaHandleColor;
+    const cPoint2D p = End(0);
+    if (mShowTangents != 0 && IsSelected()) {
+        for (int32_t part = 1; part <= 4; ++part) {
+            context.DrawLine(p, End(part), cHudStyle(kMetaTangentColor));
+            DrawSquare(context, End(part), mGrabbed == part ? mHover : 0, colour);
+        }
+    }
+    DrawSquare(context, p, mGrabbed == 0 ? mHover : 0, colour);
+    if (mLabel.Length() > 0) {
+        const cNarrowText text(mLabel, true);
+        context.DrawText(p, text.Data(), uint32_t(mPlacement), cHudStyle(colour));
+    }
+}
+
+bool cMetaGridHandle::HitTest(const cPenEvent& event, cPoint2D& anchor) {
+    const cPoint2D pos = EventSecondPosition(event);
+    anchor = End(0);
+    mGrabbed = 0;
+    if (mGrid != nullptr && mShowTangents != 0 && IsSelected()) {
+        double best = Squared(anchor - pos);
+        for (int32_t part = 1; part <= 4; ++part) {
+            const cPoint2D end = End(part);
+            if (Squared(end - pos) <= best) {
+                best = Squared(end - pos);
+                anchor = end;
+                mGrabbed = part;
+            }
+        }
+    }
+    return false;
+}
+
+void cMetaGridHandle::BeginDrag(const cPenEvent& event) {
+    if (mGrabbed == 0)
+        FireBegin();
+    mLast = EventSecondPosition(event);
+}
+
+void cMetaGridHandle::Drag(const cPenEvent& event) {
+    const cPoint2D pos = EventPosition(event);
+    const cPoint2D delta = pos - mLast;
+    mLast = pos;
+    if (mGrid == nullptr)
+        return;
+    cPointGrid3D grid = mGrid->Value();
+    if (mGrabbed == 0) {
+        grid.center.x += delta.x;
+        grid.center.y += delta.y;
+    } else {
+        cVector3& moved = GridTangent(grid, mGrabbed);
+        moved.x += delta.x;
+        moved.y += delta.y;
+        if ((event.modifiers & kMetaShift) == 0) {
+            cVector3& other = GridTangent(grid, OppositeTangent(mGrabbed));
+            const double length = Length({other.x, other.y});
+            const double own = Length({moved.x, moved.y});
+            if (own > 0) {
+                other.x = -moved.x / own * length;
+                other.y = -moved.y / own * length;
+            }
+        }
+    }
+    mGrid->SetValue(grid);
+}
+
+void cMetaGridHandle::MoveBy(const cPoint2D& delta) {
+    if (mGrid == nullptr)
+        return;
+    cPointGrid3D grid = mGrid->Value();
+    grid.center.x += delta.x;
+    grid.center.y += delta.y;
+    mGrid->SetValue(grid);
+}
+
+bool cMetaGridHandle::RightPress(const cPenEvent& event) {
+    (void)event;
+    cAIMenu menu;
+    menu.AddItem(GetLocalizedText(kTextGridReset), 1, 0, nullptr, nullptr);
+    if (menu.Popup(0) == 1) {
+        if (cMetaHudContext* context = HudContext())
+            context->FireActionOnSelected();
+    }
+    return true;
+}
+
+bool cMetaGridHandle::ControlPress(const cPoint2D& anchor) {
+    (void)anchor;
+    SetSelected(!IsSelected());
+    return true;
+}
+
+void cMetaGridHandle::Pick(const cPoint2D& anchor) {
+    (void)anchor;
+    SetSelected(true);
+}
+
+void cMetaGridHandle::Deselect(const cPoint2D& anchor) {
+    (void)anchor;
+    SetSelected(false);
+}
+
+bool cMetaGridHandle::Inside(const cPoint2D& start, const cPoint2D& end) const {
+    const cPoint2D p = End(0);
+    return mGrid != nullptr && p.x >= std::min(start.x, end.x) && p.x <= std::max(start.x, end.x) &&
+           p.y >= std::min(start.y, end.y) && p.y <= std::max(start.y, end.y);
+}
+
+void cMetaGridHandle::SelectInRect(const cPoint2D& start, const cPoint2D& end) {
+    if (Inside(start, end))
+        SetSelected(true);
+}
+
+void cMetaGridHandle::DeselectInRect(const cPoint2D& start, const cPoint2D& end) {
+    if (Inside(start, end))
+        SetSelected(false);
+}
+
+void cMetaGridHandle::RubberBandTrack(const cPoint2D& start, const cPoint2D& end) {
+    if (Inside(start, end))
+        mHover = 1;
+}
+
+void cMetaGridHandle::RubberBandUntrack(const cPoint2D& start, const cPoint2D& end) {
+    if (Inside(start, end))
+        mHover = 0;
+}
+
+bool cMetaGridHandle::RubberBandEnd(const cPoint2D& start, const cPoint2D& end) {
+    if (!Inside(start, end))
+        return false;
+    SetSelected(!IsSelected());
+    return true;
 }
 
 } // namespace nFilterStack

@@ -14,12 +14,15 @@
 namespace nFilterStack {
 
 class cParameter;
+class cParameterPointGrid3;
 
 // Colours of the family (0xAARRGGBB).
 inline constexpr uint32_t kMetaHandleColor = 0xFFAA0000u;
 inline constexpr uint32_t kMetaLineColor = 0xFFAAAAAAu;
 inline constexpr uint32_t kMetaMoveCrossColor = 0xFFAAFFAAu;
 inline constexpr uint32_t kMetaOnLineColor = 0xFFAAAA00u;
+inline constexpr uint32_t kMetaTangentColor = 0xFFAAAAFFu;
+inline constexpr uint32_t kMetaSelectedGridColor = 0xFFAAAA00u;
 
 // A point parameter (2D, or 3D of which x and y are used) read as a canvas point; the fallback for another kind.
 cPoint2D MetaPoint(cParameter* parameter, const cPoint2D& fallback, bool* valid = nullptr);
@@ -236,6 +239,49 @@ private:
     cWString mLabel;
     int32_t mPlacement;
     int32_t mDragMode = -1;
+};
+
+// A point of a deformation grid with its four tangents (stored left, right, top, bottom: tangents 3, 4, 1 and 2;
+// 1 and 2, and 3 and 4, are opposite each other). While selected and showing tangents, each tangent's end is a
+// handle of its own; dragging one without Shift turns the opposite tangent to point the other way, keeping its
+// length. A right press offers a menu whose one entry runs the context's action on the selection.
+class cMetaGridHandle : public cMetaHandleBase {
+public:
+    cMetaGridHandle(cParameter* grid, int32_t index, const cWString& label, int32_t placement, bool showTangents,
+                    const tMetaCallable& begin);
+    void Draw(cMetaHudContext& context) override;
+    bool HitTest(const cPenEvent& event, cPoint2D& anchor) override;
+    // Calls the begin callable only when the point itself is grabbed.
+    void BeginDrag(const cPenEvent& event) override;
+    void Drag(const cPenEvent& event) override;
+    void MoveBy(const cPoint2D& delta) override;
+    bool RightPress(const cPenEvent& event) override;
+    bool ControlPress(const cPoint2D& anchor) override;
+    void Select() override { SetSelected(true); }
+    void Pick(const cPoint2D& anchor) override;
+    void Unpick() override { SetSelected(false); }
+    void Deselect(const cPoint2D& anchor) override;
+    void SelectInRect(const cPoint2D& start, const cPoint2D& end) override;
+    void DeselectInRect(const cPoint2D& start, const cPoint2D& end) override;
+    void RubberBandTrack(const cPoint2D& start, const cPoint2D& end) override;
+    void RubberBandUntrack(const cPoint2D& start, const cPoint2D& end) override;
+    bool RubberBandEnd(const cPoint2D& start, const cPoint2D& end) override;
+
+    // 0 the point, 1 to 4 a tangent.
+    int32_t GrabbedPart() const { return mGrabbed; }
+    int32_t Index() const { return mIndex; }
+
+private:
+    // The end of tangent 1 to 4 (or the point for 0), in canvas units.
+    cPoint2D End(int32_t part) const;
+    bool Inside(const cPoint2D& start, const cPoint2D& end) const;
+
+    cParameterPointGrid3* mGrid;
+    int32_t mIndex;
+    cWString mLabel;
+    int32_t mPlacement;
+    uint8_t mShowTangents;
+    int32_t mGrabbed = 0;
 };
 
 } // namespace nFilterStack

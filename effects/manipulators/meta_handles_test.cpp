@@ -317,4 +317,53 @@ TEST_F(MetaHandlesTest, AHandleOnALineSlidesAlongItAndItsSideHandlesSetTheWidth)
     EXPECT_NEAR(position->Value(), 0.7, 1e-9);
 }
 
+TEST_F(MetaHandlesTest, AGridTangentDragTurnsItsOppositeUnlessShiftIsHeldAndControlTogglesWithoutADrag) {
+    cTurnedOverlay overlay(1, 0);
+    cPointGrid3D start;
+    start.center = {100, 100, 0};
+    start.top = {0, -20, 0};    // tangent 1
+    start.bottom = {0, 10, 0};  // tangent 2
+    start.left = {-15, 0, 5};   // tangent 3
+    start.right = {30, 0, 0};   // tangent 4
+    auto* grid = new cParameterPointGrid3(&mFilter, cWString(u"Grid"), start, true, 0, cWString());
+    mFilter.AddParameter(grid);
+    auto* handle = new cMetaGridHandle(grid, 0, cWString(), 0, true, tMetaCallable());
+    mContext.AddMetaObject(handle);
+    // Not selected: only the point is offered; a Control press selects it and drags nothing.
+    DragThrough(overlay, {100, 100}, {{110, 100}}, kMetaControl);
+    EXPECT_TRUE(handle->IsSelected());
+    EXPECT_EQ(grid->Value().center.x, 100);
+    struct cRow {
+        const char* name;
+        cPoint2D grab;
+        uint32_t modifiers;
+        cVector3 top, bottom, left, right;
+    };
+    // Tangent 1's end (100, 80) moved 20 right: tangent 2 turns to point the other way, 10 long.
+    const double s = 10 / std::sqrt(20.0 * 20 + 20 * 20);
+    for (const cRow& row : {cRow{"tangent 1", {100, 80}, 0, {20, -20, 0}, {-20 * s, 20 * s, 0}, {-15, 0, 5}, {30, 0, 0}},
+                            cRow{"tangent 4 with shift", {130, 100}, kMetaShift, {20, -20, 0},
+                                 {-20 * s, 20 * s, 0}, {-15, 0, 5}, {50, 0, 0}}}) {
+        SCOPED_TRACE(row.name);
+        DragThrough(overlay, row.grab, {{row.grab.x + 20, row.grab.y}}, row.modifiers);
+        const cPointGrid3D g = grid->Value();
+        EXPECT_EQ(g.center.x, 100);
+        EXPECT_NEAR(g.top.x, row.top.x, 1e-9);
+        EXPECT_NEAR(g.top.y, row.top.y, 1e-9);
+        EXPECT_NEAR(g.bottom.x, row.bottom.x, 1e-9);
+        EXPECT_NEAR(g.bottom.y, row.bottom.y, 1e-9);
+        EXPECT_NEAR(g.left.x, row.left.x, 1e-9);
+        EXPECT_EQ(g.left.z, 5);
+        EXPECT_NEAR(g.right.x, row.right.x, 1e-9);
+    }
+    // The point itself moves, its tangents stay; a band round it toggles the selection off.
+    handle->MoveBy({5, -5});
+    EXPECT_EQ(grid->Value().center.x, 105);
+    EXPECT_EQ(grid->Value().center.y, 95);
+    EXPECT_NEAR(grid->Value().right.x, 50, 1e-9);
+    EXPECT_TRUE(handle->RubberBandEnd({90, 90}, {110, 110}));
+    EXPECT_FALSE(handle->IsSelected());
+    EXPECT_FALSE(handle->RubberBandEnd({0, 0}, {10, 10}));
+}
+
 } // namespace

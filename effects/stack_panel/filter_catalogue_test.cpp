@@ -106,7 +106,7 @@ TEST_F(FilterCatalogueTest, GroupsTheNinetyFiltersInNineSubmenus) {
     // Every row is greyed exactly when its class is not registered; the built filters are usable.
     const std::set<int32_t> built = {kBlenderId, 70, 71, 77, 10, 13, 14, 17, 34, 4, 7, 8, 11, 15, 31, 36, 83, 22, 37,
                                      51, 47, 25, 12, 48, 39, 2, 3, 32, 1, 69, 9, 23, 38, 40, 73, 87,
-                                     29, 33, 44, 66, 67, 80, 81, 82, 84, 85, 86, 88, 89, 90, 64, 16, 24, 26, 76, 20, 21, 19, 35, 54, 78, 79, 65, 75, 30, 58};
+                                     29, 33, 44, 66, 67, 80, 81, 82, 84, 85, 86, 88, 89, 90, 64, 16, 24, 26, 76, 20, 21, 19, 35, 54, 78, 79, 65, 75, 30, 72, 74, 63, 41, 18, 5, 58, 52, 53, 62, 49, 57, 56};
     for (size_t g = 0; g < groups.size(); ++g) {
         const cAIMenuItem* rows = top[3 + g].children;
         for (int32_t i = 0; i < TreeSize(rows); ++i) {

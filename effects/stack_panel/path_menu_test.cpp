@@ -15,6 +15,8 @@
 #include "effects/keys/key_list.h"
 #include "effects/keys/saved_paths.h"
 #include "effects/params/internal/parameter_kind_test_support.h"
+#include "effects/params/parameter_bool.h"
+#include "effects/params/parameter_double.h"
 #include "effects/params/parameter_group.h"
 #include "effects/params/parameter_point.h"
 #include "effects/stack_panel/stroke_recorder.h"

@@ -64,3 +64,13 @@ int32_t cHistogram::InputLevel(int32_t index) const {
 int32_t cHistogram::OutputLevel(int32_t index) const {
     return ValidLevelIndex(index) ? mOutput[index] : 0;
 }
+
+void LevelCurvePoints(const cHistogram& levels, int32_t& count, double x[cHistogram::kLevelCount],
+                      double y[cHistogram::kLevelCount]) {
+    constexpr double kOneOver255 = 0.00392156862745098;
+    count = levels.Mode() < 2 ? 2 : levels.Mode() > cHistogram::kLevelCount ? cHistogram::kLevelCount : levels.Mode();
+    for (int32_t i = 0; i < count; ++i) {
+        x[i] = levels.InputLevel(i) * kOneOver255;
+        y[i] = levels.OutputLevel(i) * kOneOver255;
+    }
+}

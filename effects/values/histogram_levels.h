@@ -42,3 +42,8 @@ private:
     // Set with the mode by SetMode for the modes it knows; the last field of the value.
     int32_t mModeCopy = 3;
 };
+
+// The points of the tone curve a levels setting describes: count = its point count (held to 2 .. 4), and for each
+// point (input level, output level) times 1/255, in order.
+void LevelCurvePoints(const cHistogram& levels, int32_t& count, double x[cHistogram::kLevelCount],
+                      double y[cHistogram::kLevelCount]);

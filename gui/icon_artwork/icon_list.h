@@ -14,7 +14,7 @@ struct cIconArtworkEntry {
     uint32_t colour = 0;
 };
 
-inline constexpr std::array<cIconArtworkEntry, 214> kIconArtwork = {{
+inline constexpr std::array<cIconArtworkEntry, 233> kIconArtwork = {{
     {"SystemClose", 11, 11},
     {"SystemIconify", 11, 11},
     {"SystemMaximize", 11, 11},
@@ -243,6 +243,26 @@ inline constexpr std::array<cIconArtworkEntry, 214> kIconArtwork = {{
     {"OpacityMapping-Part", 21, 13},
     {"OpacityMapping-Vector", 21, 13},
     {"OpacityMapping-Center", 21, 13},
+    // The guideline panel: a row's switches and the kinds of the add menu.
+    {"MiscGuidelineActiveOn", 13, 13},
+    {"MiscGuidelineActiveOff", 13, 13},
+    {"MiscGuidelineSnapOn", 13, 13},
+    {"MiscGuidelineSnapOff", 13, 13},
+    {"MiscGuidelineAssistOn", 13, 13},
+    {"MiscGuidelineAssistOff", 13, 13},
+    {"MiscGuidelineGrid", 13, 13},
+    {"MiscGuidelineLineAngle", 13, 13},
+    {"MiscGuidelineCircle", 13, 13},
+    {"MiscGuidelineSegment", 13, 13},
+    {"MiscGuidelineFieldChart", 13, 13},
+    {"MiscGuidelineAnimatorField", 13, 13},
+    {"MiscGuidelineSafeArea", 13, 13},
+    {"MiscGuidelineImage", 13, 13},
+    {"MiscGuidelineEllipse", 13, 13},
+    {"MiscGuidelineMarks", 13, 13},
+    {"MiscGuidelineVanishPoint1", 13, 13},
+    {"MiscGuidelineVanishPoint2", 13, 13},
+    {"MiscGuidelineVanishPoint3", 13, 13},
 }};
 
 inline constexpr std::array<const char*, 2> kIconArtworkThemes = {"light", "dark"};

@@ -1445,6 +1445,124 @@ const cIconDrawing kDrawings[] = {
          c.Rect(5.0, 9.0, 8.0, 12.0);
          CrossSign(c, {16.5, 10.5});
      }},
+    // The guideline panel, 13 x 13: an eye (visible), a magnet (snap), a pen on a ruler (assist), each struck through
+    // when off; the kinds.
+    {"MiscGuidelineActiveOn",
+     [](cCanvas& c) {
+         c.Polyline({{1.0, 6.5}, {6.5, 2.5}, {12.0, 6.5}, {6.5, 10.5}, {1.0, 6.5}}, 1.0);
+         c.Disc({6.5, 6.5}, 2.0);
+     }},
+    {"MiscGuidelineActiveOff",
+     [](cCanvas& c) {
+         c.Polyline({{1.0, 6.5}, {6.5, 2.5}, {12.0, 6.5}, {6.5, 10.5}, {1.0, 6.5}}, 1.0);
+         c.Line({2.0, 11.0}, {11.0, 2.0}, 1.2);
+     }},
+    {"MiscGuidelineSnapOn",
+     [](cCanvas& c) {
+         c.Polyline({{3.0, 1.5}, {3.0, 7.5}, {6.5, 11.0}, {10.0, 7.5}, {10.0, 1.5}}, 2.0);
+         c.Rect(1.5, 1.0, 4.5, 3.0);
+         c.Rect(8.5, 1.0, 11.5, 3.0);
+     }},
+    {"MiscGuidelineSnapOff",
+     [](cCanvas& c) {
+         c.Polyline({{3.0, 1.5}, {3.0, 7.5}, {6.5, 11.0}, {10.0, 7.5}, {10.0, 1.5}}, 1.0);
+         c.Line({1.5, 11.5}, {11.5, 1.5}, 1.2);
+     }},
+    {"MiscGuidelineAssistOn",
+     [](cCanvas& c) {
+         c.Rect(1.0, 10.0, 12.0, 11.0);
+         c.Polygon({{4.0, 9.0}, {5.0, 6.0}, {10.0, 1.0}, {12.0, 3.0}, {7.0, 8.0}});
+     }},
+    {"MiscGuidelineAssistOff",
+     [](cCanvas& c) {
+         c.Rect(1.0, 10.0, 12.0, 11.0);
+         c.Line({4.5, 8.5}, {11.0, 2.0}, 1.0);
+         c.Line({1.0, 1.0}, {12.0, 12.0}, 1.0);
+     }},
+    {"MiscGuidelineGrid",
+     [](cCanvas& c) {
+         for (double v : {1.5, 6.5, 11.5}) {
+             c.Line({v, 1.0}, {v, 12.0}, 1.0);
+             c.Line({1.0, v}, {12.0, v}, 1.0);
+         }
+     }},
+    {"MiscGuidelineLineAngle",
+     [](cCanvas& c) {
+         c.Line({1.0, 11.0}, {12.0, 2.0}, 1.2);
+         c.Rect(1.0, 11.0, 8.0, 12.0);
+     }},
+    {"MiscGuidelineCircle", [](cCanvas& c) { c.Ring({6.5, 6.5}, 5.0, 1.2); }},
+    {"MiscGuidelineSegment",
+     [](cCanvas& c) {
+         c.Line({2.5, 10.5}, {10.5, 2.5}, 1.2);
+         c.Disc({2.5, 10.5}, 2.0);
+         c.Disc({10.5, 2.5}, 2.0);
+     }},
+    {"MiscGuidelineFieldChart",
+     [](cCanvas& c) {
+         c.Frame(0.5, 1.5, 12.5, 11.5, 1.0);
+         c.Frame(3.5, 4.0, 9.5, 9.0, 1.0);
+         c.Disc({6.5, 6.5}, 1.0);
+     }},
+    {"MiscGuidelineAnimatorField",
+     [](cCanvas& c) {
+         c.Frame(0.5, 1.5, 12.5, 11.5, 1.0);
+         c.Line({6.5, 1.5}, {6.5, 11.5}, 1.0);
+         c.Line({0.5, 6.5}, {12.5, 6.5}, 1.0);
+     }},
+    {"MiscGuidelineSafeArea",
+     [](cCanvas& c) {
+         c.Frame(0.0, 1.0, 13.0, 12.0, 1.0);
+         c.Frame(3.0, 4.0, 10.0, 9.0, 1.0);
+     }},
+    {"MiscGuidelineImage",
+     [](cCanvas& c) {
+         c.Frame(0.5, 1.5, 12.5, 11.5, 1.0);
+         c.Polygon({{1.5, 10.5}, {5.0, 5.5}, {7.5, 8.5}, {9.0, 7.0}, {11.5, 10.5}});
+         c.Disc({9.5, 4.0}, 1.2);
+     }},
+    {"MiscGuidelineEllipse",
+     [](cCanvas& c) {
+         std::vector<cPoint> outline;
+         for (int32_t i = 0; i <= 32; ++i) {
+             const double t = i * 3.14159265358979323846 / 16.0;
+             outline.push_back({6.5 + 5.5 * std::cos(t), 6.5 + 3.5 * std::sin(t)});
+         }
+         c.Polyline(outline, 1.2);
+     }},
+    {"MiscGuidelineMarks",
+     [](cCanvas& c) {
+         for (double x : {2.5, 6.5, 10.5}) {
+             for (double y : {2.5, 6.5, 10.5}) {
+                 c.Disc({x, y}, 1.0);
+             }
+         }
+     }},
+    {"MiscGuidelineVanishPoint1",
+     [](cCanvas& c) {
+         for (double y : {1.0, 6.5, 12.0}) {
+             c.Line({1.0, y}, {11.0, 6.5}, 1.0);
+         }
+         c.Disc({11.0, 6.5}, 1.5);
+     }},
+    {"MiscGuidelineVanishPoint2",
+     [](cCanvas& c) {
+         for (double y : {3.0, 11.0}) {
+             c.Line({1.5, 6.5}, {6.5, y}, 1.0);
+             c.Line({11.5, 6.5}, {6.5, y}, 1.0);
+         }
+         c.Disc({1.5, 6.5}, 1.5);
+         c.Disc({11.5, 6.5}, 1.5);
+     }},
+    {"MiscGuidelineVanishPoint3",
+     [](cCanvas& c) {
+         c.Line({1.5, 3.5}, {6.5, 7.5}, 1.0);
+         c.Line({11.5, 3.5}, {6.5, 7.5}, 1.0);
+         c.Line({6.5, 12.0}, {6.5, 7.5}, 1.0);
+         c.Disc({1.5, 3.5}, 1.5);
+         c.Disc({11.5, 3.5}, 1.5);
+         c.Disc({6.5, 12.0}, 1.5);
+     }},
 };
 
 // The ink of each theme: light strokes for dark schemes, dark strokes for light schemes.

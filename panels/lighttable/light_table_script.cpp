@@ -115,10 +115,10 @@ void AppendOutOfPegValue(cWString& text, cPanellighttable& s, int32_t index) {
     text += cWString::Format(u"OoPValueScale %d ", index) + Real(value.GetZoom() * 100.0) + u" ";
 }
 
-// Ends the out-of-peg edit in progress. The edit on the canvas belongs to the out-of-peg shape; here the record only
-// forgets which value was being edited.
+// Ends the out-of-peg edit in progress: the out-of-peg shape gives the canvas back.
 void EndOutOfPegEdit(cPanellighttable& s) {
-    SetCurrentOutOfPeg(s, 0);
+    (void)s;
+    RestorePreviousTool();
 }
 
 // How many arguments a keyword takes; -1 for a word that is no keyword.
@@ -205,7 +205,7 @@ void ApplyKeyword(cPanellighttable& s, const cWString& key, const cWString* a) {
         bool found = false;
         GetOutOfPegValue(s, index, &found);
         if (found && index != GetCurrentOutOfPeg(s))
-            SetCurrentOutOfPeg(s, index);
+            BeginOutOfPegEdit(index);
     } else if (key.EqualsNoCase(u"OoPValueActivate")) {
         const int32_t index = a[0].ToInt();
         if (!IsValueIndex(index))

@@ -14,12 +14,19 @@
 
 namespace {
 
-// A record of its own; the out-of-peg store is the program's, emptied around each test.
+// The program's record, whose out-of-peg edits reach the out-of-peg shape; the store is emptied around each test.
 class LightTableText : public ::testing::Test {
 protected:
-    void SetUp() override { Forget(); }
-    void TearDown() override { Forget(); }
+    void SetUp() override {
+        nOutOfPegShape::InstallHooks(&mLink);
+        Forget();
+    }
+    void TearDown() override {
+        Forget();
+        nOutOfPegShape::InstallHooks(nullptr);
+    }
     void Forget() {
+        RestorePreviousTool();
         mRecord.Reset();
         mRecord.CurrentOutOfPeg = 0;
         GetOutOfPegs().RemoveAll();
@@ -29,7 +36,8 @@ protected:
     std::string Text() { return Narrow(GetLightTableText(mRecord)); }
     std::string Apply(const std::string& text) { return Narrow(ApplyLightTableText(mRecord, Wide(text))); }
 
-    cPanellighttable mRecord;
+    cLightTableOutOfPegLink mLink;
+    cPanellighttable& mRecord = GetLightTableSettings();
 };
 
 // The out-of-peg items of one index as the text writes them.

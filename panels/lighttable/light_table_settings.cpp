@@ -9,6 +9,7 @@
 #include "config/config_access.h"
 #include "document/layer_list.h"
 #include "gui/requester.h"
+#include "tools/shapes/out_of_peg_shape.h"
 
 namespace {
 
@@ -143,21 +144,15 @@ void cPanellighttable::Deactivate() {
 }
 
 int32_t cPanellighttable::GetOutOfPeg() {
-    nOS::cProcessLockGuard hold(OutOfPegLock);
     return CurrentOutOfPeg;
 }
 
 void cPanellighttable::SetOutOfPeg(int32_t offset) {
-    {
-        nOS::cProcessLockGuard hold(OutOfPegLock);
-        CurrentOutOfPeg = std::clamp(offset, -kOutOfPegRange, kOutOfPegRange);
-    }
-    RefreshPanel();
-    RefreshCurrentImage(true);
+    BeginOutOfPegEdit(std::clamp(offset, -kOutOfPegRange, kOutOfPegRange));
 }
 
 void cPanellighttable::ResetOutOfPeg() {
-    SetOutOfPeg(0);
+    ResetOutOfPegs(*this);
 }
 
 bool cPanellighttable::IsEffective() const {
@@ -279,6 +274,9 @@ void cPanellighttable::Reset() {
     OutOfPegAntiAliasing = 0;
     SetInitialLevels();
     SetInitialRamps();
+    if (CurrentOutOfPeg != 0) {
+        RestorePreviousTool();
+    }
     {
         nOS::cProcessLockGuard hold(OutOfPegLock);
         GetOutOfPegs().RemoveAll();
@@ -396,19 +394,15 @@ void LighttableToggle() {
 }
 
 void OutOfPegReset() {
-    GetLightTableSettings().ResetOutOfPeg();
+    ResetOutOfPegs(GetLightTableSettings());
 }
 
 void OutOfPegNext() {
-    cPanellighttable& table = GetLightTableSettings();
-    const int32_t offset = table.GetOutOfPeg();
-    table.SetOutOfPeg(offset >= kOutOfPegRange ? -kOutOfPegRange : offset + 1);
+    SelectNextOutOfPeg(GetLightTableSettings());
 }
 
 void OutOfPegPrev() {
-    cPanellighttable& table = GetLightTableSettings();
-    const int32_t offset = table.GetOutOfPeg();
-    table.SetOutOfPeg(offset <= -kOutOfPegRange ? kOutOfPegRange : offset - 1);
+    SelectPrevOutOfPeg(GetLightTableSettings());
 }
 
 cOutOfPegPlacement GetOutOfPegValue(cPanellighttable& record, int32_t index, bool* found) {
@@ -432,7 +426,158 @@ int32_t GetCurrentOutOfPeg(cPanellighttable& record) {
 
 void SetCurrentOutOfPeg(cPanellighttable& record, int32_t index) {
     record.CurrentOutOfPeg = index;
+    RefreshOutOfPegButtons(record);
+}
+
+namespace {
+
+// The indices of the enabled levels other than the edited one: k with slot 9 + k on, -k with slot 10 - k on.
+std::vector<int32_t> OtherEnabledLevels(const cPanellighttable& record, int32_t index) {
+    std::vector<int32_t> others;
+    for (int32_t k = 1; k <= 10; ++k) {
+        if (k != index && record.LevelOn[9 + k] != 0) {
+            others.push_back(k);
+        }
+        if (-k != index && record.LevelOn[10 - k] != 0) {
+            others.push_back(-k);
+        }
+    }
+    return others;
+}
+
+} // namespace
+
+void TranslateOutOfPeg(cPanellighttable& record, int32_t index, double dx, double dy) {
+    cOutOfPegPlacement value = GetOutOfPegValue(record, index, nullptr);
+    value.SetPosition(value.x + dx, value.y + dy);
+    StoreOutOfPegValue(record, index, value);
+    if (record.LinkAllOutOfPegs == 0) {
+        return;
+    }
+    for (const int32_t other : OtherEnabledLevels(record, index)) {
+        cOutOfPegPlacement v = GetOutOfPegValue(record, other, nullptr);
+        v.SetPosition(v.x + dx, v.y + dy);
+        StoreOutOfPegValue(record, other, v);
+    }
+}
+
+void RotateOutOfPeg(cPanellighttable& record, int32_t index, double radians) {
+    cOutOfPegPlacement value = GetOutOfPegValue(record, index, nullptr);
+    value.SetAngle(value.angle + radians);
+    StoreOutOfPegValue(record, index, value);
+    if (record.LinkAllOutOfPegs == 0) {
+        return;
+    }
+    const double px = value.x;
+    const double py = value.y;
+    for (const int32_t other : OtherEnabledLevels(record, index)) {
+        cOutOfPegPlacement v = GetOutOfPegValue(record, other, nullptr);
+        v.SetAngle(v.angle + radians);
+        if (v.x != px || v.y != py) {
+            const double d = std::hypot(v.x - px, v.y - py);
+            const double phi = std::atan2(v.y - py, v.x - px);
+            v.SetPosition(px + d * std::cos(phi - radians), py + d * std::sin(phi - radians));
+        }
+        StoreOutOfPegValue(record, other, v);
+    }
+}
+
+void ScaleOutOfPeg(cPanellighttable& record, int32_t index, double factor) {
+    cOutOfPegPlacement value = GetOutOfPegValue(record, index, nullptr);
+    value.SetZoom(value.zoom * factor);
+    StoreOutOfPegValue(record, index, value);
+    if (record.LinkAllOutOfPegs == 0) {
+        return;
+    }
+    const double px = value.x;
+    const double py = value.y;
+    for (const int32_t other : OtherEnabledLevels(record, index)) {
+        cOutOfPegPlacement v = GetOutOfPegValue(record, other, nullptr);
+        v.SetZoom(v.zoom * factor);
+        if (v.x != px || v.y != py) {
+            v.SetPosition(px + (v.x - px) * factor, py + (v.y - py) * factor);
+        }
+        StoreOutOfPegValue(record, other, v);
+    }
+}
+
+void BeginOutOfPegEdit(int32_t index) {
+    CreateOutOfPegShape(index);
+}
+
+void RestorePreviousTool() {
+    EndOutOfPegShape();
+    // Without an out-of-peg shape (the edit never reached the canvas) the record forgets the index itself.
+    cPanellighttable& record = GetLightTableSettings();
+    if (record.CurrentOutOfPeg != 0) {
+        SetCurrentOutOfPeg(record, 0);
+    }
+}
+
+void RefreshOutOfPegShape(bool start) {
+    ReloadOutOfPegShape(start);
+}
+
+void SelectNextOutOfPeg(cPanellighttable& record) {
+    const int32_t index = record.CurrentOutOfPeg + 1;
+    BeginOutOfPegEdit(index > kOutOfPegRange ? -kOutOfPegRange : index);
+}
+
+void SelectPrevOutOfPeg(cPanellighttable& record) {
+    const int32_t index = record.CurrentOutOfPeg - 1;
+    BeginOutOfPegEdit(index < -kOutOfPegRange ? kOutOfPegRange : index);
+}
+
+void ResetOutOfPegs(cPanellighttable& record) {
+    if (record.CurrentOutOfPeg != 0) {
+        RestorePreviousTool();
+    }
+    {
+        nOS::cProcessLockGuard hold(record.OutOfPegLock);
+        GetOutOfPegs().RemoveAll();
+    }
     RefreshPanel();
+    RefreshCurrentImage(true);
+    RefreshOutOfPegButtons(record);
+}
+
+void RefreshOutOfPegButtons(cPanellighttable& record) {
+    (void)record;
+    if (gPanel.refreshOutOfPegButtons != nullptr) {
+        gPanel.refreshOutOfPegButtons();
+    }
+}
+
+cOutOfPegs::cValue cLightTableOutOfPegLink::GetOutOfPeg(int32_t key, bool* found) {
+    return GetOutOfPegValue(GetLightTableSettings(), key, found);
+}
+
+void cLightTableOutOfPegLink::SetOutOfPeg(int32_t key, const cOutOfPegs::cValue& placement) {
+    StoreOutOfPegValue(GetLightTableSettings(), key, placement);
+}
+
+void cLightTableOutOfPegLink::MoveOutOfPeg(int32_t key, double dx, double dy) {
+    TranslateOutOfPeg(GetLightTableSettings(), key, dx, dy);
+}
+
+void cLightTableOutOfPegLink::RotateOutOfPeg(int32_t key, double radians) {
+    ::RotateOutOfPeg(GetLightTableSettings(), key, radians);
+}
+
+void cLightTableOutOfPegLink::ZoomOutOfPeg(int32_t key, double factor) {
+    ScaleOutOfPeg(GetLightTableSettings(), key, factor);
+}
+
+int32_t cLightTableOutOfPegLink::GetCurrentOutOfPegKey() {
+    return GetCurrentOutOfPeg(GetLightTableSettings());
+}
+
+void cLightTableOutOfPegLink::SetCurrentOutOfPegKey(int32_t key) {
+    SetCurrentOutOfPeg(GetLightTableSettings(), key);
+}
+
+void cLightTableOutOfPegLink::RefreshOutOfPegGadgets() {
+    RefreshOutOfPegButtons(GetLightTableSettings());
 }
 
 void SetLightTablePanelSeams(const cLightTablePanelSeams& seams) {

@@ -12,6 +12,7 @@
 #include "foundation/process_lock.h"
 #include "foundation/wide_string.h"
 #include "tools/framework/out_of_pegs.h"
+#include "tools/shapes/out_of_peg_shape.h"
 
 class cAIRequester;
 
@@ -65,7 +66,8 @@ public:
     // Back to the initial values (the panel state, presets and the out-of-peg slot being edited stay).
     void Reset();
     // The out-of-peg offset: the neighbour (-9 to 9, 0 the image itself) whose out-of-peg placement is being worked
-    // on. Set clamps it into that range; both refresh the panel and redraw the current image.
+    // on. Set clamps it into that range and begins the edit of that value on the canvas; the reset ends the edit and
+    // removes every value.
     int32_t GetOutOfPeg();
     void SetOutOfPeg(int32_t offset);
     void ResetOutOfPeg();
@@ -104,9 +106,28 @@ cPanellighttable& GetLightTableSettings();
 cOutOfPegPlacement GetOutOfPegValue(cPanellighttable& record, int32_t index, bool* found);
 void StoreOutOfPegValue(cPanellighttable& record, int32_t index, const cOutOfPegPlacement& value);
 void RemoveOutOfPegValue(cPanellighttable& record, int32_t index);
-// The index of the value being edited (0 none); setting it refreshes the panel.
+// The index of the value being edited (0 none); setting it refreshes the panel's out-of-peg buttons.
 int32_t GetCurrentOutOfPeg(cPanellighttable& record);
 void SetCurrentOutOfPeg(cPanellighttable& record, int32_t index);
+// Changes of one value (a missing one starts from the identity): moved by (dx, dy), turned by radians, scaled by a
+// factor (never below 0.01). With LinkAllOutOfPegs the values of the other enabled levels follow: moved alike, turned
+// and scaled alike about the edited value's position.
+void TranslateOutOfPeg(cPanellighttable& record, int32_t index, double dx, double dy);
+void RotateOutOfPeg(cPanellighttable& record, int32_t index, double radians);
+void ScaleOutOfPeg(cPanellighttable& record, int32_t index, double factor);
+// The edit on the canvas: begins the edit of an index (the out-of-peg shape takes over the canvas), ends the edit in
+// progress (the previous shape comes back), and shows a value changed outside the shape (start: recompose in the
+// background; else wait for the recomposition).
+void BeginOutOfPegEdit(int32_t index);
+void RestorePreviousTool();
+void RefreshOutOfPegShape(bool start);
+// The edit of the next (previous) index, through -9..9 with 0, wrapping at both ends.
+void SelectNextOutOfPeg(cPanellighttable& record);
+void SelectPrevOutOfPeg(cPanellighttable& record);
+// Ends the edit in progress, removes every value, refreshes the panel and redraws the current image.
+void ResetOutOfPegs(cPanellighttable& record);
+// The panel's out-of-peg buttons and editor show the values again; nothing without a window.
+void RefreshOutOfPegButtons(cPanellighttable& record);
 
 // One light-table preset: a name and the settings in their text form.
 struct cLightTablePreset {
@@ -136,5 +157,21 @@ void OutOfPegPrev();
 struct cLightTablePanelSeams {
     void (*refresh)() = nullptr;
     void (*createWindow)() = nullptr;
+    void (*refreshOutOfPegButtons)() = nullptr;
 };
 void SetLightTablePanelSeams(const cLightTablePanelSeams& seams);
+
+// The out-of-peg shape works on the light table's values: its placements go through the record's lock and its moves
+// through the linked edits above, the key it edits is the record's CurrentOutOfPeg and its key gadgets are the panel's
+// out-of-peg buttons. The application installs it (with the status bar added).
+class cLightTableOutOfPegLink : public nOutOfPegShape::cOutOfPegHooks {
+public:
+    cOutOfPegs::cValue GetOutOfPeg(int32_t key, bool* found) override;
+    void SetOutOfPeg(int32_t key, const cOutOfPegs::cValue& placement) override;
+    void MoveOutOfPeg(int32_t key, double dx, double dy) override;
+    void RotateOutOfPeg(int32_t key, double radians) override;
+    void ZoomOutOfPeg(int32_t key, double factor) override;
+    int32_t GetCurrentOutOfPegKey() override;
+    void SetCurrentOutOfPegKey(int32_t key) override;
+    void RefreshOutOfPegGadgets() override;
+};

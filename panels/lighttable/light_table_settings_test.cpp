@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -414,12 +416,14 @@ TEST_F(LightTableSettingsTest, TheActionsSwitchActive) {
     EXPECT_EQ(s.Active, 1);
 }
 
-// The out-of-peg actions step the offset through -9..9 and wrap at both ends; the reset goes back to 0. Every
-// change refreshes the light-table panel.
+// The out-of-peg actions begin the edit of the next or previous index through -9..9, wrapping at both ends; the
+// reset ends the edit. Every change refreshes the light-table panel's out-of-peg buttons.
 TEST_F(LightTableSettingsTest, TheOutOfPegActionsStepAndWrap) {
     static int32_t refreshes = 0;
+    cLightTableOutOfPegLink link;
+    nOutOfPegShape::InstallHooks(&link);
     cLightTablePanelSeams seams;
-    seams.refresh = [] { ++refreshes; };
+    seams.refreshOutOfPegButtons = [] { ++refreshes; };
     SetLightTablePanelSeams(seams);
     cPanellighttable& s = GetLightTableSettings();
     const struct {
@@ -437,12 +441,79 @@ TEST_F(LightTableSettingsTest, TheOutOfPegActionsStepAndWrap) {
         refreshes = 0;
         c.action();
         EXPECT_EQ(s.GetOutOfPeg(), c.to);
-        EXPECT_EQ(refreshes, 1);
+        EXPECT_GE(refreshes, 1);
+        EXPECT_EQ(GetCurrentOutOfPegShape() != nullptr, c.to != 0);
+        RestorePreviousTool();
     }
     s.SetOutOfPeg(12);
     EXPECT_EQ(s.GetOutOfPeg(), 9);
-    s.SetOutOfPeg(0);
+    RestorePreviousTool();
+    EXPECT_EQ(s.GetOutOfPeg(), 0);
+    EXPECT_EQ(GetCurrentOutOfPegShape(), nullptr);
     SetLightTablePanelSeams(cLightTablePanelSeams());
+    nOutOfPegShape::InstallHooks(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The linked edits: with LinkAllOutOfPegs the other enabled levels follow a move, a turn and a scale of one value
+// (those without a value start from the identity); without it only the edited value changes.
+TEST(LightTableOutOfPegs, LinkedEditsCarryTheOtherEnabledLevels) {
+    cPanellighttable record;
+    GetOutOfPegs().RemoveAll();
+    std::fill(std::begin(record.LevelOn), std::end(record.LevelOn), 0);
+    record.LevelOn[9] = 1;  // level -1
+    record.LevelOn[10] = 1; // level 1
+    record.LevelOn[11] = 1; // level 2
+    record.LinkAllOutOfPegs = 1;
+    TranslateOutOfPeg(record, 1, 5, 0);
+    for (const int32_t index : {-1, 1, 2}) {
+        bool found = false;
+        EXPECT_EQ(GetOutOfPegValue(record, index, &found).x, 5.0) << index;
+        EXPECT_TRUE(found) << index;
+    }
+    bool found = true;
+    GetOutOfPegValue(record, -2, &found);
+    EXPECT_FALSE(found);
+
+    // A turn by a about P = (0, 0): a linked value at (10, 0) goes to (10 cos(-a), 10 sin(-a)), its angle grows by a.
+    GetOutOfPegs().RemoveAll();
+    cOutOfPegPlacement at10;
+    at10.SetPosition(10, 0);
+    StoreOutOfPegValue(record, 2, at10);
+    const double a = 0.3;
+    RotateOutOfPeg(record, 1, a);
+    const cOutOfPegPlacement turned = GetOutOfPegValue(record, 2, nullptr);
+    EXPECT_NEAR(turned.x, 10 * std::cos(-a), 1e-9);
+    EXPECT_NEAR(turned.y, 10 * std::sin(-a), 1e-9);
+    EXPECT_NEAR(turned.angle, a, 1e-12);
+    EXPECT_NEAR(GetOutOfPegValue(record, 1, nullptr).angle, a, 1e-12);
+
+    // Scaling by 2 from P = (1, 1) moves a linked value at (3, 4) to (5, 7); the scale never falls below 0.01.
+    GetOutOfPegs().RemoveAll();
+    cOutOfPegPlacement p;
+    p.SetPosition(1, 1);
+    StoreOutOfPegValue(record, 1, p);
+    cOutOfPegPlacement q;
+    q.SetPosition(3, 4);
+    StoreOutOfPegValue(record, -1, q);
+    ScaleOutOfPeg(record, 1, 2);
+    EXPECT_EQ(GetOutOfPegValue(record, -1, nullptr).x, 5.0);
+    EXPECT_EQ(GetOutOfPegValue(record, -1, nullptr).y, 7.0);
+    EXPECT_EQ(GetOutOfPegValue(record, -1, nullptr).zoom, 2.0);
+    ScaleOutOfPeg(record, 1, 0.001);
+    EXPECT_EQ(GetOutOfPegValue(record, 1, nullptr).zoom, 0.01);
+
+    // Without the link the others stay.
+    record.LinkAllOutOfPegs = 0;
+    GetOutOfPegs().RemoveAll();
+    TranslateOutOfPeg(record, 1, 5, 0);
+    RotateOutOfPeg(record, 1, a);
+    GetOutOfPegValue(record, 2, &found);
+    EXPECT_FALSE(found);
+    GetOutOfPegs().RemoveAll();
 }
 
 } // namespace

@@ -326,7 +326,7 @@ TEST_F(BrushGrab, PartialCoverageScalesEveryChannel) {
 // three more with smoothing 2 whose outer pixels are partly transparent; with contiguous off every matching pixel of
 // the canvas.
 TEST_F(BrushGrab, AFloodTakesTheMatchingRegionGrownByItsEdgeOptions) {
-    SelectFloodCutShape();
+    SelectCutFloodShape();
     cBrushGrabTool* tool = GrabTool();
     ASSERT_NE(tool, nullptr);
     EXPECT_EQ(tool->floodVariant, 1);
@@ -339,7 +339,7 @@ TEST_F(BrushGrab, AFloodTakesTheMatchingRegionGrownByItsEdgeOptions) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "aa " << c.antiAliasing << " smooth " << c.smooth);
         // Each grab makes the custom brush tool current; the shape brings the grab tool back.
-        SelectFloodCutShape();
+        SelectCutFloodShape();
         tool->antiAliasing = c.antiAliasing;
         tool->smooth = c.smooth;
         ASSERT_EQ(GrabBrushByFlood(&Context(), GrabEvent(155.5, 155.5, kGrabLeft), 0), 1);
@@ -362,13 +362,13 @@ TEST_F(BrushGrab, AFloodTakesTheMatchingRegionGrownByItsEdgeOptions) {
     tool->antiAliasing = 0;
     tool->smooth = 0;
     tool->contiguous = 0;
-    SelectFloodCutShape();
+    SelectCutFloodShape();
     ASSERT_EQ(GrabBrushByFlood(&Context(), GrabEvent(5, 5, kGrabLeft), 0), 1);
     ExpectBrush(0, 0, 320, 256, [](int32_t c, int32_t r) { return Drawn(c, r) == kGround; });
     EXPECT_TRUE(PictureIsDrawn());
     // A click outside the canvas takes nothing.
     cCustomBrushImage* kept = FindCustomBrushImage();
-    SelectFloodCutShape();
+    SelectCutFloodShape();
     EXPECT_EQ(GrabBrushByFlood(&Context(), GrabEvent(-3, 5, kGrabLeft), 0), 0);
     EXPECT_EQ(FindCustomBrushImage(), kept);
 }
@@ -376,7 +376,7 @@ TEST_F(BrushGrab, AFloodTakesTheMatchingRegionGrownByItsEdgeOptions) {
 // The flood shape's gestures: a held button previews the region on the screen only, the release grabs it, and a
 // second-button click cuts it out of the picture.
 TEST_F(BrushGrab, TheFloodShapePreviewsWhileHeldAndGrabsAtTheRelease) {
-    cShape* shape = SelectFloodCutShape();
+    cShape* shape = SelectCutFloodShape();
     ASSERT_NE(GrabTool(), nullptr);
     GrabTool()->antiAliasing = 0;
     shape->paintContext = &Context();
@@ -393,7 +393,7 @@ TEST_F(BrushGrab, TheFloodShapePreviewsWhileHeldAndGrabsAtTheRelease) {
     ExpectBrush(40, 40, 60, 60, [](int32_t, int32_t) { return true; });
     EXPECT_TRUE(PictureIsDrawn());
 
-    shape = SelectFloodCutShape();
+    shape = SelectCutFloodShape();
     shape->paintContext = &Context();
     press = GrabEvent(155.5, 151.5, kGrabRight);
     CallShapePenEvent(shape, press);
@@ -408,7 +408,7 @@ TEST_F(BrushGrab, TheFloodShapePreviewsWhileHeldAndGrabsAtTheRelease) {
 
 // The preview with the pointer outside the image changes nothing; inside, the marks stay on the screen only.
 TEST_F(BrushGrab, ThePreviewOutsideTheImageChangesNothing) {
-    SelectFloodCutShape();
+    SelectCutFloodShape();
     PreviewFloodGrab(&Context(), GrabEvent(-1.5, 10, kGrabLeft));
     PreviewFloodGrab(&Context(), GrabEvent(10, 300, kGrabLeft));
     EXPECT_EQ(Context().feedbackShown, 0);

@@ -18,6 +18,8 @@
 #include "tools/custom_brush/custom_brush_stamp.h"
 #include "tools/custom_brush/custom_brush_stroke.h"
 #include "tools/custom_brush/custom_brush_tool.h"
+#include "tools/fill/gradient_fill.h"
+#include "tools/framework/opacity_map.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool.h"
 
@@ -152,6 +154,42 @@ bool RebuildBrushFrame(const cRGBABlock& frame, const cCustomBrushRebuildSetting
         if (PaintBehindGrownMask(mask.get(), outlined.get(), colour, a * a, b, int32_t(std::ceil(b / a))) != 0)
             return false;
         picture = outlined.get();
+    }
+    std::unique_ptr<cRGBABlock> shaped;
+    if (settings.opacityMapOn != 0) {
+        // The current opacity mapping fades the picture: its alpha as a 16-bit coverage shaped by the curves across
+        // the picture (the vector from its middle to the middle of its right edge), the colours following the alpha.
+        const int32_t sw = picture->Width();
+        const int32_t sh = picture->Height();
+        shaped = NewRebuildImage(sw, sh);
+        std::unique_ptr<cMask16Block> mask(new (std::nothrow) cMask16Block(sw, sh, 1));
+        if (!shaped || !mask || !mask->HasSamples())
+            return false;
+        cRGBABlock::CopyPixelsTo(picture, shaped.get());
+        for (int32_t y = 0; y < sh; ++y) {
+            const cRGBAPixel* row = shaped->Row(y);
+            uint16_t* samples = mask->Row(y);
+            for (int32_t x = 0; x < sw; ++x)
+                samples[x] = uint16_t(row[x].a * 257);
+        }
+        ShapeMaskByOpacityCurves(*mask, sw, sh, a, 0, 0, sw, sh, 0.0, 0.0, sw, sh, sw / 2.0, sh / 2.0, sw, sh / 2.0);
+        for (int32_t y = 0; y < sh; ++y) {
+            cRGBAPixel* row = shaped->Row(y);
+            const uint16_t* samples = mask->Row(y);
+            for (int32_t x = 0; x < sw; ++x) {
+                cRGBAPixel& p = row[x];
+                const uint32_t alpha = uint32_t(samples[x]) * 255u / 65535u;
+                if (alpha == 0) {
+                    p = cRGBAPixel{0, 0, 0, 0};
+                } else if (alpha != p.a && p.a != 0) {
+                    p.r = uint8_t(std::min<uint32_t>(255u, uint32_t(p.r) * alpha / p.a));
+                    p.g = uint8_t(std::min<uint32_t>(255u, uint32_t(p.g) * alpha / p.a));
+                    p.b = uint8_t(std::min<uint32_t>(255u, uint32_t(p.b) * alpha / p.a));
+                    p.a = uint8_t(alpha);
+                }
+            }
+        }
+        picture = shaped.get();
     }
     if (std::fabs(settings.rotation) > 0.01) {
         if (settings.resampleQuality == 0)
@@ -299,6 +337,16 @@ cCustomBrushImage* RebuildCustomBrushImage(cCustomBrushImage* source, const cCus
 
 // --- the rebuild of the custom brush tool ---
 
+namespace {
+
+// The brush's own opacity mapping shapes it, when it is switched on.
+void MakeBrushMappingCurrent(const cCustomBrushParams& p) {
+    if (p.OpacityMap_On != 0 && p.opacityMap != nullptr && cOpacityMapping::GetCurrent() != p.opacityMap)
+        p.opacityMap->MakeCurrent();
+}
+
+} // namespace
+
 cCustomBrushRebuildSettings GetCustomBrushRebuildSettings(const cCustomBrushTool* tool) {
     cCustomBrushRebuildSettings s;
     if (tool == nullptr)
@@ -351,6 +399,7 @@ bool RebuildCustomBrush(cPaintContext* ctx) {
         progress->SetTotal(frames * (p.Optimize != 0 ? 2 : 1));
         progress->Show();
     }
+    MakeBrushMappingCurrent(p);
     int32_t failure = 0;
     cCustomBrushImage* edited =
         RebuildCustomBrushImage(p.sourceBrush, GetCustomBrushRebuildSettings(tool), aspect, opaque, &failure,
@@ -463,6 +512,7 @@ bool PreviewCustomBrushEdit(cPaintContext* ctx, const cCustomBrushEdit& edit) {
                             : nullptr;
     if (frame == nullptr)
         return false;
+    MakeBrushMappingCurrent(p);
     const cCustomBrushRebuildSettings settings = GetCustomBrushRebuildSettings(tool);
     SetBrushOutline(settings.borderWidth, settings.borderWidth > 0 ? settings.borderColour : 0xFFFF0000u);
     const double aspect = ctx->pixelAspect > 0.0 ? ctx->pixelAspect : 1.0;

@@ -7,6 +7,7 @@
 #include "document/custom_brush.h"
 #include "document/image_list.h"
 #include "document/internal/clip_test_support.h"
+#include "tools/framework/opacity_map.h"
 
 namespace {
 
@@ -221,6 +222,54 @@ TEST_F(CustomBrushRebuildAnimation, CancelKeepsTheFramesMadeSoFar) {
         cCustomBrushImage::Release(edited);
     }
     cCustomBrushImage::Release(source);
+}
+
+} // namespace
+
+namespace {
+
+// With the opacity map on, the current mapping fades the brush: a rising x curve across the box leaves the left
+// edge clear and the right edge as it was, the colours following the alpha; off, the brush stays as it was.
+TEST(CustomBrushRebuild, TheOpacityMapFadesTheBrushAcrossItsBox) {
+    cOpacityMapping* mapping = cOpacityMapping::Create(cWString(u"Brush"));
+    ASSERT_NE(mapping, nullptr);
+    mapping->MakeCurrent();
+    mapping->SetModes(kOpacityMapMax, kOpacityMapOff);
+    SetOpacityMapXSegment(0.0, 0.0, 1.0, 1.0);
+    cCustomBrushImage* source = cCustomBrushImage::Create(20, 4, 1.0, false);
+    auto* frame = new cRGBABlock(20, 4);
+    const cRGBAPixel white{200, 200, 200, 255};
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 20; ++x)
+            frame->At(x, y) = white;
+    source->SetStillImage(frame);
+    for (const int32_t on : {0, 1}) {
+        SCOPED_TRACE(on);
+        cCustomBrushRebuildSettings s;
+        s.width = 20;
+        s.height = 4;
+        s.opacityMapOn = on;
+        int32_t failure = 0;
+        cCustomBrushImage* edited = RebuildCustomBrushImage(source, s, 1.0, cRGBAPixel{}, &failure);
+        ASSERT_NE(edited, nullptr);
+        const cRGBABlock& f = *GetCustomBrushFrame(edited, -1);
+        if (on == 0) {
+            EXPECT_EQ(f.At(0, 2), white);
+            EXPECT_EQ(f.At(19, 2), white);
+        } else {
+            EXPECT_LT(f.At(0, 2).a, 20);
+            EXPECT_GT(f.At(19, 2).a, 235);
+            for (int32_t x = 1; x < 20; ++x)
+                EXPECT_GE(f.At(x, 1).a, f.At(x - 1, 1).a) << x;
+            // Premultiplied: the colour scaled as the alpha.
+            const cRGBAPixel middle = f.At(10, 0);
+            EXPECT_NEAR(middle.r, 200.0 * middle.a / 255.0, 1.0);
+            EXPECT_EQ(middle, f.At(10, 3));
+        }
+        cCustomBrushImage::Release(edited);
+    }
+    cCustomBrushImage::Release(source);
+    cOpacityMapping::Free(mapping);
 }
 
 } // namespace

@@ -440,6 +440,17 @@ void ApplyOpacityCurves(cPaintContext* ctx, int32_t x, int32_t y, int32_t width,
     if (ctx == nullptr || ctx->coverage == nullptr || !ctx->coverage->HasSamples()) {
         return;
     }
+    ShapeMaskByOpacityCurves(*ctx->coverage, std::min(ctx->width, ctx->coverage->mWidth),
+                             std::min(ctx->height, ctx->coverage->mHeight), PixelAspectOf(ctx), x, y, width, height, x0,
+                             y0, x1, y1, sx, sy, ex, ey);
+}
+
+void ShapeMaskByOpacityCurves(cMask16Block& mask, int32_t maskWidth, int32_t maskHeight, double aspect, int32_t x,
+                              int32_t y, int32_t width, int32_t height, double x0, double y0, double x1, double y1,
+                              double sx, double sy, double ex, double ey) {
+    if (!mask.HasSamples()) {
+        return;
+    }
     const int32_t horizontal = cOpacityMapping::GetXMode();
     const int32_t vertical = cOpacityMapping::GetYMode();
     if (sx == ex && sy == ey) {
@@ -447,7 +458,6 @@ void ApplyOpacityCurves(cPaintContext* ctx, int32_t x, int32_t y, int32_t width,
     }
     const double boxWidth = x1 - x0 != 0.0 ? x1 - x0 : 0.001;
     const double boxHeight = y1 - y0 != 0.0 ? y1 - y0 : 0.001;
-    const double aspect = PixelAspectOf(ctx);
     const double dx = ex - sx;
     const double dY = (ey - sy) * aspect;
     const double length = std::hypot(dx, dY);
@@ -469,8 +479,8 @@ void ApplyOpacityCurves(cPaintContext* ctx, int32_t x, int32_t y, int32_t width,
     }
     const int32_t ax0 = std::max(x, 0);
     const int32_t ay0 = std::max(y, 0);
-    const int32_t ax1 = int32_t(std::min<int64_t>({int64_t(x) + width, ctx->width, ctx->coverage->mWidth}));
-    const int32_t ay1 = int32_t(std::min<int64_t>({int64_t(y) + height, ctx->height, ctx->coverage->mHeight}));
+    const int32_t ax1 = int32_t(std::min<int64_t>({int64_t(x) + width, maskWidth, mask.mWidth}));
+    const int32_t ay1 = int32_t(std::min<int64_t>({int64_t(y) + height, maskHeight, mask.mHeight}));
     // The columns' covered spans, for the vertical mode that follows them.
     std::vector<double> columnStart;
     std::vector<double> columnEnd;
@@ -478,17 +488,17 @@ void ApplyOpacityCurves(cPaintContext* ctx, int32_t x, int32_t y, int32_t width,
         columnStart.assign(size_t(std::max(ax1 - ax0, 0)), 0.0);
         columnEnd.assign(columnStart.size(), 0.0);
         for (int32_t c = ax0; c < ax1; ++c) {
-            GetColumnCoverageExtent(*ctx->coverage, c, columnStart[size_t(c - ax0)], columnEnd[size_t(c - ax0)]);
+            GetColumnCoverageExtent(mask, c, columnStart[size_t(c - ax0)], columnEnd[size_t(c - ax0)]);
         }
     }
     // The vertical mode 3 measures across the vector from its middle moved half the vector to the side.
     const double acrossX = (sx + ex) / 2.0 + (ey - sy) / 2.0;
     const double acrossY = (sy + ey) / 2.0 - dx / 2.0;
     for (int32_t py = ay0; py < ay1; ++py) {
-        uint16_t* coverage = ctx->coverage->Row(py);
+        uint16_t* coverage = mask.Row(py);
         double rowStart = 0.0;
         double rowEnd = 0.0;
-        const bool rowCovered = hMode == 2 && GetRowCoverageExtent(*ctx->coverage, py, rowStart, rowEnd) != 0;
+        const bool rowCovered = hMode == 2 && GetRowCoverageExtent(mask, py, rowStart, rowEnd) != 0;
         const double cy = py + 0.5;
         for (int32_t px = ax0; px < ax1; ++px) {
             const uint16_t w = coverage[px];

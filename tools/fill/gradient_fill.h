@@ -53,5 +53,10 @@ int32_t GetColumnCoverageExtent(const cMask16Block& coverage, int32_t column, do
 // alone; without the editor nothing changes. When the tables cannot be had the user is warned and nothing changes.
 void ApplyOpacityCurves(cPaintContext* ctx, int32_t x, int32_t y, int32_t width, int32_t height, double x0, double y0,
                         double x1, double y1, double sx, double sy, double ex, double ey);
+// The same shaping over the samples of any 16-bit mask of which maskWidth x maskHeight are used, rows of the given
+// pixel aspect.
+void ShapeMaskByOpacityCurves(cMask16Block& mask, int32_t maskWidth, int32_t maskHeight, double aspect, int32_t x,
+                              int32_t y, int32_t width, int32_t height, double x0, double y0, double x1, double y1,
+                              double sx, double sy, double ex, double ey);
 // The table at position p (0 the first entry, n - 1 the last, blended between), as a factor 0..1.
 double SampleOpacityTable(const uint16_t* table, int32_t n, double p);

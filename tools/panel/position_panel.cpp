@@ -280,7 +280,7 @@ int64_t PositionToolPanelEvent(cAIRequester* panel, uint32_t code, void* data) {
                 RefreshPositionFields(tool);
             }
         }
-        RefreshPositionFeedback(true);
+        RefreshPositionShape(true);
         break;
     case kPositionEventStepped:
         if (const auto* pointer = static_cast<const cAIPointerEvent*>(data); pointer != nullptr) {
@@ -288,7 +288,7 @@ int64_t PositionToolPanelEvent(cAIRequester* panel, uint32_t code, void* data) {
                 RefreshPositionFields(tool);
             }
         }
-        RefreshPositionFeedback(false);
+        RefreshPositionShape(false);
         break;
     default:
         break;

@@ -104,7 +104,7 @@ int32_t PositionToolResetDefaults(cTool* base) {
     tool->Scale = 100;
     tool->TransformImage = 1;
     tool->TransformStencil = 1;
-    ResetPositionShapeState();
+    ResetStoredPlacement();
     if (PositionPanelOpen(tool)) {
         RefreshPositionFields(tool);
         cAIRequester::SelectGadget(tool->panel, kPositionPanelImageOnly, false);
@@ -202,7 +202,7 @@ cTool* PositionClone(const cTool* tool) {
 
 void AfterPlacementChange(cPositionTool* tool) {
     RefreshPositionFields(tool);
-    RefreshPositionFeedback(true);
+    RefreshPositionShape(true);
 }
 
 void PositionIncrease(cPaintContext* ctx, int32_t index) {
@@ -573,7 +573,7 @@ void PositionContextChanged(cPaintContext* ctx, uint32_t reason) {
         return;
     }
     if (plain == kContextFrameRefresh) {
-        RefreshPositionFeedback(false);
+        RefreshPositionShape(false);
         RefreshPositionFields(tool);
     }
     CommitMainDirtyRegion(ctx);

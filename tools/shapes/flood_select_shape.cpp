@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr uint32_t kTextFloodSelect = 9581127;
-constexpr uint32_t kTextFloodCut = 9581123;
+constexpr uint32_t kTextFloodSelect = 24584;
+constexpr uint32_t kTextFloodCut = 23786;
 constexpr int32_t kPreviewFlag = 1;
 constexpr int32_t kSelectFlag = 2;
 
@@ -44,12 +44,12 @@ cShape* FillFloodShape(cFloodSelectShape& shape, uint32_t name, const char* key)
 
 } // namespace
 
-cShape* SelectFloodCutShape() {
+cShape* SelectCutFloodShape() {
     ActivateBrushCutToolAlt();
     return FillFloodShape(gFloodCut, kTextFloodCut, "cutflood");
 }
 
-cShape* SelectFloodSelectShape() {
+cShape* SelectSelectFloodShape() {
     ActivateSelectionToolAlt();
     cFloodSelectShape& shape = gFloodSelect;
     static_cast<cShape&>(shape) = cShape{};

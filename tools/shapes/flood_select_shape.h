@@ -15,9 +15,9 @@ public:
 };
 
 // The record with its descriptor filled in; the selection tool becomes current with the flood shape flag set.
-cShape* SelectFloodSelectShape();
+cShape* SelectSelectFloodShape();
 // The flood cut shape ("cutflood"): the same gestures with the brush grab tool, made current with its flood
 // variant, which takes the clicked region as the custom brush.
-cShape* SelectFloodCutShape();
+cShape* SelectCutFloodShape();
 // The PenEvent slot.
 void FloodSelectPenEvent(cShape* shape, cPenEvent& event);

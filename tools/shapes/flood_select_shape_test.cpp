@@ -64,7 +64,7 @@ protected:
 };
 
 TEST_F(FloodSelectShapeTest, AClickSelectsTheRegionAndTheSecondButtonSubtractsIt) {
-    cShape* shape = SelectFloodSelectShape();
+    cShape* shape = SelectSelectFloodShape();
     ASSERT_NE(shape, nullptr);
     EXPECT_STREQ(shape->key, "selectflood");
     cSelectionTool* tool = AsSelectionTool(GetCurrentTool());

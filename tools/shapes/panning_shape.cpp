@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "config/localisation.h"
+#include "document/frame_composition.h"
 #include "document/multi_project.h"
 #include "document/undo.h"
 #include "tools/framework/paint_context.h"
@@ -122,9 +123,23 @@ void PanningDrawFeedback(cShape* shape) {
     }
 }
 
+// While the shape is current, a whole-clip update lets the pan tool draw its moved image again instead of
+// recomposing the clip over it; without a tool the region is updated.
+void PanningAreaUpdate(int32_t x, int32_t y, int32_t width, int32_t height) {
+    cPaintContext* ctx = ShapeContext(&gPanning);
+    if (ctx->tool != nullptr) {
+        HoverPan(&gPanning);
+        return;
+    }
+    if (cMultiProject* clip = GetCurrentProject(); clip != nullptr) {
+        clip->UpdateRegion(x, y, width, height, 0);
+    }
+}
+
 void PanningActivate(cShape* shape) {
     cPanningShape* pan = Panning(shape);
     pan->state = 0;
+    SetUpdateCallback(PanningAreaUpdate);
     ActivatePanningTool();
     nShapeNeighbours::Hooks().RequestClipRedraw();
     HoverPan(pan);
@@ -132,6 +147,9 @@ void PanningActivate(cShape* shape) {
 
 void PanningSuspend(cShape* shape) {
     Panning(shape)->state = 0;
+    if (GetUpdateCallback() == PanningAreaUpdate) {
+        SetUpdateCallback(nullptr);
+    }
     ActivatePanningTool();
 }
 

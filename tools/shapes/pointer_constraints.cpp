@@ -77,7 +77,7 @@ void PutOnDirection(ePointerDirection direction, double anchorX, double anchorY,
 }
 
 // The direction of (u, v) in degrees, anticlockwise from the positive x axis with y upwards, in 0 .. 360.
-double DirectionDegrees(double u, double v) {
+double ConstraintDirectionDegrees(double u, double v) {
     if (u == 0.0)
         return v >= 0.0 ? 90.0 : 270.0;
     double degrees = std::atan2(v, u) * 180.0 / std::numbers::pi;
@@ -115,7 +115,7 @@ void ConstrainFromAnchor(double anchorX, double anchorY, cPenEvent& event, eMeas
     case eMeasure::kLine:
         // The measures of a line come from the offset as it came in.
         if (gDisplay.showLine != nullptr)
-            gDisplay.showLine(axes, DirectionDegrees(dx, -dy * aspect), int32_t(std::sqrt(dx * dx + dy * dy)));
+            gDisplay.showLine(axes, ConstraintDirectionDegrees(dx, -dy * aspect), int32_t(std::sqrt(dx * dx + dy * dy)));
         break;
     case eMeasure::kBox: {
         // The pixel cells the box covers: a corner on a cell's edge does not reach into the next cell.

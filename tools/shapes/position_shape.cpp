@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "config/localisation.h"
+#include "document/frame_composition.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "document/undo.h"
@@ -50,7 +51,7 @@ cPositionTransform& GetPositionShapeDragStart() {
     return State().dragStart;
 }
 
-void ResetPositionShapeState() {
+void ResetStoredPlacement() {
     InitPositionTransform(&State().held);
 }
 
@@ -58,7 +59,7 @@ cPenEvent& GetPositionShapeSample() {
     return State().sample;
 }
 
-void RefreshPositionFeedback(bool preview) {
+void RefreshPositionShape(bool preview) {
     cPaintContext& ctx = GetMainPaintContext();
     ctx.RequestRedraw();
     if (!preview) {
@@ -175,8 +176,8 @@ void Drag(cPositionShapeRecord& s, cPositionTool* tool, cPaintContext* ctx) {
     case kPositionGestureRotate: {
         const double cx = t.SourceLeft + t.OffsetX + t.SourceWidth / 2.0;
         const double cy = t.SourceTop + t.OffsetY + t.SourceHeight / 2.0;
-        t.Rotation = press.Rotation + PositionDirectionDegrees(cx, cy, s.currentEvent.x, s.currentEvent.y) -
-                     PositionDirectionDegrees(cx, cy, s.pressEvent.x, s.pressEvent.y);
+        t.Rotation = press.Rotation + DirectionDegrees(cx, cy, s.currentEvent.x, s.currentEvent.y) -
+                     DirectionDegrees(cx, cy, s.pressEvent.x, s.pressEvent.y);
         break;
     }
     case kPositionGestureScale: {
@@ -193,8 +194,8 @@ void Drag(cPositionShapeRecord& s, cPositionTool* tool, cPaintContext* ctx) {
     case kPositionGestureOrbit: {
         const double cx = t.SourceLeft + t.PivotX + t.SourceWidth / 2.0;
         const double cy = t.SourceTop + t.PivotY + t.SourceHeight / 2.0;
-        t.PivotAngle = press.PivotAngle + PositionDirectionDegrees(cx, cy, s.currentEvent.x, s.currentEvent.y) -
-                       PositionDirectionDegrees(cx, cy, s.pressEvent.x, s.pressEvent.y);
+        t.PivotAngle = press.PivotAngle + DirectionDegrees(cx, cy, s.currentEvent.x, s.currentEvent.y) -
+                       DirectionDegrees(cx, cy, s.pressEvent.x, s.pressEvent.y);
         t.ChangedParts = kPositionChangedPivotAngle;
         break;
     }
@@ -300,12 +301,33 @@ void PositionDrawFeedback(cShape* shape) {
     overlay->DrawPointHandle(t.PivotPoint, 0, placed, s.dragging != 0 && s.gesture == kPositionGesturePivot ? 1 : 0);
 }
 
+// While the shape is current, a whole-clip update lets the tool draw its preview of the placement again instead of
+// recomposing the clip over it; without a tool the region is updated.
+void PositionAreaUpdate(int32_t x, int32_t y, int32_t width, int32_t height) {
+    cPaintContext* ctx = nShapeParts::ShapeContext(&gPositionShape);
+    if (ctx->tool != nullptr && ctx->tool->Hover != nullptr) {
+        ctx->tool->Hover(ctx, gPositionShape.currentEvent, 0);
+        return;
+    }
+    if (cMultiProject* clip = GetCurrentProject(); clip != nullptr) {
+        clip->UpdateRegion(x, y, width, height, 0);
+    }
+}
+
 void PositionActivate(cShape* shape) {
     auto& s = *static_cast<cPositionShapeRecord*>(shape);
     s.dragging = 0;
     ActivatePositionTool();
+    SetUpdateCallback(PositionAreaUpdate);
     nShapeParts::RequestClipRedraw();
     PositionHover(shape, 1);
+}
+
+void PositionSuspend(cShape* shape) {
+    (void)shape;
+    if (GetUpdateCallback() == PositionAreaUpdate) {
+        SetUpdateCallback(nullptr);
+    }
 }
 
 void PositionAbort(cShape* shape, const cWString* arguments) {
@@ -387,7 +409,7 @@ uint8_t PositionApply(cShape* shape) {
 
 } // namespace
 
-double PositionDirectionDegrees(double fromX, double fromY, double toX, double toY) {
+double DirectionDegrees(double fromX, double fromY, double toX, double toY) {
     const double dx = toX - fromX;
     const double dy = toY - fromY;
     double base = 0;
@@ -453,6 +475,7 @@ cShape* SelectPositionShape() {
     shape.RefreshArea = PositionRefreshArea;
     shape.DrawFeedback = PositionDrawFeedback;
     shape.Activate = PositionActivate;
+    shape.Suspend = PositionSuspend;
     shape.Apply = PositionApply;
     return &shape;
 }

@@ -14,12 +14,12 @@ struct cPenEvent;
 cPositionTransform& GetPositionShapeTransform();
 cPositionTransform& GetPositionShapeDragStart();
 // The held placement goes back to the identity (the position tool's reset does it).
-void ResetPositionShapeState();
+void ResetStoredPlacement();
 // The sample of the pointer the shape last saw; the preview is drawn at it.
 cPenEvent& GetPositionShapeSample();
 // Marks the clip of the shape's paint context (the main paint context) for redraw; with preview set, the current
 // tool then draws its preview of the placement again (its Hover slot, with the shape's sample and 1).
-void RefreshPositionFeedback(bool preview);
+void RefreshPositionShape(bool preview);
 
 // The "position" shape: handles over the placed rectangle of the position tool (kind 1003). A drag inside moves the
 // placement in whole clip pixels, a drag from a corner scales it about its centre, a drag from the handle in the middle
@@ -28,7 +28,7 @@ void RefreshPositionFeedback(bool preview);
 // identity; otherwise the last applied placement comes back into the tool, so that a second Apply repeats it.
 cShape* SelectPositionShape();
 // The direction from one point to another in degrees, 0 to 360, angles growing counter-clockwise on the canvas.
-double PositionDirectionDegrees(double fromX, double fromY, double toX, double toY);
+double DirectionDegrees(double fromX, double fromY, double toX, double toY);
 // The shape's reset menu (the second button without Shift or Ctrl): the five resets, ids 10 offset, 30 scale, 20
 // angle, 40 pivot, 50 pivot angle, in that order. RunPositionShapeReset runs the reset of an id on the context's
 // position tool; another id changes nothing.

@@ -81,7 +81,7 @@ TEST(PositionDirection, DirectionsGrowCounterClockwiseOnTheCanvas) {
     // Only differences of directions are used; right is 180 and a quarter turn counter-clockwise (up) adds 90.
     const cCase cases[] = {{1, 0, 180}, {0, -1, 270}, {-1, 0, 360}, {0, 1, 90}, {1, -1, 225}, {-1, 1, 45}};
     for (const cCase& c : cases) {
-        EXPECT_NEAR(PositionDirectionDegrees(10, 20, 10 + c.x, 20 + c.y), c.degrees, 1e-9) << c.x << ", " << c.y;
+        EXPECT_NEAR(DirectionDegrees(10, 20, 10 + c.x, 20 + c.y), c.degrees, 1e-9) << c.x << ", " << c.y;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "document/multi_project.h"
 #include "document/undo.h"
 #include "gui/cursor_shapes.h"
+#include "gui/menu.h"
 #include "shell/desktop_services.h"
 #include "shell/input_queue.h"
 #include "tools/framework/paint_context.h"
@@ -23,6 +24,17 @@ using nShapeParts::RequestClipRedraw;
 using nShapeParts::ShapeContext;
 
 constexpr uint32_t kTextWrapShape = 9581136;
+constexpr uint32_t kTextWrapReset = 9582001;
+constexpr uint32_t kTextWrapFlipX = 9582002;
+constexpr uint32_t kTextWrapFlipY = 9582003;
+constexpr uint32_t kTextWrapTurn = 9582004;
+constexpr uint32_t kTextWrapTurnBack = 9582005;
+constexpr uint32_t kTextWrapDegrees = 1051;
+constexpr int32_t kWrapItemReset = 10;
+constexpr int32_t kWrapItemFlipX = 20;
+constexpr int32_t kWrapItemFlipY = 30;
+constexpr int32_t kWrapItemTurn = 40;
+constexpr int32_t kWrapItemTurnBack = 50;
 constexpr uint32_t kTextWarpApplyProgress = 23210;
 constexpr uint32_t kTextWarpUndo = 10085059;
 constexpr uint32_t kWrapGreen = 0xFF00FF00;
@@ -55,10 +67,6 @@ struct cWrapShape : cShape {
 
 cWrapShape gWrap;
 
-cWarpTool* WrapTool(cShape* shape) {
-    return AsWarpTool(ShapeContext(shape)->tool);
-}
-
 void Preview(cShape* shape, const cPenEvent& event, int32_t final) {
     cPaintContext* ctx = ShapeContext(shape);
     if (ctx->tool != nullptr) {
@@ -67,18 +75,11 @@ void Preview(cShape* shape, const cPenEvent& event, int32_t final) {
 }
 
 bool ReadSettings(cShape* shape, cWarpState& state) {
-    cWarpTool* tool = WrapTool(shape);
-    if (tool == nullptr) {
-        return false;
-    }
-    GetWarpState(tool, ShapeContext(shape), state);
-    return true;
+    return GetWrapSettings(ShapeContext(shape), state);
 }
 
 void WriteSettings(cShape* shape, const cWarpState& state, bool withSource) {
-    if (cWarpTool* tool = WrapTool(shape)) {
-        SetWarpState(tool, state, withSource);
-    }
+    SetWrapSettings(ShapeContext(shape), state, withSource);
 }
 
 void BoxCorners(const cWarpState& s, cPoint2D (&box)[4]) {
@@ -102,7 +103,7 @@ bool DiffersFromBox(const cWarpState& s) {
 
 bool Analyse(cShape* shape, cWarpState& s) {
     const cPaintContext* ctx = ShapeContext(shape);
-    return AnalyseWarpQuad(s, -9 * ctx->height, 10 * ctx->height, -9 * ctx->width, 10 * ctx->width);
+    return ComputeWrapVanishingPoints(s, -9 * ctx->height, 10 * ctx->height, -9 * ctx->width, 10 * ctx->width);
 }
 
 bool WarpNear(const cPoint2D& a, const cPoint2D& b, double t) {
@@ -139,14 +140,14 @@ void DragVanishingPoint(cShape* shape, cWarpState& s, int32_t handle, const cPoi
     const cPoint2D* p = s.corners;
     if (handle == kHandleVanishing1) {
         if ((p[0] - s.vanishing1).Length() > (p[1] - s.vanishing1).Length()) {
-            DragWarpVanishingPoint(s, 0, 1, 2, m);
+            MoveWrapVanishingPoint(s, 0, 1, 2, m);
         } else {
-            DragWarpVanishingPoint(s, 0, 0, 3, m);
+            MoveWrapVanishingPoint(s, 0, 0, 3, m);
         }
     } else if ((p[1] - s.vanishing2).Length() > (p[2] - s.vanishing2).Length()) {
-        DragWarpVanishingPoint(s, 1, 2, 3, m);
+        MoveWrapVanishingPoint(s, 1, 2, 3, m);
     } else {
-        DragWarpVanishingPoint(s, 1, 0, 1, m);
+        MoveWrapVanishingPoint(s, 1, 0, 1, m);
     }
 }
 
@@ -190,10 +191,52 @@ void Drag(cWrapShape& w) {
     WriteSettings(&w, s, false);
 }
 
+// The second button's menu: the tool's defaults back, or one of the quick corner operations.
+void WrapPopup(cShape* shape, const cPenEvent& event) {
+    cAIMenu menu;
+    menu.AddItem(GetLocalizedText(kTextWrapReset), kWrapItemReset, 0, nullptr, nullptr);
+    menu.AddSeparator();
+    menu.AddItem(GetLocalizedText(kTextWrapFlipX), kWrapItemFlipX, 0, nullptr, nullptr);
+    menu.AddItem(GetLocalizedText(kTextWrapFlipY), kWrapItemFlipY, 0, nullptr, nullptr);
+    menu.AddItem(GetLocalizedText(kTextWrapTurn) + GetLocalizedText(kTextWrapDegrees), kWrapItemTurn, 0, nullptr,
+                 nullptr);
+    menu.AddItem(GetLocalizedText(kTextWrapTurnBack) + GetLocalizedText(kTextWrapDegrees), kWrapItemTurnBack, 0,
+                 nullptr, nullptr);
+    const int32_t chosen = menu.Popup(-1);
+    cPaintContext* ctx = ShapeContext(shape);
+    switch (chosen) {
+    case kWrapItemReset:
+        if (ctx->tool != nullptr && ctx->tool->ResetDefaults != nullptr) {
+            ctx->tool->ResetDefaults(ctx->tool);
+        }
+        break;
+    case kWrapItemFlipX:
+        WrapFlipCornersX(ctx);
+        break;
+    case kWrapItemFlipY:
+        WrapFlipCornersY(ctx);
+        break;
+    case kWrapItemTurn:
+        WrapRotateCorners90(ctx);
+        break;
+    case kWrapItemTurnBack:
+        WrapRotateCornersCounter90(ctx);
+        break;
+    default:
+        return;
+    }
+    RequestClipRedraw();
+    Preview(shape, event, 1);
+}
+
 void WrapPenEvent(cShape* shape, cPenEvent& event) {
     auto& w = *static_cast<cWrapShape*>(shape);
     ApplyPointerConstraint(event);
     const bool first = (event.buttons & kWrapFirstButton) != 0;
+    if (w.state == 0 && (event.buttons & kWrapSecondButton) != 0) {
+        WrapPopup(shape, event);
+        return;
+    }
     if (w.state == 0 && (event.buttons & kWrapSecondButton) == 0) {
         if (ReadSettings(shape, w.settings)) {
             w.handle = HitTest(shape, w.settings, cPoint2D(event.x, event.y));

@@ -455,7 +455,11 @@ bool WarpImageAndSelection(const cWarpTool* tool, cPaintContext* ctx, cSelection
     return true;
 }
 
-void GetWarpState(cWarpTool* tool, cPaintContext* ctx, cWarpState& state) {
+bool GetWrapSettings(cPaintContext* ctx, cWarpState& state) {
+    cWarpTool* tool = WarpOf(ctx);
+    if (tool == nullptr) {
+        return false;
+    }
     EnsureWarpSource(tool, ctx);
     const cWarpToolParams& p = tool->params;
     state.sourceX = p.sourceX;
@@ -468,11 +472,16 @@ void GetWarpState(cWarpTool* tool, cPaintContext* ctx, cWarpState& state) {
     state.scopeSameGroup = p.layerScope == 1 ? 1 : 0;
     state.scopeAllLayers = p.layerScope == 2 ? 1 : 0;
     state.scopeSelectedLayers = p.layerScope == 3 ? 1 : 0;
+    return true;
 }
 
-void SetWarpState(cWarpTool* tool, const cWarpState& state, bool withSource) {
+void SetWrapSettings(cPaintContext* ctx, const cWarpState& state, bool withBox) {
+    cWarpTool* tool = WarpOf(ctx);
+    if (tool == nullptr) {
+        return;
+    }
     cWarpToolParams& p = tool->params;
-    if (withSource) {
+    if (withBox) {
         p.sourceX = state.sourceX;
         p.sourceY = state.sourceY;
         p.sourceWidth = state.sourceWidth;
@@ -483,7 +492,7 @@ void SetWarpState(cWarpTool* tool, const cWarpState& state, bool withSource) {
     ShowWarpCorners(tool);
 }
 
-bool AnalyseWarpQuad(cWarpState& s, int32_t top, int32_t bottom, int32_t left, int32_t right) {
+bool ComputeWrapVanishingPoints(cWarpState& s, int32_t top, int32_t bottom, int32_t left, int32_t right) {
     s.analysisFlags = 0;
     s.horizonValid = 0;
     const cPoint2D* p = s.corners;
@@ -541,7 +550,7 @@ bool AnalyseWarpQuad(cWarpState& s, int32_t top, int32_t bottom, int32_t left, i
     return true;
 }
 
-void DragWarpVanishingPoint(cWarpState& s, int32_t which, int32_t a, int32_t b, const cPoint2D& offset) {
+void MoveWrapVanishingPoint(cWarpState& s, int32_t which, int32_t a, int32_t b, const cPoint2D& offset) {
     if ((which != 0 && which != 1) || a < 0 || a > 3 || b < 0 || b > 3) {
         return;
     }

@@ -90,17 +90,18 @@ bool RenderWarpMask(const cWarpTool* tool, const cMask8Block* source, cMask8Bloc
 // with the selected area cut out, so that only the selected pixels move. False when nothing could be rendered.
 bool WarpImageAndSelection(const cWarpTool* tool, cPaintContext* ctx, cSelectionMask* selection, int32_t quality);
 
-// The state of the tool for the shape (source measured first), and the shape's corners back into the tool; with
-// withSource the source rectangle is replaced as well and marked for measuring again.
-void GetWarpState(cWarpTool* tool, cPaintContext* ctx, cWarpState& state);
-void SetWarpState(cWarpTool* tool, const cWarpState& state, bool withSource);
+// The settings of the context's warp tool for the shape (source measured first), and the shape's corners back into
+// the tool; with withBox the source rectangle is replaced as well and marked for measuring again. Both do nothing
+// unless the context's tool is a warp tool (Get then answers false).
+bool GetWrapSettings(cPaintContext* ctx, cWarpState& state);
+void SetWrapSettings(cPaintContext* ctx, const cWarpState& state, bool withBox);
 
 // Vanishing points and horizon of the state's corners within the analysis rectangle; false when two consecutive
 // corners coincide, when both pairs of opposite sides are parallel, or when the lines do not meet.
-bool AnalyseWarpQuad(cWarpState& state, int32_t top, int32_t bottom, int32_t left, int32_t right);
+bool ComputeWrapVanishingPoints(cWarpState& state, int32_t top, int32_t bottom, int32_t left, int32_t right);
 // Moves corners a and b (0 to 3) so that vanishing point which (0 or 1) follows the offset; each keeps its place on
 // the ray from its anchor corner.
-void DragWarpVanishingPoint(cWarpState& state, int32_t which, int32_t a, int32_t b, const cPoint2D& offset);
+void MoveWrapVanishingPoint(cWarpState& state, int32_t which, int32_t a, int32_t b, const cPoint2D& offset);
 
 // The quick corner operations of the actions WrapFlipX, WrapFlipY, WrapRotate90 and WrapRotateCounter90: the corners
 // of the context's warp tool reordered (nothing unless the context's tool is a warp tool).

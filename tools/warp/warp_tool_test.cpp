@@ -321,7 +321,7 @@ TEST_F(WarpTool, DraggedCornersWarpTheImageAndUndoRestoresIt) {
         // drawing's rectangle.
         tool->ContextChanged(&Context(), kContextUndo);
         cWarpState state;
-        GetWarpState(tool, &Context(), state);
+        EXPECT_TRUE(GetWrapSettings(&Context(), state));
         EXPECT_NEAR(state.corners[2].x, 160, 1e-9);
         EXPECT_NEAR(state.corners[2].y, 120, 1e-9);
     }
@@ -377,7 +377,7 @@ TEST(WarpQuadAnalysis, VanishingPointsAndHorizonOfCornerSets) {
         std::copy(c.corners.begin(), c.corners.end(), s.corners);
         s.horizonValid = 1;
         s.analysisFlags = 8;
-        EXPECT_EQ(AnalyseWarpQuad(s, -900, 1000, -900, 1000), c.answer);
+        EXPECT_EQ(ComputeWrapVanishingPoints(s, -900, 1000, -900, 1000), c.answer);
         EXPECT_EQ(s.analysisFlags, c.flags);
         if (!c.answer) {
             EXPECT_EQ(s.horizonValid, 0);
@@ -393,7 +393,7 @@ TEST(WarpQuadAnalysis, VanishingPointsAndHorizonOfCornerSets) {
     cWarpState s;
     const cPoint2D corners[4] = {{0, 0}, {100, 10}, {90, 60}, {10, 50}};
     std::copy(std::begin(corners), std::end(corners), s.corners);
-    ASSERT_TRUE(AnalyseWarpQuad(s, -900, 1000, -900, 1000));
+    ASSERT_TRUE(ComputeWrapVanishingPoints(s, -900, 1000, -900, 1000));
     EXPECT_EQ(s.analysisFlags, 3);
     for (const cPoint2D& end : s.horizon) {
         const bool onTopOrBottom = std::fabs(end.y + 900) < 1e-6 || std::fabs(end.y - 1000) < 1e-6;
@@ -412,9 +412,9 @@ TEST(WarpQuadAnalysis, VanishingPointDragKeepsCornersOnTheirRays) {
     cWarpState s;
     const cPoint2D corners[4] = {{0, 0}, {100, 0}, {100, 50}, {0, 100}};
     std::copy(std::begin(corners), std::end(corners), s.corners);
-    ASSERT_TRUE(AnalyseWarpQuad(s, -900, 1000, -900, 1000));
+    ASSERT_TRUE(ComputeWrapVanishingPoints(s, -900, 1000, -900, 1000));
     // P2 and P3 move, anchored at P1 and P4.
-    DragWarpVanishingPoint(s, 0, 1, 2, cPoint2D(0, 40));
+    MoveWrapVanishingPoint(s, 0, 1, 2, cPoint2D(0, 40));
     const cPoint2D moved(200, 40);
     EXPECT_EQ(WarpPointText(s.corners[1]), WarpPointText(cPoint2D(0, 0) + (moved - cPoint2D(0, 0)) * 0.5));
     const double ratio = (cPoint2D(0, 100) - cPoint2D(100, 50)).Length() / (cPoint2D(0, 100) - cPoint2D(200, 0)).Length();
@@ -422,14 +422,14 @@ TEST(WarpQuadAnalysis, VanishingPointDragKeepsCornersOnTheirRays) {
     EXPECT_EQ(s.corners[0], cPoint2D(0, 0));
     EXPECT_EQ(s.corners[3], cPoint2D(0, 100));
     // The moved corners' lines meet at the moved point.
-    ASSERT_TRUE(AnalyseWarpQuad(s, -900, 1000, -900, 1000));
+    ASSERT_TRUE(ComputeWrapVanishingPoints(s, -900, 1000, -900, 1000));
     EXPECT_EQ(WarpPointText(s.vanishing1), WarpPointText(moved));
 
     cWarpState same = s;
     same.vanishing1 = same.corners[0];
-    DragWarpVanishingPoint(same, 0, 1, 2, cPoint2D(5, 5));
+    MoveWrapVanishingPoint(same, 0, 1, 2, cPoint2D(5, 5));
     EXPECT_EQ(same.corners[1], s.corners[1]);
-    DragWarpVanishingPoint(same, 2, 1, 2, cPoint2D(5, 5));
+    MoveWrapVanishingPoint(same, 2, 1, 2, cPoint2D(5, 5));
     EXPECT_EQ(same.corners[1], s.corners[1]);
 }
 

@@ -1,0 +1,240 @@
+// The built program on a real X server, given a project of a Sequence layer and a Scribbles layer above it whose
+// drawing holds two named colours: the first item of the colour rendering menu of the Scribbles layer's header opens
+// the scribble colours panel, which shows both colours; Add puts the current drawing colour in the list, a colour
+// marked for removal and applied leaves the list and the layer's drawing on the canvas; the third item opens the
+// modal textures dialog, which Cancel and Apply close. The pictures are kept as test
+// artefacts
+// ("test-artefacts/scribbles_colors_panel_xvfb*.ppm" in the build tree).
+#include <gtest/gtest.h>
+// Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/internal/project_window_xvfb_test_support.h"
+#include "app/internal/xvfb_program_test_support.h"
+#include "document/layer.h"
+#include "document/layer_creation.h"
+#include "document/multi_project.h"
+#include "foundation/internal/file_test_support.h"
+
+namespace {
+
+using namespace nProgramRunTest;
+using namespace nXvfbProgramTest;
+using namespace nProjectWindowXvfbTest;
+
+constexpr uint32_t kSkin = 0xffd02060u;
+constexpr uint32_t kHair = 0xff20a0d0u;
+// The drawing colour Add takes, as cv_setapen sets it.
+constexpr uint32_t kAdded = 0xff1ea05au;
+
+uint32_t SourceColour(int32_t frame) {
+    return 0x406080u + uint32_t(frame) * 0x200000u;
+}
+
+uint32_t Rgb(uint32_t colour) {
+    return colour & 0xffffffu;
+}
+
+class ScribblesColorsPanelXvfb : public cXvfbProgramTest {
+protected:
+    // Opens the colour rendering menu of the Scribbles layer's header (the count's line) and clicks its row.
+    void ChooseFromColourRenderingMenu(const cBox& count, int32_t row) {
+        const cWindowPicture header = Settled(8);
+        Click(20 + 8, count.CentreY());
+        cWindowPicture menu;
+        cBox opened;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                menu = Settled(8);
+                opened = BoxWhere(menu.width, count.bottom + 1, count.bottom + 250,
+                                  [&](int32_t x, int32_t y) { return x < 400 && menu.At(x, y) != header.At(x, y); });
+                return opened.Width() > 100 && opened.Height() > 80;
+            },
+            std::chrono::seconds(30)))
+            << "no colour rendering menu";
+        const int32_t rowY = opened.top + 4 + 8 + row * 17;
+        EXPECT_TRUE(HoverMenuRow(menu, opened.left + 30, rowY)) << "the row does not light up";
+        Click(opened.left + 30, rowY);
+        MoveTo(1200, 1000);
+    }
+};
+
+TEST_F(ScribblesColorsPanelXvfb, TheColourRenderingMenuOpensThePanelWhichAddsAndRemovesNamedColours) {
+    const std::string project =
+        WriteFramesProject(mBase + "/colours.crvp", 480, 300, 3, -1, 0, SourceColour, true, [](cMultiProject* clip) {
+            cLayer* scribbles = CreateLayer(clip, nullptr, cLayer::kTypeSequence);
+            ASSERT_NE(scribbles, nullptr);
+            scribbles->mName = cWString(u"Scribbles");
+            cRGBABlock image(480, 300);
+            image.Clear();
+            for (int32_t x = 100; x < 140; ++x) {
+                image.At(x, 100) = ArgbPixel(kSkin);
+                image.At(x, 120) = ArgbPixel(kHair);
+            }
+            EXPECT_EQ(scribbles->SetImage(image, 0, nullptr), 1);
+            clip->mCurrentLayer = scribbles;
+            ASSERT_TRUE(MakeScribblesLayer(scribbles));
+            ASSERT_EQ(scribbles->mType, cLayer::kTypeScribbles);
+            tScribblesColorList colours(2);
+            colours[0].mAUID.Create();
+            colours[0].mColor = kSkin;
+            colours[0].mName = cWString(u"Skin");
+            colours[1].mAUID.Create();
+            colours[1].mColor = kHair;
+            colours[1].mName = cWString(u"Hair");
+            scribbles->SetScribblesColors(colours);
+        });
+    ASSERT_TRUE(std::filesystem::exists(project));
+    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nDisplayBrushDraw=on\nTolvexCanWriteFileDisplayPopup=0\n"
+                                               "[ToolsReq]\nDisplay=OFF\n[LayerPanel]\nWinVisible=1\n"));
+    std::unique_ptr<cProgramRun> run;
+    LaunchOnServer(&run, {project});
+    if (!Going())
+        return;
+    constexpr int32_t kColumnEnd = 301 - 17;
+    cBox count;
+    const bool shown = WaitForWindow(*run, [&] {
+        const cWindowPicture picture = Shoot();
+        const std::vector<cLineColumn> lines = RedColumns(picture, 100);
+        if (lines.empty())
+            return false;
+        count = BoxWhere(picture.width, lines.front().top, picture.height,
+                         [&](int32_t x, int32_t y) { return x < kColumnEnd && IsLineRed(picture.At(x, y)); });
+        return count.count > 20;
+    });
+    ASSERT_TRUE(shown) << "no red source count\nerr: " << run->Err();
+    EXPECT_EQ(AskByHandOver(*run, "cv_setapen 30 160 90\nanswer=\"pen\"\n"), "pen");
+
+    // Gadget 25 on the count's line: the colour rendering menu; its first row opens the colours panel.
+    ASSERT_NO_FATAL_FAILURE(ChooseFromColourRenderingMenu(count, 0));
+
+    cWindowPicture panel;
+    cBox skin;
+    cBox hair;
+    const bool panelShown = WaitFor(
+        [&] {
+            panel = Settled(8);
+            skin = FindColour(panel, Rgb(kSkin));
+            hair = FindColour(panel, Rgb(kHair));
+            return skin.Width() >= 10 && hair.Width() >= 10;
+        },
+        std::chrono::seconds(30));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("scribbles_colors_panel_xvfb.ppm"), panel));
+    ASSERT_TRUE(panelShown) << "the panel shows no swatches of the layer's colours\nerr: " << run->Err();
+    // Rows are 19 pixels apart, the background's line above the first colour.
+    EXPECT_EQ(hair.top - skin.top, 19);
+    // The remove icons end the rows: the right edge of the light cross in the Hair row is the panel's inner right.
+    const cBox cross = BoxWhere(panel.width, hair.top, hair.bottom + 1, [&](int32_t x, int32_t y) {
+        const uint32_t c = panel.At(x, y);
+        return x > hair.right + 60 && x < hair.right + 260 && (c & 0xff) >= 0xd0 && ((c >> 8) & 0xff) == (c & 0xff) &&
+               ((c >> 16) & 0xff) == (c & 0xff);
+    });
+    ASSERT_FALSE(cross.Empty()) << "no remove icon on the Hair row";
+    const int32_t right = cross.CentreX() + 9;
+    // Only the panel's column counts: the colour panel shows the drawing colour too.
+    auto inColumn = [&](const cWindowPicture& picture, uint32_t colour) {
+        return BoxWhere(picture.width, skin.top - 19, skin.top + 200, [&](int32_t x, int32_t y) {
+            return x >= skin.left && x <= skin.right && picture.At(x, y) == Rgb(colour);
+        });
+    };
+    // The canvas shows the drawing's scribbles in their colours.
+    auto onCanvas = [&](const cWindowPicture& picture, uint32_t colour) {
+        return BoxWhere(picture.width, 60, count.top - 100,
+                        [&](int32_t x, int32_t y) { return x > 300 && picture.At(x, y) == Rgb(colour); });
+    };
+    const int64_t hairOnCanvas = onCanvas(panel, kHair).count;
+
+    // Add, left of the menu button on the background's line: the drawing colour becomes a third row.
+    Click(right - 17 - 2 - 20, skin.top - 19 + 8);
+    cWindowPicture added;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            added = Settled(8);
+            const cBox row = inColumn(added, kAdded);
+            return row.top == hair.top + 19 && row.Width() >= 10;
+        },
+        std::chrono::seconds(30)))
+        << "Add made no row of the drawing colour";
+    EXPECT_TRUE(
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("scribbles_colors_panel_xvfb_added.ppm"), added));
+
+    // Hair marked for removal and applied: its row goes, and so do its pixels in the drawing.
+    Click(cross.CentreX(), cross.CentreY());
+    Pause(300);
+    Click(right - 37, skin.top + 182);
+    cWindowPicture applied;
+    const bool removed = WaitFor(
+        [&] {
+            applied = Settled(8);
+            return inColumn(applied, kHair).Empty() && !inColumn(applied, kSkin).Empty() &&
+                   inColumn(applied, kAdded).top == hair.top;
+        },
+        std::chrono::seconds(30));
+    EXPECT_TRUE(
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("scribbles_colors_panel_xvfb_applied.ppm"), applied));
+    ASSERT_TRUE(removed) << "the Hair row stays after Apply";
+    EXPECT_GT(hairOnCanvas, 0);
+    EXPECT_EQ(onCanvas(applied, kHair).count, 0);
+    EXPECT_GT(onCanvas(applied, kSkin).count, 0);
+
+    // The third row (after a separator) opens the textures dialog, modal and centred on the screen: the windows
+    // behind it are dimmed. Cancel, at its bottom right, closes it and the screen is as before; so does Apply (left
+    // of Cancel), which gives the layer the dialog's (empty) list.
+    for (const bool apply : {false, true}) {
+        SCOPED_TRACE(apply ? "Apply" : "Cancel");
+        const cWindowPicture before = Settled(8);
+        ASSERT_NO_FATAL_FAILURE(ChooseFromColourRenderingMenu(count, 2));
+        const int32_t cx = before.width / 2;
+        const int32_t cy = before.height / 2;
+        // Probes outside the dialog, which the dimming darkens.
+        const std::pair<int32_t, int32_t> outside[] = {{40, 60}, {cx, 40}, {before.width - 40, before.height - 80}};
+        auto dimmed = [&](const cWindowPicture& picture) {
+            for (const auto& [x, y] : outside)
+                if (picture.At(x, y) == before.At(x, y))
+                    return false;
+            return true;
+        };
+        cWindowPicture dialog;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                dialog = Settled(8);
+                return dimmed(dialog);
+            },
+            std::chrono::seconds(30)))
+            << "no textures dialog";
+        if (!apply) {
+            EXPECT_TRUE(nWindowPicture::WritePicture(
+                nWindowPicture::ArtefactPath("scribbles_colors_panel_xvfb_textures.ppm"), dialog));
+        }
+        Click(cx + (apply ? 235 : 313), cy + 142);
+        MoveTo(1200, 1000);
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                const cWindowPicture now = Settled(8);
+                for (const auto& [x, y] : outside)
+                    if (now.At(x, y) != before.At(x, y))
+                        return false;
+                return true;
+            },
+            std::chrono::seconds(30)))
+            << "the dialog stays";
+    }
+
+    const std::string quit = mBase + "/quit.tlx";
+    ASSERT_TRUE(WriteTestFile(quit, "cv_quit\n"));
+    auto second = Start({mProgram, "script=" + quit}, Environment());
+    EXPECT_EQ(second->WaitForExit(kPatience), 0) << second->Err();
+    EXPECT_EQ(run->WaitForExit(kPatience), 0) << run->Err();
+}
+
+} // namespace

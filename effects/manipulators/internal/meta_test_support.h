@@ -1,0 +1,30 @@
+#pragma once
+// What the tests of the manipulators share: a drag through the filter context's pointer handling.
+#include <cstdint>
+#include <vector>
+
+#include "effects/manipulators/meta_context.h"
+#include "shell/input_queue.h"
+
+namespace nMetaTest {
+
+// The pointer comes from far away (so that the object under it is hovered anew), presses at `from` with the
+// buttons, moves through the points and is released at the last.
+inline void DragThrough(nFilterStack::cMetaHudContext& context, cHudContext& overlay, const cPoint2D& from,
+                        const std::vector<cPoint2D>& to, uint32_t buttons = nFilterStack::kMetaFirstButton,
+                        uint32_t modifiers = 0) {
+    const auto send = [&](uint32_t held, const cPoint2D& at) {
+        cPenEvent event(at.x, at.y);
+        event.buttons = held;
+        event.modifiers = modifiers;
+        context.OnMouseEvent(event, overlay);
+    };
+    send(0, {-1000, -1000});
+    send(0, from);
+    send(buttons, from);
+    for (const cPoint2D& p : to)
+        send(buttons, p);
+    send(0, to.empty() ? from : to.back());
+}
+
+} // namespace nMetaTest

@@ -1,0 +1,188 @@
+#include "mainwindow/layer_color_commands.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "config/localisation.h"
+#include "document/color_groups.h"
+#include "document/frame_scope.h"
+#include "document/layer.h"
+#include "document/layer_list.h"
+#include "document/layer_properties.h"
+#include "document/multi_project.h"
+#include "document/undo.h"
+#include "foundation/wide_string.h"
+#include "foundation/wide_string_list.h"
+#include "mainwindow/layer_panel.h"
+#include "platform/wide_text.h"
+#include "script/command_dispatcher.h"
+#include "script/command_table.h"
+#include "tools/framework/script_arguments.h"
+
+namespace {
+
+// The undo steps of the group's layers shown and hidden together.
+constexpr uint32_t kTextShowColorGroup = 10085089;
+constexpr uint32_t kTextHideColorGroup = 10085090;
+constexpr int32_t kLastColorGroup = cLayerColorGroups::kCount - 1;
+
+// True when the text begins with the first count characters of the word, without regard to case.
+bool LcBegins(const cWString& text, const char16_t* word, size_t count) {
+    return size_t(text.Length()) >= count && nWideText::CompareNoCase(text.Text(), word, count) == 0;
+}
+
+// The text after its first word, leading white space removed.
+cWString LcRest(const cWString& text) {
+    int32_t i = 0;
+    while (i < text.Length() && text[i] != u' ' && text[i] != u'\t')
+        ++i;
+    cWString rest(text.Text() + i);
+    rest.TrimLeft();
+    return rest;
+}
+
+int32_t LcGroup(const cWString& text) {
+    return std::clamp(text.ToInt(), 0, kLastColorGroup);
+}
+
+cWString LcDescribe(int32_t clipId, int32_t group, const cLayerColorGroups& groups) {
+    const uint32_t colour = groups.GetColor(group);
+    return cWString::Format(u"%d %d %d %d %d ", clipId, group, int32_t((colour >> 16) & 0xff),
+                            int32_t((colour >> 8) & 0xff), int32_t(colour & 0xff)) +
+           u"\"" + groups.GetName(group) + u"\"";
+}
+
+cLayerColorGroups* LcGroupsOfClip(int32_t clipId) {
+    cMultiProject* clip = FindClipById(uint32_t(clipId));
+    return clip != nullptr ? clip->mColorGroups : nullptr;
+}
+
+void LcAnswer(cCommandContext& context, int32_t value) {
+    AppendCommandResult(context, cWString::Format(u"%d", value));
+}
+
+// Calls the action on every layer of the current clip in the group; the number of them.
+template <typename tAction>
+int32_t LcForGroup(int32_t group, tAction action) {
+    cMultiProject* clip = GetCurrentProject();
+    int32_t count = 0;
+    for (cLayer* layer = clip != nullptr ? clip->FirstLayer() : nullptr; layer != nullptr; layer = GetNextLayer(clip, layer)) {
+        if (layer->mColorGroup == group) {
+            action(layer);
+            ++count;
+        }
+    }
+    return count;
+}
+
+int32_t LcSetLocked(int32_t group, bool locked) {
+    const int32_t count = LcForGroup(group, [&](cLayer* layer) {
+        if (locked)
+            layer->mFlags |= cLayer::kFlagLocked;
+        else
+            layer->mFlags &= ~cLayer::kFlagLocked;
+    });
+    RefreshCurrentImage(true);
+    RefreshLayerPanel(false);
+    return count;
+}
+
+// "show"/"hide" followed by "display" or "timeline" and the group; -1 for another word.
+int32_t LcShowOrHide(const cWString& arguments, bool show) {
+    if (LcBegins(arguments, u"display", 7)) {
+        const int32_t group = LcGroup(LcRest(arguments));
+        BeginUndoGroup();
+        const int32_t count = LcForGroup(group, [&](cLayer* layer) { SetLayerVisibility(layer, show ? 1 : 0); });
+        EndUndoGroup(GetLocalizedText(show ? kTextShowColorGroup : kTextHideColorGroup));
+        RefreshCurrentImage(true);
+        RefreshLayerPanel(false);
+        return count;
+    }
+    if (LcBegins(arguments, u"timeline", 8)) {
+        cMultiProject* clip = GetCurrentProject();
+        if (clip != nullptr && clip->mColorGroups != nullptr)
+            clip->mColorGroups->SetVisible(LcGroup(LcRest(arguments)), show);
+        RefreshLayerPanel(false);
+        RefreshClipPanel();
+        return 0;
+    }
+    return -1;
+}
+
+int32_t LcSelect(int32_t group, bool selected) {
+    SetSelectionKind(kSelectionLayers);
+    const int32_t count = LcForGroup(group, [&](cLayer* layer) { layer->mSelected = selected ? 1 : 0; });
+    RefreshLayerPanel(false);
+    return count;
+}
+
+void CvLayerColor(cCommandContext& context, const cWString& text) {
+    cWString command = text;
+    command.TrimLeft();
+    const cWString arguments = LcRest(command);
+    if (LcBegins(command, u"getcolor", 7)) {
+        cWStringList words;
+        SplitArguments(words, arguments);
+        const cLayerColorGroups* groups = words.Count() == 2 ? LcGroupsOfClip(words[0].ToInt()) : nullptr;
+        if (groups == nullptr) {
+            AppendCommandResult(context, u"error");
+            return;
+        }
+        AppendCommandResult(context, LcDescribe(words[0].ToInt(), words[1].ToInt(), *groups));
+    } else if (LcBegins(command, u"setcolor", 7)) {
+        cWStringList words;
+        SplitArguments(words, arguments);
+        cLayerColorGroups* groups = words.Count() >= 5 ? LcGroupsOfClip(words[0].ToInt()) : nullptr;
+        if (groups == nullptr) {
+            AppendCommandResult(context, u"error");
+            return;
+        }
+        const int32_t group = words[1].ToInt();
+        AppendCommandResult(context, LcDescribe(words[0].ToInt(), group, *groups));
+        const uint32_t colour = 0xff000000u | (uint32_t(words[2].ToInt() & 0xff) << 16) |
+                                (uint32_t(words[3].ToInt() & 0xff) << 8) | uint32_t(words[4].ToInt() & 0xff);
+        groups->SetColor(group, colour);
+        if (words.Count() >= 6)
+            groups->SetName(group, words[5]);
+        RedrawLayerPanels(false);
+    } else if (LcBegins(command, u"get", 3)) {
+        const cLayer* layer = cMultiProject::FindLayerById(GetCurrentProject(), arguments.ToInt());
+        LcAnswer(context, layer != nullptr ? layer->mColorGroup : -1);
+    } else if (LcBegins(command, u"set", 3)) {
+        cWStringList words;
+        SplitArguments(words, arguments);
+        cLayer* layer = cMultiProject::FindLayerById(GetCurrentProject(), words.Count() > 0 ? words[0].ToInt() : 0);
+        LcAnswer(context, layer != nullptr ? layer->mColorGroup : -1);
+        if (layer != nullptr) {
+            layer->mColorGroup = LcGroup(words.Count() > 1 ? words[1] : cWString());
+            RefreshLayerPanel(false);
+        }
+    } else if (LcBegins(command, u"lock", 4)) {
+        LcAnswer(context, LcSetLocked(LcGroup(arguments), true));
+    } else if (LcBegins(command, u"unlock", 6)) {
+        LcAnswer(context, LcSetLocked(LcGroup(arguments), false));
+    } else if (LcBegins(command, u"show", 4) || LcBegins(command, u"hide", 4)) {
+        const int32_t count = LcShowOrHide(arguments, LcBegins(command, u"show", 4));
+        if (count < 0)
+            AppendCommandResult(context, u"error");
+        else
+            LcAnswer(context, count);
+    } else if (LcBegins(command, u"visible", 7)) {
+        const cMultiProject* clip = GetCurrentProject();
+        const bool shown = clip != nullptr && clip->mColorGroups != nullptr &&
+                           clip->mColorGroups->IsVisible(LcGroup(arguments));
+        LcAnswer(context, shown ? 1 : 0);
+    } else if (LcBegins(command, u"select", 6)) {
+        LcAnswer(context, LcSelect(LcGroup(arguments), true));
+    } else if (LcBegins(command, u"deselect", 8) || LcBegins(command, u"unselect", 8)) {
+        LcAnswer(context, LcSelect(LcGroup(arguments), false));
+    } else {
+        AppendCommandResult(context, u"error");
+    }
+}
+
+} // namespace
+
+void InstallLayerColorCommands() {
+    SetCommandHandler("cv_layercolor", CvLayerColor);
+}

@@ -1,0 +1,489 @@
+#include "panels/scribbles_colors_panel.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "config/config_access.h"
+#include "document/layer.h"
+#include "document/layer_list.h"
+#include "document/layer_undo.h"
+#include "document/multi_project.h"
+#include "foundation/file.h"
+#include "foundation/file_path.h"
+#include "foundation/geometry.h"
+#include "foundation/tag_file.h"
+#include "foundation/user_interaction.h"
+#include "gui/interface_scale.h"
+#include "gui/menu.h"
+#include "gui/requester.h"
+#include "image/rgba_block.h"
+#include "panels/colour/current_color.h"
+#include "panels/internal/panel_window.h"
+#include "tools/scribbles/scribbles_colors.h"
+#include "tools/speedfill/speed_fill_tool.h"
+
+namespace {
+
+namespace nSC = nScribblesColorsPanel;
+
+constexpr uint32_t kTextLocked = 11060130;
+constexpr uint32_t kTextApply = 11060131;
+constexpr uint32_t kTextTitle = 11060132;
+constexpr uint32_t kTextAdd = 11060133;
+constexpr uint32_t kTextSavePalette = 11060134;
+constexpr uint32_t kTextLoadPalette = 11060135;
+constexpr uint32_t kTextAlreadyListed = 11060136;
+constexpr uint32_t kTextSaveTitle = 11060137;
+constexpr uint32_t kTextLoadTitle = 11060138;
+constexpr uint32_t kTextRemoveAll = 11060139;
+constexpr uint32_t kTextAskRemoveAll = 11060140;
+constexpr uint32_t kTextDamagedPalette = 11060141;
+
+constexpr uint32_t kEventClipChanged = 126;
+constexpr uint32_t kEventRebuild = 123;
+constexpr uint32_t kWindowFlags = 0x800050;
+constexpr int32_t kWindowWidth = 191;
+constexpr int32_t kWindowHeight = 239;
+constexpr int32_t kLine = 17;
+constexpr int32_t kPitch = 19;
+
+const char16_t kPaletteSection[] = u"ColorPicker";
+
+struct cPanelScribblesColors {
+    cAIRequester* window = nullptr;
+    cLayer* layer = nullptr;
+    tScribblesColorList working;
+    tScribblesColorList replacement;
+    cScribblesColor background;
+    cScribblesColor newBackground;
+    tScribblesColorList marked;
+    nSC::tChooseFile choose = nullptr;
+};
+
+cPanelScribblesColors& State() {
+    static cPanelScribblesColors state;
+    return state;
+}
+
+cIntRect Box(int32_t x, int32_t y, int32_t width, int32_t height) {
+    return cIntRect{false, x, y, width, height};
+}
+
+uint32_t Word(cRGBAPixel p) {
+    uint32_t value = 0;
+    std::memcpy(&value, &p, sizeof(value));
+    return value;
+}
+
+uint32_t APenColor() {
+    const cRGBAPixel* pen = nCurrentColor::Hooks().PenColorAddress(0);
+    return pen != nullptr ? Word(*pen) : 0;
+}
+
+bool IsMarked(uint32_t color) {
+    return ContainsScribblesColor(State().marked, color);
+}
+
+int64_t HandleEvent(cAIRequester* window, uint32_t code, void* data);
+void Build();
+
+void ListenTo(cLayer* layer);
+
+void OnLayerChanged(cLayer* layer, void*) {
+    cPanelScribblesColors& state = State();
+    if (layer != state.layer || layer->GetScribblesColors() == nullptr)
+        return;
+    // The layer's order; colours already shown keep their pending replacement.
+    tScribblesColorList working;
+    tScribblesColorList replacement;
+    for (const cScribblesColor& entry : *layer->GetScribblesColors()) {
+        const int32_t at = FindScribblesColor(state.working, entry.mColor);
+        working.push_back(at >= 0 ? state.working[size_t(at)] : entry);
+        replacement.push_back(at >= 0 ? state.replacement[size_t(at)] : entry);
+    }
+    state.working = working;
+    state.replacement = replacement;
+    tScribblesColorList marked;
+    for (const cScribblesColor& entry : state.marked)
+        if (ContainsScribblesColor(state.working, entry.mColor))
+            marked.push_back(entry);
+    state.marked = marked;
+    if (const cScribblesColor* background = layer->GetScribblesBackground())
+        state.background = *background;
+    Build();
+}
+
+void StopListening() {
+    cPanelScribblesColors& state = State();
+    if (state.layer != nullptr && cMultiProject::FindLayerById(state.layer->mClip, state.layer->mId) == state.layer)
+        state.layer->RemoveScribblesListener({&OnLayerChanged, nullptr});
+}
+
+void ListenTo(cLayer* layer) {
+    layer->AddScribblesListener({&OnLayerChanged, nullptr});
+}
+
+// The layer's colours as the panel starts them: nothing pending.
+void TakeLayer(cLayer* layer) {
+    cPanelScribblesColors& state = State();
+    if (state.layer != layer) {
+        StopListening();
+        ListenTo(layer);
+    }
+    state.layer = layer;
+    state.marked.clear();
+    state.working = *layer->GetScribblesColors();
+    state.replacement = state.working;
+    state.background = *layer->GetScribblesBackground();
+    state.newBackground = state.background;
+}
+
+void AddSwatch(cAIRequester* window, int32_t id, const cIntRect& rect, uint32_t color) {
+    window->AddButton(id, rect, cWString(), 0);
+    window->SetGadgetColor(id, color & 0xffffffu, 0);
+}
+
+void AddIcon(cAIRequester* window, int32_t id, const cIntRect& rect) {
+    window->AddButton(id, rect, cWString(), 0);
+    if (cRGBABlock* image = LoadIconCopy(cWString(u"SystemClose.dip")))
+        cAIRequester::SetGadgetImage(window, id, image, 0);
+    window->SetGadgetHighlight(id, true);
+}
+
+void Build() {
+    cPanelScribblesColors& state = State();
+    cAIRequester* window = state.window;
+    if (window == nullptr || state.layer == nullptr)
+        return;
+    cAIRequester::BeginUpdate(window);
+    cAIRequester::RemoveAllGadgets(window);
+    const cIntRect area = window->GetRect(3);
+    const int32_t left = area.x;
+    const int32_t right = area.x + area.width;
+    int32_t y = area.y;
+    window->AddToggleGadget(nSC::kLocked, Box(right - kLine, y, kLine, kLine), cWString(),
+                            state.layer->mScribblesColorsLocked != 0);
+    window->AddTextAligned(nSC::kLockedLabel, Box(left, y, area.width - kLine - 2, kLine), Text(kTextLocked),
+                           kAlignRight);
+    y += kPitch;
+    const bool newBackground = state.newBackground.mColor != state.background.mColor;
+    AddSwatch(window, nSC::kBackground, Box(left, y, kLine, kLine), state.background.mColor);
+    int32_t x = left + kLine + 2;
+    if (newBackground) {
+        window->AddText(nSC::kNewBackgroundArrow, Box(x, y, kLine, kLine), cWString(u"=>"));
+        AddSwatch(window, nSC::kNewBackground, Box(x + kLine + 2, y, kLine, kLine), state.newBackground.mColor);
+        x += 2 * (kLine + 2);
+    }
+    const int32_t addWidth = 40;
+    window->AddTextAligned(nSC::kBackgroundName, Box(x, y, std::max(right - x - addWidth - kLine - 4, 1), kLine),
+                           state.newBackground.mName, kAlignLeft);
+    window->AddActionButton(nSC::kAdd, Box(right - addWidth - kLine - 2, y, addWidth, kLine), Text(kTextAdd));
+    window->AddValueField(nSC::kMenu, Box(right - kLine, y, kLine, kLine), cWString());
+    y += kPitch;
+    const uint32_t pen = APenColor();
+    const bool exclude = IsSpeedFillExclude() != 0;
+    bool markerPlaced = exclude || pen == state.background.mColor;
+    for (size_t i = 0; i < state.working.size(); ++i) {
+        const int32_t idx = int32_t(i);
+        const cScribblesColor& entry = state.working[i];
+        const cScribblesColor& replaced = state.replacement[i];
+        const bool marked = IsMarked(entry.mColor);
+        AddSwatch(window, nSC::kRowSwatch + idx, Box(left, y, kLine, kLine), entry.mColor);
+        if (!markerPlaced && entry.mColor == pen) {
+            window->SetGadgetHighlight(nSC::kRowSwatch + idx, true);
+            markerPlaced = true;
+        }
+        int32_t nameX = left + kLine + 2;
+        if (marked || replaced.mColor != entry.mColor) {
+            window->AddText(nSC::kRowArrow + idx, Box(nameX, y, kLine, kLine), cWString(u"=>"));
+            nameX += kLine + 2;
+            if (marked)
+                AddIcon(window, nSC::kRowUnmark + idx, Box(nameX, y, kLine, kLine));
+            else
+                AddSwatch(window, nSC::kRowReplacement + idx, Box(nameX, y, kLine, kLine), replaced.mColor);
+            nameX += kLine + 2;
+        }
+        const int32_t nameEnd = marked ? right : right - kLine - 2;
+        window->AddStringGadget(nSC::kRowName + idx, Box(nameX, y, std::max(nameEnd - nameX, 1), kLine),
+                                replaced.mName);
+        if (!marked)
+            AddIcon(window, nSC::kRowRemove + idx, Box(right - kLine, y, kLine, kLine));
+        y += kPitch;
+    }
+    const int32_t bottom = area.y + area.height - kLine;
+    window->AddSeparator(nSC::kBottomSeparator, 0, Box(left, bottom - 4, area.width, 2), cWString());
+    window->AddActionButton(nSC::kApply, Box(right - 75, bottom, 75, kLine), Text(kTextApply));
+    cAIRequester::EndUpdate(window);
+    window->Redraw();
+}
+
+void CreateWindow() {
+    cPanelScribblesColors& state = State();
+    cAIRequester* window =
+        CreateChildRequester(Box(240, 160, kWindowWidth, kWindowHeight), kWindowFlags, Text(kTextTitle), HandleEvent);
+    state.window = window;
+}
+
+void Apply() {
+    cPanelScribblesColors& state = State();
+    if (state.layer == nullptr)
+        return;
+    for (const cScribblesColor& entry : state.marked) {
+        const int32_t at = FindScribblesColor(state.working, entry.mColor);
+        if (at >= 0) {
+            RemoveScribblesColors(state.working, at, 1);
+            RemoveScribblesColors(state.replacement, at, 1);
+        }
+    }
+    state.marked.clear();
+    const tScribblesColorList working = state.working;
+    const tScribblesColorList replacement = state.replacement;
+    const cScribblesColor newBackground = state.newBackground;
+    RemapScribblesColors(state.layer, working, replacement, newBackground);
+}
+
+void AddPenColor() {
+    cPanelScribblesColors& state = State();
+    const uint32_t pen = APenColor();
+    if (ContainsScribblesColor(state.working, pen)) {
+        nBase::nUserInteraction::WarningDefaultButton(Text(kTextAlreadyListed));
+        return;
+    }
+    AddScribblesColor(state.working, pen, cWString());
+    AddScribblesColor(state.replacement, pen, cWString());
+    state.replacement.back().mAUID = state.working.back().mAUID;
+    const tScribblesColorList working = state.working;
+    PushScribblesColorsUndo(state.layer, *state.layer->GetScribblesColors(), working);
+    state.layer->SetScribblesColors(working);
+    state.layer->NotifyScribblesListeners();
+}
+
+void ShowMenu() {
+    cPanelScribblesColors& state = State();
+    cAIMenu menu;
+    menu.AddItem(Text(kTextSavePalette), nSC::kMenuSavePalette, 0, nullptr, nullptr);
+    menu.AddItem(Text(kTextLoadPalette), nSC::kMenuLoadPalette, 0, nullptr, nullptr);
+    menu.AddSeparator();
+    menu.AddItem(Text(kTextRemoveAll), nSC::kMenuRemoveAll, 0, nullptr, nullptr);
+    const int32_t chosen = cAIMenu::PopupAtGadget(&menu, -1, kMenuBelow, state.window, nSC::kMenu);
+    if (chosen == nSC::kMenuSavePalette) {
+        nSC::SavePalette();
+    } else if (chosen == nSC::kMenuLoadPalette) {
+        nSC::LoadPalette();
+    } else if (chosen == nSC::kMenuRemoveAll && nBase::nUserInteraction::AskYesNoDefault(Text(kTextAskRemoveAll))) {
+        state.marked = state.working;
+        Apply();
+    }
+    Build();
+}
+
+void Released(int32_t gadget) {
+    cPanelScribblesColors& state = State();
+    if (state.layer == nullptr)
+        return;
+    switch (gadget) {
+    case nSC::kApply:
+        Apply();
+        return;
+    case nSC::kBackground:
+        // The speed fill then paints the background colour.
+        SpeedFillExcludeOn();
+        Build();
+        return;
+    case nSC::kLocked:
+        state.layer->mScribblesColorsLocked = state.layer->mScribblesColorsLocked != 0 ? 0 : 1;
+        if (state.layer->mScribblesColorsLocked != 0) {
+            tScribblesColorList named = state.working;
+            for (size_t i = 0; i < named.size() && i < state.replacement.size(); ++i)
+                named[i].mName = state.replacement[i].mName;
+            const tScribblesColorList working = state.working;
+            RemapScribblesColors(state.layer, working, named, state.background);
+            nSC::Close();
+        }
+        return;
+    case nSC::kAdd:
+        AddPenColor();
+        Build();
+        return;
+    case nSC::kMenu:
+        ShowMenu();
+        return;
+    default:
+        break;
+    }
+    const int32_t idx = gadget % 1000;
+    if (idx < 0 || size_t(idx) >= state.working.size())
+        return;
+    const cScribblesColor& entry = state.working[size_t(idx)];
+    switch (gadget - idx) {
+    case nSC::kRowUnmark:
+        state.marked.erase(std::remove_if(state.marked.begin(), state.marked.end(),
+                                          [&](const cScribblesColor& m) { return m.mColor == entry.mColor; }),
+                           state.marked.end());
+        break;
+    case nSC::kRowRemove:
+        if (!IsMarked(entry.mColor))
+            state.marked.push_back(entry);
+        break;
+    case nSC::kRowSwatch: {
+        SpeedFillExcludeOff();
+        cRGBAPixel pen;
+        std::memcpy(&pen, &entry.mColor, sizeof(pen));
+        nCurrentColor::Hooks().SetAPenColor(pen);
+        break;
+    }
+    case nSC::kRowName: {
+        const cWString name = cAIRequester::GetGadgetText(state.window, gadget);
+        state.working[size_t(idx)].mName = name;
+        state.replacement[size_t(idx)].mName = name;
+        return;
+    }
+    default:
+        return;
+    }
+    Build();
+}
+
+int64_t HandleEvent(cAIRequester* window, uint32_t code, void* data) {
+    cPanelScribblesColors& state = State();
+    const auto* pointer = static_cast<const cAIPointerEvent*>(data);
+    switch (code) {
+    case kEventCreated:
+        state.window = window;
+        return 1;
+    case kEventDeleted:
+        state.window = nullptr;
+        return 1;
+    case kEventCloseAsked:
+        window->Close();
+        return 0;
+    case kEventClipChanged:
+        nSC::Sync();
+        return 1;
+    case kEventRebuild:
+        Build();
+        return 1;
+    case kEventReleased:
+        if (pointer != nullptr)
+            Released(pointer->gadget);
+        return 1;
+    default:
+        return 1;
+    }
+}
+
+} // namespace
+
+namespace nScribblesColorsPanel {
+
+void SetFileChooser(tChooseFile choose) {
+    State().choose = choose;
+}
+
+void Sync() {
+    cPanelScribblesColors& state = State();
+    cMultiProject* clip = GetCurrentProject();
+    cLayer* current = clip != nullptr ? clip->mCurrentLayer : nullptr;
+    if (current != nullptr && current == state.layer && current->mType == cLayer::kTypeScribbles)
+        return;
+    if (current != nullptr && current->mType == cLayer::kTypeScribbles && current->GetScribblesColors() != nullptr) {
+        TakeLayer(current);
+        Build();
+        return;
+    }
+    if (state.layer != nullptr) {
+        StopListening();
+        state.layer = nullptr;
+        state.marked.clear();
+        if (state.window != nullptr)
+            state.window->Close();
+    }
+}
+
+void Open(cLayer* layer) {
+    if (layer == nullptr || layer->mType != cLayer::kTypeScribbles || layer->mClip == nullptr ||
+        layer->GetScribblesColors() == nullptr)
+        return;
+    SelectLayerAndFrame(layer, layer->mClip->mCurrentFrame);
+    Sync();
+    if (layer->mScribblesColorsLocked != 0)
+        return;
+    cPanelScribblesColors& state = State();
+    ShowPanelWindow(state.window, CreateWindow);
+    Build();
+}
+
+cAIRequester* Window() {
+    return State().window;
+}
+
+cLayer* Layer() {
+    return State().layer;
+}
+
+const tScribblesColorList& Working() {
+    return State().working;
+}
+
+const tScribblesColorList& Replacement() {
+    return State().replacement;
+}
+
+const tScribblesColorList& Marked() {
+    return State().marked;
+}
+
+void SavePalette() {
+    cPanelScribblesColors& state = State();
+    cWString chosen = GetConfigString(kPaletteSection, u"Path", cWString());
+    if (state.choose == nullptr || !state.choose(true, Text(kTextSaveTitle), chosen))
+        return;
+    SetConfigString(kPaletteSection, u"Path", chosen);
+    cFilePath path(chosen);
+    path.SetExtensionName(cWString(u"pal"));
+    cFileBasic file;
+    if (file.OpenWrite(path) != 0)
+        return;
+    {
+        cTagFile tag(&file, true);
+        WriteScribblesPalette(state.working, tag);
+    }
+    file.Close();
+}
+
+void LoadPalette() {
+    cPanelScribblesColors& state = State();
+    cWString chosen = GetConfigString(kPaletteSection, u"Path", cWString());
+    if (state.choose == nullptr || state.layer == nullptr || !state.choose(false, Text(kTextLoadTitle), chosen))
+        return;
+    SetConfigString(kPaletteSection, u"Path", chosen);
+    cFileBasic file;
+    if (file.OpenRead(cFilePath(chosen)) != 0)
+        return;
+    tScribblesColorList merged = state.working;
+    eScribblesPaletteRead read = eScribblesPaletteRead::kDamaged;
+    {
+        cTagFile tag(&file, true);
+        read = ReadScribblesPalette(merged, tag);
+    }
+    file.Close();
+    if (read == eScribblesPaletteRead::kDamaged) {
+        nBase::nUserInteraction::WarningDefaultButton(Text(kTextDamagedPalette) + u"\n" + chosen);
+        return;
+    }
+    state.working = merged;
+    state.replacement = merged;
+    PushScribblesColorsUndo(state.layer, *state.layer->GetScribblesColors(), merged);
+    state.layer->SetScribblesColors(merged);
+    state.layer->NotifyScribblesListeners();
+    Build();
+}
+
+void Close() {
+    cPanelScribblesColors& state = State();
+    StopListening();
+    state.layer = nullptr;
+    DeletePanelWindow(state.window);
+}
+
+} // namespace nScribblesColorsPanel
