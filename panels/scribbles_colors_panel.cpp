@@ -22,6 +22,9 @@
 #include "tools/scribbles/scribbles_colors.h"
 #include "tools/speedfill/speed_fill_tool.h"
 
+// The panel's own pieces sit inside its namespace: other panels compiled in the same batch have pieces of the
+// same names.
+namespace nScribblesColorsPanel {
 namespace {
 
 namespace nSC = nScribblesColorsPanel;
@@ -373,6 +376,7 @@ int64_t HandleEvent(cAIRequester* window, uint32_t code, void* data) {
 }
 
 } // namespace
+} // namespace nScribblesColorsPanel
 
 namespace nScribblesColorsPanel {
 

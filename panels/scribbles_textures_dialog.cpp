@@ -23,6 +23,9 @@
 #include "image/rgba_block.h"
 #include "panels/internal/panel_window.h"
 
+// The dialog's own pieces sit inside its namespace: the colours panel, compiled in the same batch, has pieces of
+// the same names.
+namespace nScribblesTexturesDialog {
 namespace {
 
 namespace nTD = nScribblesTexturesDialog;
@@ -390,6 +393,7 @@ int64_t DialogEvent(cAIRequester* window, uint32_t code, void* data) {
 }
 
 } // namespace
+} // namespace nScribblesTexturesDialog
 
 namespace nScribblesTexturesDialog {
 
