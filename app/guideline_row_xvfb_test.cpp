@@ -1,8 +1,8 @@
 // The built program on a real X server, on a paper project with the guideline panel opened by its key and a circle
 // added by a script: a double click on the row's name edits it in place, the colour button picks the colour of the
-// screen where the next click falls, and a collapsed row shows the guideline's colour behind its visible icon. Read
-// back by scripts; the pictures are kept as test artefacts ("test-artefacts/guideline_row_xvfb_*.ppm" in the build
-// tree).
+// screen where the next click falls, a collapsed row shows the guideline's colour behind its visible icon, and the
+// right button on the snap switch opens its menu, whose second item turns snapping off for every guideline. Read back
+// by scripts; the pictures are kept as test artefacts ("test-artefacts/guideline_row_xvfb_*.ppm" in the build tree).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -21,7 +21,7 @@ constexpr uint32_t kRowColourMade = 0x0080ff;
 
 class GuidelineRowXvfb : public cCanvasStrokeXvfbTest {};
 
-TEST_F(GuidelineRowXvfb, TheRowsNameColourAndCollapsedIcon) {
+TEST_F(GuidelineRowXvfb, TheRowsNameColourMenusAndCollapsedIcon) {
     ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nDisplayBrushDraw=on\nTolvexCanWriteFileDisplayPopup=0\n"
                                                "[ToolsReq]\nDisplay=OFF\n[Keyboard]\nF11=OpenGuidelinePanel\n"));
     auto run = StartOnPaper({});
@@ -57,6 +57,7 @@ TEST_F(GuidelineRowXvfb, TheRowsNameColourAndCollapsedIcon) {
     const int32_t headerY = button.top - 19 + 8;
     const int32_t nameX = button.left + 20;
     const int32_t visibleX = button.left - 67 + 8;
+    const int32_t snapX = button.left - 47 + 8;
     auto ask = [&](const std::string& command) { return AskByHandOver(*run, command + "\nanswer=result\n"); };
 
     // (a) A double click on the name edits it in place; Return keeps the edit.
@@ -106,6 +107,30 @@ TEST_F(GuidelineRowXvfb, TheRowsNameColourAndCollapsedIcon) {
         nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("guideline_row_xvfb_collapsed.ppm"), Settled()));
     EXPECT_EQ(tintedPixels(shown), 0);
 
+    // (d) The right button on the snap switch: its menu's second item turns snapping off for every guideline.
+    const cWindowPicture before = Settled();
+    Click(snapX, headerY, 3);
+    cWindowPicture menu;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            menu = Shoot();
+            return nProjectWindowXvfbTest::Difference(before, menu, headerY, headerY + 60).count > 300;
+        },
+        std::chrono::seconds(20)))
+        << "no menu";
+    menu = Settled();
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("guideline_row_xvfb_menu.ppm"), menu));
+    // The menu opens at the pointer, below the header line; only the part of the screen right of the switch counts.
+    const nProjectWindowXvfbTest::cBox box = nProjectWindowXvfbTest::BoxWhere(
+        std::min(menu.width, snapX + 400), headerY + 9, std::min(menu.height, headerY + 80),
+        [&](int32_t x, int32_t y) { return x >= snapX - 10 && menu.At(x, y) != before.At(x, y); });
+    const int32_t secondX = box.left + 40;
+    const int32_t secondY = box.bottom - 4 - 8;
+    ASSERT_TRUE(HoverMenuRow(menu, secondX, secondY)) << box.left << "," << box.top << " " << box.right << ","
+                                                      << box.bottom;
+    Click(secondX, secondY);
+    EXPECT_TRUE(WaitFor([&] { return ask("cv_guidelinesnap 0") == "0"; }, std::chrono::seconds(20)))
+        << ask("cv_guidelinesnap 0");
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
 
