@@ -3,7 +3,7 @@
 // Return applies the warp. The window shows the picture through the projective map of the clip onto the dragged
 // corners (solved here from the corners): the rectangle's points at their mapped places, paper where the map takes
 // paper, and no paper beyond the moved corner. Ctrl+Z brings the drawing back. The pictures are kept as test
-// artefacts ("test-artefacts/warp_tool_xvfb.ppm" and "warp_tool_xvfb_undone.ppm" in the build tree).
+// artefacts ("test-artefacts/warp_tool_xvfb*.ppm" in the build tree). The wrap shape's menu flips the corners too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/internal/canvas_stroke_xvfb_test_support.h"
+#include "app/internal/project_window_xvfb_test_support.h"
 
 namespace {
 
@@ -151,6 +152,70 @@ TEST_F(WarpToolXvfb, TheWrapEntryWarpsTheDrawingOntoTheDraggedCornersAndCtrlZUnd
     EXPECT_TRUE(UndoUntil(restored, is(kWarpPen), picture, "warp_tool_xvfb_undone.ppm")) << "err: " << run->Err();
     for (const auto& [x, y] : {Pixel(470, 290), Pixel(450, 275), Pixel(60, 250)})
         EXPECT_TRUE(NearColour(picture.At(x, y), kPaper)) << "paper back " << x << "," << y;
+    EXPECT_EQ(run->Stop(), 0) << run->Err();
+}
+
+// The wrap shape's second button opens its menu at the pointer (Reset, a separator, Flip X, Flip Y and the two
+// quarter turns, 17 pixels a row below a 4-pixel frame); Flip X mirrors the corners, so Return lays the drawing
+// mirrored left to right over the clip; Ctrl+Z brings it back.
+TEST_F(WarpToolXvfb, TheWrapMenusFlipMirrorsTheDrawing) {
+    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nDisplayBrushDraw=on\n[ToolsReq]\nDisplay=OFF\n"
+                                               "[MainPanel]\nShapeInfoCurrent_From_ShapeGadget_208=39\n"));
+    auto run = StartOnPaper({"cmd=cv_setapen 200 30 40"});
+    if (!Going())
+        return;
+    ASSERT_GE(mCanvas.Width(), kClipWidth / 2);
+    // A rectangle in the left part of the clip, from (60, 80) to (180, 220).
+    const cProbe from = Pixel(60.5, 80.5);
+    const cProbe to = Pixel(180.5, 220.5);
+    MoveTo(from.first, from.second);
+    PressKeyWith(XK_Shift_L, XK_r);
+    Pause(500);
+    Drag(from, {to}, 12, 40);
+    MoveTo(to.first, 4);
+    const auto is = [](uint32_t colour) {
+        return [colour](const cWindowPicture& p, int32_t x, int32_t y) { return NearColour(p.At(x, y), colour); };
+    };
+    cWindowPicture picture;
+    ASSERT_TRUE(WaitForProbes({Pixel(120, 150), Pixel(70, 90)}, is(kWarpPen), picture)) << "err: " << run->Err();
+    Click(kWarpGadgetX, kWarpGadgetY);
+    Pause(400);
+    PressKey(XK_Escape);
+    Pause(400);
+
+    // The menu, from what changed around the pointer after the right click.
+    const cProbe at = Pixel(240, 150);
+    MoveTo(at.first, at.second);
+    Pause(300);
+    const cWindowPicture before = Settled();
+    Click(at.first, at.second, 3);
+    cWindowPicture menu;
+    cBox opened;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            menu = Settled(8);
+            opened = BoxWhere(
+                menu.width, std::max(0, at.second - 200), std::min(menu.height, at.second + 200),
+                [&](int32_t x, int32_t y) {
+                    return std::abs(x - at.first) < 300 && menu.At(x, y) != before.At(x, y);
+                });
+            return opened.Width() > 60 && opened.Height() >= 6 * 17;
+        },
+        std::chrono::seconds(30)))
+        << "no menu";
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("warp_tool_xvfb_menu.ppm"), menu));
+    Click(opened.left + 30, opened.top + 4 + 8 + 2 * 17);
+    Pause(300);
+    MoveTo(to.first, 4);
+    Pause(300);
+    PressKey(XK_Return);
+    // Mirrored: the rectangle now spans x 300 to 420, the left part is paper.
+    const std::vector<cProbe> mirrored = {Pixel(360, 150), Pixel(410, 90), Pixel(310, 210)};
+    EXPECT_TRUE(WaitForProbes(mirrored, is(kWarpPen), picture, "warp_tool_xvfb_flipped.ppm")) << "err: " << run->Err();
+    for (const auto& [x, y] : {Pixel(120, 150), Pixel(70, 90)})
+        EXPECT_TRUE(NearColour(picture.At(x, y), kPaper)) << "paper " << x << "," << y;
+    EXPECT_TRUE(UndoUntil({Pixel(120, 150), Pixel(70, 90)}, is(kWarpPen), picture, "warp_tool_xvfb_unflipped.ppm"))
+        << "err: " << run->Err();
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
 
