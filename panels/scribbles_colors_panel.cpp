@@ -460,6 +460,9 @@ void Sync() {
     if (current != nullptr && current->mType == cLayer::kTypeScribbles && current->GetScribblesColors() != nullptr) {
         TakeLayer(current);
         Build();
+        // A locked layer's colours are shown by the colour panel.
+        if (current->mScribblesColorsLocked != 0 && state.window != nullptr)
+            state.window->Close();
         return;
     }
     if (state.layer != nullptr) {
