@@ -100,8 +100,8 @@ TEST_F(ProgramToolPresets, EachToolsSettingsAndBinComeBackInTheNextRun) {
     }
 }
 
-// The auto-paint tool is not in the program yet: its current settings and its bin stay in the settings through a run, and
-// the start names them.
+// The auto-paint tool is not in the program yet: its current settings and its bin stay in the settings through a run,
+// and the start names them.
 TEST_F(ProgramToolPresets, PresetsOfAToolNotInTheProgramAreKeptAndNamed) {
     ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\n[tooltype 1010]\nnum=1\n[tooltype 1010-0]\nFont=Sans\n"
                                                "[tooltype 1010-1]\nFont=Serif\n"));

@@ -427,10 +427,14 @@ void cMultiProject::RecomposeThroughStack() {
 }
 
 void cMultiProject::PrepareLayerBlending() {
+    RebuildBlendingStack(GetDisplayBuffer());
+}
+
+void cMultiProject::RebuildBlendingStack(cRGBABlock* workImage) {
     // The out-of-peg worker thread rebuilds the stack too: creation and rebuild are one step under one lock.
     static std::recursive_mutex lock;
     std::lock_guard<std::recursive_mutex> guard(lock);
-    nLayerBlending::Hooks().Rebuild(this, GetDisplayBuffer());
+    nLayerBlending::Hooks().Rebuild(this, workImage);
 }
 
 void cMultiProject::ResendVideoOutput() {

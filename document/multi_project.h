@@ -288,6 +288,10 @@ public:
     void ApplyFieldDisplay(int32_t x, int32_t y, int32_t width, int32_t height);
     void RecomposeThroughStack();
     void PrepareLayerBlending();
+    // The blending stack rebuilt for the current frame with a work image of the clip's size for the layers without
+    // stored tiles (PrepareLayerBlending passes the display buffer). Safe on a worker thread: creation and rebuild are
+    // one step under one lock.
+    void RebuildBlendingStack(cRGBABlock* workImage);
     void FillBackground(cRGBABlock& image) const;
     int32_t ApplyBackground(cRGBABlock& image, bool flatten) const;
     void ResendVideoOutput();

@@ -1,6 +1,7 @@
 #include "tools/shapes/out_of_peg_shape.h"
 
 #include <cmath>
+#include <new>
 #include <numbers>
 
 #include "config/localisation.h"
@@ -9,6 +10,7 @@
 #include "document/neighbours.h"
 #include "foundation/system_info.h"
 #include "gui/menu.h"
+#include "image/rgba_block.h"
 #include "shell/desktop_services.h"
 #include "tools/shapes/internal/shape_parts.h"
 #include "tools/shapes/shape_selection.h"
@@ -166,6 +168,14 @@ void PegStartJob(cShapeOutOfPeg* s) {
     }
     if (s->job == nullptr) {
         s->job = new cShapeOutOfPeg::cJob();
+    }
+    // The clip and a work image of its size, set on this thread before the job starts.
+    cMultiProject* clip = GetCurrentProject();
+    s->job->clip = clip;
+    if (clip != nullptr && (s->job->work == nullptr || s->job->work->Width() != clip->mWidth ||
+                            s->job->work->Height() != clip->mHeight)) {
+        delete s->job->work;
+        s->job->work = new (std::nothrow) cRGBABlock(clip->mWidth, clip->mHeight);
     }
     s->restartPending = 0;
     PegLightTable().SetOutOfPeg(s->level, s->placement);
@@ -366,9 +376,16 @@ uint8_t OutOfPegApply(cShape* shape) {
 
 cShapeOutOfPeg::cJob::cJob() : nOS::cThread(cWString(u"cShapeOutOfPeg::cJob")) {}
 
+cShapeOutOfPeg::cJob::~cJob() {
+    Stop();
+    delete work;
+}
+
+// The stack of the clip rebuilt for its current frame, every light-table level drawn through its placement, with the
+// job's own work image: the display buffer stays the views' while the job runs.
 void cShapeOutOfPeg::cJob::Run() {
-    if (cMultiProject* clip = GetCurrentProject(); clip != nullptr) {
-        clip->PrepareLayerBlending();
+    if (clip != nullptr && work != nullptr && work->HasPixels()) {
+        clip->RebuildBlendingStack(work);
     }
     done = 1;
 }

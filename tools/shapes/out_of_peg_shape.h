@@ -13,14 +13,20 @@
 #include "tools/framework/out_of_pegs.h"
 #include "tools/shapes/shape.h"
 
+class cMultiProject;
+class cRGBABlock;
+
 class cShapeOutOfPeg : public cShape {
 public:
     // The composition job: recomposes the current clip's frame (every light-table level through its placement).
     class cJob : public nOS::cThread {
     public:
         cJob();
+        ~cJob() override;
         void Run() override;
         std::atomic<uint8_t> done{0}; // set once, at the end of Run
+        cMultiProject* clip = nullptr;  // the clip recomposed, set before each start
+        cRGBABlock* work = nullptr;     // owned: the job's own work image of the clip's size
     };
 
     int32_t state = 0;               // 0 idle, 1 while a button is held after a press on the canvas
