@@ -228,6 +228,17 @@ void cColorPanelScribbleColors::SelectMatching() {
 }
 
 void cColorPanelScribbleColors::TrackPenColor() {
+    // A pen announced again with the colours it had is no change.
+    const uint32_t a = ScribbleSubAPen();
+    const cRGBAPixel* bPen = nCurrentColor::Hooks().PenColorAddress(1);
+    uint32_t b = 0;
+    if (bPen != nullptr)
+        std::memcpy(&b, bPen, sizeof(b));
+    if (mPensSeen && a == mSeenA && b == mSeenB)
+        return;
+    mPensSeen = true;
+    mSeenA = a;
+    mSeenB = b;
     SpeedFillExcludeOff();
     if (!mNamed.empty() && ShownHere() && IsScribbleColorsMode())
         SelectMatching();
@@ -244,14 +255,17 @@ void cColorPanelScribbleColors::OnCurrentLayerChanged() {
             Rebuild();
         return;
     }
+    // The colour panel is switched only when its state is to change: a switch rebuilds it.
     if (IsScribblesLayer(current)) {
         mLayer = current;
         CopyLayerColors();
-        SetScribbleColorsMode(ShownHere());
+        if (ShownHere() != IsScribbleColorsMode())
+            SetScribbleColorsMode(ShownHere());
         return;
     }
     if (mLayer != nullptr) {
-        SetScribbleColorsMode(false);
+        if (IsScribbleColorsMode())
+            SetScribbleColorsMode(false);
         mLayer = nullptr;
         mNamed.clear();
     }
@@ -308,5 +322,6 @@ void cColorPanelScribbleColors::Reset() {
     mSelection = -1;
     mNamed.clear();
     mBase = cScribblesColor();
+    mPensSeen = false;
     gScribbleSubSeen = {};
 }

@@ -35,7 +35,7 @@ public:
     void RegisterListeners();
     void UnregisterListeners();
     // After every A or B pen colour change: the exclude switch goes off and, while the list is shown here, the A pen
-    // is held to the list.
+    // is held to the list. A notification that finds both pens as they were changes nothing.
     void TrackPenColor();
     // After the current layer or clip changed: follows the current Scribbles layer, switching the colour panel to the
     // list and back.
@@ -59,5 +59,9 @@ private:
     tScribblesColorList mNamed;
     cScribblesColor mBase;
     bool mListening = false;
+    // The pens at the last notification.
+    bool mPensSeen = false;
+    uint32_t mSeenA = 0;
+    uint32_t mSeenB = 0;
 };
 cColorPanelScribbleColors& GetColorPanelScribbleColors();
