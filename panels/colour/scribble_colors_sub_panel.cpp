@@ -167,7 +167,7 @@ void cColorPanelScribbleColors::Layout() {
     int32_t y = inner.y;
     area->AddToggleGadget(kScribbleSubShowHere, ScribbleSubBox(right - kScribbleSubLine, y, kScribbleSubLine, kScribbleSubLine),
                           cWString(), ShownHere());
-    area->AddTextAligned(kScribbleSubTitle,
+    area->AddTextAligned(kScribbleSubHeading,
                          ScribbleSubBox(left, y, inner.width - kScribbleSubLine - kScribbleSubGap, kScribbleSubLine),
                          GetLocalizedText(kTextScribbleSubTitle), kAlignRight);
     y += kScribbleSubPitch;

@@ -16,7 +16,7 @@ inline constexpr int32_t kScribbleSubBaseSwatch = 1;
 inline constexpr int32_t kScribbleSubBaseName = 2;
 inline constexpr int32_t kScribbleSubInfo = 4;
 inline constexpr int32_t kScribbleSubShowHere = 5;
-inline constexpr int32_t kScribbleSubTitle = 6;
+inline constexpr int32_t kScribbleSubHeading = 6;
 inline constexpr int32_t kScribbleSubRowName = 3000;
 inline constexpr int32_t kScribbleSubRowSwatch = 4000;
 
