@@ -58,6 +58,26 @@ protected:
         XFlush(mPeer);
         Pause(300);
     }
+    // A drag repeated, at most twice, while the row between the columns still shows what `before` shows there
+    // (checked again once the program is idle, so that a drag it has not yet drawn is not made twice); the picture
+    // after it. Each repeat waits long enough that its press is not taken for the second of a double press.
+    cWindowPicture DragUntilChanged(int32_t fromX, int32_t toX, int32_t y, const cWindowPicture& before,
+                                    int32_t firstColumn, int32_t endColumn) {
+        cWindowPicture after;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (attempt > 0)
+                Pause(700);
+            Drag(fromX, toX, y);
+            after = Settled();
+            if (after.Empty() || RowDifferences(before, after, y, firstColumn, endColumn) > 40)
+                break;
+            EXPECT_TRUE(WaitUntilIdle(std::chrono::seconds(30))) << "the program stays busy";
+            after = Settled();
+            if (RowDifferences(before, after, y, firstColumn, endColumn) > 40)
+                break;
+        }
+        return after;
+    }
     // How many pixels of a row differ between two pictures over a range of columns.
     static int32_t RowDifferences(const cWindowPicture& a, const cWindowPicture& b, int32_t y, int32_t from,
                                   int32_t to) {
@@ -145,20 +165,9 @@ TEST_F(LayerPanelDockXvfb, TheGripWidensTheRightDockUpToItsLimit) {
     const int32_t width = before.width;
     const int32_t middle = before.height / 2;
 
-    // On a loaded machine the first press can still come before the dock takes pointer input; a drag that left
-    // the picture as it was (checked again once the program is idle) is repeated, at most twice.
-    cWindowPicture wider;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        Drag(width - 297, width - 397, middle);
-        wider = Settled();
-        ASSERT_FALSE(wider.Empty());
-        if (RowDifferences(before, wider, middle, width - 390, width - 310) > 40)
-            break;
-        EXPECT_TRUE(WaitUntilIdle(std::chrono::seconds(30))) << "the program stays busy";
-        wider = Settled();
-        if (RowDifferences(before, wider, middle, width - 390, width - 310) > 40)
-            break;
-    }
+    // On a loaded machine a press can still come before the dock takes pointer input: a drag that left the picture
+    // as it was is repeated (see DragUntilChanged).
+    const cWindowPicture wider = DragUntilChanged(width - 297, width - 397, middle, before, width - 390, width - 310);
     // The 100 columns the panel took from the canvas show it now; its old content moved with its left edge.
     EXPECT_GT(RowDifferences(before, wider, middle, width - 390, width - 310), 40);
 
@@ -166,10 +175,8 @@ TEST_F(LayerPanelDockXvfb, TheGripWidensTheRightDockUpToItsLimit) {
     // from when the program has taken the release.
     EXPECT_TRUE(WaitUntilIdle(std::chrono::seconds(30))) << "the program stays busy";
     Pause(700);
-    Drag(width - 397, 5, middle);
-    const cWindowPicture widest = Settled();
-    ASSERT_FALSE(widest.Empty());
     const int32_t limit = width + 1 - 207 - 50;
+    const cWindowPicture widest = DragUntilChanged(width - 397, 5, middle, wider, width - limit + 20, width - 420);
     EXPECT_GT(RowDifferences(wider, widest, middle, width - limit + 20, width - 420), 100);
     // Left of its limit the canvas keeps the little room left to it, the left bin stays in view as it was.
     EXPECT_LT(RowDifferences(wider, widest, middle, 20, 190), 20);
