@@ -31,10 +31,12 @@ bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-// A constant that names a text by the code's convention: kText<...>, k<...>Text or k<...>Title.
+// A constant that names a text by the code's convention: kText<...>, k<...>Text or k<...>Title; a table of them
+// k<...>Texts.
 bool IsTextConstantName(const std::string& name) {
     return name.rfind("kText", 0) == 0 ||
-           (name.size() > 1 && name[0] == 'k' && (EndsWith(name, "Text") || EndsWith(name, "Title")));
+           (name.size() > 1 && name[0] == 'k' &&
+            (EndsWith(name, "Text") || EndsWith(name, "Title") || EndsWith(name, "Texts")));
 }
 
 size_t SkipBlanks(const std::string& text, size_t at) {
@@ -53,7 +55,8 @@ bool ReadNumber(const std::string& text, size_t& at, uint32_t& value) {
     return at > start && number < 0x100000000ull;
 }
 
-// "constexpr <type> <text constant> = <number>;"
+// "constexpr <type> <text constant> = <number>;", or a table "constexpr <type> <text constants>[..] = {<numbers>};"
+// (the numbers on the line of its declaration, 0 for none).
 void CollectConstants(const std::string& line, const std::string& where, tUses& uses) {
     for (size_t at = line.find("constexpr "); at != std::string::npos; at = line.find("constexpr ", at + 1)) {
         size_t p = SkipBlanks(line, at + 10);
@@ -65,12 +68,30 @@ void CollectConstants(const std::string& line, const std::string& where, tUses& 
             ++p;
         const std::string name = line.substr(nameStart, p - nameStart);
         p = SkipBlanks(line, p);
+        bool table = false;
+        while (p < line.size() && line[p] == '[') { // a table's bounds
+            table = true;
+            const size_t close = line.find(']', p);
+            p = close == std::string::npos ? line.size() : SkipBlanks(line, close + 1);
+        }
         if (!IsTextConstantName(name) || p >= line.size() || line[p] != '=')
             continue;
         p = SkipBlanks(line, p + 1);
         uint32_t id = 0;
-        if (ReadNumber(line, p, id))
-            uses.emplace(id, where + " " + name);
+        if (!table) {
+            if (ReadNumber(line, p, id))
+                uses.emplace(id, where + " " + name);
+            continue;
+        }
+        while (p < line.size() && line[p] != ';') {
+            // A 0 in a table stands for no text.
+            if (std::isdigit(static_cast<unsigned char>(line[p])) != 0 && ReadNumber(line, p, id)) {
+                if (id != 0)
+                    uses.emplace(id, where + " " + name);
+            }
+            else
+                ++p;
+        }
     }
 }
 
@@ -143,7 +164,7 @@ protected:
 TEST_F(ShippedTextsTest, EveryIdentifierNamedInTheSourcesHasAnEnglishText) {
     const tUses uses = CollectUsedIdentifiers(mSourceRoot);
     // The scan itself must see the texts of the lower layers and of the documents.
-    for (uint32_t known : {1000u, 1005u, 2350u, 9302u, 9303u, 1300u, 10085047u})
+    for (uint32_t known : {1000u, 1005u, 2350u, 9302u, 9303u, 1300u, 10085047u, 11022005u})
         EXPECT_TRUE(uses.count(known) == 1) << "the scan missed " << known;
     for (const auto& [id, where] : uses)
         EXPECT_TRUE(Defines(id)) << id << " (" << where << ") has no text in " << mEnglish;

@@ -10,6 +10,7 @@
 #include "document/neighbours.h"
 #include "foundation/file_path.h"
 #include "foundation/geometry.h"
+#include "gui/messages.h"
 #include "gui/interface_scale.h"
 #include "gui/layout_rect.h"
 #include "gui/menu.h"
@@ -822,8 +823,16 @@ int64_t cPanelGuideline::RowEvent(cAIRequester* row, uint32_t code, void* data) 
             } else if (!value.isSwitch && code == kPanelValueStep && pointer->gadget == spinner) {
                 value.stepped(pointer->value);
                 cAIRequester::SetStringGadgetText(row, field, value.shown());
+                if (value.angleDial)
+                    DrawAngleDial(value.shown().ToDouble());
                 if (cMultiProject* clip = guideline->GetClip(); clip != nullptr)
                     clip->SetRedrawPending();
+            } else if (value.angleDial && code == kPanelPressed && pointer->gadget == spinner) {
+                // The dial opens under the spinner at the current angle and follows each step of the drag.
+                OpenAngleDial(row, spinner, value.shown().ToDouble());
+            } else if (value.angleDial && code == kPanelGadgetUp && pointer->gadget == spinner) {
+                CloseAngleDial();
+                list->SetRedrawRequested(true);
             }
         }
         return 1;

@@ -9,6 +9,7 @@
 #include "foundation/file_path.h"
 #include "foundation/internal/text_test_support.h"
 #include "foundation/user_interaction.h"
+#include "gui/messages.h"
 #include "gui/requester.h"
 #include "guidelines/guideline_image.h"
 #include "image/rgba_block.h"
@@ -18,6 +19,7 @@
 #include "guidelines/guideline_vanish.h"
 #include "guidelines/guideline_grid.h"
 #include "guidelines/guideline_kinds.h"
+#include "guidelines/guideline_lines.h"
 #include "guidelines/internal/guideline_test_support.h"
 #include "mainwindow/guideline_actions.h"
 #include "shell/input_queue.h"
@@ -164,6 +166,30 @@ TEST_F(GuidelinePanel, RowsSwitchTheirGuidelineAndTheToolLineSwitchesThemAll) {
     Use(Panel().GetRowRequester(0), 1005);
     ASSERT_EQ(List().GetCount(), 1);
     EXPECT_EQ(List().GetAt(0), circle);
+}
+
+// The line's angle spinner shows the angle dial while it is held: pressed it opens at the angle, each step turns the
+// angle and the dial, the release closes it. The circle's radius spinner has none.
+TEST_F(GuidelinePanel, TheLinesAngleSpinnerHoldsTheDialOpen) {
+    auto* line = Add<cGuidelineLineAngle>(cPoint2D(50, 50), 30.0);
+    auto* circle = Add<cGuidelineCircle>(cPoint2D(50, 50), 20.0);
+    Panel().Rebuild();
+    cAIRequester* lineRow = Panel().GetRowRequester(0);
+    cAIRequester* circleRow = Panel().GetRowRequester(1);
+    ASSERT_NE(lineRow, nullptr);
+    ASSERT_NE(circleRow, nullptr);
+    Use(lineRow, 2008, 200);
+    EXPECT_NE(GetAngleDial(), nullptr);
+    Use(lineRow, 2008, 212, 15);
+    EXPECT_DOUBLE_EQ(line->GetAngle(), 45.0);
+    EXPECT_NE(GetAngleDial(), nullptr);
+    Use(lineRow, 2008, 201);
+    EXPECT_EQ(GetAngleDial(), nullptr);
+    EXPECT_EQ(cAIRequester::GetGadgetText(lineRow, 2007), cWString(u"45.00"));
+    Use(circleRow, 2008, 200);
+    EXPECT_EQ(GetAngleDial(), nullptr);
+    Use(circleRow, 2008, 201);
+    (void)circle;
 }
 
 // The kinds' own lines: typed numbers (filtered while typing), spinner steps and the lattice switch.

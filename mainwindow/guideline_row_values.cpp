@@ -93,6 +93,7 @@ std::vector<cGuidelineRowValue> GuidelineRowValues(cGuideline& guideline) {
         lines.push_back(Number(
             2006, 11022364, 11022367, [line] { return line->GetAngle(); }, [line](double a) { line->SetAngle(a); },
             eFilter::kSignedReal, kSuffixDegrees));
+        lines.back().angleDial = true;
     } else if (auto* segment = dynamic_cast<cGuidelineSegment*>(&guideline)) {
         PointLines(
             lines, 2000, 11022391, 11022395, 2003, 11022392, 11022396, [segment] { return segment->GetFirst(); },

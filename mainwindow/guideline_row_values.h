@@ -21,6 +21,8 @@ struct cGuidelineRowValue {
     eFilter filter;
     // A two-state button instead of a field and a spinner.
     bool isSwitch = false;
+    // The spinner also shows the toolkit's angle dial while it is held (the line's angle).
+    bool angleDial = false;
     std::function<cWString()> shown;
     // The typed number (0 for a text that is no number), a spinner's step, a switch used.
     std::function<void(double)> typed;

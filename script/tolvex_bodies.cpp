@@ -395,10 +395,14 @@ struct cStepCount {
         case kBodyLess:
             v = below[top--] < v ? 1.0 : 0.0;
             continue;
-        case kBodyBinary:
-            if (!BinaryNumber(step->kind, below[top--], v, v)) {
+        case kBodyBinary: {
+            // The result apart from v, whose address would keep it out of the processor's registers.
+            double result;
+            if (!BinaryNumber(step->kind, below[top--], v, result)) {
                 return kStepsFailed;
             }
+            v = result;
+        }
             continue;
         case kBodyAddNumber:
             v += step->number;
@@ -412,10 +416,14 @@ struct cStepCount {
         case kBodyLessNumber:
             v = v < step->number ? 1.0 : 0.0;
             continue;
-        case kBodyBinaryNumber:
-            if (!BinaryNumber(step->kind, v, step->number, v)) {
+        case kBodyBinaryNumber: {
+            // The result apart from v, whose address would keep it out of the processor's registers.
+            double result;
+            if (!BinaryNumber(step->kind, v, step->number, result)) {
                 return kStepsFailed;
             }
+            v = result;
+        }
             continue;
         case kBodyAddLocal:
         case kBodySubtractLocal:
@@ -440,10 +448,14 @@ struct cStepCount {
             case kBodyLessLocal:
                 v = v < b ? 1.0 : 0.0;
                 continue;
-            default:
-                if (!BinaryNumber(step->kind, v, b, v)) {
+            default: {
+                // The result apart from v, whose address would keep it out of the processor's registers.
+                double result;
+                if (!BinaryNumber(step->kind, v, b, result)) {
                     return kStepsFailed;
                 }
+                v = result;
+            }
                 continue;
             }
         }
@@ -460,11 +472,19 @@ struct cStepCount {
             }
             const cScriptFunction& function = *step->function;
             cScriptFrame& callFrame = TakeFrame(program, function);
-            for (int32_t k = function.parameterCount; k-- > 0;) {
-                cScriptValue& slot = callFrame[size_t(k)];
-                slot.isText = false;
-                slot.number = v;
-                v = below[top--];
+            // The value below the arguments waits in memory while the call runs (no register of the processor
+            // keeps a number across a call): the top value is the last argument, or else pushed.
+            const int32_t parameters = function.parameterCount;
+            if (parameters > 0) {
+                cScriptValue* slots = callFrame.data();
+                slots[parameters - 1].isText = false;
+                slots[parameters - 1].number = v;
+                for (int32_t k = parameters - 1; k-- > 0;) {
+                    slots[k].isText = false;
+                    slots[k].number = below[top--];
+                }
+            } else {
+                below[++top] = v;
             }
             ++program.callDepth;
             program.steps = count.steps;
@@ -478,12 +498,11 @@ struct cStepCount {
             called = true;
             if (callFrame[0].isText) {
                 program.steps = count.steps;
-                const bool walked =
-                    HandOverSteps(program, x, frame, target, below, top, v, size_t(step->token) + 1, 0, &callFrame[0]);
+                const bool walked = HandOverSteps(program, x, frame, target, below, top - 1, below[top],
+                                                  size_t(step->token) + 1, 0, &callFrame[0]);
                 count.steps = program.steps;
                 return walked ? kStepsWalked : kStepsFailed;
             }
-            below[++top] = v;
             v = callFrame[0].number;
             continue;
         }
@@ -665,9 +684,10 @@ cScriptLine* RunForm(cScriptProgram& program, cScriptFrame& frame, const cScript
             program.steps = count.steps;
             if (outcome == kStepsDone) {
                 // A whole number other than zero within 32 bits is its own whole-number form.
+                // A zero of either sign returns as 0.
                 if (number > -2147483647.0 && number < 2147483647.0 && double(int32_t(number)) == number &&
-                    number != 0.0 && limits.maxTextLength >= 11) {
-                    frame[0].SetNumber(number);
+                    limits.maxTextLength >= 11) {
+                    frame[0].SetNumber(number != 0.0 ? number : 0.0);
                 } else {
                     StoreReturnedNumber(frame, number, limits);
                 }

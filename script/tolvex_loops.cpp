@@ -356,11 +356,15 @@ private:
             }
             v /= r[step.reg];
             break;
-        case kCodeOther:
-            if (!BinaryNumber(step.kind, below[top--], v, v)) {
+        case kCodeOther: {
+            // The result apart from v, whose address would keep it out of the processor's registers.
+            double result;
+            if (!BinaryNumber(step.kind, below[top--], v, result)) {
                 return false;
             }
+            v = result;
             break;
+        }
         case kCodeAddRegister:
             v += r[step.reg];
             break;
@@ -382,11 +386,15 @@ private:
         case kCodeGreaterEqualRegister:
             v = v >= r[step.reg] ? 1.0 : 0.0;
             break;
-        default:
-            if (!BinaryNumber(step.kind, v, r[step.reg], v)) {
+        default: {
+            // The result apart from v, whose address would keep it out of the processor's registers.
+            double result;
+            if (!BinaryNumber(step.kind, v, r[step.reg], result)) {
                 return false;
             }
+            v = result;
             break;
+        }
         }
     }
     value = v;

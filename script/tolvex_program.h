@@ -704,6 +704,7 @@ struct cScriptFunction {
     int32_t parameterCount = 0;
     cScriptLine* line = nullptr;
     std::vector<std::u16string> slotNames;
+    size_t frameSlots = 1;           // the slots of a call's frame: one per slot name, and at least one (the result)
     std::unique_ptr<cBodyForm> form; // the body form, when every line of the body has one
 };
 
@@ -1005,8 +1006,7 @@ cScriptFrame& TakeFrameSlowly(cScriptProgram& program, const cScriptFunction& fu
     const size_t depth = size_t(program.callDepth);
     if (depth < program.frames.size()) {
         cScriptFrame& frame = *program.frames[depth];
-        const size_t slots = function.slotNames.empty() ? 1 : function.slotNames.size();
-        if (frame.size() == slots) {
+        if (frame.size() == function.frameSlots) {
             for (cScriptValue& slot : frame) {
                 slot.ClearText();
                 slot.isText = true;

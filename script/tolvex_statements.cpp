@@ -535,13 +535,15 @@ enum { kQuickDone, kQuickFailed, kQuickFallBack };
 [[gnu::noinline]] bool StoreWholeReturnSlowly(cScriptFrame& frame, double number, const cScriptLimits& limits);
 
 // The number a Return gives stored in slot 0 as its integer when it prints as one (see ReturnWholeNumber); false,
-// with nothing stored, when it must be stored as its text. A whole number other than zero within 32 bits, the
-// commonest result, is its own integer form and is stored here; every other number by StoreWholeReturnSlowly.
+// with nothing stored, when it must be stored as its text. A whole number within 32 bits, the commonest result, is
+// its own integer form (0 for a zero of either sign) and is stored here; every other number by
+// StoreWholeReturnSlowly.
 [[gnu::always_inline]] inline bool StoreWholeReturn(cScriptFrame& frame, double number, const cScriptLimits& limits) {
     if (number > -2147483647.0 && number < 2147483647.0 && limits.maxTextLength >= 11) {
         const int32_t whole = int32_t(number);
-        if (double(whole) == number && whole != 0) {
-            frame[0].SetNumber(number);
+        if (double(whole) == number) {
+            // A zero of either sign is stored as 0, its integer form.
+            frame[0].SetNumber(whole != 0 ? number : 0.0);
             return true;
         }
     }
@@ -568,7 +570,7 @@ enum { kQuickDone, kQuickFailed, kQuickFallBack };
     return StoreWholeReturn(frame, number, limits);
 }
 
-// StoreWholeReturn for the numbers it does not store itself: zero, fractions and numbers beyond 32 bits.
+// StoreWholeReturn for the numbers it does not store itself: fractions and numbers beyond 32 bits.
 bool StoreWholeReturnSlowly(cScriptFrame& frame, double number, const cScriptLimits& limits) {
     // The integer form of FormatScriptNumber; below 2^31 the conversion to int64_t is the truncation. Eleven units
     // ("-2147483646") always fit unless the text limit is set below them.

@@ -64,6 +64,7 @@ bool ReadFunctionHeader(const std::u16string& header, cScriptFunction& function)
             return false;
         }
         function.slotNames.push_back(std::move(name));
+        function.frameSlots = function.slotNames.size();
         i = end;
         if (i < header.size() && header[i] == u',') {
             ++i;
@@ -105,6 +106,7 @@ bool DeclareLocals(const std::u16string& text, cScriptFunction& function) {
             return false;
         }
         function.slotNames.push_back(std::move(name));
+        function.frameSlots = function.slotNames.size();
         i = end;
         while (i < text.size() && IsScriptSpace(text[i])) {
             ++i;
@@ -504,7 +506,7 @@ cScriptFrame& TakeFrameSlowly(cScriptProgram& program, const cScriptFunction& fu
         program.frames.push_back(std::make_unique<cScriptFrame>());
     }
     cScriptFrame& frame = *program.frames[depth];
-    const size_t slots = function.slotNames.empty() ? 1 : function.slotNames.size();
+    const size_t slots = function.frameSlots;
     if (frame.size() != slots) {
         frame.resize(slots);
     }
