@@ -58,10 +58,10 @@ constexpr int32_t kPitch = 20;
 constexpr int32_t kRowPitch = 19;
 constexpr int32_t kSeparator = 2;
 
-const char16_t kSection[] = u"GUIObjectColor";
+const char16_t kMarkSection[] = u"GUIObjectColor";
 const char16_t kLayoutPrefix[] = u"ImageMark-";
 
-cPanelImageMark* gPanel = nullptr;
+cPanelImageMark* gMarkPanel = nullptr;
 void (*gOpenColorGroups)(cLayerColorGroups& groups) = nullptr;
 
 cMultiProject* ClipOf(const cStoryboard* document) {
@@ -383,28 +383,28 @@ void cPanelImageMark::ShowColorMenu() {
 }
 
 cPanelImageMark* GetImageMarkPanel() {
-    return gPanel;
+    return gMarkPanel;
 }
 
 namespace {
 
 bool ReadOption(const char16_t* key, bool current) {
-    return GetConfigString(cWString(kSection), cWString(key), cWString::Format(u"%d", current ? 1 : 0)).ToInt() != 0;
+    return GetConfigString(cWString(kMarkSection), cWString(key), cWString::Format(u"%d", current ? 1 : 0)).ToInt() != 0;
 }
 
 // A new panel on the current document, its window opened.
 void MakeAndOpen() {
-    delete gPanel;
-    gPanel = new cPanelImageMark(GetCurrentStoryboard());
-    if (gPanel->GetWindow() != nullptr)
-        gPanel->GetWindow()->Open();
+    delete gMarkPanel;
+    gMarkPanel = new cPanelImageMark(GetCurrentStoryboard());
+    if (gMarkPanel->GetWindow() != nullptr)
+        gMarkPanel->GetWindow()->Open();
 }
 
 } // namespace
 
 void LoadImageMarkSettings() {
-    if (gPanel == nullptr)
-        gPanel = new cPanelImageMark(GetCurrentStoryboard());
+    if (gMarkPanel == nullptr)
+        gMarkPanel = new cPanelImageMark(GetCurrentStoryboard());
     if (ReadOption(u"LoopY", GetImageMarkLoopY()))
         SetImageMarkLoopY(true);
     if (ReadOption(u"LoopX", GetImageMarkLoopX()))
@@ -412,17 +412,17 @@ void LoadImageMarkSettings() {
 }
 
 void SaveImageMarkSettings() {
-    if (gPanel != nullptr && gPanel->GetWindow() != nullptr) {
-        cAIRequester::Delete(gPanel->GetWindow());
-        gPanel->ForgetWindow();
+    if (gMarkPanel != nullptr && gMarkPanel->GetWindow() != nullptr) {
+        cAIRequester::Delete(gMarkPanel->GetWindow());
+        gMarkPanel->ForgetWindow();
     }
-    SetConfigString(cWString(kSection), cWString(u"LoopY"), cWString(GetImageMarkLoopY() ? u"1" : u"0"));
-    SetConfigString(cWString(kSection), cWString(u"LoopX"), cWString(GetImageMarkLoopX() ? u"1" : u"0"));
+    SetConfigString(cWString(kMarkSection), cWString(u"LoopY"), cWString(GetImageMarkLoopY() ? u"1" : u"0"));
+    SetConfigString(cWString(kMarkSection), cWString(u"LoopX"), cWString(GetImageMarkLoopX() ? u"1" : u"0"));
 }
 
 int32_t OpenImageMarkPanel() {
-    if (gPanel != nullptr && gPanel->GetWindow() != nullptr) {
-        cAIRequester* window = gPanel->GetWindow();
+    if (gMarkPanel != nullptr && gMarkPanel->GetWindow() != nullptr) {
+        cAIRequester* window = gMarkPanel->GetWindow();
         if (window->mOpen)
             window->ShowOrRaise();
         else
@@ -434,14 +434,14 @@ int32_t OpenImageMarkPanel() {
 }
 
 int32_t CloseImageMarkPanel() {
-    if (gPanel != nullptr && gPanel->GetWindow() != nullptr)
-        gPanel->GetWindow()->Close();
+    if (gMarkPanel != nullptr && gMarkPanel->GetWindow() != nullptr)
+        gMarkPanel->GetWindow()->Close();
     return 1;
 }
 
 void ToggleImageMarkPanel() {
-    if (gPanel != nullptr && gPanel->GetWindow() != nullptr) {
-        cAIRequester* window = gPanel->GetWindow();
+    if (gMarkPanel != nullptr && gMarkPanel->GetWindow() != nullptr) {
+        cAIRequester* window = gMarkPanel->GetWindow();
         if (window->mOpen)
             window->Close();
         else
@@ -452,10 +452,10 @@ void ToggleImageMarkPanel() {
 }
 
 bool IsImageMarkPanelOpen() {
-    return gPanel != nullptr && gPanel->GetWindow() != nullptr && gPanel->GetWindow()->mOpen;
+    return gMarkPanel != nullptr && gMarkPanel->GetWindow() != nullptr && gMarkPanel->GetWindow()->mOpen;
 }
 
 void InvalidateImageMarkPanel() {
-    if (gPanel != nullptr)
-        gPanel->SetRefreshPending();
+    if (gMarkPanel != nullptr)
+        gMarkPanel->SetRefreshPending();
 }

@@ -15,8 +15,10 @@
 #include "foundation/user_interaction.h"
 #include "gui/interface_scale.h"
 #include "gui/menu.h"
+#include "gui/modal_loop.h"
 #include "gui/requester.h"
 #include "image/rgba_block.h"
+#include "panels/colour/color_panel.h"
 #include "panels/colour/current_color.h"
 #include "panels/internal/panel_window.h"
 #include "tools/scribbles/scribbles_colors.h"
@@ -89,6 +91,39 @@ bool IsMarked(uint32_t color) {
 
 int64_t HandleEvent(cAIRequester* window, uint32_t code, void* data);
 void Build();
+
+// The screen pick: the swatch shows the colour under the pointer (opaque) until a click takes it; Escape or Space
+// leaves the colour as it was.
+struct cColorsPick {
+    cAIRequester* window = nullptr;
+    int32_t swatch = 0;
+    uint32_t color = 0;
+};
+
+int32_t FollowColorsPick(void* data, uint32_t color, int32_t state) {
+    (void)state;
+    auto* pick = static_cast<cColorsPick*>(data);
+    pick->color = color | 0xff000000u;
+    if (pick->window != nullptr && IsRequesterValid(pick->window)) {
+        pick->window->SetGadgetColor(pick->swatch, pick->color & 0xffffffu, 0);
+        pick->window->Redraw();
+    }
+    return 1;
+}
+
+bool PickColorsSwatch(int32_t swatch, uint32_t& color) {
+    cColorsPick pick{ColorsState().window, swatch, color};
+    if (TrackPointerUntilClick(&FollowColorsPick, &pick) != 1)
+        return false;
+    color = pick.color;
+    return true;
+}
+
+// Shows the layer's colours in the colour panel instead of this window.
+void ShowInColorPanel() {
+    OpenColorPickerPanel(-1);
+    SetScribbleColorsMode(true);
+}
 
 void ListenTo(cLayer* layer);
 
@@ -288,11 +323,26 @@ void ColorsReleased(int32_t gadget) {
     case nSC::kApply:
         ApplyColors();
         return;
-    case nSC::kBackground:
-        // The speed fill then paints the background colour.
-        SpeedFillExcludeOn();
+    case nSC::kBackground: {
+        if (state.background.mColor == APenColor() || IsSpeedFillExclude() != 0) {
+            const bool pending = state.newBackground.mColor != state.background.mColor;
+            uint32_t color = state.newBackground.mColor;
+            if (PickColorsSwatch(pending ? nSC::kNewBackground : nSC::kBackground, color))
+                state.newBackground.mColor = color;
+        } else {
+            // The speed fill then paints the background colour.
+            SpeedFillExcludeOn();
+        }
         Build();
         return;
+    }
+    case nSC::kNewBackground: {
+        uint32_t color = state.newBackground.mColor;
+        if (PickColorsSwatch(nSC::kNewBackground, color))
+            state.newBackground.mColor = color;
+        Build();
+        return;
+    }
     case nSC::kLocked:
         state.layer->mScribblesColorsLocked = state.layer->mScribblesColorsLocked != 0 ? 0 : 1;
         if (state.layer->mScribblesColorsLocked != 0) {
@@ -301,7 +351,9 @@ void ColorsReleased(int32_t gadget) {
                 named[i].mName = state.replacement[i].mName;
             const tScribblesColorList working = state.working;
             RemapScribblesColors(state.layer, working, named, state.background);
-            nSC::Close();
+            if (state.window != nullptr)
+                state.window->Close();
+            ShowInColorPanel();
         }
         return;
     case nSC::kAdd:
@@ -329,10 +381,25 @@ void ColorsReleased(int32_t gadget) {
             state.marked.push_back(entry);
         break;
     case nSC::kRowSwatch: {
-        SpeedFillExcludeOff();
-        cRGBAPixel pen;
-        std::memcpy(&pen, &entry.mColor, sizeof(pen));
-        nCurrentColor::Hooks().SetAPenColor(pen);
+        if (entry.mColor != APenColor() || IsSpeedFillExclude() != 0) {
+            SpeedFillExcludeOff();
+            cRGBAPixel pen;
+            std::memcpy(&pen, &entry.mColor, sizeof(pen));
+            nCurrentColor::Hooks().SetAPenColor(pen);
+            return;
+        }
+        // A second click on the drawing colour picks its replacement from the screen.
+        cScribblesColor& replaced = state.replacement[size_t(idx)];
+        const int32_t preview = replaced.mColor == entry.mColor ? nSC::kRowSwatch + idx : nSC::kRowReplacement + idx;
+        uint32_t color = replaced.mColor;
+        if (PickColorsSwatch(preview, color))
+            replaced.mColor = color;
+        break;
+    }
+    case nSC::kRowReplacement: {
+        uint32_t color = state.replacement[size_t(idx)].mColor;
+        if (PickColorsSwatch(nSC::kRowReplacement + idx, color))
+            state.replacement[size_t(idx)].mColor = color;
         break;
     }
     case nSC::kRowName: {
@@ -393,6 +460,9 @@ void Sync() {
     if (current != nullptr && current->mType == cLayer::kTypeScribbles && current->GetScribblesColors() != nullptr) {
         TakeLayer(current);
         Build();
+        // A locked layer's colours are shown by the colour panel.
+        if (current->mScribblesColorsLocked != 0 && state.window != nullptr)
+            state.window->Close();
         return;
     }
     if (state.layer != nullptr) {
@@ -410,8 +480,10 @@ void Open(cLayer* layer) {
         return;
     SelectLayerAndFrame(layer, layer->mClip->mCurrentFrame);
     Sync();
-    if (layer->mScribblesColorsLocked != 0)
+    if (layer->mScribblesColorsLocked != 0) {
+        ShowInColorPanel();
         return;
+    }
     cPanelScribblesColors& state = ColorsState();
     ShowPanelWindow(state.window, CreateColorsWindow);
     Build();

@@ -41,7 +41,8 @@ using tChooseFile = bool (*)(bool save, const cWString& title, cWString& path);
 void SetFileChooser(tChooseFile choose);
 
 // Shows the panel for the layer (made current at the current frame first); a Locked layer's colours go to the colour
-// panel instead, which is not built here: nothing is shown for it.
+// panel instead, which opens showing them. The swatches of the background, of a pending background, of a pending
+// replacement and a second click on the drawing colour's swatch pick the colour from the screen.
 void Open(cLayer* layer);
 // Follows the current clip's current layer: a Scribbles layer is shown with a fresh pending state, another kind
 // closes the window.

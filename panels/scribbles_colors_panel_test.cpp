@@ -18,6 +18,7 @@
 #include "foundation/internal/text_test_support.h"
 #include "foundation/user_interaction.h"
 #include "gui/internal/screen_test_support.h"
+#include "panels/colour/color_panel.h"
 #include "platform/testing/temp_folder.h"
 
 namespace {
@@ -58,6 +59,7 @@ protected:
     }
     void TearDown() override {
         nScribblesColorsPanel::Close();
+        ResetColorPickerPanel();
         nScribblesColorsPanel::SetFileChooser(nullptr);
         nBase::nUserInteraction::SetWarningHook(nullptr);
         cMultiProject::Close(mClip);
@@ -109,6 +111,30 @@ TEST_F(ScribblesColorsPanel, APaletteSavedEndsInPalAndMergesBackWhileADamagedOne
     nScribblesColorsPanel::LoadPalette();
     EXPECT_NE(gWarning.find("damaged.pal"), std::string::npos) << gWarning;
     EXPECT_EQ(mLayer->GetScribblesColors()->size(), 1u);
+}
+
+// Locked hands the colours to the colour panel: the window closes, and opening the panel for the locked layer shows
+// the colour panel in its scribble colours state instead.
+TEST_F(ScribblesColorsPanel, LockedShowsTheColoursInTheColourPanelInsteadOfTheWindow) {
+    nScribblesColorsPanel::Open(mLayer);
+    cAIRequester* window = nScribblesColorsPanel::Window();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->mOpen);
+    cAIPointerEvent pointer;
+    pointer.gadget = nScribblesColorsPanel::kLocked;
+    pointer.buttons = 1;
+    window->SendEvent(201, &pointer);
+    EXPECT_EQ(mLayer->mScribblesColorsLocked, 1);
+    EXPECT_FALSE(window->mOpen);
+    EXPECT_TRUE(IsScribbleColorsMode());
+    EXPECT_TRUE(IsColorPickerPanelOpen());
+
+    SetScribbleColorsMode(false);
+    CloseColorPickerPanel();
+    nScribblesColorsPanel::Open(mLayer);
+    EXPECT_FALSE(window->mOpen);
+    EXPECT_TRUE(IsScribbleColorsMode());
+    EXPECT_TRUE(IsColorPickerPanelOpen());
 }
 
 } // namespace

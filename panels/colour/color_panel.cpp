@@ -570,6 +570,7 @@ int32_t GetColorPickerRequestedHeight() {
 }
 
 void OnPenColorChanged() {
+    NotifyPenColorListeners();
     if (gWindow == nullptr || gArea == nullptr)
         return;
     UpdatePenColorHSL(nullptr);

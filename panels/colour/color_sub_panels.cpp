@@ -8,6 +8,7 @@
 #include "panels/colour/color_sub_panel.h"
 #include "panels/colour/color_variation.h"
 #include "panels/colour/empty_sub_panel.h"
+#include "panels/colour/scribble_colors_sub_panel.h"
 
 // One line per sub-panel.
 void RegisterBuiltInColorSubPanels() {
@@ -18,4 +19,5 @@ void RegisterBuiltInColorSubPanels() {
     RegisterColorSubPanel(kColorModeVariation, &GetColorPanelVariation());
     RegisterColorSubPanel(kColorModeMixer, &GetColorPanelMixer());
     RegisterColorSubPanel(kColorModePalette, &GetPalettePanel());
+    RegisterColorSubPanel(kColorSlotScribbleColors, &GetColorPanelScribbleColors());
 }

@@ -1,6 +1,7 @@
 #include "panels/colour/current_color.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "config/localisation.h"
 #include "foundation/color_space.h"
@@ -241,4 +242,33 @@ void ResetCurrentColor() {
     gHSLLocks = 0;
     gViewSuspensions = 0;
     gInfoMode = 0;
+}
+
+namespace {
+std::vector<cPenColorListener>& PenColorListeners() {
+    static std::vector<cPenColorListener> listeners;
+    return listeners;
+}
+} // namespace
+
+void AddPenColorListener(const cPenColorListener& listener) {
+    PenColorListeners().push_back(listener);
+}
+
+void RemovePenColorListener(const cPenColorListener& listener) {
+    auto& listeners = PenColorListeners();
+    for (auto it = listeners.begin(); it != listeners.end(); ++it) {
+        if (it->mTarget == listener.mTarget && it->mContext == listener.mContext) {
+            listeners.erase(it);
+            return;
+        }
+    }
+}
+
+void NotifyPenColorListeners() {
+    // A listener may change the pens again, which notifies anew: each run works on its own copy.
+    const std::vector<cPenColorListener> due = PenColorListeners();
+    for (const cPenColorListener& listener : due)
+        if (listener.mTarget != nullptr)
+            listener.mTarget(listener.mContext);
 }

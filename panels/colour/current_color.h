@@ -47,6 +47,16 @@ void InstallHooks(cPenColorHooks* hooks);
 
 } // namespace nCurrentColor
 
+// The functions told after every A or B pen colour change (with their context), in the order added; the colour
+// panel tells them whether or not its window exists. Removal takes the first entry with the same function and context.
+struct cPenColorListener {
+    void (*mTarget)(void* context) = nullptr;
+    void* mContext = nullptr;
+};
+void AddPenColorListener(const cPenColorListener& listener);
+void RemovePenColorListener(const cPenColorListener& listener);
+void NotifyPenColorListeners();
+
 // The edited pen (0 = A, 1 = B) and its colour where the application keeps it.
 int32_t GetEditedPen();
 // Makes pen 0 (A) or 1 (B) the edited pen; any other value means A.
