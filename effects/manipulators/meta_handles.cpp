@@ -21,10 +21,6 @@ const cPoint2D kBaseFallback{100, 100};
 const cPoint2D kCornerFallback{10000000, 10000000};
 const cPoint2D kHandleFallback{1000000000, 1000000000};
 
-double Length(const cPoint2D& v) {
-    return std::sqrt(v.x * v.x + v.y * v.y);
-}
-
 double Squared(const cPoint2D& v) {
     return v.x * v.x + v.y * v.y;
 }
@@ -189,7 +185,7 @@ cMetaAngle::cMetaAngle(cParameter* base, cParameter* angle, int32_t mode, const 
 }
 
 double cMetaAngle::ViewPixelsPerUnit(cMetaHudContext& context) {
-    return Length(context.ScreenDelta({0, 0}, {1, 0}));
+    return context.ScreenDelta({0, 0}, {1, 0}).Length();
 }
 
 cPoint2D cMetaAngle::Tip(cMetaHudContext& context) {
@@ -235,7 +231,7 @@ void cMetaAngle::Drag(const cPenEvent& event) {
     const cPoint2D t = EventPosition(event) - mGrab;
     const cPoint2D s = context->ScreenToCanvasVector(context->CanvasToScreen(t) - context->CanvasToScreen(b));
     const double z = ViewPixelsPerUnit(*context);
-    mArmLength = mMode == 2 ? (z > 0 ? Length(s) / z : mArmLength) : std::max(Length(s), 20.0);
+    mArmLength = mMode == 2 ? (z > 0 ? s.Length() / z : mArmLength) : std::max(s.Length(), 20.0);
     double theta = s.x == 0 && s.y == 0 ? 0.0 : std::atan2(-s.y, s.x) / kRadiansPerDegree;
     theta = std::fmod(theta, 360.0);
     if (theta < 0)
@@ -465,7 +461,7 @@ namespace {
 // The unit normal of the edge from p to q.
 cPoint2D EdgeNormal(const cPoint2D& p, const cPoint2D& q) {
     const cPoint2D d = q - p;
-    const double length = Length(d);
+    const double length = d.Length();
     return length > 0 ? cPoint2D(-d.y / length, d.x / length) : cPoint2D(0, 0);
 }
 
@@ -570,12 +566,12 @@ void cMetaVanishingHandle::Drag(const cPenEvent& event) {
         moving[1] = near2 ? 3 : 0, fixed[1] = near2 ? 0 : 3;
     }
     for (int32_t i = 0; i < 2; ++i)
-        if (Length(v - Corner(fixed[i])) < 0.00001)
+        if ((v - Corner(fixed[i])).Length() < 0.00001)
             return;
     cPoint2D moved[2];
     for (int32_t i = 0; i < 2; ++i) {
         const cPoint2D f = Corner(fixed[i]), m = Corner(moving[i]);
-        moved[i] = f + (w - f) * (Length(m - f) / Length(v - f));
+        moved[i] = f + (w - f) * ((m - f).Length() / (v - f).Length());
     }
     for (int32_t i = 0; i < 2; ++i)
         SetMetaPoint(mCorners[size_t(moving[i])], moved[i]);
@@ -801,8 +797,8 @@ void cMetaGridHandle::Drag(const cPenEvent& event) {
         moved.y += delta.y;
         if ((event.modifiers & kMetaShift) == 0) {
             cVector3& other = GridTangent(grid, OppositeTangent(mGrabbed));
-            const double length = Length({other.x, other.y});
-            const double own = Length({moved.x, moved.y});
+            const double length = cPoint2D(other.x, other.y).Length();
+            const double own = cPoint2D(moved.x, moved.y).Length();
             if (own > 0) {
                 other.x = -moved.x / own * length;
                 other.y = -moved.y / own * length;
