@@ -339,7 +339,6 @@ void cMetaHudContext::OnMouseEvent(cPenEvent& event, cHudContext& overlay) {
             const cPoint2D delta = position - pointer.last;
             ForEnabledSelected([&](cMetaObject& object) { object.MoveBy(delta); });
             pointer.last = position;
-            Redraw();
             ++pointer.moves;
         } else {
             if (pointer.moves < 4 && (std::fabs(position.x - pointer.press.x) < 2 ||
