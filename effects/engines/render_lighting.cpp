@@ -53,6 +53,10 @@ void cRenderLighting::ProcessRange(int32_t first, int32_t last) {
         cRGBAPixel* out = mDestination->Row(r);
         for (int32_t j = 0; j < mWidth; ++j) {
             const cRGBAPixel s = scratch[size_t(j)];
+            if (s.a == 0) {
+                out[j] = cRGBAPixel{0, 0, 0, 0};
+                continue;
+            }
             float sum[3] = {0.0f, 0.0f, 0.0f}; // R, G, B
             for (const cLightSource& light : mLights) {
                 if (light.mKind != cLightSource::kTargeted && light.mKind != cLightSource::kVertical &&
@@ -62,10 +66,6 @@ void cRenderLighting::ProcessRange(int32_t first, int32_t last) {
                 sum[0] += float(int32_t(light.mColour.r) * s.r) * w;
                 sum[1] += float(int32_t(light.mColour.g) * s.g) * w;
                 sum[2] += float(int32_t(light.mColour.b) * s.b) * w;
-            }
-            if (s.a == 0) {
-                out[j] = cRGBAPixel{0, 0, 0, 0};
-                continue;
             }
             RNG::MLCG random(j, r);
             int32_t c[3];
