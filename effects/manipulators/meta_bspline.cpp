@@ -247,9 +247,7 @@ void cMetaBSplineHandle::MoveBy(const cPoint2D& delta) {
 bool cMetaBSplineHandle::PointIn(const cPoint2D& start, const cPoint2D& end) const {
     if (mIndex >= mSpline->PointCount())
         return false;
-    const cPoint2D p = mSpline->GetPoint(mIndex);
-    return p.x >= std::min(start.x, end.x) && p.x <= std::max(start.x, end.x) && p.y >= std::min(start.y, end.y) &&
-           p.y <= std::max(start.y, end.y);
+    return InsideBand(mSpline->GetPoint(mIndex), start, end);
 }
 
 void cMetaBSplineHandle::RubberBandTrack(const cPoint2D& start, const cPoint2D& end) {

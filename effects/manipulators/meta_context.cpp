@@ -57,6 +57,11 @@ cPoint2D EventSecondPosition(const cPenEvent& event) {
     return {event.secondX, event.secondY};
 }
 
+bool InsideBand(const cPoint2D& point, const cPoint2D& start, const cPoint2D& end) {
+    return point.x >= std::min(start.x, end.x) && point.x <= std::max(start.x, end.x) &&
+           point.y >= std::min(start.y, end.y) && point.y <= std::max(start.y, end.y);
+}
+
 int32_t MetaPointerState() {
     return Pointer().state;
 }

@@ -41,6 +41,8 @@ inline constexpr uint32_t kMetaRubberBandColor = 0xFFAAFF00u;
 // The event's positions as canvas points: the position and the second position (the press point of a drag).
 cPoint2D EventPosition(const cPenEvent& event);
 cPoint2D EventSecondPosition(const cPenEvent& event);
+// Whether the point lies in the rubber band spanned by two corners, bounds included.
+bool InsideBand(const cPoint2D& point, const cPoint2D& start, const cPoint2D& end);
 
 // A begin callable: run with the meta object that fires it; empty when unset.
 using tMetaCallable = std::function<void(cMetaObject&)>;

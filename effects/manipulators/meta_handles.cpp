@@ -845,9 +845,7 @@ void cMetaGridHandle::Deselect(const cPoint2D& anchor) {
 }
 
 bool cMetaGridHandle::Inside(const cPoint2D& start, const cPoint2D& end) const {
-    const cPoint2D p = End(0);
-    return mGrid != nullptr && p.x >= std::min(start.x, end.x) && p.x <= std::max(start.x, end.x) &&
-           p.y >= std::min(start.y, end.y) && p.y <= std::max(start.y, end.y);
+    return mGrid != nullptr && InsideBand(End(0), start, end);
 }
 
 void cMetaGridHandle::SelectInRect(const cPoint2D& start, const cPoint2D& end) {

@@ -66,11 +66,6 @@ uint32_t Dimmed(uint32_t colour) {
     return out;
 }
 
-bool PointIn(const cPoint2D& p, const cPoint2D& a, const cPoint2D& b) {
-    return p.x >= std::min(a.x, b.x) && p.x <= std::max(a.x, b.x) && p.y >= std::min(a.y, b.y) &&
-           p.y <= std::max(a.y, b.y);
-}
-
 double PlaneLength(const cPoint2D& v) {
     return std::sqrt(v.x * v.x + v.y * v.y);
 }
@@ -369,7 +364,7 @@ void cFilterStackMetaMPCPlane::Hover(const cPoint2D& anchor) {
 }
 
 bool cFilterStackMetaMPCPlane::AnchorInside(const cPoint2D& start, const cPoint2D& end) {
-    return PointIn(ProjectedAnchor(), start, end);
+    return InsideBand(ProjectedAnchor(), start, end);
 }
 
 void cFilterStackMetaMPCPlane::RubberBandTrack(const cPoint2D& start, const cPoint2D& end) {

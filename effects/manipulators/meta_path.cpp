@@ -37,8 +37,7 @@ double PathSquared(const cPoint2D& v) {
 
 // The rectangle spanned by two corners, bounds included.
 bool PathInside(const cKey* key, const cPoint2D& a, const cPoint2D& b) {
-    const double x = key->Value().x, y = key->Value().y;
-    return x >= std::min(a.x, b.x) && x <= std::max(a.x, b.x) && y >= std::min(a.y, b.y) && y <= std::max(a.y, b.y);
+    return InsideBand(cPoint2D(key->Value().x, key->Value().y), a, b);
 }
 
 cPenEvent PathEventAt(const cPoint2D& point) {
