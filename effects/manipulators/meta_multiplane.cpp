@@ -66,10 +66,6 @@ uint32_t Dimmed(uint32_t colour) {
     return out;
 }
 
-double PlaneLength(const cPoint2D& v) {
-    return std::sqrt(v.x * v.x + v.y * v.y);
-}
-
 } // namespace
 
 void BuildCameraView(cView3D& view, int32_t width, int32_t height, const cMPCCameraParameters& camera) {
@@ -276,8 +272,8 @@ cPoint2D cFilterStackMetaMPCPlane::ProjectedAnchor(cPoint2D* corners) {
 double cFilterStackMetaMPCPlane::ScreenDistanceToAnchor(const cPoint2D& point) {
     const cPoint2D anchor = ProjectedAnchor();
     if (cMetaHudContext* context = HudContext())
-        return PlaneLength(context->CanvasToScreen(anchor) - context->CanvasToScreen(point));
-    return PlaneLength(anchor - point);
+        return (context->CanvasToScreen(anchor) - context->CanvasToScreen(point)).Length();
+    return (anchor - point).Length();
 }
 
 void cFilterStackMetaMPCPlane::Draw(cMetaHudContext& context) {
@@ -352,7 +348,7 @@ bool cFilterStackMetaMPCPlane::HitTest(const cPenEvent& event, cPoint2D& anchor)
         return false;
     }
     const cPoint2D screen = context->CanvasToScreen(at);
-    if (PlaneLength(screen - context->CanvasToScreen(EventPosition(event))) < kPlaneReach)
+    if ((screen - context->CanvasToScreen(EventPosition(event))).Length() < kPlaneReach)
         anchor = context->ScreenToCanvas(screen);
     else
         anchor = context->ScreenToCanvas(anchor);
@@ -416,7 +412,7 @@ void cFilterStackMetaMPCPlane::MoveBy(const cPoint2D& delta) {
     ProjectedAnchor(corners);
     const double b = mImage != nullptr ? mImage->ValueAddress()->GetSourceWidth() : 0;
     const cPoint2D across = corners[1] - corners[0], down = corners[3] - corners[0];
-    const double c = PlaneLength(across), d = PlaneLength(down);
+    const double c = across.Length(), d = down.Length();
     if (c == 0 || d == 0)
         return;
     const double h = (b / c) * (across.x * delta.x / c + down.x * delta.y / d);
