@@ -49,10 +49,6 @@ double ConeFold(double x) {
     return x > 180 ? 360 - x : x;
 }
 
-double ConeSquaredLength(const cPoint2D& v) {
-    return v.x * v.x + v.y * v.y;
-}
-
 } // namespace
 
 // ---- shared -----------------------------------------------------------------------------------------------------
@@ -62,7 +58,7 @@ int32_t cMetaAngleCone::Nearest(cMetaHudContext& context, const cPoint2D& screen
     Handles(context, handles);
     int32_t best = 0;
     for (int32_t i = 1; i < 3; ++i)
-        if (ConeSquaredLength(handles[i] - screen) < ConeSquaredLength(handles[best] - screen))
+        if (MetaSquaredLength(handles[i] - screen) < MetaSquaredLength(handles[best] - screen))
             best = i;
     return best;
 }
@@ -197,7 +193,7 @@ double cFilterStackMetaAngleSize::ScreenLength(cMetaHudContext& context) const {
     const double a = ConeAngle(mDirection) * kConePi / 180;
     const double d = ConeDouble(mDistance);
     const cPoint2D end = context.CanvasToScreen(c + cPoint2D(d * std::cos(a), d * std::sin(a)));
-    return std::sqrt(ConeSquaredLength(end - context.CanvasToScreen(c)));
+    return std::sqrt(MetaSquaredLength(end - context.CanvasToScreen(c)));
 }
 
 void cFilterStackMetaAngleSize::Handles(cMetaHudContext& context, cPoint2D (&handles)[3]) {
@@ -258,7 +254,7 @@ void cFilterStackMetaAngleSize::Drag(const cPenEvent& event) {
         if (auto* angle = dynamic_cast<cParameterAngle*>(mDirection))
             angle->SetValue(std::floor(direction + delta + 0.5));
         if (auto* distance = dynamic_cast<cParameterDouble*>(mDistance))
-            distance->SetValue(std::floor(std::sqrt(ConeSquaredLength(EventPosition(event) - c)) + 0.5));
+            distance->SetValue(std::floor(std::sqrt(MetaSquaredLength(EventPosition(event) - c)) + 0.5));
     } else if (mActive == 1 || mActive == 2) {
         const cPoint2D v = context->ScreenToCanvasVector(k - s);
         const double x = ConeFold((v.x == 0 && v.y == 0 ? 0.0 : ConeUpright(v) * 180 / kConePi) + 180 - direction);

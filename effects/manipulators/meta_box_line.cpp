@@ -46,10 +46,6 @@ double ShapeAngle(cParameter* parameter) {
     return angle != nullptr ? angle->Value() / kShapeDegreesPerRadian : 0.0;
 }
 
-double ShapeSquared(const cPoint2D& v) {
-    return v.x * v.x + v.y * v.y;
-}
-
 double ClipAspectFor(const cMetaObject& object) {
     if (cMetaHudContext* context = object.HudContext())
         return context->PixelAspect();
@@ -82,9 +78,9 @@ cPoint2D cFilterStackMetaManipulationBox::HandlePosition(int32_t handle) const {
 
 int32_t cFilterStackMetaManipulationBox::Nearest(const cPoint2D& point, double* squared) const {
     int32_t best = 0;
-    double bestSquared = ShapeSquared(HandlePosition(0) - point);
+    double bestSquared = MetaSquaredLength(HandlePosition(0) - point);
     for (int32_t handle = 1; handle < 8; ++handle) {
-        const double d = ShapeSquared(HandlePosition(handle) - point);
+        const double d = MetaSquaredLength(HandlePosition(handle) - point);
         if (d < bestSquared) {
             bestSquared = d;
             best = handle;
@@ -179,7 +175,7 @@ cPoint2D cFilterStackMetaManipulationLine::End(int32_t end) const {
 }
 
 int32_t cFilterStackMetaManipulationLine::NearerEnd(const cPoint2D& point) const {
-    return ShapeSquared(End(0) - point) < ShapeSquared(End(1) - point) ? 0 : 1;
+    return MetaSquaredLength(End(0) - point) < MetaSquaredLength(End(1) - point) ? 0 : 1;
 }
 
 void cFilterStackMetaManipulationLine::Draw(cMetaHudContext& context) {

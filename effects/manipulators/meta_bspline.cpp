@@ -15,14 +15,10 @@ constexpr int32_t kOutlineSteps = 8;
 // Where an object that cannot be grabbed puts its anchor.
 const cPoint2D kOutOfReach{1000000000, 1000000000};
 
-double SplineSquared(const cPoint2D& v) {
-    return v.x * v.x + v.y * v.y;
-}
-
 // The point of the segment a b nearest p.
 cPoint2D NearestOnSegment(const cPoint2D& a, const cPoint2D& b, const cPoint2D& p) {
     const cPoint2D ab = b - a;
-    const double length = SplineSquared(ab);
+    const double length = MetaSquaredLength(ab);
     if (length == 0)
         return a;
     double t = ((p.x - a.x) * ab.x + (p.y - a.y) * ab.y) / length;
@@ -47,7 +43,7 @@ bool NearestOnOutline(const std::vector<cSplineOutlinePoint>& outline, bool clos
         const cSplineOutlinePoint& a = outline[i];
         const cSplineOutlinePoint& b = outline[(i + 1) % n];
         const cPoint2D q = NearestOnSegment(a.point, b.point, p);
-        const double d = SplineSquared(q - p);
+        const double d = MetaSquaredLength(q - p);
         if (best < 0 || d < best) {
             best = d;
             nearest = q;
@@ -69,7 +65,7 @@ void DrawOutline(cMetaHudContext& context, const cBSpline& spline, const cPoint2
 }
 
 double ViewDistance(cMetaHudContext& context, const cPoint2D& a, const cPoint2D& b) {
-    return std::sqrt(SplineSquared(context.ScreenDelta(a, b)));
+    return std::sqrt(MetaSquaredLength(context.ScreenDelta(a, b)));
 }
 
 } // namespace
@@ -128,7 +124,7 @@ bool cMetaBSpline::HitTest(const cPenEvent& event, cPoint2D& anchor) {
     if (mCurrent != 0 && mMode == kSplineCurveDelete) {
         double best = -1;
         for (int32_t i = 0; i < mSpline->PointCount(); ++i) {
-            const double d = SplineSquared(mSpline->GetPoint(i) - p);
+            const double d = MetaSquaredLength(mSpline->GetPoint(i) - p);
             if (best < 0 || d < best) {
                 best = d;
                 anchor = mSpline->GetPoint(i);
@@ -173,7 +169,7 @@ void cMetaBSpline::BeginDrag(const cPenEvent& event) {
     } else if (mMode == kSplineCurveDelete && n > 0) {
         int32_t nearest = 0;
         for (int32_t i = 1; i < n; ++i)
-            if (SplineSquared(mSpline->GetPoint(i) - p) < SplineSquared(mSpline->GetPoint(nearest) - p))
+            if (MetaSquaredLength(mSpline->GetPoint(i) - p) < MetaSquaredLength(mSpline->GetPoint(nearest) - p))
                 nearest = i;
         mSpline->RemovePoint(nearest);
     }

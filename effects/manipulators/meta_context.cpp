@@ -43,10 +43,6 @@ private:
     cKeyList* mKeys;
 };
 
-double SquaredLength(const cPoint2D& v) {
-    return v.x * v.x + v.y * v.y;
-}
-
 } // namespace
 
 cPoint2D EventPosition(const cPenEvent& event) {
@@ -55,6 +51,10 @@ cPoint2D EventPosition(const cPenEvent& event) {
 
 cPoint2D EventSecondPosition(const cPenEvent& event) {
     return {event.secondX, event.secondY};
+}
+
+double MetaSquaredLength(const cPoint2D& v) {
+    return v.x * v.x + v.y * v.y;
 }
 
 bool InsideBand(const cPoint2D& point, const cPoint2D& start, const cPoint2D& end) {
@@ -213,7 +213,7 @@ cMetaObject* cMetaHudContext::HitTest(const cPenEvent& event, cPoint2D& anchor) 
     for (auto& object : mObjects) {
         cPoint2D a{0, 0};
         const bool inside = object->HitTest(event, a);
-        const double d = SquaredLength(ScreenDelta(a, p));
+        const double d = MetaSquaredLength(ScreenDelta(a, p));
         if (!inside && !(d <= kMetaHitPixels * kMetaHitPixels))
             continue;
         if (best == nullptr || d < bestDistance) {

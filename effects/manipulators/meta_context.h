@@ -41,6 +41,8 @@ inline constexpr uint32_t kMetaRubberBandColor = 0xFFAAFF00u;
 // The event's positions as canvas points: the position and the second position (the press point of a drag).
 cPoint2D EventPosition(const cPenEvent& event);
 cPoint2D EventSecondPosition(const cPenEvent& event);
+// The squared length of a vector (distances compared without a root).
+double MetaSquaredLength(const cPoint2D& v);
 // Whether the point lies in the rubber band spanned by two corners, bounds included.
 bool InsideBand(const cPoint2D& point, const cPoint2D& start, const cPoint2D& end);
 

@@ -21,10 +21,6 @@ const cPoint2D kBaseFallback{100, 100};
 const cPoint2D kCornerFallback{10000000, 10000000};
 const cPoint2D kHandleFallback{1000000000, 1000000000};
 
-double Squared(const cPoint2D& v) {
-    return v.x * v.x + v.y * v.y;
-}
-
 void DrawSquare(cMetaHudContext& context, const cPoint2D& at, uint8_t hover, uint32_t colour = kMetaHandleColor) {
     context.DrawHandleAt(at, 0, cHudStyle(colour), hover);
 }
@@ -277,7 +273,7 @@ cPoint2D cMetaRadius::NearerSide(const cPoint2D& point) {
     const cPoint2D c = MetaPoint(mCentre, kBaseFallback);
     const double r = MetaNumber(mRadius) * mFactor;
     const cPoint2D right{c.x + r, c.y}, left{c.x - r, c.y};
-    return Squared(right - point) < Squared(left - point) ? right : left;
+    return MetaSquaredLength(right - point) < MetaSquaredLength(left - point) ? right : left;
 }
 
 bool cMetaRadius::HitTest(const cPenEvent& event, cPoint2D& anchor) {
@@ -533,7 +529,7 @@ cPoint2D cMetaVanishingHandle::AnchorFor(const cPoint2D& point) const {
     case 0: return kCornerFallback;
     case 1: return mFirst;
     case 2: return mSecond;
-    default: return Squared(mSecond - point) < Squared(mFirst - point) ? mSecond : mFirst;
+    default: return MetaSquaredLength(mSecond - point) < MetaSquaredLength(mFirst - point) ? mSecond : mFirst;
     }
 }
 
@@ -557,11 +553,11 @@ void cMetaVanishingHandle::Drag(const cPenEvent& event) {
     // The moving corners and their fixed partners on the two converging edges.
     int32_t moving[2], fixed[2];
     if (mDragged == 0) {
-        const bool near1 = Squared(Corner(1) - v) < Squared(Corner(0) - v);
+        const bool near1 = MetaSquaredLength(Corner(1) - v) < MetaSquaredLength(Corner(0) - v);
         moving[0] = near1 ? 1 : 0, fixed[0] = near1 ? 0 : 1;
         moving[1] = near1 ? 2 : 3, fixed[1] = near1 ? 3 : 2;
     } else {
-        const bool near2 = Squared(Corner(2) - v) < Squared(Corner(1) - v);
+        const bool near2 = MetaSquaredLength(Corner(2) - v) < MetaSquaredLength(Corner(1) - v);
         moving[0] = near2 ? 2 : 1, fixed[0] = near2 ? 1 : 2;
         moving[1] = near2 ? 3 : 0, fixed[1] = near2 ? 0 : 3;
     }
@@ -609,7 +605,7 @@ int32_t cMetaOffsetHandleOnLine::Nearest(const cPoint2D& point) const {
     const cPoint2D candidates[3] = {{m.x + w, m.y}, {m.x - w, m.y}, m};
     int32_t best = 0;
     for (int32_t i = 1; i < 3; ++i)
-        if (Squared(candidates[i] - point) < Squared(candidates[best] - point))
+        if (MetaSquaredLength(candidates[i] - point) < MetaSquaredLength(candidates[best] - point))
             best = i;
     return best == 2 ? 0 : best + 1;
 }
@@ -644,7 +640,7 @@ void cMetaOffsetHandleOnLine::BeginDrag(const cPenEvent& event) {
         const cPoint2D m = Middle();
         const double w = Radius();
         const cPoint2D right{m.x + w, m.y}, left{m.x - w, m.y};
-        mGrab = (Squared(right - pos2) < Squared(left - pos2) ? right : left) - pos2;
+        mGrab = (MetaSquaredLength(right - pos2) < MetaSquaredLength(left - pos2) ? right : left) - pos2;
     } else {
         mDragMode = 0;
     }
@@ -762,11 +758,11 @@ bool cMetaGridHandle::HitTest(const cPenEvent& event, cPoint2D& anchor) {
     anchor = End(0);
     mGrabbed = 0;
     if (mGrid != nullptr && mShowTangents != 0 && IsSelected()) {
-        double best = Squared(anchor - pos);
+        double best = MetaSquaredLength(anchor - pos);
         for (int32_t part = 1; part <= 4; ++part) {
             const cPoint2D end = End(part);
-            if (Squared(end - pos) <= best) {
-                best = Squared(end - pos);
+            if (MetaSquaredLength(end - pos) <= best) {
+                best = MetaSquaredLength(end - pos);
                 anchor = end;
                 mGrabbed = part;
             }

@@ -31,10 +31,6 @@ constexpr uint32_t kTextPathLinear = 25890;
 constexpr uint32_t kTextPathSmooth = 25892;
 constexpr uint32_t kTextPathHandles = 25891;
 
-double PathSquared(const cPoint2D& v) {
-    return v.x * v.x + v.y * v.y;
-}
-
 // The rectangle spanned by two corners, bounds included.
 bool PathInside(const cKey* key, const cPoint2D& a, const cPoint2D& b) {
     return InsideBand(cPoint2D(key->Value().x, key->Value().y), a, b);
@@ -231,8 +227,8 @@ bool cMetaPath::HitTest(const cPenEvent& event, cPoint2D& anchor) {
         for (cKey* key = track->firstKey; key != nullptr; key = key->next, ++index) {
             const cKeyValue& v = key->Value();
             const cPoint2D p = Project(v.x, v.y, v.z);
-            if (PathSquared(p - pos) < best) {
-                best = PathSquared(p - pos);
+            if (MetaSquaredLength(p - pos) < best) {
+                best = MetaSquaredLength(p - pos);
                 candidate = p;
                 mHandleKind = kPathHitKey;
                 mKeyIndex = index;
@@ -242,8 +238,8 @@ bool cMetaPath::HitTest(const cPenEvent& event, cPoint2D& anchor) {
                     double t[3];
                     keys->GetKeyTangent(t, id, index, side);
                     const cPoint2D end = p + cPoint2D(t[0], t[1]);
-                    if (PathSquared(end - pos) <= best) {
-                        best = PathSquared(end - pos);
+                    if (MetaSquaredLength(end - pos) <= best) {
+                        best = MetaSquaredLength(end - pos);
                         candidate = end;
                         mHandleKind = side == 0 ? kPathHitInTangent : kPathHitOutTangent;
                         mKeyIndex = index;
@@ -256,12 +252,12 @@ bool cMetaPath::HitTest(const cPenEvent& event, cPoint2D& anchor) {
     Current(current);
     const cPoint2D value = Project(current[0], current[1], current[2]);
     if (track == nullptr || track->currentKey == nullptr) {
-        if (PathSquared(value - pos) <= best) {
+        if (MetaSquaredLength(value - pos) <= best) {
             candidate = value;
             mHandleKind = kPathHitValue;
             mKeyIndex = 0;
         }
-    } else if (mHandleKind == kPathHitKey && PathSquared(value - pos) <= best) {
+    } else if (mHandleKind == kPathHitKey && MetaSquaredLength(value - pos) <= best) {
         int32_t index = 0;
         for (cKey* key = track->firstKey; key != nullptr && key != track->currentKey; key = key->next)
             ++index;
