@@ -8,6 +8,7 @@
 #include "config/localisation.h"
 #include "document/frame_composition.h"
 #include "document/multi_project.h"
+#include "effects/engines/internal/engine_pixels.h"
 #include "effects/filters/filter_anatomy.h"
 #include "effects/filters/filter_stack.h"
 #include "effects/params/parameter_double.h"
@@ -44,21 +45,6 @@ uint32_t LcePacked(cRGBAPixel p) {
     return uint32_t(p.a) << 24 | uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | p.b;
 }
 
-// The straight colour of a premultiplied pixel: each colour byte x 255 / alpha (integer division), alpha kept.
-cRGBAPixel LceUnpremultiplied(cRGBAPixel s) {
-    if (s.a == 0)
-        return cRGBAPixel{0, 0, 0, 0};
-    if (s.a == 255)
-        return s;
-    const uint32_t a = s.a;
-    return cRGBAPixel{uint8_t(s.b * 255u / a), uint8_t(s.g * 255u / a), uint8_t(s.r * 255u / a), s.a};
-}
-
-uint8_t LceScaled(uint32_t v, uint32_t a) {
-    const uint32_t u = v * a + 128u;
-    return uint8_t((u + (u >> 8)) >> 8);
-}
-
 // The straight colour with the alpha a, premultiplied.
 cRGBAPixel LcePremultiplied(uint32_t color, uint32_t a) {
     if (a == 0)
@@ -66,7 +52,8 @@ cRGBAPixel LcePremultiplied(uint32_t color, uint32_t a) {
     const cRGBAPixel c = ArgbPixel(color);
     if (a == 255)
         return cRGBAPixel{c.b, c.g, c.r, 255};
-    return cRGBAPixel{LceScaled(c.b, a), LceScaled(c.g, a), LceScaled(c.r, a), uint8_t(a)};
+    return cRGBAPixel{uint8_t(nRender8::ScaleRounded255(c.b, a)), uint8_t(nRender8::ScaleRounded255(c.g, a)),
+                      uint8_t(nRender8::ScaleRounded255(c.r, a)), uint8_t(a)};
 }
 
 bool LceWithin(const cDestinationValue& destination, cRGBAPixel c) {
@@ -147,7 +134,7 @@ cRGBAPixel cFSFLineColorizeEnhanced::RecolorPixel(const cLineColorizeEnhancedVal
     const uint32_t paint = LcePacked(w);
     if (line == 0 || paint == 0)
         return s;
-    const cRGBAPixel c = LceUnpremultiplied(s);
+    const cRGBAPixel c = nRender8::StraightColour(s);
     const cDestinationValue* match = nullptr;
     for (const cDestinationValue& destination : value.Destinations())
         if (destination.active && LceWithin(destination, c)) {
