@@ -6,8 +6,6 @@
 #include <new>
 
 #include "config/localisation.h"
-#include "document/frame_composition.h"
-#include "document/multi_project.h"
 #include "effects/engines/internal/engine_pixels.h"
 #include "effects/filters/filter_anatomy.h"
 #include "effects/filters/filter_stack.h"
@@ -193,19 +191,13 @@ void cFSFLineColorizeEnhanced::Render(cRGBABlock* source, cRGBABlock* destinatio
     destination->BlendScaledTo(0, lines.get(), 0, kLceFullOpacity, kLcePaintModeColor);
     const int32_t limit = mBlurLimit->Value();
     if (limit != kLimitNone) {
-        cMultiProject* clip = GetCurrentProject();
-        int32_t composed = 0;
-        if (clip != nullptr)
-            composed = limit == kLimitAbove
-                           ? ComposeLayersAbove(*layer, clip, clip->mCurrentFrame, clip->mCurrentLayer, 0)
-                           : ComposeLayersBelow(*layer, clip, clip->mCurrentFrame, clip->mCurrentLayer, 0);
-        if (composed == 1) {
-            const int32_t threshold = mThreshold->Value();
-            const int64_t count = int64_t(work->Width()) * work->Height();
-            for (int64_t i = 0; i < count; ++i)
-                if (layer->Pixels()[i].a > threshold)
-                    lines->Pixels()[i] = cRGBAPixel{0, 0, 0, 0};
-        }
+        // Layers that cannot be composed come back cleared: no alpha passes the threshold.
+        ComposeClipLayers(*layer, limit == kLimitAbove ? 1 : 0);
+        const int32_t threshold = mThreshold->Value();
+        const int64_t count = int64_t(work->Width()) * work->Height();
+        for (int64_t i = 0; i < count; ++i)
+            if (layer->Pixels()[i].a > threshold)
+                lines->Pixels()[i] = cRGBAPixel{0, 0, 0, 0};
     }
     const double radius = mBlurRadius->Value();
     const int64_t count = int64_t(work->Width()) * work->Height();
