@@ -1,6 +1,7 @@
 #pragma once
 // What every concrete effect filter shares: its creator and its two registrations, and rendering a frame field by
 // field.
+#include <cstdint>
 #include <functional>
 #include <new>
 
@@ -15,6 +16,12 @@ class cRGBABlock;
 namespace nFilterStack {
 
 struct cPathPoint2D;
+
+// x * a / 255 rounded to nearest, for x and a up to 255: v = x * a + 128, then (v + (v >> 8)) >> 8.
+inline uint8_t ScaleByte255(uint32_t x, uint32_t a) {
+    const uint32_t v = x * a + 128;
+    return uint8_t((v + (v >> 8)) >> 8);
+}
 
 // The creator of a filter class's registry entry: a new default filter on the stack, null when memory runs out.
 template <class tFilter>

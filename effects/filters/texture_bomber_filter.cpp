@@ -68,12 +68,7 @@ cRGBAPixel WithAlphaOf(cRGBAPixel p, uint8_t a) {
     if (p.a == 0 || a == 0)
         return cRGBAPixel{0, 0, 0, 0};
     auto straight = [&](uint8_t c) { return p.a == 255 ? int32_t(c) : int32_t(c) * 255 / p.a; };
-    auto again = [&](int32_t c) {
-        if (a == 255)
-            return uint8_t(c);
-        const int32_t t = c * a + 128;
-        return uint8_t((t + t / 256) / 256);
-    };
+    auto again = [&](int32_t c) { return a == 255 ? uint8_t(c) : ScaleByte255(uint32_t(c), a); };
     return cRGBAPixel{again(straight(p.b)), again(straight(p.g)), again(straight(p.r)), a};
 }
 
