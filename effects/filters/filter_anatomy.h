@@ -55,6 +55,12 @@ void RenderFields(cFilter& filter, const cRGBABlock* source, cRGBABlock* destina
 bool RenderEachField(cFilter& filter, const cRGBABlock* source, const cRGBABlock* destination,
                      cFilterRenderContext& context, const std::function<void(cRGBABlock* work, int32_t field)>& render);
 
+// Calls render with each field the context's field mode asks for, rendered in place with a field argument: mode 0
+// once with field 0; modes 1 and 2 first the field mode's field, then the other one at the context frame + 0.5 (the
+// filter's SetTime), and the time is not set back. render returns false to stop before the next field.
+void ForEachField(cFilter& filter, const cFilterRenderContext& context,
+                  const std::function<bool(int32_t field)>& render);
+
 // The layers of the current clip at its current frame composed into the image without a background: 0 those below
 // its current layer, 1 those above it, 2 all of them. A cleared image when they cannot be composed (no clip, or an
 // image of another size than the clip's).
