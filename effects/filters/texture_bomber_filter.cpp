@@ -239,6 +239,11 @@ void cFSFTextureBomber::Render(cRGBABlock* source, cRGBABlock* destination, cFil
                 d = cRGBAPixel{0, 0, 0, 0};
                 continue;
             }
+            if (direct) {
+                // The shapes are their own texture: the picture's pixel is not sampled.
+                ApplyBlendingModeSpanWithOpacity(&s, &d, 1, opacity, kBlendCopy);
+                continue;
+            }
             double px = x + vx, py = y + vy;
             if (code == nRender8::cBomber::kSlope) {
                 const double psi = phi + 1.5707963267948966;
@@ -252,9 +257,7 @@ void cFSFTextureBomber::Render(cRGBABlock* source, cRGBABlock* destination, cFil
             const double beta = (dx == 0.0 && dy == 0.0 ? 0.0 : std::atan2(dy, dx)) + turn;
             const double r = std::hypot(dx, dy);
             const cRGBAPixel t = sampler->Sample(ax + r * std::cos(beta), ay + r * std::sin(beta));
-            if (direct) {
-                ApplyBlendingModeSpanWithOpacity(&s, &d, 1, opacity, kBlendCopy);
-            } else if (textureOnly) {
+            if (textureOnly) {
                 ApplyBlendingModeSpanWithOpacity(&t, &d, 1, opacity, kBlendCopy);
             } else {
                 ApplyBlendingModeSpanWithOpacity(&t, &d, 1, opacity, mode);
