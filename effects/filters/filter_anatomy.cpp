@@ -24,6 +24,19 @@ bool RenderEachField(cFilter& filter, const cRGBABlock* source, const cRGBABlock
     return true;
 }
 
+void ForEachField(cFilter& filter, const cFilterRenderContext& context,
+                  const std::function<bool(int32_t field)>& render) {
+    if (context.FieldMode != 1 && context.FieldMode != 2) {
+        render(0);
+        return;
+    }
+    const int32_t first = context.FieldMode;
+    if (!render(first))
+        return;
+    filter.SetTime(double(context.Frame) + 0.5);
+    render(first == 1 ? 2 : 1);
+}
+
 void ComposeClipLayers(cRGBABlock& image, int32_t mode) {
     cMultiProject* clip = GetCurrentProject();
     int32_t composed = 0;

@@ -1,6 +1,7 @@
 #pragma once
 // What every concrete effect filter shares: its creator and its two registrations, and rendering a frame field by
 // field.
+#include <cstdint>
 #include <functional>
 #include <new>
 
@@ -15,6 +16,12 @@ class cRGBABlock;
 namespace nFilterStack {
 
 struct cPathPoint2D;
+
+// x * a / 255 rounded to nearest, for x and a up to 255: v = x * a + 128, then (v + (v >> 8)) >> 8.
+inline uint8_t ScaleByte255(uint32_t x, uint32_t a) {
+    const uint32_t v = x * a + 128;
+    return uint8_t((v + (v >> 8)) >> 8);
+}
 
 // The creator of a filter class's registry entry: a new default filter on the stack, null when memory runs out.
 template <class tFilter>
@@ -47,6 +54,12 @@ void RenderFields(cFilter& filter, const cRGBABlock* source, cRGBABlock* destina
 // the destination's size.
 bool RenderEachField(cFilter& filter, const cRGBABlock* source, const cRGBABlock* destination,
                      cFilterRenderContext& context, const std::function<void(cRGBABlock* work, int32_t field)>& render);
+
+// Calls render with each field the context's field mode asks for, rendered in place with a field argument: mode 0
+// once with field 0; modes 1 and 2 first the field mode's field, then the other one at the context frame + 0.5 (the
+// filter's SetTime), and the time is not set back. render returns false to stop before the next field.
+void ForEachField(cFilter& filter, const cFilterRenderContext& context,
+                  const std::function<bool(int32_t field)>& render);
 
 // The layers of the current clip at its current frame composed into the image without a background: 0 those below
 // its current layer, 1 those above it, 2 all of them. A cleared image when they cannot be composed (no clip, or an

@@ -148,18 +148,13 @@ void cFSFPerlinNoise::Render(cRGBABlock* source, cRGBABlock* destination, cFilte
         source->Width() != destination->Width() || source->Height() != destination->Height())
         return;
     source->CopyRectTo(0, 0, destination, 0, 0, destination->Width(), destination->Height());
-    const bool fields = context.FieldMode == 1 || context.FieldMode == 2;
-    int32_t field = fields ? context.FieldMode : 0;
-    for (int32_t pass = 0; pass < (fields ? 2 : 1); ++pass) {
-        if (pass == 1) {
-            SetTime(context.Frame + 0.5);
-            field = field == 1 ? 2 : 1;
-        }
+    ForEachField(*this, context, [&](int32_t field) {
         nRender8::cPerlinNoise::cSettings settings;
         if (FillSettings(settings))
             nRender8::RenderPerlinNoise(destination, source, context.WorkImage(), &settings, context.Preview != 0,
                                         field);
-    }
+        return true;
+    });
 }
 
 } // namespace nFilterStack

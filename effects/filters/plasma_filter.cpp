@@ -305,13 +305,10 @@ void cFSFPlasma::Render(cRGBABlock* source, cRGBABlock* destination, cFilterRend
             return;
         work = own.get();
     }
-    if (context.FieldMode == 1 || context.FieldMode == 2) {
-        RenderSources(*work, context.PixelAspect, context.FieldMode);
-        SetTime(context.Frame + 0.5);
-        RenderSources(*work, context.PixelAspect, context.FieldMode == 1 ? 2 : 1);
-    } else {
-        RenderSources(*work, context.PixelAspect, 0);
-    }
+    ForEachField(*this, context, [&](int32_t field) {
+        RenderSources(*work, context.PixelAspect, field);
+        return true;
+    });
     ApplyBlendingModeSpan(work->Pixels(), destination->Pixels(), w * h, mBlendingMode->Value());
 }
 

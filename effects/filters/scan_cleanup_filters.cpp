@@ -84,11 +84,6 @@ cProfile DefaultScanCurve(uint32_t nameId) {
     return curve;
 }
 
-uint8_t AlphaTimes(uint32_t opacity, uint32_t alpha) {
-    const uint32_t e = opacity * alpha + 128;
-    return uint8_t((e + (e >> 8)) >> 8);
-}
-
 int32_t Luminance(const cRGBAPixel& p) {
     return (p.r + 2 * p.g + p.b) >> 2;
 }
@@ -160,7 +155,7 @@ void cFSFScanCleanup::RenderInPlace(cRGBABlock* image, cFilterRenderContext& con
                                   uint8_t(std::min(255, straight.g * 255 / straight.a)),
                                   uint8_t(std::min(255, straight.r * 255 / straight.a)), straight.a};
         const uint32_t opacity = uint32_t(table[Luminance(straight)]) * 255 / 65535;
-        p[i] = cRGBAPixel{0, 0, 0, AlphaTimes(opacity, p[i].a)};
+        p[i] = cRGBAPixel{0, 0, 0, ScaleByte255(opacity, p[i].a)};
     }
 }
 
@@ -372,7 +367,7 @@ void cFSFScanCleanupRGB::Render(cRGBABlock* source, cRGBABlock* destination, cFi
         for (int32_t i = 0; i < count; ++i)
             opacity[i] = IsZero(pixels[i]) ? 0 : table[Luminance(pixels[i])];
         for (int32_t i = 0; i < count; ++i)
-            pixels[i].a = AlphaTimes(uint32_t(opacity[i]) * 255 / 65535, pixels[i].a);
+            pixels[i].a = ScaleByte255(uint32_t(opacity[i]) * 255 / 65535, pixels[i].a);
     }
     PremultiplySpanInPlace(pixels, count);
 

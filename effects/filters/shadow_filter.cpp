@@ -138,11 +138,8 @@ void cFSFShadow::ShadowPass(cRGBABlock* work, cRGBABlock* destination, int32_t f
     cRGBAPixel table[256];
     for (int32_t i = 0; i < 256; ++i) {
         const uint32_t s = uint32_t(i * opacity * 0.01);
-        auto scale = [s](uint32_t c) {
-            const uint32_t t = c * s + 128;
-            return uint8_t((t + (t >> 8)) >> 8);
-        };
-        table[i] = cRGBAPixel{scale(colour.b), scale(colour.g), scale(colour.r), scale(colour.a)};
+        table[i] = cRGBAPixel{ScaleByte255(colour.b, s), ScaleByte255(colour.g, s), ScaleByte255(colour.r, s),
+                              ScaleByte255(colour.a, s)};
     }
     cRGBAPixel* pixels = work->Pixels();
     const int64_t count = int64_t(work->Width()) * work->Height();

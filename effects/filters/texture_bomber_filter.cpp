@@ -68,12 +68,7 @@ cRGBAPixel WithAlphaOf(cRGBAPixel p, uint8_t a) {
     if (p.a == 0 || a == 0)
         return cRGBAPixel{0, 0, 0, 0};
     auto straight = [&](uint8_t c) { return p.a == 255 ? int32_t(c) : int32_t(c) * 255 / p.a; };
-    auto again = [&](int32_t c) {
-        if (a == 255)
-            return uint8_t(c);
-        const int32_t t = c * a + 128;
-        return uint8_t((t + t / 256) / 256);
-    };
+    auto again = [&](int32_t c) { return a == 255 ? uint8_t(c) : ScaleByte255(uint32_t(c), a); };
     return cRGBAPixel{again(straight(p.b)), again(straight(p.g)), again(straight(p.r)), a};
 }
 
@@ -244,6 +239,11 @@ void cFSFTextureBomber::Render(cRGBABlock* source, cRGBABlock* destination, cFil
                 d = cRGBAPixel{0, 0, 0, 0};
                 continue;
             }
+            if (direct) {
+                // The shapes are their own texture: the picture's pixel is not sampled.
+                ApplyBlendingModeSpanWithOpacity(&s, &d, 1, opacity, kBlendCopy);
+                continue;
+            }
             double px = x + vx, py = y + vy;
             if (code == nRender8::cBomber::kSlope) {
                 const double psi = phi + 1.5707963267948966;
@@ -257,9 +257,7 @@ void cFSFTextureBomber::Render(cRGBABlock* source, cRGBABlock* destination, cFil
             const double beta = (dx == 0.0 && dy == 0.0 ? 0.0 : std::atan2(dy, dx)) + turn;
             const double r = std::hypot(dx, dy);
             const cRGBAPixel t = sampler->Sample(ax + r * std::cos(beta), ay + r * std::sin(beta));
-            if (direct) {
-                ApplyBlendingModeSpanWithOpacity(&s, &d, 1, opacity, kBlendCopy);
-            } else if (textureOnly) {
+            if (textureOnly) {
                 ApplyBlendingModeSpanWithOpacity(&t, &d, 1, opacity, kBlendCopy);
             } else {
                 ApplyBlendingModeSpanWithOpacity(&t, &d, 1, opacity, mode);

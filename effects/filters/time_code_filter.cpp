@@ -231,12 +231,7 @@ cWString cFSFTimeCodeGenerator::NumberText(const cFilterRenderContext& context) 
         break;
     default: return cWString();
     }
-    char narrow[256] = {};
-    FormatFrameNarrow(narrow, sizeof narrow, frame, rate, mode);
-    char16_t wide[256] = {};
-    for (size_t i = 0; i + 1 < sizeof narrow && narrow[i] != '\0'; ++i)
-        wide[i] = char16_t(static_cast<unsigned char>(narrow[i]));
-    return cWString(wide);
+    return FormatFrameMode(frame, rate, mode);
 }
 
 void cFSFTimeCodeGenerator::RenderInPlace(cRGBABlock* image, cFilterRenderContext& context) {

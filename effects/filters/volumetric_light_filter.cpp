@@ -423,8 +423,7 @@ void cFSFVolumetricLight::ProcessItem(int32_t r) {
         for (int32_t k = 0; k < 3; ++k) {
             double value = 0.0;
             if (s.colourMode == kColourOfImage) {
-                const int32_t q = colour[k] * (255 - p.a) + 128;
-                value = (source[k] + ((q + (q >> 8)) >> 8)) * scale;
+                value = (source[k] + ScaleByte255(colour[k], 255u - p.a)) * scale;
             } else if (s.colourMode == kColourOne) {
                 value = colour[k] * scale;
             } else if (s.colourMode == kColourGradient) {

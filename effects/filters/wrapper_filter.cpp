@@ -148,28 +148,24 @@ void cFSFWrapper::Render(cRGBABlock* source, cRGBABlock* destination, cFilterRen
     else
         source->CopyRectTo(0, 0, destination, 0, 0, destination->Width(), destination->Height());
     const bool interlaced = context.FieldMode == 1 || context.FieldMode == 2;
-    int32_t field = interlaced ? context.FieldMode : 0;
-    for (int32_t pass = 0; pass < (interlaced ? 2 : 1); ++pass) {
-        if (pass == 1) {
-            SetTime(double(context.Frame) + 0.5);
-            field = field == 1 ? 2 : 1;
-        }
+    ForEachField(*this, context, [&](int32_t field) {
         cImageSource imageSource = mPicture->Value();
         imageSource.SetContext(context);
         std::unique_ptr<cRGBABlock, void (*)(cRGBABlock*)> picture(imageSource.GetImage(source, !interlaced, false),
                                                                    nImageSource::DeleteImage);
         if (!picture || !picture->HasPixels())
-            return;
+            return false;
         const bool tile = mTile->Value();
         std::unique_ptr<nImage8::cPixelSourceRGBA> pixels(
             nImage8::CreatePixelSource(picture.get(), mQuality->Value(), tile ? kWrapperEdgeTile : 0));
         if (!pixels)
-            return;
+            return false;
         nImage8::cPerspectiveWrappingPixelSource mapper(pixels.get(), destination, WrapperPoint(mCorners[0]),
                                                         WrapperPoint(mCorners[1]), WrapperPoint(mCorners[2]),
                                                         WrapperPoint(mCorners[3]), 1, field, mBlending->Value(), 256,
                                                         tile, tile);
-    }
+        return true;
+    });
 }
 
 cMetaHudContext* cFSFWrapper::CreateHudContext() {
