@@ -134,17 +134,9 @@ void DrawCameraPathOnImage(cRGBABlock& image, const cMultiProject& clip, double 
         return;
     const double sx = double(image.Width()) / width;
     const double sy = double(image.Height()) / height;
-    auto pixel = [](uint32_t colour) {
-        cRGBAPixel p;
-        p.b = uint8_t(colour);
-        p.g = uint8_t(colour >> 8);
-        p.r = uint8_t(colour >> 16);
-        p.a = uint8_t(colour >> 24);
-        return p;
-    };
     auto line = [&](const cPoint2D& a, const cPoint2D& b, uint32_t colour, double radius) {
         FillCapsule(&image, (a.x - x) * sx, (a.y - y) * sy, radius, (b.x - x) * sx, (b.y - y) * sy, radius,
-                    pixel(colour));
+                    ArgbPixel(colour));
     };
     auto frame = [&](double t, uint32_t colour) {
         cPoint2D corners[4];

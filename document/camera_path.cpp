@@ -500,16 +500,8 @@ bool cCameraPath::DrawPreviewRegion(cRGBABlock& image, double originX, double or
     const double sx = double(image.Width()) / regionWidth;
     const double sy = DocumentAspect() * sx / aspect;
     auto onImage = [&](const cPoint2D& p) { return cPoint2D((p.x - originX) * sx, (p.y - originY) * sy); };
-    auto pixel = [](uint32_t colour) {
-        cRGBAPixel p;
-        p.b = uint8_t(colour);
-        p.g = uint8_t(colour >> 8);
-        p.r = uint8_t(colour >> 16);
-        p.a = uint8_t(colour >> 24);
-        return p;
-    };
     auto capsule = [&](const cPoint2D& a, const cPoint2D& b, double radius, uint32_t colour) {
-        FillCapsule(&image, a.x, a.y, radius, b.x, b.y, radius, pixel(colour));
+        FillCapsule(&image, a.x, a.y, radius, b.x, b.y, radius, ArgbPixel(colour));
     };
     auto corners = [&](const cPlacement& key, cPoint2D out[4]) {
         KeyFrameCorners(key, out);
@@ -528,7 +520,7 @@ bool cCameraPath::DrawPreviewRegion(cRGBABlock& image, double originX, double or
             for (const double f : {0.125, 0.875}) {
                 const cPoint2D a = c[0] + (c[1] - c[0]) * f;
                 const cPoint2D b = c[3] + (c[2] - c[3]) * f;
-                FillCapsuleDashed(4, &image, a.x, a.y, dashRadius, b.x, b.y, dashRadius, pixel(colour));
+                FillCapsuleDashed(4, &image, a.x, a.y, dashRadius, b.x, b.y, dashRadius, ArgbPixel(colour));
             }
         }
         if (camera.safeArea != 0) {

@@ -8,6 +8,7 @@
 #include "document/neighbours.h"
 #include "foundation/wide_string.h"
 #include "foundation/wide_string_list.h"
+#include "mainwindow/internal/command_words.h"
 #include "script/command_dispatcher.h"
 #include "script/command_table.h"
 #include "tools/camera/camera_tool.h"
@@ -145,18 +146,14 @@ void CvCameraPath(cCommandContext& context, const cWString& arguments) {
     if (words.Count() <= 1) {
         return;
     }
-    auto integer = [&](int32_t index) {
-        ParseCommandNumbers(words[index], 1);
-        return CommandIntArgs[0];
-    };
     auto flag = [&](const char16_t* keyword, uint8_t& field) {
         const int32_t i = ValueIndex(words, keyword);
         if (i >= 0) {
-            field = integer(i) != 0 ? 1 : 0;
+            field = WordNumber(words[i]) != 0 ? 1 : 0;
         }
     };
     if (const int32_t i = ValueIndex(words, u"mode"); i >= 0) {
-        copy.mMode = integer(i);
+        copy.mMode = WordNumber(words[i]);
     }
     if (const int32_t i = ValueIndex(words, u"profile"); i >= 0) {
         cProfile profile = CameraPathProfile(copy);

@@ -13,6 +13,7 @@
 #include "document/undo.h"
 #include "foundation/wide_string.h"
 #include "foundation/wide_string_list.h"
+#include "mainwindow/internal/command_words.h"
 #include "mainwindow/layer_panel.h"
 #include "platform/wide_text.h"
 #include "script/command_dispatcher.h"
@@ -55,10 +56,6 @@ cWString LcDescribe(int32_t clipId, int32_t group, const cLayerColorGroups& grou
 cLayerColorGroups* LcGroupsOfClip(int32_t clipId) {
     cMultiProject* clip = FindClipById(uint32_t(clipId));
     return clip != nullptr ? clip->mColorGroups : nullptr;
-}
-
-void LcAnswer(cCommandContext& context, int32_t value) {
-    AppendCommandResult(context, cWString::Format(u"%d", value));
 }
 
 // Calls the action on every layer of the current clip in the group; the number of them.
@@ -147,35 +144,35 @@ void CvLayerColor(cCommandContext& context, const cWString& text) {
         RedrawLayerPanels(false);
     } else if (LcBegins(command, u"get", 3)) {
         const cLayer* layer = cMultiProject::FindLayerById(GetCurrentProject(), arguments.ToInt());
-        LcAnswer(context, layer != nullptr ? layer->mColorGroup : -1);
+        AnswerNumber(context, layer != nullptr ? layer->mColorGroup : -1);
     } else if (LcBegins(command, u"set", 3)) {
         cWStringList words;
         SplitArguments(words, arguments);
         cLayer* layer = cMultiProject::FindLayerById(GetCurrentProject(), words.Count() > 0 ? words[0].ToInt() : 0);
-        LcAnswer(context, layer != nullptr ? layer->mColorGroup : -1);
+        AnswerNumber(context, layer != nullptr ? layer->mColorGroup : -1);
         if (layer != nullptr) {
             layer->mColorGroup = LcGroup(words.Count() > 1 ? words[1] : cWString());
             RefreshLayerPanel(false);
         }
     } else if (LcBegins(command, u"lock", 4)) {
-        LcAnswer(context, LcSetLocked(LcGroup(arguments), true));
+        AnswerNumber(context, LcSetLocked(LcGroup(arguments), true));
     } else if (LcBegins(command, u"unlock", 6)) {
-        LcAnswer(context, LcSetLocked(LcGroup(arguments), false));
+        AnswerNumber(context, LcSetLocked(LcGroup(arguments), false));
     } else if (LcBegins(command, u"show", 4) || LcBegins(command, u"hide", 4)) {
         const int32_t count = LcShowOrHide(arguments, LcBegins(command, u"show", 4));
         if (count < 0)
             AppendCommandResult(context, u"error");
         else
-            LcAnswer(context, count);
+            AnswerNumber(context, count);
     } else if (LcBegins(command, u"visible", 7)) {
         const cMultiProject* clip = GetCurrentProject();
         const bool shown = clip != nullptr && clip->mColorGroups != nullptr &&
                            clip->mColorGroups->IsVisible(LcGroup(arguments));
-        LcAnswer(context, shown ? 1 : 0);
+        AnswerNumber(context, shown ? 1 : 0);
     } else if (LcBegins(command, u"select", 6)) {
-        LcAnswer(context, LcSelect(LcGroup(arguments), true));
+        AnswerNumber(context, LcSelect(LcGroup(arguments), true));
     } else if (LcBegins(command, u"deselect", 8) || LcBegins(command, u"unselect", 8)) {
-        LcAnswer(context, LcSelect(LcGroup(arguments), false));
+        AnswerNumber(context, LcSelect(LcGroup(arguments), false));
     } else {
         AppendCommandResult(context, u"error");
     }

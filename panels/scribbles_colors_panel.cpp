@@ -43,6 +43,7 @@ constexpr uint32_t kTextLoadTitle = 11060138;
 constexpr uint32_t kTextRemoveAll = 11060139;
 constexpr uint32_t kTextAskRemoveAll = 11060140;
 constexpr uint32_t kTextDamagedPalette = 11060141;
+constexpr uint32_t kTextNotWritten = 30851;
 
 constexpr uint32_t kEventClipChanged = 126;
 constexpr uint32_t kEventRebuild = 123;
@@ -518,8 +519,12 @@ void SavePalette() {
     cFilePath path(chosen);
     path.SetExtensionName(cWString(u"pal"));
     cFileBasic file;
-    if (file.OpenWrite(path) != 0)
+    if (file.OpenWrite(path) != 0) {
+        cWString message = Text(kTextNotWritten);
+        message.ReplaceAll(u"%s", 2, path.GetText().Text(), path.GetText().Length());
+        nBase::nUserInteraction::WarningDefaultButton(message);
         return;
+    }
     {
         cTagFile tag(&file, true);
         WriteScribblesPalette(state.working, tag);
@@ -534,8 +539,10 @@ void LoadPalette() {
         return;
     SetConfigString(kPaletteSection, u"Path", chosen);
     cFileBasic file;
-    if (file.OpenRead(cFilePath(chosen)) != 0)
+    if (file.OpenRead(cFilePath(chosen)) != 0) {
+        nBase::nUserInteraction::WarningDefaultButton(Text(kTextDamagedPalette) + u"\n" + chosen);
         return;
+    }
     tScribblesColorList merged = state.working;
     eScribblesPaletteRead read = eScribblesPaletteRead::kDamaged;
     {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "config/localisation.h"
 #include "document/document.h"
 #include "document/internal/image_store_test_support.h"
 #include "document/layer.h"
@@ -111,6 +112,19 @@ TEST_F(ScribblesColorsPanel, APaletteSavedEndsInPalAndMergesBackWhileADamagedOne
     nScribblesColorsPanel::LoadPalette();
     EXPECT_NE(gWarning.find("damaged.pal"), std::string::npos) << gWarning;
     EXPECT_EQ(mLayer->GetScribblesColors()->size(), 1u);
+
+    // A palette that cannot be opened, or a folder that cannot take one, is named too.
+    gWarning.clear();
+    gChosenPath = mBase + "/gone.pal";
+    nScribblesColorsPanel::LoadPalette();
+    EXPECT_NE(gWarning.find("gone.pal"), std::string::npos) << gWarning;
+    EXPECT_EQ(mLayer->GetScribblesColors()->size(), 1u);
+    SetLocalizedText(nullptr, 30851, "%s not written", 0, Wide("%s not written"));
+    gWarning.clear();
+    gChosenPath = mBase + "/no such folder/colours";
+    nScribblesColorsPanel::SavePalette();
+    EXPECT_NE(gWarning.find("no such folder/colours.pal not written"), std::string::npos) << gWarning;
+    FreeAllLocalizedTextTables();
 }
 
 // Locked hands the colours to the colour panel: the window closes, and opening the panel for the locked layer shows

@@ -22,6 +22,7 @@
 #include "gui/string_gadget.h"
 #include "gui/text_filter.h"
 #include "gui/value_requester.h"
+#include "image/rgba_block.h"
 #include "panels/internal/panel_window.h"
 #include "script/command_dispatcher.h"
 #include "script/command_table.h"
@@ -97,10 +98,6 @@ cIntRect GeUnits(int32_t x, int32_t y, int32_t width, int32_t height) {
 
 uint32_t GePacked(const cRGBAPixel& p) {
     return (uint32_t(p.a) << 24) | (uint32_t(p.r) << 16) | (uint32_t(p.g) << 8) | uint32_t(p.b);
-}
-
-cRGBAPixel GeUnpacked(uint32_t c) {
-    return cRGBAPixel{uint8_t(c & 0xff), uint8_t((c >> 8) & 0xff), uint8_t((c >> 16) & 0xff), uint8_t(c >> 24)};
 }
 
 uint32_t GeAPen() {
@@ -486,7 +483,7 @@ void cPanelGradientEditor::SetWells() {
             delete image;
             continue;
         }
-        const cRGBAPixel fill = GeUnpacked(well.color | 0xFF000000u);
+        const cRGBAPixel fill = ArgbPixel(well.color | 0xFF000000u);
         image->FillRect(0, 0, width - 1, height - 1, &fill);
         cAIRequester::SetGadgetImage(mWindow, well.id, image, 0);
     }
@@ -621,7 +618,7 @@ void cPanelGradientEditor::DrawStrip(bool opacity) {
             const cGradientColorStop& r = mGradient->GetColorStop(right);
             c = InterpolateColor(l.position, l.color, l.midpoint, r.position, r.color, q);
         }
-        const cRGBAPixel p = GeUnpacked(c | 0xFF000000u);
+        const cRGBAPixel p = ArgbPixel(c | 0xFF000000u);
         image->FillRect(s + i, barTop + s, s + i, barBottom - s, &p);
     }
     // The markers: stops below the bar, midpoints above it; the selected one filled white.
@@ -663,7 +660,7 @@ void cPanelGradientEditor::DrawStrip(bool opacity) {
             const uint8_t a = uint8_t(std::clamp(mGradient->GetOpacityStop(i).opacity, 0, 255));
             fill = cRGBAPixel{a, a, a, 255};
         } else {
-            fill = GeUnpacked(mGradient->GetColorStop(i).color | 0xFF000000u);
+            fill = ArgbPixel(mGradient->GetColorStop(i).color | 0xFF000000u);
         }
         clip(x - 5 * s, 30 * s, x + 5 * s, 37 * s, black);
         clip(x - 4 * s, 31 * s, x + 4 * s, 36 * s, white);
