@@ -25,15 +25,6 @@ constexpr uint32_t kTextDirectionalBlurLengthTip = 40350;
 constexpr uint32_t kTextDirectionalBlurAngleTip = 40351;
 constexpr double kDirectionalDegrees = 3.14159265358979323846 / 180.0;
 
-cPathPoint2D DirectionalClipCentre() {
-    cPathPoint2D centre;
-    if (const cMultiProject* clip = GetCurrentProject()) {
-        centre.x = clip->mWidth * 0.5;
-        centre.y = clip->mHeight * 0.5;
-    }
-    return centre;
-}
-
 } // namespace
 
 const cGUID& cFSFDirectionalBlur::StaticClassAUID() {
@@ -60,7 +51,7 @@ cFSFDirectionalBlur::cFSFDirectionalBlur(cFilterStack* stack)
                                  GetLocalizedText(kTextDirectionalBlurAngleTip));
     AddParameter(mAngle);
     // The anchor of the angle's canvas handle: a fixed name, not animated, no editor row, never read by the render.
-    mHudPoint = new cParameterPoint2(this, cWString(u"HudPoint"), DirectionalClipCentre(), true, 0, 1, cWString());
+    mHudPoint = new cParameterPoint2(this, cWString(u"HudPoint"), CurrentClipCentre(), true, 0, 1, cWString());
     AddParameter(mHudPoint);
 }
 

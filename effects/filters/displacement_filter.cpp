@@ -42,15 +42,6 @@ constexpr uint32_t kTextDisplacementAmountTip = 26256;
 constexpr uint32_t kTextDisplacementBlurTip = 26257;
 constexpr double kDisplacementDegrees = 3.14159265358979323846 / 180.0;
 
-cPathPoint2D DisplacementClipCentre() {
-    cPathPoint2D centre;
-    if (const cMultiProject* clip = GetCurrentProject()) {
-        centre.x = clip->mWidth * 0.5;
-        centre.y = clip->mHeight * 0.5;
-    }
-    return centre;
-}
-
 // What the row workers of one pass read.
 struct cDisplacementRun {
     const cMask16Block* brightness;
@@ -128,7 +119,7 @@ cFSFDisplacment::cFSFDisplacment(cFilterStack* stack)
     AddParameter(mMode);
     mRadialGroup = new cParameterGroup(this, GetLocalizedText(kTextDisplacementRadial), 2, cWString());
     mMode->Add(mRadialGroup);
-    mCentre = new cParameterPoint2(this, GetLocalizedText(kTextDisplacementRadial), DisplacementClipCentre(), false, 0,
+    mCentre = new cParameterPoint2(this, GetLocalizedText(kTextDisplacementRadial), CurrentClipCentre(), false, 0,
                                    0, GetLocalizedText(kTextDisplacementCentreTip));
     mRadialGroup->Add(mCentre);
     mDirectionalGroup = new cParameterGroup(this, GetLocalizedText(kTextDisplacementDirectional), 2, cWString());
@@ -144,7 +135,7 @@ cFSFDisplacment::cFSFDisplacment(cFilterStack* stack)
                                         0, 0, GetLocalizedText(kTextDisplacementBlurTip), cWString(), 1.0);
     AddParameter(mBlur);
     // The anchor of the angle's canvas handle after a change of mode: not animated, no editor row, never rendered.
-    mHudPoint = new cParameterPoint2(this, cWString(u"HudPoint"), DisplacementClipCentre(), true, 0, 1, cWString());
+    mHudPoint = new cParameterPoint2(this, cWString(u"HudPoint"), CurrentClipCentre(), true, 0, 1, cWString());
     AddParameter(mHudPoint);
     mLastChoice = mMode->Value();
     mMode->SetValueHook([this] { OnChoiceSet(); });
@@ -160,13 +151,13 @@ void cFSFDisplacment::ResetParameter(cParameter* parameter, int32_t a, int32_t b
     (void)a;
     (void)b;
     if (parameter == mCentre)
-        mCentre->SetValue(DisplacementClipCentre());
+        mCentre->SetValue(CurrentClipCentre());
 }
 
 void cFSFDisplacment::Reset() {
     cFilter::Reset();
     mMap->SetValue(cImageSource(cImageSource::kTypeSpare));
-    mCentre->SetValue(DisplacementClipCentre());
+    mCentre->SetValue(CurrentClipCentre());
     mAngle->SetValue(0.0);
     mAmount->SetValue(kResetAmount);
     mBlur->SetValue(kDefaultBlur);

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "config/localisation.h"
+#include "effects/engines/internal/engine_pixels.h"
 #include "effects/filters/filter_anatomy.h"
 #include "effects/filters/filter_stack.h"
 #include "effects/params/parameter_color.h"
@@ -22,12 +23,6 @@ constexpr uint32_t kTextGlowColour = 41012;
 constexpr uint32_t kTextGlowRadiusXTip = 41050;
 constexpr uint32_t kTextGlowRadiusYTip = 41051;
 constexpr uint32_t kTextGlowColourTip = 41052;
-
-// x a / 255, rounded.
-inline uint32_t GlowScale(uint32_t x, uint32_t a) {
-    const uint32_t t = x * a + 128;
-    return (t + (t >> 8)) >> 8;
-}
 
 } // namespace
 
@@ -75,9 +70,10 @@ void cFSFGlow::Reset() {
 cRGBAPixel cFSFGlow::Tint(cRGBAPixel pixel, cRGBAPixel colour) {
     if (pixel.a == 0)
         return cRGBAPixel{};
-    const uint32_t a = GlowScale(pixel.a, colour.a);
-    return cRGBAPixel{uint8_t(GlowScale(colour.b, a)), uint8_t(GlowScale(colour.g, a)), uint8_t(GlowScale(colour.r, a)),
-                      uint8_t(a)};
+    using nRender8::ScaleRounded255;
+    const uint32_t a = ScaleRounded255(pixel.a, colour.a);
+    return cRGBAPixel{uint8_t(ScaleRounded255(colour.b, a)), uint8_t(ScaleRounded255(colour.g, a)),
+                      uint8_t(ScaleRounded255(colour.r, a)), uint8_t(a)};
 }
 
 cRGBAPixel cFSFGlow::AddGlow(cRGBAPixel picture, cRGBAPixel glow) {
@@ -91,9 +87,9 @@ cRGBAPixel cFSFGlow::AddGlow(cRGBAPixel picture, cRGBAPixel glow) {
     }
     const uint32_t n = uint32_t(glow.a - picture.a);
     if (n != 255) {
-        b = GlowScale(b, n);
-        g = GlowScale(g, n);
-        r = GlowScale(r, n);
+        b = nRender8::ScaleRounded255(b, n);
+        g = nRender8::ScaleRounded255(g, n);
+        r = nRender8::ScaleRounded255(r, n);
     }
     auto add = [](uint8_t to, uint32_t more) { return uint8_t(std::min<uint32_t>(255, to + more)); };
     return cRGBAPixel{add(picture.b, b), add(picture.g, g), add(picture.r, r), add(picture.a, n)};

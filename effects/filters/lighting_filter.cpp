@@ -62,12 +62,6 @@ void LightingClipSize(int32_t& width, int32_t& height) {
     }
 }
 
-cPathPoint2D SpotDefault() {
-    int32_t w, h;
-    LightingClipSize(w, h);
-    return cPathPoint2D{w * 0.5, h * 0.5, 0};
-}
-
 cPathPoint2D TargetedDefault(bool target) {
     int32_t w, h;
     LightingClipSize(w, h);
@@ -153,7 +147,7 @@ void cLArray::CreateItem(int32_t type) {
         element->Add(intensity());
         element->Add(colour());
     } else if (type == kKindSpot) {
-        element->Add(position(SpotDefault(), kTextLightingPosition, kTextLightingPositionTip));
+        element->Add(position(CurrentClipCentre(), kTextLightingPosition, kTextLightingPositionTip));
         element->Add(bounded(kTextLightingHeight, kTextLightingPositionTip, kLightingHeight));
         element->Add(bounded(kTextLightingCone, kTextLightingConeTip, kLightingCone));
         element->Add(intensity());
@@ -286,7 +280,7 @@ void cFSFLighting::ResetParameter(cParameter* parameter, int32_t a, int32_t b) {
         cParameter* element = mLights->Child(i);
         const int32_t code = LightElement(element)->Selection();
         if (code == kCodeSpot && parameter == Position(element)) {
-            Position(element)->SetValue(SpotDefault());
+            Position(element)->SetValue(CurrentClipCentre());
             return;
         }
         if (code == kCodeTargeted && (parameter == Position(element) || parameter == Target(element))) {

@@ -6,8 +6,7 @@
 #include <new>
 
 #include "config/localisation.h"
-#include "document/frame_composition.h"
-#include "document/multi_project.h"
+#include "effects/engines/internal/engine_pixels.h"
 #include "effects/filters/filter_anatomy.h"
 #include "effects/filters/filter_stack.h"
 #include "effects/params/parameter_double.h"
@@ -44,21 +43,6 @@ uint32_t LcePacked(cRGBAPixel p) {
     return uint32_t(p.a) << 24 | uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | p.b;
 }
 
-// The straight colour of a premultiplied pixel: each colour byte x 255 / alpha (integer division), alpha kept.
-cRGBAPixel LceUnpremultiplied(cRGBAPixel s) {
-    if (s.a == 0)
-        return cRGBAPixel{0, 0, 0, 0};
-    if (s.a == 255)
-        return s;
-    const uint32_t a = s.a;
-    return cRGBAPixel{uint8_t(s.b * 255u / a), uint8_t(s.g * 255u / a), uint8_t(s.r * 255u / a), s.a};
-}
-
-uint8_t LceScaled(uint32_t v, uint32_t a) {
-    const uint32_t u = v * a + 128u;
-    return uint8_t((u + (u >> 8)) >> 8);
-}
-
 // The straight colour with the alpha a, premultiplied.
 cRGBAPixel LcePremultiplied(uint32_t color, uint32_t a) {
     if (a == 0)
@@ -66,7 +50,8 @@ cRGBAPixel LcePremultiplied(uint32_t color, uint32_t a) {
     const cRGBAPixel c = ArgbPixel(color);
     if (a == 255)
         return cRGBAPixel{c.b, c.g, c.r, 255};
-    return cRGBAPixel{LceScaled(c.b, a), LceScaled(c.g, a), LceScaled(c.r, a), uint8_t(a)};
+    return cRGBAPixel{uint8_t(nRender8::ScaleRounded255(c.b, a)), uint8_t(nRender8::ScaleRounded255(c.g, a)),
+                      uint8_t(nRender8::ScaleRounded255(c.r, a)), uint8_t(a)};
 }
 
 bool LceWithin(const cDestinationValue& destination, cRGBAPixel c) {
@@ -147,7 +132,7 @@ cRGBAPixel cFSFLineColorizeEnhanced::RecolorPixel(const cLineColorizeEnhancedVal
     const uint32_t paint = LcePacked(w);
     if (line == 0 || paint == 0)
         return s;
-    const cRGBAPixel c = LceUnpremultiplied(s);
+    const cRGBAPixel c = nRender8::StraightColour(s);
     const cDestinationValue* match = nullptr;
     for (const cDestinationValue& destination : value.Destinations())
         if (destination.active && LceWithin(destination, c)) {
@@ -206,19 +191,13 @@ void cFSFLineColorizeEnhanced::Render(cRGBABlock* source, cRGBABlock* destinatio
     destination->BlendScaledTo(0, lines.get(), 0, kLceFullOpacity, kLcePaintModeColor);
     const int32_t limit = mBlurLimit->Value();
     if (limit != kLimitNone) {
-        cMultiProject* clip = GetCurrentProject();
-        int32_t composed = 0;
-        if (clip != nullptr)
-            composed = limit == kLimitAbove
-                           ? ComposeLayersAbove(*layer, clip, clip->mCurrentFrame, clip->mCurrentLayer, 0)
-                           : ComposeLayersBelow(*layer, clip, clip->mCurrentFrame, clip->mCurrentLayer, 0);
-        if (composed == 1) {
-            const int32_t threshold = mThreshold->Value();
-            const int64_t count = int64_t(work->Width()) * work->Height();
-            for (int64_t i = 0; i < count; ++i)
-                if (layer->Pixels()[i].a > threshold)
-                    lines->Pixels()[i] = cRGBAPixel{0, 0, 0, 0};
-        }
+        // Layers that cannot be composed come back cleared: no alpha passes the threshold.
+        ComposeClipLayers(*layer, limit == kLimitAbove ? 1 : 0);
+        const int32_t threshold = mThreshold->Value();
+        const int64_t count = int64_t(work->Width()) * work->Height();
+        for (int64_t i = 0; i < count; ++i)
+            if (layer->Pixels()[i].a > threshold)
+                lines->Pixels()[i] = cRGBAPixel{0, 0, 0, 0};
     }
     const double radius = mBlurRadius->Value();
     const int64_t count = int64_t(work->Width()) * work->Height();

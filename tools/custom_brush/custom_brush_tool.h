@@ -187,12 +187,12 @@ int32_t CustomBrushSavePreset(cTool* tool, tConfigFileHandle file, const cWStrin
 int32_t CustomBrushLoadPreset(cTool* tool, tConfigFileHandle file, const cWString& section);
 // The factory state: every setting, curve, profile and the opacity map; the edited brush is dropped. Returns 1.
 int32_t CustomBrushResetDefaults(cTool* tool);
-// What the reset asks of the main window at its end: the display-mode flags cleared. The application installs it;
-// without it the flags stay.
 // The tool's opacity map replaced by a fresh one named after the tool, which becomes the editor's current map (the
 // settings' reset and the edit panel's reset); the second on the context's tool when it is the custom brush.
 void ReplaceCustomBrushOpacityMap(cCustomBrushTool* tool);
 void ResetCustomBrushOpacityMap(cPaintContext* ctx);
+// What the reset asks of the main window at its end: the display-mode flags cleared. The application installs it;
+// without it the flags stay.
 void SetCustomBrushDisplayModeReset(void (*clearDisplayModeFlags)());
 
 // --- entry points ----------------------------------------------------------------------------------------------------

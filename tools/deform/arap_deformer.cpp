@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <unordered_map>
 
 #include "foundation/geometry.h"
 #include "foundation/guid.h"
@@ -1237,25 +1238,31 @@ bool cARAPData2::IsConsistent() const {
 cARAPData2* CreateARAPData(const cARAPDeformer* engine, const cWString& name) {
     auto* data = new cARAPData2();
     data->SetName(name);
+    // Each vertex's index, found once: the faces and pins name their vertices by it.
+    std::unordered_map<const cARAPVertex*, int32_t> indexOf;
+    indexOf.reserve(engine->mVertices.size());
     for (const cARAPVertex* v : engine->mVertices) {
+        indexOf.emplace(v, int32_t(data->sourcePositions.size()));
         data->sourcePositions.push_back(v->source);
         data->restPositions.push_back(v->rest);
         data->currentPositions.push_back(v->current);
     }
+    const auto index = [&indexOf](const cARAPVertex* v) {
+        const auto it = indexOf.find(v);
+        return it == indexOf.end() ? -1 : it->second;
+    };
     for (const cARAPFace* face : engine->mFaces) {
         std::vector<int32_t> indices;
         for (const cARAPVertex* v : face->corners) {
-            const int32_t index = PositionIn(engine->mVertices, v);
-            if (index >= 0) {
-                indices.push_back(index);
+            if (const int32_t i = index(v); i >= 0) {
+                indices.push_back(i);
             }
         }
         data->faces.push_back(std::move(indices));
     }
     for (const cARAPVertex* v : engine->mPins) {
-        const int32_t index = PositionIn(engine->mVertices, v);
-        if (index >= 0) {
-            data->pins.push_back(index);
+        if (const int32_t i = index(v); i >= 0) {
+            data->pins.push_back(i);
         }
     }
     data->Rigidity = engine->GetRigidity();

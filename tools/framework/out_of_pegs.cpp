@@ -74,9 +74,8 @@ void cOutOfPegPlacement::ComposeMapped(const cRGBABlock& source, cRGBABlock& des
     if (!source.HasPixels() || !destination.HasPixels()) {
         return;
     }
-    const cOutOfPegPlacement copy = *this;
     cPoint2D c[4];
-    copy.MapCorners(source.Width(), source.Height(), pixelAspect, c);
+    MapCorners(source.Width(), source.Height(), pixelAspect, c);
     nImage8::cPerspectiveWrappingPixel mapper(&source, &destination, c[0], c[1], c[2], c[3], filtered != 0 ? 1 : 0, 0,
                                               paintMode, opacity, false);
     mapper.Run();

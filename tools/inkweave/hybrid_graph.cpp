@@ -15,6 +15,9 @@ constexpr uint8_t kNoParent = 4;
 constexpr uint8_t kRoot = 5;
 constexpr uint8_t kExtraLink = 6;
 constexpr size_t kAlign = 64;
+// The order in which a node's grid neighbours are looked at (the growth keeps its own).
+constexpr int32_t kNeighbourOrder[4] = {cHybridGraph::kLeft, cHybridGraph::kRight, cHybridGraph::kUp,
+                                       cHybridGraph::kDown};
 
 size_t AlignedSize(size_t bytes) {
     return (bytes + kAlign - 1) / kAlign * kAlign;
@@ -72,7 +75,6 @@ void cHybridGraph::Join(int32_t d, int32_t e) {
 }
 
 bool cHybridGraph::InitiallyActive(int32_t d) const {
-    static constexpr int32_t kOrder[4] = {kLeft, kRight, kUp, kDown};
     const uint8_t tree = mTree[d];
     if (d < 0) {
         for (int32_t g : mExtraMembers[size_t(-d - 1)]) {
@@ -82,7 +84,7 @@ bool cHybridGraph::InitiallyActive(int32_t d) const {
         }
         return false;
     }
-    for (int32_t direction : kOrder) {
+    for (int32_t direction : kNeighbourOrder) {
         const int32_t n = Neighbour(d, direction);
         if (tree == kSourceTree) {
             if (mCapacity[direction][d] > 0 && mTree[n] != kSourceTree) {
@@ -290,10 +292,9 @@ int32_t cHybridGraph::HasRootPath(int32_t start, int32_t stamp) {
 }
 
 bool cHybridGraph::FindParent(int32_t orphan, int32_t stamp) {
-    static constexpr int32_t kOrder[4] = {kLeft, kRight, kUp, kDown};
     const uint8_t tree = mTree[orphan];
     if (orphan >= 0) {
-        for (int32_t direction : kOrder) {
+        for (int32_t direction : kNeighbourOrder) {
             const int32_t c = Neighbour(orphan, direction);
             if (mTree[c] != tree) {
                 continue;
@@ -327,12 +328,11 @@ bool cHybridGraph::FindParent(int32_t orphan, int32_t stamp) {
 }
 
 void cHybridGraph::FreeOrphan(int32_t orphan) {
-    static constexpr int32_t kOrder[4] = {kLeft, kRight, kUp, kDown};
     const uint8_t tree = mTree[orphan];
     mTree[orphan] = kFree;
     mChanged.push_back(orphan);
     if (orphan >= 0) {
-        for (int32_t direction : kOrder) {
+        for (int32_t direction : kNeighbourOrder) {
             const int32_t n = Neighbour(orphan, direction);
             if (mTree[n] == tree && mParentLink[n] == uint8_t(3 - direction)) {
                 MakeOrphanOf(n, true);
@@ -352,15 +352,14 @@ void cHybridGraph::FreeOrphan(int32_t orphan) {
 }
 
 void cHybridGraph::ReactivateAround(int32_t f) {
-    static constexpr int32_t kOrder[4] = {kLeft, kRight, kUp, kDown};
     if (f >= 0) {
-        for (int32_t direction : kOrder) {
+        for (int32_t direction : kNeighbourOrder) {
             const int32_t n = Neighbour(f, direction);
             if (mTree[n] == kSourceTree && mCapacity[3 - direction][n] > 0) {
                 Activate(n);
             }
         }
-        for (int32_t direction : kOrder) {
+        for (int32_t direction : kNeighbourOrder) {
             const int32_t n = Neighbour(f, direction);
             if (mTree[n] == kSinkTree && mCapacity[direction][f] > 0) {
                 Activate(n);
