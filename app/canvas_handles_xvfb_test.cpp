@@ -71,14 +71,12 @@ struct cBlurState {
 
 class CanvasHandlesXvfb : public cCanvasXvfbTest {
 protected:
-    static void WriteBlurStack(const std::string& path) {
-        WriteStackFile(path, [&](cFilterStack* stack) {
-            auto* filter = new nFilterStack::cFSFDirectionalBlur(stack);
-            stack->AddFilter(filter);
-            filter->HudPoint()->SetValue(nFilterStack::cPathPoint2D{kAnchorX, kAnchorY, 0});
-            filter->Length()->SetValue(kBlurLength);
-            filter->Angle()->SetValue(0);
-        });
+    static void FillBlurStack(cFilterStack* stack) {
+        auto* filter = new nFilterStack::cFSFDirectionalBlur(stack);
+        stack->AddFilter(filter);
+        filter->HudPoint()->SetValue(nFilterStack::cPathPoint2D{kAnchorX, kAnchorY, 0});
+        filter->Length()->SetValue(kBlurLength);
+        filter->Angle()->SetValue(0);
     }
 
     // The panel's stack as a script saves it.
@@ -143,21 +141,29 @@ protected:
     }
     // The pointer rests away from the canvas, so that no handle is hovered.
     void Rest() const { MoveTo(1200, 1000); }
+    // Starts the program on a flat clip (the stack's undo on F7, "UndoFXSTack"; the panel's arrow button runs the
+    // same) and has a script load the stack `fill` makes, written to `stackName`, into the effect-stack panel. Check
+    // Going() after it.
+    void StartWithStack(const std::string& stackName, const std::function<void(cFilterStack*)>& fill,
+                        std::unique_ptr<cProgramRun>* run) {
+        const std::string project = WriteOneClipProject(mBase + "/flat.crvp", kHandlesClipWidth, kHandlesClipHeight,
+                                                        [](int32_t, int32_t) { return kHandlesBackground; });
+        ASSERT_TRUE(std::filesystem::exists(project));
+        const std::string stackFile = mBase + "/" + stackName;
+        ASSERT_NO_FATAL_FAILURE(WriteStackFile(stackFile, fill));
+        cWindowPicture start;
+        LaunchOnCanvas(run, project, kHandlesBackground, &start, "[Keyboard]\nF7=UndoFXSTack\n");
+        if (!Going())
+            return;
+        LoadStackByScript(**run, stackFile);
+    }
 };
 
 TEST_F(CanvasHandlesXvfb, HandlesOverTheCanvasEditTheBlurAtEveryZoomAndTurnAndUndoStepsBack) {
-    const std::string project = WriteOneClipProject(mBase + "/flat.crvp", kHandlesClipWidth, kHandlesClipHeight,
-                                                    [](int32_t, int32_t) { return kHandlesBackground; });
-    ASSERT_TRUE(std::filesystem::exists(project));
-    const std::string stackFile = mBase + "/blur.stk";
-    ASSERT_NO_FATAL_FAILURE(WriteBlurStack(stackFile));
     std::unique_ptr<cProgramRun> run;
-    cWindowPicture start;
-    // The stack's undo is given a key of its own here ("UndoFXSTack"; the panel's arrow button runs the same).
-    LaunchOnCanvas(&run, project, kHandlesBackground, &start, "[Keyboard]\nF7=UndoFXSTack\n");
+    ASSERT_NO_FATAL_FAILURE(StartWithStack("blur.stk", FillBlurStack, &run));
     if (!Going())
         return;
-    LoadStackByScript(*run, stackFile);
     // At 100 % the arrow runs the blur's length to the right of the square.
     WaitForHandles([&](const cWindowPicture& p) { return Arrow(p).Width() >= int32_t(kBlurLength) - 2; },
                    "canvas_handles_xvfb_shown.ppm");
@@ -266,22 +272,20 @@ constexpr double kWaveRadius = 40;
 
 class CanvasPathXvfb : public CanvasHandlesXvfb {
 protected:
-    static void WriteWaveStack(const std::string& path) {
-        WriteStackFile(path, [&](cFilterStack* stack) {
-            auto* filter = new nFilterStack::cFSFWave(stack);
-            stack->AddFilter(filter);
-            filter->Radius()->SetValue(kWaveRadius);
-            for (int32_t i = 0; i < 3; ++i) {
-                filter->KeyList()->SetTime(5.0 * i, true);
-                filter->Centre()->Refresh();
-                filter->Centre()->SetValue(nFilterStack::cPathPoint2D{kKeyX[i], kKeyY, 0});
-                if (i == 0)
-                    filter->Centre()->ToggleKey();
-            }
-            filter->KeyList()->SetTime(0, true);
-            filter->KeyList()->SelectKey(0, -1, 0);
+    static void FillWaveStack(cFilterStack* stack) {
+        auto* filter = new nFilterStack::cFSFWave(stack);
+        stack->AddFilter(filter);
+        filter->Radius()->SetValue(kWaveRadius);
+        for (int32_t i = 0; i < 3; ++i) {
+            filter->KeyList()->SetTime(5.0 * i, true);
             filter->Centre()->Refresh();
-        });
+            filter->Centre()->SetValue(nFilterStack::cPathPoint2D{kKeyX[i], kKeyY, 0});
+            if (i == 0)
+                filter->Centre()->ToggleKey();
+        }
+        filter->KeyList()->SetTime(0, true);
+        filter->KeyList()->SelectKey(0, -1, 0);
+        filter->Centre()->Refresh();
     }
     cWaveState SavedWave(const cProgramRun& run) {
         cFilterStack reread(cWString(u"reread"));
@@ -352,17 +356,10 @@ protected:
 };
 
 TEST_F(CanvasPathXvfb, ThePathsMenuChangesTheKeysInterpolationAndDeletesThemABandSelectsAndTheRadiusHandleUndoes) {
-    const std::string project = WriteOneClipProject(mBase + "/flat.crvp", kHandlesClipWidth, kHandlesClipHeight,
-                                                    [](int32_t, int32_t) { return kHandlesBackground; });
-    ASSERT_TRUE(std::filesystem::exists(project));
-    const std::string stackFile = mBase + "/wave.stk";
-    ASSERT_NO_FATAL_FAILURE(WriteWaveStack(stackFile));
     std::unique_ptr<cProgramRun> run;
-    cWindowPicture start;
-    LaunchOnCanvas(&run, project, kHandlesBackground, &start, "[Keyboard]\nF7=UndoFXSTack\n");
+    ASSERT_NO_FATAL_FAILURE(StartWithStack("wave.stk", FillWaveStack, &run));
     if (!Going())
         return;
-    LoadStackByScript(*run, stackFile);
     // The value's green square sits on the first key.
     cWindowPicture shown = WaitForPicture([&](const cWindowPicture& p) { return InView(p, kPathValue).count > 0; },
                                           "canvas_path_xvfb_shown.ppm");
@@ -456,23 +453,20 @@ TEST_F(CanvasPathXvfb, ThePathsMenuChangesTheKeysInterpolationAndDeletesThemABan
 // A Shadow's anchor and its arrow of direction and distance: the arrow's tip dragged round by 30 degrees turns the
 // direction by 30 and keeps the distance, and the stack's undo key turns it back.
 TEST_F(CanvasHandlesXvfb, TheShadowsArrowTurnsItsDirection) {
-    const std::string project = WriteOneClipProject(mBase + "/flat.crvp", kHandlesClipWidth, kHandlesClipHeight,
-                                                    [](int32_t, int32_t) { return kHandlesBackground; });
-    const std::string stackFile = mBase + "/shadow.stk";
-    ASSERT_NO_FATAL_FAILURE(WriteStackFile(stackFile, [&](cFilterStack* stack) {
-        auto* filter = new nFilterStack::cFSFShadow(stack);
-        stack->AddFilter(filter);
-        filter->Anchor()->SetValue(nFilterStack::cPathPoint2D{kAnchorX, kAnchorY, 0});
-        filter->Direction()->SetValue(0);
-        filter->Distance()->SetValue(kBlurLength);
-        filter->Softness()->SetValue(0);
-    }));
     std::unique_ptr<cProgramRun> run;
-    cWindowPicture start;
-    LaunchOnCanvas(&run, project, kHandlesBackground, &start, "[Keyboard]\nF7=UndoFXSTack\n");
+    ASSERT_NO_FATAL_FAILURE(StartWithStack(
+        "shadow.stk",
+        [](cFilterStack* stack) {
+            auto* filter = new nFilterStack::cFSFShadow(stack);
+            stack->AddFilter(filter);
+            filter->Anchor()->SetValue(nFilterStack::cPathPoint2D{kAnchorX, kAnchorY, 0});
+            filter->Direction()->SetValue(0);
+            filter->Distance()->SetValue(kBlurLength);
+            filter->Softness()->SetValue(0);
+        },
+        &run));
     if (!Going())
         return;
-    LoadStackByScript(*run, stackFile);
     Rest();
     // At 100 % the arrow runs the distance to the right of the anchor.
     const cWindowPicture shown =
@@ -501,20 +495,17 @@ TEST_F(CanvasHandlesXvfb, TheShadowsArrowTurnsItsDirection) {
 // A Radial blur's centre is its motion path's value square: dragged by (30, 20) view pixels at 100 % it moves the
 // centre by (30, 20) image pixels, and the stack's undo key puts it back.
 TEST_F(CanvasHandlesXvfb, TheRadialBlursCentreFollowsItsDraggedSquare) {
-    const std::string project = WriteOneClipProject(mBase + "/flat.crvp", kHandlesClipWidth, kHandlesClipHeight,
-                                                    [](int32_t, int32_t) { return kHandlesBackground; });
-    const std::string stackFile = mBase + "/radial.stk";
-    ASSERT_NO_FATAL_FAILURE(WriteStackFile(stackFile, [&](cFilterStack* stack) {
-        auto* filter = new nFilterStack::cFSFRadialBlur(stack);
-        stack->AddFilter(filter);
-        filter->Centre()->SetValue(nFilterStack::cPathPoint2D{kAnchorX, 150, 0});
-    }));
     std::unique_ptr<cProgramRun> run;
-    cWindowPicture start;
-    LaunchOnCanvas(&run, project, kHandlesBackground, &start, "[Keyboard]\nF7=UndoFXSTack\n");
+    ASSERT_NO_FATAL_FAILURE(StartWithStack(
+        "radial.stk",
+        [](cFilterStack* stack) {
+            auto* filter = new nFilterStack::cFSFRadialBlur(stack);
+            stack->AddFilter(filter);
+            filter->Centre()->SetValue(nFilterStack::cPathPoint2D{kAnchorX, 150, 0});
+        },
+        &run));
     if (!Going())
         return;
-    LoadStackByScript(*run, stackFile);
     Rest();
     auto savedCentre = [&] {
         cFilterStack reread(cWString(u"reread"));

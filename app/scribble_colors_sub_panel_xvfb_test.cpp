@@ -12,115 +12,37 @@
 
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/internal/project_window_xvfb_test_support.h"
+#include "app/internal/scribbles_colors_xvfb_test_support.h"
 #include "app/internal/xvfb_program_test_support.h"
-#include "document/layer.h"
-#include "document/layer_creation.h"
-#include "document/multi_project.h"
 #include "foundation/internal/file_test_support.h"
-#include "image/rgba_block.h"
 
 namespace {
 
 using namespace nProgramRunTest;
 using namespace nXvfbProgramTest;
 using namespace nProjectWindowXvfbTest;
+using namespace nScribblesColorsXvfbTest;
 
-constexpr uint32_t kSubSkin = 0xffd02060u;
-constexpr uint32_t kSubHair = 0xff20a0d0u;
 // The B pen, which the replacement is picked from.
 constexpr uint32_t kSubPicked = 0xffe030a0u;
 
-uint32_t SubPanelSourceColour(int32_t frame) {
-    return 0x406080u + uint32_t(frame) * 0x200000u;
-}
-
-uint32_t SubPanelRgb(uint32_t colour) {
-    return colour & 0xffffffu;
-}
-
-class ScribbleColorsSubPanelXvfb : public cXvfbProgramTest {
+class ScribbleColorsSubPanelXvfb : public cScribblesColorsXvfbTest {
 protected:
-    // The project: a Sequence layer and above it the Scribbles layer, with Skin and Hair named; `lines` draws a line
-    // of each colour into the layer's drawing.
-    std::string WriteProject(bool lines) {
-        return WriteFramesProject(mBase + "/colours.crvp", 480, 300, 3, -1, 0, SubPanelSourceColour, true,
-                                  [lines](cMultiProject* clip) {
-                                      cLayer* scribbles = CreateLayer(clip, nullptr, cLayer::kTypeSequence);
-                                      ASSERT_NE(scribbles, nullptr);
-                                      scribbles->mName = cWString(u"Scribbles");
-                                      cRGBABlock image(480, 300);
-                                      image.Clear();
-                                      for (int32_t x = 100; lines && x < 140; ++x) {
-                                          image.At(x, 100) = ArgbPixel(kSubSkin);
-                                          image.At(x, 120) = ArgbPixel(kSubHair);
-                                      }
-                                      EXPECT_EQ(scribbles->SetImage(image, 0, nullptr), 1);
-                                      clip->mCurrentLayer = scribbles;
-                                      ASSERT_TRUE(MakeScribblesLayer(scribbles));
-                                      tScribblesColorList colours(2);
-                                      colours[0].mAUID.Create();
-                                      colours[0].mColor = kSubSkin;
-                                      colours[0].mName = cWString(u"Skin");
-                                      colours[1].mAUID.Create();
-                                      colours[1].mColor = kSubHair;
-                                      colours[1].mName = cWString(u"Hair");
-                                      scribbles->SetScribblesColors(colours);
-                                  });
-    }
-
-    // Starts the program on the project; the count line of the Scribbles layer's header.
-    void Launch(const std::string& project, std::unique_ptr<cProgramRun>* run, cBox* count) {
-        ASSERT_TRUE(std::filesystem::exists(project));
-        ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nDisplayBrushDraw=on\nTolvexCanWriteFileDisplayPopup=0\n"
-                                                   "[ToolsReq]\nDisplay=OFF\n[LayerPanel]\nWinVisible=1\n"));
-        LaunchOnServer(run, {project});
-        if (!Going())
-            return;
-        constexpr int32_t kColumnEnd = 301 - 17;
-        const bool shown = WaitForWindow(**run, [&] {
-            const cWindowPicture picture = Shoot();
-            const std::vector<cLineColumn> lines = RedColumns(picture, 100);
-            if (lines.empty())
-                return false;
-            *count = BoxWhere(picture.width, lines.front().top, picture.height,
-                              [&](int32_t x, int32_t y) { return x < kColumnEnd && IsLineRed(picture.At(x, y)); });
-            return count->count > 20;
-        });
-        ASSERT_TRUE(shown) << "no red source count\nerr: " << (*run)->Err();
-    }
-
     // The first row of the header's colour rendering menu opens the scribble colours panel; the boxes of its Skin
     // and Hair swatches and the panel's inner right edge (found from the remove icon of the Hair row).
     void OpenColoursPanel(const cBox& count, cBox* skin, cBox* hair, int32_t* right) {
-        const cWindowPicture header = Settled(8);
-        Click(20 + 8, count.CentreY());
-        cWindowPicture menu;
-        cBox opened;
-        ASSERT_TRUE(WaitFor(
-            [&] {
-                menu = Settled(8);
-                opened = BoxWhere(menu.width, count.bottom + 1, count.bottom + 250,
-                                  [&](int32_t x, int32_t y) { return x < 400 && menu.At(x, y) != header.At(x, y); });
-                return opened.Width() > 100 && opened.Height() > 80;
-            },
-            std::chrono::seconds(30)))
-            << "no colour rendering menu";
-        const int32_t rowY = opened.top + 4 + 8;
-        EXPECT_TRUE(HoverMenuRow(menu, opened.left + 30, rowY)) << "the row does not light up";
-        Click(opened.left + 30, rowY);
-        MoveTo(1200, 1000);
+        ASSERT_NO_FATAL_FAILURE(ChooseFromColourRenderingMenu(count, 0));
         cWindowPicture panel;
         ASSERT_TRUE(WaitFor(
             [&] {
                 panel = Settled(8);
-                *skin = FindColour(panel, SubPanelRgb(kSubSkin), count.top - 100);
-                *hair = FindColour(panel, SubPanelRgb(kSubHair), count.top - 100);
+                *skin = FindColour(panel, ScreenRgb(kSkin), count.top - 100);
+                *hair = FindColour(panel, ScreenRgb(kHair), count.top - 100);
                 return skin->Width() >= 10 && skin->Width() <= 20 && hair->Width() >= 10 && hair->Width() <= 20;
             },
             std::chrono::seconds(30)))
@@ -146,7 +68,7 @@ protected:
 TEST_F(ScribbleColorsSubPanelXvfb, LockedColoursShowInTheColourPanelWhoseRowSetsTheColourOfTheNextStroke) {
     std::unique_ptr<cProgramRun> run;
     cBox count;
-    ASSERT_NO_FATAL_FAILURE(Launch(WriteProject(false), &run, &count));
+    ASSERT_NO_FATAL_FAILURE(LaunchOnScribbles(WriteScribblesProject(false), &run, &count));
     if (!Going())
         return;
     cBox skin;
@@ -163,9 +85,9 @@ TEST_F(ScribbleColorsSubPanelXvfb, LockedColoursShowInTheColourPanelWhoseRowSets
     const bool moved = WaitFor(
         [&] {
             rows = Settled(8);
-            hairRow = FindColour(rows, SubPanelRgb(kSubHair), count.top - 100);
+            hairRow = FindColour(rows, ScreenRgb(kHair), count.top - 100);
             skinRow = BoxWhere(rows.width, 0, count.top - 100, [&](int32_t x, int32_t y) {
-                return y < hairRow.top && y >= hairRow.top - 19 && rows.At(x, y) == SubPanelRgb(kSubSkin);
+                return y < hairRow.top && y >= hairRow.top - 19 && rows.At(x, y) == ScreenRgb(kSkin);
             });
             return hairRow.Width() >= 10 && hairRow.Width() <= 20 && hairRow.top != hair.top &&
                    skinRow.top == hairRow.top - 19;
@@ -178,12 +100,11 @@ TEST_F(ScribbleColorsSubPanelXvfb, LockedColoursShowInTheColourPanelWhoseRowSets
     Click(hairRow.CentreX(), hairRow.CentreY());
     MoveTo(1200, 1000);
     Pause(300);
-    EXPECT_EQ(AskByHandOver(*run, "cv_speedfillbrush 3\ncv_line 200 220 320 220 0 0\nanswer=\"painted\"\n"),
-              "painted");
+    EXPECT_EQ(AskByHandOver(*run, "cv_speedfillbrush 3\ncv_line 200 220 320 220 0 0\nanswer=\"painted\"\n"), "painted");
     // The stroke shows on the canvas, 120 pixels long at 100 %, as the layer shows its scribbles: a fine checker of
     // the stroke's colour lightened and darkened by 25 in each channel, whose mean is the colour.
-    const uint32_t light = SubPanelRgb(kSubHair) + 0x191919u;
-    const uint32_t dark = SubPanelRgb(kSubHair) - 0x191919u;
+    const uint32_t light = ScreenRgb(kHair) + 0x191919u;
+    const uint32_t dark = ScreenRgb(kHair) - 0x191919u;
     cWindowPicture painted;
     cBox stroke;
     const bool inHair = WaitFor(
@@ -209,7 +130,7 @@ TEST_F(ScribbleColorsSubPanelXvfb, LockedColoursShowInTheColourPanelWhoseRowSets
 TEST_F(ScribbleColorsSubPanelXvfb, AReplacementPickedFromTheScreenRepaintsTheColourOnApply) {
     std::unique_ptr<cProgramRun> run;
     cBox count;
-    ASSERT_NO_FATAL_FAILURE(Launch(WriteProject(true), &run, &count));
+    ASSERT_NO_FATAL_FAILURE(LaunchOnScribbles(WriteScribblesProject(true), &run, &count));
     if (!Going())
         return;
     EXPECT_EQ(AskByHandOver(*run, "cv_setbpen 224 48 160\nanswer=\"pen\"\n"), "pen");
@@ -220,11 +141,11 @@ TEST_F(ScribbleColorsSubPanelXvfb, AReplacementPickedFromTheScreenRepaintsTheCol
     const cWindowPicture before = Settled(8);
     auto onCanvas = [&](const cWindowPicture& picture, uint32_t colour) {
         return BoxWhere(picture.width, 60, count.top - 100,
-                        [&](int32_t x, int32_t y) { return x > 300 && picture.At(x, y) == SubPanelRgb(colour); });
+                        [&](int32_t x, int32_t y) { return x > 300 && picture.At(x, y) == ScreenRgb(colour); });
     };
-    const cBox hairLine = onCanvas(before, kSubHair);
+    const cBox hairLine = onCanvas(before, kHair);
     ASSERT_GT(hairLine.count, 0) << "the canvas shows no Hair line";
-    const cBox bSwatch = FindColour(before, SubPanelRgb(kSubPicked));
+    const cBox bSwatch = FindColour(before, ScreenRgb(kSubPicked));
     ASSERT_GT(bSwatch.Width(), 5) << "no swatch of the B pen";
 
     // The first click makes Hair the drawing colour, the second picks its replacement: the B swatch.
@@ -240,16 +161,16 @@ TEST_F(ScribbleColorsSubPanelXvfb, AReplacementPickedFromTheScreenRepaintsTheCol
         [&] {
             pending = Settled(8);
             const cBox replacement = BoxWhere(pending.width, hair.top, hair.bottom + 1, [&](int32_t x, int32_t y) {
-                return x > hair.right && x < hair.right + 60 && pending.At(x, y) == SubPanelRgb(kSubPicked);
+                return x > hair.right && x < hair.right + 60 && pending.At(x, y) == ScreenRgb(kSubPicked);
             });
             return replacement.Width() >= 10;
         },
         std::chrono::seconds(30)))
         << "the Hair row shows no picked replacement\nerr: " << run->Err();
-    EXPECT_TRUE(nWindowPicture::WritePicture(
-        nWindowPicture::ArtefactPath("scribble_colors_sub_panel_xvfb_picked.ppm"), pending));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("scribble_colors_sub_panel_xvfb_picked.ppm"),
+                                             pending));
     // The drawing keeps its colours until Apply.
-    EXPECT_EQ(onCanvas(pending, kSubHair).count, hairLine.count);
+    EXPECT_EQ(onCanvas(pending, kHair).count, hairLine.count);
 
     Click(right - 37, skin.top + 182);
     MoveTo(1200, 1000);
@@ -257,18 +178,18 @@ TEST_F(ScribbleColorsSubPanelXvfb, AReplacementPickedFromTheScreenRepaintsTheCol
     const bool repainted = WaitFor(
         [&] {
             applied = Settled(8);
-            return onCanvas(applied, kSubHair).Empty();
+            return onCanvas(applied, kHair).Empty();
         },
         std::chrono::seconds(30));
-    EXPECT_TRUE(nWindowPicture::WritePicture(
-        nWindowPicture::ArtefactPath("scribble_colors_sub_panel_xvfb_applied.ppm"), applied));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("scribble_colors_sub_panel_xvfb_applied.ppm"),
+                                             applied));
     ASSERT_TRUE(repainted) << "Hair stays on the canvas after Apply";
     int64_t picked = 0;
     for (int32_t y = hairLine.top; y <= hairLine.bottom; ++y)
         for (int32_t x = hairLine.left; x <= hairLine.right; ++x)
-            picked += applied.At(x, y) == SubPanelRgb(kSubPicked) ? 1 : 0;
+            picked += applied.At(x, y) == ScreenRgb(kSubPicked) ? 1 : 0;
     EXPECT_EQ(picked, hairLine.count);
-    EXPECT_GT(onCanvas(applied, kSubSkin).count, 0);
+    EXPECT_GT(onCanvas(applied, kSkin).count, 0);
     Quit(run);
 }
 

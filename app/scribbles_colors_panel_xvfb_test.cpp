@@ -13,17 +13,14 @@
 
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/internal/project_window_xvfb_test_support.h"
+#include "app/internal/scribbles_colors_xvfb_test_support.h"
 #include "app/internal/xvfb_program_test_support.h"
-#include "document/layer.h"
-#include "document/layer_creation.h"
-#include "document/multi_project.h"
 #include "foundation/internal/file_test_support.h"
 
 namespace {
@@ -31,88 +28,19 @@ namespace {
 using namespace nProgramRunTest;
 using namespace nXvfbProgramTest;
 using namespace nProjectWindowXvfbTest;
+using namespace nScribblesColorsXvfbTest;
 
-constexpr uint32_t kSkin = 0xffd02060u;
-constexpr uint32_t kHair = 0xff20a0d0u;
 // The drawing colour Add takes, as cv_setapen sets it.
 constexpr uint32_t kAdded = 0xff1ea05au;
 
-uint32_t SourceColour(int32_t frame) {
-    return 0x406080u + uint32_t(frame) * 0x200000u;
-}
-
-uint32_t ScreenRgb(uint32_t colour) {
-    return colour & 0xffffffu;
-}
-
-class ScribblesColorsPanelXvfb : public cXvfbProgramTest {
-protected:
-    // Opens the colour rendering menu of the Scribbles layer's header (the count's line) and clicks its row.
-    void ChooseFromColourRenderingMenu(const cBox& count, int32_t row) {
-        const cWindowPicture header = Settled(8);
-        Click(20 + 8, count.CentreY());
-        cWindowPicture menu;
-        cBox opened;
-        ASSERT_TRUE(WaitFor(
-            [&] {
-                menu = Settled(8);
-                opened = BoxWhere(menu.width, count.bottom + 1, count.bottom + 250,
-                                  [&](int32_t x, int32_t y) { return x < 400 && menu.At(x, y) != header.At(x, y); });
-                return opened.Width() > 100 && opened.Height() > 80;
-            },
-            std::chrono::seconds(30)))
-            << "no colour rendering menu";
-        const int32_t rowY = opened.top + 4 + 8 + row * 17;
-        EXPECT_TRUE(HoverMenuRow(menu, opened.left + 30, rowY)) << "the row does not light up";
-        Click(opened.left + 30, rowY);
-        MoveTo(1200, 1000);
-    }
-};
+class ScribblesColorsPanelXvfb : public cScribblesColorsXvfbTest {};
 
 TEST_F(ScribblesColorsPanelXvfb, TheColourRenderingMenuOpensThePanelWhichAddsAndRemovesNamedColours) {
-    const std::string project =
-        WriteFramesProject(mBase + "/colours.crvp", 480, 300, 3, -1, 0, SourceColour, true, [](cMultiProject* clip) {
-            cLayer* scribbles = CreateLayer(clip, nullptr, cLayer::kTypeSequence);
-            ASSERT_NE(scribbles, nullptr);
-            scribbles->mName = cWString(u"Scribbles");
-            cRGBABlock image(480, 300);
-            image.Clear();
-            for (int32_t x = 100; x < 140; ++x) {
-                image.At(x, 100) = ArgbPixel(kSkin);
-                image.At(x, 120) = ArgbPixel(kHair);
-            }
-            EXPECT_EQ(scribbles->SetImage(image, 0, nullptr), 1);
-            clip->mCurrentLayer = scribbles;
-            ASSERT_TRUE(MakeScribblesLayer(scribbles));
-            ASSERT_EQ(scribbles->mType, cLayer::kTypeScribbles);
-            tScribblesColorList colours(2);
-            colours[0].mAUID.Create();
-            colours[0].mColor = kSkin;
-            colours[0].mName = cWString(u"Skin");
-            colours[1].mAUID.Create();
-            colours[1].mColor = kHair;
-            colours[1].mName = cWString(u"Hair");
-            scribbles->SetScribblesColors(colours);
-        });
-    ASSERT_TRUE(std::filesystem::exists(project));
-    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nDisplayBrushDraw=on\nTolvexCanWriteFileDisplayPopup=0\n"
-                                               "[ToolsReq]\nDisplay=OFF\n[LayerPanel]\nWinVisible=1\n"));
     std::unique_ptr<cProgramRun> run;
-    LaunchOnServer(&run, {project});
+    cBox count;
+    ASSERT_NO_FATAL_FAILURE(LaunchOnScribbles(WriteScribblesProject(true), &run, &count));
     if (!Going())
         return;
-    constexpr int32_t kColumnEnd = 301 - 17;
-    cBox count;
-    const bool shown = WaitForWindow(*run, [&] {
-        const cWindowPicture picture = Shoot();
-        const std::vector<cLineColumn> lines = RedColumns(picture, 100);
-        if (lines.empty())
-            return false;
-        count = BoxWhere(picture.width, lines.front().top, picture.height,
-                         [&](int32_t x, int32_t y) { return x < kColumnEnd && IsLineRed(picture.At(x, y)); });
-        return count.count > 20;
-    });
-    ASSERT_TRUE(shown) << "no red source count\nerr: " << run->Err();
     EXPECT_EQ(AskByHandOver(*run, "cv_setapen 30 160 90\nanswer=\"pen\"\n"), "pen");
 
     // Gadget 25 on the count's line: the colour rendering menu; its first row opens the colours panel.

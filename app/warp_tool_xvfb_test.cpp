@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "app/internal/canvas_stroke_xvfb_test_support.h"
@@ -81,36 +82,47 @@ bool NearColour(uint32_t a, uint32_t b) {
 class WarpToolXvfb : public cCanvasStrokeXvfbTest {
 protected:
     cProbe Pixel(double x, double y) const { return At(x / kClipWidth, y / kClipHeight); }
+    static cProbeCheck Is(uint32_t colour) {
+        return [colour](const cWindowPicture& p, int32_t x, int32_t y) { return NearColour(p.At(x, y), colour); };
+    }
+
+    // The program started on paper with no brush preview under the pointer, the tools panel closed, and the wrap
+    // entry the one its gadget shows. Shift+R draws a filled rectangle of the pen from `from` to `to` (clip pixels);
+    // once the pen shows at its centre and 10 pixels inside its first corner, the wrap entry's gadget pressed opens
+    // the popup of its entries, and leaving the popup keeps the gadget's entry. Check Going() after it.
+    void StartWithRectangle(cMapPoint from, cMapPoint to, std::unique_ptr<cProgramRun>* run) {
+        ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nDisplayBrushDraw=on\n[ToolsReq]\nDisplay=OFF\n"
+                                                   "[MainPanel]\nShapeInfoCurrent_From_ShapeGadget_208=39\n"));
+        *run = StartOnPaper({"cmd=cv_setapen 200 30 40"});
+        if (!Going())
+            return;
+        ASSERT_GE(mCanvas.Width(), kClipWidth / 2);
+        const cProbe start = Pixel(from.x + 0.5, from.y + 0.5);
+        const cProbe end = Pixel(to.x + 0.5, to.y + 0.5);
+        MoveTo(start.first, start.second);
+        PressKeyWith(XK_Shift_L, XK_r);
+        Pause(500);
+        Drag(start, {end}, 12, 40);
+        MoveTo(end.first, 4);
+        cWindowPicture picture;
+        ASSERT_TRUE(WaitForProbes({Pixel((from.x + to.x) / 2, (from.y + to.y) / 2), Pixel(from.x + 10, from.y + 10)},
+                                  Is(kWarpPen), picture))
+            << "err: " << (*run)->Err();
+        Click(kWarpGadgetX, kWarpGadgetY);
+        Pause(400);
+        PressKey(XK_Escape);
+        Pause(400);
+    }
 };
 
 TEST_F(WarpToolXvfb, TheWrapEntryWarpsTheDrawingOntoTheDraggedCornersAndCtrlZUndoes) {
-    // No brush preview under the pointer, the tools panel closed, and the wrap entry the one its gadget shows.
-    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nDisplayBrushDraw=on\n[ToolsReq]\nDisplay=OFF\n"
-                                               "[MainPanel]\nShapeInfoCurrent_From_ShapeGadget_208=39\n"));
-    auto run = StartOnPaper({"cmd=cv_setapen 200 30 40"});
+    // The drawing: a filled rectangle from (120, 80) to (360, 220), then the wrap entry.
+    std::unique_ptr<cProgramRun> run;
+    ASSERT_NO_FATAL_FAILURE(StartWithRectangle({120, 80}, {360, 220}, &run));
     if (!Going())
         return;
-    ASSERT_GE(mCanvas.Width(), kClipWidth / 2);
-
-    // The drawing: a filled rectangle from (120, 80) to (360, 220).
-    const cProbe from = Pixel(120.5, 80.5);
     const cProbe to = Pixel(360.5, 220.5);
-    MoveTo(from.first, from.second);
-    PressKeyWith(XK_Shift_L, XK_r);
-    Pause(500);
-    Drag(from, {to}, 12, 40);
-    MoveTo(to.first, 4);
-    const auto is = [](uint32_t colour) {
-        return [colour](const cWindowPicture& p, int32_t x, int32_t y) { return NearColour(p.At(x, y), colour); };
-    };
     cWindowPicture picture;
-    ASSERT_TRUE(WaitForProbes({Pixel(240, 150), Pixel(130, 90)}, is(kWarpPen), picture)) << "err: " << run->Err();
-
-    // The wrap entry: its gadget pressed opens the popup of its entries; leaving the popup keeps the gadget's entry.
-    Click(kWarpGadgetX, kWarpGadgetY);
-    Pause(400);
-    PressKey(XK_Escape);
-    Pause(400);
     MoveTo(to.first, 4);
     Pause(300);
 
@@ -134,7 +146,7 @@ TEST_F(WarpToolXvfb, TheWrapEntryWarpsTheDrawingOntoTheDraggedCornersAndCtrlZUnd
     }
     // Beyond the moved corner nothing of the clip is left; and where the rectangle's corner was, paper now lies.
     const std::vector<cProbe> cleared = {Pixel(470, 290), Pixel(450, 275)};
-    const bool warped = WaitForProbes(pen, is(kWarpPen), picture, "warp_tool_xvfb.ppm");
+    const bool warped = WaitForProbes(pen, Is(kWarpPen), picture, "warp_tool_xvfb.ppm");
     EXPECT_TRUE(warped) << "err: " << run->Err();
     for (const auto& [x, y] : pen)
         EXPECT_TRUE(NearColour(picture.At(x, y), kWarpPen)) << "pen " << x << "," << y;
@@ -149,7 +161,7 @@ TEST_F(WarpToolXvfb, TheWrapEntryWarpsTheDrawingOntoTheDraggedCornersAndCtrlZUnd
 
     // Ctrl+Z: the rectangle and the paper as they were drawn.
     const std::vector<cProbe> restored = {Pixel(352, 214), Pixel(240, 150), Pixel(130, 90)};
-    EXPECT_TRUE(UndoUntil(restored, is(kWarpPen), picture, "warp_tool_xvfb_undone.ppm")) << "err: " << run->Err();
+    EXPECT_TRUE(UndoUntil(restored, Is(kWarpPen), picture, "warp_tool_xvfb_undone.ppm")) << "err: " << run->Err();
     for (const auto& [x, y] : {Pixel(470, 290), Pixel(450, 275), Pixel(60, 250)})
         EXPECT_TRUE(NearColour(picture.At(x, y), kPaper)) << "paper back " << x << "," << y;
     EXPECT_EQ(run->Stop(), 0) << run->Err();
@@ -159,29 +171,13 @@ TEST_F(WarpToolXvfb, TheWrapEntryWarpsTheDrawingOntoTheDraggedCornersAndCtrlZUnd
 // quarter turns, 17 pixels a row below a 4-pixel frame); Flip X mirrors the corners, so Return lays the drawing
 // mirrored left to right over the clip; Ctrl+Z brings it back.
 TEST_F(WarpToolXvfb, TheWrapMenusFlipMirrorsTheDrawing) {
-    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nDisplayBrushDraw=on\n[ToolsReq]\nDisplay=OFF\n"
-                                               "[MainPanel]\nShapeInfoCurrent_From_ShapeGadget_208=39\n"));
-    auto run = StartOnPaper({"cmd=cv_setapen 200 30 40"});
+    // A rectangle in the left part of the clip, from (60, 80) to (180, 220), then the wrap entry.
+    std::unique_ptr<cProgramRun> run;
+    ASSERT_NO_FATAL_FAILURE(StartWithRectangle({60, 80}, {180, 220}, &run));
     if (!Going())
         return;
-    ASSERT_GE(mCanvas.Width(), kClipWidth / 2);
-    // A rectangle in the left part of the clip, from (60, 80) to (180, 220).
-    const cProbe from = Pixel(60.5, 80.5);
     const cProbe to = Pixel(180.5, 220.5);
-    MoveTo(from.first, from.second);
-    PressKeyWith(XK_Shift_L, XK_r);
-    Pause(500);
-    Drag(from, {to}, 12, 40);
-    MoveTo(to.first, 4);
-    const auto is = [](uint32_t colour) {
-        return [colour](const cWindowPicture& p, int32_t x, int32_t y) { return NearColour(p.At(x, y), colour); };
-    };
     cWindowPicture picture;
-    ASSERT_TRUE(WaitForProbes({Pixel(120, 150), Pixel(70, 90)}, is(kWarpPen), picture)) << "err: " << run->Err();
-    Click(kWarpGadgetX, kWarpGadgetY);
-    Pause(400);
-    PressKey(XK_Escape);
-    Pause(400);
 
     // The menu, from what changed around the pointer after the right click.
     const cProbe at = Pixel(240, 150);
@@ -196,9 +192,7 @@ TEST_F(WarpToolXvfb, TheWrapMenusFlipMirrorsTheDrawing) {
             menu = Settled(8);
             opened = BoxWhere(
                 menu.width, std::max(0, at.second - 200), std::min(menu.height, at.second + 200),
-                [&](int32_t x, int32_t y) {
-                    return std::abs(x - at.first) < 300 && menu.At(x, y) != before.At(x, y);
-                });
+                [&](int32_t x, int32_t y) { return std::abs(x - at.first) < 300 && menu.At(x, y) != before.At(x, y); });
             return opened.Width() > 60 && opened.Height() >= 6 * 17;
         },
         std::chrono::seconds(30)))
@@ -211,10 +205,10 @@ TEST_F(WarpToolXvfb, TheWrapMenusFlipMirrorsTheDrawing) {
     PressKey(XK_Return);
     // Mirrored: the rectangle now spans x 300 to 420, the left part is paper.
     const std::vector<cProbe> mirrored = {Pixel(360, 150), Pixel(410, 90), Pixel(310, 210)};
-    EXPECT_TRUE(WaitForProbes(mirrored, is(kWarpPen), picture, "warp_tool_xvfb_flipped.ppm")) << "err: " << run->Err();
+    EXPECT_TRUE(WaitForProbes(mirrored, Is(kWarpPen), picture, "warp_tool_xvfb_flipped.ppm")) << "err: " << run->Err();
     for (const auto& [x, y] : {Pixel(120, 150), Pixel(70, 90)})
         EXPECT_TRUE(NearColour(picture.At(x, y), kPaper)) << "paper " << x << "," << y;
-    EXPECT_TRUE(UndoUntil({Pixel(120, 150), Pixel(70, 90)}, is(kWarpPen), picture, "warp_tool_xvfb_unflipped.ppm"))
+    EXPECT_TRUE(UndoUntil({Pixel(120, 150), Pixel(70, 90)}, Is(kWarpPen), picture, "warp_tool_xvfb_unflipped.ppm"))
         << "err: " << run->Err();
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
