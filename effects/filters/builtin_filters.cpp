@@ -60,6 +60,7 @@
 #include "effects/filters/volumetric_light_filter.h"
 #include "effects/filters/wave_filter.h"
 #include "effects/filters/wrapper_filter.h"
+#include "effects/particles/particle_filter.h"
 #include "effects/text/multi_line_text_filter.h"
 #include "effects/text/simple_text_filter.h"
 
@@ -147,6 +148,7 @@ void RegisterBuiltinFilters() {
         nFilterStack::cFSFTextureBomber::Register();
         nFilterStack::cFSFVolumetricLight::Register();
         nFilterStack::cFSFLighting::Register();
+        nFilterStack::cFSFParticles::Register();
         nFilterStack::cFSFSimpleText::Register();
         nFilterStack::cFSFMultiLineSimpleText::Register();
     });
