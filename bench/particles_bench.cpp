@@ -1,5 +1,5 @@
 // The particle effect's simulation and drawing of one 1080p frame with 100,000 living particles: a rectangle emitter
-// over the whole frame keeps 50,000 births a second alive for two seconds, each particle stepped twice a frame (the
+// over the whole frame with five particle types keeps 50,000 births a second alive for two seconds, each particle stepped twice a frame (the
 // half-frame steps) with its curves, drag, gravity and wind, then drawn as a 4 x 4 pixel sprite (the built-in spot at
 // 6.25 %) by the perspective mapper in the "Color" paint mode. No public library simulates and draws particles this
 // way (births by emitter shape and rate, per-particle curves over the life, sprites mapped with a paint mode), so the
@@ -106,13 +106,17 @@ void BM_ParticlesFrame(benchmark::State& state) {
     const nFilterStack::cEmitterParameters e = filter.Emitters()->Emitter(0);
     e.width->SetValue(kFrameWidth);
     e.height->SetValue(kFrameHeight);
-    e.types->CreateItem(0);
-    const nFilterStack::cParticleTypeParameters t = e.types->Type(0);
-    t.rate->SetValue(nFilterStack::cDoubleVariation{double(target) / life, 0});
-    t.life->SetValue(nFilterStack::cDoubleVariation{life, 0});
-    t.curves[nFilterStack::kCurveSize]->SetValue(nFilterStack::cDoubleVariation{100.0 * kSpriteSide / 64, 0});
-    t.curves[nFilterStack::kCurveFriction]->SetValue(nFilterStack::cDoubleVariation{10, 0});
-    t.curves[nFilterStack::kCurveOpacity]->SetValue(nFilterStack::cDoubleVariation{100, 0});
+    // A rate stops at 10,000 a second: five particle types share the births.
+    constexpr int32_t kTypes = 5;
+    for (int32_t i = 0; i < kTypes; ++i) {
+        e.types->CreateItem(0);
+        const nFilterStack::cParticleTypeParameters t = e.types->Type(i);
+        t.rate->SetValue(nFilterStack::cDoubleVariation{double(target) / life / kTypes, 0});
+        t.life->SetValue(nFilterStack::cDoubleVariation{life, 0});
+        t.curves[nFilterStack::kCurveSize]->SetValue(nFilterStack::cDoubleVariation{100.0 * kSpriteSide / 64, 0});
+        t.curves[nFilterStack::kCurveFriction]->SetValue(nFilterStack::cDoubleVariation{10, 0});
+        t.curves[nFilterStack::kCurveOpacity]->SetValue(nFilterStack::cDoubleVariation{100, 0});
+    }
     std::unique_ptr<nFilterStack::cRenderParticle> simulation = filter.BuildSimulation();
     simulation->frameRate = kParticleFrameRate;
     int64_t frameNumber = int64_t(life * kParticleFrameRate);

@@ -24,6 +24,7 @@
 #include "effects/params/parameter_point.h"
 #include "effects/params/parameter_preview.h"
 #include "effects/params/parameter_sequence_source.h"
+#include "effects/particles/particle_browser.h"
 #include "effects/particles/particle_simulation.h"
 #include "effects/values/gradient.h"
 #include "effects/values/image_source.h"
@@ -108,9 +109,34 @@ cFSFParticles::cFSFParticles(cFilterStack* stack)
     AddParameter(mTabs);
     mPreview = new cParameterPreviewPanel(this, 0);
     AddParameter(mPreview);
+    mPreviewBrowser = std::make_unique<cParticlesBrowser>(this, cParticlesBrowser::kModePreview, mPreview);
 }
 
-cFSFParticles::~cFSFParticles() = default;
+cFSFParticles::~cFSFParticles() {
+    // The browsers go first: closing a window sets the preview toggle off, which tells this filter.
+    mPresetBrowser.reset();
+    mPreviewBrowser.reset();
+}
+
+void cFSFParticles::ParameterListChanged(cParameter* parameter) {
+    cFilter::ParameterListChanged(parameter);
+    if (mPreviewBrowser == nullptr)
+        return;
+    if (parameter == mPreview)
+        mPreviewBrowser->OnToggleChanged();
+    else if (mBatchDepth == 0 && mPreviewBrowser->IsOpen())
+        mPreviewBrowser->RequestRestart();
+}
+
+tBrowseAction cFSFParticles::BrowseAction() {
+    return [this] { OpenPresetBrowser(); };
+}
+
+void cFSFParticles::OpenPresetBrowser() {
+    if (mPresetBrowser == nullptr)
+        mPresetBrowser = std::make_unique<cParticlesBrowser>(this, cParticlesBrowser::kModeBrowser, nullptr);
+    mPresetBrowser->OpenWindow();
+}
 
 cFilter* cFSFParticles::NewInstance() {
     return new (std::nothrow) cFSFParticles(Stack());

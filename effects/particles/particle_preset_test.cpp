@@ -21,6 +21,9 @@
 #include "effects/params/parameter_group.h"
 #include "effects/params/parameter_integer.h"
 #include "effects/params/parameter_point.h"
+#include "effects/bins/bin.h"
+#include "effects/filters/filter_registry.h"
+#include "effects/particles/particle_browser.h"
 #include "effects/particles/particle_filter.h"
 #include "effects/particles/particle_preset.h"
 #include "foundation/config_file.h"
@@ -183,6 +186,47 @@ TEST_F(ParticlePresetClip, TheBinsImportReadsPresetFiles) {
         EXPECT_EQ(mFilter->Emitters()->ChildCount(), 2);
     }
     std::filesystem::remove_all(folder);
+}
+
+// The library: every ".set" below the folder, sub-folders named "CVS" skipped, each a preset of the particle bin named
+// "Presets/" and its path without the ending; its files are only read, and a second import adds nothing.
+TEST_F(ParticlePresetClip, TheLibraryFillsTheParticleBinAsPresets) {
+    RegisterBuiltinFilters();
+    cBin* bin = FindBin(cFSFParticles::StaticBinAUID());
+    ASSERT_NE(bin, nullptr);
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("particlelibs_" + std::to_string(::getpid()));
+    for (const char* folder : {"sub", "CVS", "sub/cvs"})
+        std::filesystem::create_directories(root / folder);
+    auto write = [&](const char* name, const std::string& text) {
+        FILE* f = std::fopen((root / name).string().c_str(), "wb");
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    };
+    write("Fountain.set", kTwoEmitters);
+    write("sub/Rain.SET", "[Particle Data]\nWorld=1 0 0 0 0 0 7\n");
+    write("CVS/Entries.set", kTwoEmitters);
+    write("sub/cvs/Old.set", kTwoEmitters);
+    write("notes.txt", "not a preset");
+    const auto written = std::filesystem::last_write_time(root / "Fountain.set");
+    const cFilePath folder = PathOf(root.string());
+    const int32_t before = bin->ItemCount();
+    EXPECT_EQ(nFilterStack::cParticlesBrowser::ImportPresetLibrary(folder, folder), 2);
+    EXPECT_EQ(bin->ItemCount(), before + 2);
+    auto* fountain = dynamic_cast<nFilterStack::cFilterBinable*>(bin->FindItem(cWString(u"Presets/Fountain")));
+    ASSERT_NE(fountain, nullptr);
+    EXPECT_NE(bin->FindItem(cWString(u"Presets/sub/Rain")), nullptr);
+    EXPECT_EQ(bin->FindItem(cWString(u"Presets/CVS/Entries")), nullptr);
+    EXPECT_TRUE(fountain->LoadInto(*mFilter));
+    EXPECT_EQ(mFilter->Emitters()->ChildCount(), 2);
+    EXPECT_EQ(nFilterStack::cParticlesBrowser::ImportPresetLibrary(folder, folder), 0);
+    EXPECT_EQ(std::filesystem::last_write_time(root / "Fountain.set"), written) << "the library is only read";
+    for (const char16_t* name : {u"Presets/Fountain", u"Presets/sub/Rain"})
+        if (cBinable* item = bin->FindItem(cWString(name))) {
+            bin->RemoveItem(item);
+            delete item;
+        }
+    std::filesystem::remove_all(root);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "effects/params/parameter_enum.h"
 #include "effects/params/parameter_integer.h"
 #include "effects/params/parameter_point.h"
+#include "foundation/parallel.h"
 #include "image/perspective_map.h"
 
 namespace nFilterStack {
@@ -22,6 +23,8 @@ constexpr double kParticlePi = 3.14159265358979323846;
 constexpr double kParticleRadians = kParticlePi / 180.0;
 constexpr int32_t kParticleBlock = 256;
 constexpr double kStepEpsilon = 1e-7;
+// Particles no larger than this (pixels on a side) are mapped on the drawing thread without the worker pool.
+constexpr double kParticleInlineSide = 48;
 
 // The one lock every particle drawing of the process holds.
 std::mutex& ParticleDrawingLock() {
@@ -69,7 +72,8 @@ cRenderParticle::cParticleImage::cParticleImage(const cSequenceSource& source) :
     mHeight = mSource.GetHeight();
     double third = 0;
     mSource.GetHotSpot(handleX, handleY, third);
-    mCached = mSource.Type() == cSequenceSource::kTypeFile && mFrameCount > 1;
+    // Every frame is kept once read: the source reads each frame afresh into one shared buffer, a copy per particle.
+    mCached = mFrameCount > 0;
     if (mCached)
         mFrames.resize(size_t(mFrameCount));
 }
@@ -270,6 +274,11 @@ void cRenderParticle::StepEmitter(cEmitter& emitter, double from, double length)
     }
     list.resize(kept);
     Emit(emitter, from, length);
+    // Births drawn beneath go before the others, the newest first.
+    if (!emitter.beneath.empty()) {
+        list.insert(list.begin(), emitter.beneath.rbegin(), emitter.beneath.rend());
+        emitter.beneath.clear();
+    }
 }
 
 void cRenderParticle::Emit(cEmitter& emitter, double from, double length) {
@@ -400,7 +409,7 @@ void cRenderParticle::Spawn(cEmitter& emitter, cParticleType& type, double birth
     if (e.onTop->Value())
         emitter.particles.push_back(particle);
     else
-        emitter.particles.insert(emitter.particles.begin(), particle);
+        emitter.beneath.push_back(particle);
     Update(emitter, p, birth, rest);
 }
 
@@ -530,15 +539,63 @@ void cRenderParticle::DrawOutlines(cMetaHudContext& context) {
 void cRenderParticle::DrawParticles(cRGBABlock* destination, bool preview, int32_t field,
                                     cMetaHudContext* outlines) {
     const std::lock_guard<std::mutex> hold(ParticleDrawingLock());
+    cDrawRun run{this, destination, preview, field, outlines, {}};
     for (const auto& emitterPointer : mEmitters) {
         cEmitter& emitter = *emitterPointer;
         // Draws made while drawing come from a copy of the emitter's generator: drawing never changes the
         // simulation, and two drawings of one state choose alike.
         RNG::MLCG g = *emitter.generator;
-        for (cParticle* pointer : emitter.particles) {
-            const cParticle& p = *pointer;
-            if (p.life == 0)
+        run.generator = &g;
+        run.emitter = &emitter;
+        const std::vector<cParticle*>& list = emitter.particles;
+        size_t i = 0;
+        while (i < list.size()) {
+            // Runs of small particles are drawn on this thread in one go (each mapping small enough not to pay for
+            // the worker pool); a large one is spread over the pool on its own.
+            size_t end = i;
+            while (end < list.size() && IsSmallParticle(*list[end], destination != nullptr))
+                ++end;
+            if (end > i) {
+                run.first = i;
+                run.last = end;
+                RunParallelCallback(&cRenderParticle::DrawRunJob, 0, 0, &run);
+                i = end;
                 continue;
+            }
+            DrawParticle(run, *list[i]);
+            ++i;
+        }
+    }
+}
+
+bool cRenderParticle::IsSmallParticle(const cParticle& p, bool image) const {
+    if (!image || p.life == 0)
+        return true;
+    cParticleType& type = *p.type;
+    cParticleImage& picture = type.Image();
+    const double s = ParticleCurve(type.curves[kCurveSize], p.age / p.life) * p.size / 100;
+    const double side = std::max(picture.Width(), picture.Height()) * s * std::max(drawScaleX, drawScaleY);
+    return side <= kParticleInlineSide;
+}
+
+void cRenderParticle::DrawRunJob(nOS::cParallelProcess*, int32_t, int32_t, void* user) {
+    auto* run = static_cast<cDrawRun*>(user);
+    const std::vector<cParticle*>& list = run->emitter->particles;
+    for (size_t k = run->first; k < run->last; ++k)
+        run->owner->DrawParticle(*run, *list[k]);
+}
+
+void cRenderParticle::DrawParticle(cDrawRun& run, const cParticle& p) {
+    cRGBABlock* destination = run.destination;
+    const bool preview = run.preview;
+    const int32_t field = run.field;
+    cMetaHudContext* outlines = run.outlines;
+    cEmitter& emitter = *run.emitter;
+    RNG::MLCG& g = *run.generator;
+    {
+        {
+            if (p.life == 0)
+                return;
             cParticleType& type = *p.type;
             cParticleImage& image = type.Image();
             const double f = p.age / p.life;
@@ -603,7 +660,7 @@ void cRenderParticle::DrawParticles(cRGBABlock* destination, bool preview, int32
                 amount = type.gradientAmount;
             }
             if (!(o > 1.0 / 255))
-                continue;
+                return;
             o = std::min(o, 1.0);
             if (outlines != nullptr) {
                 cRGBAPixel line = colour;
@@ -617,7 +674,7 @@ void cRenderParticle::DrawParticles(cRGBABlock* destination, bool preview, int32
                 const cHudStyle style(argb);
                 for (int32_t k = 0; k < 4; ++k)
                     outlines->DrawLine(quad[k], quad[(k + 1) % 4], style);
-                continue;
+                return;
             }
             bool reaches[4] = {false, false, false, false};
             for (const cPoint2D& q : quad) {
@@ -627,11 +684,11 @@ void cRenderParticle::DrawParticles(cRGBABlock* destination, bool preview, int32
                 reaches[3] = reaches[3] || q.y <= destination->Height();
             }
             if (!(reaches[0] && reaches[1] && reaches[2] && reaches[3]))
-                continue;
+                return;
             const cRGBABlock* source =
                 type.colourMode == 0 ? image.GetFrame(frame) : image.GetTintedFrame(colour, amount, frame);
             if (source == nullptr || !source->HasPixels())
-                continue;
+                return;
             const bool antialias = type.antialias && !preview;
             nImage8::cPerspectiveWrappingPixel mapper(source, destination, quad[0], quad[1], quad[2], quad[3],
                                                       antialias ? 1 : 0, field, type.paintMode, int32_t(o * 256),
