@@ -46,6 +46,8 @@ public:
     // The play time the simulation stands at (seconds).
     double PlayedTime() const;
     cAIRequester* Window() const { return mWindow; }
+    // A picture waits for the window to show it.
+    bool FrameReady() const { return mFrameReady != 0; }
 
     // Every ".set" file below the folder (sub-folders named "CVS" skipped), read into a new particle effect and added
     // to the particle bin as "Presets/" and its path below the root without the ending; a name already there is
