@@ -10,6 +10,7 @@
 #include "effects/filters/filter.h"
 #include "effects/filters/filter_stack.h"
 #include "effects/particles/particle_filter.h"
+#include "effects/particles/particle_preset.h"
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
 #include "foundation/user_interaction.h"
@@ -36,21 +37,6 @@ constexpr char16_t kFilterSection[] = u"Filter";
 constexpr char16_t kStackSection[] = u"Stack";
 constexpr char16_t kBinPattern[] = u"*.bin";
 constexpr char16_t kParticleBinPattern[] = u"*.bin;*.set";
-
-// A name whose last four characters are ".set", in any case.
-bool IsPresetPath(const cFilePath& path) {
-    const cWString& text = path.GetText();
-    if (text.Length() < 4)
-        return false;
-    const char16_t* end = text.Text() + text.Length() - 4;
-    const char16_t set[4] = {u'.', u's', u'e', u't'};
-    for (int32_t i = 0; i < 4; ++i) {
-        const char16_t c = end[i] >= u'A' && end[i] <= u'Z' ? char16_t(end[i] + 32) : end[i];
-        if (c != set[i])
-            return false;
-    }
-    return true;
-}
 
 // The one chooser of preset files, made on first use and kept for the rest of the run: it remembers the folder last
 // used by import and export alike.
@@ -196,7 +182,8 @@ void cBinGUI::AddNewItem() {
 
 bool cBinGUI::ImportFromPath(const cFilePath& path, cFilterStack* stack, nFilterStack::cFilter* filter) {
     // A particle effect also takes the ".set" presets: their reader names what it refuses.
-    if (auto* particles = dynamic_cast<nFilterStack::cFSFParticles*>(filter); particles != nullptr && IsPresetPath(path)) {
+    if (auto* particles = dynamic_cast<nFilterStack::cFSFParticles*>(filter);
+        particles != nullptr && nFilterStack::IsParticlePresetName(path.GetText())) {
         cFilterStack* owner = filter->Stack();
         if (owner != nullptr)
             owner->BeginChange();
@@ -251,9 +238,9 @@ bool cBinGUI::ExportToPath(const cFilePath& chosen, cFilterStack* stack, nFilter
 
 void cBinGUI::ChooseImport(cFilterStack* stack, nFilterStack::cFilter* filter) {
     cFileBrowser& chooser = PresetChooser();
-    chooser.SetPattern(cWString(), cWString(dynamic_cast<nFilterStack::cFSFParticles*>(filter) != nullptr
-                                                ? kParticleBinPattern
-                                                : kBinPattern));
+    chooser.SetPattern(
+        cWString(),
+        cWString(dynamic_cast<nFilterStack::cFSFParticles*>(filter) != nullptr ? kParticleBinPattern : kBinPattern));
     chooser.SetTitle(GetLocalizedText(kTextImportTitle));
     chooser.SetDirectory(cWString());
     if (chooser.Run(1))

@@ -11,6 +11,7 @@
 #include "effects/filters/filter_registry.h"
 #include "effects/params/parameter_preview.h"
 #include "effects/particles/particle_filter.h"
+#include "effects/particles/particle_preset.h"
 #include "effects/particles/particle_simulation.h"
 #include "foundation/config_file.h"
 #include "foundation/file_system.h"
@@ -51,23 +52,12 @@ cBin* ParticleBin() {
     return FindBin(cFSFParticles::StaticBinAUID());
 }
 
-bool EndsWithSet(const cWString& name) {
-    if (name.Length() < 4)
-        return false;
-    const char16_t* end = name.Text() + name.Length() - 4;
-    const char16_t set[4] = {u'.', u's', u'e', u't'};
-    for (int32_t i = 0; i < 4; ++i)
-        if ((end[i] >= u'A' && end[i] <= u'Z' ? char16_t(end[i] + 32) : end[i]) != set[i])
-            return false;
-    return true;
-}
-
 bool IsCvsFolder(const cWString& name) {
     if (name.Length() != 3)
         return false;
     for (int32_t i = 0; i < 3; ++i) {
-        const char16_t c = name.Text()[i] >= u'a' && name.Text()[i] <= u'z' ? char16_t(name.Text()[i] - 32)
-                                                                             : name.Text()[i];
+        const char16_t c =
+            name.Text()[i] >= u'a' && name.Text()[i] <= u'z' ? char16_t(name.Text()[i] - 32) : name.Text()[i];
         if (c != u"CVS"[i])
             return false;
     }
@@ -89,11 +79,10 @@ int32_t ImportFolder(cBin& bin, const cFilePath& root, const cFilePath& folder, 
                 added += ImportFolder(bin, root, path, depth + 1);
             continue;
         }
-        if (type != 3 || !EndsWithSet(names[i]))
+        if (type != 3 || !IsParticlePresetName(names[i]))
             continue;
         cWString relative = path.GetText();
-        if (relative.Length() >= rootText.Length() &&
-            cWString(relative.Text(), rootText.Length()) == rootText)
+        if (relative.Length() >= rootText.Length() && cWString(relative.Text(), rootText.Length()) == rootText)
             relative = cWString(relative.Text() + rootText.Length(), relative.Length() - rootText.Length());
         cWString name;
         for (int32_t k = 0; k < relative.Length(); ++k)
@@ -253,8 +242,7 @@ void cParticlesBrowser::Layout() {
     mWindow->AddToggleGadget(kGadgetQuality, BrowserRect(x, y, UiScale(21), row), cWString(), mQuality != 0);
     x += UiScale(21) + gap;
     if (mMode == kModeBrowser)
-        mWindow->AddActionButton(kGadgetImportLibrary,
-                                 BrowserRect(x, y, std::max(1, inner.x + inner.width - x), row),
+        mWindow->AddActionButton(kGadgetImportLibrary, BrowserRect(x, y, std::max(1, inner.x + inner.width - x), row),
                                  GetLocalizedText(42702));
     y += row + UiScale(2);
     const int32_t areaHeight = std::max(1, inner.y + inner.height - y);
@@ -406,8 +394,12 @@ int64_t cParticlesBrowser::OnWindowEvent(cAIRequester* requester, uint32_t code,
             if (count > 0)
                 browser->SelectPreset(browser->mPresetIndex <= 0 ? count - 1 : browser->mPresetIndex - 1);
             break;
-        case kGadgetApply: browser->ApplyPreset(); break;
-        case kGadgetQuality: browser->mQuality = browser->mQuality != 0 ? 0 : 1; break;
+        case kGadgetApply:
+            browser->ApplyPreset();
+            break;
+        case kGadgetQuality:
+            browser->mQuality = browser->mQuality != 0 ? 0 : 1;
+            break;
         case kGadgetFull:
             browser->mFullResolution = browser->mFullResolution != 0 ? 0 : 1;
             browser->StopThread();
@@ -421,11 +413,13 @@ int64_t cParticlesBrowser::OnWindowEvent(cAIRequester* requester, uint32_t code,
             browser->ShowPresetName();
             break;
         }
-        default: break;
+        default:
+            break;
         }
         return 1;
     }
-    default: return 1;
+    default:
+        return 1;
     }
 }
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <thread>
 
-#include "document/internal/image_store_test_support.h"
 #include "document/document.h"
+#include "document/internal/image_store_test_support.h"
 #include "document/multi_project.h"
 #include "document/undo.h"
 #include "effects/bins/bin.h"

@@ -86,14 +86,14 @@ cFSFParticles::cFSFParticles(cFilterStack* stack)
     mOverlay = new cParameterBool(this, ParticlesText(42715), true, true, 0, 0, ParticlesText(42802));
     mSeed = new cParameterInteger(this, ParticlesText(42716), kParticlesDefaultSeed, true, 0, 0, ParticlesText(42803),
                                   cWString());
-    mGravity = new cParameterDouble(this, ParticlesText(42717), 9.81, false, 0, 0, ParticlesText(42804), cWString(),
-                                    1.0);
+    mGravity =
+        new cParameterDouble(this, ParticlesText(42717), 9.81, false, 0, 0, ParticlesText(42804), cWString(), 1.0);
     mWindDirection = new cParameterAngle(this, ParticlesText(42718), 0.0, false, 0, 0, ParticlesText(42805));
-    mWindStrength = new cParameterDouble(this, ParticlesText(42719), 0.0, false, 0, 0, ParticlesText(42806),
-                                         cWString(), 1.0);
+    mWindStrength =
+        new cParameterDouble(this, ParticlesText(42719), 0.0, false, 0, 0, ParticlesText(42806), cWString(), 1.0);
     mObstacleSwitch = new cParameterGroupBool(this, ParticlesText(42725), false, 0, ParticlesText(42807));
-    mObstacle = new cParameterImageSource(this, ParticlesText(42726), cImageSource(0), false, 0, 0,
-                                          ParticlesText(42808));
+    mObstacle =
+        new cParameterImageSource(this, ParticlesText(42726), cImageSource(0), false, 0, 0, ParticlesText(42808));
     mObstacleSwitch->Add(mObstacle);
     mWorld->Add(mOverlay);
     mWorld->Add(mSeed);

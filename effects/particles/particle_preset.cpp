@@ -4,8 +4,8 @@
 // numbers it needs, every number finite; a file that fails is refused with the reason and leaves the effect as it was.
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -103,6 +103,17 @@ void CopyPresetTrack(cKeyList* from, int32_t id, cParameter* target) {
 
 } // namespace
 
+bool IsParticlePresetName(const cWString& name) {
+    if (name.Length() < 4)
+        return false;
+    const char16_t* end = name.Text() + name.Length() - 4;
+    const char16_t set[4] = {u'.', u's', u'e', u't'};
+    for (int32_t i = 0; i < 4; ++i)
+        if ((end[i] >= u'A' && end[i] <= u'Z' ? char16_t(end[i] + 32) : end[i]) != set[i])
+            return false;
+    return true;
+}
+
 bool ReadParticlePreset(const cConfigFile& file, double frameRate, cParticlePreset& preset, cWString* problem) {
     preset = cParticlePreset();
     if (!file.HasSection(kPresetData))
@@ -195,8 +206,7 @@ bool ReadParticlePreset(const cConfigFile& file, double frameRate, cParticlePres
                 t.tint.a = uint8_t(std::min(255, std::max(0, Int(v[25] * 255))));
             }
             for (int32_t c = 0; c < 8; ++c) {
-                const cWString section =
-                    cWString::Format(u"Particle%d-%d ", i, j) + cWString(kCurveSections[c]);
+                const cWString section = cWString::Format(u"Particle%d-%d ", i, j) + cWString(kCurveSections[c]);
                 if (file.HasSection(section)) {
                     cProfile curve;
                     curve.Load(file, section, cWString(u"Prof_"));

@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include "document/internal/clip_test_support.h"
+#include "effects/bins/bin.h"
 #include "effects/bins/bin_gui.h"
+#include "effects/filters/filter_registry.h"
 #include "effects/filters/filter_stack.h"
 #include "effects/keys/key_list.h"
 #include "effects/params/parameter_angle.h"
@@ -21,8 +23,6 @@
 #include "effects/params/parameter_group.h"
 #include "effects/params/parameter_integer.h"
 #include "effects/params/parameter_point.h"
-#include "effects/bins/bin.h"
-#include "effects/filters/filter_registry.h"
 #include "effects/particles/particle_browser.h"
 #include "effects/particles/particle_filter.h"
 #include "effects/particles/particle_preset.h"
@@ -144,9 +144,9 @@ TEST_F(ParticlePresetClip, DamagedPresetsAreRefusedAndChangeNothing) {
         {"a number that is not finite",
          "[Particle Data]\nWorld=0 0 0 0 0 1 1\nEmitter0=0 1 0 0 0 1 1 1 1 1 1 1 1 1 0 0 0 0 0 1\n"
          "Em0-Type0-Var=0 nan 1\n"},
-        {"a broken gradient",
-         "[Particle Data]\nWorld=0 0 0 0 0 1 1\nEmitter0=0 1 0 0 0 1 1 1 1 1 1 1 1 1 0 0 0 0 0 1\n"
-         "[Particle Gradient0-0]\nrange0=" + std::string(256, 'z') + "\n"},
+        {"a broken gradient", "[Particle Data]\nWorld=0 0 0 0 0 1 1\nEmitter0=0 1 0 0 0 1 1 1 1 1 1 1 1 1 0 0 0 0 0 1\n"
+                              "[Particle Gradient0-0]\nrange0=" +
+                                  std::string(256, 'z') + "\n"},
     };
     mFilter->Emitters()->CreateItem(nFilterStack::eEmitterLine);
     mFilter->Gravity()->SetValue(3);
