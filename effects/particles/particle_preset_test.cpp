@@ -128,6 +128,36 @@ TEST_F(ParticlePresetClip, RecordsBecomeEmittersAndParticleTypesInTheEffectsUnit
     EXPECT_DOUBLE_EQ(preset.emitters[0].types[0].life.value, 2);
 }
 
+// The keys of "Particle Keys" animate the values their tracks name, scaled as the values are: fractions to percent,
+// rates per frame to rates per second.
+TEST_F(ParticlePresetClip, PresetKeysAnimateTheirValuesInTheEffectsUnits) {
+    cKeyList* keys = CreateKeyList("Particle World", "Part. gen. keys");
+    ASSERT_NE(keys, nullptr);
+    struct cKeyed {
+        int32_t id;
+        double at[2];
+        double value[2];
+    } keyed[] = {{1, {0, 10}, {1, 5}}, {256 * 3 + 32771, {0, 12}, {0.5, 0.25}}, {256 * 2 + 32770, {0, 24}, {1, 2}}};
+    for (const cKeyed& k : keyed) {
+        keys->CreateTrack(k.id, "", 1, cKeyArgs::Real(k.value[0]));
+        for (int32_t i = 0; i < 2; ++i) {
+            keys->SetTime(k.at[i], false);
+            keys->SetTrackValue(k.id, cKeyArgs::Real(k.value[i]));
+            keys->AddKey(k.id);
+        }
+    }
+    cConfigFile file = PresetSettings(std::string(kTwoEmitters) + "[Particle Data]\nEm0-Type0-ID=2\n");
+    cConfigFile* handle = &file;
+    ASSERT_NE(keys->SaveAll(&handle, cWString(u"Particle Keys")), 0);
+    cKeyList::Destroy(keys);
+    ASSERT_TRUE(mFilter->LoadPresetSettings(file, cFilePath()));
+    EXPECT_NEAR(mFilter->Gravity()->ValueAt(10), 5, 1e-9);
+    const cEmitterParameters ring = mFilter->Emitters()->Emitter(0);
+    EXPECT_NEAR(ring.multipliers[0]->ValueAt(0), 50, 1e-9);
+    EXPECT_NEAR(ring.multipliers[0]->ValueAt(12), 25, 1e-9);
+    EXPECT_NEAR(ring.types->Type(0).rate->ValueAt(24).value, 48, 1e-9);
+}
+
 // A preset that is not one or is damaged is refused with the reason, and the effect keeps what it had.
 TEST_F(ParticlePresetClip, DamagedPresetsAreRefusedAndChangeNothing) {
     struct cCase {
