@@ -60,6 +60,7 @@
 #include "effects/filters/volumetric_light_filter.h"
 #include "effects/filters/wave_filter.h"
 #include "effects/filters/wrapper_filter.h"
+#include "effects/motion/motion_grid_filters.h"
 #include "effects/motion/motion_stab_filters.h"
 
 // The filter classes built into the program, in the order of the program's table. Each class's registration
@@ -148,5 +149,7 @@ void RegisterBuiltinFilters() {
         nFilterStack::cFSFLighting::Register();
         nFilterStack::cFSFMotionStab1Pts::Register();
         nFilterStack::cFSFMotionStab2Pts::Register();
+        nFilterStack::cFSFMotionBlur::Register();
+        nFilterStack::cFSFOpticFlow::Register();
     });
 }
