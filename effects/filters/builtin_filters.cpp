@@ -60,6 +60,7 @@
 #include "effects/filters/volumetric_light_filter.h"
 #include "effects/filters/wave_filter.h"
 #include "effects/filters/wrapper_filter.h"
+#include "effects/motion/key_framer_filter.h"
 #include "effects/motion/motion_grid_filters.h"
 #include "effects/motion/motion_stab_filters.h"
 
@@ -151,5 +152,6 @@ void RegisterBuiltinFilters() {
         nFilterStack::cFSFMotionStab2Pts::Register();
         nFilterStack::cFSFMotionBlur::Register();
         nFilterStack::cFSFOpticFlow::Register();
+        nFilterStack::cFSFKeyFramer::Register();
     });
 }

@@ -206,19 +206,20 @@ void cFSFOpticFlow::GenerateRandomVectors() {
 }
 
 void cFSFOpticFlow::Render(cRGBABlock* source, cRGBABlock* destination, cFilterRenderContext& context) {
-    if (!GridImagesFit(source, destination))
+    if (!GridImagesFit(source, destination) || source == destination)
         return;
-    destination->Clear();
-    cRGBABlock* work = context.WorkImage();
-    if (work == nullptr || work->Width() != source->Width() || work->Height() != source->Height())
-        return;
+    // Each pass writes every pixel of its rows with the three outside modes, so only another mode needs the clear.
+    const int32_t outside = mOutside->Value();
+    if (outside != nRender8::kOpticFlowTransparent && outside != nRender8::kOpticFlowClamp &&
+        outside != nRender8::kOpticFlowTile)
+        destination->Clear();
+    // A progressive frame is read straight from the source (the engine only reads it); each field of an interlaced
+    // one from the work image rebuilt for it.
     GridEachPass(*this, source, context, [&](const cRGBABlock* from, int32_t field) {
-        if (from != work)
-            from->DeinterlaceTo(0, work, 0);
         std::vector<double> cells;
         int32_t columns = 0, rows = 0;
         GridCells(cells, columns, rows);
-        nRender8::RenderOpticFlow(reinterpret_cast<const nRender8::cGridVector*>(cells.data()), columns, rows, work,
+        nRender8::RenderOpticFlow(reinterpret_cast<const nRender8::cGridVector*>(cells.data()), columns, rows, from,
                                   destination, field, kGridMirrorBorder, mOutside->Value(), mHighQuality->Value());
     });
 }
