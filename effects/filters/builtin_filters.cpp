@@ -63,6 +63,7 @@
 #include "effects/motion/key_framer_filter.h"
 #include "effects/motion/motion_grid_filters.h"
 #include "effects/motion/motion_stab_filters.h"
+#include "effects/motion/wrapping_grid_filter.h"
 
 // The filter classes built into the program, in the order of the program's table. Each class's registration
 // function makes its two entries (filter and bin) under its registered name.
@@ -153,5 +154,6 @@ void RegisterBuiltinFilters() {
         nFilterStack::cFSFMotionBlur::Register();
         nFilterStack::cFSFOpticFlow::Register();
         nFilterStack::cFSFKeyFramer::Register();
+        nFilterStack::cFSFWrappingGrid::Register();
     });
 }
