@@ -13,6 +13,7 @@
 #include "effects/manipulators/meta_context.h"
 #include "effects/manipulators/meta_handle_3d.h"
 #include "effects/manipulators/meta_path.h"
+#include "effects/motion/internal/motion_parameters.h"
 #include "effects/motion/matrix_3d.h"
 #include "effects/params/parameter_bool.h"
 #include "effects/params/parameter_double.h"
@@ -169,13 +170,7 @@ cFSFKeyFramer::cFSFKeyFramer(cFilterStack* stack)
     mSamples = new cParameterBoundedInteger(this, FramerText(29268), 8, 2, 64, true, 0, 0, FramerText(29432),
                                             cWString());
     mMotionBlur->Add(mSamples);
-    cValueArray<int32_t> qualities;
-    cWStringList names;
-    for (int32_t q = 0; q < 3; ++q) {
-        qualities.Append(q);
-        names.Append(FramerText(23646 + uint32_t(q)));
-    }
-    mAntiAliasing = new cParameterEnum<int32_t>(this, FramerText(23656), 1, qualities, names, 0, FramerText(23657));
+    mAntiAliasing = MakeMotionAntiAliasing(this, 1);
     rendering->Add(mAntiAliasing);
     mFocal = new cParameterBoundedDouble(this, FramerText(29396), 1000, 10, 100000, false, 0, 0, FramerText(29525),
                                          cWString(), 1.0);

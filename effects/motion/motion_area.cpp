@@ -9,6 +9,7 @@
 #include "effects/manipulators/meta_bounding_box.h"
 #include "effects/manipulators/meta_context.h"
 #include "effects/manipulators/meta_paint.h"
+#include "effects/motion/internal/motion_parameters.h"
 #include "effects/params/parameter_action.h"
 #include "effects/params/parameter_bool.h"
 #include "effects/params/parameter_double.h"
@@ -50,18 +51,6 @@ cParameterAction* AreaAction(cFilter* filter, uint32_t entryText) {
     cWStringList names;
     names.Append(AreaText(entryText));
     return new cParameterAction(filter, cWString(), 0, values, names, kAreaActionStyle, cWString());
-}
-
-cParameterEnumA* AreaEnum(cFilter* filter, uint32_t name, uint32_t help, int32_t value,
-                          std::initializer_list<std::pair<int32_t, uint32_t>> entries, int32_t style) {
-    cValueArray<int32_t> values;
-    cWStringList names;
-    for (const auto& entry : entries) {
-        values.Append(entry.first);
-        names.Append(AreaText(entry.second));
-    }
-    return new cParameterEnum<int32_t>(filter, name ? AreaText(name) : cWString(), value, values, names, style,
-                                       help ? AreaText(help) : cWString());
 }
 
 // Table index of a brush for a distance inside the radius: entry 0 holds the profile at 1 (the centre).
@@ -133,12 +122,16 @@ cMotionAreaFilter::cMotionAreaFilter(cFilterStack* stack, const cWString& name, 
     mClear = AreaAction(this, 27206);
     edit->Add(mClear);
     if (opticFlow)
-        mEditionMode = AreaEnum(this, 0, 0, kEditionModeBrush,
-                                {{kEditionModeBrush, 27214}, {kEditionModeBox, 27213}, {kEditionModeRandom, 10527214}},
-                                kAreaIconEnumStyle);
+        mEditionMode = MakeMotionEnum(this, 0, 0, kEditionModeBrush,
+                                      {{kEditionModeBrush, 27214, u"FX-OpticFlow-Brush.dip"},
+                                       {kEditionModeBox, 27213, u"FX-OpticFlow-Box.dip"},
+                                       {kEditionModeRandom, 10527214, u"FX-OpticFlow-Random.dip"}},
+                                      kAreaIconEnumStyle);
     else
-        mEditionMode = AreaEnum(this, 0, 0, kEditionModeBrush, {{kEditionModeBrush, 27214}, {kEditionModeBox, 27213}},
-                                kAreaIconEnumStyle);
+        mEditionMode = MakeMotionEnum(this, 0, 0, kEditionModeBrush,
+                                      {{kEditionModeBrush, 27214, u"FX-OpticFlow-Brush.dip"},
+                                       {kEditionModeBox, 27213, u"FX-OpticFlow-Box.dip"}},
+                                      kAreaIconEnumStyle);
     edit->Add(mEditionMode);
     mToolPage = new cParameterGroupEnum(this, AreaText(27207), 0, kAreaPageStyle, AreaText(27208));
     edit->Add(mToolPage);
@@ -164,10 +157,11 @@ cMotionAreaFilter::cMotionAreaFilter(cFilterStack* stack, const cWString& name, 
 
     auto* select = new cParameterGroup(this, AreaText(27220), kAreaPageStyle, cWString());
     mPages->Add(select);
-    mSelectionMode = AreaEnum(this, 27218, 27219, kSelectionModeFreeHand,
-                              {{kSelectionModeRectangle, 27215}, {kSelectionModeFreeHand, 27216},
-                               {kSelectionModeCircle, 27217}},
-                              kAreaIconEnumStyle);
+    mSelectionMode = MakeMotionEnum(this, 27218, 27219, kSelectionModeFreeHand,
+                                    {{kSelectionModeRectangle, 27215, u"Shape-Selection-Rectangle.dip"},
+                                     {kSelectionModeFreeHand, 27216, u"Shape-Selection-FreeHand.dip"},
+                                     {kSelectionModeCircle, 27217, u"Shape-Selection-Circle.dip"}},
+                                    kAreaIconEnumStyle);
     select->Add(mSelectionMode);
     mShapePage = new cParameterGroupEnum(this, AreaText(27211), 1, kAreaPageStyle, AreaText(27212));
     select->Add(mShapePage);
@@ -368,6 +362,7 @@ void cMotionAreaFilter::RebuildMetaObjects() {
 void cMotionAreaFilter::OnEditionModeChanged() {
     const int32_t mode = mEditionMode->Value();
     mToolPage->SetValue(mode == kEditionModeBrush ? 0 : mode == kEditionModeBox ? 1 : 2);
+    RelayoutEffectPanel();
     RebuildMetaObjects();
     OnEditionModeSet();
 }
@@ -375,6 +370,7 @@ void cMotionAreaFilter::OnEditionModeChanged() {
 void cMotionAreaFilter::OnSelectionModeChanged() {
     const int32_t mode = mSelectionMode->Value();
     mShapePage->SetValue(mode == kSelectionModeRectangle ? 0 : mode == kSelectionModeFreeHand ? 1 : 2);
+    RelayoutEffectPanel();
     RebuildMetaObjects();
 }
 

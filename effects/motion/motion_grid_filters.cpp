@@ -11,6 +11,7 @@
 #include "effects/engines/optic_flow.h"
 #include "effects/filters/filter_anatomy.h"
 #include "effects/filters/filter_stack.h"
+#include "effects/motion/internal/motion_parameters.h"
 #include "effects/params/parameter_bool.h"
 #include "effects/params/parameter_double.h"
 #include "effects/params/parameter_enum.h"
@@ -28,17 +29,6 @@ constexpr int32_t kGridOutsideMirror = 4;
 constexpr int32_t kGridMirrorBorder = 1;
 constexpr double kGridTwoPi = 6.283185307179586;
 
-cParameterEnumA* GridOutsideEnum(cFilter* filter, int32_t value, const int32_t (&values)[3]) {
-    cValueArray<int32_t> list;
-    cWStringList names;
-    for (int32_t i = 0; i < 3; ++i) {
-        list.Append(values[i]);
-        names.Append(GetLocalizedText(27241 + uint32_t(i)));
-    }
-    return new cParameterEnum<int32_t>(filter, GetLocalizedText(27244), value, list, names, 0,
-                                       GetLocalizedText(27245));
-}
-
 // Runs pass(from, field) on the source itself (progressive) or, for each field in the field mode's order, on the
 // work image rebuilt from the source keeping that field; the second field at the context frame + 0.5. False when an
 // interlaced render has no work image.
@@ -50,11 +40,6 @@ bool GridEachPass(cFilter& filter, const cRGBABlock* source, cFilterRenderContex
     }
     return RenderEachField(filter, source, source, context,
                            [&](cRGBABlock* work, int32_t field) { pass(work, field); });
-}
-
-bool GridImagesFit(const cRGBABlock* source, const cRGBABlock* destination) {
-    return source != nullptr && destination != nullptr && source->HasPixels() && destination->HasPixels() &&
-           source->Width() == destination->Width() && source->Height() == destination->Height();
 }
 
 } // namespace
@@ -76,7 +61,7 @@ void cFSFMotionBlur::Register() {
 }
 
 cFSFMotionBlur::cFSFMotionBlur(cFilterStack* stack) : cMotionAreaFilter(stack, cWString(u"MotionBlur"), 27199, false) {
-    mOutside = GridOutsideEnum(this, kGridOutsideMirror, {0, 4, 1});
+    mOutside = MakeMotionEnum(this, 27244, 27245, kGridOutsideMirror, {{0, 27241}, {4, 27242}, {1, 27243}}, 0);
     static_cast<cParameterGroup*>(RenderPage())->Add(mOutside);
 }
 
@@ -91,7 +76,7 @@ void cFSFMotionBlur::ResetRenderPage() {
 }
 
 void cFSFMotionBlur::Render(cRGBABlock* source, cRGBABlock* destination, cFilterRenderContext& context) {
-    if (!GridImagesFit(source, destination))
+    if (!MotionImagesFit(source, destination))
         return;
     destination->Clear();
     GridEachPass(*this, source, context, [&](const cRGBABlock* from, int32_t field) {
@@ -136,7 +121,8 @@ cFSFOpticFlow::cFSFOpticFlow(cFilterStack* stack) : cMotionAreaFilter(stack, cWS
                                              GetLocalizedText(kTextGridFilterUnitPercent), 0.1);
     random->Add(mVariation);
     auto* render = static_cast<cParameterGroup*>(RenderPage());
-    mOutside = GridOutsideEnum(this, nRender8::kOpticFlowTransparent, {0, 1, 2});
+    mOutside = MakeMotionEnum(this, 27244, 27245, nRender8::kOpticFlowTransparent, {{0, 27241}, {1, 27242}, {2, 27243}},
+                              0);
     render->Add(mOutside);
     mHighQuality = new cParameterBool(this, GetLocalizedText(27239), false, true, TrackBase() + 9, 0,
                                       GetLocalizedText(27240));
@@ -206,7 +192,7 @@ void cFSFOpticFlow::GenerateRandomVectors() {
 }
 
 void cFSFOpticFlow::Render(cRGBABlock* source, cRGBABlock* destination, cFilterRenderContext& context) {
-    if (!GridImagesFit(source, destination) || source == destination)
+    if (!MotionImagesFit(source, destination))
         return;
     // Each pass writes every pixel of its rows with the three outside modes, so only another mode needs the clear.
     const int32_t outside = mOutside->Value();

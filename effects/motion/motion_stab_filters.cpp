@@ -11,6 +11,7 @@
 #include "effects/filters/filter_stack.h"
 #include "effects/manipulators/meta_context.h"
 #include "effects/manipulators/meta_path.h"
+#include "effects/motion/internal/motion_parameters.h"
 #include "effects/params/parameter_bool.h"
 #include "effects/params/parameter_point.h"
 #include "image/blending_modes.h"
@@ -104,11 +105,6 @@ void StabMap(const cRGBABlock* image, cRGBABlock* destination, const cPoint2D (&
                                                     tile);
 }
 
-bool StabImagesFit(const cRGBABlock* source, const cRGBABlock* destination) {
-    return source != nullptr && destination != nullptr && source->HasPixels() && destination->HasPixels() &&
-           source->Width() == destination->Width() && source->Height() == destination->Height();
-}
-
 void StabAddPaths(cMetaHudContext* context, cParameterPoint2* const* points, const uint32_t* labels, int32_t count) {
     for (int32_t i = 0; i < count; ++i)
         AddLabelledMetaPath(context, points[i], GetLocalizedText(labels[i]), kStabHandlePlacement)->SetEnabled(1);
@@ -166,7 +162,7 @@ void cFSFMotionStab1Pts::Reset() {
 }
 
 void cFSFMotionStab1Pts::Render(cRGBABlock* source, cRGBABlock* destination, cFilterRenderContext& context) {
-    if (!StabImagesFit(source, destination))
+    if (!MotionImagesFit(source, destination))
         return;
     const bool tile = mTile->Value();
     if (!tile)
@@ -287,7 +283,7 @@ bool cFSFMotionStab2Pts::DestinationCorners(double w, double h, cPoint2D (&corne
 }
 
 void cFSFMotionStab2Pts::Render(cRGBABlock* source, cRGBABlock* destination, cFilterRenderContext& context) {
-    if (!StabImagesFit(source, destination))
+    if (!MotionImagesFit(source, destination))
         return;
     destination->Clear();
     const bool tile = mTile->Value();

@@ -14,6 +14,7 @@
 #include "effects/manipulators/meta_bounding_box.h"
 #include "effects/manipulators/meta_context.h"
 #include "effects/manipulators/meta_handles.h"
+#include "effects/motion/internal/motion_parameters.h"
 #include "effects/params/parameter_enum.h"
 #include "effects/params/parameter_integer.h"
 #include "effects/params/parameter_point.h"
@@ -31,18 +32,6 @@ constexpr int32_t kWarpIconEnumStyle = 42;
 constexpr int32_t kWarpHandlePlacement = 5;
 constexpr uint32_t kWarpOtherGridColour = 0x80404080u;
 constexpr uint32_t kWarpShownGridColour = 0xFF80FF80u;
-
-cParameterEnumA* WarpEnum(cFilter* filter, uint32_t name, uint32_t help, int32_t value,
-                          std::initializer_list<std::pair<int32_t, uint32_t>> entries, int32_t style) {
-    cValueArray<int32_t> values;
-    cWStringList names;
-    for (const auto& entry : entries) {
-        values.Append(entry.first);
-        names.Append(GetLocalizedText(entry.second));
-    }
-    return new cParameterEnum<int32_t>(filter, name != 0 ? GetLocalizedText(name) : cWString(), value, values, names,
-                                       style, help != 0 ? GetLocalizedText(help) : cWString());
-}
 
 void WarpClipSize(double& width, double& height) {
     width = height = 0.0;
@@ -169,25 +158,25 @@ cFSFWrappingGrid::cFSFWrappingGrid(cFilterStack* stack)
     mRows = new cParameterBoundedInteger(this, GetLocalizedText(42411), kWarpDefaultCount, 2, 50, true, 0, 0,
                                          GetLocalizedText(42451), cWString());
     AddParameter(mRows);
-    mSplineMode = WarpEnum(this, 42415, 42452, kSplineSmooth,
+    mSplineMode = MakeMotionEnum(this, 42415, 42452, kSplineSmooth,
                            {{kSplineStraight, 25890}, {kSplineSmooth, 25892}, {kSplineHandles, 25891}}, 0);
     AddParameter(mSplineMode);
-    mEditMode = WarpEnum(this, 0, 0, kEditPoints,
-                         {{kEditPoints, 42460},
-                          {kEditBox, 42461},
-                          {kSourceToDestination, 42462},
-                          {kDestinationToSource, 42463},
-                          {kSwap, 42464}},
-                         kWarpIconEnumStyle);
+    mEditMode = MakeMotionEnum(this, 0, 0, kEditPoints,
+                               {{kEditPoints, 42460, u"FX-WrappingGrid-EditPoint.dip"},
+                                {kEditBox, 42461, u"FX-WrappingGrid-EditBox.dip"},
+                                {kSourceToDestination, 42462, u"FX-WrappingGrid-SrcToDst.dip"},
+                                {kDestinationToSource, 42463, u"FX-WrappingGrid-DstToSrc.dip"},
+                                {kSwap, 42464, u"FX-WrappingGrid-SwapSrcDst.dip"}},
+                               kWarpIconEnumStyle);
     AddParameter(mEditMode);
     AddParameter(new cParameterSeparator(this, 0));
-    mDisplayMode = WarpEnum(this, 42422, 42453, kDisplayDestination,
+    mDisplayMode = MakeMotionEnum(this, 42422, 42453, kDisplayDestination,
                             {{kDisplaySource, 42420}, {kDisplayDestination, 42421}}, 0);
     AddParameter(mDisplayMode);
     mNodes = new cWPArray(this, GetLocalizedText(42423), kGroupArrayStyleListOnly, GetLocalizedText(42454));
     AddParameter(mNodes);
     AddParameter(new cParameterSeparator(this, 0));
-    mAntiAliasing = WarpEnum(this, 23656, 23657, 1, {{0, 23646}, {1, 23647}, {2, 23648}}, 0);
+    mAntiAliasing = MakeMotionAntiAliasing(this, 1);
     AddParameter(mAntiAliasing);
 
     mColumns->SetChangeCallback([this](int32_t) { RebuildGrid(); });
@@ -436,8 +425,7 @@ void cFSFWrappingGrid::Rotate(const cPoint2D& centre, double angle) {
 }
 
 void cFSFWrappingGrid::Render(cRGBABlock* source, cRGBABlock* destination, cFilterRenderContext& context) {
-    if (source == nullptr || destination == nullptr || !source->HasPixels() || !destination->HasPixels() ||
-        source->Width() != destination->Width() || source->Height() != destination->Height() || source == destination)
+    if (!MotionImagesFit(source, destination))
         return;
     destination->Clear();
     const int32_t columns = mColumns->Value(), rows = mRows->Value();
