@@ -60,6 +60,10 @@
 #include "effects/filters/volumetric_light_filter.h"
 #include "effects/filters/wave_filter.h"
 #include "effects/filters/wrapper_filter.h"
+#include "effects/motion/key_framer_filter.h"
+#include "effects/motion/motion_grid_filters.h"
+#include "effects/motion/motion_stab_filters.h"
+#include "effects/motion/wrapping_grid_filter.h"
 
 // The filter classes built into the program, in the order of the program's table. Each class's registration
 // function makes its two entries (filter and bin) under its registered name.
@@ -145,5 +149,11 @@ void RegisterBuiltinFilters() {
         nFilterStack::cFSFTextureBomber::Register();
         nFilterStack::cFSFVolumetricLight::Register();
         nFilterStack::cFSFLighting::Register();
+        nFilterStack::cFSFMotionStab1Pts::Register();
+        nFilterStack::cFSFMotionStab2Pts::Register();
+        nFilterStack::cFSFMotionBlur::Register();
+        nFilterStack::cFSFOpticFlow::Register();
+        nFilterStack::cFSFKeyFramer::Register();
+        nFilterStack::cFSFWrappingGrid::Register();
     });
 }
