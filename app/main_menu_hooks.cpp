@@ -25,6 +25,7 @@
 #include "mainwindow/layer_panel.h"
 #include "mainwindow/main_menu.h"
 #include "mainwindow/main_menu_contents.h"
+#include "panels/colour/color_checker_panel.h"
 #include "panels/image_mark_panel.h"
 #include "panels/tool/line_smoothing_panel.h"
 #include "panels/undo_panel.h"
@@ -67,6 +68,8 @@ public:
             return IsLineSmoothingPanelOpen();
         if (std::strcmp(toggleAction, "ToggleImageMarkPanel") == 0)
             return IsImageMarkPanelOpen();
+        if (std::strcmp(toggleAction, "ToggleColorCheckerPanel") == 0)
+            return IsColorCheckerPanelOpen();
         return std::strcmp(toggleAction, "ToggleUndoPanel") == 0 && IsUndoPanelOpen();
     }
     void ToggleLineSmoothingPanel() override { ::ToggleLineSmoothingPanel(); }

@@ -42,6 +42,8 @@
 #include "mainwindow/menu_panel.h"
 #include "mainwindow/shape_entries.h"
 #include "network/proxy_web.h"
+#include "panels/colour/color_checker.h"
+#include "panels/colour/color_checker_panel.h"
 #include "panels/colour/color_panel.h"
 #include "panels/colour/gradient_editor.h"
 #include "panels/image_mark_panel.h"
@@ -264,7 +266,12 @@ const cSettingsStep kLoaders[] = {
     {"share services", nullptr},
     {"guidelines", nullptr},
     {"flips", nullptr},
-    {"colour checker", nullptr},
+    {"colour checker",
+     [] {
+         LoadColorCheckerSettings();
+         LoadColorCheckerPresets();
+         CreateColorCheckerPanel();
+     }},
     {"colour panel 4", nullptr},
     {"paint tools", nullptr},
     {"flip panel", nullptr},
@@ -299,7 +306,11 @@ const cSettingsStep kSavers[] = {
     {"colour panel 2", nullptr},
     {"undo", DeleteUndoPanel},
     {"timeline loops", SaveImageMarkSettings},
-    {"colour checker", nullptr},
+    {"colour checker",
+     [] {
+         SaveColorCheckerSettings();
+         SaveColorCheckerPresets();
+     }},
     {"instance renaming", nullptr},
     {"custom panel 1",
      [] {

@@ -49,6 +49,8 @@
 #include "mainwindow/shape_entries.h"
 #include "mainwindow/shortcut_panel.h"
 #include "mainwindow/tool_actions.h"
+#include "panels/colour/color_checker.h"
+#include "panels/colour/color_checker_panel.h"
 #include "panels/colour/color_panel.h"
 #include "panels/colour/color_panel_palette.h"
 #include "panels/colour/gradient_editor.h"
@@ -285,12 +287,12 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"ToggleLibraryImagePanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelLibraryImage); }, 45097, nullptr, kActionBuiltIn, 0},
     {"OpenLibraryImagePanel", ActionNotAvailable, 45098, nullptr, kActionBuiltIn, 0},
     {"CloseLibraryImagePanel", ActionNotAvailable, 45099, nullptr, kActionBuiltIn, 0},
-    {"ToggleColorCheckerPanel", ActionNotAvailable, 45100, nullptr, kActionBuiltIn, 0},
-    {"OpenColorCheckerPanel", ActionNotAvailable, 45101, nullptr, kActionBuiltIn, 0},
-    {"CloseColorCheckerPanel", ActionNotAvailable, 45102, nullptr, kActionBuiltIn, 0},
-    {"ActivateColorChecker", ActionNotAvailable, 45103, nullptr, kActionBuiltIn, 0},
-    {"InactivateColorChecker", ActionNotAvailable, 45104, nullptr, kActionBuiltIn, 0},
-    {"ToggleColorChecker", ActionNotAvailable, 45105, nullptr, kActionBuiltIn, 0},
+    {"ToggleColorCheckerPanel", ToggleColorCheckerPanel, 45100, nullptr, kActionBuiltIn, 0},
+    {"OpenColorCheckerPanel", OpenColorCheckerPanel, 45101, nullptr, kActionBuiltIn, 0},
+    {"CloseColorCheckerPanel", CloseColorCheckerPanel, 45102, nullptr, kActionBuiltIn, 0},
+    {"ActivateColorChecker", ActivateColorChecker, 45103, nullptr, kActionBuiltIn, 0},
+    {"InactivateColorChecker", InactivateColorChecker, 45104, nullptr, kActionBuiltIn, 0},
+    {"ToggleColorChecker", ToggleColorChecker, 45105, nullptr, kActionBuiltIn, 0},
     {"ToggleGuidelinePanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelGuideline); }, 45106, nullptr, kActionBuiltIn, 0},
     {"OpenGuidelinePanel", OpenGuidelinePanel, 45107, nullptr, kActionBuiltIn, 0},
     {"CloseGuidelinePanel", CloseGuidelinePanel, 45108, nullptr, kActionBuiltIn, 0},
