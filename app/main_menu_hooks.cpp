@@ -27,6 +27,7 @@
 #include "mainwindow/main_menu_contents.h"
 #include "panels/colour/color_checker_panel.h"
 #include "panels/image_mark_panel.h"
+#include "panels/peg_holes_registration.h"
 #include "panels/tool/line_smoothing_panel.h"
 #include "panels/undo_panel.h"
 #include "script/plugin_commands.h"
@@ -70,6 +71,8 @@ public:
             return IsImageMarkPanelOpen();
         if (std::strcmp(toggleAction, "ToggleColorCheckerPanel") == 0)
             return IsColorCheckerPanelOpen();
+        if (std::strcmp(toggleAction, "TogglePegHolesRegistration") == 0)
+            return IsPegHolesRegistrationOpen();
         return std::strcmp(toggleAction, "ToggleUndoPanel") == 0 && IsUndoPanelOpen();
     }
     void ToggleLineSmoothingPanel() override { ::ToggleLineSmoothingPanel(); }

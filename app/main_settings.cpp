@@ -47,6 +47,7 @@
 #include "panels/colour/color_panel.h"
 #include "panels/colour/gradient_editor.h"
 #include "panels/image_mark_panel.h"
+#include "panels/peg_holes_registration.h"
 #include "panels/lighttable/light_table_settings.h"
 #include "panels/preview_settings.h"
 #include "panels/tool/connection_settings.h"
@@ -258,7 +259,7 @@ const cSettingsStep kLoaders[] = {
     {"text history", LoadTextHistory},
     {"web proxy", LoadProxyWebSettings},
     {"tool grabbing", nullptr},
-    {"peg-holes registration", nullptr},
+    {"peg-holes registration", LoadPegHolesSettings},
     {"undo", CreateUndoPanel},
     {"colour panel 3", nullptr},
     {"timeline loops", LoadImageMarkSettings},
@@ -383,7 +384,7 @@ const cSettingsStep kSavers[] = {
     {"file chooser", nullptr},
     {"tool grabbing", nullptr},
     {"web proxy", SaveProxyWebSettings},
-    {"peg-holes registration", nullptr},
+    {"peg-holes registration", SavePegHolesSettings},
     {"timeline notes", [] { GetTimelineNotes().SaveSettings(); }},
     {"playback remote", DeleteRemotePanel},
     {"docking bins", SaveDockingBins},

@@ -59,6 +59,7 @@
 #include "panels/image_mark_panel.h"
 #include "panels/import_footage.h"
 #include "panels/lighttable/light_table_panel.h"
+#include "panels/peg_holes_registration.h"
 #include "panels/lighttable/light_table_settings.h"
 #include "panels/modify_project_panel.h"
 #include "panels/new_project_panel.h"
@@ -330,9 +331,9 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"OpenAnimatorToolBox", ActionNotAvailable, 45140, nullptr, kActionBuiltIn, 0},
     {"CloseAnimatorToolBox", ActionNotAvailable, 45141, nullptr, kActionBuiltIn, 0},
     {"ToggleAnimatorToolBox", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelAnimatorToolBox); }, 45142, nullptr, kActionBuiltIn, 0},
-    {"OpenPegHolesRegistration", ActionNotAvailable, 45143, nullptr, kActionBuiltIn, 0},
-    {"ClosePegHolesRegistration", ActionNotAvailable, 45144, nullptr, kActionBuiltIn, 0},
-    {"TogglePegHolesRegistration", ActionNotAvailable, 45145, nullptr, kActionBuiltIn, 0},
+    {"OpenPegHolesRegistration", OpenPegHolesRegistration, 45143, nullptr, kActionBuiltIn, 0},
+    {"ClosePegHolesRegistration", ClosePegHolesRegistration, 45144, nullptr, kActionBuiltIn, 0},
+    {"TogglePegHolesRegistration", TogglePegHolesRegistration, 45145, nullptr, kActionBuiltIn, 0},
     {"OpenImageMarkPanel", [] { OpenImageMarkPanel(); }, 45146, nullptr, kActionBuiltIn, 0},
     {"CloseImageMarkPanel", [] { CloseImageMarkPanel(); }, 45147, nullptr, kActionBuiltIn, 0},
     {"ToggleImageMarkPanel", ToggleImageMarkPanel, 45148, nullptr, kActionBuiltIn, 0},
