@@ -14,6 +14,7 @@
 #include "app/internal/canvas_stroke_xvfb_test_support.h"
 #include "document/layer.h"
 
+namespace nColorCheckerXvfbTests {
 namespace {
 
 using namespace nCanvasStrokeXvfbTest;
@@ -115,3 +116,4 @@ TEST_F(ColorCheckerXvfb, TheCheckViewShowsTheStrayPatchBlackAndOutlinesOnlyTheSm
 }
 
 } // namespace
+} // namespace nColorCheckerXvfbTests

@@ -25,6 +25,7 @@
 #include "mainwindow/layer_panel.h"
 #include "mainwindow/main_menu.h"
 #include "mainwindow/main_menu_contents.h"
+#include "panels/chrono_panel.h"
 #include "panels/colour/color_checker_panel.h"
 #include "panels/image_mark_panel.h"
 #include "panels/peg_holes_registration.h"
@@ -69,6 +70,8 @@ public:
             return IsLineSmoothingPanelOpen();
         if (std::strcmp(toggleAction, "ToggleImageMarkPanel") == 0)
             return IsImageMarkPanelOpen();
+        if (std::strcmp(toggleAction, "ToggleChronoPanel") == 0)
+            return IsChronoPanelOpen();
         if (std::strcmp(toggleAction, "ToggleColorCheckerPanel") == 0)
             return IsColorCheckerPanelOpen();
         if (std::strcmp(toggleAction, "TogglePegHolesRegistration") == 0)

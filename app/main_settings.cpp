@@ -42,6 +42,7 @@
 #include "mainwindow/menu_panel.h"
 #include "mainwindow/shape_entries.h"
 #include "network/proxy_web.h"
+#include "panels/chrono_panel.h"
 #include "panels/colour/color_checker.h"
 #include "panels/colour/color_checker_panel.h"
 #include "panels/colour/color_panel.h"
@@ -273,7 +274,7 @@ const cSettingsStep kLoaders[] = {
          LoadColorCheckerPresets();
          CreateColorCheckerPanel();
      }},
-    {"colour panel 4", nullptr},
+    {"colour panel 4", LoadChronoSettings},
     {"paint tools", nullptr},
     {"flip panel", nullptr},
     {"draw smoothing", LoadLineSmoothingSettings},
@@ -302,7 +303,7 @@ const cSettingsStep kSavers[] = {
     {"interface scale", SaveInterfaceScale},
     {"layer defaults", SaveLayerDefaults},
     {"request effect", SaveBackgroundEffectSettings},
-    {"colour panel 1", nullptr},
+    {"colour panel 1", SaveChronoSettings},
     {"effect-stack panel", nFilterStack::SaveStackPanelSettings},
     {"colour panel 2", nullptr},
     {"undo", DeleteUndoPanel},

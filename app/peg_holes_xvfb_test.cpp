@@ -16,6 +16,7 @@
 #include "app/internal/canvas_stroke_xvfb_test_support.h"
 #include "document/layer.h"
 
+namespace nPegHolesXvfbTests {
 namespace {
 
 using namespace nCanvasStrokeXvfbTest;
@@ -127,3 +128,4 @@ TEST_F(PegHolesXvfb, ThePanelsRegisterButtonAlignsTheScanOnTheReferenceByItsPegH
 }
 
 } // namespace
+} // namespace nPegHolesXvfbTests

@@ -49,6 +49,7 @@
 #include "mainwindow/shape_entries.h"
 #include "mainwindow/shortcut_panel.h"
 #include "mainwindow/tool_actions.h"
+#include "panels/chrono_panel.h"
 #include "panels/colour/color_checker.h"
 #include "panels/colour/color_checker_panel.h"
 #include "panels/colour/color_panel.h"
@@ -340,9 +341,9 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"OpenColorGroupPanel", ActionNotAvailable, 45149, nullptr, kActionBuiltIn, 0},
     {"CloseColorGroupPanel", ActionNotAvailable, 45150, nullptr, kActionBuiltIn, 0},
     {"ToggleColorGroupPanel", ActionNotAvailable, 45151, nullptr, kActionBuiltIn, 0},
-    {"OpenChronoPanel", ActionNotAvailable, 45152, nullptr, kActionBuiltIn, 0},
-    {"CloseChronoPanel", ActionNotAvailable, 45153, nullptr, kActionBuiltIn, 0},
-    {"ToggleChronoPanel", ActionNotAvailable, 45154, nullptr, kActionBuiltIn, 0},
+    {"OpenChronoPanel", [] { OpenChronoPanel(); }, 45152, nullptr, kActionBuiltIn, 0},
+    {"CloseChronoPanel", [] { CloseChronoPanel(); }, 45153, nullptr, kActionBuiltIn, 0},
+    {"ToggleChronoPanel", [] { ToggleChronoPanel(); }, 45154, nullptr, kActionBuiltIn, 0},
     {"OpenUndoPanel", ShowUndoPanel, 45155, nullptr, kActionBuiltIn, 0},
     {"CloseUndoPanel", CloseUndoPanelWindow, 45156, nullptr, kActionBuiltIn, 0},
     {"ToggleUndoPanel", ToggleUndoPanelWindow, 45157, nullptr, kActionBuiltIn, 0},
@@ -761,7 +762,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"ToggleLineSmoothingHud", ToggleLineSmoothingHud, 45569, nullptr, kActionBuiltIn, 0},
     {"ActivateLineSmoothingHud", [] { SetLineSmoothingHud(true); }, 45570, nullptr, kActionBuiltIn, 0},
     {"InactivateLineSmoothingHud", [] { SetLineSmoothingHud(false); }, 45571, nullptr, kActionBuiltIn, 0},
-    {"StopwatchMarkTime", ActionNotAvailable, 45572, nullptr, kActionBuiltIn, 0},
+    {"StopwatchMarkTime", StopwatchMarkTime, 45572, nullptr, kActionBuiltIn, 0},
     {"SwapStylusTips", ActionNotAvailable, 45573, nullptr, kActionBuiltIn, 0},
     {"TLNoteToggleHud", [] { GetTimelineNotes().SetDisplayProject(!GetTimelineNotes().GetDisplayProject()); }, 45574, nullptr, kActionBuiltIn, 0},
     {"TLNoteShowHud", [] { GetTimelineNotes().SetDisplayProject(true); }, 45575, nullptr, kActionBuiltIn, 0},
