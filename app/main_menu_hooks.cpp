@@ -26,6 +26,7 @@
 #include "mainwindow/main_menu.h"
 #include "mainwindow/main_menu_contents.h"
 #include "panels/chrono_panel.h"
+#include "panels/color_group_panel.h"
 #include "panels/colour/color_checker_panel.h"
 #include "panels/image_mark_panel.h"
 #include "panels/peg_holes_registration.h"
@@ -70,6 +71,8 @@ public:
             return IsLineSmoothingPanelOpen();
         if (std::strcmp(toggleAction, "ToggleImageMarkPanel") == 0)
             return IsImageMarkPanelOpen();
+        if (std::strcmp(toggleAction, "ToggleColorGroupPanel") == 0)
+            return IsColorGroupWindowOpen();
         if (std::strcmp(toggleAction, "ToggleChronoPanel") == 0)
             return IsChronoPanelOpen();
         if (std::strcmp(toggleAction, "ToggleColorCheckerPanel") == 0)

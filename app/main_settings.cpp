@@ -43,6 +43,7 @@
 #include "mainwindow/shape_entries.h"
 #include "network/proxy_web.h"
 #include "panels/chrono_panel.h"
+#include "panels/color_group_panel.h"
 #include "panels/colour/color_checker.h"
 #include "panels/colour/color_checker_panel.h"
 #include "panels/colour/color_panel.h"
@@ -255,7 +256,7 @@ const cSettingsStep kLoaders[] = {
     {"colour history", LoadColorHistory},
     {"Cineon", LoadCineonSettings},
     {"layer panel", nullptr},
-    {"colour panel 2", nullptr},
+    {"colour panel 2", CreateColorGroupPanelAtStartup},
     {"file history", LoadRecentProjects},
     {"text history", LoadTextHistory},
     {"web proxy", LoadProxyWebSettings},

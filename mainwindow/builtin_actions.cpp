@@ -50,6 +50,7 @@
 #include "mainwindow/shortcut_panel.h"
 #include "mainwindow/tool_actions.h"
 #include "panels/chrono_panel.h"
+#include "panels/color_group_panel.h"
 #include "panels/colour/color_checker.h"
 #include "panels/colour/color_checker_panel.h"
 #include "panels/colour/color_panel.h"
@@ -338,9 +339,9 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"OpenImageMarkPanel", [] { OpenImageMarkPanel(); }, 45146, nullptr, kActionBuiltIn, 0},
     {"CloseImageMarkPanel", [] { CloseImageMarkPanel(); }, 45147, nullptr, kActionBuiltIn, 0},
     {"ToggleImageMarkPanel", ToggleImageMarkPanel, 45148, nullptr, kActionBuiltIn, 0},
-    {"OpenColorGroupPanel", ActionNotAvailable, 45149, nullptr, kActionBuiltIn, 0},
-    {"CloseColorGroupPanel", ActionNotAvailable, 45150, nullptr, kActionBuiltIn, 0},
-    {"ToggleColorGroupPanel", ActionNotAvailable, 45151, nullptr, kActionBuiltIn, 0},
+    {"OpenColorGroupPanel", OpenColorGroupWindow, 45149, nullptr, kActionBuiltIn, 0},
+    {"CloseColorGroupPanel", CloseColorGroupWindow, 45150, nullptr, kActionBuiltIn, 0},
+    {"ToggleColorGroupPanel", ToggleColorGroupWindow, 45151, nullptr, kActionBuiltIn, 0},
     {"OpenChronoPanel", [] { OpenChronoPanel(); }, 45152, nullptr, kActionBuiltIn, 0},
     {"CloseChronoPanel", [] { CloseChronoPanel(); }, 45153, nullptr, kActionBuiltIn, 0},
     {"ToggleChronoPanel", [] { ToggleChronoPanel(); }, 45154, nullptr, kActionBuiltIn, 0},
