@@ -179,6 +179,7 @@
 #include "panels/browser_image.h"
 #include "panels/colour/color_mixer.h"
 #include "panels/import_footage_panel.h"
+#include "panels/peg_holes_registration.h"
 #include "panels/quit_dialog.h"
 #include "panels/tool/line_smoothing_panel.h"
 #include "platform/display.h"
@@ -707,6 +708,7 @@ void InstallScriptCommandSeams() {
     InstallDrawingCommands();
     InstallAreaFillCommands();
     InstallLineSmoothingCommand();
+    InstallPegHolesCommands();
     InstallPenPixelCommands();
     SetScreenColorPicker(PickAColor);
     InstallToolSettingCommands();

@@ -25,7 +25,11 @@
 #include "mainwindow/layer_panel.h"
 #include "mainwindow/main_menu.h"
 #include "mainwindow/main_menu_contents.h"
+#include "panels/chrono_panel.h"
+#include "panels/color_group_panel.h"
+#include "panels/colour/color_checker_panel.h"
 #include "panels/image_mark_panel.h"
+#include "panels/peg_holes_registration.h"
 #include "panels/tool/line_smoothing_panel.h"
 #include "panels/undo_panel.h"
 #include "script/plugin_commands.h"
@@ -67,6 +71,14 @@ public:
             return IsLineSmoothingPanelOpen();
         if (std::strcmp(toggleAction, "ToggleImageMarkPanel") == 0)
             return IsImageMarkPanelOpen();
+        if (std::strcmp(toggleAction, "ToggleColorGroupPanel") == 0)
+            return IsColorGroupWindowOpen();
+        if (std::strcmp(toggleAction, "ToggleChronoPanel") == 0)
+            return IsChronoPanelOpen();
+        if (std::strcmp(toggleAction, "ToggleColorCheckerPanel") == 0)
+            return IsColorCheckerPanelOpen();
+        if (std::strcmp(toggleAction, "TogglePegHolesRegistration") == 0)
+            return IsPegHolesRegistrationOpen();
         return std::strcmp(toggleAction, "ToggleUndoPanel") == 0 && IsUndoPanelOpen();
     }
     void ToggleLineSmoothingPanel() override { ::ToggleLineSmoothingPanel(); }
