@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "document/internal/clip_test_support.h"
@@ -14,6 +18,9 @@
 #include "effects/keys/key_list.h"
 #include "foundation/system_info.h"
 #include "image/rgba_block.h"
+#include "panels/animation/motion_export.h"
+#include "panels/animation/pixel_tracker_panel.h"
+#include "platform/testing/temp_folder.h"
 
 namespace {
 
@@ -201,6 +208,142 @@ TEST_F(PixelTrackingTest, TheSubPixelGridAndTheReferenceRefresh) {
     EXPECT_EQ(fixed.reference->At(1, 1), before);
     EXPECT_EQ(refreshed.reference->At(1, 1).b, before.b / 2);
     EXPECT_EQ(refreshed.reference->At(1, 1).a, 255 / 2);
+}
+
+} // namespace
+
+namespace {
+
+// Opened from a point parameter's path menu, the tracker writes into the bound track and leaves no path behind.
+TEST_F(PixelTrackingTest, TrackingFromAPathMenuFillsTheBoundTrack) {
+    cKeyList* keys = CreateKeyList("point", "Filter");
+    constexpr int32_t kTrack = 7;
+    keys->CreateTrack(kTrack, "centre", kKeyTypePoint, cKeyArgs::Point(80 + kOffsets[0][0], 70 + kOffsets[0][1], 0));
+    OpenPixelTrackerForChannel("centre", keys, kTrack);
+    ASSERT_NE(GetPixelTrackerWindow(), nullptr);
+    EXPECT_EQ(GetPixelTrackerSettings().refX, 80.0);
+    EXPECT_EQ(GetPixelTrackerSettings().refY, 70.0);
+    GetPixelTrackerSettings().refW = GetPixelTrackerSettings().refH = 20;
+    TrackPixels(0);
+    EXPECT_EQ(GetKeyFramerPathCount(), 0);
+    ASSERT_EQ(keys->KeyCount(kTrack), kFrames);
+    for (int32_t f = 0; f < kFrames; ++f) {
+        cKeyArgs point;
+        keys->EvaluateTrack(kTrack, f, &point);
+        EXPECT_NEAR(point.d[0], 80 + kOffsets[f][0], 0.5) << f;
+        EXPECT_NEAR(point.d[1], 70 + kOffsets[f][1], 0.5) << f;
+    }
+    // The parameter going away closes the bound panel.
+    ReleasePixelTrackerChannel(keys, kTrack);
+    EXPECT_EQ(GetPixelTrackerWindow(), nullptr);
+    EXPECT_EQ(GetPixelTrackerBoundList(), nullptr);
+    cKeyList::Destroy(keys);
+}
+
+// Tracker files keep the nine values; a file with another extension is saved as ".trk"; a file without the tracker
+// section is refused and changes nothing; a missing key reads its default.
+TEST_F(PixelTrackingTest, TrackerFilesRoundTripAndDamagedOnesAreRefused) {
+    cTempFolder folder;
+    cPixelTrackerSettings& settings = GetPixelTrackerSettings();
+    settings.refX = 12.5;
+    settings.refH = 7.25;
+    settings.trackW = 3;
+    settings.subPixel = 8;
+    settings.channel = 6;
+    settings.reference = 1;
+    const std::string saved = folder.Path() + "/patch.txt";
+    ASSERT_TRUE(SaveTrackerFile(saved.c_str()));
+    const std::string file = folder.Path() + "/patch.trk";
+    ASSERT_TRUE(std::filesystem::exists(file));
+    ResetPixelTracker();
+    EXPECT_EQ(settings.refX, 100.0);
+    ASSERT_TRUE(LoadTrackerFile(file.c_str()));
+    EXPECT_EQ(settings.refX, 12.5);
+    EXPECT_EQ(settings.refH, 7.25);
+    EXPECT_EQ(settings.trackW, 3.0);
+    EXPECT_EQ(settings.subPixel, 8);
+    EXPECT_EQ(settings.channel, 6);
+    EXPECT_EQ(settings.reference, 1);
+
+    const std::pair<const char*, const char*> damaged[] = {
+        {"/foreign.trk", "[Curve]\nRefX=5\n"}, {"/binary.trk", "\x01\x02\xff\xfe\x00[Pixel"}, {"/missing.trk", nullptr}};
+    for (const auto& [name, text] : damaged) {
+        if (text != nullptr)
+            std::ofstream(folder.Path() + name, std::ios::binary) << text;
+        EXPECT_FALSE(LoadTrackerFile((folder.Path() + name).c_str())) << name;
+        EXPECT_EQ(settings.refX, 12.5) << name;
+    }
+    std::ofstream(folder.Path() + "/short.trk") << "[PixelTracker]\nRefX=abc\nRefY=9\n";
+    ASSERT_TRUE(LoadTrackerFile((folder.Path() + "/short.trk").c_str()));
+    EXPECT_EQ(settings.refX, 0.0);
+    EXPECT_EQ(settings.refY, 9.0);
+    EXPECT_EQ(settings.channel, 0);
+    ResetPixelTracker();
+}
+
+// Reads a motion file back: per channel the number of keys and each key's value and time.
+std::vector<std::vector<std::pair<double, double>>> ReadMotionFile(const std::string& path) {
+    std::ifstream in(path);
+    std::string line;
+    std::vector<std::vector<std::pair<double, double>>> channels;
+    std::getline(in, line);
+    EXPECT_EQ(line, "LWMO");
+    while (std::getline(in, line)) {
+        if (line.rfind("Channel ", 0) == 0) {
+            channels.emplace_back();
+            std::getline(in, line); // { Envelope
+            std::getline(in, line);
+            const int count = std::stoi(line);
+            for (int k = 0; k < count; ++k) {
+                std::getline(in, line);
+                std::istringstream fields(line.substr(line.find("Key ") + 4));
+                double value = 0, time = 0;
+                fields >> value >> time;
+                channels.back().emplace_back(value, time);
+            }
+        }
+    }
+    return channels;
+}
+
+// A three-key path exported to motion files reads back equal: positions from the origin (y upwards) over the clip
+// size, times in seconds, pen states as integers, and the one-key block for a track without keys.
+TEST_F(PixelTrackingTest, MotionFilesOfAThreeKeyPathReadBackEqual) {
+    cTempFolder folder;
+    cKeyFramerPath* path = AddKeyFramerPath("shot");
+    const double keys[3][3] = {{0, 80, 80}, {24, 120, 20}, {48, 40, 160}};
+    for (const auto& key : keys) {
+        path->keys->SetTime(key[0], false);
+        path->keys->AddKey(kPathPositionTrack);
+        path->keys->SetTrackValue(kPathPositionTrack, cKeyArgs::Point(key[1], key[2], 0));
+        path->keys->AddKey(kPathPenTrack);
+        path->keys->SetTrackValue(kPathPenTrack, cKeyArgs::Int(key[0] == 24 ? 0 : 1));
+    }
+    cMotionExportOptions options = GetMotionExportOptions();
+    options.originX = options.originY = 80;
+    options.invertY = true;
+    options.channels = 0x7f;
+    ASSERT_TRUE(WriteMotionFiles(path->keys, MultiByteToWString((folder.Path() + "/shot_motion.mot").c_str(), 0),
+                                 options));
+    const auto motion = ReadMotionFile(folder.Path() + "/shot_motion.mot");
+    ASSERT_EQ(motion.size(), 3u);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(motion[0][size_t(k)].first, (keys[k][1] - 80) / 160, 1e-6) << k;
+        EXPECT_NEAR(motion[1][size_t(k)].first, (keys[k][2] - 80) / -160, 1e-6) << k;
+        EXPECT_EQ(motion[2][size_t(k)].first, 0.0);
+        EXPECT_NEAR(motion[0][size_t(k)].second, keys[k][0] / 24, 1e-6) << k;
+    }
+    const auto pen = ReadMotionFile(folder.Path() + "/shot_updown.mot");
+    ASSERT_EQ(pen.size(), 1u);
+    ASSERT_EQ(pen[0].size(), 3u);
+    EXPECT_EQ(pen[0][1].first, 0.0);
+    EXPECT_EQ(pen[0][2].first, 1.0);
+    for (const char* name : {"pressure", "altitude", "azimuth", "fingerwheel", "speed"}) {
+        const auto single = ReadMotionFile(folder.Path() + "/shot_" + name + ".mot");
+        ASSERT_EQ(single.size(), 1u) << name;
+        EXPECT_EQ(single[0].size(), 1u) << name; // no keys: the one-key block
+    }
+    EXPECT_EQ(StripMotionSuffix(cWString(u"shot_speed.mot")), cWString(u"shot"));
 }
 
 } // namespace
