@@ -69,6 +69,8 @@
 #include "tools/panel/tools_panel.h"
 #include "tools/shapes/spline_shape.h"
 #include "tools/text/text_panel.h"
+#include "panels/animation/path_manager.h"
+#include "panels/animation/pixel_tracker_panel.h"
 
 namespace {
 
@@ -215,9 +217,9 @@ const cSettingsStep kLoaders[] = {
     {"printer settings", nullptr},
     {"file formats", ReadSaveSettings},
     {"spare panel", nullptr},
-    {"path manager", nullptr},
+    {"path manager", LoadPathManagerSettings},
     {"stroke recorder", LoadStrokeRecorderSettings},
-    {"pixel tracker", nullptr},
+    {"pixel tracker", LoadPixelTrackerSettings},
     {"gradients", LoadGradientSettings},
     {"free splines",
      [] {
@@ -322,8 +324,8 @@ const cSettingsStep kSavers[] = {
     {"file formats", WriteSaveSettings},
     {"spare panel", nullptr},
     {"stroke recorder", SaveStrokeRecorderSettings},
-    {"path manager", nullptr},
-    {"pixel tracker", nullptr},
+    {"path manager", SavePathManagerSettings},
+    {"pixel tracker", SavePixelTrackerSettings},
     {"paper settings", SavePaperSettings},
     {"full screen and menu", nullptr},
     {"docking mode", SaveMenuPanelSetting},
