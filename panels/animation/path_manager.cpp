@@ -86,8 +86,8 @@ bool AskName(uint32_t prompt, const std::string& proposal, std::string* name) {
 
 void ShowScale(int32_t axis) {
     if (gManager.window != nullptr)
-        gManager.window->SetGadgetTextIfChanged(kPathManagerScaleX + 2 * axis,
-                                       cWString::Format(u"%.02f", gManager.scale[axis] * 100.0));
+        cAIRequester::SetStringGadgetText(gManager.window, kPathManagerScaleX + 2 * axis,
+                                          cWString::Format(u"%.02f", gManager.scale[axis] * 100.0));
 }
 
 void BuildPage() {
@@ -227,19 +227,22 @@ void ManagerPressed(int32_t gadget) {
 }
 
 void ManagerTextEdited(cStringChangeRecord* change) {
-    if (change->gadget == kPathManagerSmoothWidth) {
+    if (change->gadget == kPathManagerSmoothWidth)
         KeepUnsignedReal(change->text);
-        if (change->finish) {
-            gManager.smoothWidth = std::clamp(std::atoi(std::string(cNarrowText(change->text).View()).c_str()), 1, 100);
-            gManager.window->SetGadgetTextIfChanged(kPathManagerSmoothWidth, Integer(gManager.smoothWidth));
-        }
-    } else if (change->gadget >= kPathManagerScaleX && change->gadget <= kPathManagerScaleX + 4) {
+    else if (change->gadget >= kPathManagerScaleX && change->gadget <= kPathManagerScaleX + 4)
         KeepSignedReal(change->text);
-        if (change->finish) {
-            const int32_t axis = (change->gadget - kPathManagerScaleX) / 2;
-            gManager.scale[axis] = std::atof(std::string(cNarrowText(change->text).View()).c_str()) / 100.0;
-            ShowScale(axis);
-        }
+}
+
+// A field let go: the smoothing width (1 to 100) or a scale factor from its percent.
+void ManagerValueEntered(int32_t gadget) {
+    const std::string text(cNarrowText(cAIRequester::GetGadgetText(gManager.window, gadget)).View());
+    if (gadget == kPathManagerSmoothWidth) {
+        gManager.smoothWidth = std::clamp(std::atoi(text.c_str()), 1, 100);
+        cAIRequester::SetStringGadgetText(gManager.window, kPathManagerSmoothWidth, Integer(gManager.smoothWidth));
+    } else if (gadget == kPathManagerScaleX || gadget == kPathManagerScaleX + 2 || gadget == kPathManagerScaleX + 4) {
+        const int32_t axis = (gadget - kPathManagerScaleX) / 2;
+        gManager.scale[axis] = std::atof(text.c_str()) / 100.0;
+        ShowScale(axis);
     }
 }
 
@@ -290,8 +293,10 @@ int64_t PathManagerEvent(cAIRequester* window, uint32_t code, void* data) {
             ManagerPressed(pointer->gadget);
         break;
     case kEventReleased:
-        if (pointer != nullptr)
+        if (pointer != nullptr) {
+            ManagerValueEntered(pointer->gadget);
             PressPathManagerButton(pointer->gadget);
+        }
         break;
     default:
         break;

@@ -92,8 +92,8 @@ void ShowValues() {
     if (gTracker.window == nullptr)
         return;
     for (const cTrackerValue& value : kTrackerValues)
-        gTracker.window->SetGadgetTextIfChanged(value.gadget,
-                                                cWString::Format(u"%.2f", gTracker.settings.*value.field));
+        cAIRequester::SetStringGadgetText(gTracker.window, value.gadget,
+                                          cWString::Format(u"%.2f", gTracker.settings.*value.field));
 }
 
 double ParseNumber(const cWString& text) {
@@ -128,13 +128,19 @@ void CreateTrackerWindow(const cWString& title) {
 
 void TrackerTextEdited(cStringChangeRecord* change) {
     for (const cTrackerValue& value : kTrackerValues) {
-        if (change->gadget != value.gadget)
+        if (change->gadget == value.gadget)
+            KeepSignedReal(change->text);
+    }
+}
+
+// A value field let go: its text becomes the value, kept at its least.
+void TrackerValueEntered(cAIRequester* window, int32_t gadget) {
+    for (const cTrackerValue& value : kTrackerValues) {
+        if (gadget != value.gadget)
             continue;
-        KeepSignedReal(change->text);
-        if (change->finish) {
-            gTracker.settings.*value.field = std::max(ParseNumber(change->text), value.minimum);
-            ShowValues();
-        }
+        gTracker.settings.*value.field =
+            std::max(ParseNumber(cAIRequester::GetGadgetText(window, gadget)), value.minimum);
+        ShowValues();
     }
 }
 
@@ -165,6 +171,8 @@ int64_t TrackerEvent(cAIRequester* window, uint32_t code, void* data) {
     case kEventReleased:
         if (pointer != nullptr && (pointer->gadget == kTrackerForward || pointer->gadget == kTrackerBackward))
             TrackPixels(pointer->gadget == kTrackerForward ? 0 : 1);
+        else if (pointer != nullptr)
+            TrackerValueEntered(window, pointer->gadget);
         break;
     default:
         break;

@@ -347,3 +347,4 @@ TEST_F(PixelTrackingTest, MotionFilesOfAThreeKeyPathReadBackEqual) {
 }
 
 } // namespace
+
