@@ -74,6 +74,8 @@
 #include "tools/panel/tools_panel.h"
 #include "tools/shapes/spline_shape.h"
 #include "tools/text/text_panel.h"
+#include "panels/animation/path_manager.h"
+#include "panels/animation/pixel_tracker_panel.h"
 
 namespace {
 
@@ -220,9 +222,9 @@ const cSettingsStep kLoaders[] = {
     {"printer settings", nullptr},
     {"file formats", ReadSaveSettings},
     {"spare panel", nullptr},
-    {"path manager", nullptr},
+    {"path manager", LoadPathManagerSettings},
     {"stroke recorder", LoadStrokeRecorderSettings},
-    {"pixel tracker", nullptr},
+    {"pixel tracker", LoadPixelTrackerSettings},
     {"gradients", LoadGradientSettings},
     {"free splines",
      [] {
@@ -336,8 +338,8 @@ const cSettingsStep kSavers[] = {
     {"file formats", WriteSaveSettings},
     {"spare panel", nullptr},
     {"stroke recorder", SaveStrokeRecorderSettings},
-    {"path manager", nullptr},
-    {"pixel tracker", nullptr},
+    {"path manager", SavePathManagerSettings},
+    {"pixel tracker", SavePixelTrackerSettings},
     {"paper settings", SavePaperSettings},
     {"full screen and menu", nullptr},
     {"docking mode", SaveMenuPanelSetting},
