@@ -49,6 +49,7 @@
 #include "mainwindow/shape_entries.h"
 #include "mainwindow/shortcut_panel.h"
 #include "mainwindow/tool_actions.h"
+#include "panels/custom/custom_panel.h"
 #include "panels/colour/color_panel.h"
 #include "panels/colour/color_panel_palette.h"
 #include "panels/colour/gradient_editor.h"
@@ -325,8 +326,8 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"OpenProjectRecorderPanel", ActionNotAvailable, 45137, nullptr, kActionBuiltIn, 0},
     {"CloseProjectRecorderPanel", ActionNotAvailable, 45138, nullptr, kActionBuiltIn, 0},
     {"ToggleProjectRecorderPanel", ActionNotAvailable, 45139, nullptr, kActionBuiltIn, 0},
-    {"OpenAnimatorToolBox", ActionNotAvailable, 45140, nullptr, kActionBuiltIn, 0},
-    {"CloseAnimatorToolBox", ActionNotAvailable, 45141, nullptr, kActionBuiltIn, 0},
+    {"OpenAnimatorToolBox", OpenAllCustomPanels, 45140, nullptr, kActionBuiltIn, 0},
+    {"CloseAnimatorToolBox", CloseAllCustomPanels, 45141, nullptr, kActionBuiltIn, 0},
     {"ToggleAnimatorToolBox", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelAnimatorToolBox); }, 45142, nullptr, kActionBuiltIn, 0},
     {"OpenPegHolesRegistration", ActionNotAvailable, 45143, nullptr, kActionBuiltIn, 0},
     {"ClosePegHolesRegistration", ActionNotAvailable, 45144, nullptr, kActionBuiltIn, 0},
