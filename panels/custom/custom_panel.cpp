@@ -1,6 +1,7 @@
 #include "panels/custom/custom_panel.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "config/localisation.h"
 #include "foundation/config_file.h"

@@ -132,6 +132,7 @@ public:
 
 private:
     int64_t HandleEvent(cAIRequester* window, uint32_t code, void* data);
+    void OpenWindow();
     int64_t StartGesture(uint32_t code, void* data);
     void ShowElementMenu(int32_t index);
     bool IsSelected(const cCustomPanelElement& element) const;

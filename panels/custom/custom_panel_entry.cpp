@@ -1,3 +1,4 @@
+#include <cstdio>
 #include "config/config_access.h"
 #include "config/localisation.h"
 #include "document/undo.h"

@@ -76,8 +76,7 @@ void cCustomPanel::Open(bool dock) {
         CreateWindow(dock ? 2 : 0);
         if (window == nullptr)
             return;
-        window->OpenOrShowBin();
-        Rebuild(false);
+        OpenWindow();
         return;
     }
     if (window->mOpen) {
@@ -86,8 +85,15 @@ void cCustomPanel::Open(bool dock) {
         cAIRequester::Raise(window, false);
         return;
     }
-    window->OpenOrShowBin();
+    OpenWindow();
     cAIRequester::Raise(window, false);
+}
+
+void cCustomPanel::OpenWindow() {
+    if (window->mBin != nullptr)
+        window->OpenOrShowBin();
+    else
+        window->Open();
     Rebuild(false);
 }
 
