@@ -12,7 +12,6 @@
 #include "document/layer_list.h"
 #include "document/layer_list_commands.h"
 #include "document/layer_properties.h"
-#include "foundation/file_path.h"
 #include "document/multi_project.h"
 #include "document/scribbles_commands.h"
 #include "document/undo.h"
@@ -20,6 +19,8 @@
 #include "effects/keys/key_list.h"
 #include "effects/stack_panel/stack_gui.h"
 #include "effects/stack_panel/stroke_recorder.h"
+#include "formats/clip_file.h"
+#include "foundation/file_path.h"
 #include "gui/canvas_flash.h"
 #include "gui/event_routing.h"
 #include "gui/input_modes.h"
@@ -27,6 +28,7 @@
 #include "gui/req_bin.h"
 #include "gui/requester.h"
 #include "guidelines/guideline.h"
+#include "image/scan_cleaning.h"
 #include "mainwindow/about_window.h"
 #include "mainwindow/action_table.h"
 #include "mainwindow/bookmark_actions.h"
@@ -43,11 +45,11 @@
 #include "mainwindow/layer_panel.h"
 #include "mainwindow/main_panel.h"
 #include "mainwindow/menu_panel.h"
-#include "mainwindow/status_bar.h"
 #include "mainwindow/navigator.h"
 #include "mainwindow/panel_toggles.h"
 #include "mainwindow/shape_entries.h"
 #include "mainwindow/shortcut_panel.h"
+#include "mainwindow/status_bar.h"
 #include "mainwindow/tool_actions.h"
 #include "panels/custom/custom_panel.h"
 #include "panels/colour/color_panel.h"
@@ -67,8 +69,10 @@
 #include "panels/tool/shape_settings_panel.h"
 #include "panels/undo_panel.h"
 #include "panels/video_in_panel.h"
-#include "tools/position/position_tool.h"
+#include "playback/remote_control.h"
+#include "playback/remote_panel.h"
 #include "projectwindow/project_window.h"
+#include "sound/track_mixer.h"
 #include "storyboard/storyboard_actions.h"
 #include "storyboard/storyboard_edl_export.h"
 #include "storyboard/storyboard_export_dialog.h"
@@ -83,13 +87,11 @@
 #include "tools/framework/paint_context.h"
 #include "tools/framework/paper.h"
 #include "tools/framework/stencil_switch.h"
-#include "playback/remote_control.h"
-#include "playback/remote_panel.h"
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_registry.h"
 #include "tools/panel/paper_panel.h"
 #include "tools/panel/tools_panel.h"
-#include "sound/track_mixer.h"
+#include "tools/position/position_tool.h"
 #include "tools/selection/selection_mask_actions.h"
 #include "tools/shapes/healing_pick.h"
 #include "tools/shapes/layer_pick_shape.h"
@@ -113,8 +115,7 @@ template <class tCall> void WithStackPanel(tCall call) {
 }
 
 // Runs a transport operation on the controller of the current clip's document; nothing without a current clip.
-template <typename tCall>
-void WithRemote(tCall call) {
+template <typename tCall> void WithRemote(tCall call) {
     if (cRemoteControl* remote = nPlayback::CurrentRemoteControl(); remote != nullptr) {
         call(*remote);
     }
@@ -214,7 +215,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"SaveAsProject", [] { SaveCurrentDocument(true); }, 45026, nullptr, kActionBuiltIn, 0},
     {"SaveAllProjects", [] { SaveAllDocuments(); }, 45027, nullptr, kActionBuiltIn, 0},
     {"CloseProject", [] { CloseCurrentDocument(); }, 45028, nullptr, kActionBuiltIn, 0},
-    {"SaveClip", ActionNotAvailable, 45029, nullptr, kActionBuiltIn, 0},
+    {"SaveClip", [] { SaveCurrentClipFile(); }, 45029, nullptr, kActionBuiltIn, 0},
     {"SearchEngine", ActionNotAvailable, 45030, nullptr, kActionBuiltIn, 0},
     {"Quit", [] { QuitProgram(); }, 45031, nullptr, kActionBuiltIn, 0},
     {"FullScreen", [] { ToggleFullScreen(); }, 45032, nullptr, kActionBuiltIn, 0},
@@ -468,7 +469,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"LayerInvertAllStencil", [] { RunLayerPropertyAction("LayerInvertAllStencil"); }, 45278, nullptr, kActionBuiltIn, 0},
     {"LayerPrevBlendingMode", [] { RunLayerPropertyAction("LayerPrevBlendingMode"); }, 45279, nullptr, kActionBuiltIn, 0},
     {"LayerNextBlendingMode", [] { RunLayerPropertyAction("LayerNextBlendingMode"); }, 45280, nullptr, kActionBuiltIn, 0},
-    {"FastScanCleaner", ActionNotAvailable, 45281, nullptr, kActionBuiltIn, 0},
+    {"FastScanCleaner", [] { RunFastScanCleaner(); }, 45281, nullptr, kActionBuiltIn, 0},
     {"FlipPageX", [] { FlipPagesX(); }, 45282, nullptr, kActionBuiltIn, 0},
     {"FlipPageY", [] { FlipPagesY(); }, 45283, nullptr, kActionBuiltIn, 0},
     {"FlipPageXY", [] { FlipPagesXY(); }, 45284, nullptr, kActionBuiltIn, 0},
@@ -760,7 +761,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"ActivateLineSmoothingHud", [] { SetLineSmoothingHud(true); }, 45570, nullptr, kActionBuiltIn, 0},
     {"InactivateLineSmoothingHud", [] { SetLineSmoothingHud(false); }, 45571, nullptr, kActionBuiltIn, 0},
     {"StopwatchMarkTime", ActionNotAvailable, 45572, nullptr, kActionBuiltIn, 0},
-    {"SwapStylusTips", ActionNotAvailable, 45573, nullptr, kActionBuiltIn, 0},
+    {"SwapStylusTips", [] { SetStylusTipsSwapped(!AreStylusTipsSwapped()); }, 45573, nullptr, kActionBuiltIn, 0},
     {"TLNoteToggleHud", [] { GetTimelineNotes().SetDisplayProject(!GetTimelineNotes().GetDisplayProject()); }, 45574, nullptr, kActionBuiltIn, 0},
     {"TLNoteShowHud", [] { GetTimelineNotes().SetDisplayProject(true); }, 45575, nullptr, kActionBuiltIn, 0},
     {"TLNoteHideHud", [] { GetTimelineNotes().SetDisplayProject(false); }, 45576, nullptr, kActionBuiltIn, 0},
