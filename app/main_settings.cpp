@@ -46,6 +46,7 @@
 #include "panels/color_group_panel.h"
 #include "panels/colour/color_checker.h"
 #include "panels/colour/color_checker_panel.h"
+#include "panels/custom/custom_panel.h"
 #include "panels/colour/color_panel.h"
 #include "panels/colour/gradient_editor.h"
 #include "panels/image_mark_panel.h"
@@ -284,11 +285,12 @@ const cSettingsStep kLoaders[] = {
     {"colour panel 5", LoadLightTableSettings},
     {"recorder icons", nullptr},
     {"guidelines panel", nullptr},
-    // Of the custom panels' options, the layer-merge options exist; the rest go to the panels' own loader.
+    // The layer-merge options, then the configuration set's custom panels.
     {"custom panels",
      [] {
          if (cConfigFileInterface* file = GetConfigFile(nullptr))
              LoadLayerMergeOptions(*file);
+         StartCustomPanels();
          nMainSettings::Hooks().Load("custom panels");
      }},
     // The docking bins, frozen since the start, are sorted, laid out and given their windows.
@@ -321,6 +323,7 @@ const cSettingsStep kSavers[] = {
      [] {
          if (cConfigFileInterface* file = GetConfigFile(nullptr))
              SaveLayerMergeOptions(*file);
+         StopCustomPanels();
          nMainSettings::Hooks().Save("custom panel 1");
      }},
     {"profile editor", nullptr},
