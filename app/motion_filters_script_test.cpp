@@ -7,8 +7,10 @@
 
 #include "app/internal/filter_script_test_support.h"
 #include "effects/filters/filter_stack.h"
+#include "effects/motion/multi_plane_camera_filter.h"
 #include "effects/motion/roto_tracking_filter.h"
 #include "effects/params/parameter_bool.h"
+#include "effects/params/parameter_point.h"
 #include "image/rgba_block.h"
 
 namespace {
@@ -37,6 +39,19 @@ TEST_F(MotionFiltersScriptTest, TheMotionFiltersLoadedByAScriptRenderTheFrame) {
          [](const cRGBABlock& frame) {
              EXPECT_EQ(frame.At(160, 100), ArgbPixel(0xFF40C040u));
              EXPECT_EQ(frame.At(100, 100), ArgbPixel(0));
+             EXPECT_EQ(frame.At(300, 180), ArgbPixel(0));
+         }},
+        // The drawing on a plane 1000 units behind the zero plane fills the central half of the frame.
+        {"MultiPlaneCamera", "MultiPlaneCamera",
+         [](cFilterStack* s) {
+             auto* f = new cFSFMultiPlaneCamera(s);
+             f->Planes()->CreateItem(0);
+             nFSFMPCLOCAL::cPlaneArray::Position(f->Planes()->Plane(0))->SetValue(cPathPoint3D{0, 0, -1000, 0});
+             return static_cast<cFilter*>(f);
+         },
+         [](const cRGBABlock& frame) {
+             EXPECT_EQ(frame.At(160, 100), ArgbPixel(0xFF40C040u));
+             EXPECT_EQ(frame.At(10, 10), ArgbPixel(0));
              EXPECT_EQ(frame.At(300, 180), ArgbPixel(0));
          }},
     };

@@ -60,6 +60,7 @@
 #include "effects/filters/volumetric_light_filter.h"
 #include "effects/filters/wave_filter.h"
 #include "effects/filters/wrapper_filter.h"
+#include "effects/motion/multi_plane_camera_filter.h"
 #include "effects/motion/roto_tracking_filter.h"
 
 // The filter classes built into the program, in the order of the program's table. Each class's registration
@@ -146,6 +147,7 @@ void RegisterBuiltinFilters() {
         nFilterStack::cFSFTextureBomber::Register();
         nFilterStack::cFSFVolumetricLight::Register();
         nFilterStack::cFSFLighting::Register();
+        nFilterStack::cFSFMultiPlaneCamera::Register();
         nFilterStack::cFSFRotoSpline::Register();
     });
 }

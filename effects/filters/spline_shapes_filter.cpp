@@ -16,6 +16,7 @@
 #include "effects/manipulators/meta_context.h"
 #include "effects/manipulators/meta_handles.h"
 #include "effects/params/parameter_bool.h"
+#include "effects/params/parameter_copy.h"
 #include "effects/params/parameter_double.h"
 #include "effects/params/parameter_image_source.h"
 #include "effects/params/parameter_point.h"
@@ -72,22 +73,6 @@ bool gSyncingShapeEditModes = false;
 
 using nSplineShapes::cBSplineArray;
 using nSplineShapes::cRSArray;
-
-// The destination's value and key tracks become the source's (the tracks both have).
-template <class tParameter> void CopyWithKeys(tParameter* to, tParameter* from) {
-    if (to == nullptr || from == nullptr)
-        return;
-    to->SetValue(from->Value());
-    cKeyList* targetKeys = to->Filter() != nullptr ? to->Filter()->KeyList() : nullptr;
-    cKeyList* sourceKeys = from->Filter() != nullptr ? from->Filter()->KeyList() : nullptr;
-    if (targetKeys == nullptr || sourceKeys == nullptr)
-        return;
-    const cValueArray<int32_t> targetIds = to->KeyTrackIds();
-    const cValueArray<int32_t> sourceIds = from->KeyTrackIds();
-    for (int32_t i = 0; i < targetIds.Count() && i < sourceIds.Count(); ++i)
-        targetKeys->CopyTrackKeys(sourceKeys, sourceIds[i], targetIds[i]);
-    to->Refresh();
-}
 
 void RenameTracks(cKeyList* keys, cParameter* parameter, const cWString& name) {
     if (keys == nullptr || parameter == nullptr)
@@ -433,8 +418,8 @@ void cRSArray::CreateItem(int32_t type) {
         filter, GetLocalizedText(kTextShapesMode), cSplineShapesFilter::kAdd, filter->CombineModeValues(),
         filter->CombineModeNames(), 0, GetLocalizedText(kTextShapesModeTip)));
     shape->Add(new cParameterBoundedDouble(filter, GetLocalizedText(kTextShapesOpacity), 100.0, 0.0, 100.0, false, 0, 0,
-                                           GetLocalizedText(kTextShapesOpacityTip), GetLocalizedText(kTextShapesPercent),
-                                           1.0));
+                                           GetLocalizedText(kTextShapesOpacityTip),
+                                           GetLocalizedText(kTextShapesPercent), 1.0));
     auto* show = new cParameterBool(filter, GetLocalizedText(kTextShapesShow), true, true, 0, 0,
                                     GetLocalizedText(kTextShapesShowTip));
     show->SetValueHook([filter] { filter->OnShowChanged(); });
@@ -454,15 +439,15 @@ void cRSArray::CopyItem(cParameter* destination, cParameter* source, int32_t typ
     to->SetSelection(from->Selection());
     if (type != 1)
         return;
-    CopyWithKeys(EditMode(to), EditMode(from));
+    CopyParameterWithKeys<cParameterEnum<eMode>>(EditMode(to), EditMode(from));
     cBSplineArray* toPoints = Points(to);
     cBSplineArray* fromPoints = Points(from);
     if (toPoints != nullptr && fromPoints != nullptr) {
         toPoints->SetValue(fromPoints->Value());
         toPoints->CopyPoints(fromPoints);
     }
-    CopyWithKeys(CombineMode(to), CombineMode(from));
-    CopyWithKeys(Opacity(to), Opacity(from));
+    CopyParameterWithKeys<cParameterEnum<cSplineShapesFilter::eMode>>(CombineMode(to), CombineMode(from));
+    CopyParameterWithKeys<cParameterBoundedDouble>(Opacity(to), Opacity(from));
 }
 
 void cRSArray::RemoveCurrent() {
@@ -544,12 +529,9 @@ void cBSplineArray::CopyItem(cParameter* destination, cParameter* source, int32_
     auto* from = dynamic_cast<cParameterGroup*>(source);
     if (to == nullptr || from == nullptr || type != 0 || to->ChildCount() < 3 || from->ChildCount() < 3)
         return;
-    CopyWithKeys(static_cast<cParameterPoint2*>(to->Child(kPositionChild)),
-                 static_cast<cParameterPoint2*>(from->Child(kPositionChild)));
-    CopyWithKeys(static_cast<cParameterDouble*>(to->Child(kFeatherChild)),
-                 static_cast<cParameterDouble*>(from->Child(kFeatherChild)));
-    CopyWithKeys(static_cast<cParameterBoundedDouble*>(to->Child(kSharpnessChild)),
-                 static_cast<cParameterBoundedDouble*>(from->Child(kSharpnessChild)));
+    CopyParameterWithKeys<cParameterPoint2>(to->Child(kPositionChild), from->Child(kPositionChild));
+    CopyParameterWithKeys<cParameterDouble>(to->Child(kFeatherChild), from->Child(kFeatherChild));
+    CopyParameterWithKeys<cParameterBoundedDouble>(to->Child(kSharpnessChild), from->Child(kSharpnessChild));
 }
 
 void cBSplineArray::RemoveCurrent() {
@@ -585,9 +567,9 @@ void cBSplineArray::CopyPoints(cBSplineArray* source) {
     for (int32_t i = 0; i < source->PointCount(); ++i) {
         AddItem(MakePoint(source->GetPoint(i), source->PointOffset(i), source->PointSharpness(i)), 0);
         const int32_t last = PointCount() - 1;
-        CopyWithKeys(Position(last), source->Position(i));
-        CopyWithKeys(Feather(last), source->Feather(i));
-        CopyWithKeys(Sharpness(last), source->Sharpness(i));
+        CopyParameterWithKeys<cParameterPoint2>(Position(last), source->Position(i));
+        CopyParameterWithKeys<cParameterDouble>(Feather(last), source->Feather(i));
+        CopyParameterWithKeys<cParameterBoundedDouble>(Sharpness(last), source->Sharpness(i));
     }
     NameKeyTracks();
 }
