@@ -67,6 +67,8 @@
 #include "effects/particles/particle_filter.h"
 #include "effects/text/multi_line_text_filter.h"
 #include "effects/text/simple_text_filter.h"
+#include "effects/motion/multi_plane_camera_filter.h"
+#include "effects/motion/roto_tracking_filter.h"
 
 // The filter classes built into the program, in the order of the program's table. Each class's registration
 // function makes its two entries (filter and bin) under its registered name.
@@ -161,5 +163,7 @@ void RegisterBuiltinFilters() {
         nFilterStack::cFSFParticles::Register();
         nFilterStack::cFSFSimpleText::Register();
         nFilterStack::cFSFMultiLineSimpleText::Register();
+        nFilterStack::cFSFMultiPlaneCamera::Register();
+        nFilterStack::cFSFRotoSpline::Register();
     });
 }
