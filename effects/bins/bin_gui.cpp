@@ -10,6 +10,7 @@
 #include "effects/filters/filter.h"
 #include "effects/filters/filter_stack.h"
 #include "effects/motion/key_framer_filter.h"
+#include "effects/particles/particle_filter.h"
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
 #include "foundation/user_interaction.h"
@@ -36,21 +37,30 @@ constexpr char16_t kFilterSection[] = u"Filter";
 constexpr char16_t kStackSection[] = u"Stack";
 constexpr char16_t kBinPattern[] = u"*.bin";
 constexpr char16_t kKeyFramerPattern[] = u"*.bin;*.akf";
+constexpr char16_t kParticleBinPattern[] = u"*.bin;*.set";
 
-// A file name of at least five characters ending in ".akf" (letter case ignored): a key-frame file.
-bool IsKeyFrameFile(const cFilePath& path) {
+// A name longer than the extension that ends in it (a dot and three lower-case letters), in any letter case.
+bool HasExtension(const cFilePath& path, const char16_t (&extension)[5]) {
     const cWString& name = path.GetText();
     if (name.Length() < 5)
         return false;
-    static constexpr char16_t kExtension[] = u".akf";
     for (int32_t i = 0; i < 4; ++i) {
         char16_t c = name.Text()[name.Length() - 4 + i];
         if (c >= u'A' && c <= u'Z')
             c = char16_t(c - u'A' + u'a');
-        if (c != kExtension[i])
+        if (c != extension[i])
             return false;
     }
     return true;
+}
+
+// A key-frame file, and a particle preset.
+bool IsKeyFrameFile(const cFilePath& path) {
+    return HasExtension(path, u".akf");
+}
+
+bool IsPresetPath(const cFilePath& path) {
+    return HasExtension(path, u".set");
 }
 
 // The one chooser of preset files, made on first use and kept for the rest of the run: it remembers the folder last
@@ -207,6 +217,20 @@ bool cBinGUI::ImportFromPath(const cFilePath& path, cFilterStack* stack, nFilter
             nBase::nUserInteraction::WarningDefaultButton(GetLocalizedText(kTextNoPreset));
         return imported;
     }
+    // A particle effect also takes the ".set" presets: their reader names what it refuses.
+    if (auto* particles = dynamic_cast<nFilterStack::cFSFParticles*>(filter);
+        particles != nullptr && IsPresetPath(path)) {
+        cFilterStack* owner = filter->Stack();
+        if (owner != nullptr)
+            owner->BeginChange();
+        cWString problem;
+        const bool read = particles->LoadPreset(path, &problem);
+        if (owner != nullptr)
+            owner->EndChange();
+        if (!read)
+            nBase::nUserInteraction::WarningDefaultButton(problem);
+        return read;
+    }
     cConfigFile file(path);
     const bool hasFilter = file.HasSection(cWString(kFilterSection));
     bool loaded = false;
@@ -251,7 +275,10 @@ bool cBinGUI::ExportToPath(const cFilePath& chosen, cFilterStack* stack, nFilter
 void cBinGUI::ChooseImport(cFilterStack* stack, nFilterStack::cFilter* filter) {
     cFileBrowser& chooser = PresetChooser();
     const bool framer = dynamic_cast<nFilterStack::cFSFKeyFramer*>(filter) != nullptr;
-    chooser.SetPattern(cWString(), cWString(framer ? kKeyFramerPattern : kBinPattern));
+    const bool particles = dynamic_cast<nFilterStack::cFSFParticles*>(filter) != nullptr;
+    chooser.SetPattern(cWString(), cWString(framer      ? kKeyFramerPattern
+                                            : particles ? kParticleBinPattern
+                                                        : kBinPattern));
     chooser.SetTitle(GetLocalizedText(kTextImportTitle));
     chooser.SetDirectory(cWString());
     if (chooser.Run(1))

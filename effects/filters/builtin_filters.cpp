@@ -64,6 +64,11 @@
 #include "effects/motion/motion_grid_filters.h"
 #include "effects/motion/motion_stab_filters.h"
 #include "effects/motion/wrapping_grid_filter.h"
+#include "effects/particles/particle_filter.h"
+#include "effects/text/multi_line_text_filter.h"
+#include "effects/text/simple_text_filter.h"
+#include "effects/motion/multi_plane_camera_filter.h"
+#include "effects/motion/roto_tracking_filter.h"
 
 // The filter classes built into the program, in the order of the program's table. Each class's registration
 // function makes its two entries (filter and bin) under its registered name.
@@ -155,5 +160,10 @@ void RegisterBuiltinFilters() {
         nFilterStack::cFSFOpticFlow::Register();
         nFilterStack::cFSFKeyFramer::Register();
         nFilterStack::cFSFWrappingGrid::Register();
+        nFilterStack::cFSFParticles::Register();
+        nFilterStack::cFSFSimpleText::Register();
+        nFilterStack::cFSFMultiLineSimpleText::Register();
+        nFilterStack::cFSFMultiPlaneCamera::Register();
+        nFilterStack::cFSFRotoSpline::Register();
     });
 }

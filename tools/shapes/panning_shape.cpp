@@ -128,7 +128,7 @@ void PanningDrawFeedback(cShape* shape) {
 // recomposing the clip over it; without a tool the region is updated.
 void PanningAreaUpdate(int32_t x, int32_t y, int32_t width, int32_t height) {
     cPaintContext* ctx = ShapeContext(&gPanning);
-    if (ctx->tool != nullptr) {
+    if (ctx != nullptr && ctx->tool != nullptr) {
         HoverPan(&gPanning);
         return;
     }
