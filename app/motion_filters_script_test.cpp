@@ -7,9 +7,11 @@
 
 #include "app/internal/filter_script_test_support.h"
 #include "effects/filters/filter_stack.h"
+#include "effects/motion/lens_flare_filter.h"
 #include "effects/motion/multi_plane_camera_filter.h"
 #include "effects/motion/roto_tracking_filter.h"
 #include "effects/params/parameter_bool.h"
+#include "effects/params/parameter_double.h"
 #include "effects/params/parameter_point.h"
 #include "image/rgba_block.h"
 
@@ -53,6 +55,18 @@ TEST_F(MotionFiltersScriptTest, TheMotionFiltersLoadedByAScriptRenderTheFrame) {
              EXPECT_EQ(frame.At(160, 100), ArgbPixel(0xFF40C040u));
              EXPECT_EQ(frame.At(10, 10), ArgbPixel(0));
              EXPECT_EQ(frame.At(300, 180), ArgbPixel(0));
+         }},
+        // One glow at the light point, a third of the way across and down the frame.
+        {"LensFlare", "LensFlare",
+         [](cFilterStack* s) {
+             auto* f = new cFSFLensFlare(s);
+             f->Elements()->CreateItem(nFSFLensFlareLOCAL::cLFArray::kGlow);
+             static_cast<cParameterDouble*>(f->Elements()->Element(0)->Child(1))->SetValue(0);
+             return static_cast<cFilter*>(f);
+         },
+         [](const cRGBABlock& frame) {
+             EXPECT_GT(frame.At(106, 66).g, 200);
+             EXPECT_EQ(frame.At(300, 10), ArgbPixel(nFilterScriptTest::DrawingPixel(300, 10)));
          }},
     };
     ApplyEachByScript(filters);

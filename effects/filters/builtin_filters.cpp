@@ -60,6 +60,7 @@
 #include "effects/filters/volumetric_light_filter.h"
 #include "effects/filters/wave_filter.h"
 #include "effects/filters/wrapper_filter.h"
+#include "effects/motion/lens_flare_filter.h"
 #include "effects/motion/multi_plane_camera_filter.h"
 #include "effects/motion/roto_tracking_filter.h"
 
@@ -147,6 +148,7 @@ void RegisterBuiltinFilters() {
         nFilterStack::cFSFTextureBomber::Register();
         nFilterStack::cFSFVolumetricLight::Register();
         nFilterStack::cFSFLighting::Register();
+        nFilterStack::cFSFLensFlare::Register();
         nFilterStack::cFSFMultiPlaneCamera::Register();
         nFilterStack::cFSFRotoSpline::Register();
     });
