@@ -1,19 +1,20 @@
-// Tolvex scripts handed to the headless first instance apply the motion, camera and tracking filters to the test
-// drawing: each filter, saved with settings of its own in a stack file, is loaded into the effect-stack panel
-// (cv_stackload) and applied to the current frame (cv_stackapply).
+// Tolvex scripts handed to the headless first instance apply each of the motion filters (Key Framer, Motion Blur,
+// Optic Flow, Wrapping Grid, two-point stabilisation) to a test image: a stack file holding the filter with settings
+// of its own is loaded into the effect-stack panel by cv_stackload and applied to the current frame by cv_stackapply.
+// The panel's stack holds the filter under its name, and the frame is what the filter renders from the drawing.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "app/internal/filter_script_test_support.h"
-#include "effects/filters/filter_stack.h"
-#include "effects/motion/lens_flare_filter.h"
-#include "effects/motion/multi_plane_camera_filter.h"
-#include "effects/motion/roto_tracking_filter.h"
-#include "effects/params/parameter_bool.h"
+#include "effects/motion/key_framer_filter.h"
+#include "effects/motion/motion_grid_filters.h"
+#include "effects/motion/motion_stab_filters.h"
+#include "effects/motion/wrapping_grid_filter.h"
+#include "effects/params/parameter_array_vector.h"
 #include "effects/params/parameter_double.h"
 #include "effects/params/parameter_point.h"
-#include "image/rgba_block.h"
+#include "effects/params/parameter_rotation.h"
 
 namespace {
 
@@ -21,55 +22,59 @@ using namespace nFilterStack;
 using nFilterScriptTest::cFilterScriptTest;
 using nFilterScriptTest::cScriptedFilter;
 
-class MotionFiltersScriptTest : public cFilterScriptTest {};
+// Every vector of the filter's grid set to (x, y).
+void SetUniformGrid(cMotionAreaFilter* filter, double x, double y) {
+    cArrayVector grid = filter->Grid()->Value();
+    for (int32_t i = 0; i < grid.Count(); ++i) {
+        grid.At(i)->x = x;
+        grid.At(i)->y = y;
+    }
+    filter->Grid()->SetValue(grid);
+}
 
-TEST_F(MotionFiltersScriptTest, TheMotionFiltersLoadedByAScriptRenderTheFrame) {
-    const std::vector<cScriptedFilter> filters = {
-        // A square matte over the disc: the disc's middle stays, the rest of the frame is cleared.
-        {"RotoTracking", "RotoTracking",
+const std::vector<cScriptedFilter>& MotionScriptedFilters() {
+    static const std::vector<cScriptedFilter> filters = {
+        {"KeyFramer", "KeyFramer",
          [](cFilterStack* s) {
-             auto* f = new cFSFRotoSpline(s);
-             f->Shapes()->CreateItem(1);
-             auto* points = nFSFRotoSplineLOCAL::cRSArray::Points(f->Shapes()->CurrentShape());
-             for (const cPoint2D corner :
-                  {cPoint2D{140, 80}, cPoint2D{180, 80}, cPoint2D{180, 120}, cPoint2D{140, 120}}) {
-                 points->AddPoint(corner);
-                 points->SetPointSharpness(points->PointCount() - 1, 100.0);
-             }
+             auto* f = new cFSFKeyFramer(s);
+             f->Bank()->SetValue(cRotationAlign{30, false});
+             f->Width()->SetValue(60);
              return static_cast<cFilter*>(f);
-         },
-         [](const cRGBABlock& frame) {
-             EXPECT_EQ(frame.At(160, 100), ArgbPixel(0xFF40C040u));
-             EXPECT_EQ(frame.At(100, 100), ArgbPixel(0));
-             EXPECT_EQ(frame.At(300, 180), ArgbPixel(0));
          }},
-        // The drawing on a plane 1000 units behind the zero plane fills the central half of the frame.
-        {"MultiPlaneCamera", "MultiPlaneCamera",
+        {"MotionBlur", "MotionBlur",
          [](cFilterStack* s) {
-             auto* f = new cFSFMultiPlaneCamera(s);
-             f->Planes()->CreateItem(0);
-             nFSFMPCLOCAL::cPlaneArray::Position(f->Planes()->Plane(0))->SetValue(cPathPoint3D{0, 0, -1000, 0});
+             auto* f = new cFSFMotionBlur(s);
+             SetUniformGrid(f, 9, 3);
              return static_cast<cFilter*>(f);
-         },
-         [](const cRGBABlock& frame) {
-             EXPECT_EQ(frame.At(160, 100), ArgbPixel(0xFF40C040u));
-             EXPECT_EQ(frame.At(10, 10), ArgbPixel(0));
-             EXPECT_EQ(frame.At(300, 180), ArgbPixel(0));
          }},
-        // One glow at the light point, a third of the way across and down the frame.
-        {"LensFlare", "LensFlare",
+        {"OpticFlow", "OpticFlow",
          [](cFilterStack* s) {
-             auto* f = new cFSFLensFlare(s);
-             f->Elements()->CreateItem(nFSFLensFlareLOCAL::cLFArray::kGlow);
-             static_cast<cParameterDouble*>(f->Elements()->Element(0)->Child(1))->SetValue(0);
+             auto* f = new cFSFOpticFlow(s);
+             SetUniformGrid(f, 7, -4);
              return static_cast<cFilter*>(f);
-         },
-         [](const cRGBABlock& frame) {
-             EXPECT_GT(frame.At(106, 66).g, 200);
-             EXPECT_EQ(frame.At(300, 10), ArgbPixel(nFilterScriptTest::DrawingPixel(300, 10)));
+         }},
+        {"WrappingGrid", "WrappingGrid",
+         [](cFilterStack* s) {
+             auto* f = new cFSFWrappingGrid(s);
+             f->Translate(cPoint2D(12, 5));
+             return static_cast<cFilter*>(f);
+         }},
+        {"MotionStab2Pts", "MotionStab2Pts",
+         [](cFilterStack* s) {
+             auto* f = new cFSFMotionStab2Pts(s);
+             cPathPoint2D far = f->Point(1)->Value();
+             far.y += 30;
+             f->Point(1)->SetValue(far);
+             return static_cast<cFilter*>(f);
          }},
     };
-    ApplyEachByScript(filters);
+    return filters;
+}
+
+class MotionFiltersScriptTest : public cFilterScriptTest {};
+
+TEST_F(MotionFiltersScriptTest, EachFilterLoadedByAScriptRendersTheCurrentFrame) {
+    ApplyEachByScript(MotionScriptedFilters());
 }
 
 } // namespace
