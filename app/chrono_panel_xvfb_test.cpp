@@ -74,8 +74,7 @@ TEST_F(ChronoPanelXvfb, TheStopwatchOpensRunsAndListsItsMarks) {
     EXPECT_TRUE(WaitFor([&] { return Changed(unmarked, Settled(2), panel, listTop, listBottom) > 20; },
                         std::chrono::seconds(10)))
         << run->Err();
-    EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("chrono_panel_xvfb_marked.ppm"), Settled(2)));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("chrono_panel_xvfb_marked.ppm"), Settled(2)));
 
     PressKey(XK_F7);
     EXPECT_TRUE(WaitFor([&] { return Changed(before, Settled(8), panel, panel.top + 8, panel.top + 8) < 4; },

@@ -32,9 +32,9 @@ double SoftSpot(double x, double y, double cx, double cy) {
 
 // The drawing at (x, y): paper darkened towards black by the spots.
 uint32_t PegDrawing(double x, double y) {
-    const double dark = std::min(1.0, SoftSpot(x, y, kPegHoles[0][0], kPegHoles[0][1]) +
-                                          SoftSpot(x, y, kPegHoles[1][0], kPegHoles[1][1]) +
-                                          SoftSpot(x, y, kPegMark[0], kPegMark[1]));
+    const double dark =
+        std::min(1.0, SoftSpot(x, y, kPegHoles[0][0], kPegHoles[0][1]) +
+                          SoftSpot(x, y, kPegHoles[1][0], kPegHoles[1][1]) + SoftSpot(x, y, kPegMark[0], kPegMark[1]));
     uint32_t out = 0;
     for (int32_t shift : {0, 8, 16})
         out |= uint32_t(std::lround(double(kPaper >> shift & 0xff) * (1 - 0.9 * dark))) << shift;

@@ -85,7 +85,8 @@ TEST_F(ColorSchemeSaveDialog, ClosingOtherwiseThanBySaveLeavesTheResultFalse) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
         cPanelColorSchemeSave dialog(cWString(u"Dusk"));
-        const tRequesterStep close = c.byCancel ? CsClick(8) : [](cAIRequester* window) { cAIRequester::Delete(window); };
+        const tRequesterStep close =
+            c.byCancel ? CsClick(8) : [](cAIRequester* window) { cAIRequester::Delete(window); };
         Run(dialog, {CsType(2, "Other"), close});
         EXPECT_FALSE(dialog.result);
     }

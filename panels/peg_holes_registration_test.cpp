@@ -96,8 +96,8 @@ protected:
     };
     static cSaved Settings() {
         const cPanelPegHolesRegistration& r = GetPegHolesRegistration();
-        return {r.X1, r.Y1, r.X2, r.Y2, r.SearchX1, r.SearchY1, r.SearchX2, r.SearchY2, r.W, r.H, r.SearchW,
-                r.SearchH, r.Mode};
+        return {r.X1,       r.Y1, r.X2, r.Y2,      r.SearchX1, r.SearchY1, r.SearchX2,
+                r.SearchY2, r.W,  r.H,  r.SearchW, r.SearchH,  r.Mode};
     }
     static void Restore(const cSaved& s) {
         cPanelPegHolesRegistration& r = GetPegHolesRegistration();
@@ -197,8 +197,7 @@ TEST_F(PegHolesRegistrationTest, TheSettingsAreClampedFittedAndSetByKeywords) {
     SetPegHoleCenter2(520, 40);
     SetPegHoleSearchOffset2(0, 0);
 
-    EXPECT_EQ(Narrow(SetPegHolesFromWords(cWString(u""))),
-              "w 40 h 40 c1 120 40 c2 520 40 sw 40 sh 40 so1 0 0 so2 0 0");
+    EXPECT_EQ(Narrow(SetPegHolesFromWords(cWString(u""))), "w 40 h 40 c1 120 40 c2 520 40 sw 40 sh 40 so1 0 0 so2 0 0");
     EXPECT_EQ(Narrow(SetPegHolesFromWords(cWString(u"Width 60 sh 30 center1 200"))),
               "w 40 h 40 c1 120 40 c2 520 40 sw 40 sh 40 so1 0 0 so2 0 0");
     EXPECT_EQ(r.W, 60);

@@ -33,8 +33,12 @@ struct cDabSpan {
 cDabSpan Clip(const cRGBABlock& image, int32_t x, int32_t y) {
     const int32_t w = gMixer->dab->mWidth, h = gMixer->dab->mHeight;
     const int32_t left = x - w / 2, top = y - h / 2;
-    cDabSpan s{std::max(left, 0), std::max(top, 0), std::min(left + w, image.Width()), std::min(top + h, image.Height()),
-               0, 0};
+    cDabSpan s{std::max(left, 0),
+               std::max(top, 0),
+               std::min(left + w, image.Width()),
+               std::min(top + h, image.Height()),
+               0,
+               0};
     s.dx = s.x0 - left;
     s.dy = s.y0 - top;
     return s;
