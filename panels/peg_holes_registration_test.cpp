@@ -166,6 +166,25 @@ TEST_F(PegHolesRegistrationTest, AShiftedAndTurnedScanIsRegisteredBackByItsPegHo
     }
 }
 
+// Mode 2 treats every layer but a Scribbles one, and the current layer stays current.
+TEST_F(PegHolesRegistrationTest, AllLayersModeRegistersEveryLayer) {
+    ASSERT_NO_FATAL_FAILURE(MakeFrames(3, -2, 0));
+    cLayer* first = mClip->mCurrentLayer;
+    auto* second = new cLayer(*first);
+    cMultiProject::InsertLayerAfter(mClip, nullptr, second);
+    ASSERT_NE(second->mLastFrame, 0);
+    SelectLayerAndFrame(first, 0);
+    GetPegHolesRegistration().Mode = 2;
+    ApplyPegHolesRegistration();
+    EXPECT_EQ(mClip->mCurrentLayer, first);
+    for (cLayer* layer : {first, second}) {
+        cRGBABlock image(kPegWidth, kPegHeight);
+        ASSERT_EQ(layer->GetImage(image, 1), 1);
+        const cPoint2D mark = DarkCentre(image, kMark[0], kMark[1]);
+        EXPECT_LE(std::hypot(mark.x - kMark[0], mark.y - kMark[1]), 0.5) << mark.x << ", " << mark.y;
+    }
+}
+
 TEST_F(PegHolesRegistrationTest, AnEmptyHoleBoxRefusesAndChangesNothing) {
     ASSERT_NO_FATAL_FAILURE(MakeFrames(3, -2, 0, true));
     const auto before = Frame(1);
