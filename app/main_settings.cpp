@@ -46,6 +46,7 @@
 #include "panels/color_group_panel.h"
 #include "panels/colour/color_checker.h"
 #include "panels/colour/color_checker_panel.h"
+#include "panels/custom/custom_panel.h"
 #include "panels/colour/color_panel.h"
 #include "panels/colour/gradient_editor.h"
 #include "panels/image_mark_panel.h"
@@ -74,6 +75,8 @@
 #include "tools/panel/tools_panel.h"
 #include "tools/shapes/spline_shape.h"
 #include "tools/text/text_panel.h"
+#include "panels/animation/path_manager.h"
+#include "panels/animation/pixel_tracker_panel.h"
 
 namespace {
 
@@ -220,9 +223,9 @@ const cSettingsStep kLoaders[] = {
     {"printer settings", nullptr},
     {"file formats", ReadSaveSettings},
     {"spare panel", nullptr},
-    {"path manager", nullptr},
+    {"path manager", LoadPathManagerSettings},
     {"stroke recorder", LoadStrokeRecorderSettings},
-    {"pixel tracker", nullptr},
+    {"pixel tracker", LoadPixelTrackerSettings},
     {"gradients", LoadGradientSettings},
     {"free splines",
      [] {
@@ -282,11 +285,12 @@ const cSettingsStep kLoaders[] = {
     {"colour panel 5", LoadLightTableSettings},
     {"recorder icons", nullptr},
     {"guidelines panel", nullptr},
-    // Of the custom panels' options, the layer-merge options exist; the rest go to the panels' own loader.
+    // The layer-merge options, then the configuration set's custom panels.
     {"custom panels",
      [] {
          if (cConfigFileInterface* file = GetConfigFile(nullptr))
              LoadLayerMergeOptions(*file);
+         StartCustomPanels();
          nMainSettings::Hooks().Load("custom panels");
      }},
     // The docking bins, frozen since the start, are sorted, laid out and given their windows.
@@ -319,6 +323,7 @@ const cSettingsStep kSavers[] = {
      [] {
          if (cConfigFileInterface* file = GetConfigFile(nullptr))
              SaveLayerMergeOptions(*file);
+         StopCustomPanels();
          nMainSettings::Hooks().Save("custom panel 1");
      }},
     {"profile editor", nullptr},
@@ -336,8 +341,8 @@ const cSettingsStep kSavers[] = {
     {"file formats", WriteSaveSettings},
     {"spare panel", nullptr},
     {"stroke recorder", SaveStrokeRecorderSettings},
-    {"path manager", nullptr},
-    {"pixel tracker", nullptr},
+    {"path manager", SavePathManagerSettings},
+    {"pixel tracker", SavePixelTrackerSettings},
     {"paper settings", SavePaperSettings},
     {"full screen and menu", nullptr},
     {"docking mode", SaveMenuPanelSetting},

@@ -55,6 +55,7 @@
 #include "panels/color_group_panel.h"
 #include "panels/colour/color_checker.h"
 #include "panels/colour/color_checker_panel.h"
+#include "panels/custom/custom_panel.h"
 #include "panels/colour/color_panel.h"
 #include "panels/colour/color_panel_palette.h"
 #include "panels/colour/gradient_editor.h"
@@ -101,6 +102,8 @@
 #include "tools/shapes/layer_pick_shape.h"
 #include "tools/shapes/warp_shape.h"
 #include "tools/speedfill/speed_fill_tool.h"
+#include "panels/animation/path_manager.h"
+#include "panels/animation/pixel_tracker_panel.h"
 
 namespace {
 
@@ -322,17 +325,17 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"OpenShapeSettingsPanel", OpenShapeSettingsPanel, 45128, nullptr, kActionBuiltIn, 0},
     {"CloseShapeSettingsPanel", CloseShapeSettingsPanel, 45129, nullptr, kActionBuiltIn, 0},
     {"ToggleShapeSettingsPanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelShapeSettings); }, 45130, nullptr, kActionBuiltIn, 0},
-    {"OpenPathManagerPanel", ActionNotAvailable, 45131, nullptr, kActionBuiltIn, 0},
-    {"ClosePathManagerPanel", ActionNotAvailable, 45132, nullptr, kActionBuiltIn, 0},
+    {"OpenPathManagerPanel", [] { OpenPathManager(true); }, 45131, nullptr, kActionBuiltIn, 0},
+    {"ClosePathManagerPanel", ClosePathManager, 45132, nullptr, kActionBuiltIn, 0},
     {"TogglePathManagerPanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelPathManager); }, 45133, nullptr, kActionBuiltIn, 0},
-    {"OpenPixelTrackerPanel", ActionNotAvailable, 45134, nullptr, kActionBuiltIn, 0},
+    {"OpenPixelTrackerPanel", [] { ::TogglePixelTrackerPanel(); }, 45134, nullptr, kActionBuiltIn, 0},
     {"OpenStrokeRecorderPanel", OpenStrokeRecorderWindow, 45135, nullptr, kActionBuiltIn, 0},
     {"OpenConnectionSettingsPanel", OpenConnectionSettingsPanel, 45136, nullptr, kActionBuiltIn, 0},
     {"OpenProjectRecorderPanel", ActionNotAvailable, 45137, nullptr, kActionBuiltIn, 0},
     {"CloseProjectRecorderPanel", ActionNotAvailable, 45138, nullptr, kActionBuiltIn, 0},
     {"ToggleProjectRecorderPanel", ActionNotAvailable, 45139, nullptr, kActionBuiltIn, 0},
-    {"OpenAnimatorToolBox", ActionNotAvailable, 45140, nullptr, kActionBuiltIn, 0},
-    {"CloseAnimatorToolBox", ActionNotAvailable, 45141, nullptr, kActionBuiltIn, 0},
+    {"OpenAnimatorToolBox", OpenAllCustomPanels, 45140, nullptr, kActionBuiltIn, 0},
+    {"CloseAnimatorToolBox", CloseAllCustomPanels, 45141, nullptr, kActionBuiltIn, 0},
     {"ToggleAnimatorToolBox", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelAnimatorToolBox); }, 45142, nullptr, kActionBuiltIn, 0},
     {"OpenPegHolesRegistration", OpenPegHolesRegistration, 45143, nullptr, kActionBuiltIn, 0},
     {"ClosePegHolesRegistration", ClosePegHolesRegistration, 45144, nullptr, kActionBuiltIn, 0},
