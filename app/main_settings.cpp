@@ -70,6 +70,7 @@
 #include "tools/shapes/spline_shape.h"
 #include "tools/text/text_panel.h"
 #include "panels/animation/path_manager.h"
+#include "panels/profile_presets.h"
 #include "panels/animation/pixel_tracker_panel.h"
 
 namespace {
@@ -202,7 +203,7 @@ const cSettingsStep kLoaders[] = {
     {"display settings", LoadDisplaySettings},
     {"docking mode", nullptr},
     {"effect-stack panel", nFilterStack::LoadStackPanelSettings},
-    {"profile editor", nullptr},
+    {"profile editor", LoadProfileEditorSettings},
     {"paper settings", LoadPaperSettings},
     {"system preferences", LoadSystemPreferences},
     {"colour picker", LoadColorPickerSettings},
@@ -309,7 +310,7 @@ const cSettingsStep kSavers[] = {
              SaveLayerMergeOptions(*file);
          nMainSettings::Hooks().Save("custom panel 1");
      }},
-    {"profile editor", nullptr},
+    {"profile editor", SaveProfileEditorSettings},
     {"custom panel 2", nullptr},
     {"system preferences", SaveSystemPreferences},
     {"colour picker", SaveColorPickerSettings},
