@@ -71,6 +71,7 @@
 #include "tools/text/text_panel.h"
 #include "panels/animation/path_manager.h"
 #include "panels/profile_presets.h"
+#include "panels/animation/global_filters_panel.h"
 #include "panels/animation/pixel_tracker_panel.h"
 
 namespace {
@@ -321,7 +322,7 @@ const cSettingsStep kSavers[] = {
     {"pressure settings", SaveConnectionSettings},
     {"tools bin", SaveToolsBinBrowser},
     {"printer settings", nullptr},
-    {"global filters", nullptr},
+    {"global filters", SaveGlobalFiltersSettings},
     {"file formats", WriteSaveSettings},
     {"spare panel", nullptr},
     {"stroke recorder", SaveStrokeRecorderSettings},
@@ -434,6 +435,7 @@ void LoadMainSettings() {
     settings.autoCreateKey = IsOnText(buffer) || std::atoi(buffer) != 0;
 
     nMainSettings::Hooks().LoadGlobalFilters();
+    LoadGlobalFiltersSettings();
 }
 
 void LoadDisplaySettings() {
