@@ -72,7 +72,7 @@ void BuildHeader(cAIRequester* window) {
     const cIntRect inner = window->GetInnerRect();
     cWStringList titles;
     titles.Append(Text(28970));
-    if (HasGroupedTracks(FrameKeys()) && (gFrame.options & kGlobalFiltersNoApplyTitle) == 0)
+    if (HasGroupedTracks(FrameKeys()) && (gFrame.options & kGlobalFiltersNoApplyMenu) == 0)
         titles.Append(Text(28971));
     else if ((gFrame.options & kGlobalFiltersToolsMenu) != 0)
         titles.Append(Text(28972));
@@ -243,7 +243,7 @@ int64_t GlobalFiltersPanelEvent(cAIRequester* window, uint32_t code, void* data)
             if (bar->title == 0)
                 FileMenu();
             else if ((gFrame.options & kGlobalFiltersToolsMenu) != 0 &&
-                     !(HasGroupedTracks(FrameKeys()) && (gFrame.options & kGlobalFiltersNoApplyTitle) == 0))
+                     !(HasGroupedTracks(FrameKeys()) && (gFrame.options & kGlobalFiltersNoApplyMenu) == 0))
                 ToolsMenu();
             else
                 ApplyPathMenu();

@@ -12,7 +12,7 @@ class cKeyList;
 using tGlobalFiltersClient = int64_t (*)(cAIRequester* window, uint32_t code, void* data);
 
 // Option bits.
-inline constexpr uint32_t kGlobalFiltersNoApplyTitle = 0x02;
+inline constexpr uint32_t kGlobalFiltersNoApplyMenu = 0x02;
 inline constexpr uint32_t kGlobalFiltersNoLoadSave = 0x04;
 inline constexpr uint32_t kGlobalFiltersNoHeader = 0x08;
 inline constexpr uint32_t kGlobalFiltersExport = 0x10;
