@@ -160,7 +160,7 @@ const char* const kBuiltRows =
     "OpenPaper,ClosePaper,TogglePaper,"
     "OpenGradient,CloseGradient,NextGradient,PrevGradient,LoadGradient,SaveGradient,DefaultGradient,InvertGradient,"
     "MoveColorCaseUp,MoveColorCaseDown,MoveColorCaseRight,MoveColorCaseLeft,"
-    "OpenImageMarkPanel,CloseImageMarkPanel,ToggleImageMarkPanel,"
+    "OpenImageMarkPanel,CloseImageMarkPanel,ToggleImageMarkPanel,OpenAnimatorToolBox,CloseAnimatorToolBox,"
     "OpenZoom,MultiRedo,Undo,RedoProject,UndoProject,UndoLastToggleMark,UndoGotoPreviousMark,UndoGotoNextMark,"
     "NewProject,SaveClip,FastScanCleaner,SwapStylusTips,"
     "ImportSequence,ImportBrush,"

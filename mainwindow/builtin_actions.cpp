@@ -51,6 +51,11 @@
 #include "mainwindow/shortcut_panel.h"
 #include "mainwindow/status_bar.h"
 #include "mainwindow/tool_actions.h"
+#include "panels/chrono_panel.h"
+#include "panels/color_group_panel.h"
+#include "panels/colour/color_checker.h"
+#include "panels/colour/color_checker_panel.h"
+#include "panels/custom/custom_panel.h"
 #include "panels/colour/color_panel.h"
 #include "panels/colour/color_panel_palette.h"
 #include "panels/colour/gradient_editor.h"
@@ -59,6 +64,7 @@
 #include "panels/image_mark_panel.h"
 #include "panels/import_footage.h"
 #include "panels/lighttable/light_table_panel.h"
+#include "panels/peg_holes_registration.h"
 #include "panels/lighttable/light_table_settings.h"
 #include "panels/modify_project_panel.h"
 #include "panels/new_project_panel.h"
@@ -289,12 +295,12 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"ToggleLibraryImagePanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelLibraryImage); }, 45097, nullptr, kActionBuiltIn, 0},
     {"OpenLibraryImagePanel", ActionNotAvailable, 45098, nullptr, kActionBuiltIn, 0},
     {"CloseLibraryImagePanel", ActionNotAvailable, 45099, nullptr, kActionBuiltIn, 0},
-    {"ToggleColorCheckerPanel", ActionNotAvailable, 45100, nullptr, kActionBuiltIn, 0},
-    {"OpenColorCheckerPanel", ActionNotAvailable, 45101, nullptr, kActionBuiltIn, 0},
-    {"CloseColorCheckerPanel", ActionNotAvailable, 45102, nullptr, kActionBuiltIn, 0},
-    {"ActivateColorChecker", ActionNotAvailable, 45103, nullptr, kActionBuiltIn, 0},
-    {"InactivateColorChecker", ActionNotAvailable, 45104, nullptr, kActionBuiltIn, 0},
-    {"ToggleColorChecker", ActionNotAvailable, 45105, nullptr, kActionBuiltIn, 0},
+    {"ToggleColorCheckerPanel", ToggleColorCheckerPanel, 45100, nullptr, kActionBuiltIn, 0},
+    {"OpenColorCheckerPanel", OpenColorCheckerPanel, 45101, nullptr, kActionBuiltIn, 0},
+    {"CloseColorCheckerPanel", CloseColorCheckerPanel, 45102, nullptr, kActionBuiltIn, 0},
+    {"ActivateColorChecker", ActivateColorChecker, 45103, nullptr, kActionBuiltIn, 0},
+    {"InactivateColorChecker", InactivateColorChecker, 45104, nullptr, kActionBuiltIn, 0},
+    {"ToggleColorChecker", ToggleColorChecker, 45105, nullptr, kActionBuiltIn, 0},
     {"ToggleGuidelinePanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelGuideline); }, 45106, nullptr, kActionBuiltIn, 0},
     {"OpenGuidelinePanel", OpenGuidelinePanel, 45107, nullptr, kActionBuiltIn, 0},
     {"CloseGuidelinePanel", CloseGuidelinePanel, 45108, nullptr, kActionBuiltIn, 0},
@@ -329,21 +335,21 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"OpenProjectRecorderPanel", ActionNotAvailable, 45137, nullptr, kActionBuiltIn, 0},
     {"CloseProjectRecorderPanel", ActionNotAvailable, 45138, nullptr, kActionBuiltIn, 0},
     {"ToggleProjectRecorderPanel", ActionNotAvailable, 45139, nullptr, kActionBuiltIn, 0},
-    {"OpenAnimatorToolBox", ActionNotAvailable, 45140, nullptr, kActionBuiltIn, 0},
-    {"CloseAnimatorToolBox", ActionNotAvailable, 45141, nullptr, kActionBuiltIn, 0},
+    {"OpenAnimatorToolBox", OpenAllCustomPanels, 45140, nullptr, kActionBuiltIn, 0},
+    {"CloseAnimatorToolBox", CloseAllCustomPanels, 45141, nullptr, kActionBuiltIn, 0},
     {"ToggleAnimatorToolBox", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelAnimatorToolBox); }, 45142, nullptr, kActionBuiltIn, 0},
-    {"OpenPegHolesRegistration", ActionNotAvailable, 45143, nullptr, kActionBuiltIn, 0},
-    {"ClosePegHolesRegistration", ActionNotAvailable, 45144, nullptr, kActionBuiltIn, 0},
-    {"TogglePegHolesRegistration", ActionNotAvailable, 45145, nullptr, kActionBuiltIn, 0},
+    {"OpenPegHolesRegistration", OpenPegHolesRegistration, 45143, nullptr, kActionBuiltIn, 0},
+    {"ClosePegHolesRegistration", ClosePegHolesRegistration, 45144, nullptr, kActionBuiltIn, 0},
+    {"TogglePegHolesRegistration", TogglePegHolesRegistration, 45145, nullptr, kActionBuiltIn, 0},
     {"OpenImageMarkPanel", [] { OpenImageMarkPanel(); }, 45146, nullptr, kActionBuiltIn, 0},
     {"CloseImageMarkPanel", [] { CloseImageMarkPanel(); }, 45147, nullptr, kActionBuiltIn, 0},
     {"ToggleImageMarkPanel", ToggleImageMarkPanel, 45148, nullptr, kActionBuiltIn, 0},
-    {"OpenColorGroupPanel", ActionNotAvailable, 45149, nullptr, kActionBuiltIn, 0},
-    {"CloseColorGroupPanel", ActionNotAvailable, 45150, nullptr, kActionBuiltIn, 0},
-    {"ToggleColorGroupPanel", ActionNotAvailable, 45151, nullptr, kActionBuiltIn, 0},
-    {"OpenChronoPanel", ActionNotAvailable, 45152, nullptr, kActionBuiltIn, 0},
-    {"CloseChronoPanel", ActionNotAvailable, 45153, nullptr, kActionBuiltIn, 0},
-    {"ToggleChronoPanel", ActionNotAvailable, 45154, nullptr, kActionBuiltIn, 0},
+    {"OpenColorGroupPanel", OpenColorGroupWindow, 45149, nullptr, kActionBuiltIn, 0},
+    {"CloseColorGroupPanel", CloseColorGroupWindow, 45150, nullptr, kActionBuiltIn, 0},
+    {"ToggleColorGroupPanel", ToggleColorGroupWindow, 45151, nullptr, kActionBuiltIn, 0},
+    {"OpenChronoPanel", [] { OpenChronoPanel(); }, 45152, nullptr, kActionBuiltIn, 0},
+    {"CloseChronoPanel", [] { CloseChronoPanel(); }, 45153, nullptr, kActionBuiltIn, 0},
+    {"ToggleChronoPanel", [] { ToggleChronoPanel(); }, 45154, nullptr, kActionBuiltIn, 0},
     {"OpenUndoPanel", ShowUndoPanel, 45155, nullptr, kActionBuiltIn, 0},
     {"CloseUndoPanel", CloseUndoPanelWindow, 45156, nullptr, kActionBuiltIn, 0},
     {"ToggleUndoPanel", ToggleUndoPanelWindow, 45157, nullptr, kActionBuiltIn, 0},
@@ -762,7 +768,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"ToggleLineSmoothingHud", ToggleLineSmoothingHud, 45569, nullptr, kActionBuiltIn, 0},
     {"ActivateLineSmoothingHud", [] { SetLineSmoothingHud(true); }, 45570, nullptr, kActionBuiltIn, 0},
     {"InactivateLineSmoothingHud", [] { SetLineSmoothingHud(false); }, 45571, nullptr, kActionBuiltIn, 0},
-    {"StopwatchMarkTime", ActionNotAvailable, 45572, nullptr, kActionBuiltIn, 0},
+    {"StopwatchMarkTime", StopwatchMarkTime, 45572, nullptr, kActionBuiltIn, 0},
     {"SwapStylusTips", [] { SetStylusTipsSwapped(!AreStylusTipsSwapped()); }, 45573, nullptr, kActionBuiltIn, 0},
     {"TLNoteToggleHud", [] { GetTimelineNotes().SetDisplayProject(!GetTimelineNotes().GetDisplayProject()); }, 45574, nullptr, kActionBuiltIn, 0},
     {"TLNoteShowHud", [] { GetTimelineNotes().SetDisplayProject(true); }, 45575, nullptr, kActionBuiltIn, 0},
