@@ -96,9 +96,9 @@ TEST_F(PixelTrackerXvfb, TheTrackerFollowsThePatchIntoANamedPathThatThePathManag
 
     // Forward: the button at the left of the row below the six values; the name prompt takes Return.
     Click(kTrackerX + 37, kTrackerY + 6 * 19 + 8);
-    Pause(1500);
+    nXvfbProgramTest::Pause(1500);
     PressKey(XK_Return);
-    Pause(800);
+    nXvfbProgramTest::Pause(800);
 
     // The tracked path is the current path: the stroke query reads its point at each frame.
     std::string script = "a=\"\"\n";

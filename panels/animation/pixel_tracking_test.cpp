@@ -22,6 +22,7 @@
 #include "gui/requester.h"
 #include "panels/animation/global_filters_panel.h"
 #include "panels/animation/motion_export.h"
+#include "shell/unattended_run.h"
 #include "panels/animation/pixel_tracker_panel.h"
 #include "platform/testing/temp_folder.h"
 
@@ -420,6 +421,31 @@ TEST_F(PixelTrackingTest, TheGlobalFiltersFrameHostsAKeyListPanel) {
     EXPECT_EQ(GetGlobalFiltersWindow(), nullptr);
     EXPECT_EQ(nKeyAnim::GetActiveAnimPanel(), nullptr);
     cKeyList::Destroy(keys);
+}
+
+} // namespace
+
+namespace {
+
+// In a run nobody watches, the export's options dialog takes its default answer: the motion file alone, from the
+// clip's centre with y upwards.
+TEST_F(PixelTrackingTest, AnUnattendedMotionExportWritesTheMotionFileWithTheDefaults) {
+    cTempFolder folder;
+    cKeyFramerPath* path = AddKeyFramerPath("walk");
+    path->keys->SetTime(48, false);
+    path->keys->AddKey(kPathPositionTrack);
+    path->keys->SetTrackValue(kPathPositionTrack, cKeyArgs::Point(120, 20, 0));
+    SetUnattendedRun(true);
+    const bool exported = ExportMotion(path->keys, MultiByteToWString((folder.Path() + "/walk.mot").c_str(), 0));
+    SetUnattendedRun(false);
+    ASSERT_TRUE(exported);
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() + "/walk_updown.mot"));
+    const auto motion = ReadMotionFile(folder.Path() + "/walk_motion.mot");
+    ASSERT_EQ(motion.size(), 3u);
+    ASSERT_EQ(motion[0].size(), 1u);
+    EXPECT_NEAR(motion[0][0].first, 0.25, 1e-6);
+    EXPECT_NEAR(motion[1][0].first, 0.375, 1e-6);
+    EXPECT_NEAR(motion[0][0].second, 2.0, 1e-6);
 }
 
 } // namespace
