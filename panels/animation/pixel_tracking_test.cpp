@@ -449,3 +449,43 @@ TEST_F(PixelTrackingTest, AnUnattendedMotionExportWritesTheMotionFileWithTheDefa
 }
 
 } // namespace
+
+namespace {
+
+void ReleaseTrackerGadget(int32_t gadget, int32_t value = 0) {
+    cAIPointerEvent event;
+    event.gadget = gadget;
+    event.value = value;
+    GetPixelTrackerWindow()->SendEvent(value != 0 ? 212 : 201, &event);
+}
+
+// The panel's fields: a typed search width of 0 shows 1.00; the first frame dragged past the last takes the last
+// along, the last typed before the first takes the first along, both inside the source's frames.
+TEST_F(PixelTrackingTest, ThePanelsFieldsKeepTheirValuesInRange) {
+    ShowPixelTrackerPanel();
+    cAIRequester* window = GetPixelTrackerWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(GetPixelTrackerFirstFrame(), 0);
+    EXPECT_EQ(GetPixelTrackerLastFrame(), kFrames - 1);
+    cAIRequester::SetStringGadgetText(window, kTrackerTrackW, cWString(u"0"));
+    ReleaseTrackerGadget(kTrackerTrackW);
+    EXPECT_EQ(GetPixelTrackerSettings().trackW, 1.0);
+    EXPECT_EQ(std::string(cNarrowText(cAIRequester::GetGadgetText(window, kTrackerTrackW)).View()), "1.00");
+
+    ReleaseTrackerGadget(kTrackerLastDrag, -3);
+    EXPECT_EQ(GetPixelTrackerLastFrame(), kFrames - 4);
+    ReleaseTrackerGadget(kTrackerFirstDrag, 2);
+    ReleaseTrackerGadget(kTrackerFirstDrag, 2);
+    EXPECT_EQ(GetPixelTrackerFirstFrame(), 4);
+    EXPECT_EQ(GetPixelTrackerLastFrame(), 4);
+    ReleaseTrackerGadget(kTrackerFirstDrag, 40);
+    EXPECT_EQ(GetPixelTrackerFirstFrame(), kFrames - 1);
+    cAIRequester::SetStringGadgetText(window, kTrackerLast, cWString(u"1"));
+    ReleaseTrackerGadget(kTrackerLast);
+    EXPECT_EQ(GetPixelTrackerLastFrame(), 1);
+    EXPECT_EQ(GetPixelTrackerFirstFrame(), 1);
+    ResetPixelTracker();
+    ClosePixelTrackerPanel();
+}
+
+} // namespace
