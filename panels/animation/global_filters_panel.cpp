@@ -154,7 +154,7 @@ void ToolsMenu() {
     if (id == 1)
         OpenPathManager(false);
     else if (id == 2)
-        ShowPixelTrackerPanel();
+        BuildPixelTrackerPanel(false);
 }
 
 } // namespace

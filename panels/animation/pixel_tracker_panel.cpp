@@ -563,17 +563,34 @@ void SetPixelTrackerRange(int32_t source, int32_t first, int32_t last) {
     gTracker.last = std::max(first, last);
 }
 
+void BuildPixelTrackerPanel(bool freeWindow) {
+    if (freeWindow) {
+        if (gTracker.window != nullptr && IsRequesterValid(gTracker.window)) {
+            gTracker.window->ShowOrRaise();
+            return;
+        }
+        gTracker.window = nullptr;
+        CreateTrackerWindow(Text(kTextTrackerTitle));
+        return;
+    }
+    ClosePixelTrackerPanel();
+    OpenGlobalFiltersPanel(kTrackerWidth, kTrackerHeight, 0, TrackerEvent, nullptr,
+                           kGlobalFiltersNoApplyMenu | kGlobalFiltersToolsMenu);
+    gTracker.window = GetGlobalFiltersWindow();
+    if (gTracker.window == nullptr)
+        return;
+    BuildTrackerGadgets(gTracker.window, GlobalFiltersClientTop());
+    if (gTracker.listener != nullptr)
+        gTracker.listener(true);
+}
+
 void ShowPixelTrackerPanel() {
     ResetToCurrentLayer();
     gTracker.boundKeys = nullptr;
     gTracker.boundTrack = 0;
-    if (gTracker.window != nullptr && IsRequesterValid(gTracker.window)) {
+    if (gTracker.window != nullptr && IsRequesterValid(gTracker.window))
         cAIRequester::SetTitle(gTracker.window, Text(kTextTrackerTitle));
-        gTracker.window->ShowOrRaise();
-        return;
-    }
-    gTracker.window = nullptr;
-    CreateTrackerWindow(Text(kTextTrackerTitle));
+    BuildPixelTrackerPanel(true);
 }
 
 void ClosePixelTrackerPanel() {

@@ -39,6 +39,8 @@ inline constexpr int32_t kTrackerBackward = 381;
 cPixelTrackerSettings& GetPixelTrackerSettings();
 void SetPixelTrackerRange(int32_t source, int32_t first, int32_t last);
 
+// Opens the panel as a free window (raised when open), or inside the global filters frame with its tools menu.
+void BuildPixelTrackerPanel(bool freeWindow);
 void ShowPixelTrackerPanel();
 void ClosePixelTrackerPanel();
 // The action: opens the panel when it is closed, else closes it.

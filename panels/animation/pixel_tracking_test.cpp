@@ -489,3 +489,23 @@ TEST_F(PixelTrackingTest, ThePanelsFieldsKeepTheirValuesInRange) {
 }
 
 } // namespace
+
+namespace {
+
+// Inside the global filters frame the tracker's gadgets lie below the frame's header and key row, and the frame's
+// reset reaches the tracker.
+TEST_F(PixelTrackingTest, TheTrackerOpensInsideTheGlobalFiltersFrame) {
+    BuildPixelTrackerPanel(false);
+    cAIRequester* window = GetPixelTrackerWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window, GetGlobalFiltersWindow());
+    ASSERT_NE(cAIRequester::FindGadget(window, kGlobalFiltersHeader), nullptr);
+    ASSERT_NE(cAIRequester::FindGadget(window, kTrackerSource), nullptr);
+    GetPixelTrackerSettings().refX = 3;
+    ASSERT_TRUE(RunGlobalFiltersFileItem(kGlobalFiltersResetItem, nullptr));
+    EXPECT_EQ(GetPixelTrackerSettings().refX, 100.0);
+    CloseGlobalFiltersPanel();
+    EXPECT_EQ(GetPixelTrackerWindow(), nullptr);
+}
+
+} // namespace
