@@ -76,6 +76,8 @@
 #include "tools/shapes/spline_shape.h"
 #include "tools/text/text_panel.h"
 #include "panels/animation/path_manager.h"
+#include "panels/profile_presets.h"
+#include "panels/animation/global_filters_panel.h"
 #include "panels/animation/pixel_tracker_panel.h"
 
 namespace {
@@ -208,7 +210,7 @@ const cSettingsStep kLoaders[] = {
     {"display settings", LoadDisplaySettings},
     {"docking mode", nullptr},
     {"effect-stack panel", nFilterStack::LoadStackPanelSettings},
-    {"profile editor", nullptr},
+    {"profile editor", LoadProfileEditorSettings},
     {"paper settings", LoadPaperSettings},
     {"system preferences", LoadSystemPreferences},
     {"colour picker", LoadColorPickerSettings},
@@ -326,7 +328,7 @@ const cSettingsStep kSavers[] = {
          StopCustomPanels();
          nMainSettings::Hooks().Save("custom panel 1");
      }},
-    {"profile editor", nullptr},
+    {"profile editor", SaveProfileEditorSettings},
     {"custom panel 2", nullptr},
     {"system preferences", SaveSystemPreferences},
     {"colour picker", SaveColorPickerSettings},
@@ -337,7 +339,7 @@ const cSettingsStep kSavers[] = {
     {"pressure settings", SaveConnectionSettings},
     {"tools bin", SaveToolsBinBrowser},
     {"printer settings", nullptr},
-    {"global filters", nullptr},
+    {"global filters", SaveGlobalFiltersSettings},
     {"file formats", WriteSaveSettings},
     {"spare panel", nullptr},
     {"stroke recorder", SaveStrokeRecorderSettings},
@@ -450,6 +452,7 @@ void LoadMainSettings() {
     settings.autoCreateKey = IsOnText(buffer) || std::atoi(buffer) != 0;
 
     nMainSettings::Hooks().LoadGlobalFilters();
+    LoadGlobalFiltersSettings();
 }
 
 void LoadDisplaySettings() {
