@@ -978,7 +978,7 @@ void cFileBrowser::BuildThumbnails() {
                 child->mFlags |= cPC_Entry::kInfoFailed;
             }
             ++sinceRedraw;
-            if (!gauge.SetPosition(int32_t(i)))
+            if (gauge.SetPosition(int32_t(i)))
                 break;
             if (sinceRedraw >= 4 && picture != nullptr) {
                 sinceRedraw = 0;
