@@ -20,6 +20,7 @@
 
 namespace {
 
+using nXvfbProgramTest::Pause;
 
 constexpr int32_t kTrackOffsets[][2] = {{0, 0}, {4, -3}, {9, -2}, {12, 3}, {8, 8}};
 constexpr int32_t kTrackFrames = int32_t(std::size(kTrackOffsets));
