@@ -221,7 +221,7 @@ void ShowValues() {
         cAIRequester::SetStringGadgetText(s.panel, kGrid, cWString::Format(u"%d", s.layout.row));
         cAIRequester::SetStringGadgetText(s.panel, kStep, cWString::Format(u"%d", s.layout.step));
         cAIRequester::SelectGadget(s.panel, kNumbers, s.layout.frameNumbers != 0);
-        s.panel->SetGadgetLabel(kPageText, cWString::Format(u" %d/%d ", s.page, s.pages));
+        cAIRequester::SetStringGadgetText(s.panel, kPageText, cWString::Format(u" %d/%d ", s.page, s.pages));
     }
 }
 
@@ -243,11 +243,19 @@ void KeepDigits(cWString& text) {
 
 void Field(cAIRequester* w, int32_t label, uint32_t labelText, int32_t field, uint32_t help, int32_t arrows, int32_t x,
            int32_t y, int32_t width) {
-    w->AddTextAligned(label, cIntRect{false, x, y, 80, kRow}, Text(labelText), 0x2);
-    w->AddStringGadget(field, cIntRect{false, x + 84, y, width, kRow}, cWString());
+    w->AddTextAligned(label, cIntRect{false, x, y, 96, kRow}, Text(labelText), 0x2);
+    w->AddStringGadget(field, cIntRect{false, x + 100, y, width, kRow}, cWString());
     w->SetGadgetHelp(field, Text(help), cWString());
     if (arrows != 0)
-        w->AddGadgetKind14(arrows, cIntRect{false, x + 86 + width, y, kRow, kRow}, cWString());
+        w->AddGadgetKind14(arrows, cIntRect{false, x + 102 + width, y, kRow, kRow}, cWString());
+}
+
+// A page button with its icon, or with the sign when the icon is not installed.
+void AddArrowButton(cAIRequester* w, int32_t id, const cIntRect& rect, const char16_t* icon, const char16_t* sign) {
+    cRGBABlock* image = LoadIconCopy(cWString(icon));
+    w->AddActionButton(id, rect, image != nullptr ? cWString() : cWString(sign));
+    if (image != nullptr)
+        cAIRequester::SetGadgetImage(w, id, image, 0);
 }
 
 void BuildPanel() {
@@ -279,13 +287,11 @@ void BuildPanel() {
     w->SetGadgetHelp(kPreview, Text(21323), cWString());
     y += side + 4;
     if (sheet) {
-        w->AddActionButton(kPreviousPage, cIntRect{false, a.x, y, kRow, kRow}, cWString());
-        cAIRequester::SetGadgetImage(w, kPreviousPage, LoadIconCopy(cWString(u"SystemLeft.dip")), 0);
+        AddArrowButton(w, kPreviousPage, cIntRect{false, a.x, y, kRow, kRow}, u"SystemLeft.dip", u"<");
         w->AddStringGadget(kPageText, cIntRect{false, a.x + kRow + 4, y, a.width - 2 * kRow - 8, kRow}, cWString());
         cAIRequester::SetStringGadgetReadOnly(w, kPageText, true);
         w->SetGadgetHelp(kPageText, Text(21324), cWString());
-        w->AddActionButton(kNextPage, cIntRect{false, a.x + a.width - kRow, y, kRow, kRow}, cWString());
-        cAIRequester::SetGadgetImage(w, kNextPage, LoadIconCopy(cWString(u"SystemRight.dip")), 0);
+        AddArrowButton(w, kNextPage, cIntRect{false, a.x + a.width - kRow, y, kRow, kRow}, u"SystemRight.dip", u">");
         y += kPitch;
     }
     w->AddSeparator(kSeparatorMiddle, 0, cIntRect{false, a.x, y, a.width, 2}, cWString());
@@ -307,11 +313,11 @@ void BuildPanel() {
         y += 4;
         Field(w, kGridLabel, 21354, kGrid, 21365, kGridArrows, a.x, y, 40);
         y += kPitch;
-        Field(w, kStepLabel, 21355, kStep, 21366, kStepArrows, a.x, y, 40);
+        Field(w, kStepLabel, 21355, kStep, 21366, kStepArrows, a.x, y, 80);
         w->SetStringGadgetSuffix(kStep, Text(21370));
         y += kPitch;
-        w->AddTextAligned(kNumbersLabel, cIntRect{false, a.x, y, 80, kRow}, Text(21356), 0x2);
-        w->AddToggleGadget(kNumbers, cIntRect{false, a.x + 84, y, kRow, kRow}, cWString(), s.layout.frameNumbers != 0);
+        w->AddTextAligned(kNumbersLabel, cIntRect{false, a.x, y, 96, kRow}, Text(21356), 0x2);
+        w->AddToggleGadget(kNumbers, cIntRect{false, a.x + 100, y, kRow, kRow}, cWString(), s.layout.frameNumbers != 0);
         w->SetGadgetHelp(kNumbers, Text(21367), cWString());
         y += kPitch;
     }
