@@ -1,4 +1,5 @@
 #include "app/application_run.h"
+#include "app/custom_panel_link.h"
 #include "app/custom_brush_link.h"
 #include "app/custom_brush_tool_link.h"
 #include "app/docking_link.h"
@@ -176,10 +177,12 @@
 #include "mainwindow/paper_commands.h"
 #include "mainwindow/tool_setting_commands.h"
 #include "mediastream/movie_format.h"
+#include "panels/custom/custom_panel.h"
 #include "panels/alternative_paths.h"
 #include "panels/browser_image.h"
 #include "panels/colour/color_mixer.h"
 #include "panels/import_footage_panel.h"
+#include "panels/peg_holes_registration.h"
 #include "panels/quit_dialog.h"
 #include "panels/tool/line_smoothing_panel.h"
 #include "platform/display.h"
@@ -487,9 +490,11 @@ cProgramDocumentOpeningHooks gDocumentOpeningHooks;
 
 // The package installer's kinds reload what the program has: the colour mixers and the plug-ins (a scan of the
 // plug-in folders, after the user agreed to the plug-in) and the papers; presets and stacks go into the effect bins.
-// Custom panels are not built yet, so their hook keeps doing nothing.
+// A package's custom panels open as panels of their own and go when it is removed.
 class cProgramExtensionKindHooks : public LoadExtension::cBinKindHooks {
 public:
+    int32_t InstallCustomPanelFile(const cFilePath& file) override { return ::InstallCustomPanelFile(file); }
+    int32_t RemoveCustomPanelFile(const cFilePath& file) override { return RemoveInstalledCustomPanel(file); }
     void ReloadMixers() override { GetColorPanelMixer().ReloadMixers(); }
     void ReloadPapers() override { ::ReloadPapers(); }
     void ReloadPlugins() override {
@@ -686,6 +691,7 @@ void InstallDocumentOpening() {
     SetToolkitSeams(seams);
     InstallCustomBrushLinks();
     InstallTimelineLinks();
+    InstallCustomPanelLinks();
 }
 
 void InstallScriptCommandSeams() {
@@ -712,6 +718,7 @@ void InstallScriptCommandSeams() {
     InstallDrawingCommands();
     InstallAreaFillCommands();
     InstallLineSmoothingCommand();
+    InstallPegHolesCommands();
     InstallPenPixelCommands();
     SetScreenColorPicker(PickAColor);
     InstallToolSettingCommands();

@@ -27,7 +27,7 @@
 #include "document/undo.h"
 #include "effects/filters/filter_stack.h"
 #include "effects/keys/key_list.h"
-#include "effects/keys/saved_paths.h"
+#include "effects/keys/key_framer_path.h"
 #include "effects/params/internal/parameter_kind_test_support.h"
 #include "effects/params/parameter_point.h"
 #include "effects/stack_panel/path_menu.h"

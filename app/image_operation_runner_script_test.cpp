@@ -20,7 +20,7 @@
 #include "foundation/user_interaction.h"
 #include "gui/progress.h"
 #include "image/rgba_block.h"
-#include "image/scan_cleaning.h"
+#include "mainwindow/action_table.h"
 #include "platform/display_headless.h"
 #include "platform/instance_link.h"
 #include "shell/main_window.h"
@@ -134,10 +134,12 @@ TEST_F(ImageOperationScriptTest, EscapeStopsTheApplyAndKeepsTheImagesDone) {
     EXPECT_EQ(Changed(), "0000");
 }
 
-// The image library's scan cleaner runs through the runner as its image-operation driver: the current image is
-// cleaned as one undo step.
+// The image library's scan cleaner, run by its action (the Image menu's entry), goes through the runner as its
+// image-operation driver: the current image is cleaned as one undo step.
 TEST_F(ImageOperationScriptTest, TheScanCleanerRunsThroughTheRunner) {
-    EXPECT_TRUE(RunFastScanCleaner());
+    BuildActionTable();
+    RunActionList("FastScanCleaner");
+    FreeActionTable();
     EXPECT_EQ(Changed(), "1000");
     const std::unique_ptr<cRGBABlock> cleaned = Frame(0);
     EXPECT_EQ(cleaned->At(5, 5).r, 0);

@@ -28,7 +28,12 @@
 #include "mainwindow/layer_panel.h"
 #include "mainwindow/main_menu.h"
 #include "mainwindow/main_menu_contents.h"
+#include "panels/chrono_panel.h"
+#include "panels/color_group_panel.h"
+#include "panels/colour/color_checker_panel.h"
+#include "panels/custom/custom_panel.h"
 #include "panels/image_mark_panel.h"
+#include "panels/peg_holes_registration.h"
 #include "panels/tool/line_smoothing_panel.h"
 #include "panels/undo_panel.h"
 #include "script/plugin_commands.h"
@@ -41,6 +46,22 @@ namespace {
 class cProgramMenuHooks : public cMainMenuHooks {
 public:
     cWString GetRecentProject(int32_t index) override { return ::GetRecentProject(index); }
+    int32_t CountCustomPanels() override { return int32_t(CustomPanelList().size()); }
+    cWString GetCustomPanelName(int32_t index) override {
+        cWStringList names;
+        GetCustomPanelNames(names);
+        return index >= 0 && index < names.Count() ? names[index] : cWString();
+    }
+    bool CustomPanelBelongsToDocument(int32_t index) override { return IsDocumentCustomPanel(index); }
+    bool IsCustomPanelOpen(int32_t index) override { return ::IsCustomPanelOpen(index); }
+    void OpenCustomPanel(int32_t index) override { OpenCustomPanelByIndex(index); }
+    void NewCustomPanel(bool forDocument) override {
+        if (forDocument)
+            NewDocumentCustomPanel(GetCurrentStoryboard());
+        else
+            ::NewCustomPanel();
+    }
+    void ImportCustomPanels() override { ImportCustomPanelFile(); }
     bool IsScanRunning() override { return TwainIsSourceEnabled(); }
     bool SelectScanSource() override { return TwainSelectSource() != 0; }
     int32_t GetAcquireMode() override { return ::GetAcquireMode(); }
@@ -70,6 +91,14 @@ public:
             return IsLineSmoothingPanelOpen();
         if (std::strcmp(toggleAction, "ToggleImageMarkPanel") == 0)
             return IsImageMarkPanelOpen();
+        if (std::strcmp(toggleAction, "ToggleColorGroupPanel") == 0)
+            return IsColorGroupWindowOpen();
+        if (std::strcmp(toggleAction, "ToggleChronoPanel") == 0)
+            return IsChronoPanelOpen();
+        if (std::strcmp(toggleAction, "ToggleColorCheckerPanel") == 0)
+            return IsColorCheckerPanelOpen();
+        if (std::strcmp(toggleAction, "TogglePegHolesRegistration") == 0)
+            return IsPegHolesRegistrationOpen();
         return std::strcmp(toggleAction, "ToggleUndoPanel") == 0 && IsUndoPanelOpen();
     }
     void ToggleLineSmoothingPanel() override { ::ToggleLineSmoothingPanel(); }

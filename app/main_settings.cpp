@@ -43,9 +43,15 @@
 #include "mainwindow/menu_panel.h"
 #include "mainwindow/shape_entries.h"
 #include "network/proxy_web.h"
+#include "panels/chrono_panel.h"
+#include "panels/color_group_panel.h"
+#include "panels/colour/color_checker.h"
+#include "panels/colour/color_checker_panel.h"
+#include "panels/custom/custom_panel.h"
 #include "panels/colour/color_panel.h"
 #include "panels/colour/gradient_editor.h"
 #include "panels/image_mark_panel.h"
+#include "panels/peg_holes_registration.h"
 #include "panels/lighttable/light_table_settings.h"
 #include "panels/preview_settings.h"
 #include "panels/tool/connection_settings.h"
@@ -70,6 +76,8 @@
 #include "tools/panel/tools_panel.h"
 #include "tools/shapes/spline_shape.h"
 #include "tools/text/text_panel.h"
+#include "panels/animation/path_manager.h"
+#include "panels/animation/pixel_tracker_panel.h"
 
 namespace {
 
@@ -216,9 +224,9 @@ const cSettingsStep kLoaders[] = {
     {"printer settings", LoadPrinterSettings},
     {"file formats", ReadSaveSettings},
     {"spare panel", nullptr},
-    {"path manager", nullptr},
+    {"path manager", LoadPathManagerSettings},
     {"stroke recorder", LoadStrokeRecorderSettings},
-    {"pixel tracker", nullptr},
+    {"pixel tracker", LoadPixelTrackerSettings},
     {"gradients", LoadGradientSettings},
     {"free splines",
      [] {
@@ -252,12 +260,12 @@ const cSettingsStep kLoaders[] = {
     {"colour history", LoadColorHistory},
     {"Cineon", LoadCineonSettings},
     {"layer panel", nullptr},
-    {"colour panel 2", nullptr},
+    {"colour panel 2", CreateColorGroupPanelAtStartup},
     {"file history", LoadRecentProjects},
     {"text history", LoadTextHistory},
     {"web proxy", LoadProxyWebSettings},
     {"tool grabbing", nullptr},
-    {"peg-holes registration", nullptr},
+    {"peg-holes registration", LoadPegHolesSettings},
     {"undo", CreateUndoPanel},
     {"colour panel 3", nullptr},
     {"timeline loops", LoadImageMarkSettings},
@@ -265,19 +273,25 @@ const cSettingsStep kLoaders[] = {
     {"share services", nullptr},
     {"guidelines", nullptr},
     {"flips", nullptr},
-    {"colour checker", nullptr},
-    {"colour panel 4", nullptr},
+    {"colour checker",
+     [] {
+         LoadColorCheckerSettings();
+         LoadColorCheckerPresets();
+         CreateColorCheckerPanel();
+     }},
+    {"colour panel 4", LoadChronoSettings},
     {"paint tools", nullptr},
     {"flip panel", nullptr},
     {"draw smoothing", LoadLineSmoothingSettings},
     {"colour panel 5", LoadLightTableSettings},
     {"recorder icons", nullptr},
     {"guidelines panel", nullptr},
-    // Of the custom panels' options, the layer-merge options exist; the rest go to the panels' own loader.
+    // The layer-merge options, then the configuration set's custom panels.
     {"custom panels",
      [] {
          if (cConfigFileInterface* file = GetConfigFile(nullptr))
              LoadLayerMergeOptions(*file);
+         StartCustomPanels();
          nMainSettings::Hooks().Load("custom panels");
      }},
     // The docking bins, frozen since the start, are sorted, laid out and given their windows.
@@ -295,17 +309,22 @@ const cSettingsStep kSavers[] = {
     {"interface scale", SaveInterfaceScale},
     {"layer defaults", SaveLayerDefaults},
     {"request effect", SaveBackgroundEffectSettings},
-    {"colour panel 1", nullptr},
+    {"colour panel 1", SaveChronoSettings},
     {"effect-stack panel", nFilterStack::SaveStackPanelSettings},
     {"colour panel 2", nullptr},
     {"undo", DeleteUndoPanel},
     {"timeline loops", SaveImageMarkSettings},
-    {"colour checker", nullptr},
+    {"colour checker",
+     [] {
+         SaveColorCheckerSettings();
+         SaveColorCheckerPresets();
+     }},
     {"instance renaming", nullptr},
     {"custom panel 1",
      [] {
          if (cConfigFileInterface* file = GetConfigFile(nullptr))
              SaveLayerMergeOptions(*file);
+         StopCustomPanels();
          nMainSettings::Hooks().Save("custom panel 1");
      }},
     {"profile editor", nullptr},
@@ -323,8 +342,8 @@ const cSettingsStep kSavers[] = {
     {"file formats", WriteSaveSettings},
     {"spare panel", nullptr},
     {"stroke recorder", SaveStrokeRecorderSettings},
-    {"path manager", nullptr},
-    {"pixel tracker", nullptr},
+    {"path manager", SavePathManagerSettings},
+    {"pixel tracker", SavePixelTrackerSettings},
     {"paper settings", SavePaperSettings},
     {"full screen and menu", nullptr},
     {"docking mode", SaveMenuPanelSetting},
@@ -373,7 +392,7 @@ const cSettingsStep kSavers[] = {
     {"file chooser", nullptr},
     {"tool grabbing", nullptr},
     {"web proxy", SaveProxyWebSettings},
-    {"peg-holes registration", nullptr},
+    {"peg-holes registration", SavePegHolesSettings},
     {"timeline notes", [] { GetTimelineNotes().SaveSettings(); }},
     {"playback remote", DeleteRemotePanel},
     {"docking bins", SaveDockingBins},

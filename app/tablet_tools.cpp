@@ -10,6 +10,7 @@
 #include "config/config_access.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
+#include "gui/input_state.h"
 #include "shell/input_queue.h"
 
 namespace {
@@ -30,7 +31,6 @@ enum eMemory : int32_t { kNoMemory = -1, kNormalMemory = 0, kScribblesMemory = 1
 std::vector<cTabletEntry> gMemories[2];
 int32_t gActiveMemory = kNoMemory;
 int32_t gLastPenId = -1;
-bool gTipsSwapped = false;
 
 const char16_t* SectionBase(int32_t memory) {
     return memory == kScribblesMemory ? u"ScribblesTabletTools" : u"TabletTools";
@@ -166,7 +166,7 @@ void ApplyTabletTool(const cPenEvent& event) {
     if (id == 0) {
         return;
     }
-    if (gTipsSwapped) {
+    if (AreStylusTipsSwapped()) {
         id = ~id;
         eraser = !eraser;
     }
@@ -210,14 +210,6 @@ void ApplyTabletTool(const cPenEvent& event) {
 void ResetTabletPen() {
     gActiveMemory = kNoMemory;
     gLastPenId = -1;
-}
-
-void SetStylusTipsSwapped(bool swapped) {
-    gTipsSwapped = swapped;
-}
-
-bool AreStylusTipsSwapped() {
-    return gTipsSwapped;
 }
 
 int32_t GetTabletToolCount(bool scribbles) {

@@ -18,11 +18,6 @@ void ApplyTabletTool(const cPenEvent& event);
 // Forgets the pen in use and the memory used last (the state at start).
 void ResetTabletPen();
 
-// The stylus-tip swap, toggled by the stylus-tip action: each pen identifier is taken as its bitwise complement and
-// the ends change meaning.
-void SetStylusTipsSwapped(bool swapped);
-bool AreStylusTipsSwapped();
-
 // Read access to the memories: the number of entries, and the identifier and snapshot of one entry.
 int32_t GetTabletToolCount(bool scribbles);
 int32_t GetTabletToolId(bool scribbles, int32_t index);

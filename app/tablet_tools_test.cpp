@@ -14,6 +14,8 @@
 #include "document/layer.h"
 #include "document/multi_project.h"
 #include "document/undo.h"
+#include "gui/input_state.h"
+#include "mainwindow/action_table.h"
 #include "shell/input_queue.h"
 
 namespace {
@@ -198,12 +200,18 @@ TEST_F(TabletToolsTest, InternalToolsNeitherRecordNorSwitch) {
 }
 
 TEST_F(TabletToolsTest, SwappedTipsSwapTheEnds) {
-    SetStylusTipsSwapped(true);
+    // The action turns the swap on, as its menu entry or key does.
+    BuildActionTable();
+    RunActionList("SwapStylusTips");
+    ASSERT_TRUE(AreStylusTipsSwapped());
     Sample(1, false);
     // The tip counts as the eraser end, under the complement of the identifier.
     EXPECT_EQ(mFramework.CurrentKind(), 13);
     Sample(2, false);
     EXPECT_EQ(GetTabletToolId(false, 0), ~1);
+    RunActionList("SwapStylusTips");
+    EXPECT_FALSE(AreStylusTipsSwapped());
+    FreeActionTable();
 }
 
 TEST_F(TabletToolsTest, MemoryRoundTripThroughTheConfiguration) {

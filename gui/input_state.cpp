@@ -136,6 +136,18 @@ int32_t InterpretUntilCode(cInputEvent* event) {
 
 } // namespace
 
+namespace {
+bool gStylusTipsSwapped = false;
+} // namespace
+
+void SetStylusTipsSwapped(bool swapped) {
+    gStylusTipsSwapped = swapped;
+}
+
+bool AreStylusTipsSwapped() {
+    return gStylusTipsSwapped;
+}
+
 cInputState& GetInputState() {
     return gState;
 }

@@ -52,6 +52,11 @@ struct cInputState {
 // The state itself.
 cInputState& GetInputState();
 
+// The stylus-tip swap: while it is on, each pen identifier is taken as its bitwise complement and the pen's two ends
+// change meaning (the eraser end draws with the tip's tool and the tip erases).
+void SetStylusTipsSwapped(bool swapped);
+bool AreStylusTipsSwapped();
+
 // Codes of `PollInput`, `WaitInput`.
 enum ePollCode : int32_t {
     kPollNothing = 0,

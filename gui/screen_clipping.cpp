@@ -253,7 +253,20 @@ void cAIRequester::BlitToScreen(int32_t x, int32_t y, int32_t width, int32_t hei
     const int32_t bottom = int32_t(std::min<int64_t>(int64_t(y) + height, mHeight));
     if (right <= left || bottom <= top)
         return;
-    BlitUncovered(mFrontLink, mBackBuffer, left, top, mX + left, mY + top, right - left, bottom - top);
+    // The visible pieces of the rectangle are listed first and each is then copied from the back buffer.
+    cDisplayRecord* display = GetMainDisplay();
+    if (display == nullptr || mBackBuffer == nullptr || !mBackBuffer->HasPixels() || IsScreenLocked())
+        return;
+    cFlushRectList pieces;
+    InitVisibleRectList(pieces);
+    CollectVisibleRects(this, left, top, right - left, bottom - top, left, top, pieces);
+    for (int32_t i = 0; i < pieces.count; ++i) {
+        const cFlushRect& piece = pieces.items[i];
+        cCopyArea area{piece.sourceX, piece.sourceY, piece.destX, piece.destY, piece.width, piece.height};
+        if (ClipToScreen(display, area))
+            BlitImage(mBackBuffer, area.sourceX, area.sourceY, display, area.x, area.y, area.width, area.height);
+    }
+    FreeVisibleRectList(pieces);
 }
 
 void DrawDragFrame(int32_t x, int32_t y, int32_t width, int32_t height) {

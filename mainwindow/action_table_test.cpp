@@ -160,9 +160,9 @@ const char* const kBuiltRows =
     "OpenPaper,ClosePaper,TogglePaper,"
     "OpenGradient,CloseGradient,NextGradient,PrevGradient,LoadGradient,SaveGradient,DefaultGradient,InvertGradient,"
     "MoveColorCaseUp,MoveColorCaseDown,MoveColorCaseRight,MoveColorCaseLeft,"
-    "OpenImageMarkPanel,CloseImageMarkPanel,ToggleImageMarkPanel,"
+    "OpenImageMarkPanel,CloseImageMarkPanel,ToggleImageMarkPanel,OpenAnimatorToolBox,CloseAnimatorToolBox,"
     "OpenZoom,MultiRedo,Undo,RedoProject,UndoProject,UndoLastToggleMark,UndoGotoPreviousMark,UndoGotoNextMark,"
-    "NewProject,"
+    "NewProject,SaveClip,FastScanCleaner,SwapStylusTips,"
     "ImportSequence,ImportBrush,"
     "OpenStrokeRecorderPanel,OpenShapeSettingsPanel,CloseShapeSettingsPanel,ChangePanto,"
     "SwapSpare,OpenRemotePanel,CloseRemotePanel,SaveSequence,SaveBrush,OpenEffectPanel,CloseEffectPanel,"
@@ -300,7 +300,8 @@ const char* const kBuiltRows =
     "OpenLTPanel,CloseLTPanel,OutOfPegReset,OutOfPegNext,OutOfPegPrev,ShowPage,FlipPageX,FlipPageY,FlipPageXY,"
     "ToggleScribblesExclude,"
     "ReplaceCBrush,ChangeBrushHandle,MoveBrushHandle,RotateBrush,SelectResizeBrush,OptimizeSourceBrush,"
-    "AnimBrushNextImage,AnimBrushPrevImage,AnimBrushNextImageLoop,AnimBrushPrevImageLoop,ToggleStamp,";
+    "AnimBrushNextImage,AnimBrushPrevImage,AnimBrushNextImageLoop,AnimBrushPrevImageLoop,ToggleStamp,"
+    "OpenPathManagerPanel,ClosePathManagerPanel,OpenPixelTrackerPanel,";
 // The panel toggles.
 const char* const kPanelToggleRows =
     "ToggleMainPanel,TogglePalettePanel,ToggleToolPanel,ToggleMixer,ToggleLTPanel,ToggleRemotePanel,"

@@ -12,7 +12,6 @@
 #include "document/layer_list.h"
 #include "document/layer_list_commands.h"
 #include "document/layer_properties.h"
-#include "foundation/file_path.h"
 #include "document/multi_project.h"
 #include "document/scribbles_commands.h"
 #include "document/undo.h"
@@ -20,6 +19,8 @@
 #include "effects/keys/key_list.h"
 #include "effects/stack_panel/stack_gui.h"
 #include "effects/stack_panel/stroke_recorder.h"
+#include "formats/clip_file.h"
+#include "foundation/file_path.h"
 #include "gui/canvas_flash.h"
 #include "gui/event_routing.h"
 #include "gui/input_modes.h"
@@ -27,6 +28,7 @@
 #include "gui/req_bin.h"
 #include "gui/requester.h"
 #include "guidelines/guideline.h"
+#include "image/scan_cleaning.h"
 #include "mainwindow/about_window.h"
 #include "mainwindow/print_panel.h"
 #include "mainwindow/action_table.h"
@@ -44,12 +46,17 @@
 #include "mainwindow/layer_panel.h"
 #include "mainwindow/main_panel.h"
 #include "mainwindow/menu_panel.h"
-#include "mainwindow/status_bar.h"
 #include "mainwindow/navigator.h"
 #include "mainwindow/panel_toggles.h"
 #include "mainwindow/shape_entries.h"
 #include "mainwindow/shortcut_panel.h"
+#include "mainwindow/status_bar.h"
 #include "mainwindow/tool_actions.h"
+#include "panels/chrono_panel.h"
+#include "panels/color_group_panel.h"
+#include "panels/colour/color_checker.h"
+#include "panels/colour/color_checker_panel.h"
+#include "panels/custom/custom_panel.h"
 #include "panels/colour/color_panel.h"
 #include "panels/colour/color_panel_palette.h"
 #include "panels/colour/gradient_editor.h"
@@ -58,6 +65,7 @@
 #include "panels/image_mark_panel.h"
 #include "panels/import_footage.h"
 #include "panels/lighttable/light_table_panel.h"
+#include "panels/peg_holes_registration.h"
 #include "panels/lighttable/light_table_settings.h"
 #include "panels/modify_project_panel.h"
 #include "panels/new_project_panel.h"
@@ -67,8 +75,10 @@
 #include "panels/tool/shape_settings_panel.h"
 #include "panels/undo_panel.h"
 #include "panels/video_in_panel.h"
-#include "tools/position/position_tool.h"
+#include "playback/remote_control.h"
+#include "playback/remote_panel.h"
 #include "projectwindow/project_window.h"
+#include "sound/track_mixer.h"
 #include "storyboard/storyboard_actions.h"
 #include "storyboard/storyboard_edl_export.h"
 #include "storyboard/storyboard_export_dialog.h"
@@ -83,18 +93,18 @@
 #include "tools/framework/paint_context.h"
 #include "tools/framework/paper.h"
 #include "tools/framework/stencil_switch.h"
-#include "playback/remote_control.h"
-#include "playback/remote_panel.h"
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_registry.h"
 #include "tools/panel/paper_panel.h"
 #include "tools/panel/tools_panel.h"
-#include "sound/track_mixer.h"
+#include "tools/position/position_tool.h"
 #include "tools/selection/selection_mask_actions.h"
 #include "tools/shapes/healing_pick.h"
 #include "tools/shapes/layer_pick_shape.h"
 #include "tools/shapes/warp_shape.h"
 #include "tools/speedfill/speed_fill_tool.h"
+#include "panels/animation/path_manager.h"
+#include "panels/animation/pixel_tracker_panel.h"
 
 namespace {
 
@@ -113,8 +123,7 @@ template <class tCall> void WithStackPanel(tCall call) {
 }
 
 // Runs a transport operation on the controller of the current clip's document; nothing without a current clip.
-template <typename tCall>
-void WithRemote(tCall call) {
+template <typename tCall> void WithRemote(tCall call) {
     if (cRemoteControl* remote = nPlayback::CurrentRemoteControl(); remote != nullptr) {
         call(*remote);
     }
@@ -214,7 +223,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"SaveAsProject", [] { SaveCurrentDocument(true); }, 45026, nullptr, kActionBuiltIn, 0},
     {"SaveAllProjects", [] { SaveAllDocuments(); }, 45027, nullptr, kActionBuiltIn, 0},
     {"CloseProject", [] { CloseCurrentDocument(); }, 45028, nullptr, kActionBuiltIn, 0},
-    {"SaveClip", ActionNotAvailable, 45029, nullptr, kActionBuiltIn, 0},
+    {"SaveClip", [] { SaveCurrentClipFile(); }, 45029, nullptr, kActionBuiltIn, 0},
     {"SearchEngine", ActionNotAvailable, 45030, nullptr, kActionBuiltIn, 0},
     {"Quit", [] { QuitProgram(); }, 45031, nullptr, kActionBuiltIn, 0},
     {"FullScreen", [] { ToggleFullScreen(); }, 45032, nullptr, kActionBuiltIn, 0},
@@ -286,12 +295,12 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"ToggleLibraryImagePanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelLibraryImage); }, 45097, nullptr, kActionBuiltIn, 0},
     {"OpenLibraryImagePanel", ActionNotAvailable, 45098, nullptr, kActionBuiltIn, 0},
     {"CloseLibraryImagePanel", ActionNotAvailable, 45099, nullptr, kActionBuiltIn, 0},
-    {"ToggleColorCheckerPanel", ActionNotAvailable, 45100, nullptr, kActionBuiltIn, 0},
-    {"OpenColorCheckerPanel", ActionNotAvailable, 45101, nullptr, kActionBuiltIn, 0},
-    {"CloseColorCheckerPanel", ActionNotAvailable, 45102, nullptr, kActionBuiltIn, 0},
-    {"ActivateColorChecker", ActionNotAvailable, 45103, nullptr, kActionBuiltIn, 0},
-    {"InactivateColorChecker", ActionNotAvailable, 45104, nullptr, kActionBuiltIn, 0},
-    {"ToggleColorChecker", ActionNotAvailable, 45105, nullptr, kActionBuiltIn, 0},
+    {"ToggleColorCheckerPanel", ToggleColorCheckerPanel, 45100, nullptr, kActionBuiltIn, 0},
+    {"OpenColorCheckerPanel", OpenColorCheckerPanel, 45101, nullptr, kActionBuiltIn, 0},
+    {"CloseColorCheckerPanel", CloseColorCheckerPanel, 45102, nullptr, kActionBuiltIn, 0},
+    {"ActivateColorChecker", ActivateColorChecker, 45103, nullptr, kActionBuiltIn, 0},
+    {"InactivateColorChecker", InactivateColorChecker, 45104, nullptr, kActionBuiltIn, 0},
+    {"ToggleColorChecker", ToggleColorChecker, 45105, nullptr, kActionBuiltIn, 0},
     {"ToggleGuidelinePanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelGuideline); }, 45106, nullptr, kActionBuiltIn, 0},
     {"OpenGuidelinePanel", OpenGuidelinePanel, 45107, nullptr, kActionBuiltIn, 0},
     {"CloseGuidelinePanel", CloseGuidelinePanel, 45108, nullptr, kActionBuiltIn, 0},
@@ -317,30 +326,30 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"OpenShapeSettingsPanel", OpenShapeSettingsPanel, 45128, nullptr, kActionBuiltIn, 0},
     {"CloseShapeSettingsPanel", CloseShapeSettingsPanel, 45129, nullptr, kActionBuiltIn, 0},
     {"ToggleShapeSettingsPanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelShapeSettings); }, 45130, nullptr, kActionBuiltIn, 0},
-    {"OpenPathManagerPanel", ActionNotAvailable, 45131, nullptr, kActionBuiltIn, 0},
-    {"ClosePathManagerPanel", ActionNotAvailable, 45132, nullptr, kActionBuiltIn, 0},
+    {"OpenPathManagerPanel", [] { OpenPathManager(true); }, 45131, nullptr, kActionBuiltIn, 0},
+    {"ClosePathManagerPanel", ClosePathManager, 45132, nullptr, kActionBuiltIn, 0},
     {"TogglePathManagerPanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelPathManager); }, 45133, nullptr, kActionBuiltIn, 0},
-    {"OpenPixelTrackerPanel", ActionNotAvailable, 45134, nullptr, kActionBuiltIn, 0},
+    {"OpenPixelTrackerPanel", [] { ::TogglePixelTrackerPanel(); }, 45134, nullptr, kActionBuiltIn, 0},
     {"OpenStrokeRecorderPanel", OpenStrokeRecorderWindow, 45135, nullptr, kActionBuiltIn, 0},
     {"OpenConnectionSettingsPanel", OpenConnectionSettingsPanel, 45136, nullptr, kActionBuiltIn, 0},
     {"OpenProjectRecorderPanel", ActionNotAvailable, 45137, nullptr, kActionBuiltIn, 0},
     {"CloseProjectRecorderPanel", ActionNotAvailable, 45138, nullptr, kActionBuiltIn, 0},
     {"ToggleProjectRecorderPanel", ActionNotAvailable, 45139, nullptr, kActionBuiltIn, 0},
-    {"OpenAnimatorToolBox", ActionNotAvailable, 45140, nullptr, kActionBuiltIn, 0},
-    {"CloseAnimatorToolBox", ActionNotAvailable, 45141, nullptr, kActionBuiltIn, 0},
+    {"OpenAnimatorToolBox", OpenAllCustomPanels, 45140, nullptr, kActionBuiltIn, 0},
+    {"CloseAnimatorToolBox", CloseAllCustomPanels, 45141, nullptr, kActionBuiltIn, 0},
     {"ToggleAnimatorToolBox", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelAnimatorToolBox); }, 45142, nullptr, kActionBuiltIn, 0},
-    {"OpenPegHolesRegistration", ActionNotAvailable, 45143, nullptr, kActionBuiltIn, 0},
-    {"ClosePegHolesRegistration", ActionNotAvailable, 45144, nullptr, kActionBuiltIn, 0},
-    {"TogglePegHolesRegistration", ActionNotAvailable, 45145, nullptr, kActionBuiltIn, 0},
+    {"OpenPegHolesRegistration", OpenPegHolesRegistration, 45143, nullptr, kActionBuiltIn, 0},
+    {"ClosePegHolesRegistration", ClosePegHolesRegistration, 45144, nullptr, kActionBuiltIn, 0},
+    {"TogglePegHolesRegistration", TogglePegHolesRegistration, 45145, nullptr, kActionBuiltIn, 0},
     {"OpenImageMarkPanel", [] { OpenImageMarkPanel(); }, 45146, nullptr, kActionBuiltIn, 0},
     {"CloseImageMarkPanel", [] { CloseImageMarkPanel(); }, 45147, nullptr, kActionBuiltIn, 0},
     {"ToggleImageMarkPanel", ToggleImageMarkPanel, 45148, nullptr, kActionBuiltIn, 0},
-    {"OpenColorGroupPanel", ActionNotAvailable, 45149, nullptr, kActionBuiltIn, 0},
-    {"CloseColorGroupPanel", ActionNotAvailable, 45150, nullptr, kActionBuiltIn, 0},
-    {"ToggleColorGroupPanel", ActionNotAvailable, 45151, nullptr, kActionBuiltIn, 0},
-    {"OpenChronoPanel", ActionNotAvailable, 45152, nullptr, kActionBuiltIn, 0},
-    {"CloseChronoPanel", ActionNotAvailable, 45153, nullptr, kActionBuiltIn, 0},
-    {"ToggleChronoPanel", ActionNotAvailable, 45154, nullptr, kActionBuiltIn, 0},
+    {"OpenColorGroupPanel", OpenColorGroupWindow, 45149, nullptr, kActionBuiltIn, 0},
+    {"CloseColorGroupPanel", CloseColorGroupWindow, 45150, nullptr, kActionBuiltIn, 0},
+    {"ToggleColorGroupPanel", ToggleColorGroupWindow, 45151, nullptr, kActionBuiltIn, 0},
+    {"OpenChronoPanel", [] { OpenChronoPanel(); }, 45152, nullptr, kActionBuiltIn, 0},
+    {"CloseChronoPanel", [] { CloseChronoPanel(); }, 45153, nullptr, kActionBuiltIn, 0},
+    {"ToggleChronoPanel", [] { ToggleChronoPanel(); }, 45154, nullptr, kActionBuiltIn, 0},
     {"OpenUndoPanel", ShowUndoPanel, 45155, nullptr, kActionBuiltIn, 0},
     {"CloseUndoPanel", CloseUndoPanelWindow, 45156, nullptr, kActionBuiltIn, 0},
     {"ToggleUndoPanel", ToggleUndoPanelWindow, 45157, nullptr, kActionBuiltIn, 0},
@@ -468,7 +477,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"LayerInvertAllStencil", [] { RunLayerPropertyAction("LayerInvertAllStencil"); }, 45278, nullptr, kActionBuiltIn, 0},
     {"LayerPrevBlendingMode", [] { RunLayerPropertyAction("LayerPrevBlendingMode"); }, 45279, nullptr, kActionBuiltIn, 0},
     {"LayerNextBlendingMode", [] { RunLayerPropertyAction("LayerNextBlendingMode"); }, 45280, nullptr, kActionBuiltIn, 0},
-    {"FastScanCleaner", ActionNotAvailable, 45281, nullptr, kActionBuiltIn, 0},
+    {"FastScanCleaner", [] { RunFastScanCleaner(); }, 45281, nullptr, kActionBuiltIn, 0},
     {"FlipPageX", [] { FlipPagesX(); }, 45282, nullptr, kActionBuiltIn, 0},
     {"FlipPageY", [] { FlipPagesY(); }, 45283, nullptr, kActionBuiltIn, 0},
     {"FlipPageXY", [] { FlipPagesXY(); }, 45284, nullptr, kActionBuiltIn, 0},
@@ -759,8 +768,8 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"ToggleLineSmoothingHud", ToggleLineSmoothingHud, 45569, nullptr, kActionBuiltIn, 0},
     {"ActivateLineSmoothingHud", [] { SetLineSmoothingHud(true); }, 45570, nullptr, kActionBuiltIn, 0},
     {"InactivateLineSmoothingHud", [] { SetLineSmoothingHud(false); }, 45571, nullptr, kActionBuiltIn, 0},
-    {"StopwatchMarkTime", ActionNotAvailable, 45572, nullptr, kActionBuiltIn, 0},
-    {"SwapStylusTips", ActionNotAvailable, 45573, nullptr, kActionBuiltIn, 0},
+    {"StopwatchMarkTime", StopwatchMarkTime, 45572, nullptr, kActionBuiltIn, 0},
+    {"SwapStylusTips", [] { SetStylusTipsSwapped(!AreStylusTipsSwapped()); }, 45573, nullptr, kActionBuiltIn, 0},
     {"TLNoteToggleHud", [] { GetTimelineNotes().SetDisplayProject(!GetTimelineNotes().GetDisplayProject()); }, 45574, nullptr, kActionBuiltIn, 0},
     {"TLNoteShowHud", [] { GetTimelineNotes().SetDisplayProject(true); }, 45575, nullptr, kActionBuiltIn, 0},
     {"TLNoteHideHud", [] { GetTimelineNotes().SetDisplayProject(false); }, 45576, nullptr, kActionBuiltIn, 0},

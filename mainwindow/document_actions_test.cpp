@@ -15,6 +15,7 @@
 #include "config/config_manager.h"
 #include "config/localisation.h"
 #include "document/internal/project_test_support.h"
+#include "document/clip_file_hooks.h"
 #include "document/internal/undo_log_test_support.h"
 #include "document/layer_list.h"
 #include "document/multi_project.h"
@@ -234,6 +235,37 @@ TEST_F(DocumentActions, SaveAllStopsAtTheFirstFailure) {
     mFiles.chooserCalls = 0;
     RunActionList("SaveAllProjects");
     EXPECT_EQ(mFiles.chooserCalls, 1);
+}
+
+// "SaveClip" on a clip that has no file yet asks for one, forces the clip file's extension and writes the clip's
+// stream there; a cancelled chooser writes nothing.
+TEST_F(DocumentActions, SaveClipAsksForAFileAndWritesTheClipThere) {
+    struct cClipChooser : nClipFile::cClipFileHooks {
+        bool ChooseSavePath(const cFilePath&, const cWString&, cFilePath& chosen) override {
+            ++calls;
+            if (answer.empty())
+                return false;
+            chosen = PathOf(answer);
+            return true;
+        }
+        bool ConfirmOverwrite(const cFilePath&) override { return true; }
+        std::string answer;
+        int32_t calls = 0;
+    } chooser;
+    nClipFile::InstallHooks(&chooser);
+    CurrentDocument(false);
+    RunActionList("SaveClip");
+    EXPECT_EQ(chooser.calls, 1);
+    fs::create_directories(mBase + "/clips");
+    EXPECT_TRUE(fs::is_empty(mBase + "/clips"));
+    chooser.answer = mBase + "/clips/scene";
+    RunActionList("SaveClip");
+    nClipFile::InstallHooks(nullptr);
+    EXPECT_EQ(chooser.calls, 2);
+    const std::string stream = ReadTestFile(mBase + "/clips/scene.crv");
+    ASSERT_GE(stream.size(), size_t(12));
+    EXPECT_EQ(stream.substr(0, 4), "FORM");
+    EXPECT_EQ(stream.substr(8, 4), "CRVP");
 }
 
 TEST_F(DocumentActions, DuplicatingAndSwitchingDocuments) {

@@ -128,7 +128,7 @@ void cFSFImageSource::Render(cRGBABlock* source, cRGBABlock* destination, cFilte
     if (context.FieldMode != 1 && context.FieldMode != 2) {
         scaleIn(0);
     } else {
-        // The odd rows from the frame and the even ones from half a frame later, whichever field comes first.
+        // The odd rows from the frame and the even ones from half a frame later, for either field order.
         scaleIn(1);
         SetTime(double(context.Frame) + 0.5);
         scaleIn(2);

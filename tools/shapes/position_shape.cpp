@@ -14,6 +14,7 @@
 #include "shell/input_queue.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool.h"
+#include "tools/framework/tool_neighbours.h"
 #include "tools/framework/tool_registry.h"
 #include "tools/framework/tool_switching.h"
 #include "tools/position/position_tool.h"
@@ -277,8 +278,9 @@ void PositionDrawFeedback(cShape* shape) {
     }
     cPositionTransform t;
     FillPositionTransform(tool, ctx, &t);
-    const cHudStyle source(kPositionIdentityColour);
-    const cHudStyle placed(IsPositionIdentity(tool) ? kPositionIdentityColour : kPositionPlacedColour);
+    const cHudStyle source(nToolNeighbours::HudColour(kPositionIdentityColour));
+    const cHudStyle placed(
+        nToolNeighbours::HudColour(IsPositionIdentity(tool) ? kPositionIdentityColour : kPositionPlacedColour));
     const cPoint2D box[4] = {{double(t.SourceLeft), double(t.SourceTop)},
                              {double(t.SourceLeft + t.SourceWidth), double(t.SourceTop)},
                              {double(t.SourceLeft + t.SourceWidth), double(t.SourceTop + t.SourceHeight)},

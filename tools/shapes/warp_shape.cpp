@@ -10,6 +10,7 @@
 #include "shell/desktop_services.h"
 #include "shell/input_queue.h"
 #include "tools/framework/paint_context.h"
+#include "tools/framework/tool_neighbours.h"
 #include "tools/framework/tool_switching.h"
 #include "tools/shapes/internal/shape_parts.h"
 #include "tools/shapes/pointer_constraints.h"
@@ -241,15 +242,15 @@ void WrapPenEvent(cShape* shape, cPenEvent& event) {
         if (ReadSettings(shape, w.settings)) {
             w.handle = HitTest(shape, w.settings, cPoint2D(event.x, event.y));
             w.gesture = (event.modifiers & kWrapCtrl) != 0 ? kGestureScale
-                        : w.handle != 0                     ? kGestureHandle
-                                                            : kGestureMove;
+                        : w.handle != 0                    ? kGestureHandle
+                                                           : kGestureMove;
             if (first) {
                 w.savedCursor = GetCursorShape();
                 w.previousEvent = event;
                 w.state = 1;
-                w.centre = (w.settings.corners[0] + w.settings.corners[1] + w.settings.corners[2] +
-                            w.settings.corners[3]) *
-                           0.25;
+                w.centre =
+                    (w.settings.corners[0] + w.settings.corners[1] + w.settings.corners[2] + w.settings.corners[3]) *
+                    0.25;
             }
         }
         RequestClipRedraw();
@@ -285,9 +286,9 @@ void WrapDrawFeedback(cShape* shape) {
     if (overlay == nullptr || !ReadSettings(shape, s)) {
         return;
     }
-    const cHudStyle green(kWrapGreen);
-    const cHudStyle red(kWrapRed);
-    const cHudStyle blue(kWrapBlue);
+    const cHudStyle green(nToolNeighbours::HudColour(kWrapGreen));
+    const cHudStyle red(nToolNeighbours::HudColour(kWrapRed));
+    const cHudStyle blue(nToolNeighbours::HudColour(kWrapBlue));
     cPoint2D box[4];
     BoxCorners(s, box);
     for (int32_t i = 0; i < 4; ++i) {

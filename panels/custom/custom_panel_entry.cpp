@@ -1,0 +1,127 @@
+#include <cstdio>
+#include "config/config_access.h"
+#include "config/localisation.h"
+#include "document/undo.h"
+#include "gui/file_browser.h"
+#include "gui/requester.h"
+#include "panels/custom/custom_panel.h"
+
+namespace {
+
+cCustomPanel* PanelAt(int32_t index) {
+    const auto& list = CustomPanelList();
+    return index >= 0 && size_t(index) < list.size() ? list[size_t(index)] : nullptr;
+}
+
+void OpenOrRaise(cCustomPanel* panel) {
+    if (panel->window == nullptr)
+        panel->CreateWindow(2);
+    panel->Open(true);
+}
+
+} // namespace
+
+void RunCustomPanelAction(const cWString& name) {
+    for (cCustomPanel* panel : CustomPanelList())
+        for (size_t i = 0; i < panel->elements.size(); ++i)
+            if (panel->elements[i].id.ToString().EqualsNoCase(name)) {
+                panel->RunElement(int32_t(i));
+                return;
+            }
+}
+
+void ListCustomPanelActions(cWStringList& ids) {
+    ids = cWStringList();
+    for (const cCustomPanel* panel : CustomPanelList())
+        for (const cCustomPanelElement& element : panel->elements)
+            if (element.kind == kCustomPanelButton && !element.text.IsEmpty())
+                ids.Append(element.id.ToString());
+}
+
+cWString GetCustomPanelActionLabel(const cWString& name) {
+    cGUID id;
+    if (!cGUID::IsValidString(name) || !id.FromString(name) || !id.IsSet())
+        return cWString();
+    for (const cCustomPanel* panel : CustomPanelList())
+        for (const cCustomPanelElement& element : panel->elements)
+            if (element.id == id)
+                return panel->name + u" : " + element.text;
+    return cWString();
+}
+
+bool IsDocumentCustomPanel(int32_t index) {
+    const cCustomPanel* panel = PanelAt(index);
+    return panel != nullptr && panel->owner != nullptr;
+}
+
+bool IsCustomPanelOpen(int32_t index) {
+    const cCustomPanel* panel = PanelAt(index);
+    return panel != nullptr && panel->IsOpen();
+}
+
+void GetCustomPanelNames(cWStringList& names) {
+    names = cWStringList();
+    for (const cCustomPanel* panel : CustomPanelList())
+        names.Append(panel->name);
+}
+
+void OpenCustomPanelByIndex(int32_t index) {
+    if (cCustomPanel* panel = PanelAt(index))
+        panel->Open(true);
+}
+
+void NewCustomPanel() {
+    if (auto* panel = new (std::nothrow) cCustomPanel())
+        panel->Open(false);
+}
+
+void NewDocumentCustomPanel(cStoryboard* document) {
+    if (auto* panel = new (std::nothrow) cCustomPanel()) {
+        panel->owner = document;
+        panel->Open(true);
+    }
+}
+
+void OpenAllCustomPanels() {
+    const std::vector<cCustomPanel*> panels = CustomPanelList();
+    for (cCustomPanel* panel : panels)
+        OpenOrRaise(panel);
+}
+
+void OpenDocumentCustomPanels(cStoryboard* document) {
+    const std::vector<cCustomPanel*> panels = CustomPanelList();
+    for (cCustomPanel* panel : panels)
+        if (panel->owner == document && document != nullptr)
+            OpenOrRaise(panel);
+}
+
+void ImportCustomPanelFile() {
+    static cFileBrowser* chooser = nullptr;
+    if (chooser == nullptr) {
+        chooser = new (std::nothrow) cFileBrowser();
+        if (chooser == nullptr)
+            return;
+        chooser->SetPattern(cWString(u"*.bin;*.crvx"), cWString(u"*.bin;*.crvx"));
+        const cWString start = GetConfigString(cWString(u"ToolBox"), cWString(u"Path"), cWString());
+        if (!start.IsEmpty())
+            chooser->SetDirectory(start);
+    }
+    if (!chooser->Run(0))
+        return;
+    const cWString chosen = chooser->GetPath();
+    SetConfigString(cWString(u"ToolBox"), cWString(u"Path"), chosen);
+    const cFilePath path(chosen);
+    if (path.GetExtension().EqualsNoCase(u".crvx") || path.GetExtension().EqualsNoCase(u"crvx")) {
+        if (CustomPanelSeams().installPackage != nullptr)
+            CustomPanelSeams().installPackage(path);
+        return;
+    }
+    auto* panel = new (std::nothrow) cCustomPanel();
+    if (panel == nullptr)
+        return;
+    if (!LoadCustomPanelFile(panel, path, true)) {
+        delete panel;
+        return;
+    }
+    panel->Open(false);
+}

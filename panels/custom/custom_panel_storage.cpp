@@ -1,0 +1,423 @@
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "config/config_access.h"
+#include "config/config_manager.h"
+#include "config/localisation.h"
+#include "foundation/config_file.h"
+#include "foundation/file.h"
+#include "foundation/file_system.h"
+#include "foundation/file_system_tar.h"
+#include "foundation/result_code.h"
+#include "foundation/tar_archive.h"
+#include "foundation/user_interaction.h"
+#include "gui/requester.h"
+#include "panels/custom/custom_panel.h"
+
+namespace {
+
+constexpr uint32_t kTextDamagedPanelFile = 10551031;
+const char16_t kPanelSection[] = u"ToolBox";
+const char16_t kListSection[] = u"ToolBoxList";
+// Bounds of what a panel record may announce: more elements or lines than this is a damaged file.
+constexpr int32_t kMostElements = 4096;
+constexpr int32_t kMostLines = 1024;
+// The most bytes of a panel archive read into memory.
+constexpr int64_t kMostArchiveBytes = int64_t(256) << 20;
+
+cFilePath SetFolder(const char16_t* name) {
+    cConfigManager* manager = cConfigManager::Get();
+    return manager != nullptr ? manager->GetSetFolderFile(cWString(name)) : cFilePath();
+}
+
+// The set's script folder that a panel from outside runs its scripts from: "tolvex" / folder / the ".tlx" name.
+cFilePath ReceivedScriptFolder(const cWString& folder, const cWString& tlxName) {
+    cFilePath path = SetFolder(u"tolvex");
+    path.AppendComponent(cFilePath::IsSafeComponent(folder) ? folder : cWString(u"received"));
+    path.AppendComponent(cFilePath::IsSafeComponent(tlxName) ? tlxName : cWString(u"custompanel.tlx"));
+    return path;
+}
+
+bool ReadConfig(const cFilePath& path, cConfigFile& config) {
+    cFileSystemInterface* system = path.GetFileSystem();
+    std::unique_ptr<cFileInterface> file(system != nullptr ? system->Open(path, 1) : nullptr);
+    if (!file) {
+        cFileBasic* basic = new (std::nothrow) cFileBasic();
+        if (basic == nullptr || basic->OpenRead(path) != 0) {
+            delete basic;
+            return false;
+        }
+        file.reset(basic);
+    }
+    const int32_t result = config.Read(*file);
+    file->Close();
+    return result == 0;
+}
+
+// Reads a whole stream into memory, within the bound; false when it is larger or cannot be read.
+bool ReadWhole(cFileInterface& stream, std::vector<uint8_t>& bytes) {
+    const int64_t size = stream.Size() - stream.Tell();
+    if (size < 0 || size > kMostArchiveBytes)
+        return false;
+    bytes.resize(size_t(size));
+    int64_t done = 0;
+    while (done < size) {
+        const int32_t chunk = int32_t(std::min<int64_t>(size - done, 1 << 20));
+        if (stream.Read(bytes.data() + done, chunk) != chunk)
+            return false;
+        done += chunk;
+    }
+    return true;
+}
+
+void ShowPanelOpened(cCustomPanel* panel, int32_t binId, bool open) {
+    if (panel->window == nullptr)
+        panel->CreateWindow(binId);
+    if (open && panel->window != nullptr)
+        panel->Open(binId != 0);
+}
+
+int32_t ReadPanelArchive(cFileInterface& stream, cStoryboard* document, const cWString* givenName) {
+    std::vector<uint8_t> bytes;
+    if (!ReadWhole(stream, bytes))
+        return FourCC("read");
+    cFileSystemTarReadOnly archive(new cFileMemory(bytes.data(), int64_t(bytes.size())));
+    if (const int32_t result = archive.GetOpenResult())
+        return result;
+    cWStringList folders;
+    archive.List(cFilePath(cWString(u"/"), &archive), folders, kSortNone, kListSkipDotEntries);
+    for (int32_t f = 0; f < folders.Count(); ++f) {
+        if (!cFilePath::IsSafeComponent(folders[f]))
+            continue;
+        const cWString folder = cWString(u"/") + folders[f];
+        cWStringList inner;
+        archive.List(cFilePath(folder, &archive), inner, kSortNone, kListSkipDotEntries);
+        for (int32_t i = 0; i < inner.Count(); ++i) {
+            if (!cFilePath::IsSafeComponent(inner[i]) || inner[i].Find(u".bin") < 0)
+                continue;
+            const cFilePath bin(folder + u"/" + inner[i], &archive);
+            auto* panel = new (std::nothrow) cCustomPanel();
+            if (panel == nullptr)
+                return FourCC("aloc");
+            panel->owner = document;
+            if (!LoadCustomPanelFile(panel, bin, false)) {
+                delete panel;
+                continue;
+            }
+            cConfigFile config;
+            ReadConfig(bin, config);
+            const cGUID id = config.GetGUID(cWString(kPanelSection), cWString(u"_id"), cGUID());
+            if (id.IsSet() && FindCustomPanel(id) == nullptr)
+                panel->id = id;
+            const int32_t binId = config.GetInt(cWString(kPanelSection), cWString(u"_bin"), 2);
+            const bool open = config.GetBool(cWString(kPanelSection), cWString(u"_open"), true);
+            if (givenName != nullptr)
+                panel->SetName(*givenName);
+            ShowPanelOpened(panel, std::clamp(binId, 0, 2), open);
+        }
+    }
+    return 0;
+}
+
+bool IsGeneratedName(const cWString& name, const char16_t* leading, const char16_t* extension) {
+    const cWString head(leading), tail(extension);
+    if (name.Length() != head.Length() + 36 + tail.Length())
+        return false;
+    if (!head.IsEmpty() && !name.EqualsNoCase(head, head.Length()))
+        return false;
+    if (!name.EndsWithNoCase(tail))
+        return false;
+    return cGUID::IsValidString(cWString(name.Text() + head.Length(), 36));
+}
+
+} // namespace
+
+int32_t CheckCustomPanelRecords(const cConfigFileInterface& config, const cWString& section) {
+    if (!config.HasSection(section))
+        return FourCC("form");
+    const int32_t count = config.GetInt(section, cWString(u"_count"), 0);
+    if (count < 0 || count > kMostElements)
+        return FourCC("form");
+    for (int32_t i = 0; i < count; ++i) {
+        const cWString prefix = cWString::Format(u"%d", i);
+        const int32_t lines = config.GetInt(section, prefix + u"_count", 0);
+        if (lines < 0 || lines > kMostLines)
+            return FourCC("form");
+        const cWString& id = config.GetValue(section, prefix + u"_keyboardshortcut");
+        if (!id.IsEmpty() && !cGUID::IsValidString(id))
+            return FourCC("form");
+    }
+    return 0;
+}
+
+bool LoadCustomPanelFile(cCustomPanel* panel, const cFilePath& path, bool resetPosition) {
+    nBase::nUserInteraction::cWaitCursor wait;
+    cConfigFile config;
+    if (!ReadConfig(path, config))
+        return true; // a missing file gives the defaults
+    if (CheckCustomPanelRecords(config, cWString(kPanelSection)) != 0) {
+        nBase::nUserInteraction::WarningDefaultButton(GetLocalizedText(kTextDamagedPanelFile) + u"\n" +
+                                                      path.GetText());
+        return false;
+    }
+    panel->elements.clear();
+    panel->Load(config, cWString(kPanelSection), cWString());
+    if (resetPosition) {
+        panel->geometry.x = 300;
+        panel->geometry.y = 200;
+    }
+    cFilePath data = path;
+    data.SetExtension(cWString(u"data"));
+    for (size_t i = 0; i < panel->elements.size(); ++i)
+        panel->elements[i].ImportData(data, int32_t(i));
+    // Scripts of a panel from outside are copied into the set and run from that copy only.
+    cFilePath scripts = path;
+    scripts.SetExtension(cWString(u"tlx"));
+    const cFilePath parent = path.GetParent();
+    const cWString folder = parent.GetComponentCount() > 0 ? parent.GetFileName() : cWString(u"received");
+    panel->scriptFolder = ReceivedScriptFolder(folder, scripts.GetFileName());
+    panel->foreign = true;
+    if (scripts.IsDirectory()) {
+        panel->scriptFolder.GetParent().MakeDirectory(true, 0777);
+        cFilePath::CopyRecursive(scripts, panel->scriptFolder);
+    }
+    if (CustomPanelSeams().actionsChanged != nullptr)
+        CustomPanelSeams().actionsChanged();
+    return true;
+}
+
+void cCustomPanelElement::ImportData(const cFilePath& dataFolder, int32_t index) {
+    (void)index;
+    if (iconName.IsEmpty())
+        return;
+    // Only an icon of one safe name is taken over, and only into the set's icon folder.
+    const cWString name = cFilePath(iconName).GetFileName();
+    if (!cFilePath::IsSafeComponent(name)) {
+        iconName = cWString();
+        return;
+    }
+    cFilePath source = dataFolder;
+    source.AppendComponent(name);
+    cFilePath target = SetFolder(u"icons");
+    if (source.IsFile() && target.MakeDirectory(true, 0777)) {
+        target.AppendComponent(name);
+        cFilePath::CopyRecursive(source, target);
+    }
+    iconName = name;
+}
+
+bool cCustomPanelElement::GetIconPath(cFilePath& path) const {
+    if (iconName.IsEmpty())
+        return false;
+    path = SetFolder(u"icons");
+    path.AppendComponent(iconName);
+    return true;
+}
+
+int32_t cCustomPanelElement::ExportData(cTarWriter& tar, const cWString& prefix) const {
+    cFilePath icon;
+    if (!GetIconPath(icon) || !icon.IsFile())
+        return 0;
+    cFileBasic file;
+    if (const int32_t opened = file.OpenRead(icon))
+        return opened;
+    const int32_t result = tar.AddFile(prefix + icon.GetFileName(), &file);
+    file.Close();
+    return result;
+}
+
+int32_t cCustomPanelElement::ExportScripts(cTarWriter& tar, const cWString& prefix) const {
+    (void)tar;
+    (void)prefix;
+    return 0;
+}
+
+int32_t cCustomPanel::WriteToArchive(cTarWriter& tar, const cWString& folder) {
+    nBase::nUserInteraction::cWaitCursor wait;
+    if (const int32_t result = tar.AddDirectory(folder))
+        return result;
+    cConfigFile config;
+    const cWString section(kPanelSection);
+    Save(config, section, cWString(), true, folder + u"/", true);
+    config.SetString(section, cWString(u"_name"), name);
+    const int32_t bin = window != nullptr && window->mBin != nullptr ? 2 : 0;
+    config.SetInt(section, cWString(u"_bin"), bin);
+    config.SetBool(section, cWString(u"_open"), IsOpen());
+    cFileMemory memory;
+    if (const int32_t written = config.Write(memory, true))
+        return written;
+    memory.Close();
+    memory.Seek(0, 0);
+    if (const int32_t result = tar.AddFile(folder + u"/custompanel.bin", &memory))
+        return result;
+    if (const int32_t result = tar.AddDirectory(folder + u"/custompanel.data"))
+        return result;
+    for (const cCustomPanelElement& element : elements)
+        if (const int32_t result = element.ExportData(tar, folder + u"/custompanel.data/"))
+            return result;
+    if (const int32_t result = tar.AddDirectory(folder + u"/custompanel.tlx"))
+        return result;
+    for (const cCustomPanelElement& element : elements)
+        if (const int32_t result = element.ExportScripts(tar, folder + u"/custompanel.tlx/"))
+            return result;
+    return 0;
+}
+
+int32_t WriteDocumentCustomPanels(cFileInterface& chunk, cStoryboard* document) {
+    cTarWriter tar(&chunk, false);
+    const std::vector<cCustomPanel*> panels = CustomPanelList();
+    int32_t n = 0;
+    for (cCustomPanel* panel : panels) {
+        if (panel->owner != document || document == nullptr)
+            continue;
+        if (const int32_t result = panel->WriteToArchive(tar, cWString::Format(u"CustomPanel %d", n++)))
+            return result;
+    }
+    return tar.Finish();
+}
+
+int32_t ReadDocumentCustomPanels(cFileInterface& chunk, cStoryboard* document) {
+    return ReadPanelArchive(chunk, document, nullptr);
+}
+
+int32_t ReadReceivedCustomPanels(cFileInterface& file, const cWString& name) {
+    return ReadPanelArchive(file, nullptr, &name);
+}
+
+int32_t InstallCustomPanelFile(const cFilePath& path) {
+    auto* panel = new (std::nothrow) cCustomPanel();
+    if (panel == nullptr)
+        return 0;
+    if (!LoadCustomPanelFile(panel, path, true)) {
+        delete panel;
+        return 0;
+    }
+    cConfigFile config;
+    ReadConfig(path, config);
+    const cGUID id = config.GetGUID(cWString(kPanelSection), cWString(u"_id"), cGUID());
+    if (id.IsSet())
+        panel->id = id;
+    panel->geometry.x = 300;
+    panel->geometry.y = 200;
+    panel->Open(false);
+    return 0;
+}
+
+int32_t RemoveInstalledCustomPanel(const cFilePath& path) {
+    cConfigFile config;
+    ReadConfig(path, config);
+    const cGUID id = config.GetGUID(cWString(kPanelSection), cWString(u"_id"), cGUID());
+    cCustomPanel* panel = id.IsSet() ? FindCustomPanel(id) : nullptr;
+    if (panel == nullptr)
+        return FourCC("UNKW");
+    delete panel;
+    return 0;
+}
+
+void PurgeCustomPanelFiles() {
+    auto referenced = [](auto test) {
+        for (const cCustomPanel* panel : CustomPanelList())
+            for (const cCustomPanelElement& element : panel->elements)
+                if (test(element))
+                    return true;
+        return false;
+    };
+    // Presets and icons the program generated carry an identifier in their names; nothing else is touched.
+    cFilePath presets = SetFolder(u"CustomPanel");
+    cWStringList names;
+    if (presets.GetComponentCount() > 0 && presets.ListNames(names)) {
+        for (int32_t i = 0; i < names.Count(); ++i) {
+            if (!IsGeneratedName(names[i], u"", u".ini"))
+                continue;
+            const cWString line = cWString(u"CBTool:") + cWString(names[i].Text(), 36);
+            const bool used = referenced([&](const cCustomPanelElement& element) {
+                for (int32_t j = 0; j < element.commands.Count(); ++j)
+                    if (element.commands[j].EqualsNoCase(line))
+                        return true;
+                return false;
+            });
+            if (used)
+                continue;
+            cFilePath ini = presets;
+            ini.AppendComponent(names[i]);
+            ini.Delete();
+            ini.SetExtension(cWString(u"dip"));
+            ini.Delete();
+        }
+    }
+    cFilePath icons = SetFolder(u"icons");
+    names = cWStringList();
+    if (icons.GetComponentCount() > 0 && icons.ListNames(names)) {
+        for (int32_t i = 0; i < names.Count(); ++i) {
+            if (!IsGeneratedName(names[i], u"_", u".dip"))
+                continue;
+            const bool used = referenced(
+                [&](const cCustomPanelElement& element) { return element.iconName.EqualsNoCase(names[i]); });
+            if (used)
+                continue;
+            cFilePath icon = icons;
+            icon.AppendComponent(names[i]);
+            icon.Delete();
+        }
+    }
+    for (const cFilePath& file : PendingDeleteFiles())
+        file.Delete();
+    PendingDeleteFiles().clear();
+}
+
+// --- the configuration set's panels ---
+
+void SaveOpenCustomPanels() {
+    cConfigFile* config = GetConfigFile(nullptr);
+    if (config != nullptr) {
+        const cWString section(kListSection);
+        config->RemoveSection(section);
+        int32_t n = 0;
+        for (cCustomPanel* panel : CustomPanelList()) {
+            if (panel->owner != nullptr || n >= 100)
+                continue;
+            const cWString prefix = cWString::Format(u"%02d", n);
+            panel->Save(*config, section, prefix, false, cWString(), false);
+            config->SetGUID(section, prefix + u"_id", panel->id);
+            config->SetBool(section, prefix + u"_open", panel->IsOpen());
+            ++n;
+        }
+        config->SetInt(section, cWString(u"count"), n);
+    }
+    PurgeCustomPanelFiles();
+}
+
+void LoadOpenCustomPanels() {
+    cConfigFile* config = GetConfigFile(nullptr);
+    if (config == nullptr)
+        return;
+    const cWString section(kListSection);
+    const int32_t count = std::clamp(config->GetInt(section, cWString(u"count"), 0), 0, 100);
+    for (int32_t i = 0; i < count; ++i) {
+        const cWString prefix = cWString::Format(u"%02d", i);
+        auto* panel = new (std::nothrow) cCustomPanel();
+        if (panel == nullptr)
+            return;
+        panel->Load(*config, section, prefix);
+        cGUID fresh;
+        fresh.Create();
+        panel->id = config->GetGUID(section, prefix + u"_id", fresh);
+        if (panel->window == nullptr)
+            panel->CreateWindow(0);
+        if (config->GetBool(section, prefix + u"_open", false))
+            panel->Open(false);
+    }
+}
+
+void StartCustomPanels() {
+    LoadOpenCustomPanels();
+    if (CustomPanelSeams().actionsChanged != nullptr)
+        CustomPanelSeams().actionsChanged();
+}
+
+void StopCustomPanels() {
+    SaveOpenCustomPanels();
+    while (!CustomPanelList().empty())
+        delete CustomPanelList().front();
+}
