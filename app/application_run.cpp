@@ -23,6 +23,7 @@
 #include "app/history_lists.h"
 #include "app/current_image_ops.h"
 #include "app/image_operation_runner.h"
+#include "app/spare_page_commands.h"
 #include "app/video_input_link.h"
 #include "app/display_about_install.h"
 #include "app/effect_stack_link.h"
@@ -720,6 +721,7 @@ void InstallScriptCommandSeams() {
     InstallLineSmoothingCommand();
     InstallPegHolesCommands();
     InstallPenPixelCommands();
+    InstallSparePageCommands();
     SetScreenColorPicker(PickAColor);
     InstallToolSettingCommands();
     InstallPaperCommands();

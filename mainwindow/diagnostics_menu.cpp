@@ -32,6 +32,8 @@
 #include "mainwindow/diagnostic_timings.h"
 #include "mainwindow/display_demos.h"
 #include "mainwindow/image_c_source.h"
+#include "panels/peg_holes_registration.h"
+#include "panels/undo_panel.h"
 #include "playback/remote_control.h"
 #include "projectwindow/window_paint.h"
 #include "script/command_dispatcher.h"
@@ -340,21 +342,52 @@ struct cDiagnosticFunction {
 
 // Stage 1, exact selectors.
 const cDiagnosticFunction kFirstStage[] = {
-    {u"1", AskCacheSize},           {u"2", ShowClipSize},          {u"3", ExportCustomBrushAsCSource},
-    {u"4", AskVectorInstructions},  {u"5", OpenBenchmarkPanel},    {u"10", MarkDifferencesFromPreviousFrame},
-    {u"12", AskSubPixelZoomRatio},  {u"14", ToggleBlendingCache},  {u"15", RunFireworksDemo},
-    {u"16", ToggleClockWindow},     {u"18", AskPreviewQuality},    {u"19", ToggleDeveloperReliefSwitch},
-    {u"20", AskProcessorCount},     {u"21", RedrawEveryWindow},    {u"22", RunBouncingLinesDemo},
-    {u"23", [] { Timing(23); }},    {u"24", [] { Timing(24); }},   {u"25", [] { Timing(25); }},
-    {u"26", [] { Timing(26); }},    {u"27", [] { Timing(27); }},   {u"28", [] { Timing(28); }},
-    {u"29", [] { Timing(29); }},    {u"30", [] { Timing(30); }},   {u"31", [] { Timing(31); }},
-    {u"32", [] { Timing(32); }},    {u"33", RunStarfieldDemo},     {u"35", AskWorkerSpin},
-    {u"36", ClampColoursToAlpha},   {u"37", AskCommand},           {u"38", OpenTestSuiteLauncher},
-    {u"39", ToggleDiskMapDebugOne}, {u"40", FlushDiskMap},         {u"41", ToggleDiskMapDebugTwo},
-    {u"42", [] { Timing(42); }},    {u"44", AskSaveQuestionAgain}, {u"45", [] { Timing(45); }},
-    {u"47", [] { Timing(47); }},    {u"48", [] { Timing(48); }},   {u"49", [] { Timing(49); }},
-    {u"50", [] { Timing(50); }},    {u"52", ListNetworkAdapters},  {u"54", ToggleUndoRenameLayerPatch},
-    {u"56", ShowDiskMapFill},       {u"57", TurnOnPlaybackTrace},  {u"61", OpenAboutWindow},
+    {u"1", AskCacheSize},
+    {u"2", ShowClipSize},
+    {u"3", ExportCustomBrushAsCSource},
+    {u"4", AskVectorInstructions},
+    {u"5", OpenBenchmarkPanel},
+    {u"10", MarkDifferencesFromPreviousFrame},
+    {u"12", AskSubPixelZoomRatio},
+    {u"14", ToggleBlendingCache},
+    {u"15", RunFireworksDemo},
+    {u"16", ToggleClockWindow},
+    {u"17", ShowUndoPanel},
+    {u"18", AskPreviewQuality},
+    {u"19", ToggleDeveloperReliefSwitch},
+    {u"20", AskProcessorCount},
+    {u"21", RedrawEveryWindow},
+    {u"22", RunBouncingLinesDemo},
+    {u"23", [] { Timing(23); }},
+    {u"24", [] { Timing(24); }},
+    {u"25", [] { Timing(25); }},
+    {u"26", [] { Timing(26); }},
+    {u"27", [] { Timing(27); }},
+    {u"28", [] { Timing(28); }},
+    {u"29", [] { Timing(29); }},
+    {u"30", [] { Timing(30); }},
+    {u"31", [] { Timing(31); }},
+    {u"32", [] { Timing(32); }},
+    {u"33", RunStarfieldDemo},
+    {u"35", AskWorkerSpin},
+    {u"36", ClampColoursToAlpha},
+    {u"37", AskCommand},
+    {u"38", OpenTestSuiteLauncher},
+    {u"39", ToggleDiskMapDebugOne},
+    {u"40", FlushDiskMap},
+    {u"41", ToggleDiskMapDebugTwo},
+    {u"42", [] { Timing(42); }},
+    {u"44", AskSaveQuestionAgain},
+    {u"45", [] { Timing(45); }},
+    {u"47", [] { Timing(47); }},
+    {u"48", [] { Timing(48); }},
+    {u"49", [] { Timing(49); }},
+    {u"50", [] { Timing(50); }},
+    {u"52", ListNetworkAdapters},
+    {u"54", ToggleUndoRenameLayerPatch},
+    {u"56", ShowDiskMapFill},
+    {u"57", TurnOnPlaybackTrace},
+    {u"61", OpenAboutWindow},
 };
 
 // Stage 2: exact selectors, then phrases found anywhere in the text.

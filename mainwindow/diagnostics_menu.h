@@ -9,7 +9,8 @@
 //   "3"  the custom brush's current image as C source (mainwindow/image_c_source.h), after "Really ?" and "Sure ?"
 //   "4"  the vector-instruction switch ("Use MMX/SSE ?")                    "5"  the benchmark panel ("Bench")
 //   "10" marks in red the pixels of the current image that differ from the layer's previous frame
-//   "12" the sub-pixel zoom ratio of the project windows                    "14" toggles the layer blending cache
+//   "12" the sub-pixel zoom ratio of the project windows                    "13" the peg-holes registration panel
+//   "14" toggles the layer blending cache                                   "17" the undo history panel
 //   "15" the fireworks demo   "22" the bouncing-lines demo   "33" the starfield demo (mainwindow/display_demos.h)
 //   "16" the clock window                                                   "18" "Full Quality Preview ?"
 //   "19" toggles the developer relief switch (drawing mode 0 paints as relief colour and dab mode 4 as random
