@@ -79,6 +79,7 @@ TEST_F(DiagnosticsMenuScriptTest, EachSelectorHasItsEffect) {
         {"38", "Test Suite Launcher", ""},
         {"49", "", "MAXMIN(0, fx ,255) "},
         {"2", "", "Clip Size "},
+        {"42", "", "Render "},
         {"cv_layercurrentid", "", ""}, // its answer, titled "Cmd result" (checked below)
         {"\"" + inner + "\"", "", "inner script"},
         {"banana", "", ""},
