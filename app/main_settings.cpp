@@ -77,6 +77,8 @@
 #include "tools/shapes/spline_shape.h"
 #include "tools/text/text_panel.h"
 #include "panels/animation/path_manager.h"
+#include "panels/profile_presets.h"
+#include "panels/animation/global_filters_panel.h"
 #include "panels/animation/pixel_tracker_panel.h"
 
 namespace {
@@ -209,7 +211,7 @@ const cSettingsStep kLoaders[] = {
     {"display settings", LoadDisplaySettings},
     {"docking mode", nullptr},
     {"effect-stack panel", nFilterStack::LoadStackPanelSettings},
-    {"profile editor", nullptr},
+    {"profile editor", LoadProfileEditorSettings},
     {"paper settings", LoadPaperSettings},
     {"system preferences", LoadSystemPreferences},
     {"colour picker", LoadColorPickerSettings},
@@ -327,7 +329,7 @@ const cSettingsStep kSavers[] = {
          StopCustomPanels();
          nMainSettings::Hooks().Save("custom panel 1");
      }},
-    {"profile editor", nullptr},
+    {"profile editor", SaveProfileEditorSettings},
     {"custom panel 2", nullptr},
     {"system preferences", SaveSystemPreferences},
     {"colour picker", SaveColorPickerSettings},
@@ -338,7 +340,7 @@ const cSettingsStep kSavers[] = {
     {"pressure settings", SaveConnectionSettings},
     {"tools bin", SaveToolsBinBrowser},
     {"printer settings", SavePrinterSettings},
-    {"global filters", nullptr},
+    {"global filters", SaveGlobalFiltersSettings},
     {"file formats", WriteSaveSettings},
     {"spare panel", nullptr},
     {"stroke recorder", SaveStrokeRecorderSettings},
@@ -451,6 +453,7 @@ void LoadMainSettings() {
     settings.autoCreateKey = IsOnText(buffer) || std::atoi(buffer) != 0;
 
     nMainSettings::Hooks().LoadGlobalFilters();
+    LoadGlobalFiltersSettings();
 }
 
 void LoadDisplaySettings() {

@@ -103,6 +103,7 @@
 #include "tools/shapes/layer_pick_shape.h"
 #include "tools/shapes/warp_shape.h"
 #include "tools/speedfill/speed_fill_tool.h"
+#include "panels/animation/global_filters_panel.h"
 #include "panels/animation/path_manager.h"
 #include "panels/animation/pixel_tracker_panel.h"
 
@@ -466,7 +467,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"LayerCreateKey", [] { RunCopyPasteAction("LayerCreateKey"); }, 45268, nullptr, kActionBuiltIn, 0},
     {"LayerDeleteKey", [] { RunCopyPasteAction("LayerDeleteKey"); }, 45269, nullptr, kActionBuiltIn, 0},
     // The automatic-key switch; the animation tool box shows it once that box is built.
-    {"LayerAutoKey", [] { gAutoKey = gAutoKey != 0 ? 0 : 1; }, 45270, nullptr, kActionBuiltIn, 0},
+    {"LayerAutoKey", ToggleAutoCreateKey, 45270, nullptr, kActionBuiltIn, 0},
     {"LayerSelectAllKey", [] { RunFrameScopeAction("LayerSelectAllKey"); }, 45271, nullptr, kActionBuiltIn, 0},
     {"DisplayAllLayer", [] { SetAllLayersDisplay(-1); }, 45272, nullptr, kActionBuiltIn, 0},
     {"LayerToggleStencil", [] { SetLayerStencil(CurrentLayer(), -1, true); }, 45273, nullptr, kActionBuiltIn, 0},

@@ -1,5 +1,7 @@
 #include "mainwindow/document_actions.h"
 
+#include "gui/file_browser.h"
+
 #include <algorithm>
 #include <string>
 
@@ -17,6 +19,7 @@
 #include "foundation/pointer_array.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
+#include "gui/file_browser.h"
 #include "gui/input_state.h"
 #include "gui/messages.h"
 #include "gui/requester.h"
@@ -299,13 +302,14 @@ void OpenDocumentWithChooser(int32_t mode) {
             title = cWString(title.Text() + i + 1);
             break;
         }
-    cWString answer;
-    if (!nUI::AskText(title, answer))
+    cFileBrowser& browser = GetMainFileBrowser();
+    browser.SetTitle(title);
+    // Pictures, movies and projects.
+    if (browser.mFilters.size() > 1)
+        browser.SetFilter(browser.mFilters[1]);
+    if (!browser.Run(1))
         return;
-    answer.TrimLeft();
-    if (answer.IsEmpty())
-        return;
-    const cFilePath path(answer);
+    const cFilePath path(browser.GetPath());
     // The user named this file: a missing or unrecognised one is told (the opener itself stays quiet).
     if (OpenDocument(path, mode) < 0)
         GetImageInfo(path, nullptr, nullptr);
