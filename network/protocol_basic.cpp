@@ -1,5 +1,6 @@
 #include "network/protocol_basic.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -237,22 +238,31 @@ int32_t cProtocolBasic::ReadInPlace(const uint8_t*& pointer, int32_t n) {
     if (mDatagram) {
         return kProtocolPastEnd;
     }
-    if (mInputCapacity < n) {
-        uint8_t* grown = new uint8_t[size_t(n)]();
-        if (held > 0) {
-            std::memcpy(grown, mInput + mReadPosition, size_t(held));
-        }
-        delete[] mInput;
-        mInput = grown;
-        mInputCapacity = n;
-    } else if (held > 0) {
+    if (held > 0) {
         std::memmove(mInput, mInput + mReadPosition, size_t(held));
     }
     mReadPosition = 0;
     mInputLength = held;
-    if (const int32_t result = ReceiveExact(mInput + held, n - held)) {
-        mInputLength = 0; // what arrived is consumed and not given back
-        return result;
+    // The buffer grows with the bytes that actually arrive, not with the count a peer announces: a lying count costs
+    // at most one step beyond what was sent.
+    while (mInputLength < n) {
+        if (mInputCapacity == mInputLength) {
+            const int64_t wanted = std::max<int64_t>(int64_t(mInputCapacity) * 2, int64_t(mInputLength) + 65536);
+            const int32_t capacity = int32_t(std::min<int64_t>(n, wanted));
+            uint8_t* grown = new uint8_t[size_t(capacity)]();
+            if (mInputLength > 0) {
+                std::memcpy(grown, mInput, size_t(mInputLength));
+            }
+            delete[] mInput;
+            mInput = grown;
+            mInputCapacity = capacity;
+        }
+        const int32_t step = std::min(n, mInputCapacity) - mInputLength;
+        if (const int32_t result = ReceiveExact(mInput + mInputLength, step)) {
+            mInputLength = 0; // what arrived is consumed and not given back
+            return result;
+        }
+        mInputLength += step;
     }
     mInputLength = n;
     pointer = mInput;
