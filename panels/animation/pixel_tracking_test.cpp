@@ -21,7 +21,13 @@
 #include "effects/keys/active_anim_panel.h"
 #include "gui/requester.h"
 #include "panels/animation/global_filters_panel.h"
+#include "config/config_access.h"
+#include "config/config_manager.h"
+#include "foundation/config_file.h"
+#include "foundation/file_path.h"
+#include "foundation/internal/text_test_support.h"
 #include "panels/animation/motion_export.h"
+#include "panels/animation/path_manager.h"
 #include "shell/unattended_run.h"
 #include "panels/animation/pixel_tracker_panel.h"
 #include "platform/testing/temp_folder.h"
@@ -506,6 +512,69 @@ TEST_F(PixelTrackingTest, TheTrackerOpensInsideTheGlobalFiltersFrame) {
     EXPECT_EQ(GetPixelTrackerSettings().refX, 100.0);
     CloseGlobalFiltersPanel();
     EXPECT_EQ(GetPixelTrackerWindow(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The path manager over a configuration set in a scratch folder.
+class PathManagerSettingsTest : public PixelTrackingTest {
+protected:
+    void SetUp() override {
+        PixelTrackingTest::SetUp();
+        std::filesystem::create_directories(mSet.Path() + "/install/Default Config");
+        std::filesystem::create_directories(mSet.Path() + "/root");
+        std::ofstream(mSet.Path() + "/install/Default Config/config.ini") << "[Main]\n";
+        cConfigManager::Get()->Initialise(cFilePath(MultiByteToWString((mSet.Path() + "/install").c_str(), 1)),
+                                          MultiByteToWString((mSet.Path() + "/root").c_str(), 1));
+    }
+    void TearDown() override {
+        ClosePathManager();
+        cConfigManager::Destroy();
+        PixelTrackingTest::TearDown();
+    }
+    cTempFolder mSet;
+};
+
+// The paths survive a finish and a start: saved into "KeyFramerPath_%d" with the current one named, read back at
+// start-up with the stored keys taken out of the set; a start without paths makes one current path; deleting the only
+// path leaves none current, and the reset request leaves one fresh path.
+TEST_F(PathManagerSettingsTest, PathsSurviveASessionAndTheManagersButtonsActOnTheCurrentOne) {
+    LoadPathManagerSettings();
+    ASSERT_EQ(GetKeyFramerPathCount(), 1);
+    ASSERT_NE(GetCurrentKeyFramerPath(), nullptr);
+    cKeyFramerPath* walk = AddKeyFramerPath("walk");
+    walk->lockBits = 3;
+    walk->keys->SetTime(6, false);
+    walk->keys->AddKey(kPathPositionTrack);
+    walk->keys->SetTrackValue(kPathPositionTrack, cKeyArgs::Point(1, 2, 0));
+    SelectKeyFramerPath(walk);
+    SavePathManagerSettings();
+    EXPECT_EQ(GetKeyFramerPathCount(), 0);
+    cConfigFile* file = GetConfigFile(nullptr);
+    EXPECT_EQ(Narrow(file->GetString(cWString(u"PathManager"), cWString(u"NumPath"), u"")), "2");
+    EXPECT_EQ(Narrow(file->GetString(cWString(u"PathManager"), cWString(u"CurrentPath"), u"")), "1");
+    EXPECT_EQ(Narrow(file->GetString(cWString(u"KeyFramerPath_1"), cWString(u"PathName"), u"")), "walk");
+    EXPECT_TRUE(file->HasKey(cWString(u"KeyFramerPath_1"), cWString(u"KE0_0")) ||
+                file->HasKey(cWString(u"KeyFramerPath_1"), cWString(u"KE14_0")));
+
+    LoadPathManagerSettings();
+    ASSERT_EQ(GetKeyFramerPathCount(), 2);
+    cKeyFramerPath* read = GetCurrentKeyFramerPath();
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->Name(), "walk");
+    EXPECT_EQ(read->lockBits, 3);
+    EXPECT_EQ(read->keys->KeyCount(kPathPositionTrack), 1);
+    EXPECT_FALSE(file->HasSection(cWString(u"KeyFramerPath_1")));
+
+    ResetPathManager();
+    ASSERT_EQ(GetKeyFramerPathCount(), 1);
+    EXPECT_EQ(GetCurrentKeyFramerPath(), GetKeyFramerPath(0));
+    PressPathManagerButton(kPathManagerDelete);
+    EXPECT_EQ(GetKeyFramerPathCount(), 0);
+    EXPECT_EQ(GetCurrentKeyFramerPath(), nullptr);
+    PressPathManagerButton(kPathManagerReverse); // nothing to act on
 }
 
 } // namespace
