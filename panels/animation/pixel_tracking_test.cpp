@@ -27,6 +27,7 @@
 #include "foundation/file_path.h"
 #include "foundation/internal/text_test_support.h"
 #include "panels/animation/motion_export.h"
+#include "shell/input_queue.h"
 #include "panels/animation/path_manager.h"
 #include "shell/unattended_run.h"
 #include "panels/animation/pixel_tracker_panel.h"
@@ -575,6 +576,55 @@ TEST_F(PathManagerSettingsTest, PathsSurviveASessionAndTheManagersButtonsActOnTh
     EXPECT_EQ(GetKeyFramerPathCount(), 0);
     EXPECT_EQ(GetCurrentKeyFramerPath(), nullptr);
     PressPathManagerButton(kPathManagerReverse); // nothing to act on
+}
+
+} // namespace
+
+namespace {
+
+cPenEvent TrackerPen(double x, double y, uint32_t buttons, uint32_t modifiers) {
+    cPenEvent event(x, y);
+    event.buttons = buttons;
+    event.modifiers = modifiers;
+    return event;
+}
+
+// The tracker's canvas shape: the right button puts the centre at the pointer, a left drag moves it by the drag,
+// Ctrl with the left button sizes the patch and Ctrl with the right button the search window (never below 1).
+TEST_F(PixelTrackingTest, TheCanvasShapePlacesAndSizesThePatchAndTheWindow) {
+    ShowPixelTrackerPanel();
+    TogglePixelTrackerShape();
+    ASSERT_TRUE(IsPixelTrackerShapeActive());
+    cPixelTrackerSettings& s = GetPixelTrackerSettings();
+    struct cStep {
+        double x, y;
+        uint32_t buttons, modifiers;
+        double refX, refY, refW, trackW;
+    };
+    const cStep steps[] = {
+        {60, 50, 0, 0, 100, 100, 20, 40},  // no button: only the position is taken
+        {60, 50, 2, 0, 60, 50, 20, 40},    // right: the centre to the pointer
+        {70, 45, 1, 0, 70, 45, 20, 40},    // left drag: moved by (10, -5)
+        {76, 45, 1, 2, 70, 45, 26, 40},    // Ctrl left: the patch 6 wider
+        {36, 45, 2, 2, 70, 45, 26, 1},     // Ctrl right: the window 40 narrower, kept at 1
+    };
+    for (const cStep& step : steps) {
+        cPenEvent event = TrackerPen(step.x, step.y, step.buttons, step.modifiers);
+        PixelTrackerShapePointer(event);
+        EXPECT_EQ(s.refX, step.refX) << step.x;
+        EXPECT_EQ(s.refY, step.refY) << step.x;
+        EXPECT_EQ(s.refW, step.refW) << step.x;
+        EXPECT_EQ(s.trackW, step.trackW) << step.x;
+    }
+    // Tracking switches the shape off first; nobody names the path, so none is left.
+    SetUnattendedRun(true);
+    TrackPixels(0);
+    SetUnattendedRun(false);
+    EXPECT_FALSE(IsPixelTrackerShapeActive());
+    EXPECT_EQ(GetKeyFramerPathCount(), 0);
+    ResetPixelTracker();
+    ClosePixelTrackerPanel();
+    DeleteAllKeyFramerPaths();
 }
 
 } // namespace
