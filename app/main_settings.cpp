@@ -39,6 +39,7 @@
 #include "mainwindow/display_options.h"
 #include "mainwindow/layer_panel.h"
 #include "mainwindow/main_panel.h"
+#include "mainwindow/print_panel.h"
 #include "mainwindow/menu_panel.h"
 #include "mainwindow/shape_entries.h"
 #include "network/proxy_web.h"
@@ -223,7 +224,7 @@ const cSettingsStep kLoaders[] = {
     {"pressure settings", LoadConnectionSettings},
     {"tools bin", CreateToolsBinBrowser},
     {"bigger text panel", nullptr},
-    {"printer settings", nullptr},
+    {"printer settings", LoadPrinterSettings},
     {"file formats", ReadSaveSettings},
     {"spare panel", nullptr},
     {"path manager", LoadPathManagerSettings},
@@ -343,7 +344,7 @@ const cSettingsStep kSavers[] = {
     {"colour labels", SaveColorGroupDefaults},
     {"pressure settings", SaveConnectionSettings},
     {"tools bin", SaveToolsBinBrowser},
-    {"printer settings", nullptr},
+    {"printer settings", SavePrinterSettings},
     {"global filters", SaveGlobalFiltersSettings},
     {"file formats", WriteSaveSettings},
     {"spare panel", nullptr},

@@ -30,6 +30,7 @@
 #include "guidelines/guideline.h"
 #include "image/scan_cleaning.h"
 #include "mainwindow/about_window.h"
+#include "mainwindow/print_panel.h"
 #include "mainwindow/action_table.h"
 #include "mainwindow/bookmark_actions.h"
 #include "mainwindow/brush_color_actions.h"
@@ -207,7 +208,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"PicColor", PickColorFromScreen, 45010, nullptr, kActionBuiltIn, 0},
     {"PicBColor", PickBPenColor, 45011, nullptr, kActionBuiltIn, 0},
     {"PicColorTemp", PickColorWhileKeyHeld, 45012, nullptr, kActionBuiltIn, 0},
-    {"MagicNumber", [] { OpenDiagnosticsPrompt(); }, 45013, nullptr, kActionBuiltIn, 0},
+    {"MagicNumber", [] { AskMagicNumber(); }, 45013, nullptr, kActionBuiltIn, 0},
     {"Help", [] { OpenHelp(); }, 45014, nullptr, kActionBuiltIn, 0},
     {"Hold", [] { HoldCurrentImage(); }, 45015, nullptr, kActionBuiltIn, 0},
     {"Fetch", [] { FetchHeldImage(); }, 45016, nullptr, kActionBuiltIn, 0},
@@ -228,8 +229,8 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"Quit", [] { QuitProgram(); }, 45031, nullptr, kActionBuiltIn, 0},
     {"FullScreen", [] { ToggleFullScreen(); }, 45032, nullptr, kActionBuiltIn, 0},
     {"Iconify", [] { IconifyMainWindow(); }, 45033, nullptr, kActionBuiltIn, 0},
-    {"ConfigPrinter", [] { ConfigurePrinter(); }, 45034, nullptr, kActionBuiltIn, 0},
-    {"Print", [] { PrintDisplayedImage(); }, 45035, nullptr, kActionBuiltIn, 0},
+    {"ConfigPrinter", [] { SetupPrinter(); }, 45034, nullptr, kActionBuiltIn, 0},
+    {"Print", [] { OpenPrintPanel(); }, 45035, nullptr, kActionBuiltIn, 0},
     {"TWainAcquire", [] { AcquireFromScanner(); }, 45036, nullptr, kActionBuiltIn, 0},
     {"ImportProject", [] { OpenDocumentWithChooser(1); }, 45037, nullptr, kActionBuiltIn, 0},
     {"ImportSequence", [] { OpenImportFootage(cWString(), GetCurrentProject(), 3); }, 45038, nullptr, kActionBuiltIn,
