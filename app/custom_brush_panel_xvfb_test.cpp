@@ -14,11 +14,9 @@
 #include "formats/deep_file.h"
 #include "image/rgba_block.h"
 
-// A namespace of its own: the shared support's names are brought in here only.
-namespace nCustomBrushPanelXvfbTests {
 namespace {
 
-using namespace nCanvasStrokeXvfbTest;
+using nXvfbProgramTest::Pause;
 
 constexpr uint32_t kPanelRed = 0xff0000;
 constexpr uint32_t kPanelWhite = 0xffffff;
@@ -267,4 +265,3 @@ TEST_F(CustomBrushPanelXvfb, TheOpacityMapSwitchFadesTheStampedBrush) {
 }
 
 } // namespace
-} // namespace nCustomBrushPanelXvfbTests

@@ -1610,6 +1610,44 @@ const cIconDrawing kDrawings[] = {
          c.Disc({11.5, 3.5}, 1.5);
          c.Disc({6.5, 12.0}, 1.5);
      }},
+    {"FileBrowser-Folder",
+     [](cCanvas& c) {
+         c.Polygon({{2.0, 7.0}, {12.0, 7.0}, {15.0, 10.0}, {30.0, 10.0}, {30.0, 27.0}, {2.0, 27.0}});
+     }},
+    {"FileBrowser-Link",
+     [](cCanvas& c) {
+         c.Frame(4.0, 4.0, 28.0, 28.0, 2.0);
+         c.Polyline({{10.0, 22.0}, {10.0, 14.0}, {20.0, 14.0}}, 2.5);
+         c.Polygon({{19.0, 9.0}, {25.0, 14.0}, {19.0, 19.0}});
+     }},
+    {"FileBrowser-FileBad",
+     [](cCanvas& c) {
+         c.Frame(6.0, 3.0, 26.0, 29.0, 2.0);
+         c.Line({10.0, 10.0}, {22.0, 22.0}, 3.0);
+         c.Line({22.0, 10.0}, {10.0, 22.0}, 3.0);
+     }},
+    {"FileBrowser-FileUnknown",
+     [](cCanvas& c) {
+         c.Frame(6.0, 3.0, 26.0, 29.0, 2.0);
+         c.Ring({16.0, 12.0}, 4.0, 2.0);
+         c.Rect(15.0, 16.0, 17.0, 20.0);
+         c.Disc({16.0, 24.0}, 1.5);
+     }},
+    {"FileBrowser-FileVideo",
+     [](cCanvas& c) {
+         c.Frame(6.0, 3.0, 26.0, 29.0, 2.0);
+         for (double y : {7.0, 12.0, 17.0, 22.0}) {
+             c.Rect(9.0, y, 11.0, y + 3.0);
+             c.Rect(21.0, y, 23.0, y + 3.0);
+         }
+         c.Rect(13.0, 8.0, 19.0, 24.0);
+     }},
+    {"FileBrowser-FileImage",
+     [](cCanvas& c) {
+         c.Frame(3.0, 6.0, 29.0, 26.0, 2.0);
+         c.Polygon({{6.0, 23.0}, {13.0, 13.0}, {18.0, 19.0}, {21.0, 16.0}, {26.0, 23.0}});
+         c.Disc({22.0, 11.0}, 2.0);
+     }},
 };
 
 // The ink of each theme: light strokes for dark schemes, dark strokes for light schemes.
