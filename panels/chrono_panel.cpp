@@ -26,6 +26,7 @@
 #include "gui/requester.h"
 #include "gui/requester_geometry.h"
 #include "gui/scroller.h"
+#include "gui/string_gadget.h"
 #include "gui/text_filter.h"
 #include "image/capsule_scan.h"
 #include "image/rgba_block.h"
@@ -546,13 +547,14 @@ int64_t cChronoPanel::HandleEvent(cAIRequester* w, uint32_t code, void* data) {
         if (const auto* rect = static_cast<const cAILayoutRect*>(data))
             w->SetBounds(rect->x, rect->y, rect->width, rect->height);
         return 1;
-    case kEventTextEdited: {
-        cWString text = cAIRequester::GetGadgetText(w, kChTempoEntry);
-        KeepSignedReal(text);
-        framesPerBeat = text.ToDouble();
-        UpdateMetronome();
+    case kEventTextEdited:
+        if (auto* change = static_cast<cStringChangeRecord*>(data);
+            change != nullptr && change->gadget == kChTempoEntry) {
+            KeepSignedReal(change->text);
+            framesPerBeat = change->text.ToDouble();
+            UpdateMetronome();
+        }
         return 1;
-    }
     case kChEventSizeLimits:
         if (auto* rect = static_cast<cAILayoutRect*>(data)) {
             rect->width = std::max(rect->width, UiScale(191));
