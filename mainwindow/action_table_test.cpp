@@ -162,7 +162,7 @@ const char* const kBuiltRows =
     "MoveColorCaseUp,MoveColorCaseDown,MoveColorCaseRight,MoveColorCaseLeft,"
     "OpenImageMarkPanel,CloseImageMarkPanel,ToggleImageMarkPanel,OpenAnimatorToolBox,CloseAnimatorToolBox,"
     "OpenZoom,MultiRedo,Undo,RedoProject,UndoProject,UndoLastToggleMark,UndoGotoPreviousMark,UndoGotoNextMark,"
-    "NewProject,SaveClip,FastScanCleaner,SwapStylusTips,"
+    "NewProject,SaveClip,FastScanCleaner,SwapStylusTips,SearchEngine,"
     "ImportSequence,ImportBrush,"
     "OpenStrokeRecorderPanel,OpenShapeSettingsPanel,CloseShapeSettingsPanel,ChangePanto,"
     "SwapSpare,OpenRemotePanel,CloseRemotePanel,SaveSequence,SaveBrush,OpenEffectPanel,CloseEffectPanel,"
