@@ -620,8 +620,8 @@ TEST_F(ActionTableInUse, MenuGetsOneItemPerLabelledRow) {
 }
 
 TEST_F(ActionTableInUse, RowsWithoutAnOperationSaySoInTheInfoBar) {
-    RunActionList("SearchEngine");
-    EXPECT_EQ(gTableInfoBar, u"SearchEngine: not available yet");
+    RunActionList("OpenFlipOptions");
+    EXPECT_EQ(gTableInfoBar, u"OpenFlipOptions: not available yet");
     gTableInfoBar.clear();
     ActionNotAvailable(); // called directly, as a menu does
     EXPECT_EQ(gTableInfoBar, u"This action is not available yet");
