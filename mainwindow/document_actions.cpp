@@ -29,7 +29,6 @@
 #include "shell/clipboard.h"
 #include "shell/desktop_services.h"
 #include "shell/main_window.h"
-#include "shell/printing.h"
 #include "shell/twain_scanning.h"
 #include "tools/framework/paint_context.h"
 
@@ -54,8 +53,6 @@ constexpr uint32_t kTextNoSpareImage = 1420;
 constexpr uint32_t kTextHelpFileName = 66670;
 constexpr uint32_t kTextHelpAddress = 66674;
 constexpr uint32_t kTextNoScannerSource = 2641;
-constexpr uint32_t kTextNoPrinter = 21372;
-constexpr uint32_t kTextNotPrinted = 26902;
 
 cDocumentActionSeams gDocumentSeams;
 
@@ -281,40 +278,6 @@ void AcquireFromScanner() {
     }
     if (AcquireWithWaitCursor() == 0)
         nUI::WarningDefaultButton(nUI::LocalizedText(kTextNoScannerSource));
-}
-
-void ConfigurePrinter() {
-    std::string name;
-    ChoosePrinter(name);
-}
-
-void PrintDisplayedImage() {
-    std::string name;
-    if (!EnsurePrinter(name)) {
-        nUI::WarningDefaultButton(nUI::LocalizedText(kTextNoPrinter));
-        return;
-    }
-    cMultiProject* clip = GetCurrentProject();
-    const cRGBABlock* image = clip != nullptr ? DisplayedPicture(clip) : nullptr;
-    if (image == nullptr || !image->HasPixels())
-        return;
-    cPrintJob* job = StartPrintJob();
-    if (job == nullptr) {
-        nUI::WarningDefaultButton(nUI::LocalizedText(kTextNotPrinted));
-        return;
-    }
-    const double scale =
-        std::min(double(job->PageWidth()) / image->Width(), double(job->PageHeight()) / image->Height());
-    const double widthFraction = image->Width() * scale / job->PageWidth();
-    const double heightFraction = image->Height() * scale / job->PageHeight();
-    bool printed = job->StartPage() > 0;
-    if (printed) {
-        job->DrawImage(image, widthFraction, heightFraction, 0.5, 0.5);
-        printed = job->EndPage() > 0;
-    }
-    printed = job->Finish() && printed;
-    if (!printed)
-        nUI::WarningDefaultButton(nUI::LocalizedText(kTextNotPrinted));
 }
 
 void NextCursorShapeAction() {

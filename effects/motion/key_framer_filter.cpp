@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <new>
 
@@ -435,12 +436,15 @@ bool cFSFKeyFramer::ImportKeyFrames(cConfigFile& file) {
         return false;
     }
     keys->BeginChange();
-    for (const cImportedTrack& track : tracks)
-        if (temporary->KeyCount(track.id) > 0)
-            keys->CopyTrackKeys(temporary, track.id, FramerTrackId(track.target));
+    // Only the tracks the file brings are scaled: the keys of a parameter the file leaves alone stay as they were.
+    bool copied[std::size(tracks)] = {};
+    for (size_t i = 0; i < std::size(tracks); ++i)
+        if (temporary->KeyCount(tracks[i].id) > 0)
+            copied[i] = keys->CopyTrackKeys(temporary, tracks[i].id, FramerTrackId(tracks[i].target)) != 0;
     cKeyList::Destroy(temporary);
-    for (const cImportedTrack& track : tracks) {
-        if (!track.percent)
+    for (size_t i = 0; i < std::size(tracks); ++i) {
+        const cImportedTrack& track = tracks[i];
+        if (!track.percent || !copied[i])
             continue;
         cKeyTrack* target = keys->FindTrack(FramerTrackId(track.target));
         if (target == nullptr)

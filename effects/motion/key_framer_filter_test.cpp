@@ -163,7 +163,8 @@ TEST_F(KeyFramerClip, ThePictureIsRedrawnAtItsPlaceAndBlurredAsTheMeanOfItsSampl
 }
 
 // An ".akf" file as the key framer's bin menu reads it: the "KeyFrames" section of a key list whose tracks carry the
-// file's ids. Opacity keys of 0.5 become 50; a track the file lacks leaves the parameter's own keys alone.
+// file's ids. Opacity keys of 0.5 become 50; a track the file lacks leaves the parameter's own keys alone (not scaled
+// either).
 TEST_F(KeyFramerClip, KeyFrameFilesImportThroughTheBinMenu) {
     cTempFolder folder;
     ASSERT_FALSE(folder.Path().empty());
@@ -193,10 +194,12 @@ TEST_F(KeyFramerClip, KeyFrameFilesImportThroughTheBinMenu) {
     cFilterStack stack(cWString(u"stack"));
     auto* filter = new cFSFKeyFramer(&stack);
     stack.AddFilter(filter);
-    // The heading has a key of its own, which the file does not touch.
+    // The heading and the height have keys of their own, which the file does not touch.
     filter->KeyList()->SetTime(7, false);
     filter->Heading()->SetValue(cRotationAlign{33, false});
     filter->Heading()->ToggleKey();
+    filter->Height()->SetValue(80);
+    filter->Height()->ToggleKey();
     cBinGUI gui(nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(gui.ImportFromPath(cFilePath(Wide(path)), &stack, filter));
     EXPECT_EQ(filter->Opacity()->KeyCount(), 2);
@@ -206,6 +209,8 @@ TEST_F(KeyFramerClip, KeyFrameFilesImportThroughTheBinMenu) {
     EXPECT_DOUBLE_EQ(filter->Position()->ValueAt(10).x, 20);
     EXPECT_EQ(filter->Heading()->KeyCount(), 1);
     EXPECT_DOUBLE_EQ(filter->Heading()->ValueAt(7).angle, 33);
+    EXPECT_EQ(filter->Height()->KeyCount(), 1);
+    EXPECT_DOUBLE_EQ(filter->Height()->ValueAt(7), 80) << "not scaled";
 
     // A file that is not a key-frame list changes nothing, and the user is told.
     static std::vector<std::string> warnings;

@@ -445,7 +445,7 @@ void cMotionAreaFilter::OnPaint(const cPenEvent& event, int32_t phase) {
                     v->x -= w * f * p * (pen.x - q.x);
                     v->y -= w * f * p * (pen.y - q.y);
                 }
-            *mGrid->ValueAddress() = grid;
+            mGrid->SetValue(grid);
             Redraw();
         } else if (phase == cMetaPaint::kDrag && (event.buttons & kMetaRightButton) != 0) {
             mLastEvent = event;
@@ -465,7 +465,7 @@ void cMotionAreaFilter::OnPaint(const cPenEvent& event, int32_t phase) {
                     if (std::abs(v->y * aspect) <= 1.0)
                         v->y = 0.0;
                 }
-            *mGrid->ValueAddress() = grid;
+            mGrid->SetValue(grid);
             Redraw();
         } else if (phase == cMetaPaint::kRelease) {
             mGrid->SetValue(mGrid->Value());

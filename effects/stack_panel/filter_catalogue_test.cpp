@@ -11,6 +11,7 @@
 #include "effects/filters/blender_filter.h"
 #include "effects/filters/filter_registry.h"
 #include "effects/filters/filter_stack.h"
+#include "effects/stack_panel/internal/catalogue_test_support.h"
 #include "gui/menu.h"
 
 namespace {
@@ -19,16 +20,6 @@ using namespace nFilterStack;
 
 // Blender's menu id, the only filter class built into the program so far.
 constexpr int32_t kBlenderId = 68;
-
-// The menu id of a catalogue filter whose class is not built into the program, 0 when every one is.
-int32_t UnbuiltFilterId() {
-    for (int32_t id = 1; id <= 90; ++id) {
-        const cCatalogueEntry* entry = FindCatalogueEntry(id);
-        if (entry != nullptr && RegisteredFilterName(entry->classAUID).IsEmpty())
-            return id;
-    }
-    return 0;
-}
 
 class FilterCatalogueTest : public ::testing::Test {
 protected:
@@ -171,7 +162,7 @@ TEST_F(FilterCatalogueTest, ChoosingAFilterAddsItAtTheEnd) {
     EXPECT_EQ(mStack.FilterAt(1), second);
     EXPECT_NE(first->InstanceAUID(), second->InstanceAUID());
 
-    for (const int32_t id : {UnbuiltFilterId(), 0, 91, 9999, -1, -5}) {
+    for (const int32_t id : {nCatalogueTest::UnbuiltFilterId(), 0, 91, 9999, -1, -5}) {
         SCOPED_TRACE(id);
         EXPECT_EQ(AddFilterById(mStack, id), nullptr);
         RunAddFilterMenuItem(mStack, id, nullptr);

@@ -11,6 +11,7 @@
 #include "panels/internal/panel_window.h"
 #include "panels/colour/color_panel.h"
 #include "panels/colour/current_color.h"
+#include "panels/internal/panel_window.h"
 #include "panels/scribbles_colors_panel.h"
 #include "tools/speedfill/speed_fill_tool.h"
 
