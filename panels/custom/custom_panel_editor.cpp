@@ -45,7 +45,7 @@ bool EditCommandLineFor(cCustomPanelElement& element, int32_t a) {
     const int32_t n = element.commands.Count();
     cAIMenu menu;
     auto item = [&](uint32_t text, int32_t result) {
-        menu.AddItem(GetLocalizedText(text), result, kMenuItemNoSplit, nullptr, nullptr);
+        menu.AddItem(GetLocalizedText(text), result, CustomPanelMenuFlags(menu), nullptr, nullptr);
     };
     item(51038, 0);
     menu.AddSeparator();
@@ -61,11 +61,11 @@ bool EditCommandLineFor(cCustomPanelElement& element, int32_t a) {
     const std::vector<cCustomPanel*> panels = CustomPanelList();
     menu.PushPath(GetLocalizedText(51067));
     for (size_t i = 0; i < panels.size(); ++i) {
-        menu.AddItem(GetLocalizedText(9551073) + panels[i]->name, 20000 + int32_t(i), kMenuItemNoSplit, nullptr,
+        menu.AddItem(GetLocalizedText(9551073) + panels[i]->name, 20000 + int32_t(i), CustomPanelMenuFlags(menu), nullptr,
                      nullptr);
-        menu.AddItem(GetLocalizedText(9551071) + panels[i]->name, 30000 + int32_t(i), kMenuItemNoSplit, nullptr,
+        menu.AddItem(GetLocalizedText(9551071) + panels[i]->name, 30000 + int32_t(i), CustomPanelMenuFlags(menu), nullptr,
                      nullptr);
-        menu.AddItem(GetLocalizedText(9551072) + panels[i]->name, 40000 + int32_t(i), kMenuItemNoSplit, nullptr,
+        menu.AddItem(GetLocalizedText(9551072) + panels[i]->name, 40000 + int32_t(i), CustomPanelMenuFlags(menu), nullptr,
                      nullptr);
     }
     menu.PopPath();
