@@ -173,12 +173,12 @@ bool LoadCustomPanelFile(cCustomPanel* panel, const cFilePath& path, bool resetP
         panel->geometry.y = 200;
     }
     cFilePath data = path;
-    data.SetExtension(cWString(u"data"));
+    data.SetExtensionName(cWString(u"data"));
     for (size_t i = 0; i < panel->elements.size(); ++i)
         panel->elements[i].ImportData(data, int32_t(i));
     // Scripts of a panel from outside are copied into the set and run from that copy only.
     cFilePath scripts = path;
-    scripts.SetExtension(cWString(u"tlx"));
+    scripts.SetExtensionName(cWString(u"tlx"));
     const cFilePath parent = path.GetParent();
     const cWString folder = parent.GetComponentCount() > 0 ? parent.GetFileName() : cWString(u"received");
     panel->scriptFolder = ReceivedScriptFolder(folder, scripts.GetFileName());
@@ -351,7 +351,7 @@ void PurgeCustomPanelFiles() {
             cFilePath ini = presets;
             ini.AppendComponent(names[i]);
             ini.Delete();
-            ini.SetExtension(cWString(u"dip"));
+            ini.SetExtensionName(cWString(u"dip"));
             ini.Delete();
         }
     }
