@@ -15,6 +15,9 @@
 
 #include "app/internal/canvas_stroke_xvfb_test_support.h"
 
+// A namespace of its own: the shared support's names are brought in here only, not into the anonymous namespace
+// that the other tests of the batch share.
+namespace nDeformationXvfbTests {
 namespace {
 
 using namespace nCanvasStrokeXvfbTest;
@@ -167,3 +170,4 @@ TEST_F(DeformationXvfb, TwoPinsBendTheDrawingAndCtrlZUndoes) {
 }
 
 } // namespace
+} // namespace nDeformationXvfbTests

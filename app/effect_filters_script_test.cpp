@@ -22,6 +22,10 @@
 #include "effects/params/parameter_angle.h"
 #include "effects/params/parameter_double.h"
 #include "effects/params/parameter_profile.h"
+#include "effects/params/parameter_text.h"
+#include "effects/particles/particle_filter.h"
+#include "effects/text/multi_line_text_filter.h"
+#include "effects/text/simple_text_filter.h"
 #include "effects/stack_panel/stack_gui.h"
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
@@ -59,6 +63,28 @@ const cEffectScriptedFilter kScriptedFilters[] = {
      [](nFilterStack::cFilter* f) { dynamic_cast<nFilterStack::cFSFCCorrect*>(f)->Slider(0, 3, 2)->SetValue(0.5); }},
     {"ColorAdjust",
      [](nFilterStack::cFilter* f) { dynamic_cast<nFilterStack::cFSFColorAdjust*>(f)->Hue()->SetValue(120.0); }},
+    // A fountain of particles: one point emitter with one particle type, run for the frame's time.
+    {"Particles",
+     [](nFilterStack::cFilter* f) {
+         auto* particles = dynamic_cast<nFilterStack::cFSFParticles*>(f);
+         particles->Emitters()->CreateItem(nFilterStack::eEmitterPoint);
+         const nFilterStack::cEmitterParameters e = particles->Emitters()->Emitter(0);
+         e.preRoll->SetValue(2.0);
+         e.types->CreateItem(0);
+         e.types->Type(0).rate->SetValue(nFilterStack::cDoubleVariation{30, 10});
+     }},
+    {"SimpleText",
+     [](nFilterStack::cFilter* f) {
+         dynamic_cast<nFilterStack::cFSFSimpleText*>(f)->Line().text->SetValue(cWString(u"Title"));
+     }},
+    {"MultiLineSimpleText",
+     [](nFilterStack::cFilter* f) {
+         auto* text = dynamic_cast<nFilterStack::cFSFMultiLineSimpleText*>(f);
+         for (const char16_t* line : {u"First line", u"Second line"}) {
+             text->Lines()->CreateItem(nFilterStack::nFSFMultiLineSimpleTextLOCAL::cTextArray::kKindCopy);
+             text->Lines()->Line(text->LineCount() - 1).text->SetValue(cWString(line));
+         }
+     }},
 };
 
 // The registered class of the name; unset when none has it.
@@ -68,6 +94,8 @@ cGUID ClassNamed(const cWString& name) {
         nFilterStack::cFSFBlackAndWhite::StaticClassAUID(), nFilterStack::cFSFBloom::StaticClassAUID(),
         nFilterStack::cFSFBevel::StaticClassAUID(),         nFilterStack::cFSFCurves::StaticClassAUID(),
         nFilterStack::cFSFCCorrect::StaticClassAUID(),      nFilterStack::cFSFColorAdjust::StaticClassAUID(),
+        nFilterStack::cFSFParticles::StaticClassAUID(),     nFilterStack::cFSFSimpleText::StaticClassAUID(),
+        nFilterStack::cFSFMultiLineSimpleText::StaticClassAUID(),
     };
     for (const cGUID& id : classes)
         if (RegisteredFilterName(id) == name)

@@ -14,9 +14,12 @@
 #include "document/camera_overlay.h"
 #include "document/clip_settings.h"
 #include "document/document.h"
+#include "document/layer_dependencies.h"
 #include "document/layer_list.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
+#include "document/pack_anim_parent.h"
+#include "foundation/pointer_array.h"
 #include "effects/stack_panel/stack_gui.h"
 #include "foundation/file_path.h"
 #include "gui/toolkit_seams.h"
@@ -25,8 +28,12 @@
 #include "mainwindow/layer_panel.h"
 #include "mainwindow/main_menu.h"
 #include "mainwindow/main_menu_contents.h"
+#include "panels/chrono_panel.h"
+#include "panels/color_group_panel.h"
+#include "panels/colour/color_checker_panel.h"
 #include "panels/custom/custom_panel.h"
 #include "panels/image_mark_panel.h"
+#include "panels/peg_holes_registration.h"
 #include "panels/tool/line_smoothing_panel.h"
 #include "panels/undo_panel.h"
 #include "script/plugin_commands.h"
@@ -84,6 +91,14 @@ public:
             return IsLineSmoothingPanelOpen();
         if (std::strcmp(toggleAction, "ToggleImageMarkPanel") == 0)
             return IsImageMarkPanelOpen();
+        if (std::strcmp(toggleAction, "ToggleColorGroupPanel") == 0)
+            return IsColorGroupWindowOpen();
+        if (std::strcmp(toggleAction, "ToggleChronoPanel") == 0)
+            return IsChronoPanelOpen();
+        if (std::strcmp(toggleAction, "ToggleColorCheckerPanel") == 0)
+            return IsColorCheckerPanelOpen();
+        if (std::strcmp(toggleAction, "TogglePegHolesRegistration") == 0)
+            return IsPegHolesRegistrationOpen();
         return std::strcmp(toggleAction, "ToggleUndoPanel") == 0 && IsUndoPanelOpen();
     }
     void ToggleLineSmoothingPanel() override { ::ToggleLineSmoothingPanel(); }
@@ -99,6 +114,29 @@ public:
     void RenderStoryboardToNewDocument() override { ::RenderStoryboardToNewDocument(); }
     void LoadStoryboardSound() override { ::LoadStoryboardSound(); }
     void ReloadDocumentSoundFiles() override { ::ReloadDocumentSoundFiles(); }
+    // The packed animation sources the current clip's layers refer to: all of them loaded into the layers, or one.
+    int32_t CountImageDependencies() override {
+        cPointerArray sources;
+        return GetClipDependencySources(GetCurrentProject(), sources).Count();
+    }
+    cWString GetImageDependencyName(int32_t index) override {
+        cPointerArray sources;
+        GetClipDependencySources(GetCurrentProject(), sources);
+        return index >= 0 && index < sources.Count() ? static_cast<cPackAnimParent*>(sources[index])->Path()
+                                                     : cWString();
+    }
+    void ReloadImageDependencies(int32_t entry) override {
+        cMultiProject* clip = GetCurrentProject();
+        if (entry < 0) {
+            LoadClipDependencies(clip);
+            return;
+        }
+        cPointerArray sources;
+        GetClipDependencySources(clip, sources);
+        if (entry < sources.Count())
+            LoadClipDependency(clip, GetPackSourceList().IndexOf(sources[entry]));
+    }
+    void ReloadDocumentImageDependencies() override { LoadProjectDependencies(GetCurrentStoryboard()); }
     void ReloadClipSoundFiles() override { ::ReloadClipSoundFiles(); }
     void JoinCurrentClipWithNext() override { ::JoinCurrentClipWithNext(); }
     // The Effects menu is the effect-stack panel's add-filter menu; none before the panel is made.

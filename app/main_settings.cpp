@@ -39,13 +39,19 @@
 #include "mainwindow/display_options.h"
 #include "mainwindow/layer_panel.h"
 #include "mainwindow/main_panel.h"
+#include "mainwindow/print_panel.h"
 #include "mainwindow/menu_panel.h"
 #include "mainwindow/shape_entries.h"
 #include "network/proxy_web.h"
+#include "panels/chrono_panel.h"
+#include "panels/color_group_panel.h"
+#include "panels/colour/color_checker.h"
+#include "panels/colour/color_checker_panel.h"
 #include "panels/custom/custom_panel.h"
 #include "panels/colour/color_panel.h"
 #include "panels/colour/gradient_editor.h"
 #include "panels/image_mark_panel.h"
+#include "panels/peg_holes_registration.h"
 #include "panels/lighttable/light_table_settings.h"
 #include "panels/preview_settings.h"
 #include "panels/tool/connection_settings.h"
@@ -70,6 +76,10 @@
 #include "tools/panel/tools_panel.h"
 #include "tools/shapes/spline_shape.h"
 #include "tools/text/text_panel.h"
+#include "panels/animation/path_manager.h"
+#include "panels/profile_presets.h"
+#include "panels/animation/global_filters_panel.h"
+#include "panels/animation/pixel_tracker_panel.h"
 
 namespace {
 
@@ -201,7 +211,7 @@ const cSettingsStep kLoaders[] = {
     {"display settings", LoadDisplaySettings},
     {"docking mode", nullptr},
     {"effect-stack panel", nFilterStack::LoadStackPanelSettings},
-    {"profile editor", nullptr},
+    {"profile editor", LoadProfileEditorSettings},
     {"paper settings", LoadPaperSettings},
     {"system preferences", LoadSystemPreferences},
     {"colour picker", LoadColorPickerSettings},
@@ -213,12 +223,12 @@ const cSettingsStep kLoaders[] = {
     {"pressure settings", LoadConnectionSettings},
     {"tools bin", CreateToolsBinBrowser},
     {"bigger text panel", nullptr},
-    {"printer settings", nullptr},
+    {"printer settings", LoadPrinterSettings},
     {"file formats", ReadSaveSettings},
     {"spare panel", nullptr},
-    {"path manager", nullptr},
+    {"path manager", LoadPathManagerSettings},
     {"stroke recorder", LoadStrokeRecorderSettings},
-    {"pixel tracker", nullptr},
+    {"pixel tracker", LoadPixelTrackerSettings},
     {"gradients", LoadGradientSettings},
     {"free splines",
      [] {
@@ -252,12 +262,12 @@ const cSettingsStep kLoaders[] = {
     {"colour history", LoadColorHistory},
     {"Cineon", LoadCineonSettings},
     {"layer panel", nullptr},
-    {"colour panel 2", nullptr},
+    {"colour panel 2", CreateColorGroupPanelAtStartup},
     {"file history", LoadRecentProjects},
     {"text history", LoadTextHistory},
     {"web proxy", LoadProxyWebSettings},
     {"tool grabbing", nullptr},
-    {"peg-holes registration", nullptr},
+    {"peg-holes registration", LoadPegHolesSettings},
     {"undo", CreateUndoPanel},
     {"colour panel 3", nullptr},
     {"timeline loops", LoadImageMarkSettings},
@@ -265,8 +275,13 @@ const cSettingsStep kLoaders[] = {
     {"share services", nullptr},
     {"guidelines", nullptr},
     {"flips", nullptr},
-    {"colour checker", nullptr},
-    {"colour panel 4", nullptr},
+    {"colour checker",
+     [] {
+         LoadColorCheckerSettings();
+         LoadColorCheckerPresets();
+         CreateColorCheckerPanel();
+     }},
+    {"colour panel 4", LoadChronoSettings},
     {"paint tools", nullptr},
     {"flip panel", nullptr},
     {"draw smoothing", LoadLineSmoothingSettings},
@@ -296,12 +311,16 @@ const cSettingsStep kSavers[] = {
     {"interface scale", SaveInterfaceScale},
     {"layer defaults", SaveLayerDefaults},
     {"request effect", SaveBackgroundEffectSettings},
-    {"colour panel 1", nullptr},
+    {"colour panel 1", SaveChronoSettings},
     {"effect-stack panel", nFilterStack::SaveStackPanelSettings},
     {"colour panel 2", nullptr},
     {"undo", DeleteUndoPanel},
     {"timeline loops", SaveImageMarkSettings},
-    {"colour checker", nullptr},
+    {"colour checker",
+     [] {
+         SaveColorCheckerSettings();
+         SaveColorCheckerPresets();
+     }},
     {"instance renaming", nullptr},
     {"custom panel 1",
      [] {
@@ -310,7 +329,7 @@ const cSettingsStep kSavers[] = {
          StopCustomPanels();
          nMainSettings::Hooks().Save("custom panel 1");
      }},
-    {"profile editor", nullptr},
+    {"profile editor", SaveProfileEditorSettings},
     {"custom panel 2", nullptr},
     {"system preferences", SaveSystemPreferences},
     {"colour picker", SaveColorPickerSettings},
@@ -320,13 +339,13 @@ const cSettingsStep kSavers[] = {
     {"colour labels", SaveColorGroupDefaults},
     {"pressure settings", SaveConnectionSettings},
     {"tools bin", SaveToolsBinBrowser},
-    {"printer settings", nullptr},
-    {"global filters", nullptr},
+    {"printer settings", SavePrinterSettings},
+    {"global filters", SaveGlobalFiltersSettings},
     {"file formats", WriteSaveSettings},
     {"spare panel", nullptr},
     {"stroke recorder", SaveStrokeRecorderSettings},
-    {"path manager", nullptr},
-    {"pixel tracker", nullptr},
+    {"path manager", SavePathManagerSettings},
+    {"pixel tracker", SavePixelTrackerSettings},
     {"paper settings", SavePaperSettings},
     {"full screen and menu", nullptr},
     {"docking mode", SaveMenuPanelSetting},
@@ -375,7 +394,7 @@ const cSettingsStep kSavers[] = {
     {"file chooser", nullptr},
     {"tool grabbing", nullptr},
     {"web proxy", SaveProxyWebSettings},
-    {"peg-holes registration", nullptr},
+    {"peg-holes registration", SavePegHolesSettings},
     {"timeline notes", [] { GetTimelineNotes().SaveSettings(); }},
     {"playback remote", DeleteRemotePanel},
     {"docking bins", SaveDockingBins},
@@ -434,6 +453,7 @@ void LoadMainSettings() {
     settings.autoCreateKey = IsOnText(buffer) || std::atoi(buffer) != 0;
 
     nMainSettings::Hooks().LoadGlobalFilters();
+    LoadGlobalFiltersSettings();
 }
 
 void LoadDisplaySettings() {

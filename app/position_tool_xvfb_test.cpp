@@ -4,8 +4,11 @@
 // ("test-artefacts/position_tool_xvfb*.ppm" in the build tree).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -169,3 +172,64 @@ TEST_F(PositionToolXvfb, NinetyTurnsOfOneDegreeTurnTheDrawingAQuarterAndUndoPuts
 }
 
 } // namespace
+
+namespace nPositionOverlayAlpha {
+
+// The pixels of the canvas and a margin round it that are within 2 levels of the colour in every channel.
+int64_t CountNear(const cWindowPicture& picture, const cBox& canvas, uint32_t colour) {
+    int64_t count = 0;
+    for (int32_t y = std::max(canvas.top - 4, 0); y <= std::min(canvas.bottom + 4, picture.height - 1); ++y)
+        for (int32_t x = std::max(canvas.left - 4, 0); x <= std::min(canvas.right + 4, picture.width - 1); ++x) {
+            const uint32_t pixel = picture.At(x, y);
+            bool near = true;
+            for (int32_t shift = 0; shift < 24; shift += 8)
+                near = near && std::abs(int32_t((pixel >> shift) & 0xFF) - int32_t((colour >> shift) & 0xFF)) <= 2;
+            count += near ? 1 : 0;
+        }
+    return count;
+}
+
+} // namespace nPositionOverlayAlpha
+
+// The position tool's outline of the untouched placement is green at the overlay opacity the display options give
+// ("HUDALPHA"): opaque green at 255; at 64 the green, premultiplied, is laid over the paper (each channel of the
+// paper kept at 191/255, 64 added to the green), and no pixel is pure green.
+TEST_F(PositionToolXvfb, TheOutlineIsDrawnAtTheOverlaysOpacity) {
+    using namespace nPositionOverlayAlpha;
+    constexpr uint32_t kGreen = 0x00FF00;
+    constexpr uint32_t kGreenAt64OverPaper = 0x9DE5AC; // (157, 229, 172)
+    struct cCase {
+        int32_t alpha;
+        uint32_t shown, absent;
+    };
+    for (const cCase c : {cCase{255, kGreen, kGreenAt64OverPaper}, cCase{64, kGreenAt64OverPaper, kGreen}}) {
+        SCOPED_TRACE(c.alpha);
+        mProject = WriteOneClipProject(mBase + "/block.crvp", kClipWidth, kClipHeight, BlockOnPaper);
+        ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nDisplayBrushDraw=on\n[ToolsReq]\nDisplay=OFF\n"
+                                                   "[DisplayOptions]\nHUDALPHA=" +
+                                                       std::to_string(c.alpha) + "\n"));
+        auto run = StartOnPaper({});
+        if (!Going())
+            return;
+        cWindowPicture picture;
+        const auto is = [](uint32_t colour) {
+            return [colour](const cWindowPicture& p, int32_t x, int32_t y) { return p.At(x, y) == colour; };
+        };
+        ASSERT_TRUE(WaitForProbes(Before(), is(kBlockInk), picture));
+        ASSERT_EQ(CountNear(picture, mCanvas, c.shown), 0) << "nothing of the outline before the tool";
+        PressKey(XK_t, true);
+        const bool shown = WaitFor(
+            [&] {
+                picture = Shoot();
+                return CountNear(picture, mCanvas, c.shown) > 100;
+            },
+            std::chrono::seconds(30));
+        picture = Settled(12);
+        EXPECT_TRUE(nWindowPicture::WritePicture(
+            nWindowPicture::ArtefactPath("position_tool_xvfb_alpha" + std::to_string(c.alpha) + ".ppm"), picture));
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(CountNear(picture, mCanvas, c.absent), 0);
+        PressKey(XK_Escape);
+        EXPECT_EQ(run->Stop(), 0) << run->Err();
+    }
+}

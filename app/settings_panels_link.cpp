@@ -15,6 +15,8 @@
 #include "playback/transport_frame.h"
 #include "tools/framework/connection.h"
 #include "tools/framework/out_of_pegs.h"
+#include "panels/animation/path_manager.h"
+#include "panels/animation/pixel_tracker_panel.h"
 
 namespace {
 
@@ -88,6 +90,7 @@ public:
     void CloseConnectionSettingsPanel() override { ::CloseConnectionSettingsPanel(); }
     void ClosePreviewSettingsWindow() override { ::ClosePreviewSetPanel(); }
     void CloseStrokeRecorder() override { ::CloseStrokeRecorder(); }
+    void ClosePixelTracker() override { ::ClosePixelTrackerPanel(); }
     void CloseShapeSettingsWindow() override { ::CloseShapeSettingsPanel(); }
 };
 
@@ -146,6 +149,20 @@ void ReportStrokeRecorder(bool shown) {
         nPanelToggles::NotifyPanelClosed(nPanelToggles::kPanelStrokeRecorder);
 }
 
+void ReportPathManager(bool shown) {
+    if (shown)
+        nPanelToggles::NotifyPanelOpened(nPanelToggles::kPanelPathManager);
+    else
+        nPanelToggles::NotifyPanelClosed(nPanelToggles::kPanelPathManager);
+}
+
+void ReportPixelTracker(bool shown) {
+    if (shown)
+        nPanelToggles::NotifyPanelOpened(nPanelToggles::kPanelPixelTracker);
+    else
+        nPanelToggles::NotifyPanelClosed(nPanelToggles::kPanelPixelTracker);
+}
+
 void ReportShapeSettingsPanel(uint32_t event) {
     nPanelToggles::ReportPanelEvent(nPanelToggles::kPanelShapeSettings, event);
 }
@@ -162,6 +179,9 @@ void InstallSettingsPanels() {
     SetPreviewSetPanelListener(ReportPreviewSetPanel);
     SetShapeSettingsPanelListener(ReportShapeSettingsPanel);
     SetStrokeRecorderListener(ReportStrokeRecorder);
+    SetPathManagerListener(ReportPathManager);
+    SetPixelTrackerListener(ReportPixelTracker);
+    InstallPathManager();
     nPanelToggles::InstallHooks(&gPanelToggles);
     cConnectionSeams connections = ConnectionSeams();
     connections.showConnectionSettingsPanel = OpenConnectionSettingsPanel;

@@ -38,7 +38,8 @@ TEST_F(StrokeAndBrushCommandsProgram, CommandsAndTheirAnswers) {
         const char* answer; // the start of the answer
     } cases[] = {
         {"cv_strokesize", "0"},
-        {"cv_strokepoint 3", "0 0 0 0"},
+        // The path manager starts with one empty current path: its default point, the clip's centre, full pressure.
+        {"cv_strokepoint 3", "960.000000 540.000000 255.000000 1"},
         {"cv_pencil toolmode mode shade", "mode \""},
         // The pen takes the pencil's mode; "toolmode" run into the settings still keeps the pen's own.
         {"cv_pen backup", "cv_penbrush mode \"shade\""},

@@ -22,6 +22,7 @@
 #include "mainwindow/layer_stretch_dialog.h"
 #include "panels/clip_panel.h"
 #include "panels/frame_number_dialog.h"
+#include "panels/color_group_panel.h"
 #include "panels/image_mark_panel.h"
 #include "playback/remote_control.h"
 #include "sound/win32_sound.h"
@@ -189,6 +190,10 @@ void InstallTimelineLinks() {
     nTimelineFrame::SetStripHooks(strips);
     // The image-mark panel's menu opens the colour-groups window of the clip.
     nImageMarkPanel::SetColorGroupsOpener([](cLayerColorGroups& groups) { OpenColorGroupsPanel(groups); });
+    SetColorGroupsEditorOpener([](cMultiProject* clip) {
+        if (clip != nullptr && clip->mColorGroups != nullptr)
+            OpenColorGroupsPanel(*clip->mColorGroups);
+    });
     RemoveIdleCallback(kAudioPeaksIdle);
     AddIdleCallback(kAudioPeaksIdle, true);
 }

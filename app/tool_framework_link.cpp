@@ -53,6 +53,7 @@
 #include "tools/crop/zoom_tool.h"
 #include "tools/custom_brush/brush_grab.h"
 #include "tools/custom_brush/brush_grab_tool.h"
+#include "tools/deform/deformation_tool.h"
 #include "tools/fill/fill_compositing.h"
 #include "tools/fill/flood_fill_tool.h"
 #include "tools/framework/auto_paint_renderer.h"
@@ -90,7 +91,6 @@
 #include "tools/shapes/stroke_record_shape.h"
 #include "tools/shapes/zoom_shapes.h"
 #include "tools/text/text_tool.h"
-#include "tools/deform/deformation_tool.h"
 #include "tools/warp/warp_tool.h"
 
 namespace {
@@ -351,6 +351,7 @@ public:
     bool IsBrushDrawDisplayed() override { return GetMainSettings().displayBrushDraw; }
     bool IsBrushShapeDisplayed() override { return GetMainSettings().displayBrushShape; }
     bool IsStencilOn() override { return IsPaintStencilOn(); }
+    int32_t GetHudAlpha() override { return ::GetHudAlpha(); }
     void RefreshPaperButton() override { ::RefreshPaperButton(); }
     cMask8Block* GetPaperMask() override { return ::GetPaperMask(); }
     void RefreshColourPicker() override { OnPenColorChanged(); }

@@ -14,6 +14,7 @@
 
 #include "app/internal/airbrush_script_test_support.h"
 #include "document/custom_brush.h"
+#include "document/image_change.h"
 #include "document/multi_project.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"

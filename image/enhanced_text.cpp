@@ -15,6 +15,8 @@ namespace nRender8 {
 
 namespace {
 
+constexpr int32_t kTextCoverageSubRows = 256;
+
 // A layer's blur counts when either radius is above this.
 constexpr double kBlurEpsilon = 1e-10;
 // The blur's border mode: samples beyond the mask repeat the edge.
@@ -344,7 +346,8 @@ void cEnhancedText::EmitGlyphs(cPolygonScanConverter& converter, double x, doubl
 void cEnhancedText::BuildCoverage(double x, double y) {
     if (mFont == nullptr || mCoverage == nullptr || !mCoverage->HasSamples())
         return;
-    cPolygonScanConverter converter(mCoverage->mHeight, 32);
+    // 256 sub-rows: a horizontal edge's coverage is then within half a 255th of its exact area.
+    cPolygonScanConverter converter(mCoverage->mHeight, kTextCoverageSubRows);
     EmitGlyphs(converter, x, y, mCoverage);
 }
 

@@ -172,54 +172,6 @@ void BlurJob(nOS::cParallelProcess*, int32_t first, int32_t last, void* user) {
     BlurAboutRows(user, first, last);
 }
 
-// Falls with damping, bounces at the bottom, fades with the burst's intensity.
-int32_t AdvanceBurstPlainly(cFireworkBurst* burst, int32_t ticks, cRGBABlock* work) {
-    if (burst->startDelay > 0) {
-        const int32_t wait = std::min(burst->startDelay, ticks);
-        burst->startDelay -= wait;
-        ticks -= wait;
-    }
-    const int32_t width = work != nullptr ? work->Width() : 0;
-    const int32_t height = work != nullptr ? work->Height() : 0;
-    int32_t live = 0;
-    for (int32_t i = 0; i < burst->count + 1; ++i) {
-        live += burst->particles[i].alive != 0 ? 1 : 0;
-    }
-    for (int32_t tick = 0; tick < ticks && live > 0; ++tick) {
-        burst->intensity -= burst->decay;
-        const int32_t strength = std::clamp(burst->intensity, 0, 255);
-        live = 0;
-        for (int32_t i = 0; i < burst->count + 1; ++i) {
-            cFireworkParticle& p = burst->particles[i];
-            if (p.alive == 0) {
-                continue;
-            }
-            p.vx *= 0.97;
-            p.vy = p.vy * 0.97 + burst->gravity * 16.0;
-            p.x += p.vx;
-            p.y += p.vy;
-            if (p.y >= (height - 1) * 256.0 && p.vy > 0) {
-                p.y = (height - 1) * 256.0;
-                p.vy = -p.vy * 0.5;
-            }
-            const int32_t px = int32_t(std::floor(p.x / 256.0));
-            const int32_t py = int32_t(std::floor(p.y / 256.0));
-            if (strength == 0 || px < 0 || py < 0 || px >= width || py >= height) {
-                p.alive = 0;
-                continue;
-            }
-            ++live;
-            cRGBAPixel& pixel = work->At(px, py);
-            const cRGBAPixel add = ArgbPixel(p.color);
-            pixel.r = uint8_t(std::min(255, pixel.r + add.r * strength / 255));
-            pixel.g = uint8_t(std::min(255, pixel.g + add.g * strength / 255));
-            pixel.b = uint8_t(std::min(255, pixel.b + add.b * strength / 255));
-            pixel.a = 255;
-        }
-    }
-    return live;
-}
-
 void CopySwirl(const cRGBABlock* source, cRGBABlock* destination, double, double, double, double, int32_t, double) {
     cRGBABlock::CopyPixelsTo(source, destination);
 }
@@ -420,6 +372,62 @@ cFireworkBurst* CreateFireworkBurst(int32_t count, int32_t x, int32_t y, int32_t
     return burst;
 }
 
+int32_t StepFireworkBurst(cFireworkBurst* burst, int32_t ticks, cRGBABlock* work) {
+    if (ticks == 0)
+        return 1;
+    if (burst->startDelay > 0) {
+        burst->startDelay -= ticks;
+        return 1;
+    }
+    const int32_t width = work != nullptr && work->HasPixels() ? work->Width() : 0;
+    const int32_t height = work != nullptr && work->HasPixels() ? work->Height() : 0;
+    const int32_t c = burst->intensity;
+    int32_t alive = 0;
+    if (c > 0) {
+        for (int32_t i = 0; i < burst->count + 1; ++i) {
+            cFireworkParticle& p = burst->particles[i];
+            if (p.alive == 0)
+                continue;
+            p.x += ticks * p.vx;
+            ++alive;
+            if (p.x / 256 > width) {
+                p.alive = 0;
+            } else if (p.x >= 0) {
+                p.y += ticks * p.vy;
+                if (p.y / 256 > height) {
+                    // The bottom edge: the particle bounces back with a third or half of its speed, and a weak
+                    // bounce ends it there.
+                    p.y = height * 256.0;
+                    p.vy = -p.vy / (2 + Random() % 2);
+                    if (p.vy > -512)
+                        p.alive = 0;
+                }
+            } else {
+                p.alive = 0;
+            }
+            if (p.alive == 0)
+                continue;
+            cRGBAPixel colour = ArgbPixel(p.color);
+            uint8_t* channels[4] = {&colour.b, &colour.g, &colour.r, &colour.a};
+            for (uint8_t* channel : channels)
+                *channel = c < 256 ? uint8_t(*channel * c / 256) : uint8_t(std::min(255, *channel + c - 255));
+            p.vx *= 0.97;
+            p.vy *= 0.97;
+            p.vy += ticks * burst->gravity;
+            const int32_t px = int32_t(p.x / 256), py = int32_t(p.y / 256);
+            if (px < 0 || py < 0 || px >= width || py >= height)
+                continue;
+            cRGBAPixel& pixel = work->At(px, py);
+            pixel.b = uint8_t(std::min(255, pixel.b + colour.b));
+            pixel.g = uint8_t(std::min(255, pixel.g + colour.g));
+            pixel.r = uint8_t(std::min(255, pixel.r + colour.r));
+            pixel.a = uint8_t(std::min(255, pixel.a + colour.a));
+        }
+    }
+    burst->intensity = c < 256 ? c - ticks * burst->decay : c - ticks * burst->decay * 8;
+    return alive;
+}
+
 void FreeFireworkBurst(cFireworkBurst* burst) {
     if (burst != nullptr) {
         delete[] burst->particles;
@@ -476,7 +484,7 @@ void AnimateAboutWindow(cAIRequester* requester, int32_t steps) {
     const int32_t width = gWork->Width();
     const int32_t height = gWork->Height();
     const auto advance =
-        gAboutSeams.advanceFireworkBurst != nullptr ? gAboutSeams.advanceFireworkBurst : AdvanceBurstPlainly;
+        gAboutSeams.advanceFireworkBurst != nullptr ? gAboutSeams.advanceFireworkBurst : StepFireworkBurst;
     for (cFireworkBurst*& burst : gBursts) {
         if (burst == nullptr) {
             burst = CreateFireworkBurst(kBurstParticles, Random() % std::max(width, 1),

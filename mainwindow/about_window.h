@@ -56,6 +56,12 @@ struct cFireworkBurst {
 // null when memory runs out. The work image's width sets the speed range.
 cFireworkBurst* CreateFireworkBurst(int32_t count, int32_t x, int32_t y, int32_t workWidth);
 void FreeFireworkBurst(cFireworkBurst* burst);
+// Advances the burst by `ticks` ticks and adds its particles into the work image: each particle moves, dies past the
+// right or left edge, bounces off the bottom edge (losing half or two thirds of its speed; a weak bounce ends it), is
+// drawn in its colour scaled by the burst's intensity (above 255 brightening, below darkening), slows down and falls.
+// Returns 1 for no ticks or while the burst waits, else the particles that were alive at this step (0: the burst is
+// over). The intensity fades by the fade rate per tick, eight times as fast while above 255.
+int32_t StepFireworkBurst(cFireworkBurst* burst, int32_t ticks, cRGBABlock* work);
 
 // The row job of the blur: rows first to last of the display image from the rows of the work image.
 void BlurAboutRows(void* userData, int32_t first, int32_t last);
@@ -84,7 +90,7 @@ struct cAboutWindowSeams {
     // "libcurl " (index 0 to 3). Default: the library is shown without a version.
     cWString (*getLibraryVersion)(int32_t index) = nullptr;
     // Moves the burst's particles by `ticks` and adds their colours into the work image; the number of live
-    // particles. Default: a plain fall with damping, a bounce at the bottom and a fading intensity.
+    // particles. Default: StepFireworkBurst.
     int32_t (*advanceFireworkBurst)(cFireworkBurst* burst, int32_t ticks, cRGBABlock* work) = nullptr;
     // Swirls the source into the destination (radius, centre, angle in degrees, field, pixel aspect). Default: a
     // plain copy.

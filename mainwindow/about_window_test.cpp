@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -87,6 +88,77 @@ TEST(AboutBlur, OneWorkerAndSeveralGiveTheSamePicture) {
         BlurAboutImage(&work, &shared);
         nOS::SetProcessorOverride(0);
         EXPECT_TRUE(SamePixels(alone, shared)) << height;
+    }
+}
+
+// One particle of a burst stepped over a 40 x 30 work image: its move, its death at the edges, its bounce off the
+// bottom (a weak one ends it there) and its colour drawn at the burst's intensity.
+TEST(FireworkBurst, AStepMovesBouncesFadesAndAddsTheParticles) {
+    struct cCase {
+        const char* name;
+        int32_t intensity, delay, ticks;
+        double x, y, vx, vy;
+        uint32_t colour;
+        int32_t result;
+        bool alive;
+        double endX, endY; // checked while alive
+        uint32_t drawn;    // the pixel under the particle's end, from transparent black
+        int32_t endIntensity;
+    } cases[] = {
+        {"no ticks", 500, 0, 0, 2560, 2560, 256, 0, 0xff102030u, 1, true, 2560, 2560, 0, 500},
+        {"waiting", 500, 5, 2, 2560, 2560, 256, 0, 0xff102030u, 1, true, 2560, 2560, 0, 500},
+        {"faded out", 0, 0, 1, 2560, 2560, 256, 0, 0xff102030u, 0, true, 2560, 2560, 0, -1},
+        {"bright: every channel raised by 245", 500, 0, 1, 2560, 2560, 256, 0, 0x00000a05u, 1, true, 2816, 2560,
+         0xf5f5fffau, 492},
+        {"dim: every channel halved", 128, 0, 2, 2560, 2560, 256, 0, 0xff804020u, 1, true, 3072, 2560, 0x7f402010u,
+         126},
+        {"past the right edge", 300, 0, 1, 40 * 256 - 10, 2560, 256, 0, 0xffffffffu, 1, false, 0, 0, 0, 292},
+        {"past the left edge", 300, 0, 1, 100, 2560, -256, 0, 0xffffffffu, 1, false, 0, 0, 0, 292},
+        {"weak bounce stops on the bottom", 300, 0, 1, 2560, 29 * 256, 0, 1000, 0xffffffffu, 1, false, 0, 0, 0, 292},
+    };
+    cRGBABlock work(40, 30);
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        work.Clear();
+        cFireworkBurst burst;
+        cFireworkParticle particles[2] = {};
+        particles[0] = {c.x, c.y, c.vx, c.vy, 1, c.colour};
+        burst.particles = particles;
+        burst.count = 1;
+        burst.intensity = c.intensity;
+        burst.startDelay = c.delay;
+        burst.gravity = 0;
+        EXPECT_EQ(StepFireworkBurst(&burst, c.ticks, &work), c.result);
+        EXPECT_EQ(particles[0].alive != 0, c.alive);
+        EXPECT_EQ(burst.intensity, c.endIntensity);
+        if (c.delay > 0) {
+            EXPECT_EQ(burst.startDelay, c.delay - c.ticks);
+        }
+        if (!c.alive || c.result != 1 || c.endX == c.x)
+            continue;
+        EXPECT_EQ(particles[0].x, c.endX);
+        EXPECT_EQ(particles[0].y, c.endY);
+        if (c.intensity > 0) {
+            EXPECT_EQ(PixelToArgb(work.At(int32_t(c.endX / 256), int32_t(c.endY / 256))), c.drawn);
+        }
+        EXPECT_DOUBLE_EQ(particles[0].vx, c.vx * 0.97);
+    }
+
+    // A fast fall bounces back up with a half or a third of its speed, then gravity pulls per tick.
+    std::srand(3);
+    for (int32_t run = 0; run < 8; ++run) {
+        cFireworkBurst burst;
+        cFireworkParticle particles[2] = {};
+        particles[0] = {2560, 29 * 256, 0, 3000, 1, 0xffffffffu};
+        burst.particles = particles;
+        burst.count = 1;
+        burst.intensity = 300;
+        burst.gravity = 4;
+        EXPECT_EQ(StepFireworkBurst(&burst, 1, &work), 1);
+        ASSERT_EQ(particles[0].alive, 1);
+        EXPECT_EQ(particles[0].y, 30 * 256.0);
+        const double bounced = (particles[0].vy - 4) / 0.97;
+        EXPECT_TRUE(std::abs(bounced + 1500) < 1e-9 || std::abs(bounced + 1000) < 1e-9) << bounced;
     }
 }
 

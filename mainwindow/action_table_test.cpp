@@ -161,6 +161,10 @@ const char* const kBuiltRows =
     "OpenGradient,CloseGradient,NextGradient,PrevGradient,LoadGradient,SaveGradient,DefaultGradient,InvertGradient,"
     "MoveColorCaseUp,MoveColorCaseDown,MoveColorCaseRight,MoveColorCaseLeft,"
     "OpenImageMarkPanel,CloseImageMarkPanel,ToggleImageMarkPanel,OpenAnimatorToolBox,CloseAnimatorToolBox,"
+    "OpenColorCheckerPanel,CloseColorCheckerPanel,ToggleColorCheckerPanel,ActivateColorChecker,"
+    "InactivateColorChecker,ToggleColorChecker,OpenPegHolesRegistration,ClosePegHolesRegistration,"
+    "TogglePegHolesRegistration,OpenChronoPanel,CloseChronoPanel,ToggleChronoPanel,StopwatchMarkTime,"
+    "OpenColorGroupPanel,CloseColorGroupPanel,ToggleColorGroupPanel,"
     "OpenZoom,MultiRedo,Undo,RedoProject,UndoProject,UndoLastToggleMark,UndoGotoPreviousMark,UndoGotoNextMark,"
     "NewProject,SaveClip,FastScanCleaner,SwapStylusTips,"
     "ImportSequence,ImportBrush,"
@@ -300,7 +304,8 @@ const char* const kBuiltRows =
     "OpenLTPanel,CloseLTPanel,OutOfPegReset,OutOfPegNext,OutOfPegPrev,ShowPage,FlipPageX,FlipPageY,FlipPageXY,"
     "ToggleScribblesExclude,"
     "ReplaceCBrush,ChangeBrushHandle,MoveBrushHandle,RotateBrush,SelectResizeBrush,OptimizeSourceBrush,"
-    "AnimBrushNextImage,AnimBrushPrevImage,AnimBrushNextImageLoop,AnimBrushPrevImageLoop,ToggleStamp,";
+    "AnimBrushNextImage,AnimBrushPrevImage,AnimBrushNextImageLoop,AnimBrushPrevImageLoop,ToggleStamp,"
+    "OpenPathManagerPanel,ClosePathManagerPanel,OpenPixelTrackerPanel,";
 // The panel toggles.
 const char* const kPanelToggleRows =
     "ToggleMainPanel,TogglePalettePanel,ToggleToolPanel,ToggleMixer,ToggleLTPanel,ToggleRemotePanel,"

@@ -30,6 +30,7 @@
 #include "guidelines/guideline.h"
 #include "image/scan_cleaning.h"
 #include "mainwindow/about_window.h"
+#include "mainwindow/print_panel.h"
 #include "mainwindow/action_table.h"
 #include "mainwindow/bookmark_actions.h"
 #include "mainwindow/brush_color_actions.h"
@@ -51,6 +52,10 @@
 #include "mainwindow/shortcut_panel.h"
 #include "mainwindow/status_bar.h"
 #include "mainwindow/tool_actions.h"
+#include "panels/chrono_panel.h"
+#include "panels/color_group_panel.h"
+#include "panels/colour/color_checker.h"
+#include "panels/colour/color_checker_panel.h"
 #include "panels/custom/custom_panel.h"
 #include "panels/colour/color_panel.h"
 #include "panels/colour/color_panel_palette.h"
@@ -60,6 +65,7 @@
 #include "panels/image_mark_panel.h"
 #include "panels/import_footage.h"
 #include "panels/lighttable/light_table_panel.h"
+#include "panels/peg_holes_registration.h"
 #include "panels/lighttable/light_table_settings.h"
 #include "panels/modify_project_panel.h"
 #include "panels/new_project_panel.h"
@@ -97,6 +103,9 @@
 #include "tools/shapes/layer_pick_shape.h"
 #include "tools/shapes/warp_shape.h"
 #include "tools/speedfill/speed_fill_tool.h"
+#include "panels/animation/global_filters_panel.h"
+#include "panels/animation/path_manager.h"
+#include "panels/animation/pixel_tracker_panel.h"
 
 namespace {
 
@@ -199,7 +208,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"PicColor", PickColorFromScreen, 45010, nullptr, kActionBuiltIn, 0},
     {"PicBColor", PickBPenColor, 45011, nullptr, kActionBuiltIn, 0},
     {"PicColorTemp", PickColorWhileKeyHeld, 45012, nullptr, kActionBuiltIn, 0},
-    {"MagicNumber", [] { OpenDiagnosticsPrompt(); }, 45013, nullptr, kActionBuiltIn, 0},
+    {"MagicNumber", [] { AskMagicNumber(); }, 45013, nullptr, kActionBuiltIn, 0},
     {"Help", [] { OpenHelp(); }, 45014, nullptr, kActionBuiltIn, 0},
     {"Hold", [] { HoldCurrentImage(); }, 45015, nullptr, kActionBuiltIn, 0},
     {"Fetch", [] { FetchHeldImage(); }, 45016, nullptr, kActionBuiltIn, 0},
@@ -220,8 +229,8 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"Quit", [] { QuitProgram(); }, 45031, nullptr, kActionBuiltIn, 0},
     {"FullScreen", [] { ToggleFullScreen(); }, 45032, nullptr, kActionBuiltIn, 0},
     {"Iconify", [] { IconifyMainWindow(); }, 45033, nullptr, kActionBuiltIn, 0},
-    {"ConfigPrinter", [] { ConfigurePrinter(); }, 45034, nullptr, kActionBuiltIn, 0},
-    {"Print", [] { PrintDisplayedImage(); }, 45035, nullptr, kActionBuiltIn, 0},
+    {"ConfigPrinter", [] { SetupPrinter(); }, 45034, nullptr, kActionBuiltIn, 0},
+    {"Print", [] { OpenPrintPanel(); }, 45035, nullptr, kActionBuiltIn, 0},
     {"TWainAcquire", [] { AcquireFromScanner(); }, 45036, nullptr, kActionBuiltIn, 0},
     {"ImportProject", [] { OpenDocumentWithChooser(1); }, 45037, nullptr, kActionBuiltIn, 0},
     {"ImportSequence", [] { OpenImportFootage(cWString(), GetCurrentProject(), 3); }, 45038, nullptr, kActionBuiltIn,
@@ -287,12 +296,12 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"ToggleLibraryImagePanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelLibraryImage); }, 45097, nullptr, kActionBuiltIn, 0},
     {"OpenLibraryImagePanel", ActionNotAvailable, 45098, nullptr, kActionBuiltIn, 0},
     {"CloseLibraryImagePanel", ActionNotAvailable, 45099, nullptr, kActionBuiltIn, 0},
-    {"ToggleColorCheckerPanel", ActionNotAvailable, 45100, nullptr, kActionBuiltIn, 0},
-    {"OpenColorCheckerPanel", ActionNotAvailable, 45101, nullptr, kActionBuiltIn, 0},
-    {"CloseColorCheckerPanel", ActionNotAvailable, 45102, nullptr, kActionBuiltIn, 0},
-    {"ActivateColorChecker", ActionNotAvailable, 45103, nullptr, kActionBuiltIn, 0},
-    {"InactivateColorChecker", ActionNotAvailable, 45104, nullptr, kActionBuiltIn, 0},
-    {"ToggleColorChecker", ActionNotAvailable, 45105, nullptr, kActionBuiltIn, 0},
+    {"ToggleColorCheckerPanel", ToggleColorCheckerPanel, 45100, nullptr, kActionBuiltIn, 0},
+    {"OpenColorCheckerPanel", OpenColorCheckerPanel, 45101, nullptr, kActionBuiltIn, 0},
+    {"CloseColorCheckerPanel", CloseColorCheckerPanel, 45102, nullptr, kActionBuiltIn, 0},
+    {"ActivateColorChecker", ActivateColorChecker, 45103, nullptr, kActionBuiltIn, 0},
+    {"InactivateColorChecker", InactivateColorChecker, 45104, nullptr, kActionBuiltIn, 0},
+    {"ToggleColorChecker", ToggleColorChecker, 45105, nullptr, kActionBuiltIn, 0},
     {"ToggleGuidelinePanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelGuideline); }, 45106, nullptr, kActionBuiltIn, 0},
     {"OpenGuidelinePanel", OpenGuidelinePanel, 45107, nullptr, kActionBuiltIn, 0},
     {"CloseGuidelinePanel", CloseGuidelinePanel, 45108, nullptr, kActionBuiltIn, 0},
@@ -318,10 +327,10 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"OpenShapeSettingsPanel", OpenShapeSettingsPanel, 45128, nullptr, kActionBuiltIn, 0},
     {"CloseShapeSettingsPanel", CloseShapeSettingsPanel, 45129, nullptr, kActionBuiltIn, 0},
     {"ToggleShapeSettingsPanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelShapeSettings); }, 45130, nullptr, kActionBuiltIn, 0},
-    {"OpenPathManagerPanel", ActionNotAvailable, 45131, nullptr, kActionBuiltIn, 0},
-    {"ClosePathManagerPanel", ActionNotAvailable, 45132, nullptr, kActionBuiltIn, 0},
+    {"OpenPathManagerPanel", [] { OpenPathManager(true); }, 45131, nullptr, kActionBuiltIn, 0},
+    {"ClosePathManagerPanel", ClosePathManager, 45132, nullptr, kActionBuiltIn, 0},
     {"TogglePathManagerPanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelPathManager); }, 45133, nullptr, kActionBuiltIn, 0},
-    {"OpenPixelTrackerPanel", ActionNotAvailable, 45134, nullptr, kActionBuiltIn, 0},
+    {"OpenPixelTrackerPanel", [] { ::TogglePixelTrackerPanel(); }, 45134, nullptr, kActionBuiltIn, 0},
     {"OpenStrokeRecorderPanel", OpenStrokeRecorderWindow, 45135, nullptr, kActionBuiltIn, 0},
     {"OpenConnectionSettingsPanel", OpenConnectionSettingsPanel, 45136, nullptr, kActionBuiltIn, 0},
     {"OpenProjectRecorderPanel", ActionNotAvailable, 45137, nullptr, kActionBuiltIn, 0},
@@ -330,18 +339,18 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"OpenAnimatorToolBox", OpenAllCustomPanels, 45140, nullptr, kActionBuiltIn, 0},
     {"CloseAnimatorToolBox", CloseAllCustomPanels, 45141, nullptr, kActionBuiltIn, 0},
     {"ToggleAnimatorToolBox", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelAnimatorToolBox); }, 45142, nullptr, kActionBuiltIn, 0},
-    {"OpenPegHolesRegistration", ActionNotAvailable, 45143, nullptr, kActionBuiltIn, 0},
-    {"ClosePegHolesRegistration", ActionNotAvailable, 45144, nullptr, kActionBuiltIn, 0},
-    {"TogglePegHolesRegistration", ActionNotAvailable, 45145, nullptr, kActionBuiltIn, 0},
+    {"OpenPegHolesRegistration", OpenPegHolesRegistration, 45143, nullptr, kActionBuiltIn, 0},
+    {"ClosePegHolesRegistration", ClosePegHolesRegistration, 45144, nullptr, kActionBuiltIn, 0},
+    {"TogglePegHolesRegistration", TogglePegHolesRegistration, 45145, nullptr, kActionBuiltIn, 0},
     {"OpenImageMarkPanel", [] { OpenImageMarkPanel(); }, 45146, nullptr, kActionBuiltIn, 0},
     {"CloseImageMarkPanel", [] { CloseImageMarkPanel(); }, 45147, nullptr, kActionBuiltIn, 0},
     {"ToggleImageMarkPanel", ToggleImageMarkPanel, 45148, nullptr, kActionBuiltIn, 0},
-    {"OpenColorGroupPanel", ActionNotAvailable, 45149, nullptr, kActionBuiltIn, 0},
-    {"CloseColorGroupPanel", ActionNotAvailable, 45150, nullptr, kActionBuiltIn, 0},
-    {"ToggleColorGroupPanel", ActionNotAvailable, 45151, nullptr, kActionBuiltIn, 0},
-    {"OpenChronoPanel", ActionNotAvailable, 45152, nullptr, kActionBuiltIn, 0},
-    {"CloseChronoPanel", ActionNotAvailable, 45153, nullptr, kActionBuiltIn, 0},
-    {"ToggleChronoPanel", ActionNotAvailable, 45154, nullptr, kActionBuiltIn, 0},
+    {"OpenColorGroupPanel", OpenColorGroupWindow, 45149, nullptr, kActionBuiltIn, 0},
+    {"CloseColorGroupPanel", CloseColorGroupWindow, 45150, nullptr, kActionBuiltIn, 0},
+    {"ToggleColorGroupPanel", ToggleColorGroupWindow, 45151, nullptr, kActionBuiltIn, 0},
+    {"OpenChronoPanel", [] { OpenChronoPanel(); }, 45152, nullptr, kActionBuiltIn, 0},
+    {"CloseChronoPanel", [] { CloseChronoPanel(); }, 45153, nullptr, kActionBuiltIn, 0},
+    {"ToggleChronoPanel", [] { ToggleChronoPanel(); }, 45154, nullptr, kActionBuiltIn, 0},
     {"OpenUndoPanel", ShowUndoPanel, 45155, nullptr, kActionBuiltIn, 0},
     {"CloseUndoPanel", CloseUndoPanelWindow, 45156, nullptr, kActionBuiltIn, 0},
     {"ToggleUndoPanel", ToggleUndoPanelWindow, 45157, nullptr, kActionBuiltIn, 0},
@@ -458,7 +467,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"LayerCreateKey", [] { RunCopyPasteAction("LayerCreateKey"); }, 45268, nullptr, kActionBuiltIn, 0},
     {"LayerDeleteKey", [] { RunCopyPasteAction("LayerDeleteKey"); }, 45269, nullptr, kActionBuiltIn, 0},
     // The automatic-key switch; the animation tool box shows it once that box is built.
-    {"LayerAutoKey", [] { gAutoKey = gAutoKey != 0 ? 0 : 1; }, 45270, nullptr, kActionBuiltIn, 0},
+    {"LayerAutoKey", ToggleAutoCreateKey, 45270, nullptr, kActionBuiltIn, 0},
     {"LayerSelectAllKey", [] { RunFrameScopeAction("LayerSelectAllKey"); }, 45271, nullptr, kActionBuiltIn, 0},
     {"DisplayAllLayer", [] { SetAllLayersDisplay(-1); }, 45272, nullptr, kActionBuiltIn, 0},
     {"LayerToggleStencil", [] { SetLayerStencil(CurrentLayer(), -1, true); }, 45273, nullptr, kActionBuiltIn, 0},
@@ -760,7 +769,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"ToggleLineSmoothingHud", ToggleLineSmoothingHud, 45569, nullptr, kActionBuiltIn, 0},
     {"ActivateLineSmoothingHud", [] { SetLineSmoothingHud(true); }, 45570, nullptr, kActionBuiltIn, 0},
     {"InactivateLineSmoothingHud", [] { SetLineSmoothingHud(false); }, 45571, nullptr, kActionBuiltIn, 0},
-    {"StopwatchMarkTime", ActionNotAvailable, 45572, nullptr, kActionBuiltIn, 0},
+    {"StopwatchMarkTime", StopwatchMarkTime, 45572, nullptr, kActionBuiltIn, 0},
     {"SwapStylusTips", [] { SetStylusTipsSwapped(!AreStylusTipsSwapped()); }, 45573, nullptr, kActionBuiltIn, 0},
     {"TLNoteToggleHud", [] { GetTimelineNotes().SetDisplayProject(!GetTimelineNotes().GetDisplayProject()); }, 45574, nullptr, kActionBuiltIn, 0},
     {"TLNoteShowHud", [] { GetTimelineNotes().SetDisplayProject(true); }, 45575, nullptr, kActionBuiltIn, 0},

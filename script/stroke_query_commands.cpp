@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "effects/keys/key_list.h"
-#include "effects/keys/saved_paths.h"
+#include "effects/keys/key_framer_path.h"
 
 namespace {
 
 cKeyList* CurrentPathKeys() {
-    const cKeyFramePath* path = GetCurrentSavedPath();
+    const cKeyFramerPath* path = GetCurrentKeyFramerPath();
     return path != nullptr ? path->keys : nullptr;
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "effects/keys/key_list.h"
-#include "effects/keys/saved_paths.h"
+#include "effects/keys/key_framer_path.h"
 
 namespace {
 
@@ -20,10 +20,10 @@ struct cStrokeKey {
 
 class StrokeQueries : public ::testing::Test {
 protected:
-    void TearDown() override { DeleteAllSavedPaths(); }
+    void TearDown() override { DeleteAllKeyFramerPaths(); }
     // A path with a key on each of its position, pressure and pen tracks per sample, made the current one.
-    cKeyFramePath* Record(std::initializer_list<cStrokeKey> samples) {
-        cKeyFramePath* path = CreateSavedPath("stroke");
+    cKeyFramerPath* Record(std::initializer_list<cStrokeKey> samples) {
+        cKeyFramerPath* path = CreateKeyFramerPath("stroke");
         EXPECT_NE(path, nullptr);
         for (const cStrokeKey& key : samples) {
             path->keys->SetTime(key.time, false);
@@ -34,7 +34,7 @@ protected:
             path->keys->SetTrackValue(kPathPenTrack, cKeyArgs::Int(key.pen));
             path->keys->AddKey(kPathPenTrack);
         }
-        RegisterSavedPath(path);
+        SelectKeyFramerPath(path);
         return path;
     }
     static std::u16string Run(const char16_t* text) { return std::u16string(RunCommandToString(text).Text()); }
@@ -70,9 +70,9 @@ TEST_F(StrokeQueries, FractionalKeyTimesCountWholeFrames) {
 TEST_F(StrokeQueries, WithoutAPathOrItsKeys) {
     EXPECT_EQ(Run(u"cv_strokesize"), u"0");
     EXPECT_EQ(Run(u"cv_strokepoint 2"), u"0 0 0 0");
-    cKeyFramePath* empty = Record({});
+    cKeyFramerPath* empty = Record({});
     EXPECT_EQ(Run(u"cv_strokesize"), u"0");
-    DeleteSavedPath(empty);
+    DestroyKeyFramerPath(empty);
     EXPECT_EQ(Run(u"cv_strokepoint 2"), u"0 0 0 0") << "a deleted path is current no more";
 }
 

@@ -9,6 +9,8 @@
 #include "effects/bins/bin.h"
 #include "effects/filters/filter.h"
 #include "effects/filters/filter_stack.h"
+#include "effects/motion/key_framer_filter.h"
+#include "effects/particles/particle_filter.h"
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
 #include "foundation/user_interaction.h"
@@ -34,6 +36,32 @@ constexpr uint32_t kTextNotWritten = 30851;
 constexpr char16_t kFilterSection[] = u"Filter";
 constexpr char16_t kStackSection[] = u"Stack";
 constexpr char16_t kBinPattern[] = u"*.bin";
+constexpr char16_t kKeyFramerPattern[] = u"*.bin;*.akf";
+constexpr char16_t kParticleBinPattern[] = u"*.bin;*.set";
+
+// A name longer than the extension that ends in it (a dot and three lower-case letters), in any letter case.
+bool HasExtension(const cFilePath& path, const char16_t (&extension)[5]) {
+    const cWString& name = path.GetText();
+    if (name.Length() < 5)
+        return false;
+    for (int32_t i = 0; i < 4; ++i) {
+        char16_t c = name.Text()[name.Length() - 4 + i];
+        if (c >= u'A' && c <= u'Z')
+            c = char16_t(c - u'A' + u'a');
+        if (c != extension[i])
+            return false;
+    }
+    return true;
+}
+
+// A key-frame file, and a particle preset.
+bool IsKeyFrameFile(const cFilePath& path) {
+    return HasExtension(path, u".akf");
+}
+
+bool IsPresetPath(const cFilePath& path) {
+    return HasExtension(path, u".set");
+}
 
 // The one chooser of preset files, made on first use and kept for the rest of the run: it remembers the folder last
 // used by import and export alike.
@@ -178,6 +206,31 @@ void cBinGUI::AddNewItem() {
 }
 
 bool cBinGUI::ImportFromPath(const cFilePath& path, cFilterStack* stack, nFilterStack::cFilter* filter) {
+    if (auto* framer = dynamic_cast<nFilterStack::cFSFKeyFramer*>(filter); framer != nullptr && IsKeyFrameFile(path)) {
+        cFilterStack* owner = framer->Stack();
+        if (owner != nullptr)
+            owner->BeginChange();
+        const bool imported = framer->ImportKeyFrames(path);
+        if (owner != nullptr)
+            owner->EndChange();
+        if (!imported)
+            nBase::nUserInteraction::WarningDefaultButton(GetLocalizedText(kTextNoPreset));
+        return imported;
+    }
+    // A particle effect also takes the ".set" presets: their reader names what it refuses.
+    if (auto* particles = dynamic_cast<nFilterStack::cFSFParticles*>(filter);
+        particles != nullptr && IsPresetPath(path)) {
+        cFilterStack* owner = filter->Stack();
+        if (owner != nullptr)
+            owner->BeginChange();
+        cWString problem;
+        const bool read = particles->LoadPreset(path, &problem);
+        if (owner != nullptr)
+            owner->EndChange();
+        if (!read)
+            nBase::nUserInteraction::WarningDefaultButton(problem);
+        return read;
+    }
     cConfigFile file(path);
     const bool hasFilter = file.HasSection(cWString(kFilterSection));
     bool loaded = false;
@@ -221,7 +274,11 @@ bool cBinGUI::ExportToPath(const cFilePath& chosen, cFilterStack* stack, nFilter
 
 void cBinGUI::ChooseImport(cFilterStack* stack, nFilterStack::cFilter* filter) {
     cFileBrowser& chooser = PresetChooser();
-    chooser.SetPattern(cWString(), cWString(kBinPattern));
+    const bool framer = dynamic_cast<nFilterStack::cFSFKeyFramer*>(filter) != nullptr;
+    const bool particles = dynamic_cast<nFilterStack::cFSFParticles*>(filter) != nullptr;
+    chooser.SetPattern(cWString(), cWString(framer      ? kKeyFramerPattern
+                                            : particles ? kParticleBinPattern
+                                                        : kBinPattern));
     chooser.SetTitle(GetLocalizedText(kTextImportTitle));
     chooser.SetDirectory(cWString());
     if (chooser.Run(1))

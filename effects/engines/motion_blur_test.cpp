@@ -135,6 +135,22 @@ TEST(VectorMotionBlur, RowInterpolationMatchesThePointForm) {
                     ASSERT_EQ(a.dx, b.dx) << gx << ", " << gy << " mirror " << mirror;
                     ASSERT_EQ(a.dy, b.dy) << gx << ", " << gy << " mirror " << mirror;
                 }
+                // A whole row through taps made once: the same bits as one At per position.
+                nRender8::cGridColumnTaps taps;
+                taps.Build(kernel, size.first, mirror, 1.0 / 0.29, 101);
+                // With the vector instructions and without.
+                for (const bool vector : {true, false}) {
+                    const bool before = nOS::UseSSE();
+                    nOS::SetUseSSE(vector);
+                    std::vector<double> dx(101), dy(101);
+                    row.RowAt(taps, dx.data(), dy.data());
+                    nOS::SetUseSSE(before);
+                    for (int32_t k = 0; k < 101; ++k) {
+                        const cGridVector a = row.At((k + 0.5) / (1.0 / 0.29));
+                        ASSERT_EQ(dx[size_t(k)], a.dx) << k << ", " << gy << " mirror " << mirror << " " << vector;
+                        ASSERT_EQ(dy[size_t(k)], a.dy) << k << ", " << gy << " mirror " << mirror << " " << vector;
+                    }
+                }
             }
         }
     }

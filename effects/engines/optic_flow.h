@@ -38,6 +38,8 @@ private:
     int32_t mBorder;
     bool mHighQuality;
     cGridKernel mKernel;
+    // The horizontal taps of every destination column.
+    cGridColumnTaps mTaps;
 };
 
 // The grid holds cols x rows displacements (pixels), node (c, r) at index r x cols + c, lying at pixel position

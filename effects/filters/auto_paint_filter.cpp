@@ -10,7 +10,7 @@
 #include "effects/filters/filter_anatomy.h"
 #include "effects/filters/filter_stack.h"
 #include "effects/keys/key_list.h"
-#include "effects/keys/saved_paths.h"
+#include "effects/keys/key_framer_path.h"
 #include "effects/manipulators/meta_context.h"
 #include "effects/manipulators/meta_handles.h"
 #include "effects/manipulators/meta_path.h"
@@ -139,12 +139,12 @@ void cFSFAutoPaint::StartStrokeRecording() {
         mStroke->SetValue(false);
 }
 
-void cFSFAutoPaint::OnStrokeResult(cKeyFramePath* recording, int32_t apply) {
+void cFSFAutoPaint::OnStrokeResult(cKeyFramerPath* recording, int32_t apply) {
     mStroke->SetValue(false);
     const bool wasRecording = mRecording;
     mRecording = false;
     if (!wasRecording || recording == nullptr || recording->keys == nullptr) {
-        DeleteSavedPath(recording);
+        DestroyKeyFramerPath(recording);
         return;
     }
     cKeyList* recorded = recording->keys;
@@ -180,7 +180,7 @@ void cFSFAutoPaint::OnStrokeResult(cKeyFramePath* recording, int32_t apply) {
                 keys->CopyTrackKeys(recorded, copy.from, AutoPaintTrackOf(copy.to));
         RefreshTrack(0);
     }
-    DeleteSavedPath(recording);
+    DestroyKeyFramerPath(recording);
 }
 
 void cFSFAutoPaint::CopyPathKeys(cParameter* parameter, cKeyList* destination) {

@@ -75,7 +75,7 @@ public:
     void StartStrokeRecording();
     // The recording ended: the switch goes off and the recorded tracks replace the filter's position, pen and channel
     // tracks; with apply 2 the keys are first stretched over the selected frames. Frees the recording.
-    void OnStrokeResult(cKeyFramePath* recording, int32_t apply) override;
+    void OnStrokeResult(cKeyFramerPath* recording, int32_t apply) override;
     bool IsRecording() const { return mRecording; }
     // The position's path copied elsewhere takes the filter's pen, channel and extra tracks along (under their own
     // ids; a missing extra track is made in the destination). Any other parameter copies nothing more.

@@ -60,6 +60,16 @@
 #include "effects/filters/volumetric_light_filter.h"
 #include "effects/filters/wave_filter.h"
 #include "effects/filters/wrapper_filter.h"
+#include "effects/motion/lens_flare_filter.h"
+#include "effects/motion/key_framer_filter.h"
+#include "effects/motion/motion_grid_filters.h"
+#include "effects/motion/motion_stab_filters.h"
+#include "effects/motion/wrapping_grid_filter.h"
+#include "effects/particles/particle_filter.h"
+#include "effects/text/multi_line_text_filter.h"
+#include "effects/text/simple_text_filter.h"
+#include "effects/motion/multi_plane_camera_filter.h"
+#include "effects/motion/roto_tracking_filter.h"
 
 // The filter classes built into the program, in the order of the program's table. Each class's registration
 // function makes its two entries (filter and bin) under its registered name.
@@ -145,5 +155,17 @@ void RegisterBuiltinFilters() {
         nFilterStack::cFSFTextureBomber::Register();
         nFilterStack::cFSFVolumetricLight::Register();
         nFilterStack::cFSFLighting::Register();
+        nFilterStack::cFSFLensFlare::Register();
+        nFilterStack::cFSFMotionStab1Pts::Register();
+        nFilterStack::cFSFMotionStab2Pts::Register();
+        nFilterStack::cFSFMotionBlur::Register();
+        nFilterStack::cFSFOpticFlow::Register();
+        nFilterStack::cFSFKeyFramer::Register();
+        nFilterStack::cFSFWrappingGrid::Register();
+        nFilterStack::cFSFParticles::Register();
+        nFilterStack::cFSFSimpleText::Register();
+        nFilterStack::cFSFMultiLineSimpleText::Register();
+        nFilterStack::cFSFMultiPlaneCamera::Register();
+        nFilterStack::cFSFRotoSpline::Register();
     });
 }

@@ -3,232 +3,57 @@
 // animated parameters, so that a repair follows a moving blemish. Every pixel inside the shapes is rebuilt from a
 // source picture at a fixed offset and corrected so that the patch meets its surroundings without a seam (the healing
 // engine). The shapes are drawn into a 16-bit coverage mask by the spline mask engine first, each adding to it or
-// cutting from it at its opacity.
-//
-// The shapes live in nested parameter arrays: the shape array holds one group per shape (edit mode, points, healing
-// mode, opacity, show switch), and each shape's point array one group per point (position, feather, sharpness), so
-// every point is an ordinary keyed parameter, saved, loaded and listed in the effect-stack panel. While the panel's
-// preview shows the filter, each shown shape has its objects over the canvas: a bounding box, the curve, the source
-// area and a handle per point. One edit mode, shared by all shapes, says what a press does.
+// cutting from it at its opacity. Beside each shape's box, curve and point handles the canvas shows its source area.
 #include <cstdint>
 
-#include "effects/filters/filter.h"
-#include "effects/manipulators/meta_bounding_box_proxy.h"
-#include "effects/params/parameter_enum.h"
-#include "effects/params/parameter_group.h"
-#include "foundation/bspline.h"
+#include "effects/filters/spline_shapes_filter.h"
 
 class cImageSource;
 class cMask16Block;
 
 namespace nFilterStack {
 
-class cMetaObject;
-class cParameterBool;
-class cParameterBoundedDouble;
-class cParameterDouble;
 class cParameterImageSource;
 class cParameterPoint2;
 
 namespace nFSFHealingSplineLOCAL {
-class cBSplineArray;
-class cRSArray;
+using cBSplineArray = nSplineShapes::cBSplineArray;
+using cRSArray = nSplineShapes::cRSArray;
 } // namespace nFSFHealingSplineLOCAL
 
-class cFSFHealingSpline : public cFilter {
+class cFSFHealingSpline : public cSplineShapesFilter {
 public:
-    // How a shape's coverage enters the healing mask.
-    enum eMode { kAdd = 0, kSubtract = 1 };
-
     static const cGUID& StaticClassAUID();
     static const cGUID& StaticBinAUID();
     // The filter and bin registrations under the name "HealingTracking".
     static void Register();
 
     explicit cFSFHealingSpline(cFilterStack* stack);
-    ~cFSFHealingSpline() override;
 
     cFilter* NewInstance() override;
-    // The shape counter back to 1, the canvas objects removed, the base's load, every shape in the current shape's
-    // edit mode, and the objects built again when a context exists.
-    bool Load(cConfigFile& file, const cFilePath& folder, const cWString& section) override;
     // The base reset, no shapes, the filter's input as source; the offset keeps its value.
     void Reset() override;
     bool IsInPlace() override { return false; }
     void Render(cRGBABlock* source, cRGBABlock* destination, cFilterRenderContext& context) override;
-    // A new context with the objects of every shown shape.
-    cMetaHudContext* CreateHudContext() override;
-    // The context takes the objects with it.
-    void DetachHud() override;
-    // Marks the curves and handles of the current shape.
-    void DrawHud(cMetaHudContext* context) override;
     const cGUID& ClassAUID() override { return StaticClassAUID(); }
     const cGUID& BinAUID() override { return StaticBinAUID(); }
+    bool InsertedPointsTakeNeighbours() const override { return true; }
+    int32_t FirstTrackNumber() const override { return 0; }
 
     cParameterImageSource* Source() const { return mSource; }
     cParameterPoint2* Offset() const { return mOffset; }
-    nFSFHealingSplineLOCAL::cRSArray* Shapes() const { return mShapes; }
-    const cValueArray<int32_t>& HealingModeValues() const { return mModeValues; }
-    const cWStringList& HealingModeNames() const { return mModeNames; }
-    int32_t EditMode() const { return mEditMode; }
-    // The objects made for the shapes, in creation order.
-    int32_t HudObjectCount() const { return mHudObjects.Count(); }
-    cMetaObject* HudObject(int32_t index) const { return static_cast<cMetaObject*>(mHudObjects[index]); }
-    bool HudBuilt() const { return mHudBuilt != 0; }
-    // Set while Load rebuilds the shapes.
-    bool IsLoading() const { return mLoading != 0; }
 
-    // The objects of every shown shape, unless they exist already.
-    void BuildHud(cMetaHudContext* context);
-    // The objects of one shape (box, curve, source area, a handle per point), in the current edit mode.
-    void BuildShapeHud(cMetaHudContext* context, cParameterGroup* shape);
-    // A handle for the point index of the curve (a point added on the canvas).
-    void AddPointHandle(int32_t index, cBSpline* curve);
-    // Takes the handle of the point index of the curve off the canvas and deletes it.
-    void RemovePointHandle(cBSpline* curve, int32_t index);
-    // The objects' modes from the current edit mode.
-    void ApplyEditMode();
-    // Every object taken out of the context and deleted.
-    void ClearHud(cMetaHudContext* context);
-    // The objects removed and, with a context, built again.
-    void RebuildHud();
-    // The current shape's edit mode becomes every shape's.
-    void SyncEditModes();
-    // The begin callable of boxes, curves and handles: their shape (and a handle's point) becomes current.
-    void OnObjectPicked(cMetaObject& object);
-    void OnShowChanged();
-    // Sets the edit mode of the current shape (and so of all shapes).
-    void SetCurrentEditMode(int32_t mode);
+protected:
+    // The source area of the shape.
+    void AddOwnShapeObjects(cParameterGroup* shape, const std::function<void(cMetaObject*)>& add) override;
 
 private:
     // One render pass for the field (0 all rows, 1 odd, 2 even).
     bool RenderPass(cRGBABlock* source, cRGBABlock* destination, cFilterRenderContext& context,
                     const cImageSource& sourceValue, cMask16Block* mask, int32_t field);
-    // The objects' current marks from the current shape.
-    void MarkCurrentShape();
 
     cParameterImageSource* mSource = nullptr;
     cParameterPoint2* mOffset = nullptr;
-    nFSFHealingSplineLOCAL::cRSArray* mShapes = nullptr;
-    cPointerArray mHudObjects;
-    uint8_t mHudBuilt = 0;
-    uint8_t mLoading = 0;
-    int32_t mEditMode = 1;
-    cValueArray<int32_t> mModeValues;
-    cWStringList mModeNames;
 };
-
-namespace nFSFHealingSplineLOCAL {
-
-// The shapes of the filter. Element: a group of edit mode, point array, healing mode, opacity and show switch.
-class cRSArray : public cParameterGroupArray {
-public:
-    // The edit modes, shared by all shapes.
-    enum eMode {
-        kDraw = 1,
-        kMovePoints = 3,
-        kInsertPoints = 4,
-        kFeather = 5,
-        kSharpness = 6,
-        kDeletePoints = 7,
-        kMoveShape = 8
-    };
-    // The children of a shape.
-    static constexpr int32_t kEditModeChild = 0;
-    static constexpr int32_t kPointsChild = 1;
-    static constexpr int32_t kHealingModeChild = 2;
-    static constexpr int32_t kOpacityChild = 3;
-    static constexpr int32_t kShowChild = 4;
-
-    explicit cRSArray(cFSFHealingSpline* filter);
-
-    cWStringList ElementTypeNames() override;
-    // Types 0 and 1 make a shape (no points, edit mode 1) and add it with tag 1.
-    void CreateItem(int32_t type) override;
-    // For type 1 the edit mode, the points with their keys, the healing mode and the opacity; not the show switch.
-    void CopyItem(cParameter* destination, cParameter* source, int32_t type) override;
-    void RemoveCurrent() override;
-    void RemoveAll() override;
-
-    void ResetNameCounter() { mNameCounter = 1; }
-    int32_t ShapeCount() const { return ChildCount(); }
-    cParameterGroup* Shape(int32_t index) const;
-    cParameterGroup* CurrentShape() const;
-
-    // The children of a shape.
-    static cParameterEnum<eMode>* EditMode(cParameterGroup* shape);
-    static cBSplineArray* Points(cParameterGroup* shape);
-    static cParameterEnum<cFSFHealingSpline::eMode>* HealingMode(cParameterGroup* shape);
-    static cParameterBoundedDouble* Opacity(cParameterGroup* shape);
-    static cParameterBool* Show(cParameterGroup* shape);
-
-private:
-    cFSFHealingSpline* mOwner;
-    int32_t mNameCounter = 1;
-};
-
-// The points of a shape. Element: a group of position, feather and sharpness. It is also the closed curve the mask
-// engine draws and the canvas objects edit, and the set of points the bounding box moves, scales and turns.
-class cBSplineArray : public cParameterGroupArray, public ::cBSpline, public cMetaBoundingBoxProxy {
-public:
-    static constexpr int32_t kPositionChild = 0;
-    static constexpr int32_t kFeatherChild = 1;
-    static constexpr int32_t kSharpnessChild = 2;
-
-    explicit cBSplineArray(cFSFHealingSpline* filter);
-
-    cWStringList ElementTypeNames() override;
-    // Appends a point at (0, 0).
-    void CreateItem(int32_t type) override;
-    // Position, feather and sharpness with their keys (type 0).
-    void CopyItem(cParameter* destination, cParameter* source, int32_t type) override;
-    void RemoveCurrent() override;
-    void RemoveAll() override;
-
-    // A point (type 0 only) at the position with feather 0 and sharpness 0, added as the current one.
-    void AppendPoint(int32_t type, const cPoint2D& position);
-    void InsertPointAt(int32_t index, int32_t type, const cPoint2D& position, double feather, double sharpness);
-    // A copy of every point of the other array, with keys.
-    void CopyPoints(cBSplineArray* source);
-    // Names the key tracks of the points by their indexes.
-    void NameKeyTracks();
-    bool IsOpen() const { return mOpen != 0; }
-
-    // cBSpline
-    int32_t PointCount() const override { return ChildCount(); }
-    cPoint2D GetPoint(int32_t index) const override;
-    double PointSharpness(int32_t index) const override;
-    double PointOffset(int32_t index) const override;
-    // Fewer than 3 points.
-    bool IsDegenerate() const override { return ChildCount() < 3; }
-    void AddPoint(const cPoint2D& position) override;
-    void InsertPoint(int32_t index, const cPoint2D& position) override;
-    void RemovePoint(int32_t index) override;
-    void SetPoint(int32_t index, const cPoint2D& position) override;
-    void SetPointSharpness(int32_t index, double sharpness) override;
-    void SetPointOffset(int32_t index, double offset) override;
-    // With more than 2 points: the curve is closed and the current shape goes to edit mode 3.
-    void Close() override;
-
-    // cMetaBoundingBoxProxy
-    bool GetBounds(cPoint2D& min, cPoint2D& max) override;
-    void Scale(const cPoint2D& anchor, const cPoint2D& factors) override;
-    void Translate(const cPoint2D& delta) override;
-    // Turns in screen proportions: y is stretched by the current clip's pixel aspect first.
-    void Rotate(const cPoint2D& centre, double angle) override;
-
-    cParameterPoint2* Position(int32_t index) const;
-    cParameterDouble* Feather(int32_t index) const;
-    cParameterBoundedDouble* Sharpness(int32_t index) const;
-
-private:
-    cParameterGroup* MakePoint(const cPoint2D& position, double feather, double sharpness);
-
-    cFSFHealingSpline* mOwner;
-    int32_t mNameCounter = 1;
-    uint8_t mOpen = 1;
-};
-
-} // namespace nFSFHealingSplineLOCAL
 
 } // namespace nFilterStack

@@ -98,7 +98,7 @@ cParameterGroup* AddSquare(cFSFHealingSpline& filter, const cSquare& square) {
         points->AddPoint(corner);
         points->SetPointSharpness(points->PointCount() - 1, 100.0);
     }
-    cRSArray::HealingMode(shape)->SetValue(square.mode);
+    cRSArray::CombineMode(shape)->SetValue(square.mode);
     cRSArray::Opacity(shape)->SetValue(square.opacity);
     return shape;
 }
@@ -324,7 +324,7 @@ TEST_F(HealingTrackingFilterClip, AStackFileKeepsTheShapesTheirPointsAndTheirKey
     EXPECT_EQ(backPoints->GetPoint(1).y, 12.0);
     EXPECT_EQ(back->KeyList()->TrackName(backPoints->Position(1)->KeyTrackIds()[0]),
               NarrowNamed(kPointText, u" %02d", 1));
-    EXPECT_EQ(cRSArray::HealingMode(shapes->Shape(1))->Value(), cFSFHealingSpline::kSubtract);
+    EXPECT_EQ(cRSArray::CombineMode(shapes->Shape(1))->Value(), cFSFHealingSpline::kSubtract);
     EXPECT_EQ(cRSArray::Opacity(shapes->Shape(1))->Value(), 60.0);
     EXPECT_FALSE(cRSArray::Show(shapes->Shape(1))->Value());
     EXPECT_TRUE(cRSArray::Show(shapes->Shape(0))->Value());

@@ -254,6 +254,10 @@ public:
     tKeyChangeHook changeHook = nullptr; // null: no call
     tKeyTimeHook timeHook = nullptr;     // null: the change hook with id 0
     void* owner = nullptr;               // kept for the owner; never read here
+    // The list's own file reader and writer (a key-framer path's list has them); null for a plain list. Copies of a
+    // list carry none.
+    bool (*fileLoad)(cKeyList* list, const char* path) = nullptr;
+    bool (*fileSave)(cKeyList* list, const char* path) = nullptr;
 
 private:
     cKeyList() = default;

@@ -69,19 +69,22 @@ uint32_t Dimmed(uint32_t colour) {
 } // namespace
 
 void BuildCameraView(cView3D& view, int32_t width, int32_t height, const cMPCCameraParameters& camera) {
-    view.Reset();
-    view.SetViewport(0, 0, width, height);
     const cPathPoint3D eye = CameraPoint(camera.position);
     const double fov = camera.fieldOfView != nullptr ? camera.fieldOfView->Value() : 0;
     const double roll = camera.roll != nullptr ? camera.roll->Value() * kPlanePi / 180 : 0;
+    BuildCameraViewFrom(view, width, height, PlaneVector(eye.x, eye.y, eye.z), roll, fov * kPlanePi / 180);
+}
+
+void BuildCameraViewFrom(cView3D& view, int32_t width, int32_t height, const cVector3& eye, double roll, double fov) {
+    view.Reset();
+    view.SetViewport(0, 0, width, height);
     view.matrixMode = cView3D::kProjection;
     view.LoadIdentity();
-    view.Perspective(fov * kPlanePi / 180, height != 0 ? double(width) / height : 1, 1, 1000);
+    view.Perspective(fov, height != 0 ? double(width) / height : 1, 1, 1000);
     view.matrixMode = cView3D::kModelView;
     view.LoadIdentity();
     // The up vector (0, 1, 0) turned by -roll about the axis (0, 0, -1000), that is by the roll about +z.
-    view.LookAt(PlaneVector(eye.x, eye.y, eye.z), PlaneVector(eye.x, eye.y, eye.z - 1000),
-                PlaneVector(-std::sin(roll), std::cos(roll), 0));
+    view.LookAt(eye, PlaneVector(eye.x, eye.y, eye.z - 1000), PlaneVector(-std::sin(roll), std::cos(roll), 0));
 }
 
 // ---- camera -----------------------------------------------------------------------------------------------------
@@ -181,8 +184,8 @@ void cFilterStackMetaMPCCamera::Drag(const cPenEvent& event) {
     };
     if (shift && left) {
         cMetaHudContext* context = HudContext();
-        const double delta =
-            context != nullptr ? context->CanvasToScreen(second).y - context->CanvasToScreen(mLast).y : second.y - mLast.y;
+        const double delta = context != nullptr ? context->CanvasToScreen(second).y - context->CanvasToScreen(mLast).y
+                                                : second.y - mLast.y;
         moveCamera(0, 0, delta);
     } else if (shift && right) {
         const double e = PointerAngle(EventPosition(event));

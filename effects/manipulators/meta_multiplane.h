@@ -50,6 +50,8 @@ struct cMPCCameraParameters {
 // Builds the camera view for a canvas of the size: viewport, perspective (near 1, far 1000) and the look-at from the
 // camera position along -z with the up vector turned by the roll.
 void BuildCameraView(cView3D& view, int32_t width, int32_t height, const cMPCCameraParameters& camera);
+// The same from values: the eye, the roll and the vertical field of view in radians.
+void BuildCameraViewFrom(cView3D& view, int32_t width, int32_t height, const cVector3& eye, double roll, double fov);
 
 class cFilterStackMetaMPCCamera : public cMetaObject {
 public:

@@ -11,15 +11,15 @@
 #include "effects/filters/blender_filter.h"
 #include "effects/filters/filter_registry.h"
 #include "effects/filters/filter_stack.h"
+#include "effects/stack_panel/internal/catalogue_test_support.h"
 #include "gui/menu.h"
 
 namespace {
 
 using namespace nFilterStack;
 
-// Blender's menu id, the only filter class built into the program so far; Key Framer's (not built).
+// Blender's menu id, the only filter class built into the program so far.
 constexpr int32_t kBlenderId = 68;
-constexpr int32_t kKeyFramerId = 42;
 
 class FilterCatalogueTest : public ::testing::Test {
 protected:
@@ -162,7 +162,7 @@ TEST_F(FilterCatalogueTest, ChoosingAFilterAddsItAtTheEnd) {
     EXPECT_EQ(mStack.FilterAt(1), second);
     EXPECT_NE(first->InstanceAUID(), second->InstanceAUID());
 
-    for (const int32_t id : {kKeyFramerId, 0, 91, 9999, -1, -5}) {
+    for (const int32_t id : {nCatalogueTest::UnbuiltFilterId(), 0, 91, 9999, -1, -5}) {
         SCOPED_TRACE(id);
         EXPECT_EQ(AddFilterById(mStack, id), nullptr);
         RunAddFilterMenuItem(mStack, id, nullptr);

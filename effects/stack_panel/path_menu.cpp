@@ -11,7 +11,7 @@
 #include "effects/filters/filter_stack.h"
 #include "effects/filters/path_copy_key.h"
 #include "effects/keys/key_list.h"
-#include "effects/keys/saved_paths.h"
+#include "effects/keys/key_framer_path.h"
 #include "effects/params/parameter.h"
 #include "effects/params/parameter_group.h"
 #include "effects/stack_panel/stroke_recorder.h"
@@ -26,6 +26,7 @@ constexpr uint32_t kTextEditPath = 25881;
 constexpr uint32_t kTextRecordPath = 25882;
 constexpr uint32_t kTextCopyFrom = 25883;
 constexpr uint32_t kTextPathManager = 25884;
+constexpr uint32_t kTextPixelTracker = 28998;
 constexpr uint32_t kTextSavePath = 25885;
 constexpr uint32_t kTextApplyPath = 25886;
 constexpr uint32_t kTextResetPoint = 25887;
@@ -42,6 +43,8 @@ constexpr int32_t kTypeGroupBool = 1;
 constexpr int32_t kTypeGroupEnum = 2;
 constexpr int32_t kTypeGroupArray = 3;
 constexpr int32_t kPathNameLength = 512;
+
+cPathMenuHooks gPathMenuHooks;
 
 using tPointVisitor = std::function<bool(nFilterStack::cParameter*)>;
 
@@ -110,7 +113,7 @@ std::string FreePathName() {
     char name[kPathNameLength];
     for (int32_t n = 1;; ++n) {
         std::snprintf(name, sizeof name, "%s %d", base, n);
-        if (FindSavedPath(name) == nullptr)
+        if (FindKeyFramerPath(name) == nullptr)
             return name;
     }
 }
@@ -121,14 +124,14 @@ void SavePath(nFilterStack::cParameter* parameter, cKeyList* keys, int32_t track
     std::snprintf(name, sizeof name, "%s", FreePathName().c_str());
     if (RequestStringA(GetLocalizedTextA(kTextPromptPathName), name, kPathNameLength - 1) != 0)
         return;
-    cKeyFramePath* path = CreateSavedPath(name);
+    cKeyFramerPath* path = CreateKeyFramerPath(name);
     if (path == nullptr)
         return;
     path->keys->CopyTrackKeys(keys, track, kPathPositionTrack);
     if (auto* carrier = dynamic_cast<cPathCopyKey*>(parameter->Filter()))
         carrier->CopyPathKeys(parameter, path->keys);
-    AppendSavedPath(path);
-    RegisterSavedPath(path);
+    RegisterKeyFramerPath(path);
+    SelectKeyFramerPath(path);
 }
 
 double ClipPixelAspect() {
@@ -173,11 +176,12 @@ void cPathMenu::Build(cAIMenu& menu) const {
     menu.PopPath();
     menu.AddSeparator();
     menu.AddItem(GetLocalizedText(kTextPathManager), kPathMenuManager, 0, nullptr, nullptr);
+    menu.AddItem(GetLocalizedText(kTextPixelTracker), kPathMenuTracker, 0, nullptr, nullptr);
     menu.AddItem(GetLocalizedText(kTextSavePath), kPathMenuSave, 0, nullptr, nullptr);
-    if (SavedPathCount() > 0) {
+    if (GetKeyFramerPathCount() > 0) {
         menu.PushPath(GetLocalizedText(kTextApplyPath));
-        for (int32_t i = 0; i < SavedPathCount(); ++i)
-            menu.AddItem(MultiByteToWString(GetSavedPath(i)->name.c_str(), 0), kPathMenuFirstSaved + i,
+        for (int32_t i = 0; i < GetKeyFramerPathCount(); ++i)
+            menu.AddItem(MultiByteToWString(GetKeyFramerPath(i)->Name().c_str(), 0), kPathMenuFirstSaved + i,
                          kMenuItemEscapeSlash, nullptr, nullptr);
         menu.PopPath();
     }
@@ -222,7 +226,12 @@ void cPathMenu::Choose(int32_t id, const std::string& title, nFilterStack::cPara
     const int32_t track = PointTrack(parameter);
     switch (id) {
     case kPathMenuManager:
-        NotAvailable(kTextPathManager);
+        if (gPathMenuHooks.openPathManager != nullptr)
+            gPathMenuHooks.openPathManager();
+        return;
+    case kPathMenuTracker:
+        if (gPathMenuHooks.openPixelTracker != nullptr && keys != nullptr)
+            gPathMenuHooks.openPixelTracker(std::string(cNarrowText(parameter->Name()).View()), keys, track);
         return;
     case kPathMenuEdit:
         NotAvailable(kTextEditPath);
@@ -264,7 +273,7 @@ void cPathMenu::Choose(int32_t id, const std::string& title, nFilterStack::cPara
         return;
     }
     if (id >= kPathMenuFirstSaved && id < 300000) {
-        if (cKeyFramePath* path = GetSavedPath(id - kPathMenuFirstSaved)) {
+        if (cKeyFramerPath* path = GetKeyFramerPath(id - kPathMenuFirstSaved)) {
             keys->CopyTrackKeys(path->keys, kPathPositionTrack, track);
             parameter->Refresh();
         }
@@ -273,6 +282,12 @@ void cPathMenu::Choose(int32_t id, const std::string& title, nFilterStack::cPara
 
 void cPathMenu::ForgetTrack(cKeyList* keyList, int32_t track) {
     StrokeRecorderForget(keyList, track);
+    if (gPathMenuHooks.releasePixelTracker != nullptr)
+        gPathMenuHooks.releasePixelTracker(keyList, track);
+}
+
+void SetPathMenuHooks(const cPathMenuHooks& hooks) {
+    gPathMenuHooks = hooks;
 }
 
 void MakePathConstantSpeed(cKeyList* keyList, int32_t track, double pixelAspect) {

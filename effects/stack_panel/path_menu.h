@@ -14,13 +14,14 @@ namespace nFilterStack {
 class cParameter;
 }
 
-// Item ids of the menu. The path manager window and the path tool are not built yet: their items say so.
+// Item ids of the menu. The path tool is not built yet: its item says so.
 inline constexpr int32_t kPathMenuManager = 0;
 inline constexpr int32_t kPathMenuEdit = 1;
 inline constexpr int32_t kPathMenuRecord = 2;
 inline constexpr int32_t kPathMenuReset = 3;
 inline constexpr int32_t kPathMenuConstantSpeed = 4;
 inline constexpr int32_t kPathMenuDelete = 5;
+inline constexpr int32_t kPathMenuTracker = 6;
 inline constexpr int32_t kPathMenuFirstCopy = 100000;
 inline constexpr int32_t kPathMenuSave = 200001;
 inline constexpr int32_t kPathMenuFirstSaved = 200002;
@@ -45,6 +46,16 @@ public:
 
     cFilterStack* stack; // not owned
 };
+
+// The windows of the animation panels the menu opens. Null members do nothing.
+struct cPathMenuHooks {
+    void (*openPathManager)() = nullptr;
+    // The pixel tracker bound to the track of the key list, titled with the narrow text.
+    void (*openPixelTracker)(const std::string& title, cKeyList* keys, int32_t track) = nullptr;
+    // A point parameter goes away: a tracker bound to its track closes.
+    void (*releasePixelTracker)(cKeyList* keys, int32_t track) = nullptr;
+};
+void SetPathMenuHooks(const cPathMenuHooks& hooks);
 
 // Re-times the keys of a point track so that the path is travelled at constant speed between its first and last key,
 // distances measured with y scaled by the pixel aspect. Nothing for fewer than three keys or a path of no length.

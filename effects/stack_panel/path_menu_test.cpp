@@ -13,7 +13,7 @@
 #include "effects/filters/auto_paint_filter.h"
 #include "effects/filters/filter_stack.h"
 #include "effects/keys/key_list.h"
-#include "effects/keys/saved_paths.h"
+#include "effects/keys/key_framer_path.h"
 #include "effects/params/internal/parameter_kind_test_support.h"
 #include "effects/params/parameter_bool.h"
 #include "effects/params/parameter_double.h"
@@ -48,7 +48,7 @@ constexpr cPathMenuText kPathMenuTexts[] = {
     {25881, u"Edit Path"},   {25882, u"Record Path"}, {25883, u"Copy From"},   {25884, u"Manager"},
     {25885, u"Save Path"},   {25886, u"Apply Path"},  {25887, u"Reset Point"}, {29365, u"Constant Speed"},
     {25888, u"Delete Path"}, {25889, u"Delete Keys"}, {29230, u"Path"},        {29231, u"Name:"},
-    {29237, u"Record"},      {29238, u"Stop"},        {29239, u"Keep timing"},
+    {29237, u"Record"},      {29238, u"Stop"},        {29239, u"Keep timing"}, {28998, u"Tracker"},
 };
 
 // A filter of point parameters whose reset puts a point back to its default position (12, 34).
@@ -136,7 +136,7 @@ protected:
     }
     void TearDown() override {
         CloseStrokeRecorder();
-        DeleteAllSavedPaths();
+        DeleteAllKeyFramerPaths();
         mStack.DeleteAllFilters();
         RemoveIdleCallback(cCallbackFunctor{RunPathMenuSteps, nullptr, nullptr});
         ResetInputQueue();
@@ -187,6 +187,7 @@ TEST_F(PathMenuTest, ListsThePointsOfTheStackAndTheSavedPaths) {
                                            "Copy From/1 - Lens - origin 101000",
                                            "-",
                                            "Manager 0",
+                                           "Tracker 6",
                                            "Save Path 200001",
                                            "-",
                                            "Reset Point 3",
@@ -195,10 +196,10 @@ TEST_F(PathMenuTest, ListsThePointsOfTheStackAndTheSavedPaths) {
                                            "Delete Path/Delete Keys 5"};
     EXPECT_EQ(Items(menu), bare);
 
-    CreateAndAppendSavedPath("Arc");
-    CreateAndAppendSavedPath("Loop");
+    AddKeyFramerPath("Arc");
+    AddKeyFramerPath("Loop");
     std::vector<std::string> withPaths = bare;
-    withPaths.insert(withPaths.begin() + 9, {"Apply Path/Arc 200002", "Apply Path/Loop 200003"});
+    withPaths.insert(withPaths.begin() + 10, {"Apply Path/Arc 200002", "Apply Path/Loop 200003"});
     EXPECT_EQ(Items(menu), withPaths);
     EXPECT_EQ(menu.FindPoint(0, 1), mLight);
     EXPECT_EQ(menu.FindPoint(0, 2), nullptr);
@@ -214,7 +215,7 @@ TEST_F(PathMenuTest, CopiesAndAppliesPathsIntoThePointTrack) {
     EXPECT_EQ(mGlow->KeyList()->KeyCount(mCentre->KeyTrackIds()[0]), 2);
     EXPECT_EQ(At(mCentre, 10.0), (cPathPoint2D{100, 200, 0}));
 
-    cKeyFramePath* arc = CreateAndAppendSavedPath("Arc");
+    cKeyFramerPath* arc = AddKeyFramerPath("Arc");
     arc->keys->SetTime(3.0, false);
     arc->keys->SetTrackValue(kPathPositionTrack, cKeyArgs::Point(7, 8, 0));
     arc->keys->AddKey(kPathPositionTrack);
@@ -231,16 +232,16 @@ TEST_F(PathMenuTest, CopiesAndAppliesPathsIntoThePointTrack) {
 // cancelling creates nothing.
 TEST_F(PathMenuTest, SavesThePathUnderAFreeDefaultName) {
     nParameterTest::KeyAt(*mCentre, 2.0, cPathPoint2D{5, 6, 0});
-    CreateAndAppendSavedPath("Path 1");
-    CreateAndAppendSavedPath("Path 2");
+    AddKeyFramerPath("Path 1");
+    AddKeyFramerPath("Path 2");
     cPathMenu menu(&mStack);
     ChooseWith(menu, kPathMenuSave, {CancelPathName()});
-    EXPECT_EQ(SavedPathCount(), 2);
+    EXPECT_EQ(GetKeyFramerPathCount(), 2);
 
     ChooseWith(menu, kPathMenuSave, {AcceptPathName()});
-    ASSERT_EQ(SavedPathCount(), 3);
-    cKeyFramePath* saved = GetSavedPath(2);
-    EXPECT_EQ(saved->name, "Path 3");
+    ASSERT_EQ(GetKeyFramerPathCount(), 3);
+    cKeyFramerPath* saved = GetKeyFramerPath(2);
+    EXPECT_EQ(saved->Name(), "Path 3");
     EXPECT_EQ(saved->keys->KeyCount(kPathPositionTrack), 1);
     EXPECT_DOUBLE_EQ(saved->keys->KeyTime(kPathPositionTrack, 0), 2.0);
 }
@@ -267,8 +268,8 @@ TEST_F(PathMenuTest, SavingTheAutoPaintPathTakesItsSettingTracksAlong) {
     gPathMenuScript.Start({AcceptPathName()});
     menu.Choose(kPathMenuSave, "Auto paint - position", paint->Position());
     ExpectScriptedRunFinished(gPathMenuScript);
-    ASSERT_EQ(SavedPathCount(), 1);
-    cKeyList* saved = GetSavedPath(0)->keys;
+    ASSERT_EQ(GetKeyFramerPathCount(), 1);
+    cKeyList* saved = GetKeyFramerPath(0)->keys;
     EXPECT_EQ(saved->KeyCount(kPathPositionTrack), 2);
     EXPECT_EQ(saved->KeyCount(nFilterStack::kAutoPaintAmount1Track), 2);
     EXPECT_DOUBLE_EQ(saved->KeyTime(nFilterStack::kAutoPaintAmount1Track, 1), 4.0);
@@ -276,7 +277,7 @@ TEST_F(PathMenuTest, SavingTheAutoPaintPathTakesItsSettingTracksAlong) {
     EXPECT_EQ(saved->KeyCount(nFilterStack::kAutoPaintPenDownTrack), 1);
     EXPECT_EQ(saved->KeyCount(nFilterStack::kAutoPaintAmount2Track), 0);
 
-    cKeyFramePath* other = CreateAndAppendSavedPath("other");
+    cKeyFramerPath* other = AddKeyFramerPath("other");
     paint->CopyPathKeys(paint->ChannelAmount(0), other->keys);
     EXPECT_EQ(other->keys->KeyCount(nFilterStack::kAutoPaintAmount1Track), 0) << "only the position's path";
 }
@@ -302,8 +303,29 @@ TEST_F(PathMenuTest, ResetDeleteConstantSpeedAndRecordActOnThePoint) {
     EXPECT_EQ(mGlow->KeyList()->KeyCount(track), 0);
     EXPECT_EQ(mCentre->Value(), (cPathPoint2D{12, 34, 0}));
 
-    // The path manager and the path tool are not there yet: their items change nothing.
+    // The path manager and the pixel tracker are reached through the hooks their panels install, the tracker bound
+    // to the point's track under the point's name; the path tool is not there yet and its item changes nothing.
+    static int managerOpened;
+    static std::string trackerTitle;
+    static cKeyList* trackerKeys;
+    static int32_t trackerTrack;
+    managerOpened = 0;
+    trackerKeys = nullptr;
+    cPathMenuHooks hooks;
+    hooks.openPathManager = [] { ++managerOpened; };
+    hooks.openPixelTracker = [](const std::string& title, cKeyList* keys, int32_t id) {
+        trackerTitle = title;
+        trackerKeys = keys;
+        trackerTrack = id;
+    };
+    SetPathMenuHooks(hooks);
     menu.Choose(kPathMenuManager, "Glow - centre", mCentre);
+    menu.Choose(kPathMenuTracker, "Glow - centre", mCentre);
+    SetPathMenuHooks({});
+    EXPECT_EQ(managerOpened, 1);
+    EXPECT_EQ(trackerKeys, mGlow->KeyList());
+    EXPECT_EQ(trackerTrack, track);
+    EXPECT_EQ(trackerTitle, "centre");
     menu.Choose(kPathMenuEdit, "Glow - centre", mCentre);
     EXPECT_EQ(GetStrokeRecorderWindow(), nullptr);
 

@@ -11,6 +11,7 @@
 #include "effects/filters/filter_stack.h"
 #include "effects/params/parameter_integer.h"
 #include "effects/params/parameter_point.h"
+#include "effects/stack_panel/internal/catalogue_test_support.h"
 #include "effects/stack_panel/stack_gui.h"
 #include "effects/stack_panel/stack_preview_tool.h"
 #include "shell/input_queue.h"
@@ -153,10 +154,9 @@ TEST_F(StackHistoryTest, WithoutACurrentClipThereIsNoHistoryToStepThrough) {
 }
 
 TEST_F(StackHistoryTest, AFilterChosenFromTheAddMenuIsAChangeAndACancelledOrUnbuiltChoiceIsNone) {
-    // Menu ids of the add-filter catalogue: the Blender, and a filter whose class is not built (Key Framer).
+    // Menu ids of the add-filter catalogue: the Blender, and the first filter whose class is not built.
     constexpr int32_t kBlenderMenuId = 68;
-    constexpr int32_t kUnbuiltMenuId = 42;
-    for (int32_t id : {-1, kUnbuiltMenuId}) {
+    for (int32_t id : {-1, nCatalogueTest::UnbuiltFilterId()}) {
         mPanel->RunMenuItem(id);
         EXPECT_FALSE(mPanel->Snapshot()) << "menu id " << id;
     }

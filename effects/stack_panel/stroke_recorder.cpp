@@ -13,7 +13,7 @@
 #include "document/layer_list.h"
 #include "document/multi_project.h"
 #include "effects/keys/key_list.h"
-#include "effects/keys/saved_paths.h"
+#include "effects/keys/key_framer_path.h"
 #include "foundation/geometry.h"
 #include "foundation/wide_string.h"
 #include "gui/interface_scale.h"
@@ -39,7 +39,7 @@ const cWString kSection(u"StrokeRecorder");
 
 struct cStrokeRecorderState {
     cAIRequester* window = nullptr;
-    cKeyFramePath* recording = nullptr;
+    cKeyFramerPath* recording = nullptr;
     int32_t closing = 0;
     int32_t windowX = 100;
     int32_t windowY = 100;
@@ -104,19 +104,19 @@ void StopRecording() {
         gRecordingHooks.stop();
     // A recording shape that did not report its end leaves its path behind: nothing is applied from it.
     if (gRecorder.recording != nullptr) {
-        cKeyFramePath* path = gRecorder.recording;
+        cKeyFramerPath* path = gRecorder.recording;
         gRecorder.recording = nullptr;
         ResetRecordButton();
-        DeleteSavedPath(path);
+        DestroyKeyFramerPath(path);
     }
 }
 
 void StartRecording() {
-    cKeyFramePath* path = CreateSavedPath(std::string());
+    cKeyFramerPath* path = CreateKeyFramerPath(std::string());
     if (path == nullptr)
         return;
     if (gRecordingHooks.start == nullptr) {
-        DeleteSavedPath(path);
+        DestroyKeyFramerPath(path);
         return;
     }
     cAIRequester::SelectGadget(gRecorder.window, kRecorderRecordButton, true);
@@ -125,7 +125,7 @@ void StartRecording() {
     if (!gRecordingHooks.start(path, gRecorder.preserveTime)) {
         gRecorder.recording = nullptr;
         ResetRecordButton();
-        DeleteSavedPath(path);
+        DestroyKeyFramerPath(path);
     }
 }
 
@@ -186,13 +186,13 @@ std::string FreeRecordingName() {
     char name[kNameLength];
     for (;;) {
         std::snprintf(name, sizeof name, "%s %d", base, gRecorder.nameCounter++);
-        if (FindSavedPath(name) == nullptr)
+        if (FindKeyFramerPath(name) == nullptr)
             return name;
     }
 }
 
 // The recording stretched over the selected frames of the layer, or moved to start at the current frame.
-void RetimeRecording(cKeyFramePath* path, int32_t samples) {
+void RetimeRecording(cKeyFramerPath* path, int32_t samples) {
     cKeyList* keys = path->keys;
     int32_t lo = 0;
     int32_t hi = 0;
@@ -221,28 +221,28 @@ void RetimeRecording(cKeyFramePath* path, int32_t samples) {
     }
 }
 
-void ApplyRecording(cKeyFramePath* path, int32_t samples) {
+void ApplyRecording(cKeyFramerPath* path, int32_t samples) {
     if (path == nullptr)
         return;
     if (gRecorder.closing != 0 || samples == 0) {
-        DeleteSavedPath(path);
+        DestroyKeyFramerPath(path);
         return;
     }
     RetimeRecording(path, samples);
     if (gRecorder.targetKeyList != nullptr && gRecorder.targetTrack != -1 && gRecorder.targetTrack != 0) {
         gRecorder.targetKeyList->CopyTrackKeys(path->keys, kPathPositionTrack, gRecorder.targetTrack);
-        DeleteSavedPath(path);
+        DestroyKeyFramerPath(path);
         return;
     }
     char name[kNameLength];
     std::snprintf(name, sizeof name, "%s", FreeRecordingName().c_str());
     if (RequestStringA(GetLocalizedTextA(kTextPromptRecordingName), name, kNameLength - 1) != 0) {
-        DeleteSavedPath(path);
+        DestroyKeyFramerPath(path);
         return;
     }
-    path->name = name;
-    AppendSavedPath(path);
-    RegisterSavedPath(path);
+    path->SetName(name);
+    RegisterKeyFramerPath(path);
+    SelectKeyFramerPath(path);
 }
 
 void SetUntargeted() {
@@ -352,7 +352,7 @@ namespace {
 
 struct cReceiverRecording {
     cStrokeResult* receiver = nullptr;
-    cKeyFramePath* path = nullptr;
+    cKeyFramerPath* path = nullptr;
     bool preserveTime = true;
 };
 cReceiverRecording gReceiverRecording;
@@ -363,13 +363,13 @@ bool StartStrokeRecordingFor(cStrokeResult* receiver, bool preserveTime) {
     if (receiver == nullptr || gRecordingHooks.start == nullptr || gReceiverRecording.path != nullptr ||
         gRecorder.recording != nullptr)
         return false;
-    cKeyFramePath* path = CreateSavedPath(std::string());
+    cKeyFramerPath* path = CreateKeyFramerPath(std::string());
     if (path == nullptr)
         return false;
     gReceiverRecording = {receiver, path, preserveTime};
     if (!gRecordingHooks.start(path, preserveTime)) {
         gReceiverRecording = {};
-        DeleteSavedPath(path);
+        DestroyKeyFramerPath(path);
         return false;
     }
     return true;
@@ -382,9 +382,9 @@ void StopStrokeRecordingFor(cStrokeResult* receiver) {
         gRecordingHooks.stop();
     // A shape that did not report its end leaves its path behind: the receiver hears of the end without one.
     if (gReceiverRecording.receiver == receiver) {
-        cKeyFramePath* path = gReceiverRecording.path;
+        cKeyFramerPath* path = gReceiverRecording.path;
         gReceiverRecording = {};
-        DeleteSavedPath(path);
+        DestroyKeyFramerPath(path);
         receiver->OnStrokeResult(nullptr, 0);
     }
 }
@@ -400,18 +400,18 @@ void ForgetStrokeResult(cStrokeResult* receiver) {
     if (gRecordingHooks.stop != nullptr)
         gRecordingHooks.stop();
     if (gReceiverRecording.path != nullptr) {
-        DeleteSavedPath(gReceiverRecording.path);
+        DestroyKeyFramerPath(gReceiverRecording.path);
         gReceiverRecording = {};
     }
 }
 
-void RecordingFinished(cKeyFramePath* path, int32_t samples) {
+void RecordingFinished(cKeyFramerPath* path, int32_t samples) {
     if (gReceiverRecording.path != nullptr && path == gReceiverRecording.path) {
         cStrokeResult* receiver = gReceiverRecording.receiver;
         const int32_t apply = samples <= 0 ? 0 : gReceiverRecording.preserveTime ? 1 : 2;
         gReceiverRecording = {};
         if (receiver == nullptr) {
-            DeleteSavedPath(path);
+            DestroyKeyFramerPath(path);
             return;
         }
         receiver->OnStrokeResult(path, apply);

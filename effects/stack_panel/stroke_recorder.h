@@ -9,13 +9,13 @@
 
 class cAIRequester;
 class cKeyList;
-struct cKeyFramePath;
+class cKeyFramerPath;
 
 // The canvas side of a recording: start makes the stroke-recording shape current, recording the next stroke into
 // the path (with real timing when preserveTime), and answers false when it cannot; stop ends the recording shape,
 // which then reports the recording through RecordingFinished. Installed by the tool framework at start-up.
 struct cStrokeRecordingHooks {
-    bool (*start)(cKeyFramePath* path, bool preserveTime) = nullptr;
+    bool (*start)(cKeyFramerPath* path, bool preserveTime) = nullptr;
     void (*stop)() = nullptr;
 };
 void SetStrokeRecordingHooks(const cStrokeRecordingHooks& hooks);
@@ -29,7 +29,7 @@ void SetStrokeRecorderListener(void (*listener)(bool shown));
 class cStrokeResult {
 public:
     virtual ~cStrokeResult() = default;
-    virtual void OnStrokeResult(cKeyFramePath* recording, int32_t apply) = 0;
+    virtual void OnStrokeResult(cKeyFramerPath* recording, int32_t apply) = 0;
 };
 // Starts the recording shape for the receiver (the window stays as it is); false when it cannot.
 bool StartStrokeRecordingFor(cStrokeResult* receiver, bool preserveTime);
@@ -59,7 +59,7 @@ void StrokeRecorderForget(cKeyList* keyList, int32_t track);
 void LoadStrokeRecorderSettings();
 void SaveStrokeRecorderSettings();
 // The recording shape's stroke ended with the number of samples recorded into the path.
-void RecordingFinished(cKeyFramePath* path, int32_t samples);
+void RecordingFinished(cKeyFramerPath* path, int32_t samples);
 
 // State, for the menu entry's check mark and the tests.
 cAIRequester* GetStrokeRecorderWindow();

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "config/localisation.h"
+#include "gui/layout_rect.h"
 #include "gui/menu.h"
 #include "gui/requester.h"
 #include "gui/string_gadget.h"

@@ -41,6 +41,8 @@ public:
     virtual const uint32_t* GetGradientValueTable() { return nullptr; }
     virtual int32_t GetGradientType() { return 0; }
     virtual uint32_t GetGradientOption() { return 0; }
+    // The opacity of the overlay's feedback drawings (the display option "HUDALPHA", 32 to 255).
+    virtual int32_t GetHudAlpha() { return 255; }
     // The built mask of the active paper, or null.
     virtual cMask8Block* GetPaperMask() { return nullptr; }
     // The stencil switch, and the stencil's display copy brought up to date when the clip has a stencil (asked after
@@ -81,5 +83,8 @@ public:
 
 cNeighbourHooks& Hooks();
 void InstallHooks(cNeighbourHooks* hooks);
+
+// An opaque 0xAARRGGBB colour at the overlay's opacity, premultiplied: each channel and the alpha scaled by it.
+uint32_t HudColour(uint32_t opaque);
 
 } // namespace nToolNeighbours

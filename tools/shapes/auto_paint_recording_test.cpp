@@ -9,7 +9,7 @@
 #include "effects/filters/auto_paint_filter.h"
 #include "effects/filters/filter_stack.h"
 #include "effects/keys/key_list.h"
-#include "effects/keys/saved_paths.h"
+#include "effects/keys/key_framer_path.h"
 #include "effects/params/parameter_bool.h"
 #include "effects/params/parameter_double.h"
 #include "effects/params/parameter_group.h"
@@ -54,7 +54,7 @@ protected:
         if (GetCurrentShape() != nullptr && IsPaintTargetActive())
             ActivatePaintTarget(nullptr);
         SetCurrentShapeRecord(nullptr);
-        DeleteAllSavedPaths();
+        DeleteAllKeyFramerPaths();
         SetStrokeRecordingHooks({});
         nFilterStack::SetAutoPaintRenderHook(nullptr);
         cBrushTest::TearDown();
@@ -124,7 +124,7 @@ TEST_F(AutoPaintOnCanvas, ARecordedStrokeBecomesTheFiltersPath) {
     // Pressed at the first sample, released at the last.
     EXPECT_EQ(mFilter->StrokeSettingsAt(1.5).penDown, 1);
     EXPECT_EQ(mFilter->StrokeSettingsAt(3.5).penDown, 0);
-    EXPECT_EQ(SavedPathCount(), 0);
+    EXPECT_EQ(GetKeyFramerPathCount(), 0);
 }
 
 TEST_F(AutoPaintOnCanvas, ThePathIsPaintedAsFarAsTheTimeAndTheModeSay) {

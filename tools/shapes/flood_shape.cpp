@@ -8,6 +8,7 @@
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_switching.h"
 #include "tools/shapes/internal/shape_parts.h"
+#include "tools/shapes/pointer_constraints.h"
 #include "tools/shapes/shape_neighbours.h"
 #include "tools/shapes/shape_seams.h"
 
@@ -34,7 +35,7 @@ cFloodShape* Flood(cShape* shape) {
 
 void HoverFlood(cFloodShape* flood, const cPenEvent& event) {
     cPaintContext* context = ShapeContext(flood);
-    if (context->tool != nullptr) {
+    if (context != nullptr && context->tool != nullptr) {
         context->tool->Hover(context, event, 1);
         flood->feedback |= kFeedbackPreview;
     }
@@ -82,6 +83,14 @@ int32_t VectorModeAt(cFloodShape* flood) {
 
 void FloodPenEvent(cShape* shape, cPenEvent& event) {
     cFloodShape* flood = Flood(shape);
+    if (flood->state == kFloodIdle) {
+        ApplyPointerConstraint(event);
+    } else if (flood->state == kFloodHeld) {
+        // The drag after the press measures a line from the fill point.
+        ConstrainLineFromAnchor(flood->fillPoint, event);
+    } else if (flood->state == kFloodDraggingVector) {
+        ConstrainLineFromAnchor(flood->vectorStart, event);
+    }
     const bool held = IsButtonHeld(event);
     switch (flood->state) {
     case kFloodIdle:

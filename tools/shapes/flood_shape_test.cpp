@@ -74,6 +74,19 @@ TEST_F(FloodShape, AClickFillsAtTheReleasePosition) {
     EXPECT_FALSE(Filled(100, 50));
 }
 
+// With Shift held, the drag after the press keeps to the line from the fill point: a wobble of 3 pixels down is
+// taken out, so the fill point stays on the press's row.
+TEST_F(FloodShape, ShiftKeepsTheDragOnTheLineFromTheFillPoint) {
+    Event(50, 50, kLeft);
+    cPenEvent drag(120, 53);
+    drag.buttons = kLeft;
+    drag.modifiers = nShapeTest::kShift;
+    mShape->PenEvent(mShape, drag);
+    const cPenEvent& point = static_cast<cFloodShape*>(mShape)->fillPoint;
+    EXPECT_EQ(point.x, 120);
+    EXPECT_EQ(point.y, 50);
+}
+
 // A gradient fill needs a vector: the first click only arms the shape with the vector cursor; the fill happens at the
 // release of the second drag, along the dragged vector. Abort while the vector is awaited goes back to idle.
 TEST_F(FloodShape, AGradientFillWaitsForTheVectorDrag) {

@@ -8,6 +8,7 @@
 #include "document/undo.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool.h"
+#include "tools/framework/tool_neighbours.h"
 #include "tools/framework/tool_switching.h"
 #include "tools/offset/offset_tool.h"
 #include "tools/shapes/internal/shape_parts.h"
@@ -110,8 +111,8 @@ void PanningDrawFeedback(cShape* shape) {
     const double w = ctx->width;
     const double h = ctx->height;
     const cPoint2D corners[4] = {cPoint2D(0, 0), cPoint2D(w, 0), cPoint2D(w, h), cPoint2D(0, h)};
-    const cHudStyle canvas(kCanvasFrameColour);
-    const cHudStyle moved(kMovedFrameColour);
+    const cHudStyle canvas(nToolNeighbours::HudColour(kCanvasFrameColour));
+    const cHudStyle moved(nToolNeighbours::HudColour(kMovedFrameColour));
     const cPoint2D by(ox, oy);
     for (int32_t i = 0; i < 4; ++i) {
         overlay->DrawLine(corners[i], corners[(i + 1) % 4], canvas);
@@ -127,7 +128,7 @@ void PanningDrawFeedback(cShape* shape) {
 // recomposing the clip over it; without a tool the region is updated.
 void PanningAreaUpdate(int32_t x, int32_t y, int32_t width, int32_t height) {
     cPaintContext* ctx = ShapeContext(&gPanning);
-    if (ctx->tool != nullptr) {
+    if (ctx != nullptr && ctx->tool != nullptr) {
         HoverPan(&gPanning);
         return;
     }
@@ -176,8 +177,8 @@ void ApplyPan(cPanningShape* pan, int32_t x, int32_t y) {
     const cWString title = name + cWString(u" ") + GetLocalizedText(kTextApplyProgress);
     nShapeNeighbours::Hooks().RunLayerPaintOperation(name, title, [pan]() { PanImage(pan); });
     cTool* tool = ctx->tool;
-    if (tool != nullptr && (GetOffsetToolCameraTarget(ctx) ||
-                            (GetOffsetToolSelectionTarget(ctx) && ctx->stencilMask != nullptr))) {
+    if (tool != nullptr &&
+        (GetOffsetToolCameraTarget(ctx) || (GetOffsetToolSelectionTarget(ctx) && ctx->stencilMask != nullptr))) {
         tool->BeginStroke(ctx, pan->current, kOffsetApplySelectionAndCamera);
         tool->Dab(ctx, pan->current, kOffsetApplySelectionAndCamera);
         tool->EndStroke(ctx, pan->current, kOffsetApplySelectionAndCamera);

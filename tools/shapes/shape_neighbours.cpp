@@ -1,6 +1,7 @@
 #include "tools/shapes/shape_neighbours.h"
 
 #include "document/frame_scope.h"
+#include "document/image_operation.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
 #include "document/undo.h"
@@ -56,10 +57,21 @@ void cShapeHooks::SaveImageForUndo() {
 
 void cShapeHooks::RunLayerPaintOperation(const cWString& name, const cWString& title,
                                          const std::function<void()>& paintImage) {
-    (void)name;
-    (void)title;
-    paintImage();
-    SaveImageForUndo();
+    // Through the image operation runner: the current image, or every image of the frames selected for the layer,
+    // one undo step under the name, a gauge for a range, the same random sequence for every image.
+    const cNarrowText narrowName(name, true);
+    const cNarrowText narrowTitle(title, true);
+    cImageOperation op;
+    op.name = narrowName.Data();
+    op.gaugeTitle = narrowTitle.Data();
+    op.noDisplayUpdate = true;
+    op.reseed = true;
+    op.userData = const_cast<std::function<void()>*>(&paintImage);
+    op.process = [](cImageOperation* run, int32_t, int32_t) {
+        (*static_cast<const std::function<void()>*>(run->userData))();
+        return true;
+    };
+    RunToolImageOperation(op, false);
 }
 
 void cShapeHooks::UndoLast() {

@@ -40,8 +40,8 @@ public:
     virtual void GetLayerFrames(int32_t& first, int32_t& last);
     virtual void GoToFrame(int32_t frame);
 
-    // Runs the paint operation on every image it applies to, under the name and progress title; the default runs it
-    // once, on the current image, and saves the change for undo as one step.
+    // Runs the paint operation on every image it applies to (the current image, or each image of the frames selected
+    // for the current layer), as one undo step under the name, with a gauge titled by the title for a range.
     virtual void RunLayerPaintOperation(const cWString& name, const cWString& title,
                                         const std::function<void()>& paintImage);
 };

@@ -5,7 +5,7 @@
 #include "document/multi_project.h"
 #include "document/undo.h"
 #include "effects/keys/key_list.h"
-#include "effects/keys/saved_paths.h"
+#include "effects/keys/key_framer_path.h"
 #include "effects/stack_panel/stroke_recorder.h"
 #include "foundation/system_info.h"
 #include "tools/framework/paint_context.h"
@@ -86,7 +86,7 @@ void RecordStrokeSample(cStrokeRecordShape* shape, const cPenEvent& event, int32
 }
 
 // Drops every key at or after the time, track by track from the last key backwards.
-void RemoveKeysFrom(cKeyFramePath* path, double time) {
+void RemoveKeysFrom(cKeyFramerPath* path, double time) {
     cKeyList* keys = path->keys;
     for (int32_t i = 0;; ++i) {
         const int32_t id = keys->TrackIdAt(i);
@@ -219,12 +219,12 @@ void StrokeActivate(cShape* base) {
     shape->state = 0;
     shape->time = 0.0;
     shape->samples = 0;
-    ResetSavedPath(shape->path);
+    shape->path->Reset();
 }
 
 // The recording ends: keys past the current position go, and the recorder takes the path.
 void FinishStrokeRecording(cStrokeRecordShape* shape) {
-    cKeyFramePath* path = shape->path;
+    cKeyFramerPath* path = shape->path;
     shape->path = nullptr;
     shape->state = 0;
     if (path == nullptr)
@@ -256,13 +256,13 @@ uint8_t StrokeApply(cShape* shape) {
     return 0;
 }
 
-bool StartRecordingHook(cKeyFramePath* path, bool preserveTime) {
+bool StartRecordingHook(cKeyFramerPath* path, bool preserveTime) {
     return StartStrokeRecording(path, preserveTime);
 }
 
 } // namespace
 
-cShape* SelectStrokeShape(cKeyFramePath* path, bool realTime) {
+cShape* SelectStrokeShape(cKeyFramerPath* path, bool realTime) {
     // A temporary paint target still in place ends first (a recording running in it reports what it holds).
     if (IsPaintTargetActive())
         ActivatePaintTarget(nullptr);
@@ -288,7 +288,7 @@ cShape* SelectStrokeShape(cKeyFramePath* path, bool realTime) {
     return &shape;
 }
 
-bool StartStrokeRecording(cKeyFramePath* path, bool preserveTime) {
+bool StartStrokeRecording(cKeyFramerPath* path, bool preserveTime) {
     if (path == nullptr || path->keys == nullptr)
         return false;
     ActivatePaintTarget(SelectStrokeShape(path, preserveTime));

@@ -8,10 +8,10 @@
 #include "shell/input_queue.h"
 #include "tools/shapes/shape.h"
 
-struct cKeyFramePath;
+class cKeyFramerPath;
 
 struct cStrokeRecordShape : cShape {
-    cKeyFramePath* path; // the record the keys go to; null once the recording ended
+    cKeyFramerPath* path; // the record the keys go to; null once the recording ended
     uint8_t realTime;    // 1: keys at the pointer's real time, in frames
     int32_t state;       // 0 up, 1 pressed, 2 moving
     double time;         // the time of the next sample
@@ -27,9 +27,9 @@ struct cStrokeRecordShape : cShape {
 };
 
 // The shape set up to record into the path; the caller makes it the paint target.
-cShape* SelectStrokeShape(cKeyFramePath* path, bool realTime);
+cShape* SelectStrokeShape(cKeyFramerPath* path, bool realTime);
 // Makes the recording shape the temporary paint target; false without a path.
-bool StartStrokeRecording(cKeyFramePath* path, bool preserveTime);
+bool StartStrokeRecording(cKeyFramerPath* path, bool preserveTime);
 // Ends the recording: the shape is left when it is current, and the recording goes to the stroke recorder.
 void StopStrokeRecording();
 // The recording shape's record (tests).

@@ -9,7 +9,7 @@
 #include "document/layer.h"
 #include "document/undo.h"
 #include "effects/keys/key_list.h"
-#include "effects/keys/saved_paths.h"
+#include "effects/keys/key_framer_path.h"
 #include "effects/params/internal/parameter_kind_test_support.h"
 #include "effects/params/parameter_point.h"
 #include "effects/stack_panel/stroke_recorder.h"
@@ -60,7 +60,7 @@ protected:
         if (GetCurrentShape() != nullptr && IsPaintTargetActive())
             ActivatePaintTarget(nullptr);
         SetCurrentShapeRecord(nullptr);
-        DeleteAllSavedPaths();
+        DeleteAllKeyFramerPaths();
         SetStrokeRecordingHooks({});
         cBrushTest::TearDown();
     }
@@ -136,7 +136,7 @@ TEST_F(StrokeRecording, AStrokeDrawnOnTheCanvasBecomesThePointsPath) {
     EXPECT_FALSE(GetStrokeRecorderWindow()->IsGadgetSelected(kRecorderRecordButton));
     const std::vector<cRecordedKey> want = {{0, 10, 20}, {1, 40, 30}, {2, 60, 40}, {3, 70, 40}};
     EXPECT_EQ(TrackKeys(mFilter.KeyList(), mTrack), want);
-    EXPECT_EQ(SavedPathCount(), 0);
+    EXPECT_EQ(GetKeyFramerPathCount(), 0);
 }
 
 // A second stroke continues the path after the first; with real timing the keys follow the clock, samples in the same
@@ -169,11 +169,11 @@ TEST_F(StrokeRecording, StrokesFollowEachOtherAndRealTimingKeepsKeysApart) {
 // The receiver of a recording started for it, as the auto-paint filter is one: it takes the path.
 class cKeptStroke : public cStrokeResult {
 public:
-    void OnStrokeResult(cKeyFramePath* recording, int32_t apply) override {
+    void OnStrokeResult(cKeyFramerPath* recording, int32_t apply) override {
         path = recording;
         applied = apply;
     }
-    cKeyFramePath* path = nullptr;
+    cKeyFramerPath* path = nullptr;
     int32_t applied = -1;
 };
 
@@ -236,7 +236,7 @@ TEST_F(StrokeRecording, StrokesArePaintedAndRecordedAsPaths) {
         EXPECT_EQ(pen, c.pen);
         EXPECT_EQ(keys->KeyCount(kPathPressureTrack), c.pressureKeys);
         EXPECT_EQ(keys->KeyCount(kPathSpeedTrack), 0) << "no speed was reported";
-        DeleteSavedPath(kept.path);
+        DestroyKeyFramerPath(kept.path);
     }
 }
 
@@ -298,7 +298,7 @@ TEST_F(StrokeRecording, ClosingTheRecorderWhileRecordingDiscardsIt) {
     EXPECT_FALSE(IsStrokeRecording());
     EXPECT_NE(GetCurrentShape(), GetStrokeRecordShape());
     EXPECT_EQ(mFilter.KeyList()->KeyCount(mTrack), 0);
-    EXPECT_EQ(SavedPathCount(), 0);
+    EXPECT_EQ(GetKeyFramerPathCount(), 0);
 }
 
 // The point goes away while its recording runs: the window closes, the recording is dropped.
@@ -312,7 +312,7 @@ TEST_F(StrokeRecording, ThePointGoingAwayEndsItsRecording) {
     delete other;
     EXPECT_EQ(GetStrokeRecorderWindow(), nullptr);
     EXPECT_FALSE(IsStrokeRecording());
-    EXPECT_EQ(SavedPathCount(), 0);
+    EXPECT_EQ(GetKeyFramerPathCount(), 0);
 }
 
 // Where the keys land: without an image selection the recording starts at the current frame; with one it is stretched
@@ -413,12 +413,12 @@ protected:
 };
 
 TEST_F(StrokeRecordingNamed, WithoutTargetTheRecordingBecomesANamedPath) {
-    CreateAndAppendSavedPath("Take 1");
+    AddKeyFramerPath("Take 1");
     const auto enter = [](cAIRequester*) { QueueKey(*gRecordingDisplay, nPlatform::kKeyReturn, "\r"); };
     RecordWith(enter);
-    ASSERT_EQ(SavedPathCount(), 2);
-    cKeyFramePath* path = GetSavedPath(1);
-    EXPECT_EQ(path->name, "Take 2");
+    ASSERT_EQ(GetKeyFramerPathCount(), 2);
+    cKeyFramerPath* path = GetKeyFramerPath(1);
+    EXPECT_EQ(path->Name(), "Take 2");
     EXPECT_EQ(TrackKeys(path->keys, kPathPositionTrack),
               (std::vector<cRecordedKey>{{0, 10, 10}, {1, 25, 25}, {2, 30, 30}}));
     // The pen went down with the press and up with the release.
@@ -432,10 +432,10 @@ TEST_F(StrokeRecordingNamed, WithoutTargetTheRecordingBecomesANamedPath) {
     EXPECT_EQ(path->keys->KeyCount(kPathSpeedTrack), 0);
 
     RecordWith([](cAIRequester*) { QueueKey(*gRecordingDisplay, nPlatform::kKeyEscape, "\x1b"); });
-    EXPECT_EQ(SavedPathCount(), 2);
+    EXPECT_EQ(GetKeyFramerPathCount(), 2);
     RecordWith(enter);
-    ASSERT_EQ(SavedPathCount(), 3);
-    EXPECT_EQ(GetSavedPath(2)->name, "Take 4");
+    ASSERT_EQ(GetKeyFramerPathCount(), 3);
+    EXPECT_EQ(GetKeyFramerPath(2)->Name(), "Take 4");
 }
 
 } // namespace

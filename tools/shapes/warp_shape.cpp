@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "config/localisation.h"
+#include "document/frame_composition.h"
 #include "document/multi_project.h"
 #include "document/undo.h"
 #include "gui/cursor_shapes.h"
@@ -10,6 +11,7 @@
 #include "shell/desktop_services.h"
 #include "shell/input_queue.h"
 #include "tools/framework/paint_context.h"
+#include "tools/framework/tool_neighbours.h"
 #include "tools/framework/tool_switching.h"
 #include "tools/shapes/internal/shape_parts.h"
 #include "tools/shapes/pointer_constraints.h"
@@ -69,7 +71,7 @@ cWrapShape gWrap;
 
 void Preview(cShape* shape, const cPenEvent& event, int32_t final) {
     cPaintContext* ctx = ShapeContext(shape);
-    if (ctx->tool != nullptr) {
+    if (ctx != nullptr && ctx->tool != nullptr) {
         ctx->tool->Hover(ctx, event, final);
     }
 }
@@ -241,15 +243,15 @@ void WrapPenEvent(cShape* shape, cPenEvent& event) {
         if (ReadSettings(shape, w.settings)) {
             w.handle = HitTest(shape, w.settings, cPoint2D(event.x, event.y));
             w.gesture = (event.modifiers & kWrapCtrl) != 0 ? kGestureScale
-                        : w.handle != 0                     ? kGestureHandle
-                                                            : kGestureMove;
+                        : w.handle != 0                    ? kGestureHandle
+                                                           : kGestureMove;
             if (first) {
                 w.savedCursor = GetCursorShape();
                 w.previousEvent = event;
                 w.state = 1;
-                w.centre = (w.settings.corners[0] + w.settings.corners[1] + w.settings.corners[2] +
-                            w.settings.corners[3]) *
-                           0.25;
+                w.centre =
+                    (w.settings.corners[0] + w.settings.corners[1] + w.settings.corners[2] + w.settings.corners[3]) *
+                    0.25;
             }
         }
         RequestClipRedraw();
@@ -285,9 +287,9 @@ void WrapDrawFeedback(cShape* shape) {
     if (overlay == nullptr || !ReadSettings(shape, s)) {
         return;
     }
-    const cHudStyle green(kWrapGreen);
-    const cHudStyle red(kWrapRed);
-    const cHudStyle blue(kWrapBlue);
+    const cHudStyle green(nToolNeighbours::HudColour(kWrapGreen));
+    const cHudStyle red(nToolNeighbours::HudColour(kWrapRed));
+    const cHudStyle blue(nToolNeighbours::HudColour(kWrapBlue));
     cPoint2D box[4];
     BoxCorners(s, box);
     for (int32_t i = 0; i < 4; ++i) {
@@ -320,13 +322,34 @@ void WrapDrawFeedback(cShape* shape) {
     }
 }
 
+// While the shape is current, a whole-clip update lets the tool draw its preview of the warp again instead of
+// recomposing the clip over it; without a tool the region is updated.
+void WrapAreaUpdate(int32_t x, int32_t y, int32_t width, int32_t height) {
+    cPaintContext* ctx = ShapeContext(&gWrap);
+    if (ctx != nullptr && ctx->tool != nullptr) {
+        ctx->tool->Hover(ctx, gWrap.currentEvent, 1);
+        return;
+    }
+    if (cMultiProject* clip = GetCurrentProject(); clip != nullptr) {
+        clip->UpdateRegion(x, y, width, height, 0);
+    }
+}
+
 void WrapActivate(cShape* shape) {
     auto& w = *static_cast<cWrapShape*>(shape);
     ActivateWrapTool();
     w.state = 0;
     w.valid = 1;
+    SetUpdateCallback(WrapAreaUpdate);
     RequestClipRedraw();
     Preview(shape, w.currentEvent, 1);
+}
+
+void WrapSuspend(cShape* shape) {
+    (void)shape;
+    if (GetUpdateCallback() == WrapAreaUpdate) {
+        SetUpdateCallback(nullptr);
+    }
 }
 
 void WrapAbort(cShape* shape, const cWString* arguments) {
@@ -434,6 +457,7 @@ cShape* SelectWrapShape() {
     shape.RefreshArea = WrapRefreshArea;
     shape.DrawFeedback = WrapDrawFeedback;
     shape.Activate = WrapActivate;
+    shape.Suspend = WrapSuspend;
     shape.Apply = WrapApply;
     return &shape;
 }

@@ -1,5 +1,6 @@
 #include "tools/shapes/zoom_shapes.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "config/localisation.h"
@@ -8,6 +9,7 @@
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool_switching.h"
 #include "tools/shapes/internal/shape_parts.h"
+#include "tools/shapes/shape_seams.h"
 
 namespace {
 
@@ -23,7 +25,9 @@ constexpr int32_t kCursorZoomIn = 13;
 constexpr int32_t kCursorZoomOut = 14;
 constexpr uint32_t kZoomButtons = 7;
 constexpr uint32_t kSecondaryButton = 2;
-constexpr uint32_t kZoomRectColour = 0xFFFFFFFF;
+constexpr uint32_t kZoomRectColour = 0xFFFF0000;
+// Keeps an edge drawn on a pixel boundary inside the pixels it encloses.
+constexpr double kZoomEdgeInset = 0.00001;
 
 constexpr int32_t kZoomIdle = 0;
 constexpr int32_t kZoomDragging = 1;
@@ -125,19 +129,35 @@ void ZoomPenEvent(cShape* shape, cPenEvent& event) {
         }
         break;
     }
-    if (cPaintContext* ctx = ShapeContext(z); ctx->clip != nullptr) {
+    if (cPaintContext* ctx = ShapeContext(z); ctx != nullptr && ctx->clip != nullptr) {
         ctx->clip->SetRedrawPending();
     }
 }
 
+// The reticule at the hover point (while a rectangle is dragged, on the pixel edge on the far side of the drag) and,
+// while dragging, the rectangle's outline round every pixel it touches.
 void ZoomRectFeedback(cShape* shape) {
     auto* z = static_cast<cZoomShape*>(shape);
-    cHudContext* overlay = ShapeContext(z)->clipAlias;
-    if (overlay == nullptr || z->state != kZoomDragging || z->rectangle == 0) {
+    cPaintContext* ctx = ShapeContext(z);
+    cHudContext* overlay = ctx != nullptr ? ctx->clipAlias : nullptr;
+    if (overlay == nullptr || z->rectangle == 0) {
         return;
     }
-    const cPoint2D c[4] = {cPoint2D(z->startX, z->startY), cPoint2D(z->endX, z->startY), cPoint2D(z->endX, z->endY),
-                           cPoint2D(z->startX, z->endY)};
+    double markX = z->hoverX;
+    double markY = z->hoverY;
+    if (z->state != kZoomIdle) {
+        markX = z->endX > z->startX ? std::ceil(markX) - kZoomEdgeInset : std::floor(markX);
+        markY = z->endY > z->startY ? std::ceil(markY) - kZoomEdgeInset : std::floor(markY);
+    }
+    DrawShapeReticule(overlay, cPoint2D(markX, markY));
+    if (z->state == kZoomIdle) {
+        return;
+    }
+    const double left = std::floor(std::min(z->startX, z->endX)) + kZoomEdgeInset;
+    const double right = std::ceil(std::max(z->startX, z->endX)) - kZoomEdgeInset;
+    const double top = std::floor(std::min(z->startY, z->endY)) + kZoomEdgeInset;
+    const double bottom = std::ceil(std::max(z->startY, z->endY)) - kZoomEdgeInset;
+    const cPoint2D c[4] = {cPoint2D(left, top), cPoint2D(right, top), cPoint2D(right, bottom), cPoint2D(left, bottom)};
     const cHudStyle style(kZoomRectColour);
     for (int32_t i = 0; i < 4; ++i) {
         overlay->DrawLine(c[i], c[(i + 1) % 4], style);

@@ -1,6 +1,11 @@
 #include "effects/engines/internal/vector_grid.h"
 
+#include <immintrin.h>
+
+#include <algorithm>
 #include <cmath>
+
+#include "foundation/system_info.h"
 
 namespace nRender8 {
 
@@ -128,6 +133,107 @@ cGridVector cGridRowInterpolator::At(double gx) const {
         sum.dy += wx[k] * column.dy;
     }
     return sum;
+}
+
+} // namespace nRender8
+
+namespace nRender8 {
+
+void cGridColumnTaps::Build(const cGridKernel& kernel, int32_t cols, int32_t mirror, double scale, int32_t count) {
+    runs.clear();
+    unusable.clear();
+    mirrored.clear();
+    weights.assign(size_t(count) * 6, 0.0);
+    standing.assign(size_t(count), 0);
+    for (int32_t k = 0; k < count; ++k) {
+        int32_t x0 = 0, px = 0;
+        if (cols >= 2 && GridTap((k + 0.5) / scale, x0, px))
+            standing[size_t(k)] = uint8_t(GridWindow(x0, cols, mirror));
+        if (standing[size_t(k)] == 0) {
+            unusable.push_back(k);
+            continue;
+        }
+        if (standing[size_t(k)] == 1)
+            mirrored.push_back(k);
+        cRun run{k, k + 1, {}};
+        for (int32_t t = 0; t < 6; ++t) {
+            run.columns[t] = GridMirror(x0 + t, cols);
+            weights[size_t(t) * size_t(count) + size_t(k)] = kernel.weights[px][t];
+        }
+        if (!runs.empty() && runs.back().end == k &&
+            std::equal(run.columns, run.columns + 6, runs.back().columns))
+            runs.back().end = k + 1;
+        else
+            runs.push_back(run);
+    }
+}
+
+namespace {
+
+// dx[k], dy[k] for k in [begin, end): the six taps summed in order from 0, tap t's weight at weights[t x count + k].
+void GridRunSums(const double* weights, int32_t count, const cGridVector (&columns)[6], int32_t begin, int32_t end,
+                 double* dx, double* dy) {
+    for (int32_t k = begin; k < end; ++k) {
+        double sx = 0.0, sy = 0.0;
+        for (int32_t t = 0; t < 6; ++t) {
+            const double w = weights[size_t(t) * size_t(count) + size_t(k)];
+            sx += w * columns[t].dx;
+            sy += w * columns[t].dy;
+        }
+        dx[k] = sx;
+        dy[k] = sy;
+    }
+}
+
+// The same, four positions a lane each: the same products and sums (no fused multiply-add), so the same bits.
+__attribute__((target("avx2"))) void GridRunSumsAvx2(const double* weights, int32_t count,
+                                                    const cGridVector (&columns)[6], int32_t begin, int32_t end,
+                                                    double* dx, double* dy) {
+    int32_t k = begin;
+    for (; k + 4 <= end; k += 4) {
+        __m256d sx = _mm256_setzero_pd(), sy = _mm256_setzero_pd();
+        for (int32_t t = 0; t < 6; ++t) {
+            const __m256d w = _mm256_loadu_pd(weights + size_t(t) * size_t(count) + size_t(k));
+            sx = _mm256_add_pd(sx, _mm256_mul_pd(w, _mm256_set1_pd(columns[t].dx)));
+            sy = _mm256_add_pd(sy, _mm256_mul_pd(w, _mm256_set1_pd(columns[t].dy)));
+        }
+        _mm256_storeu_pd(dx + k, sx);
+        _mm256_storeu_pd(dy + k, sy);
+    }
+    GridRunSums(weights, count, columns, k, end, dx, dy);
+}
+
+bool GridHasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+} // namespace
+
+void cGridRowInterpolator::RowAt(const cGridColumnTaps& taps, double* dx, double* dy) const {
+    const int32_t count = taps.Count();
+    if (!mRowUsable || (!mRowInside && mMirror != 1)) {
+        for (int32_t k = 0; k < count; ++k)
+            dx[k] = dy[k] = 0.0;
+        return;
+    }
+    // The positions of a run read the same six column sums: they are summed side by side.
+    const bool vector = nOS::UseSSE() && GridHasAvx2();
+    for (const cGridColumnTaps::cRun& run : taps.runs) {
+        cGridVector columns[6];
+        for (int32_t t = 0; t < 6; ++t)
+            columns[t] = mColumnSums[size_t(run.columns[t])];
+        if (vector)
+            GridRunSumsAvx2(taps.weights.data(), count, columns, run.begin, run.end, dx, dy);
+        else
+            GridRunSums(taps.weights.data(), count, columns, run.begin, run.end, dx, dy);
+    }
+    // Every position outside the runs, and without mirroring those whose window leaves the grid, give (0, 0).
+    for (const int32_t k : taps.unusable)
+        dx[k] = dy[k] = 0.0;
+    if (mMirror != 1)
+        for (const int32_t k : taps.mirrored)
+            dx[k] = dy[k] = 0.0;
 }
 
 } // namespace nRender8

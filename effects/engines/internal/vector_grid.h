@@ -27,6 +27,28 @@ struct cGridKernel {
 cGridVector InterpolateGridVector(const cGridKernel& kernel, const cGridVector* grid, int32_t cols, int32_t rows,
                                   int32_t mirror, double gx, double gy);
 
+// The horizontal taps of a run of grid x coordinates, the same for every row: made once, read by many rows.
+struct cGridColumnTaps {
+    // Neighbouring positions that read the same six grid columns.
+    struct cRun {
+        int32_t begin;
+        int32_t end;
+        int32_t columns[6];
+    };
+    std::vector<cRun> runs;
+    // The kernel weight of tap t at position k, at t x count + k.
+    std::vector<double> weights;
+    // Per position the window's standing: 0 not usable, 1 usable with mirroring, 2 inside.
+    std::vector<uint8_t> standing;
+    // The positions of standing 0 and of standing 1.
+    std::vector<int32_t> unusable;
+    std::vector<int32_t> mirrored;
+
+    // The taps of gx_k = (k + 0.5) / scale for k = 0 .. count - 1.
+    void Build(const cGridKernel& kernel, int32_t cols, int32_t mirror, double scale, int32_t count);
+    int32_t Count() const { return int32_t(standing.size()); }
+};
+
 // The same interpolation along one row of the grid coordinates: the vertical sums of every grid column at gy are
 // taken once, so each position of the row costs six multiply-adds per component. Gives the same bits as
 // InterpolateGridVector.
@@ -37,6 +59,8 @@ public:
     // Takes the column sums at gy.
     void SetRow(double gy);
     cGridVector At(double gx) const;
+    // (dx[k], dy[k]) = At(gx_k) for every position of the taps, the same bits.
+    void RowAt(const cGridColumnTaps& taps, double* dx, double* dy) const;
 
 private:
     const cGridKernel& mKernel;

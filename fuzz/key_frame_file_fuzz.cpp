@@ -1,0 +1,60 @@
+// fuzz-deps: corvana_effects
+// Key-frame files (".akf") are imported into the key framer through its filter row's bin menu: any file text is read
+// as the file's "KeyFrames" section into the filter's position, rotation, size, noise, motion-blur and opacity tracks.
+// Counts, track numbers and key texts from the file must never reach past a buffer or allocate without bound, every
+// imported track stays in time order with finite times, and the filter then computes its corners and renders a small
+// frame (with motion blur) at times inside and outside the keys without fault.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "effects/filters/filter_stack.h"
+#include "effects/keys/key_list.h"
+#include "effects/motion/key_framer_filter.h"
+#include "effects/params/parameter_bool.h"
+#include "effects/params/parameter_group.h"
+#include "foundation/config_file.h"
+#include "foundation/file.h"
+#include "image/rgba_block.h"
+
+namespace {
+
+void Check(bool condition) {
+    if (!condition)
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > (1u << 16))
+        return 0;
+    cConfigFile file;
+    cFileMemory input(reinterpret_cast<const char*>(data), int64_t(size));
+    file.Read(input);
+    nFilterStack::cFSFKeyFramer filter(nullptr);
+    filter.ImportKeyFrames(file);
+    cKeyList* keys = filter.KeyList();
+    Check(keys != nullptr);
+    for (cKeyTrack* track = keys->firstTrack; track != nullptr; track = track->next) {
+        const cKey* previous = nullptr;
+        for (const cKey* key = track->firstKey; key != nullptr; key = key->next) {
+            Check(std::isfinite(key->Time()));
+            Check(previous == nullptr || previous->Time() < key->Time());
+            previous = key;
+        }
+    }
+    cRGBABlock source(24, 16), destination(24, 16);
+    const uint32_t grey = 0xFF808080u;
+    source.Fill(&grey);
+    filter.MotionBlur()->SetValue(true);
+    for (const double time : {-3.0, 0.0, 1.0, 7.5, 1000.0}) {
+        nFilterStack::cKeyFramerCorner corners[4];
+        filter.ComputeCorners(time, 24, 16, 1.0, 24, 16, 1.0, true, corners);
+        cFilterRenderContext context(24, 16, 25.0, 1.0, 0, 0, 10, int32_t(time), 1.0, false);
+        filter.SetTime(time);
+        filter.Render(&source, &destination, context);
+    }
+    return 0;
+}

@@ -1,0 +1,511 @@
+// The pixel tracking engine: the scores, the search with its tie rules and sub-pixel grid, and tracking runs over the
+// frames of a clip whose picture moves by known offsets.
+#include "panels/animation/pixel_tracking.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "document/internal/clip_test_support.h"
+#include "document/internal/layer_build_test_support.h"
+#include "effects/keys/key_framer_path.h"
+#include "effects/keys/key_list.h"
+#include "foundation/system_info.h"
+#include "image/rgba_block.h"
+#include "effects/keys/active_anim_panel.h"
+#include "gui/requester.h"
+#include "panels/animation/global_filters_panel.h"
+#include "panels/animation/motion_export.h"
+#include "shell/unattended_run.h"
+#include "panels/animation/pixel_tracker_panel.h"
+#include "platform/testing/temp_folder.h"
+
+namespace {
+
+// An opaque texture of seeded noise and gradients, shifted by (dx, dy): pixel (x, y) shows the texture at
+// (x - dx, y - dy).
+std::unique_ptr<cRGBABlock> TrackTexture(int32_t width, int32_t height, int32_t dx, int32_t dy) {
+    auto image = std::make_unique<cRGBABlock>(width, height);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            const uint32_t sx = uint32_t(x - dx + 1000), sy = uint32_t(y - dy + 1000);
+            const uint32_t noise = (sx * 73856093u) ^ (sy * 19349663u) ^ ((sx * sy) * 83492791u);
+            image->At(x, y) = {uint8_t(sx * 3 + noise % 97), uint8_t(sy * 5 + (noise >> 9) % 89),
+                               uint8_t((sx + sy) * 2 + (noise >> 17) % 83), 255};
+        }
+    return image;
+}
+
+// Where the picture of frame f sits: cumulative offsets that stay inside a 40-candidate window.
+constexpr int32_t kOffsets[][2] = {{0, 0}, {3, -2}, {8, -1}, {10, 4}, {6, 10}, {-3, 14}};
+constexpr int32_t kFrames = int32_t(std::size(kOffsets));
+constexpr int32_t kClipSize = 160;
+
+class PixelTrackingTest : public cClipTest {
+protected:
+    void SetUp() override {
+        OpenDocument(kClipSize, kClipSize, u"clip");
+        RemoveAllLayers(mClip);
+        mLayer = NewTestLayer(
+            mClip, kClipSize, cLayer::kTypeSequence, "moving", 0, kFrames - 1,
+            [](int32_t f) { return TrackTexture(kClipSize, kClipSize, kOffsets[f][0], kOffsets[f][1]); },
+            [] { return TrackTexture(kClipSize, kClipSize, 0, 0); });
+        cMultiProject::InsertLayerAfter(mClip, mClip->LastLayer(), mLayer);
+        mClip->mCurrentLayer = mLayer;
+    }
+    void TearDown() override {
+        DeleteAllKeyFramerPaths();
+        nOS::SetUseSSE(true);
+        cClipTest::TearDown();
+    }
+    cLayer* mLayer = nullptr;
+};
+
+// A patch of the moving picture is followed within half a pixel at every frame, forward and backward, with a fixed
+// or a refreshed reference, in the colour and the weighted-grey channel modes, and from the layer by its id.
+TEST_F(PixelTrackingTest, APatchMovingByKnownOffsetsIsFollowedFrameByFrame) {
+    struct cCase {
+        int32_t direction, reference, channel, subPixel;
+        bool byLayerId;
+    };
+    const cCase cases[] = {{0, 0, 0, 1, false}, {0, 1, 0, 1, false}, {0, 0, 5, 1, true},
+                           {1, 0, 0, 1, false}, {0, 0, 3, 2, false}};
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "direction " << c.direction << " reference " << c.reference << " channel "
+                                        << c.channel << " grid " << c.subPixel);
+        const int32_t start = c.direction == 0 ? 0 : kFrames - 1;
+        cPixelTrackerSettings settings;
+        settings.refX = 80 + kOffsets[start][0];
+        settings.refY = 70 + kOffsets[start][1];
+        settings.refW = settings.refH = 20;
+        settings.reference = c.reference;
+        settings.channel = c.channel;
+        settings.subPixel = c.subPixel;
+        cKeyFramerPath* path = AddKeyFramerPath("track");
+        path->Reset();
+        TrackRange(path, settings, c.direction, c.byLayerId ? mLayer->mId : 1, 0, kFrames - 1);
+        ASSERT_EQ(path->keys->KeyCount(kPathPositionTrack), kFrames);
+        for (int32_t f = 0; f < kFrames; ++f) {
+            cKeyArgs point;
+            path->keys->EvaluateTrack(kPathPositionTrack, path->keys->KeyTime(kPathPositionTrack, f), &point);
+            EXPECT_EQ(path->keys->KeyTime(kPathPositionTrack, f), double(f));
+            EXPECT_NEAR(point.d[0], 80 + kOffsets[f][0], 0.5) << f;
+            EXPECT_NEAR(point.d[1], 70 + kOffsets[f][1], 0.5) << f;
+        }
+        DestroyKeyFramerPath(path);
+    }
+}
+
+// One frame writes the starting centre and matches nothing; a still picture moves the centre onto its pixel and keeps
+// it there (ties keep the unmoved placement); frames 2 to 4 forward write keys at 2, 3 and 4.
+TEST_F(PixelTrackingTest, RangesWriteOneKeyPerFrameAndTiesKeepTheCentre) {
+    cPixelTrackerSettings settings;
+    settings.refX = 50.7;
+    settings.refY = 60.2;
+    cKeyFramerPath* path = AddKeyFramerPath("single");
+    TrackRange(path, settings, 0, 1, 3, 3);
+    ASSERT_EQ(path->keys->KeyCount(kPathPositionTrack), 1);
+    cKeyArgs point;
+    path->keys->EvaluateTrack(kPathPositionTrack, 3.0, &point);
+    EXPECT_EQ(point.d[0], 50.7);
+    EXPECT_EQ(point.d[1], 60.2);
+
+    cRGBABlock still(kClipSize, kClipSize);
+    for (int32_t y = 0; y < kClipSize; ++y)
+        for (int32_t x = 0; x < kClipSize; ++x)
+            still.At(x, y) = {90, 120, 150, 255};
+    cPixelTracker tracker(still, 50.7, 60.2, 20, 20, 40, 40);
+    for (int pass = 0; pass < 2; ++pass) {
+        tracker.Match(still, 1, 0, 0);
+        EXPECT_EQ(tracker.x, 50.0);
+        EXPECT_EQ(tracker.y, 60.0);
+    }
+
+    cKeyFramerPath* range = AddKeyFramerPath("range");
+    settings.refX = 80 + kOffsets[2][0];
+    settings.refY = 70 + kOffsets[2][1];
+    TrackRange(range, settings, 0, 1, 2, 4);
+    ASSERT_EQ(range->keys->KeyCount(kPathPositionTrack), 3);
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(range->keys->KeyTime(kPathPositionTrack, i), 2.0 + i);
+}
+
+// Scores of placements: exact sums per channel mode, a cut placement scaled up by its hidden share, more than half
+// hidden rejected, the bound stopping after the row that passes it, and the plain and vector sums agreeing.
+TEST_F(PixelTrackingTest, ScoresFollowTheChannelModesCutsAndBounds) {
+    cRGBABlock image(8, 8);
+    for (int32_t y = 0; y < 8; ++y)
+        for (int32_t x = 0; x < 8; ++x)
+            image.At(x, y) = {10, 20, 30, 40};
+    cRGBABlock templ(4, 4);
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 4; ++x)
+            templ.At(x, y) = {12, 23, 34, 45}; // differences 2, 3, 4, 5 in B, G, R, A
+    struct cCase {
+        int32_t left, top, mode;
+        double bound, score;
+    };
+    const cCase cases[] = {
+        {0, 0, 0, kRejectedScore, 16 * (4 + 9 + 16 + 25)},
+        {2, 2, 1, kRejectedScore, 16 * 16},
+        {2, 2, 2, kRejectedScore, 16 * 9},
+        {2, 2, 3, kRejectedScore, 16 * 4},
+        {2, 2, 4, kRejectedScore, 16 * 25},
+        {2, 2, 5, kRejectedScore, 16 * (2 + 12 + 8) * (2 + 12 + 8)},
+        {2, 2, 6, kRejectedScore, 16 * 2},         // spreads 22 and 20
+        {-2, 0, 3, kRejectedScore, 16 * 4},        // half cut: 8 pixels seen, scaled by two
+        {-3, 0, 3, kRejectedScore, kRejectedScore}, // more than half cut
+        {6, 6, 3, kRejectedScore, 16 * 4},         // a quarter seen, scaled by four
+        {7, 0, 3, kRejectedScore, kRejectedScore},
+        {0, 0, 7, kRejectedScore, kRejectedScore},
+        {0, 0, 3, 10.0, 16.0}, // stops after the first row
+    };
+    for (bool vector : {false, true}) {
+        nOS::SetUseSSE(vector);
+        for (const cCase& c : cases)
+            EXPECT_EQ(TemplateDifference(image, templ, c.left, c.top, c.mode, c.bound), c.score)
+                << c.left << "," << c.top << " mode " << c.mode << " vector " << vector;
+    }
+    // The colour-only root in mode 0 at sub-pixel positions: alpha does not count.
+    EXPECT_DOUBLE_EQ(TemplateDifferenceSubPixel(image, templ, 2.5, 2.5, 0, kRejectedScore),
+                     std::sqrt(16.0 * (4 + 9 + 16) / 3.0));
+
+    // The vector row sum over random bytes of odd lengths agrees with the plain one.
+    const std::unique_ptr<cRGBABlock> a = TrackTexture(37, 5, 0, 0), b = TrackTexture(37, 5, 3, 1);
+    cRGBABlock patch(37, 5);
+    cRGBABlock::CopyPixelsTo(b.get(), &patch);
+    nOS::SetUseSSE(false);
+    const double plain = TemplateDifference(*a, patch, 0, 0, 0, kRejectedScore);
+    nOS::SetUseSSE(true);
+    EXPECT_EQ(TemplateDifference(*a, patch, 0, 0, 0, kRejectedScore), plain);
+}
+
+// The sub-pixel grid of two tries only the half-pixel offsets (a picture half a pixel to the right matches exactly
+// half a pixel left of the sampling origin; the blue-only channel ties in y, and the first row wins); with Reference 1 each byte moves halfway toward the
+// matched area, with 0 the patch stays.
+TEST_F(PixelTrackingTest, TheSubPixelGridAndTheReferenceRefresh) {
+    cRGBABlock image(40, 40);
+    for (int32_t y = 0; y < 40; ++y)
+        for (int32_t x = 0; x < 40; ++x)
+            image.At(x, y) = {uint8_t(x * 6), uint8_t(y * 6), 0, 255};
+    cRGBABlock half(40, 40);
+    for (int32_t y = 0; y < 40; ++y)
+        for (int32_t x = 0; x < 40; ++x)
+            half.At(x, y) = {uint8_t(x * 6 + 3), uint8_t(y * 6), 0, 255};
+    cPixelTracker grid(image, 20.0, 20.0, 6, 6, 1, 1);
+    grid.Match(half, 2, 3, 0);
+    EXPECT_EQ(grid.x, 19.5);
+    EXPECT_EQ(grid.y, 19.5);
+
+    cRGBABlock dark(40, 40);
+    cPixelTracker fixed(image, 20.0, 20.0, 4, 4, 3, 3);
+    cPixelTracker refreshed(image, 20.0, 20.0, 4, 4, 3, 3);
+    const cRGBAPixel before = refreshed.reference->At(1, 1);
+    fixed.Match(dark, 1, 0, 0);
+    refreshed.Match(dark, 1, 0, 1);
+    EXPECT_EQ(fixed.reference->At(1, 1), before);
+    EXPECT_EQ(refreshed.reference->At(1, 1).b, before.b / 2);
+    EXPECT_EQ(refreshed.reference->At(1, 1).a, 255 / 2);
+}
+
+} // namespace
+
+namespace {
+
+// Opened from a point parameter's path menu, the tracker writes into the bound track and leaves no path behind.
+TEST_F(PixelTrackingTest, TrackingFromAPathMenuFillsTheBoundTrack) {
+    cKeyList* keys = CreateKeyList("point", "Filter");
+    constexpr int32_t kTrack = 7;
+    keys->CreateTrack(kTrack, "centre", kKeyTypePoint, cKeyArgs::Point(80 + kOffsets[0][0], 70 + kOffsets[0][1], 0));
+    OpenPixelTrackerForChannel("centre", keys, kTrack);
+    ASSERT_NE(GetPixelTrackerWindow(), nullptr);
+    EXPECT_EQ(GetPixelTrackerSettings().refX, 80.0);
+    EXPECT_EQ(GetPixelTrackerSettings().refY, 70.0);
+    GetPixelTrackerSettings().refW = GetPixelTrackerSettings().refH = 20;
+    TrackPixels(0);
+    EXPECT_EQ(GetKeyFramerPathCount(), 0);
+    ASSERT_EQ(keys->KeyCount(kTrack), kFrames);
+    for (int32_t f = 0; f < kFrames; ++f) {
+        cKeyArgs point;
+        keys->EvaluateTrack(kTrack, f, &point);
+        EXPECT_NEAR(point.d[0], 80 + kOffsets[f][0], 0.5) << f;
+        EXPECT_NEAR(point.d[1], 70 + kOffsets[f][1], 0.5) << f;
+    }
+    // The parameter going away closes the bound panel.
+    ReleasePixelTrackerChannel(keys, kTrack);
+    EXPECT_EQ(GetPixelTrackerWindow(), nullptr);
+    EXPECT_EQ(GetPixelTrackerBoundList(), nullptr);
+    cKeyList::Destroy(keys);
+}
+
+// Tracker files keep the nine values; a file with another extension is saved as ".trk"; a file without the tracker
+// section is refused and changes nothing; a missing key reads its default.
+TEST_F(PixelTrackingTest, TrackerFilesRoundTripAndDamagedOnesAreRefused) {
+    cTempFolder folder;
+    cPixelTrackerSettings& settings = GetPixelTrackerSettings();
+    settings.refX = 12.5;
+    settings.refH = 7.25;
+    settings.trackW = 3;
+    settings.subPixel = 8;
+    settings.channel = 6;
+    settings.reference = 1;
+    const std::string saved = folder.Path() + "/patch.txt";
+    ASSERT_TRUE(SaveTrackerFile(saved.c_str()));
+    const std::string file = folder.Path() + "/patch.trk";
+    ASSERT_TRUE(std::filesystem::exists(file));
+    ResetPixelTracker();
+    EXPECT_EQ(settings.refX, 100.0);
+    ASSERT_TRUE(LoadTrackerFile(file.c_str()));
+    EXPECT_EQ(settings.refX, 12.5);
+    EXPECT_EQ(settings.refH, 7.25);
+    EXPECT_EQ(settings.trackW, 3.0);
+    EXPECT_EQ(settings.subPixel, 8);
+    EXPECT_EQ(settings.channel, 6);
+    EXPECT_EQ(settings.reference, 1);
+
+    const std::pair<const char*, const char*> damaged[] = {
+        {"/foreign.trk", "[Curve]\nRefX=5\n"}, {"/binary.trk", "\x01\x02\xff\xfe\x00[Pixel"}, {"/missing.trk", nullptr}};
+    for (const auto& [name, text] : damaged) {
+        if (text != nullptr)
+            std::ofstream(folder.Path() + name, std::ios::binary) << text;
+        EXPECT_FALSE(LoadTrackerFile((folder.Path() + name).c_str())) << name;
+        EXPECT_EQ(settings.refX, 12.5) << name;
+    }
+    std::ofstream(folder.Path() + "/short.trk") << "[PixelTracker]\nRefX=abc\nRefY=9\n";
+    ASSERT_TRUE(LoadTrackerFile((folder.Path() + "/short.trk").c_str()));
+    EXPECT_EQ(settings.refX, 0.0);
+    EXPECT_EQ(settings.refY, 9.0);
+    EXPECT_EQ(settings.channel, 0);
+    ResetPixelTracker();
+}
+
+// Reads a motion file back: per channel the number of keys and each key's value and time.
+std::vector<std::vector<std::pair<double, double>>> ReadMotionFile(const std::string& path) {
+    std::ifstream in(path);
+    std::string line;
+    std::vector<std::vector<std::pair<double, double>>> channels;
+    std::getline(in, line);
+    EXPECT_EQ(line, "LWMO");
+    while (std::getline(in, line)) {
+        if (line.rfind("Channel ", 0) == 0) {
+            channels.emplace_back();
+            std::getline(in, line); // { Envelope
+            std::getline(in, line);
+            const int count = std::stoi(line);
+            for (int k = 0; k < count; ++k) {
+                std::getline(in, line);
+                std::istringstream fields(line.substr(line.find("Key ") + 4));
+                double value = 0, time = 0;
+                fields >> value >> time;
+                channels.back().emplace_back(value, time);
+            }
+        }
+    }
+    return channels;
+}
+
+// A three-key path exported to motion files reads back equal: positions from the origin (y upwards) over the clip
+// size, times in seconds, pen states as integers, and the one-key block for a track without keys.
+TEST_F(PixelTrackingTest, MotionFilesOfAThreeKeyPathReadBackEqual) {
+    cTempFolder folder;
+    cKeyFramerPath* path = AddKeyFramerPath("shot");
+    const double keys[3][3] = {{0, 80, 80}, {24, 120, 20}, {48, 40, 160}};
+    for (const auto& key : keys) {
+        path->keys->SetTime(key[0], false);
+        path->keys->AddKey(kPathPositionTrack);
+        path->keys->SetTrackValue(kPathPositionTrack, cKeyArgs::Point(key[1], key[2], 0));
+        path->keys->AddKey(kPathPenTrack);
+        path->keys->SetTrackValue(kPathPenTrack, cKeyArgs::Int(key[0] == 24 ? 0 : 1));
+    }
+    cMotionExportOptions options = GetMotionExportOptions();
+    options.originX = options.originY = 80;
+    options.invertY = true;
+    options.channels = 0x7f;
+    ASSERT_TRUE(WriteMotionFiles(path->keys, MultiByteToWString((folder.Path() + "/shot_motion.mot").c_str(), 0),
+                                 options));
+    const auto motion = ReadMotionFile(folder.Path() + "/shot_motion.mot");
+    ASSERT_EQ(motion.size(), 3u);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(motion[0][size_t(k)].first, (keys[k][1] - 80) / 160, 1e-6) << k;
+        EXPECT_NEAR(motion[1][size_t(k)].first, (keys[k][2] - 80) / -160, 1e-6) << k;
+        EXPECT_EQ(motion[2][size_t(k)].first, 0.0);
+        EXPECT_NEAR(motion[0][size_t(k)].second, keys[k][0] / 24, 1e-6) << k;
+    }
+    const auto pen = ReadMotionFile(folder.Path() + "/shot_updown.mot");
+    ASSERT_EQ(pen.size(), 1u);
+    ASSERT_EQ(pen[0].size(), 3u);
+    EXPECT_EQ(pen[0][1].first, 0.0);
+    EXPECT_EQ(pen[0][2].first, 1.0);
+    for (const char* name : {"pressure", "altitude", "azimuth", "fingerwheel", "speed"}) {
+        const auto single = ReadMotionFile(folder.Path() + "/shot_" + name + ".mot");
+        ASSERT_EQ(single.size(), 1u) << name;
+        EXPECT_EQ(single[0].size(), 1u) << name; // no keys: the one-key block
+    }
+    EXPECT_EQ(StripMotionSuffix(cWString(u"shot_speed.mot")), cWString(u"shot"));
+}
+
+} // namespace
+
+
+namespace {
+
+std::vector<uint32_t> gFrameClientEvents;
+int64_t RecordFrameEvent(cAIRequester*, uint32_t code, void*) {
+    if (code >= 500)
+        gFrameClientEvents.push_back(code);
+    return 1;
+}
+
+// The global filters frame: its header and key row take 41 units above the client (19 without them); a plug-in
+// track of group 2 and channel 21 takes a path's Position; reset reaches the client with the automatic-key switch
+// off; the frame's auto-key toggle and the action flip the switch; a saved key file gets the extension "akf".
+TEST_F(PixelTrackingTest, TheGlobalFiltersFrameHostsAKeyListPanel) {
+    cKeyList* keys = CreateKeyList("plug-in", "PlugIn");
+    const int32_t position = -0x10000 - 2 * 256 - 21;
+    const int32_t heading = -0x10000 - 2 * 256 - 5;
+    keys->CreateTrack(position, "Move/Position", kKeyTypePoint, cKeyArgs::Point(0, 0, 0));
+    keys->CreateTrack(heading, "Move/Heading", kKeyTypeReal, cKeyArgs::Real(0));
+    keys->CreateTrack(4, "Plain", kKeyTypeReal, cKeyArgs::Real(0));
+    EXPECT_EQ(GroupOfTrack(position), 2);
+    EXPECT_EQ(GroupOfTrack(4), -1);
+
+    for (const auto& [options, top] : {std::pair<uint32_t, int32_t>{0x08, 0}, {0x10, 41}}) {
+        OpenGlobalFiltersPanel(191, 100, 0, RecordFrameEvent, keys, options);
+        ASSERT_NE(GetGlobalFiltersWindow(), nullptr);
+        EXPECT_EQ(GlobalFiltersClientTop(), top);
+        EXPECT_EQ(nKeyAnim::GetActiveAnimPanel(), keys);
+        EXPECT_EQ(cAIRequester::FindGadget(GetGlobalFiltersWindow(), kGlobalFiltersAutoKey) != nullptr, top != 0);
+    }
+
+    cKeyFramerPath* path = AddKeyFramerPath("walk");
+    path->keys->SetTime(3, false);
+    path->keys->AddKey(kPathPositionTrack);
+    path->keys->SetTrackValue(kPathPositionTrack, cKeyArgs::Point(11, 22, 0));
+    path->keys->SetTime(3, false);
+    path->keys->AddKey(kPathHeadingTrack);
+    path->keys->SetTrackValue(kPathHeadingTrack, cKeyArgs::Real(45));
+    ApplyPathToGroup(2, 0);
+    ASSERT_EQ(keys->KeyCount(position), 1);
+    cKeyArgs point;
+    keys->EvaluateTrack(position, 3, &point);
+    EXPECT_EQ(point.d[0], 11.0);
+    EXPECT_EQ(keys->KeyCount(heading), 1);
+    EXPECT_EQ(keys->KeyCount(4), 0);
+
+    gFrameClientEvents.clear();
+    gAutoKey = 1;
+    ASSERT_TRUE(RunGlobalFiltersFileItem(kGlobalFiltersResetItem, nullptr));
+    EXPECT_EQ(gFrameClientEvents, std::vector<uint32_t>{kGlobalFiltersResetEvent});
+    EXPECT_EQ(gAutoKey, 1);
+    ToggleAutoCreateKey();
+    EXPECT_EQ(gAutoKey, 0);
+    EXPECT_FALSE(GetGlobalFiltersWindow()->IsGadgetSelected(kGlobalFiltersAutoKey));
+    ToggleAutoCreateKey();
+    EXPECT_TRUE(GetGlobalFiltersWindow()->IsGadgetSelected(kGlobalFiltersAutoKey));
+    gAutoKey = 0;
+
+    cTempFolder folder;
+    ASSERT_TRUE(RunGlobalFiltersFileItem(kGlobalFiltersSaveItem, (folder.Path() + "/keys.txt").c_str()));
+    ASSERT_TRUE(std::filesystem::exists(folder.Path() + "/keys.akf"));
+    keys->DeleteAllKeys(position);
+    ASSERT_TRUE(RunGlobalFiltersFileItem(kGlobalFiltersLoadItem, (folder.Path() + "/keys.akf").c_str()));
+    EXPECT_EQ(keys->KeyCount(position), 1);
+
+    CloseGlobalFiltersPanel();
+    EXPECT_EQ(GetGlobalFiltersWindow(), nullptr);
+    EXPECT_EQ(nKeyAnim::GetActiveAnimPanel(), nullptr);
+    cKeyList::Destroy(keys);
+}
+
+} // namespace
+
+namespace {
+
+// In a run nobody watches, the export's options dialog takes its default answer: the motion file alone, from the
+// clip's centre with y upwards.
+TEST_F(PixelTrackingTest, AnUnattendedMotionExportWritesTheMotionFileWithTheDefaults) {
+    cTempFolder folder;
+    cKeyFramerPath* path = AddKeyFramerPath("walk");
+    path->keys->SetTime(48, false);
+    path->keys->AddKey(kPathPositionTrack);
+    path->keys->SetTrackValue(kPathPositionTrack, cKeyArgs::Point(120, 20, 0));
+    SetUnattendedRun(true);
+    const bool exported = ExportMotion(path->keys, MultiByteToWString((folder.Path() + "/walk.mot").c_str(), 0));
+    SetUnattendedRun(false);
+    ASSERT_TRUE(exported);
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() + "/walk_updown.mot"));
+    const auto motion = ReadMotionFile(folder.Path() + "/walk_motion.mot");
+    ASSERT_EQ(motion.size(), 3u);
+    ASSERT_EQ(motion[0].size(), 1u);
+    EXPECT_NEAR(motion[0][0].first, 0.25, 1e-6);
+    EXPECT_NEAR(motion[1][0].first, 0.375, 1e-6);
+    EXPECT_NEAR(motion[0][0].second, 2.0, 1e-6);
+}
+
+} // namespace
+
+namespace {
+
+void ReleaseTrackerGadget(int32_t gadget, int32_t value = 0) {
+    cAIPointerEvent event;
+    event.gadget = gadget;
+    event.value = value;
+    GetPixelTrackerWindow()->SendEvent(value != 0 ? 212 : 201, &event);
+}
+
+// The panel's fields: a typed search width of 0 shows 1.00; the first frame dragged past the last takes the last
+// along, the last typed before the first takes the first along, both inside the source's frames.
+TEST_F(PixelTrackingTest, ThePanelsFieldsKeepTheirValuesInRange) {
+    ShowPixelTrackerPanel();
+    cAIRequester* window = GetPixelTrackerWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(GetPixelTrackerFirstFrame(), 0);
+    EXPECT_EQ(GetPixelTrackerLastFrame(), kFrames - 1);
+    cAIRequester::SetStringGadgetText(window, kTrackerTrackW, cWString(u"0"));
+    ReleaseTrackerGadget(kTrackerTrackW);
+    EXPECT_EQ(GetPixelTrackerSettings().trackW, 1.0);
+    EXPECT_EQ(std::string(cNarrowText(cAIRequester::GetGadgetText(window, kTrackerTrackW)).View()), "1.00");
+
+    ReleaseTrackerGadget(kTrackerLastDrag, -3);
+    EXPECT_EQ(GetPixelTrackerLastFrame(), kFrames - 4);
+    ReleaseTrackerGadget(kTrackerFirstDrag, 2);
+    ReleaseTrackerGadget(kTrackerFirstDrag, 2);
+    EXPECT_EQ(GetPixelTrackerFirstFrame(), 4);
+    EXPECT_EQ(GetPixelTrackerLastFrame(), 4);
+    ReleaseTrackerGadget(kTrackerFirstDrag, 40);
+    EXPECT_EQ(GetPixelTrackerFirstFrame(), kFrames - 1);
+    cAIRequester::SetStringGadgetText(window, kTrackerLast, cWString(u"1"));
+    ReleaseTrackerGadget(kTrackerLast);
+    EXPECT_EQ(GetPixelTrackerLastFrame(), 1);
+    EXPECT_EQ(GetPixelTrackerFirstFrame(), 1);
+    ResetPixelTracker();
+    ClosePixelTrackerPanel();
+}
+
+} // namespace
+
+namespace {
+
+// Inside the global filters frame the tracker's gadgets lie below the frame's header and key row, and the frame's
+// reset reaches the tracker.
+TEST_F(PixelTrackingTest, TheTrackerOpensInsideTheGlobalFiltersFrame) {
+    BuildPixelTrackerPanel(false);
+    cAIRequester* window = GetPixelTrackerWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window, GetGlobalFiltersWindow());
+    ASSERT_NE(cAIRequester::FindGadget(window, kGlobalFiltersHeader), nullptr);
+    ASSERT_NE(cAIRequester::FindGadget(window, kTrackerSource), nullptr);
+    GetPixelTrackerSettings().refX = 3;
+    ASSERT_TRUE(RunGlobalFiltersFileItem(kGlobalFiltersResetItem, nullptr));
+    EXPECT_EQ(GetPixelTrackerSettings().refX, 100.0);
+    CloseGlobalFiltersPanel();
+    EXPECT_EQ(GetPixelTrackerWindow(), nullptr);
+}
+
+} // namespace
