@@ -34,7 +34,7 @@ constexpr int32_t kPanelX = 300 + 6;
 constexpr int32_t kPanelY = 200 + 5;
 constexpr int32_t kButtonPitch = 28;
 
-struct cBox {
+struct cCustomPanelBox {
     int32_t left = -1, top = -1, right = -1, bottom = -1;
     bool Found() const { return left >= 0; }
 };
@@ -63,10 +63,10 @@ protected:
     }
 
     // The pixels that changed from one picture to the next, as one box.
-    static cBox Changed(const cWindowPicture& before, const cWindowPicture& after, int32_t fromY = 0) {
+    static cCustomPanelBox Changed(const cWindowPicture& before, const cWindowPicture& after, int32_t fromY = 0) {
         // The info bar along the bottom follows the pointer: it is left out. The box's left edge is that of its top
         // rows, where a new window or menu starts.
-        cBox box;
+        cCustomPanelBox box;
         for (int32_t y = fromY; y < std::min(before.height, after.height) - 40; ++y)
             for (int32_t x = 0; x < std::min(before.width, after.width); ++x)
                 if (before.At(x, y) != after.At(x, y)) {
@@ -81,8 +81,8 @@ protected:
     }
 
     // Waits for something new on the screen after `before`; its box.
-    cBox WaitForChange(const cWindowPicture& before, const char* what, int32_t fromY = 0) {
-        cBox box;
+    cCustomPanelBox WaitForChange(const cWindowPicture& before, const char* what, int32_t fromY = 0) {
+        cCustomPanelBox box;
         EXPECT_TRUE(WaitFor(
             [&] {
                 box = Changed(before, Settled(8), fromY);
@@ -94,7 +94,7 @@ protected:
     }
 
     // Row `row` of a menu whose box is given, lit and clicked.
-    void ChooseRow(const cWindowPicture& opened, const cBox& menu, int32_t row) {
+    void ChooseRow(const cWindowPicture& opened, const cCustomPanelBox& menu, int32_t row) {
         const int32_t x = menu.left + 30;
         const int32_t y = menu.top + kPanelMenuInset + row * kPanelMenuRow + kPanelMenuRow / 2;
         EXPECT_TRUE(HoverMenuRow(opened, x, y)) << "menu row " << row << " lights up at " << x << "," << y;
@@ -103,29 +103,29 @@ protected:
     }
 
     // A menu that opens at the pointer: its left edge a pixel left of it, its first row level with it.
-    static cBox MenuAt(int32_t x, int32_t y) { return cBox{x - 1, y - 12, x + 100, y + 100}; }
+    static cCustomPanelBox MenuAt(int32_t x, int32_t y) { return cCustomPanelBox{x - 1, y - 12, x + 100, y + 100}; }
     // The panel menu opens with its third row, Edit Mode, under the pointer.
-    static cBox PanelMenuAt(int32_t x, int32_t y) { return cBox{x - 1, y - 12 - 2 * kPanelMenuRow, x + 100, y + 100}; }
+    static cCustomPanelBox PanelMenuAt(int32_t x, int32_t y) { return cCustomPanelBox{x - 1, y - 12 - 2 * kPanelMenuRow, x + 100, y + 100}; }
 
     // Opens the panel's menu with the right button on its empty area and chooses New Button; the editor's inner
     // area (it opens centred across the pointer, 10 pixels above it, below its 23-pixel title).
-    cBox NewButton(int32_t x, int32_t y) {
+    cCustomPanelBox NewButton(int32_t x, int32_t y) {
         const cWindowPicture before = Settled();
         Click(x, y, 3);
         WaitForChange(before, "the panel menu opens");
         const cWindowPicture opened = Shoot();
-        const cBox menu = PanelMenuAt(x, y);
+        const cCustomPanelBox menu = PanelMenuAt(x, y);
         ChooseRow(opened, menu, 6);
         const int32_t pointerX = menu.left + 30;
         const int32_t pointerY = menu.top + kPanelMenuInset + 6 * kPanelMenuRow + kPanelMenuRow / 2;
         WaitForChange(opened, "the button editor opens");
         const int32_t frameX = std::max(pointerX - 151, 0);
         const int32_t frameY = std::max(pointerY - 10, 0);
-        return cBox{frameX + 1, frameY + 23, frameX + 301, frameY + 373};
+        return cCustomPanelBox{frameX + 1, frameY + 23, frameX + 301, frameY + 373};
     }
 
     // In the editor: the label typed, then the command-line menu of the first line opened and its row chosen.
-    cWindowPicture FirstLine(const cBox& editor, const std::string& label, int32_t row) {
+    cWindowPicture FirstLine(const cCustomPanelBox& editor, const std::string& label, int32_t row) {
         TypeText(label);
         PressKey(XK_Return);
         Pause(300);
@@ -168,14 +168,14 @@ TEST_F(CustomPanelXvfb, ButtonsBuiltInTheEditorRunAndLastAcrossRestartsAndProjec
     // Custom Panels > New Custom Panel: the first row while there are no panels.
     const int32_t titleX = mTitles[9].left + 6;
     Click(titleX, kPanelStrip / 2);
-    const cBox menu = WaitForChange(mQuiet, "the Custom Panels menu opens", kPanelStrip);
+    const cCustomPanelBox menu = WaitForChange(mQuiet, "the Custom Panels menu opens", kPanelStrip);
     const cWindowPicture opened = Shoot();
     ChooseRow(opened, menu, 0);
     WaitForChange(opened, "the panel opens");
     Shot("new");
 
     // A button whose one line is the script command that makes a layer.
-    cBox editor = NewButton(kPanelX + 100, kPanelY + 2);
+    cCustomPanelBox editor = NewButton(kPanelX + 100, kPanelY + 2);
     FirstLine(editor, "Layer", 2);
     Pause(500);
     TypeText("cv_layercreate Buttoned");
@@ -227,7 +227,7 @@ TEST_F(CustomPanelXvfb, ButtonsBuiltInTheEditorRunAndLastAcrossRestartsAndProjec
     const cWindowPicture before = Settled();
     Click(kPanelX + 150, kPanelY + 4, 3);
     WaitForChange(before, "the panel menu opens");
-    const cBox panelMenu = PanelMenuAt(kPanelX + 150, kPanelY + 4);
+    const cCustomPanelBox panelMenu = PanelMenuAt(kPanelX + 150, kPanelY + 4);
     const cWindowPicture menuOpened = Shoot();
     EXPECT_TRUE(ChooseFromMenuGroup(menuOpened, panelMenu.left + 30, panelMenu.top + kPanelMenuInset + 8,
                                     kPanelMenuRow, 5))
