@@ -212,6 +212,10 @@ int32_t ToggleClockPanel() {
     return 1;
 }
 
+bool IsClockPanelOpen() {
+    return gClock != nullptr && gClock->window != nullptr && gClock->window->mOpen;
+}
+
 void CloseClockPanel() {
     if (gClock == nullptr)
         return;

@@ -9,5 +9,7 @@ class cRGBABlock;
 int32_t ToggleClockPanel();
 // Deletes the window and frees the clock (at finish).
 void CloseClockPanel();
+// Whether the clock's window is made and open.
+bool IsClockPanelOpen();
 // Draws the clock face and hands for the time of day (hours, minutes, seconds with their fraction) on the image.
 void DrawClockFace(cRGBABlock& image, int32_t hours, int32_t minutes, double seconds, uint32_t background);
