@@ -23,6 +23,7 @@
 #include "app/history_lists.h"
 #include "app/current_image_ops.h"
 #include "app/image_operation_runner.h"
+#include "app/spare_page_commands.h"
 #include "app/video_input_link.h"
 #include "app/display_about_install.h"
 #include "app/effect_stack_link.h"
@@ -145,6 +146,7 @@
 #include "image/time_code_image.h"
 #include "mainwindow/action_table.h"
 #include "mainwindow/guideline_panel.h"
+#include "mainwindow/print_panel.h"
 #include "mainwindow/area_fill_commands.h"
 #include "mainwindow/brush_commands.h"
 #include "mainwindow/camera_commands.h"
@@ -239,6 +241,10 @@ void cRunSeams::ClosePlugins() {
     UnloadAllPlugins();
 }
 
+void cRunSeams::RefreshPrintPreview() {
+    ::RefreshPrintPreview();
+}
+
 cRGBABlock* cRunSeams::LoadSplashImage(const std::string& path) {
     const cFilePath file(MultiByteToWString(path.c_str(), 1));
     int32_t width = 0, height = 0;
@@ -282,7 +288,7 @@ constexpr int32_t kNoFrame = INT32_MIN;
 constexpr int32_t kNoClipFrame = INT32_MIN + 1;
 
 void RefreshChangedProjectWindows();
-void RefreshPrintPreview();
+void IdleRefreshPrintPreview();
 
 struct cIdleEntry {
     tIdleEntry callback = nullptr;
@@ -303,7 +309,7 @@ struct cRunState {
     cAIRequester* pointerWindow = nullptr;
     int32_t pointerGadget = 0;
     // The idle table and the frame it last ran for; the frame the refresh after input saw last.
-    cIdleEntry idle[2] = {{RefreshChangedProjectWindows, kNoFrame}, {RefreshPrintPreview, kNoFrame}};
+    cIdleEntry idle[2] = {{RefreshChangedProjectWindows, kNoFrame}, {IdleRefreshPrintPreview, kNoFrame}};
     int32_t lastIdleFrame = kNoFrame;
     int32_t refreshFrame = kNoFrame;
     std::vector<int32_t> phases;
@@ -715,6 +721,7 @@ void InstallScriptCommandSeams() {
     InstallLineSmoothingCommand();
     InstallPegHolesCommands();
     InstallPenPixelCommands();
+    InstallSparePageCommands();
     SetScreenColorPicker(PickAColor);
     InstallToolSettingCommands();
     InstallPaperCommands();
@@ -874,14 +881,14 @@ void RefreshChangedProjectWindows() {
     RefreshImmediateViews();
 }
 
-void RefreshPrintPreview() {
+void IdleRefreshPrintPreview() {
     gSeams->RefreshPrintPreview();
 }
 
 void ResetIdleEntries(tIdleEntry first, tIdleEntry second) {
     cRunState& state = State();
     state.idle[0] = {first != nullptr ? first : RefreshChangedProjectWindows, kNoFrame};
-    state.idle[1] = {second != nullptr ? second : RefreshPrintPreview, kNoFrame};
+    state.idle[1] = {second != nullptr ? second : IdleRefreshPrintPreview, kNoFrame};
     state.lastIdleFrame = kNoFrame;
 }
 

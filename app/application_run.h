@@ -54,8 +54,8 @@ public:
     virtual void CloseVideoOutputs() {}
     // The external display view of the current clip.
     virtual void OpenExternalDisplay() {}
-    // The print preview, refreshed by the idle table while the printer panel is open.
-    virtual void RefreshPrintPreview() {}
+    // The print preview, refreshed by the idle table while the printer panel is open (default: the printing panel's).
+    virtual void RefreshPrintPreview();
     // The close request of the main window: the question that offers to save modified documents, which may request
     // quitting (default: the main window's `CanQuit`, quitting when it allows).
     virtual void CloseWithSaveQuestion();

@@ -1,15 +1,17 @@
-// Tolvex scripts handed to the headless first instance apply the camera and tracking filters (roto tracking, the
-// multi-plane camera) to the test drawing: each filter, saved with settings of its own in a stack file, is loaded into
-// the effect-stack panel (cv_stackload) and applied to the current frame (cv_stackapply).
+// Tolvex scripts handed to the headless first instance apply the camera, flare and matte filters to the test
+// drawing: each filter, saved with settings of its own in a stack file, is loaded into the effect-stack panel
+// (cv_stackload) and applied to the current frame (cv_stackapply).
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "app/internal/filter_script_test_support.h"
 #include "effects/filters/filter_stack.h"
+#include "effects/motion/lens_flare_filter.h"
 #include "effects/motion/multi_plane_camera_filter.h"
 #include "effects/motion/roto_tracking_filter.h"
 #include "effects/params/parameter_bool.h"
+#include "effects/params/parameter_double.h"
 #include "effects/params/parameter_point.h"
 #include "image/rgba_block.h"
 
@@ -21,7 +23,7 @@ using nFilterScriptTest::cScriptedFilter;
 
 class CameraFiltersScriptTest : public cFilterScriptTest {};
 
-TEST_F(CameraFiltersScriptTest, TheCameraFiltersLoadedByAScriptRenderTheFrame) {
+TEST_F(CameraFiltersScriptTest, TheCameraAndMatteFiltersLoadedByAScriptRenderTheFrame) {
     const std::vector<cScriptedFilter> filters = {
         // A square matte over the disc: the disc's middle stays, the rest of the frame is cleared.
         {"RotoTracking", "RotoTracking",
@@ -53,6 +55,18 @@ TEST_F(CameraFiltersScriptTest, TheCameraFiltersLoadedByAScriptRenderTheFrame) {
              EXPECT_EQ(frame.At(160, 100), ArgbPixel(0xFF40C040u));
              EXPECT_EQ(frame.At(10, 10), ArgbPixel(0));
              EXPECT_EQ(frame.At(300, 180), ArgbPixel(0));
+         }},
+        // One glow at the light point, a third of the way across and down the frame.
+        {"LensFlare", "LensFlare",
+         [](cFilterStack* s) {
+             auto* f = new cFSFLensFlare(s);
+             f->Elements()->CreateItem(nFSFLensFlareLOCAL::cLFArray::kGlow);
+             static_cast<cParameterDouble*>(f->Elements()->Element(0)->Child(1))->SetValue(0);
+             return static_cast<cFilter*>(f);
+         },
+         [](const cRGBABlock& frame) {
+             EXPECT_GT(frame.At(106, 66).g, 200);
+             EXPECT_EQ(frame.At(300, 10), ArgbPixel(nFilterScriptTest::DrawingPixel(300, 10)));
          }},
     };
     ApplyEachByScript(filters);

@@ -1833,3 +1833,63 @@ TEST_F(CanvasPaintTest, ABSplineBuiltByClicksPaintsOnApplyAndOneUndoRemovesIt) {
     EXPECT_EQ(GetActiveShapeType(), 27);
     FreeShapeInfoTable();
 }
+
+namespace {
+
+// The thickness of ink across a horizontal stroke: the rows of a column in which the layer changed.
+int32_t InkedRows(const cRGBABlock& before, const cRGBABlock& after, int32_t column) {
+    int32_t rows = 0;
+    for (int32_t y = 0; y < after.Height(); ++y)
+        rows += before.Row(y)[column] == after.Row(y)[column] ? 0 : 1;
+    return rows;
+}
+
+// The points of the size connection's curve editor drive the brush's response to pressure: at full pressure the
+// dabs are as wide as the curve's end point says, so the end point dragged down to a third in the editor makes the
+// next stroke at the same pressure a third as thick.
+TEST_F(CanvasPaintTest, TheCurveEditorsPointsDriveTheDabSizesOfAStroke) {
+    cConnection* size = mBrush->brush.ConSize;
+    ASSERT_NE(size, nullptr);
+    size->SetChannel(kConnectionPressure);
+    const auto stroke = [&](int32_t canvasY) {
+        const std::unique_ptr<cRGBABlock> before = LayerImage(mClip, mClip->mCurrentLayer);
+        for (int32_t i = 0; i <= 6; ++i) {
+            int32_t x = 0;
+            int32_t y = 0;
+            Screen(120 + 40 * i, canvasY, x, y);
+            if (i == 0)
+                Pen(x + 0.5, y + 0.5, 1.0, 0);
+            Pen(x + 0.5, y + 0.5, 1.0, i < 6 ? 1 : 0);
+        }
+        const std::unique_ptr<cRGBABlock> after = LayerImage(mClip, mClip->mCurrentLayer);
+        const cViewPoint middle = mWindow->mView.CanvasToClipPoint(240.5, canvasY + 0.5);
+        return InkedRows(*before, *after, int32_t(middle.x));
+    };
+    const int32_t full = stroke(90);
+    ASSERT_GT(full, 20);
+
+    size->OpenCurveEditor(300, 200);
+    cPanelProfileEditor* editor = size->mEditor;
+    ASSERT_NE(editor, nullptr);
+    int32_t width = 0;
+    int32_t height = 0;
+    ASSERT_EQ(cAIRequester::GetGadgetSize(editor->GetRequester(), kProfileEditorCurve, &width, &height), 1);
+    const auto send = [&](uint32_t code, double x, double y) {
+        cAIPointerEvent event;
+        event.gadget = kProfileEditorCurve;
+        event.x = 3 + x * (width - 6);
+        event.y = 3 + (1 - y) * (height - 6);
+        event.buttons = 1;
+        editor->GetRequester()->SendEvent(code, &event);
+    };
+    send(200, 1.0, 1.0);
+    send(209, 1.0, 1.0 / 3.0);
+    send(201, 1.0, 1.0 / 3.0);
+    ASSERT_NEAR(size->mCurve.GetPoint(size->mCurve.PointCount() - 1).y, 1.0 / 3.0, 0.02);
+    const int32_t third = stroke(230);
+    EXPECT_GT(third, 0);
+    EXPECT_NEAR(double(third), full / 3.0, full / 10.0) << full << " rows at full size";
+    cAIRequester::Delete(editor->GetRequester());
+}
+
+} // namespace

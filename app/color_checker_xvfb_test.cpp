@@ -54,12 +54,11 @@ TEST_F(ColorCheckerXvfb, TheCheckViewShowsTheStrayPatchBlackAndOutlinesOnlyTheSm
         cRGBABlock image(kClipWidth, kClipHeight);
         for (int32_t y = 0; y < kClipHeight; ++y)
             for (int32_t x = 0; x < kClipWidth; ++x) {
-                const bool patch = x >= kPatchLeft && x < kPatchLeft + kPatchSize && y >= kPatchTop &&
-                                   y < kPatchTop + kPatchSize;
-                const bool hole = x >= kHoleLeft && x < kHoleLeft + kHoleSize && y >= kHoleTop &&
-                                  y < kHoleTop + kHoleSize;
-                const bool gap = x >= kGapLeft && x < kGapLeft + kGapWidth && y >= kGapTop &&
-                                 y < kGapTop + kGapHeight;
+                const bool patch =
+                    x >= kPatchLeft && x < kPatchLeft + kPatchSize && y >= kPatchTop && y < kPatchTop + kPatchSize;
+                const bool hole =
+                    x >= kHoleLeft && x < kHoleLeft + kHoleSize && y >= kHoleTop && y < kHoleTop + kHoleSize;
+                const bool gap = x >= kGapLeft && x < kGapLeft + kGapWidth && y >= kGapTop && y < kGapTop + kGapHeight;
                 image.At(x, y) = hole || gap ? cRGBAPixel{} : ArgbPixel(0xff000000u | (patch ? kStrayBlue : kPaper));
             }
         return layer->SetImage(image, 0, nullptr) == 1;
@@ -84,12 +83,13 @@ TEST_F(ColorCheckerXvfb, TheCheckViewShowsTheStrayPatchBlackAndOutlinesOnlyTheSm
     PressKey(XK_F5);
     ASSERT_TRUE(WaitForProbes(patch, Is(0x000000), picture, "color_checker_xvfb_check.ppm")) << run->Err();
     for (const auto& [x, y] : paper)
-        EXPECT_TRUE(IsWithinStep(picture.At(x, y), 0xffffff, 4)) << x << "," << y << " " << std::hex << picture.At(x, y);
+        EXPECT_TRUE(IsWithinStep(picture.At(x, y), 0xffffff, 4))
+            << x << "," << y << " " << std::hex << picture.At(x, y);
     // The small hole is outlined in red two pixels outside its box; the larger gap is not a hole.
     EXPECT_GT(RedWithin(picture, kHoleLeft - 4, kHoleTop - 4, kHoleLeft + kHoleSize + 4, kHoleTop + kHoleSize + 4), 4);
     EXPECT_EQ(RedWithin(picture, kGapLeft - 5, kGapTop - 5, kGapLeft + kGapWidth + 5, kGapTop + kGapHeight + 5), 0);
-    EXPECT_EQ(RedWithin(picture, kPatchLeft - 5, kPatchTop - 5, kPatchLeft + kPatchSize + 5, kPatchTop + kPatchSize + 5),
-              0);
+    EXPECT_EQ(
+        RedWithin(picture, kPatchLeft - 5, kPatchTop - 5, kPatchLeft + kPatchSize + 5, kPatchTop + kPatchSize + 5), 0);
 
     // Leaving it brings the drawing back, without outlines.
     PressKey(XK_F6);

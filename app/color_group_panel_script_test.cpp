@@ -61,7 +61,8 @@ protected:
     }
     int32_t Count(bool (*test)(const cLayer*)) const {
         int32_t n = 0;
-        for (const cLayer* layer = mClip->FirstLayer(); layer != nullptr; layer = static_cast<const cLayer*>(layer->next))
+        for (const cLayer* layer = mClip->FirstLayer(); layer != nullptr;
+             layer = static_cast<const cLayer*>(layer->next))
             n += layer->mColorGroup == 3 && test(layer) ? 1 : 0;
         return n;
     }

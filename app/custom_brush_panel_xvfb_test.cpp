@@ -16,6 +16,8 @@
 
 namespace {
 
+using nXvfbProgramTest::Pause;
+
 constexpr uint32_t kPanelRed = 0xff0000;
 constexpr uint32_t kPanelWhite = 0xffffff;
 // The panel's layout in interface units: the preview's picture starts 3 units into the tool area (the gadget at 2

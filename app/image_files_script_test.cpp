@@ -30,6 +30,7 @@
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
 #include "foundation/user_interaction.h"
+#include "gui/internal/file_browser_test_support.h"
 #include "gui/event_routing.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/modal_loop.h"
@@ -60,8 +61,6 @@ uint32_t Bits(const cRGBAPixel& pixel) {
     std::memcpy(&bits, &pixel, sizeof(bits));
     return bits;
 }
-
-std::string gImageFilesScriptAnswer;
 
 // The headless main window with a real configuration and a current document of 320 x 200; the program's opener and
 // script commands are installed as the program installs them, and commands of second instances run through the
@@ -210,11 +209,7 @@ TEST_F(ImageFilesProgramTest, ASaveModeWithoutItsWriterIsRefusedAndTheNextSaveSt
 }
 
 TEST_F(ImageFilesProgramTest, TheOpenActionOpensTheChosenPictureAsADocument) {
-    gImageFilesScriptAnswer = mPicture;
-    nBase::nUserInteraction::SetTextHook([](const cWString&, cWString& value) {
-        value = Wide(gImageFilesScriptAnswer);
-        return true;
-    });
+    cFileBrowserAnswer answer(mPicture);
     RunActionList("LoadProject");
     ExpectPictureDocument();
 }
@@ -331,11 +326,7 @@ TEST_F(OpenFramesTest, AnAnimationAMovieAndANumberedSequenceOpenWithEveryFrameWh
     const std::pair<const char*, std::function<void(const std::string&)>> ways[] = {
         {"File > Open",
          [](const std::string& path) {
-             gImageFilesScriptAnswer = path;
-             nBase::nUserInteraction::SetTextHook([](const cWString&, cWString& value) {
-                 value = Wide(gImageFilesScriptAnswer);
-                 return true;
-             });
+             cFileBrowserAnswer answer(path);
              RunActionList("LoadProject");
          }},
         {"command line",

@@ -14,9 +14,12 @@
 #include "document/camera_overlay.h"
 #include "document/clip_settings.h"
 #include "document/document.h"
+#include "document/layer_dependencies.h"
 #include "document/layer_list.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
+#include "document/pack_anim_parent.h"
+#include "foundation/pointer_array.h"
 #include "effects/stack_panel/stack_gui.h"
 #include "foundation/file_path.h"
 #include "gui/toolkit_seams.h"
@@ -111,6 +114,29 @@ public:
     void RenderStoryboardToNewDocument() override { ::RenderStoryboardToNewDocument(); }
     void LoadStoryboardSound() override { ::LoadStoryboardSound(); }
     void ReloadDocumentSoundFiles() override { ::ReloadDocumentSoundFiles(); }
+    // The packed animation sources the current clip's layers refer to: all of them loaded into the layers, or one.
+    int32_t CountImageDependencies() override {
+        cPointerArray sources;
+        return GetClipDependencySources(GetCurrentProject(), sources).Count();
+    }
+    cWString GetImageDependencyName(int32_t index) override {
+        cPointerArray sources;
+        GetClipDependencySources(GetCurrentProject(), sources);
+        return index >= 0 && index < sources.Count() ? static_cast<cPackAnimParent*>(sources[index])->Path()
+                                                     : cWString();
+    }
+    void ReloadImageDependencies(int32_t entry) override {
+        cMultiProject* clip = GetCurrentProject();
+        if (entry < 0) {
+            LoadClipDependencies(clip);
+            return;
+        }
+        cPointerArray sources;
+        GetClipDependencySources(clip, sources);
+        if (entry < sources.Count())
+            LoadClipDependency(clip, GetPackSourceList().IndexOf(sources[entry]));
+    }
+    void ReloadDocumentImageDependencies() override { LoadProjectDependencies(GetCurrentStoryboard()); }
     void ReloadClipSoundFiles() override { ::ReloadClipSoundFiles(); }
     void JoinCurrentClipWithNext() override { ::JoinCurrentClipWithNext(); }
     // The Effects menu is the effect-stack panel's add-filter menu; none before the panel is made.

@@ -39,6 +39,7 @@
 #include "mainwindow/display_options.h"
 #include "mainwindow/layer_panel.h"
 #include "mainwindow/main_panel.h"
+#include "mainwindow/print_panel.h"
 #include "mainwindow/menu_panel.h"
 #include "mainwindow/shape_entries.h"
 #include "network/proxy_web.h"
@@ -76,6 +77,8 @@
 #include "tools/shapes/spline_shape.h"
 #include "tools/text/text_panel.h"
 #include "panels/animation/path_manager.h"
+#include "panels/profile_presets.h"
+#include "panels/animation/global_filters_panel.h"
 #include "panels/animation/pixel_tracker_panel.h"
 
 namespace {
@@ -208,7 +211,7 @@ const cSettingsStep kLoaders[] = {
     {"display settings", LoadDisplaySettings},
     {"docking mode", nullptr},
     {"effect-stack panel", nFilterStack::LoadStackPanelSettings},
-    {"profile editor", nullptr},
+    {"profile editor", LoadProfileEditorSettings},
     {"paper settings", LoadPaperSettings},
     {"system preferences", LoadSystemPreferences},
     {"colour picker", LoadColorPickerSettings},
@@ -220,7 +223,7 @@ const cSettingsStep kLoaders[] = {
     {"pressure settings", LoadConnectionSettings},
     {"tools bin", CreateToolsBinBrowser},
     {"bigger text panel", nullptr},
-    {"printer settings", nullptr},
+    {"printer settings", LoadPrinterSettings},
     {"file formats", ReadSaveSettings},
     {"spare panel", nullptr},
     {"path manager", LoadPathManagerSettings},
@@ -326,7 +329,7 @@ const cSettingsStep kSavers[] = {
          StopCustomPanels();
          nMainSettings::Hooks().Save("custom panel 1");
      }},
-    {"profile editor", nullptr},
+    {"profile editor", SaveProfileEditorSettings},
     {"custom panel 2", nullptr},
     {"system preferences", SaveSystemPreferences},
     {"colour picker", SaveColorPickerSettings},
@@ -336,8 +339,8 @@ const cSettingsStep kSavers[] = {
     {"colour labels", SaveColorGroupDefaults},
     {"pressure settings", SaveConnectionSettings},
     {"tools bin", SaveToolsBinBrowser},
-    {"printer settings", nullptr},
-    {"global filters", nullptr},
+    {"printer settings", SavePrinterSettings},
+    {"global filters", SaveGlobalFiltersSettings},
     {"file formats", WriteSaveSettings},
     {"spare panel", nullptr},
     {"stroke recorder", SaveStrokeRecorderSettings},
@@ -450,6 +453,7 @@ void LoadMainSettings() {
     settings.autoCreateKey = IsOnText(buffer) || std::atoi(buffer) != 0;
 
     nMainSettings::Hooks().LoadGlobalFilters();
+    LoadGlobalFiltersSettings();
 }
 
 void LoadDisplaySettings() {

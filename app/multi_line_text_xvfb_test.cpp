@@ -57,8 +57,8 @@ protected:
             filter->Lines()->CreateItem(nFilterStack::nFSFMultiLineSimpleTextLOCAL::cTextArray::kKindDefault);
             const nFilterStack::cTextLineParameters line = filter->Lines()->Line(i);
             line.text->SetValue(cWString(texts[i]));
-            line.font->SetValue(nWindowingSystem::cVectorialFontInfo(cWString(u"DejaVu Sans"),
-                                                                     nWindowingSystem::kFontCharsetAnsi, 0));
+            line.font->SetValue(
+                nWindowingSystem::cVectorialFontInfo(cWString(u"DejaVu Sans"), nWindowingSystem::kFontCharsetAnsi, 0));
             line.size->SetValue(40);
             line.position->SetValue(nFilterStack::cPathPoint2D{60, 100.0 + 120 * i, 0});
             line.justification->SetValue(nRender8::cEnhancedText::kStart);
@@ -136,8 +136,9 @@ TEST_F(MultiLineTextXvfb, TypingOnTheCanvasEditsTheLineItIsTypedIn) {
     // A click into the lower frame makes that line the one typed into; End, then letters.
     Click(lower.CentreX(), lower.CentreY());
     MoveTo(1200, 1000);
-    WaitForPicture([&](const cWindowPicture& p) { return !InView(p, kEditedFrame, lower.top - 2, lower.bottom + 3).Empty(); },
-                   "multi_line_text_xvfb_clicked.ppm");
+    WaitForPicture(
+        [&](const cWindowPicture& p) { return !InView(p, kEditedFrame, lower.top - 2, lower.bottom + 3).Empty(); },
+        "multi_line_text_xvfb_clicked.ppm");
     PressKey(XK_End);
     TypeText("xy");
     const cWindowPicture typed = WaitForPicture([&](const cWindowPicture& p) { return Ink(p) > inkBefore + 100; },

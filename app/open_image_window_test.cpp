@@ -18,6 +18,7 @@
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
 #include "foundation/user_interaction.h"
+#include "gui/internal/file_browser_test_support.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
@@ -32,8 +33,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string gOpenImageWindowAnswer;
 
 // The headless main window with a real configuration, a white 320 x 200 document current with a project window
 // open on it, and the program's opener installed as the program installs it.
@@ -133,11 +132,7 @@ TEST_F(OpenImageWindowTest, AnOpenedPictureIsTheCurrentProjectAndShowsInTheWindo
     ASSERT_NE(first, nullptr);
     EXPECT_FALSE(ShowsPicture(first));
 
-    gOpenImageWindowAnswer = mPicture;
-    nBase::nUserInteraction::SetTextHook([](const cWString&, cWString& value) {
-        value = Wide(gOpenImageWindowAnswer);
-        return true;
-    });
+    cFileBrowserAnswer answer(mPicture);
     RunActionList("LoadProject");
 
     cStoryboard* opened = GetCurrentStoryboard();
@@ -176,11 +171,7 @@ TEST_F(OpenImageWindowTest, TheOpenedPictureTakesTheRateOfTheCurrentDocument) {
     ASSERT_NE(first, nullptr);
     ASSERT_EQ(first->mClip, GetCurrentProject());
 
-    gOpenImageWindowAnswer = mPicture;
-    nBase::nUserInteraction::SetTextHook([](const cWString&, cWString& value) {
-        value = Wide(gOpenImageWindowAnswer);
-        return true;
-    });
+    cFileBrowserAnswer answer(mPicture);
     RunActionList("LoadProject");
     cStoryboard* opened = GetCurrentStoryboard();
     ASSERT_NE(opened, mDocument);
@@ -216,11 +207,7 @@ TEST_F(OpenImageWindowTest, TheOpenedPicturesWindowFillsTheFreeArea) {
     ASSERT_NE(first, nullptr);
     ASSERT_NE(first->mRequester, nullptr);
 
-    gOpenImageWindowAnswer = mPicture;
-    nBase::nUserInteraction::SetTextHook([](const cWString&, cWString& value) {
-        value = Wide(gOpenImageWindowAnswer);
-        return true;
-    });
+    cFileBrowserAnswer answer(mPicture);
     RunActionList("LoadProject");
     ASSERT_NE(GetCurrentStoryboard(), mDocument);
     cProjectWindow* front = FrontWindow();

@@ -2,7 +2,8 @@
 // near the top) and a mark, frame 1 the same drawing scanned shifted by (6, -4) pixels and turned by 1 degree. A key
 // bound to "OpenPegHolesRegistration" opens the registration panel; a script handed to the running program sets the
 // hole boxes and zones (cv_pegholesset answers the settings before its words), and the panel's Register button
-// registers the layer: frame 1 then shows the mark where frame 0 has it. A key bound to "TogglePegHolesRegistration"
+// registers the layer: frame 1 then shows the mark where frame 0 has it. The panel's zone button starts the zone
+// editor, in which a drag inside a hole box on the canvas moves the box. A key bound to "TogglePegHolesRegistration"
 // closes the panel.
 // The pictures are kept as test artefacts ("test-artefacts/peg_holes_xvfb*.ppm" in the build tree).
 #include <gtest/gtest.h>
@@ -31,9 +32,9 @@ double SoftSpot(double x, double y, double cx, double cy) {
 
 // The drawing at (x, y): paper darkened towards black by the spots.
 uint32_t PegDrawing(double x, double y) {
-    const double dark = std::min(1.0, SoftSpot(x, y, kPegHoles[0][0], kPegHoles[0][1]) +
-                                          SoftSpot(x, y, kPegHoles[1][0], kPegHoles[1][1]) +
-                                          SoftSpot(x, y, kPegMark[0], kPegMark[1]));
+    const double dark =
+        std::min(1.0, SoftSpot(x, y, kPegHoles[0][0], kPegHoles[0][1]) +
+                          SoftSpot(x, y, kPegHoles[1][0], kPegHoles[1][1]) + SoftSpot(x, y, kPegMark[0], kPegMark[1]));
     uint32_t out = 0;
     for (int32_t shift : {0, 8, 16})
         out |= uint32_t(std::lround(double(kPaper >> shift & 0xff) * (1 - 0.9 * dark))) << shift;
@@ -120,6 +121,24 @@ TEST_F(PegHolesXvfb, ThePanelsRegisterButtonAlignsTheScanOnTheReferenceByItsPegH
     // The settings keep whole-number positions after an application.
     EXPECT_EQ(AskByHandOver(*run, "cv_pegholesset\nanswer=result\n"),
               "w 40 h 40 c1 80 40 c2 400 40 sw 40 sh 40 so1 0 0 so2 0 0");
+
+    // The zone editor: its button starts it, a drag inside hole box 1 on the canvas moves the box (and its zone), the
+    // button again ends it.
+    Click(panel.left + panel.Width() / 2, panel.bottom - 12 - 23);
+    MoveTo(1200, 1000);
+    Pause(300);
+    Drag(Pixel(kPegHoles[0][0], kPegHoles[0][1]), {Pixel(kPegHoles[0][0] + 20, kPegHoles[0][1] + 10)}, 10, 40);
+    MoveTo(1200, 1000);
+    Pause(300);
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return AskByHandOver(*run, "cv_pegholesset\nanswer=result\n") ==
+                   "w 40 h 40 c1 100 50 c2 400 40 sw 40 sh 40 so1 0 0 so2 0 0";
+        },
+        std::chrono::seconds(10)))
+        << AskByHandOver(*run, "cv_pegholesset\nanswer=result\n");
+    Click(panel.left + panel.Width() / 2, panel.bottom - 12 - 23);
+    MoveTo(1200, 1000);
 
     // The toggle closes the panel.
     PressKey(XK_F6);

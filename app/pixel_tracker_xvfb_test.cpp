@@ -31,8 +31,11 @@ constexpr int32_t kPatchSide = 40;
 // Where the two windows open (interface units are pixels at scale 1).
 constexpr int32_t kTrackerX = 620;
 constexpr int32_t kTrackerY = 120;
-constexpr int32_t kManagerX = 620;
+constexpr int32_t kManagerX = 850;
 constexpr int32_t kManagerY = 420;
+// The Forward button's row in the tracker: source and two frame rows, the six values and the shape button, the
+// three options, the square preview of the inner width (191) and the separators between them.
+constexpr int32_t kForwardRowY = 3 * 19 + 4 + 7 * 19 + 4 + 3 * 19 + 4 + 191 + 2 + 4;
 
 uint32_t TrackFramePixel(int32_t frame, int32_t x, int32_t y) {
     const int32_t px = x - (kPatchX + kTrackOffsets[frame][0]) + kPatchSide / 2;
@@ -87,19 +90,19 @@ TEST_F(PixelTrackerXvfb, TheTrackerFollowsThePatchIntoANamedPathThatThePathManag
     ASSERT_TRUE(nProgramRunTest::WaitFor(
         [&] {
             opened = Settled(8);
-            tracker = nProjectWindowXvfbTest::Difference(start, opened, kTrackerY - 40, kTrackerY + 200);
-            return tracker.Width() >= 150 && tracker.Height() >= 120;
+            tracker = nProjectWindowXvfbTest::Difference(start, opened, kTrackerY - 40, kTrackerY + 520);
+            return tracker.Width() >= 150 && tracker.Height() >= 400;
         },
         std::chrono::seconds(60)))
         << "no tracker panel; changed " << tracker.Width() << " x " << tracker.Height() << "\n" << run->Err();
     EXPECT_LE(tracker.left, kTrackerX);
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("pixel_tracker_xvfb_panel.ppm"), opened));
 
-    // Forward: the button at the left of the row below the six values; the name prompt takes Return.
-    Click(kTrackerX + 37, kTrackerY + 6 * 19 + 8);
-    Pause(1500);
+    // Forward: the button at the left of the last row; the name prompt takes Return.
+    Click(kTrackerX + 37, kTrackerY + kForwardRowY + 8);
+    nXvfbProgramTest::Pause(1500);
     PressKey(XK_Return);
-    Pause(800);
+    nXvfbProgramTest::Pause(800);
 
     // The tracked path is the current path: the stroke query reads its point at each frame.
     std::string script = "a=\"\"\n";

@@ -24,6 +24,7 @@
 #include "gui/color_scheme.h"
 #include "gui/cursor_shapes.h"
 #include "gui/file_browser.h"
+#include "panels/color_scheme_save_dialog.h"
 #include "gui/interface_scale.h"
 #include "gui/menu.h"
 #include "gui/messages.h"
@@ -602,12 +603,17 @@ void LoadSchemeFile(cAIRequester* window) {
 }
 
 void SaveSchemeFile() {
-    cFileBrowser browser;
-    browser.SetPattern(cWString(u"*.ini"), cWString(u"*.ini"));
-    cWString start = GetConfigString(cWString(u"Main"), cWString(u"ColorPath"), cWString());
-    cFilePath proposed = cFilePath::Combine(cFilePath(start), GetColorScheme().mName);
-    proposed.SetExtensionName(cWString(u"ini"));
-    browser.SetDirectory(proposed.GetText());
-    if (browser.Run(0))
-        SaveSchemeToFile(browser.GetPath());
+    // The dialog proposes the stored folder with the scheme's name in it; the scheme takes the name entered.
+    cPanelColorSchemeSave dialog(GetColorScheme().mName);
+    const cWString folder = GetConfigString(cWString(u"Main"), cWString(u"ColorPath"), cWString());
+    if (!folder.IsEmpty()) {
+        dialog.path = cFilePath::Combine(cFilePath(folder), GetColorScheme().mName);
+        dialog.path.SetExtensionName(cWString(u"ini"));
+    }
+    dialog.Run();
+    if (!dialog.result)
+        return;
+    if (!dialog.name.IsEmpty())
+        GetColorScheme().mName = dialog.name;
+    SaveSchemeToFile(dialog.path.GetText());
 }

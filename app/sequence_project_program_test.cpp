@@ -117,6 +117,33 @@ TEST_F(SequenceProjectProgram, ALoadedSequenceIsSavedAndOpensWithEveryFrame) {
     EXPECT_EQ(reopened, ExpectedProbes()) << fresh->Err();
 }
 
+// The loaded layer's dependencies loaded (cv_layerloaddependencies) before the save: the project holds the images
+// themselves and opens with every frame after the sequence's files were deleted.
+TEST_F(SequenceProjectProgram, ALayerWithItsDependenciesLoadedOpensWithoutItsSource) {
+    ASSERT_NO_FATAL_FAILURE(WriteSequence());
+    const std::string project = mBase + "/loaded.crvp";
+    const std::string load = "cv_projectnew \"" + project + "\" " + std::to_string(kSequenceProjectWidth) + " " +
+                             std::to_string(kSequenceProjectHeight) + " 1 24 none 0\ncv_loadsequence \"" + mBase +
+                             "/seq/take_0001.png\"\nprint \"Q loaded:\" result\ncv_layerloaddependencies 0\n" +
+                             "cv_saveproject \"" + project + "\"\n";
+    {
+        auto first = StartFirst();
+        ASSERT_NO_FATAL_FAILURE(RunByHandOver(*first, "load.tlx", load + "cv_quit\n"));
+        const std::vector<std::string> made = Answers(first->Err());
+        ASSERT_FALSE(made.empty()) << first->Err();
+        EXPECT_EQ(made[0], "Q loaded: 24");
+        ASSERT_TRUE(fs::is_regular_file(project)) << first->Err();
+    }
+    fs::remove_all(mBase + "/seq");
+    auto fresh = StartFirst({project});
+    ASSERT_NO_FATAL_FAILURE(RunByHandOver(*fresh, "ask.tlx", Probes() + "cv_quit\n"));
+    std::vector<std::string> reopened = Answers(fresh->Err());
+    ASSERT_FALSE(reopened.empty()) << fresh->Err();
+    reopened.erase(reopened.begin());
+    EXPECT_EQ(reopened, ExpectedProbes()) << fresh->Err();
+    EXPECT_EQ(fresh->Err().find("cannot be found"), std::string::npos) << fresh->Err();
+}
+
 // The loaded sequence is retimed to 12 frames a second (each new frame blends two loaded frames), filmed through the
 // camera at the project's 24 frames a second into a new project and saved: after a fresh start the film holds 24
 // frames, two in a row showing each blend.

@@ -40,12 +40,14 @@ void LoadSystemPreferences() {
     const cSystemValue mode = ReadSystemValue(u"BrushMode", cWString());
     SetCustomBrushMode(strncasecmp(mode.text, "Never", 5) == 0 ? 2 : (strncasecmp(mode.text, "Alway", 5) == 0 ? 1 : 0));
     SetUseSystemFileDialogs(strncasecmp(ReadSystemValue(u"Browser", cWString(u"System")).text, "System", 6) == 0);
+    GetMainFileBrowser().LoadSettings(nullptr, cWString(u"FileBrowser"));
 }
 
 void SaveSystemPreferences() {
     WriteSystemValue(u"CustomBrush", cWString::Format(u"%d", GetCustomBrushLimit()));
     WriteSystemValue(u"Bulle", cWString::Format(u"%d", GetTooltipMode()));
     WriteSystemValue(u"Browser", cWString(GetUseSystemFileDialogs() ? u"System" : u"Custom"));
+    GetMainFileBrowser().SaveSettings(nullptr, cWString(u"FileBrowser"));
     const int32_t mode = GetCustomBrushMode();
     WriteSystemValue(u"BrushMode", cWString(mode == 1 ? u"Always" : (mode == 2 ? u"Never" : u"Custom")));
 }

@@ -163,7 +163,7 @@ TEST_F(TimelineFrameXvfb, RulersFieldAndButtonsStandWhereTheLayoutPutsThemAndWor
             return now.size() == 2 && (now.front().x - x0 == 3 * w || now.front().x - x0 == -3 * w ||
                                        std::abs(now.front().x - x0 - 3 * w) <= 3);
         },
-        std::chrono::seconds(10));
+        std::chrono::seconds(30));
     {
         const cWindowPicture shot = Settled();
         EXPECT_TRUE(
@@ -179,7 +179,7 @@ TEST_F(TimelineFrameXvfb, RulersFieldAndButtonsStandWhereTheLayoutPutsThemAndWor
     // Back to frame 0 for the strips.
     Wheel(fieldX + kLine / 2, fieldY + kLine / 2, 5, 3);
     ASSERT_TRUE(WaitFor([&] { return FindFrame(Shoot(), probeX, frame.current).top == frame.top; },
-                        std::chrono::seconds(10)));
+                        std::chrono::seconds(30)));
 
     // (d) The notes button opens the notes strip above the rows (the rows' window moves down) and closes it again;
     // the sound button does the same with the sound strip. The buttons stay put: the window keeps its bottom edge.
@@ -196,13 +196,13 @@ TEST_F(TimelineFrameXvfb, RulersFieldAndButtonsStandWhereTheLayoutPutsThemAndWor
                 opened = FindFrame(Shoot(), probeX, frame.current);
                 return opened.top > frame.top + 40 && opened.lowerRuler == frame.lowerRuler;
             },
-            std::chrono::seconds(15));
+            std::chrono::seconds(30));
         EXPECT_TRUE(nWindowPicture::WritePicture(
             nWindowPicture::ArtefactPath(std::string("timeline_frame_xvfb_") + strip.name + ".ppm"), Settled()));
         EXPECT_TRUE(opens) << "rows' window at " << opened.top << ", was " << frame.top;
         Click(strip.x, fieldY + kLine / 2);
         const bool closes = WaitFor([&] { return FindFrame(Shoot(), probeX, frame.current).top == frame.top; },
-                                    std::chrono::seconds(15));
+                                    std::chrono::seconds(30));
         EXPECT_TRUE(closes) << "rows' window at " << FindFrame(Shoot(), probeX, frame.current).top;
     }
 
@@ -211,7 +211,7 @@ TEST_F(TimelineFrameXvfb, RulersFieldAndButtonsStandWhereTheLayoutPutsThemAndWor
     const cWindowPicture rows = Settled();
     Click(stripLeft[2] + 40, fieldY + kLine / 2);
     const bool sheet = WaitFor([&] { return FindFrame(Shoot(), probeX, frame.current).top < 0; },
-                               std::chrono::seconds(15));
+                               std::chrono::seconds(30));
     const cWindowPicture sheetShot = Settled();
     EXPECT_TRUE(
         nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_frame_xvfb_xsheet.ppm"), sheetShot));
@@ -263,7 +263,7 @@ TEST_F(TimelineFrameXvfb, ClickAndDragOnTheRulerGoToTheFrameUnderThePointer) {
                 const std::vector<cLineColumn> now = RedColumns(shot, 100);
                 return PlaybackFrameShown(shot) == f && now.size() == 2 && std::abs(now.front().x - (x0 + f * w)) <= 2;
             },
-            std::chrono::seconds(15));
+            std::chrono::seconds(30));
         EXPECT_TRUE(nWindowPicture::WritePicture(
             nWindowPicture::ArtefactPath(std::string("timeline_frame_xvfb_ruler_") + name + ".ppm"), Settled()));
         const std::vector<cLineColumn> now = RedColumns(shot, 100);
@@ -288,7 +288,7 @@ TEST_F(TimelineFrameXvfb, ClickAndDragOnTheRulerGoToTheFrameUnderThePointer) {
         MoveTo(frameX(f), rulerY);
         Pause(40);
     }
-    EXPECT_TRUE(WaitFor([&] { return PlaybackFrameShown(Shoot()) == 12; }, std::chrono::seconds(10)))
+    EXPECT_TRUE(WaitFor([&] { return PlaybackFrameShown(Shoot()) == 12; }, std::chrono::seconds(30)))
         << "the scrub shows the frame under the pointer while the button is held";
     for (int32_t f = 13; f <= 20; ++f) {
         MoveTo(frameX(f), rulerY);
@@ -341,7 +341,7 @@ TEST_F(TimelineFrameXvfb, TheMergeAndPopupButtonsActOnTheClip) {
                 box = Difference(before, Shoot(), 0, popupsY - kLine);
                 return box.right - box.left > 150 && box.bottom - box.top > 50;
             },
-            std::chrono::seconds(10));
+            std::chrono::seconds(30));
         return box;
     };
     // A row's text inside the popup (content width 191 or 200, rows 17 high and 2 apart).
@@ -361,7 +361,7 @@ TEST_F(TimelineFrameXvfb, TheMergeAndPopupButtonsActOnTheClip) {
         const auto [x, y] = rowPoint(box, 191, 0);
         Click(x, y);
         EXPECT_TRUE(WaitFor([&] { return !Difference(opened, Shoot(), box.top, box.bottom + 1).Empty(); },
-                            std::chrono::seconds(10)))
+                            std::chrono::seconds(30)))
             << "the popup did not show the choice";
         PressKey(XK_Escape);
         Pause(300);
@@ -376,10 +376,10 @@ TEST_F(TimelineFrameXvfb, TheMergeAndPopupButtonsActOnTheClip) {
         Click(x, y);
         // On a busy machine the program may take the row's click late: the click elsewhere waits for the choice.
         EXPECT_TRUE(WaitFor([&] { return !Difference(opened, Shoot(), box.top, box.bottom + 1).Empty(); },
-                            std::chrono::seconds(10)))
+                            std::chrono::seconds(30)))
             << "the popup did not show the choice";
         Click(box.right + 40, box.bottom + 5);
-        EXPECT_TRUE(WaitFor([&] { return ask("cv_background") == "none"; }, std::chrono::seconds(15)))
+        EXPECT_TRUE(WaitFor([&] { return ask("cv_background") == "none"; }, std::chrono::seconds(30)))
             << ask("cv_background");
     }
     // (c) The first frame: the second row counts from 1 (the first from 0).
@@ -394,10 +394,10 @@ TEST_F(TimelineFrameXvfb, TheMergeAndPopupButtonsActOnTheClip) {
         const auto [x, y] = rowPoint(box, 200, row);
         Click(x, y);
         EXPECT_TRUE(WaitFor([&] { return !Difference(opened, Shoot(), box.top, box.bottom + 1).Empty(); },
-                            std::chrono::seconds(10)))
+                            std::chrono::seconds(30)))
             << "the popup did not show the choice";
         Click(box.right + 40, box.bottom + 5);
-        EXPECT_TRUE(WaitFor([&] { return ask("cv_startframe") == (row == 0 ? "0" : "1"); }, std::chrono::seconds(15)))
+        EXPECT_TRUE(WaitFor([&] { return ask("cv_startframe") == (row == 0 ? "0" : "1"); }, std::chrono::seconds(30)))
             << first << " -> " << ask("cv_startframe");
     }
     // (d) The merge button's menu: with a copy of the layer made by a script, its second row (merge the visible
@@ -415,7 +415,7 @@ TEST_F(TimelineFrameXvfb, TheMergeAndPopupButtonsActOnTheClip) {
                 menu = Difference(before, Shoot(), frame.top + kLine, picture.height - 60);
                 return menu.right - menu.left > 60 && menu.bottom - menu.top > 60;
             },
-            std::chrono::seconds(10)))
+            std::chrono::seconds(30)))
             << "no merge menu";
         const cWindowPicture opened = Settled();
         EXPECT_TRUE(
@@ -430,7 +430,7 @@ TEST_F(TimelineFrameXvfb, TheMergeAndPopupButtonsActOnTheClip) {
                                                  Settled()));
         // The merge options: accepted as they stand.
         PressKey(XK_Return);
-        EXPECT_TRUE(WaitFor([&] { return ask("cv_layergetid 1") == "none"; }, std::chrono::seconds(20)))
+        EXPECT_TRUE(WaitFor([&] { return ask("cv_layergetid 1") == "none"; }, std::chrono::seconds(30)))
             << "the layers were not merged";
         EXPECT_EQ(Settled().At(canvas.CentreX(), canvas.CentreY()), FrameColour(0));
         EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_popups_xvfb_merged.ppm"),

@@ -1,14 +1,14 @@
 // The particle effect's simulation and drawing of one 1080p frame with 100,000 living particles: a rectangle emitter
-// over the whole frame keeps 50,000 births a second alive for two seconds, each particle stepped twice a frame (the
-// half-frame steps) with its curves, drag, gravity and wind, then drawn as a 4 x 4 pixel sprite (the built-in spot at
-// 6.25 %) by the perspective mapper in the "Color" paint mode. No public library simulates and draws particles this
-// way (births by emitter shape and rate, per-particle curves over the life, sprites mapped with a paint mode), so the
-// peer is a plain loop over the same number of particles in flat arrays doing the same integration (move, gravity,
-// drag, the same two steps a frame) and composing each particle as a 4 x 4 premultiplied "over" square of the sprite's
-// pixels sampled at the same size: the floor of what the work can cost. The pair is marked as comparing speed only,
-// as the peer skips the curves, the births and deaths, and the mapping's sampling. Each iteration times both in turns
-// for one frame; the reported time is ours and "vs_plain_loop" is the plain loop's time over ours; "particles"
-// counts the particles alive in the frame.
+// over the whole frame with five particle types keeps 50,000 births a second alive for two seconds, each particle
+// stepped twice a frame (the half-frame steps) with its curves, drag, gravity and wind, then drawn as a 4 x 4 pixel
+// sprite (the built-in spot at 6.25 %) by the perspective mapper in the "Color" paint mode. No public library simulates
+// and draws particles this way (births by emitter shape and rate, per-particle curves over the life, sprites mapped
+// with a paint mode), so the peer is a plain loop over the same number of particles in flat arrays doing the same
+// integration (move, gravity, drag, the same two steps a frame) and composing each particle as a 4 x 4 premultiplied
+// "over" square of the sprite's pixels sampled at the same size: the floor of what the work can cost. The pair is
+// marked as comparing speed only, as the peer skips the curves, the births and deaths, and the mapping's sampling. Each
+// iteration times both in turns for one frame; the reported time is ours and "vs_plain_loop" is the plain loop's time
+// over ours; "particles" counts the particles alive in the frame.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -97,8 +97,8 @@ void BM_ParticlesFrame(benchmark::State& state) {
         cDiskMap::Initialise(cDiskMap::kAutomaticBudget);
     }
     cStoryboard document(kFrameWidth, kFrameHeight, kParticleFrameRate, 1.0, 0, 0);
-    cMultiProject* clip = new cMultiProject(kFrameWidth, kFrameHeight, cWString(u"Particles"),
-                                            kParticleFrameRate, 1.0, 0, 0, &document);
+    cMultiProject* clip =
+        new cMultiProject(kFrameWidth, kFrameHeight, cWString(u"Particles"), kParticleFrameRate, 1.0, 0, 0, &document);
     MakeProjectCurrent(clip->mId);
     cFilterStack stack(cWString(u"particles"));
     nFilterStack::cFSFParticles filter(&stack);
@@ -106,13 +106,17 @@ void BM_ParticlesFrame(benchmark::State& state) {
     const nFilterStack::cEmitterParameters e = filter.Emitters()->Emitter(0);
     e.width->SetValue(kFrameWidth);
     e.height->SetValue(kFrameHeight);
-    e.types->CreateItem(0);
-    const nFilterStack::cParticleTypeParameters t = e.types->Type(0);
-    t.rate->SetValue(nFilterStack::cDoubleVariation{double(target) / life, 0});
-    t.life->SetValue(nFilterStack::cDoubleVariation{life, 0});
-    t.curves[nFilterStack::kCurveSize]->SetValue(nFilterStack::cDoubleVariation{100.0 * kSpriteSide / 64, 0});
-    t.curves[nFilterStack::kCurveFriction]->SetValue(nFilterStack::cDoubleVariation{10, 0});
-    t.curves[nFilterStack::kCurveOpacity]->SetValue(nFilterStack::cDoubleVariation{100, 0});
+    // A rate stops at 10,000 a second: five particle types share the births.
+    constexpr int32_t kTypes = 5;
+    for (int32_t i = 0; i < kTypes; ++i) {
+        e.types->CreateItem(0);
+        const nFilterStack::cParticleTypeParameters t = e.types->Type(i);
+        t.rate->SetValue(nFilterStack::cDoubleVariation{double(target) / life / kTypes, 0});
+        t.life->SetValue(nFilterStack::cDoubleVariation{life, 0});
+        t.curves[nFilterStack::kCurveSize]->SetValue(nFilterStack::cDoubleVariation{100.0 * kSpriteSide / 64, 0});
+        t.curves[nFilterStack::kCurveFriction]->SetValue(nFilterStack::cDoubleVariation{10, 0});
+        t.curves[nFilterStack::kCurveOpacity]->SetValue(nFilterStack::cDoubleVariation{100, 0});
+    }
     std::unique_ptr<nFilterStack::cRenderParticle> simulation = filter.BuildSimulation();
     simulation->frameRate = kParticleFrameRate;
     int64_t frameNumber = int64_t(life * kParticleFrameRate);

@@ -1,17 +1,23 @@
 // fuzz-deps: corvana_panels corvana_effects corvana_document corvana_config corvana_image corvana_foundation
-// Path files (".akf") and tracker files (".trk") are shared and edited by hand. The bytes are written to a private
-// file and read as each. A refused path file leaves no path behind; a read one gives a path whose tracks hold keys in
+// Path files (".akf"), tracker files (".trk") and curve files (".prf") are shared and edited by hand. The bytes are
+// written to a private file and read as each. A refused path file leaves no path behind; a read one gives a path whose tracks hold keys in
 // time order at finite times, and that path saved and read again holds as many keys on every track. A refused tracker
-// file leaves the tracker's values as they were; a read one saved and read again gives the same values.
+// file leaves the tracker's values as they were; a read one saved and read again gives the same values. A refused
+// curve file leaves the profile as it was; a read one holds at least two points, evaluates into its table without
+// writing past it, and saved and read again holds as many points.
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "effects/keys/key_framer_path.h"
 #include "effects/keys/key_list.h"
+#include "effects/values/profile.h"
 #include "fuzz/scratch_file.h"
 #include "panels/animation/pixel_tracker_panel.h"
+#include "panels/profile_presets.h"
 
 namespace {
 
@@ -60,6 +66,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Check(reread->keys->KeyCount(id) == read->keys->KeyCount(id));
     }
     DeleteAllKeyFramerPaths();
+
+    cProfile curve;
+    curve.AddPoint(0.5, 0.25);
+    const cWString curveBefore = curve.ToString();
+    if (!LoadProfileCurveFile(curve, scratch.Path().c_str())) {
+        Check(curve.ToString().Compare(curveBefore) == 0);
+    } else {
+        Check(curve.PointCount() >= 2);
+        std::vector<float> table(40, -7.0f);
+        curve.EvaluateTableFloat(table.data() + 1, 36.0);
+        Check(table.front() == -7.0f && table.back() == -7.0f);
+        const std::string prf = scratch.Beside("again.prf");
+        std::remove(prf.c_str());
+        Check(SaveProfileCurveFile(curve, prf.c_str()));
+        cProfile reread;
+        Check(LoadProfileCurveFile(reread, prf.c_str()));
+        Check(reread.PointCount() == curve.PointCount());
+    }
 
     cPixelTrackerSettings& settings = GetPixelTrackerSettings();
     settings = cPixelTrackerSettings();

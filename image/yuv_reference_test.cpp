@@ -20,9 +20,9 @@ namespace {
 // One row of `width` pixels through libswscale from one packed format to another.
 void ScaleRow(AVPixelFormat from, const uint8_t* source, AVPixelFormat to, uint8_t* destination, int32_t width,
               int sourceBytes, int destinationBytes) {
-    SwsContext* context = sws_getContext(width, 1, from, width, 1, to,
-                                         SWS_POINT | SWS_ACCURATE_RND | SWS_BITEXACT | SWS_FULL_CHR_H_INT, nullptr,
-                                         nullptr, nullptr);
+    SwsContext* context =
+        sws_getContext(width, 1, from, width, 1, to, SWS_POINT | SWS_ACCURATE_RND | SWS_BITEXACT | SWS_FULL_CHR_H_INT,
+                       nullptr, nullptr, nullptr);
     ASSERT_NE(context, nullptr);
     const int* bt601 = sws_getCoefficients(SWS_CS_ITU601);
     // Studio range on the luma-chroma side, full range on the colour side.
@@ -56,8 +56,8 @@ TEST(YuvReference, PackingMatchesLibswscaleWithinOneStep) {
     const int32_t width = int32_t(row.size());
     std::vector<uint8_t> ours(size_t(width) * 2), theirs(size_t(width) * 2);
     BgraToYuv422(ours.data(), row.data(), width);
-    ASSERT_NO_FATAL_FAILURE(ScaleRow(AV_PIX_FMT_BGRA, reinterpret_cast<const uint8_t*>(row.data()),
-                                     AV_PIX_FMT_UYVY422, theirs.data(), width, 4, 2));
+    ASSERT_NO_FATAL_FAILURE(ScaleRow(AV_PIX_FMT_BGRA, reinterpret_cast<const uint8_t*>(row.data()), AV_PIX_FMT_UYVY422,
+                                     theirs.data(), width, 4, 2));
     // The first pair is black: studio black from both.
     EXPECT_EQ(std::vector<uint8_t>(theirs.begin(), theirs.begin() + 4), (std::vector<uint8_t>{128, 16, 128, 16}));
     size_t at = 0;
@@ -76,8 +76,8 @@ TEST(YuvReference, UnpackingMatchesLibswscaleWithinOneStep) {
             std::vector<cRGBAPixel> ours(static_cast<size_t>(width));
             Yuv422ToBgra(ours.data(), packed.data(), width);
             std::vector<uint8_t> theirs(size_t(width) * 4);
-            ASSERT_NO_FATAL_FAILURE(ScaleRow(AV_PIX_FMT_UYVY422, packed.data(), AV_PIX_FMT_BGRA, theirs.data(), width,
-                                             2, 4));
+            ASSERT_NO_FATAL_FAILURE(
+                ScaleRow(AV_PIX_FMT_UYVY422, packed.data(), AV_PIX_FMT_BGRA, theirs.data(), width, 2, 4));
             const auto* bytes = reinterpret_cast<const uint8_t*>(ours.data());
             size_t at = 0;
             EXPECT_LE(LargestDifference(std::vector<uint8_t>(bytes, bytes + theirs.size()), theirs, &at), 1)

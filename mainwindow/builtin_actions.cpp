@@ -30,6 +30,7 @@
 #include "guidelines/guideline.h"
 #include "image/scan_cleaning.h"
 #include "mainwindow/about_window.h"
+#include "mainwindow/print_panel.h"
 #include "mainwindow/action_table.h"
 #include "mainwindow/bookmark_actions.h"
 #include "mainwindow/brush_color_actions.h"
@@ -102,6 +103,7 @@
 #include "tools/shapes/layer_pick_shape.h"
 #include "tools/shapes/warp_shape.h"
 #include "tools/speedfill/speed_fill_tool.h"
+#include "panels/animation/global_filters_panel.h"
 #include "panels/animation/path_manager.h"
 #include "panels/animation/pixel_tracker_panel.h"
 
@@ -206,7 +208,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"PicColor", PickColorFromScreen, 45010, nullptr, kActionBuiltIn, 0},
     {"PicBColor", PickBPenColor, 45011, nullptr, kActionBuiltIn, 0},
     {"PicColorTemp", PickColorWhileKeyHeld, 45012, nullptr, kActionBuiltIn, 0},
-    {"MagicNumber", [] { OpenDiagnosticsPrompt(); }, 45013, nullptr, kActionBuiltIn, 0},
+    {"MagicNumber", [] { AskMagicNumber(); }, 45013, nullptr, kActionBuiltIn, 0},
     {"Help", [] { OpenHelp(); }, 45014, nullptr, kActionBuiltIn, 0},
     {"Hold", [] { HoldCurrentImage(); }, 45015, nullptr, kActionBuiltIn, 0},
     {"Fetch", [] { FetchHeldImage(); }, 45016, nullptr, kActionBuiltIn, 0},
@@ -227,8 +229,8 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"Quit", [] { QuitProgram(); }, 45031, nullptr, kActionBuiltIn, 0},
     {"FullScreen", [] { ToggleFullScreen(); }, 45032, nullptr, kActionBuiltIn, 0},
     {"Iconify", [] { IconifyMainWindow(); }, 45033, nullptr, kActionBuiltIn, 0},
-    {"ConfigPrinter", [] { ConfigurePrinter(); }, 45034, nullptr, kActionBuiltIn, 0},
-    {"Print", [] { PrintDisplayedImage(); }, 45035, nullptr, kActionBuiltIn, 0},
+    {"ConfigPrinter", [] { SetupPrinter(); }, 45034, nullptr, kActionBuiltIn, 0},
+    {"Print", [] { OpenPrintPanel(); }, 45035, nullptr, kActionBuiltIn, 0},
     {"TWainAcquire", [] { AcquireFromScanner(); }, 45036, nullptr, kActionBuiltIn, 0},
     {"ImportProject", [] { OpenDocumentWithChooser(1); }, 45037, nullptr, kActionBuiltIn, 0},
     {"ImportSequence", [] { OpenImportFootage(cWString(), GetCurrentProject(), 3); }, 45038, nullptr, kActionBuiltIn,
@@ -465,7 +467,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"LayerCreateKey", [] { RunCopyPasteAction("LayerCreateKey"); }, 45268, nullptr, kActionBuiltIn, 0},
     {"LayerDeleteKey", [] { RunCopyPasteAction("LayerDeleteKey"); }, 45269, nullptr, kActionBuiltIn, 0},
     // The automatic-key switch; the animation tool box shows it once that box is built.
-    {"LayerAutoKey", [] { gAutoKey = gAutoKey != 0 ? 0 : 1; }, 45270, nullptr, kActionBuiltIn, 0},
+    {"LayerAutoKey", ToggleAutoCreateKey, 45270, nullptr, kActionBuiltIn, 0},
     {"LayerSelectAllKey", [] { RunFrameScopeAction("LayerSelectAllKey"); }, 45271, nullptr, kActionBuiltIn, 0},
     {"DisplayAllLayer", [] { SetAllLayersDisplay(-1); }, 45272, nullptr, kActionBuiltIn, 0},
     {"LayerToggleStencil", [] { SetLayerStencil(CurrentLayer(), -1, true); }, 45273, nullptr, kActionBuiltIn, 0},

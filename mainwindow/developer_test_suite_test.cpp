@@ -317,7 +317,7 @@ TEST_F(DeveloperTestSuite, PreferencesEventsOtherThanAReleaseAreIgnored) {
 
 // The hidden diagnostics menu opens the launcher by its selector.
 TEST_F(DeveloperTestSuite, DiagnosticsSelectorOpensTheLauncher) {
-    Session([] { RunDiagnosticFunction(cWString(u"38")); }, {Click(kLauncher, 1003), Click(kLauncher, 1000)});
+    Session([] { RunMagicNumber(cWString(u"38")); }, {Click(kLauncher, 1003), Click(kLauncher, 1000)});
     EXPECT_EQ(gSuiteMessages, (std::vector<std::string>{"Ran 0 tests.\n\n0 successful\n\n0 **FAILED**", kJokeShown}));
     ResetDiagnostics();
 }

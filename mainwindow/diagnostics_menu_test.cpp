@@ -53,7 +53,7 @@ TEST_F(DiagnosticsMenuTest, SelectorTwelveAsksAndSetsTheSubPixelZoomRatio) {
             QueueKey(*mDisplay, nPlatform::kKeyEscape, "\x1b");
             QueueKey(*mDisplay, nPlatform::kKeyEscape, "\x1b");
         }
-        RunDiagnosticFunction(cWString(u"12"));
+        RunMagicNumber(cWString(u"12"));
         EXPECT_DOUBLE_EQ(GetSubPixelZoomRatio(), c.expected);
         EXPECT_EQ(FindModalRequester(), nullptr);
         ResetInputQueue();
@@ -65,10 +65,10 @@ TEST_F(DiagnosticsMenuTest, SelectorFiftySevenTurnsThePlaybackTraceOnForGood) {
     const struct {
         const char16_t* text;
         bool on;
-    } steps[] = {{u"57 ", false}, {u"5", false}, {u" 57", false}, {u"57", true}, {u"57", true}, {u"19", true}};
+    } steps[] = {{u"57 ", false}, {u"577", false}, {u" 57", false}, {u"57", true}, {u"57", true}, {u"19", true}};
     EXPECT_FALSE(cRemoteControl::GetDiagnostics());
     for (const auto& step : steps) {
-        RunDiagnosticFunction(cWString(step.text));
+        RunMagicNumber(cWString(step.text));
         EXPECT_EQ(cRemoteControl::GetDiagnostics(), step.on) << Narrow(cWString(step.text));
     }
     ResetDiagnostics();

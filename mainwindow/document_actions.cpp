@@ -1,5 +1,7 @@
 #include "mainwindow/document_actions.h"
 
+#include "gui/file_browser.h"
+
 #include <algorithm>
 #include <string>
 
@@ -17,6 +19,7 @@
 #include "foundation/pointer_array.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
+#include "gui/file_browser.h"
 #include "gui/input_state.h"
 #include "gui/messages.h"
 #include "gui/requester.h"
@@ -26,7 +29,6 @@
 #include "shell/clipboard.h"
 #include "shell/desktop_services.h"
 #include "shell/main_window.h"
-#include "shell/printing.h"
 #include "shell/twain_scanning.h"
 #include "tools/framework/paint_context.h"
 
@@ -51,8 +53,6 @@ constexpr uint32_t kTextNoSpareImage = 1420;
 constexpr uint32_t kTextHelpFileName = 66670;
 constexpr uint32_t kTextHelpAddress = 66674;
 constexpr uint32_t kTextNoScannerSource = 2641;
-constexpr uint32_t kTextNoPrinter = 21372;
-constexpr uint32_t kTextNotPrinted = 26902;
 
 cDocumentActionSeams gDocumentSeams;
 
@@ -280,40 +280,6 @@ void AcquireFromScanner() {
         nUI::WarningDefaultButton(nUI::LocalizedText(kTextNoScannerSource));
 }
 
-void ConfigurePrinter() {
-    std::string name;
-    ChoosePrinter(name);
-}
-
-void PrintDisplayedImage() {
-    std::string name;
-    if (!EnsurePrinter(name)) {
-        nUI::WarningDefaultButton(nUI::LocalizedText(kTextNoPrinter));
-        return;
-    }
-    cMultiProject* clip = GetCurrentProject();
-    const cRGBABlock* image = clip != nullptr ? DisplayedPicture(clip) : nullptr;
-    if (image == nullptr || !image->HasPixels())
-        return;
-    cPrintJob* job = StartPrintJob();
-    if (job == nullptr) {
-        nUI::WarningDefaultButton(nUI::LocalizedText(kTextNotPrinted));
-        return;
-    }
-    const double scale =
-        std::min(double(job->PageWidth()) / image->Width(), double(job->PageHeight()) / image->Height());
-    const double widthFraction = image->Width() * scale / job->PageWidth();
-    const double heightFraction = image->Height() * scale / job->PageHeight();
-    bool printed = job->StartPage() > 0;
-    if (printed) {
-        job->DrawImage(image, widthFraction, heightFraction, 0.5, 0.5);
-        printed = job->EndPage() > 0;
-    }
-    printed = job->Finish() && printed;
-    if (!printed)
-        nUI::WarningDefaultButton(nUI::LocalizedText(kTextNotPrinted));
-}
-
 void NextCursorShapeAction() {
     if (gDocumentSeams.nextCursorShape != nullptr)
         gDocumentSeams.nextCursorShape();
@@ -336,13 +302,14 @@ void OpenDocumentWithChooser(int32_t mode) {
             title = cWString(title.Text() + i + 1);
             break;
         }
-    cWString answer;
-    if (!nUI::AskText(title, answer))
+    cFileBrowser& browser = GetMainFileBrowser();
+    browser.SetTitle(title);
+    // Pictures, movies and projects.
+    if (browser.mFilters.size() > 1)
+        browser.SetFilter(browser.mFilters[1]);
+    if (!browser.Run(1))
         return;
-    answer.TrimLeft();
-    if (answer.IsEmpty())
-        return;
-    const cFilePath path(answer);
+    const cFilePath path(browser.GetPath());
     // The user named this file: a missing or unrecognised one is told (the opener itself stays quiet).
     if (OpenDocument(path, mode) < 0)
         GetImageInfo(path, nullptr, nullptr);

@@ -42,12 +42,6 @@ void CloseWindowUnderPointer();
 // "TWainAcquire": acquires from the scanner; refused with the warning beep while an acquisition runs, and a warning
 // when no scanner source could be opened.
 void AcquireFromScanner();
-// "ConfigPrinter": asks for the printer (a print queue, or a PDF file to print into).
-void ConfigurePrinter();
-// "Print": prints the current clip's displayed image on one page of the chosen printer (the system default when
-// none was chosen), as large as the page allows with its shape kept, centred. Warnings when there is no printer or
-// the page could not be printed.
-void PrintDisplayedImage();
 // "NextCursorShape": the canvas cursor takes the next of its eight styles (after the eighth the first).
 void NextCursorShapeAction();
 // "OpenSettingsPanel": the preferences panel on its first page.

@@ -1,6 +1,7 @@
 // The project, file and application rows on real documents: saving behind the Scribbles question, closing, saving
 // all, duplicating and switching documents, the spare image copy, quitting and the main window's states.
 #include "mainwindow/document_actions.h"
+#include "mainwindow/print_panel.h"
 
 #include <gtest/gtest.h>
 
@@ -398,6 +399,7 @@ TEST_F(DocumentActions, PrintingLeavesTheBrushPreviewOffThePage) {
     for (cRGBABlock* image : {GetCurrentImage(), GetSavedCurrentImage()})
         for (int32_t y = 0; y < image->Height(); ++y)
             std::fill_n(image->Row(y), image->Width(), kGrey);
+    ASSERT_EQ(clip->mCurrentLayer->SetImage(*GetCurrentImage(), clip->mCurrentFrame, nullptr), 1);
     clip->UpdateRegion(0, 0, clip->mWidth, clip->mHeight, 0);
     // The brush preview.
     cPaintContext& context = GetMainPaintContext();
@@ -418,7 +420,11 @@ TEST_F(DocumentActions, PrintingLeavesTheBrushPreviewOffThePage) {
     std::string name;
     ChoosePrinter(name);
     ASSERT_EQ(name, pdf);
+    // "Print" opens the printing panel on the chosen printer; its print button prints the current frame.
     RunActionList("Print");
+    ASSERT_TRUE(IsPrintPanelOpen());
+    PrintPages();
+    ClosePrintPanel();
     ForgetPrinter();
     nBase::nUserInteraction::SetTextHook(nullptr);
 

@@ -99,7 +99,7 @@ constexpr uint32_t kHelpRowName = 11022505;
 constexpr uint32_t kTextOpacity = 11022006;
 constexpr uint32_t kTextMarge = 11022007;
 constexpr uint32_t kHelpRowValues = 11022506;
-constexpr uint32_t kTextPercent = 1050;
+constexpr uint32_t kGuidelineTextPercent = 1050;
 // The header buttons' menus (every guideline of the list): collapse / expand, visible / hidden, snap on / off.
 constexpr uint32_t kRowMenuTexts[3][2] = {{11022000, 11022001}, {11022002, 11022003}, {11022004, 11022005}};
 constexpr int32_t kRowMenuFirst = 100;
@@ -205,7 +205,7 @@ void AddValueLine(cAIRequester* row, const cIntRect& line, int32_t labelId, uint
     row->AddStringGadget(fieldId, Box(fieldX, line.y, fieldWidth - kSpinnerWidth - 3, kLine), value);
     row->SetGadgetHelp(fieldId, PanelText(kHelpRowValues), cWString());
     if (percent)
-        row->SetStringGadgetSuffix(fieldId, PanelText(kTextPercent));
+        row->SetStringGadgetSuffix(fieldId, PanelText(kGuidelineTextPercent));
 }
 
 // Only digits stay in a typed field.

@@ -303,7 +303,7 @@ TEST_F(CustomBrushCSourceExport, TheAnswersChooseTheModeAndTheFileHoldsTheExport
             QueueFieldText(*mDisplay, path);
             QueueKey(*mDisplay, nPlatform::kKeyReturn, "\r");
         }
-        RunDiagnosticFunction(cWString(u"3"));
+        RunMagicNumber(cWString(u"3"));
         EXPECT_EQ(FindModalRequester(), nullptr);
         if (c.mode != 0)
             EXPECT_EQ(ReadTestFile(path), ImageAsCSource(*image, c.mode, c.packing));
@@ -321,7 +321,7 @@ TEST_F(CustomBrushCSourceExport, TheAnswersChooseTheModeAndTheFileHoldsTheExport
         [](const cWString& message, const cWString&) { sWarnings->push_back(Narrow(message)); });
     Answer(true);
     Answer(true);
-    RunDiagnosticFunction(cWString(u"3"));
+    RunMagicNumber(cWString(u"3"));
     EXPECT_EQ(warnings, std::vector<std::string>{"Unlucky !"});
     EXPECT_EQ(FindModalRequester(), nullptr);
 }

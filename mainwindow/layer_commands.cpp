@@ -11,6 +11,7 @@
 #include "document/layer_arrangement.h"
 #include "document/layer_blending.h"
 #include "document/layer_creation.h"
+#include "document/layer_dependencies.h"
 #include "document/layer_info.h"
 #include "document/layer_list.h"
 #include "document/layer_list_commands.h"
@@ -440,6 +441,8 @@ void CvLayerLoadDependencies(cCommandContext& /*context*/, const cWString& argum
     if (layer == nullptr) {
         return;
     }
+    // The images linked to packed sources are read and stored in the layer, then every tile is brought in.
+    LoadLayerDependencies(layer);
     for (int32_t frame = layer->mFirstFrame; frame <= layer->mLastFrame; ++frame) {
         layer->LoadImageTiles(frame);
     }

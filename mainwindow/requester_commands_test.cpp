@@ -13,12 +13,14 @@
 #include "foundation/internal/text_test_support.h"
 #include "foundation/user_interaction.h"
 #include "gui/button.h"
+#include "gui/file_browser.h"
 #include "gui/internal/key_input_test_support.h"
 #include "gui/internal/requester_script_test_support.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/messages.h"
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
+#include "gui/shell_entries.h"
 #include "platform/display.h"
 #include "platform/testing/temp_folder.h"
 #include "script/command_dispatcher.h"
@@ -361,26 +363,27 @@ TEST_F(RequesterCommandsWindow, EmptyRequestsOpenNoWindow) {
 // The file chooser: ">" opens (only an existing file), "<" or no mark saves; the folder and the file name give the
 // start, the pattern the files shown; a lone ">" is the title of a save.
 TEST_F(RequesterCommandsWindow, TheFileRequesterRunsTheFileChooser) {
-    constexpr int32_t kNameField = 102;
-    constexpr int32_t kFirstRow = 200;
+    constexpr int32_t kNameField = 5;
     std::vector<std::string> rows;
+    // The entries the browser's list shows.
     auto readRows = [&rows](cAIRequester* window) {
         rows.clear();
-        for (int32_t i = 0; i < 12; ++i)
-            if (const cAIButton* row = cAIRequester::FindGadget(window, kFirstRow + i); !row->mLabel.IsEmpty())
-                rows.push_back(Narrow(row->mLabel));
+        auto* browser = static_cast<cFileBrowser*>(cAIRequester::GetUserData(window));
+        ASSERT_NE(browser, nullptr);
+        for (cPC_Entry* entry : browser->ShownEntries())
+            rows.push_back(Narrow(entry->mFileName));
     };
     std::string name;
     auto readName = [&name](cAIRequester* window) { name = Narrow(cAIRequester::GetGadgetText(window, kNameField)); };
     EXPECT_EQ(Run("cv_reqfile >Open|" + mBase + "|b.png|*.png", {readRows, readName, Enter()}), mBase + "/b.png");
-    EXPECT_EQ(rows, (std::vector<std::string>{"../", "b.png"}));
+    EXPECT_EQ(rows, (std::vector<std::string>{"b.png"}));
     EXPECT_EQ(name, "b.png");
     EXPECT_EQ(gTitles.front(), "Open");
     // Open mode refuses a missing file; the cancel that follows answers "Cancel".
     EXPECT_EQ(Run("cv_reqfile >Open|" + mBase + "||*.png", {Type("none.png"), Enter(), Escape()}), "Cancel");
     EXPECT_EQ(Run("cv_reqfile <Save as|" + mBase + "||*.txt", {readRows, Type("new.txt"), Enter()}),
               mBase + "/new.txt");
-    EXPECT_EQ(rows, (std::vector<std::string>{"../", "c.txt"}));
+    EXPECT_EQ(rows, (std::vector<std::string>{"c.txt"}));
     EXPECT_EQ(gTitles.front(), "Save as");
     EXPECT_EQ(Run("cv_reqfile >||" + mBase + "/d.png|", {readName, Enter()}), mBase + "/d.png");
     EXPECT_EQ(name, "d.png");

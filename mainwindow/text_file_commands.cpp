@@ -181,7 +181,7 @@ void CvWriteTextFile(cCommandContext& context, const cWString& arguments) {
 }
 
 void CvMagicNumber(cCommandContext& /*context*/, const cWString& arguments) {
-    RunDiagnosticFunction(arguments);
+    RunMagicNumber(arguments);
 }
 
 } // namespace

@@ -206,7 +206,7 @@ TEST_F(TextFileCommands, StrictUsesTheNameAsWritten) {
 
 TEST_F(TextFileCommands, MagicNumberAnswersNothing) {
     EXPECT_EQ(Run("cv_magicnumber 12345"), "");
-    EXPECT_EQ(Run("[cv_magicnumber 1]"), "[]");
+    EXPECT_EQ(Run("[cv_magicnumber 1000]"), "[]");
     // The text reaches the diagnostics menu as it is: 57 turns the playback trace on.
     EXPECT_FALSE(cRemoteControl::GetDiagnostics());
     EXPECT_EQ(Run("cv_magicnumber 57"), "");

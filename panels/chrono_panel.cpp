@@ -343,8 +343,7 @@ void cChronoPanel::UpdateMetronome() {
 }
 
 void cChronoPanel::Tick() {
-    if (!running || window == nullptr || !window->mOpen || window->mCollapsed ||
-        nMainWindow::Hooks().IsMinimised())
+    if (!running || window == nullptr || !window->mOpen || window->mCollapsed || nMainWindow::Hooks().IsMinimised())
         return;
     const double now = ChNow();
     const int32_t slot = int32_t(std::fmod(now, 60.0) * 30);
@@ -393,7 +392,8 @@ void cChronoPanel::DrawClock() {
         const double t = k % 5 == 0 ? 0.5 : 0.2;
         const double c = std::cos(angle), sn = std::sin(angle);
         const double r0 = (0.95 - 0.1 * t) * r, r1 = 0.95 * r;
-        const cRGBAPixel colours[3] = {{34, 34, 34, 255}, {0, 0, 0, 255},
+        const cRGBAPixel colours[3] = {{34, 34, 34, 255},
+                                       {0, 0, 0, 255},
                                        k % 5 == 0 ? cRGBAPixel{255, 255, 255, 255} : cRGBAPixel{255, 0, 0, 255}};
         const double offsets[3] = {-s, s, 0};
         for (int32_t pass = 0; pass < 3; ++pass)
@@ -447,8 +447,8 @@ void cChronoPanel::DrawMarkList() {
         const std::u16string_view text = code.View();
         const size_t colon = text.rfind(u':');
         const cWString head = colon != text.npos ? cWString(text.data(), int32_t(colon)) : cWString();
-        const cWString tail = colon != text.npos ? cWString(text.data() + colon + 1, int32_t(text.size() - colon - 1))
-                                                 : code;
+        const cWString tail =
+            colon != text.npos ? cWString(text.data() + colon + 1, int32_t(text.size() - colon - 1)) : code;
         markList->AddText(1000 + i, ChBox(inner.x, top, 34, 17), Integer(i));
         markList->AddText(2000 + i, ChBox(inner.x + 34, top, inner.width - 34 - 68, 17), head);
         markList->AddText(3000 + i, ChBox(inner.x + inner.width - 68, top, 68, 17),
@@ -757,13 +757,15 @@ void cChronoPanel::MakeClipsFromMarks() {
             document->NewShot(document->CountShots(), true);
         else if (cStoryboard::cDrawing* current = document->GetCurrentDrawing(); current != nullptr && current->mShot)
             document->NewDrawing(current->mShot, current->mShot->CountDrawings(), true);
-        if (cMultiProject* clip = GetCurrentProject(); clip != nullptr && clip->FirstLayer() != nullptr && b - a - 1 > 0)
+        if (cMultiProject* clip = GetCurrentProject();
+            clip != nullptr && clip->FirstLayer() != nullptr && b - a - 1 > 0)
             clip->FirstLayer()->AddExposures(0, b - a - 1);
         a = b;
     }
     EndUndoGroup(GetLocalizedText(kChClipsUndo));
     if (document->CountShots() > 0)
-        if (cStoryboard::cShot* last = document->GetShot(document->CountShots() - 1); last != nullptr && last->CountDrawings() > 0)
+        if (cStoryboard::cShot* last = document->GetShot(document->CountShots() - 1);
+            last != nullptr && last->CountDrawings() > 0)
             last->GetDrawing(0)->Activate();
 }
 

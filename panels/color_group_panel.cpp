@@ -238,7 +238,9 @@ void cPanelColorGroup::UpdateRows() {
                    groups.GetFlag(g) ? u"ColorGroupProtect.dip" : u"ColorGroupUnprotect.dip");
         const int32_t state = CgDisplayState(mClip, g);
         CgIcon(mWindow, nCG::kDisplay + g,
-               state == 2 ? u"LayerActiveOff.dip" : state == 3 ? u"LayerActiveOnOff.dip" : u"LayerActiveOn.dip");
+               state == 2   ? u"LayerActiveOff.dip"
+               : state == 3 ? u"LayerActiveOnOff.dip"
+                            : u"LayerActiveOn.dip");
     }
     mRefreshPending = false;
 }

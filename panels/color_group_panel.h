@@ -12,11 +12,11 @@ class cMultiProject;
 
 namespace nColorGroupPanel {
 inline constexpr int32_t kShowField = 40;
-inline constexpr int32_t kVisibility = 1000;  // + group
-inline constexpr int32_t kGroupField = 2000;  // + group
-inline constexpr int32_t kApply = 3000;       // + group
-inline constexpr int32_t kProtect = 6000;     // + group (1 to 12)
-inline constexpr int32_t kDisplay = 7000;     // + group
+inline constexpr int32_t kVisibility = 1000; // + group
+inline constexpr int32_t kGroupField = 2000; // + group
+inline constexpr int32_t kApply = 3000;      // + group
+inline constexpr int32_t kProtect = 6000;    // + group (1 to 12)
+inline constexpr int32_t kDisplay = 7000;    // + group
 inline constexpr int32_t kListField = 10100;
 inline constexpr int32_t kUsedGroups = 10101;
 // The menus' choices, for tests: given the menu's field, the chosen id (-1 none); null pops the menu up there.

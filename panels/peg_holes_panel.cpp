@@ -141,8 +141,8 @@ int64_t PpEvent(cAIRequester* window, uint32_t code, void* data) {
             window->LoadLayout(*layout->file, layout->section, cWString(kPpLayoutPrefix), false, 0);
         return 1;
     case kEventTextEdited:
-        if (pointer != nullptr && (pointer->gadget == 5 || pointer->gadget == 7 || pointer->gadget == 11 ||
-                                   pointer->gadget == 13)) {
+        if (pointer != nullptr &&
+            (pointer->gadget == 5 || pointer->gadget == 7 || pointer->gadget == 11 || pointer->gadget == 13)) {
             cWString text = cAIRequester::GetGadgetText(window, pointer->gadget);
             if (KeepDigits(text) != 0)
                 cAIRequester::SetStringGadgetText(window, pointer->gadget, text);
@@ -255,12 +255,12 @@ void PpZoneAction(cShape* shape, cPenEvent& event) {
         return;
     default: {
         const double dx = x - gPpLastX, dy = y - gPpLastY;
-        double* px = gPpDrag == ePpDrag::kBox1   ? &r.X1
-                     : gPpDrag == ePpDrag::kBox2 ? &r.X2
+        double* px = gPpDrag == ePpDrag::kBox1    ? &r.X1
+                     : gPpDrag == ePpDrag::kBox2  ? &r.X2
                      : gPpDrag == ePpDrag::kZone1 ? &r.SearchX1
                                                   : &r.SearchX2;
-        double* py = gPpDrag == ePpDrag::kBox1   ? &r.Y1
-                     : gPpDrag == ePpDrag::kBox2 ? &r.Y2
+        double* py = gPpDrag == ePpDrag::kBox1    ? &r.Y1
+                     : gPpDrag == ePpDrag::kBox2  ? &r.Y2
                      : gPpDrag == ePpDrag::kZone1 ? &r.SearchY1
                                                   : &r.SearchY2;
         *px += dx;

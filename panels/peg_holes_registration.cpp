@@ -263,7 +263,8 @@ void ApplyPegHolesRegistration() {
                 layers.push_back(layer);
         BeginUndoGroup();
         nBase::nUserInteraction::cProgressBarInterface* holder = nullptr;
-        std::unique_ptr<nBase::nUserInteraction::cProgressBarInterface> gauge(nBase::nUserInteraction::CreateProgressBar(holder));
+        std::unique_ptr<nBase::nUserInteraction::cProgressBarInterface> gauge(
+            nBase::nUserInteraction::CreateProgressBar(holder));
         if (gauge) {
             gauge->SetTitle(GetLocalizedText(r.Mode == 1 ? kPhSelectedGauge : kPhAllGauge));
             gauge->SetTotal(int32_t(layers.size()));
@@ -391,9 +392,9 @@ void SetPegHoleSearchOffset2(double x, double y) {
 
 cWString SetPegHolesFromWords(const cWString& arguments) {
     const cPanelPegHolesRegistration& r = GetPegHolesRegistration();
-    const cWString before = cWString::Format(u"w %d h %d c1 %g %g c2 %g %g sw %d sh %d so1 %g %g so2 %g %g", r.W, r.H,
-                                             r.X1, r.Y1, r.X2, r.Y2, r.SearchW, r.SearchH, r.SearchX1, r.SearchY1,
-                                             r.SearchX2, r.SearchY2);
+    const cWString before =
+        cWString::Format(u"w %d h %d c1 %g %g c2 %g %g sw %d sh %d so1 %g %g so2 %g %g", r.W, r.H, r.X1, r.Y1, r.X2,
+                         r.Y2, r.SearchW, r.SearchH, r.SearchX1, r.SearchY1, r.SearchX2, r.SearchY2);
     int32_t w = r.W, h = r.H, sw = r.SearchW, sh = r.SearchH;
     double c1[2] = {r.X1, r.Y1}, c2[2] = {r.X2, r.Y2}, so1[2] = {r.SearchX1, r.SearchY1},
            so2[2] = {r.SearchX2, r.SearchY2};
@@ -405,16 +406,16 @@ cWString SetPegHolesFromWords(const cWString& arguments) {
         auto is = [&](const char16_t* shortName, const char16_t* longName) {
             return word.EqualsNoCase(cWString(shortName)) || word.EqualsNoCase(cWString(longName));
         };
-        int32_t* integer = is(u"w", u"width")              ? &w
-                           : is(u"h", u"height")           ? &h
-                           : is(u"sw", u"searchwidth")     ? &sw
-                           : is(u"sh", u"searchheight")    ? &sh
-                                                           : nullptr;
-        double* pair = is(u"c1", u"center1")            ? c1
-                       : is(u"c2", u"center2")          ? c2
-                       : is(u"so1", u"searchoffset1")   ? so1
-                       : is(u"so2", u"searchoffset2")   ? so2
+        int32_t* integer = is(u"w", u"width")           ? &w
+                           : is(u"h", u"height")        ? &h
+                           : is(u"sw", u"searchwidth")  ? &sw
+                           : is(u"sh", u"searchheight") ? &sh
                                                         : nullptr;
+        double* pair = is(u"c1", u"center1")          ? c1
+                       : is(u"c2", u"center2")        ? c2
+                       : is(u"so1", u"searchoffset1") ? so1
+                       : is(u"so2", u"searchoffset2") ? so2
+                                                      : nullptr;
         if (integer != nullptr) {
             if (i + 1 >= n)
                 break;

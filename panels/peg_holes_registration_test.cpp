@@ -96,8 +96,8 @@ protected:
     };
     static cSaved Settings() {
         const cPanelPegHolesRegistration& r = GetPegHolesRegistration();
-        return {r.X1, r.Y1, r.X2, r.Y2, r.SearchX1, r.SearchY1, r.SearchX2, r.SearchY2, r.W, r.H, r.SearchW,
-                r.SearchH, r.Mode};
+        return {r.X1,       r.Y1, r.X2, r.Y2,      r.SearchX1, r.SearchY1, r.SearchX2,
+                r.SearchY2, r.W,  r.H,  r.SearchW, r.SearchH,  r.Mode};
     }
     static void Restore(const cSaved& s) {
         cPanelPegHolesRegistration& r = GetPegHolesRegistration();
@@ -166,6 +166,25 @@ TEST_F(PegHolesRegistrationTest, AShiftedAndTurnedScanIsRegisteredBackByItsPegHo
     }
 }
 
+// Mode 2 treats every layer but a Scribbles one, and the current layer stays current.
+TEST_F(PegHolesRegistrationTest, AllLayersModeRegistersEveryLayer) {
+    ASSERT_NO_FATAL_FAILURE(MakeFrames(3, -2, 0));
+    cLayer* first = mClip->mCurrentLayer;
+    auto* second = new cLayer(*first);
+    cMultiProject::InsertLayerAfter(mClip, nullptr, second);
+    ASSERT_NE(second->mLastFrame, 0);
+    SelectLayerAndFrame(first, 0);
+    GetPegHolesRegistration().Mode = 2;
+    ApplyPegHolesRegistration();
+    EXPECT_EQ(mClip->mCurrentLayer, first);
+    for (cLayer* layer : {first, second}) {
+        cRGBABlock image(kPegWidth, kPegHeight);
+        ASSERT_EQ(layer->GetImage(image, 1), 1);
+        const cPoint2D mark = DarkCentre(image, kMark[0], kMark[1]);
+        EXPECT_LE(std::hypot(mark.x - kMark[0], mark.y - kMark[1]), 0.5) << mark.x << ", " << mark.y;
+    }
+}
+
 TEST_F(PegHolesRegistrationTest, AnEmptyHoleBoxRefusesAndChangesNothing) {
     ASSERT_NO_FATAL_FAILURE(MakeFrames(3, -2, 0, true));
     const auto before = Frame(1);
@@ -197,8 +216,7 @@ TEST_F(PegHolesRegistrationTest, TheSettingsAreClampedFittedAndSetByKeywords) {
     SetPegHoleCenter2(520, 40);
     SetPegHoleSearchOffset2(0, 0);
 
-    EXPECT_EQ(Narrow(SetPegHolesFromWords(cWString(u""))),
-              "w 40 h 40 c1 120 40 c2 520 40 sw 40 sh 40 so1 0 0 so2 0 0");
+    EXPECT_EQ(Narrow(SetPegHolesFromWords(cWString(u""))), "w 40 h 40 c1 120 40 c2 520 40 sw 40 sh 40 so1 0 0 so2 0 0");
     EXPECT_EQ(Narrow(SetPegHolesFromWords(cWString(u"Width 60 sh 30 center1 200"))),
               "w 40 h 40 c1 120 40 c2 520 40 sw 40 sh 40 so1 0 0 so2 0 0");
     EXPECT_EQ(r.W, 60);

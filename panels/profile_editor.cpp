@@ -26,6 +26,8 @@ constexpr uint32_t kTextHelpMirrorX = 22652;
 constexpr uint32_t kTextHelpMirrorY = 22653;
 constexpr uint32_t kTextHelpDelete = 22654;
 constexpr uint32_t kTextHelpMode = 22655;
+constexpr uint32_t kTextPresets = 22637;
+constexpr uint32_t kTextHelpPresets = 22638;
 
 constexpr int32_t kDefaultWidth = 286;
 constexpr int32_t kDefaultHeight = 191;
@@ -173,7 +175,10 @@ void cPanelProfileEditor::Build() {
     } buttons[] = {{kProfileEditorMirrorX, kTextMirrorX, kTextHelpMirrorX},
                    {kProfileEditorMirrorY, kTextMirrorY, kTextHelpMirrorY},
                    {kProfileEditorDelete, kTextProfileDelete, kTextHelpDelete}};
-    int32_t row = 0;
+    window.AddValueField(kProfileEditorPresets, cIntRect{false, 1, 0, kButtonWidth, kButtonHeight},
+                         GetLocalizedText(kTextPresets));
+    window.SetGadgetHelp(kProfileEditorPresets, GetLocalizedText(kTextHelpPresets), cWString());
+    int32_t row = 1;
     for (const auto& button : buttons) {
         window.AddActionButton(button.id, cIntRect{false, 1, row * (kButtonHeight + 2), kButtonWidth, kButtonHeight},
                                GetLocalizedText(button.label));
@@ -306,6 +311,11 @@ int64_t cPanelProfileEditor::OnEvent(uint32_t code, void* data) {
     const bool area = pointer->gadget == kProfileEditorCurve && CurveSize(&width, &height);
     switch (code) {
     case kEventPressed: {
+        if (pointer->gadget == kProfileEditorPresets) {
+            ShowPresetMenu();
+            Redraw();
+            return 1;
+        }
         if (!area) {
             return pointer->gadget == kProfileEditorMirrorX || pointer->gadget == kProfileEditorMirrorY ||
                            pointer->gadget == kProfileEditorDelete

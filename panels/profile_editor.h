@@ -22,6 +22,14 @@ inline constexpr int32_t kProfileEditorMirrorX = 2;
 inline constexpr int32_t kProfileEditorMirrorY = 3;
 inline constexpr int32_t kProfileEditorMode = 4;
 inline constexpr int32_t kProfileEditorDelete = 5;
+inline constexpr int32_t kProfileEditorPresets = 6;
+// Items of the preset menu: load, save, reset, add as preset; apply preset i at 1000 + i, delete it at 2000 + i.
+inline constexpr int32_t kPresetMenuLoad = 1;
+inline constexpr int32_t kPresetMenuSave = 2;
+inline constexpr int32_t kPresetMenuReset = 3;
+inline constexpr int32_t kPresetMenuAdd = 10;
+inline constexpr int32_t kPresetMenuApply = 1000;
+inline constexpr int32_t kPresetMenuDelete = 2000;
 
 class cPanelProfileEditor {
 public:
@@ -56,6 +64,12 @@ public:
 
     cAIRequester* GetRequester() const { return mRequester; }
     const cIntRect& GetRect() const { return mRect; }
+    void SetRect(const cIntRect& rect) { mRect = rect; }
+    // The preset menu at the pointer, then its choice carried out.
+    void ShowPresetMenu();
+    // Carries out an item of the preset menu; file items take the file (the chooser's answer), the add item the
+    // preset's name. False when nothing changed.
+    bool RunPresetItem(int32_t item, const char* file, const cWString& name);
     int64_t OnEvent(uint32_t code, void* data);
 
 private:

@@ -19,11 +19,13 @@
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
 #include "gui/button.h"
+#include "gui/file_browser.h"
 #include "gui/input_state.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/messages.h"
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
+#include "gui/shell_entries.h"
 #include "gui/string_gadget.h"
 #include "gui/toolkit_seams.h"
 #include "image/rgba_block.h"
@@ -81,15 +83,18 @@ sSlateBrowserAnswer gSlateBrowser;
 void AnswerSlateBrowser(void*) {
     cAIRequester* front = GetFrontRequester();
     cSlateEditor* editor = gSlateEditorRunning;
-    // The browser's folder field, name field and its OK and Cancel buttons.
-    constexpr int32_t kFolder = 100, kName = 102, kOk = 105, kCancel = 106;
+    // The browser's list, name field and its OK and Cancel buttons.
+    constexpr int32_t kList = 12, kName = 5, kOk = 2, kCancel = 3;
     if (!gSlateBrowser.armed || front == nullptr || editor == nullptr || front == editor->mPopup.mRequester ||
-        !front->HasGadget(kFolder) || !front->HasGadget(kName) || !front->HasGadget(kOk))
+        !front->HasGadget(kList) || !front->HasGadget(kName) || !front->HasGadget(kOk))
+        return;
+    const auto* browser = static_cast<const cFileBrowser*>(cAIRequester::GetUserData(front));
+    if (browser == nullptr || browser->mCurrentFolder == nullptr)
         return;
     gSlateBrowser.armed = false;
     if (const cAIButton* title = cAIRequester::FindGadget(front, cAIRequester::kTitleGadget); title != nullptr)
         gSlateBrowser.title = Narrow(title->mLabel);
-    gSlateBrowser.folder = Narrow(cAIRequester::GetGadgetText(front, kFolder));
+    gSlateBrowser.folder = browser->mCurrentFolder->mNarrowPath;
     gSlateBrowser.name = Narrow(cAIRequester::GetGadgetText(front, kName));
     cAIPointerEvent button;
     button.gadget = kCancel;

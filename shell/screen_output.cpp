@@ -9,6 +9,7 @@
 #include "foundation/line_walk.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
+#include "image/high_colour_dither.h"
 #include "image/rgba_block.h"
 #include "platform/display.h"
 #include "shell/desktop_services.h"
@@ -92,7 +93,7 @@ struct cScreenLine {
 struct cOutputState {
     int32_t depth = 0; // the depth the output was built for; 0: not built yet
     int32_t routine = kOutputDirect;
-    cDitherTables dither16; // levels 32, 64, 32: table entries are the channel's level
+    int32_t dither16Width = 0; // the width the 16-bit tables were built for
     cDitherTables cube;     // the colour cube: table entries add up to the palette index
     int32_t cubeFirst = 0;
     int32_t cubeCount = 0;
@@ -174,15 +175,21 @@ bool GetTarget(cDisplayRecord* display, cTarget& target) {
     return target.width > 0 && target.height > 0;
 }
 
+// The framebuffer bytes of a 5-6-5 word: each channel expanded back to 8 bits.
+inline void PutWord565(uint8_t* at, uint16_t value) {
+    at[0] = Expand5(value & 31);
+    at[1] = Expand6((value >> 5) & 63);
+    at[2] = Expand5(value >> 11);
+    at[3] = 255;
+}
+
 // Writes one colour as the current output shows it at (x, y) of the framebuffer row.
 inline void PutPixel(const cOutputState& state, uint8_t* at, const cRGBAPixel& p, int32_t x, int32_t y) {
     switch (state.routine) {
     case kOutputDithered16: {
-        const cDitherTables& t = state.dither16;
-        at[0] = Expand5(t.Lookup(2, p.b, x, y));
-        at[1] = Expand6(t.Lookup(1, p.g, x, y));
-        at[2] = Expand5(t.Lookup(0, p.r, x, y));
-        at[3] = 255;
+        uint16_t value = 0;
+        nHighColour::ConvertRowDithered(&p, &value, 1, x, y);
+        PutWord565(at, value);
         break;
     }
     case kOutputPalette: {
@@ -383,12 +390,18 @@ void BlitPixels(const cRGBAPixel* pixels, int64_t rowPixels, int32_t imageWidth,
     if (w <= 0 || h <= 0)
         return;
     const cOutputState& state = OutputState();
+    std::vector<uint16_t> words;
     for (int64_t row = 0; row < h; ++row) {
         const int32_t y = int32_t(dy + row);
         const cRGBAPixel* source = pixels + (sy + row) * rowPixels + sx;
         uint8_t* at = target.frame.Row(y) + dx * 4;
         if (state.routine == kOutputDirect) {
             CopyRowDirect(at, source, w);
+        } else if (state.routine == kOutputDithered16) {
+            words.resize(size_t(w));
+            nHighColour::ConvertRowDithered(source, words.data(), int32_t(w), int32_t(dx), y);
+            for (int64_t i = 0; i < w; ++i, at += 4)
+                PutWord565(at, words[size_t(i)]);
         } else {
             for (int64_t i = 0; i < w; ++i, at += 4)
                 PutPixel(state, at, source[i], int32_t(dx + i), y);
@@ -501,14 +514,14 @@ int32_t DisplayResized(cDisplayRecord* display) {
 }
 
 void SelectOutputRoutine(int32_t width, bool best) {
-    (void)width;
     cOutputState& state = OutputState();
     if (state.depth == 8 && state.cubeCount > 0) {
         state.routine = kOutputPalette;
     } else if (state.depth == 16 && !best) {
-        if (!state.dither16.IsBuilt())
-            state.dither16.Build({32, 64, 32}, {1, 1, 1}, {0, 0, 0});
-        state.routine = state.dither16.IsBuilt() ? kOutputDithered16 : kOutputDirect;
+        if (!nHighColour::AreDitherTablesBuilt() || state.dither16Width != width) {
+            state.dither16Width = nHighColour::BuildDitherTables(width, 32, 64, 32, 11, 5, 0) != 0 ? width : 0;
+        }
+        state.routine = nHighColour::AreDitherTablesBuilt() ? kOutputDithered16 : kOutputDirect;
     } else {
         state.routine = kOutputDirect;
     }
@@ -586,7 +599,8 @@ void FreeDitherTables() {
     cOutputState& state = OutputState();
     state.cube.Free();
     state.cubeCount = 0;
-    state.dither16.Free();
+    nHighColour::FreeDitherTables();
+    state.dither16Width = 0;
 }
 
 void CopyPixels(const cRGBAPixel* source, cRGBAPixel* destination, int64_t count) {

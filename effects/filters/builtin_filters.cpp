@@ -60,6 +60,7 @@
 #include "effects/filters/volumetric_light_filter.h"
 #include "effects/filters/wave_filter.h"
 #include "effects/filters/wrapper_filter.h"
+#include "effects/motion/lens_flare_filter.h"
 #include "effects/motion/key_framer_filter.h"
 #include "effects/motion/motion_grid_filters.h"
 #include "effects/motion/motion_stab_filters.h"
@@ -154,6 +155,7 @@ void RegisterBuiltinFilters() {
         nFilterStack::cFSFTextureBomber::Register();
         nFilterStack::cFSFVolumetricLight::Register();
         nFilterStack::cFSFLighting::Register();
+        nFilterStack::cFSFLensFlare::Register();
         nFilterStack::cFSFMotionStab1Pts::Register();
         nFilterStack::cFSFMotionStab2Pts::Register();
         nFilterStack::cFSFMotionBlur::Register();

@@ -18,6 +18,7 @@
 namespace nFilterStack {
 
 class cFSFMultiPlaneCamera3DView;
+class cFSFMultiPlaneCamera;
 class cMetaObject;
 class cParameterAction;
 class cParameterAngle;
@@ -44,7 +45,7 @@ public:
     static constexpr int32_t kBlendModeChild = 8;
     static constexpr int32_t kColourChild = 9;
 
-    explicit cPlaneArray(class cFSFMultiPlaneCamera* filter);
+    explicit cPlaneArray(cFSFMultiPlaneCamera* filter);
 
     cWStringList ElementTypeNames() override;
     // Kind 0: a plane named by the counter, made current; its manipulator is added when a context is attached.

@@ -56,10 +56,14 @@ cParameterBoundedDouble* Bounded(cFilter* filter, uint32_t name, uint32_t tip, d
 // The tab group's place in an emitter of the kind.
 int32_t EmitterTabsIndex(int32_t kind) {
     switch (kind) {
-    case eEmitterPoint: return 2;
-    case eEmitterLine: return 3;
-    case eEmitterImage: return 1;
-    default: return 4;
+    case eEmitterPoint:
+        return 2;
+    case eEmitterLine:
+        return 3;
+    case eEmitterImage:
+        return 1;
+    default:
+        return 4;
     }
 }
 
@@ -108,8 +112,7 @@ void SaveElementNames(const cParameterGroupArray& array, cConfigFile& file, cons
         file.SetString(section, prefix + cWString::Format(u"%d-Name", i), array.Child(i)->Name());
 }
 
-void LoadElementNames(cParameterGroupArray& array, cConfigFile& file, const cWString& section,
-                      const cWString& prefix) {
+void LoadElementNames(cParameterGroupArray& array, cConfigFile& file, const cWString& section, const cWString& prefix) {
     for (int32_t i = 0; i < array.ChildCount(); ++i) {
         cParameter* element = array.Child(i);
         const cWString name = file.GetString(section, prefix + cWString::Format(u"%d-Name", i), element->Name());
@@ -222,15 +225,15 @@ void cEM_Array::CreateItem(int32_t type) {
     if (type < eEmitterPoint || type > eEmitterImage)
         return;
     cFilter* filter = Filter();
-    auto* element =
-        new cParameterGroup(filter, CountedName(PText(42730 + uint32_t(type)), mCounter), kParticleGroupStyle, cWString());
+    auto* element = new cParameterGroup(filter, CountedName(PText(42730 + uint32_t(type)), mCounter),
+                                        kParticleGroupStyle, cWString());
     element->SetSelection(type);
     if (type == eEmitterImage) {
         element->Add(new cParameterImageSource(filter, PText(42740), cImageSource(0), false, 0, 0, PText(42815)));
     } else {
         const cMultiProject* clip = GetCurrentProject();
-        const cPathPoint3D centre{clip != nullptr ? clip->mWidth * 0.5 : 0.0, clip != nullptr ? clip->mHeight * 0.5 : 0.0,
-                                  0.0};
+        const cPathPoint3D centre{clip != nullptr ? clip->mWidth * 0.5 : 0.0,
+                                  clip != nullptr ? clip->mHeight * 0.5 : 0.0, 0.0};
         element->Add(new cParameterPoint3(filter, PText(42735), centre, false, 0, 0, PText(42810)));
         element->Add(new cParameterAngle(filter, PText(42736), 0.0, false, 0, 0, PText(42811)));
         if (type == eEmitterLine)
@@ -331,8 +334,8 @@ void cPA_Array::CreateItem(int32_t type) {
                                                       10000, false, 0, 0, PText(42847), PText(kTextParticleRate)));
     element->Add(new cParameterBoundedDoubleVariation(filter, PText(42787), cDoubleVariation{2, 0}, cProfile(0), 0,
                                                       10000, false, 0, 0, PText(42848), PText(kTextParticleSeconds)));
-    element->Add(new cParameterBoundedInteger(filter, PText(42788), 0, 0, 10000, false, 0, 0, PText(42849),
-                                              cWString()));
+    element->Add(
+        new cParameterBoundedInteger(filter, PText(42788), 0, 0, 10000, false, 0, 0, PText(42849), cWString()));
     auto* tabs = new cParameterGroupEnum(filter, PText(42766), 0, kParticleTabsStyle, PText(42855));
     auto* motion = new cParameterGroup(filter, PText(42745), kParticleGroupStyle, cWString());
     tabs->Add(motion);
@@ -344,16 +347,16 @@ void cPA_Array::CreateItem(int32_t type) {
         uint32_t unit;
     };
     const cCurve curves[8] = {
-        {42752, 50, 11, 0, 1000, 0},       {42753, 100, 11, 0, 10000, 0},      {42754, 30, 11, -10000, 10000, 0},
-        {42755, 100, 11, 0, 10000, 0},     {42756, 0, 11, 0, 10000, 0},        {42757, 100, 1, 0, 100, kTextParticlePercent},
+        {42752, 50, 11, 0, 1000, 0},       {42753, 100, 11, 0, 10000, 0},
+        {42754, 30, 11, -10000, 10000, 0}, {42755, 100, 11, 0, 10000, 0},
+        {42756, 0, 11, 0, 10000, 0},       {42757, 100, 1, 0, 100, kTextParticlePercent},
         {42758, 0, 10, 0, 10000, 0},       {42759, 0, 10, -100000, 100000, kTextParticleDegrees},
     };
     for (uint32_t i = 0; i < 8; ++i) {
         const cCurve& c = curves[i];
-        motion->Add(new cParameterBoundedDoubleVariation(filter, PText(c.name), cDoubleVariation{c.value, 0},
-                                                         cProfile(c.preset), c.minimum, c.maximum, true, 0,
-                                                         kParticleCurveStyle, PText(42860 + i),
-                                                         c.unit != 0 ? PText(c.unit) : cWString()));
+        motion->Add(new cParameterBoundedDoubleVariation(
+            filter, PText(c.name), cDoubleVariation{c.value, 0}, cProfile(c.preset), c.minimum, c.maximum, true, 0,
+            kParticleCurveStyle, PText(42860 + i), c.unit != 0 ? PText(c.unit) : cWString()));
     }
     motion->Add(new cParameterBool(filter, PText(42791), false, true, 0, 0, PText(42868)));
     auto* image = new cParameterGroup(filter, PText(42790), kParticleGroupStyle, cWString());
@@ -376,7 +379,8 @@ void cPA_Array::CreateItem(int32_t type) {
         const cWStringList& names = GetBlendingModeDisplayNames();
         for (int32_t v = 0; v < names.Count(); ++v)
             values.Append(v);
-        image->Add(new cParameterEnum<eBlendingModesRGBA>(filter, PText(42795), kBlendColor, values, names, 0, PText(42873)));
+        image->Add(
+            new cParameterEnum<eBlendingModesRGBA>(filter, PText(42795), kBlendColor, values, names, 0, PText(42873)));
     }
     auto* colouring = new cParameterGroupEnum(filter, PText(42796), 0, 0, PText(42874));
     colouring->Add(new cParameterGroup(filter, PText(42797), kParticleGroupStyle, cWString()));
@@ -393,9 +397,8 @@ void cPA_Array::CreateItem(int32_t type) {
             values.Append(v);
             names.Append(PText(42770 + uint32_t(v)));
         }
-        gradient->Add(new cParameterEnum<cRenderParticle::eGradientMode>(filter, PText(42767),
-                                                                       cRenderParticle::kGradientAlongLife, values,
-                                                                       names, 0, PText(42877)));
+        gradient->Add(new cParameterEnum<cRenderParticle::eGradientMode>(
+            filter, PText(42767), cRenderParticle::kGradientAlongLife, values, names, 0, PText(42877)));
     }
     gradient->Add(Bounded(filter, 42757, 42878, 100, 0, 100, false, 0));
     colouring->Add(gradient);

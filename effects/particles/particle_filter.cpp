@@ -24,6 +24,7 @@
 #include "effects/params/parameter_point.h"
 #include "effects/params/parameter_preview.h"
 #include "effects/params/parameter_sequence_source.h"
+#include "effects/particles/particle_browser.h"
 #include "effects/particles/particle_simulation.h"
 #include "effects/values/gradient.h"
 #include "effects/values/image_source.h"
@@ -85,14 +86,14 @@ cFSFParticles::cFSFParticles(cFilterStack* stack)
     mOverlay = new cParameterBool(this, ParticlesText(42715), true, true, 0, 0, ParticlesText(42802));
     mSeed = new cParameterInteger(this, ParticlesText(42716), kParticlesDefaultSeed, true, 0, 0, ParticlesText(42803),
                                   cWString());
-    mGravity = new cParameterDouble(this, ParticlesText(42717), 9.81, false, 0, 0, ParticlesText(42804), cWString(),
-                                    1.0);
+    mGravity =
+        new cParameterDouble(this, ParticlesText(42717), 9.81, false, 0, 0, ParticlesText(42804), cWString(), 1.0);
     mWindDirection = new cParameterAngle(this, ParticlesText(42718), 0.0, false, 0, 0, ParticlesText(42805));
-    mWindStrength = new cParameterDouble(this, ParticlesText(42719), 0.0, false, 0, 0, ParticlesText(42806),
-                                         cWString(), 1.0);
+    mWindStrength =
+        new cParameterDouble(this, ParticlesText(42719), 0.0, false, 0, 0, ParticlesText(42806), cWString(), 1.0);
     mObstacleSwitch = new cParameterGroupBool(this, ParticlesText(42725), false, 0, ParticlesText(42807));
-    mObstacle = new cParameterImageSource(this, ParticlesText(42726), cImageSource(0), false, 0, 0,
-                                          ParticlesText(42808));
+    mObstacle =
+        new cParameterImageSource(this, ParticlesText(42726), cImageSource(0), false, 0, 0, ParticlesText(42808));
     mObstacleSwitch->Add(mObstacle);
     mWorld->Add(mOverlay);
     mWorld->Add(mSeed);
@@ -108,9 +109,34 @@ cFSFParticles::cFSFParticles(cFilterStack* stack)
     AddParameter(mTabs);
     mPreview = new cParameterPreviewPanel(this, 0);
     AddParameter(mPreview);
+    mPreviewBrowser = std::make_unique<cParticlesBrowser>(this, cParticlesBrowser::kModePreview, mPreview);
 }
 
-cFSFParticles::~cFSFParticles() = default;
+cFSFParticles::~cFSFParticles() {
+    // The browsers go first: closing a window sets the preview toggle off, which tells this filter.
+    mPresetBrowser.reset();
+    mPreviewBrowser.reset();
+}
+
+void cFSFParticles::ParameterListChanged(cParameter* parameter) {
+    cFilter::ParameterListChanged(parameter);
+    if (mPreviewBrowser == nullptr)
+        return;
+    if (parameter == mPreview)
+        mPreviewBrowser->OnToggleChanged();
+    else if (mBatchDepth == 0 && mPreviewBrowser->IsOpen())
+        mPreviewBrowser->RequestRestart();
+}
+
+tBrowseAction cFSFParticles::BrowseAction() {
+    return [this] { OpenPresetBrowser(); };
+}
+
+void cFSFParticles::OpenPresetBrowser() {
+    if (mPresetBrowser == nullptr)
+        mPresetBrowser = std::make_unique<cParticlesBrowser>(this, cParticlesBrowser::kModeBrowser, nullptr);
+    mPresetBrowser->OpenWindow();
+}
 
 cFilter* cFSFParticles::NewInstance() {
     return new (std::nothrow) cFSFParticles(Stack());

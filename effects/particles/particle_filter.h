@@ -23,6 +23,7 @@ class cParameterGroupBool;
 class cParameterImageSource;
 class cParameterInteger;
 class cParameterPreviewPanel;
+class cParticlesBrowser;
 class cRenderParticle;
 
 class cFSFParticles : public cFilter {
@@ -52,6 +53,13 @@ public:
     void DrawHud(cMetaHudContext* context) override;
     const cGUID& ClassAUID() override { return StaticClassAUID(); }
     const cGUID& BinAUID() override { return StaticBinAUID(); }
+    // The preview toggle opens and closes the live preview; any other edit restarts it (not during a render batch).
+    void ParameterListChanged(cParameter* parameter) override;
+    // The presets menu's extra entry: the preset browser.
+    tBrowseAction BrowseAction() override;
+    void OpenPresetBrowser();
+    cParticlesBrowser* PresetBrowser() const { return mPresetBrowser.get(); }
+    cParticlesBrowser* PreviewBrowser() const { return mPreviewBrowser.get(); }
 
     // A new simulation of the present settings: emitters, particle types, curves and seed.
     std::unique_ptr<cRenderParticle> BuildSimulation();
@@ -102,6 +110,8 @@ private:
     std::vector<cParameter*> mMetaOwners;
     uint8_t mMetaBuilt = 0;
     int32_t mBatchDepth = 0;
+    std::unique_ptr<cParticlesBrowser> mPresetBrowser;
+    std::unique_ptr<cParticlesBrowser> mPreviewBrowser;
 };
 
 } // namespace nFilterStack

@@ -115,8 +115,9 @@ TEST_F(ParticlesClip, EmittersAndParticleTypesAreBuiltNamedAndCopied) {
             EXPECT_EQ(e.position->Value().x, kSparkWidth / 2);
             EXPECT_EQ(e.position->Value().y, kSparkHeight / 2);
         }
-        EXPECT_EQ(std::u16string(e.group->Name().Text()),
-                  std::u16string((GetLocalizedText(42730 + uint32_t(kind)) + cWString::Format(u" %d", kind + 1)).Text()));
+        EXPECT_EQ(
+            std::u16string(e.group->Name().Text()),
+            std::u16string((GetLocalizedText(42730 + uint32_t(kind)) + cWString::Format(u" %d", kind + 1)).Text()));
     }
     mFilter->Emitters()->RemoveAll();
     auto [source, type] = AddEmitter(nFilterStack::eEmitterLine);

@@ -4,8 +4,8 @@
 // numbers it needs, every number finite; a file that fails is refused with the reason and leaves the effect as it was.
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -101,7 +101,33 @@ void CopyPresetTrack(cKeyList* from, int32_t id, cParameter* target) {
     target->Refresh();
 }
 
+// Every key value of a preset track multiplied, as the value it animates was converted.
+void ScalePresetTrack(cKeyList* keys, int32_t id, double factor) {
+    if (keys == nullptr || keys->KeyCount(id) == 0)
+        return;
+    keys->ForEachKey(
+        id,
+        [](cKeyTrack* track, cKey* key, void* user) {
+            cKeyValue value = key->Value();
+            value.real *= *static_cast<const double*>(user);
+            track->SetKeyValue(key, value);
+            return int32_t(1);
+        },
+        &factor, false);
+}
+
 } // namespace
+
+bool IsParticlePresetName(const cWString& name) {
+    if (name.Length() < 4)
+        return false;
+    const char16_t* end = name.Text() + name.Length() - 4;
+    const char16_t set[4] = {u'.', u's', u'e', u't'};
+    for (int32_t i = 0; i < 4; ++i)
+        if ((end[i] >= u'A' && end[i] <= u'Z' ? char16_t(end[i] + 32) : end[i]) != set[i])
+            return false;
+    return true;
+}
 
 bool ReadParticlePreset(const cConfigFile& file, double frameRate, cParticlePreset& preset, cWString* problem) {
     preset = cParticlePreset();
@@ -195,8 +221,7 @@ bool ReadParticlePreset(const cConfigFile& file, double frameRate, cParticlePres
                 t.tint.a = uint8_t(std::min(255, std::max(0, Int(v[25] * 255))));
             }
             for (int32_t c = 0; c < 8; ++c) {
-                const cWString section =
-                    cWString::Format(u"Particle%d-%d ", i, j) + cWString(kCurveSections[c]);
+                const cWString section = cWString::Format(u"Particle%d-%d ", i, j) + cWString(kCurveSections[c]);
                 if (file.HasSection(section)) {
                     cProfile curve;
                     curve.Load(file, section, cWString(u"Prof_"));
@@ -272,6 +297,11 @@ bool cFSFParticles::LoadPresetSettings(const cConfigFile& file, const cFilePath&
         const int32_t base = 256 * e.id;
         for (int32_t id : {65557, 65543, 65545, 65546, 65552, 65541, 65542})
             track(-(base + id), id == 65557 ? 5 : id == 65552 ? 4 : 1);
+        for (int32_t id = 32771; id <= 32780; ++id)
+            track(base + id, 1);
+        for (const cPresetType& t : e.types)
+            for (int32_t id = 32769; id <= 32774; ++id)
+                track(256 * t.id + id, id == 32774 ? 0 : 1);
     }
     if (keys != nullptr && file.HasSection(kPresetKeys)) {
         cConfigFile copy(file);
@@ -316,8 +346,14 @@ bool cFSFParticles::LoadPresetSettings(const cConfigFile& file, const cFilePath&
         CopyPresetTrack(keys, -(base + 65541), to.direction);
         to.spread->SetValue(e.spread);
         CopyPresetTrack(keys, -(base + 65542), to.spread);
-        for (int32_t m = 0; m < 10; ++m)
+        // Tracks 256 E + 32771 to 32779: rate, life, size, speed, weight, bounce, opacity, random, spin; 32780
+        // friction; their keys were fractions.
+        const int32_t trackOf[10] = {32771, 32772, 32773, 32774, 32775, 32776, 32780, 32777, 32778, 32779};
+        for (int32_t m = 0; m < 10; ++m) {
             to.multipliers[m]->SetValue(e.multipliers[m]);
+            ScalePresetTrack(keys, base + trackOf[m], 100.0);
+            CopyPresetTrack(keys, base + trackOf[m], to.multipliers[m]);
+        }
         to.onTop->SetValue(e.onTop);
         for (const cPresetType& t : e.types) {
             to.types->CreateItem(0);
@@ -327,9 +363,17 @@ bool cFSFParticles::LoadPresetSettings(const cConfigFile& file, const cFilePath&
             if (!t.name.IsEmpty())
                 p.group->SetName(t.name);
             p.align->SetValue(t.align);
+            const int32_t typeBase = 256 * t.id;
             p.follow->SetValue(t.follow);
+            ScalePresetTrack(keys, typeBase + 32769, 100.0);
+            CopyPresetTrack(keys, typeBase + 32769, p.follow);
             p.rate->SetValue(t.rate);
+            ScalePresetTrack(keys, typeBase + 32770, fr);
+            CopyPresetTrack(keys, typeBase + 32770, p.rate);
             p.life->SetValue(t.life);
+            ScalePresetTrack(keys, typeBase + 32771, 1.0 / fr);
+            CopyPresetTrack(keys, typeBase + 32771, p.life);
+            CopyPresetTrack(keys, typeBase + 32774, p.fixedPositions);
             for (int32_t c = 0; c < 8; ++c) {
                 p.curves[c]->SetValue(t.curves[c]);
                 if (t.hasCurve[c])

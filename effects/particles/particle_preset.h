@@ -71,6 +71,9 @@ struct cParticlePreset {
     std::vector<cPresetEmitter> emitters;
 };
 
+// Whether a file name ends in ".set", in any case.
+bool IsParticlePresetName(const cWString& name);
+
 // Reads and checks the preset's settings at the frame rate; false with the reason in *problem when the file is not a
 // preset or is damaged (a count beyond the bounds, a record without the numbers it needs, a number that is not
 // finite, a broken gradient).

@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include "document/internal/clip_test_support.h"
+#include "effects/bins/bin.h"
 #include "effects/bins/bin_gui.h"
+#include "effects/filters/filter_registry.h"
 #include "effects/filters/filter_stack.h"
 #include "effects/keys/key_list.h"
 #include "effects/params/parameter_angle.h"
@@ -21,6 +23,7 @@
 #include "effects/params/parameter_group.h"
 #include "effects/params/parameter_integer.h"
 #include "effects/params/parameter_point.h"
+#include "effects/particles/particle_browser.h"
 #include "effects/particles/particle_filter.h"
 #include "effects/particles/particle_preset.h"
 #include "foundation/config_file.h"
@@ -125,6 +128,36 @@ TEST_F(ParticlePresetClip, RecordsBecomeEmittersAndParticleTypesInTheEffectsUnit
     EXPECT_DOUBLE_EQ(preset.emitters[0].types[0].life.value, 2);
 }
 
+// The keys of "Particle Keys" animate the values their tracks name, scaled as the values are: fractions to percent,
+// rates per frame to rates per second.
+TEST_F(ParticlePresetClip, PresetKeysAnimateTheirValuesInTheEffectsUnits) {
+    cKeyList* keys = CreateKeyList("Particle World", "Part. gen. keys");
+    ASSERT_NE(keys, nullptr);
+    struct cKeyed {
+        int32_t id;
+        double at[2];
+        double value[2];
+    } keyed[] = {{1, {0, 10}, {1, 5}}, {256 * 3 + 32771, {0, 12}, {0.5, 0.25}}, {256 * 2 + 32770, {0, 24}, {1, 2}}};
+    for (const cKeyed& k : keyed) {
+        keys->CreateTrack(k.id, "", 1, cKeyArgs::Real(k.value[0]));
+        for (int32_t i = 0; i < 2; ++i) {
+            keys->SetTime(k.at[i], false);
+            keys->SetTrackValue(k.id, cKeyArgs::Real(k.value[i]));
+            keys->AddKey(k.id);
+        }
+    }
+    cConfigFile file = PresetSettings(std::string(kTwoEmitters) + "[Particle Data]\nEm0-Type0-ID=2\n");
+    cConfigFile* handle = &file;
+    ASSERT_NE(keys->SaveAll(&handle, cWString(u"Particle Keys")), 0);
+    cKeyList::Destroy(keys);
+    ASSERT_TRUE(mFilter->LoadPresetSettings(file, cFilePath()));
+    EXPECT_NEAR(mFilter->Gravity()->ValueAt(10), 5, 1e-9);
+    const cEmitterParameters ring = mFilter->Emitters()->Emitter(0);
+    EXPECT_NEAR(ring.multipliers[0]->ValueAt(0), 50, 1e-9);
+    EXPECT_NEAR(ring.multipliers[0]->ValueAt(12), 25, 1e-9);
+    EXPECT_NEAR(ring.types->Type(0).rate->ValueAt(24).value, 48, 1e-9);
+}
+
 // A preset that is not one or is damaged is refused with the reason, and the effect keeps what it had.
 TEST_F(ParticlePresetClip, DamagedPresetsAreRefusedAndChangeNothing) {
     struct cCase {
@@ -141,9 +174,9 @@ TEST_F(ParticlePresetClip, DamagedPresetsAreRefusedAndChangeNothing) {
         {"a number that is not finite",
          "[Particle Data]\nWorld=0 0 0 0 0 1 1\nEmitter0=0 1 0 0 0 1 1 1 1 1 1 1 1 1 0 0 0 0 0 1\n"
          "Em0-Type0-Var=0 nan 1\n"},
-        {"a broken gradient",
-         "[Particle Data]\nWorld=0 0 0 0 0 1 1\nEmitter0=0 1 0 0 0 1 1 1 1 1 1 1 1 1 0 0 0 0 0 1\n"
-         "[Particle Gradient0-0]\nrange0=" + std::string(256, 'z') + "\n"},
+        {"a broken gradient", "[Particle Data]\nWorld=0 0 0 0 0 1 1\nEmitter0=0 1 0 0 0 1 1 1 1 1 1 1 1 1 0 0 0 0 0 1\n"
+                              "[Particle Gradient0-0]\nrange0=" +
+                                  std::string(256, 'z') + "\n"},
     };
     mFilter->Emitters()->CreateItem(nFilterStack::eEmitterLine);
     mFilter->Gravity()->SetValue(3);
@@ -183,6 +216,47 @@ TEST_F(ParticlePresetClip, TheBinsImportReadsPresetFiles) {
         EXPECT_EQ(mFilter->Emitters()->ChildCount(), 2);
     }
     std::filesystem::remove_all(folder);
+}
+
+// The library: every ".set" below the folder, sub-folders named "CVS" skipped, each a preset of the particle bin named
+// "Presets/" and its path without the ending; its files are only read, and a second import adds nothing.
+TEST_F(ParticlePresetClip, TheLibraryFillsTheParticleBinAsPresets) {
+    RegisterBuiltinFilters();
+    cBin* bin = FindBin(cFSFParticles::StaticBinAUID());
+    ASSERT_NE(bin, nullptr);
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("particlelibs_" + std::to_string(::getpid()));
+    for (const char* folder : {"sub", "CVS", "sub/cvs"})
+        std::filesystem::create_directories(root / folder);
+    auto write = [&](const char* name, const std::string& text) {
+        FILE* f = std::fopen((root / name).string().c_str(), "wb");
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    };
+    write("Fountain.set", kTwoEmitters);
+    write("sub/Rain.SET", "[Particle Data]\nWorld=1 0 0 0 0 0 7\n");
+    write("CVS/Entries.set", kTwoEmitters);
+    write("sub/cvs/Old.set", kTwoEmitters);
+    write("notes.txt", "not a preset");
+    const auto written = std::filesystem::last_write_time(root / "Fountain.set");
+    const cFilePath folder = PathOf(root.string());
+    const int32_t before = bin->ItemCount();
+    EXPECT_EQ(nFilterStack::cParticlesBrowser::ImportPresetLibrary(folder, folder), 2);
+    EXPECT_EQ(bin->ItemCount(), before + 2);
+    auto* fountain = dynamic_cast<nFilterStack::cFilterBinable*>(bin->FindItem(cWString(u"Presets/Fountain")));
+    ASSERT_NE(fountain, nullptr);
+    EXPECT_NE(bin->FindItem(cWString(u"Presets/sub/Rain")), nullptr);
+    EXPECT_EQ(bin->FindItem(cWString(u"Presets/CVS/Entries")), nullptr);
+    EXPECT_TRUE(fountain->LoadInto(*mFilter));
+    EXPECT_EQ(mFilter->Emitters()->ChildCount(), 2);
+    EXPECT_EQ(nFilterStack::cParticlesBrowser::ImportPresetLibrary(folder, folder), 0);
+    EXPECT_EQ(std::filesystem::last_write_time(root / "Fountain.set"), written) << "the library is only read";
+    for (const char16_t* name : {u"Presets/Fountain", u"Presets/sub/Rain"})
+        if (cBinable* item = bin->FindItem(cWString(name))) {
+            bin->RemoveItem(item);
+            delete item;
+        }
+    std::filesystem::remove_all(root);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "effects/params/parameter_enum.h"
 #include "effects/params/parameter_integer.h"
 #include "effects/params/parameter_point.h"
+#include "foundation/parallel.h"
 #include "image/perspective_map.h"
 
 namespace nFilterStack {
@@ -22,6 +23,8 @@ constexpr double kParticlePi = 3.14159265358979323846;
 constexpr double kParticleRadians = kParticlePi / 180.0;
 constexpr int32_t kParticleBlock = 256;
 constexpr double kStepEpsilon = 1e-7;
+// Particles no larger than this (pixels on a side) are mapped on the drawing thread without the worker pool.
+constexpr double kParticleInlineSide = 48;
 
 // The one lock every particle drawing of the process holds.
 std::mutex& ParticleDrawingLock() {
@@ -69,7 +72,8 @@ cRenderParticle::cParticleImage::cParticleImage(const cSequenceSource& source) :
     mHeight = mSource.GetHeight();
     double third = 0;
     mSource.GetHotSpot(handleX, handleY, third);
-    mCached = mSource.Type() == cSequenceSource::kTypeFile && mFrameCount > 1;
+    // Every frame is kept once read: the source reads each frame afresh into one shared buffer, a copy per particle.
+    mCached = mFrameCount > 0;
     if (mCached)
         mFrames.resize(size_t(mFrameCount));
 }
@@ -257,8 +261,8 @@ void cRenderParticle::StepEmitter(cEmitter& emitter, double from, double length)
     emitter.moveX = p1.x - p0.x;
     emitter.moveY = (p1.y - p0.y) * pixelAspect;
     emitter.moveZ = p1.z - p0.z;
-    emitter.direction = e.orientation->ValueAt((from + length) * frameRate) +
-                        e.direction->ValueAt((from + length) * frameRate);
+    emitter.direction =
+        e.orientation->ValueAt((from + length) * frameRate) + e.direction->ValueAt((from + length) * frameRate);
     std::vector<cParticle*>& list = emitter.particles;
     size_t kept = 0;
     for (size_t i = 0; i < list.size(); ++i) {
@@ -270,6 +274,11 @@ void cRenderParticle::StepEmitter(cEmitter& emitter, double from, double length)
     }
     list.resize(kept);
     Emit(emitter, from, length);
+    // Births drawn beneath go before the others, the newest first.
+    if (!emitter.beneath.empty()) {
+        list.insert(list.begin(), emitter.beneath.rbegin(), emitter.beneath.rend());
+        emitter.beneath.clear();
+    }
 }
 
 void cRenderParticle::Emit(cEmitter& emitter, double from, double length) {
@@ -280,9 +289,8 @@ void cRenderParticle::Emit(cEmitter& emitter, double from, double length) {
     RNG::MLCG& generator = *emitter.generator;
     for (auto& typePointer : emitter.types) {
         cParticleType& type = *typePointer;
-        if (type.oneAtATime &&
-            std::any_of(emitter.particles.begin(), emitter.particles.end(),
-                        [&](const cParticle* p) { return p->type == &type; }))
+        if (type.oneAtATime && std::any_of(emitter.particles.begin(), emitter.particles.end(),
+                                           [&](const cParticle* p) { return p->type == &type; }))
             continue;
         auto rate = [&](double t) {
             const cDoubleVariation v = type.parameters.rate->ValueAt(t * frameRate);
@@ -348,7 +356,8 @@ void cRenderParticle::Emit(cEmitter& emitter, double from, double length) {
                 }
                 break;
             }
-            default: break;
+            default:
+                break;
             }
             const double x = px + (lx * std::cos(o) - ly * std::sin(o));
             const double y = py + (-(ly * std::cos(o)) - lx * std::sin(o));
@@ -400,7 +409,7 @@ void cRenderParticle::Spawn(cEmitter& emitter, cParticleType& type, double birth
     if (e.onTop->Value())
         emitter.particles.push_back(particle);
     else
-        emitter.particles.insert(emitter.particles.begin(), particle);
+        emitter.beneath.push_back(particle);
     Update(emitter, p, birth, rest);
 }
 
@@ -472,8 +481,7 @@ bool cRenderParticle::Collide(double& x, double& y, double& z, double& dx, doubl
     };
     const double px = pixelX(x), py = pixelY(y);
     const double ex = pixelX(x + dx) - px, ey = pixelY(y + dy) - py;
-    if ((px < 0 && px + ex <= 0) || (py < 0 && py + ey <= 0) || (px >= w && px + ex >= w) ||
-        (py >= h && py + ey >= h))
+    if ((px < 0 && px + ex <= 0) || (py < 0 && py + ey <= 0) || (px >= w && px + ex >= w) || (py >= h && py + ey >= h))
         return true;
     if (solid(x, y))
         return false;
@@ -527,117 +535,188 @@ void cRenderParticle::DrawOutlines(cMetaHudContext& context) {
     DrawParticles(nullptr, true, 0, &context);
 }
 
-void cRenderParticle::DrawParticles(cRGBABlock* destination, bool preview, int32_t field,
-                                    cMetaHudContext* outlines) {
+void cRenderParticle::DrawParticles(cRGBABlock* destination, bool preview, int32_t field, cMetaHudContext* outlines) {
     const std::lock_guard<std::mutex> hold(ParticleDrawingLock());
+    cDrawRun run{this, destination, preview, field, outlines, {}};
     for (const auto& emitterPointer : mEmitters) {
         cEmitter& emitter = *emitterPointer;
         // Draws made while drawing come from a copy of the emitter's generator: drawing never changes the
         // simulation, and two drawings of one state choose alike.
         RNG::MLCG g = *emitter.generator;
-        for (cParticle* pointer : emitter.particles) {
-            const cParticle& p = *pointer;
-            if (p.life == 0)
-                continue;
-            cParticleType& type = *p.type;
-            cParticleImage& image = type.Image();
-            const double f = p.age / p.life;
-            const int32_t c = std::max(image.FrameCount(), 1);
-            const double fps = image.frameRate != 0 ? image.frameRate : frameRate;
-            const double ticks = p.age * fps;
-            int32_t frame = 0;
-            auto byAngle = [&](double angle) { return int32_t(double(c - 1) * WrapTurn(angle) / (2 * kParticlePi) + 0.5) % c; };
-            switch (image.animType) {
-            case cParticleImage::kAnimOnce: frame = int32_t(ticks); break;
-            case cParticleImage::kAnimLoop: frame = int32_t(ticks) % c; break;
-            case cParticleImage::kAnimLoopRandomStart: frame = int32_t(c * p.phase + ticks) % c; break;
-            case cParticleImage::kAnimPingPong: {
-                const int32_t q = int32_t(ticks / c);
-                const double r = ticks - double(q) * c;
-                frame = q % 2 == 0 ? int32_t(r) : int32_t(c - 1 - r);
-                break;
-            }
-            case cParticleImage::kAnimRandomEachDraw: frame = std::min(int32_t(Uniform(g, 0, 1) * c), c - 1); break;
-            case cParticleImage::kAnimRandomFixed: frame = std::min(int32_t(c * p.phase), c - 1); break;
-            case cParticleImage::kAnimOverLife: frame = int32_t((c - 1) * std::clamp(f, 0.0, 1.0)); break;
-            case cParticleImage::kAnimMotion: frame = byAngle(MotionAngle(p.vx, p.vy)); break;
-            case cParticleImage::kAnimEmitterMotion: frame = byAngle(MotionAngle(emitter.moveX, emitter.moveY)); break;
-            case cParticleImage::kAnimEmitterDirection: frame = byAngle(emitter.direction * kParticleRadians); break;
-            default: frame = 0; break;
-            }
-            if (image.FrameCount() <= 1)
-                frame = 0;
-            double o = ParticleCurve(type.curves[kCurveOpacity], f) * p.opacity / 100;
-            const double s = ParticleCurve(type.curves[kCurveSize], f) * p.size / 100;
-            double rho = ParticleCurve(type.curves[kCurveSpin], f) * p.spin * kParticleRadians;
-            if (type.parameters.align != nullptr && type.parameters.align->Value())
-                rho += MotionAngle(p.vx, p.vy);
-            const double w = image.Width() * s, h = image.Height() * s;
-            const double hx = image.handleX * s, hy = image.handleY * s;
-            const double local[4][2] = {{-hx, -hy}, {w - hx, -hy}, {w - hx, h - hy}, {-hx, h - hy}};
-            cPoint2D quad[4];
-            const double cr = std::cos(rho), sr = std::sin(rho);
-            for (int32_t k = 0; k < 4; ++k) {
-                const double lx = local[k][0], ly = local[k][1];
-                quad[k] = cPoint2D((p.x + lx * cr + ly * sr) * drawScaleX,
-                                   (p.y + ly * cr - lx * sr) * drawScaleY / pixelAspect);
-            }
-            cRGBAPixel colour = type.tint;
-            double amount = 1;
-            if (type.colourMode == 2) {
-                int32_t j = 0;
-                switch (type.gradientMode) {
-                case kGradientAlongLife: j = int32_t(std::clamp(f, 0.0, 1.0) * 255); break;
-                case kGradientRandomFixed: j = p.gradientIndex; break;
-                case kGradientRandomEachDraw: j = int32_t(Uniform(g, 0, 1) * 255.9999); break;
-                case kGradientMotion: j = int32_t(WrapTurn(MotionAngle(p.vx, p.vy)) * 255 / (2 * kParticlePi) + 0.5); break;
-                case kGradientEmitterMotion:
-                    j = int32_t(WrapTurn(MotionAngle(emitter.moveX, emitter.moveY)) * 255 / (2 * kParticlePi) + 0.5);
-                    break;
-                case kGradientEmitterDirection:
-                    j = int32_t(WrapTurn(emitter.direction * kParticleRadians) * 255 / (2 * kParticlePi) + 0.5);
-                    break;
-                default: break;
-                }
-                colour = type.gradient[std::clamp(j, 0, 255)];
-                amount = type.gradientAmount;
-            }
-            if (!(o > 1.0 / 255))
-                continue;
-            o = std::min(o, 1.0);
-            if (outlines != nullptr) {
-                cRGBAPixel line = colour;
-                if (line.a != 0) {
-                    line = {uint8_t(line.b * 255 / line.a), uint8_t(line.g * 255 / line.a),
-                            uint8_t(line.r * 255 / line.a), line.a};
-                }
-                line.a = uint8_t(o * 255);
-                const uint32_t argb = uint32_t(line.a) << 24 | uint32_t(line.r * line.a / 255) << 16 |
-                                      uint32_t(line.g * line.a / 255) << 8 | uint32_t(line.b * line.a / 255);
-                const cHudStyle style(argb);
-                for (int32_t k = 0; k < 4; ++k)
-                    outlines->DrawLine(quad[k], quad[(k + 1) % 4], style);
+        run.generator = &g;
+        run.emitter = &emitter;
+        const std::vector<cParticle*>& list = emitter.particles;
+        size_t i = 0;
+        while (i < list.size()) {
+            // Runs of small particles are drawn on this thread in one go (each mapping small enough not to pay for
+            // the worker pool); a large one is spread over the pool on its own.
+            size_t end = i;
+            while (end < list.size() && IsSmallParticle(*list[end], destination != nullptr))
+                ++end;
+            if (end > i) {
+                run.first = i;
+                run.last = end;
+                RunParallelCallback(&cRenderParticle::DrawRunJob, 0, 0, &run);
+                i = end;
                 continue;
             }
-            bool reaches[4] = {false, false, false, false};
-            for (const cPoint2D& q : quad) {
-                reaches[0] = reaches[0] || q.y >= 0;
-                reaches[1] = reaches[1] || q.x >= 0;
-                reaches[2] = reaches[2] || q.x <= destination->Width();
-                reaches[3] = reaches[3] || q.y <= destination->Height();
-            }
-            if (!(reaches[0] && reaches[1] && reaches[2] && reaches[3]))
-                continue;
-            const cRGBABlock* source =
-                type.colourMode == 0 ? image.GetFrame(frame) : image.GetTintedFrame(colour, amount, frame);
-            if (source == nullptr || !source->HasPixels())
-                continue;
-            const bool antialias = type.antialias && !preview;
-            nImage8::cPerspectiveWrappingPixel mapper(source, destination, quad[0], quad[1], quad[2], quad[3],
-                                                      antialias ? 1 : 0, field, type.paintMode, int32_t(o * 256),
-                                                      false);
+            DrawParticle(run, *list[i]);
+            ++i;
         }
     }
+}
+
+bool cRenderParticle::IsSmallParticle(const cParticle& p, bool image) const {
+    if (!image || p.life == 0)
+        return true;
+    cParticleType& type = *p.type;
+    cParticleImage& picture = type.Image();
+    const double s = ParticleCurve(type.curves[kCurveSize], p.age / p.life) * p.size / 100;
+    const double side = std::max(picture.Width(), picture.Height()) * s * std::max(drawScaleX, drawScaleY);
+    return side <= kParticleInlineSide;
+}
+
+void cRenderParticle::DrawRunJob(nOS::cParallelProcess*, int32_t, int32_t, void* user) {
+    auto* run = static_cast<cDrawRun*>(user);
+    const std::vector<cParticle*>& list = run->emitter->particles;
+    for (size_t k = run->first; k < run->last; ++k)
+        run->owner->DrawParticle(*run, *list[k]);
+}
+
+void cRenderParticle::DrawParticle(cDrawRun& run, const cParticle& p) {
+    cRGBABlock* destination = run.destination;
+    const bool preview = run.preview;
+    const int32_t field = run.field;
+    cMetaHudContext* outlines = run.outlines;
+    cEmitter& emitter = *run.emitter;
+    RNG::MLCG& g = *run.generator;
+    if (p.life == 0)
+        return;
+    cParticleType& type = *p.type;
+    cParticleImage& image = type.Image();
+    const double f = p.age / p.life;
+    const int32_t c = std::max(image.FrameCount(), 1);
+    const double fps = image.frameRate != 0 ? image.frameRate : frameRate;
+    const double ticks = p.age * fps;
+    int32_t frame = 0;
+    auto byAngle = [&](double angle) { return int32_t(double(c - 1) * WrapTurn(angle) / (2 * kParticlePi) + 0.5) % c; };
+    switch (image.animType) {
+    case cParticleImage::kAnimOnce:
+        frame = int32_t(ticks);
+        break;
+    case cParticleImage::kAnimLoop:
+        frame = int32_t(ticks) % c;
+        break;
+    case cParticleImage::kAnimLoopRandomStart:
+        frame = int32_t(c * p.phase + ticks) % c;
+        break;
+    case cParticleImage::kAnimPingPong: {
+        const int32_t q = int32_t(ticks / c);
+        const double r = ticks - double(q) * c;
+        frame = q % 2 == 0 ? int32_t(r) : int32_t(c - 1 - r);
+        break;
+    }
+    case cParticleImage::kAnimRandomEachDraw:
+        frame = std::min(int32_t(Uniform(g, 0, 1) * c), c - 1);
+        break;
+    case cParticleImage::kAnimRandomFixed:
+        frame = std::min(int32_t(c * p.phase), c - 1);
+        break;
+    case cParticleImage::kAnimOverLife:
+        frame = int32_t((c - 1) * std::clamp(f, 0.0, 1.0));
+        break;
+    case cParticleImage::kAnimMotion:
+        frame = byAngle(MotionAngle(p.vx, p.vy));
+        break;
+    case cParticleImage::kAnimEmitterMotion:
+        frame = byAngle(MotionAngle(emitter.moveX, emitter.moveY));
+        break;
+    case cParticleImage::kAnimEmitterDirection:
+        frame = byAngle(emitter.direction * kParticleRadians);
+        break;
+    default:
+        frame = 0;
+        break;
+    }
+    if (image.FrameCount() <= 1)
+        frame = 0;
+    double o = ParticleCurve(type.curves[kCurveOpacity], f) * p.opacity / 100;
+    const double s = ParticleCurve(type.curves[kCurveSize], f) * p.size / 100;
+    double rho = ParticleCurve(type.curves[kCurveSpin], f) * p.spin * kParticleRadians;
+    if (type.parameters.align != nullptr && type.parameters.align->Value())
+        rho += MotionAngle(p.vx, p.vy);
+    const double w = image.Width() * s, h = image.Height() * s;
+    const double hx = image.handleX * s, hy = image.handleY * s;
+    const double local[4][2] = {{-hx, -hy}, {w - hx, -hy}, {w - hx, h - hy}, {-hx, h - hy}};
+    cPoint2D quad[4];
+    const double cr = std::cos(rho), sr = std::sin(rho);
+    for (int32_t k = 0; k < 4; ++k) {
+        const double lx = local[k][0], ly = local[k][1];
+        quad[k] =
+            cPoint2D((p.x + lx * cr + ly * sr) * drawScaleX, (p.y + ly * cr - lx * sr) * drawScaleY / pixelAspect);
+    }
+    cRGBAPixel colour = type.tint;
+    double amount = 1;
+    if (type.colourMode == 2) {
+        int32_t j = 0;
+        switch (type.gradientMode) {
+        case kGradientAlongLife:
+            j = int32_t(std::clamp(f, 0.0, 1.0) * 255);
+            break;
+        case kGradientRandomFixed:
+            j = p.gradientIndex;
+            break;
+        case kGradientRandomEachDraw:
+            j = int32_t(Uniform(g, 0, 1) * 255.9999);
+            break;
+        case kGradientMotion:
+            j = int32_t(WrapTurn(MotionAngle(p.vx, p.vy)) * 255 / (2 * kParticlePi) + 0.5);
+            break;
+        case kGradientEmitterMotion:
+            j = int32_t(WrapTurn(MotionAngle(emitter.moveX, emitter.moveY)) * 255 / (2 * kParticlePi) + 0.5);
+            break;
+        case kGradientEmitterDirection:
+            j = int32_t(WrapTurn(emitter.direction * kParticleRadians) * 255 / (2 * kParticlePi) + 0.5);
+            break;
+        default:
+            break;
+        }
+        colour = type.gradient[std::clamp(j, 0, 255)];
+        amount = type.gradientAmount;
+    }
+    if (!(o > 1.0 / 255))
+        return;
+    o = std::min(o, 1.0);
+    if (outlines != nullptr) {
+        cRGBAPixel line = colour;
+        if (line.a != 0) {
+            line = {uint8_t(line.b * 255 / line.a), uint8_t(line.g * 255 / line.a), uint8_t(line.r * 255 / line.a),
+                    line.a};
+        }
+        line.a = uint8_t(o * 255);
+        const uint32_t argb = uint32_t(line.a) << 24 | uint32_t(line.r * line.a / 255) << 16 |
+                              uint32_t(line.g * line.a / 255) << 8 | uint32_t(line.b * line.a / 255);
+        const cHudStyle style(argb);
+        for (int32_t k = 0; k < 4; ++k)
+            outlines->DrawLine(quad[k], quad[(k + 1) % 4], style);
+        return;
+    }
+    bool reaches[4] = {false, false, false, false};
+    for (const cPoint2D& q : quad) {
+        reaches[0] = reaches[0] || q.y >= 0;
+        reaches[1] = reaches[1] || q.x >= 0;
+        reaches[2] = reaches[2] || q.x <= destination->Width();
+        reaches[3] = reaches[3] || q.y <= destination->Height();
+    }
+    if (!(reaches[0] && reaches[1] && reaches[2] && reaches[3]))
+        return;
+    const cRGBABlock* source =
+        type.colourMode == 0 ? image.GetFrame(frame) : image.GetTintedFrame(colour, amount, frame);
+    if (source == nullptr || !source->HasPixels())
+        return;
+    const bool antialias = type.antialias && !preview;
+    nImage8::cPerspectiveWrappingPixel mapper(source, destination, quad[0], quad[1], quad[2], quad[3],
+                                              antialias ? 1 : 0, field, type.paintMode, int32_t(o * 256), false);
 }
 
 } // namespace nFilterStack

@@ -15,6 +15,10 @@
 #include "foundation/random.h"
 #include "image/rgba_block.h"
 
+namespace nOS {
+class cParallelProcess;
+}
+
 namespace nFilterStack {
 
 class cFSFParticles;
@@ -134,6 +138,8 @@ public:
         cEmitterParameters parameters;
         std::vector<std::unique_ptr<cParticleType>> types;
         std::vector<cParticle*> particles;
+        // The births of the present step that go beneath the others.
+        std::vector<cParticle*> beneath;
         double preRoll = 0;
         double moveX = 0, moveY = 0, moveZ = 0;
         double direction = 0;
@@ -193,8 +199,23 @@ private:
     void FreeParticle(cParticle* particle);
     void ClearEmitter(cEmitter& emitter);
     double Cached(cCache& cache, cParameter* parameter, double time);
+    // One drawing's settings and the emitter whose particles it is at.
+    struct cDrawRun {
+        cRenderParticle* owner;
+        cRGBABlock* destination;
+        bool preview;
+        int32_t field;
+        cMetaHudContext* outlines;
+        RNG::MLCG* generator;
+        cEmitter* emitter = nullptr;
+        size_t first = 0;
+        size_t last = 0;
+    };
     // The drawing of both forms; outlines go to the context when it is given.
     void DrawParticles(cRGBABlock* destination, bool preview, int32_t field, cMetaHudContext* outlines);
+    void DrawParticle(cDrawRun& run, const cParticle& particle);
+    bool IsSmallParticle(const cParticle& particle, bool image) const;
+    static void DrawRunJob(nOS::cParallelProcess* process, int32_t first, int32_t last, void* user);
 
     bool mStarted = false;
     std::vector<std::unique_ptr<cEmitter>> mEmitters;

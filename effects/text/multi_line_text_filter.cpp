@@ -65,11 +65,16 @@ struct cAlignEntry {
     const char16_t* icon;
 };
 constexpr cAlignEntry kAlignEntries[] = {
-    {1, 44011, u"FX-MultiLineText-AlignLeft.dip"},    {2, 44012, u"FX-MultiLineText-AlignCenter.dip"},
-    {3, 44013, u"FX-MultiLineText-AlignRight.dip"},   {4, 44014, u"FX-MultiLineText-AlignTop.dip"},
-    {5, 44015, u"FX-MultiLineText-AlignMiddle.dip"},  {6, 44016, u"FX-MultiLineText-AlignBottom.dip"},
-    {0, 0, nullptr},                                  {7, 44017, u"FX-MultiLineText-AlignXOffset.dip"},
-    {8, 44018, u"FX-MultiLineText-AlignYOffset.dip"}, {9, 44019, u"FX-MultiLineText-AlignXYOffset.dip"},
+    {1, 44011, u"FX-MultiLineText-AlignLeft.dip"},
+    {2, 44012, u"FX-MultiLineText-AlignCenter.dip"},
+    {3, 44013, u"FX-MultiLineText-AlignRight.dip"},
+    {4, 44014, u"FX-MultiLineText-AlignTop.dip"},
+    {5, 44015, u"FX-MultiLineText-AlignMiddle.dip"},
+    {6, 44016, u"FX-MultiLineText-AlignBottom.dip"},
+    {0, 0, nullptr},
+    {7, 44017, u"FX-MultiLineText-AlignXOffset.dip"},
+    {8, 44018, u"FX-MultiLineText-AlignYOffset.dip"},
+    {9, 44019, u"FX-MultiLineText-AlignXYOffset.dip"},
 };
 
 cTextLineDefaults MultiLineDefaults() {
@@ -131,9 +136,9 @@ cTextLineParameters cTextArray::Line(int32_t index) const {
 void cTextArray::CreateItem(int32_t type) {
     if (type != kKindCopy && type != kKindDefault)
         return;
-    auto* group = new cParameterGroup(
-        mOwner, GetLocalizedText(kTextMultiLineLine) + cWString::Format(u" %d", mNextNumber++), kMultiLineGroupStyle,
-        cWString());
+    auto* group =
+        new cParameterGroup(mOwner, GetLocalizedText(kTextMultiLineLine) + cWString::Format(u" %d", mNextNumber++),
+                            kMultiLineGroupStyle, cWString());
     BuildTextLineParameters(mOwner, MultiLineDefaults(), [group](cParameter* child) { group->Add(child); });
     AddItem(group, type);
     const int32_t n = ChildCount();
@@ -207,9 +212,9 @@ cFSFMultiLineSimpleText::cFSFMultiLineSimpleText(cFilterStack* stack)
     editNames.Append(GetLocalizedText(kTextMultiLineHandles));
     editValues.Append(eHudEditsText);
     editNames.Append(GetLocalizedText(kTextMultiLineTyping));
-    mHudEdits = new cParameterEnum<eHudEdits>(this, GetLocalizedText(kTextMultiLineEditMode), eHudEditsHandles,
-                                              editValues, editNames, kMultiLineButtonsStyle,
-                                              GetLocalizedText(kTextMultiLineEditModeTip));
+    mHudEdits =
+        new cParameterEnum<eHudEdits>(this, GetLocalizedText(kTextMultiLineEditMode), eHudEditsHandles, editValues,
+                                      editNames, kMultiLineButtonsStyle, GetLocalizedText(kTextMultiLineEditModeTip));
     AddParameter(mHudEdits);
 
     cValueArray<int32_t> alignValues;
@@ -237,12 +242,12 @@ cFSFMultiLineSimpleText::cFSFMultiLineSimpleText(cFilterStack* stack)
         scrollValues.Append(i);
         scrollNames.Append(GetLocalizedText(44041 + uint32_t(i)));
     }
-    mScrollMode = new cParameterEnum<eScrollMode>(this, GetLocalizedText(kTextMultiLineScroll), eScrollModeNone,
-                                                  scrollValues, scrollNames, 0,
-                                                  GetLocalizedText(kTextMultiLineScrollTip));
+    mScrollMode =
+        new cParameterEnum<eScrollMode>(this, GetLocalizedText(kTextMultiLineScroll), eScrollModeNone, scrollValues,
+                                        scrollNames, 0, GetLocalizedText(kTextMultiLineScrollTip));
     AddParameter(mScrollMode);
-    mScrollPosition = new cParameterBoundedDouble(this, GetLocalizedText(kTextMultiLineScrollPosition), 0.0, 0.0,
-                                                  100.0, false, 0, 0, GetLocalizedText(kTextMultiLineScrollPositionTip),
+    mScrollPosition = new cParameterBoundedDouble(this, GetLocalizedText(kTextMultiLineScrollPosition), 0.0, 0.0, 100.0,
+                                                  false, 0, 0, GetLocalizedText(kTextMultiLineScrollPositionTip),
                                                   GetLocalizedText(kTextMultiLinePercent), 1.0);
     AddParameter(mScrollPosition);
 }
@@ -356,7 +361,8 @@ void cFSFMultiLineSimpleText::ComputeScroll(int32_t width, int32_t height) {
     case eScrollModeHorizontal:
         mScrollX = (width - mUnionBox[0]) - p * (width + mUnionBox[2] - mUnionBox[0]) * 0.01;
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "config/localisation.h"
@@ -23,10 +23,10 @@
 #include "effects/params/parameter_angle.h"
 #include "effects/params/parameter_bool.h"
 #include "effects/params/parameter_color.h"
-#include "effects/params/parameter_group.h"
 #include "effects/params/parameter_double.h"
 #include "effects/params/parameter_enum.h"
 #include "effects/params/parameter_font.h"
+#include "effects/params/parameter_group.h"
 #include "effects/params/parameter_text.h"
 #include "effects/text/multi_line_text_filter.h"
 #include "effects/text/simple_text_filter.h"
@@ -103,8 +103,8 @@ protected:
         filter.Lines()->CreateItem(cTextArray::kKindDefault);
         const cTextLineParameters line = filter.Lines()->Line(filter.LineCount() - 1);
         line.text->SetValue(cWString(text));
-        line.font->SetValue(nWindowingSystem::cVectorialFontInfo(cWString(u"DejaVu Sans"),
-                                                                 nWindowingSystem::kFontCharsetAnsi, 0));
+        line.font->SetValue(
+            nWindowingSystem::cVectorialFontInfo(cWString(u"DejaVu Sans"), nWindowingSystem::kFontCharsetAnsi, 0));
         line.size->SetValue(size);
         line.position->SetValue(cPathPoint2D{x, y, 0});
         line.justification->SetValue(justification);
@@ -143,8 +143,8 @@ TEST_F(TextFiltersClip, BothEffectsDrawTheGlyphCoverageFreeTypeGives) {
             cFSFSimpleText filter(&stack);
             const cTextLineParameters& line = filter.Line();
             line.text->SetValue(cWString(c.text));
-            line.font->SetValue(nWindowingSystem::cVectorialFontInfo(cWString(u"DejaVu Sans"),
-                                                                     nWindowingSystem::kFontCharsetAnsi, 0));
+            line.font->SetValue(
+                nWindowingSystem::cVectorialFontInfo(cWString(u"DejaVu Sans"), nWindowingSystem::kFontCharsetAnsi, 0));
             line.size->SetValue(c.size);
             line.position->SetValue(cPathPoint2D{c.x, c.y, 0});
             line.justification->SetValue(nRender8::cEnhancedText::kStart);
@@ -171,9 +171,10 @@ TEST_F(TextFiltersClip, BothEffectsDrawTheGlyphCoverageFreeTypeGives) {
                 const double covered = coverage[size_t(y) * kTitleWidth + x] / 257.0;
                 inked += covered;
                 EXPECT_EQ(got.a, 255);
-                if ((std::abs(std::lround(covered) - std::lround(want)) > 1 || got.r > covered + 0.5 || got.r < covered - 2.0) && ++bad <= 5)
-                    ADD_FAILURE() << x << "," << y << ": " << covered << " (" << int32_t(got.r) << ") against "
-                                  << want;
+                if ((std::abs(std::lround(covered) - std::lround(want)) > 1 || got.r > covered + 0.5 ||
+                     got.r < covered - 2.0) &&
+                    ++bad <= 5)
+                    ADD_FAILURE() << x << "," << y << ": " << covered << " (" << int32_t(got.r) << ") against " << want;
             }
         EXPECT_GT(inked, 255.0 * c.size);
     }
@@ -184,7 +185,8 @@ TEST_F(TextFiltersClip, BothEffectsDrawTheGlyphCoverageFreeTypeGives) {
 TEST_F(TextFiltersClip, RollAndCrawlMoveTheWholeBlockByThePercentage) {
     cFilterStack stack(cWString(u"titles"));
     cFSFMultiLineSimpleText filter(&stack);
-    for (const cTextLineParameters& line : {AddLine(filter, u"ROLL", 20, 30, 30, 1), AddLine(filter, u"CRAWL", 20, 30, 60, 1)})
+    for (const cTextLineParameters& line :
+         {AddLine(filter, u"ROLL", 20, 30, 30, 1), AddLine(filter, u"CRAWL", 20, 30, 60, 1)})
         line.face.colour->SetValue(cRGBAPixel{0, 0, 255, 255});
     filter.ScrollMode()->SetValue(cFSFMultiLineSimpleText::eScrollModeNone);
     int32_t still[4];
@@ -269,8 +271,9 @@ TEST_F(TextFiltersClip, ANewOrResetMultiLineEffectHasNoLinesAndPassesItsSourceTh
     cFSFMultiLineSimpleText filter(&stack);
     ASSERT_EQ(filter.ParameterCount(), 7);
     for (int32_t mode : {0, 1, 2})
-        EXPECT_TRUE(Draw(filter, mode)->IsEmpty() == false && std::memcmp(Draw(filter, mode)->Pixels(), mSource->Pixels(),
-                                                                           size_t(kTitleWidth) * kTitleHeight * 4) == 0);
+        EXPECT_TRUE(
+            Draw(filter, mode)->IsEmpty() == false &&
+            std::memcmp(Draw(filter, mode)->Pixels(), mSource->Pixels(), size_t(kTitleWidth) * kTitleHeight * 4) == 0);
     AddLine(filter, u"gone", 20, 10, 10, 1);
     filter.Reset();
     EXPECT_EQ(filter.LineCount(), 0);
@@ -366,9 +369,29 @@ TEST_F(TextFiltersClip, TextFilesFillTheLines) {
         {"crlf", "a\r\n\r\nb\r\n", {u"a", u"", u"b"}, 3, false},
         {"tab", "x\ty", {u"x    y"}, 1, false},
         {"long", std::string(5000, 'w'), {std::u16string(4094, u'w'), std::u16string(906, u'w')}, 2, false},
-        {"many", [] { std::string s; for (int i = 0; i < 600; ++i) s += "l\n"; return s; }(), {u"l"}, 500, false},
-        {"utf8", "\xEF\xBB\xBF" "caf\xC3\xA9\n", {u"caf\u00e9"}, 1, false},
-        {"utf16", std::string("\xFF\xFE" "h\0i\0\n\0\xAC\x20", 10), {u"hi", u"\u20ac"}, 2, false},
+        {"many",
+         [] {
+             std::string s;
+             for (int i = 0; i < 600; ++i)
+                 s += "l\n";
+             return s;
+         }(),
+         {u"l"},
+         500,
+         false},
+        {"utf8",
+         "\xEF\xBB\xBF"
+         "caf\xC3\xA9\n",
+         {u"caf\u00e9"},
+         1,
+         false},
+        {"utf16",
+         std::string("\xFF\xFE"
+                     "h\0i\0\n\0\xAC\x20",
+                     10),
+         {u"hi", u"\u20ac"},
+         2,
+         false},
         {"binary", std::string("PK\x03\x04\0\0zip", 9), {}, 0, true},
         {"broken", "ok\n\xC3(\n", {}, 0, true},
     };

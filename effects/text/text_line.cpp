@@ -130,8 +130,8 @@ bool cTextLineParameters::Complete() const {
 cTextLineParameters BuildTextLineParameters(cFilter* filter, const cTextLineDefaults& defaults,
                                             const std::function<void(cParameter*)>& add) {
     cTextLineParameters line;
-    line.text = new cParameterWString(filter, LineText(43010), LineText(kTextLineDefaultText), true, 0, 0,
-                                      LineText(43050));
+    line.text =
+        new cParameterWString(filter, LineText(43010), LineText(kTextLineDefaultText), true, 0, 0, LineText(43050));
     add(line.text);
     line.font = new cParameterFont(filter, LineText(43011), nWindowingSystem::cVectorialFontInfo(), 0, LineText(43051));
     add(line.font);
@@ -155,8 +155,8 @@ cTextLineParameters BuildTextLineParameters(cFilter* filter, const cTextLineDefa
         values.Append(i);
         names.Append(LineText(43021 + uint32_t(i)));
     }
-    line.justification = new cParameterJustification(filter, LineText(43020), nRender8::cEnhancedText::kCentred,
-                                                     values, names, 0, LineText(43059));
+    line.justification = new cParameterJustification(filter, LineText(43020), nRender8::cEnhancedText::kCentred, values,
+                                                     names, 0, LineText(43059));
     add(line.justification);
 
     auto* tabs = new cParameterGroupEnum(filter, cWString(), 0, kTextLineTabsStyle, cWString());
@@ -175,8 +175,8 @@ cTextLineParameters BuildTextLineParameters(cFilter* filter, const cTextLineDefa
     shadow->Add(line.shadowOn);
     line.shadowAngle = new cParameterAngle(filter, LineText(43043), 315.0, false, 0, 0, LineText(43068));
     shadow->Add(line.shadowAngle);
-    line.shadowDistance = new cParameterDouble(filter, LineText(43044), 20.0, false, 0, 0, LineText(43069), cWString(),
-                                               1.0);
+    line.shadowDistance =
+        new cParameterDouble(filter, LineText(43044), 20.0, false, 0, 0, LineText(43069), cWString(), 1.0);
     shadow->Add(line.shadowDistance);
     shadow->Add(BuildFill(filter, cRGBAPixel{0, 0, 0, 196}, line.shadow));
     BuildBlurs(filter, 5, line.shadow, shadow);
@@ -328,8 +328,8 @@ std::unique_ptr<nRender8::cEnhancedText> cTextLineFills::MakeEngine(const cTextL
         line.text->Value(), line.font->Value(), line.size->Value(), line.xScale->Value() / 100,
         line.spacing->Value() / 100, line.slant->Value() / 100, line.angle->Value() * kTextLineRadians,
         line.advanceScale->Value() / 100, line.justification->Value(), cPoint2D(at.x + offsetX, at.y + offsetY),
-        pixelAspect, field, mLayers[0], mOutlineOn, mOutlineWidth, mLayers[1], mShadowOn, mShadowDistance,
-        mShadowAngle, mLayers[2]);
+        pixelAspect, field, mLayers[0], mOutlineOn, mOutlineWidth, mLayers[1], mShadowOn, mShadowDistance, mShadowAngle,
+        mLayers[2]);
 }
 
 } // namespace nFilterStack

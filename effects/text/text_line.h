@@ -104,8 +104,8 @@ public:
     void Configure(nRender8::cEnhancedText& engine, const cTextLineParameters& line, double offsetX, double offsetY,
                    double pixelAspect, int32_t field) const;
     // A new engine with those values.
-    std::unique_ptr<nRender8::cEnhancedText> MakeEngine(const cTextLineParameters& line, double offsetX,
-                                                        double offsetY, double pixelAspect, int32_t field) const;
+    std::unique_ptr<nRender8::cEnhancedText> MakeEngine(const cTextLineParameters& line, double offsetX, double offsetY,
+                                                        double pixelAspect, int32_t field) const;
 
 private:
     void Release();

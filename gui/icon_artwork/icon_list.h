@@ -14,7 +14,7 @@ struct cIconArtworkEntry {
     uint32_t colour = 0;
 };
 
-inline constexpr std::array<cIconArtworkEntry, 233> kIconArtwork = {{
+inline constexpr std::array<cIconArtworkEntry, 248> kIconArtwork = {{
     {"SystemClose", 11, 11},
     {"SystemIconify", 11, 11},
     {"SystemMaximize", 11, 11},
@@ -216,6 +216,15 @@ inline constexpr std::array<cIconArtworkEntry, 233> kIconArtwork = {{
     {"ImageMarkLoopX", 13, 13},
     {"ImageMarkLoopY", 13, 13},
     {"ImageMarkDisplayUsedColor", 13, 13},
+    {"LayerActiveOnOff", 13, 13},
+    {"ColorGroupProtect", 13, 13},
+    {"ColorGroupUnprotect", 13, 13},
+    {"ColorGroupApply", 13, 13},
+    {"ColorGroupDisplayUsedColor", 13, 13},
+    {"Chrono", 21, 13},
+    {"Chrono-Play", 21, 13},
+    {"Chrono-Pause", 21, 13},
+    {"Chrono-Reset", 21, 13},
     // The timeline notes strip's tool column: the three colours, the tools drawn in each colour, the tools of no
     // colour.
     {"SketchBlue", 21, 21, 0xff0096ffu},
@@ -263,6 +272,13 @@ inline constexpr std::array<cIconArtworkEntry, 233> kIconArtwork = {{
     {"MiscGuidelineVanishPoint1", 13, 13},
     {"MiscGuidelineVanishPoint2", 13, 13},
     {"MiscGuidelineVanishPoint3", 13, 13},
+    // The file browser: the pictures of entries without their own.
+    {"FileBrowser-Folder", 32, 32, 0xFFE0B050},
+    {"FileBrowser-Link", 32, 32},
+    {"FileBrowser-FileBad", 32, 32, 0xFFD04040},
+    {"FileBrowser-FileUnknown", 32, 32},
+    {"FileBrowser-FileVideo", 32, 32, 0xFF9070E0},
+    {"FileBrowser-FileImage", 32, 32, 0xFF50A0E0},
 }};
 
 inline constexpr std::array<const char*, 2> kIconArtworkThemes = {"light", "dark"};

@@ -1333,6 +1333,53 @@ const cIconDrawing kDrawings[] = {
          c.Polygon({{3.5, 11.5}, {9.5, 11.5}, {6.5, 8.0}});
          c.Polygon({{3.5, 1.5}, {9.5, 1.5}, {6.5, 5.0}});
      }},
+    // The colour groups panel: a half-closed eye for a group whose layers are partly shown, the closed and open lock of
+    // a protected group, the arrow that puts layers in a group, the used groups.
+    {"LayerActiveOnOff",
+     [](cCanvas& c) {
+         c.Polyline({{1.0, 6.5}, {4.0, 4.5}, {9.0, 4.5}, {12.0, 6.5}}, 1.2);
+         c.Polyline({{1.0, 6.5}, {4.0, 8.5}, {9.0, 8.5}, {12.0, 6.5}}, 1.2);
+         c.Rect(4.0, 6.5, 9.0, 8.5);
+     }},
+    {"ColorGroupProtect",
+     [](cCanvas& c) {
+         c.Ring({6.5, 5.0}, 2.8, 1.2);
+         c.Rect(2.5, 6.0, 10.5, 12.0);
+     }},
+    {"ColorGroupUnprotect",
+     [](cCanvas& c) {
+         c.Ring({9.0, 4.0}, 2.8, 1.2);
+         c.Frame(1.5, 6.5, 9.0, 12.0, 1.2);
+     }},
+    {"ColorGroupApply",
+     [](cCanvas& c) {
+         c.Line({1.5, 6.5}, {8.5, 6.5}, 1.6);
+         c.Polygon({{7.0, 3.0}, {11.5, 6.5}, {7.0, 10.0}});
+     }},
+    {"ColorGroupDisplayUsedColor",
+     [](cCanvas& c) {
+         c.Disc({4.0, 4.0}, 2.5);
+         c.Disc({9.0, 9.0}, 2.5);
+         c.Ring({9.0, 4.0}, 2.2, 1.0);
+     }},
+    // The stopwatch: take a mark, start, pause and reset.
+    {"Chrono",
+     [](cCanvas& c) {
+         c.Ring({10.5, 7.0}, 5.0, 1.2);
+         c.Line({10.5, 7.0}, {10.5, 3.5}, 1.2);
+         c.Rect(9.5, 0.5, 11.5, 2.0);
+     }},
+    {"Chrono-Play", [](cCanvas& c) { c.Polygon({{7.5, 2.0}, {15.0, 6.5}, {7.5, 11.0}}); }},
+    {"Chrono-Pause",
+     [](cCanvas& c) {
+         c.Rect(7.0, 2.0, 9.5, 11.0);
+         c.Rect(11.5, 2.0, 14.0, 11.0);
+     }},
+    {"Chrono-Reset",
+     [](cCanvas& c) {
+         c.Ring({10.5, 6.5}, 4.5, 1.2);
+         c.Polygon({{5.0, 2.0}, {9.0, 2.5}, {6.0, 5.5}});
+     }},
     {"ImageMarkDisplayUsedColor",
      [](cCanvas& c) {
          c.Disc({4.0, 4.0}, 2.5);
@@ -1562,6 +1609,44 @@ const cIconDrawing kDrawings[] = {
          c.Disc({1.5, 3.5}, 1.5);
          c.Disc({11.5, 3.5}, 1.5);
          c.Disc({6.5, 12.0}, 1.5);
+     }},
+    {"FileBrowser-Folder",
+     [](cCanvas& c) {
+         c.Polygon({{2.0, 7.0}, {12.0, 7.0}, {15.0, 10.0}, {30.0, 10.0}, {30.0, 27.0}, {2.0, 27.0}});
+     }},
+    {"FileBrowser-Link",
+     [](cCanvas& c) {
+         c.Frame(4.0, 4.0, 28.0, 28.0, 2.0);
+         c.Polyline({{10.0, 22.0}, {10.0, 14.0}, {20.0, 14.0}}, 2.5);
+         c.Polygon({{19.0, 9.0}, {25.0, 14.0}, {19.0, 19.0}});
+     }},
+    {"FileBrowser-FileBad",
+     [](cCanvas& c) {
+         c.Frame(6.0, 3.0, 26.0, 29.0, 2.0);
+         c.Line({10.0, 10.0}, {22.0, 22.0}, 3.0);
+         c.Line({22.0, 10.0}, {10.0, 22.0}, 3.0);
+     }},
+    {"FileBrowser-FileUnknown",
+     [](cCanvas& c) {
+         c.Frame(6.0, 3.0, 26.0, 29.0, 2.0);
+         c.Ring({16.0, 12.0}, 4.0, 2.0);
+         c.Rect(15.0, 16.0, 17.0, 20.0);
+         c.Disc({16.0, 24.0}, 1.5);
+     }},
+    {"FileBrowser-FileVideo",
+     [](cCanvas& c) {
+         c.Frame(6.0, 3.0, 26.0, 29.0, 2.0);
+         for (double y : {7.0, 12.0, 17.0, 22.0}) {
+             c.Rect(9.0, y, 11.0, y + 3.0);
+             c.Rect(21.0, y, 23.0, y + 3.0);
+         }
+         c.Rect(13.0, 8.0, 19.0, 24.0);
+     }},
+    {"FileBrowser-FileImage",
+     [](cCanvas& c) {
+         c.Frame(3.0, 6.0, 29.0, 26.0, 2.0);
+         c.Polygon({{6.0, 23.0}, {13.0, 13.0}, {18.0, 19.0}, {21.0, 16.0}, {26.0, 23.0}});
+         c.Disc({22.0, 11.0}, 2.0);
      }},
 };
 

@@ -97,8 +97,7 @@ public:
     // curves into lines a sixteenth of a pixel off them at most, so the letter is rendered sixteen times as large and
     // each canvas pixel is the mean of its 16 x 16 pixels there. Coverage 0..1 per pixel, row 0 at the top; empty when
     // FreeType cannot.
-    std::vector<double> Render(char16_t c, double size, double penX, double penY, int32_t width,
-                               int32_t height) const {
+    std::vector<double> Render(char16_t c, double size, double penX, double penY, int32_t width, int32_t height) const {
         constexpr int32_t kFine = 16;
         if (FT_Load_Char(mFace, c, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0) {
             return {};

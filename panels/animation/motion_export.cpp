@@ -14,7 +14,6 @@
 namespace {
 
 cMotionExportOptions gOptions;
-int32_t (*gDialog)(cMotionExportOptions& options) = nullptr;
 
 constexpr double kUnitFactors[8] = {9.999999999999999e-10, 1e-06, 0.001, 0.01, 1, 1000, 1000000, 1000000000};
 
@@ -55,10 +54,6 @@ template <class tValue> void Channel(std::string& text, int32_t number, cKeyList
 
 cMotionExportOptions& GetMotionExportOptions() {
     return gOptions;
-}
-
-void SetMotionExportDialog(int32_t (*dialog)(cMotionExportOptions& options)) {
-    gDialog = dialog;
 }
 
 cWString StripMotionSuffix(const cWString& name) {
@@ -129,7 +124,7 @@ bool ExportMotion(cKeyList* keys, const cWString& target) {
     gOptions.unit = 4;
     gOptions.keepAspect = false;
     gOptions.channels = 1;
-    if (gDialog != nullptr && gDialog(gOptions) < 1)
+    if (MotionExportDialog(gOptions) < 1)
         return false;
     return WriteMotionFiles(keys, target, gOptions);
 }

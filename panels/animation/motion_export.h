@@ -26,5 +26,21 @@ bool ExportMotion(cKeyList* keys, const cWString& target);
 // Writes the files of the chosen channels with the options as they stand; false when a file cannot be written.
 bool WriteMotionFiles(cKeyList* keys, const cWString& target, const cMotionExportOptions& options);
 
-// The options question; the default answers yes with the options as they stand. The panels install the dialog.
-void SetMotionExportDialog(int32_t (*dialog)(cMotionExportOptions& options));
+
+// The options dialog: a modal window of three pages (origin, scale and unit, channels) over the options; 1 when
+// confirmed (OK, Return or Q), -1 when cancelled (Cancel, Escape or the window closed).
+int32_t MotionExportDialog(cMotionExportOptions& options);
+// The dialog's gadgets.
+inline constexpr int32_t kMotionOk = 10;
+inline constexpr int32_t kMotionCancel = 11;
+inline constexpr int32_t kMotionPages = 20;
+inline constexpr int32_t kMotionOriginX = 40;
+inline constexpr int32_t kMotionOriginY = 42;
+inline constexpr int32_t kMotionInvertX = 44;
+inline constexpr int32_t kMotionInvertY = 45;
+inline constexpr int32_t kMotionOriginPreset = 46;
+inline constexpr int32_t kMotionScaleX = 60;
+inline constexpr int32_t kMotionScaleY = 62;
+inline constexpr int32_t kMotionUnit = 64;
+inline constexpr int32_t kMotionKeepAspect = 66;
+inline constexpr int32_t kMotionChannel = 80; // 80 to 86

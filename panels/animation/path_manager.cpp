@@ -558,6 +558,9 @@ void InstallPathManager() {
     menu.openPixelTracker = OpenPixelTrackerForChannel;
     menu.releasePixelTracker = ReleasePixelTrackerChannel;
     SetPathMenuHooks(menu);
+    cTrackRunHooks run;
+    run.preview = UpdateTrackerPreview;
+    SetTrackRunHooks(run);
 }
 
 void SetPathManagerListener(void (*listener)(bool shown)) {

@@ -11,8 +11,21 @@
 
 class cAIRequester;
 class cKeyList;
+class cRGBABlock;
 
 // Gadgets.
+inline constexpr int32_t kTrackerSource = 200;
+inline constexpr int32_t kTrackerFirstButton = 210;
+inline constexpr int32_t kTrackerFirst = 211;
+inline constexpr int32_t kTrackerFirstDrag = 212;
+inline constexpr int32_t kTrackerLastButton = 213;
+inline constexpr int32_t kTrackerLast = 214;
+inline constexpr int32_t kTrackerLastDrag = 215;
+inline constexpr int32_t kTrackerShapeButton = 330;
+inline constexpr int32_t kTrackerReference = 350;
+inline constexpr int32_t kTrackerChannel = 352;
+inline constexpr int32_t kTrackerSubPixel = 354;
+inline constexpr int32_t kTrackerPreview = 365;
 inline constexpr int32_t kTrackerRefX = 300;
 inline constexpr int32_t kTrackerRefY = 302;
 inline constexpr int32_t kTrackerTrackW = 310;
@@ -26,6 +39,8 @@ inline constexpr int32_t kTrackerBackward = 381;
 cPixelTrackerSettings& GetPixelTrackerSettings();
 void SetPixelTrackerRange(int32_t source, int32_t first, int32_t last);
 
+// Opens the panel as a free window (raised when open), or inside the global filters frame with its tools menu.
+void BuildPixelTrackerPanel(bool freeWindow);
 void ShowPixelTrackerPanel();
 void ClosePixelTrackerPanel();
 // The action: opens the panel when it is closed, else closes it.
@@ -43,6 +58,12 @@ void TrackPixels(int32_t direction);
 bool LoadTrackerFile(const char* path);
 bool SaveTrackerFile(const char* path);
 void ResetPixelTracker();
+// The first and last frame of the run (clip frames) and the source.
+int32_t GetPixelTrackerFirstFrame();
+int32_t GetPixelTrackerLastFrame();
+// Redraws the preview: the patch of w x h (made odd) around the centre, from the image or else from the source, in
+// the channel mode's view, scaled to the preview with a cross at its centre.
+void UpdateTrackerPreview(double x, double y, int32_t w, int32_t h, const cRGBABlock* image);
 void LoadPixelTrackerSettings();
 void SavePixelTrackerSettings();
 void SetPixelTrackerListener(void (*listener)(bool shown));

@@ -18,7 +18,11 @@
 #include "effects/keys/key_list.h"
 #include "foundation/system_info.h"
 #include "image/rgba_block.h"
+#include "effects/keys/active_anim_panel.h"
+#include "gui/requester.h"
+#include "panels/animation/global_filters_panel.h"
 #include "panels/animation/motion_export.h"
+#include "shell/unattended_run.h"
 #include "panels/animation/pixel_tracker_panel.h"
 #include "platform/testing/temp_folder.h"
 
@@ -348,3 +352,160 @@ TEST_F(PixelTrackingTest, MotionFilesOfAThreeKeyPathReadBackEqual) {
 
 } // namespace
 
+
+namespace {
+
+std::vector<uint32_t> gFrameClientEvents;
+int64_t RecordFrameEvent(cAIRequester*, uint32_t code, void*) {
+    if (code >= 500)
+        gFrameClientEvents.push_back(code);
+    return 1;
+}
+
+// The global filters frame: its header and key row take 41 units above the client (19 without them); a plug-in
+// track of group 2 and channel 21 takes a path's Position; reset reaches the client with the automatic-key switch
+// off; the frame's auto-key toggle and the action flip the switch; a saved key file gets the extension "akf".
+TEST_F(PixelTrackingTest, TheGlobalFiltersFrameHostsAKeyListPanel) {
+    cKeyList* keys = CreateKeyList("plug-in", "PlugIn");
+    const int32_t position = -0x10000 - 2 * 256 - 21;
+    const int32_t heading = -0x10000 - 2 * 256 - 5;
+    keys->CreateTrack(position, "Move/Position", kKeyTypePoint, cKeyArgs::Point(0, 0, 0));
+    keys->CreateTrack(heading, "Move/Heading", kKeyTypeReal, cKeyArgs::Real(0));
+    keys->CreateTrack(4, "Plain", kKeyTypeReal, cKeyArgs::Real(0));
+    EXPECT_EQ(GroupOfTrack(position), 2);
+    EXPECT_EQ(GroupOfTrack(4), -1);
+
+    for (const auto& [options, top] : {std::pair<uint32_t, int32_t>{0x08, 0}, {0x10, 41}}) {
+        OpenGlobalFiltersPanel(191, 100, 0, RecordFrameEvent, keys, options);
+        ASSERT_NE(GetGlobalFiltersWindow(), nullptr);
+        EXPECT_EQ(GlobalFiltersClientTop(), top);
+        EXPECT_EQ(nKeyAnim::GetActiveAnimPanel(), keys);
+        EXPECT_EQ(cAIRequester::FindGadget(GetGlobalFiltersWindow(), kGlobalFiltersAutoKey) != nullptr, top != 0);
+    }
+
+    cKeyFramerPath* path = AddKeyFramerPath("walk");
+    path->keys->SetTime(3, false);
+    path->keys->AddKey(kPathPositionTrack);
+    path->keys->SetTrackValue(kPathPositionTrack, cKeyArgs::Point(11, 22, 0));
+    path->keys->SetTime(3, false);
+    path->keys->AddKey(kPathHeadingTrack);
+    path->keys->SetTrackValue(kPathHeadingTrack, cKeyArgs::Real(45));
+    ApplyPathToGroup(2, 0);
+    ASSERT_EQ(keys->KeyCount(position), 1);
+    cKeyArgs point;
+    keys->EvaluateTrack(position, 3, &point);
+    EXPECT_EQ(point.d[0], 11.0);
+    EXPECT_EQ(keys->KeyCount(heading), 1);
+    EXPECT_EQ(keys->KeyCount(4), 0);
+
+    gFrameClientEvents.clear();
+    gAutoKey = 1;
+    ASSERT_TRUE(RunGlobalFiltersFileItem(kGlobalFiltersResetItem, nullptr));
+    EXPECT_EQ(gFrameClientEvents, std::vector<uint32_t>{kGlobalFiltersResetEvent});
+    EXPECT_EQ(gAutoKey, 1);
+    ToggleAutoCreateKey();
+    EXPECT_EQ(gAutoKey, 0);
+    EXPECT_FALSE(GetGlobalFiltersWindow()->IsGadgetSelected(kGlobalFiltersAutoKey));
+    ToggleAutoCreateKey();
+    EXPECT_TRUE(GetGlobalFiltersWindow()->IsGadgetSelected(kGlobalFiltersAutoKey));
+    gAutoKey = 0;
+
+    cTempFolder folder;
+    ASSERT_TRUE(RunGlobalFiltersFileItem(kGlobalFiltersSaveItem, (folder.Path() + "/keys.txt").c_str()));
+    ASSERT_TRUE(std::filesystem::exists(folder.Path() + "/keys.akf"));
+    keys->DeleteAllKeys(position);
+    ASSERT_TRUE(RunGlobalFiltersFileItem(kGlobalFiltersLoadItem, (folder.Path() + "/keys.akf").c_str()));
+    EXPECT_EQ(keys->KeyCount(position), 1);
+
+    CloseGlobalFiltersPanel();
+    EXPECT_EQ(GetGlobalFiltersWindow(), nullptr);
+    EXPECT_EQ(nKeyAnim::GetActiveAnimPanel(), nullptr);
+    cKeyList::Destroy(keys);
+}
+
+} // namespace
+
+namespace {
+
+// In a run nobody watches, the export's options dialog takes its default answer: the motion file alone, from the
+// clip's centre with y upwards.
+TEST_F(PixelTrackingTest, AnUnattendedMotionExportWritesTheMotionFileWithTheDefaults) {
+    cTempFolder folder;
+    cKeyFramerPath* path = AddKeyFramerPath("walk");
+    path->keys->SetTime(48, false);
+    path->keys->AddKey(kPathPositionTrack);
+    path->keys->SetTrackValue(kPathPositionTrack, cKeyArgs::Point(120, 20, 0));
+    SetUnattendedRun(true);
+    const bool exported = ExportMotion(path->keys, MultiByteToWString((folder.Path() + "/walk.mot").c_str(), 0));
+    SetUnattendedRun(false);
+    ASSERT_TRUE(exported);
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() + "/walk_updown.mot"));
+    const auto motion = ReadMotionFile(folder.Path() + "/walk_motion.mot");
+    ASSERT_EQ(motion.size(), 3u);
+    ASSERT_EQ(motion[0].size(), 1u);
+    EXPECT_NEAR(motion[0][0].first, 0.25, 1e-6);
+    EXPECT_NEAR(motion[1][0].first, 0.375, 1e-6);
+    EXPECT_NEAR(motion[0][0].second, 2.0, 1e-6);
+}
+
+} // namespace
+
+namespace {
+
+void ReleaseTrackerGadget(int32_t gadget, int32_t value = 0) {
+    cAIPointerEvent event;
+    event.gadget = gadget;
+    event.value = value;
+    GetPixelTrackerWindow()->SendEvent(value != 0 ? 212 : 201, &event);
+}
+
+// The panel's fields: a typed search width of 0 shows 1.00; the first frame dragged past the last takes the last
+// along, the last typed before the first takes the first along, both inside the source's frames.
+TEST_F(PixelTrackingTest, ThePanelsFieldsKeepTheirValuesInRange) {
+    ShowPixelTrackerPanel();
+    cAIRequester* window = GetPixelTrackerWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(GetPixelTrackerFirstFrame(), 0);
+    EXPECT_EQ(GetPixelTrackerLastFrame(), kFrames - 1);
+    cAIRequester::SetStringGadgetText(window, kTrackerTrackW, cWString(u"0"));
+    ReleaseTrackerGadget(kTrackerTrackW);
+    EXPECT_EQ(GetPixelTrackerSettings().trackW, 1.0);
+    EXPECT_EQ(std::string(cNarrowText(cAIRequester::GetGadgetText(window, kTrackerTrackW)).View()), "1.00");
+
+    ReleaseTrackerGadget(kTrackerLastDrag, -3);
+    EXPECT_EQ(GetPixelTrackerLastFrame(), kFrames - 4);
+    ReleaseTrackerGadget(kTrackerFirstDrag, 2);
+    ReleaseTrackerGadget(kTrackerFirstDrag, 2);
+    EXPECT_EQ(GetPixelTrackerFirstFrame(), 4);
+    EXPECT_EQ(GetPixelTrackerLastFrame(), 4);
+    ReleaseTrackerGadget(kTrackerFirstDrag, 40);
+    EXPECT_EQ(GetPixelTrackerFirstFrame(), kFrames - 1);
+    cAIRequester::SetStringGadgetText(window, kTrackerLast, cWString(u"1"));
+    ReleaseTrackerGadget(kTrackerLast);
+    EXPECT_EQ(GetPixelTrackerLastFrame(), 1);
+    EXPECT_EQ(GetPixelTrackerFirstFrame(), 1);
+    ResetPixelTracker();
+    ClosePixelTrackerPanel();
+}
+
+} // namespace
+
+namespace {
+
+// Inside the global filters frame the tracker's gadgets lie below the frame's header and key row, and the frame's
+// reset reaches the tracker.
+TEST_F(PixelTrackingTest, TheTrackerOpensInsideTheGlobalFiltersFrame) {
+    BuildPixelTrackerPanel(false);
+    cAIRequester* window = GetPixelTrackerWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window, GetGlobalFiltersWindow());
+    ASSERT_NE(cAIRequester::FindGadget(window, kGlobalFiltersHeader), nullptr);
+    ASSERT_NE(cAIRequester::FindGadget(window, kTrackerSource), nullptr);
+    GetPixelTrackerSettings().refX = 3;
+    ASSERT_TRUE(RunGlobalFiltersFileItem(kGlobalFiltersResetItem, nullptr));
+    EXPECT_EQ(GetPixelTrackerSettings().refX, 100.0);
+    CloseGlobalFiltersPanel();
+    EXPECT_EQ(GetPixelTrackerWindow(), nullptr);
+}
+
+} // namespace

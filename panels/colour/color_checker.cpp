@@ -76,7 +76,8 @@ void cColorCheckerSettings::Load(const cConfigFileInterface& file, const cWStrin
 void cColorCheckerSettings::Save(cConfigFileInterface& file, const cWString& section, const cWString& prefix) const {
     file.SetInt(section, CcKey(prefix, u"ExcludeColorCount"), int32_t(ExcludeColors.size()));
     for (size_t i = 0; i < ExcludeColors.size(); ++i)
-        file.SetString(section, prefix + cWString::Format(u"ExcludeColor_%d", int32_t(i)), CcColorText(ExcludeColors[i]));
+        file.SetString(section, prefix + cWString::Format(u"ExcludeColor_%d", int32_t(i)),
+                       CcColorText(ExcludeColors[i]));
     file.SetString(section, CcKey(prefix, u"Name"), Name);
     file.SetInt(section, CcKey(prefix, u"ExcludeColorRange"), ExcludeRange);
     file.SetInt(section, CcKey(prefix, u"ExcludeColorExpand"), ExcludeExpand);

@@ -13,10 +13,10 @@
 #include "foundation/user_interaction.h"
 #include "gui/file_browser.h"
 #include "gui/interface_scale.h"
+#include "gui/layout_rect.h"
 #include "gui/menu.h"
 #include "gui/requester.h"
 #include "gui/requester_geometry.h"
-#include "gui/layout_rect.h"
 #include "gui/scroller.h"
 #include "image/rgba_block.h"
 #include "panels/colour/color_checker.h"
@@ -80,7 +80,7 @@ cIntRect CcBox(int32_t x, int32_t y, int32_t width, int32_t height) {
 
 cWString CcColourLabel(uint32_t colour) {
     return Text(kCcTextColourLabel) + cWString::Format(u" %03d %03d %03d", int32_t(colour >> 16 & 0xff),
-                                                     int32_t(colour >> 8 & 0xff), int32_t(colour & 0xff));
+                                                       int32_t(colour >> 8 & 0xff), int32_t(colour & 0xff));
 }
 
 int64_t CcPanelCallback(cAIRequester* window, uint32_t code, void* data) {
@@ -443,7 +443,8 @@ void cPanelColorChecker::ShowPresetsMenu() {
         Refresh();
         RefreshColorCheckerView();
     } else if (chosen >= 20000 && chosen < 20000 + presets.Count()) {
-        if (nBase::nUserInteraction::AskYesNoDefault(Text(kCcTextRemoveQuestion) + presets.Get(chosen - 20000).GetName()))
+        if (nBase::nUserInteraction::AskYesNoDefault(Text(kCcTextRemoveQuestion) +
+                                                     presets.Get(chosen - 20000).GetName()))
             presets.Remove(chosen - 20000);
     } else if (chosen == 10 || chosen == 20) {
         cFileBrowser browser;

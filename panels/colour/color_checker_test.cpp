@@ -1,4 +1,5 @@
 #include "panels/colour/color_checker.h"
+#include "panels/colour/color_checker_panel.h"
 
 #include <gtest/gtest.h>
 
@@ -95,8 +96,8 @@ TEST_F(ColorCheckerTest, AStrayPatchShowsBlackAndOnlySmallTransparentRegionsAreH
         for (int32_t x = 0; x < 24; ++x) {
             const bool stray = CcInside(x, y, 3, 3, 3, 3);
             const cRGBAPixel grey{224, 224, 224, 255};
-            EXPECT_EQ(Shown(x, y), stray ? (cRGBAPixel{0, 0, 0, 255})
-                                         : (x == 9 && y == 12 ? grey : cRGBAPixel{255, 255, 255, 255}))
+            EXPECT_EQ(Shown(x, y),
+                      stray ? (cRGBAPixel{0, 0, 0, 255}) : (x == 9 && y == 12 ? grey : cRGBAPixel{255, 255, 255, 255}))
                 << x << ", " << y;
         }
     const std::vector<cColorCheckerHole> expected = {{10, 2, 2, 2}, {8, 12, 1, 1}};
@@ -149,7 +150,8 @@ TEST_F(ColorCheckerTest, PixelsAreComparedStraightWithTheRangeOfTheMeanDifferenc
         settings = cColorCheckerSettings{};
         settings.AddExcludeColor(c.allowed);
         settings.SetRange(c.range);
-        CheckImage([&](int32_t x, int32_t y) { return x == 5 && y == 5 ? c.pixel : ArgbPixel(c.allowed | 0xFF000000u); });
+        CheckImage(
+            [&](int32_t x, int32_t y) { return x == 5 && y == 5 ? c.pixel : ArgbPixel(c.allowed | 0xFF000000u); });
         const cRGBAPixel shown = Shown(5, 5);
         if (c.white) {
             EXPECT_EQ(shown, (cRGBAPixel{255, 255, 255, 255}));
@@ -257,6 +259,35 @@ TEST(ColorCheckerStore, SettingsAndPresetsRoundTripThroughTheConfiguration) {
     EXPECT_EQ(defaults.GetHoleMaxSize(), 16);
     EXPECT_EQ(defaults.GetHoleMaxAlpha(), 30);
     EXPECT_EQ(defaults.GetExcludeColors().size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+// The colours of a frame offered to the allowed list: counted straight and opaque, most used first, a colour within 5
+// on every channel of a more used one dropped, frequent above 25 pixels; nearly transparent pixels are not colours.
+TEST(ColorCheckerFrameColours, NearColoursAreOfferedOnceAndRareOnesAreNotFrequent) {
+    cRGBABlock image(10, 10);
+    for (int32_t y = 0; y < 10; ++y)
+        for (int32_t x = 0; x < 10; ++x) {
+            cRGBAPixel p{40, 160, 48, 255}; // 60 pixels
+            if (y >= 6)
+                p = {44, 163, 50, 255}; // 20 pixels, within 5 of the first
+            if (y == 9)
+                p = {200, 10, 10, 255}; // 10 pixels
+            if (y == 9 && x < 5)
+                p = {5, 5, 5, 24}; // 5 pixels, nearly transparent
+            image.Row(y)[x] = p;
+        }
+    std::vector<cCollectedColor> colours;
+    CollectImageColors(image, colours);
+    ASSERT_EQ(colours.size(), 2u);
+    EXPECT_EQ(colours[0].color, 0xFF30A028u);
+    EXPECT_EQ(colours[0].count, 60);
+    EXPECT_TRUE(colours[0].frequent);
+    EXPECT_EQ(colours[1].color, 0xFF0A0AC8u);
+    EXPECT_FALSE(colours[1].frequent);
 }
 
 } // namespace

@@ -262,7 +262,7 @@ void cColorPanelMixer::Build(cAIRequester* area) {
     if (area == nullptr)
         return;
     cColorSubPanel::Build(area);
-    CreateMixerBrush();
+    InitMixerBrush();
     const cIntRect inner = area->GetRect(0);
     const int32_t bottom = inner.y + inner.height - kLineHeight;
     const int32_t lockX = inner.x + inner.width - kLineHeight;
@@ -323,7 +323,7 @@ void cColorPanelMixer::ShowInfo(const cWString& text) {
 void cColorPanelMixer::PaintSegment(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool start, int32_t strokeKind) {
     if (mCurrent == nullptr)
         return;
-    PaintMixerLine(mCurrent->mImage, x0, y0, x1, y1, start, *PenColor(0), strokeKind);
+    MixerStroke(mCurrent->mImage, x0, y0, x1, y1, start, *PenColor(0), strokeKind);
     CopySameRect(mCurrent->mImage, mDisplay, std::min(x0, x1) - kSegmentMargin, std::min(y0, y1) - kSegmentMargin,
                  std::max(x0, x1) + kSegmentMargin + 1, std::max(y0, y1) + kSegmentMargin + 1);
     if (mArea != nullptr)

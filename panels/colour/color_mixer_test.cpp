@@ -97,7 +97,7 @@ TEST(ColorMixerBrush, PaintsWipesAndSmudges) {
     cRGBABlock image(60, 40);
     FreeMixerBrush();
     // Painting an opaque colour covers the middle of the dab and leaves the outside alone.
-    PaintMixerLine(&image, 10, 20, 30, 20, true, Color(200, 0, 0), 0);
+    MixerStroke(&image, 10, 20, 30, 20, true, Color(200, 0, 0), 0);
     const cRGBAPixel painted = image.At(20, 20);
     EXPECT_GT(painted.a, 0);
     EXPECT_EQ(painted.g, 0);
@@ -105,23 +105,44 @@ TEST(ColorMixerBrush, PaintsWipesAndSmudges) {
     EXPECT_EQ(Show(image.At(20, 5)), Show(cRGBAPixel{}));
     EXPECT_EQ(Show(image.At(50, 20)), Show(cRGBAPixel{}));
     // A stroke of another colour through the red picks some of it up.
-    PaintMixerLine(&image, 20, 20, 20, 20, true, Color(0, 0, 200), 0);
+    MixerStroke(&image, 20, 20, 20, 20, true, Color(0, 0, 200), 0);
     EXPECT_GT(GetMixerBrushColor().r, 0);
     EXPECT_LT(GetMixerBrushColor().b, 200);
 
     // Shift alone wipes towards transparent.
     const cRGBAPixel before = image.At(15, 20);
-    PaintMixerLine(&image, 15, 20, 15, 20, true, Color(0, 255, 0), kMixerStrokeWipe);
+    MixerStroke(&image, 15, 20, 15, 20, true, Color(0, 255, 0), kMixerStrokeWipe);
     EXPECT_LT(image.At(15, 20).a, before.a);
     EXPECT_EQ(image.At(15, 20).g, 0);
 
     // Alt alone smudges: paint is carried into a clean place, the loaded colour is not laid down.
     cRGBABlock smudge(60, 40);
-    PaintMixerLine(&smudge, 10, 20, 10, 20, true, Color(0, 0, 255), 0);
+    MixerStroke(&smudge, 10, 20, 10, 20, true, Color(0, 0, 255), 0);
     EXPECT_EQ(Show(smudge.At(30, 20)), Show(cRGBAPixel{}));
-    PaintMixerLine(&smudge, 10, 20, 30, 20, true, Color(0, 255, 0), kMixerStrokeSmudge);
+    MixerStroke(&smudge, 10, 20, 30, 20, true, Color(0, 255, 0), kMixerStrokeSmudge);
     EXPECT_GT(smudge.At(30, 20).b, 0);
     EXPECT_EQ(smudge.At(30, 20).g, 0);
+    FreeMixerBrush();
+}
+
+// The brush takes up the colour under its dabs at a fifth per dab, but only where there is paint: over a transparent
+// mixing image its colour stays; painting red from a red area into a blue one lays down a colour that turns towards
+// blue along the stroke.
+TEST(ColorMixerBrush, PaintTakesUpTheColourUnderItsDabs) {
+    FreeMixerBrush();
+    cRGBABlock empty(60, 40);
+    MixerStroke(&empty, 10, 20, 40, 20, true, Color(200, 0, 0), 0);
+    EXPECT_EQ(Show(GetMixerBrushColor()), Show(Color(200, 0, 0)));
+
+    cRGBABlock halves(120, 40);
+    for (int32_t y = 0; y < 40; ++y)
+        for (int32_t x = 0; x < 120; ++x)
+            halves.At(x, y) = x < 60 ? Color(255, 0, 0) : Color(0, 0, 255);
+    MixerStroke(&halves, 20, 20, 100, 20, true, Color(255, 0, 0), 0);
+    EXPECT_GT(GetMixerBrushColor().b, 200);
+    EXPECT_LT(GetMixerBrushColor().r, 60);
+    // Along the stroke in the blue half the laid-down red fades.
+    EXPECT_GT(halves.At(70, 20).r, halves.At(95, 20).r);
     FreeMixerBrush();
 }
 

@@ -1,139 +1,162 @@
 #include "panels/colour/mixer_brush.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
 #include <memory>
 
+#include "effects/values/profile.h"
 #include "foundation/line_walk.h"
+#include "image/mask_block.h"
+#include "tools/framework/dab_mask.h"
 
 namespace {
 
-constexpr int32_t kDabSize = 2 * kMixerBrushRadius + 1;
-
 struct cMixerBrush {
-    // 16-bit weights of the dab, row by row: a linear fall-off to the rim at half strength.
-    uint16_t weights[kDabSize * kDabSize] = {};
-    // What the brush holds: the wiped-to or picked-up pixels under the dab.
-    cRGBAPixel work[kDabSize * kDabSize] = {};
-    // The loaded colour (not premultiplied).
-    cRGBAPixel color{};
+    std::unique_ptr<cMask16Block> dab;
+    std::unique_ptr<cRGBABlock> buffer; // picked up while smudging, transparent while wiping
+    double r = 0, g = 0, b = 0, a = 0;
+    bool erase = false;
+    bool smudge = false;
 };
-std::unique_ptr<cMixerBrush> gBrush;
+std::unique_ptr<cMixerBrush> gMixer;
 
-uint8_t Toward(uint8_t value, uint8_t target, int32_t g) {
-    return uint8_t(int32_t(value) + (int32_t(target) - int32_t(value)) * g / 255);
+int32_t Div255(int32_t x) {
+    const int32_t y = x + 128;
+    return (y + (y >> 8)) >> 8;
 }
 
-void ClearWork() {
-    for (cRGBAPixel& p : gBrush->work)
-        p = {};
+// The dab's rectangle at (x, y) clipped to the image: image columns x0 .. x1 - 1 (rows alike) and the dab offset of
+// the first.
+struct cDabSpan {
+    int32_t x0, y0, x1, y1, dx, dy;
+};
+
+cDabSpan Clip(const cRGBABlock& image, int32_t x, int32_t y) {
+    const int32_t w = gMixer->dab->mWidth, h = gMixer->dab->mHeight;
+    const int32_t left = x - w / 2, top = y - h / 2;
+    cDabSpan s{std::max(left, 0),
+               std::max(top, 0),
+               std::min(left + w, image.Width()),
+               std::min(top + h, image.Height()),
+               0,
+               0};
+    s.dx = s.x0 - left;
+    s.dy = s.y0 - top;
+    return s;
 }
 
-// The target's pixels under the dab centred at (cx, cy) into the work image (transparent outside the image).
-void PickUp(const cRGBABlock* image, int32_t cx, int32_t cy) {
-    for (int32_t dy = 0; dy < kDabSize; ++dy)
-        for (int32_t dx = 0; dx < kDabSize; ++dx) {
-            const int32_t x = cx - kMixerBrushRadius + dx;
-            const int32_t y = cy - kMixerBrushRadius + dy;
-            const bool inside = x >= 0 && y >= 0 && x < image->Width() && y < image->Height();
-            gBrush->work[dy * kDabSize + dx] = inside ? image->At(x, y) : cRGBAPixel{};
-        }
+void PickUp(const cRGBABlock& image, int32_t x, int32_t y) {
+    gMixer->buffer->Clear();
+    const cDabSpan s = Clip(image, x, y);
+    for (int32_t row = s.y0; row < s.y1; ++row)
+        for (int32_t col = s.x0; col < s.x1; ++col)
+            gMixer->buffer->Row(s.dy + row - s.y0)[s.dx + col - s.x0] = image.Row(row)[col];
 }
 
-void ApplyDab(cRGBABlock* image, int32_t cx, int32_t cy, int32_t kind) {
-    // Weighted sums of the paint under the dab before painting, for the pick-up of a painting stroke.
-    double sumWeight = 0;
-    double sumAlpha = 0;
-    double sumChannel[3] = {};
-    const cRGBAPixel loaded = gBrush->color;
-    const bool paints = kind != kMixerStrokeWipe && kind != kMixerStrokeSmudge;
-    for (int32_t dy = 0; dy < kDabSize; ++dy) {
-        const int32_t y = cy - kMixerBrushRadius + dy;
-        if (y < 0 || y >= image->Height())
-            continue;
-        for (int32_t dx = 0; dx < kDabSize; ++dx) {
-            const int32_t x = cx - kMixerBrushRadius + dx;
-            if (x < 0 || x >= image->Width())
+uint8_t ByteOf(double v) {
+    return uint8_t(std::clamp(v, 0.0, 255.0));
+}
+
+void ApplyDab(cRGBABlock& image, int32_t x, int32_t y) {
+    cMixerBrush& brush = *gMixer;
+    const cDabSpan s = Clip(image, x, y);
+    const bool paints = !brush.erase && !brush.smudge;
+    const cRGBAPixel colour{ByteOf(brush.b), ByteOf(brush.g), ByteOf(brush.r), ByteOf(brush.a)};
+    const bool none = colour == cRGBAPixel{};
+    double sumM = 0, sumA = 0, sumR = 0, sumG = 0, sumB = 0;
+    for (int32_t row = s.y0; row < s.y1; ++row) {
+        const uint16_t* dab = brush.dab->Row(s.dy + row - s.y0) + s.dx;
+        const cRGBAPixel* held = brush.buffer->Row(s.dy + row - s.y0) + s.dx;
+        cRGBAPixel* pixels = image.Row(row);
+        for (int32_t col = s.x0; col < s.x1; ++col) {
+            const int32_t m = dab[col - s.x0];
+            if (m == 0)
                 continue;
-            const int32_t g = gBrush->weights[dy * kDabSize + dx] / 256;
-            if (g == 0)
-                continue;
-            cRGBAPixel& p = image->At(x, y);
+            const int32_t h = m >> 8;
+            cRGBAPixel& p = pixels[col];
             if (!paints) {
-                const cRGBAPixel& w = gBrush->work[dy * kDabSize + dx];
-                p = {Toward(p.b, w.b, g), Toward(p.g, w.g, g), Toward(p.r, w.r, g), Toward(p.a, w.a, g)};
+                const cRGBAPixel q = held[col - s.x0];
+                auto toward = [h](uint8_t v, uint8_t target) {
+                    return uint8_t(int32_t(v) + Div255((int32_t(target) - int32_t(v)) * h));
+                };
+                p = {toward(p.b, q.b), toward(p.g, q.g), toward(p.r, q.r), toward(p.a, q.a)};
                 continue;
             }
-            sumWeight += g;
-            sumAlpha += double(g) * p.a;
-            sumChannel[0] += double(g) * p.r;
-            sumChannel[1] += double(g) * p.g;
-            sumChannel[2] += double(g) * p.b;
-            if (loaded == cRGBAPixel{})
+            sumM += m;
+            sumA += double(m) * p.a;
+            sumR += double(m) * p.r;
+            sumG += double(m) * p.g;
+            sumB += double(m) * p.b;
+            if (none)
                 continue;
-            // Premultiplied over, with the dab's coverage.
-            const int32_t coverA = loaded.a * g / 255;
-            auto over = [&](uint8_t source, uint8_t dest) {
-                return uint8_t((int32_t(source) * coverA + int32_t(dest) * (255 - coverA)) / 255);
-            };
-            p = {over(loaded.b, p.b), over(loaded.g, p.g), over(loaded.r, p.r),
-                 uint8_t(coverA + p.a * (255 - coverA) / 255)};
+            const int32_t w = Div255(h * colour.a);
+            p = {uint8_t(Div255(colour.b * h) + Div255(p.b * (255 - w))),
+                 uint8_t(Div255(colour.g * h) + Div255(p.g * (255 - w))),
+                 uint8_t(Div255(colour.r * h) + Div255(p.r * (255 - w))), uint8_t(w + Div255(p.a * (255 - w)))};
         }
     }
-    if (kind == kMixerStrokeSmudge) {
-        PickUp(image, cx, cy);
+    if (brush.smudge) {
+        PickUp(image, x, y);
         return;
     }
-    if (!paints || sumWeight == 0 || sumAlpha / sumWeight <= 10)
+    if (!paints || sumM == 0 || sumA <= 10)
         return;
-    // The brush takes a fifth of the paint it went through (the premultiplied sums divided by the alpha sum give the
-    // weighted un-premultiplied average).
-    uint8_t* channels[3] = {&gBrush->color.r, &gBrush->color.g, &gBrush->color.b};
-    for (int32_t i = 0; i < 3; ++i) {
-        const double average = std::min(255.0, sumChannel[i] * 255.0 / sumAlpha);
-        *channels[i] = uint8_t(std::lround(0.2 * average + 0.8 * *channels[i]));
-    }
-    gBrush->color.a = 255;
+    // The colour takes up a fifth of the mean un-premultiplied colour under the dab.
+    brush.r = 0.2 * 255 * (sumR / sumA) + 0.8 * brush.r;
+    brush.g = 0.2 * 255 * (sumG / sumA) + 0.8 * brush.g;
+    brush.b = 0.2 * 255 * (sumB / sumA) + 0.8 * brush.b;
+    brush.a = 255;
 }
 
 } // namespace
 
-void CreateMixerBrush() {
-    if (gBrush)
-        return;
-    gBrush = std::make_unique<cMixerBrush>();
-    for (int32_t dy = 0; dy < kDabSize; ++dy)
-        for (int32_t dx = 0; dx < kDabSize; ++dx) {
-            const double d = std::hypot(dx - kMixerBrushRadius, dy - kMixerBrushRadius) / (kMixerBrushRadius + 0.5);
-            gBrush->weights[dy * kDabSize + dx] = d < 1.0 ? uint16_t(std::lround(32767.5 * (1.0 - d))) : 0;
-        }
+int32_t InitMixerBrush() {
+    if (gMixer && gMixer->dab)
+        return 1;
+    auto brush = std::make_unique<cMixerBrush>();
+    brush->dab.reset(MakeRotatedDabMask(cProfile(), 0.5, 12, 1, 0, 1.0));
+    if (!brush->dab || brush->dab->mSamples == nullptr)
+        return 1;
+    brush->buffer = std::make_unique<cRGBABlock>(brush->dab->mWidth, brush->dab->mHeight);
+    if (!brush->buffer->HasPixels())
+        return 1;
+    gMixer = std::move(brush);
+    return 1;
 }
 
 void FreeMixerBrush() {
-    gBrush.reset();
+    gMixer.reset();
 }
 
 bool HasMixerBrush() {
-    return gBrush != nullptr;
+    return gMixer != nullptr;
 }
 
 cRGBAPixel GetMixerBrushColor() {
-    return gBrush ? gBrush->color : cRGBAPixel{};
+    if (!gMixer)
+        return {};
+    return {ByteOf(gMixer->b), ByteOf(gMixer->g), ByteOf(gMixer->r), ByteOf(gMixer->a)};
 }
 
-void PaintMixerLine(cRGBABlock* image, int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool start, cRGBAPixel color,
-                    int32_t strokeKind) {
+void MixerStroke(cRGBABlock* image, int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool start, cRGBAPixel color,
+                 int32_t kind) {
     if (image == nullptr || !image->HasPixels())
         return;
-    CreateMixerBrush();
+    InitMixerBrush();
+    if (!gMixer)
+        return;
     if (start) {
-        gBrush->color = color;
-        if (strokeKind == kMixerStrokeWipe || strokeKind == kMixerStrokeSmudge)
-            ClearWork();
-        if (strokeKind == kMixerStrokeSmudge)
-            PickUp(image, x0, y0);
+        gMixer->erase = gMixer->smudge = false;
+        if (kind == kMixerStrokeWipe) {
+            gMixer->buffer->Clear();
+            gMixer->erase = true;
+        } else if (kind == kMixerStrokeSmudge) {
+            PickUp(*image, x0, y0);
+            gMixer->smudge = true;
+        }
+        gMixer->r = color.r;
+        gMixer->g = color.g;
+        gMixer->b = color.b;
+        gMixer->a = color.a;
     }
-    // A dab on every point of the line, both ends included.
-    ForEachLinePoint(x0, y0, x1, y1, kLineWithEnd, [&](int32_t x, int32_t y) { ApplyDab(image, x, y, strokeKind); });
+    ForEachLinePoint(x0, y0, x1, y1, kLineWithEnd, [&](int32_t x, int32_t y) { ApplyDab(*image, x, y); });
 }

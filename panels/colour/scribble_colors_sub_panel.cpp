@@ -8,6 +8,7 @@
 #include "document/multi_project.h"
 #include "foundation/geometry.h"
 #include "gui/requester.h"
+#include "panels/internal/panel_window.h"
 #include "panels/colour/color_panel.h"
 #include "panels/colour/current_color.h"
 #include "panels/internal/panel_window.h"

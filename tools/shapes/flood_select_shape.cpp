@@ -5,6 +5,7 @@
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_switching.h"
 #include "tools/shapes/internal/shape_parts.h"
+#include "tools/shapes/pointer_constraints.h"
 #include "tools/shapes/shape_neighbours.h"
 
 namespace {
@@ -27,6 +28,36 @@ void HideFeedback(cShape* shape, const cWString* arguments) {
     nShapeParts::ShapeContext(shape)->ClearFeedbackRect();
 }
 
+// One click of the tool at the fill point: the press with its buttons, the fill and the release.
+void FloodSelectFill(cFloodSelectShape* flood) {
+    cPaintContext* context = nShapeParts::ShapeContext(flood);
+    cTool* tool = context != nullptr ? context->tool : nullptr;
+    if (tool == nullptr) {
+        return;
+    }
+    tool->BeginStroke(context, flood->fillPoint, 0);
+    tool->Dab(context, flood->fillPoint, kSelectFlag);
+    context->FlushDirtyRect();
+    tool->EndStroke(context, flood->fillPoint, 0);
+}
+
+// Apply repeats the last click: the selection once, on the current image; the cut on every image of the frames
+// selected for the layer, as one undo step.
+uint8_t FloodSelectApply(cShape* shape) {
+    auto* flood = static_cast<cFloodSelectShape*>(shape);
+    if (flood->pressSeen == 0 || flood->down != 0) {
+        return 0;
+    }
+    if (flood == &gFloodSelect) {
+        FloodSelectFill(flood);
+        return 1;
+    }
+    const cWString& name = GetShapeDisplayName(flood);
+    const cWString title = name + cWString(u" ") + GetLocalizedText(nShapeParts::kTextApplyProgress);
+    nShapeNeighbours::Hooks().RunLayerPaintOperation(name, title, [flood]() { FloodSelectFill(flood); });
+    return 1;
+}
+
 cShape* FillFloodShape(cFloodSelectShape& shape, uint32_t name, const char* key) {
     static_cast<cShape&>(shape) = cShape{};
     shape.displayName = &GetLocalizedText(name);
@@ -37,6 +68,7 @@ cShape* FillFloodShape(cFloodSelectShape& shape, uint32_t name, const char* key)
     shape.Deactivate = HideFeedback;
     shape.Activate = ActivateFloodSelect;
     shape.Abort = HideFeedback;
+    shape.Apply = FloodSelectApply;
     shape.down = 0;
     shape.pressButtons = 0;
     return &shape;
@@ -61,6 +93,7 @@ cShape* SelectSelectFloodShape() {
     shape.Deactivate = HideFeedback;
     shape.Activate = ActivateFloodSelect;
     shape.Abort = HideFeedback;
+    shape.Apply = FloodSelectApply;
     shape.down = 0;
     shape.pressButtons = 0;
     return &shape;
@@ -69,9 +102,15 @@ cShape* SelectSelectFloodShape() {
 void FloodSelectPenEvent(cShape* shape, cPenEvent& event) {
     auto* flood = static_cast<cFloodSelectShape*>(shape);
     cPaintContext* context = nShapeParts::ShapeContext(shape);
-    cTool* tool = context->tool;
+    cTool* tool = context != nullptr ? context->tool : nullptr;
     if (tool == nullptr) {
         return;
+    }
+    // Shift keeps the pointer's drag after the press to the line from where it last was, as with the flood fill.
+    if (flood->down == 0) {
+        ApplyPointerConstraint(event);
+    } else {
+        ConstrainLineFromAnchor(flood->fillPoint, event);
     }
     if (nShapeParts::IsButtonHeld(event)) {
         if (flood->down == 0) {
@@ -79,6 +118,7 @@ void FloodSelectPenEvent(cShape* shape, cPenEvent& event) {
             flood->pressButtons = event.buttons;
             nShapeNeighbours::Hooks().SetStrokeInProgress(true);
         }
+        flood->fillPoint = event;
         tool->PreviewDab(context, event, kPreviewFlag);
         return;
     }
@@ -89,10 +129,8 @@ void FloodSelectPenEvent(cShape* shape, cPenEvent& event) {
     flood->down = 0;
     nShapeNeighbours::Hooks().SetStrokeInProgress(false);
     // The stroke starts with the buttons of the press, so that a second-button click subtracts.
-    cPenEvent start = event;
-    start.buttons = flood->pressButtons;
-    tool->BeginStroke(context, start, 0);
-    tool->Dab(context, event, kSelectFlag);
-    context->FlushDirtyRect();
-    tool->EndStroke(context, event, 0);
+    flood->fillPoint = event;
+    flood->fillPoint.buttons = flood->pressButtons;
+    flood->pressSeen = 1;
+    FloodSelectFill(flood);
 }

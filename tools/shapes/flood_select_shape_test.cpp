@@ -94,4 +94,18 @@ TEST_F(FloodSelectShapeTest, AClickSelectsTheRegionAndTheSecondButtonSubtractsIt
     EXPECT_EQ(tool->params.floodShape, 0);
 }
 
+// Apply repeats the last click: the square selected by a click comes back after the selection was emptied.
+TEST_F(FloodSelectShapeTest, ApplyRepeatsTheLastClick) {
+    cShape* shape = SelectSelectFloodShape();
+    Pen(shape, 60.5, 60.5, kLeft);
+    Pen(shape, 60.5, 60.5, 0);
+    ASSERT_EQ(Count(), 3600);
+    cMask8Block* mask = GetSelectionMask()->mask;
+    for (int32_t y = 0; y < mask->mHeight; ++y)
+        std::fill(mask->Row(y), mask->Row(y) + mask->mWidth, uint8_t(0));
+    ASSERT_EQ(Count(), 0);
+    EXPECT_EQ(shape->Apply(shape), 1);
+    EXPECT_EQ(Count(), 3600);
+}
+
 } // namespace

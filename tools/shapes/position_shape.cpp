@@ -301,13 +301,22 @@ void PositionDrawFeedback(cShape* shape) {
     overlay->DrawPointHandle(handle, 3, placed, s.dragging != 0 && s.gesture == kPositionGestureRotate ? 1 : 0);
     overlay->DrawPointHandle(centre, 3, placed, s.dragging != 0 && s.gesture == kPositionGestureOrbit ? 1 : 0);
     overlay->DrawPointHandle(t.PivotPoint, 0, placed, s.dragging != 0 && s.gesture == kPositionGesturePivot ? 1 : 0);
+    // A turn shows its circle: about the centre through the first corner, or about the pivot through the centre, in
+    // the placement's colour at half strength.
+    if (s.dragging != 0 && (s.gesture == kPositionGestureRotate || s.gesture == kPositionGestureOrbit)) {
+        const cPoint2D& about = s.gesture == kPositionGestureRotate ? centre : t.PivotPoint;
+        const cPoint2D& through = s.gesture == kPositionGestureRotate ? t.Corners[0] : centre;
+        const double radius = std::hypot(through.x - about.x, through.y - about.y);
+        const cHudStyle half((placed.mColor >> 1) & 0x7F7F7F7Fu);
+        overlay->DrawEllipse(about, radius, radius, 0.0, half, 0);
+    }
 }
 
 // While the shape is current, a whole-clip update lets the tool draw its preview of the placement again instead of
 // recomposing the clip over it; without a tool the region is updated.
 void PositionAreaUpdate(int32_t x, int32_t y, int32_t width, int32_t height) {
     cPaintContext* ctx = nShapeParts::ShapeContext(&gPositionShape);
-    if (ctx->tool != nullptr && ctx->tool->Hover != nullptr) {
+    if (ctx != nullptr && ctx->tool != nullptr && ctx->tool->Hover != nullptr) {
         ctx->tool->Hover(ctx, gPositionShape.currentEvent, 0);
         return;
     }

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "document/document.h"
+#include "document/neighbours.h"
 #include "document/internal/project_test_support.h"
 #include "gui/menu.h"
 #include "tools/framework/paint_context.h"
@@ -125,6 +127,42 @@ TEST_F(PositionShape, ThePivotMovesAloneAndTheCentreHandleTurnsAboutIt) {
     EXPECT_EQ(mTool->PivotX, 40);
     const double before = std::hypot(0 - 40, 0 - -30);
     EXPECT_NEAR(std::hypot(mTool->OffsetX - 40, mTool->OffsetY - -30), before, 1e-6);
+}
+
+class cPositionOverlay : public cHudContext {
+public:
+    void DrawEllipse(const cPoint2D& centre, double radiusX, double radiusY, double, const cHudStyle& style,
+                     uint8_t) override {
+        ellipses.push_back({centre.x, centre.y, radiusX, radiusY, double(style.mColor)});
+    }
+    std::vector<std::vector<double>> ellipses;
+};
+
+// While a turn is dragged the overlay shows its circle at half strength: about the centre through the first corner
+// for a turn from the edge handle, about the pivot through the centre for a turn about the pivot; none for a move.
+TEST_F(PositionShape, ATurnShowsItsCircle) {
+    cPositionOverlay overlay;
+    const auto feedback = [&] {
+        overlay.ellipses.clear();
+        DrawShapeFeedback(mShape, &overlay);
+        return overlay.ellipses;
+    };
+    // The edge handle of the untouched placement, the middle of the right edge: a turn about (160, 128).
+    Send(Event(320, 128, kLeft));
+    Send(Event(320, 140, kLeft));
+    auto drawn = feedback();
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_NEAR(drawn[0][0], 160, 1e-9);
+    EXPECT_NEAR(drawn[0][1], 128, 1e-9);
+    EXPECT_NEAR(drawn[0][2], std::hypot(160, 128), 1e-6) << "through the first corner";
+    EXPECT_EQ(uint32_t(drawn[0][4]), 0x7F7F0000u) << "the turned placement's red at half strength";
+    Send(Event(320, 140, 0));
+    EXPECT_TRUE(feedback().empty()) << "no circle once released";
+    // A move shows none.
+    Send(Event(100, 100, kLeft));
+    Send(Event(110, 105, kLeft));
+    EXPECT_TRUE(feedback().empty());
+    Send(Event(110, 105, 0));
 }
 
 TEST_F(PositionShape, ApplyAtTheIdentityBringsTheLastPlacementBack) {

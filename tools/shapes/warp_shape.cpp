@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "config/localisation.h"
+#include "document/frame_composition.h"
 #include "document/multi_project.h"
 #include "document/undo.h"
 #include "gui/cursor_shapes.h"
@@ -70,7 +71,7 @@ cWrapShape gWrap;
 
 void Preview(cShape* shape, const cPenEvent& event, int32_t final) {
     cPaintContext* ctx = ShapeContext(shape);
-    if (ctx->tool != nullptr) {
+    if (ctx != nullptr && ctx->tool != nullptr) {
         ctx->tool->Hover(ctx, event, final);
     }
 }
@@ -321,13 +322,34 @@ void WrapDrawFeedback(cShape* shape) {
     }
 }
 
+// While the shape is current, a whole-clip update lets the tool draw its preview of the warp again instead of
+// recomposing the clip over it; without a tool the region is updated.
+void WrapAreaUpdate(int32_t x, int32_t y, int32_t width, int32_t height) {
+    cPaintContext* ctx = ShapeContext(&gWrap);
+    if (ctx != nullptr && ctx->tool != nullptr) {
+        ctx->tool->Hover(ctx, gWrap.currentEvent, 1);
+        return;
+    }
+    if (cMultiProject* clip = GetCurrentProject(); clip != nullptr) {
+        clip->UpdateRegion(x, y, width, height, 0);
+    }
+}
+
 void WrapActivate(cShape* shape) {
     auto& w = *static_cast<cWrapShape*>(shape);
     ActivateWrapTool();
     w.state = 0;
     w.valid = 1;
+    SetUpdateCallback(WrapAreaUpdate);
     RequestClipRedraw();
     Preview(shape, w.currentEvent, 1);
+}
+
+void WrapSuspend(cShape* shape) {
+    (void)shape;
+    if (GetUpdateCallback() == WrapAreaUpdate) {
+        SetUpdateCallback(nullptr);
+    }
 }
 
 void WrapAbort(cShape* shape, const cWString* arguments) {
@@ -435,6 +457,7 @@ cShape* SelectWrapShape() {
     shape.RefreshArea = WrapRefreshArea;
     shape.DrawFeedback = WrapDrawFeedback;
     shape.Activate = WrapActivate;
+    shape.Suspend = WrapSuspend;
     shape.Apply = WrapApply;
     return &shape;
 }
