@@ -12,6 +12,7 @@
 #include "foundation/internal/text_test_support.h"
 #include "foundation/user_interaction.h"
 #include "gui/modal_loop.h"
+#include "image/rgba_block.h"
 #include "mainwindow/benchmark_panel.h"
 #include "mainwindow/diagnostics_menu.h"
 #include "platform/instance_link.h"
@@ -79,6 +80,7 @@ TEST_F(DiagnosticsMenuScriptTest, EachSelectorHasItsEffect) {
         {"38", "Test Suite Launcher", ""},
         {"49", "", "MAXMIN(0, fx ,255) "},
         {"2", "", "Clip Size "},
+        {"42", "", "Render "},
         {"cv_layercurrentid", "", ""}, // its answer, titled "Cmd result" (checked below)
         {"\"" + inner + "\"", "", "inner script"},
         {"banana", "", ""},
@@ -110,6 +112,25 @@ TEST_F(DiagnosticsMenuScriptTest, SwitchesAndImageEntriesChangeWhatTheyName) {
     EXPECT_NE(GetLayerBlendingCache(), before);
     Run("14", shown);
     EXPECT_EQ(GetLayerBlendingCache(), before);
+    EXPECT_TRUE(shown.empty());
+
+    // 36 clamps every colour channel of the current image to its pixel's alpha.
+    cRGBABlock* image = GetCurrentImage();
+    ASSERT_NE(image, nullptr);
+    image->At(0, 0) = {200, 100, 50, 80};
+    Run("36", shown);
+    EXPECT_EQ(image->At(0, 0), (cRGBAPixel{80, 80, 50, 80}));
+    // A phrase of the second stage anywhere in the text: five colours by lightness, saturation and hue.
+    const struct {
+        cRGBAPixel before, after;
+    } colours[] = {{{250, 250, 250, 255}, {255, 255, 255, 255}}, {{0, 0, 200, 255}, {0, 0, 255, 255}},
+                   {{0, 180, 0, 255}, {0, 255, 0, 255}},         {{190, 40, 30, 255}, {255, 0, 0, 255}},
+                   {{10, 10, 10, 255}, {0, 0, 0, 255}},          {{120, 128, 125, 255}, {0, 0, 0, 255}}};
+    for (int32_t i = 0; i < 6; ++i)
+        image->At(i, 1) = colours[i].before;
+    Run("\"now five colours please\"", shown);
+    for (int32_t i = 0; i < 6; ++i)
+        EXPECT_EQ(image->At(i, 1), colours[i].after) << i;
     EXPECT_TRUE(shown.empty());
 }
 

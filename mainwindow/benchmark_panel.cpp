@@ -15,6 +15,7 @@
 #include "foundation/compressor_multi_thread.h"
 #include "foundation/event_handle.h"
 #include "foundation/file_path.h"
+#include "foundation/geometry.h"
 #include "foundation/parallel.h"
 #include "foundation/random.h"
 #include "foundation/system_info.h"
@@ -26,7 +27,9 @@
 #include "gui/requester.h"
 #include "image/blending_modes.h"
 #include "image/fast_gauss.h"
+#include "image/perspective_map.h"
 #include "image/pixel_conversion.h"
+#include "image/pixel_source.h"
 #include "image/rgba_block.h"
 #include "image/rle_block.h"
 #include "image/rle_compose.h"
@@ -261,6 +264,56 @@ void BenchStretchImage(char* result) {
     for (int32_t pass = 0; pass < 200; ++pass)
         stretch();
     Seconds(result, (Now() - start) * 0.1);
+}
+
+// The quadrilateral of pass c of the perspective benchmarks (c = -1: the warm-up's).
+void PerspectiveCorners(int32_t c, int32_t w, int32_t h, cPoint2D (&p)[4]) {
+    if (c < 0) {
+        p[0] = {2, 10};
+        p[1] = {double(w - 10), 12};
+        p[2] = {double(w - 10), double(h)};
+        p[3] = {0, double(h / 2)};
+    } else {
+        p[0] = {double(c), double(c)};
+        p[1] = {double(w - 2 * c), 0};
+        p[2] = {double(w - 5 * c), double(h)};
+        p[3] = {0, double(h / 2)};
+    }
+}
+
+void BenchPerspective(char* result, bool throughSource) {
+    auto a = BenchImage(2895);
+    auto b = BenchImage(4566);
+    std::unique_ptr<nImage8::cPixelSourceRGBA> source(throughSource ? nImage8::CreatePixelSource(b.get(), 2, 0)
+                                                                    : nullptr);
+    if (throughSource && source == nullptr) {
+        std::snprintf(result, kBenchResultSize, "no memory");
+        return;
+    }
+    auto map = [&](int32_t c) {
+        cPoint2D p[4];
+        PerspectiveCorners(c, kBenchWidth, kBenchHeight, p);
+        if (throughSource) {
+            nImage8::cPerspectiveWrappingPixelSource mapper(source.get(), a.get(), p[0], p[1], p[2], p[3], 1, 0, 0, 256,
+                                                            false, false);
+            mapper.Run();
+        } else {
+            nImage8::cPerspectiveWrappingPixel mapper(b.get(), a.get(), p[0], p[1], p[2], p[3], 1, 0, 0, 256, false);
+            mapper.Run();
+        }
+    };
+    WarmUp([&] { map(-1); });
+    const double start = Now();
+    for (int32_t c = 0; c < 75; ++c)
+        map(c);
+    Seconds(result, (Now() - start) * 0.2);
+}
+
+void BenchPersWrap(char* result) {
+    BenchPerspective(result, false);
+}
+void BenchPersWrapSync(char* result) {
+    BenchPerspective(result, true);
 }
 
 double Rate(double time) {
@@ -529,8 +582,8 @@ BenchmarkEntry gBenchmarks[] = {
     {"RLE Sub 2", BenchNotAvailable, nullptr},
     {"MT GaussianBlur", BenchGaussianBlur, nullptr},
     {"MT StretchImage", BenchStretchImage, nullptr},
-    {"MT PersWrap", BenchNotAvailable, nullptr},
-    {"MT PersWrap Sync", BenchNotAvailable, nullptr},
+    {"MT PersWrap", BenchPersWrap, nullptr},
+    {"MT PersWrap Sync", BenchPersWrapSync, nullptr},
     {"MT Compression", BenchCompression, nullptr},
     {"MT Decompression", BenchDecompression, nullptr},
     {"Parallel Renderer", BenchParallelRenderer, nullptr},

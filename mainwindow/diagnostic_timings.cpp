@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 
+#include "document/document.h"
 #include "document/frame_composition.h"
 #include "document/image_operation.h"
 #include "document/multi_project.h"
@@ -210,6 +211,19 @@ void ComposeLayers() {
     ShowTiming(cWString::Format(u"Merge Layers (x25) = %.2f secondes", time));
 }
 
+// The current document duplicated, timed; the copy becomes the current document.
+void CopyDocument() {
+    cStoryboard* document = GetCurrentStoryboard();
+    if (document == nullptr)
+        return;
+    const double start = nOS::GetTime();
+    cStoryboard* copy = new (std::nothrow) cStoryboard(document);
+    const double time = nOS::GetTime() - start;
+    ShowTiming(cWString::Format(u"Render %0.4f seconds", time));
+    if (copy != nullptr)
+        copy->Activate();
+}
+
 void ConvertReals() {
     double x = 0.0;
     int32_t s1 = 0;
@@ -313,8 +327,10 @@ void RunDiagnosticTiming(int32_t entry) {
     case 50:
         RefreshDisplay(10, 0, u"Refresh Display (*10) %f secondes");
         break;
-    case 32:
     case 42:
+        CopyDocument();
+        break;
+    case 32:
         ShowNotAvailableYet(cWString::Format(u"%d", entry));
         break;
     default:

@@ -6,9 +6,11 @@
 
 #include "config/config_access.h"
 #include "document/custom_brush.h"
+#include "document/image_list.h"
 #include "document/image_operation.h"
 #include "document/layer.h"
 #include "document/layer_blending.h"
+#include "document/layer_list.h"
 #include "document/multi_project.h"
 #include "foundation/color_space.h"
 #include "foundation/disk_block_store.h"
@@ -139,6 +141,20 @@ void MarkDifferencesFromPreviousFrame() {
                 image->At(x, y) = red;
     AddMainDirtyRect(0, 0, image->Width(), image->Height());
     clip->UpdateAll();
+}
+
+// A sequence or scribbles layer's repeated images become links of the first of each run, then the layer is fitted
+// to the clip and shown again.
+void LinkRepeatedLayerImages() {
+    cMultiProject* clip = GetCurrentProject();
+    cLayer* layer = clip != nullptr ? clip->mCurrentLayer : nullptr;
+    if (layer == nullptr || (layer->mType != cLayer::kTypeSequence && layer->mType != cLayer::kTypeScribbles))
+        return;
+    if (cImageList* list = layer->GetEditList())
+        list->LinkRepeatedImages(0, 100000);
+    RunActionList("LayerFitProject");
+    RefreshLayerPanel(false);
+    RefreshCurrentImage(true);
 }
 
 void ToggleBlendingCache() {
@@ -347,6 +363,7 @@ const cDiagnosticFunction kFirstStage[] = {
     {u"3", ExportCustomBrushAsCSource},
     {u"4", AskVectorInstructions},
     {u"5", OpenBenchmarkPanel},
+    {u"6", LinkRepeatedLayerImages},
     {u"10", MarkDifferencesFromPreviousFrame},
     {u"12", AskSubPixelZoomRatio},
     {u"14", ToggleBlendingCache},

@@ -8,6 +8,7 @@
 //   "1"  the disk block store's budget ("Cache size (MB)", -1 automatic)   "2"  the current clip's memory size
 //   "3"  the custom brush's current image as C source (mainwindow/image_c_source.h), after "Really ?" and "Sure ?"
 //   "4"  the vector-instruction switch ("Use MMX/SSE ?")                    "5"  the benchmark panel ("Bench")
+//   "6"  links the repeated images of a sequence or scribbles layer and fits the layer to the clip
 //   "10" marks in red the pixels of the current image that differ from the layer's previous frame
 //   "12" the sub-pixel zoom ratio of the project windows                    "13" the peg-holes registration panel
 //   "14" toggles the layer blending cache                                   "17" the undo history panel
