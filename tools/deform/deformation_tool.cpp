@@ -11,6 +11,7 @@
 #include "config/localisation.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
+#include "image/mask_block.h"
 #include "image/rgba_block.h"
 #include "shell/input_queue.h"
 #include "tools/brushes/internal/panel_rows.h"
@@ -22,6 +23,8 @@ namespace {
 
 constexpr uint32_t kTextDeformationTool = 11060000;
 constexpr uint32_t kTextTexturizerTool = 11061000;
+constexpr uint32_t kTextAutoPaintTool = 11060100;
+constexpr int32_t kSamplingNearest = 0;
 
 void FreeGridOf(cDeformationTool* tool) {
     delete tool->grid;
@@ -288,6 +291,80 @@ void TexturizerContextChanged(cPaintContext* ctx, uint32_t reason) {
 
 void TexturizerNoPanel(cPaintContext*) {}
 
+// --- the auto-paint tool ---
+
+int32_t AutoPaintSavePreset(cTool* base, tConfigFileHandle file, const cWString& section) {
+    auto* tool = static_cast<cAutoPaintTool*>(base);
+    const cGridToolParams& p = tool->params;
+    SetConfigFileString(file, section, cWString(u"SquareSize"), cWString::Format(u"%d", p.squareSize));
+    SetConfigFileString(file, section, cWString(u"Rigidity"), FormatDouble(u"%.0lf", p.rigidity));
+    SetConfigFileString(file, section, cWString(u"RegisterLocked"), cWString(p.display.locked != 0 ? u"1" : u"0"));
+    SetConfigFileString(file, section, cWString(u"ContentOpacity"), FormatDouble(u"%lf", tool->contentOpacity));
+    SetConfigFileString(file, section, cWString(u"ScribblesOpacity"), FormatDouble(u"%lf", tool->scribblesOpacity));
+    SetConfigFileString(file, section, cWString(u"AutoScale"), cWString(p.display.solveOption != 0 ? u"1" : u"0"));
+    SetConfigFileString(file, section, cWString(u"GridOpacity"), FormatDouble(u"%lf", p.display.opacity));
+    WriteColour(file, section, u"GridColor", p.display.outlineColour, false);
+    WriteColour(file, section, u"OutlinesColor", p.display.gridColour, true);
+    SetConfigFileString(file, section, cWString(u"DisplayOutlines"), cWString(p.display.showGrid != 0 ? u"1" : u"0"));
+    return 1;
+}
+
+int32_t AutoPaintLoadPreset(cTool* base, tConfigFileHandle file, const cWString& section) {
+    auto* tool = static_cast<cAutoPaintTool*>(base);
+    cGridToolParams& p = tool->params;
+    tool->scribblesOpacity =
+        std::clamp(ReadDouble(file, section, u"ScribblesOpacity", tool->scribblesOpacity), 0.0, 1.0);
+    p.rigidity = ClampGridRigidity(ReadInt(file, section, u"Rigidity", int32_t(p.rigidity)));
+    p.squareSize = ClampGridSquareSize(ReadInt(file, section, u"SquareSize", p.squareSize));
+    p.display.locked = ReadInt(file, section, u"RegisterLocked", p.display.locked) != 0 ? 1 : 0;
+    tool->contentOpacity = std::clamp(ReadDouble(file, section, u"ContentOpacity", tool->contentOpacity), 0.0, 1.0);
+    p.display.solveOption = ReadInt(file, section, u"AutoScale", int32_t(p.display.solveOption)) != 0 ? 1 : 0;
+    p.display.opacity = std::clamp(ReadDouble(file, section, u"GridOpacity", p.display.opacity), 0.0, 1.0);
+    p.display.gridColour = ReadColour(file, section, u"OutlinesColor", p.display.gridColour, true);
+    p.display.showGrid = ReadInt(file, section, u"DisplayOutlines", p.display.showGrid) != 0 ? 1 : 0;
+    p.display.outlineColour = ReadColour(file, section, u"GridColor", p.display.outlineColour, false);
+    return 1;
+}
+
+// The end of the tool's use: grid and work images go, the shape stops drawing, the pass state is back at rest.
+void EndAutoPaintUse(cAutoPaintTool* tool) {
+    delete tool->grid;
+    tool->grid = nullptr;
+    for (cRGBABlock** image : {&tool->referenceDrawing, &tool->deformedDrawing, &tool->targetDrawing,
+                               &tool->referenceScribbles, &tool->preview}) {
+        delete *image;
+        *image = nullptr;
+    }
+    tool->params.display.model = nullptr;
+    tool->params.display.reference = nullptr;
+    SetGridEditDisplay(tool->params.display);
+    tool->layer = nullptr;
+    tool->currentFrame = tool->startFrame = tool->referenceFrame = 0;
+    tool->phase = 1;
+}
+
+void AutoPaintFree(cTool* base, int32_t flags) {
+    (void)flags;
+    auto* tool = static_cast<cAutoPaintTool*>(base);
+    EndAutoPaintUse(tool);
+    nPanelRows::LetGoOfPanel(tool->panel);
+    ReleaseToolDisplayName(tool);
+    delete tool;
+}
+
+void AutoPaintContextChanged(cPaintContext* ctx, uint32_t reason) {
+    cAutoPaintTool* tool = ctx != nullptr ? AsAutoPaintTool(ctx->tool) : nullptr;
+    if (tool != nullptr && (reason & ~kContextBefore) == kContextToolReplaced2) {
+        EndAutoPaintUse(tool);
+    }
+}
+
+void AutoPaintStrokeNoOp(cPaintContext*, const cPenEvent&, int32_t) {}
+
+uint32_t PackedColour(const cRGBAPixel& p) {
+    return (uint32_t(p.a) << 24) | (uint32_t(p.r) << 16) | (uint32_t(p.g) << 8) | uint32_t(p.b);
+}
+
 } // namespace
 
 int32_t ClampGridSquareSize(int32_t n) {
@@ -391,6 +468,51 @@ cTool* CreateTexturizerTool() {
     return tool;
 }
 
+void PaintScribblesThroughGrid(nInkweave::cARAPGrid* grid, const cRGBABlock* referenceScribbles,
+                               const cRGBABlock* current, uint32_t colour, cRGBABlock* result) {
+    const int32_t w = result->Width(), h = result->Height();
+    result->Clear();
+    if (grid != nullptr && referenceScribbles != nullptr) {
+        cMask8Block whole(w, h, 0);
+        Mask8FillCallback(&whole, 255);
+        grid->WarpImage(referenceScribbles, &whole, result, kSamplingNearest);
+    }
+    for (int32_t y = 0; y < h; ++y) {
+        cRGBAPixel* out = result->Row(y);
+        const cRGBAPixel* now = current->Row(y);
+        for (int32_t x = 0; x < w; ++x) {
+            if (PackedColour(out[x]) == colour) {
+                continue;
+            }
+            out[x] = PackedColour(now[x]) == colour ? cRGBAPixel{} : now[x];
+        }
+    }
+}
+
+cTool* CreateAutoPaintTool() {
+    auto* tool = new (std::nothrow) cAutoPaintTool{};
+    if (tool == nullptr) {
+        return nullptr;
+    }
+    InitToolBase(tool);
+    tool->Free = AutoPaintFree;
+    tool->BuildPanel = TexturizerNoPanel;
+    tool->SavePreset = AutoPaintSavePreset;
+    tool->LoadPreset = AutoPaintLoadPreset;
+    tool->ResetDefaults = GridToolResetDefaults;
+    tool->ParseScriptArgs = GridToolParseScriptArgs;
+    tool->Clone = GridToolClone;
+    tool->EndStroke = AutoPaintStrokeNoOp;
+    tool->ContextChanged = AutoPaintContextChanged;
+    tool->params = cGridToolParams{};
+    SetToolDisplayName(tool, GetLocalizedText(kTextAutoPaintTool));
+    return tool;
+}
+
+cAutoPaintTool* AsAutoPaintTool(cTool* tool) {
+    return tool != nullptr && tool->Free == AutoPaintFree ? static_cast<cAutoPaintTool*>(tool) : nullptr;
+}
+
 cDeformationTool* AsDeformationTool(cTool* tool) {
     return tool != nullptr && tool->Free == DeformationFree ? static_cast<cDeformationTool*>(tool) : nullptr;
 }
@@ -400,6 +522,7 @@ cTexturizerTool* AsTexturizerTool(cTool* tool) {
 }
 
 void RegisterDeformationTools() {
+    RegisterToolFactory(kToolKindAutoPaint, CreateAutoPaintTool);
     RegisterToolFactory(kToolKindGrid, CreateDeformationTool);
     RegisterToolFactory(kToolKindTexturizer, CreateTexturizerTool);
 }
