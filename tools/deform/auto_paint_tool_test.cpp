@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "image/rgba_block.h"
 #include "tools/deform/arap_deformer.h"
@@ -69,6 +70,68 @@ TEST(AutoPaintPass, WithoutAGridTheColourIsOnlyCleared) {
     PaintScribblesThroughGrid(nullptr, nullptr, &current, kPassColour, &result);
     EXPECT_TRUE(Is(result, 1, 1, cRGBAPixel{}));
     EXPECT_TRUE(Is(result, 2, 2, kOtherBlue));
+}
+
+} // namespace
+
+// --- the walk over the frames ---
+
+#include "document/internal/clip_test_support.h"
+#include "document/layer.h"
+#include "document/layer_list.h"
+#include "document/multi_project.h"
+
+namespace {
+
+// Line art on frames 0 to 8: one drawing on frame 0, one held over 1 to 3, one held over 4 to 6, one on 7 and one on
+// 8, under a scribbles layer of frames 0 to 8 that follows it.
+class AutoPaintWalk : public cClipTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(OpenDocument(8, 8, u"clip"));
+        cLayer* lines = mLines = mClip->FirstLayer();
+        lines->mPreBehaviour = cLayer::kBehaviourNone;
+        lines->mPostBehaviour = cLayer::kBehaviourNone;
+        ASSERT_TRUE(lines->AddExposures(0, 8));
+        for (int32_t f = 0; f <= 8; ++f) {
+            lines->BreakExposure(f);
+            cRGBABlock drawing(8, 8);
+            drawing.At(f % 8, 0) = kOtherBlue;
+            ASSERT_EQ(lines->SetImage(drawing, f, nullptr), 1);
+        }
+        for (int32_t f : {2, 3, 5, 6}) {
+            lines->MakeExposure(f);
+        }
+        mScribbles = new cLayer(mClip, 8, 8, cLayer::kTypeScribbles);
+        ASSERT_TRUE(mScribbles->AddExposures(0, 8));
+        mScribbles->AddScribblesSource(lines->mId);
+        cMultiProject::InsertLayerAfter(mClip, nullptr, mScribbles);
+        mTool.layer = mScribbles;
+    }
+
+    std::vector<int32_t> Walk(int32_t from, bool forward) {
+        std::vector<int32_t> stops;
+        mTool.currentFrame = from;
+        while (forward ? AutoPaintStepForward(&mTool, mClip) : AutoPaintStepBackward(&mTool, mClip)) {
+            stops.push_back(mTool.currentFrame);
+        }
+        return stops;
+    }
+
+    cLayer* mLines = nullptr;
+    cLayer* mScribbles = nullptr;
+    cAutoPaintTool mTool;
+};
+
+TEST_F(AutoPaintWalk, ThePassStopsOnTheFirstFrameOfEachDrawing) {
+    ASSERT_EQ(mLines->GetSourceFrame(5), 4) << "frames 4 to 6 show one drawing";
+    EXPECT_EQ(Walk(3, true), (std::vector<int32_t>{4, 7, 8}));
+    EXPECT_EQ(Walk(0, true), (std::vector<int32_t>{1, 4, 7, 8}));
+    EXPECT_EQ(Walk(7, false), (std::vector<int32_t>{4, 1, 0}));
+    EXPECT_EQ(Walk(8, true), (std::vector<int32_t>{}));
+    // A layer that follows no source shows no new drawing anywhere.
+    mScribbles->mScribbles->mSourceIds = cValueArray<int32_t>();
+    EXPECT_EQ(Walk(0, true), (std::vector<int32_t>{}));
 }
 
 } // namespace

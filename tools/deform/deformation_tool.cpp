@@ -10,6 +10,7 @@
 #include "config/config_access.h"
 #include "config/localisation.h"
 #include "document/layer.h"
+#include "document/layer_scribbles.h"
 #include "document/multi_project.h"
 #include "image/mask_block.h"
 #include "image/rgba_block.h"
@@ -487,6 +488,82 @@ void PaintScribblesThroughGrid(nInkweave::cARAPGrid* grid, const cRGBABlock* ref
             out[x] = PackedColour(now[x]) == colour ? cRGBAPixel{} : now[x];
         }
     }
+}
+
+namespace {
+
+// The source layers of a scribbles layer that the clip holds.
+template <typename tVisit>
+void ForEachScribblesSource(const cMultiProject* clip, const cLayer* layer, tVisit visit) {
+    if (layer == nullptr || layer->mScribbles == nullptr) {
+        return;
+    }
+    const cValueArray<int32_t>& ids = layer->mScribbles->mSourceIds;
+    for (int32_t i = 0; i < ids.Count(); ++i) {
+        if (const cLayer* source = cMultiProject::FindLayerById(clip, ids[i])) {
+            visit(source);
+        }
+    }
+}
+
+// The stored frame of the drawing the layer shows at a clip frame, or false.
+bool ShownDrawing(const cMultiProject* clip, const cLayer* layer, int32_t frame, int32_t* stored) {
+    int32_t own = 0;
+    bool reversed = false;
+    if (!cLayer::ResolveFrame(clip, layer, frame, &own, &reversed)) {
+        return false;
+    }
+    *stored = layer->GetSourceFrame(own);
+    return true;
+}
+
+void PassFrameRange(const cMultiProject* clip, const cLayer* layer, int32_t* first, int32_t* last) {
+    *first = layer->mFirstFrame;
+    *last = layer->mLastFrame;
+    ForEachScribblesSource(clip, layer, [&](const cLayer* source) {
+        *first = std::min(*first, source->mFirstFrame);
+        *last = std::max(*last, source->mLastFrame);
+    });
+}
+
+} // namespace
+
+bool AutoPaintShowsNewDrawing(const cMultiProject* clip, const cLayer* layer, int32_t frame) {
+    bool fresh = false;
+    ForEachScribblesSource(clip, layer, [&](const cLayer* source) {
+        int32_t now = 0, before = 0;
+        if (ShownDrawing(clip, source, frame, &now) &&
+            (!ShownDrawing(clip, source, frame - 1, &before) || before != now)) {
+            fresh = true;
+        }
+    });
+    return fresh;
+}
+
+bool AutoPaintStepForward(cAutoPaintTool* tool, const cMultiProject* clip) {
+    int32_t first = 0, last = 0;
+    PassFrameRange(clip, tool->layer, &first, &last);
+    tool->currentFrame += 1;
+    for (int32_t j = tool->currentFrame; j <= last; ++j) {
+        if (AutoPaintShowsNewDrawing(clip, tool->layer, j)) {
+            tool->currentFrame = j;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool AutoPaintStepBackward(cAutoPaintTool* tool, const cMultiProject* clip) {
+    int32_t first = 0, last = 0;
+    PassFrameRange(clip, tool->layer, &first, &last);
+    tool->currentFrame -= 1;
+    for (int32_t b = tool->currentFrame; b >= first; --b) {
+        if (AutoPaintShowsNewDrawing(clip, tool->layer, b)) {
+            tool->currentFrame = b;
+            return true;
+        }
+    }
+    return false;
 }
 
 cTool* CreateAutoPaintTool() {

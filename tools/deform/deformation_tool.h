@@ -76,6 +76,16 @@ struct cAutoPaintTool : cTool {
 void PaintScribblesThroughGrid(nInkweave::cARAPGrid* grid, const cRGBABlock* referenceScribbles,
                                const cRGBABlock* current, uint32_t colour, cRGBABlock* result);
 
+class cMultiProject;
+// The walk of a pass over the frames of a scribbles layer. A frame shows a new drawing when, for some source layer,
+// it resolves and the frame before does not or shows a different drawing (another stored frame). The walk runs over
+// the frames of the layer and its source layers: StepForward from current + 1 up to their largest last frame,
+// StepBackward from current - 1 down to their smallest first frame; each stops on the first frame showing a new
+// drawing (true, the tool's current frame moved there), else false.
+bool AutoPaintShowsNewDrawing(const cMultiProject* clip, const cLayer* layer, int32_t frame);
+bool AutoPaintStepForward(cAutoPaintTool* tool, const cMultiProject* clip);
+bool AutoPaintStepBackward(cAutoPaintTool* tool, const cMultiProject* clip);
+
 cTool* CreateDeformationTool();
 cTool* CreateTexturizerTool();
 cTool* CreateAutoPaintTool();
