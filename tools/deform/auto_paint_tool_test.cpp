@@ -134,4 +134,51 @@ TEST_F(AutoPaintWalk, ThePassStopsOnTheFirstFrameOfEachDrawing) {
     EXPECT_EQ(Walk(0, true), (std::vector<int32_t>{}));
 }
 
+// A pass carrying the red of frame 0: frame 4 already has red and is passed over, the walk forward ends at 8 and the
+// walk backward from 0 finds nothing. A layer whose every drawing has the colour gives no pass.
+TEST_F(AutoPaintWalk, APassVisitsTheDrawingsThatLackTheColour) {
+    for (int32_t f = 0; f <= 8; ++f) {
+        mScribbles->BreakExposure(f);
+        cRGBABlock scribbles(8, 8);
+        if (f == 0 || f == 4) {
+            for (int32_t y = 2; y < 6; ++y)
+                for (int32_t x = 2; x < 6; ++x)
+                    scribbles.At(x, y) = kPassRed;
+        }
+        scribbles.At(7, 7) = kOtherBlue;
+        ASSERT_EQ(mScribbles->SetImage(scribbles, f, nullptr), 1);
+    }
+    cAutoPaintTool tool;
+    ASSERT_TRUE(StartAutoPaintPass(&tool, mClip, mScribbles, kPassColour, 0));
+    std::vector<int32_t> stops = {tool.currentFrame};
+    ASSERT_NE(tool.grid, nullptr);
+    ASSERT_NE(tool.referenceScribbles, nullptr);
+    EXPECT_TRUE(Is(*tool.referenceScribbles, 3, 3, kPassRed));
+    EXPECT_TRUE(Is(*tool.referenceScribbles, 7, 7, cRGBAPixel{})) << "only the pass colour is carried";
+    EXPECT_EQ(tool.params.display.model, tool.grid);
+    EXPECT_EQ(tool.params.display.reference, tool.targetDrawing);
+    while (AutoPaintNextFrame(&tool, mClip)) {
+        if (AutoPaintPrepare(&tool)) {
+            stops.push_back(tool.currentFrame);
+        }
+    }
+    EXPECT_EQ(stops, (std::vector<int32_t>{1, 7, 8}));
+    EXPECT_EQ(tool.phase, 2);
+    delete tool.grid;
+    tool.grid = nullptr;
+    for (cRGBABlock* image : {tool.referenceDrawing, tool.deformedDrawing, tool.targetDrawing, tool.referenceScribbles,
+                              tool.preview})
+        delete image;
+
+    cAutoPaintTool none;
+    cRGBABlock red(8, 8);
+    red.At(0, 0) = kPassRed;
+    for (int32_t f = 1; f <= 8; ++f) {
+        ASSERT_EQ(mScribbles->SetImage(red, f, nullptr), 1);
+    }
+    EXPECT_FALSE(StartAutoPaintPass(&none, mClip, mScribbles, kPassColour, 0));
+    EXPECT_EQ(none.grid, nullptr);
+    EXPECT_EQ(none.layer, nullptr);
+}
+
 } // namespace

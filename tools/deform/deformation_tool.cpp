@@ -19,6 +19,7 @@
 #include "tools/framework/dirty_regions.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool_registry.h"
+#include "tools/shapes/shape_neighbours.h"
 
 namespace {
 
@@ -353,14 +354,65 @@ void AutoPaintFree(cTool* base, int32_t flags) {
     delete tool;
 }
 
-void AutoPaintContextChanged(cPaintContext* ctx, uint32_t reason) {
+uint32_t PackedColour(const cRGBAPixel& p);
+
+// The painting of the pass's current frame: the reference scribbles through the grid into the work image, which the
+// shape's flush stores in the current image.
+void AutoPaintBeginStroke(cPaintContext* ctx, const cPenEvent&, int32_t) {
     cAutoPaintTool* tool = ctx != nullptr ? AsAutoPaintTool(ctx->tool) : nullptr;
-    if (tool != nullptr && (reason & ~kContextBefore) == kContextToolReplaced2) {
-        EndAutoPaintUse(tool);
+    if (tool == nullptr || tool->grid == nullptr || ctx->clip == nullptr || ctx->currentImage == nullptr ||
+        ctx->backupImage == nullptr || ctx->clip->mCurrentLayer != tool->layer ||
+        ctx->clip->mCurrentFrame != tool->currentFrame ||
+        ctx->currentImage->Width() != tool->referenceScribbles->Width() ||
+        ctx->currentImage->Height() != tool->referenceScribbles->Height()) {
+        return;
     }
+    PaintScribblesThroughGrid(tool->grid, tool->referenceScribbles, ctx->backupImage, tool->colour, ctx->currentImage);
+    ctx->AddDirtyRect(0, 0, ctx->width, ctx->height);
 }
 
-void AutoPaintStrokeNoOp(cPaintContext*, const cPenEvent&, int32_t) {}
+// After the frame is stored the pass goes on to the next frame to paint; at its end the tool is at rest.
+void AutoPaintEndStroke(cPaintContext* ctx, const cPenEvent&, int32_t) {
+    cAutoPaintTool* tool = ctx != nullptr ? AsAutoPaintTool(ctx->tool) : nullptr;
+    if (tool == nullptr || tool->grid == nullptr || ctx->clip == nullptr) {
+        return;
+    }
+    bool going = false;
+    while (AutoPaintNextFrame(tool, ctx->clip)) {
+        if (AutoPaintPrepare(tool)) {
+            going = true;
+            break;
+        }
+    }
+    if (!going) {
+        EndAutoPaintUse(tool);
+        return;
+    }
+    nShapeNeighbours::Hooks().GoToFrame(tool->currentFrame);
+    ctx->RequestRedraw();
+}
+
+void AutoPaintContextChanged(cPaintContext* ctx, uint32_t reason) {
+    cAutoPaintTool* tool = ctx != nullptr ? AsAutoPaintTool(ctx->tool) : nullptr;
+    if (tool == nullptr) {
+        return;
+    }
+    const uint32_t plain = reason & ~kContextBefore;
+    if (plain == kContextToolReplaced2) {
+        EndAutoPaintUse(tool);
+        return;
+    }
+    // Chosen on a scribbles layer, the tool starts a pass carrying the first pen colour from the current frame.
+    if (plain == kContextToolReplaced && (reason & kContextBefore) == 0 && tool->grid == nullptr &&
+        ctx->clip != nullptr && ctx->clip->mCurrentLayer != nullptr &&
+        ctx->clip->mCurrentLayer->mType == cLayer::kTypeScribbles && ctx->aPenColour != nullptr) {
+        if (StartAutoPaintPass(tool, ctx->clip, ctx->clip->mCurrentLayer, PackedColour(*ctx->aPenColour),
+                               ctx->clip->mCurrentFrame)) {
+            nShapeNeighbours::Hooks().GoToFrame(tool->currentFrame);
+            ctx->RequestRedraw();
+        }
+    }
+}
 
 uint32_t PackedColour(const cRGBAPixel& p) {
     return (uint32_t(p.a) << 24) | (uint32_t(p.r) << 16) | (uint32_t(p.g) << 8) | uint32_t(p.b);
@@ -566,6 +618,116 @@ bool AutoPaintStepBackward(cAutoPaintTool* tool, const cMultiProject* clip) {
     return false;
 }
 
+namespace {
+
+void KeepOnlyColour(cRGBABlock* image, uint32_t colour) {
+    for (int32_t y = 0; y < image->Height(); ++y) {
+        cRGBAPixel* row = image->Row(y);
+        for (int32_t x = 0; x < image->Width(); ++x) {
+            if (PackedColour(row[x]) != colour) {
+                row[x] = cRGBAPixel{};
+            }
+        }
+    }
+}
+
+bool UsesColour(const cRGBABlock& image, uint32_t colour) {
+    for (int32_t y = 0; y < image.Height(); ++y) {
+        const cRGBAPixel* row = image.Row(y);
+        for (int32_t x = 0; x < image.Width(); ++x) {
+            if (PackedColour(row[x]) == colour) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool AutoPaintPrepare(cAutoPaintTool* tool) {
+    cLayer* layer = tool->layer;
+    if (layer == nullptr) {
+        return false;
+    }
+    const int32_t w = layer->mWidth, h = layer->mHeight;
+    cRGBABlock now(w, h);
+    layer->GetEditImage(now, tool->currentFrame);
+    if (UsesColour(now, tool->colour)) {
+        return false;
+    }
+    for (cRGBABlock** image : {&tool->referenceScribbles, &tool->preview, &tool->deformedDrawing}) {
+        if (*image == nullptr) {
+            *image = new (std::nothrow) cRGBABlock(w, h);
+            if (*image == nullptr) {
+                return false;
+            }
+        }
+    }
+    bool fresh = false;
+    if (tool->referenceDrawing == nullptr) {
+        tool->referenceDrawing = new (std::nothrow) cRGBABlock(w, h);
+        if (tool->referenceDrawing == nullptr) {
+            return false;
+        }
+        layer->GetEditImage(*tool->referenceDrawing, tool->referenceFrame);
+        KeepOnlyColour(tool->referenceDrawing, tool->colour);
+        fresh = true;
+    }
+    delete tool->targetDrawing;
+    tool->targetDrawing = layer->ComposeScribblesSources(tool->currentFrame);
+    tool->params.display.reference = tool->targetDrawing;
+    SetGridEditDisplay(tool->params.display);
+    tool->referenceScribbles->Clear();
+    layer->GetEditImage(*tool->referenceScribbles, tool->referenceFrame);
+    KeepOnlyColour(tool->referenceScribbles, tool->colour);
+    if (fresh && tool->grid == nullptr) {
+        tool->grid = new nInkweave::cARAPGrid(tool->referenceDrawing, tool->deformedDrawing, tool->params.squareSize,
+                                              tool->params.rigidity);
+        tool->params.display.model = tool->grid;
+        SetGridEditDisplay(tool->params.display);
+    }
+    if (cRGBABlock* art = layer->ComposeScribblesSources(tool->referenceFrame)) {
+        delete tool->referenceDrawing;
+        tool->referenceDrawing = art;
+        if (tool->grid != nullptr) {
+            tool->grid->mSource = art;
+            if (tool->grid->mWarp != nullptr) {
+                tool->grid->mWarp->source = art;
+            }
+            tool->grid->Render();
+        }
+    }
+    return true;
+}
+
+bool AutoPaintNextFrame(cAutoPaintTool* tool, const cMultiProject* clip) {
+    if (tool->phase == 1) {
+        if (AutoPaintStepForward(tool, clip)) {
+            return true;
+        }
+        tool->currentFrame = tool->referenceFrame = tool->startFrame;
+        tool->phase = 2;
+    }
+    return tool->phase == 2 && AutoPaintStepBackward(tool, clip);
+}
+
+bool StartAutoPaintPass(cAutoPaintTool* tool, const cMultiProject* clip, cLayer* layer, uint32_t colour,
+                        int32_t frame) {
+    EndAutoPaintUse(tool);
+    tool->layer = layer;
+    tool->colour = colour;
+    tool->currentFrame = tool->startFrame = tool->referenceFrame = frame;
+    tool->phase = 1;
+    while (AutoPaintNextFrame(tool, clip)) {
+        if (AutoPaintPrepare(tool)) {
+            return true;
+        }
+    }
+    EndAutoPaintUse(tool);
+    return false;
+}
+
 cTool* CreateAutoPaintTool() {
     auto* tool = new (std::nothrow) cAutoPaintTool{};
     if (tool == nullptr) {
@@ -579,7 +741,8 @@ cTool* CreateAutoPaintTool() {
     tool->ResetDefaults = GridToolResetDefaults;
     tool->ParseScriptArgs = GridToolParseScriptArgs;
     tool->Clone = GridToolClone;
-    tool->EndStroke = AutoPaintStrokeNoOp;
+    tool->BeginStroke = AutoPaintBeginStroke;
+    tool->EndStroke = AutoPaintEndStroke;
     tool->ContextChanged = AutoPaintContextChanged;
     tool->params = cGridToolParams{};
     SetToolDisplayName(tool, GetLocalizedText(kTextAutoPaintTool));

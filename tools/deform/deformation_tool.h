@@ -86,6 +86,17 @@ bool AutoPaintShowsNewDrawing(const cMultiProject* clip, const cLayer* layer, in
 bool AutoPaintStepForward(cAutoPaintTool* tool, const cMultiProject* clip);
 bool AutoPaintStepBackward(cAutoPaintTool* tool, const cMultiProject* clip);
 
+// Prepares the tool's current frame: false when its drawing already uses the pass colour. Otherwise the target
+// drawing is the line art of the frame and, the first time, the grid is built over the reference scribbles of the
+// colour; the grid's picture is then the reference frame's line art, drawn through it.
+bool AutoPaintPrepare(cAutoPaintTool* tool);
+// The next frame of the pass: forward, then (phase 2) backward from the start frame. False when the pass has run out.
+bool AutoPaintNextFrame(cAutoPaintTool* tool, const cMultiProject* clip);
+// A pass over the scribbles layer carrying the colour of the frame: the tool goes on to the first frame to paint.
+// False (the tool at rest) when no frame needs painting.
+bool StartAutoPaintPass(cAutoPaintTool* tool, const cMultiProject* clip, cLayer* layer, uint32_t colour,
+                        int32_t frame);
+
 cTool* CreateDeformationTool();
 cTool* CreateTexturizerTool();
 cTool* CreateAutoPaintTool();
