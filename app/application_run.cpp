@@ -178,6 +178,7 @@
 #include "mainwindow/paper_commands.h"
 #include "mainwindow/tool_setting_commands.h"
 #include "mediastream/movie_format.h"
+#include "panels/misc/instance_rename_dialog.h"
 #include "panels/custom/custom_panel.h"
 #include "panels/alternative_paths.h"
 #include "panels/browser_image.h"
@@ -573,6 +574,7 @@ void InstallCanvasAndNameSeams() {
     });
     cInstanceNameSeams names;
     names.configuration = []() -> cConfigFileInterface* { return GetConfigFile(nullptr); };
+    names.askRenameOptions = AskInstanceRenameOptions;
     SetInstanceNameSeams(names);
     nLayerPresetFiles::InstallHooks(&gPresetFiles);
     // Doubling the fields of the current image recomposes the current clip and marks the current image dirty.

@@ -95,9 +95,9 @@ TEST_F(MultiPlaneCameraXvfb, TheFiltersActionOpensThe3DViewAndALoadedStackReopen
         return;
 
     // The action's buttons share the value area from 136 units right of the row's left edge: the first button's
-    // face, a run of button face at least 10 rows high in the panel's list. The list shows about two rows: the wheel
-    // over it brings the action's row up, ten pixels a step.
-    const int32_t buttonX = mPanel.left + 200;
+    // face left of its label, a run of button face at least 10 rows high in the panel's list. The list shows about two
+    // rows: the wheel over it brings the action's row up, ten pixels a step.
+    const int32_t buttonX = mPanel.left + 142;
     int32_t buttonY = -1;
     auto findButton = [&](const cWindowPicture& p) {
         for (int32_t y = mPanel.top + 40; y + 10 < p.height && y + 10 < mPanel.top + 100; ++y) {

@@ -16,6 +16,7 @@
 #include "document/internal/clip_test_support.h"
 #include "effects/filters/filter_registry.h"
 #include "effects/filters/filter_stack.h"
+#include "effects/filters/internal/spline_shapes_test_support.h"
 #include "effects/keys/key_list.h"
 #include "effects/manipulators/meta_bspline.h"
 #include "effects/manipulators/meta_context.h"
@@ -81,27 +82,8 @@ cRGBAPixel Halfway(const cRGBAPixel& a, const cRGBAPixel& b) {
     return cRGBAPixel{uint8_t((a.b + b.b) / 2), uint8_t((a.g + b.g) / 2), uint8_t((a.r + b.r) / 2), 255};
 }
 
-struct cSquare {
-    double x0, y0, x1, y1;
-    int32_t mode;
-    double opacity;
-};
-
-// A shape of the square's four corners, sharp and hard-edged; the new current shape.
-cParameterGroup* AddSquare(cFSFHealingSpline& filter, const cSquare& square) {
-    cRSArray* shapes = filter.Shapes();
-    shapes->CreateItem(1);
-    cParameterGroup* shape = shapes->CurrentShape();
-    cBSplineArray* points = cRSArray::Points(shape);
-    for (const cPoint2D corner : {cPoint2D{square.x0, square.y0}, cPoint2D{square.x1, square.y0},
-                                  cPoint2D{square.x1, square.y1}, cPoint2D{square.x0, square.y1}}) {
-        points->AddPoint(corner);
-        points->SetPointSharpness(points->PointCount() - 1, 100.0);
-    }
-    cRSArray::CombineMode(shape)->SetValue(square.mode);
-    cRSArray::Opacity(shape)->SetValue(square.opacity);
-    return shape;
-}
+using nSplineShapesTest::AddSquare;
+using nSplineShapesTest::cSquare;
 
 bool gDecline = false;
 int32_t gQuestions = 0;
@@ -130,8 +112,7 @@ protected:
     std::unique_ptr<cRGBABlock> Render(cFSFHealingSpline& filter, const cRGBABlock& picture, int32_t fieldMode = 0,
                                        int32_t frame = 0) {
         auto out = std::make_unique<cRGBABlock>(picture.Width(), picture.Height());
-        cFilterRenderContext context(picture.Width(), picture.Height(), 25.0, 1.0, fieldMode, 0, 10, frame, 1.0,
-                                     false);
+        cFilterRenderContext context(picture.Width(), picture.Height(), 25.0, 1.0, fieldMode, 0, 10, frame, 1.0, false);
         filter.SetTime(frame);
         cRGBABlock input = cRGBABlock::CopyConstruct(picture);
         filter.Render(&input, out.get(), context);
@@ -176,8 +157,11 @@ TEST_F(HealingTrackingFilterClip, ShapesHealTheirAreaFromTheSourceAtTheOffset) {
          false,
          {{13, 21, kHealedFromDot}, {12, 20, kHealedFromDot}, {15, 23, kHealedFromDot}, {16, 24, kLeft}}},
         // The right colour plus the blemish minus the left colour.
-        {"a negative offset reads to the left", {{38, 14, 54, 30, cFSFHealingSpline::kAdd, 100}},
-         {-32, 0, 0}, false, {{45, 21, cRGBAPixel{60, 20, 195, 255}}, {40, 16, kRight}}},
+        {"a negative offset reads to the left",
+         {{38, 14, 54, 30, cFSFHealingSpline::kAdd, 100}},
+         {-32, 0, 0},
+         false,
+         {{45, 21, cRGBAPixel{60, 20, 195, 255}}, {40, 16, kRight}}},
         {"half opacity", {{6, 14, 22, 30, cFSFHealingSpline::kAdd, 50}}, {32, 4, 0}, false, {{11, 19, halfHealed}}},
         // A subtracting square after the adding one cuts a hole; before it, it has nothing to cut.
         {"subtract after add",

@@ -12,6 +12,7 @@
 #include "effects/filters/filter_registry.h"
 #include "effects/filters/filter_stack.h"
 #include "effects/keys/key_list.h"
+#include "effects/manipulators/meta_context.h"
 #include "effects/params/parameter_double.h"
 #include "effects/params/parameter_integer.h"
 #include "effects/params/parameter_point.h"
@@ -182,6 +183,26 @@ TEST_F(LensFlareFilterClip, EachFieldTakesTheFlareAtItsOwnTime) {
     EXPECT_EQ(Lit(*out, 150, 51), 0);
     EXPECT_GT(Lit(*out, 150, 50), 200);
     EXPECT_EQ(Lit(*out, 100, 50), 0);
+}
+
+// The canvas handles: the two axis paths, the size's radius and one line handle per element; dragging an element's
+// handle makes it current, a new element gets its handle at once and a removal rebuilds them.
+TEST_F(LensFlareFilterClip, TheHandlesFollowTheElements) {
+    cFSFLensFlare filter(nullptr);
+    AddElement(filter, cLFArray::kGlow, 0.2);
+    AddElement(filter, cLFArray::kStreaks, 0.8);
+    std::unique_ptr<nFilterStack::cMetaHudContext> context(filter.CreateHudContext());
+    filter.AttachHud(context.get());
+    EXPECT_EQ(filter.HandleCount(), 5);
+    AddElement(filter, cLFArray::kGlow, 1.5);
+    EXPECT_EQ(filter.HandleCount(), 6);
+    filter.Elements()->SetValue(0);
+    filter.Elements()->RemoveCurrent();
+    EXPECT_EQ(filter.HandleCount(), 5);
+    EXPECT_EQ(filter.Elements()->ChildCount(), 2);
+    filter.DetachHud();
+    context.reset();
+    EXPECT_EQ(filter.HandleCount(), 0);
 }
 
 } // namespace

@@ -559,16 +559,22 @@ void cFSFMultiPlaneCamera::ResetViewActions() {
     SetViewEntries(false);
 }
 
-void cFSFMultiPlaneCamera::ShowPlane(int32_t index) {
-    mTabs->SetValue(1);
+void cFSFMultiPlaneCamera::SelectTab(int32_t tab) {
+    const bool changed = mTabs->Value() != tab;
+    mTabs->SetValue(tab);
     mTabs->NotifyChanged(0);
+    if (changed && !mTabs->IsAnimated())
+        OnTabChanged();
+}
+
+void cFSFMultiPlaneCamera::ShowPlane(int32_t index) {
+    SelectTab(1);
     mPlanes->SetValue(index);
     mPlanes->NotifyChanged(0);
 }
 
 void cFSFMultiPlaneCamera::ShowCamera() {
-    mTabs->SetValue(0);
-    mTabs->NotifyChanged(0);
+    SelectTab(0);
 }
 
 void cFSFMultiPlaneCamera::Import(const std::vector<cImportRow>& rows, int32_t firstSourceType) {
@@ -587,8 +593,7 @@ void cFSFMultiPlaneCamera::Import(const std::vector<cImportRow>& rows, int32_t f
                                 uint8_t(row.colour >> 24)};
         cPlaneArray::Colour(plane)->SetValue(colour);
     }
-    mTabs->SetValue(1);
-    mTabs->NotifyChanged(0);
+    SelectTab(1);
 }
 
 void cFSFMultiPlaneCamera::ImportClips(const std::vector<cImportRow>& rows) {

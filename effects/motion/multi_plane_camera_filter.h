@@ -173,6 +173,8 @@ private:
     // The render's records of the planes in front of the camera, at the current values.
     cRenderMultiPlaneCamera::cPlaneList CollectPlanes() const;
     void SetViewEntries(bool open);
+    // The tab selected and its change told (the manipulators follow it).
+    void SelectTab(int32_t tab);
     void ResetCamera();
     void Import(const std::vector<cImportRow>& rows, int32_t firstSourceType);
 

@@ -14,13 +14,16 @@
 #include "effects/filters/filter_registry.h"
 #include "effects/filters/filter_stack.h"
 #include "effects/keys/key_list.h"
+#include "effects/manipulators/meta_context.h"
 #include "effects/motion/multi_plane_camera_3d_view.h"
 #include "effects/params/parameter_action.h"
 #include "effects/params/parameter_angle.h"
+#include "effects/params/parameter_color.h"
 #include "effects/params/parameter_double.h"
 #include "effects/params/parameter_image_source.h"
 #include "effects/params/parameter_point.h"
 #include "effects/stack_panel/filter_catalogue.h"
+#include "effects/values/image_source.h"
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
 #include "gui/requester.h"
@@ -245,6 +248,45 @@ TEST_F(MultiPlaneCameraClip, CopyingAPlaneTakesItsChildrenAndResetClearsThePlane
     EXPECT_EQ(filter->CameraPosition()->Value().z, 1000.0);
     filter->Planes()->CreateItem(0);
     EXPECT_EQ(filter->Planes()->Plane(0)->Name(), GetLocalizedText(44612) + u" 1");
+}
+
+// The import makes a plane of every ticked row, named after it, at its depth and in its colour, and shows the planes
+// tab; the manipulators follow the tab: the camera's on the camera tab, one per plane on the planes tab.
+TEST_F(MultiPlaneCameraClip, ImportedRowsBecomePlanesAndTheManipulatorsFollowTheTab) {
+    cFSFMultiPlaneCamera filter(nullptr);
+    std::vector<cFSFMultiPlaneCamera::cImportRow> rows(3);
+    rows[0].name = cWString(u"Sky");
+    rows[0].depth = -300;
+    rows[0].colour = 0xFF00FF00u;
+    rows[1].ticked = false;
+    rows[2].name = cWString(u"Front");
+    filter.ImportLayers(rows);
+    ASSERT_EQ(filter.Planes()->PlaneCount(), 2);
+    EXPECT_EQ(filter.Planes()->Plane(0)->Name(), cWString(u"Sky"));
+    EXPECT_EQ(cPlaneArray::Position(filter.Planes()->Plane(0))->Value().z, -300.0);
+    EXPECT_EQ(cPlaneArray::Colour(filter.Planes()->Plane(0))->Value(), (cRGBAPixel{0, 255, 0, 255}));
+    EXPECT_EQ(cPlaneArray::Picture(filter.Planes()->Plane(0))->Value().Type(), cImageSource::kTypeLayer);
+    EXPECT_EQ(filter.Planes()->Plane(1)->Name(), cWString(u"Front"));
+    EXPECT_EQ(filter.Tabs()->Value(), 1);
+
+    filter.ShowCamera();
+    std::unique_ptr<nFilterStack::cMetaHudContext> context(filter.CreateHudContext());
+    filter.AttachHud(context.get());
+    EXPECT_EQ(filter.HandleCount(), 1) << "the camera manipulator";
+    EXPECT_EQ(filter.CameraTarget()->Value().z, 0.0) << "the target 1000 in front of the camera";
+    filter.ShowPlane(1);
+    EXPECT_EQ(filter.HandleCount(), 2) << "one manipulator per plane";
+    EXPECT_EQ(filter.Planes()->Value(), 1);
+    filter.Planes()->CreateItem(0);
+    EXPECT_EQ(filter.HandleCount(), 3);
+    filter.Planes()->RemoveCurrent();
+    EXPECT_EQ(filter.HandleCount(), 2);
+    // The panel's tab editor goes back to the camera.
+    filter.Tabs()->SetValueNoKey(0);
+    EXPECT_EQ(filter.HandleCount(), 1);
+    filter.DetachHud();
+    context.reset();
+    EXPECT_EQ(filter.HandleCount(), 0);
 }
 
 // ---- the 3D view's panes, drawn into pictures of their own -----------------------------------------------------

@@ -12,6 +12,7 @@
 #include "document/internal/clip_test_support.h"
 #include "effects/filters/filter_registry.h"
 #include "effects/filters/filter_stack.h"
+#include "effects/filters/internal/spline_shapes_test_support.h"
 #include "effects/keys/key_list.h"
 #include "effects/params/parameter_bool.h"
 #include "effects/params/parameter_double.h"
@@ -33,27 +34,8 @@ constexpr int32_t kRotoHeight = 32;
 constexpr cRGBAPixel kRotoInk{40, 80, 160, 255};
 constexpr cRGBAPixel kRotoClear{0, 0, 0, 0};
 
-struct cRotoSquare {
-    double x0, y0, x1, y1;
-    int32_t mode;
-    double opacity;
-};
-
-// A shape of the square's four corners, sharp and hard-edged; the new current shape.
-cParameterGroup* AddRotoSquare(cFSFRotoSpline& filter, const cRotoSquare& square) {
-    cRSArray* shapes = filter.Shapes();
-    shapes->CreateItem(1);
-    cParameterGroup* shape = shapes->CurrentShape();
-    cBSplineArray* points = cRSArray::Points(shape);
-    for (const cPoint2D corner : {cPoint2D{square.x0, square.y0}, cPoint2D{square.x1, square.y0},
-                                  cPoint2D{square.x1, square.y1}, cPoint2D{square.x0, square.y1}}) {
-        points->AddPoint(corner);
-        points->SetPointSharpness(points->PointCount() - 1, 100.0);
-    }
-    cRSArray::CombineMode(shape)->SetValue(square.mode);
-    cRSArray::Opacity(shape)->SetValue(square.opacity);
-    return shape;
-}
+using nSplineShapesTest::AddSquare;
+using nSplineShapesTest::cSquare;
 
 class RotoTrackingFilterClip : public cClipTest {
 protected:
@@ -89,12 +71,12 @@ TEST_F(RotoTrackingFilterClip, TheShapesMatteKeepsOrClearsThePicture) {
     };
     struct cCase {
         const char* name;
-        std::vector<cRotoSquare> squares;
+        std::vector<cSquare> squares;
         bool invert;
         double strength;
         std::vector<cProbe> probes;
     };
-    constexpr cRotoSquare kMiddle{10, 8, 30, 24, cFSFRotoSpline::kAdd, 100};
+    constexpr cSquare kMiddle{10, 8, 30, 24, cFSFRotoSpline::kAdd, 100};
     const cRGBAPixel half{20, 40, 80, 128};
     const std::vector<cCase> cases = {
         {"add keeps the inside, clears the outside",
@@ -129,8 +111,8 @@ TEST_F(RotoTrackingFilterClip, TheShapesMatteKeepsOrClearsThePicture) {
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.name);
         cFSFRotoSpline filter(nullptr);
-        for (const cRotoSquare& square : c.squares)
-            AddRotoSquare(filter, square);
+        for (const cSquare& square : c.squares)
+            AddSquare(filter, square);
         filter.Invert()->SetValue(c.invert);
         filter.Strength()->SetValue(c.strength);
         const std::unique_ptr<cRGBABlock> out = Render(filter);
@@ -145,7 +127,7 @@ TEST_F(RotoTrackingFilterClip, TheShapesMatteKeepsOrClearsThePicture) {
 
 TEST_F(RotoTrackingFilterClip, IncompleteShapesAndTransparentPixelsAreLeftAlone) {
     cFSFRotoSpline filter(nullptr);
-    cParameterGroup* shape = AddRotoSquare(filter, {10, 8, 30, 24, cFSFRotoSpline::kAdd, 100});
+    cParameterGroup* shape = AddSquare(filter, {10, 8, 30, 24, cFSFRotoSpline::kAdd, 100});
     cBSplineArray* points = cRSArray::Points(shape);
     points->RemovePoint(3);
     points->RemovePoint(2);
@@ -171,7 +153,7 @@ TEST_F(RotoTrackingFilterClip, AShapeKeyedAtTwoFramesIsInterpolatedBetweenThem) 
     auto* filter = new cFSFRotoSpline(&stack);
     stack.AddFilter(filter);
     filter->KeyList()->SetTime(1, false);
-    cParameterGroup* shape = AddRotoSquare(*filter, {4, 8, 13, 24, cFSFRotoSpline::kAdd, 100});
+    cParameterGroup* shape = AddSquare(*filter, {4, 8, 13, 24, cFSFRotoSpline::kAdd, 100});
     cBSplineArray* points = cRSArray::Points(shape);
     for (int32_t i = 0; i < 4; ++i)
         points->Position(i)->ToggleKey();
@@ -206,7 +188,7 @@ TEST_F(RotoTrackingFilterClip, InterlacedRendersTakeTheSecondFieldHalfAFrameLate
     auto* filter = new cFSFRotoSpline(&stack);
     stack.AddFilter(filter);
     filter->KeyList()->SetTime(0, false);
-    cParameterGroup* shape = AddRotoSquare(*filter, {0, 0, 10, 32, cFSFRotoSpline::kAdd, 100});
+    cParameterGroup* shape = AddSquare(*filter, {0, 0, 10, 32, cFSFRotoSpline::kAdd, 100});
     cBSplineArray* points = cRSArray::Points(shape);
     for (int32_t i = 0; i < 4; ++i)
         points->Position(i)->ToggleKey();
@@ -225,7 +207,7 @@ TEST_F(RotoTrackingFilterClip, PointsAreNamedAndTrackedFromOneAndInsertedPlainly
     cFilterStack stack(cWString(u"names"));
     auto* filter = new cFSFRotoSpline(&stack);
     stack.AddFilter(filter);
-    cParameterGroup* shape = AddRotoSquare(*filter, {10, 8, 30, 24, cFSFRotoSpline::kAdd, 100});
+    cParameterGroup* shape = AddSquare(*filter, {10, 8, 30, 24, cFSFRotoSpline::kAdd, 100});
     cBSplineArray* points = cRSArray::Points(shape);
     points->SetPointOffset(0, 4.0);
     points->InsertPoint(2, {32, 16});
@@ -257,7 +239,7 @@ TEST_F(RotoTrackingFilterClip, AStackFileKeepsTheShapesAndTheirKeys) {
     auto* filter = new cFSFRotoSpline(&saved);
     saved.AddFilter(filter);
     filter->KeyList()->SetTime(0, false);
-    cParameterGroup* shape = AddRotoSquare(*filter, {10, 8, 30, 24, cFSFRotoSpline::kSubtract, 70});
+    cParameterGroup* shape = AddSquare(*filter, {10, 8, 30, 24, cFSFRotoSpline::kSubtract, 70});
     cRSArray::Points(shape)->Position(1)->ToggleKey();
     filter->KeyList()->SetTime(10, false);
     cRSArray::Points(shape)->SetPoint(1, {40, 8});
