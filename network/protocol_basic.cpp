@@ -112,7 +112,7 @@ int32_t cProtocolBasic::WriteDouble(double value) {
 
 int32_t cProtocolBasic::WriteText(const char* text) {
     if (text == nullptr) {
-        return kProtocolNullText;
+        return kProtocolNullString;
     }
     const size_t length = std::strlen(text);
     if (length >= size_t(std::numeric_limits<int32_t>::max() - 32)) {
@@ -318,7 +318,7 @@ int32_t cProtocolBasic::ReadString(cWString& value) {
         return result;
     }
     if (bytes == nullptr || n == 0) {
-        return kProtocolNoText;
+        return kProtocolEmptyString;
     }
     // Up to the first NUL, and never past the field: a text without NUL is its n bytes.
     const void* nul = std::memchr(bytes, 0, size_t(n));

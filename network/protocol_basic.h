@@ -9,8 +9,8 @@ namespace nSocket {
 
 // Results of the message protocol besides 0 (success); a transport's own numbers pass through unchanged.
 constexpr int32_t kProtocolPeerClosed = 4100;   // a receive delivered 0 bytes: the peer closed the stream
-constexpr int32_t kProtocolNoText = 3100;       // a text field holds no bytes
-constexpr int32_t kProtocolNullText = 6100;     // WriteText was given a null text
+constexpr int32_t kProtocolEmptyString = 3100;       // a text field holds no bytes
+constexpr int32_t kProtocolNullString = 6100;     // WriteText was given a null text
 constexpr int32_t kProtocolPastEnd = 3110;      // a field reaches past the bytes the message holds
 constexpr int32_t kProtocolBadCount = 3120;     // a negative count or length, or one beyond the limits below
 constexpr int32_t kProtocolBadHeader = 3130;    // a total length below the header's 12 bytes or beyond the datagram

@@ -93,7 +93,7 @@ TEST(ProtocolBasic, AFailedSendLeavesAFreshHeaderForTheNextMessage) {
 
 TEST(ProtocolBasic, WritingANullTextFailsAndWritesNothing) {
     cMemoryTransport sender(false);
-    EXPECT_EQ(sender.WriteText(nullptr), nSocket::kProtocolNullText);
+    EXPECT_EQ(sender.WriteText(nullptr), nSocket::kProtocolNullString);
     EXPECT_EQ(sender.WriteBytes(nullptr, 4), nSocket::kProtocolBadCount);
     EXPECT_EQ(sender.WriteBytes("x", -1), nSocket::kProtocolBadCount);
     EXPECT_EQ(sender.GetOutputLength(), 12);
@@ -342,7 +342,7 @@ TEST(ProtocolBasic, TruncatedOversizedAndLyingMessagesAreRefused) {
         {"text count beyond the text limit",
          Concat({header7, BigEndian(uint64_t(1) << 40, 8), BigEndian(kProtocolMaxTextBytes + 1, 4), {'a', 0}}),
          ReadText, kProtocolBadHeader, kProtocolBadCount},
-        {"text count of zero", Framed(7, {0, 0, 0, 0}), ReadText, kProtocolNoText, kProtocolNoText},
+        {"text count of zero", Framed(7, {0, 0, 0, 0}), ReadText, kProtocolEmptyString, kProtocolEmptyString},
         {"text count cut off", Framed(7, {0, 0}), ReadText, kProtocolPastEnd, kProtocolPastEnd},
         {"block length beyond the message", Framed(7, {0, 0, 0, 200, 1, 2, 3}), ReadBlockWithItsLength,
          kProtocolPastEnd, kProtocolPastEnd},
