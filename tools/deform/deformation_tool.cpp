@@ -240,33 +240,45 @@ void DeformationContextChanged(cPaintContext* ctx, uint32_t reason) {
 
 // --- the texturizer ---
 
-int32_t TexturizerSavePreset(cTool* base, tConfigFileHandle file, const cWString& section) {
-    auto* tool = static_cast<cTexturizerTool*>(base);
-    const cGridToolParams& p = tool->params;
+// The keys the texturizer and the auto-paint tool share, in their order of writing; the auto-paint tool's scribbles
+// opacity goes after the content opacity.
+void WriteRegistrationKeys(tConfigFileHandle file, const cWString& section, const cGridToolParams& p,
+                           double contentOpacity, const double* scribblesOpacity) {
     SetConfigFileString(file, section, cWString(u"SquareSize"), cWString::Format(u"%d", p.squareSize));
     SetConfigFileString(file, section, cWString(u"Rigidity"), FormatDouble(u"%.0lf", p.rigidity));
     SetConfigFileString(file, section, cWString(u"RegisterLocked"), cWString(p.display.locked != 0 ? u"1" : u"0"));
-    SetConfigFileString(file, section, cWString(u"ContentOpacity"), FormatDouble(u"%lf", tool->contentOpacity));
+    SetConfigFileString(file, section, cWString(u"ContentOpacity"), FormatDouble(u"%lf", contentOpacity));
+    if (scribblesOpacity != nullptr)
+        SetConfigFileString(file, section, cWString(u"ScribblesOpacity"), FormatDouble(u"%lf", *scribblesOpacity));
     SetConfigFileString(file, section, cWString(u"AutoScale"), cWString(p.display.solveOption != 0 ? u"1" : u"0"));
     SetConfigFileString(file, section, cWString(u"GridOpacity"), FormatDouble(u"%lf", p.display.opacity));
     WriteColour(file, section, u"GridColor", p.display.outlineColour, false);
     WriteColour(file, section, u"OutlinesColor", p.display.gridColour, true);
     SetConfigFileString(file, section, cWString(u"DisplayOutlines"), cWString(p.display.showGrid != 0 ? u"1" : u"0"));
-    return 1;
 }
 
-int32_t TexturizerLoadPreset(cTool* base, tConfigFileHandle file, const cWString& section) {
-    auto* tool = static_cast<cTexturizerTool*>(base);
-    cGridToolParams& p = tool->params;
+// The shared keys in their order of reading (the auto-paint tool reads its scribbles opacity before them).
+void ReadRegistrationKeys(tConfigFileHandle file, const cWString& section, cGridToolParams& p, double& contentOpacity) {
     p.rigidity = ClampGridRigidity(ReadInt(file, section, u"Rigidity", int32_t(p.rigidity)));
     p.squareSize = ClampGridSquareSize(ReadInt(file, section, u"SquareSize", p.squareSize));
     p.display.locked = ReadInt(file, section, u"RegisterLocked", p.display.locked) != 0 ? 1 : 0;
-    tool->contentOpacity = std::clamp(ReadDouble(file, section, u"ContentOpacity", tool->contentOpacity), 0.0, 1.0);
+    contentOpacity = std::clamp(ReadDouble(file, section, u"ContentOpacity", contentOpacity), 0.0, 1.0);
     p.display.solveOption = ReadInt(file, section, u"AutoScale", int32_t(p.display.solveOption)) != 0 ? 1 : 0;
     p.display.opacity = std::clamp(ReadDouble(file, section, u"GridOpacity", p.display.opacity), 0.0, 1.0);
     p.display.gridColour = ReadColour(file, section, u"OutlinesColor", p.display.gridColour, true);
     p.display.showGrid = ReadInt(file, section, u"DisplayOutlines", p.display.showGrid) != 0 ? 1 : 0;
     p.display.outlineColour = ReadColour(file, section, u"GridColor", p.display.outlineColour, false);
+}
+
+int32_t TexturizerSavePreset(cTool* base, tConfigFileHandle file, const cWString& section) {
+    auto* tool = static_cast<cTexturizerTool*>(base);
+    WriteRegistrationKeys(file, section, tool->params, tool->contentOpacity, nullptr);
+    return 1;
+}
+
+int32_t TexturizerLoadPreset(cTool* base, tConfigFileHandle file, const cWString& section) {
+    auto* tool = static_cast<cTexturizerTool*>(base);
+    ReadRegistrationKeys(file, section, tool->params, tool->contentOpacity);
     return 1;
 }
 
@@ -297,34 +309,15 @@ void TexturizerNoPanel(cPaintContext*) {}
 
 int32_t AutoPaintSavePreset(cTool* base, tConfigFileHandle file, const cWString& section) {
     auto* tool = static_cast<cAutoPaintTool*>(base);
-    const cGridToolParams& p = tool->params;
-    SetConfigFileString(file, section, cWString(u"SquareSize"), cWString::Format(u"%d", p.squareSize));
-    SetConfigFileString(file, section, cWString(u"Rigidity"), FormatDouble(u"%.0lf", p.rigidity));
-    SetConfigFileString(file, section, cWString(u"RegisterLocked"), cWString(p.display.locked != 0 ? u"1" : u"0"));
-    SetConfigFileString(file, section, cWString(u"ContentOpacity"), FormatDouble(u"%lf", tool->contentOpacity));
-    SetConfigFileString(file, section, cWString(u"ScribblesOpacity"), FormatDouble(u"%lf", tool->scribblesOpacity));
-    SetConfigFileString(file, section, cWString(u"AutoScale"), cWString(p.display.solveOption != 0 ? u"1" : u"0"));
-    SetConfigFileString(file, section, cWString(u"GridOpacity"), FormatDouble(u"%lf", p.display.opacity));
-    WriteColour(file, section, u"GridColor", p.display.outlineColour, false);
-    WriteColour(file, section, u"OutlinesColor", p.display.gridColour, true);
-    SetConfigFileString(file, section, cWString(u"DisplayOutlines"), cWString(p.display.showGrid != 0 ? u"1" : u"0"));
+    WriteRegistrationKeys(file, section, tool->params, tool->contentOpacity, &tool->scribblesOpacity);
     return 1;
 }
 
 int32_t AutoPaintLoadPreset(cTool* base, tConfigFileHandle file, const cWString& section) {
     auto* tool = static_cast<cAutoPaintTool*>(base);
-    cGridToolParams& p = tool->params;
     tool->scribblesOpacity =
         std::clamp(ReadDouble(file, section, u"ScribblesOpacity", tool->scribblesOpacity), 0.0, 1.0);
-    p.rigidity = ClampGridRigidity(ReadInt(file, section, u"Rigidity", int32_t(p.rigidity)));
-    p.squareSize = ClampGridSquareSize(ReadInt(file, section, u"SquareSize", p.squareSize));
-    p.display.locked = ReadInt(file, section, u"RegisterLocked", p.display.locked) != 0 ? 1 : 0;
-    tool->contentOpacity = std::clamp(ReadDouble(file, section, u"ContentOpacity", tool->contentOpacity), 0.0, 1.0);
-    p.display.solveOption = ReadInt(file, section, u"AutoScale", int32_t(p.display.solveOption)) != 0 ? 1 : 0;
-    p.display.opacity = std::clamp(ReadDouble(file, section, u"GridOpacity", p.display.opacity), 0.0, 1.0);
-    p.display.gridColour = ReadColour(file, section, u"OutlinesColor", p.display.gridColour, true);
-    p.display.showGrid = ReadInt(file, section, u"DisplayOutlines", p.display.showGrid) != 0 ? 1 : 0;
-    p.display.outlineColour = ReadColour(file, section, u"GridColor", p.display.outlineColour, false);
+    ReadRegistrationKeys(file, section, tool->params, tool->contentOpacity);
     return 1;
 }
 
@@ -451,8 +444,8 @@ void BuildDeformationFromCurrentImage(cDeformationTool* tool, cPaintContext* ctx
         tool->sourceImage = tool->warpedImage = nullptr;
         return;
     }
-    tool->grid = new nInkweave::cARAPGrid(tool->sourceImage, tool->warpedImage, tool->params.squareSize,
-                                          tool->params.rigidity);
+    tool->grid =
+        new nInkweave::cARAPGrid(tool->sourceImage, tool->warpedImage, tool->params.squareSize, tool->params.rigidity);
     if (scale != 1.0) {
         tool->grid->SetScaleFactor(scale);
     }
@@ -545,8 +538,7 @@ void PaintScribblesThroughGrid(nInkweave::cARAPGrid* grid, const cRGBABlock* ref
 namespace {
 
 // The source layers of a scribbles layer that the clip holds.
-template <typename tVisit>
-void ForEachScribblesSource(const cMultiProject* clip, const cLayer* layer, tVisit visit) {
+template <typename tVisit> void ForEachScribblesSource(const cMultiProject* clip, const cLayer* layer, tVisit visit) {
     if (layer == nullptr || layer->mScribbles == nullptr) {
         return;
     }
