@@ -78,6 +78,7 @@
 #include "document/layer_list.h"
 #include "document/layer_presets.h"
 #include "document/layer_scribbles.h"
+#include "document/library_images.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "document/pack_anim_parent.h"
@@ -164,6 +165,7 @@
 #include "mainwindow/storyboard_sound_commands.h"
 #include "mainwindow/layer_image_commands.h"
 #include "mainwindow/layer_panel.h"
+#include "mainwindow/library_image_commands.h"
 #include "mainwindow/mark_commands.h"
 #include "mainwindow/menu_panel.h"
 #include "mainwindow/navigator.h"
@@ -178,6 +180,7 @@
 #include "mainwindow/paper_commands.h"
 #include "mainwindow/tool_setting_commands.h"
 #include "mediastream/movie_format.h"
+#include "panels/misc/instance_rename_dialog.h"
 #include "panels/custom/custom_panel.h"
 #include "panels/alternative_paths.h"
 #include "panels/browser_image.h"
@@ -573,6 +576,7 @@ void InstallCanvasAndNameSeams() {
     });
     cInstanceNameSeams names;
     names.configuration = []() -> cConfigFileInterface* { return GetConfigFile(nullptr); };
+    names.askRenameOptions = AskInstanceRenameOptions;
     SetInstanceNameSeams(names);
     nLayerPresetFiles::InstallHooks(&gPresetFiles);
     // Doubling the fields of the current image recomposes the current clip and marks the current image dirty.
@@ -731,6 +735,8 @@ void InstallScriptCommandSeams() {
     InstallVectorFontCommands();
     InstallHostCommands();
     InstallRequesterCommands();
+    InstallLibraryImageCommands();
+    SetLibraryImageLoader(LoadImageFile);
     // Projects, scenes and clips, and what a script may read of them and of the program.
     InstallProjectCommands();
     InstallMarkCommands();

@@ -3,11 +3,15 @@
 // loop runs a handed-over script); at 24 frames a second the list shows frames 12, 24 and 36, the bookmark command
 // sets bookmarks there, the metronome-track command puts a click at each of them into a new sound track of the clip,
 // and the tempo command takes 12 frames a beat. Marks taken after a reset are smaller than the earlier ones: the
-// bookmark walk skips them. Without the metronome sound the track commands change nothing.
+// bookmark walk skips them. Without the metronome sound the track commands change nothing. The metronome clicks
+// while the stopwatch runs, and stops with it.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/internal/headless_script_test_support.h"
@@ -21,6 +25,10 @@
 namespace {
 
 double gChronoNow = 1000.0;
+std::atomic<int32_t> gChronoClicks{0};
+void CountChronoClick() {
+    ++gChronoClicks;
+}
 double ChronoTestClock() {
     return gChronoNow;
 }
@@ -38,6 +46,7 @@ protected:
     void TearDown() override {
         SaveChronoSettings();
         nChronoPanel::SetClock(nullptr);
+        nChronoPanel::SetClickSound(nullptr);
         SetMainWindowSeams({});
         cHeadlessScriptTest::TearDown();
     }
@@ -133,6 +142,30 @@ TEST_F(ChronoPanelScript, WithoutTheMetronomeSoundTheTrackCommandsChangeNothing)
     ASSERT_TRUE(panel->RunMarkCommand(5));
     ASSERT_TRUE(panel->RunMarkCommand(6));
     EXPECT_EQ(clip->mAudioMixer->CountTracks(), before);
+}
+
+// The metronome clicks on its own thread every frames-per-beat frames while the stopwatch runs with it switched on, and
+// not while it is paused.
+TEST_F(ChronoPanelScript, TheMetronomeClicksWhileTheStopwatchRuns) {
+    gChronoClicks = 0;
+    nChronoPanel::SetClickSound(CountChronoClick);
+    RunActionList("OpenChronoPanel");
+    cChronoPanel* panel = GetChronoPanel();
+    ASSERT_NE(panel, nullptr);
+    panel->SetFramesPerBeat(2.4); // a tenth of a second at 24 frames a second
+    panel->SetMetronome(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(gChronoClicks.load(), 0) << "the stopwatch does not run yet";
+    panel->StartOrPause();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (gChronoClicks.load() < 3 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_GE(gChronoClicks.load(), 3);
+    panel->StartOrPause();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const int32_t paused = gChronoClicks.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_EQ(gChronoClicks.load(), paused);
 }
 
 } // namespace

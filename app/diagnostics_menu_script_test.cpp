@@ -15,6 +15,7 @@
 #include "image/rgba_block.h"
 #include "mainwindow/benchmark_panel.h"
 #include "mainwindow/diagnostics_menu.h"
+#include "panels/animation/clock_panel.h"
 #include "platform/instance_link.h"
 #include "shell/main_window.h"
 #include "shell/unattended_run.h"
@@ -107,6 +108,12 @@ TEST_F(DiagnosticsMenuScriptTest, EachSelectorHasItsEffect) {
 
 TEST_F(DiagnosticsMenuScriptTest, SwitchesAndImageEntriesChangeWhatTheyName) {
     std::vector<std::string> shown;
+    // 16 opens the clock.
+    ASSERT_FALSE(IsClockPanelOpen());
+    Run("16", shown);
+    EXPECT_TRUE(IsClockPanelOpen());
+    EXPECT_TRUE(shown.empty());
+    CloseClockPanel();
     const uint8_t before = GetLayerBlendingCache();
     Run("14", shown);
     EXPECT_NE(GetLayerBlendingCache(), before);

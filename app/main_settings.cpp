@@ -78,6 +78,7 @@
 #include "tools/text/text_panel.h"
 #include "panels/animation/path_manager.h"
 #include "panels/profile_presets.h"
+#include "document/instance_names.h"
 #include "panels/animation/global_filters_panel.h"
 #include "panels/animation/pixel_tracker_panel.h"
 
@@ -321,7 +322,11 @@ const cSettingsStep kSavers[] = {
          SaveColorCheckerSettings();
          SaveColorCheckerPresets();
      }},
-    {"instance renaming", nullptr},
+    {"instance renaming",
+     [] {
+         if (cConfigFileInterface* file = GetConfigFile(nullptr))
+             GetInstanceRenameOptions()->Save(*file);
+     }},
     {"custom panel 1",
      [] {
          if (cConfigFileInterface* file = GetConfigFile(nullptr))

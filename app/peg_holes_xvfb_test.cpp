@@ -3,8 +3,8 @@
 // bound to "OpenPegHolesRegistration" opens the registration panel; a script handed to the running program sets the
 // hole boxes and zones (cv_pegholesset answers the settings before its words), and the panel's Register button
 // registers the layer: frame 1 then shows the mark where frame 0 has it. The panel's zone button starts the zone
-// editor, in which a drag inside a hole box on the canvas moves the box. A key bound to "TogglePegHolesRegistration"
-// closes the panel.
+// editor, in which a drag inside a hole box on the canvas moves the box; the width entry keeps only the digits typed
+// and clamps them. A key bound to "TogglePegHolesRegistration" closes the panel.
 // The pictures are kept as test artefacts ("test-artefacts/peg_holes_xvfb*.ppm" in the build tree).
 #include <gtest/gtest.h>
 
@@ -139,6 +139,20 @@ TEST_F(PegHolesXvfb, ThePanelsRegisterButtonAlignsTheScanOnTheReferenceByItsPegH
         << AskByHandOver(*run, "cv_pegholesset\nanswer=result\n");
     Click(panel.left + panel.Width() / 2, panel.bottom - 12 - 23);
     MoveTo(1200, 1000);
+
+    // The width entry (the first of the four size rows above the layers row) takes digits only and clamps to
+    // 10 .. 500: "5x" gives 10.
+    Click(panel.right - 50, panel.bottom - 12 - 23 - 19 * 5);
+    PressKey(XK_End);
+    for (int32_t i = 0; i < 6; ++i)
+        PressKey(XK_BackSpace);
+    TypeText("5x");
+    PressKey(XK_Return);
+    MoveTo(1200, 1000);
+    EXPECT_TRUE(
+        WaitFor([&] { return AskByHandOver(*run, "cv_pegholesset\nanswer=result\n").rfind("w 10 h 40 ", 0) == 0; },
+                std::chrono::seconds(10)))
+        << AskByHandOver(*run, "cv_pegholesset\nanswer=result\n");
 
     // The toggle closes the panel.
     PressKey(XK_F6);

@@ -11,11 +11,13 @@
 #include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "formats/deep_file.h"
+#include "formats/still_image_source.h"
 #include "foundation/file_path.h"
 #include "foundation/time_code.h"
 #include "foundation/user_interaction.h"
 #include "gui/file_browser.h"
 #include "gui/messages.h"
+#include "image/alpha_load_mode.h"
 #include "image/rgba_block.h"
 #include "mainwindow/layer_panel.h"
 #include "mainwindow/menu_panel.h"
@@ -24,6 +26,7 @@
 #include "panels/alternative_paths.h"
 #include "panels/clip_panel.h"
 #include "panels/preview_settings.h"
+#include "playback/internal_player.h"
 #include "playback/remote_control.h"
 #include "playback/remote_panel.h"
 #include "playback/sequence_loading.h"
@@ -192,6 +195,17 @@ bool ShowTimeCodeOn() {
     return GetShowTC() != 0;
 }
 
+// The file browser's view command: the file in the internal player, read with the alpha of its pixels as stored.
+void ViewFileInPlayer(const cWString& path) {
+    const int32_t previous = SetAlphaLoadMode(0);
+    cMovieSource* record = LoadImageRecord(cNarrowText(path, true).Data());
+    SetAlphaLoadMode(previous);
+    if (record == nullptr)
+        return;
+    PlayInInternalPlayer(record);
+    ReleaseImageRecord(record);
+}
+
 } // namespace
 
 bool LoadTimeCodeGlyph(const char* fileName, cTimeCodePicture& glyph) {
@@ -229,6 +243,7 @@ nSound::cSoundSource* LoadClipSoundFile(const cFilePath& path) {
 
 void InstallPlaybackLinks() {
     SetTimelineTransport(&gTimelineTransport);
+    SetFileBrowserViewHook(&ViewFileInPlayer);
     nPlayback::SetScrubSettingsHooks(&ScrubSoundOn, &GetAudioScrubDuration);
     nPlayback::InstallHooks(&gPlaybackLink);
     nClipFile::InstallHooks(&gClipFileLink);

@@ -215,8 +215,7 @@ TEST_F(ToolFrameworkLink, TheCurrentToolAndTheKindsAnswerThroughTheSeam) {
     EXPECT_EQ(GetMainPaintContext().tool, made);
     seam.DeleteTool(pen);
 
-    EXPECT_EQ(seam.CreateToolOfKind(kToolKindAutoPaint), nullptr); // no auto-paint tool is registered
-    // The deformation grid tool and the camera tool are.
+    // The deformation grid tool and the camera tool are registered.
     cTool* grid = seam.CreateToolOfKind(kToolKindGrid);
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(seam.GetToolKind(grid)->number, kToolKindGrid);
@@ -401,23 +400,6 @@ TEST_F(ToolFrameworkLink, MainPanelEntriesAndTheFreehandRowMakeTheFreehandLineCu
     shape.paintContext = &GetMainPaintContext();
     SetCurrentShapeRecord(&shape);
 
-    // An entry whose shape the program does not have yet says so and changes nothing.
-    std::u16string infoBar;
-    static std::u16string* shown = nullptr;
-    shown = &infoBar;
-    const nBase::nUserInteraction::cMainWindowHooks saved = nBase::nUserInteraction::GetMainWindowHooks();
-    nBase::nUserInteraction::cMainWindowHooks hooks = saved;
-    hooks.setInfoBarText = [](const cWString& text, const cWString&, bool) { *shown = std::u16string(text.View()); };
-    nBase::nUserInteraction::SetMainWindowHooks(hooks);
-    const int32_t before = GetActiveShapeType();
-    SelectMainPanelEntry(42);
-    nBase::nUserInteraction::SetMainWindowHooks(saved);
-    EXPECT_EQ(infoBar, u"ARAPAutoPaint: not available yet");
-    EXPECT_EQ(GetActiveShapeType(), before);
-    EXPECT_EQ(GetCurrentShape(), &shape);
-    EXPECT_EQ(shape.hidden + shape.deactivated, 0);
-    EXPECT_EQ(GetToolKindNumber(GetCurrentTool()), kToolKindFloodFill);
-
     // The freehand line takes over: the shape is left, the brush comes back and the line is activated.
     static_cast<cFreehandShape*>(freehand)->drawing = 1;
     RunActionList("ShapeFreeHandLine");
@@ -525,7 +507,7 @@ TEST_F(ToolFrameworkLink, MainPanelEntriesMakeTheirShapesCurrent) {
         {33, "zoomhand", nullptr, kToolKindZoom},
         {37, "cutflood", nullptr, kToolKindBrushCut},
         {44, "camera", nullptr, -1},
-        {42, nullptr, "ARAPAutoPaint: not available yet", -1},
+        {42, "Registering Parameters", nullptr, kToolKindAutoPaint},
         {41, "Deformation", nullptr, kToolKindGrid},
         {43, "Registering Parameters", nullptr, kToolKindTexturizer},
         {7, "spline", nullptr, kToolKindAirbrush},
@@ -554,7 +536,7 @@ TEST_F(ToolFrameworkLink, MainPanelEntriesMakeTheirShapesCurrent) {
     FreeToolKindTools();
     DestroyToolKinds();
     for (int32_t kind : {kToolKindAirbrush, kToolKindFloodFill, kToolKindSelection, kToolKindBrushCut, kToolKindCrop,
-                         kToolKindPanning, kToolKindZoom, kToolKindGrid, kToolKindTexturizer})
+                         kToolKindPanning, kToolKindZoom, kToolKindGrid, kToolKindTexturizer, kToolKindAutoPaint})
         RegisterToolFactory(kind, nullptr);
 }
 

@@ -100,20 +100,37 @@ TEST_F(ProgramToolPresets, EachToolsSettingsAndBinComeBackInTheNextRun) {
     }
 }
 
-// The auto-paint tool is not in the program yet: its current settings and its bin stay in the settings through a run,
-// and the start names them.
-TEST_F(ProgramToolPresets, PresetsOfAToolNotInTheProgramAreKeptAndNamed) {
-    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\n[tooltype 1010]\nnum=1\n[tooltype 1010-0]\nFont=Sans\n"
-                                               "[tooltype 1010-1]\nFont=Serif\n"));
+// The auto-paint tool's current settings and its bin preset come back through a run: what the settings give is read,
+// every missing key keeps its default, and the end of the run writes all the keys back.
+TEST_F(ProgramToolPresets, TheAutoPaintToolsSettingsComeBackThroughARun) {
+    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\n[tooltype 1010]\nnum=1\n"
+                                               "[tooltype 1010-0]\nSquareSize=40\nScribblesOpacity=0.25\n"
+                                               "[tooltype 1010-1]\nRigidity=60\nGridColor=10 20 30\n"));
     auto run = Start({mProgram}, Environment());
     ASSERT_TRUE(WaitFor([&] { return run->Out().find("CRV Studio 11 (") != std::string::npos; }, kPatience))
         << "out: " << run->Out() << "\nerr: " << run->Err();
     EXPECT_EQ(run->Stop(), 0) << run->Err();
-    const std::string output = run->Out() + run->Err();
-    EXPECT_NE(output.find("tooltype 1010-0, tooltype 1010-1"), std::string::npos) << output;
     EXPECT_EQ(Saved("tooltype 1010", "num"), "1");
-    EXPECT_EQ(Saved("tooltype 1010-0", "Font"), "Sans");
-    EXPECT_EQ(Saved("tooltype 1010-1", "Font"), "Serif");
+    const struct {
+        const char* section;
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {"tooltype 1010-0", "SquareSize", "40"},
+        {"tooltype 1010-0", "ScribblesOpacity", "0.250000"},
+        {"tooltype 1010-0", "Rigidity", "25"},
+        {"tooltype 1010-0", "ContentOpacity", "0.500000"},
+        {"tooltype 1010-0", "RegisterLocked", "1"},
+        {"tooltype 1010-0", "GridColor", "0 128 255"},
+        {"tooltype 1010-0", "OutlinesColor", "0 128 0 255"},
+        {"tooltype 1010-0", "DisplayOutlines", "0"},
+        {"tooltype 1010-1", "Rigidity", "60"},
+        {"tooltype 1010-1", "GridColor", "10 20 30"},
+        {"tooltype 1010-1", "SquareSize", "16"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Saved(c.section, c.key), c.value) << c.section << " " << c.key;
+    }
 }
 
 // A panel left on the tool bin comes back on the bin at the next start, which the end of that run writes back.

@@ -62,7 +62,7 @@ void BM_PixelTrackPatch(benchmark::State& state) {
             for (int32_t f = 1; f < frames; ++f)
                 tracker.Match(*images[size_t(f % kDistinct)], 1, 0, 0);
             oursX = tracker.x;
-            benchmark::DoNotOptimize(oursX);
+            benchmark::ClobberMemory();
         },
         [&] {
             const cv::Mat first(kFrameHeight, kFrameWidth, CV_8UC4, images[0]->mPixels);
@@ -81,7 +81,7 @@ void BM_PixelTrackPatch(benchmark::State& state) {
                 y += best.y - kWindow / 2;
             }
             theirsX = x;
-            benchmark::DoNotOptimize(theirsX);
+            benchmark::ClobberMemory();
         });
     state.counters["vs_opencv"] = ratio;
     state.counters["same_result"] = oursX == theirsX ? 1 : 0;

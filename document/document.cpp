@@ -10,6 +10,7 @@
 #include "document/internal/layer_clearing.h"
 #include "document/internal_clipboard.h"
 #include "document/layer.h"
+#include "document/library_images.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "document/shot.h"

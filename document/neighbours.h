@@ -585,38 +585,6 @@ cTimelineHooks& Hooks();
 void InstallHooks(cTimelineHooks* hooks);
 } // namespace nTimeline
 
-// The chunks of a library of images inside the project file's library chunk.
-namespace nLibraryImageChunk {
-constexpr cGUID kInfo = cGUID::Parse("e5cb5e68-124d-11db-8f2a-000f1f02191b");
-constexpr cGUID kCategories = cGUID::Parse("e5c920a8-124d-11db-9fd7-000f1f02191b");
-constexpr cGUID kCategoryList = cGUID::Parse("e5c9df8e-124d-11db-98f2-000f1f02191b");
-constexpr cGUID kCategoryFile = cGUID::Parse("e5cadeac-124d-11db-9d2b-000f1f02191b");
-constexpr cGUID kObjects = cGUID::Parse("e5c9607c-124d-11db-8935-000f1f02191b");
-} // namespace nLibraryImageChunk
-
-// The library of images of a document, bound to it. It holds no images until the library is built: only its root
-// category, whose identifier is made with the library and kept by a copy.
-class cLibraryImages {
-public:
-    explicit cLibraryImages(cStoryboard* document) : mDocument(document) { mRootId.Create(); }
-    // A copy of the source's library bound to another document.
-    cLibraryImages(const cLibraryImages& source, cStoryboard* document)
-        : mDocument(document), mRootId(source.mRootId) {}
-    virtual ~cLibraryImages() = default;
-    cLibraryImages(const cLibraryImages&) = delete;
-    cLibraryImages& operator=(const cLibraryImages&) = delete;
-
-    // The library's nested chunks in the project file: its information (the entry count), its category tree and its
-    // entries; an empty library writes a count of 0, the root category alone and no entry.
-    virtual int32_t Write(cTagFile& file);
-    // Reads the chunks Write writes: the root category keeps its stored identifier. 'noob' when a chunk of another
-    // kind follows; a file whose library chunk is empty (written before the library had its form) reads as empty.
-    virtual int32_t Read(cTagFile& file);
-
-    cStoryboard* mDocument;
-    cGUID mRootId;
-};
-
 // Project windows: a clip without a view gets a project window.
 namespace nProjectWindow {
 class cProjectWindowHooks {

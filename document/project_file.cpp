@@ -13,6 +13,7 @@
 #include "document/internal/clip_chunk_checks.h"
 #include "document/internal/edit_constants.h"
 #include "document/internal/project_icon.h"
+#include "document/library_images.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "document/shot.h"
@@ -45,6 +46,7 @@ constexpr uint32_t kTextOpening = 9580050;
 constexpr uint32_t kTextOpenedIncomplete = 9580067;
 constexpr uint32_t kTextNotOpened = 9580068;
 constexpr uint32_t kTextMissingFiles = 9580069;
+constexpr uint32_t kTextLibraryDamaged = 9580076;
 using nEditConstants::kTextClip;
 constexpr int32_t kChunkHeaderSize = 24;
 // The largest side of a project that is read; anything larger is a damaged value.
@@ -380,8 +382,10 @@ cStoryboard::cStoryboard(const cFilePath& path, cTagFile& file)
                 nCustomPanels::Hooks().ReadDocumentPanels(this, *reader);
             }
         } else if (kind == nProjectChunk::kLibraryImage) {
-            if (mLibraryImages != nullptr) {
-                mLibraryImages->Read(file);
+            // What the library holds intact is kept; its damage is named with the clips'.
+            if (mLibraryImages != nullptr && mLibraryImages->Load(file) != 0) {
+                ++mUnreadParts;
+                AppendLine(mUnreadClips, LocalizedText(kTextLibraryDamaged));
             }
         } else if (kind == nProjectChunk::kSoundCache) {
             const cStringMap map(file);

@@ -20,6 +20,7 @@
 #include "document/clip_settings.h"
 #include "document/color_groups.h"
 #include "document/internal/clip_view_test_support.h"
+#include "document/library_images.h"
 #include "document/internal/project_test_support.h"
 #include "document/neighbours.h"
 #include "document/track_storyboard.h"
@@ -620,7 +621,7 @@ TEST_F(cProjectFile, EmptyPartsAreWrittenInTheirEmptyForms) {
     std::vector<cRawChunk> file;
     ASSERT_TRUE(ParseChunks(list[0].payload, file));
     ASSERT_EQ(Kinds(file), std::vector<cGUID>{nLibraryImageChunk::kCategoryFile});
-    const std::string root = NarrowUtf8(document->mLibraryImages->mRootId.ToText());
+    const std::string root = NarrowUtf8(document->mLibraryImages->GetRoot()->mId.ToText());
     std::map<std::string, std::string> tree;
     ASSERT_TRUE(ParseConfigText(file[0].payload, tree));
     EXPECT_EQ(tree, (std::map<std::string, std::string>{{"Main", ""},

@@ -16,6 +16,7 @@
 #include "document/document.h"
 #include "document/internal/clip_chunk_checks.h"
 #include "document/internal/project_icon.h"
+#include "document/library_images.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "document/project_file.h"
@@ -557,7 +558,7 @@ int32_t cStoryboard::Write(cTagFile& file, const cWString& progressTitle) {
         }
         if (running == 0) {
             running = WriteTagChunk(file, nProjectChunk::kLibraryImage,
-                                 [&]() { return mLibraryImages != nullptr ? mLibraryImages->Write(file) : 0; });
+                                 [&]() { return mLibraryImages != nullptr ? mLibraryImages->Save(file) : 0; });
         }
         for (int32_t i = 0; i < mShots.Count() && running == 0; ++i) {
             running = WriteTagChunk(file, nProjectChunk::kShot, [&]() { return GetShot(i)->Save(file, progress); });

@@ -15,7 +15,7 @@ namespace nRender8 {
 
 namespace {
 
-constexpr int32_t kTextCoverageSubRows = 256;
+constexpr int32_t kCoverageSubRows = 256;
 
 // A layer's blur counts when either radius is above this.
 constexpr double kBlurEpsilon = 1e-10;
@@ -347,7 +347,7 @@ void cEnhancedText::BuildCoverage(double x, double y) {
     if (mFont == nullptr || mCoverage == nullptr || !mCoverage->HasSamples())
         return;
     // 256 sub-rows: a horizontal edge's coverage is then within half a 255th of its exact area.
-    cPolygonScanConverter converter(mCoverage->mHeight, kTextCoverageSubRows);
+    cPolygonScanConverter converter(mCoverage->mHeight, kCoverageSubRows);
     EmitGlyphs(converter, x, y, mCoverage);
 }
 

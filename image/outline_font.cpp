@@ -226,7 +226,7 @@ int32_t DefaultFindInstalledFont(const cVectorialFontInfo& info, bool) {
 }
 
 cWString DefaultGetInstalledFontName(int32_t index) {
-    return GetVectorFontName(index);
+    return GetFontFamilyName(index);
 }
 
 tFindInstalledFontHook gFindInstalledFont = DefaultFindInstalledFont;

@@ -10,7 +10,7 @@
 
 int32_t GetVectorFontCount();
 // The family's name; a shared empty text outside the list.
-const cWString& GetVectorFontName(int32_t index);
+const cWString& GetFontFamilyName(int32_t index);
 // The family's name with its character set and style flags; an empty description outside the list.
 nWindowingSystem::cVectorialFontInfo GetVectorFontInfo(int32_t index);
 // The index of the family whose name equals the description's face name without regard to case; -1 when none does.
@@ -28,5 +28,5 @@ int32_t GetVectorFontScriptCharset(int32_t font, int32_t n);
 
 // The name of the family's style with those flags, and of its script of that character set; empty when the family
 // has none.
-const cWString& GetVectorFontStyleName(int32_t font, int32_t styleFlags);
-const cWString& GetVectorFontScriptName(int32_t font, int32_t charset);
+const cWString& GetFontStyleName(int32_t font, int32_t styleFlags);
+const cWString& GetFontScriptName(int32_t font, int32_t charset);

@@ -70,7 +70,7 @@ TEST(VectorFontList, HoldsTheFamiliesAndStylesThatFcListReports) {
     }
     std::set<std::string> listed;
     for (int32_t i = 0; i < GetVectorFontCount(); ++i) {
-        const std::string name(cNarrowText(GetVectorFontName(i)).View());
+        const std::string name(cNarrowText(GetFontFamilyName(i)).View());
         EXPECT_TRUE(listed.insert(LowerCase(name)).second) << name << " is listed twice";
         const auto found = reported.find(LowerCase(name));
         if (found == reported.end()) {
@@ -95,13 +95,13 @@ TEST(VectorFontList, FamiliesStylesAndScriptsOfTheInstalledFonts) {
     const int32_t count = GetVectorFontCount();
     ASSERT_GT(count, 0) << "no outline fonts installed";
     for (int32_t i = 1; i < count; ++i) {
-        EXPECT_LT(GetVectorFontName(i - 1).CompareNoCase(GetVectorFontName(i)), 0) << i;
+        EXPECT_LT(GetFontFamilyName(i - 1).CompareNoCase(GetFontFamilyName(i)), 0) << i;
     }
     const int32_t sans = FindVectorFontIndex(nWindowingSystem::cVectorialFontInfo(cWString(u"dejavu sans"), 0, 0));
     if (sans < 0) {
         GTEST_SKIP() << "DejaVu Sans is not installed";
     }
-    EXPECT_EQ(GetVectorFontName(sans), cWString(u"DejaVu Sans"));
+    EXPECT_EQ(GetFontFamilyName(sans), cWString(u"DejaVu Sans"));
     const nWindowingSystem::cVectorialFontInfo info = GetVectorFontInfo(sans);
     EXPECT_EQ(info.mFaceName, cWString(u"DejaVu Sans"));
     EXPECT_EQ(info.mStyleFlags, 0);
@@ -111,7 +111,7 @@ TEST(VectorFontList, FamiliesStylesAndScriptsOfTheInstalledFonts) {
     bool bold = false;
     for (int32_t n = 0; n < GetVectorFontStyleCount(sans); ++n) {
         const int32_t flags = GetVectorFontStyleFlags(sans, n);
-        EXPECT_EQ(GetVectorFontStyleName(sans, flags), GetVectorFontStyle(sans, n));
+        EXPECT_EQ(GetFontStyleName(sans, flags), GetVectorFontStyle(sans, n));
         bold = bold || flags == nWindowingSystem::kFontStyleBold;
     }
     EXPECT_TRUE(bold);
@@ -120,18 +120,18 @@ TEST(VectorFontList, FamiliesStylesAndScriptsOfTheInstalledFonts) {
     ASSERT_GE(GetVectorFontScriptCount(sans), 1);
     EXPECT_EQ(GetVectorFontScriptCharset(sans, 0), nWindowingSystem::kFontCharsetAnsi);
     EXPECT_EQ(GetVectorFontScript(sans, 0), cWString(u"Western"));
-    EXPECT_EQ(GetVectorFontScriptName(sans, nWindowingSystem::kFontCharsetAnsi), cWString(u"Western"));
+    EXPECT_EQ(GetFontScriptName(sans, nWindowingSystem::kFontCharsetAnsi), cWString(u"Western"));
 
     EXPECT_EQ(FindVectorFontIndex(nWindowingSystem::cVectorialFontInfo(cWString(u"No Such Font"), 0, 0)), -1);
     for (const int32_t outside : {-1, count}) {
-        EXPECT_TRUE(GetVectorFontName(outside).IsEmpty());
+        EXPECT_TRUE(GetFontFamilyName(outside).IsEmpty());
         EXPECT_TRUE(GetVectorFontInfo(outside).mFaceName.IsEmpty());
         EXPECT_EQ(GetVectorFontStyleCount(outside), 0);
         EXPECT_TRUE(GetVectorFontStyle(outside, 0).IsEmpty());
-        EXPECT_TRUE(GetVectorFontScriptName(outside, 0).IsEmpty());
+        EXPECT_TRUE(GetFontScriptName(outside, 0).IsEmpty());
     }
     EXPECT_TRUE(GetVectorFontStyle(sans, 1000).IsEmpty());
-    EXPECT_TRUE(GetVectorFontStyleName(sans, 0x7F).IsEmpty());
+    EXPECT_TRUE(GetFontStyleName(sans, 0x7F).IsEmpty());
 }
 
 } // namespace

@@ -166,7 +166,7 @@ const char* const kBuiltRows =
     "TogglePegHolesRegistration,OpenChronoPanel,CloseChronoPanel,ToggleChronoPanel,StopwatchMarkTime,"
     "OpenColorGroupPanel,CloseColorGroupPanel,ToggleColorGroupPanel,"
     "OpenZoom,MultiRedo,Undo,RedoProject,UndoProject,UndoLastToggleMark,UndoGotoPreviousMark,UndoGotoNextMark,"
-    "NewProject,SaveClip,FastScanCleaner,SwapStylusTips,"
+    "NewProject,SaveClip,FastScanCleaner,SwapStylusTips,SearchEngine,"
     "ImportSequence,ImportBrush,"
     "OpenStrokeRecorderPanel,OpenShapeSettingsPanel,CloseShapeSettingsPanel,ChangePanto,"
     "SwapSpare,OpenRemotePanel,CloseRemotePanel,SaveSequence,SaveBrush,OpenEffectPanel,CloseEffectPanel,"
@@ -624,8 +624,8 @@ TEST_F(ActionTableInUse, MenuGetsOneItemPerLabelledRow) {
 }
 
 TEST_F(ActionTableInUse, RowsWithoutAnOperationSaySoInTheInfoBar) {
-    RunActionList("SearchEngine");
-    EXPECT_EQ(gTableInfoBar, u"SearchEngine: not available yet");
+    RunActionList("OpenFlipOptions");
+    EXPECT_EQ(gTableInfoBar, u"OpenFlipOptions: not available yet");
     gTableInfoBar.clear();
     ActionNotAvailable(); // called directly, as a menu does
     EXPECT_EQ(gTableInfoBar, u"This action is not available yet");

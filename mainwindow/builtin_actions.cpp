@@ -48,6 +48,7 @@
 #include "mainwindow/menu_panel.h"
 #include "mainwindow/navigator.h"
 #include "mainwindow/panel_toggles.h"
+#include "mainwindow/search_engine.h"
 #include "mainwindow/shape_entries.h"
 #include "mainwindow/shortcut_panel.h"
 #include "mainwindow/status_bar.h"
@@ -225,7 +226,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"SaveAllProjects", [] { SaveAllDocuments(); }, 45027, nullptr, kActionBuiltIn, 0},
     {"CloseProject", [] { CloseCurrentDocument(); }, 45028, nullptr, kActionBuiltIn, 0},
     {"SaveClip", [] { SaveCurrentClipFile(); }, 45029, nullptr, kActionBuiltIn, 0},
-    {"SearchEngine", ActionNotAvailable, 45030, nullptr, kActionBuiltIn, 0},
+    {"SearchEngine", OpenSearchWindow, 45030, nullptr, kActionBuiltIn, 0},
     {"Quit", [] { QuitProgram(); }, 45031, nullptr, kActionBuiltIn, 0},
     {"FullScreen", [] { ToggleFullScreen(); }, 45032, nullptr, kActionBuiltIn, 0},
     {"Iconify", [] { IconifyMainWindow(); }, 45033, nullptr, kActionBuiltIn, 0},

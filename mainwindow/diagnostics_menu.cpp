@@ -34,6 +34,7 @@
 #include "mainwindow/diagnostic_timings.h"
 #include "mainwindow/display_demos.h"
 #include "mainwindow/image_c_source.h"
+#include "panels/animation/clock_panel.h"
 #include "panels/peg_holes_registration.h"
 #include "panels/undo_panel.h"
 #include "playback/remote_control.h"
@@ -163,7 +164,7 @@ void ToggleBlendingCache() {
 
 // The clock window (a panel of its own) comes here; until it exists the entry says so.
 void ToggleClockWindow() {
-    ShowNotAvailableYet(cWString(u"Clock"));
+    ToggleClockPanel();
 }
 
 void AskPreviewQuality() {

@@ -94,7 +94,7 @@ constexpr cShapeInfoRow kShapeInfoRows[kShapeInfoCount] = {
     {S, 39, 0, u"Shape-Warp.dip", 9581136, 29067, "Wrap", "wrap", kShapeFormNone, N, nullptr},
     {S, 41, 0, u"Shape-Deformation.dip", 11081141, 11081144, "ARAP", "Deformation", kShapeFormNone, N, nullptr},
     // The registration shape of the auto-paint (form 1) and texturizer (form 2) tools stands outside the groups.
-    {S, 42, 0, nullptr, 11081142, 11081145, "ARAPAutoPaint", nullptr, kShapeFormNone, N, nullptr},
+    {S, 42, 0, nullptr, 11081142, 11081145, "ARAPAutoPaint", "Registering Parameters", 1, N, nullptr},
     {S, 43, 0, nullptr, 11081143, 11081146, "ARAPTexturize", "Registering Parameters", 2, N, nullptr},
     {S, 44, 0, u"Shape-Camera.dip", 9581137, 9581238, "Camera", "camera", kShapeFormNone, N, nullptr},
 };

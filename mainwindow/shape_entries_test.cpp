@@ -106,7 +106,7 @@ TEST_F(ShapeEntries, SelectingATypeChoosesItsEntryThroughTheFirstGadgetThatLists
         {39, 208, 2, "end, set 39 wrap 0"},
         {41, 208, 3, "end, set 41 Deformation 0"},
         {44, 212, 0, "end, set 44 camera 0"},
-        {42, 0, 0, "end, set 42 - 0"},
+        {42, 0, 0, "end, set 42 Registering Parameters 1"},
         {43, 0, 0, "end, set 43 Registering Parameters 2"},
     };
     Build();

@@ -43,7 +43,7 @@ int32_t WidthArg(int32_t n) {
 
 void CvVfGetFont(cCommandContext& context, const cWString& arguments) {
     ParseCommandNumbers(arguments, 1);
-    AppendCommandResult(context, GetVectorFontName(CommandIntArgs[0]));
+    AppendCommandResult(context, GetFontFamilyName(CommandIntArgs[0]));
 }
 
 void CvVfGetScript(cCommandContext& context, const cWString& arguments) {

@@ -26,6 +26,7 @@
 #include "gui/requester.h"
 #include "gui/requester_geometry.h"
 #include "gui/scroller.h"
+#include "gui/string_gadget.h"
 #include "gui/text_filter.h"
 #include "image/capsule_scan.h"
 #include "image/rgba_block.h"
@@ -86,6 +87,8 @@ constexpr uint32_t kChEventSizeLimits = 107;
 constexpr uint32_t kChEventWheel = 260;
 constexpr uint32_t kChEventPointQuery = 510;
 constexpr uint32_t kChEventRefresh = 100;
+// The colour scheme's window background.
+constexpr int32_t kChWindowBackground = 10;
 
 cChronoPanel* gChrono = nullptr;
 double (*gChronoClock)() = nullptr;
@@ -385,7 +388,7 @@ void cChronoPanel::DrawClock() {
     const double cx = w / 2.0, cy = h / 2.0;
     const double u = r * 0.02;
     const double s = u * 2 / 13;
-    const uint32_t background = 0xFF000000u | (GetColorScheme().GetColor(0) & 0xFFFFFFu);
+    const uint32_t background = 0xFF000000u | (GetColorScheme().GetColor(kChWindowBackground) & 0xFFFFFFu);
     image.Fill(&background);
     for (int32_t k = 0; k < 60; ++k) {
         const double angle = k * 2 * std::numbers::pi / 60;
@@ -471,9 +474,9 @@ void cChronoPanel::BuildGadgets() {
     window->SetGadgetHighlight(kChBar, true);
     // The upper part, from the bar upwards.
     const int32_t tempoRow = bar - 19;
-    auto labelled = [&](int32_t label, int32_t gadget, uint32_t text, int32_t y, int32_t gadgetLeft) {
+    // A label from R's left edge to 4 units left of its gadget.
+    auto labelled = [&](int32_t label, uint32_t text, int32_t y, int32_t gadgetLeft) {
         window->AddTextAligned(label, ChBox(R.x, y, gadgetLeft - 4 - R.x, 17), Text(text), kAlignRight);
-        (void)gadget;
     };
     const int32_t dragLeft = R.x + R.width - 21;
     const int32_t middle = R.x + R.width / 2;
@@ -482,17 +485,17 @@ void cChronoPanel::BuildGadgets() {
                             cWString::Format(u"%0.2f ", framesPerBeat));
     window->SetStringGadgetSuffix(kChTempoEntry, Text(kChFrames));
     window->SetGadgetHelp(kChTempoEntry, Text(kChHelpTempo), cWString());
-    labelled(kChTempoLabel, kChTempoEntry, kChBeatEvery, tempoRow, middle);
+    labelled(kChTempoLabel, kChBeatEvery, tempoRow, middle);
     const int32_t metronomeRow = tempoRow - 19;
     window->AddToggleGadget(kChMetronomeToggle, ChBox(R.x + R.width - 17, metronomeRow, 17, 17), cWString(),
                             metronomeOn != 0);
     window->SetGadgetHelp(kChMetronomeToggle, Text(kChHelpMetronome), cWString());
-    labelled(kChMetronomeLabel, kChMetronomeToggle, kChMetronome, metronomeRow, R.x + R.width - 17);
+    labelled(kChMetronomeLabel, kChMetronome, metronomeRow, R.x + R.width - 17);
     const int32_t followRow = metronomeRow - 19;
     window->AddToggleGadget(kChFollowToggle, ChBox(R.x + R.width - 17, followRow, 17, 17), cWString(),
                             followPlayback != 0);
     window->SetGadgetHelp(kChFollowToggle, Text(kChHelpFollow), cWString());
-    labelled(kChFollowLabel, kChFollowToggle, kChFollow, followRow, R.x + R.width - 17);
+    labelled(kChFollowLabel, kChFollow, followRow, R.x + R.width - 17);
     window->AddButton(kChMark, ChBox(R.x, R.y, 50, 25), cWString(), 0);
     cAIRequester::SetGadgetImage(window, kChMark, LoadIconCopy(cWString(u"Chrono.dip")), 0);
     window->SetGadgetHelp(kChMark, Text(kChHelpMark), cWString());
@@ -544,13 +547,14 @@ int64_t cChronoPanel::HandleEvent(cAIRequester* w, uint32_t code, void* data) {
         if (const auto* rect = static_cast<const cAILayoutRect*>(data))
             w->SetBounds(rect->x, rect->y, rect->width, rect->height);
         return 1;
-    case kEventTextEdited: {
-        cWString text = cAIRequester::GetGadgetText(w, kChTempoEntry);
-        KeepSignedReal(text);
-        framesPerBeat = text.ToDouble();
-        UpdateMetronome();
+    case kEventTextEdited:
+        if (auto* change = static_cast<cStringChangeRecord*>(data);
+            change != nullptr && change->gadget == kChTempoEntry) {
+            KeepSignedReal(change->text);
+            framesPerBeat = change->text.ToDouble();
+            UpdateMetronome();
+        }
         return 1;
-    }
     case kChEventSizeLimits:
         if (auto* rect = static_cast<cAILayoutRect*>(data)) {
             rect->width = std::max(rect->width, UiScale(191));

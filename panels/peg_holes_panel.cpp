@@ -11,6 +11,7 @@
 #include "gui/menu.h"
 #include "gui/requester.h"
 #include "gui/requester_geometry.h"
+#include "gui/string_gadget.h"
 #include "gui/text_filter.h"
 #include "panels/internal/panel_window.h"
 #include "panels/peg_holes_registration.h"
@@ -141,12 +142,11 @@ int64_t PpEvent(cAIRequester* window, uint32_t code, void* data) {
             window->LoadLayout(*layout->file, layout->section, cWString(kPpLayoutPrefix), false, 0);
         return 1;
     case kEventTextEdited:
-        if (pointer != nullptr &&
-            (pointer->gadget == 5 || pointer->gadget == 7 || pointer->gadget == 11 || pointer->gadget == 13)) {
-            cWString text = cAIRequester::GetGadgetText(window, pointer->gadget);
-            if (KeepDigits(text) != 0)
-                cAIRequester::SetStringGadgetText(window, pointer->gadget, text);
-        }
+        // The entries take digits only.
+        if (auto* change = static_cast<cStringChangeRecord*>(data);
+            change != nullptr &&
+            (change->gadget == 5 || change->gadget == 7 || change->gadget == 11 || change->gadget == 13))
+            KeepDigits(change->text);
         return 1;
     case kEventPressed:
         if (pointer != nullptr && pointer->gadget == kPpModeField)

@@ -259,8 +259,8 @@ void cSlateEditor::Refresh() {
         w->SetGadgetColor(kSlateEditorBackgroundColor, GetBackgroundColor(), 0);
         const int32_t font = FindVectorFontIndex(GetFontInfo());
         w->SetGadgetLabel(kSlateEditorFont, GetFontInfo().mFaceName);
-        w->SetGadgetLabel(kSlateEditorStyle, GetVectorFontStyleName(font, GetFontInfo().mStyleFlags));
-        w->SetGadgetLabel(kSlateEditorCharset, GetVectorFontScriptName(font, GetFontInfo().mCharset));
+        w->SetGadgetLabel(kSlateEditorStyle, GetFontStyleName(font, GetFontInfo().mStyleFlags));
+        w->SetGadgetLabel(kSlateEditorCharset, GetFontScriptName(font, GetFontInfo().mCharset));
 
         cAIRequester::SelectGadget(w, kSlateEditorTitleToggle, IsTitleVisible());
         w->EnableGadget(kSlateEditorTitleParts, IsTitleVisible() ? 1 : 0);
@@ -325,7 +325,7 @@ bool cSlateEditor::Pressed(int32_t gadget) {
     case kSlateEditorFont: {
         const int32_t count = GetVectorFontCount();
         for (int32_t i = 0; i < count; ++i)
-            SeAddItem(menu, GetVectorFontName(i), i, GetVectorFontName(i) == GetFontInfo().mFaceName);
+            SeAddItem(menu, GetFontFamilyName(i), i, GetFontFamilyName(i) == GetFontInfo().mFaceName);
         const int32_t chosen = SePopup(menu, w, gadget);
         if (chosen < 0 || chosen >= count)
             return false;

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "config/localisation.h"
+#include "document/custom_brush.h"
 #include "document/multi_project.h"
 #include "effects/filters/filter_anatomy.h"
 #include "effects/filters/filter_stack.h"
@@ -235,7 +236,14 @@ void cFSFKeyFramer::ComputeCorners(double time, double iw, double ih, double s, 
         sy = sx / r;
     }
     const cPathPoint3D pivot = mPivot->ValueAt(t);
-    const double cx = iw / 2.0, cy = ih / 2.0;
+    // The picture's handle: its centre, or the custom brush's handle point when the picture is the brush.
+    double cx = iw / 2.0, cy = ih / 2.0;
+    if (mPicture->Value().Type() == cImageSource::kTypeCustomBrush) {
+        int32_t x = 0, y = 0, hx = 0, hy = 0;
+        GetCustomBrushPlacement(x, y, hx, hy);
+        cx = hx;
+        cy = hy;
+    }
     const double ox = pivot.x + cx, oy = s * cy + a * pivot.y;
     const cRotationAlign h = mHeading->ValueAt(t), p = mPitch->ValueAt(t), b = mBank->ValueAt(t);
     double heading = h.angle * kFramerRadians, pitch = p.angle * kFramerRadians, bank = b.angle * kFramerRadians;

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "document/custom_brush.h"
 #include "document/internal/clip_test_support.h"
 #include "effects/bins/bin.h"
 #include "effects/bins/bin_gui.h"
@@ -22,10 +23,12 @@
 #include "effects/params/parameter_bool.h"
 #include "effects/params/parameter_double.h"
 #include "effects/params/parameter_group.h"
+#include "effects/params/parameter_image_source.h"
 #include "effects/params/parameter_integer.h"
 #include "effects/params/parameter_point.h"
 #include "effects/params/parameter_rotation.h"
 #include "effects/stack_panel/filter_catalogue.h"
+#include "effects/values/image_source.h"
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
 #include "foundation/internal/file_test_support.h"
@@ -127,6 +130,16 @@ TEST_F(KeyFramerClip, CornersOfTheProjection) {
     Corners(filter, c);
     EXPECT_NEAR(c[2].x, 80, 1e-9);
     EXPECT_NEAR(c[2].y, 60, 1e-9);
+    // The custom brush as the picture turns about the brush's handle: a 20 x 10 brush with its handle at its centre
+    // (10, 5), placed at the clip's centre.
+    auto* brush = new cRGBABlock(20, 10);
+    ASSERT_TRUE(SetCustomBrushFromImage(brush));
+    filter.Picture()->SetValue(cImageSource(cImageSource::kTypeCustomBrush));
+    filter.ComputeCorners(0, 20, 10, 1.0, kFramerWidth, kFramerHeight, 1.0, false, c);
+    EXPECT_NEAR(c[0].x, 40 - 10, 1e-9);
+    EXPECT_NEAR(c[0].y, 30 - 5, 1e-9);
+    ReleaseCustomBrush();
+    filter.Picture()->SetValue(cImageSource(cImageSource::kTypeFilterInput));
     // A bank of 90 degrees turns the picture about its centre (the pivot).
     filter.Bank()->SetValue(cRotationAlign{90, false});
     Corners(filter, c);

@@ -397,6 +397,17 @@ int64_t cParticlesBrowser::OnWindowEvent(cAIRequester* requester, uint32_t code,
         case kGadgetApply:
             browser->ApplyPreset();
             break;
+        case kGadgetName: {
+            // Every preset by name, sorted; a "/" in a name makes a submenu ("Presets/..." for the library).
+            cAIMenu menu;
+            for (int32_t i = 0; i < count; ++i)
+                menu.AddItem(bin->Item(i)->GetName(), i, 0, nullptr, nullptr);
+            menu.Sort();
+            const int32_t chosen = cAIMenu::PopupAtGadget(&menu, browser->mPresetIndex, 0, requester, kGadgetName);
+            if (chosen >= 0)
+                browser->SelectPreset(chosen);
+            break;
+        }
         case kGadgetQuality:
             browser->mQuality = browser->mQuality != 0 ? 0 : 1;
             break;

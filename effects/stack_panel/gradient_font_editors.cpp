@@ -161,12 +161,12 @@ cWString cParameterFontDefaultGUI::FamilyText() const {
 
 cWString cParameterFontDefaultGUI::StyleText() const {
     const int32_t family = FamilyIndex();
-    return family >= 0 ? GetVectorFontStyleName(family, mFont->Value().mStyleFlags) : cWString();
+    return family >= 0 ? GetFontStyleName(family, mFont->Value().mStyleFlags) : cWString();
 }
 
 cWString cParameterFontDefaultGUI::ScriptText() const {
     const int32_t family = FamilyIndex();
-    return family >= 0 ? GetVectorFontScriptName(family, mFont->Value().mCharset) : cWString();
+    return family >= 0 ? GetFontScriptName(family, mFont->Value().mCharset) : cWString();
 }
 
 // Row k: separator at column 5, label from column 0 to column 3 - 4, value field from column 3 to column 5 - 4.
@@ -227,7 +227,7 @@ void cParameterFontDefaultGUI::ShowFields() {
 cAIMenu* cParameterFontDefaultGUI::BuildFamilyMenu() const {
     auto* menu = new cAIMenu();
     for (int32_t i = 0; i < GetVectorFontCount(); ++i)
-        menu->AddItem(GetVectorFontName(i), i, kFontItemFlags, nullptr, nullptr);
+        menu->AddItem(GetFontFamilyName(i), i, kFontItemFlags, nullptr, nullptr);
     return menu;
 }
 

@@ -716,7 +716,7 @@ TEST_F(MiscEditorsTest, FontMenusChooseFamilyStyleAndScriptFromTheInstalledFonts
         return Label(editor->FamilyFieldId()) + " | " + Label(editor->StyleFieldId()) + " | " +
                Label(editor->ScriptFieldId());
     };
-    const std::string regular = Narrow(GetVectorFontStyleName(sans, 0));
+    const std::string regular = Narrow(GetFontStyleName(sans, 0));
     EXPECT_EQ(fields(), "DejaVu Sans | " + regular + " | Western");
     EXPECT_EQ(mFilter.edited.size(), 0u) << "building shows the value without editing it";
 

@@ -20,9 +20,9 @@ namespace nFilterStack {
 
 namespace {
 
-constexpr double kTextLineRadians = 0.017453292519943295;
-constexpr int32_t kTextLineGroupStyle = 2;
-constexpr int32_t kTextLineTabsStyle = 8;
+constexpr double kLineRadians = 0.017453292519943295;
+constexpr int32_t kLineGroupStyle = 2;
+constexpr int32_t kLineTabsStyle = 8;
 constexpr uint32_t kTextLineDefaultText = 43005;
 constexpr uint32_t kTextLinePercent = 1050;
 
@@ -39,15 +39,15 @@ cParameterBoundedDouble* LineBounded(cFilter* filter, uint32_t name, uint32_t ti
 // The fill kind's choice group with its three choices; the parameters go into the fill's record.
 cParameterGroupEnum* BuildFill(cFilter* filter, cRGBAPixel colour, cTextFillParameters& fill) {
     auto* kind = new cParameterGroupEnum(filter, LineText(43030), 0, 0, LineText(43060));
-    auto* colourGroup = new cParameterGroup(filter, LineText(43031), kTextLineGroupStyle, cWString());
+    auto* colourGroup = new cParameterGroup(filter, LineText(43031), kLineGroupStyle, cWString());
     fill.colour = new cParameterColorAlpha(filter, LineText(43031), &colour, false, 0, 0, LineText(43061));
     colourGroup->Add(fill.colour);
-    auto* gradientGroup = new cParameterGroup(filter, LineText(43032), kTextLineGroupStyle, cWString());
+    auto* gradientGroup = new cParameterGroup(filter, LineText(43032), kLineGroupStyle, cWString());
     fill.gradient = new cParameterGradient(filter, LineText(43032), cGradient(0), true, 0, 0, LineText(43062));
     fill.gradientAngle = new cParameterAngle(filter, LineText(43033), 0.0, false, 0, 0, LineText(43063));
     gradientGroup->Add(fill.gradient);
     gradientGroup->Add(fill.gradientAngle);
-    auto* pictureGroup = new cParameterGroup(filter, LineText(43034), kTextLineGroupStyle, cWString());
+    auto* pictureGroup = new cParameterGroup(filter, LineText(43034), kLineGroupStyle, cWString());
     fill.picture = new cParameterImageSource(filter, LineText(43034), cImageSource(), false, 0, 0, LineText(43064));
     pictureGroup->Add(fill.picture);
     kind->Add(colourGroup);
@@ -159,18 +159,18 @@ cTextLineParameters BuildTextLineParameters(cFilter* filter, const cTextLineDefa
                                                      names, 0, LineText(43059));
     add(line.justification);
 
-    auto* tabs = new cParameterGroupEnum(filter, cWString(), 0, kTextLineTabsStyle, cWString());
-    auto* face = new cParameterGroup(filter, LineText(43025), kTextLineGroupStyle, cWString());
+    auto* tabs = new cParameterGroupEnum(filter, cWString(), 0, kLineTabsStyle, cWString());
+    auto* face = new cParameterGroup(filter, LineText(43025), kLineGroupStyle, cWString());
     face->Add(BuildFill(filter, defaults.faceColour, line.face));
     BuildBlurs(filter, 0, line.face, face);
-    auto* outline = new cParameterGroup(filter, LineText(43026), kTextLineGroupStyle, cWString());
+    auto* outline = new cParameterGroup(filter, LineText(43026), kLineGroupStyle, cWString());
     line.outlineOn = new cParameterBool(filter, LineText(43040), false, false, 0, 0, LineText(43065));
     outline->Add(line.outlineOn);
     line.outlineWidth = LineBounded(filter, 43041, 43066, 5, 0, 1000, false);
     outline->Add(line.outlineWidth);
     outline->Add(BuildFill(filter, cRGBAPixel{255, 0, 0, 255}, line.outline));
     BuildBlurs(filter, 0, line.outline, outline);
-    auto* shadow = new cParameterGroup(filter, LineText(43027), kTextLineGroupStyle, cWString());
+    auto* shadow = new cParameterGroup(filter, LineText(43027), kLineGroupStyle, cWString());
     line.shadowOn = new cParameterBool(filter, LineText(43042), false, false, 0, 0, LineText(43067));
     shadow->Add(line.shadowOn);
     line.shadowAngle = new cParameterAngle(filter, LineText(43043), 315.0, false, 0, 0, LineText(43068));
@@ -269,7 +269,7 @@ void cTextLineFills::PrepareCommon(const cTextLineParameters& line) {
     mOutlineWidth = line.outlineWidth->Value();
     mShadowOn = line.shadowOn->Value();
     mShadowDistance = line.shadowDistance->Value();
-    mShadowAngle = line.shadowAngle->Value() * kTextLineRadians;
+    mShadowAngle = line.shadowAngle->Value() * kLineRadians;
 }
 
 void cTextLineFills::PrepareToMeasure(const cTextLineParameters& line) {
@@ -285,7 +285,7 @@ bool cTextLineFills::PrepareFill(const cTextFillParameters& fill, nRender8::cTex
         if (mTables[slot]->HasPixels())
             gradient.EvaluateTable(nullptr, mTables[slot]->Pixels(), 256);
         layer.gradient = mTables[slot].get();
-        layer.gradientAngle = fill.gradientAngle->Value() * kTextLineRadians;
+        layer.gradientAngle = fill.gradientAngle->Value() * kLineRadians;
     } else if (layer.fillKind == 2) {
         cImageSource picture = fill.picture->Value();
         picture.SetContext(context);
@@ -314,7 +314,7 @@ void cTextLineFills::Configure(nRender8::cEnhancedText& engine, const cTextLineP
                                double offsetY, double pixelAspect, int32_t field) const {
     const cPathPoint2D at = line.position->Value();
     engine.Configure(line.text->Value(), line.font->Value(), line.size->Value(), line.xScale->Value() / 100,
-                     line.spacing->Value() / 100, line.slant->Value() / 100, line.angle->Value() * kTextLineRadians,
+                     line.spacing->Value() / 100, line.slant->Value() / 100, line.angle->Value() * kLineRadians,
                      line.advanceScale->Value() / 100, line.justification->Value(),
                      cPoint2D(at.x + offsetX, at.y + offsetY), pixelAspect, field, mLayers[0], mOutlineOn,
                      mOutlineWidth, mLayers[1], mShadowOn, mShadowDistance, mShadowAngle, mLayers[2]);
@@ -326,7 +326,7 @@ std::unique_ptr<nRender8::cEnhancedText> cTextLineFills::MakeEngine(const cTextL
     const cPathPoint2D at = line.position->Value();
     return std::make_unique<nRender8::cEnhancedText>(
         line.text->Value(), line.font->Value(), line.size->Value(), line.xScale->Value() / 100,
-        line.spacing->Value() / 100, line.slant->Value() / 100, line.angle->Value() * kTextLineRadians,
+        line.spacing->Value() / 100, line.slant->Value() / 100, line.angle->Value() * kLineRadians,
         line.advanceScale->Value() / 100, line.justification->Value(), cPoint2D(at.x + offsetX, at.y + offsetY),
         pixelAspect, field, mLayers[0], mOutlineOn, mOutlineWidth, mLayers[1], mShadowOn, mShadowDistance, mShadowAngle,
         mLayers[2]);

@@ -29,6 +29,10 @@
 #include "gui/file_browser.h"
 #include "gui/gadget_painter.h"
 #include "gui/interface_scale.h"
+#include "shell/input_queue.h"
+#include "document/neighbours.h"
+#include "tools/framework/paint_context.h"
+#include "tools/shapes/callback_tool.h"
 #include "gui/menu.h"
 #include "gui/requester.h"
 #include "gui/string_gadget.h"
@@ -387,6 +391,8 @@ int64_t TrackerEvent(cAIRequester* window, uint32_t code, void* data) {
             gTracker.windowX = (window->mX + window->mInnerLeft) / std::max(UiScale(1), 1);
             gTracker.windowY = (window->mY + window->mInnerTop) / std::max(UiScale(1), 1);
             gTracker.window = nullptr;
+            if (IsPixelTrackerShapeActive())
+                EndCallbackTool();
             gTracker.boundKeys = nullptr;
             gTracker.boundTrack = 0;
             if (gTracker.listener != nullptr)
@@ -408,7 +414,7 @@ int64_t TrackerEvent(cAIRequester* window, uint32_t code, void* data) {
         if (pointer != nullptr && (pointer->gadget == kTrackerForward || pointer->gadget == kTrackerBackward))
             TrackPixels(pointer->gadget == kTrackerForward ? 0 : 1);
         else if (pointer != nullptr && pointer->gadget == kTrackerShapeButton)
-            ShowNotAvailableYet(Text(29466));
+            TogglePixelTrackerShape();
         else if (pointer != nullptr)
             TrackerValueEntered(window, pointer->gadget);
         break;
@@ -474,6 +480,113 @@ void WriteTrackerValues(tConfigFileHandle handle) {
 }
 
 } // namespace
+
+namespace {
+
+struct cTrackerShape {
+    double lastX = 0, lastY = 0;
+    bool started = false;
+};
+cTrackerShape gTrackerShape;
+
+void RefreshAfterShapeChange(bool preview) {
+    ShowValues();
+    if (preview)
+        UpdateTrackerPreview(gTracker.settings.refX, gTracker.settings.refY, int32_t(gTracker.settings.refW),
+                             int32_t(gTracker.settings.refH), nullptr);
+    GetMainPaintContext().RequestRedraw();
+}
+
+// A pointer event on the canvas while the tracker's shape runs: Ctrl with the right button sizes the search window,
+// Ctrl with another button the patch; without Ctrl the right button puts the centre at the pointer and the left or
+// middle button moves it by the drag.
+void TrackerShapePointer(cShape* shape, cPenEvent& event) {
+    (void)shape;
+    cPixelTrackerSettings& s = gTracker.settings;
+    const double dx = gTrackerShape.started ? event.x - gTrackerShape.lastX : 0.0;
+    const double dy = gTrackerShape.started ? event.y - gTrackerShape.lastY : 0.0;
+    gTrackerShape.lastX = event.x;
+    gTrackerShape.lastY = event.y;
+    gTrackerShape.started = true;
+    const bool ctrl = (event.modifiers & 2) != 0;
+    const uint32_t buttons = event.buttons & 7;
+    if (buttons == 0) {
+        GetMainPaintContext().RequestRedraw();
+        return;
+    }
+    if (ctrl && (buttons & 2) != 0) {
+        s.trackW = std::max(s.trackW + dx, 1.0);
+        s.trackH = std::max(s.trackH + dy, 1.0);
+        RefreshAfterShapeChange(false);
+    } else if (ctrl) {
+        s.refW = std::max(s.refW + dx, 0.0);
+        s.refH = std::max(s.refH + dy, 0.0);
+        RefreshAfterShapeChange(true);
+    } else if ((buttons & 2) != 0) {
+        s.refX = event.x;
+        s.refY = event.y;
+        RefreshAfterShapeChange(true);
+    } else {
+        s.refX += dx;
+        s.refY += dy;
+        RefreshAfterShapeChange(true);
+    }
+}
+
+void TrackerShapeEnded(cShape*) {
+    gTrackerShape.started = false;
+    if (gTracker.window != nullptr)
+        cAIRequester::SelectGadget(gTracker.window, kTrackerShapeButton, false);
+}
+
+// The overlay: a cross at the centre, the search window with its corners cut, and the patch.
+void DrawTrackerShape(cHudContext* overlay) {
+    if (overlay == nullptr)
+        return;
+    const cPixelTrackerSettings& s = gTracker.settings;
+    const cHudStyle style(0xFFFF0000u);
+    const double cx = s.refX, cy = s.refY;
+    overlay->DrawLine(cPoint2D{cx, cy - 5}, cPoint2D{cx, cy + 5}, style);
+    overlay->DrawLine(cPoint2D{cx - 5, cy}, cPoint2D{cx + 5, cy}, style);
+    const double l = cx - s.trackW / 2, r = cx + s.trackW / 2, t = cy - s.trackH / 2, b = cy + s.trackH / 2;
+    const double cut = 3;
+    overlay->DrawLine(cPoint2D{l + cut, t}, cPoint2D{r - cut, t}, style);
+    overlay->DrawLine(cPoint2D{r, t + cut}, cPoint2D{r, b - cut}, style);
+    overlay->DrawLine(cPoint2D{r - cut, b}, cPoint2D{l + cut, b}, style);
+    overlay->DrawLine(cPoint2D{l, b - cut}, cPoint2D{l, t + cut}, style);
+    overlay->DrawLine(cPoint2D{l, t + cut}, cPoint2D{l + cut, t}, style);
+    overlay->DrawLine(cPoint2D{r - cut, t}, cPoint2D{r, t + cut}, style);
+    overlay->DrawLine(cPoint2D{r, b - cut}, cPoint2D{r - cut, b}, style);
+    overlay->DrawLine(cPoint2D{l + cut, b}, cPoint2D{l, b - cut}, style);
+    const double pl = cx - s.refW / 2, pr = cx + s.refW / 2, pt = cy - s.refH / 2, pb = cy + s.refH / 2;
+    overlay->DrawLine(cPoint2D{pl, pt}, cPoint2D{pr, pt}, style);
+    overlay->DrawLine(cPoint2D{pr, pt}, cPoint2D{pr, pb}, style);
+    overlay->DrawLine(cPoint2D{pr, pb}, cPoint2D{pl, pb}, style);
+    overlay->DrawLine(cPoint2D{pl, pb}, cPoint2D{pl, pt}, style);
+}
+
+} // namespace
+
+bool IsPixelTrackerShapeActive() {
+    return GetCallbackToolData() == TrackerShapePointer;
+}
+
+void TogglePixelTrackerShape() {
+    if (IsPixelTrackerShapeActive()) {
+        EndCallbackTool();
+        return;
+    }
+    gTrackerShape = cTrackerShape{};
+    if (gTracker.window != nullptr)
+        cAIRequester::SelectGadget(gTracker.window, kTrackerShapeButton, true);
+    if (!StartCallbackToolWithOverlay(TrackerShapePointer, TrackerShapeEnded, nullptr, DrawTrackerShape))
+        TrackerShapeEnded(nullptr);
+}
+
+void PixelTrackerShapePointer(cPenEvent& event) {
+    if (IsPixelTrackerShapeActive())
+        TrackerShapePointer(nullptr, event);
+}
 
 int32_t GetPixelTrackerFirstFrame() {
     return gTracker.first;
@@ -642,6 +755,8 @@ cKeyList* GetPixelTrackerBoundList() {
 }
 
 void TrackPixels(int32_t direction) {
+    if (IsPixelTrackerShapeActive())
+        EndCallbackTool();
     cKeyFramerPath* path = AddKeyFramerPath(std::string());
     if (path == nullptr)
         return;

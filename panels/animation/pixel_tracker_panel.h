@@ -12,6 +12,7 @@
 class cAIRequester;
 class cKeyList;
 class cRGBABlock;
+struct cPenEvent;
 
 // Gadgets.
 inline constexpr int32_t kTrackerSource = 200;
@@ -58,6 +59,11 @@ void TrackPixels(int32_t direction);
 bool LoadTrackerFile(const char* path);
 bool SaveTrackerFile(const char* path);
 void ResetPixelTracker();
+// The tracker's canvas shape (button 330): dragging on the canvas places and sizes the patch and the search window.
+void TogglePixelTrackerShape();
+bool IsPixelTrackerShapeActive();
+// A canvas pointer event as the running shape takes it (nothing when it does not run).
+void PixelTrackerShapePointer(cPenEvent& event);
 // The first and last frame of the run (clip frames) and the source.
 int32_t GetPixelTrackerFirstFrame();
 int32_t GetPixelTrackerLastFrame();

@@ -21,7 +21,14 @@
 #include "effects/keys/active_anim_panel.h"
 #include "gui/requester.h"
 #include "panels/animation/global_filters_panel.h"
+#include "config/config_access.h"
+#include "config/config_manager.h"
+#include "foundation/config_file.h"
+#include "foundation/file_path.h"
+#include "foundation/internal/text_test_support.h"
 #include "panels/animation/motion_export.h"
+#include "shell/input_queue.h"
+#include "panels/animation/path_manager.h"
 #include "shell/unattended_run.h"
 #include "panels/animation/pixel_tracker_panel.h"
 #include "platform/testing/temp_folder.h"
@@ -506,6 +513,118 @@ TEST_F(PixelTrackingTest, TheTrackerOpensInsideTheGlobalFiltersFrame) {
     EXPECT_EQ(GetPixelTrackerSettings().refX, 100.0);
     CloseGlobalFiltersPanel();
     EXPECT_EQ(GetPixelTrackerWindow(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The path manager over a configuration set in a scratch folder.
+class PathManagerSettingsTest : public PixelTrackingTest {
+protected:
+    void SetUp() override {
+        PixelTrackingTest::SetUp();
+        std::filesystem::create_directories(mSet.Path() + "/install/Default Config");
+        std::filesystem::create_directories(mSet.Path() + "/root");
+        std::ofstream(mSet.Path() + "/install/Default Config/config.ini") << "[Main]\n";
+        cConfigManager::Get()->Initialise(cFilePath(MultiByteToWString((mSet.Path() + "/install").c_str(), 1)),
+                                          MultiByteToWString((mSet.Path() + "/root").c_str(), 1));
+    }
+    void TearDown() override {
+        ClosePathManager();
+        cConfigManager::Destroy();
+        PixelTrackingTest::TearDown();
+    }
+    cTempFolder mSet;
+};
+
+// The paths survive a finish and a start: saved into "KeyFramerPath_%d" with the current one named, read back at
+// start-up with the stored keys taken out of the set; a start without paths makes one current path; deleting the only
+// path leaves none current, and the reset request leaves one fresh path.
+TEST_F(PathManagerSettingsTest, PathsSurviveASessionAndTheManagersButtonsActOnTheCurrentOne) {
+    LoadPathManagerSettings();
+    ASSERT_EQ(GetKeyFramerPathCount(), 1);
+    ASSERT_NE(GetCurrentKeyFramerPath(), nullptr);
+    cKeyFramerPath* walk = AddKeyFramerPath("walk");
+    walk->lockBits = 3;
+    walk->keys->SetTime(6, false);
+    walk->keys->AddKey(kPathPositionTrack);
+    walk->keys->SetTrackValue(kPathPositionTrack, cKeyArgs::Point(1, 2, 0));
+    SelectKeyFramerPath(walk);
+    SavePathManagerSettings();
+    EXPECT_EQ(GetKeyFramerPathCount(), 0);
+    cConfigFile* file = GetConfigFile(nullptr);
+    EXPECT_EQ(Narrow(file->GetString(cWString(u"PathManager"), cWString(u"NumPath"), u"")), "2");
+    EXPECT_EQ(Narrow(file->GetString(cWString(u"PathManager"), cWString(u"CurrentPath"), u"")), "1");
+    EXPECT_EQ(Narrow(file->GetString(cWString(u"KeyFramerPath_1"), cWString(u"PathName"), u"")), "walk");
+    EXPECT_TRUE(file->HasKey(cWString(u"KeyFramerPath_1"), cWString(u"KE0_0")) ||
+                file->HasKey(cWString(u"KeyFramerPath_1"), cWString(u"KE14_0")));
+
+    LoadPathManagerSettings();
+    ASSERT_EQ(GetKeyFramerPathCount(), 2);
+    cKeyFramerPath* read = GetCurrentKeyFramerPath();
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->Name(), "walk");
+    EXPECT_EQ(read->lockBits, 3);
+    EXPECT_EQ(read->keys->KeyCount(kPathPositionTrack), 1);
+    EXPECT_FALSE(file->HasSection(cWString(u"KeyFramerPath_1")));
+
+    ResetPathManager();
+    ASSERT_EQ(GetKeyFramerPathCount(), 1);
+    EXPECT_EQ(GetCurrentKeyFramerPath(), GetKeyFramerPath(0));
+    PressPathManagerButton(kPathManagerDelete);
+    EXPECT_EQ(GetKeyFramerPathCount(), 0);
+    EXPECT_EQ(GetCurrentKeyFramerPath(), nullptr);
+    PressPathManagerButton(kPathManagerReverse); // nothing to act on
+}
+
+} // namespace
+
+namespace {
+
+cPenEvent TrackerPen(double x, double y, uint32_t buttons, uint32_t modifiers) {
+    cPenEvent event(x, y);
+    event.buttons = buttons;
+    event.modifiers = modifiers;
+    return event;
+}
+
+// The tracker's canvas shape: the right button puts the centre at the pointer, a left drag moves it by the drag,
+// Ctrl with the left button sizes the patch and Ctrl with the right button the search window (never below 1).
+TEST_F(PixelTrackingTest, TheCanvasShapePlacesAndSizesThePatchAndTheWindow) {
+    ShowPixelTrackerPanel();
+    TogglePixelTrackerShape();
+    ASSERT_TRUE(IsPixelTrackerShapeActive());
+    cPixelTrackerSettings& s = GetPixelTrackerSettings();
+    struct cStep {
+        double x, y;
+        uint32_t buttons, modifiers;
+        double refX, refY, refW, trackW;
+    };
+    const cStep steps[] = {
+        {60, 50, 0, 0, 100, 100, 20, 40},  // no button: only the position is taken
+        {60, 50, 2, 0, 60, 50, 20, 40},    // right: the centre to the pointer
+        {70, 45, 1, 0, 70, 45, 20, 40},    // left drag: moved by (10, -5)
+        {76, 45, 1, 2, 70, 45, 26, 40},    // Ctrl left: the patch 6 wider
+        {36, 45, 2, 2, 70, 45, 26, 1},     // Ctrl right: the window 40 narrower, kept at 1
+    };
+    for (const cStep& step : steps) {
+        cPenEvent event = TrackerPen(step.x, step.y, step.buttons, step.modifiers);
+        PixelTrackerShapePointer(event);
+        EXPECT_EQ(s.refX, step.refX) << step.x;
+        EXPECT_EQ(s.refY, step.refY) << step.x;
+        EXPECT_EQ(s.refW, step.refW) << step.x;
+        EXPECT_EQ(s.trackW, step.trackW) << step.x;
+    }
+    // Tracking switches the shape off first; nobody names the path, so none is left.
+    SetUnattendedRun(true);
+    TrackPixels(0);
+    SetUnattendedRun(false);
+    EXPECT_FALSE(IsPixelTrackerShapeActive());
+    EXPECT_EQ(GetKeyFramerPathCount(), 0);
+    ResetPixelTracker();
+    ClosePixelTrackerPanel();
+    DeleteAllKeyFramerPaths();
 }
 
 } // namespace

@@ -274,6 +274,7 @@ cCustomPanel* cCustomPanel::Clone() {
     clone->exported = exported;
     clone->exportSettings = exportSettings.CopyForClone();
     clone->foreign = foreign;
+    clone->received = received;
     clone->scriptFolder = scriptFolder;
     return clone;
 }

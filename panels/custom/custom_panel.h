@@ -100,8 +100,9 @@ public:
     bool editMode = true;
     cStoryboard* owner = nullptr;
     // A panel that came from outside (a package, a peer, a project file or the base folder) runs no code before the
-    // user agreed once; its received scripts live in scriptFolder and nowhere else.
+    // user agreed once (foreign is cleared then); its "Tlx:" lines run scripts of scriptFolder only, ever.
     bool foreign = false;
+    bool received = false;
     cFilePath scriptFolder;
 
     void CreateWindow(int32_t binId);
@@ -166,6 +167,8 @@ cWStringList SplitAliasArguments(const cWString& text);
 // The command-line menu of the button editor for line a (a new line at the end when a is the line count); false
 // when the menu was dismissed.
 bool EditCommandLine(cCustomPanelElement& element, int32_t a);
+// The item flags of a label added to the menu at its current path: whole at the top, its slashes kept in a submenu.
+uint32_t CustomPanelMenuFlags(const cAIMenu& menu);
 // True when the text runs code of its own: a script command, a script file or a plug-in.
 bool CustomPanelCommandRunsCode(const cWString& text);
 

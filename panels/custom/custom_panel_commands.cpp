@@ -222,8 +222,8 @@ bool cCustomPanelElement::Run(cCustomPanel* panel, const cWString& line, int32_t
         return true;
     case kPrefixTlx: {
         cFilePath path;
-        if (panel != nullptr && panel->scriptFolder.GetComponentCount() > 0) {
-            if (ConfinedScript(panel, argument, path))
+        if (panel != nullptr && panel->received) {
+            if (panel->scriptFolder.GetComponentCount() > 0 && ConfinedScript(panel, argument, path))
                 RunScriptFile(path);
         } else {
             RunScriptFile(cFilePath(argument));

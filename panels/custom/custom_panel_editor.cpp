@@ -12,9 +12,9 @@
 namespace {
 
 // Gadgets of the button editor.
-constexpr int32_t kEditorLabelText = 1;
+constexpr int32_t kEditorLabelCaption = 1;
 constexpr int32_t kEditorLabelField = 2;
-constexpr int32_t kEditorCommentText = 3;
+constexpr int32_t kEditorCommentCaption = 3;
 constexpr int32_t kEditorCommentField = 4;
 constexpr int32_t kEditorSeparator = 5;
 constexpr int32_t kEditorLowerSeparator = 12;
@@ -46,7 +46,7 @@ bool EditCommandLineFor(cCustomPanelElement& element, int32_t a) {
     const int32_t n = element.commands.Count();
     cAIMenu menu;
     auto item = [&](uint32_t text, int32_t result) {
-        menu.AddItem(GetLocalizedText(text), result, kMenuItemNoSplit, nullptr, nullptr);
+        menu.AddItem(GetLocalizedText(text), result, CustomPanelMenuFlags(menu), nullptr, nullptr);
     };
     item(51038, 0);
     menu.AddSeparator();
@@ -62,11 +62,11 @@ bool EditCommandLineFor(cCustomPanelElement& element, int32_t a) {
     const std::vector<cCustomPanel*> panels = CustomPanelList();
     menu.PushPath(GetLocalizedText(51067));
     for (size_t i = 0; i < panels.size(); ++i) {
-        menu.AddItem(GetLocalizedText(9551073) + panels[i]->name, 20000 + int32_t(i), kMenuItemNoSplit, nullptr,
+        menu.AddItem(GetLocalizedText(9551073) + panels[i]->name, 20000 + int32_t(i), CustomPanelMenuFlags(menu), nullptr,
                      nullptr);
-        menu.AddItem(GetLocalizedText(9551071) + panels[i]->name, 30000 + int32_t(i), kMenuItemNoSplit, nullptr,
+        menu.AddItem(GetLocalizedText(9551071) + panels[i]->name, 30000 + int32_t(i), CustomPanelMenuFlags(menu), nullptr,
                      nullptr);
-        menu.AddItem(GetLocalizedText(9551072) + panels[i]->name, 40000 + int32_t(i), kMenuItemNoSplit, nullptr,
+        menu.AddItem(GetLocalizedText(9551072) + panels[i]->name, 40000 + int32_t(i), CustomPanelMenuFlags(menu), nullptr,
                      nullptr);
     }
     menu.PopPath();
@@ -183,10 +183,10 @@ void BuildEditor(cAIRequester* window) {
     int32_t y = r.y;
     const int32_t fieldX = r.x + kEditorLabelWidth;
     const int32_t fieldWidth = std::max(r.width - kEditorLabelWidth, 10);
-    window->AddText(kEditorLabelText, cIntRect{false, r.x, y, kEditorLabelWidth, kEditorRow}, Text(51030));
+    window->AddText(kEditorLabelCaption, cIntRect{false, r.x, y, kEditorLabelWidth, kEditorRow}, Text(51030));
     window->AddStringGadget(kEditorLabelField, cIntRect{false, fieldX, y, fieldWidth, kEditorRow}, element.text);
     y += kEditorRowPitch;
-    window->AddText(kEditorCommentText, cIntRect{false, r.x, y, kEditorLabelWidth, kEditorRow}, Text(51031));
+    window->AddText(kEditorCommentCaption, cIntRect{false, r.x, y, kEditorLabelWidth, kEditorRow}, Text(51031));
     window->AddStringGadget(kEditorCommentField, cIntRect{false, fieldX, y, fieldWidth, kEditorRow}, element.comment);
     y += kEditorRowPitch;
     window->AddSeparator(kEditorSeparator, 0, cIntRect{false, r.x, y, r.width, 2}, cWString());

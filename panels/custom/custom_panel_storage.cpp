@@ -26,14 +26,19 @@ constexpr int32_t kMostLines = 1024;
 // The most bytes of a panel archive read into memory.
 constexpr int64_t kMostArchiveBytes = int64_t(256) << 20;
 
+// A folder of the current configuration set; an empty path while no set is selected.
 cFilePath SetFolder(const char16_t* name) {
     cConfigManager* manager = cConfigManager::Get();
-    return manager != nullptr ? manager->GetSetFolderFile(cWString(name)) : cFilePath();
+    if (manager == nullptr || manager->GetSetFolder().GetComponentCount() == 0)
+        return cFilePath();
+    return manager->GetSetFolderFile(cWString(name));
 }
 
 // The set's script folder that a panel from outside runs its scripts from: "tolvex" / folder / the ".tlx" name.
 cFilePath ReceivedScriptFolder(const cWString& folder, const cWString& tlxName) {
     cFilePath path = SetFolder(u"tolvex");
+    if (path.GetComponentCount() == 0)
+        return path;
     path.AppendComponent(cFilePath::IsSafeComponent(folder) ? folder : cWString(u"received"));
     path.AppendComponent(cFilePath::IsSafeComponent(tlxName) ? tlxName : cWString(u"custompanel.tlx"));
     return path;
@@ -168,17 +173,18 @@ bool LoadCustomPanelFile(cCustomPanel* panel, const cFilePath& path, bool resetP
         panel->geometry.y = 200;
     }
     cFilePath data = path;
-    data.SetExtension(cWString(u"data"));
+    data.SetExtensionName(cWString(u"data"));
     for (size_t i = 0; i < panel->elements.size(); ++i)
         panel->elements[i].ImportData(data, int32_t(i));
     // Scripts of a panel from outside are copied into the set and run from that copy only.
     cFilePath scripts = path;
-    scripts.SetExtension(cWString(u"tlx"));
+    scripts.SetExtensionName(cWString(u"tlx"));
     const cFilePath parent = path.GetParent();
     const cWString folder = parent.GetComponentCount() > 0 ? parent.GetFileName() : cWString(u"received");
     panel->scriptFolder = ReceivedScriptFolder(folder, scripts.GetFileName());
     panel->foreign = true;
-    if (scripts.IsDirectory()) {
+    panel->received = true;
+    if (panel->scriptFolder.GetComponentCount() > 0 && scripts.IsDirectory()) {
         panel->scriptFolder.GetParent().MakeDirectory(true, 0777);
         cFilePath::CopyRecursive(scripts, panel->scriptFolder);
     }
@@ -200,7 +206,7 @@ void cCustomPanelElement::ImportData(const cFilePath& dataFolder, int32_t index)
     cFilePath source = dataFolder;
     source.AppendComponent(name);
     cFilePath target = SetFolder(u"icons");
-    if (source.IsFile() && target.MakeDirectory(true, 0777)) {
+    if (target.GetComponentCount() > 0 && source.IsFile() && target.MakeDirectory(true, 0777)) {
         target.AppendComponent(name);
         cFilePath::CopyRecursive(source, target);
     }
@@ -208,9 +214,12 @@ void cCustomPanelElement::ImportData(const cFilePath& dataFolder, int32_t index)
 }
 
 bool cCustomPanelElement::GetIconPath(cFilePath& path) const {
-    if (iconName.IsEmpty())
+    // A name from a file becomes a path only as one safe component inside the icon folder.
+    if (iconName.IsEmpty() || !cFilePath::IsSafeComponent(iconName))
         return false;
     path = SetFolder(u"icons");
+    if (path.GetComponentCount() == 0)
+        return false;
     path.AppendComponent(iconName);
     return true;
 }
@@ -342,7 +351,7 @@ void PurgeCustomPanelFiles() {
             cFilePath ini = presets;
             ini.AppendComponent(names[i]);
             ini.Delete();
-            ini.SetExtension(cWString(u"dip"));
+            ini.SetExtensionName(cWString(u"dip"));
             ini.Delete();
         }
     }

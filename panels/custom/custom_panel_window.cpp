@@ -51,7 +51,7 @@ cIntRect Scaled(const cIntRect& r) {
 }
 
 void AddMenuItem(cAIMenu& menu, uint32_t textId, int32_t result, uint32_t flags = 0) {
-    menu.AddItem(GetLocalizedText(textId), result, flags | kMenuItemNoSplit, nullptr, nullptr);
+    menu.AddItem(GetLocalizedText(textId), result, flags | CustomPanelMenuFlags(menu), nullptr, nullptr);
 }
 
 bool AskLine(uint32_t titleId, cWString& value) {
@@ -59,6 +59,10 @@ bool AskLine(uint32_t titleId, cWString& value) {
 }
 
 } // namespace
+
+uint32_t CustomPanelMenuFlags(const cAIMenu& menu) {
+    return menu.mPathPrefix.IsEmpty() ? kMenuItemNoSplit : kMenuItemEscapeSlash;
+}
 
 void cCustomPanel::SetName(const cWString& newName) {
     name = newName;
@@ -445,7 +449,8 @@ void cCustomPanel::ShowElementMenu(int32_t index) {
     const int32_t kind = elements[size_t(index)].kind;
     cAIMenu menu;
     auto deleteItem = [&](uint32_t word) {
-        menu.AddItem(GetLocalizedText(51004) + u" " + GetLocalizedText(word), 3, kMenuItemNoSplit, nullptr, nullptr);
+        menu.AddItem(GetLocalizedText(51004) + u" " + GetLocalizedText(word), 3, CustomPanelMenuFlags(menu), nullptr,
+                     nullptr);
     };
     switch (kind) {
     case kCustomPanelButton:
@@ -543,7 +548,8 @@ int32_t cCustomPanel::ShowPanelMenu(int32_t x, int32_t y) {
                          [&](int32_t a, int32_t b) { return list[size_t(a)]->name < list[size_t(b)]->name; });
         for (const int32_t i : order)
             menu.AddItem(list[size_t(i)]->name, 1000 + i,
-                         kMenuItemNoSplit | (list[size_t(i)]->IsOpen() ? kMenuItemMarked : 0), nullptr, nullptr);
+                         CustomPanelMenuFlags(menu) | (list[size_t(i)]->IsOpen() ? kMenuItemMarked : 0), nullptr,
+                         nullptr);
         if (!ofDocument)
             menu.AddSeparator();
     }
@@ -555,7 +561,9 @@ int32_t cCustomPanel::ShowPanelMenu(int32_t x, int32_t y) {
         AddMenuItem(menu, 51023, 400);
         AddMenuItem(menu, 51024, 500);
     }
-    const int32_t chosen = menu.Popup(0);
+    // The menu opens with Edit Mode under the pointer, so that no submenu opens by itself.
+    const bool pasteShown = editMode && !CustomPanelElementClipboard().empty();
+    const int32_t chosen = menu.Popup(pasteShown ? 4 : 2);
     if (chosen < 0)
         return 1;
     const int32_t at = InsertionIndexAt(x, y);

@@ -10,18 +10,23 @@
 #include "config/config_access.h"
 #include "config/localisation.h"
 #include "document/layer.h"
+#include "document/layer_scribbles.h"
 #include "document/multi_project.h"
+#include "image/mask_block.h"
 #include "image/rgba_block.h"
 #include "shell/input_queue.h"
 #include "tools/brushes/internal/panel_rows.h"
 #include "tools/framework/dirty_regions.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool_registry.h"
+#include "tools/shapes/shape_neighbours.h"
 
 namespace {
 
 constexpr uint32_t kTextDeformationTool = 11060000;
 constexpr uint32_t kTextTexturizerTool = 11061000;
+constexpr uint32_t kTextAutoPaintTool = 11060100;
+constexpr int32_t kSamplingNearest = 0;
 
 void FreeGridOf(cDeformationTool* tool) {
     delete tool->grid;
@@ -288,6 +293,131 @@ void TexturizerContextChanged(cPaintContext* ctx, uint32_t reason) {
 
 void TexturizerNoPanel(cPaintContext*) {}
 
+// --- the auto-paint tool ---
+
+int32_t AutoPaintSavePreset(cTool* base, tConfigFileHandle file, const cWString& section) {
+    auto* tool = static_cast<cAutoPaintTool*>(base);
+    const cGridToolParams& p = tool->params;
+    SetConfigFileString(file, section, cWString(u"SquareSize"), cWString::Format(u"%d", p.squareSize));
+    SetConfigFileString(file, section, cWString(u"Rigidity"), FormatDouble(u"%.0lf", p.rigidity));
+    SetConfigFileString(file, section, cWString(u"RegisterLocked"), cWString(p.display.locked != 0 ? u"1" : u"0"));
+    SetConfigFileString(file, section, cWString(u"ContentOpacity"), FormatDouble(u"%lf", tool->contentOpacity));
+    SetConfigFileString(file, section, cWString(u"ScribblesOpacity"), FormatDouble(u"%lf", tool->scribblesOpacity));
+    SetConfigFileString(file, section, cWString(u"AutoScale"), cWString(p.display.solveOption != 0 ? u"1" : u"0"));
+    SetConfigFileString(file, section, cWString(u"GridOpacity"), FormatDouble(u"%lf", p.display.opacity));
+    WriteColour(file, section, u"GridColor", p.display.outlineColour, false);
+    WriteColour(file, section, u"OutlinesColor", p.display.gridColour, true);
+    SetConfigFileString(file, section, cWString(u"DisplayOutlines"), cWString(p.display.showGrid != 0 ? u"1" : u"0"));
+    return 1;
+}
+
+int32_t AutoPaintLoadPreset(cTool* base, tConfigFileHandle file, const cWString& section) {
+    auto* tool = static_cast<cAutoPaintTool*>(base);
+    cGridToolParams& p = tool->params;
+    tool->scribblesOpacity =
+        std::clamp(ReadDouble(file, section, u"ScribblesOpacity", tool->scribblesOpacity), 0.0, 1.0);
+    p.rigidity = ClampGridRigidity(ReadInt(file, section, u"Rigidity", int32_t(p.rigidity)));
+    p.squareSize = ClampGridSquareSize(ReadInt(file, section, u"SquareSize", p.squareSize));
+    p.display.locked = ReadInt(file, section, u"RegisterLocked", p.display.locked) != 0 ? 1 : 0;
+    tool->contentOpacity = std::clamp(ReadDouble(file, section, u"ContentOpacity", tool->contentOpacity), 0.0, 1.0);
+    p.display.solveOption = ReadInt(file, section, u"AutoScale", int32_t(p.display.solveOption)) != 0 ? 1 : 0;
+    p.display.opacity = std::clamp(ReadDouble(file, section, u"GridOpacity", p.display.opacity), 0.0, 1.0);
+    p.display.gridColour = ReadColour(file, section, u"OutlinesColor", p.display.gridColour, true);
+    p.display.showGrid = ReadInt(file, section, u"DisplayOutlines", p.display.showGrid) != 0 ? 1 : 0;
+    p.display.outlineColour = ReadColour(file, section, u"GridColor", p.display.outlineColour, false);
+    return 1;
+}
+
+// The end of the tool's use: grid and work images go, the shape stops drawing, the pass state is back at rest.
+void EndAutoPaintUse(cAutoPaintTool* tool) {
+    delete tool->grid;
+    tool->grid = nullptr;
+    for (cRGBABlock** image : {&tool->referenceDrawing, &tool->deformedDrawing, &tool->targetDrawing,
+                               &tool->referenceScribbles, &tool->preview}) {
+        delete *image;
+        *image = nullptr;
+    }
+    tool->params.display.model = nullptr;
+    tool->params.display.reference = nullptr;
+    SetGridEditDisplay(tool->params.display);
+    tool->layer = nullptr;
+    tool->currentFrame = tool->startFrame = tool->referenceFrame = 0;
+    tool->phase = 1;
+}
+
+void AutoPaintFree(cTool* base, int32_t flags) {
+    (void)flags;
+    auto* tool = static_cast<cAutoPaintTool*>(base);
+    EndAutoPaintUse(tool);
+    nPanelRows::LetGoOfPanel(tool->panel);
+    ReleaseToolDisplayName(tool);
+    delete tool;
+}
+
+uint32_t PackedColour(const cRGBAPixel& p);
+
+// The painting of the pass's current frame: the reference scribbles through the grid into the work image, which the
+// shape's flush stores in the current image.
+void AutoPaintBeginStroke(cPaintContext* ctx, const cPenEvent&, int32_t) {
+    cAutoPaintTool* tool = ctx != nullptr ? AsAutoPaintTool(ctx->tool) : nullptr;
+    if (tool == nullptr || tool->grid == nullptr || ctx->clip == nullptr || ctx->currentImage == nullptr ||
+        ctx->backupImage == nullptr || ctx->clip->mCurrentLayer != tool->layer ||
+        ctx->clip->mCurrentFrame != tool->currentFrame ||
+        ctx->currentImage->Width() != tool->referenceScribbles->Width() ||
+        ctx->currentImage->Height() != tool->referenceScribbles->Height()) {
+        return;
+    }
+    PaintScribblesThroughGrid(tool->grid, tool->referenceScribbles, ctx->backupImage, tool->colour, ctx->currentImage);
+    ctx->AddDirtyRect(0, 0, ctx->width, ctx->height);
+}
+
+// After the frame is stored the pass goes on to the next frame to paint; at its end the tool is at rest.
+void AutoPaintEndStroke(cPaintContext* ctx, const cPenEvent&, int32_t) {
+    cAutoPaintTool* tool = ctx != nullptr ? AsAutoPaintTool(ctx->tool) : nullptr;
+    if (tool == nullptr || tool->grid == nullptr || ctx->clip == nullptr) {
+        return;
+    }
+    bool going = false;
+    while (AutoPaintNextFrame(tool, ctx->clip)) {
+        if (AutoPaintPrepare(tool)) {
+            going = true;
+            break;
+        }
+    }
+    if (!going) {
+        EndAutoPaintUse(tool);
+        return;
+    }
+    nShapeNeighbours::Hooks().GoToFrame(tool->currentFrame);
+    ctx->RequestRedraw();
+}
+
+void AutoPaintContextChanged(cPaintContext* ctx, uint32_t reason) {
+    cAutoPaintTool* tool = ctx != nullptr ? AsAutoPaintTool(ctx->tool) : nullptr;
+    if (tool == nullptr) {
+        return;
+    }
+    const uint32_t plain = reason & ~kContextBefore;
+    if (plain == kContextToolReplaced2) {
+        EndAutoPaintUse(tool);
+        return;
+    }
+    // Chosen on a scribbles layer, the tool starts a pass carrying the first pen colour from the current frame.
+    if (plain == kContextToolReplaced && (reason & kContextBefore) == 0 && tool->grid == nullptr &&
+        ctx->clip != nullptr && ctx->clip->mCurrentLayer != nullptr &&
+        ctx->clip->mCurrentLayer->mType == cLayer::kTypeScribbles && ctx->aPenColour != nullptr) {
+        if (StartAutoPaintPass(tool, ctx->clip, ctx->clip->mCurrentLayer, PackedColour(*ctx->aPenColour),
+                               ctx->clip->mCurrentFrame)) {
+            nShapeNeighbours::Hooks().GoToFrame(tool->currentFrame);
+            ctx->RequestRedraw();
+        }
+    }
+}
+
+uint32_t PackedColour(const cRGBAPixel& p) {
+    return (uint32_t(p.a) << 24) | (uint32_t(p.r) << 16) | (uint32_t(p.g) << 8) | uint32_t(p.b);
+}
+
 } // namespace
 
 int32_t ClampGridSquareSize(int32_t n) {
@@ -391,6 +521,238 @@ cTool* CreateTexturizerTool() {
     return tool;
 }
 
+void PaintScribblesThroughGrid(nInkweave::cARAPGrid* grid, const cRGBABlock* referenceScribbles,
+                               const cRGBABlock* current, uint32_t colour, cRGBABlock* result) {
+    const int32_t w = result->Width(), h = result->Height();
+    result->Clear();
+    if (grid != nullptr && referenceScribbles != nullptr) {
+        cMask8Block whole(w, h, 0);
+        Mask8FillCallback(&whole, 255);
+        grid->WarpImage(referenceScribbles, &whole, result, kSamplingNearest);
+    }
+    for (int32_t y = 0; y < h; ++y) {
+        cRGBAPixel* out = result->Row(y);
+        const cRGBAPixel* now = current->Row(y);
+        for (int32_t x = 0; x < w; ++x) {
+            if (PackedColour(out[x]) == colour) {
+                continue;
+            }
+            out[x] = PackedColour(now[x]) == colour ? cRGBAPixel{} : now[x];
+        }
+    }
+}
+
+namespace {
+
+// The source layers of a scribbles layer that the clip holds.
+template <typename tVisit>
+void ForEachScribblesSource(const cMultiProject* clip, const cLayer* layer, tVisit visit) {
+    if (layer == nullptr || layer->mScribbles == nullptr) {
+        return;
+    }
+    const cValueArray<int32_t>& ids = layer->mScribbles->mSourceIds;
+    for (int32_t i = 0; i < ids.Count(); ++i) {
+        if (const cLayer* source = cMultiProject::FindLayerById(clip, ids[i])) {
+            visit(source);
+        }
+    }
+}
+
+// The stored frame of the drawing the layer shows at a clip frame, or false.
+bool ShownDrawing(const cMultiProject* clip, const cLayer* layer, int32_t frame, int32_t* stored) {
+    int32_t own = 0;
+    bool reversed = false;
+    if (!cLayer::ResolveFrame(clip, layer, frame, &own, &reversed)) {
+        return false;
+    }
+    *stored = layer->GetSourceFrame(own);
+    return true;
+}
+
+void PassFrameRange(const cMultiProject* clip, const cLayer* layer, int32_t* first, int32_t* last) {
+    *first = layer->mFirstFrame;
+    *last = layer->mLastFrame;
+    ForEachScribblesSource(clip, layer, [&](const cLayer* source) {
+        *first = std::min(*first, source->mFirstFrame);
+        *last = std::max(*last, source->mLastFrame);
+    });
+}
+
+} // namespace
+
+bool AutoPaintShowsNewDrawing(const cMultiProject* clip, const cLayer* layer, int32_t frame) {
+    bool fresh = false;
+    ForEachScribblesSource(clip, layer, [&](const cLayer* source) {
+        int32_t now = 0, before = 0;
+        if (ShownDrawing(clip, source, frame, &now) &&
+            (!ShownDrawing(clip, source, frame - 1, &before) || before != now)) {
+            fresh = true;
+        }
+    });
+    return fresh;
+}
+
+bool AutoPaintStepForward(cAutoPaintTool* tool, const cMultiProject* clip) {
+    int32_t first = 0, last = 0;
+    PassFrameRange(clip, tool->layer, &first, &last);
+    tool->currentFrame += 1;
+    for (int32_t j = tool->currentFrame; j <= last; ++j) {
+        if (AutoPaintShowsNewDrawing(clip, tool->layer, j)) {
+            tool->currentFrame = j;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool AutoPaintStepBackward(cAutoPaintTool* tool, const cMultiProject* clip) {
+    int32_t first = 0, last = 0;
+    PassFrameRange(clip, tool->layer, &first, &last);
+    tool->currentFrame -= 1;
+    for (int32_t b = tool->currentFrame; b >= first; --b) {
+        if (AutoPaintShowsNewDrawing(clip, tool->layer, b)) {
+            tool->currentFrame = b;
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+void KeepOnlyColour(cRGBABlock* image, uint32_t colour) {
+    for (int32_t y = 0; y < image->Height(); ++y) {
+        cRGBAPixel* row = image->Row(y);
+        for (int32_t x = 0; x < image->Width(); ++x) {
+            if (PackedColour(row[x]) != colour) {
+                row[x] = cRGBAPixel{};
+            }
+        }
+    }
+}
+
+bool UsesColour(const cRGBABlock& image, uint32_t colour) {
+    for (int32_t y = 0; y < image.Height(); ++y) {
+        const cRGBAPixel* row = image.Row(y);
+        for (int32_t x = 0; x < image.Width(); ++x) {
+            if (PackedColour(row[x]) == colour) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool AutoPaintPrepare(cAutoPaintTool* tool) {
+    cLayer* layer = tool->layer;
+    if (layer == nullptr) {
+        return false;
+    }
+    const int32_t w = layer->mWidth, h = layer->mHeight;
+    cRGBABlock now(w, h);
+    layer->GetEditImage(now, tool->currentFrame);
+    if (UsesColour(now, tool->colour)) {
+        return false;
+    }
+    for (cRGBABlock** image : {&tool->referenceScribbles, &tool->preview, &tool->deformedDrawing}) {
+        if (*image == nullptr) {
+            *image = new (std::nothrow) cRGBABlock(w, h);
+            if (*image == nullptr) {
+                return false;
+            }
+        }
+    }
+    bool fresh = false;
+    if (tool->referenceDrawing == nullptr) {
+        tool->referenceDrawing = new (std::nothrow) cRGBABlock(w, h);
+        if (tool->referenceDrawing == nullptr) {
+            return false;
+        }
+        layer->GetEditImage(*tool->referenceDrawing, tool->referenceFrame);
+        KeepOnlyColour(tool->referenceDrawing, tool->colour);
+        fresh = true;
+    }
+    delete tool->targetDrawing;
+    tool->targetDrawing = layer->ComposeScribblesSources(tool->currentFrame);
+    tool->params.display.reference = tool->targetDrawing;
+    SetGridEditDisplay(tool->params.display);
+    tool->referenceScribbles->Clear();
+    layer->GetEditImage(*tool->referenceScribbles, tool->referenceFrame);
+    KeepOnlyColour(tool->referenceScribbles, tool->colour);
+    if (fresh && tool->grid == nullptr) {
+        tool->grid = new nInkweave::cARAPGrid(tool->referenceDrawing, tool->deformedDrawing, tool->params.squareSize,
+                                              tool->params.rigidity);
+        tool->params.display.model = tool->grid;
+        SetGridEditDisplay(tool->params.display);
+    }
+    if (cRGBABlock* art = layer->ComposeScribblesSources(tool->referenceFrame)) {
+        delete tool->referenceDrawing;
+        tool->referenceDrawing = art;
+        if (tool->grid != nullptr) {
+            tool->grid->mSource = art;
+            if (tool->grid->mWarp != nullptr) {
+                tool->grid->mWarp->source = art;
+            }
+            tool->grid->Render();
+        }
+    }
+    return true;
+}
+
+bool AutoPaintNextFrame(cAutoPaintTool* tool, const cMultiProject* clip) {
+    if (tool->phase == 1) {
+        if (AutoPaintStepForward(tool, clip)) {
+            return true;
+        }
+        tool->currentFrame = tool->referenceFrame = tool->startFrame;
+        tool->phase = 2;
+    }
+    return tool->phase == 2 && AutoPaintStepBackward(tool, clip);
+}
+
+bool StartAutoPaintPass(cAutoPaintTool* tool, const cMultiProject* clip, cLayer* layer, uint32_t colour,
+                        int32_t frame) {
+    EndAutoPaintUse(tool);
+    tool->layer = layer;
+    tool->colour = colour;
+    tool->currentFrame = tool->startFrame = tool->referenceFrame = frame;
+    tool->phase = 1;
+    while (AutoPaintNextFrame(tool, clip)) {
+        if (AutoPaintPrepare(tool)) {
+            return true;
+        }
+    }
+    EndAutoPaintUse(tool);
+    return false;
+}
+
+cTool* CreateAutoPaintTool() {
+    auto* tool = new (std::nothrow) cAutoPaintTool{};
+    if (tool == nullptr) {
+        return nullptr;
+    }
+    InitToolBase(tool);
+    tool->Free = AutoPaintFree;
+    tool->BuildPanel = TexturizerNoPanel;
+    tool->SavePreset = AutoPaintSavePreset;
+    tool->LoadPreset = AutoPaintLoadPreset;
+    tool->ResetDefaults = GridToolResetDefaults;
+    tool->ParseScriptArgs = GridToolParseScriptArgs;
+    tool->Clone = GridToolClone;
+    tool->BeginStroke = AutoPaintBeginStroke;
+    tool->EndStroke = AutoPaintEndStroke;
+    tool->ContextChanged = AutoPaintContextChanged;
+    tool->params = cGridToolParams{};
+    SetToolDisplayName(tool, GetLocalizedText(kTextAutoPaintTool));
+    return tool;
+}
+
+cAutoPaintTool* AsAutoPaintTool(cTool* tool) {
+    return tool != nullptr && tool->Free == AutoPaintFree ? static_cast<cAutoPaintTool*>(tool) : nullptr;
+}
+
 cDeformationTool* AsDeformationTool(cTool* tool) {
     return tool != nullptr && tool->Free == DeformationFree ? static_cast<cDeformationTool*>(tool) : nullptr;
 }
@@ -400,6 +762,7 @@ cTexturizerTool* AsTexturizerTool(cTool* tool) {
 }
 
 void RegisterDeformationTools() {
+    RegisterToolFactory(kToolKindAutoPaint, CreateAutoPaintTool);
     RegisterToolFactory(kToolKindGrid, CreateDeformationTool);
     RegisterToolFactory(kToolKindTexturizer, CreateTexturizerTool);
 }

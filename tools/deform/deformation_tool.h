@@ -11,6 +11,7 @@
 #include "tools/shapes/deformation_shape.h"
 
 class cAIRequester;
+class cLayer;
 class cRGBABlock;
 
 // The grid parameters every grid tool keeps, with their clamps.
@@ -49,12 +50,61 @@ struct cTexturizerTool : cTool {
     cGridToolParams params;
 };
 
+// The auto-paint tool (kind 1010): carries the scribbles of one colour from a reference drawing of a scribbles layer
+// onto its other drawings through a grid fitted with the "Registering Parameters" shape.
+struct cAutoPaintTool : cTool {
+    nInkweave::cARAPGrid* grid = nullptr;
+    cAIRequester* panel = nullptr;
+    cLayer* layer = nullptr;                   // the scribbles layer of the pass (not owned)
+    cRGBABlock* referenceDrawing = nullptr;    // the grid's source image
+    cRGBABlock* deformedDrawing = nullptr;     // the grid's destination image
+    cRGBABlock* targetDrawing = nullptr;       // the line art of the current frame
+    cRGBABlock* referenceScribbles = nullptr;  // the reference frame's scribbles of the pass colour
+    cRGBABlock* preview = nullptr;
+    int32_t currentFrame = 0;
+    int32_t startFrame = 0;
+    int32_t referenceFrame = 0;
+    int32_t phase = 1; // 1 forward, 2 backward
+    uint32_t colour = 0;
+    double scribblesOpacity = 0.5;
+    double contentOpacity = 0.5;
+    cGridToolParams params;
+};
+
+// The apply step's painting: the reference scribbles of the colour drawn through the grid (nearest point, whole
+// image) replace the colour's old scribbles in the current image; its other colours stay. All images of one size.
+void PaintScribblesThroughGrid(nInkweave::cARAPGrid* grid, const cRGBABlock* referenceScribbles,
+                               const cRGBABlock* current, uint32_t colour, cRGBABlock* result);
+
+class cMultiProject;
+// The walk of a pass over the frames of a scribbles layer. A frame shows a new drawing when, for some source layer,
+// it resolves and the frame before does not or shows a different drawing (another stored frame). The walk runs over
+// the frames of the layer and its source layers: StepForward from current + 1 up to their largest last frame,
+// StepBackward from current - 1 down to their smallest first frame; each stops on the first frame showing a new
+// drawing (true, the tool's current frame moved there), else false.
+bool AutoPaintShowsNewDrawing(const cMultiProject* clip, const cLayer* layer, int32_t frame);
+bool AutoPaintStepForward(cAutoPaintTool* tool, const cMultiProject* clip);
+bool AutoPaintStepBackward(cAutoPaintTool* tool, const cMultiProject* clip);
+
+// Prepares the tool's current frame: false when its drawing already uses the pass colour. Otherwise the target
+// drawing is the line art of the frame and, the first time, the grid is built over the reference scribbles of the
+// colour; the grid's picture is then the reference frame's line art, drawn through it.
+bool AutoPaintPrepare(cAutoPaintTool* tool);
+// The next frame of the pass: forward, then (phase 2) backward from the start frame. False when the pass has run out.
+bool AutoPaintNextFrame(cAutoPaintTool* tool, const cMultiProject* clip);
+// A pass over the scribbles layer carrying the colour of the frame: the tool goes on to the first frame to paint.
+// False (the tool at rest) when no frame needs painting.
+bool StartAutoPaintPass(cAutoPaintTool* tool, const cMultiProject* clip, cLayer* layer, uint32_t colour,
+                        int32_t frame);
+
 cTool* CreateDeformationTool();
 cTool* CreateTexturizerTool();
+cTool* CreateAutoPaintTool();
+cAutoPaintTool* AsAutoPaintTool(cTool* tool);
 // The tool when it is of that kind, else null.
 cDeformationTool* AsDeformationTool(cTool* tool);
 cTexturizerTool* AsTexturizerTool(cTool* tool);
-// Registers the factories of kinds 1011 and 1012.
+// Registers the factories of kinds 1010, 1011 and 1012.
 void RegisterDeformationTools();
 
 // The grid rebuilt from the context's current image: the clean copy becomes the picture, the work image the

@@ -122,7 +122,7 @@ int32_t ChooserSelected(int32_t list) {
 cWString ChooserItemName(int32_t list, int32_t index) {
     switch (list) {
     case 0:
-        return GetVectorFontName(index);
+        return GetFontFamilyName(index);
     case 1:
         return GetVectorFontStyle(gChooserState.family, index);
     case 2:
@@ -465,7 +465,7 @@ int64_t cFontChooser::OnEvent(uint32_t code, void* data) {
         } else if (edit->gadget == kFontChooserFamilyField && !edit->text.IsEmpty()) {
             const int32_t count = GetVectorFontCount();
             for (int32_t i = 0; i < count; ++i) {
-                const cWString& name = GetVectorFontName(i);
+                const cWString& name = GetFontFamilyName(i);
                 if (name.Length() >= edit->text.Length() &&
                     cWString(cWString(name).Left(edit->text.Length())).EqualsNoCase(edit->text)) {
                     SelectFamily(i);

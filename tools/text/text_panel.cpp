@@ -210,7 +210,7 @@ void PreviewText(cTextTool* tool) {
 
 // The family's name cut to the font field's width: two characters at its end give way to "." until it fits.
 cWString ShortFontName(const cTextTool* tool) {
-    const cWString& name = GetVectorFontName(tool->text.fontIndex);
+    const cWString& name = GetFontFamilyName(tool->text.fontIndex);
     if (name.IsEmpty()) {
         return PanelText(kTextNoFamily);
     }
@@ -369,7 +369,7 @@ void ChooseFamily(cTextTool* tool) {
     const int32_t count = GetVectorFontCount();
     cWStringList names;
     for (int32_t i = 0; i < count; ++i) {
-        const cWString& name = GetVectorFontName(i);
+        const cWString& name = GetFontFamilyName(i);
         names.Append(name.IsEmpty() ? PanelText(kTextNoFamily) : name, 1);
     }
     const int32_t chosen = PopupTextNames(names, tool->text.fontIndex);

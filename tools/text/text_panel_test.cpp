@@ -89,7 +89,7 @@ protected:
 
     // The font field shows the family's name, or as much of it as fits followed by ".".
     bool ShowsFamily(int32_t family) const {
-        const std::string name = TextOf(GetVectorFontName(family));
+        const std::string name = TextOf(GetFontFamilyName(family));
         const std::string shown = Label(10);
         return !shown.empty() &&
                (shown == name || (shown.back() == '.' && name.rfind(shown.substr(0, shown.size() - 1), 0) == 0));
@@ -352,13 +352,13 @@ TEST_F(TextPanelTest, TheOpenPanelShowsWhatSettingsAndScriptsChange) {
         const cAIButton* field = cAIRequester::FindGadget(mPanel, 10);
         ASSERT_NE(field, nullptr);
         EXPECT_LE(MeasureText(field->mLabel.Text(), field->mLabel.Length()), 110) << Label(10);
-        EXPECT_TRUE(ShowsFamily(family)) << Label(10) << " for " << TextOf(GetVectorFontName(family));
+        EXPECT_TRUE(ShowsFamily(family)) << Label(10) << " for " << TextOf(GetFontFamilyName(family));
     };
     expectShortened(0);
     // The longest name of the list.
     int32_t longest = 0;
     for (int32_t i = 1; i < GetVectorFontCount(); ++i) {
-        if (GetVectorFontName(i).Length() > GetVectorFontName(longest).Length()) {
+        if (GetFontFamilyName(i).Length() > GetFontFamilyName(longest).Length()) {
             longest = i;
         }
     }
@@ -609,7 +609,7 @@ TEST_F(TextPanelTest, TheFontChooserSelectsByTypingKeysRowsAndSizes) {
     const int32_t count = GetVectorFontCount();
     int32_t expected = -1;
     for (int32_t i = 0; i < count && expected < 0; ++i) {
-        if (cWString(cWString(GetVectorFontName(i)).Left(4)).EqualsNoCase(cWString(u"deja"))) {
+        if (cWString(cWString(GetFontFamilyName(i)).Left(4)).EqualsNoCase(cWString(u"deja"))) {
             expected = i;
         }
     }
@@ -673,7 +673,7 @@ TEST_F(TextPanelTest, TheFontChooserSelectsByTypingKeysRowsAndSizes) {
     EXPECT_EQ(chooser.FirstVisible(0), count - 1);
     const cAIButton* firstRow = cAIRequester::FindGadget(dialog, kFontChooserFamilyRows);
     ASSERT_NE(firstRow, nullptr);
-    EXPECT_EQ(TextOf(firstRow->mLabel), TextOf(GetVectorFontName(count - 1)));
+    EXPECT_EQ(TextOf(firstRow->mLabel), TextOf(GetFontFamilyName(count - 1)));
     const cAIButton* secondRow = cAIRequester::FindGadget(dialog, kFontChooserFamilyRows + 1);
     ASSERT_NE(secondRow, nullptr);
     EXPECT_TRUE(secondRow->mLabel.IsEmpty());

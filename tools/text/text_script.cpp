@@ -125,7 +125,7 @@ void AppendBackup(cTextTool* tool, cWString& answer) {
     AnswerDouble(answer, u"italic", p.ItalicOn, p.Italic);
     AnswerDouble(answer, u"track", p.TrackOn, p.Track);
     AnswerDouble(answer, u"step", int32_t(p.StepON), p.StepVAL);
-    Quoted(answer, u"font", GetVectorFontName(p.fontIndex));
+    Quoted(answer, u"font", GetFontFamilyName(p.fontIndex));
     Quoted(answer, u"style", StyleName(p));
     Quoted(answer, u"script", ScriptName(p));
     Quoted(answer, u"string", GetTextToolText(tool));
@@ -258,7 +258,7 @@ bool TakeKeyword(cTextTool* tool, const cWString& key, const cWString& value, cW
             }
         }
     } else if (Matches(key, u"font", kPrefix)) {
-        Quoted(out, u"font", GetVectorFontName(p.fontIndex));
+        Quoted(out, u"font", GetFontFamilyName(p.fontIndex));
         if (!value.IsEmpty()) {
             const int32_t family = FindFontFamily(value);
             if (family >= 0) {

@@ -109,7 +109,7 @@ int32_t SaveTextToolSettings(cTool* tool, tConfigFileHandle file, const cWString
     set(u"GlowColor", Colour(p.GlowColor));
     set(u"Text", GetTextToolText(textTool));
     if (p.font != nullptr) {
-        set(u"FontName", GetVectorFontName(p.fontIndex));
+        set(u"FontName", GetFontFamilyName(p.fontIndex));
     }
     set(u"Stamp", Int(p.Stamp));
     set(u"Mode", Int(tool->drawingMode));
@@ -164,7 +164,7 @@ int32_t LoadTextToolSettings(cTool* tool, tConfigFileHandle file, const cWString
     p.GlowColor = ReadColour(r.Get(u"GlowColor", Colour(p.GlowColor)));
     SetTextToolText(textTool, r.Get(u"Text", GetTextToolText(textTool)));
     // The family is read only while the tool has a font; without one the first family of the list is taken.
-    const cWString fontName = p.font != nullptr ? r.Get(u"FontName", GetVectorFontName(p.fontIndex)) : cWString();
+    const cWString fontName = p.font != nullptr ? r.Get(u"FontName", GetFontFamilyName(p.fontIndex)) : cWString();
     p.Stamp = uint32_t(r.GetInt(u"Stamp", p.Stamp));
     tool->drawingMode = uint32_t(r.GetInt(u"Mode", tool->drawingMode));
     p.Loop = uint32_t(r.GetInt(u"Loop", p.Loop));

@@ -84,7 +84,7 @@ void FreeRecord(cTextTool* tool) {
 // The font of the family with the family's current script and style; null when none can be made.
 nWindowingSystem::cVectorialFont* MakeFamilyFont(int32_t family, int32_t script, int32_t style) {
     const nWindowingSystem::cVectorialFontInfo info(
-        GetVectorFontName(family), GetVectorFontScriptCharset(family, script), GetVectorFontStyleFlags(family, style));
+        GetFontFamilyName(family), GetVectorFontScriptCharset(family, script), GetVectorFontStyleFlags(family, style));
     if (info.mFaceName.IsEmpty()) {
         return nullptr;
     }
@@ -205,7 +205,7 @@ bool TextToolEquals(const cTool* tool, const cTool* other) {
         }
     }
     return GetTextToolText(ta).EqualsNoCase(GetTextToolText(tb)) &&
-           GetVectorFontName(a.fontIndex).EqualsNoCase(GetVectorFontName(b.fontIndex));
+           GetFontFamilyName(a.fontIndex).EqualsNoCase(GetFontFamilyName(b.fontIndex));
 }
 
 void FreeTextTool(cTool* tool, int32_t flags) {
@@ -259,7 +259,7 @@ cTool* CloneTextTool(const cTool* source) {
             return nullptr;
         }
     }
-    int32_t family = FindFontFamily(GetVectorFontName(a.fontIndex));
+    int32_t family = FindFontFamily(GetFontFamilyName(a.fontIndex));
     if (family < 0 && GetVectorFontCount() > 0) {
         family = 0;
     }
@@ -400,7 +400,7 @@ void SelectTextFont(int32_t family, cTextTool* tool) {
         ShowTextPanelFont(tool);
         return;
     }
-    ShowMessage(GetLocalizedText(kTextToolFontFailedText) + u"\n" + GetVectorFontName(family));
+    ShowMessage(GetLocalizedText(kTextToolFontFailedText) + u"\n" + GetFontFamilyName(family));
     if (family != 0 && GetVectorFontCount() > 0 && TrySelectFont(tool, 0)) {
         ShowTextPanelFont(tool);
         return;
@@ -422,7 +422,7 @@ int32_t FindFontFamily(const cWString& name) {
     }
     const int32_t count = GetVectorFontCount();
     for (int32_t i = 0; i < count; ++i) {
-        if (GetVectorFontName(i).EqualsNoCase(name)) {
+        if (GetFontFamilyName(i).EqualsNoCase(name)) {
             return i;
         }
     }

@@ -217,7 +217,7 @@ TEST_F(cTextToolTest, SettingsReadBackUnchanged) {
     EXPECT_EQ(file.Save(mBrush), 1);
     EXPECT_EQ(file.Get(u"Size"), u"31.50");
     EXPECT_EQ(file.Get(u"BorderColor"), u"1 2 3");
-    EXPECT_EQ(file.Get(u"FontName"), Str(GetVectorFontName(mFamily)));
+    EXPECT_EQ(file.Get(u"FontName"), Str(GetFontFamilyName(mFamily)));
     ExpectReadBackEqual(file, [&](cTextTool& copy) {
         EXPECT_EQ(copy.text.fontIndex, mFamily);
         EXPECT_EQ(copy.text.sizeFactor, 1.0);
@@ -344,7 +344,7 @@ TEST_F(cTextToolTest, TheBackupLineRestoresTheTool) {
                   u"angle off italic 20 track 110 step 33 anim random string \"Back up\" con_size t opacity2 45");
     const std::u16string backup = Str(Parse(mBrush, u"  BACKUP"));
     ASSERT_EQ(backup.rfind(u"cv_texttool mode \"", 0), 0u) << Narrow(backup.c_str());
-    EXPECT_NE(backup.find(u" font \"" + Str(GetVectorFontName(mFamily)) + u"\" "), std::u16string::npos);
+    EXPECT_NE(backup.find(u" font \"" + Str(GetFontFamilyName(mFamily)) + u"\" "), std::u16string::npos);
     EXPECT_NE(backup.find(u"anim random "), std::u16string::npos);
     EXPECT_NE(backup.find(u"opacity off "), std::u16string::npos);
 

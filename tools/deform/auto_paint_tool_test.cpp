@@ -1,0 +1,184 @@
+// The auto-paint tool's painting of one frame: the reference scribbles of the pass colour, carried through the grid,
+// replace that colour's old scribbles in the current image and leave its other colours alone.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "image/rgba_block.h"
+#include "tools/deform/arap_deformer.h"
+#include "tools/deform/deformation_tool.h"
+
+namespace {
+
+constexpr cRGBAPixel kPassRed{0, 0, 220, 255};   // b, g, r, a
+constexpr cRGBAPixel kOtherBlue{200, 0, 0, 255};
+constexpr uint32_t kPassColour = 0xFFDC0000u;     // the same red as ARGB
+
+bool Is(const cRGBABlock& image, int32_t x, int32_t y, const cRGBAPixel& p) {
+    return image.At(x, y) == p;
+}
+
+TEST(AutoPaintPass, TheCarriedScribblesReplaceTheColoursOldOnes) {
+    const int32_t w = 96, h = 48;
+    cRGBABlock reference(w, h);
+    for (int32_t y = 10; y < 26; ++y)
+        for (int32_t x = 10; x < 26; ++x)
+            reference.At(x, y) = kPassRed;
+    const struct {
+        const char* name;
+        double dx;
+    } cases[] = {{"grid at rest", 0}, {"grid shifted by 30", 30}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cRGBABlock destination(w, h);
+        nInkweave::cARAPGrid grid(&reference, &destination, 8, 25);
+        ASSERT_FALSE(grid.mVertices.empty());
+        for (nInkweave::cARAPVertex* v : grid.mVertices) {
+            v->current = {v->rest.x + c.dx, v->rest.y, 0};
+        }
+        // The current image: old scribbles of the pass colour away from the carried ones, a scribble of another
+        // colour away from them and one under them.
+        cRGBABlock current(w, h);
+        for (int32_t y = 36; y < 40; ++y)
+            for (int32_t x = 60; x < 64; ++x)
+                current.At(x, y) = kPassRed;
+        current.At(80, 42) = kOtherBlue;
+        const int32_t underX = 16 + int32_t(c.dx), underY = 16;
+        current.At(underX, underY) = kOtherBlue;
+        cRGBABlock result(w, h);
+        PaintScribblesThroughGrid(&grid, &reference, &current, kPassColour, &result);
+
+        for (int32_t y = 12; y < 24; ++y)
+            for (int32_t x = 12; x < 24; ++x)
+                ASSERT_TRUE(Is(result, x + int32_t(c.dx), y, kPassRed)) << x << "," << y;
+        EXPECT_TRUE(Is(result, underX, underY, kPassRed)) << "the carried colour covers the other one under it";
+        EXPECT_TRUE(Is(result, 62, 38, cRGBAPixel{})) << "the colour's old scribble is cleared";
+        EXPECT_TRUE(Is(result, 80, 42, kOtherBlue)) << "another colour stays";
+        EXPECT_TRUE(Is(result, 5, 5, cRGBAPixel{}));
+        if (c.dx != 0) {
+            EXPECT_TRUE(Is(result, 14, 14, cRGBAPixel{})) << "nothing is left where the scribble was";
+        }
+    }
+}
+
+TEST(AutoPaintPass, WithoutAGridTheColourIsOnlyCleared) {
+    cRGBABlock current(8, 8);
+    current.At(1, 1) = kPassRed;
+    current.At(2, 2) = kOtherBlue;
+    cRGBABlock result(8, 8);
+    PaintScribblesThroughGrid(nullptr, nullptr, &current, kPassColour, &result);
+    EXPECT_TRUE(Is(result, 1, 1, cRGBAPixel{}));
+    EXPECT_TRUE(Is(result, 2, 2, kOtherBlue));
+}
+
+} // namespace
+
+// --- the walk over the frames ---
+
+#include "document/internal/clip_test_support.h"
+#include "document/layer.h"
+#include "document/layer_list.h"
+#include "document/multi_project.h"
+
+namespace {
+
+// Line art on frames 0 to 8: one drawing on frame 0, one held over 1 to 3, one held over 4 to 6, one on 7 and one on
+// 8, under a scribbles layer of frames 0 to 8 that follows it.
+class AutoPaintWalk : public cClipTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(OpenDocument(8, 8, u"clip"));
+        cLayer* lines = mLines = mClip->FirstLayer();
+        lines->mPreBehaviour = cLayer::kBehaviourNone;
+        lines->mPostBehaviour = cLayer::kBehaviourNone;
+        ASSERT_TRUE(lines->AddExposures(0, 8));
+        for (int32_t f = 0; f <= 8; ++f) {
+            lines->BreakExposure(f);
+            cRGBABlock drawing(8, 8);
+            drawing.At(f % 8, 0) = kOtherBlue;
+            ASSERT_EQ(lines->SetImage(drawing, f, nullptr), 1);
+        }
+        for (int32_t f : {2, 3, 5, 6}) {
+            lines->MakeExposure(f);
+        }
+        mScribbles = new cLayer(mClip, 8, 8, cLayer::kTypeScribbles);
+        ASSERT_TRUE(mScribbles->AddExposures(0, 8));
+        mScribbles->AddScribblesSource(lines->mId);
+        cMultiProject::InsertLayerAfter(mClip, nullptr, mScribbles);
+        mTool.layer = mScribbles;
+    }
+
+    std::vector<int32_t> Walk(int32_t from, bool forward) {
+        std::vector<int32_t> stops;
+        mTool.currentFrame = from;
+        while (forward ? AutoPaintStepForward(&mTool, mClip) : AutoPaintStepBackward(&mTool, mClip)) {
+            stops.push_back(mTool.currentFrame);
+        }
+        return stops;
+    }
+
+    cLayer* mLines = nullptr;
+    cLayer* mScribbles = nullptr;
+    cAutoPaintTool mTool;
+};
+
+TEST_F(AutoPaintWalk, ThePassStopsOnTheFirstFrameOfEachDrawing) {
+    ASSERT_EQ(mLines->GetSourceFrame(5), 4) << "frames 4 to 6 show one drawing";
+    EXPECT_EQ(Walk(3, true), (std::vector<int32_t>{4, 7, 8}));
+    EXPECT_EQ(Walk(0, true), (std::vector<int32_t>{1, 4, 7, 8}));
+    EXPECT_EQ(Walk(7, false), (std::vector<int32_t>{4, 1, 0}));
+    EXPECT_EQ(Walk(8, true), (std::vector<int32_t>{}));
+    // A layer that follows no source shows no new drawing anywhere.
+    mScribbles->mScribbles->mSourceIds = cValueArray<int32_t>();
+    EXPECT_EQ(Walk(0, true), (std::vector<int32_t>{}));
+}
+
+// A pass carrying the red of frame 0: frame 4 already has red and is passed over, the walk forward ends at 8 and the
+// walk backward from 0 finds nothing. A layer whose every drawing has the colour gives no pass.
+TEST_F(AutoPaintWalk, APassVisitsTheDrawingsThatLackTheColour) {
+    for (int32_t f = 0; f <= 8; ++f) {
+        mScribbles->BreakExposure(f);
+        cRGBABlock scribbles(8, 8);
+        if (f == 0 || f == 4) {
+            for (int32_t y = 2; y < 6; ++y)
+                for (int32_t x = 2; x < 6; ++x)
+                    scribbles.At(x, y) = kPassRed;
+        }
+        scribbles.At(7, 7) = kOtherBlue;
+        ASSERT_EQ(mScribbles->SetImage(scribbles, f, nullptr), 1);
+    }
+    cAutoPaintTool tool;
+    ASSERT_TRUE(StartAutoPaintPass(&tool, mClip, mScribbles, kPassColour, 0));
+    std::vector<int32_t> stops = {tool.currentFrame};
+    ASSERT_NE(tool.grid, nullptr);
+    ASSERT_NE(tool.referenceScribbles, nullptr);
+    EXPECT_TRUE(Is(*tool.referenceScribbles, 3, 3, kPassRed));
+    EXPECT_TRUE(Is(*tool.referenceScribbles, 7, 7, cRGBAPixel{})) << "only the pass colour is carried";
+    EXPECT_EQ(tool.params.display.model, tool.grid);
+    EXPECT_EQ(tool.params.display.reference, tool.targetDrawing);
+    while (AutoPaintNextFrame(&tool, mClip)) {
+        if (AutoPaintPrepare(&tool)) {
+            stops.push_back(tool.currentFrame);
+        }
+    }
+    EXPECT_EQ(stops, (std::vector<int32_t>{1, 7, 8}));
+    EXPECT_EQ(tool.phase, 2);
+    delete tool.grid;
+    tool.grid = nullptr;
+    for (cRGBABlock* image : {tool.referenceDrawing, tool.deformedDrawing, tool.targetDrawing, tool.referenceScribbles,
+                              tool.preview})
+        delete image;
+
+    cAutoPaintTool none;
+    cRGBABlock red(8, 8);
+    red.At(0, 0) = kPassRed;
+    for (int32_t f = 1; f <= 8; ++f) {
+        ASSERT_EQ(mScribbles->SetImage(red, f, nullptr), 1);
+    }
+    EXPECT_FALSE(StartAutoPaintPass(&none, mClip, mScribbles, kPassColour, 0));
+    EXPECT_EQ(none.grid, nullptr);
+    EXPECT_EQ(none.layer, nullptr);
+}
+
+} // namespace
