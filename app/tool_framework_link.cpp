@@ -13,6 +13,7 @@
 #include "app/tool_seams.h"
 #include "app/tool_snapshot.h"
 #include "app/used_tools.h"
+#include "document/drawing_recorder.h"
 #include "document/layer.h"
 #include "document/layer_creation.h"
 #include "document/layer_list.h"
@@ -359,6 +360,12 @@ public:
     void RefreshPenColourGradients() override { nFilterStack::cParameterGradient::RefreshPenColours(); }
     void RefreshStencilButton() override { ::RefreshStencilButton(); }
     void RefreshToolsPanelModeLabel() override { ::RefreshToolsPanelModeLabel(); }
+    // Only a clip that already has a recorder is told: asking for it would make one.
+    void NotifyDrawingRecorder(cMultiProject* clip, int32_t x, int32_t y, int32_t width, int32_t height) override {
+        if (cDrawingRecorder* recorder = clip->PeekDrawingRecorder()) {
+            recorder->OnImageChanged(x, y, width, height, 1);
+        }
+    }
 };
 
 // The pen connections' curve editor: an editor of the connection's own curve, next to the point of the menu's click;

@@ -9,6 +9,7 @@
 
 #include "document/camera_overlay.h"
 #include "document/clip_views.h"
+#include "document/drawing_recorder.h"
 #include "document/image_data_blender.h"
 #include "document/image_list.h"
 #include "document/internal/edit_constants.h"
@@ -388,6 +389,9 @@ void cMultiProject::UpdateAll() {
         gUpdateCallback(0, 0, mWidth, mHeight);
     } else {
         UpdateRegion(0, 0, mWidth, mHeight, 0);
+    }
+    if (mDrawingRecorder != nullptr) {
+        mDrawingRecorder->OnImageChanged(0, 0, mWidth, mHeight, 0);
     }
 }
 

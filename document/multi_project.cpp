@@ -5,6 +5,7 @@
 #include <typeinfo>
 
 #include "document/clip_settings.h"
+#include "document/drawing_recorder.h"
 #include "document/color_groups.h"
 #include "document/document.h"
 #include "document/frame_composition.h"
@@ -193,6 +194,8 @@ cMultiProject::~cMultiProject() {
     ReleaseLayerBlendingStack(this);
     delete mVideoOutput;
     mVideoOutput = nullptr;
+    delete mDrawingRecorder;
+    mDrawingRecorder = nullptr;
     // A clip destroyed while current leaves no current clip behind rather than a dangling one.
     if (gCurrentClip == this) {
         gCurrentClip = nullptr;
@@ -746,6 +749,13 @@ nVideoDevice::cVideoOutFeed* cMultiProject::GetVideoOutput() {
         mVideoOutput = nVideoDevice::Hooks().CreateVideoOutFeed(this);
     }
     return mVideoOutput;
+}
+
+cDrawingRecorder* cMultiProject::GetDrawingRecorder() {
+    if (mDrawingRecorder == nullptr) {
+        mDrawingRecorder = new (std::nothrow) cDrawingRecorder(this);
+    }
+    return mDrawingRecorder;
 }
 
 void cMultiProject::SaveSettings() {

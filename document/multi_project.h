@@ -16,6 +16,7 @@
 #include "foundation/wide_string.h"
 
 class cDocument;
+class cDrawingRecorder;
 class cImageList;
 class cLayer;
 class cLayerColorGroups;
@@ -185,6 +186,10 @@ public:
     // The clip's video-output feed record: made on the first request (null when it cannot be), or only peeked at.
     nVideoDevice::cVideoOutFeed* GetVideoOutput();
     nVideoDevice::cVideoOutFeed* PeekVideoOutput() const { return mVideoOutput; }
+
+    // The clip's drawing recorder: made on the first request (null when it cannot be), or only peeked at.
+    cDrawingRecorder* GetDrawingRecorder();
+    cDrawingRecorder* PeekDrawingRecorder() const { return mDrawingRecorder; }
 
     // Live video input (clip_video_input.cpp), shared by the views that want it. The first use starts the selected
     // device's capture, the last one stops it, drops the frame image and recomposes the clip. While paused (any
@@ -390,6 +395,7 @@ public:
     nSound::cTrackMixer* mAudioMixer = nullptr;          // owned
     cWin32Sound* mAudioPlayer = nullptr;                 // owned
     nVideoDevice::cVideoOutFeed* mVideoOutput = nullptr; // owned
+    cDrawingRecorder* mDrawingRecorder = nullptr;        // owned
     // The settings file: the effect-stack panel's state for this clip (stored as the stream's "STCK").
     cConfigFile mSettings;
     // The effect stack's own undo history in this clip (the stack panel records and steps through it).

@@ -424,8 +424,8 @@ TEST(CommandTable, OnlyBuiltCommandsHaveHandlersOfTheirOwn) {
                                                 "cv_shadow"};
     // The plug-in commands.
     const std::set<std::string> plugins = {"cv_plugin", "cv_filter"};
-    // The stroke queries.
-    const std::set<std::string> strokes = {"cv_strokesize", "cv_strokepoint"};
+    // The stroke queries and the drawing recorder.
+    const std::set<std::string> strokes = {"cv_strokesize", "cv_strokepoint", "cv_recorder"};
     for (int32_t i = 0; i < kCommandRowCount; ++i) {
         const bool notAvailable = CommandTable[i].handler == CommandNotAvailable;
         const std::string name = CommandTable[i].name;

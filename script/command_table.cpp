@@ -12,6 +12,7 @@
 #include "script/guideline_commands.h"
 #include "script/image_filter_commands.h"
 #include "script/plugin_commands.h"
+#include "script/recorder_commands.h"
 #include "script/sequence_commands.h"
 #include "script/stroke_query_commands.h"
 #include "script/undo_commands.h"
@@ -92,7 +93,7 @@ cCommandRow CommandTable[kCommandRowCount + 1] = {
     {"cv_setdrawmode", CommandNotAvailable},
     {"cv_getdrawmode", CommandNotAvailable},
     {"cv_colorfactory", CvColorFactory},
-    {"cv_recorder", CommandNotAvailable},
+    {"cv_recorder", CvRecorder},
     {"cv_drawsmoothing", CommandNotAvailable},
     {"cv_areagradientvector", CommandNotAvailable},
     {"cv_areainit", CommandNotAvailable},
