@@ -53,7 +53,8 @@ TEST_F(ChronoPanelXvfb, TheStopwatchOpensRunsAndListsItsMarks) {
         std::chrono::seconds(30)))
         << run->Err();
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("chrono_panel_xvfb_open.ppm"), picture));
-    EXPECT_LE(panel.Width(), 260);
+    // The window is 260 pixels wide; a column of its frame's shade beside it may change too.
+    EXPECT_LE(panel.Width(), 262);
     // Below the title: the buttons' row, the face, the switches, the marks field and the list.
     const int32_t faceTop = panel.top + 60, faceBottom = panel.top + 250;
     const int32_t listTop = panel.top + 360, listBottom = panel.bottom - 8;
