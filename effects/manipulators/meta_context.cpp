@@ -390,6 +390,12 @@ void cMetaHudContext::Draw(cHudContext& overlay) {
     }
 }
 
+void cMetaHudContext::DeleteMetaObjects(std::vector<cMetaObject*>& objects) {
+    for (cMetaObject* object : objects)
+        delete RemoveMetaObject(object);
+    objects.clear();
+}
+
 cMetaObject* cMetaHudContext::RemoveMetaObject(cMetaObject* object) {
     const int32_t index = ObjectIndex(object);
     if (index < 0)

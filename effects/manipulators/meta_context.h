@@ -195,6 +195,8 @@ public:
     cMetaObject* RemoveMetaObject(cMetaObject* object);
     // Deletes every object.
     void RemoveAllMetaObjects();
+    // Takes out and deletes the objects of the list (those a filter keeps of its own), and empties the list.
+    void DeleteMetaObjects(std::vector<cMetaObject*>& objects);
     // Asks the current clip's canvas to show the manipulators again (at the next idle step).
     void Redraw();
 

@@ -327,10 +327,8 @@ void cMotionAreaFilter::DetachHud() {
 }
 
 void cMotionAreaFilter::ClearMetaObjects() {
-    cMetaHudContext* context = Hud();
-    for (cMetaObject* object : mMetaObjects)
-        if (context != nullptr)
-            delete context->RemoveMetaObject(object);
+    if (cMetaHudContext* context = Hud(); context != nullptr)
+        context->DeleteMetaObjects(mMetaObjects);
     mMetaObjects.clear();
 }
 

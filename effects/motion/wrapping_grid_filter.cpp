@@ -303,10 +303,8 @@ void cFSFWrappingGrid::DetachHud() {
 }
 
 void cFSFWrappingGrid::ClearMetaObjects() {
-    cMetaHudContext* context = Hud();
-    for (cMetaObject* object : mMetaObjects)
-        if (context != nullptr)
-            delete context->RemoveMetaObject(object);
+    if (cMetaHudContext* context = Hud(); context != nullptr)
+        context->DeleteMetaObjects(mMetaObjects);
     mMetaObjects.clear();
 }
 

@@ -340,8 +340,7 @@ void cFSFParticles::BuildMetaObjects(cMetaContext* context) {
 void cFSFParticles::RemoveMetaObjects(cMetaContext* context) {
     if (mMetaBuilt != 0)
         if (auto* hud = dynamic_cast<cMetaHudContext*>(context))
-            for (cMetaObject* object : mMetaObjects)
-                delete hud->RemoveMetaObject(object);
+            hud->DeleteMetaObjects(mMetaObjects);
     mMetaObjects.clear();
     mMetaOwners.clear();
     mMetaBuilt = 0;
