@@ -34,6 +34,8 @@
 #include "mainwindow/diagnostic_timings.h"
 #include "mainwindow/display_demos.h"
 #include "mainwindow/image_c_source.h"
+#include "mainwindow/screen_capture.h"
+#include "panels/drawing_recorder_panel.h"
 #include "panels/animation/clock_panel.h"
 #include "panels/peg_holes_registration.h"
 #include "panels/undo_panel.h"
@@ -364,6 +366,7 @@ const cDiagnosticFunction kFirstStage[] = {
     {u"3", ExportCustomBrushAsCSource},
     {u"4", AskVectorInstructions},
     {u"5", OpenBenchmarkPanel},
+    {u"11", OpenDrawingRecorderPanel},
     {u"6", LinkRepeatedLayerImages},
     {u"10", MarkDifferencesFromPreviousFrame},
     {u"12", AskSubPixelZoomRatio},
@@ -438,7 +441,8 @@ bool RunFirstStage(const cWString& text) {
             RunScriptFile(path);
         return true;
     }
-    return false;
+    // The screen capture's words.
+    return RunScreenCaptureWords(text);
 }
 
 void RunSecondStage(const cWString& text) {

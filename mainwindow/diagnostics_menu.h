@@ -10,6 +10,7 @@
 //   "4"  the vector-instruction switch ("Use MMX/SSE ?")                    "5"  the benchmark panel ("Bench")
 //   "6"  links the repeated images of a sequence or scribbles layer and fits the layer to the clip
 //   "10" marks in red the pixels of the current image that differ from the layer's previous frame
+//   "11" the drawing recorder's panel
 //   "12" the sub-pixel zoom ratio of the project windows                    "13" the peg-holes registration panel
 //   "14" toggles the layer blending cache                                   "17" the undo history panel
 //   "15" the fireworks demo   "22" the bouncing-lines demo   "33" the starfield demo (mainwindow/display_demos.h)
@@ -27,7 +28,9 @@
 //   "57" turns on the playback position trace: each frame shown by buffered playback carries the line "Position ...,
 //        Read Frames ..., Resync ..." at its top left (nothing turns it off)
 //   a text beginning with "cv_" (any case) runs as a script command and shows its answer ("Cmd result");
-//   a text holding ".tlx" that names an existing file runs that script.
+//   a text holding ".tlx" that names an existing file runs that script;
+//   a text holding "capture fps" (a rate after it, or asked), "capture start", "capture reset", "capture stop" or
+//   "capture render" drives the screen capture (mainwindow/screen_capture.h).
 // Stage 2:
 //   "67" ends the program; anywhere in the text: "alpha spread" redistributes the current image's alpha,
 //   "empty labels" lists the actions without a label, "five colours" reduces the current image to five colours.
