@@ -26,6 +26,7 @@
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
 #include "foundation/internal/text_test_support.h"
+#include "document/project_file.h"
 #include "panels/animation/motion_export.h"
 #include "shell/input_queue.h"
 #include "panels/animation/path_manager.h"
@@ -355,6 +356,49 @@ TEST_F(PixelTrackingTest, MotionFilesOfAThreeKeyPathReadBackEqual) {
         EXPECT_EQ(single[0].size(), 1u) << name; // no keys: the one-key block
     }
     EXPECT_EQ(StripMotionSuffix(cWString(u"shot_speed.mot")), cWString(u"shot"));
+}
+
+// An existing motion file is replaced only when the overwrite question allows it; a kept one is skipped and the
+// export goes on with the other files.
+class cOverwriteAnswer : public nProjectFile::cProjectFileHooks {
+public:
+    explicit cOverwriteAnswer(bool allow) : mAllow(allow) {}
+    bool ConfirmOverwrite(const cFilePath&) override {
+        ++asked;
+        return mAllow;
+    }
+    int asked = 0;
+
+private:
+    bool mAllow;
+};
+
+TEST_F(PixelTrackingTest, AnExistingMotionFileIsReplacedOnlyWhenTheUserAllows) {
+    cKeyFramerPath* path = AddKeyFramerPath("shot");
+    path->keys->SetTime(0, false);
+    path->keys->AddKey(kPathPositionTrack);
+    path->keys->SetTrackValue(kPathPositionTrack, cKeyArgs::Point(10, 20, 0));
+    cMotionExportOptions options = GetMotionExportOptions();
+    options.channels = 0x3; // position and pen
+    for (const bool allow : {false, true}) {
+        cTempFolder folder;
+        {
+            std::ofstream kept(folder.Path() + "/shot_updown.mot");
+            kept << "kept\n";
+        }
+        cOverwriteAnswer answer(allow);
+        nProjectFile::InstallHooks(&answer);
+        const bool written =
+            WriteMotionFiles(path->keys, MultiByteToWString((folder.Path() + "/shot_motion.mot").c_str(), 0), options);
+        nProjectFile::InstallHooks(nullptr);
+        EXPECT_TRUE(written) << allow;
+        EXPECT_EQ(answer.asked, 1) << "only the existing file is asked about";
+        std::ifstream in(folder.Path() + "/shot_updown.mot");
+        std::string first;
+        std::getline(in, first);
+        EXPECT_EQ(first, allow ? "LWMO" : "kept") << allow;
+        EXPECT_EQ(ReadMotionFile(folder.Path() + "/shot_motion.mot").size(), 3u) << allow;
+    }
 }
 
 } // namespace
