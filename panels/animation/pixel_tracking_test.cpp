@@ -27,7 +27,9 @@
 #include "foundation/file_path.h"
 #include "foundation/internal/text_test_support.h"
 #include "document/project_file.h"
+#include "gui/menu.h"
 #include "panels/animation/motion_export.h"
+#include "panels/internal/panel_window.h"
 #include "shell/input_queue.h"
 #include "panels/animation/path_manager.h"
 #include "shell/unattended_run.h"
@@ -472,6 +474,53 @@ TEST_F(PixelTrackingTest, TheGlobalFiltersFrameHostsAKeyListPanel) {
     EXPECT_EQ(GetGlobalFiltersWindow(), nullptr);
     EXPECT_EQ(nKeyAnim::GetActiveAnimPanel(), nullptr);
     cKeyList::Destroy(keys);
+}
+
+// The apply-path menu: a group of two tracks is a submenu named by the tracks' common beginning with the whole-group
+// entries and one submenu per track; a group of one track has them at the top; each lists every path. A track's
+// entry changes that track alone.
+TEST_F(PixelTrackingTest, TheApplyPathMenuOffersEachGroupAndEachTrack) {
+    cKeyList* keys = CreateKeyList("plug-in", "PlugIn");
+    const int32_t position = -0x10000 - 2 * 256 - 21;
+    const int32_t heading = -0x10000 - 2 * 256 - 5;
+    const int32_t roll = -0x10000 - 3 * 256 - 5;
+    keys->CreateTrack(position, "Move/Position", kKeyTypePoint, cKeyArgs::Point(0, 0, 0));
+    keys->CreateTrack(heading, "Move/Heading", kKeyTypeReal, cKeyArgs::Real(0));
+    keys->CreateTrack(4, "Plain", kKeyTypeReal, cKeyArgs::Real(0));
+    keys->CreateTrack(roll, "Roll/Angle", kKeyTypeReal, cKeyArgs::Real(0));
+    OpenGlobalFiltersPanel(191, 100, 0, RecordFrameEvent, keys, 0x08);
+    cKeyFramerPath* walk = AddKeyFramerPath("walk");
+    walk->keys->SetTime(3, false);
+    walk->keys->AddKey(kPathPositionTrack);
+    walk->keys->SetTrackValue(kPathPositionTrack, cKeyArgs::Point(11, 22, 0));
+    walk->keys->AddKey(kPathHeadingTrack);
+    walk->keys->SetTrackValue(kPathHeadingTrack, cKeyArgs::Real(45));
+    AddKeyFramerPath("run");
+
+    cAIMenu menu;
+    FillApplyPathMenu(menu);
+    std::vector<std::pair<int32_t, std::string>> items;
+    for (int32_t i = 0; i < menu.mCount; ++i)
+        if (menu.mItems[i].label != nullptr && menu.mItems[i].id >= 0)
+            items.emplace_back(menu.mItems[i].id, std::string(cNarrowText(*menu.mItems[i].label).View()));
+    const std::string whole(cNarrowText(Text(28991)).View());
+    const std::vector<std::pair<int32_t, std::string>> expected = {
+        {200000, "Move /" + whole + "/walk"}, {200001, "Move /" + whole + "/run"},
+        {201000, "Move /Position/walk"},      {201001, "Move /Position/run"},
+        {202000, "Move /Heading/walk"},       {202001, "Move /Heading/run"},
+        {300000, whole + "/walk"},            {300001, whole + "/run"},
+        {304000, "Roll Angle/walk"},          {304001, "Roll Angle/run"},
+    };
+    EXPECT_EQ(items, expected);
+
+    RunApplyPathChoice(202000);
+    EXPECT_EQ(keys->KeyCount(heading), 1);
+    EXPECT_EQ(keys->KeyCount(position), 0) << "a track's entry changes that track alone";
+    RunApplyPathChoice(200000);
+    EXPECT_EQ(keys->KeyCount(position), 1);
+    RunApplyPathChoice(299000); // no track at that position: nothing happens
+    EXPECT_EQ(keys->KeyCount(roll), 0);
+    CloseGlobalFiltersPanel();
 }
 
 } // namespace
