@@ -10,9 +10,12 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "document/clip_views.h"
 #include "document/internal/clip_test_support.h"
+#include "document/neighbours.h"
 #include "document/internal/layer_build_test_support.h"
 #include "effects/keys/key_framer_path.h"
 #include "effects/keys/key_list.h"
@@ -137,13 +140,34 @@ TEST_F(PixelTrackingTest, RangesWriteOneKeyPerFrameAndTiesKeepTheCentre) {
         EXPECT_EQ(tracker.y, 60.0);
     }
 
+    // Each key's handle shows in opaque red on the clip's views while the run goes on; the end clears them.
+    struct cHandles : cHudContext {
+        void Clear() override { drawn.push_back({-1, -1, 0}); }
+        void DrawPointHandle(const cPoint2D& p, int32_t, const cHudStyle& s, uint8_t) override {
+            drawn.push_back({p.x, p.y, s.mColor});
+        }
+        std::vector<std::tuple<double, double, uint32_t>> drawn;
+    };
+    struct cOverlayView : cClipView {
+        cHudContext* GetOverlay() override { return &handles; }
+        cHandles handles;
+    } view;
+    view.mClip = mClip;
+    AttachView(&view, true);
     cKeyFramerPath* range = AddKeyFramerPath("range");
     settings.refX = 80 + kOffsets[2][0];
     settings.refY = 70 + kOffsets[2][1];
     TrackRange(range, settings, 0, 1, 2, 4);
+    DetachView(&view, 0);
     ASSERT_EQ(range->keys->KeyCount(kPathPositionTrack), 3);
-    for (int32_t i = 0; i < 3; ++i)
+    ASSERT_EQ(view.handles.drawn.size(), 4u);
+    for (int32_t i = 0; i < 3; ++i) {
         EXPECT_EQ(range->keys->KeyTime(kPathPositionTrack, i), 2.0 + i);
+        cKeyArgs key;
+        range->keys->EvaluateTrack(kPathPositionTrack, 2.0 + i, &key);
+        EXPECT_EQ(view.handles.drawn[size_t(i)], std::make_tuple(key.d[0], key.d[1], 0xFFFF0000u)) << i;
+    }
+    EXPECT_EQ(view.handles.drawn.back(), std::make_tuple(-1.0, -1.0, 0u)) << "the run's end clears the overlay";
 }
 
 // Scores of placements: exact sums per channel mode, a cut placement scaled up by its hidden share, more than half
