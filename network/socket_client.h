@@ -152,7 +152,8 @@ private:
 // A listener: a TCP socket that accepts clients, or a UDP socket that receives datagrams (its answers go to the
 // broadcast address at the peer port), with a thread ("::nSocket::cServer") that waits for activity and lets the
 // subclass serve each event. The socket is opened by Open, the thread started by Start; the destructor stops the
-// thread and closes the socket.
+// thread and closes the socket. Connections hold references to their listener, so its owner stops the thread
+// (nOS::cThread::Stop) before it drops its own reference: the last one then never goes on the listener's thread.
 class cServer : public nBase::cRefCountObject, public nOS::cThread {
 public:
     cServer(int32_t port, int32_t peerPort, bool datagram, bool broadcast);
