@@ -131,6 +131,7 @@ void cShareFileJob::Load(cConfigFileInterface& config, const cWString& section, 
 cShareClientServiceSendFile::cShareClientServiceSendFile(cShareUser* user, cFileCache* file, const cWString& name,
                                                          int32_t kind)
     : cShareFileJob(user, file, name, kind), mClient(new cShareClient(user != nullptr ? user->mAddress : cWString())) {
+    mOffered.store(true);
     if (mFile != nullptr) {
         mFile->SetMode(1);
         mFile->Rewind();
@@ -309,7 +310,9 @@ cShareServerServiceSendFile::cShareServerServiceSendFile(nSocket::cConnectionWin
 
 cShareServerServiceSendFile::cShareServerServiceSendFile(cShareUser* user, cFileCache* file, const cWString& name,
                                                          int32_t kind)
-    : cShareFileJob(user, file, name, kind), mConnection(nullptr) {}
+    : cShareFileJob(user, file, name, kind), mConnection(nullptr) {
+    mOffered.store(true);
+}
 
 cShareServerServiceSendFile::~cShareServerServiceSendFile() {
     nOS::cThread::Stop();
@@ -405,6 +408,7 @@ int32_t cShareServerServiceSendFile::Execute() {
         nShare::ReportShareProblem(nShare::kShareProblemTooLarge, mName);
         return nShare::kShareReceiverFailed;
     }
+    mOffered.store(true);
     NotifyChanged();
     mFile->SetMode(2);
 

@@ -47,6 +47,8 @@ public:
     const cWString& GetName() const { return mName; }
     int32_t GetKind() const { return mKind; }
     double GetProgress() const { return mProgress.load(); }
+    // True once the offer is known (name, kind and size; a sender's from the start): the name may then be read.
+    bool IsOffered() const { return mOffered.load(); }
     bool IsAccepted() const { return mAccepted.load(); }
     bool IsCompleted() const { return mCompleted.load(); }
     bool IsCancelled() const { return mCancelled.load(); }
@@ -69,6 +71,7 @@ protected:
     int32_t mKind;
     cShareUser* mUser; // one reference held, or null
     std::atomic<double> mProgress{0.0};
+    std::atomic<bool> mOffered{false};
     std::atomic<bool> mAccepted{false};
     std::atomic<bool> mCompleted{false};
     std::atomic<bool> mCancelled{false};
