@@ -412,26 +412,10 @@ int32_t cShareServerServiceSendFile::Execute() {
     NotifyChanged();
     mFile->SetMode(2);
 
-    // The local user's decision.
-    for (bool decided = false; !decided;) {
+    // The local user's decision; meanwhile the sender may only withdraw or fail.
+    for (;;) {
         if (IsInterrupted())
             return nShare::kShareReceiverFailed;
-        nSocket::cProtocolHeader header;
-        result = mConnection->ReceiveMessage(header);
-        if (result == 0) {
-            if (header.type == kMessageSenderError)
-                return nShare::kShareSenderFailed;
-            if (header.type == kMessageCancel) {
-                mCancelled.store(true);
-                NotifyChanged();
-                NotifyShareUserChanged(mUser->mAUID);
-                CloseFile();
-                nShare::RequestShareButtonRefresh();
-                return 0;
-            }
-        } else if (result != nSocket::kReceiveTimeOut) {
-            return result;
-        }
         if (mCancelled.load()) {
             CloseFile();
             result = mConnection->SendMessage(kMessageCancel);
@@ -445,8 +429,24 @@ int32_t cShareServerServiceSendFile::Execute() {
                 return result;
             nShare::RequestShareButtonRefresh();
             NotifyChanged();
-            decided = true;
+            break;
         }
+        nSocket::cProtocolHeader header;
+        result = mConnection->ReceiveMessage(header);
+        if (result == nSocket::kReceiveTimeOut)
+            continue;
+        if (result != 0)
+            return result;
+        if (header.type == kMessageSenderError)
+            return nShare::kShareSenderFailed;
+        if (header.type != kMessageCancel)
+            return nShare::kShareReceiverFailed;
+        mCancelled.store(true);
+        NotifyChanged();
+        NotifyShareUserChanged(mUser->mAUID);
+        CloseFile();
+        nShare::RequestShareButtonRefresh();
+        return 0;
     }
 
     std::vector<uint8_t> packet;

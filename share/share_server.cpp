@@ -419,7 +419,8 @@ int32_t cShareClientServiceUserOffline::Execute() {
 cShareServerServiceEnumServers::cShareServerServiceEnumServers(cShareServer* server,
                                                                nSocket::cConnectionWin32* connection)
     : cShareService(kShareServicePresence), mServer(server), mConnection(connection) {
-    mServer->AddRef();
+    if (mServer != nullptr)
+        mServer->AddRef();
     mConnection->AddRef();
 }
 
@@ -439,7 +440,8 @@ int32_t cShareServerServiceEnumServers::Execute() {
 cShareServerServiceIsUserOnline::cShareServerServiceIsUserOnline(cShareServer* server,
                                                                  nSocket::cConnectionWin32* connection)
     : cShareService(kShareServicePresence), mServer(server), mConnection(connection) {
-    mServer->AddRef();
+    if (mServer != nullptr)
+        mServer->AddRef();
     mConnection->AddRef();
 }
 
@@ -460,7 +462,8 @@ cShareServerServiceUserOnline::cShareServerServiceUserOnline(cShareServer* serve
                                                              nSocket::cConnectionWin32* connection,
                                                              const cWString& senderAddress)
     : cShareService(kShareServicePresence), mServer(server), mConnection(connection), mSenderAddress(senderAddress) {
-    mServer->AddRef();
+    if (mServer != nullptr)
+        mServer->AddRef();
     mConnection->AddRef();
 }
 
