@@ -2,12 +2,17 @@
 
 #include <vector>
 
+#include "config/localisation.h"
 #include "document/document.h"
+#include "document/multi_project.h"
+#include "document/shot.h"
 #include "document/project_file.h"
 #include "foundation/config_file.h"
 #include "foundation/file_cache.h"
 #include "foundation/file_path.h"
 #include "foundation/system_folders.h"
+#include "foundation/tag_file.h"
+#include "foundation/user_interaction.h"
 #include "network/socket_client.h"
 #include "share/share_manager.h"
 #include "share/share_server.h"
@@ -528,13 +533,70 @@ void cShareServerServiceSendFile::OnError(int32_t code) {
         (void)mConnection->SendMessage(kMessageReceiverError);
 }
 
+namespace {
+
+constexpr uint32_t kTextClipSizeDiffers = 74051;
+
+// A received clip: into a new shot at the end of the current document when its size matches (else a warning, and
+// the new shot stays empty), or as a new document of the clip's format.
+int32_t OpenReceivedClip(cFileCache& file, bool intoCurrent) {
+    cStoryboard* current = GetCurrentStoryboard();
+    // Without a current document the clip is read into a scratch one, which goes again once the clip is copied.
+    cStoryboard* scratch = nullptr;
+    cStoryboard* reader = current;
+    if (reader == nullptr) {
+        scratch = new cStoryboard(64, 64, 24.0, 1.0, 0, 0, true);
+        reader = scratch;
+    }
+    cStoryboard::cShot* shot = reader->InsertShot(reader->CountShots(), false);
+    cTagFile tags(&file, true);
+    auto* clip = new cStoryboard::cDrawing(shot, tags);
+    cMultiProject* content = clip->GetContent();
+    if (content == nullptr) {
+        delete clip;
+        reader->RemoveShot(shot);
+        delete scratch;
+        return nShare::kShareNotOpened;
+    }
+    if (intoCurrent && current != nullptr) {
+        if (content->mWidth == current->GetWidth() && content->mHeight == current->GetHeight()) {
+            current->InsertDrawing(shot, clip, 0, true);
+            current->ActivateDrawing(clip);
+        } else {
+            nBase::nUserInteraction::WarningDefaultButton(GetLocalizedText(kTextClipSizeDiffers));
+            delete clip;
+        }
+        return 0;
+    }
+    const double frameRate = current != nullptr && current->GetFrameRate() > 0.0 ? current->GetFrameRate() : 24.0;
+    auto* document =
+        new cStoryboard(content->mWidth, content->mHeight, frameRate, content->mPixelAspect, content->mFieldOrder, 0, true);
+    cStoryboard::cShot* target = document->InsertShot(0, false);
+    const int32_t pasted = document->PasteDrawing(clip, target, 0);
+    delete clip;
+    reader->RemoveShot(shot);
+    delete scratch;
+    if (pasted != 0 || target->CountDrawings() == 0) {
+        delete document;
+        return nShare::kShareNotOpened;
+    }
+    SetCurrentStoryboard(document);
+    document->ActivateDrawing(target->GetDrawing(0));
+    return 0;
+}
+
+} // namespace
+
 int32_t cShareServerServiceSendFile::OpenReceivedFile(bool intoCurrent) {
     if (mFile == nullptr || !mCompleted.load())
         return nShare::kShareNoFile;
     mFile->Rewind();
     mFile->SetMode(1);
-    const cWString safeName = nShare::SafeReceivedName(mName);
+    cWString safeName = nShare::SafeReceivedName(mName);
     if (mKind == kShareKindProject) {
+        // A project keeps its file-name extension, so that saving it writes a project file.
+        if (!cFilePath(safeName).GetExtension().EqualsNoCase(u".crvp"))
+            safeName += u".crvp";
         cStoryboard* document = OpenProjectFromStream(*mFile);
         if (document == nullptr)
             return nShare::kShareNotOpened;
@@ -544,11 +606,8 @@ int32_t cShareServerServiceSendFile::OpenReceivedFile(bool intoCurrent) {
         document->SetFilePath(path);
         return 0;
     }
-    if (mKind == kShareKindClip) {
-        if (nShare::Hooks().openReceivedClip == nullptr)
-            return nShare::kShareNotOpened;
-        return nShare::Hooks().openReceivedClip(*mFile, safeName, intoCurrent);
-    }
+    if (mKind == kShareKindClip)
+        return OpenReceivedClip(*mFile, intoCurrent);
     if (mKind == kShareKindPackage) {
         if (nShare::Hooks().importPanelPackage == nullptr)
             return nShare::kShareNoFile;

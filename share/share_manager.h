@@ -107,9 +107,6 @@ struct cShareHooks {
     void (*requestShareButtonRefresh)() = nullptr;
     // Imports a received export package of custom panels: 0 or an error (default: 'file', not available).
     int32_t (*importPanelPackage)(cFileCache& file, const cWString& name) = nullptr;
-    // Opens a received clip into the current document (intoCurrent) or as a new document: 0 or an error (default:
-    // 'eror', not available).
-    int32_t (*openReceivedClip)(cFileCache& file, const cWString& name, bool intoCurrent) = nullptr;
     // The share notification sound of an incoming offer (any thread).
     void (*playShareSound)() = nullptr;
     // Shows a problem with what a peer sent (any thread; default: one line on standard error).
