@@ -3,16 +3,21 @@
 #include <mutex>
 #include <vector>
 
+#include "app/extension_package.h"
 #include "config/config_manager.h"
 #include "config/localisation.h"
 #include "document/document.h"
 #include "document/shot.h"
 #include "foundation/config_file.h"
 #include "foundation/file_cache.h"
+#include "foundation/file_path.h"
+#include "foundation/system_folders.h"
 #include "foundation/tag_file.h"
 #include "foundation/user_interaction.h"
 #include "gui/modal_loop.h"
 #include "mainwindow/menu_panel.h"
+#include "platform/file_io.h"
+#include "platform/file_ops.h"
 #include "shell/desktop_services.h"
 #include "share/share_file_jobs.h"
 #include "share/share_manager.h"
@@ -64,6 +69,42 @@ cShareUser* UserAtPosition(int32_t index) {
 
 bool gStarted = false;
 
+// A received package goes through the installer like a package file the user opened: its signature is checked
+// before anything of it is shown, and the user chooses what to install. The bytes are written to a private folder
+// for the installer's time only.
+int32_t InstallReceivedPackage(cFileCache& file, const cWString& name) {
+    const cNarrowText temp(GetTempFolder(), true);
+    std::string folder;
+    if (!nPlatform::CreateUniqueFolder(temp.Data(), folder))
+        return nShare::kShareNoFile;
+    cWString fileName = name;
+    if (!cFilePath(fileName).GetExtension().EqualsNoCase(u".crvx"))
+        fileName += u".crvx";
+    const cNarrowText component(fileName, true);
+    const std::string path = folder + "/" + std::string(component.View());
+    int32_t result = nShare::kShareNoFile;
+    const int fd = nPlatform::OpenFileDescriptor(path.c_str(), nPlatform::eFileOpen::kWrite);
+    if (fd >= 0) {
+        bool written = true;
+        std::vector<uint8_t> buffer(65536);
+        file.Rewind();
+        for (;;) {
+            const int32_t count = file.Read(buffer.data(), int32_t(buffer.size()));
+            if (count <= 0)
+                break;
+            if (nPlatform::WriteDescriptor(fd, buffer.data(), size_t(count)) != count) {
+                written = false;
+                break;
+            }
+        }
+        nPlatform::CloseDescriptor(fd);
+        if (written)
+            result = LoadExtension::InstallPackage(cFilePath(MultiByteToWString(path.c_str(), 1)));
+    }
+    nPlatform::RemoveTree(folder.c_str());
+    return result;
+}
+
 } // namespace
 
 void InstallShareLinks() {
@@ -71,6 +112,7 @@ void InstallShareLinks() {
     hooks.requestShareButtonRefresh = &MarkShareStateDirty;
     hooks.playShareSound = &PlayShareSound;
     hooks.reportProblem = &QueueProblem;
+    hooks.importPanelPackage = &InstallReceivedPackage;
     nShare::SetHooks(hooks);
 }
 
