@@ -36,12 +36,14 @@
 #include "mainwindow/image_c_source.h"
 #include "panels/animation/clock_panel.h"
 #include "panels/peg_holes_registration.h"
+#include "network/socket_client.h"
 #include "panels/undo_panel.h"
 #include "playback/remote_control.h"
 #include "projectwindow/window_paint.h"
 #include "script/command_dispatcher.h"
 #include "script/script_files.h"
 #include "shell/clipboard.h"
+#include "share/share_file_jobs.h"
 
 namespace {
 
@@ -266,6 +268,19 @@ void EndTheProgram() {
     SetQuitRequested(1);
 }
 
+// The share client's host check before every connect; each message only when the switch reads back as written.
+void CheckHostsBeforeConnecting() {
+    nSocket::SetSkipIPCheck(false);
+    if (!nSocket::GetSkipIPCheck())
+        Show(cWString(u"CheckIPFirst is now enabled"));
+}
+
+void ConnectWithoutHostCheck() {
+    nSocket::SetSkipIPCheck(true);
+    if (nSocket::GetSkipIPCheck())
+        Show(cWString(u"CheckIPFirst is now disabled"));
+}
+
 // The alpha histogram's running sum to the sixth power becomes the new alpha; colours keep their straight values.
 void RedistributeAlpha() {
     cMultiProject* clip = GetCurrentProject();
@@ -411,6 +426,9 @@ const cDiagnosticFunction kFirstStage[] = {
 // Stage 2: exact selectors, then phrases found anywhere in the text.
 const cDiagnosticFunction kSecondStageExact[] = {
     {u"67", EndTheProgram},
+    {u"share demo", nShare::AddDemonstrationUsers},
+    {u"checkipfirst on", CheckHostsBeforeConnecting},
+    {u"checkipfirst off", ConnectWithoutHostCheck},
 };
 const cDiagnosticFunction kSecondStagePhrases[] = {
     {u"alpha spread", RedistributeAlpha},
