@@ -200,6 +200,7 @@
 #include "projectwindow/project_window_controls.h"
 #include "script/command_dispatcher.h"
 #include "script/command_repeat.h"
+#include "app/share_link.h"
 #include "script/command_shared.h"
 #include "script/command_table.h"
 #include "script/dps_library_host.h"
@@ -235,6 +236,22 @@ namespace nApplicationRun {
 void cRunSeams::CloseWithSaveQuestion() {
     if (CanQuit(0) != 0)
         SetQuitRequested(1);
+}
+
+void cRunSeams::StartShareServices() {
+    StartShareServicesOfProgram();
+}
+
+int32_t cRunSeams::CountShareUsers() {
+    return CountShareUsersOfProgram();
+}
+
+void cRunSeams::WriteShareUser(int32_t index, const cWString& section) {
+    WriteShareUserOfProgram(index, section);
+}
+
+void cRunSeams::StopShareServices() {
+    StopShareServicesOfProgram();
 }
 
 void cRunSeams::LoadPlugins() {
@@ -1203,6 +1220,7 @@ int32_t RunInitialisationPhase() {
     InstallNotificationSounds();
     InstallSoundEngine();
     InstallPlaybackLinks();
+    InstallShareLinks();
     InstallEffectStackLinks();
     InstallClipExportLinks();
     InstallProxyJpegCodec();

@@ -27,6 +27,7 @@
 #include "mainwindow/display_options.h"
 #include "mainwindow/layer_panel.h"
 #include "mainwindow/main_menu.h"
+#include "app/share_link.h"
 #include "mainwindow/main_menu_contents.h"
 #include "panels/chrono_panel.h"
 #include "panels/color_group_panel.h"
@@ -150,6 +151,11 @@ public:
     void ReloadDocumentImageDependencies() override { LoadProjectDependencies(GetCurrentStoryboard()); }
     void ReloadClipSoundFiles() override { ::ReloadClipSoundFiles(); }
     void JoinCurrentClipWithNext() override { ::JoinCurrentClipWithNext(); }
+    int32_t CountShareUsers() override { return CountMenuShareUsers(); }
+    uint32_t GetShareUserState(int32_t index) override { return GetMenuShareUserState(index); }
+    cWString GetShareUserName(int32_t index) override { return GetMenuShareUserName(index); }
+    void SearchShareServers() override { SearchShareServersFromMenu(); }
+    void SendToShareUser(int32_t index, bool clip) override { (void)SendCurrentToShareUser(index, clip); }
     // The Effects menu is the effect-stack panel's add-filter menu; none before the panel is made.
     cAIMenu* BuildEffectsMenu() override {
         nFilterStack::cStackGUI* panel = nFilterStack::cStackGUI::Current();
