@@ -188,6 +188,7 @@
 #include "panels/import_footage_panel.h"
 #include "panels/peg_holes_registration.h"
 #include "panels/quit_dialog.h"
+#include "panels/update/change_log.h"
 #include "panels/tool/line_smoothing_panel.h"
 #include "platform/display.h"
 #include "platform/wide_text.h"
@@ -1419,6 +1420,8 @@ int32_t RunConfigurationPhase() {
     StartProjectWindows();
     ShowSplash();
     gSeams->StartShareServices();
+    // The last step: the check for a newer version, on its own thread.
+    StartUpdateCheck(GetChangeLog());
     return 0;
 }
 

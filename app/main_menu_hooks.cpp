@@ -37,6 +37,8 @@
 #include "panels/peg_holes_registration.h"
 #include "panels/tool/line_smoothing_panel.h"
 #include "panels/undo_panel.h"
+#include "panels/update/change_log.h"
+#include "panels/update/changelog_panel.h"
 #include "script/plugin_commands.h"
 #include "shell/twain_scanning.h"
 #include "storyboard/storyboard_actions.h"
@@ -87,6 +89,15 @@ public:
             ToolkitSeams().runScriptFile(path);
     }
     void OpenInBrowser(const cWString& address) override { ::OpenInBrowser(address); }
+    cWString GetNewerVersion() override {
+        const cChangeLog* model = GetChangeLog();
+        return IsUpdateCheckDone() && model->HasSections() ? model->NewestVersion() : cWString();
+    }
+    void OpenChangeLog() override {
+        cPanelChangelog panel(GetChangeLog());
+        panel.Open();
+    }
+    void OpenNewVersionPage() override { ::OpenInBrowser(cWString(cChangeLog::kNewVersionPage)); }
     bool IsPanelOpen(const char* toggleAction) override {
         if (std::strcmp(toggleAction, "ToggleLineSmoothingPanel") == 0)
             return IsLineSmoothingPanelOpen();
