@@ -447,6 +447,8 @@ void CvPegHolesSet(cCommandContext& context, const cWString& arguments) {
 
 void CvPegHolesApply(cCommandContext& context, const cWString& arguments) {
     (void)arguments;
+    // The zone editor's tool ends before the registration runs.
+    EndPegHoleZoneEditor();
     ApplyPegHolesRegistration();
     AppendCommandResult(context, u"");
 }

@@ -1607,6 +1607,10 @@ double RemoteNow() {
     return Now();
 }
 
+void RemoteSleep(double seconds) {
+    SleepFor(seconds);
+}
+
 void SetFramePresentedHook(tFramePresented hook) {
     gPresented = hook;
 }
