@@ -145,6 +145,7 @@
 #include "image/perspective_map.h"
 #include "image/rgba_block.h"
 #include "image/time_code_image.h"
+#include "mainwindow/flips/flip_script.h"
 #include "mainwindow/action_table.h"
 #include "mainwindow/guideline_panel.h"
 #include "mainwindow/print_panel.h"
@@ -742,6 +743,7 @@ void InstallScriptCommandSeams() {
     InstallAreaFillCommands();
     InstallLineSmoothingCommand();
     InstallPegHolesCommands();
+    InstallFlipCommands();
     InstallPenPixelCommands();
     InstallSparePageCommands();
     SetScreenColorPicker(PickAColor);

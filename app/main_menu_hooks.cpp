@@ -25,6 +25,7 @@
 #include "gui/toolkit_seams.h"
 #include "mainwindow/display_modes.h"
 #include "mainwindow/display_options.h"
+#include "mainwindow/flips/flip_panel.h"
 #include "mainwindow/layer_panel.h"
 #include "mainwindow/main_menu.h"
 #include "app/share_link.h"
@@ -111,6 +112,8 @@ public:
             return IsColorCheckerPanelOpen();
         if (std::strcmp(toggleAction, "TogglePegHolesRegistration") == 0)
             return IsPegHolesRegistrationOpen();
+        if (std::strcmp(toggleAction, "ToggleFlipPanel") == 0)
+            return cPanelFlip::IsVisible();
         return std::strcmp(toggleAction, "ToggleUndoPanel") == 0 && IsUndoPanelOpen();
     }
     void ToggleLineSmoothingPanel() override { ::ToggleLineSmoothingPanel(); }

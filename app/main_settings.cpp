@@ -51,6 +51,8 @@
 #include "panels/colour/color_panel.h"
 #include "panels/colour/gradient_editor.h"
 #include "panels/image_mark_panel.h"
+#include "mainwindow/flips/flip.h"
+#include "mainwindow/flips/flip_panel.h"
 #include "panels/peg_holes_registration.h"
 #include "panels/lighttable/light_table_settings.h"
 #include "panels/preview_settings.h"
@@ -275,7 +277,7 @@ const cSettingsStep kLoaders[] = {
     {"share users", nullptr},
     {"share services", nullptr},
     {"guidelines", nullptr},
-    {"flips", nullptr},
+    {"flips", LoadFlipsFromConfiguration},
     {"colour checker",
      [] {
          LoadColorCheckerSettings();
@@ -284,7 +286,7 @@ const cSettingsStep kLoaders[] = {
      }},
     {"colour panel 4", LoadChronoSettings},
     {"paint tools", nullptr},
-    {"flip panel", nullptr},
+    {"flip panel", cPanelFlip::Create},
     {"draw smoothing", LoadLineSmoothingSettings},
     {"colour panel 5", LoadLightTableSettings},
     {"recorder icons", nullptr},
@@ -389,7 +391,12 @@ const cSettingsStep kSavers[] = {
     {"bigger text panel", nullptr},
     {"main window 2", nullptr},
     {"display background", SaveDisplayDefaults},
-    {"flip panel", nullptr},
+    {"flip panel",
+     [] {
+         SaveFlipsToConfiguration();
+         cPanelFlip::Destroy();
+         ClearFlips();
+     }},
     {"draw smoothing", SaveLineSmoothingSettings},
     {"paint tools", nullptr},
     {"Cineon", SaveCineonSettings},

@@ -30,6 +30,7 @@
 #include "guidelines/guideline.h"
 #include "image/scan_cleaning.h"
 #include "mainwindow/about_window.h"
+#include "mainwindow/flips/flip_panel.h"
 #include "mainwindow/print_panel.h"
 #include "mainwindow/action_table.h"
 #include "mainwindow/bookmark_actions.h"
@@ -309,9 +310,9 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"ToggleShareServicesPanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelShareServices); }, 45109, nullptr, kActionBuiltIn, 0},
     {"OpenShareServicesPanel", ActionNotAvailable, 45110, nullptr, kActionBuiltIn, 0},
     {"CloseShareServicesPanel", ActionNotAvailable, 45111, nullptr, kActionBuiltIn, 0},
-    {"ToggleFlipOptions", ActionNotAvailable, 45112, nullptr, kActionBuiltIn, 0},
-    {"OpenFlipOptions", ActionNotAvailable, 45113, nullptr, kActionBuiltIn, 0},
-    {"CloseFlipOptions", ActionNotAvailable, 45114, nullptr, kActionBuiltIn, 0},
+    {"ToggleFlipOptions", [] { cPanelFlip::Toggle(); }, 45112, nullptr, kActionBuiltIn, 0},
+    {"OpenFlipOptions", [] { cPanelFlip::Show(); }, 45113, nullptr, kActionBuiltIn, 0},
+    {"CloseFlipOptions", [] { cPanelFlip::Close(); }, 45114, nullptr, kActionBuiltIn, 0},
     {"OpenVideoInPanel", nVideoInPanel::OpenVideoInPanel, 45115, nullptr, kActionBuiltIn, 0},
     {"CloseVideoInPanel", nVideoInPanel::CloseVideoInPanel, 45116, nullptr, kActionBuiltIn, 0},
     {"ToggleVideoInPanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelVideoIn); }, 45117, nullptr, kActionBuiltIn, 0},
