@@ -166,6 +166,7 @@
 #include "mainwindow/layer_image_commands.h"
 #include "mainwindow/layer_panel.h"
 #include "mainwindow/library_image_commands.h"
+#include "mainwindow/library_image_panel.h"
 #include "mainwindow/mark_commands.h"
 #include "mainwindow/menu_panel.h"
 #include "mainwindow/navigator.h"
@@ -1391,6 +1392,8 @@ int32_t RunConfigurationPhase() {
     }
     // The guideline panel for the clip opened, ready for the guideline actions (not shown yet).
     CreateGuidelinePanel();
+    // The library panel of the project opened, made but not shown.
+    EnsureLibraryImagePanel();
     LoadSpareImage();
     cDiskMap::ResizeCache();
     TakeTypedText();
