@@ -943,8 +943,9 @@ int64_t cPanelLibraryImageContent::HandleEvent(cAIRequester* window, uint32_t co
         Rebuild();
         return 1;
     case kLcEventDeleted:
+        // The thumbnails' windows go with it (each hears of its own); the items stay until the next build, since
+        // the deletion may come from inside one of their events.
         if (window == mWindow) {
-            ClearThumbnails();
             mWindow = nullptr;
             mArea = nullptr;
         }
