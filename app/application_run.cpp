@@ -68,6 +68,7 @@
 #include "document/color_groups.h"
 #include "document/copy_paste_actions.h"
 #include "document/document.h"
+#include "effects/values/image_source.h"
 #include "document/document_conversion.h"
 #include "document/exposure_actions.h"
 #include "document/frame_composition.h"
@@ -167,6 +168,7 @@
 #include "mainwindow/layer_image_commands.h"
 #include "mainwindow/layer_panel.h"
 #include "mainwindow/library_image_commands.h"
+#include "mainwindow/library_image_panel.h"
 #include "mainwindow/mark_commands.h"
 #include "mainwindow/menu_panel.h"
 #include "mainwindow/navigator.h"
@@ -688,11 +690,12 @@ void InstallDocumentOpening() {
                                                   cFilePath& chosen) {
         return AskForMissingFile(kMissingGuidelineImage, missing, folders, chosen);
     });
-    // An image guide's picture comes from the image source chooser, opened on its file side (the library of images
-    // is not part of the program yet, which its other side says).
+    // An image guide's picture comes from the image source chooser, opened on its file side (the guide keeps a file).
     nGuidelineImage::SetSourceChooser([](const cFilePath& current, int32_t currentAlphaMode, cFilePath& chosen,
                                          int32_t& alphaMode) {
-        cPanelBrowserImage chooser(cGUID(), current, currentAlphaMode);
+        cStoryboard* document = GetCurrentStoryboard();
+        cPanelBrowserImage chooser(document != nullptr ? document->GetLibraryImages() : nullptr, cGUID(), current,
+                                   currentAlphaMode);
         chooser.SetSourceMode(1);
         chooser.Run();
         if (chooser.GetResult() != cPanelBrowserImage::kFile || chooser.GetPath().GetText().IsEmpty())
@@ -703,6 +706,15 @@ void InstallDocumentOpening() {
     });
     // The import footage window shows only where someone can answer it; a headless run imports at once.
     SetImportFootageCanAsk(HasVisibleDisplay);
+    // An effect's library image is picked from the library's thumbnails in the image source chooser.
+    nImageSource::SetLibraryImageChooser([](cLibraryImages* library, cGUID& id) {
+        cPanelBrowserImage chooser(library, id);
+        chooser.Run();
+        if (chooser.GetResult() != cPanelBrowserImage::kLibraryImage)
+            return false;
+        id = *chooser.GetSelectedImage();
+        return true;
+    });
     LoadExtension::InstallKindHooks(&gExtensionKindHooks);
     cToolkitSeams seams;
     // Dropped, named and chosen files open through the one opener: projects, clip files, and pictures of every
@@ -1412,6 +1424,8 @@ int32_t RunConfigurationPhase() {
     }
     // The guideline panel for the clip opened, ready for the guideline actions (not shown yet).
     CreateGuidelinePanel();
+    // The library panel of the project opened, made but not shown.
+    EnsureLibraryImagePanel();
     LoadSpareImage();
     cDiskMap::ResizeCache();
     TakeTypedText();

@@ -287,6 +287,7 @@ const char* const kBuiltRows =
     "GuidelineAddVanishPoint2FromLines,GuidelineAddVanishPoint3FromLines,GuidelineAddLineAngle,GuidelineAddSegment,"
     "GuidelineAddCircle,GuidelineAddEllipse,GuidelineAddImage,GuidelineAddFieldChart,GuidelineAddAnimatorField,"
     "GuidelineAddSafeArea,GuidelineEdit,OpenGuidelinePanel,CloseGuidelinePanel,"
+    "OpenLibraryImagePanel,CloseLibraryImagePanel,"
     "GuidelineGlobalVisibleToggle,GuidelineVisibleAll,GuidelineInvisibleAll,GuidelineToggleVisible,"
     "GuidelineGlobalSnapOn,GuidelineGlobalSnapOf,GuidelineGlobalSnapToggle,GuidelineSnapAll,GuidelineUnsnapAll,"
     "GuidelineToggleSnap,GuidelineCollapseAll,GuidelineUncollapseAll,GuidelineToggleCollapse,"

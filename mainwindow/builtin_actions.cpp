@@ -45,6 +45,7 @@
 #include "mainwindow/internal/current_clip.h"
 #include "mainwindow/layer_actions.h"
 #include "mainwindow/layer_panel.h"
+#include "mainwindow/library_image_panel.h"
 #include "mainwindow/main_panel.h"
 #include "mainwindow/menu_panel.h"
 #include "mainwindow/navigator.h"
@@ -296,8 +297,8 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"OpenPaper", [] { ShowPaperPanel(); }, 45095, nullptr, kActionBuiltIn, 0},
     {"ClosePaper", [] { ClosePaperPanel(); }, 45096, nullptr, kActionBuiltIn, 0},
     {"ToggleLibraryImagePanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelLibraryImage); }, 45097, nullptr, kActionBuiltIn, 0},
-    {"OpenLibraryImagePanel", ActionNotAvailable, 45098, nullptr, kActionBuiltIn, 0},
-    {"CloseLibraryImagePanel", ActionNotAvailable, 45099, nullptr, kActionBuiltIn, 0},
+    {"OpenLibraryImagePanel", ShowLibraryImagePanel, 45098, nullptr, kActionBuiltIn, 0},
+    {"CloseLibraryImagePanel", HideLibraryImagePanel, 45099, nullptr, kActionBuiltIn, 0},
     {"ToggleColorCheckerPanel", ToggleColorCheckerPanel, 45100, nullptr, kActionBuiltIn, 0},
     {"OpenColorCheckerPanel", OpenColorCheckerPanel, 45101, nullptr, kActionBuiltIn, 0},
     {"CloseColorCheckerPanel", CloseColorCheckerPanel, 45102, nullptr, kActionBuiltIn, 0},
