@@ -25,11 +25,11 @@
 #include "script/script_files.h"
 #include "tools/custom_brush/custom_brush_files.h"
 #include "tools/custom_brush/custom_brush_tool.h"
-#include "image/mask_block.h"
 #include "tools/framework/paper.h"
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_neighbours.h"
 #include "tools/framework/tool_registry.h"
+#include "tools/panel/tool_bin.h"
 #include "tools/shapes/line_smoothing.h"
 
 namespace {
@@ -150,23 +150,6 @@ cRGBABlock* IconFrom(const cRGBABlock* picture) {
     return icon;
 }
 
-// The dab mask as an opaque-black picture whose alpha is the mask.
-cRGBABlock* DabMaskPicture(const cMask16Block* mask) {
-    if (mask == nullptr || mask->mWidth <= 0 || mask->mHeight <= 0)
-        return nullptr;
-    auto* picture = new (std::nothrow) cRGBABlock(mask->mWidth, mask->mHeight);
-    if (picture == nullptr || !picture->HasPixels()) {
-        delete picture;
-        return nullptr;
-    }
-    for (int32_t y = 0; y < mask->mHeight; ++y) {
-        const uint16_t* row = mask->Row(y);
-        for (int32_t x = 0; x < mask->mWidth; ++x)
-            picture->At(x, y) = cRGBAPixel{0, 0, 0, uint8_t(row[x] >> 8)};
-    }
-    return picture;
-}
-
 cWString PenColourText(const char16_t* prefix, const cRGBAPixel* pen) {
     const cRGBAPixel colour = pen != nullptr ? *pen : cRGBAPixel{0, 0, 0, 255};
     return cWString(prefix) + cWString::Format(u" %d %d %d", int32_t(colour.r), int32_t(colour.g), int32_t(colour.b));
@@ -266,8 +249,8 @@ bool cCustomPanelElement::GrabCurrentTool(bool withA, bool withB, bool withPaper
         cRGBABlock* icon = nullptr;
         if (kind == kCustomBrushKind)
             icon = IconFrom(GetCustomBrushFrame(GetContextCustomBrush(), -1));
-        if (icon == nullptr && tool->GetDabMask != nullptr) {
-            cRGBABlock* picture = DabMaskPicture(tool->GetDabMask(tool));
+        if (icon == nullptr) {
+            cRGBABlock* picture = GetToolIconImage(tool);
             icon = IconFrom(picture);
             delete picture;
         }
