@@ -30,6 +30,7 @@
 #include "mainwindow/main_menu.h"
 #include "app/share_link.h"
 #include "mainwindow/main_menu_contents.h"
+#include "panels/animation/spare_panel.h"
 #include "panels/chrono_panel.h"
 #include "panels/color_group_panel.h"
 #include "panels/colour/color_checker_panel.h"
@@ -75,6 +76,7 @@ public:
             ToolkitSeams().openDocument(path);
     }
     void DeleteSpareImage() override { nApplicationRun::ClearSpareImage(); }
+    void OpenSpareImageWindow() override { OpenSparePanel(); }
     void FillColorGroupMenu(const cLayerColorGroups& groups, cAIMenu& menu, int32_t current, int32_t firstId) override {
         FillMenu(groups, menu, current, firstId, false, 0);
     }

@@ -81,7 +81,9 @@
 #include "panels/animation/path_manager.h"
 #include "panels/profile_presets.h"
 #include "document/instance_names.h"
+#include "panels/animation/clock_panel.h"
 #include "panels/animation/global_filters_panel.h"
+#include "panels/animation/spare_panel.h"
 #include "panels/animation/pixel_tracker_panel.h"
 
 namespace {
@@ -228,7 +230,7 @@ const cSettingsStep kLoaders[] = {
     {"bigger text panel", nullptr},
     {"printer settings", LoadPrinterSettings},
     {"file formats", ReadSaveSettings},
-    {"spare panel", nullptr},
+    {"spare panel", LoadSpareSettings},
     {"path manager", LoadPathManagerSettings},
     {"stroke recorder", LoadStrokeRecorderSettings},
     {"pixel tracker", LoadPixelTrackerSettings},
@@ -349,7 +351,12 @@ const cSettingsStep kSavers[] = {
     {"printer settings", SavePrinterSettings},
     {"global filters", SaveGlobalFiltersSettings},
     {"file formats", WriteSaveSettings},
-    {"spare panel", nullptr},
+    {"spare panel",
+     [] {
+         SaveSpareSettings();
+         CloseSparePanel();
+         CloseClockPanel();
+     }},
     {"stroke recorder", SaveStrokeRecorderSettings},
     {"path manager", SavePathManagerSettings},
     {"pixel tracker", SavePixelTrackerSettings},
