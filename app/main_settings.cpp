@@ -46,6 +46,7 @@
 #include "panels/chrono_panel.h"
 #include "panels/color_group_panel.h"
 #include "panels/colour/color_checker.h"
+#include "panels/video_in_panel.h"
 #include "panels/colour/color_checker_panel.h"
 #include "panels/custom/custom_panel.h"
 #include "panels/colour/color_panel.h"
@@ -239,7 +240,7 @@ const cSettingsStep kLoaders[] = {
     {"colour panel 1", nullptr},
     {"render settings", LoadPreviewSettings},
     {"main window 1", nullptr},
-    {"video in", nullptr},
+    {"video in", nVideoInPanel::ReadVideoInSettings},
     {"video out", nullptr},
     // The tools' presets are read before the panel that may show one of them.
     {"tools window",
@@ -366,7 +367,7 @@ const cSettingsStep kSavers[] = {
     {"render settings", SavePreviewSettings},
     {"main window 1", nullptr},
     {"playback", nullptr},
-    {"video in", nullptr},
+    {"video in", nVideoInPanel::WriteVideoInSettings},
     {"video out", nullptr},
     // The panel goes first, then the tools' presets, after which no tool exists.
     {"tools window",
