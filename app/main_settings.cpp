@@ -47,6 +47,7 @@
 #include "panels/color_group_panel.h"
 #include "panels/colour/color_checker.h"
 #include "panels/video_in_panel.h"
+#include "panels/video_out_panel.h"
 #include "panels/colour/color_checker_panel.h"
 #include "panels/custom/custom_panel.h"
 #include "panels/colour/color_panel.h"
@@ -241,7 +242,7 @@ const cSettingsStep kLoaders[] = {
     {"render settings", LoadPreviewSettings},
     {"main window 1", nullptr},
     {"video in", nVideoInPanel::ReadVideoInSettings},
-    {"video out", nullptr},
+    {"video out", nVideoOutPanel::ReadVideoOutSettings},
     // The tools' presets are read before the panel that may show one of them.
     {"tools window",
      [] {
@@ -368,7 +369,7 @@ const cSettingsStep kSavers[] = {
     {"main window 1", nullptr},
     {"playback", nullptr},
     {"video in", nVideoInPanel::WriteVideoInSettings},
-    {"video out", nullptr},
+    {"video out", nVideoOutPanel::WriteVideoOutSettings},
     // The panel goes first, then the tools' presets, after which no tool exists.
     {"tools window",
      [] {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/current_image_ops.h"
+#include "app/external_display.h"
 #include "config/localisation.h"
 #include "document/exposure_actions.h"
 #include "document/layer.h"
@@ -25,6 +26,7 @@
 #include "image/rgba_block.h"
 #include "mainwindow/panel_toggles.h"
 #include "panels/video_in_panel.h"
+#include "panels/video_out_panel.h"
 #include "script/command_dispatcher.h"
 #include "script/command_table.h"
 
@@ -280,6 +282,14 @@ void CvVideoDevice(cCommandContext&, const cWString& arguments) {
         nPanelToggles::TogglePanel(nPanelToggles::kPanelVideoIn);
 }
 
+// The video output window reports its opening and closing to the panel toggles.
+void VideoOutPanelOpenState(bool open) {
+    if (open)
+        nPanelToggles::NotifyPanelOpened(nPanelToggles::kPanelVideoOut);
+    else
+        nPanelToggles::NotifyPanelClosed(nPanelToggles::kPanelVideoOut);
+}
+
 // The video input window reports its opening and closing to the panel toggles.
 void VideoInPanelOpenState(bool open) {
     if (open)
@@ -509,4 +519,6 @@ void InstallVideoInputLink() {
     SetCommandHandler("cv_videodevice", &CvVideoDevice);
     nVideoInPanel::SetOpenStateHook(&VideoInPanelOpenState);
     nVideoInPanel::SetGrabHook(&nVideoInput::GrabWithPanelSettings);
+    nVideoOutPanel::SetOpenStateHook(&VideoOutPanelOpenState);
+    nVideoOutPanel::SetDisplayRefreshHooks({&IsDisplayRefreshFull, &SetDisplayRefreshFull});
 }

@@ -32,5 +32,6 @@ void GrabForScript(int32_t mode, int32_t length);
 void SetVideoLevel(int32_t percent);
 } // namespace nVideoInput
 
-// Makes the selected driver the clips' live video-input device and gives cv_grab its body.
+// Makes the selected driver the clips' live video-input device, gives cv_grab its body and the video input panel its
+// grab, and links the video output panel with the panel toggles and the external display's refresh mode.
 void InstallVideoInputLink();

@@ -77,6 +77,7 @@
 #include "panels/tool/shape_settings_panel.h"
 #include "panels/undo_panel.h"
 #include "panels/video_in_panel.h"
+#include "panels/video_out_panel.h"
 #include "playback/remote_control.h"
 #include "playback/remote_panel.h"
 #include "projectwindow/project_window.h"
@@ -316,8 +317,8 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"OpenVideoInPanel", nVideoInPanel::OpenVideoInPanel, 45115, nullptr, kActionBuiltIn, 0},
     {"CloseVideoInPanel", nVideoInPanel::CloseVideoInPanel, 45116, nullptr, kActionBuiltIn, 0},
     {"ToggleVideoInPanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelVideoIn); }, 45117, nullptr, kActionBuiltIn, 0},
-    {"OpenVideoOutPanel", ActionNotAvailable, 45118, nullptr, kActionBuiltIn, 0},
-    {"CloseVideoOutPanel", ActionNotAvailable, 45119, nullptr, kActionBuiltIn, 0},
+    {"OpenVideoOutPanel", nVideoOutPanel::OpenVideoOutPanel, 45118, nullptr, kActionBuiltIn, 0},
+    {"CloseVideoOutPanel", nVideoOutPanel::CloseVideoOutPanel, 45119, nullptr, kActionBuiltIn, 0},
     {"ToggleVideoOutPanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelVideoOut); }, 45120, nullptr, kActionBuiltIn, 0},
     {"OpenPreviewSetPanel", ShowPreviewSetPanel, 45121, nullptr, kActionBuiltIn, 0},
     {"ClosePreviewSetPanel", ClosePreviewSetPanel, 45122, nullptr, kActionBuiltIn, 0},
