@@ -104,15 +104,19 @@ bool Confirmed() {
 void Layout(cAIRequester* window) {
     const cIntRect area = window->GetRect(3);
     int32_t y = area.y;
-    auto box = [&](int32_t id, uint32_t label, uint32_t help) {
-        window->AddToggleGadget(id, cIntRect{false, area.x, y, area.width, kRowHeight}, Text(label), false);
+    // Each switch: its label on the left, its check box at the right end of the row.
+    auto box = [&](int32_t labelId, int32_t id, uint32_t label, uint32_t help) {
+        window->AddTextAligned(labelId, cIntRect{false, area.x, y, area.width - kRowHeight - kGap, kRowHeight},
+                               Text(label), kAlignLeft);
+        window->AddToggleGadget(id, cIntRect{false, area.x + area.width - kRowHeight, y, kRowHeight, kRowHeight},
+                                cWString(), false);
         window->SetGadgetHelp(id, Text(help), cWString());
         y += kRowHeight + kGap;
     };
-    box(kFeedBox, 30640, 30660);
-    box(kRefreshBox, 30641, 30661);
-    box(kKeyerBox, 30642, 30662);
-    box(kSizeModeBox, 30643, 30663);
+    box(300, kFeedBox, 30640, 30660);
+    box(301, kRefreshBox, 30641, 30661);
+    box(302, kKeyerBox, 30642, 30662);
+    box(303, kSizeModeBox, 30643, 30663);
     y += kGap;
     auto row = [&](int32_t label, uint32_t labelText, int32_t button, uint32_t help) {
         window->AddText(label, cIntRect{false, area.x, y, kLabelWidth, kRowHeight}, Text(labelText));
@@ -123,7 +127,7 @@ void Layout(cAIRequester* window) {
     };
     row(211, kTextOutputLabel, kOutputButton, 30670);
     row(213, kTextModeLabel, kModeButton, 30671);
-    box(kOutputEnabledBox, 30644, 30672);
+    box(314, kOutputEnabledBox, 30644, 30672);
 }
 
 void OfferOutputs() {
