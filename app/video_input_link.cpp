@@ -27,8 +27,10 @@
 #include "mainwindow/panel_toggles.h"
 #include "panels/video_in_panel.h"
 #include "panels/video_out_panel.h"
+#include "playback/internal_player.h"
 #include "script/command_dispatcher.h"
 #include "script/command_table.h"
+#include "script/video_out_feed.h"
 
 namespace {
 
@@ -282,6 +284,27 @@ void CvVideoDevice(cCommandContext&, const cWString& arguments) {
         nPanelToggles::TogglePanel(nPanelToggles::kPanelVideoIn);
 }
 
+// The internal player's frames go to the video outputs; when it closes they get the current clip again.
+void SendPlayerFrame(int32_t width, int32_t height, int32_t fieldMode, int32_t bytesPerPixel, int32_t rowStride,
+                     const void* pixels) {
+    if (pixels == nullptr || bytesPerPixel != 4 || width <= 0 || height <= 0 || rowStride != width * 4)
+        return;
+    cVideoOutFrame frame{};
+    frame.width = width;
+    frame.height = height;
+    frame.fieldMode = fieldMode;
+    frame.pixels = static_cast<const uint8_t*>(pixels);
+    SendVideoFrame(frame);
+    FlushVideoListeners();
+}
+
+void RestorePlayerClipImage() {
+    ClearVideoListeners();
+    if (cMultiProject* clip = GetCurrentProject())
+        SendVideoRegion(0, 0, clip->mWidth, clip->mHeight, 0);
+    FlushVideoListeners();
+}
+
 // The video output window reports its opening and closing to the panel toggles.
 void VideoOutPanelOpenState(bool open) {
     if (open)
@@ -521,4 +544,5 @@ void InstallVideoInputLink() {
     nVideoInPanel::SetGrabHook(&nVideoInput::GrabWithPanelSettings);
     nVideoOutPanel::SetOpenStateHook(&VideoOutPanelOpenState);
     nVideoOutPanel::SetDisplayRefreshHooks({&IsDisplayRefreshFull, &SetDisplayRefreshFull});
+    SetPlayerVideoOutHooks({&SendPlayerFrame, &RestorePlayerClipImage});
 }

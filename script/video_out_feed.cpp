@@ -382,8 +382,9 @@ void SendVideoFrame(const cVideoOutFrame& frame) {
         if (listener->SendScaledRegion != nullptr && listener->width > 0 && listener->height > 0) {
             cVideoOutImage image;
             std::memset(&image, 0, sizeof image);
+            // The descriptor names the rows the frame holds; the ratio covers its full height.
             image.width = frame.width;
-            image.height = fullHeight;
+            image.height = frame.height;
             image.bytesPerPixel = 4;
             image.bytesPerRow = frame.width * 4;
             image.pixels = frame.pixels;
