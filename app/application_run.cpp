@@ -1,6 +1,7 @@
 #include "app/application_run.h"
 #include "app/custom_panel_link.h"
 #include "app/custom_brush_link.h"
+#include "app/external_display.h"
 #include "app/custom_brush_tool_link.h"
 #include "app/docking_link.h"
 #include "app/timeline_link.h"
@@ -186,6 +187,8 @@
 #include "panels/misc/instance_rename_dialog.h"
 #include "panels/custom/custom_panel.h"
 #include "panels/alternative_paths.h"
+#include "panels/video_out_panel.h"
+#include "script/video_out_feed.h"
 #include "panels/browser_image.h"
 #include "panels/colour/color_mixer.h"
 #include "panels/import_footage_panel.h"
@@ -255,6 +258,23 @@ void cRunSeams::WriteShareUser(int32_t index, const cWString& section) {
 
 void cRunSeams::StopShareServices() {
     StopShareServicesOfProgram();
+}
+
+void cRunSeams::ApplyVideoOutSettings() {
+    nVideoOutPanel::ApplyVideoOutSettings();
+}
+
+void cRunSeams::SendVideoOutUpdate() {
+    SendPendingVideoFrame();
+    FlushVideoListeners();
+}
+
+void cRunSeams::CloseVideoOutputs() {
+    ShutDownVideoFeed();
+}
+
+void cRunSeams::OpenExternalDisplay() {
+    ::OpenExternalDisplay();
 }
 
 void cRunSeams::LoadPlugins() {

@@ -46,6 +46,8 @@
 #include "panels/chrono_panel.h"
 #include "panels/color_group_panel.h"
 #include "panels/colour/color_checker.h"
+#include "panels/video_in_panel.h"
+#include "panels/video_out_panel.h"
 #include "panels/colour/color_checker_panel.h"
 #include "panels/custom/custom_panel.h"
 #include "panels/colour/color_panel.h"
@@ -243,8 +245,8 @@ const cSettingsStep kLoaders[] = {
     {"colour panel 1", nullptr},
     {"render settings", LoadPreviewSettings},
     {"main window 1", nullptr},
-    {"video in", nullptr},
-    {"video out", nullptr},
+    {"video in", nVideoInPanel::ReadVideoInSettings},
+    {"video out", nVideoOutPanel::ReadVideoOutSettings},
     // The tools' presets are read before the panel that may show one of them.
     {"tools window",
      [] {
@@ -375,8 +377,8 @@ const cSettingsStep kSavers[] = {
     {"render settings", SavePreviewSettings},
     {"main window 1", nullptr},
     {"playback", nullptr},
-    {"video in", nullptr},
-    {"video out", nullptr},
+    {"video in", nVideoInPanel::WriteVideoInSettings},
+    {"video out", nVideoOutPanel::WriteVideoOutSettings},
     // The panel goes first, then the tools' presets, after which no tool exists.
     {"tools window",
      [] {

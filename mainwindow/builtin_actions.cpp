@@ -20,6 +20,7 @@
 #include "effects/stack_panel/stack_gui.h"
 #include "effects/stack_panel/stroke_recorder.h"
 #include "formats/clip_file.h"
+#include "formats/video_in_driver.h"
 #include "foundation/file_path.h"
 #include "gui/canvas_flash.h"
 #include "gui/event_routing.h"
@@ -78,6 +79,7 @@
 #include "panels/tool/shape_settings_panel.h"
 #include "panels/undo_panel.h"
 #include "panels/video_in_panel.h"
+#include "panels/video_out_panel.h"
 #include "playback/remote_control.h"
 #include "playback/remote_panel.h"
 #include "projectwindow/project_window.h"
@@ -317,8 +319,8 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"OpenVideoInPanel", nVideoInPanel::OpenVideoInPanel, 45115, nullptr, kActionBuiltIn, 0},
     {"CloseVideoInPanel", nVideoInPanel::CloseVideoInPanel, 45116, nullptr, kActionBuiltIn, 0},
     {"ToggleVideoInPanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelVideoIn); }, 45117, nullptr, kActionBuiltIn, 0},
-    {"OpenVideoOutPanel", ActionNotAvailable, 45118, nullptr, kActionBuiltIn, 0},
-    {"CloseVideoOutPanel", ActionNotAvailable, 45119, nullptr, kActionBuiltIn, 0},
+    {"OpenVideoOutPanel", nVideoOutPanel::OpenVideoOutPanel, 45118, nullptr, kActionBuiltIn, 0},
+    {"CloseVideoOutPanel", nVideoOutPanel::CloseVideoOutPanel, 45119, nullptr, kActionBuiltIn, 0},
     {"ToggleVideoOutPanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelVideoOut); }, 45120, nullptr, kActionBuiltIn, 0},
     {"OpenPreviewSetPanel", ShowPreviewSetPanel, 45121, nullptr, kActionBuiltIn, 0},
     {"ClosePreviewSetPanel", ClosePreviewSetPanel, 45122, nullptr, kActionBuiltIn, 0},
@@ -867,11 +869,11 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"ToggleShowCamera", [] { SwitchShowCamera(); }, 45664, nullptr, kActionBuiltIn, 0},
     {"ToggleFollowCamera", [] { SwitchFollowCamera(); }, 45665, nullptr, kActionBuiltIn, 0},
     {"ToggleLayerAttenuation", [] { SwitchLayerAttenuation(); }, 45666, nullptr, kActionBuiltIn, 0},
-    {"VideoGrab", ActionNotAvailable, 45667, nullptr, kActionBuiltIn, 0},
-    {"VideoGrabMode", ActionNotAvailable, 45668, nullptr, kActionBuiltIn, 0},
-    {"VideoGrabLenght", ActionNotAvailable, 45669, nullptr, kActionBuiltIn, 0},
-    {"VideoGrabIncreaseLenght", ActionNotAvailable, 45670, nullptr, kActionBuiltIn, 0},
-    {"VideoGrabDecreaseLenght", ActionNotAvailable, 45671, nullptr, kActionBuiltIn, 0},
+    {"VideoGrab", [] { if (GetCurrentVideoDevice() != nullptr) nVideoInPanel::GrabWithPanelSettings(); }, 45667, nullptr, kActionBuiltIn, 0},
+    {"VideoGrabMode", nVideoInPanel::StepGrabMode, 45668, nullptr, kActionBuiltIn, 0},
+    {"VideoGrabLenght", nVideoInPanel::AskGrabLength, 45669, nullptr, kActionBuiltIn, 0},
+    {"VideoGrabIncreaseLenght", nVideoInPanel::IncreaseGrabLength, 45670, nullptr, kActionBuiltIn, 0},
+    {"VideoGrabDecreaseLenght", nVideoInPanel::DecreaseGrabLength, 45671, nullptr, kActionBuiltIn, 0},
     {"BookmarkSet", [] { SetBookmarks(); }, 45672, nullptr, kActionBuiltIn, 0},
     {"BookmarkClear", [] { ClearBookmarks(); }, 45673, nullptr, kActionBuiltIn, 0},
     {"BookmarkClearAll", [] { ClearAllBookmarks(); }, 45674, nullptr, kActionBuiltIn, 0},
