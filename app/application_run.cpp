@@ -180,6 +180,7 @@
 #include "mainwindow/requester_commands.h"
 #include "mainwindow/shape_commands.h"
 #include "mainwindow/text_file_commands.h"
+#include "mainwindow/image_clipboard_actions.h"
 #include "mainwindow/vector_font_commands.h"
 #include "mainwindow/paper_commands.h"
 #include "mainwindow/tool_setting_commands.h"
@@ -784,6 +785,7 @@ void InstallScriptCommandSeams() {
     InstallCustomBrushCommands();
     InstallShapeCommands();
     InstallTextFileCommands();
+    InstallClipboardCommands();
     InstallVectorFontCommands();
     InstallHostCommands();
     InstallRequesterCommands();

@@ -161,6 +161,7 @@ const char* const kBuiltRows =
     "OpenGradient,CloseGradient,NextGradient,PrevGradient,LoadGradient,SaveGradient,DefaultGradient,InvertGradient,"
     "MoveColorCaseUp,MoveColorCaseDown,MoveColorCaseRight,MoveColorCaseLeft,"
     "OpenImageMarkPanel,CloseImageMarkPanel,ToggleImageMarkPanel,OpenAnimatorToolBox,CloseAnimatorToolBox,"
+    "OpenProjectRecorderPanel,CloseProjectRecorderPanel,ToggleProjectRecorderPanel,"
     "OpenColorCheckerPanel,CloseColorCheckerPanel,ToggleColorCheckerPanel,ActivateColorChecker,"
     "InactivateColorChecker,ToggleColorChecker,OpenPegHolesRegistration,ClosePegHolesRegistration,"
     "ToggleFlipOptions,OpenFlipOptions,CloseFlipOptions,"

@@ -61,6 +61,7 @@
 #include "panels/colour/color_checker.h"
 #include "panels/colour/color_checker_panel.h"
 #include "panels/custom/custom_panel.h"
+#include "panels/drawing_recorder_panel.h"
 #include "panels/colour/color_panel.h"
 #include "panels/colour/color_panel_palette.h"
 #include "panels/colour/gradient_editor.h"
@@ -338,9 +339,9 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"OpenPixelTrackerPanel", [] { ::TogglePixelTrackerPanel(); }, 45134, nullptr, kActionBuiltIn, 0},
     {"OpenStrokeRecorderPanel", OpenStrokeRecorderWindow, 45135, nullptr, kActionBuiltIn, 0},
     {"OpenConnectionSettingsPanel", OpenConnectionSettingsPanel, 45136, nullptr, kActionBuiltIn, 0},
-    {"OpenProjectRecorderPanel", ActionNotAvailable, 45137, nullptr, kActionBuiltIn, 0},
-    {"CloseProjectRecorderPanel", ActionNotAvailable, 45138, nullptr, kActionBuiltIn, 0},
-    {"ToggleProjectRecorderPanel", ActionNotAvailable, 45139, nullptr, kActionBuiltIn, 0},
+    {"OpenProjectRecorderPanel", OpenDrawingRecorderPanel, 45137, nullptr, kActionBuiltIn, 0},
+    {"CloseProjectRecorderPanel", CloseDrawingRecorderPanel, 45138, nullptr, kActionBuiltIn, 0},
+    {"ToggleProjectRecorderPanel", ToggleDrawingRecorderPanel, 45139, nullptr, kActionBuiltIn, 0},
     {"OpenAnimatorToolBox", OpenAllCustomPanels, 45140, nullptr, kActionBuiltIn, 0},
     {"CloseAnimatorToolBox", CloseAllCustomPanels, 45141, nullptr, kActionBuiltIn, 0},
     {"ToggleAnimatorToolBox", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelAnimatorToolBox); }, 45142, nullptr, kActionBuiltIn, 0},
