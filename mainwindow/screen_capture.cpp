@@ -1,6 +1,7 @@
 #include "mainwindow/screen_capture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <new>
 #include <numbers>
@@ -30,7 +31,8 @@ constexpr int32_t kCaptureTextMargin = 20;
 constexpr double kCaptureTextSize = 30.0;
 const char16_t kCaptureFont[] = u"DejaVu Sans";
 
-double gCaptureRate = kCaptureDefaultRate;
+// Read by the capture thread at every frame.
+std::atomic<double> gCaptureRate{kCaptureDefaultRate};
 cScreenCapture* gCurrentCapture = nullptr;
 cScreenCapture* (*gMakeCapture)() = nullptr;
 
@@ -263,7 +265,7 @@ bool RunScreenCaptureWords(const cWString& text) {
             if (rate != 0)
                 SetScreenCaptureRate(rate);
         } else {
-            double rate = gCaptureRate;
+            double rate = gCaptureRate.load();
             if (RequestReal(cWString(u"Capture FPS"), &rate, 1.0, 60.0) == 0)
                 SetScreenCaptureRate(rate);
         }
