@@ -11,6 +11,7 @@
 #include "foundation/disk_block_store.h"
 #include "gui/messages.h"
 #include "gui/requester.h"
+#include "mainwindow/flips/flip.h"
 #include "image/mask_block.h"
 #include "image/rgba_block.h"
 #include "shell/input_queue.h"
@@ -70,6 +71,8 @@ void ShutdownAll() {
     UninstallEffectStackLinks();
 
     nApplicationRun::Seams().FreeLaterSubsystems();
+    // The flips go with the settings' save; a run that keeps the stored settings frees them here.
+    ClearFlips();
     nToolFramework::Hooks().FreeToolHistory();
     // The cache's thumbnails live in the disk block store.
     ClearImageFileInfoCache();
