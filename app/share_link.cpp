@@ -18,11 +18,11 @@
 #include "mainwindow/menu_panel.h"
 #include "platform/file_io.h"
 #include "platform/file_ops.h"
-#include "shell/desktop_services.h"
 #include "share/share_file_jobs.h"
 #include "share/share_manager.h"
 #include "share/share_server.h"
 #include "share/share_user.h"
+#include "shell/desktop_services.h"
 
 namespace {
 

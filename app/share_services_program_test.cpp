@@ -57,11 +57,11 @@ protected:
         cProgramRunTest::SetUp();
         if (nPrivateNetwork::IpTool().empty())
             GTEST_SKIP() << "the ip tool is not installed";
-        static const bool ready = nPrivateNetwork::EnterPrivateNetwork() &&
-                                  nPrivateNetwork::RunIp({"link", "add", "cvapp0", "type", "veth", "peer", "name",
-                                                          "cvapp1"}) &&
-                                  nPrivateNetwork::RunIp({"link", "set", "cvapp1", "up"}) &&
-                                  nPrivateNetwork::ConfigureLink("cvapp0", "10.79.0.1/24");
+        static const bool ready =
+            nPrivateNetwork::EnterPrivateNetwork() &&
+            nPrivateNetwork::RunIp({"link", "add", "cvapp0", "type", "veth", "peer", "name", "cvapp1"}) &&
+            nPrivateNetwork::RunIp({"link", "set", "cvapp1", "up"}) &&
+            nPrivateNetwork::ConfigureLink("cvapp0", "10.79.0.1/24");
         if (!ready)
             GTEST_SKIP() << "no network namespace with a link can be made here";
     }

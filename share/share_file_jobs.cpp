@@ -5,8 +5,8 @@
 #include "config/localisation.h"
 #include "document/document.h"
 #include "document/multi_project.h"
-#include "document/shot.h"
 #include "document/project_file.h"
+#include "document/shot.h"
 #include "foundation/config_file.h"
 #include "foundation/file_cache.h"
 #include "foundation/file_path.h"
@@ -640,8 +640,8 @@ int32_t OpenReceivedClip(cFileCache& file, bool intoCurrent) {
         return 0;
     }
     const double frameRate = current != nullptr && current->GetFrameRate() > 0.0 ? current->GetFrameRate() : 24.0;
-    auto* document =
-        new cStoryboard(content->mWidth, content->mHeight, frameRate, content->mPixelAspect, content->mFieldOrder, 0, true);
+    auto* document = new cStoryboard(content->mWidth, content->mHeight, frameRate, content->mPixelAspect,
+                                     content->mFieldOrder, 0, true);
     cStoryboard::cShot* target = document->InsertShot(0, false);
     const int32_t pasted = document->PasteDrawing(clip, target, 0);
     delete clip;

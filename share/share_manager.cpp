@@ -7,10 +7,10 @@
 
 #include "config/config_manager.h"
 #include "config/localisation.h"
-#include "foundation/file_path.h"
-#include "foundation/system_folders.h"
 #include "foundation/config_file.h"
 #include "foundation/file_cache.h"
+#include "foundation/file_path.h"
+#include "foundation/system_folders.h"
 #include "foundation/system_info.h"
 #include "gui/modal_loop.h"
 #include "share/share_file_jobs.h"

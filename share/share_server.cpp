@@ -267,7 +267,8 @@ void ReleaseShareServerInfos() {
 
 // ---- Clients --------------------------------------------------------------------------------------------------------
 
-cShareClient::cShareClient(const cWString& address) : nSocket::cClient(address, nShare::kShareTcpPort, 0, false, false) {}
+cShareClient::cShareClient(const cWString& address)
+    : nSocket::cClient(address, nShare::kShareTcpPort, 0, false, false) {}
 
 cShareClientEnumServers::cShareClientEnumServers()
     : nSocket::cClient(u"255.255.255.255", nShare::kShareUdpPort, nShare::kShareAnswerPort, true, true) {}

@@ -2,8 +2,8 @@
 // The jobs of the share services: each does its network work on a thread of its own ("cShareService").
 #include <cstdint>
 
-#include "foundation/rect.h"
 #include "foundation/guid.h"
+#include "foundation/rect.h"
 #include "foundation/thread.h"
 #include "foundation/wide_string.h"
 
