@@ -144,6 +144,10 @@ void StopShareServicesOfProgram() {
     gStarted = false;
     RemoveMainLoopCallback(cCallbackFunctor{&ShowQueuedProblems, nullptr, nullptr});
     cShareManager::Get()->GoOffline();
+    // The listeners stop serving before the manager goes, so that no job they would start finds it gone.
+    GetShareServerInfos()->nOS::cThread::Stop();
+    GetShareServer()->nOS::cThread::Stop();
+    (void)nShare::WaitForPresenceJobs(3.0);
     cShareManager::Destroy();
     ReleaseShareServer();
     ReleaseShareServerInfos();

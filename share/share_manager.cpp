@@ -235,6 +235,7 @@ void cShareManager::SaveUsers(cConfigFileInterface& config) {
 }
 
 void cShareManager::GoOnline() {
+    nShare::SetServicesEnding(false);
     auto* online = new cShareClientServiceUserOnline();
     if (online->Start())
         online->Stop();
@@ -250,6 +251,7 @@ void cShareManager::GoOnline() {
 }
 
 void cShareManager::GoOffline() {
+    nShare::SetServicesEnding(true);
     if (mCheckRegistered) {
         RemoveMainLoopCallback(cCallbackFunctor{&cShareManager::CheckUsersOnline, this, nullptr});
         mCheckRegistered = false;
@@ -262,6 +264,8 @@ void cShareManager::GoOffline() {
     for (int32_t i = 0; i < users->Count(); ++i)
         UserAt(*users, i)->PurgeServices(true);
     nBase::cRefCountObject::Release(users);
+    // The self-deleting discovery and presence jobs end within a receive time-out once they see the end.
+    (void)nShare::WaitForPresenceJobs(3.0);
 }
 
 void cShareManager::CheckUsersOnline(void* manager) {

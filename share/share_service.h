@@ -14,6 +14,14 @@ class cConfigFileInterface;
 constexpr int32_t kShareServicePresence = 1; // discovery and presence
 constexpr int32_t kShareServiceFile = 2;     // sending or receiving one file
 
+namespace nShare {
+// The end of the services: while it is set, discovery and presence checks stop waiting for answers. The wait gives
+// true once no discovery or presence job is left (they end by themselves), false when the time ran out first.
+void SetServicesEnding(bool ending);
+bool AreServicesEnding();
+bool WaitForPresenceJobs(double seconds);
+} // namespace nShare
+
 class cShareService : public nOS::cThread {
 public:
     // A fresh id; start time 0.
