@@ -109,6 +109,9 @@ bool cShareManager::AddUser(cShareUser* user) {
             return false;
         if (FindUser(user->mAUID) != nullptr)
             return false;
+        // Peers announce identities at will: the list has a bound.
+        if (mUsers->Count() >= nShare::kMostShareUsers)
+            return false;
         mUsers->Add(user);
     }
     NotifyShareUsersChanged();
