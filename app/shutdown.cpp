@@ -11,7 +11,6 @@
 #include "foundation/disk_block_store.h"
 #include "gui/messages.h"
 #include "gui/requester.h"
-#include "mainwindow/flips/flip.h"
 #include "image/mask_block.h"
 #include "image/rgba_block.h"
 #include "shell/input_queue.h"
@@ -71,8 +70,6 @@ void ShutdownAll() {
     UninstallEffectStackLinks();
 
     nApplicationRun::Seams().FreeLaterSubsystems();
-    // The flips go with the settings' save; a run that keeps the stored settings frees them here.
-    ClearFlips();
     nToolFramework::Hooks().FreeToolHistory();
     // The cache's thumbnails live in the disk block store.
     ClearImageFileInfoCache();
