@@ -164,7 +164,7 @@ const char* const kBuiltRows =
     "OpenColorCheckerPanel,CloseColorCheckerPanel,ToggleColorCheckerPanel,ActivateColorChecker,"
     "InactivateColorChecker,ToggleColorChecker,OpenPegHolesRegistration,ClosePegHolesRegistration,"
     "TogglePegHolesRegistration,OpenChronoPanel,CloseChronoPanel,ToggleChronoPanel,StopwatchMarkTime,"
-    "OpenColorGroupPanel,CloseColorGroupPanel,ToggleColorGroupPanel,"
+    "OpenColorGroupPanel,CloseColorGroupPanel,ToggleColorGroupPanel,OpenShareServicesPanel,CloseShareServicesPanel,"
     "OpenZoom,MultiRedo,Undo,RedoProject,UndoProject,UndoLastToggleMark,UndoGotoPreviousMark,UndoGotoNextMark,"
     "NewProject,SaveClip,FastScanCleaner,SwapStylusTips,SearchEngine,"
     "ImportSequence,ImportBrush,"
