@@ -49,11 +49,11 @@ public:
     // The keyboard shortcuts and the sorted action table.
     virtual void LoadKeyboardShortcuts() {}
     // Video out: the display settings, the full-image update after input, the registered outputs at the end.
-    virtual void ApplyVideoOutSettings() {}
-    virtual void SendVideoOutUpdate() {}
-    virtual void CloseVideoOutputs() {}
+    virtual void ApplyVideoOutSettings();
+    virtual void SendVideoOutUpdate();
+    virtual void CloseVideoOutputs();
     // The external display view of the current clip.
-    virtual void OpenExternalDisplay() {}
+    virtual void OpenExternalDisplay();
     // The print preview, refreshed by the idle table while the printer panel is open (default: the printing panel's).
     virtual void RefreshPrintPreview();
     // The close request of the main window: the question that offers to save modified documents, which may request

@@ -25,10 +25,12 @@
 #include "gui/toolkit_seams.h"
 #include "mainwindow/display_modes.h"
 #include "mainwindow/display_options.h"
+#include "mainwindow/flips/flip_panel.h"
 #include "mainwindow/layer_panel.h"
 #include "mainwindow/main_menu.h"
 #include "app/share_link.h"
 #include "mainwindow/main_menu_contents.h"
+#include "panels/animation/spare_panel.h"
 #include "panels/chrono_panel.h"
 #include "panels/color_group_panel.h"
 #include "panels/colour/color_checker_panel.h"
@@ -75,6 +77,7 @@ public:
             ToolkitSeams().openDocument(path);
     }
     void DeleteSpareImage() override { nApplicationRun::ClearSpareImage(); }
+    void OpenSpareImageWindow() override { OpenSparePanel(); }
     void FillColorGroupMenu(const cLayerColorGroups& groups, cAIMenu& menu, int32_t current, int32_t firstId) override {
         FillMenu(groups, menu, current, firstId, false, 0);
     }
@@ -115,6 +118,8 @@ public:
             return IsColorCheckerPanelOpen();
         if (std::strcmp(toggleAction, "TogglePegHolesRegistration") == 0)
             return IsPegHolesRegistrationOpen();
+        if (std::strcmp(toggleAction, "ToggleFlipPanel") == 0)
+            return cPanelFlip::IsVisible();
         return std::strcmp(toggleAction, "ToggleUndoPanel") == 0 && IsUndoPanelOpen();
     }
     void ToggleLineSmoothingPanel() override { ::ToggleLineSmoothingPanel(); }

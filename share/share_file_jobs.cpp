@@ -11,6 +11,7 @@
 #include "foundation/file_cache.h"
 #include "foundation/file_path.h"
 #include "foundation/system_folders.h"
+#include "foundation/system_info.h"
 #include "foundation/tag_file.h"
 #include "foundation/user_interaction.h"
 #include "network/socket_client.h"
@@ -77,6 +78,67 @@ cWString SafeReceivedName(const cWString& name) {
     return result.IsEmpty() ? cWString(u"received") : result;
 }
 
+void AddDemonstrationUsers() {
+    enum eOutcome { kDone, kCancelled, kFailed };
+    const struct {
+        int32_t user;
+        bool sent; // a send job, else a receive job
+        const char16_t* name;
+        int32_t kind;
+        double secondsAgo;
+        eOutcome outcome;
+    } records[] = {
+        {1, true, u"Corvana World V2", kShareKindProject, 1000, kDone},
+        {1, true, u"Clean Brush", kShareKindPackage, 600, kCancelled},
+        {1, true, u"Clean Brush", kShareKindPackage, 580, kDone},
+        {1, false, u"Clean Brush V2", kShareKindPackage, 500, kDone},
+        {1, false, u"Clean Brush V3", kShareKindPackage, 300, kDone},
+        {1, true, u"Intro V3.5", kShareKindClip, 0, kDone},
+        {2, true, u"WaterColorBrush V1", kShareKindPackage, 900, kDone},
+        {2, false, u"WaterColorBrush V1", kShareKindPackage, 800, kDone},
+        {2, true, u"WaterColorBrush V2", kShareKindPackage, 680, kDone},
+        {2, false, u"WaterColorBrush V2", kShareKindPackage, 530, kDone},
+        {3, true, u"Final", kShareKindClip, 700, kCancelled},
+        {3, true, u"Final", kShareKindClip, 650, kCancelled},
+        {3, true, u"Final", kShareKindClip, 640, kDone},
+        {3, true, u"Corvana World V1", kShareKindProject, 200, kDone},
+        {4, false, u"CRV Tools Panel", kShareKindPackage, 10000, kDone},
+        {4, false, u"Corvana World V2", kShareKindProject, 9500, kDone},
+        {4, false, u"Intro Color", kShareKindClip, 7777, kCancelled},
+        {4, false, u"Intro Color", kShareKindClip, 7770, kDone},
+        {5, true, u"Corvana World V1", kShareKindProject, 530, kDone},
+        {5, true, u"Corvana World V2", kShareKindProject, 420, kFailed},
+        {5, true, u"Corvana World V2", kShareKindProject, 407, kDone},
+        {5, true, u"Corvana World V3", kShareKindProject, 123, kDone},
+    };
+    const double now = nOS::GetTime();
+    for (int32_t i = 1; i <= 5; ++i) {
+        cGUID id;
+        id.Create();
+        auto* user = new cShareUser(id, cWString::Format(u"0.0.0.%d", i), kShareAllowedServices,
+                                    cWString::Format(u"Corvana_User %d", i), cWString());
+        for (const auto& record : records) {
+            if (record.user != i)
+                continue;
+            cShareFileJob* job = nullptr;
+            if (record.sent) {
+                auto* send = new cShareClientServiceSendFile(user, nullptr, record.name, record.kind);
+                user->AddSendService(send);
+                job = send;
+            } else {
+                auto* receive = new cShareServerServiceSendFile(user, nullptr, record.name, record.kind);
+                user->AddReceiveService(receive);
+                job = receive;
+            }
+            job->SetStartTime(now - record.secondsAgo);
+            job->SetOutcome(record.outcome == kDone, record.outcome == kCancelled, record.outcome == kFailed);
+        }
+        if (!cShareManager::Get()->AddUser(user))
+            user->PurgeServices(true);
+        nBase::cRefCountObject::Release(user);
+    }
+}
+
 } // namespace nShare
 
 // ---- Common state ---------------------------------------------------------------------------------------------------
@@ -90,6 +152,15 @@ cShareFileJob::cShareFileJob(cShareUser* user, cFileCache* file, const cWString&
 cShareFileJob::~cShareFileJob() {
     delete mFile;
     nBase::cRefCountObject::Release(mUser);
+}
+
+void cShareFileJob::SetOutcome(bool completed, bool cancelled, bool failed) {
+    mOffered.store(true);
+    mAccepted.store(completed);
+    mCompleted.store(completed);
+    mCancelled.store(cancelled);
+    mError.store(failed);
+    mProgress.store(completed ? 1.0 : 0.0);
 }
 
 int64_t cShareFileJob::GetFileSize() const {

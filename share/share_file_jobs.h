@@ -28,6 +28,9 @@ constexpr int32_t kSharePacketBytes = 1048576;
 constexpr int32_t kSharePacketTries = 5;
 // The checksum of a packet: the 32-bit RS hash of its bytes.
 uint32_t ShareChecksum(const uint8_t* data, int32_t size);
+// Five made-up users with past transfers of every kind and outcome, listed in the share manager (the diagnostics
+// menu shows the manager panel with them).
+void AddDemonstrationUsers();
 // A received name reduced to one safe file-name component: the last path component, with control characters and
 // separators replaced; "received" when nothing usable remains ("." and ".." included).
 cWString SafeReceivedName(const cWString& name);
@@ -56,6 +59,8 @@ public:
     // The local user's decisions (the rows' buttons): accept an offer; refuse it or cancel the transfer.
     void SetAccepted() { mAccepted.store(true); }
     void SetCancelled() { mCancelled.store(true); }
+    // A past transfer's outcome (stored and demonstration records).
+    void SetOutcome(bool completed, bool cancelled, bool failed);
     // The size of the file held (0 without one).
     int64_t GetFileSize() const;
 

@@ -31,7 +31,7 @@ constexpr uint32_t kSenderPacketWrong = nSocket::ProtocolType("pkwg");
 constexpr uint32_t kSenderDone = nSocket::ProtocolType("sdfc");
 constexpr uint32_t kSenderCancel = nSocket::ProtocolType("sfcc");
 
-enum eReceiverScript { kAcceptAll, kRefuse, kAlwaysWrong, kCancelAfterFirst };
+enum eReceiverScript { kAcceptAll, kRefuse, kAlwaysWrong, kCancelAfterFirst, kNeverDecide };
 
 // Serves one transfer on its listener thread, answering as the script says; records what arrived.
 class cScriptedReceiver : public nSocket::cServer {
@@ -81,6 +81,11 @@ private:
             return;
         const cNarrowText narrow(name, true);
         offeredName = std::string(narrow.View());
+        if (mScript == kNeverDecide) {
+            while (!IsStopRequested())
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            return;
+        }
         if (mScript == kRefuse) {
             connection.SendMessage(kSenderCancel);
             return;
@@ -189,6 +194,35 @@ TEST_F(ShareSender, PacketsRetriesRefusalsAndCancels) {
         user->PurgeServices(true);
         nBase::cRefCountObject::Release(user);
     }
+    cShareManager::Destroy();
+}
+
+// Purging without force keeps a job whose thread still runs (an offer the receiver has not decided on); with force
+// the job is stopped and goes.
+TEST_F(ShareSender, PurgingKeepsRunningJobsUnlessForced) {
+    auto* receiver = new cScriptedReceiver(kNeverDecide);
+    ASSERT_EQ(receiver->Open(), 0);
+    ASSERT_EQ(receiver->Start(), 0);
+    auto* user = new cShareUser(cGUID(), u"127.0.0.1", kShareAllowedServices, u"Receiver", u"");
+    auto* done = new cShareClientServiceSendFile(user, nullptr, u"old.crvp", kShareKindProject);
+    done->SetOutcome(true, false, false);
+    user->AddSendService(done);
+    auto* file = new cFileCache();
+    file->Write("bytes", 5);
+    ASSERT_EQ(cShareManager::Get()->SendFile(user, file, u"pending.crvp", kShareKindProject), 0);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (user->CountSendServices() < 2 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(user->CountSendServices(), 2);
+    user->PurgeServices(false);
+    ASSERT_EQ(user->CountSendServices(), 1);
+    EXPECT_EQ(user->GetSendService(0)->GetName(), cWString(u"pending.crvp"));
+    EXPECT_TRUE(user->GetSendService(0)->IsRunning());
+    user->PurgeServices(true);
+    EXPECT_EQ(user->CountSendServices(), 0);
+    receiver->nOS::cThread::Stop();
+    nBase::cRefCountObject::Release(receiver);
+    nBase::cRefCountObject::Release(user);
     cShareManager::Destroy();
 }
 
