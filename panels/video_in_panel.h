@@ -29,6 +29,7 @@ inline constexpr int32_t kGrabLengthLabel = 116;
 inline constexpr int32_t kGrabFixLabel = 120;
 inline constexpr int32_t kGrabFixButton = 121;
 inline constexpr int32_t kGrabButton = 134;
+inline constexpr int32_t kPreviewArea = 199;
 
 // Grab modes.
 inline constexpr int32_t kGrabAppend = 0;
@@ -78,6 +79,8 @@ void CloseVideoInPanel();
 bool IsVideoInPanelOpen();
 void DeleteVideoInPanel();
 cAIRequester* GetVideoInPanelWindow();
+// Whether the open panel's live preview holds a capture of the selected source.
+bool IsPreviewCapturing();
 
 // The entries of the three lists as the buttons offer them: the devices are text 30621 (no device) followed by every
 // registered driver's name; the inputs are the selected driver's device names; the modes the texts of the selected
