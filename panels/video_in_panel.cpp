@@ -20,6 +20,7 @@
 #include "gui/requester.h"
 #include "image/rgba_block.h"
 #include "image/scaled_blit.h"
+#include "document/multi_project.h"
 #include "panels/internal/panel_window.h"
 #include "shell/canvas_pixel_block.h"
 
@@ -38,6 +39,8 @@ constexpr uint32_t kTextDeviceHelp = 30650;
 constexpr uint32_t kTextInputHelp = 30651;
 constexpr uint32_t kTextModeHelp = 30652;
 constexpr uint32_t kTextSettingsHelp = 30653;
+constexpr uint32_t kTextLevelLabel = 30634;
+constexpr uint32_t kTextLevelHelp = 30655;
 constexpr uint32_t kTextRotationLabel = 9530639;
 constexpr uint32_t kTextRotationHelp = 9530659;
 constexpr uint32_t kTextDegrees = 1051;
@@ -251,7 +254,9 @@ void ShowSelection() {
     gWindow->SetGadgetTextIfChanged(kGrabFixButton, Text(kTextFixFirst + uint32_t(gGrab.fix)));
     cAIRequester::SetStringGadgetText(gWindow, kGrabLengthField, Integer(gGrab.length));
     cAIRequester::SetStringGadgetText(gWindow, kRotationField, Integer(gGrab.rotation));
-    for (const int32_t id : {kGrabModeButton, kGrabFixButton, kGrabLengthField, kRotationField, kGrabButton})
+    cAIRequester::SetStringGadgetText(gWindow, kLevelField, Integer(GetVideoLevel()));
+    for (const int32_t id :
+         {kGrabModeButton, kGrabFixButton, kGrabLengthField, kRotationField, kGrabButton, kLevelField})
         gWindow->EnableGadget(id, present ? 1 : 0);
     FollowSelectedSource();
 }
@@ -295,6 +300,8 @@ void TakeField(int32_t gadget) {
             SetGrabLength(FieldNumber(text, gGrab.length));
         else if (gadget == kRotationField)
             SetGrabRotation(FieldNumber(text, gGrab.rotation));
+        else if (gadget == kLevelField)
+            SetVideoLevel(FieldNumber(text, GetVideoLevel()));
     }
     ShowSelection();
 }
@@ -335,6 +342,7 @@ void Layout(cAIRequester* window) {
         window->SetGadgetHelp(id, GetLocalizedText(help), cWString());
         y += kRowHeight + kGap;
     };
+    field(kLevelLabel, kTextLevelLabel, kLevelField, kTextLevelHelp);
     field(kRotationLabel, kTextRotationLabel, kRotationField, kTextRotationHelp);
     row(kGrabModeLabel, kTextGrabModeLabel, kGrabModeButton, kTextGrabModeHelp);
     field(kGrabLengthLabel, kTextLengthLabel, kGrabLengthField, kTextLengthHelp);
@@ -415,7 +423,8 @@ int64_t PanelEvent(cAIRequester* window, uint32_t code, void* data) {
                 ShowSettings();
             else if (pointer->gadget == kGrabButton)
                 GrabWithPanelSettings();
-            else if (pointer->gadget == kGrabLengthField || pointer->gadget == kRotationField)
+            else if (pointer->gadget == kGrabLengthField || pointer->gadget == kRotationField ||
+                     pointer->gadget == kLevelField)
                 TakeField(pointer->gadget);
         }
         break;
@@ -430,7 +439,7 @@ void CreateWindow() {
         return;
     // The preview lets go of its capture whenever the program stops the feeds, and takes the source up again after.
     SetVideoFeedObserver({&StopPreview, &FollowSelectedSource});
-    const int32_t height = 9 * (kRowHeight + kGap);
+    const int32_t height = 10 * (kRowHeight + kGap);
     cAIRequester* window = CreateRequester(cIntRect{false, gGrab.winX, gGrab.winY, kWindowWidth, height}, kWindowFlags,
                                            GetLocalizedText(kTextTitle), PanelEvent);
     if (window == nullptr)
@@ -636,6 +645,24 @@ int32_t GetGrabRotation() {
 
 void SetGrabRotation(int32_t degrees) {
     gGrab.rotation = (degrees / 90 * 90) % 360;
+}
+
+void SetVideoLevel(int32_t percent) {
+    cMultiProject* clip = GetCurrentProject();
+    if (clip == nullptr)
+        return;
+    const double mix = std::clamp(percent, 0, 100) / 100.0;
+    if (clip->mVideoInputMix != mix) {
+        clip->mVideoInputMix = mix;
+        clip->UpdateAll();
+    }
+    if (gWindow != nullptr)
+        cAIRequester::SetStringGadgetText(gWindow, kLevelField, Integer(GetVideoLevel()));
+}
+
+int32_t GetVideoLevel() {
+    const cMultiProject* clip = GetCurrentProject();
+    return clip != nullptr ? int32_t(clip->mVideoInputMix * 100.0 + 0.5) : 100;
 }
 
 void GrabWithPanelSettings() {
