@@ -61,13 +61,10 @@ public:
     virtual void CloseWithSaveQuestion();
     // The share services: started at the end of the configuration phase; stopped in the share-user phase after the
     // users were written (each user writes itself into `section` with keys beginning with "shareuser").
-    virtual void StartShareServices() {}
-    virtual int32_t CountShareUsers() { return 0; }
-    virtual void WriteShareUser(int32_t index, const cWString& section) {
-        (void)index;
-        (void)section;
-    }
-    virtual void StopShareServices() {}
+    virtual void StartShareServices();
+    virtual int32_t CountShareUsers();
+    virtual void WriteShareUser(int32_t index, const cWString& section);
+    virtual void StopShareServices();
     // Global objects of later subsystems freed when everything closes (effect-stack panel, gauges, filters ...).
     virtual void FreeLaterSubsystems() {}
     // The splash image's format when it is not a DEEP file (".jpg"): a new image of the picture's size, or null when

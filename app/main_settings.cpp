@@ -53,6 +53,8 @@
 #include "panels/colour/color_panel.h"
 #include "panels/colour/gradient_editor.h"
 #include "panels/image_mark_panel.h"
+#include "mainwindow/flips/flip.h"
+#include "mainwindow/flips/flip_panel.h"
 #include "panels/peg_holes_registration.h"
 #include "panels/lighttable/light_table_settings.h"
 #include "panels/preview_settings.h"
@@ -81,7 +83,9 @@
 #include "panels/animation/path_manager.h"
 #include "panels/profile_presets.h"
 #include "document/instance_names.h"
+#include "panels/animation/clock_panel.h"
 #include "panels/animation/global_filters_panel.h"
+#include "panels/animation/spare_panel.h"
 #include "panels/animation/pixel_tracker_panel.h"
 
 namespace {
@@ -228,7 +232,7 @@ const cSettingsStep kLoaders[] = {
     {"bigger text panel", nullptr},
     {"printer settings", LoadPrinterSettings},
     {"file formats", ReadSaveSettings},
-    {"spare panel", nullptr},
+    {"spare panel", LoadSpareSettings},
     {"path manager", LoadPathManagerSettings},
     {"stroke recorder", LoadStrokeRecorderSettings},
     {"pixel tracker", LoadPixelTrackerSettings},
@@ -277,7 +281,7 @@ const cSettingsStep kLoaders[] = {
     {"share users", nullptr},
     {"share services", nullptr},
     {"guidelines", nullptr},
-    {"flips", nullptr},
+    {"flips", LoadFlipsFromConfiguration},
     {"colour checker",
      [] {
          LoadColorCheckerSettings();
@@ -286,7 +290,7 @@ const cSettingsStep kLoaders[] = {
      }},
     {"colour panel 4", LoadChronoSettings},
     {"paint tools", nullptr},
-    {"flip panel", nullptr},
+    {"flip panel", cPanelFlip::Create},
     {"draw smoothing", LoadLineSmoothingSettings},
     {"colour panel 5", LoadLightTableSettings},
     {"recorder icons", nullptr},
@@ -349,7 +353,12 @@ const cSettingsStep kSavers[] = {
     {"printer settings", SavePrinterSettings},
     {"global filters", SaveGlobalFiltersSettings},
     {"file formats", WriteSaveSettings},
-    {"spare panel", nullptr},
+    {"spare panel",
+     [] {
+         SaveSpareSettings();
+         CloseSparePanel();
+         CloseClockPanel();
+     }},
     {"stroke recorder", SaveStrokeRecorderSettings},
     {"path manager", SavePathManagerSettings},
     {"pixel tracker", SavePixelTrackerSettings},
@@ -391,7 +400,12 @@ const cSettingsStep kSavers[] = {
     {"bigger text panel", nullptr},
     {"main window 2", nullptr},
     {"display background", SaveDisplayDefaults},
-    {"flip panel", nullptr},
+    {"flip panel",
+     [] {
+         SaveFlipsToConfiguration();
+         cPanelFlip::Destroy();
+         ClearFlips();
+     }},
     {"draw smoothing", SaveLineSmoothingSettings},
     {"paint tools", nullptr},
     {"Cineon", SaveCineonSettings},

@@ -31,6 +31,7 @@
 #include "guidelines/guideline.h"
 #include "image/scan_cleaning.h"
 #include "mainwindow/about_window.h"
+#include "mainwindow/flips/flip_panel.h"
 #include "mainwindow/print_panel.h"
 #include "mainwindow/action_table.h"
 #include "mainwindow/bookmark_actions.h"
@@ -45,6 +46,7 @@
 #include "mainwindow/internal/current_clip.h"
 #include "mainwindow/layer_actions.h"
 #include "mainwindow/layer_panel.h"
+#include "mainwindow/library_image_panel.h"
 #include "mainwindow/main_panel.h"
 #include "mainwindow/menu_panel.h"
 #include "mainwindow/navigator.h"
@@ -59,6 +61,7 @@
 #include "panels/colour/color_checker.h"
 #include "panels/colour/color_checker_panel.h"
 #include "panels/custom/custom_panel.h"
+#include "panels/drawing_recorder_panel.h"
 #include "panels/colour/color_panel.h"
 #include "panels/colour/color_panel_palette.h"
 #include "panels/colour/gradient_editor.h"
@@ -297,8 +300,8 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"OpenPaper", [] { ShowPaperPanel(); }, 45095, nullptr, kActionBuiltIn, 0},
     {"ClosePaper", [] { ClosePaperPanel(); }, 45096, nullptr, kActionBuiltIn, 0},
     {"ToggleLibraryImagePanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelLibraryImage); }, 45097, nullptr, kActionBuiltIn, 0},
-    {"OpenLibraryImagePanel", ActionNotAvailable, 45098, nullptr, kActionBuiltIn, 0},
-    {"CloseLibraryImagePanel", ActionNotAvailable, 45099, nullptr, kActionBuiltIn, 0},
+    {"OpenLibraryImagePanel", ShowLibraryImagePanel, 45098, nullptr, kActionBuiltIn, 0},
+    {"CloseLibraryImagePanel", HideLibraryImagePanel, 45099, nullptr, kActionBuiltIn, 0},
     {"ToggleColorCheckerPanel", ToggleColorCheckerPanel, 45100, nullptr, kActionBuiltIn, 0},
     {"OpenColorCheckerPanel", OpenColorCheckerPanel, 45101, nullptr, kActionBuiltIn, 0},
     {"CloseColorCheckerPanel", CloseColorCheckerPanel, 45102, nullptr, kActionBuiltIn, 0},
@@ -311,9 +314,9 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"ToggleShareServicesPanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelShareServices); }, 45109, nullptr, kActionBuiltIn, 0},
     {"OpenShareServicesPanel", ActionNotAvailable, 45110, nullptr, kActionBuiltIn, 0},
     {"CloseShareServicesPanel", ActionNotAvailable, 45111, nullptr, kActionBuiltIn, 0},
-    {"ToggleFlipOptions", ActionNotAvailable, 45112, nullptr, kActionBuiltIn, 0},
-    {"OpenFlipOptions", ActionNotAvailable, 45113, nullptr, kActionBuiltIn, 0},
-    {"CloseFlipOptions", ActionNotAvailable, 45114, nullptr, kActionBuiltIn, 0},
+    {"ToggleFlipOptions", [] { cPanelFlip::Toggle(); }, 45112, nullptr, kActionBuiltIn, 0},
+    {"OpenFlipOptions", [] { cPanelFlip::Show(); }, 45113, nullptr, kActionBuiltIn, 0},
+    {"CloseFlipOptions", [] { cPanelFlip::Close(); }, 45114, nullptr, kActionBuiltIn, 0},
     {"OpenVideoInPanel", nVideoInPanel::OpenVideoInPanel, 45115, nullptr, kActionBuiltIn, 0},
     {"CloseVideoInPanel", nVideoInPanel::CloseVideoInPanel, 45116, nullptr, kActionBuiltIn, 0},
     {"ToggleVideoInPanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelVideoIn); }, 45117, nullptr, kActionBuiltIn, 0},
@@ -336,9 +339,9 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"OpenPixelTrackerPanel", [] { ::TogglePixelTrackerPanel(); }, 45134, nullptr, kActionBuiltIn, 0},
     {"OpenStrokeRecorderPanel", OpenStrokeRecorderWindow, 45135, nullptr, kActionBuiltIn, 0},
     {"OpenConnectionSettingsPanel", OpenConnectionSettingsPanel, 45136, nullptr, kActionBuiltIn, 0},
-    {"OpenProjectRecorderPanel", ActionNotAvailable, 45137, nullptr, kActionBuiltIn, 0},
-    {"CloseProjectRecorderPanel", ActionNotAvailable, 45138, nullptr, kActionBuiltIn, 0},
-    {"ToggleProjectRecorderPanel", ActionNotAvailable, 45139, nullptr, kActionBuiltIn, 0},
+    {"OpenProjectRecorderPanel", OpenDrawingRecorderPanel, 45137, nullptr, kActionBuiltIn, 0},
+    {"CloseProjectRecorderPanel", CloseDrawingRecorderPanel, 45138, nullptr, kActionBuiltIn, 0},
+    {"ToggleProjectRecorderPanel", ToggleDrawingRecorderPanel, 45139, nullptr, kActionBuiltIn, 0},
     {"OpenAnimatorToolBox", OpenAllCustomPanels, 45140, nullptr, kActionBuiltIn, 0},
     {"CloseAnimatorToolBox", CloseAllCustomPanels, 45141, nullptr, kActionBuiltIn, 0},
     {"ToggleAnimatorToolBox", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelAnimatorToolBox); }, 45142, nullptr, kActionBuiltIn, 0},
