@@ -280,6 +280,8 @@ void cRunSeams::CloseVideoOutputs() {
 
 void cRunSeams::OpenExternalDisplay() {
     ::OpenExternalDisplay();
+    // The outputs show the first picture at once, not only after the first input.
+    FlushVideoListeners();
 }
 
 void cRunSeams::LoadPlugins() {
