@@ -13,7 +13,9 @@
 #include "gui/cursor_shapes.h"
 #include "gui/input_state.h"
 #include "gui/modal_loop.h"
+#include "image/rgba_block.h"
 #include "mainwindow/flips/flip.h"
+#include "panels/lighttable/light_table_settings.h"
 #include "playback/transport_frame.h"
 #include "playback/remote_control.h"
 
@@ -432,6 +434,21 @@ void cFlip::BeginRun(int32_t frame) {
 
 void cFlip::ShowStep(int32_t frame) {
     cRemoteControl* remote = FlipTransportOf(Clip);
+    if (OutOfPegs && remote != nullptr) {
+        // The drawing where the light table's out-of-peg value of its level puts it around the start frame.
+        cPanellighttable& lightTable = GetLightTableSettings();
+        cOutOfPegPlacement placement;
+        if (FindOutOfPegForFrame(lightTable, Clip, FlipCurrentLayer(Clip), StartFrame, frame, placement) &&
+            placement.IsDisplaced()) {
+            const double aspect = Clip->mPixelAspect;
+            const uint8_t filtered = lightTable.OutOfPegAntiAliasing;
+            remote->ShowFrameWithPlacement(FlipTransportPosition(*remote, frame),
+                                           [&](const cRGBABlock& current, cRGBABlock& shown) {
+                                               placement.DrawMapped(current, shown, aspect, filtered);
+                                           });
+            return;
+        }
+    }
     if (remote != nullptr)
         remote->ShowFrame(FlipTransportPosition(*remote, frame), false);
     else
