@@ -46,6 +46,8 @@
 #include "panels/chrono_panel.h"
 #include "panels/color_group_panel.h"
 #include "panels/colour/color_checker.h"
+#include "panels/video_in_panel.h"
+#include "panels/video_out_panel.h"
 #include "panels/colour/color_checker_panel.h"
 #include "panels/custom/custom_panel.h"
 #include "panels/colour/color_panel.h"
@@ -81,7 +83,9 @@
 #include "panels/animation/path_manager.h"
 #include "panels/profile_presets.h"
 #include "document/instance_names.h"
+#include "panels/animation/clock_panel.h"
 #include "panels/animation/global_filters_panel.h"
+#include "panels/animation/spare_panel.h"
 #include "panels/animation/pixel_tracker_panel.h"
 
 namespace {
@@ -228,7 +232,7 @@ const cSettingsStep kLoaders[] = {
     {"bigger text panel", nullptr},
     {"printer settings", LoadPrinterSettings},
     {"file formats", ReadSaveSettings},
-    {"spare panel", nullptr},
+    {"spare panel", LoadSpareSettings},
     {"path manager", LoadPathManagerSettings},
     {"stroke recorder", LoadStrokeRecorderSettings},
     {"pixel tracker", LoadPixelTrackerSettings},
@@ -241,8 +245,8 @@ const cSettingsStep kLoaders[] = {
     {"colour panel 1", nullptr},
     {"render settings", LoadPreviewSettings},
     {"main window 1", nullptr},
-    {"video in", nullptr},
-    {"video out", nullptr},
+    {"video in", nVideoInPanel::ReadVideoInSettings},
+    {"video out", nVideoOutPanel::ReadVideoOutSettings},
     // The tools' presets are read before the panel that may show one of them.
     {"tools window",
      [] {
@@ -349,7 +353,12 @@ const cSettingsStep kSavers[] = {
     {"printer settings", SavePrinterSettings},
     {"global filters", SaveGlobalFiltersSettings},
     {"file formats", WriteSaveSettings},
-    {"spare panel", nullptr},
+    {"spare panel",
+     [] {
+         SaveSpareSettings();
+         CloseSparePanel();
+         CloseClockPanel();
+     }},
     {"stroke recorder", SaveStrokeRecorderSettings},
     {"path manager", SavePathManagerSettings},
     {"pixel tracker", SavePixelTrackerSettings},
@@ -368,8 +377,8 @@ const cSettingsStep kSavers[] = {
     {"render settings", SavePreviewSettings},
     {"main window 1", nullptr},
     {"playback", nullptr},
-    {"video in", nullptr},
-    {"video out", nullptr},
+    {"video in", nVideoInPanel::WriteVideoInSettings},
+    {"video out", nVideoOutPanel::WriteVideoOutSettings},
     // The panel goes first, then the tools' presets, after which no tool exists.
     {"tools window",
      [] {
