@@ -165,6 +165,8 @@ const char* const kBuiltRows =
     "OpenColorCheckerPanel,CloseColorCheckerPanel,ToggleColorCheckerPanel,ActivateColorChecker,"
     "InactivateColorChecker,ToggleColorChecker,OpenPegHolesRegistration,ClosePegHolesRegistration,"
     "ToggleFlipOptions,OpenFlipOptions,CloseFlipOptions,"
+    "OpenVideoOutPanel,CloseVideoOutPanel,VideoGrab,VideoGrabMode,VideoGrabLenght,VideoGrabIncreaseLenght,"
+    "VideoGrabDecreaseLenght,"
     "TogglePegHolesRegistration,OpenChronoPanel,CloseChronoPanel,ToggleChronoPanel,StopwatchMarkTime,"
     "OpenColorGroupPanel,CloseColorGroupPanel,ToggleColorGroupPanel,"
     "OpenZoom,MultiRedo,Undo,RedoProject,UndoProject,UndoLastToggleMark,UndoGotoPreviousMark,UndoGotoNextMark,"
