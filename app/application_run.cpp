@@ -147,6 +147,7 @@
 #include "image/perspective_map.h"
 #include "image/rgba_block.h"
 #include "image/time_code_image.h"
+#include "mainwindow/flips/flip.h"
 #include "mainwindow/flips/flip_script.h"
 #include "mainwindow/action_table.h"
 #include "mainwindow/guideline_panel.h"
@@ -1498,6 +1499,8 @@ int32_t RunFinishPhase() {
     } else {
         FreeKeyBindings();
         FreeActionTable();
+        // The flips go unsaved; their actions leave the registry with them.
+        ClearFlips();
     }
     StopSaveAlarm();
     ShutdownAll();
