@@ -148,6 +148,7 @@
 #include "image/rgba_block.h"
 #include "image/time_code_image.h"
 #include "mainwindow/flips/flip.h"
+#include "mainwindow/flips/flip_panel.h"
 #include "mainwindow/flips/flip_script.h"
 #include "mainwindow/action_table.h"
 #include "mainwindow/guideline_panel.h"
@@ -1499,7 +1500,8 @@ int32_t RunFinishPhase() {
     } else {
         FreeKeyBindings();
         FreeActionTable();
-        // The flips go unsaved; their actions leave the registry with them.
+        // What the savers would free after writing goes unwritten.
+        cPanelFlip::Destroy();
         ClearFlips();
     }
     StopSaveAlarm();
