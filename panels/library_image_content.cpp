@@ -226,21 +226,28 @@ bool cPanelLibraryImageContentThumbnail::IsCategory() const {
 }
 
 void cPanelLibraryImageContentThumbnail::Hide() {
-    if (mWindow != nullptr) {
+    if (mWindow == nullptr)
+        return;
+    if (IsRequesterValid(mWindow))
         cAIRequester::SetUserData(mWindow, nullptr);
-        if (IsRequesterValid(mWindow))
-            cAIRequester::Delete(mWindow);
-        mWindow = nullptr;
-    }
+    // The window goes with its gadget of the area, so that the gadget's id is free for the next showing.
+    if (mAreaWindow != nullptr && IsRequesterValid(mAreaWindow) && mAreaWindow->HasGadget(mCellGadget))
+        mAreaWindow->RemoveGadget(mCellGadget);
+    else if (IsRequesterValid(mWindow))
+        cAIRequester::Delete(mWindow);
+    mWindow = nullptr;
 }
 
 void cPanelLibraryImageContentThumbnail::Show(int32_t gadget, int32_t x, int32_t y) {
     Hide();
     mAreaWindow = mContent->GetArea();
+    if (mAreaWindow != nullptr && mAreaWindow->HasGadget(gadget))
+        mAreaWindow->RemoveGadget(gadget);
     if (mAreaWindow == nullptr)
         return;
     const int32_t width = mContent->GetCellWidth();
     const int32_t height = mContent->GetCellHeight();
+    mCellGadget = gadget;
     mWindow = mAreaWindow->AddAreaWithCallbacks(gadget, LcBox(x, y, width, height), &Event, this);
     if (mWindow == nullptr)
         return;

@@ -54,6 +54,8 @@ public:
     cGUID mId;
     bool mSelected = false;
     bool mParentEntry = false;
+    // The gadget of the area that holds the window while it is shown.
+    int32_t mCellGadget = 0;
     // The cell's place in the whole grid, in units (before scrolling).
     int32_t mGridX = 0;
     int32_t mGridY = 0;
