@@ -998,6 +998,13 @@ int64_t cPanelLibraryImageContent::HandleEvent(cAIRequester* window, uint32_t co
     }
 }
 
+void cPanelLibraryImageContent::QueueWheel(const cAIPointerEvent* pointer) {
+    // The windows under the pointer go with the scroll: it happens on the next idle turn, outside their events.
+    if (pointer != nullptr)
+        mPendingScroll =
+            std::max(0, (mPendingScroll >= 0 ? mPendingScroll : mScrollPosition) - kLcWheelStep * pointer->value);
+}
+
 int64_t cPanelLibraryImageContent::HandleAreaEvent(cAIRequester* area, uint32_t code, void* data) {
     const auto* pointer = static_cast<const cAIPointerEvent*>(data);
     switch (code) {
@@ -1029,10 +1036,7 @@ int64_t cPanelLibraryImageContent::HandleAreaEvent(cAIRequester* area, uint32_t 
         }
         return 1;
     case kLcEventWheel:
-        // The thumbnail's own window goes with the scroll: it happens on the next idle turn.
-        if (pointer != nullptr)
-            mPendingScroll =
-                std::max(0, (mPendingScroll >= 0 ? mPendingScroll : mScrollPosition) - kLcWheelStep * pointer->value);
+        QueueWheel(pointer);
         return kLcTaken;
     case kLcEventDropped:
         return HandleEvent(mWindow, code, data);
@@ -1061,10 +1065,7 @@ int64_t cPanelLibraryImageContent::HandleThumbnailEvent(cPanelLibraryImageConten
         }
         return 1;
     case kLcEventWheel:
-        // The thumbnail's own window goes with the scroll: it happens on the next idle turn.
-        if (pointer != nullptr)
-            mPendingScroll =
-                std::max(0, (mPendingScroll >= 0 ? mPendingScroll : mScrollPosition) - kLcWheelStep * pointer->value);
+        QueueWheel(pointer);
         return kLcTaken;
     case kLcEventDropped:
         return HandleEvent(mWindow, code, data);

@@ -11,6 +11,7 @@
 #include "foundation/guid.h"
 
 class cAIRequester;
+struct cAIPointerEvent;
 class cLibraryImages;
 class cRGBABlock;
 class cStoryboard;
@@ -151,6 +152,8 @@ private:
     int32_t IndexOf(const cPanelLibraryImageContentThumbnail* thumbnail) const;
     void AddPicture(const cWString& name, const cRGBABlock* picture);
     void Paste(const cGUID& target);
+    // A wheel turn over the thumbnails, scrolled on the next idle turn.
+    void QueueWheel(const cAIPointerEvent* pointer);
 
     cLibraryImages* mLibrary = nullptr;
     tChooseCallback mChooseCallback = nullptr;
