@@ -1,6 +1,7 @@
 #include "app/application_run.h"
 #include "app/custom_panel_link.h"
 #include "app/custom_brush_link.h"
+#include "app/external_display.h"
 #include "app/custom_brush_tool_link.h"
 #include "app/docking_link.h"
 #include "app/timeline_link.h"
@@ -146,6 +147,7 @@
 #include "image/perspective_map.h"
 #include "image/rgba_block.h"
 #include "image/time_code_image.h"
+#include "mainwindow/flips/flip_script.h"
 #include "mainwindow/action_table.h"
 #include "mainwindow/guideline_panel.h"
 #include "mainwindow/print_panel.h"
@@ -178,6 +180,7 @@
 #include "mainwindow/requester_commands.h"
 #include "mainwindow/shape_commands.h"
 #include "mainwindow/text_file_commands.h"
+#include "mainwindow/image_clipboard_actions.h"
 #include "mainwindow/vector_font_commands.h"
 #include "mainwindow/paper_commands.h"
 #include "mainwindow/tool_setting_commands.h"
@@ -185,11 +188,14 @@
 #include "panels/misc/instance_rename_dialog.h"
 #include "panels/custom/custom_panel.h"
 #include "panels/alternative_paths.h"
+#include "panels/video_out_panel.h"
+#include "script/video_out_feed.h"
 #include "panels/browser_image.h"
 #include "panels/colour/color_mixer.h"
 #include "panels/import_footage_panel.h"
 #include "panels/peg_holes_registration.h"
 #include "panels/quit_dialog.h"
+#include "panels/update/change_log.h"
 #include "panels/tool/line_smoothing_panel.h"
 #include "platform/display.h"
 #include "platform/wide_text.h"
@@ -201,6 +207,7 @@
 #include "projectwindow/project_window_controls.h"
 #include "script/command_dispatcher.h"
 #include "script/command_repeat.h"
+#include "app/share_link.h"
 #include "script/command_shared.h"
 #include "script/command_table.h"
 #include "script/dps_library_host.h"
@@ -236,6 +243,39 @@ namespace nApplicationRun {
 void cRunSeams::CloseWithSaveQuestion() {
     if (CanQuit(0) != 0)
         SetQuitRequested(1);
+}
+
+void cRunSeams::StartShareServices() {
+    StartShareServicesOfProgram();
+}
+
+int32_t cRunSeams::CountShareUsers() {
+    return CountShareUsersOfProgram();
+}
+
+void cRunSeams::WriteShareUser(int32_t index, const cWString& section) {
+    WriteShareUserOfProgram(index, section);
+}
+
+void cRunSeams::StopShareServices() {
+    StopShareServicesOfProgram();
+}
+
+void cRunSeams::ApplyVideoOutSettings() {
+    nVideoOutPanel::ApplyVideoOutSettings();
+}
+
+void cRunSeams::SendVideoOutUpdate() {
+    SendPendingVideoFrame();
+    FlushVideoListeners();
+}
+
+void cRunSeams::CloseVideoOutputs() {
+    ShutDownVideoFeed();
+}
+
+void cRunSeams::OpenExternalDisplay() {
+    ::OpenExternalDisplay();
 }
 
 void cRunSeams::LoadPlugins() {
@@ -736,6 +776,7 @@ void InstallScriptCommandSeams() {
     InstallAreaFillCommands();
     InstallLineSmoothingCommand();
     InstallPegHolesCommands();
+    InstallFlipCommands();
     InstallPenPixelCommands();
     InstallSparePageCommands();
     SetScreenColorPicker(PickAColor);
@@ -744,6 +785,7 @@ void InstallScriptCommandSeams() {
     InstallCustomBrushCommands();
     InstallShapeCommands();
     InstallTextFileCommands();
+    InstallClipboardCommands();
     InstallVectorFontCommands();
     InstallHostCommands();
     InstallRequesterCommands();
@@ -1214,6 +1256,7 @@ int32_t RunInitialisationPhase() {
     InstallNotificationSounds();
     InstallSoundEngine();
     InstallPlaybackLinks();
+    InstallShareLinks();
     InstallEffectStackLinks();
     InstallClipExportLinks();
     InstallProxyJpegCodec();
@@ -1415,6 +1458,8 @@ int32_t RunConfigurationPhase() {
     StartProjectWindows();
     ShowSplash();
     gSeams->StartShareServices();
+    // The last step: the check for a newer version, on its own thread.
+    StartUpdateCheck(GetChangeLog());
     return 0;
 }
 
