@@ -254,6 +254,21 @@ TEST_F(LibraryImageContentTest, TheGridScrollsWithinItsEndsAndShowsOnlyTheCellsI
     EXPECT_EQ(shownCount(), atTop);
 }
 
+TEST_F(LibraryImageContentTest, DroppedFilesAreAddedUnderTheirFileNamesMadeUniqueInTheFolder) {
+    // Every file reads as a small picture, except those named "bad".
+    SetLibraryImageLoader([](const cFilePath& path) -> cRGBABlock* {
+        return path.GetFileName().EqualsNoCase(u"bad.png") ? nullptr : new cRGBABlock(3, 2);
+    });
+    cPanelLibraryImageContent& content = Attach(cPanelLibraryImageContent::kModeFull);
+    content.Navigate(mSkies);
+    content.Rebuild();
+    content.AddDroppedFiles({cWString(u"\"/pictures/sky.png\""), cWString(u"/other/sky.png"), cWString(u"/x/bad.png")});
+    EXPECT_TRUE(content.IsRebuildPending());
+    content.Rebuild();
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"..", "inside", "sky.png", "sky.png (1)"}));
+    SetLibraryImageLoader(nullptr);
+}
+
 TEST_F(LibraryImageContentTest, TheMenuCommandsNameRemoveAndPasteInFullModeAndDoNothingInPickerMode) {
     cPanelLibraryImageContent& content = Attach(cPanelLibraryImageContent::kModeFull);
     mHooks.name = cWString(u"Birds");
