@@ -168,6 +168,8 @@
 #include "mainwindow/storyboard_sound_commands.h"
 #include "mainwindow/layer_image_commands.h"
 #include "mainwindow/layer_panel.h"
+#include "mainwindow/flips/flip.h"
+#include "mainwindow/flips/flip_panel.h"
 #include "mainwindow/library_image_commands.h"
 #include "mainwindow/library_image_panel.h"
 #include "mainwindow/mark_commands.h"
@@ -1498,6 +1500,9 @@ int32_t RunFinishPhase() {
     } else {
         FreeKeyBindings();
         FreeActionTable();
+        // The flips are not saved either, but they go with the run.
+        cPanelFlip::Destroy();
+        ClearFlips();
     }
     StopSaveAlarm();
     ShutdownAll();
