@@ -147,6 +147,8 @@
 #include "image/perspective_map.h"
 #include "image/rgba_block.h"
 #include "image/time_code_image.h"
+#include "mainwindow/flips/flip.h"
+#include "mainwindow/flips/flip_panel.h"
 #include "mainwindow/flips/flip_script.h"
 #include "mainwindow/action_table.h"
 #include "mainwindow/guideline_panel.h"
@@ -168,8 +170,6 @@
 #include "mainwindow/storyboard_sound_commands.h"
 #include "mainwindow/layer_image_commands.h"
 #include "mainwindow/layer_panel.h"
-#include "mainwindow/flips/flip.h"
-#include "mainwindow/flips/flip_panel.h"
 #include "mainwindow/library_image_commands.h"
 #include "mainwindow/library_image_panel.h"
 #include "mainwindow/mark_commands.h"
@@ -1500,7 +1500,7 @@ int32_t RunFinishPhase() {
     } else {
         FreeKeyBindings();
         FreeActionTable();
-        // The flips are not saved either, but they go with the run.
+        // What the savers would free after writing goes unwritten.
         cPanelFlip::Destroy();
         ClearFlips();
     }
