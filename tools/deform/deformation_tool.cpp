@@ -285,8 +285,8 @@ int32_t TexturizerLoadPreset(cTool* base, tConfigFileHandle file, const cWString
 void TexturizerFree(cTool* base, int32_t flags) {
     (void)flags;
     auto* tool = static_cast<cTexturizerTool*>(base);
-    delete tool->grid;
-    tool->grid = nullptr;
+    EndTexturizerPass(tool);
+    nPanelRows::LetGoOfPanel(tool->panel);
     ReleaseToolDisplayName(tool);
     delete tool;
 }
@@ -296,11 +296,14 @@ void TexturizerContextChanged(cPaintContext* ctx, uint32_t reason) {
     if (tool == nullptr || (reason & ~kContextBefore) != kContextToolReplaced2) {
         return;
     }
-    delete tool->grid;
-    tool->grid = nullptr;
-    tool->params.display.model = nullptr;
-    tool->params.display.reference = nullptr;
-    SetDeformationView(tool->params.display);
+    EndTexturizerPass(tool);
+}
+
+// The apply step of the pass, from the shape's apply.
+void TexturizerBeginStroke(cPaintContext* ctx, const cPenEvent&, int32_t) {
+    if (cTexturizerTool* tool = ctx != nullptr ? AsTexturizerTool(ctx->tool) : nullptr) {
+        TexturizerApplyStep(tool);
+    }
 }
 
 void TexturizerNoPanel(cPaintContext*) {}
@@ -468,6 +471,7 @@ cTool* CreateTexturizerTool() {
     tool->ParseScriptArgs = GridToolParseScriptArgs;
     tool->Clone = GridToolClone;
     tool->ContextChanged = TexturizerContextChanged;
+    tool->BeginStroke = TexturizerBeginStroke;
     tool->params = cGridToolParams{};
     SetToolDisplayName(tool, GetLocalizedText(kTextTexturizerTool));
     return tool;

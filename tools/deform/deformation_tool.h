@@ -44,12 +44,45 @@ struct cDeformationTool : cTool {
     cGridToolParams params;
 };
 
+class cMask8Block;
+
+// The texturizer (kind 1012): maps the textures of a scribbles layer onto its drawings through a grid fitted with the
+// "Registering Parameters" shape, from each texture's start frame forward and then backward.
 struct cTexturizerTool : cTool {
     nInkweave::cARAPGrid* grid = nullptr;
     cAIRequester* panel = nullptr;
+    cLayer* layer = nullptr;                 // the scribbles layer (not owned)
+    cLayer* textureLayer = nullptr;          // the layer receiving the current texture (not owned)
+    cRGBABlock* referenceShape = nullptr;    // the start frame's deformation-colour pixels; the grid's source
+    cRGBABlock* deformedShape = nullptr;     // the grid's destination
+    cRGBABlock* currentShape = nullptr;      // the current frame's deformation-colour pixels; the display's target
+    cRGBABlock* currentImage = nullptr;      // the layer's image at the current frame
+    cRGBABlock* textureRender = nullptr;     // the texture through the grid
+    cRGBABlock* textureImage = nullptr;      // the current texture's picture
+    cMask8Block* applicationMask = nullptr;  // 255 where the current frame has an application colour
+    int32_t startFrame = 0;
+    int32_t currentFrame = 0;
+    bool singleImage = false;
+    int32_t direction = 1; // 1 forward, 2 backward
+    int32_t textureIndex = 0;
+    bool applied = false;
     double contentOpacity = 0.5;
     cGridToolParams params;
 };
+
+// The texturizer's pass. StartTexturizer starts it on the current layer's first texture (the textures dialog): the
+// drawings that hold a grid of the texture are rendered from it at once, and the pass waits on the first drawing
+// without one. The apply step stores the fitted grid on the drawing, renders the texture through it into the
+// texture's layer and goes on; Skip goes on without either. Each is one undo step. False when nothing is under way.
+bool StartTexturizer(cTexturizerTool* tool);
+bool TexturizerApplyStep(cTexturizerTool* tool);
+bool TexturizerSkipStep(cTexturizerTool* tool);
+// The drawing at the current frame prepared: false when it cannot be worked on.
+bool TexturizerPrepare(cTexturizerTool* tool);
+// The grid, images and pass state freed; the shape stops drawing.
+void EndTexturizerPass(cTexturizerTool* tool);
+// The name of a texture's grid record on a drawing: "ScribblesTexturizeGrid_" and the AUID text.
+cWString TexturizeGridName(const cGUID& texture);
 
 // The auto-paint tool (kind 1010): carries the scribbles of one colour from a reference drawing of a scribbles layer
 // onto its other drawings through a grid fitted with the "Registering Parameters" shape.
