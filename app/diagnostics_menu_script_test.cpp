@@ -3,19 +3,30 @@
 // message, a switch), and a text that selects nothing does nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "app/internal/headless_script_test_support.h"
+#include "document/document.h"
+#include "document/drawing_recorder.h"
 #include "document/layer_blending.h"
+#include "document/library_images.h"
+#include "document/multi_project.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
 #include "foundation/user_interaction.h"
+#include "gui/image_text_hooks.h"
+#include "gui/interface_text.h"
+#include "gui/messages.h"
 #include "gui/modal_loop.h"
+#include "gui/requester.h"
+#include "image/draw_on_image.h"
 #include "image/rgba_block.h"
 #include "mainwindow/benchmark_panel.h"
 #include "mainwindow/diagnostics_menu.h"
 #include "panels/animation/clock_panel.h"
+#include "panels/custom/custom_panel.h"
 #include "platform/instance_link.h"
 #include "shell/main_window.h"
 #include "shell/unattended_run.h"
@@ -23,6 +34,19 @@
 namespace {
 
 std::vector<std::string> gDiagnosticsShown;
+// The messages that go to the system's message box without a screen.
+std::vector<std::string> gDiagnosticsSystemMessages;
+
+int32_t CountOpenRequester(cAIRequester* requester, void* count) {
+    *static_cast<int32_t*>(count) += requester->mOpen ? 1 : 0;
+    return 0;
+}
+
+int32_t OpenRequesterCount() {
+    int32_t count = 0;
+    ForEachRequester(CountOpenRequester, &count);
+    return count;
+}
 
 class DiagnosticsMenuScriptTest : public cHeadlessScriptTest {
 protected:
@@ -35,10 +59,14 @@ protected:
         });
         mUnattended = IsUnattendedRun();
         SetUnattendedRun(true);
+        gDiagnosticsSystemMessages.clear();
+        SetSystemMessageBox([](const cWString& message) { gDiagnosticsSystemMessages.push_back(Narrow(message)); });
     }
     void TearDown() override {
         SetUnattendedRun(mUnattended);
         nBase::nUserInteraction::SetWarningHook(nullptr);
+        nBase::nUserInteraction::SetYesNoHook(nullptr);
+        SetSystemMessageBox(nullptr);
         ResetDiagnostics();
         ForgetBenchmarkResults();
         SetMainWindowSeams({});
@@ -139,6 +167,87 @@ TEST_F(DiagnosticsMenuScriptTest, SwitchesAndImageEntriesChangeWhatTheyName) {
     for (int32_t i = 0; i < 6; ++i)
         EXPECT_EQ(image->At(i, 1), colours[i].after) << i;
     EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(DiagnosticsMenuScriptTest, RecorderCharacterTablePanelsAndLibraryEntries) {
+    std::vector<std::string> shown;
+    nBase::nUserInteraction::SetYesNoHook([](const cWString&, const cWString&, const cWString&) { return true; });
+    cMultiProject* clip = GetCurrentProject();
+    ASSERT_NE(clip, nullptr);
+    cStoryboard* document = GetCurrentStoryboard();
+    ASSERT_NE(document, nullptr);
+
+    // 8 starts recording (display mode on yes), 9 saves the recording as a new clip on yes and drops it.
+    Run("8", shown);
+    cDrawingRecorder* recorder = clip->PeekDrawingRecorder();
+    ASSERT_NE(recorder, nullptr);
+    EXPECT_FALSE(recorder->IsPaused());
+    EXPECT_EQ(GetDrawingRecorderSource(), cDrawingRecorder::kSourceDisplay);
+    const int32_t frames = recorder->FrameCount();
+    const int32_t drawings = document->GetDrawingCount();
+    Run("9", shown);
+    EXPECT_EQ(document->GetDrawingCount(), drawings + (frames > 0 ? 1 : 0));
+    EXPECT_EQ(recorder->FrameCount(), 0) << "the recording is discarded";
+    // 7 without a recording does nothing.
+    Run("7", shown);
+    EXPECT_EQ(document->GetDrawingCount(), drawings + (frames > 0 ? 1 : 0));
+
+    // 53 writes the character table onto the current image of the current clip.
+    MakeProjectCurrent(clip->mId);
+    cRGBABlock* image = GetCurrentImage();
+    ASSERT_NE(image, nullptr);
+    image->Clear();
+    InstallImageTextRenderer();
+    Run("53", shown);
+    SetImageTextRenderer(nullptr);
+    ReleaseTextRenderer();
+    int32_t inked = 0;
+    for (int32_t y = 8; y < std::min(image->Height(), 40); ++y)
+        for (int32_t x = 5; x < std::min(image->Width(), 120); ++x)
+            inked += image->At(x, y).a != 0 ? 1 : 0;
+    EXPECT_GT(inked, 20);
+    EXPECT_TRUE(shown.empty());
+
+    // Both spellings make a custom panel embedded in the current document.
+    const size_t panels = CustomPanelList().size();
+    Run("docpanel", shown);
+    Run("docpnel", shown);
+    ASSERT_EQ(CustomPanelList().size(), panels + 2);
+    EXPECT_EQ(CustomPanelList().back()->owner, document);
+    delete CustomPanelList().back();
+    delete CustomPanelList().back();
+
+    // The library of the document: categories made along a walk; missing words and names are named.
+    cLibraryImages* library = document->GetLibraryImages();
+    ASSERT_NE(library, nullptr);
+    Run("\"lib category Inks\"", shown);
+    Run("\"lib category Inks Blue\"", shown);
+    EXPECT_TRUE(shown.empty());
+    ASSERT_EQ(library->GetRoot()->mChildren.size(), 1u);
+    const cLibraryCategory* inks = library->GetRoot()->mChildren[0];
+    EXPECT_EQ(Narrow(inks->mName), "Inks");
+    ASSERT_EQ(inks->mChildren.size(), 1u);
+    EXPECT_EQ(Narrow(inks->mChildren[0]->mName), "Blue");
+    const struct {
+        const char* text;
+        const char* message;
+    } refusals[] = {{"\"lib category Nope Blue\"", "no subcategory"},
+                    {"\"lib category\"", "no correct parameters"},
+                    {"\"lib entry Pic\"", "no correct parameters"},
+                    {"\"lib entry Pic /no/such/picture.png Inks\"", "can't create new entry"}};
+    for (const auto& refusal : refusals) {
+        SCOPED_TRACE(refusal.text);
+        gDiagnosticsSystemMessages.clear();
+        Run(refusal.text, shown);
+        ASSERT_EQ(gDiagnosticsSystemMessages.size(), 1u);
+        EXPECT_EQ(gDiagnosticsSystemMessages[0], refusal.message);
+    }
+    EXPECT_EQ(inks->mChildren.size(), 1u);
+
+    // 58 opens the toolkit's test window.
+    const int32_t windows = OpenRequesterCount();
+    Run("58", shown);
+    EXPECT_EQ(OpenRequesterCount(), windows + 1);
 }
 
 } // namespace

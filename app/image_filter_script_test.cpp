@@ -142,14 +142,14 @@ cRGBAPixel FilterScaled(cRGBAPixel p, uint32_t factor) {
     return {scale(p.b), scale(p.g), scale(p.r), scale(p.a)};
 }
 
-// The convolution of the commands worked out plainly: straight colours (as the image library converts them) weighted
+// The convolution of the commands worked out plainly: straight colours (colour x 255 / alpha, truncated) weighted
 // over the n x n neighbourhood with the edges repeated, divided by the weights' sum (1 when it is 0), held to
 // 0 .. 255 and premultiplied again by the pixel's alpha; transparent pixels all zero.
 void ConvolveReference(const cRGBABlock& before, cRGBABlock& image, const std::vector<int32_t>& weights) {
     const int32_t n = weights.size() == 9 ? 3 : 5, m = n / 2, w = before.Width(), h = before.Height();
     cRGBABlock straight(w, h);
     for (int32_t y = 0; y < h; ++y)
-        UnpremultiplySpan(&before.At(0, y), &straight.At(0, y), w);
+        UnpremultiplySpanPlain(&before.At(0, y), &straight.At(0, y), w);
     double divisor = 0;
     for (int32_t v : weights)
         divisor += v;
@@ -177,8 +177,9 @@ void ConvolveReference(const cRGBABlock& before, cRGBABlock& image, const std::v
 }
 
 // Speed lines worked out plainly, pixel by pixel: along each line toward its end, from (100 - percentage) % of the
-// line on, the mean of the last e original pixels, e = min(index, step (strength 3 step >> 16) >> 16) + 1 with the
-// step growing by 65536 / (length - start) per pixel; colours held to the mean alpha.
+// line on (at least the last pixel), the mean of the last e original pixels, e = min(index, step (strength 3 step >>
+// 16) >> 16) + 1 with the step growing by 65536 / (length - start) from the start pixel on; colours held to the mean
+// alpha.
 void SpeedReference(const cRGBABlock& before, cRGBABlock& image, int32_t direction, int32_t strength,
                     int32_t percentage) {
     const bool rows = direction <= 2, reversed = direction == 2 || direction == 4;
@@ -188,10 +189,10 @@ void SpeedReference(const cRGBABlock& before, cRGBABlock& image, int32_t directi
         x = rows ? along : n;
         y = rows ? n : along;
     };
-    const int32_t start = std::clamp((100 - percentage) * length / 100, 0, length);
+    const int32_t start = std::clamp((100 - percentage) * length / 100, 0, length - 1);
     for (int32_t n = 0; n < lines; ++n)
         for (int32_t i = start; i < length; ++i) {
-            const int64_t step = int64_t(i - start) * (65536 / (length - start));
+            const int64_t step = int64_t(i - start + 1) * (65536 / (length - start));
             const int64_t e = std::min<int64_t>(i, (step * ((strength * 3 * step) >> 16)) >> 16) + 1;
             int64_t sum[4] = {0, 0, 0, 0};
             for (int64_t k = i - e + 1; k <= i; ++k) {
@@ -377,13 +378,14 @@ TEST_F(ImageFilterScriptTest, CommandsGiveTheirEnginesOutputAsOneUndoStep) {
                  i.Pixels()[k] = cRGBAPixel{0, 0, 0, 0};
          },
          true},
-        // Convolutions: the identity gives the picture back through straight colour; weights summing to 0 divide by 1; missing
-        // weights read 0 (one weight at the top left moves the picture).
+        // Convolutions: the identity gives the picture back through straight colour (truncated, so semi-transparent
+        // pixels may lose a step); weights summing to 0 divide by 1; missing weights read 0 (one weight at the top
+        // left moves the picture).
         {"cv_convolve33 0 0 0 0 1 0 0 0 0", "", false, 1,
          [](const cRGBABlock& b, const cRGBABlock&, cRGBABlock& i) {
              ConvolveReference(b, i, {0, 0, 0, 0, 1, 0, 0, 0, 0});
          },
-         false},
+         true},
         {"cv_convolve33 1 2 1 2 4 2 1 2 1", "", false, 1,
          [](const cRGBABlock& b, const cRGBABlock&, cRGBABlock& i) {
              ConvolveReference(b, i, {1, 2, 1, 2, 4, 2, 1, 2, 1});
@@ -413,6 +415,8 @@ TEST_F(ImageFilterScriptTest, CommandsGiveTheirEnginesOutputAsOneUndoStep) {
          [](const cRGBABlock& b, const cRGBABlock&, cRGBABlock& i) { SpeedReference(b, i, 3, 25, 50); }, true},
         {"cv_speed 4 300 80", "", false, 1,
          [](const cRGBABlock& b, const cRGBABlock&, cRGBABlock& i) { SpeedReference(b, i, 4, 300, 80); }, true},
+        {"cv_speed 1 40 0", "", false, 1,
+         [](const cRGBABlock& b, const cRGBABlock&, cRGBABlock& i) { SpeedReference(b, i, 1, 40, 0); }, true},
         {"cv_speed 5 40 60", "", false, 1, NoChange, false},
         // Relief from the spare page, with and without a blur of its heights.
         {"cv_bump 45 3 0", "", true, 1,

@@ -6,11 +6,14 @@
 
 #include "config/config_access.h"
 #include "document/custom_brush.h"
+#include "document/document.h"
+#include "document/drawing_recorder.h"
 #include "document/image_list.h"
 #include "document/image_operation.h"
 #include "document/layer.h"
 #include "document/layer_blending.h"
 #include "document/layer_list.h"
+#include "document/library_images.h"
 #include "document/multi_project.h"
 #include "foundation/color_space.h"
 #include "foundation/disk_block_store.h"
@@ -21,12 +24,15 @@
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string_list.h"
 #include "gui/cursor_shapes.h"
+#include "gui/file_browser.h"
 #include "gui/messages.h"
 #include "gui/requester.h"
+#include "gui/small_windows.h"
 #include "gui/value_requester.h"
 #include "image/compositing.h"
 #include "image/paint_hooks.h"
 #include "image/rgba_block.h"
+#include "image/scan_cleaning.h"
 #include "mainwindow/about_window.h"
 #include "mainwindow/action_table.h"
 #include "mainwindow/benchmark_panel.h"
@@ -34,14 +40,22 @@
 #include "mainwindow/diagnostic_timings.h"
 #include "mainwindow/display_demos.h"
 #include "mainwindow/image_c_source.h"
+#include "mainwindow/keyboard_files.h"
 #include "panels/animation/clock_panel.h"
+#include "panels/custom/custom_panel.h"
 #include "panels/peg_holes_registration.h"
+#include "network/socket_client.h"
 #include "panels/undo_panel.h"
 #include "playback/remote_control.h"
 #include "projectwindow/window_paint.h"
 #include "script/command_dispatcher.h"
 #include "script/script_files.h"
 #include "shell/clipboard.h"
+#include "share/share_file_jobs.h"
+#include "sound/sound_data.h"
+#include "timeline/timeline_audio.h"
+#include "tools/framework/paint_context.h"
+#include "tools/framework/tool_neighbours.h"
 
 namespace {
 
@@ -266,6 +280,19 @@ void EndTheProgram() {
     SetQuitRequested(1);
 }
 
+// The share client's host check before every connect; each message only when the switch reads back as written.
+void CheckHostsBeforeConnecting() {
+    nSocket::SetSkipIPCheck(false);
+    if (!nSocket::GetSkipIPCheck())
+        Show(cWString(u"CheckIPFirst is now enabled"));
+}
+
+void ConnectWithoutHostCheck() {
+    nSocket::SetSkipIPCheck(true);
+    if (nSocket::GetSkipIPCheck())
+        Show(cWString(u"CheckIPFirst is now disabled"));
+}
+
 // The alpha histogram's running sum to the sixth power becomes the new alpha; colours keep their straight values.
 void RedistributeAlpha() {
     cMultiProject* clip = GetCurrentProject();
@@ -348,6 +375,156 @@ void ReduceToFiveColours() {
     cMultiProject::SaveImageForUndo(clip);
 }
 
+// The current clip's drawing recorder holding a recording becomes a new clip of its document.
+void SaveDrawingRecord() {
+    cMultiProject* clip = GetCurrentProject();
+    cDrawingRecorder* recorder = clip != nullptr ? clip->PeekDrawingRecorder() : nullptr;
+    if (recorder != nullptr && recorder->GetRecording() != nullptr && recorder->FrameCount() > 0)
+        recorder->SaveAsDrawing();
+}
+
+void AskStartRecording() {
+    cMultiProject* clip = GetCurrentProject();
+    if (clip == nullptr || !nUI::AskYesNoDefault(cWString(u"Start Recording ?")))
+        return;
+    const bool display = nUI::AskYesNo(cWString(u"Display Mode ?"), cWString(u"Display"), cWString(u"Layer"));
+    SetDrawingRecorderSource(display ? cDrawingRecorder::kSourceDisplay : cDrawingRecorder::kSourceLayer);
+    if (cDrawingRecorder* recorder = clip->GetDrawingRecorder())
+        recorder->Start();
+}
+
+void AskSaveRecording() {
+    cMultiProject* clip = GetCurrentProject();
+    cDrawingRecorder* recorder = clip != nullptr ? clip->PeekDrawingRecorder() : nullptr;
+    if (recorder == nullptr)
+        return;
+    if (nUI::AskYesNoDefault(cWString(u"Save Record ?")))
+        recorder->SaveAsDrawing();
+    recorder->Stop();
+}
+
+void ExportShortcuts() {
+    cFileBrowser& browser = GetMainFileBrowser();
+    browser.SetTitle(cWString(u"Export Shortcuts"));
+    if (!browser.Run(0))
+        return;
+    cFilePath path(browser.GetPath());
+    path.SetExtensionName(u"txt");
+    ExportShortcutList(path);
+}
+
+void AskSoundPlayLength() {
+    double seconds = GetAudioScrubDuration();
+    if (RequestReal(cWString(u"Sound Play Length"), &seconds, 0.005, 10000) == 0)
+        SetAudioScrubDuration(seconds);
+}
+
+// The characters 0 to 255 in sixteen rows on the current image, each row labelled with its first code.
+void DrawCharacterTable() {
+    cMultiProject* clip = GetCurrentProject();
+    cRGBABlock* image = GetCurrentImage();
+    if (clip == nullptr || image == nullptr || !image->HasPixels())
+        return;
+    ToolContextChanged(0);
+    const cRGBAPixel black{0, 0, 0, 255};
+    const cRGBAPixel* pen = nToolNeighbours::Hooks().GetAPenColour();
+    const cRGBAPixel* colour = pen != nullptr ? pen : &black;
+    const int32_t right = image->Width() - 1, bottom = image->Height() - 1;
+    for (int32_t r = 0; r < 16; ++r) {
+        const int32_t y = 8 + 16 * r;
+        cRGBABlock::DrawTextClipped(image, 5, y, cWString::Format(u"%3d:", 16 * r), colour, 0, 0, right, bottom);
+        for (int32_t c = 0; c < 16; ++c) {
+            const char16_t character[2] = {char16_t(16 * r + c), 0};
+            cRGBABlock::DrawTextClippedRaw(image, 50 + 16 * c, y, character, colour, 0, 0, right, bottom);
+        }
+    }
+    AddMainDirtyRect(0, 0, image->Width(), image->Height());
+    clip->UpdateAll();
+}
+
+void ReloadSounds() {
+    nSound::ReloadAllSoundData();
+}
+
+void OpenToolkitTestWindow() {
+    if (cAIRequester* window = OpenAITestWindow(); window != nullptr && !window->mOpen)
+        window->Open();
+}
+
+void NewEmbeddedCustomPanel() {
+    if (cStoryboard* document = GetCurrentStoryboard())
+        NewDocumentCustomPanel(document);
+}
+
+void TestManhattanRender() {
+    RunManhattanOperation();
+}
+
+// The category reached from the root through the words of [first, last): each a subcategory's exact name; null
+// after "no subcategory" when one is missing.
+cLibraryCategory* WalkLibrary(cLibraryCategory* node, const cWStringList& words, int32_t first, int32_t last) {
+    for (int32_t i = first; i < last && node != nullptr; ++i) {
+        cLibraryCategory* next = nullptr;
+        for (cLibraryCategory* child : node->mChildren)
+            if (child != nullptr && child->mName == words[i]) {
+                next = child;
+                break;
+            }
+        if (next == nullptr) {
+            ShowMessage(cWString(u"no subcategory"));
+            return nullptr;
+        }
+        node = next;
+    }
+    return node;
+}
+
+cLibraryImages* CurrentLibrary() {
+    const cStoryboard* document = GetCurrentStoryboard();
+    return document != nullptr ? document->GetLibraryImages() : nullptr;
+}
+
+// "<phrase> <name> <file> [category ...]": the file becomes a library image of that name in the category.
+void AddLibraryEntry(const cWString& text) {
+    cWStringList words;
+    text.SplitWords(words, false);
+    if (words.Count() < 4) {
+        ShowMessage(cWString(u"no correct parameters"));
+        return;
+    }
+    cLibraryImages* library = CurrentLibrary();
+    if (library == nullptr || library->GetRoot() == nullptr) {
+        ShowMessage(cWString(u"no lib"));
+        return;
+    }
+    cLibraryCategory* category = WalkLibrary(library->GetRoot(), words, 4, words.Count());
+    if (category == nullptr)
+        return;
+    cGUID added;
+    if (library->AddImageFromFile(words[2], cFilePath(words[3]), category->mId, &added) != 0)
+        ShowMessage(cWString(u"can't create new entry"));
+}
+
+// "<phrase> [category ...] <name>": a new category of that name inside the category reached.
+void AddLibraryCategory(const cWString& text) {
+    cWStringList words;
+    text.SplitWords(words, false);
+    if (words.Count() < 3) {
+        ShowMessage(cWString(u"no correct parameters"));
+        return;
+    }
+    cLibraryImages* library = CurrentLibrary();
+    if (library == nullptr || library->GetRoot() == nullptr) {
+        ShowMessage(cWString(u"no lib"));
+        return;
+    }
+    cLibraryCategory* category = WalkLibrary(library->GetRoot(), words, 2, words.Count() - 1);
+    if (category == nullptr)
+        return;
+    cGUID added;
+    library->AddCategory(category->mId, words[words.Count() - 1], &added);
+}
+
 void Timing(int32_t entry) {
     RunDiagnosticTiming(entry);
 }
@@ -365,6 +542,9 @@ const cDiagnosticFunction kFirstStage[] = {
     {u"4", AskVectorInstructions},
     {u"5", OpenBenchmarkPanel},
     {u"6", LinkRepeatedLayerImages},
+    {u"7", SaveDrawingRecord},
+    {u"8", AskStartRecording},
+    {u"9", AskSaveRecording},
     {u"10", MarkDifferencesFromPreviousFrame},
     {u"12", AskSubPixelZoomRatio},
     {u"14", ToggleBlendingCache},
@@ -387,6 +567,7 @@ const cDiagnosticFunction kFirstStage[] = {
     {u"31", [] { Timing(31); }},
     {u"32", [] { Timing(32); }},
     {u"33", RunStarfieldDemo},
+    {u"34", ExportShortcuts},
     {u"35", AskWorkerSpin},
     {u"36", ClampColoursToAlpha},
     {u"37", AskCommand},
@@ -397,20 +578,39 @@ const cDiagnosticFunction kFirstStage[] = {
     {u"42", [] { Timing(42); }},
     {u"44", AskSaveQuestionAgain},
     {u"45", [] { Timing(45); }},
+    {u"46", AskSoundPlayLength},
     {u"47", [] { Timing(47); }},
     {u"48", [] { Timing(48); }},
     {u"49", [] { Timing(49); }},
     {u"50", [] { Timing(50); }},
     {u"52", ListNetworkAdapters},
+    {u"53", DrawCharacterTable},
     {u"54", ToggleUndoRenameLayerPatch},
+    {u"55", ReloadSounds},
     {u"56", ShowDiskMapFill},
     {u"57", TurnOnPlaybackTrace},
+    {u"58", OpenToolkitTestWindow},
     {u"61", OpenAboutWindow},
 };
 
 // Stage 2: exact selectors, then phrases found anywhere in the text.
 const cDiagnosticFunction kSecondStageExact[] = {
     {u"67", EndTheProgram},
+    {u"share demo", nShare::AddDemonstrationUsers},
+    {u"checkipfirst on", CheckHostsBeforeConnecting},
+    {u"checkipfirst off", ConnectWithoutHostCheck},
+    {u"docpanel", NewEmbeddedCustomPanel},
+    {u"docpnel", NewEmbeddedCustomPanel},
+    {u"69", TestManhattanRender},
+};
+// Phrases whose entries read the further words of the text.
+struct cDiagnosticTextFunction {
+    const char16_t* phrase;
+    void (*run)(const cWString& text);
+};
+const cDiagnosticTextFunction kSecondStageTextPhrases[] = {
+    {u"lib entry", AddLibraryEntry},
+    {u"lib category", AddLibraryCategory},
 };
 const cDiagnosticFunction kSecondStagePhrases[] = {
     {u"alpha spread", RedistributeAlpha},
@@ -445,6 +645,11 @@ void RunSecondStage(const cWString& text) {
     for (const cDiagnosticFunction& function : kSecondStageExact)
         if (text == cWString(function.selector)) {
             function.run();
+            return;
+        }
+    for (const cDiagnosticTextFunction& function : kSecondStageTextPhrases)
+        if (text.Find(function.phrase) >= 0) {
+            function.run(text);
             return;
         }
     for (const cDiagnosticFunction& function : kSecondStagePhrases)

@@ -9,6 +9,8 @@
 //   "3"  the custom brush's current image as C source (mainwindow/image_c_source.h), after "Really ?" and "Sure ?"
 //   "4"  the vector-instruction switch ("Use MMX/SSE ?")                    "5"  the benchmark panel ("Bench")
 //   "6"  links the repeated images of a sequence or scribbles layer and fits the layer to the clip
+//   "7"  saves the current clip's drawing recording as a new clip   "8" "Start Recording ?" then "Display Mode ?"
+//   "9"  "Save Record ?", then the recording is stopped and dropped
 //   "10" marks in red the pixels of the current image that differ from the layer's previous frame
 //   "12" the sub-pixel zoom ratio of the project windows                    "13" the peg-holes registration panel
 //   "14" toggles the layer blending cache                                   "17" the undo history panel
@@ -18,6 +20,9 @@
 //        build-up while it is on; off when the program starts)
 //   "20" the worker count ("Processor", 0 the detected count)               "21" redraws every window
 //   "23" to "32", "42", "45", "47" to "50": timings (mainwindow/diagnostic_timings.h)
+//   "34" "Export Shortcuts": the shortcut list as a text file            "46" "Sound Play Length" (audio scrub)
+//   "53" the character table drawn on the current image                  "55" reloads the registered sounds
+//   "58" the toolkit's test window ("AITest")
 //   "35" the worker spin switch   "36" clamps the current image's colours to their alpha   "37" "Enter Cmd"
 //   "38" the developer test suite's launcher (mainwindow/developer_test_suite.h)
 //   "39" / "41" toggle the disk block store's debug flags 1 / 2; "40" writes out every pending block
@@ -29,7 +34,10 @@
 //   a text beginning with "cv_" (any case) runs as a script command and shows its answer ("Cmd result");
 //   a text holding ".tlx" that names an existing file runs that script.
 // Stage 2:
-//   "67" ends the program; anywhere in the text: "alpha spread" redistributes the current image's alpha,
+//   "67" ends the program; "docpanel" (or "docpnel") a new custom panel embedded in the current document; "69" the
+//   Manhattan render test on the layers below the current one; anywhere in the text: "lib entry <name> <file>
+//   [category ...]" adds a picture file to the document's library, "lib category [category ...] <name>" makes a
+//   category there; "alpha spread" redistributes the current image's alpha,
 //   "empty labels" lists the actions without a label, "five colours" reduces the current image to five colours.
 #include "foundation/wide_string.h"
 

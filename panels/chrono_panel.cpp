@@ -648,8 +648,16 @@ int64_t cChronoPanel::HandleEvent(cAIRequester* w, uint32_t code, void* data) {
             DrawMarkList();
         }
         return 42;
-    case kChEventPointQuery:
+    case kChEventPointQuery: {
+        // During playback the stopwatch takes presses (a mark while the clip plays), but for the mark command
+        // menu, whose commands change the clip.
+        cAIRequester* under = nullptr;
+        int32_t gadget = 0;
+        if (pointer != nullptr && FindGadgetAtScreen(int32_t(pointer->x), int32_t(pointer->y), &under, &gadget) &&
+            under == w && gadget == kChMarkMenu)
+            return 0;
         return 42;
+    }
     default:
         return 1;
     }

@@ -21,6 +21,7 @@
 #include "gui/requester.h"
 #include "gui/requester_geometry.h"
 #include "gui/value_requester.h"
+#include "image/rgba_block.h"
 #include "panels/profile_editor.h"
 
 namespace {
@@ -209,7 +210,44 @@ bool cPanelProfileEditor::RunPresetItem(int32_t item, const char* file, const cW
     return changed;
 }
 
+std::unique_ptr<cRGBABlock> MakeProfileThumbnail(const cProfile& profile, int32_t areaWidth, int32_t areaHeight) {
+    if (areaWidth <= 0 || areaHeight <= 0)
+        return nullptr;
+    constexpr int32_t kSide = 41;
+    const bool wide = areaWidth >= areaHeight;
+    const int32_t width = wide ? std::max(kSide, int32_t(int64_t(kSide) * areaWidth / areaHeight)) : kSide;
+    const int32_t height = wide ? kSide : std::max(kSide, int32_t(int64_t(kSide) * areaHeight / areaWidth));
+    if (width > 4096 || height > 4096)
+        return nullptr;
+    auto image = std::make_unique<cRGBABlock>(width, height);
+    if (!image->HasPixels())
+        return nullptr;
+    const uint32_t white = 0xFFFFFFFFu;
+    image->Fill(&white);
+    std::vector<float> values(size_t(width) + 1, 0.0f);
+    profile.EvaluateTableFloat(values.data(), double(width - 1));
+    const cRGBAPixel black{0, 0, 0, 255};
+    for (int32_t x = 0; x < width; ++x) {
+        // The table runs from the curve's right end to its left.
+        const double v = std::clamp(double(values[size_t(width - 1 - x)]), 0.0, 1.0);
+        const int32_t bottom = int32_t((1.0 - v) * height);
+        for (int32_t y = 0; y < bottom; ++y)
+            image->At(x, y) = black;
+    }
+    return image;
+}
+
 void cPanelProfileEditor::ShowPresetMenu() {
+    // The presets' pictures live until the menu has closed.
+    std::vector<std::unique_ptr<cRGBABlock>> thumbnails;
+    int32_t areaWidth = 0;
+    int32_t areaHeight = 0;
+    if (!CurveSize(&areaWidth, &areaHeight)) {
+        areaWidth = 1;
+        areaHeight = 1;
+    }
+    for (int32_t i = 0; i < GetProfilePresetCount(); ++i)
+        thumbnails.push_back(MakeProfileThumbnail(*GetProfilePreset(i), areaWidth, areaHeight));
     cAIMenu menu;
     menu.AddItem(GetLocalizedText(22630), kPresetMenuLoad, 0, nullptr, nullptr);
     menu.AddItem(GetLocalizedText(22631), kPresetMenuSave, 0, nullptr, nullptr);
@@ -221,7 +259,7 @@ void cPanelProfileEditor::ShowPresetMenu() {
         menu.PushPath(GetLocalizedText(group == 0 ? 22634 : 22635));
         for (int32_t i = 0; i < GetProfilePresetCount(); ++i)
             menu.AddItem(GetProfilePreset(i)->GetName(), (group == 0 ? kPresetMenuApply : kPresetMenuDelete) + i,
-                         kMenuItemEscapeSlash, nullptr, nullptr);
+                         kMenuItemEscapeSlash, nullptr, thumbnails[size_t(i)].get());
         menu.PopPath();
         if (group == 0)
             menu.AddSeparator();

@@ -3,8 +3,10 @@
 // files (".prf": one profile in the section "Curve"), and the shared editor's settings in the section
 // "ProfileEditor" (its place and height, the presets, the chooser's folder). User-interface thread only.
 #include <cstdint>
+#include <memory>
 
 class cConfigFileInterface;
+class cRGBABlock;
 class cProfile;
 class cWString;
 
@@ -18,6 +20,10 @@ void FreeProfilePresets();
 // "Preset Count" and each preset under "Preset_%02d_"; without a count the ten built-in presets.
 void LoadProfilePresets(const cConfigFileInterface& file, const cWString& section);
 void SaveProfilePresets(cConfigFileInterface& file, const cWString& section);
+
+// A preset's picture for the preset menu, in the proportions of a curve area of the given size with 41 pixels on its
+// shorter side: opaque white under the curve and black above it (one sample per column); null without room.
+std::unique_ptr<cRGBABlock> MakeProfileThumbnail(const cProfile& profile, int32_t areaWidth, int32_t areaHeight);
 
 // A curve file into the profile: false, the profile as it was, when the file cannot be read or holds fewer than two
 // points.

@@ -15,6 +15,7 @@
 #include "foundation/file_path.h"
 #include "foundation/internal/text_test_support.h"
 #include "gui/internal/screen_test_support.h"
+#include "image/rgba_block.h"
 #include "panels/profile_editor.h"
 #include "platform/testing/temp_folder.h"
 
@@ -175,6 +176,40 @@ TEST_F(ProfilePresetsTest, PluginsReadTheCurveFromLeftToRight) {
     EvaluateProfileForPlugin(rising, values, 5);
     for (int i = 0; i < 5; ++i)
         EXPECT_NEAR(values[i], i / 4.0, 1e-4) << i;
+}
+
+// A preset's menu picture: 41 pixels on the curve area's shorter side, the longer side in the area's proportions,
+// white under the curve and black above it, the curve's left end at the left.
+TEST_F(ProfilePresetsTest, APresetsPictureShowsItsCurveWhiteUnderneath) {
+    cProfile rising;
+    cProfile step;
+    step.AddPoint(0.5, 1.0);
+    const struct {
+        const cProfile* profile;
+        int32_t areaWidth, areaHeight, width, height;
+    } cases[] = {{&rising, 289, 191, 62, 41}, {&rising, 100, 200, 41, 82}, {&step, 82, 41, 82, 41}};
+    for (const auto& c : cases) {
+        const std::unique_ptr<cRGBABlock> picture = MakeProfileThumbnail(*c.profile, c.areaWidth, c.areaHeight);
+        ASSERT_NE(picture, nullptr);
+        ASSERT_EQ(picture->Width(), c.width);
+        ASSERT_EQ(picture->Height(), c.height);
+        for (const int32_t x : {0, c.width / 4, c.width - 1}) {
+            int32_t black = 0;
+            for (int32_t y = 0; y < c.height; ++y) {
+                const cRGBAPixel p = picture->At(x, y);
+                EXPECT_EQ(p.a, 255);
+                // Black on top, white below: never white above black.
+                if (y > 0 && picture->At(x, y - 1).r == 255) {
+                    EXPECT_EQ(p.r, 255) << x << "," << y;
+                }
+                black += p.r == 0 ? 1 : 0;
+            }
+            const double s = double(x) / (c.width - 1);
+            const double v = c.profile == &rising ? s : std::min(1.0, 2.0 * s);
+            EXPECT_NEAR(black, (1.0 - v) * c.height, 1.5) << c.areaWidth << "x" << c.areaHeight << " column " << x;
+        }
+    }
+    EXPECT_EQ(MakeProfileThumbnail(rising, 0, 10), nullptr);
 }
 
 } // namespace

@@ -1512,6 +1512,22 @@ int64_t cRemoteControl::HandlePlaybackEvent(cAIRequester* window, uint32_t code,
         remote->DisplayTick();
         return 0;
     case kEventPressOutside: {
+        // The press goes on to what lies under it without stopping playback on the windows' own frame gadgets
+        // (title bar, close, size and collapse boxes), on a window that says it takes presses during playback, and
+        // on a transport panel that claims it.
+        if (const auto* press = static_cast<const cAIPointerEvent*>(data); press != nullptr) {
+            cAIRequester* under = nullptr;
+            int32_t gadget = 0;
+            if (FindGadgetAtScreen(int32_t(press->x), int32_t(press->y), &under, &gadget) && under != nullptr) {
+                if (gadget == -6 || gadget == -5 || gadget == -4 || gadget == -2) {
+                    return 42;
+                }
+                cAIPointerEvent query = *press;
+                if (under != window && under->SendEvent(kEventTakesPressDuringPlayback, &query) == 42) {
+                    return 42;
+                }
+            }
+        }
         for (int32_t i = 0; i < remote->remoteUIs.Count(); ++i) {
             if (static_cast<cRemoteUI*>(remote->remoteUIs[i])->ClaimsEvent(data)) {
                 return 42;
@@ -1605,6 +1621,10 @@ void SetRemoteClock(tRemoteClock clock, tRemoteSleep sleep) {
 
 double RemoteNow() {
     return Now();
+}
+
+void RemoteSleep(double seconds) {
+    SleepFor(seconds);
 }
 
 void SetFramePresentedHook(tFramePresented hook) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <numbers>
 #include <vector>
 
 #include "config/localisation.h"
@@ -11,6 +10,7 @@
 #include "document/image_change.h"
 #include "document/multi_project.h"
 #include "effects/engines/blender.h"
+#include "effects/engines/image_effects.h"
 #include "effects/filters/bump_filter.h"
 #include "effects/engines/median_blur.h"
 #include "effects/engines/mosaic.h"
@@ -91,104 +91,20 @@ double ClipPixelAspect() {
     return clip != nullptr && clip->mPixelAspect > 0 ? clip->mPixelAspect : 1.0;
 }
 
-// v x a / 255, rounded.
-uint8_t SpareScale(uint32_t v, uint32_t a) {
-    return uint8_t((v * a + 127) / 255);
-}
-
-// Runs the composition of each pixel with the spare page's pixel at the same place, when there is a spare page.
-template <class tPixelRule> void ComposeWithSpare(tPixelRule rule) {
-    ApplyToCurrentImage([rule](cRGBABlock* image) {
-        const cRGBABlock* spare = SpareFor(image);
-        if (spare == nullptr)
-            return;
-        const int64_t count = int64_t(image->Width()) * image->Height();
-        cRGBAPixel* pixels = image->Pixels();
-        const cRGBAPixel* sparePixels = spare->Pixels();
-        for (int64_t i = 0; i < count; ++i)
-            pixels[i] = rule(pixels[i], sparePixels[i]);
-    });
-}
-
-// The convolution of the image commands: an n x n integer kernel over the image as it was, in straight colour, edge
-// rows and columns repeated; each colour divided by the kernel's sum (1 when it is 0), held to 0 .. 255 and
-// premultiplied again by the pixel's own alpha, which stays; a transparent pixel becomes all zero.
-void ConvolveStraight(const cRGBABlock& source, cRGBABlock* target, const int32_t* weights, int32_t n) {
-    const int32_t w = source.Width(), h = source.Height(), m = n / 2;
-    int64_t divisor = 0;
-    for (int32_t k = 0; k < n * n; ++k)
-        divisor += weights[k];
-    if (divisor == 0)
-        divisor = 1;
-    std::vector<cRGBAPixel> rows(size_t(n) * size_t(w));
-    for (int32_t y = 0; y < h; ++y) {
-        for (int32_t j = 0; j < n; ++j)
-            UnpremultiplySpan(source.Pixels() + int64_t(std::clamp(y + j - m, 0, h - 1)) * w,
-                              rows.data() + size_t(j) * size_t(w), w);
-        cRGBAPixel* out = target->Pixels() + int64_t(y) * w;
-        const cRGBAPixel* own = source.Pixels() + int64_t(y) * w;
-        for (int32_t x = 0; x < w; ++x) {
-            const uint8_t alpha = own[x].a;
-            if (alpha == 0) {
-                out[x] = cRGBAPixel{0, 0, 0, 0};
-                continue;
-            }
-            int64_t b = 0, g = 0, r = 0;
-            for (int32_t j = 0; j < n; ++j) {
-                const cRGBAPixel* row = rows.data() + size_t(j) * size_t(w);
-                for (int32_t i = 0; i < n; ++i) {
-                    const int64_t weight = weights[j * n + i];
-                    const cRGBAPixel& p = row[std::clamp(x + i - m, 0, w - 1)];
-                    b += weight * p.b;
-                    g += weight * p.g;
-                    r += weight * p.r;
-                }
-            }
-            const auto channel = [&](int64_t sum) {
-                const int64_t c = std::clamp<int64_t>(sum / divisor, 0, 255);
-                return uint8_t((c * alpha + 127) / 255);
-            };
-            out[x] = cRGBAPixel{channel(b), channel(g), channel(r), alpha};
-        }
-    }
-}
-
-// Speed lines along one line of pixels (in place), toward its end: from the start position on, each pixel becomes the
-// mean of the last e pixels of the line as it was, up to itself, e growing with the square of the distance from the
-// start; colours held to the mean alpha.
-void SmearLine(std::vector<cRGBAPixel>& line, int32_t strength, int32_t percentage) {
-    const int32_t length = int32_t(line.size());
-    const int32_t start = std::clamp(int32_t(int64_t(100 - int64_t(percentage)) * length / 100), 0, length);
-    if (start >= length)
-        return;
-    std::vector<int64_t> sums(size_t(length + 1) * 4, 0); // running sums of b, g, r, a
-    for (int32_t i = 0; i < length; ++i) {
-        const cRGBAPixel p = line[size_t(i)];
-        const uint8_t bytes[4] = {p.b, p.g, p.r, p.a};
-        for (int32_t k = 0; k < 4; ++k)
-            sums[size_t(i + 1) * 4 + k] = sums[size_t(i) * 4 + k] + bytes[k];
-    }
-    const int64_t increment = 65536 / (length - start);
-    int64_t step = 0;
-    for (int32_t i = start; i < length; ++i, step += increment) {
-        const int64_t reach = (step * ((int64_t(strength) * 3 * step) >> 16)) >> 16;
-        const int64_t e = std::clamp<int64_t>(reach, 0, i) + 1;
-        int64_t mean[4];
-        for (int32_t k = 0; k < 4; ++k)
-            mean[k] = (sums[size_t(i + 1) * 4 + k] - sums[size_t(i + 1 - e) * 4 + k]) / e;
-        const uint8_t a = uint8_t(mean[3]);
-        line[size_t(i)] = cRGBAPixel{uint8_t(std::min<int64_t>(mean[0], a)), uint8_t(std::min<int64_t>(mean[1], a)),
-                                     uint8_t(std::min<int64_t>(mean[2], a)), a};
-    }
-}
-
 void RunConvolveCommand(const cWString& arguments, int32_t n) {
     ParseCommandNumbers(arguments, n * n);
-    std::vector<int32_t> weights(CommandIntArgs, CommandIntArgs + n * n);
-    ApplyToCurrentImage([&weights, n](cRGBABlock* image) {
-        if (const cRGBABlock* source = UndoImageFor(image); source != nullptr)
-            ConvolveStraight(*source, image, weights.data(), n);
+    const cEffectKernel kernel = n == 3 ? cEffectKernel::From3x3(CommandIntArgs) : cEffectKernel::From5x5(CommandIntArgs);
+    ApplyToCurrentImage([&kernel, n](cRGBABlock* image) {
+        if (n == 3)
+            ConvolveImage3x3(image, kernel);
+        else
+            ConvolveImage5x5(image, kernel);
     });
+}
+
+// The spare image combined into the current image, when there is a spare image of its size.
+void CombineWithSpare(int32_t mode) {
+    ApplyToCurrentImage([mode](cRGBABlock* image) { CombineSpare(mode, SpareFor(image), image); });
 }
 
 } // namespace
@@ -344,36 +260,19 @@ void CvFieldDouble(cCommandContext& context, const cWString& arguments) {
 }
 
 void CvSpareToFront(cCommandContext& /*context*/, const cWString& /*arguments*/) {
-    ComposeWithSpare([](cRGBAPixel pixel, cRGBAPixel spare) {
-        cRGBAPixel out;
-        ComposeSpansOverPlain(&spare, &pixel, &out, 1);
-        return out;
-    });
+    CombineWithSpare(kSpareToFront);
 }
 
 void CvSpareToBack(cCommandContext& /*context*/, const cWString& /*arguments*/) {
-    ComposeWithSpare([](cRGBAPixel pixel, cRGBAPixel spare) {
-        cRGBAPixel out;
-        ComposeSpansOverPlain(&pixel, &spare, &out, 1);
-        return out;
-    });
+    CombineWithSpare(kSpareToBack);
 }
 
 void CvSpareAddDensity(cCommandContext& /*context*/, const cWString& /*arguments*/) {
-    ComposeWithSpare([](cRGBAPixel pixel, cRGBAPixel spare) {
-        if (pixel.a == 0 || spare.a == 0)
-            return cRGBAPixel{0, 0, 0, 0};
-        return cRGBAPixel{SpareScale(pixel.b, spare.a), SpareScale(pixel.g, spare.a), SpareScale(pixel.r, spare.a),
-                          SpareScale(pixel.a, spare.a)};
-    });
+    CombineWithSpare(kSpareAddDensity);
 }
 
 void CvSpareSubDensity(cCommandContext& /*context*/, const cWString& /*arguments*/) {
-    ComposeWithSpare([](cRGBAPixel pixel, cRGBAPixel spare) {
-        const uint32_t a = 255u - spare.a;
-        return cRGBAPixel{SpareScale(pixel.b, a), SpareScale(pixel.g, a), SpareScale(pixel.r, a),
-                          SpareScale(pixel.a, a)};
-    });
+    CombineWithSpare(kSpareSubDensity);
 }
 
 void CvMosaic(cCommandContext& /*context*/, const cWString& arguments) {
@@ -424,26 +323,8 @@ void CvConvolve55(cCommandContext& /*context*/, const cWString& arguments) {
 
 void CvSpeed(cCommandContext& /*context*/, const cWString& arguments) {
     ParseCommandNumbers(arguments, 3);
-    const int32_t direction = CommandIntArgs[0], strength = CommandIntArgs[1], percentage = CommandIntArgs[2];
-    ApplyToCurrentImage([=](cRGBABlock* image) {
-        if (direction < 1 || direction > 4)
-            return;
-        const bool rows = direction <= 2, reversed = direction == 2 || direction == 4;
-        const int32_t w = image->Width(), h = image->Height();
-        const int32_t lines = rows ? h : w, length = rows ? w : h;
-        std::vector<cRGBAPixel> line(static_cast<size_t>(length));
-        for (int32_t n = 0; n < lines; ++n) {
-            const auto at = [&](int32_t i) -> cRGBAPixel& {
-                const int32_t along = reversed ? length - 1 - i : i;
-                return rows ? image->At(along, n) : image->At(n, along);
-            };
-            for (int32_t i = 0; i < length; ++i)
-                line[size_t(i)] = at(i);
-            SmearLine(line, strength, percentage);
-            for (int32_t i = 0; i < length; ++i)
-                at(i) = line[size_t(i)];
-        }
-    });
+    const int32_t type = CommandIntArgs[0], strength = CommandIntArgs[1], percent = CommandIntArgs[2];
+    ApplyToCurrentImage([=](cRGBABlock* image) { SpeedImage(image, type, strength, percent); });
 }
 
 void CvBump(cCommandContext& /*context*/, const cWString& arguments) {
@@ -508,44 +389,52 @@ void CvPersWrap(cCommandContext& context, const cWString& arguments) {
     });
 }
 
-void CvShadow(cCommandContext& /*context*/, const cWString& arguments) {
-    ParseCommandNumbers(arguments, 8);
-    const double angle = CommandRealArgs[0] * std::numbers::pi / 180, distance = CommandRealArgs[1];
-    const int64_t opacity = std::clamp<int64_t>(CommandIntArgs[2], 0, 100);
-    const double softness = CommandRealArgs[3];
-    const cRGBAPixel colour = {uint8_t(std::clamp(CommandIntArgs[6], 0, 255)),
-                               uint8_t(std::clamp(CommandIntArgs[5], 0, 255)),
-                               uint8_t(std::clamp(CommandIntArgs[4], 0, 255)), 255};
-    if (!std::isfinite(angle) || !std::isfinite(distance) || !std::isfinite(softness))
+void DrawImageShadow(const cRGBABlock* source, cRGBABlock* image, double angle, double distance, double blur,
+                     int32_t opacity, cRGBAPixel colour) {
+    cMask16Block* coverage = GetCoverageBuffer();
+    if (source == nullptr || image == nullptr || !std::isfinite(angle) || !std::isfinite(distance) ||
+        !std::isfinite(blur))
+        return;
+    const int32_t w = image->Width(), h = image->Height();
+    if (coverage == nullptr || coverage->mWidth < w || coverage->mHeight < h || source->Width() != w ||
+        source->Height() != h)
         return;
     const double limit = kCommandCoordinateLimit;
     const int32_t dx = int32_t(std::clamp(std::cos(angle) * distance + 0.5, -limit, limit));
     const int32_t dy = int32_t(std::clamp(0.5 - std::sin(angle) * distance, -limit, limit));
+    const int64_t percent = std::clamp<int64_t>(opacity, 0, 100);
+    for (int32_t y = 0; y < h; ++y) {
+        uint16_t* row = coverage->Row(y);
+        for (int32_t x = 0; x < w; ++x)
+            row[x] = uint16_t(int64_t(source->At(x, y).a) * 257 * percent / 100);
+    }
+    if (blur > 0) {
+        const double radius = std::min(2 * blur, double(std::max(w, h)));
+        nImage8::cFastGaussMask smooth(coverage, radius, radius, 0);
+    }
+    colour.a = 255;
+    cToolSpanContext paint;
+    paint.mDab.mCoverage = coverage;
+    paint.mWidth = w;
+    paint.mHeight = h;
+    paint.mSource = source;
+    paint.mDestination = image;
+    paint.mColour = &colour;
+    paint.mSecondColour = &colour;
+    // The coverage moved by the offset, painted behind the picture.
+    RunToolSpanKernel(*coverage, 0, 0, dx, dy, w, h, paint, nullptr, GetToolSpanKernel(kShadowBehindMode));
+    coverage->Clear();
+}
+
+void CvShadow(cCommandContext& /*context*/, const cWString& arguments) {
+    ParseCommandNumbers(arguments, 7);
+    const double angle = CommandRealArgs[0] * 0.017453292519943295, distance = CommandRealArgs[1];
+    const int32_t opacity = CommandIntArgs[2];
+    const double blur = CommandRealArgs[3];
+    const cRGBAPixel colour = {uint8_t(std::clamp(CommandIntArgs[6], 0, 255)),
+                               uint8_t(std::clamp(CommandIntArgs[5], 0, 255)),
+                               uint8_t(std::clamp(CommandIntArgs[4], 0, 255)), 255};
     ApplyToCurrentImage([=](cRGBABlock* image) {
-        const cRGBABlock* source = UndoImageFor(image);
-        cMask16Block* coverage = GetCoverageBuffer();
-        const int32_t w = image->Width(), h = image->Height();
-        if (source == nullptr || coverage == nullptr || coverage->mWidth < w || coverage->mHeight < h)
-            return;
-        for (int32_t y = 0; y < h; ++y) {
-            uint16_t* row = coverage->Row(y);
-            for (int32_t x = 0; x < w; ++x)
-                row[x] = uint16_t(int64_t(source->At(x, y).a) * 257 * opacity / 100);
-        }
-        if (softness != 0) {
-            const double radius = std::min(2 * std::abs(softness), double(std::max(w, h)));
-            nImage8::cFastGaussMask blur(coverage, radius, radius, 0);
-        }
-        cToolSpanContext paint;
-        paint.mDab.mCoverage = coverage;
-        paint.mWidth = w;
-        paint.mHeight = h;
-        paint.mSource = source;
-        paint.mDestination = image;
-        paint.mColour = &colour;
-        paint.mSecondColour = &colour;
-        // The coverage moved by the offset, painted behind the picture.
-        RunToolSpanKernel(*coverage, 0, 0, dx, dy, w, h, paint, nullptr, GetToolSpanKernel(kShadowBehindMode));
-        coverage->Clear();
+        DrawImageShadow(UndoImageFor(image), image, angle, distance, blur, opacity, colour);
     });
 }

@@ -2,7 +2,11 @@
 // The script commands that run a fixed image operation on the current image (the current layer's image at the
 // current frame) in one undoable step. Numbers are read from the front of the arguments, a missing one reading 0.
 // Engines that need the image as it was read the stored copy kept for undo and write into the current image.
+#include <cstdint>
+
+#include "image/rgba_block.h"
 #include "script/command_dispatcher.h"
+
 
 // Shuffles the current image with the Blender engine, continuing the run-time random sequence where it stands.
 void CvBlend(cCommandContext& context, const cWString& arguments);
@@ -63,6 +67,10 @@ void CvText(cCommandContext& context, const cWString& arguments);
 // repeats over the whole image). Nothing without a custom brush; a corner that is not a finite number is refused
 // with error -1.
 void CvPersWrap(cCommandContext& context, const cWString& arguments);
-// angle in degrees, distance, opacity in percent, softness, red, green, blue: a shadow of the picture's alpha, moved
-// along the angle, blurred by the softness and painted behind the picture in the colour.
+// angle in degrees, distance, opacity in percent, blur, red, green, blue: a shadow of the picture's alpha, moved
+// along the angle, blurred by the blur and painted behind the picture in the opaque colour.
 void CvShadow(cCommandContext& context, const cWString& arguments);
+// The shadow of source's alpha (the image as it was) at opacity percent, blurred with radius 2 x blur when blur is
+// above 0, moved by the angle (radians, positive up) and distance, painted into image only where image is not opaque.
+void DrawImageShadow(const cRGBABlock* source, cRGBABlock* image, double angle, double distance, double blur,
+                     int32_t opacity, cRGBAPixel colour);

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "config/config_access.h"
 #include "config/localisation.h"
@@ -122,28 +124,11 @@ void FileMenu() {
 }
 
 void ApplyPathMenu() {
-    cKeyList* keys = FrameKeys();
-    if (keys == nullptr)
-        return;
     cAIMenu menu;
-    int32_t groups = 0;
-    for (int32_t g = 0; g < 1000 && groups < 100; ++g) {
-        bool present = false;
-        for (int32_t i = 0; keys->TrackIdAt(i) != 0; ++i)
-            present = present || GroupOfTrack(keys->TrackIdAt(i)) == g;
-        if (!present)
-            continue;
-        menu.PushPath(Text(28990) + cWString::Format(u"%d", groups++));
-        menu.PushPath(Text(28991));
-        for (int32_t p = 0; p < std::min(GetKeyFramerPathCount(), 1000); ++p)
-            menu.AddItem(MultiByteToWString(GetKeyFramerPath(p)->Name().c_str(), 0), g * 100000 + p,
-                         kMenuItemEscapeSlash, nullptr, nullptr);
-        menu.PopPath();
-        menu.PopPath();
-    }
+    FillApplyPathMenu(menu);
     const int32_t id = menu.Popup(0);
     if (id >= 0)
-        ApplyPathToGroup(id / 100000, id % 1000);
+        RunApplyPathChoice(id);
 }
 
 void ToolsMenu() {
@@ -165,6 +150,103 @@ int32_t GroupOfTrack(int32_t id) {
     return int32_t((int64_t(id) + 0x10000) / -256);
 }
 
+namespace {
+
+// A track name as a menu level: its slashes shown as blanks.
+cWString ApplyMenuLevel(const std::string& name) {
+    std::string shown = name;
+    std::replace(shown.begin(), shown.end(), '/', ' ');
+    return MultiByteToWString(shown.c_str(), 0);
+}
+
+// The channel of a grouped track within its group.
+int32_t GroupChannelOfTrack(int32_t id, int32_t group) {
+    return int32_t(-(int64_t(id) + 0x10000) - int64_t(group) * 256);
+}
+
+} // namespace
+
+void FillApplyPathMenu(cAIMenu& menu) {
+    cKeyList* keys = FrameKeys();
+    if (keys == nullptr)
+        return;
+    const int32_t paths = std::min(GetKeyFramerPathCount(), 1000);
+    const auto addPaths = [&](int32_t base) {
+        for (int32_t p = 0; p < paths; ++p)
+            menu.AddItem(MultiByteToWString(GetKeyFramerPath(p)->Name().c_str(), 0), base + p, kMenuItemEscapeSlash,
+                         nullptr, nullptr);
+    };
+    int32_t groups = 0;
+    for (int32_t g = 0; g < 1000; ++g) {
+        // The group's tracks by their position in the key list's track order (positions from 99 on have no id).
+        std::vector<std::pair<int32_t, std::string>> tracks;
+        for (int32_t i = 0; keys->TrackIdAt(i) != 0; ++i) {
+            const int32_t id = keys->TrackIdAt(i);
+            if (GroupOfTrack(id) != g)
+                continue;
+            const char* name = keys->TrackName(id);
+            tracks.emplace_back(i, name != nullptr ? name : "");
+        }
+        if (tracks.empty())
+            continue;
+        const int32_t position = groups++;
+        if (tracks.size() == 1) {
+            menu.PushPath(Text(28991));
+            addPaths(g * 100000);
+            menu.PopPath();
+            if (tracks[0].first < 99) {
+                menu.PushPath(ApplyMenuLevel(tracks[0].second));
+                addPaths(g * 100000 + (1 + tracks[0].first) * 1000);
+                menu.PopPath();
+            }
+            continue;
+        }
+        // The common beginning of the tracks' names names the group's submenu.
+        std::string common = tracks[0].second;
+        for (const auto& track : tracks) {
+            size_t n = 0;
+            while (n < common.size() && n < track.second.size() && common[n] == track.second[n])
+                ++n;
+            common.resize(n);
+        }
+        menu.PushPath(common.empty() ? Text(28990) + cWString::Format(u"%d", position) : ApplyMenuLevel(common));
+        menu.PushPath(Text(28991));
+        addPaths(g * 100000);
+        menu.PopPath();
+        for (const auto& [index, name] : tracks) {
+            if (index >= 99)
+                continue;
+            menu.PushPath(ApplyMenuLevel(name.substr(common.size())));
+            addPaths(g * 100000 + (1 + index) * 1000);
+            menu.PopPath();
+        }
+        menu.PopPath();
+    }
+}
+
+void RunApplyPathChoice(int32_t id) {
+    const int32_t group = id / 100000;
+    const int32_t track = id / 1000 % 100;
+    const int32_t pathIndex = id % 1000;
+    if (track == 0) {
+        ApplyPathToGroup(group, pathIndex);
+        return;
+    }
+    cKeyList* keys = FrameKeys();
+    cKeyFramerPath* path = GetKeyFramerPath(pathIndex);
+    if (keys == nullptr || path == nullptr)
+        return;
+    int32_t count = 0;
+    while (keys->TrackIdAt(count) != 0)
+        ++count;
+    if (track - 1 >= count)
+        return;
+    const int32_t trackId = keys->TrackIdAt(track - 1);
+    if (GroupOfTrack(trackId) != group)
+        return;
+    keys->CopyTrackKeys(path->keys, PathTrackOfChannel(GroupChannelOfTrack(trackId, group)), trackId);
+}
+
 void ApplyPathToGroup(int32_t group, int32_t pathIndex) {
     cKeyList* keys = FrameKeys();
     cKeyFramerPath* path = GetKeyFramerPath(pathIndex);
@@ -175,8 +257,7 @@ void ApplyPathToGroup(int32_t group, int32_t pathIndex) {
         const int32_t id = keys->TrackIdAt(i);
         if (GroupOfTrack(id) != group)
             continue;
-        const int32_t channel = int32_t(-(int64_t(id) + 0x10000) - int64_t(group) * 256);
-        keys->CopyTrackKeys(path->keys, PathTrackOfChannel(channel), id);
+        keys->CopyTrackKeys(path->keys, PathTrackOfChannel(GroupChannelOfTrack(id, group)), id);
     }
     keys->EndChange();
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class cAIRequester;
+class cAIMenu;
 class cKeyList;
 
 using tGlobalFiltersClient = int64_t (*)(cAIRequester* window, uint32_t code, void* data);
@@ -46,6 +47,11 @@ bool RunGlobalFiltersFileItem(int32_t item, const char* file);
 int32_t GroupOfTrack(int32_t id);
 // Every track of the group takes the key-framer path's track of its channel.
 void ApplyPathToGroup(int32_t group, int32_t pathIndex);
+// The apply-path menu of the frame's key list: per group the whole-group entries and a submenu per track, each
+// listing the key-framer paths; an entry's id is group x 100000 + (0, or 1 + the track's position) x 1000 + path.
+void FillApplyPathMenu(cAIMenu& menu);
+// Applies an entry of that menu: the whole group in one change, or the one track.
+void RunApplyPathChoice(int32_t id);
 // Flips the automatic-key switch and shows it on the frame's toggle: the action "LayerAutoKey".
 void ToggleAutoCreateKey();
 void LoadGlobalFiltersSettings();

@@ -10,6 +10,7 @@
 #include "foundation/file_path.h"
 #include "foundation/wide_string.h"
 #include "foundation/whole_file.h"
+#include "formats/save_settings.h"
 
 namespace {
 
@@ -83,6 +84,9 @@ bool WriteMotionFiles(cKeyList* keys, const cWString& target, const cMotionExpor
             continue;
         cFilePath file = folder;
         file.AppendComponent(base + cWString(kChannelFiles[bit].suffix));
+        // A file the user keeps (or cannot write) is skipped; the others are still written.
+        if (::ConfirmOverwrite(file))
+            continue;
         const int32_t track = kChannelFiles[bit].track;
         std::string text = "LWMO\n3\n\n";
         if (bit == 0) {

@@ -12,6 +12,7 @@
 #include "document/layer.h"
 #include "document/layer_list.h"
 #include "document/multi_project.h"
+#include "document/neighbours.h"
 #include "effects/keys/key_framer_path.h"
 #include "effects/keys/key_list.h"
 #include "foundation/parallel.h"
@@ -300,10 +301,12 @@ cRGBABlock* GetTrackFrameImage(int32_t source, int32_t frame) {
 
 namespace {
 
-void WriteTrackKey(cKeyFramerPath* path, double time, double x, double y) {
+// The key, and its handle in opaque red on the clip's overlay, which keeps the run's handles until the run ends.
+void WriteTrackKey(cMultiProject* clip, cKeyFramerPath* path, double time, double x, double y) {
     path->keys->SetTime(time, false);
     path->keys->AddKey(kPathPositionTrack);
     path->keys->SetTrackValue(kPathPositionTrack, cKeyArgs::Point(x, y, 0.0));
+    clip->DrawPointHandle(cPoint2D(x, y), 0, cHudStyle(0xFFFF0000u), 0);
 }
 
 void ShowPreview(const cPixelTracker& tracker, const cRGBABlock* image) {
@@ -348,18 +351,18 @@ void TrackRange(cKeyFramerPath* path, const cPixelTrackerSettings& settings, int
         if (!interlaced) {
             if (i > 0)
                 tracker.Match(*image, settings.subPixel, settings.channel, settings.reference);
-            WriteTrackKey(path, frame, tracker.x, tracker.y);
+            WriteTrackKey(clip, path, frame, tracker.x, tracker.y);
             ShowPreview(tracker, image);
         } else {
             if (i > 0) {
                 image->DeinterlaceTo(modeA, field.get(), 0);
                 tracker.Match(*field, settings.subPixel, settings.channel, settings.reference);
             }
-            WriteTrackKey(path, frame + timeA, tracker.x, tracker.y);
+            WriteTrackKey(clip, path, frame + timeA, tracker.x, tracker.y);
             ShowPreview(tracker, field.get());
             image->DeinterlaceTo(modeB, field.get(), 0);
             tracker.Match(*field, settings.subPixel, settings.channel, settings.reference);
-            WriteTrackKey(path, frame + timeB, tracker.x, tracker.y);
+            WriteTrackKey(clip, path, frame + timeB, tracker.x, tracker.y);
             ShowPreview(tracker, field.get());
         }
         clip->UpdateRegion(0, 0, clip->mWidth, clip->mHeight, 9);
@@ -368,5 +371,6 @@ void TrackRange(cKeyFramerPath* path, const cPixelTrackerSettings& settings, int
             break;
     }
     CloseProgress();
+    clip->Clear();
     clip->UpdateRegion(0, 0, clip->mWidth, clip->mHeight, 0);
 }

@@ -10,9 +10,12 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "document/clip_views.h"
 #include "document/internal/clip_test_support.h"
+#include "document/neighbours.h"
 #include "document/internal/layer_build_test_support.h"
 #include "effects/keys/key_framer_path.h"
 #include "effects/keys/key_list.h"
@@ -26,7 +29,10 @@
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
 #include "foundation/internal/text_test_support.h"
+#include "document/project_file.h"
+#include "gui/menu.h"
 #include "panels/animation/motion_export.h"
+#include "panels/internal/panel_window.h"
 #include "shell/input_queue.h"
 #include "panels/animation/path_manager.h"
 #include "shell/unattended_run.h"
@@ -134,13 +140,34 @@ TEST_F(PixelTrackingTest, RangesWriteOneKeyPerFrameAndTiesKeepTheCentre) {
         EXPECT_EQ(tracker.y, 60.0);
     }
 
+    // Each key's handle shows in opaque red on the clip's views while the run goes on; the end clears them.
+    struct cHandles : cHudContext {
+        void Clear() override { drawn.push_back({-1, -1, 0}); }
+        void DrawPointHandle(const cPoint2D& p, int32_t, const cHudStyle& s, uint8_t) override {
+            drawn.push_back({p.x, p.y, s.mColor});
+        }
+        std::vector<std::tuple<double, double, uint32_t>> drawn;
+    };
+    struct cOverlayView : cClipView {
+        cHudContext* GetOverlay() override { return &handles; }
+        cHandles handles;
+    } view;
+    view.mClip = mClip;
+    AttachView(&view, true);
     cKeyFramerPath* range = AddKeyFramerPath("range");
     settings.refX = 80 + kOffsets[2][0];
     settings.refY = 70 + kOffsets[2][1];
     TrackRange(range, settings, 0, 1, 2, 4);
+    DetachView(&view, 0);
     ASSERT_EQ(range->keys->KeyCount(kPathPositionTrack), 3);
-    for (int32_t i = 0; i < 3; ++i)
+    ASSERT_EQ(view.handles.drawn.size(), 4u);
+    for (int32_t i = 0; i < 3; ++i) {
         EXPECT_EQ(range->keys->KeyTime(kPathPositionTrack, i), 2.0 + i);
+        cKeyArgs key;
+        range->keys->EvaluateTrack(kPathPositionTrack, 2.0 + i, &key);
+        EXPECT_EQ(view.handles.drawn[size_t(i)], std::make_tuple(key.d[0], key.d[1], 0xFFFF0000u)) << i;
+    }
+    EXPECT_EQ(view.handles.drawn.back(), std::make_tuple(-1.0, -1.0, 0u)) << "the run's end clears the overlay";
 }
 
 // Scores of placements: exact sums per channel mode, a cut placement scaled up by its hidden share, more than half
@@ -357,6 +384,49 @@ TEST_F(PixelTrackingTest, MotionFilesOfAThreeKeyPathReadBackEqual) {
     EXPECT_EQ(StripMotionSuffix(cWString(u"shot_speed.mot")), cWString(u"shot"));
 }
 
+// An existing motion file is replaced only when the overwrite question allows it; a kept one is skipped and the
+// export goes on with the other files.
+class cOverwriteAnswer : public nProjectFile::cProjectFileHooks {
+public:
+    explicit cOverwriteAnswer(bool allow) : mAllow(allow) {}
+    bool ConfirmOverwrite(const cFilePath&) override {
+        ++asked;
+        return mAllow;
+    }
+    int asked = 0;
+
+private:
+    bool mAllow;
+};
+
+TEST_F(PixelTrackingTest, AnExistingMotionFileIsReplacedOnlyWhenTheUserAllows) {
+    cKeyFramerPath* path = AddKeyFramerPath("shot");
+    path->keys->SetTime(0, false);
+    path->keys->AddKey(kPathPositionTrack);
+    path->keys->SetTrackValue(kPathPositionTrack, cKeyArgs::Point(10, 20, 0));
+    cMotionExportOptions options = GetMotionExportOptions();
+    options.channels = 0x3; // position and pen
+    for (const bool allow : {false, true}) {
+        cTempFolder folder;
+        {
+            std::ofstream kept(folder.Path() + "/shot_updown.mot");
+            kept << "kept\n";
+        }
+        cOverwriteAnswer answer(allow);
+        nProjectFile::InstallHooks(&answer);
+        const bool written =
+            WriteMotionFiles(path->keys, MultiByteToWString((folder.Path() + "/shot_motion.mot").c_str(), 0), options);
+        nProjectFile::InstallHooks(nullptr);
+        EXPECT_TRUE(written) << allow;
+        EXPECT_EQ(answer.asked, 1) << "only the existing file is asked about";
+        std::ifstream in(folder.Path() + "/shot_updown.mot");
+        std::string first;
+        std::getline(in, first);
+        EXPECT_EQ(first, allow ? "LWMO" : "kept") << allow;
+        EXPECT_EQ(ReadMotionFile(folder.Path() + "/shot_motion.mot").size(), 3u) << allow;
+    }
+}
+
 } // namespace
 
 
@@ -428,6 +498,53 @@ TEST_F(PixelTrackingTest, TheGlobalFiltersFrameHostsAKeyListPanel) {
     EXPECT_EQ(GetGlobalFiltersWindow(), nullptr);
     EXPECT_EQ(nKeyAnim::GetActiveAnimPanel(), nullptr);
     cKeyList::Destroy(keys);
+}
+
+// The apply-path menu: a group of two tracks is a submenu named by the tracks' common beginning with the whole-group
+// entries and one submenu per track; a group of one track has them at the top; each lists every path. A track's
+// entry changes that track alone.
+TEST_F(PixelTrackingTest, TheApplyPathMenuOffersEachGroupAndEachTrack) {
+    cKeyList* keys = CreateKeyList("plug-in", "PlugIn");
+    const int32_t position = -0x10000 - 2 * 256 - 21;
+    const int32_t heading = -0x10000 - 2 * 256 - 5;
+    const int32_t roll = -0x10000 - 3 * 256 - 5;
+    keys->CreateTrack(position, "Move/Position", kKeyTypePoint, cKeyArgs::Point(0, 0, 0));
+    keys->CreateTrack(heading, "Move/Heading", kKeyTypeReal, cKeyArgs::Real(0));
+    keys->CreateTrack(4, "Plain", kKeyTypeReal, cKeyArgs::Real(0));
+    keys->CreateTrack(roll, "Roll/Angle", kKeyTypeReal, cKeyArgs::Real(0));
+    OpenGlobalFiltersPanel(191, 100, 0, RecordFrameEvent, keys, 0x08);
+    cKeyFramerPath* walk = AddKeyFramerPath("walk");
+    walk->keys->SetTime(3, false);
+    walk->keys->AddKey(kPathPositionTrack);
+    walk->keys->SetTrackValue(kPathPositionTrack, cKeyArgs::Point(11, 22, 0));
+    walk->keys->AddKey(kPathHeadingTrack);
+    walk->keys->SetTrackValue(kPathHeadingTrack, cKeyArgs::Real(45));
+    AddKeyFramerPath("run");
+
+    cAIMenu menu;
+    FillApplyPathMenu(menu);
+    std::vector<std::pair<int32_t, std::string>> items;
+    for (int32_t i = 0; i < menu.mCount; ++i)
+        if (menu.mItems[i].label != nullptr && menu.mItems[i].id >= 0)
+            items.emplace_back(menu.mItems[i].id, std::string(cNarrowText(*menu.mItems[i].label).View()));
+    const std::string whole(cNarrowText(Text(28991)).View());
+    const std::vector<std::pair<int32_t, std::string>> expected = {
+        {200000, "Move /" + whole + "/walk"}, {200001, "Move /" + whole + "/run"},
+        {201000, "Move /Position/walk"},      {201001, "Move /Position/run"},
+        {202000, "Move /Heading/walk"},       {202001, "Move /Heading/run"},
+        {300000, whole + "/walk"},            {300001, whole + "/run"},
+        {304000, "Roll Angle/walk"},          {304001, "Roll Angle/run"},
+    };
+    EXPECT_EQ(items, expected);
+
+    RunApplyPathChoice(202000);
+    EXPECT_EQ(keys->KeyCount(heading), 1);
+    EXPECT_EQ(keys->KeyCount(position), 0) << "a track's entry changes that track alone";
+    RunApplyPathChoice(200000);
+    EXPECT_EQ(keys->KeyCount(position), 1);
+    RunApplyPathChoice(299000); // no track at that position: nothing happens
+    EXPECT_EQ(keys->KeyCount(roll), 0);
+    CloseGlobalFiltersPanel();
 }
 
 } // namespace

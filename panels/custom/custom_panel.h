@@ -12,6 +12,7 @@
 #include "foundation/wide_string_list.h"
 
 class cAIButton;
+class cRGBABlock;
 class cAIRequester;
 class cAIMenu;
 class cConfigFileInterface;
@@ -74,6 +75,15 @@ public:
     bool Edit();
     // False when the element has no icon; else the path of its icon in the set's "icons" folder.
     bool GetIconPath(cFilePath& path) const;
+    // Fills this element from the current tool: its settings line (or, for the custom brush, a preset written into
+    // the set's "CustomPanel" folder), the pen colours and the paper as asked, and an icon made from the tool when
+    // makeIcon is set. False, nothing changed, when the current tool cannot be grabbed.
+    bool GrabCurrentTool(bool withA, bool withB, bool withPaper, bool makeIcon);
+    // A colour button: an icon of the B pen colour behind a disc of the A pen colour, and the colour lines asked for.
+    bool MakeColorButton(bool withA, bool withB);
+    // Writes the picture as a new icon file "_<identifier>.dip" of the set's "icons" folder and names it this
+    // element's icon; false when it cannot be written.
+    bool StoreIcon(const cRGBABlock* image);
     // Icons and presets from a panel file's data folder into the configuration set.
     void ImportData(const cFilePath& dataFolder, int32_t index);
     int32_t ExportData(cTarWriter& tar, const cWString& prefix) const;
@@ -190,6 +200,19 @@ int32_t CheckCustomPanelRecords(const cConfigFileInterface& config, const cWStri
 int32_t InstallCustomPanelFile(const cFilePath& path);
 int32_t RemoveInstalledCustomPanel(const cFilePath& path);
 void PurgeCustomPanelFiles();
+// The tool-box bin: stored panels in the set's "toolbox.bin", listed in its section "ToolBoxBin". The index is read
+// once while the program runs.
+void LoadToolBoxBinIndex();
+// The name the bin lists for the identifier; empty when none.
+cWString GetToolBoxBinName(const cGUID& id);
+// Makes a new panel from the bin's stored panel of the identifier and opens it docked; nothing when the bin does not
+// list it.
+void OpenToolBoxBin(const cGUID& id);
+// The icon cache. A DEEP picture (and only that) as a new image, or null; the named icon of the set's "icons"
+// folder (the caller owns the image; the first load of a name caches a copy); a copy of a cached icon.
+cRGBABlock* LoadDeepIcon(const cFilePath& path);
+cRGBABlock* GetCustomPanelIcon(const cWString& fileName);
+cRGBABlock* GetCustomPanelIconByIndex(int32_t index);
 
 // --- entry points ---
 void RunCustomPanelAction(const cWString& name);

@@ -1,7 +1,10 @@
 #include "panels/custom/custom_panel.h"
 
+#include <algorithm>
 #include <memory>
+#include <new>
 #include <string>
+#include <tuple>
 
 #include "config/localisation.h"
 #include "document/undo.h"
@@ -10,13 +13,35 @@
 #include "foundation/system_folders.h"
 #include "foundation/tar_archive.h"
 #include "foundation/user_interaction.h"
+#include "config/config_manager.h"
+#include "document/custom_brush.h"
+#include "effects/bins/bin.h"
+#include "effects/stack_panel/stack_gui.h"
+#include "formats/deep_file.h"
+#include "image/rgba_block.h"
+#include "panels/lighttable/light_table_script.h"
+#include "panels/lighttable/light_table_settings.h"
 #include "script/command_dispatcher.h"
 #include "script/script_files.h"
+#include "tools/custom_brush/custom_brush_files.h"
+#include "tools/custom_brush/custom_brush_tool.h"
+#include "tools/framework/paper.h"
+#include "tools/framework/tool.h"
+#include "tools/framework/tool_neighbours.h"
+#include "tools/framework/tool_registry.h"
+#include "tools/panel/tool_bin.h"
+#include "tools/shapes/line_smoothing.h"
 
 namespace {
 
 constexpr uint32_t kTextUndoGroup = 10085035;
 constexpr uint32_t kTextRunForeignCode = 10551030;
+constexpr uint32_t kTextColorButtonName = 11051095;
+// The custom brush's tool kind, and the kinds above which a tool cannot be grabbed into a button.
+constexpr int32_t kCustomBrushKind = 5;
+constexpr int32_t kLastGrabbableKind = 1001;
+// The side of a button's icon.
+constexpr int32_t kIconSide = 23;
 
 // The prefixes of the command texts, in the order they are tested.
 enum eCommandPrefix : int32_t {
@@ -98,6 +123,189 @@ bool ConfinedScript(const cCustomPanel* panel, const cWString& argument, cFilePa
     return path.IsFile();
 }
 
+
+// The configuration set's folder of that name, made when missing; empty without a set.
+cFilePath MadeSetFolder(const char16_t* name) {
+    cConfigManager* manager = cConfigManager::Get();
+    if (manager == nullptr || manager->GetSetFolder().GetComponentCount() == 0)
+        return cFilePath();
+    cFilePath folder = manager->GetSetFolderFile(cWString(name));
+    folder.MakeDirectory(true, 0777);
+    return folder;
+}
+
+// A copy of the picture reduced to fit within the icon's side, its aspect kept; null without pixels.
+cRGBABlock* IconFrom(const cRGBABlock* picture) {
+    if (picture == nullptr || !picture->HasPixels())
+        return nullptr;
+    const double scale =
+        std::min(1.0, std::min(double(kIconSide) / picture->Width(), double(kIconSide) / picture->Height()));
+    const int32_t w = std::max(1, int32_t(picture->Width() * scale)), h = std::max(1, int32_t(picture->Height() * scale));
+    auto* icon = new (std::nothrow) cRGBABlock(w, h);
+    if (icon == nullptr || !icon->HasPixels()) {
+        delete icon;
+        return nullptr;
+    }
+    picture->ScaleToRect(0, icon, 0, 0, 0, w, h, 0);
+    return icon;
+}
+
+cWString PenColourText(const char16_t* prefix, const cRGBAPixel* pen) {
+    const cRGBAPixel colour = pen != nullptr ? *pen : cRGBAPixel{0, 0, 0, 255};
+    return cWString(prefix) + cWString::Format(u" %d %d %d", int32_t(colour.r), int32_t(colour.g), int32_t(colour.b));
+}
+
+// A new button of the panel (empty texts, a fresh identifier, no icon, no lines).
+cCustomPanelElement NewButtonElement() {
+    cCustomPanelElement element;
+    element.kind = kCustomPanelButton;
+    element.text = cWString();
+    element.comment = cWString();
+    element.iconName = cWString();
+    element.commands.Clear();
+    element.RenewId();
+    return element;
+}
+
+void AppendGrabbedButton(cCustomPanel* panel, const cCustomPanelElement& element, bool made) {
+    if (panel == nullptr)
+        return;
+    if (made) {
+        panel->elements.push_back(element);
+        if (CustomPanelSeams().actionsChanged != nullptr)
+            CustomPanelSeams().actionsChanged();
+    }
+    panel->Rebuild(false);
+}
+
+// The tool switch a tool-selecting line prepares: a temporary callback tool ends, and the custom brush becomes the
+// current kind when asked for.
+void PrepareToolSwitch(bool customBrush) {
+    nToolKindHooks::Hooks().EndCallbackTool();
+    if (customBrush && GetToolKindNumber(GetCurrentTool()) != kCustomBrushKind)
+        nToolKindHooks::Hooks().SelectMainPanelEntry(2);
+    if (customBrush && GetToolKindNumber(GetCurrentTool()) != kCustomBrushKind)
+        ActivateToolKind(kCustomBrushKind, 0);
+}
+
+void OpenStackPreset(const cGUID& id) {
+    nFilterStack::cStackGUI* stack = nFilterStack::cStackGUI::Create();
+    cBin* bin = stack != nullptr ? stack->StackBin() : nullptr;
+    if (bin == nullptr)
+        return;
+    for (int32_t i = 0; i < bin->ItemCount(); ++i)
+        if (cBinable* item = bin->Item(i); item != nullptr && item->InstanceAUID() == id) {
+            stack->LoadBinable(*item);
+            return;
+        }
+}
+
+cWString StackPresetName(const cGUID& id) {
+    nFilterStack::cStackGUI* stack = nFilterStack::cStackGUI::Current();
+    cBin* bin = stack != nullptr ? stack->StackBin() : nullptr;
+    if (bin == nullptr)
+        return cWString();
+    for (int32_t i = 0; i < bin->ItemCount(); ++i)
+        if (cBinable* item = bin->Item(i); item != nullptr && item->InstanceAUID() == id)
+            return item->GetName();
+    return cWString();
+}
+
+// The word after "name" of a tool's settings text, when "name" comes before its last word.
+cWString ToolNameWord(const cWString& settings) {
+    cWStringList words;
+    settings.SplitWords(words, true);
+    for (int32_t i = 0; i + 1 < words.Count(); ++i)
+        if (words[i].EqualsNoCase(u"name"))
+            return words[i + 1];
+    return cWString();
+}
+
+} // namespace
+
+bool cCustomPanelElement::StoreIcon(const cRGBABlock* image) {
+    if (image == nullptr || !image->HasPixels())
+        return false;
+    cFilePath path = MadeSetFolder(u"icons");
+    if (path.GetComponentCount() == 0)
+        return false;
+    cGUID name;
+    name.Create();
+    const cWString file = cWString(u"_") + name.ToString() + u".dip";
+    path.AppendComponent(file);
+    if (SaveDeepImage(path.GetNarrowText(), image) != 0)
+        return false;
+    iconName = file;
+    delete GetCustomPanelIcon(iconName);
+    return true;
+}
+
+bool cCustomPanelElement::GrabCurrentTool(bool withA, bool withB, bool withPaper, bool makeIcon) {
+    cTool* tool = GetCurrentTool();
+    const int32_t kind = GetToolKindNumber(tool);
+    if (tool == nullptr || kind > kLastGrabbableKind)
+        return false;
+    if (makeIcon) {
+        cRGBABlock* icon = nullptr;
+        if (kind == kCustomBrushKind)
+            icon = IconFrom(GetCustomBrushFrame(GetContextCustomBrush(), -1));
+        if (icon == nullptr) {
+            cRGBABlock* picture = GetToolIconImage(tool);
+            icon = IconFrom(picture);
+            delete picture;
+        }
+        StoreIcon(icon);
+        delete icon;
+    }
+    commands.Clear();
+    if (kind == kCustomBrushKind) {
+        cFilePath folder = MadeSetFolder(u"CustomPanel");
+        cGUID preset;
+        preset.Create();
+        cFilePath settings = folder, picture = folder;
+        settings.AppendComponent(preset.ToString() + u".ini");
+        picture.AppendComponent(preset.ToString() + u".dip");
+        if (folder.GetComponentCount() > 0 && WriteCustomBrushPicture(GetContextCustomBrush(), picture) &&
+            WriteCustomBrushPresetSettings(tool, settings, picture.GetFileName()))
+            commands.Append(cWString(u"CBTool:") + preset.ToString());
+    } else {
+        cWString answer;
+        if (tool->ParseScriptArgs != nullptr)
+            tool->ParseScriptArgs(tool, cWString(u"backup"), answer);
+        commands.Append(cWString(u"Tool:") + answer);
+    }
+    nToolNeighbours::cNeighbourHooks& pens = nToolNeighbours::Hooks();
+    if (withA)
+        commands.Append(PenColourText(u"ColorA:", pens.GetAPenColour()));
+    if (withB)
+        commands.Append(PenColourText(u"ColorB:", pens.GetBPenColour()));
+    if (withPaper)
+        commands.Append(cWString(u"cmd: cv_paper ") + GetPaperSettingsText(false));
+    return true;
+}
+
+bool cCustomPanelElement::MakeColorButton(bool withA, bool withB) {
+    cRGBABlock icon(kIconSide, kIconSide);
+    if (!icon.HasPixels())
+        return false;
+    nToolNeighbours::cNeighbourHooks& pens = nToolNeighbours::Hooks();
+    const cRGBAPixel black{0, 0, 0, 255};
+    const cRGBAPixel* a = pens.GetAPenColour() != nullptr ? pens.GetAPenColour() : &black;
+    const cRGBAPixel* b = pens.GetBPenColour() != nullptr ? pens.GetBPenColour() : &black;
+    if (withB)
+        icon.FillRect(0, 0, kIconSide - 1, kIconSide - 1, b);
+    if (withA)
+        cRGBABlock::DrawDisc(&icon, 11, 11, 11, a);
+    StoreIcon(&icon);
+    commands.Clear();
+    if (withA)
+        commands.Append(PenColourText(u"ColorA:", a));
+    if (withB)
+        commands.Append(PenColourText(u"ColorB:", b));
+    return true;
+}
+
+namespace {
 } // namespace
 
 bool CustomPanelCommandRunsCode(const cWString& text) {
@@ -217,9 +425,62 @@ bool cCustomPanelElement::Run(cCustomPanel* panel, const cWString& line, int32_t
     case kPrefixTool:
         RunScriptCommand(argument);
         return true;
+    case kPrefixGrab: {
+        const bool a = argument.EqualsNoCase(u"APen") || argument.EqualsNoCase(u"ABPen");
+        const bool b = argument.EqualsNoCase(u"BPen") || argument.EqualsNoCase(u"ABPen");
+        const bool paper = argument.EqualsNoCase(u"ABPen") || argument.EqualsNoCase(u"paper");
+        cCustomPanelElement element = NewButtonElement();
+        const bool made = element.GrabCurrentTool(a, b, paper, true);
+        AppendGrabbedButton(panel, element, made);
+        return false;
+    }
+    case kPrefixGrabColor: {
+        bool a = false, b = false, ask = false;
+        for (const auto& [word, withA, withB, withName] :
+             {std::tuple{u"APen", true, false, false}, std::tuple{u"BPen", false, true, false},
+              std::tuple{u"ABPen", true, true, false}, std::tuple{u"APenWithName", true, false, true},
+              std::tuple{u"BPenWithName", false, true, true}, std::tuple{u"ABPenWithName", true, true, true}})
+            if (argument.EqualsNoCase(word)) {
+                a = withA;
+                b = withB;
+                ask = withName;
+            }
+        cCustomPanelElement element = NewButtonElement();
+        if (ask && !nBase::nUserInteraction::AskText(GetLocalizedText(kTextColorButtonName), element.text))
+            return false;
+        const bool made = element.MakeColorButton(a, b);
+        AppendGrabbedButton(panel, element, made);
+        return false;
+    }
     case kPrefixCTool:
-    case kPrefixCBTool:
+        PrepareToolSwitch(false);
+        ActivateToolPresetByGUID(ReadId(argument));
         return true;
+    case kPrefixCBTool: {
+        const cGUID preset = ReadId(argument);
+        PrepareToolSwitch(true);
+        cFilePath settings = MadeSetFolder(u"CustomPanel");
+        if (settings.GetComponentCount() > 0) {
+            settings.AppendComponent(preset.ToString() + u".ini");
+            if (settings.IsFile())
+                CustomBrushFromPresetFile(settings.GetNarrowText());
+        }
+        return true;
+    }
+    case kPrefixLTable:
+        ApplyLightTableText(GetLightTableSettings(), argument);
+        return false;
+    case kPrefixLineSmoothing: {
+        cWString before;
+        DrawSmoothingText(argument, before);
+        return false;
+    }
+    case kPrefixStack:
+        OpenStackPreset(ReadId(argument));
+        return false;
+    case kPrefixCustomBox:
+        OpenToolBoxBin(ReadId(argument));
+        return false;
     case kPrefixTlx: {
         cFilePath path;
         if (panel != nullptr && panel->received) {
@@ -315,9 +576,11 @@ cWString DescribeCustomPanelCommand(const cCustomPanelElement& element, const cW
     case kPrefixCmd:
         return with(51044, argument);
     case kPrefixTool:
-        return GetLocalizedText(51045);
-    case kPrefixCTool:
-        return GetLocalizedText(51046);
+        return with(51045, ToolNameWord(argument));
+    case kPrefixCTool: {
+        const cTool* preset = FindToolPresetByGUID(ReadId(argument));
+        return with(51046, preset != nullptr ? GetToolDisplayName(preset) : cWString());
+    }
     case kPrefixCBTool:
         return GetLocalizedText(51053);
     case kPrefixTlx:
@@ -327,9 +590,9 @@ cWString DescribeCustomPanelCommand(const cCustomPanelElement& element, const cW
     case kPrefixLineSmoothing:
         return GetLocalizedText(11051040);
     case kPrefixStack:
-        return GetLocalizedText(51048);
+        return with(51048, StackPresetName(ReadId(argument)));
     case kPrefixCustomBox:
-        return GetLocalizedText(51050);
+        return with(51050, GetToolBoxBinName(ReadId(argument)));
     case kPrefixEmbeddedTlx:
         return GetLocalizedText(9551054);
     case kPrefixNop:

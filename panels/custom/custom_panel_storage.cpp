@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "config/config_access.h"
@@ -12,7 +13,9 @@
 #include "foundation/result_code.h"
 #include "foundation/tar_archive.h"
 #include "foundation/user_interaction.h"
+#include "formats/deep_file.h"
 #include "gui/requester.h"
+#include "image/rgba_block.h"
 #include "panels/custom/custom_panel.h"
 
 namespace {
@@ -429,4 +432,133 @@ void StopCustomPanels() {
     SaveOpenCustomPanels();
     while (!CustomPanelList().empty())
         delete CustomPanelList().front();
+}
+
+// --- the tool-box bin ---
+
+namespace {
+
+struct cToolBoxBinEntry {
+    cGUID id;
+    cWString name;
+};
+
+std::vector<cToolBoxBinEntry>& ToolBoxBinIndex() {
+    static std::vector<cToolBoxBinEntry> index;
+    return index;
+}
+
+cFilePath ToolBoxBinFile() {
+    return SetFolder(u"toolbox.bin");
+}
+
+const cToolBoxBinEntry* FindToolBoxBinEntry(const cGUID& id) {
+    LoadToolBoxBinIndex();
+    for (const cToolBoxBinEntry& entry : ToolBoxBinIndex())
+        if (entry.id == id)
+            return &entry;
+    return nullptr;
+}
+
+// The icon cache: the names and one image (possibly null) for each.
+struct cCustomPanelIconCache {
+    cWStringList names;
+    std::vector<std::unique_ptr<cRGBABlock>> images;
+};
+
+cCustomPanelIconCache& IconCache() {
+    static cCustomPanelIconCache cache;
+    return cache;
+}
+
+cRGBABlock* CopyOfIcon(const cRGBABlock& image) {
+    auto* copy = new (std::nothrow) cRGBABlock(image.Width(), image.Height());
+    if (copy == nullptr || !copy->HasPixels()) {
+        delete copy;
+        return nullptr;
+    }
+    cRGBABlock::CopyPixelsTo(&image, copy);
+    return copy;
+}
+
+} // namespace
+
+void LoadToolBoxBinIndex() {
+    std::vector<cToolBoxBinEntry>& index = ToolBoxBinIndex();
+    if (!index.empty())
+        return;
+    const cFilePath path = ToolBoxBinFile();
+    if (path.GetComponentCount() == 0 || !path.IsFile())
+        return;
+    const cConfigFile file(path);
+    // Each entry is at least a few bytes of the file: a larger count is damage.
+    const int32_t count = std::clamp(file.GetInt(cWString(u"ToolBoxBin"), cWString(u"count"), 0), 0, 100000);
+    index.reserve(size_t(count) + 16);
+    for (int32_t k = 0; k < count; ++k) {
+        cToolBoxBinEntry entry;
+        const cWString id = file.GetString(cWString(u"ToolBoxBin"), cWString::Format(u"auid %d", k), cWString());
+        if (!cGUID::IsValidString(id) || !entry.id.FromString(id))
+            entry.id = cGUID();
+        entry.name = file.GetString(cWString(u"ToolBoxBin"), cWString::Format(u"name %d", k), cWString());
+        index.push_back(entry);
+    }
+}
+
+cWString GetToolBoxBinName(const cGUID& id) {
+    const cToolBoxBinEntry* entry = FindToolBoxBinEntry(id);
+    return entry != nullptr ? entry->name : cWString();
+}
+
+void OpenToolBoxBin(const cGUID& id) {
+    const cToolBoxBinEntry* entry = FindToolBoxBinEntry(id);
+    if (entry == nullptr)
+        return;
+    const cWString section = entry->id.ToString();
+    auto* panel = new (std::nothrow) cCustomPanel();
+    if (panel == nullptr)
+        return;
+    const cConfigFile file(ToolBoxBinFile());
+    panel->elements.clear();
+    LoadToolBoxBinIndex();
+    if (CheckCustomPanelRecords(file, section) == 0)
+        panel->Load(file, section, cWString());
+    panel->Open(true);
+}
+
+// --- icons ---
+
+cRGBABlock* LoadDeepIcon(const cFilePath& path) {
+    return LoadDeepImageFile(path);
+}
+
+cRGBABlock* GetCustomPanelIcon(const cWString& fileName) {
+    if (fileName.IsEmpty() || !cFilePath::IsSafeComponent(fileName))
+        return nullptr;
+    cFilePath path = SetFolder(u"icons");
+    if (path.GetComponentCount() == 0)
+        return nullptr;
+    path.AppendComponent(fileName);
+    cRGBABlock* image = LoadDeepIcon(path);
+    cCustomPanelIconCache& cache = IconCache();
+    bool cached = false;
+    for (int32_t i = 0; i < cache.names.Count() && !cached; ++i)
+        cached = cache.names[i] == fileName;
+    if (image != nullptr && !cached) {
+        cache.names.Append(fileName);
+        cache.images.emplace_back(CopyOfIcon(*image));
+    }
+    return image;
+}
+
+cRGBABlock* GetCustomPanelIconByIndex(int32_t index) {
+    cCustomPanelIconCache& cache = IconCache();
+    if (index < 0 || index >= int32_t(cache.images.size()))
+        return nullptr;
+    if (cache.images[size_t(index)] == nullptr) {
+        cFilePath path = SetFolder(u"icons");
+        path.AppendComponent(cache.names[index]);
+        cache.images[size_t(index)].reset(LoadDeepIcon(path));
+    }
+    const cRGBABlock* image = cache.images[size_t(index)].get();
+    return image != nullptr ? CopyOfIcon(*image) : nullptr;
 }

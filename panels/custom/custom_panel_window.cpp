@@ -8,6 +8,7 @@
 #include "gui/layout_rect.h"
 #include "gui/menu.h"
 #include "gui/requester.h"
+#include "image/rgba_block.h"
 #include "gui/requester_geometry.h"
 #include "panels/custom/custom_panel.h"
 
@@ -147,6 +148,8 @@ int32_t cCustomPanel::Layout() {
             }
             const cIntRect button{false, px, py, kButtonSize, kButtonSize};
             window->AddStatButton(g, button, cWString());
+            if (cRGBABlock* icon = GetCustomPanelIcon(element.iconName))
+                cAIRequester::SetGadgetImage(window, g, icon, 0);
             window->SetGadgetRightButton(g, true);
             if (CurrentToolButton().toolEntryId != 0 && CurrentToolButton().elementId == element.id)
                 cAIRequester::SelectGadget(window, g, true);

@@ -12,6 +12,8 @@ inline constexpr uint32_t kEventReleased = 201;
 inline constexpr uint32_t kEventReleasedAway = 202;
 // A press outside the window.
 inline constexpr uint32_t kEventPressOutside = 203;
+// Asked of the window under a press during playback: 42 when it takes the press (playback goes on).
+inline constexpr uint32_t kEventTakesPressDuringPlayback = 510;
 // The pointer moved while a gadget was held.
 inline constexpr uint32_t kEventHeldMove = 209;
 // Nothing else to do: the window's idle step.

@@ -119,40 +119,6 @@ void AfterChange() {
     Redraw(-1);
 }
 
-// The icon of a cell, owned by the caller: the tool's own, else a black image of its dab mask's shape; null when it has
-// neither.
-cRGBABlock* CellIcon(cTool* tool) {
-    if (tool->GetIconImage != nullptr) {
-        if (cRGBABlock* icon = tool->GetIconImage(tool)) {
-            return icon;
-        }
-    }
-    if (tool->GetDabMask == nullptr) {
-        return nullptr;
-    }
-    cMask16Block* mask = tool->GetDabMask(tool);
-    if (mask == nullptr) {
-        return nullptr;
-    }
-    cRGBABlock* image = nullptr;
-    if (mask->mWidth > 0 && mask->mHeight > 0) {
-        image = new (std::nothrow) cRGBABlock(mask->mWidth, mask->mHeight);
-    }
-    if (image != nullptr && image->HasPixels()) {
-        for (int32_t y = 0; y < mask->mHeight; ++y) {
-            const uint16_t* samples = mask->Row(y);
-            for (int32_t x = 0; x < mask->mWidth; ++x) {
-                image->At(x, y) = cRGBAPixel{0, 0, 0, uint8_t(samples[x] >> 8)};
-            }
-        }
-    } else {
-        delete image;
-        image = nullptr;
-    }
-    delete mask;
-    return image;
-}
-
 // The icon scaled (nearest sample) to fit the square cell at (x, y), centred, laid over what the image holds there.
 void BlendFitted(const cRGBABlock& icon, cRGBABlock* image, int32_t x, int32_t y, int32_t size) {
     const int32_t iconWidth = icon.Width();
@@ -210,6 +176,39 @@ void LoadToolFromFile() {
 }
 
 } // namespace
+
+cRGBABlock* GetToolIconImage(cTool* tool) {
+    if (tool->GetIconImage != nullptr) {
+        if (cRGBABlock* icon = tool->GetIconImage(tool)) {
+            return icon;
+        }
+    }
+    if (tool->GetDabMask == nullptr) {
+        return nullptr;
+    }
+    cMask16Block* mask = tool->GetDabMask(tool);
+    if (mask == nullptr) {
+        return nullptr;
+    }
+    cRGBABlock* image = nullptr;
+    if (mask->mWidth > 0 && mask->mHeight > 0) {
+        image = new (std::nothrow) cRGBABlock(mask->mWidth, mask->mHeight);
+    }
+    if (image != nullptr && image->HasPixels()) {
+        for (int32_t y = 0; y < mask->mHeight; ++y) {
+            const uint16_t* samples = mask->Row(y);
+            for (int32_t x = 0; x < mask->mWidth; ++x) {
+                image->At(x, y) = cRGBAPixel{0, 0, 0, uint8_t(samples[x] >> 8)};
+            }
+        }
+    } else {
+        delete image;
+        image = nullptr;
+    }
+    delete mask;
+    return image;
+}
+
 
 void CreateToolsBinBrowser() {
     gBrowserFolder = GetConfigString(cWString(u"ToolsBin"), cWString(u"Path"), cWString());
@@ -308,7 +307,7 @@ void DrawToolBinCell(cTool* tool, cRGBABlock* image, int32_t cell, bool highligh
         return;
     }
     if (tool != nullptr) {
-        if (cRGBABlock* icon = CellIcon(tool); icon != nullptr) {
+        if (cRGBABlock* icon = GetToolIconImage(tool); icon != nullptr) {
             BlendFitted(*icon, image, x, y, size);
             delete icon;
         }

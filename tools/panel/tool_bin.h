@@ -28,6 +28,9 @@ inline constexpr int32_t kToolBinReloadDefaults = 8;
 
 // Opens the tools panel on the bin of the current kind.
 void OpenToolBin();
+// A picture of the tool, owned by the caller: the tool's own icon, else a black image of its dab mask's shape; null
+// when it has neither.
+cRGBABlock* GetToolIconImage(cTool* tool);
 // Builds the grid and its scroller in the bin's window.
 void BuildToolBin(cAIRequester* window);
 // Redraws the grid while the bin is shown.
