@@ -333,7 +333,6 @@ void AutoPaintFree(cTool* base, int32_t flags) {
     delete tool;
 }
 
-uint32_t PackedColour(const cRGBAPixel& p);
 
 // The apply step of the pass, from the shape's apply or the panel's apply button.
 void AutoPaintBeginStroke(cPaintContext* ctx, const cPenEvent&, int32_t) {
@@ -362,18 +361,18 @@ void AutoPaintContextChanged(cPaintContext* ctx, uint32_t reason) {
     if (plain == kContextToolReplaced && (reason & kContextBefore) == 0 && tool->grid == nullptr && ctx->clip != nullptr &&
         ctx->clip->mCurrentLayer != nullptr && ctx->clip->mCurrentLayer->mType == cLayer::kTypeScribbles &&
         ctx->aPenColour != nullptr) {
-        if (StartAutoPaintPass(tool, ctx->clip, ctx->clip->mCurrentLayer, PackedColour(*ctx->aPenColour),
+        if (StartAutoPaintPass(tool, ctx->clip, ctx->clip->mCurrentLayer, ScribblesPixelValue(*ctx->aPenColour),
                                ctx->clip->mCurrentFrame)) {
             ctx->RequestRedraw();
         }
     }
 }
 
-uint32_t PackedColour(const cRGBAPixel& p) {
+} // namespace
+
+uint32_t ScribblesPixelValue(const cRGBAPixel& p) {
     return (uint32_t(p.a) << 24) | (uint32_t(p.r) << 16) | (uint32_t(p.g) << 8) | uint32_t(p.b);
 }
-
-} // namespace
 
 int32_t ClampGridSquareSize(int32_t n) {
     return n <= 3 ? kGridSquareSizeMin : n > kGridSquareSizeMax ? kGridSquareSizeMax : n;
@@ -490,10 +489,10 @@ void PaintScribblesThroughGrid(nInkweave::cARAPGrid* grid, const cRGBABlock* ref
         cRGBAPixel* out = result->Row(y);
         const cRGBAPixel* now = current->Row(y);
         for (int32_t x = 0; x < w; ++x) {
-            if (PackedColour(out[x]) == colour) {
+            if (ScribblesPixelValue(out[x]) == colour) {
                 continue;
             }
-            out[x] = PackedColour(now[x]) == colour ? cRGBAPixel{} : now[x];
+            out[x] = ScribblesPixelValue(now[x]) == colour ? cRGBAPixel{} : now[x];
         }
     }
 }
@@ -579,7 +578,7 @@ void KeepOnlyColour(cRGBABlock* image, uint32_t colour) {
     for (int32_t y = 0; y < image->Height(); ++y) {
         cRGBAPixel* row = image->Row(y);
         for (int32_t x = 0; x < image->Width(); ++x) {
-            if (PackedColour(row[x]) != colour) {
+            if (ScribblesPixelValue(row[x]) != colour) {
                 row[x] = cRGBAPixel{};
             }
         }
@@ -590,7 +589,7 @@ bool UsesColour(const cRGBABlock& image, uint32_t colour) {
     for (int32_t y = 0; y < image.Height(); ++y) {
         const cRGBAPixel* row = image.Row(y);
         for (int32_t x = 0; x < image.Width(); ++x) {
-            if (PackedColour(row[x]) == colour) {
+            if (ScribblesPixelValue(row[x]) == colour) {
                 return true;
             }
         }

@@ -105,6 +105,10 @@ struct cAutoPaintTool : cTool {
     cGridToolParams params;
 };
 
+struct cRGBAPixel;
+// A scribbles image's pixel as the 32-bit colour value the named colours are compared by (alpha high, blue low).
+uint32_t ScribblesPixelValue(const cRGBAPixel& p);
+
 // The apply step's painting: the reference scribbles of the colour drawn through the grid (nearest point, whole
 // image) replace the colour's old scribbles in the current image; its other colours stay. All images of one size.
 void PaintScribblesThroughGrid(nInkweave::cARAPGrid* grid, const cRGBABlock* referenceScribbles,

@@ -34,10 +34,6 @@ constexpr uint32_t kTextTexturizeStep = 11061017;
 constexpr uint32_t kTextTexturizeSkip = 11061018;
 constexpr int32_t kTexturizeBilinear = 1;
 
-uint32_t TexturizerValue(const cRGBAPixel& p) {
-    return (uint32_t(p.a) << 24) | (uint32_t(p.r) << 16) | (uint32_t(p.g) << 8) | uint32_t(p.b);
-}
-
 bool IsAmong(const std::vector<uint32_t>& colours, uint32_t value) {
     return std::find(colours.begin(), colours.end(), value) != colours.end();
 }
@@ -189,7 +185,7 @@ void ApplyTextureAtCurrentFrame(cTexturizerTool* tool) {
         const cRGBAPixel* render = tool->textureRender->Row(y);
         cRGBAPixel* out = result.Row(y);
         for (int32_t x = 0; x < w; ++x) {
-            if (IsAmong(texture->mApplicationColors, TexturizerValue(now[x]))) {
+            if (IsAmong(texture->mApplicationColors, ScribblesPixelValue(now[x]))) {
                 out[x] = tool->textureImage != nullptr ? render[x] : cRGBAPixel{};
             } else if (tool->textureIndex == 0) {
                 out[x] = cRGBAPixel{};
@@ -366,11 +362,11 @@ bool TexturizerPrepare(cTexturizerTool* tool) {
         cRGBAPixel* shape = tool->currentShape->Row(y);
         uint8_t* mask = tool->applicationMask->Row(y);
         for (int32_t x = 0; x < w; ++x) {
-            mask[x] = IsAmong(application, TexturizerValue(now[x])) ? 255 : 0;
-            if (!IsAmong(deformation, TexturizerValue(reference[x]))) {
+            mask[x] = IsAmong(application, ScribblesPixelValue(now[x])) ? 255 : 0;
+            if (!IsAmong(deformation, ScribblesPixelValue(reference[x]))) {
                 reference[x] = cRGBAPixel{};
             }
-            shape[x] = IsAmong(deformation, TexturizerValue(now[x])) ? now[x] : cRGBAPixel{};
+            shape[x] = IsAmong(deformation, ScribblesPixelValue(now[x])) ? now[x] : cRGBAPixel{};
         }
     }
     EnsureTexturizerGrid(tool);
