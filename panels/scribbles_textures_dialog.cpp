@@ -45,7 +45,7 @@ constexpr uint32_t kTextResetGrid = 11061110;
 constexpr uint32_t kTextColorsMissing = 11061111;
 constexpr uint32_t kTextUndoName = 11061112;
 // The main panel's entry of the texturizer's registration shape.
-constexpr int32_t kTexturizeEntry = 43;
+constexpr int32_t kEntryOfTheTexturizer = 43;
 constexpr uint32_t kTextNoPicture = 11061114;
 constexpr uint32_t kTextWrongSize = 11061115;
 constexpr uint32_t kTextTooManyColors = 11061116;
@@ -312,7 +312,7 @@ void ApplyTextures() {
     // The texturizer starts on the first texture, in an undo group of its own inside this one.
     if (!working.empty()) {
         SetCurrentLayerAndFrame(layer, layer->mClip != nullptr ? layer->mClip->mCurrentFrame : layer->mFirstFrame);
-        nToolKindHooks::Hooks().SelectMainPanelEntry(kTexturizeEntry);
+        nToolKindHooks::Hooks().SelectMainPanelEntry(kEntryOfTheTexturizer);
         StartTexturizer(AsTexturizerTool(GetToolOfKind(kToolKindTexturizer)));
     }
     EndUndoGroup(Text(kTextUndoName));

@@ -32,7 +32,7 @@ constexpr uint32_t kTextNoStartMarker = 11061014;
 constexpr uint32_t kTextTexturizeStart = 11061016;
 constexpr uint32_t kTextTexturizeStep = 11061017;
 constexpr uint32_t kTextTexturizeSkip = 11061018;
-constexpr int32_t kTexturizeBilinear = 1;
+constexpr int32_t kSamplingBilinear = 1;
 
 bool IsAmong(const std::vector<uint32_t>& colours, uint32_t value) {
     return std::find(colours.begin(), colours.end(), value) != colours.end();
@@ -174,7 +174,7 @@ void ApplyTextureAtCurrentFrame(cTexturizerTool* tool) {
     }
     tool->textureRender->Clear();
     if (tool->textureImage != nullptr) {
-        tool->grid->WarpImage(tool->textureImage, tool->applicationMask, tool->textureRender, kTexturizeBilinear);
+        tool->grid->WarpImage(tool->textureImage, tool->applicationMask, tool->textureRender, kSamplingBilinear);
     }
     cRGBABlock result(target->mWidth, target->mHeight);
     target->GetEditImage(result, tool->currentFrame);
