@@ -147,6 +147,8 @@
 #include "image/perspective_map.h"
 #include "image/rgba_block.h"
 #include "image/time_code_image.h"
+#include "mainwindow/flips/flip.h"
+#include "mainwindow/flips/flip_panel.h"
 #include "mainwindow/flips/flip_script.h"
 #include "mainwindow/action_table.h"
 #include "mainwindow/guideline_panel.h"
@@ -1498,6 +1500,9 @@ int32_t RunFinishPhase() {
     } else {
         FreeKeyBindings();
         FreeActionTable();
+        // What the savers would free after writing goes unwritten.
+        cPanelFlip::Destroy();
+        ClearFlips();
     }
     StopSaveAlarm();
     ShutdownAll();
