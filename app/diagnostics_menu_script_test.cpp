@@ -28,6 +28,7 @@
 #include "panels/animation/clock_panel.h"
 #include "panels/custom/custom_panel.h"
 #include "platform/instance_link.h"
+#include "shell/input_queue.h"
 #include "shell/main_window.h"
 #include "shell/unattended_run.h"
 
@@ -243,6 +244,13 @@ TEST_F(DiagnosticsMenuScriptTest, RecorderCharacterTablePanelsAndLibraryEntries)
         EXPECT_EQ(gDiagnosticsSystemMessages[0], refusal.message);
     }
     EXPECT_EQ(inks->mChildren.size(), 1u);
+
+    // 51 and its words in any case ask whether every pen move is kept; the answer sets the input queue's switch.
+    Run("51", shown);
+    EXPECT_TRUE(GetKeepAllEvents());
+    nBase::nUserInteraction::SetYesNoHook([](const cWString&, const cWString&, const cWString&) { return false; });
+    Run("\"Keep ALL events\"", shown);
+    EXPECT_FALSE(GetKeepAllEvents());
 
     // 58 opens the toolkit's test window.
     const int32_t windows = OpenRequesterCount();

@@ -50,6 +50,7 @@
 #include "script/command_dispatcher.h"
 #include "script/script_files.h"
 #include "shell/clipboard.h"
+#include "shell/input_queue.h"
 #include "sound/sound_data.h"
 #include "timeline/timeline_audio.h"
 #include "tools/framework/paint_context.h"
@@ -427,6 +428,11 @@ void DrawCharacterTable() {
     clip->UpdateAll();
 }
 
+void AskKeepAllEvents() {
+    SetKeepAllEvents(
+        nUI::AskYesNo(cWString(u"Keep All Events ?"), nUI::LocalizedText(1001), nUI::LocalizedText(1002)));
+}
+
 void ReloadSounds() {
     nSound::ReloadAllSoundData();
 }
@@ -568,6 +574,7 @@ const cDiagnosticFunction kFirstStage[] = {
     {u"48", [] { Timing(48); }},
     {u"49", [] { Timing(49); }},
     {u"50", [] { Timing(50); }},
+    {u"51", AskKeepAllEvents},
     {u"52", ListNetworkAdapters},
     {u"53", DrawCharacterTable},
     {u"54", ToggleUndoRenameLayerPatch},
@@ -606,6 +613,11 @@ bool RunFirstStage(const cWString& text) {
             function.run();
             return true;
         }
+    // The keep-all-events question also answers to its words, in any case.
+    if (text.EqualsNoCase(u"keep all events")) {
+        AskKeepAllEvents();
+        return true;
+    }
     // A script command: its answer is shown.
     if (text.Length() >= 3 && text.EqualsNoCase(cWString(u"cv_"), 3)) {
         const cWString result = RunCommandToString(text);

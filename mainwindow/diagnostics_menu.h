@@ -22,7 +22,7 @@
 //   "23" to "32", "42", "45", "47" to "50": timings (mainwindow/diagnostic_timings.h)
 //   "34" "Export Shortcuts": the shortcut list as a text file            "46" "Sound Play Length" (audio scrub)
 //   "53" the character table drawn on the current image                  "55" reloads the registered sounds
-//   "58" the toolkit's test window ("AITest")
+//   "58" the toolkit's test window ("AITest")     "51" (or "keep all events" in any case) "Keep All Events ?"
 //   "35" the worker spin switch   "36" clamps the current image's colours to their alpha   "37" "Enter Cmd"
 //   "38" the developer test suite's launcher (mainwindow/developer_test_suite.h)
 //   "39" / "41" toggle the disk block store's debug flags 1 / 2; "40" writes out every pending block
