@@ -168,6 +168,21 @@ TEST_F(DiagnosticsMenuScriptTest, SwitchesAndImageEntriesChangeWhatTheyName) {
     for (int32_t i = 0; i < 6; ++i)
         EXPECT_EQ(image->At(i, 1), colours[i].after) << i;
     EXPECT_TRUE(shown.empty());
+
+    // One alpha all over: its running share reaches 1 there (up to the rounding of the summed shares), so every pixel
+    // turns opaque in its straight colours.
+    const cRGBAPixel half{64, 32, 16, 128};
+    image->FillRect(0, 0, image->Width() - 1, image->Height() - 1, &half);
+    Run("\"an alpha spread\"", shown);
+    const cRGBAPixel spread = image->At(3, 2);
+    EXPECT_GE(spread.a, 254);
+    EXPECT_EQ(spread.b, 127);
+    EXPECT_EQ(spread.g, 63);
+    EXPECT_EQ(spread.r, 31);
+    EXPECT_TRUE(shown.empty());
+    // The actions without a label are listed in one message, shown even when nothing is listed.
+    Run("\"empty labels\"", shown);
+    EXPECT_EQ(shown.size(), 1u);
 }
 
 TEST_F(DiagnosticsMenuScriptTest, RecorderCharacterTablePanelsAndLibraryEntries) {
