@@ -5,11 +5,15 @@
 #include "app/pen_colors.h"
 #include "app/preferences_panel.h"
 #include "app/shell_helpers.h"
+#include "document/drawing_recorder.h"
 #include "gui/cursor_shapes.h"
+#include "gui/input_state.h"
+#include "gui/interface_scale.h"
 #include "mainwindow/brush_color_actions.h"
 #include "mainwindow/document_actions.h"
 #include "mainwindow/layer_actions.h"
 #include "mainwindow/layer_panel.h"
+#include "panels/drawing_recorder_panel.h"
 #include "storyboard/storyboard_panel.h"
 
 namespace {
@@ -67,4 +71,12 @@ void InstallActionSeams() {
     penSeams.pickBColor = PickBColor;
     penSeams.toggleBrushDrawDisplay = ToggleBrushDrawDisplaySetting;
     SetPenColorActionSeams(penSeams);
+    cDrawingRecorderHooks recorderHooks;
+    recorderHooks.refreshPanel = InvalidateDrawingRecorderPanel;
+    recorderHooks.pointerPosition = [](int32_t& x, int32_t& y) {
+        x = GetInputState().canvasX;
+        y = GetInputState().canvasY;
+    };
+    recorderHooks.interfaceScale = GetUiScale;
+    SetDrawingRecorderHooks(recorderHooks);
 }

@@ -1,6 +1,7 @@
 #include "app/application_run.h"
 #include "app/custom_panel_link.h"
 #include "app/custom_brush_link.h"
+#include "app/external_display.h"
 #include "app/custom_brush_tool_link.h"
 #include "app/docking_link.h"
 #include "app/timeline_link.h"
@@ -68,6 +69,7 @@
 #include "document/color_groups.h"
 #include "document/copy_paste_actions.h"
 #include "document/document.h"
+#include "effects/values/image_source.h"
 #include "document/document_conversion.h"
 #include "document/exposure_actions.h"
 #include "document/frame_composition.h"
@@ -145,6 +147,7 @@
 #include "image/perspective_map.h"
 #include "image/rgba_block.h"
 #include "image/time_code_image.h"
+#include "mainwindow/flips/flip_script.h"
 #include "mainwindow/action_table.h"
 #include "mainwindow/guideline_panel.h"
 #include "mainwindow/print_panel.h"
@@ -166,6 +169,7 @@
 #include "mainwindow/layer_image_commands.h"
 #include "mainwindow/layer_panel.h"
 #include "mainwindow/library_image_commands.h"
+#include "mainwindow/library_image_panel.h"
 #include "mainwindow/mark_commands.h"
 #include "mainwindow/menu_panel.h"
 #include "mainwindow/navigator.h"
@@ -176,6 +180,7 @@
 #include "mainwindow/requester_commands.h"
 #include "mainwindow/shape_commands.h"
 #include "mainwindow/text_file_commands.h"
+#include "mainwindow/image_clipboard_actions.h"
 #include "mainwindow/vector_font_commands.h"
 #include "mainwindow/paper_commands.h"
 #include "mainwindow/tool_setting_commands.h"
@@ -183,11 +188,14 @@
 #include "panels/misc/instance_rename_dialog.h"
 #include "panels/custom/custom_panel.h"
 #include "panels/alternative_paths.h"
+#include "panels/video_out_panel.h"
+#include "script/video_out_feed.h"
 #include "panels/browser_image.h"
 #include "panels/colour/color_mixer.h"
 #include "panels/import_footage_panel.h"
 #include "panels/peg_holes_registration.h"
 #include "panels/quit_dialog.h"
+#include "panels/update/change_log.h"
 #include "panels/tool/line_smoothing_panel.h"
 #include "platform/display.h"
 #include "platform/wide_text.h"
@@ -199,6 +207,7 @@
 #include "projectwindow/project_window_controls.h"
 #include "script/command_dispatcher.h"
 #include "script/command_repeat.h"
+#include "app/share_link.h"
 #include "script/command_shared.h"
 #include "script/command_table.h"
 #include "script/dps_library_host.h"
@@ -234,6 +243,39 @@ namespace nApplicationRun {
 void cRunSeams::CloseWithSaveQuestion() {
     if (CanQuit(0) != 0)
         SetQuitRequested(1);
+}
+
+void cRunSeams::StartShareServices() {
+    StartShareServicesOfProgram();
+}
+
+int32_t cRunSeams::CountShareUsers() {
+    return CountShareUsersOfProgram();
+}
+
+void cRunSeams::WriteShareUser(int32_t index, const cWString& section) {
+    WriteShareUserOfProgram(index, section);
+}
+
+void cRunSeams::StopShareServices() {
+    StopShareServicesOfProgram();
+}
+
+void cRunSeams::ApplyVideoOutSettings() {
+    nVideoOutPanel::ApplyVideoOutSettings();
+}
+
+void cRunSeams::SendVideoOutUpdate() {
+    SendPendingVideoFrame();
+    FlushVideoListeners();
+}
+
+void cRunSeams::CloseVideoOutputs() {
+    ShutDownVideoFeed();
+}
+
+void cRunSeams::OpenExternalDisplay() {
+    ::OpenExternalDisplay();
 }
 
 void cRunSeams::LoadPlugins() {
@@ -669,11 +711,12 @@ void InstallDocumentOpening() {
                                                   cFilePath& chosen) {
         return AskForMissingFile(kMissingGuidelineImage, missing, folders, chosen);
     });
-    // An image guide's picture comes from the image source chooser, opened on its file side (the library of images
-    // is not part of the program yet, which its other side says).
+    // An image guide's picture comes from the image source chooser, opened on its file side (the guide keeps a file).
     nGuidelineImage::SetSourceChooser([](const cFilePath& current, int32_t currentAlphaMode, cFilePath& chosen,
                                          int32_t& alphaMode) {
-        cPanelBrowserImage chooser(cGUID(), current, currentAlphaMode);
+        cStoryboard* document = GetCurrentStoryboard();
+        cPanelBrowserImage chooser(document != nullptr ? document->GetLibraryImages() : nullptr, cGUID(), current,
+                                   currentAlphaMode);
         chooser.SetSourceMode(1);
         chooser.Run();
         if (chooser.GetResult() != cPanelBrowserImage::kFile || chooser.GetPath().GetText().IsEmpty())
@@ -684,6 +727,15 @@ void InstallDocumentOpening() {
     });
     // The import footage window shows only where someone can answer it; a headless run imports at once.
     SetImportFootageCanAsk(HasVisibleDisplay);
+    // An effect's library image is picked from the library's thumbnails in the image source chooser.
+    nImageSource::SetLibraryImageChooser([](cLibraryImages* library, cGUID& id) {
+        cPanelBrowserImage chooser(library, id);
+        chooser.Run();
+        if (chooser.GetResult() != cPanelBrowserImage::kLibraryImage)
+            return false;
+        id = *chooser.GetSelectedImage();
+        return true;
+    });
     LoadExtension::InstallKindHooks(&gExtensionKindHooks);
     cToolkitSeams seams;
     // Dropped, named and chosen files open through the one opener: projects, clip files, and pictures of every
@@ -724,6 +776,7 @@ void InstallScriptCommandSeams() {
     InstallAreaFillCommands();
     InstallLineSmoothingCommand();
     InstallPegHolesCommands();
+    InstallFlipCommands();
     InstallPenPixelCommands();
     InstallSparePageCommands();
     SetScreenColorPicker(PickAColor);
@@ -732,6 +785,7 @@ void InstallScriptCommandSeams() {
     InstallCustomBrushCommands();
     InstallShapeCommands();
     InstallTextFileCommands();
+    InstallClipboardCommands();
     InstallVectorFontCommands();
     InstallHostCommands();
     InstallRequesterCommands();
@@ -1202,6 +1256,7 @@ int32_t RunInitialisationPhase() {
     InstallNotificationSounds();
     InstallSoundEngine();
     InstallPlaybackLinks();
+    InstallShareLinks();
     InstallEffectStackLinks();
     InstallClipExportLinks();
     InstallProxyJpegCodec();
@@ -1391,6 +1446,8 @@ int32_t RunConfigurationPhase() {
     }
     // The guideline panel for the clip opened, ready for the guideline actions (not shown yet).
     CreateGuidelinePanel();
+    // The library panel of the project opened, made but not shown.
+    EnsureLibraryImagePanel();
     LoadSpareImage();
     cDiskMap::ResizeCache();
     TakeTypedText();
@@ -1401,6 +1458,8 @@ int32_t RunConfigurationPhase() {
     StartProjectWindows();
     ShowSplash();
     gSeams->StartShareServices();
+    // The last step: the check for a newer version, on its own thread.
+    StartUpdateCheck(GetChangeLog());
     return 0;
 }
 

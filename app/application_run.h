@@ -49,11 +49,11 @@ public:
     // The keyboard shortcuts and the sorted action table.
     virtual void LoadKeyboardShortcuts() {}
     // Video out: the display settings, the full-image update after input, the registered outputs at the end.
-    virtual void ApplyVideoOutSettings() {}
-    virtual void SendVideoOutUpdate() {}
-    virtual void CloseVideoOutputs() {}
+    virtual void ApplyVideoOutSettings();
+    virtual void SendVideoOutUpdate();
+    virtual void CloseVideoOutputs();
     // The external display view of the current clip.
-    virtual void OpenExternalDisplay() {}
+    virtual void OpenExternalDisplay();
     // The print preview, refreshed by the idle table while the printer panel is open (default: the printing panel's).
     virtual void RefreshPrintPreview();
     // The close request of the main window: the question that offers to save modified documents, which may request
@@ -61,13 +61,10 @@ public:
     virtual void CloseWithSaveQuestion();
     // The share services: started at the end of the configuration phase; stopped in the share-user phase after the
     // users were written (each user writes itself into `section` with keys beginning with "shareuser").
-    virtual void StartShareServices() {}
-    virtual int32_t CountShareUsers() { return 0; }
-    virtual void WriteShareUser(int32_t index, const cWString& section) {
-        (void)index;
-        (void)section;
-    }
-    virtual void StopShareServices() {}
+    virtual void StartShareServices();
+    virtual int32_t CountShareUsers();
+    virtual void WriteShareUser(int32_t index, const cWString& section);
+    virtual void StopShareServices();
     // Global objects of later subsystems freed when everything closes (effect-stack panel, gauges, filters ...).
     virtual void FreeLaterSubsystems() {}
     // The splash image's format when it is not a DEEP file (".jpg"): a new image of the picture's size, or null when

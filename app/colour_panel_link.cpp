@@ -1,12 +1,13 @@
 #include "app/colour_panel_link.h"
 
+#include "app/file_questions.h"
 #include "app/pen_colors.h"
-#include "app/system_dialogs.h"
 #include "app/tool_seams.h"
 #include "document/layer.h"
 #include "document/layer_scribbles.h"
 #include "document/multi_project.h"
 #include "formats/palette_reduction.h"
+#include "gui/file_browser.h"
 #include "mainwindow/brush_color_actions.h"
 #include "mainwindow/panel_toggles.h"
 #include "mainwindow/pen_commands.h"
@@ -59,13 +60,9 @@ cApplicationColorPanel gPanel;
 class cApplicationGradientEditor : public nGradientEditor::cGradientEditorHooks {
 public:
     bool ChooseFile(const cWString& title, bool save, cWString& path) override {
-        cWString folder = path;
-        cWString file;
         static constexpr char16_t kFilters[] = u"Gradients\0*.grd\0";
-        if (RunSystemFileDialog(save, folder, file, title, cWString(), kFilters, 0) == 0)
-            return false;
-        path = file;
-        return true;
+        static cFileBrowser* browser = new cFileBrowser();
+        return AskPathThroughBrowser(*browser, save, title, kFilters, path);
     }
     void PanelShown(bool shown) override {
         if (shown)
@@ -80,13 +77,9 @@ cApplicationGradientEditor gGradientEditor;
 class cApplicationPalettePanel : public nColorPanelPalette::cPalettePanelHooks {
 public:
     bool ChooseOpenFile(const cWString& title, cWString& path) override {
-        cWString folder = path;
-        cWString file;
         static constexpr char16_t kFilters[] = u"All files\0*.*\0";
-        if (RunSystemFileDialog(false, folder, file, title, cWString(), kFilters, 0) == 0)
-            return false;
-        path = file;
-        return true;
+        static cFileBrowser* browser = new cFileBrowser();
+        return AskPathThroughBrowser(*browser, false, title, kFilters, path);
     }
     void GetColorHistory(std::vector<cRGBAPixel>& colors) override { colors = ::GetColorHistory(); }
     bool GetScribbleLayerColors(cWString& name, std::vector<cRGBAPixel>& colors) override {
@@ -105,15 +98,11 @@ public:
 };
 cApplicationPalettePanel gPalettePanel;
 
-// The palette store's file chooser: the program's file question in save mode, from the last place chosen.
+// The palette store's file chooser: its own browser in save mode, from the last place chosen.
 bool ChoosePaletteFile(const cWString& title, cWString& path) {
-    cWString folder = path;
-    cWString file;
     static constexpr char16_t kFilters[] = u"All files\0*.*\0";
-    if (RunSystemFileDialog(true, folder, file, title, cWString(), kFilters, 0) == 0)
-        return false;
-    path = file;
-    return true;
+    static cFileBrowser* browser = new cFileBrowser();
+    return AskPathThroughBrowser(*browser, true, title, kFilters, path);
 }
 
 // The paletted savers' "user" table: the first 256 slots of the current palette.

@@ -1,13 +1,14 @@
 #include "app/custom_brush_link.h"
 
-#include "app/system_dialogs.h"
+#include "app/file_questions.h"
 #include "document/custom_brush.h"
+#include "document/multi_project.h"
 #include "formats/brush_files.h"
 #include "formats/codecs/png_file.h"
 #include "foundation/file_path.h"
 #include "gui/event_routing.h"
+#include "gui/file_browser.h"
 #include "gui/toolkit_seams.h"
-#include "document/multi_project.h"
 #include "guidelines/guideline.h"
 #include "guidelines/guidelines.h"
 #include "panels/import_footage.h"
@@ -54,12 +55,12 @@ void InstallCustomBrushLinks() {
     SetCustomBrushGuideSnapHook(SnapHoverToGuides);
     SetTextToolGuideSnapHook(SnapHoverToGuides);
     SetImageFileChooser([](bool save, const cWString& title, cFilePath& chosen) {
-        // A path already named is proposed in the field.
-        cWString folder = chosen.GetText();
-        cWString file;
-        if (RunSystemFileDialog(save, folder, file, title, cWString(), nullptr, 0) == 0)
+        // A path already named is where the question starts.
+        static cFileBrowser* browser = new cFileBrowser();
+        cWString path = chosen.GetText();
+        if (!AskPathThroughBrowser(*browser, save, title, nullptr, path))
             return false;
-        chosen = cFilePath(file);
+        chosen = cFilePath(path);
         return true;
     });
     cToolkitSeams seams;

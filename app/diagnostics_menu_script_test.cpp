@@ -27,6 +27,7 @@
 #include "mainwindow/diagnostics_menu.h"
 #include "panels/animation/clock_panel.h"
 #include "panels/custom/custom_panel.h"
+#include "panels/drawing_recorder_panel.h"
 #include "platform/instance_link.h"
 #include "shell/input_queue.h"
 #include "shell/main_window.h"
@@ -204,6 +205,10 @@ TEST_F(DiagnosticsMenuScriptTest, RecorderCharacterTablePanelsAndLibraryEntries)
     Run("9", shown);
     EXPECT_EQ(document->GetDrawingCount(), drawings + (frames > 0 ? 1 : 0));
     EXPECT_EQ(recorder->FrameCount(), 0) << "the recording is discarded";
+    // 11 opens the drawing recorder's panel.
+    Run("11", shown);
+    EXPECT_TRUE(GetDrawingRecorderPanel()->IsOpen());
+    GetDrawingRecorderPanel()->Close();
     // 7 without a recording does nothing.
     Run("7", shown);
     EXPECT_EQ(document->GetDrawingCount(), drawings + (frames > 0 ? 1 : 0));

@@ -4,15 +4,16 @@
 #include <string_view>
 
 #include "app/application_run.h"
+#include "app/file_questions.h"
 #include "app/pointer_routing.h"
 #include "app/rooms.h"
-#include "app/system_dialogs.h"
 #include "config/config_manager.h"
 #include "document/multi_project.h"
 #include "document/project_file.h"
 #include "document/view_overlay.h"
 #include "foundation/file_path.h"
 #include "foundation/user_interaction.h"
+#include "gui/file_browser.h"
 #include "gui/input_state.h"
 #include "image/pixel_conversion.h"
 #include "image/rgba_block.h"
@@ -54,12 +55,12 @@ public:
     int32_t ImportRoomFile(const cFilePath& path) override { return nRooms::ImportRoomFile(path); }
     int32_t ExportRoomFile(const cFilePath& path) override { return nRooms::ExportRoomFile(path); }
     bool ChooseFile(bool save, const cWString& title, cFilePath& chosen) override {
-        cWString folder = cConfigManager::Get()->GetSetFolder().GetText();
-        cWString file;
         static constexpr char16_t kFilters[] = u"Room\0*.ini\0";
-        if (RunSystemFileDialog(save, folder, file, title, cWString(), kFilters, 0) == 0)
+        static cFileBrowser* browser = new cFileBrowser();
+        cWString path = cConfigManager::Get()->GetSetFolder().GetText();
+        if (!AskPathThroughBrowser(*browser, save, title, kFilters, path))
             return false;
-        chosen = cFilePath(file);
+        chosen = cFilePath(path);
         return true;
     }
     bool ConfirmOverwrite(const cFilePath& path) override { return nProjectFile::Hooks().ConfirmOverwrite(path); }

@@ -1,9 +1,10 @@
 #include "app/keyboard_configuration.h"
 
+#include "app/file_questions.h"
 #include "app/layer_preset_panel.h"
-#include "app/system_dialogs.h"
 #include "foundation/file_path.h"
 #include "foundation/wide_string.h"
+#include "gui/file_browser.h"
 #include "gui/toolkit_seams.h"
 #include "mainwindow/key_texts.h"
 #include "mainwindow/keyboard_files.h"
@@ -14,12 +15,12 @@ namespace {
 // The keyboard files' chooser: it starts in the folder of its last choice for the rest of the run.
 bool AskKeyboardFilePath(bool save, const cWString& title, const char16_t* filters, cWString& path) {
     static cWString lastFolder;
-    cWString folder = lastFolder;
-    cWString file = path;
-    if (RunSystemFileDialog(save, folder, file, title, cWString(), filters, 0) != 1)
+    static cFileBrowser* browser = new cFileBrowser();
+    cWString chosen = lastFolder.IsEmpty() ? path : lastFolder;
+    if (!AskPathThroughBrowser(*browser, save, title, filters, chosen))
         return false;
-    path = file;
-    lastFolder = cFilePath(file).GetParent().GetText();
+    path = chosen;
+    lastFolder = cFilePath(chosen).GetParent().GetText();
     return true;
 }
 

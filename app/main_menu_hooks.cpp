@@ -27,8 +27,10 @@
 #include "mainwindow/display_modes.h"
 #include "mainwindow/diagnostic_timings.h"
 #include "mainwindow/display_options.h"
+#include "mainwindow/flips/flip_panel.h"
 #include "mainwindow/layer_panel.h"
 #include "mainwindow/main_menu.h"
+#include "app/share_link.h"
 #include "mainwindow/main_menu_contents.h"
 #include "panels/animation/spare_panel.h"
 #include "panels/chrono_panel.h"
@@ -39,6 +41,8 @@
 #include "panels/peg_holes_registration.h"
 #include "panels/tool/line_smoothing_panel.h"
 #include "panels/undo_panel.h"
+#include "panels/update/change_log.h"
+#include "panels/update/changelog_panel.h"
 #include "script/plugin_commands.h"
 #include "shell/twain_scanning.h"
 #include "storyboard/storyboard_actions.h"
@@ -90,6 +94,15 @@ public:
             ToolkitSeams().runScriptFile(path);
     }
     void OpenInBrowser(const cWString& address) override { ::OpenInBrowser(address); }
+    cWString GetNewerVersion() override {
+        const cChangeLog* model = GetChangeLog();
+        return IsUpdateCheckDone() && model->HasSections() ? model->NewestVersion() : cWString();
+    }
+    void OpenChangeLog() override {
+        cPanelChangelog panel(GetChangeLog());
+        panel.Open();
+    }
+    void OpenNewVersionPage() override { ::OpenInBrowser(cWString(cChangeLog::kNewVersionPage)); }
     bool IsPanelOpen(const char* toggleAction) override {
         if (std::strcmp(toggleAction, "ToggleLineSmoothingPanel") == 0)
             return IsLineSmoothingPanelOpen();
@@ -103,6 +116,8 @@ public:
             return IsColorCheckerPanelOpen();
         if (std::strcmp(toggleAction, "TogglePegHolesRegistration") == 0)
             return IsPegHolesRegistrationOpen();
+        if (std::strcmp(toggleAction, "ToggleFlipPanel") == 0)
+            return cPanelFlip::IsVisible();
         return std::strcmp(toggleAction, "ToggleUndoPanel") == 0 && IsUndoPanelOpen();
     }
     void ToggleLineSmoothingPanel() override { ::ToggleLineSmoothingPanel(); }
@@ -143,6 +158,11 @@ public:
     void ReloadDocumentImageDependencies() override { LoadProjectDependencies(GetCurrentStoryboard()); }
     void ReloadClipSoundFiles() override { ::ReloadClipSoundFiles(); }
     void JoinCurrentClipWithNext() override { ::JoinCurrentClipWithNext(); }
+    int32_t CountShareUsers() override { return CountMenuShareUsers(); }
+    uint32_t GetShareUserState(int32_t index) override { return GetMenuShareUserState(index); }
+    cWString GetShareUserName(int32_t index) override { return GetMenuShareUserName(index); }
+    void SearchShareServers() override { SearchShareServersFromMenu(); }
+    void SendToShareUser(int32_t index, bool clip) override { (void)SendCurrentToShareUser(index, clip); }
     // The Effects menu is the effect-stack panel's add-filter menu; none before the panel is made.
     cAIMenu* BuildEffectsMenu() override {
         nFilterStack::cStackGUI* panel = nFilterStack::cStackGUI::Current();

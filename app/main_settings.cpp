@@ -46,11 +46,15 @@
 #include "panels/chrono_panel.h"
 #include "panels/color_group_panel.h"
 #include "panels/colour/color_checker.h"
+#include "panels/video_in_panel.h"
+#include "panels/video_out_panel.h"
 #include "panels/colour/color_checker_panel.h"
 #include "panels/custom/custom_panel.h"
 #include "panels/colour/color_panel.h"
 #include "panels/colour/gradient_editor.h"
 #include "panels/image_mark_panel.h"
+#include "mainwindow/flips/flip.h"
+#include "mainwindow/flips/flip_panel.h"
 #include "panels/peg_holes_registration.h"
 #include "panels/lighttable/light_table_settings.h"
 #include "panels/preview_settings.h"
@@ -241,8 +245,8 @@ const cSettingsStep kLoaders[] = {
     {"colour panel 1", nullptr},
     {"render settings", LoadPreviewSettings},
     {"main window 1", nullptr},
-    {"video in", nullptr},
-    {"video out", nullptr},
+    {"video in", nVideoInPanel::ReadVideoInSettings},
+    {"video out", nVideoOutPanel::ReadVideoOutSettings},
     // The tools' presets are read before the panel that may show one of them.
     {"tools window",
      [] {
@@ -277,7 +281,7 @@ const cSettingsStep kLoaders[] = {
     {"share users", nullptr},
     {"share services", nullptr},
     {"guidelines", nullptr},
-    {"flips", nullptr},
+    {"flips", LoadFlipsFromConfiguration},
     {"colour checker",
      [] {
          LoadColorCheckerSettings();
@@ -286,7 +290,7 @@ const cSettingsStep kLoaders[] = {
      }},
     {"colour panel 4", LoadChronoSettings},
     {"paint tools", nullptr},
-    {"flip panel", nullptr},
+    {"flip panel", cPanelFlip::Create},
     {"draw smoothing", LoadLineSmoothingSettings},
     {"colour panel 5", LoadLightTableSettings},
     {"recorder icons", nullptr},
@@ -373,8 +377,8 @@ const cSettingsStep kSavers[] = {
     {"render settings", SavePreviewSettings},
     {"main window 1", nullptr},
     {"playback", nullptr},
-    {"video in", nullptr},
-    {"video out", nullptr},
+    {"video in", nVideoInPanel::WriteVideoInSettings},
+    {"video out", nVideoOutPanel::WriteVideoOutSettings},
     // The panel goes first, then the tools' presets, after which no tool exists.
     {"tools window",
      [] {
@@ -396,7 +400,12 @@ const cSettingsStep kSavers[] = {
     {"bigger text panel", nullptr},
     {"main window 2", nullptr},
     {"display background", SaveDisplayDefaults},
-    {"flip panel", nullptr},
+    {"flip panel",
+     [] {
+         SaveFlipsToConfiguration();
+         cPanelFlip::Destroy();
+         ClearFlips();
+     }},
     {"draw smoothing", SaveLineSmoothingSettings},
     {"paint tools", nullptr},
     {"Cineon", SaveCineonSettings},

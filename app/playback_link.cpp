@@ -1,4 +1,5 @@
 #include "app/playback_link.h"
+#include "app/share_link.h"
 
 #include <memory>
 #include <mutex>
@@ -261,6 +262,7 @@ void InstallPlaybackLinks() {
     SetTimeCodeGlyphHook(&LoadTimeCodeGlyph);
     nMenuPanel::cMenuPanelHooks menuPanel = nMenuPanel::Hooks();
     menuPanel.getPlayScope = &PlayScopeOfLayerPanel;
+    menuPanel.hasNewShareItem = &HasNewShareItem;
     nMenuPanel::SetHooks(menuPanel);
     nNavigator::cNavigatorHooks navigator = nNavigator::Hooks();
     navigator.getPlayScope = &PlayScopeOfLayerPanel;
@@ -282,6 +284,7 @@ void UninstallPlaybackLinks() {
     SetTimeCodeGlyphHook(nullptr);
     nMenuPanel::cMenuPanelHooks menuPanel = nMenuPanel::Hooks();
     menuPanel.getPlayScope = nullptr;
+    menuPanel.hasNewShareItem = nullptr;
     nMenuPanel::SetHooks(menuPanel);
     nNavigator::cNavigatorHooks navigator = nNavigator::Hooks();
     navigator.getPlayScope = nullptr;

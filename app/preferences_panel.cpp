@@ -19,7 +19,6 @@
 #include "document/undo.h"
 #include "foundation/disk_block_store.h"
 #include "foundation/geometry.h"
-#include "foundation/not_available.h"
 #include "foundation/parallel.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string_list.h"
@@ -37,6 +36,7 @@
 #include "mainwindow/action_table.h"
 #include "mainwindow/layer_panel.h"
 #include "network/proxy_web.h"
+#include "panels/update/change_log.h"
 #include "playback/remote_control.h"
 #include "script/command_shared.h"
 #include "shell/desktop_services.h"
@@ -535,7 +535,6 @@ constexpr uint32_t kTextProxyUser = 11021405;
 constexpr uint32_t kTextProxyPassword = 11021406;
 constexpr uint32_t kTextUpdateCheck = 11021407;
 constexpr int32_t kProxyAuthCount = 7;
-constexpr int32_t kPrefsBusyCursor = 2;
 
 void PrefsBuildWebPage(cAIRequester* window) {
     const cProxyWeb* proxy = GetProxyWeb();
@@ -582,13 +581,9 @@ void PrefsBuildWebPage(cAIRequester* window) {
     RefreshProxyPage(window);
 }
 
-// The update check at once, with the wait cursor. The check itself comes with the update service; until then the
-// button says so.
+// The update check at once: the wait cursor while it asks, then one warning with the outcome.
 void PrefsRunUpdateCheck() {
-    int32_t cursor = 0;
-    PushCursor(cursor, kPrefsBusyCursor);
-    ShowNotAvailableYet(GetLocalizedText(kTextUpdateCheck));
-    PopCursor(cursor);
+    GetChangeLog()->CheckNow();
 }
 
 void PrefsBuildPage(cAIRequester* window, int32_t page) {

@@ -56,6 +56,8 @@ void ShutdownAll() {
     // The clips' live video comes from video-device plug-ins: every capture ends before the plug-ins close, and the
     // drivers they registered are forgotten once they are gone.
     StopVideoFeeds();
+    // So do the video outputs that plug-ins registered: the feed closes them and lets go before the plug-ins go.
+    nApplicationRun::Seams().CloseVideoOutputs();
     nApplicationRun::Seams().ClosePlugins();
     ClearVideoDevices();
 
@@ -67,7 +69,6 @@ void ShutdownAll() {
     // The clips have stored the stack; the panel goes with them.
     UninstallEffectStackLinks();
 
-    nApplicationRun::Seams().CloseVideoOutputs();
     nApplicationRun::Seams().FreeLaterSubsystems();
     nToolFramework::Hooks().FreeToolHistory();
     // The cache's thumbnails live in the disk block store.

@@ -5,11 +5,11 @@
 #include <new>
 
 #include "app/camera_tool_link.h"
+#include "app/file_questions.h"
 #include "app/main_settings.h"
 #include "app/pen_colors.h"
 #include "app/script_gestures.h"
 #include "app/startup_window.h"
-#include "app/system_dialogs.h"
 #include "app/tool_seams.h"
 #include "app/tool_snapshot.h"
 #include "app/used_tools.h"
@@ -24,6 +24,7 @@
 #include "effects/stack_panel/stroke_recorder.h"
 #include "effects/values/gradient.h"
 #include "foundation/user_interaction.h"
+#include "gui/file_browser.h"
 #include "gui/menu.h"
 #include "image/rgba_block.h"
 #include "mainwindow/display_modes.h"
@@ -99,13 +100,9 @@ namespace {
 // The palette files of the scribble colours panel and the pictures of the textures dialog: the program's file
 // question, all files shown.
 bool ChooseScribblesPaletteFile(bool save, const cWString& title, cWString& path) {
-    cWString folder = path;
-    cWString file;
     static constexpr char16_t kFilters[] = u"All files\0*.*\0";
-    if (RunSystemFileDialog(save, folder, file, title, cWString(), kFilters, 0) == 0)
-        return false;
-    path = file;
-    return true;
+    static cFileBrowser* browser = new cFileBrowser();
+    return AskPathThroughBrowser(*browser, save, title, kFilters, path);
 }
 
 // The flood shape's colour pick: the current layer's pixel in the image before the current frame (the frame itself

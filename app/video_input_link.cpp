@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "app/current_image_ops.h"
+#include "app/external_display.h"
 #include "config/localisation.h"
 #include "document/exposure_actions.h"
+#include "document/layer.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "formats/video_in_driver.h"
@@ -24,8 +26,11 @@
 #include "image/rgba_block.h"
 #include "mainwindow/panel_toggles.h"
 #include "panels/video_in_panel.h"
+#include "panels/video_out_panel.h"
+#include "playback/internal_player.h"
 #include "script/command_dispatcher.h"
 #include "script/command_table.h"
+#include "script/video_out_feed.h"
 
 namespace {
 
@@ -279,6 +284,35 @@ void CvVideoDevice(cCommandContext&, const cWString& arguments) {
         nPanelToggles::TogglePanel(nPanelToggles::kPanelVideoIn);
 }
 
+// The internal player's frames go to the video outputs; when it closes they get the current clip again.
+void SendPlayerFrame(int32_t width, int32_t height, int32_t fieldMode, int32_t bytesPerPixel, int32_t rowStride,
+                     const void* pixels) {
+    if (pixels == nullptr || bytesPerPixel != 4 || width <= 0 || height <= 0 || rowStride != width * 4)
+        return;
+    cVideoOutFrame frame{};
+    frame.width = width;
+    frame.height = height;
+    frame.fieldMode = fieldMode;
+    frame.pixels = static_cast<const uint8_t*>(pixels);
+    SendVideoFrame(frame);
+    FlushVideoListeners();
+}
+
+void RestorePlayerClipImage() {
+    ClearVideoListeners();
+    if (cMultiProject* clip = GetCurrentProject())
+        SendVideoRegion(0, 0, clip->mWidth, clip->mHeight, 0);
+    FlushVideoListeners();
+}
+
+// The video output window reports its opening and closing to the panel toggles.
+void VideoOutPanelOpenState(bool open) {
+    if (open)
+        nPanelToggles::NotifyPanelOpened(nPanelToggles::kPanelVideoOut);
+    else
+        nPanelToggles::NotifyPanelClosed(nPanelToggles::kPanelVideoOut);
+}
+
 // The video input window reports its opening and closing to the panel toggles.
 void VideoInPanelOpenState(bool open) {
     if (open)
@@ -364,23 +398,140 @@ cRGBABlock* GrabVideoFrame(cVideoInDriver* driver, int32_t input, int32_t mode, 
     return grab.image;
 }
 
-void GrabForScript(int32_t mode, int32_t length) {
-    // A driver that offers no device at the selected input (a video-device plug-in without any camera) is no device
-    // either: the user is told rather than left waiting for a grab that cannot come.
+void ApplyFieldFix(cRGBABlock& image, int32_t fixMode) {
+    const int32_t width = image.Width(), height = image.Height();
+    if (!image.HasPixels() || height < 2)
+        return;
+    if (fixMode == 1 || fixMode == 2) {
+        // 1: each odd row over the even row above it; 2: each even row over the odd row below it.
+        for (int32_t y = fixMode == 1 ? 1 : 0; y + (fixMode == 1 ? 0 : 1) < height; y += 2)
+            std::memcpy(image.Row(fixMode == 1 ? y - 1 : y + 1), image.Row(y), size_t(width) * sizeof(cRGBAPixel));
+        return;
+    }
+    if (fixMode != 0)
+        return;
+    // The vertical blend reads each column's original pixels, so it runs on a copy of the rows above.
+    std::vector<cRGBAPixel> above(static_cast<size_t>(width)), current(static_cast<size_t>(width));
+    std::memcpy(above.data(), image.Row(0), size_t(width) * sizeof(cRGBAPixel));
+    for (int32_t y = 0; y < height; ++y) {
+        std::memcpy(current.data(), image.Row(y), size_t(width) * sizeof(cRGBAPixel));
+        const cRGBAPixel* below = y + 1 < height ? image.Row(y + 1) : current.data();
+        cRGBAPixel* target = image.Row(y);
+        for (int32_t x = 0; x < width; ++x) {
+            auto mix = [](uint8_t a, uint8_t b, uint8_t c) { return uint8_t((a + 2 * b + c) / 4); };
+            target[x].b = mix(above[size_t(x)].b, current[size_t(x)].b, below[x].b);
+            target[x].g = mix(above[size_t(x)].g, current[size_t(x)].g, below[x].g);
+            target[x].r = mix(above[size_t(x)].r, current[size_t(x)].r, below[x].r);
+            target[x].a = mix(above[size_t(x)].a, current[size_t(x)].a, below[x].a);
+        }
+        above.swap(current);
+    }
+}
+
+cRGBABlock* GrabVideoFrameDirect(cVideoInDriver* driver) {
+    if (driver == nullptr || driver->version <= 1 || driver->GrabStill == nullptr)
+        return nullptr;
+    return static_cast<cRGBABlock*>(driver->GrabStill(driver, 0));
+}
+
+} // namespace nVideoInput
+
+namespace {
+
+// A driver that offers no device at the selected input (a video-device plug-in without any camera) is no device
+// either: the user is told rather than left waiting for a grab that cannot come.
+cVideoInDriver* DeviceToGrabFrom() {
     cVideoInDriver* driver = GetCurrentVideoDevice();
     if (driver == nullptr || driver->GetDeviceName == nullptr ||
         driver->GetDeviceName(driver, GetVideoInput()) == nullptr) {
         nBase::nUserInteraction::WarningDefaultButton(GetLocalizedText(kTextNoVideoDevice));
-        return;
+        return nullptr;
     }
-    cRGBABlock* image = GrabVideoFrame(driver, GetVideoInput(), GetVideoMode());
+    return driver;
+}
+
+// The image turned by the rotation (90 or 270: a new image of swapped size; 180: the same size), or the image itself.
+cRGBABlock* Rotated(cRGBABlock* image, int32_t rotation) {
+    const int32_t turn = ((rotation % 360) + 360) % 360;
+    if (turn == 0)
+        return image;
+    const int32_t width = image->Width(), height = image->Height();
+    auto* turned = new (std::nothrow) cRGBABlock(turn == 180 ? width : height, turn == 180 ? height : width);
+    if (turned == nullptr || !turned->HasPixels()) {
+        delete turned;
+        return image;
+    }
+    for (int32_t y = 0; y < height; ++y) {
+        const cRGBAPixel* row = image->Row(y);
+        for (int32_t x = 0; x < width; ++x) {
+            // Clockwise quarter turns.
+            if (turn == 90)
+                turned->At(height - 1 - y, x) = row[x];
+            else if (turn == 180)
+                turned->At(width - 1 - x, height - 1 - y) = row[x];
+            else
+                turned->At(y, width - 1 - x) = row[x];
+        }
+    }
+    delete image;
+    return turned;
+}
+
+// The counter of the layers that grabs into a new layer make ("Video-1", "Video-2", ...).
+int32_t gGrabLayerCounter = 1;
+constexpr uint32_t kTextGrabLayerName = 30620;
+
+// Places the grab by the mode and exposes it for length frames (modes 0 and 1).
+void PlaceGrab(cRGBABlock* image, int32_t mode, int32_t length) {
     if (image == nullptr)
         return;
-    if (nCurrentImage::PlaceGrabbed(*image, mode) && mode != 2 && length > 1) {
-        if (cMultiProject* clip = GetCurrentProject())
+    // An append goes after the whole exposure of the current image, not into its middle.
+    if (cMultiProject* clip = GetCurrentProject(); mode == 0 && clip != nullptr && clip->mCurrentLayer != nullptr) {
+        const cLayer* layer = clip->mCurrentLayer;
+        int32_t frame = clip->mCurrentFrame;
+        while (!layer->IsOutside(frame) && !layer->IsInstanceEnd(frame) && frame < layer->mLastFrame)
+            ++frame;
+        clip->mCurrentFrame = frame;
+    }
+    if (nCurrentImage::PlaceGrabbed(*image, mode)) {
+        cMultiProject* clip = GetCurrentProject();
+        if (mode == 1 && clip != nullptr && clip->mCurrentLayer != nullptr)
+            clip->mCurrentLayer->mName =
+                GetLocalizedText(kTextGrabLayerName) + cWString::Format(u"-%d", gGrabLayerCounter++);
+        if (mode != 2 && length > 1 && clip != nullptr)
             SetFrameRepeat(clip->mCurrentFrame, length);
     }
     delete image;
+}
+
+} // namespace
+
+namespace nVideoInput {
+
+void GrabForScript(int32_t mode, int32_t length) {
+    cVideoInDriver* driver = DeviceToGrabFrom();
+    if (driver == nullptr)
+        return;
+    PlaceGrab(GrabVideoFrame(driver, GetVideoInput(), GetVideoMode()), mode, length);
+}
+
+void GrabWithPanelSettings() {
+    cVideoInDriver* driver = DeviceToGrabFrom();
+    if (driver == nullptr)
+        return;
+    nBase::nUserInteraction::cWaitCursor wait;
+    cRGBABlock* image = nullptr;
+    if (driver->version >= 2 && driver->GrabStill != nullptr) {
+        image = GrabVideoFrameDirect(driver);
+    } else {
+        image = GrabVideoFrame(driver, GetVideoInput(), GetVideoMode());
+        if (image != nullptr)
+            ApplyFieldFix(*image, nVideoInPanel::GetFieldFixMode());
+    }
+    if (image == nullptr)
+        return;
+    PlaceGrab(Rotated(image, nVideoInPanel::GetGrabRotation()), nVideoInPanel::GetGrabMode(),
+              nVideoInPanel::GetGrabLength());
 }
 
 } // namespace nVideoInput
@@ -390,4 +541,8 @@ void InstallVideoInputLink() {
     SetCommandHandler("cv_grab", &CvGrab);
     SetCommandHandler("cv_videodevice", &CvVideoDevice);
     nVideoInPanel::SetOpenStateHook(&VideoInPanelOpenState);
+    nVideoInPanel::SetGrabHook(&nVideoInput::GrabWithPanelSettings);
+    nVideoOutPanel::SetOpenStateHook(&VideoOutPanelOpenState);
+    nVideoOutPanel::SetDisplayRefreshHooks({&IsDisplayRefreshFull, &SetDisplayRefreshFull});
+    SetPlayerVideoOutHooks({&SendPlayerFrame, &RestorePlayerClipImage});
 }

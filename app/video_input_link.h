@@ -16,6 +16,15 @@ bool CopyDeliveredFrame(const cVideoInFrame& frame, cRGBABlock& image);
 // Grabs one frame (or two fields) of a device and format of the driver: a new image of the frame's size, or null
 // when the capture cannot start or nothing arrives within the time-out. Idle callbacks run while it waits.
 cRGBABlock* GrabVideoFrame(cVideoInDriver* driver, int32_t input, int32_t mode, int32_t timeoutMs = 5000);
+// The field fix of a grab: 0 blends every column vertically ((above + 2 x pixel + below) / 4, the edge rows using
+// the pixel itself for the missing neighbour), 1 copies every odd row over the even row above it, 2 every even row
+// over the odd row below it, 3 (or any other) leaves the image as it is.
+void ApplyFieldFix(cRGBABlock& image, int32_t fixMode);
+// A driver's own still grab (version 2 or more with the slot set): the image it hands over, or null.
+cRGBABlock* GrabVideoFrameDirect(cVideoInDriver* driver);
+// The grab of the video input panel's button and of the action "VideoGrab": the panel's grab mode, length, rotation
+// and interlace fix. Without a selected device it warns (text 30625).
+void GrabWithPanelSettings();
 // The body of cv_grab: mode 0 appends a grabbed image to the current layer, 1 puts it in a new layer, 2 over the
 // current image; modes 0 and 1 expose it for length frames. Without a selected device it warns (text 30625).
 void GrabForScript(int32_t mode, int32_t length);
@@ -23,5 +32,6 @@ void GrabForScript(int32_t mode, int32_t length);
 void SetVideoLevel(int32_t percent);
 } // namespace nVideoInput
 
-// Makes the selected driver the clips' live video-input device and gives cv_grab its body.
+// Makes the selected driver the clips' live video-input device, gives cv_grab its body and the video input panel its
+// grab, and links the video output panel with the panel toggles and the external display's refresh mode.
 void InstallVideoInputLink();

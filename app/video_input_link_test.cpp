@@ -310,4 +310,72 @@ TEST_F(VideoInputLink, VideoDeviceSelectsTheSourceAndRefusesWhatTheDriverDoesNot
     Plugin().Close();
 }
 
+// The panel's grab: its mode, length and rotation decide what one grab adds to the clip.
+TEST_F(VideoInputLink, ThePanelsGrabFollowsItsModeLengthAndRotation) {
+    ASSERT_NE(Plugin().handle, nullptr) << dlerror();
+    ASSERT_NO_FATAL_FAILURE(Plugin().Open());
+    SelectVideoSource(0, 0, 0);
+    cMultiProject* clip = GetCurrentProject();
+    auto frames = [](const cLayer* layer) { return layer->mLastFrame - layer->mFirstFrame + 1; };
+    auto alphaAt = [&](int32_t x, int32_t y) {
+        cRGBABlock image(64, 48);
+        image.Clear();
+        clip->mCurrentLayer->GetImage(image, clip->mCurrentFrame);
+        return image.At(x, y).a;
+    };
+
+    // A new layer exposed for three frames, named after the grab.
+    nVideoInPanel::SetGrabMode(nVideoInPanel::kGrabNewLayer);
+    nVideoInPanel::SetGrabLength(3);
+    nVideoInPanel::SetGrabRotation(0);
+    nVideoInPanel::GrabWithPanelSettings();
+    cLayer* grabbed = clip->mCurrentLayer;
+    ASSERT_NE(grabbed, nullptr);
+    EXPECT_TRUE(grabbed->mName == GetLocalizedText(30620) + cWString(u"-1"));
+    EXPECT_EQ(frames(grabbed), 3);
+    EXPECT_EQ(alphaAt(0, 24), 255);
+
+    // Appended to that layer: two more frames; over the current image: the length is not used.
+    nVideoInPanel::SetGrabMode(nVideoInPanel::kGrabAppend);
+    nVideoInPanel::SetGrabLength(2);
+    nVideoInPanel::GrabWithPanelSettings();
+    EXPECT_EQ(clip->mCurrentLayer, grabbed);
+    EXPECT_EQ(frames(grabbed), 5);
+    nVideoInPanel::SetGrabMode(nVideoInPanel::kGrabReplace);
+    nVideoInPanel::SetGrabRotation(90);
+    nVideoInPanel::GrabWithPanelSettings();
+    EXPECT_EQ(frames(grabbed), 5);
+    // A quarter turn makes the 64 x 48 frame 48 x 64, fitted into the clip's height: the sides stay empty.
+    EXPECT_EQ(alphaAt(1, 24), 0);
+    EXPECT_EQ(alphaAt(32, 24), 255);
+    EXPECT_TRUE(gVideoInputLinkWarnings.empty());
+    nVideoInPanel::SetGrabMode(nVideoInPanel::kGrabAppend);
+    nVideoInPanel::SetGrabLength(1);
+    nVideoInPanel::SetGrabRotation(0);
+    Plugin().Close();
+}
+
+TEST(GrabFieldFix, JoinsTheFieldsOfAGrabbedFrame) {
+    // One column of four rows, the blue channel 0, 40, 80, 120.
+    struct cCase {
+        int32_t mode;
+        std::vector<int32_t> rows;
+    } cases[] = {
+        {0, {10, 40, 80, 110}}, // (above + 2 x pixel + below) / 4, the edges using the pixel itself
+        {1, {40, 40, 120, 120}}, // odd rows over the even rows above them
+        {2, {0, 0, 80, 80}},     // even rows over the odd rows below them
+        {3, {0, 40, 80, 120}},   // unchanged
+    };
+    for (const cCase& test : cases) {
+        cRGBABlock image(1, 4);
+        for (int32_t y = 0; y < 4; ++y)
+            image.At(0, y) = cRGBAPixel{uint8_t(40 * y), 0, 0, 255};
+        nVideoInput::ApplyFieldFix(image, test.mode);
+        for (int32_t y = 0; y < 4; ++y) {
+            EXPECT_EQ(image.At(0, y).b, test.rows[size_t(y)]) << "mode " << test.mode << " row " << y;
+            EXPECT_EQ(image.At(0, y).a, 255) << "mode " << test.mode << " row " << y;
+        }
+    }
+}
+
 } // namespace

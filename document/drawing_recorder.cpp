@@ -1,5 +1,6 @@
 #include "document/drawing_recorder.h"
 
+#include <algorithm>
 #include <new>
 
 #include "document/document.h"
@@ -18,12 +19,48 @@ constexpr double kRecorderDefaultFrameRate = 24.0;
 
 double (*gRecorderClock)() = nullptr;
 int32_t gRecorderSource = cDrawingRecorder::kSourceDisplay;
+bool gRecorderPointerLines = false;
+int32_t gRecorderPreviewSize = 151;
+cDrawingRecorderHooks gRecorderHooks;
 
 double RecorderNow() {
     return gRecorderClock != nullptr ? gRecorderClock() : nOS::GetTime();
 }
 
+void RefreshRecorderPanel() {
+    if (gRecorderHooks.refreshPanel != nullptr)
+        gRecorderHooks.refreshPanel();
+}
+
+// A new image of the size, or null when memory runs out.
+std::unique_ptr<cRGBABlock> MakeRecorderImage(int32_t width, int32_t height) {
+    auto image = std::unique_ptr<cRGBABlock>(new (std::nothrow) cRGBABlock(width, height));
+    if (image == nullptr || !image->HasPixels())
+        return nullptr;
+    return image;
+}
+
 } // namespace
+
+void SetDrawingRecorderPointerLines(bool on) {
+    gRecorderPointerLines = on;
+}
+
+bool GetDrawingRecorderPointerLines() {
+    return gRecorderPointerLines;
+}
+
+void SetDrawingRecorderPreviewSize(int32_t units) {
+    gRecorderPreviewSize = std::max(units, 1);
+}
+
+int32_t GetDrawingRecorderPreviewSize() {
+    return gRecorderPreviewSize;
+}
+
+void SetDrawingRecorderHooks(const cDrawingRecorderHooks& hooks) {
+    gRecorderHooks = hooks;
+}
 
 void SetDrawingRecorderSource(int32_t source) {
     gRecorderSource = source;
@@ -71,24 +108,66 @@ void cDrawingRecorder::OnImageChanged(int32_t /*x*/, int32_t /*y*/, int32_t /*wi
     CaptureFrame();
 }
 
+void cDrawingRecorder::ThumbnailSize(int32_t& width, int32_t& height) const {
+    const int32_t scale = gRecorderHooks.interfaceScale != nullptr ? gRecorderHooks.interfaceScale() : 1;
+    const int64_t box = int64_t(gRecorderPreviewSize) * std::max(scale, 1);
+    const double across = std::max(mClip->mWidth, 1);
+    const double down = std::max(mClip->mHeight * (mClip->mPixelAspect > 0 ? mClip->mPixelAspect : 1.0), 1.0);
+    if (across >= down) {
+        width = int32_t(box);
+        height = std::max(int32_t(double(box) * down / across), 1);
+    } else {
+        height = int32_t(box);
+        width = std::max(int32_t(double(box) * across / down), 1);
+    }
+}
+
 int32_t cDrawingRecorder::CaptureFrame() {
     if (mRecording == nullptr || mPaused || !mArmed) {
         return 0;
+    }
+    const cRGBABlock* layerImage = mClip->mIsCurrent != 0 ? GetCurrentImage() : nullptr;
+    if (layerImage != nullptr && (mWorkImage == nullptr || mWorkImage->Width() != layerImage->Width() ||
+                                  mWorkImage->Height() != layerImage->Height())) {
+        mWorkImage = MakeRecorderImage(layerImage->Width(), layerImage->Height());
     }
     mArmed = false;
     const cRGBABlock* source = nullptr;
     if (gRecorderSource == kSourceLayer) {
         // The image being painted is the shared work image, which belongs to the current clip only.
-        if (mClip->mIsCurrent != 0) {
-            source = GetCurrentImage();
-        }
+        source = layerImage;
     } else if (gRecorderSource == kSourceDisplay) {
         source = mClip->GetDisplayBuffer();
     }
     if (source == nullptr || source->Width() != mRecording->Width() || source->Height() != mRecording->Height()) {
         return 0;
     }
-    return mRecording->InsertImage(source, mRecording->Count() - 1) != 0 ? 1 : 0;
+    if (mThumbnail == nullptr) {
+        int32_t width = 0;
+        int32_t height = 0;
+        ThumbnailSize(width, height);
+        mThumbnail = MakeRecorderImage(width, height);
+    }
+    if (mThumbnail != nullptr) {
+        source->CopyScaledFastTrilinearTo(mClip->IsInterlaced() ? 2 : 0, mThumbnail.get(), 0);
+    }
+    const cRGBABlock* frame = source;
+    if (gRecorderPointerLines && mWorkImage != nullptr && mWorkImage->Width() == source->Width() &&
+        mWorkImage->Height() == source->Height()) {
+        int32_t x = 0;
+        int32_t y = 0;
+        if (gRecorderHooks.pointerPosition != nullptr)
+            gRecorderHooks.pointerPosition(x, y);
+        cRGBABlock::CopyIfSameSize(source, mWorkImage.get());
+        mWorkImage->ThresholdRect(x, 0, x, mWorkImage->Height() - 1);
+        mWorkImage->ThresholdRect(0, y, mWorkImage->Width() - 1, y);
+        frame = mWorkImage.get();
+    }
+    if (mRecording->InsertImage(frame, mRecording->Count() - 1) == 0)
+        return 0;
+    // The panel shows the new last frame at its next idle moment.
+    RefreshRecorderPanel();
+    return 1;
 }
 
 void cDrawingRecorder::Start() {
@@ -103,11 +182,13 @@ void cDrawingRecorder::Start() {
     mPaused = false;
     mLastTick = 0;
     mArmed = true;
+    RefreshRecorderPanel();
     CaptureFrame();
 }
 
 void cDrawingRecorder::Pause() {
     mPaused = true;
+    RefreshRecorderPanel();
 }
 
 void cDrawingRecorder::Resume() {
@@ -117,12 +198,14 @@ void cDrawingRecorder::Resume() {
     mPaused = false;
     mLastTick = 0;
     mArmed = true;
+    RefreshRecorderPanel();
 }
 
 void cDrawingRecorder::Stop() {
     delete mRecording;
     mRecording = nullptr;
     mPaused = false;
+    RefreshRecorderPanel();
 }
 
 int32_t cDrawingRecorder::SaveAsDrawing() {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "foundation/result_code.h"
@@ -48,6 +49,11 @@ public:
     cImageList* GetRecording() const { return mRecording; }
     bool IsPaused() const { return mPaused; }
     int32_t FrameCount() const;
+    // The last captured frame scaled into the preview size (made on the first capture; null before).
+    const cRGBABlock* GetThumbnail() const { return mThumbnail.get(); }
+    // The thumbnail's size for this clip: the preview size times the interface scale, keeping the clip's shape with
+    // its height times the pixel aspect ratio (the longer side full, the other at least 1).
+    void ThumbnailSize(int32_t& width, int32_t& height) const;
 
     // The clock of the frame periods, in seconds (null: the wall clock); for tests.
     static void SetClockForTesting(double (*clock)());
@@ -61,9 +67,31 @@ private:
     bool mArmed = false;
     int64_t mLastTick = 0;
     bool mPaused = true;
+    std::unique_ptr<cRGBABlock> mThumbnail;
+    // The frame with the pointer lines drawn over a copy of the source.
+    std::unique_ptr<cRGBABlock> mWorkImage;
 };
 
 // The program-wide source of the recorders' frames: kSourceLayer (the image being painted) or kSourceDisplay (the
 // clip's composed display, the initial choice).
 void SetDrawingRecorderSource(int32_t source);
 int32_t GetDrawingRecorderSource();
+// With pointer lines on, each frame shows a vertical and a horizontal contrast line through the pointer (off at
+// first).
+void SetDrawingRecorderPointerLines(bool on);
+bool GetDrawingRecorderPointerLines();
+// The side of the panel's preview square in interface units (151 at first).
+void SetDrawingRecorderPreviewSize(int32_t units);
+int32_t GetDrawingRecorderPreviewSize();
+
+// What the recorder needs of the windowing layer; the program installs them. Without them the panel is never told,
+// the pointer is at (0, 0) and the interface scale is 1.
+struct cDrawingRecorderHooks {
+    // The recorder's state changed: the panel refreshes.
+    void (*refreshPanel)() = nullptr;
+    // The last position of the pointer over the canvas, in image coordinates.
+    void (*pointerPosition)(int32_t& x, int32_t& y) = nullptr;
+    // The interface scale (1, 2 or 3).
+    int32_t (*interfaceScale)() = nullptr;
+};
+void SetDrawingRecorderHooks(const cDrawingRecorderHooks& hooks);

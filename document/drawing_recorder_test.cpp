@@ -140,4 +140,88 @@ TEST_F(DrawingRecorderTest, SavingMakesASequenceDrawingAfterTheCurrentOneEndingI
     EXPECT_EQ(recorder->FrameCount(), 4);
 }
 
+void RecorderTestPointer(int32_t& x, int32_t& y) {
+    x = 5;
+    y = 3;
+}
+
+int32_t RecorderTestScale() {
+    return 2;
+}
+
+// With pointer lines a frame shows a contrast line across the image through the pointer: black over light pixels,
+// white over dark ones; the rest of the frame is the display.
+TEST_F(DrawingRecorderTest, PointerLinesCrossTheFrameInTheContrastingShade) {
+    cDrawingRecorderHooks hooks;
+    hooks.pointerPosition = RecorderTestPointer;
+    SetDrawingRecorderHooks(hooks);
+    SetDrawingRecorderPointerLines(true);
+    struct cCase {
+        const char* what;
+        uint32_t background;
+        uint32_t line;
+    };
+    const cCase cases[] = {
+        {"white image, black lines", 0xffffffff, 0xff000000},
+        {"dark image, white lines", 0xff202020, 0xffffffff},
+    };
+    cDrawingRecorder* recorder = mClip->GetDrawingRecorder();
+    double time = 100.01;
+    for (const cCase& test : cases) {
+        SCOPED_TRACE(test.what);
+        recorder->Stop();
+        recorder->Start();
+        Flush(time += 1.0, test.background);
+        ASSERT_EQ(recorder->FrameCount(), 2);
+        cRGBABlock frame(32, 16);
+        ASSERT_NE(recorder->GetRecording()->GetImage(&frame, 1), 0);
+        const auto word = [&](int32_t x, int32_t y) {
+            uint32_t value = 0;
+            std::memcpy(&value, frame.Row(y) + x, sizeof(value));
+            return value;
+        };
+        // Where the lines cross, the second takes the contrast of the first.
+        for (int32_t y : {0, 2, 15})
+            EXPECT_EQ(word(5, y), test.line) << y;
+        for (int32_t x : {0, 6, 31})
+            EXPECT_EQ(word(x, 3), test.line) << x;
+        EXPECT_EQ(word(4, 2), test.background);
+        EXPECT_EQ(word(31, 15), test.background);
+        // The display itself is untouched.
+        uint32_t shown = 0;
+        std::memcpy(&shown, mClip->GetDisplayBuffer()->Row(3) + 5, sizeof(shown));
+        EXPECT_EQ(shown, test.background);
+    }
+    SetDrawingRecorderPointerLines(false);
+    SetDrawingRecorderHooks(cDrawingRecorderHooks());
+}
+
+// The thumbnail keeps the clip's shape inside the preview square at the interface scale and shows the last frame.
+TEST_F(DrawingRecorderTest, TheThumbnailFitsThePreviewAndFollowsTheLastFrame) {
+    cDrawingRecorderHooks hooks;
+    hooks.interfaceScale = RecorderTestScale;
+    SetDrawingRecorderHooks(hooks);
+    cDrawingRecorder* recorder = mClip->GetDrawingRecorder();
+    EXPECT_EQ(recorder->GetThumbnail(), nullptr);
+    int32_t width = 0;
+    int32_t height = 0;
+    recorder->ThumbnailSize(width, height);
+    EXPECT_EQ(width, 302); // 151 units at scale 2
+    EXPECT_EQ(height, 151); // a 32 x 16 clip
+    mClip->mPixelAspect = 4.0; // taller than wide on the screen
+    recorder->ThumbnailSize(width, height);
+    EXPECT_EQ(width, 151);
+    EXPECT_EQ(height, 302);
+    mClip->mPixelAspect = 1.0;
+    recorder->Start();
+    Flush(100.01, 0xff336699);
+    const cRGBABlock* thumbnail = recorder->GetThumbnail();
+    ASSERT_NE(thumbnail, nullptr);
+    EXPECT_EQ(thumbnail->Width(), 302);
+    uint32_t middle = 0;
+    std::memcpy(&middle, thumbnail->Row(75) + 150, sizeof(middle));
+    EXPECT_EQ(middle, 0xff336699u);
+    SetDrawingRecorderHooks(cDrawingRecorderHooks());
+}
+
 } // namespace

@@ -701,21 +701,25 @@ bool PreviousExposureStart(const cLayer* layer, int32_t frame, int32_t& found) {
 
 bool StepSide(const cMultiProject* clip, const cLayer* layer, const cLightTableState& state, bool next, int32_t from,
               int32_t& g) {
-    switch (state.mInterval) {
-    case 0:
-        return next ? NextExposureStart(layer, from, g) : PreviousExposureStart(layer, from, g);
-    case 2:
-        return next ? clip->GetNextMark(from, g) : clip->GetPreviousMark(from, g);
-    case 3:
-        return next ? clip->FindNextImageMark(from, g, state.mImageMarkColor)
-                    : clip->FindPreviousImageMark(from, g, state.mImageMarkColor);
-    default:
-        g = next ? from + 1 : from - 1;
-        return true;
-    }
+    return StepLightTableNeighbour(clip, layer, state.mInterval, state.mImageMarkColor, next, from, g);
 }
 
 } // namespace
+
+bool StepLightTableNeighbour(const cMultiProject* clip, const cLayer* layer, int32_t interval, uint32_t imageMark,
+                             bool next, int32_t from, int32_t& found) {
+    switch (interval) {
+    case 0:
+        return next ? NextExposureStart(layer, from, found) : PreviousExposureStart(layer, from, found);
+    case 2:
+        return next ? clip->GetNextMark(from, found) : clip->GetPreviousMark(from, found);
+    case 3:
+        return next ? clip->FindNextImageMark(from, found, imageMark) : clip->FindPreviousImageMark(from, found, imageMark);
+    default:
+        found = next ? from + 1 : from - 1;
+        return true;
+    }
+}
 
 void cLayerBlendingStack::AddLightTableEntries(cLayer* layer, int32_t frame, cRGBABlock* scratch, cPointerArray& tiles,
                                                cPointerArray& target, bool pegPass) {

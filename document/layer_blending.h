@@ -143,6 +143,11 @@ struct cLightTableState {
     uint32_t SlotColor(bool next, int32_t d) const;
 };
 
+// The light table's next (previous) neighbour of a frame on the layer, as the compositor walks them: by exposure
+// (interval 0), by frame (1), by bookmark (2) or by image mark (3, 0 any mark). False when that side has no more.
+bool StepLightTableNeighbour(const cMultiProject* clip, const cLayer* layer, int32_t interval, uint32_t imageMark,
+                             bool next, int32_t from, int32_t& found);
+
 namespace nLayerBlending {
 // What the stack reads of subsystems not built here: the light table and its pegs bar, the out-of-peg transforms,
 // the paper image and the live video input. The defaults give no light table, no transforms, no paper and no input.

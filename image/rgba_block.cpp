@@ -271,6 +271,11 @@ bool cRGBABlock::IsEmpty() const {
     return true;
 }
 
+bool cRGBABlock::IsLoadableSize(int64_t width, int64_t height) {
+    return width >= 1 && height >= 1 && width <= kLargestLoadableSide && height <= kLargestLoadableSide &&
+           kRecordBytes + 8 * height + 4 * width * (height + 2) <= INT32_MAX;
+}
+
 int32_t cRGBABlock::MemorySize() const {
     int64_t size = kRecordBytes + 8 * int64_t(mHeight > 0 ? mHeight : 0);
     if (mOwnsPixels && mPixels) {

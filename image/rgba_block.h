@@ -74,6 +74,11 @@ public:
     bool IsEmpty() const;
     // Bytes for memory accounting: 128 + 8 x height (+ 4 x width x (height + 2) when owned).
     int32_t MemorySize() const;
+    // The largest width or height of a picture the image readers take from outside data.
+    static constexpr int32_t kLargestLoadableSide = 32768;
+    // Whether a picture of the size may be read from outside data: both sides 1 to kLargestLoadableSide and its
+    // owned image's memory size (MemorySize) within 32 bits.
+    static bool IsLoadableSize(int64_t width, int64_t height);
     // Copies source's width x height pixels into destination's block (sizes not compared); nulls ignored.
     static void CopyPixelsTo(const cRGBABlock* source, cRGBABlock* destination);
     // Copies only when both are non-null and of equal width and height.

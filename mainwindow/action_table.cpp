@@ -71,8 +71,16 @@ void RunActionItem(const char* name) {
     if (*name == '\0')
         return; // an empty name (a trailing comma, two commas in a row) names no action
     const cActionEntry* row = FindRow(name);
-    if (row != nullptr)
+    if (row != nullptr) {
         RunRow(*row);
+        return;
+    }
+    // An entry registered since the table was built (a flip made by a script) answers to its identifier text.
+    if (cGUID::IsValidText(name)) {
+        cGUID id;
+        id.FromText(name);
+        RunRegisteredAction(id);
+    }
 }
 
 } // namespace

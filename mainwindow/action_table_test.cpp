@@ -161,8 +161,10 @@ const char* const kBuiltRows =
     "OpenGradient,CloseGradient,NextGradient,PrevGradient,LoadGradient,SaveGradient,DefaultGradient,InvertGradient,"
     "MoveColorCaseUp,MoveColorCaseDown,MoveColorCaseRight,MoveColorCaseLeft,"
     "OpenImageMarkPanel,CloseImageMarkPanel,ToggleImageMarkPanel,OpenAnimatorToolBox,CloseAnimatorToolBox,"
+    "OpenProjectRecorderPanel,CloseProjectRecorderPanel,ToggleProjectRecorderPanel,"
     "OpenColorCheckerPanel,CloseColorCheckerPanel,ToggleColorCheckerPanel,ActivateColorChecker,"
     "InactivateColorChecker,ToggleColorChecker,OpenPegHolesRegistration,ClosePegHolesRegistration,"
+    "ToggleFlipOptions,OpenFlipOptions,CloseFlipOptions,"
     "TogglePegHolesRegistration,OpenChronoPanel,CloseChronoPanel,ToggleChronoPanel,StopwatchMarkTime,"
     "OpenColorGroupPanel,CloseColorGroupPanel,ToggleColorGroupPanel,"
     "OpenZoom,MultiRedo,Undo,RedoProject,UndoProject,UndoLastToggleMark,UndoGotoPreviousMark,UndoGotoNextMark,"
@@ -286,6 +288,7 @@ const char* const kBuiltRows =
     "GuidelineAddVanishPoint2FromLines,GuidelineAddVanishPoint3FromLines,GuidelineAddLineAngle,GuidelineAddSegment,"
     "GuidelineAddCircle,GuidelineAddEllipse,GuidelineAddImage,GuidelineAddFieldChart,GuidelineAddAnimatorField,"
     "GuidelineAddSafeArea,GuidelineEdit,OpenGuidelinePanel,CloseGuidelinePanel,"
+    "OpenLibraryImagePanel,CloseLibraryImagePanel,"
     "GuidelineGlobalVisibleToggle,GuidelineVisibleAll,GuidelineInvisibleAll,GuidelineToggleVisible,"
     "GuidelineGlobalSnapOn,GuidelineGlobalSnapOf,GuidelineGlobalSnapToggle,GuidelineSnapAll,GuidelineUnsnapAll,"
     "GuidelineToggleSnap,GuidelineCollapseAll,GuidelineUncollapseAll,GuidelineToggleCollapse,"
@@ -624,8 +627,13 @@ TEST_F(ActionTableInUse, MenuGetsOneItemPerLabelledRow) {
 }
 
 TEST_F(ActionTableInUse, RowsWithoutAnOperationSaySoInTheInfoBar) {
-    RunActionList("OpenFlipOptions");
-    EXPECT_EQ(gTableInfoBar, u"OpenFlipOptions: not available yet");
+    // The first row that has no operation yet.
+    const cActionEntry* row = BuiltInActionTable;
+    while (row->name != nullptr && row->handler != ActionNotAvailable)
+        ++row;
+    ASSERT_NE(row->name, nullptr);
+    RunActionList(row->name);
+    EXPECT_EQ(Narrow(cWString(gTableInfoBar.c_str())), std::string(row->name) + ": not available yet");
     gTableInfoBar.clear();
     ActionNotAvailable(); // called directly, as a menu does
     EXPECT_EQ(gTableInfoBar, u"This action is not available yet");

@@ -20,6 +20,7 @@
 #include "effects/stack_panel/stack_gui.h"
 #include "effects/stack_panel/stroke_recorder.h"
 #include "formats/clip_file.h"
+#include "formats/video_in_driver.h"
 #include "foundation/file_path.h"
 #include "gui/canvas_flash.h"
 #include "gui/event_routing.h"
@@ -30,6 +31,7 @@
 #include "guidelines/guideline.h"
 #include "image/scan_cleaning.h"
 #include "mainwindow/about_window.h"
+#include "mainwindow/flips/flip_panel.h"
 #include "mainwindow/print_panel.h"
 #include "mainwindow/action_table.h"
 #include "mainwindow/bookmark_actions.h"
@@ -44,6 +46,7 @@
 #include "mainwindow/internal/current_clip.h"
 #include "mainwindow/layer_actions.h"
 #include "mainwindow/layer_panel.h"
+#include "mainwindow/library_image_panel.h"
 #include "mainwindow/main_panel.h"
 #include "mainwindow/menu_panel.h"
 #include "mainwindow/navigator.h"
@@ -58,6 +61,7 @@
 #include "panels/colour/color_checker.h"
 #include "panels/colour/color_checker_panel.h"
 #include "panels/custom/custom_panel.h"
+#include "panels/drawing_recorder_panel.h"
 #include "panels/colour/color_panel.h"
 #include "panels/colour/color_panel_palette.h"
 #include "panels/colour/gradient_editor.h"
@@ -76,6 +80,7 @@
 #include "panels/tool/shape_settings_panel.h"
 #include "panels/undo_panel.h"
 #include "panels/video_in_panel.h"
+#include "panels/video_out_panel.h"
 #include "playback/remote_control.h"
 #include "playback/remote_panel.h"
 #include "projectwindow/project_window.h"
@@ -295,8 +300,8 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"OpenPaper", [] { ShowPaperPanel(); }, 45095, nullptr, kActionBuiltIn, 0},
     {"ClosePaper", [] { ClosePaperPanel(); }, 45096, nullptr, kActionBuiltIn, 0},
     {"ToggleLibraryImagePanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelLibraryImage); }, 45097, nullptr, kActionBuiltIn, 0},
-    {"OpenLibraryImagePanel", ActionNotAvailable, 45098, nullptr, kActionBuiltIn, 0},
-    {"CloseLibraryImagePanel", ActionNotAvailable, 45099, nullptr, kActionBuiltIn, 0},
+    {"OpenLibraryImagePanel", ShowLibraryImagePanel, 45098, nullptr, kActionBuiltIn, 0},
+    {"CloseLibraryImagePanel", HideLibraryImagePanel, 45099, nullptr, kActionBuiltIn, 0},
     {"ToggleColorCheckerPanel", ToggleColorCheckerPanel, 45100, nullptr, kActionBuiltIn, 0},
     {"OpenColorCheckerPanel", OpenColorCheckerPanel, 45101, nullptr, kActionBuiltIn, 0},
     {"CloseColorCheckerPanel", CloseColorCheckerPanel, 45102, nullptr, kActionBuiltIn, 0},
@@ -309,14 +314,14 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"ToggleShareServicesPanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelShareServices); }, 45109, nullptr, kActionBuiltIn, 0},
     {"OpenShareServicesPanel", ActionNotAvailable, 45110, nullptr, kActionBuiltIn, 0},
     {"CloseShareServicesPanel", ActionNotAvailable, 45111, nullptr, kActionBuiltIn, 0},
-    {"ToggleFlipOptions", ActionNotAvailable, 45112, nullptr, kActionBuiltIn, 0},
-    {"OpenFlipOptions", ActionNotAvailable, 45113, nullptr, kActionBuiltIn, 0},
-    {"CloseFlipOptions", ActionNotAvailable, 45114, nullptr, kActionBuiltIn, 0},
+    {"ToggleFlipOptions", [] { cPanelFlip::Toggle(); }, 45112, nullptr, kActionBuiltIn, 0},
+    {"OpenFlipOptions", [] { cPanelFlip::Show(); }, 45113, nullptr, kActionBuiltIn, 0},
+    {"CloseFlipOptions", [] { cPanelFlip::Close(); }, 45114, nullptr, kActionBuiltIn, 0},
     {"OpenVideoInPanel", nVideoInPanel::OpenVideoInPanel, 45115, nullptr, kActionBuiltIn, 0},
     {"CloseVideoInPanel", nVideoInPanel::CloseVideoInPanel, 45116, nullptr, kActionBuiltIn, 0},
     {"ToggleVideoInPanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelVideoIn); }, 45117, nullptr, kActionBuiltIn, 0},
-    {"OpenVideoOutPanel", ActionNotAvailable, 45118, nullptr, kActionBuiltIn, 0},
-    {"CloseVideoOutPanel", ActionNotAvailable, 45119, nullptr, kActionBuiltIn, 0},
+    {"OpenVideoOutPanel", nVideoOutPanel::OpenVideoOutPanel, 45118, nullptr, kActionBuiltIn, 0},
+    {"CloseVideoOutPanel", nVideoOutPanel::CloseVideoOutPanel, 45119, nullptr, kActionBuiltIn, 0},
     {"ToggleVideoOutPanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelVideoOut); }, 45120, nullptr, kActionBuiltIn, 0},
     {"OpenPreviewSetPanel", ShowPreviewSetPanel, 45121, nullptr, kActionBuiltIn, 0},
     {"ClosePreviewSetPanel", ClosePreviewSetPanel, 45122, nullptr, kActionBuiltIn, 0},
@@ -334,9 +339,9 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"OpenPixelTrackerPanel", [] { ::TogglePixelTrackerPanel(); }, 45134, nullptr, kActionBuiltIn, 0},
     {"OpenStrokeRecorderPanel", OpenStrokeRecorderWindow, 45135, nullptr, kActionBuiltIn, 0},
     {"OpenConnectionSettingsPanel", OpenConnectionSettingsPanel, 45136, nullptr, kActionBuiltIn, 0},
-    {"OpenProjectRecorderPanel", ActionNotAvailable, 45137, nullptr, kActionBuiltIn, 0},
-    {"CloseProjectRecorderPanel", ActionNotAvailable, 45138, nullptr, kActionBuiltIn, 0},
-    {"ToggleProjectRecorderPanel", ActionNotAvailable, 45139, nullptr, kActionBuiltIn, 0},
+    {"OpenProjectRecorderPanel", OpenDrawingRecorderPanel, 45137, nullptr, kActionBuiltIn, 0},
+    {"CloseProjectRecorderPanel", CloseDrawingRecorderPanel, 45138, nullptr, kActionBuiltIn, 0},
+    {"ToggleProjectRecorderPanel", ToggleDrawingRecorderPanel, 45139, nullptr, kActionBuiltIn, 0},
     {"OpenAnimatorToolBox", OpenAllCustomPanels, 45140, nullptr, kActionBuiltIn, 0},
     {"CloseAnimatorToolBox", CloseAllCustomPanels, 45141, nullptr, kActionBuiltIn, 0},
     {"ToggleAnimatorToolBox", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelAnimatorToolBox); }, 45142, nullptr, kActionBuiltIn, 0},
@@ -865,11 +870,11 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"ToggleShowCamera", [] { SwitchShowCamera(); }, 45664, nullptr, kActionBuiltIn, 0},
     {"ToggleFollowCamera", [] { SwitchFollowCamera(); }, 45665, nullptr, kActionBuiltIn, 0},
     {"ToggleLayerAttenuation", [] { SwitchLayerAttenuation(); }, 45666, nullptr, kActionBuiltIn, 0},
-    {"VideoGrab", ActionNotAvailable, 45667, nullptr, kActionBuiltIn, 0},
-    {"VideoGrabMode", ActionNotAvailable, 45668, nullptr, kActionBuiltIn, 0},
-    {"VideoGrabLenght", ActionNotAvailable, 45669, nullptr, kActionBuiltIn, 0},
-    {"VideoGrabIncreaseLenght", ActionNotAvailable, 45670, nullptr, kActionBuiltIn, 0},
-    {"VideoGrabDecreaseLenght", ActionNotAvailable, 45671, nullptr, kActionBuiltIn, 0},
+    {"VideoGrab", [] { if (GetCurrentVideoDevice() != nullptr) nVideoInPanel::GrabWithPanelSettings(); }, 45667, nullptr, kActionBuiltIn, 0},
+    {"VideoGrabMode", nVideoInPanel::StepGrabMode, 45668, nullptr, kActionBuiltIn, 0},
+    {"VideoGrabLenght", nVideoInPanel::AskGrabLength, 45669, nullptr, kActionBuiltIn, 0},
+    {"VideoGrabIncreaseLenght", nVideoInPanel::IncreaseGrabLength, 45670, nullptr, kActionBuiltIn, 0},
+    {"VideoGrabDecreaseLenght", nVideoInPanel::DecreaseGrabLength, 45671, nullptr, kActionBuiltIn, 0},
     {"BookmarkSet", [] { SetBookmarks(); }, 45672, nullptr, kActionBuiltIn, 0},
     {"BookmarkClear", [] { ClearBookmarks(); }, 45673, nullptr, kActionBuiltIn, 0},
     {"BookmarkClearAll", [] { ClearAllBookmarks(); }, 45674, nullptr, kActionBuiltIn, 0},

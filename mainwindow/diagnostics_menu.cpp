@@ -43,7 +43,9 @@
 #include "mainwindow/keyboard_files.h"
 #include "panels/animation/clock_panel.h"
 #include "panels/custom/custom_panel.h"
+#include "panels/drawing_recorder_panel.h"
 #include "panels/peg_holes_registration.h"
+#include "network/socket_client.h"
 #include "panels/undo_panel.h"
 #include "playback/remote_control.h"
 #include "projectwindow/window_paint.h"
@@ -51,6 +53,7 @@
 #include "script/script_files.h"
 #include "shell/clipboard.h"
 #include "shell/input_queue.h"
+#include "share/share_file_jobs.h"
 #include "sound/sound_data.h"
 #include "timeline/timeline_audio.h"
 #include "tools/framework/paint_context.h"
@@ -277,6 +280,19 @@ void ShowDiskMapFill() {
 
 void EndTheProgram() {
     SetQuitRequested(1);
+}
+
+// The share client's host check before every connect; each message only when the switch reads back as written.
+void CheckHostsBeforeConnecting() {
+    nSocket::SetSkipIPCheck(false);
+    if (!nSocket::GetSkipIPCheck())
+        Show(cWString(u"CheckIPFirst is now enabled"));
+}
+
+void ConnectWithoutHostCheck() {
+    nSocket::SetSkipIPCheck(true);
+    if (nSocket::GetSkipIPCheck())
+        Show(cWString(u"CheckIPFirst is now disabled"));
 }
 
 // The alpha histogram's running sum to the sixth power becomes the new alpha; colours keep their straight values.
@@ -537,6 +553,7 @@ const cDiagnosticFunction kFirstStage[] = {
     {u"8", AskStartRecording},
     {u"9", AskSaveRecording},
     {u"10", MarkDifferencesFromPreviousFrame},
+    {u"11", OpenDrawingRecorderPanel},
     {u"12", AskSubPixelZoomRatio},
     {u"14", ToggleBlendingCache},
     {u"15", RunFireworksDemo},
@@ -591,6 +608,9 @@ const cDiagnosticFunction kSecondStageExact[] = {
     {u"docpanel", NewEmbeddedCustomPanel},
     {u"docpnel", NewEmbeddedCustomPanel},
     {u"69", TestManhattanRender},
+    {u"share demo", nShare::AddDemonstrationUsers},
+    {u"checkipfirst on", CheckHostsBeforeConnecting},
+    {u"checkipfirst off", ConnectWithoutHostCheck},
 };
 // Phrases whose entries read the further words of the text.
 struct cDiagnosticTextFunction {

@@ -10,7 +10,7 @@
 //   "4"  the vector-instruction switch ("Use MMX/SSE ?")                    "5"  the benchmark panel ("Bench")
 //   "6"  links the repeated images of a sequence or scribbles layer and fits the layer to the clip
 //   "7"  saves the current clip's drawing recording as a new clip   "8" "Start Recording ?" then "Display Mode ?"
-//   "9"  "Save Record ?", then the recording is stopped and dropped
+//   "9"  "Save Record ?", then the recording is stopped and dropped   "11" the drawing recorder's panel
 //   "10" marks in red the pixels of the current image that differ from the layer's previous frame
 //   "12" the sub-pixel zoom ratio of the project windows                    "13" the peg-holes registration panel
 //   "14" toggles the layer blending cache                                   "17" the undo history panel

@@ -2,12 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "foundation/internal/text_test_support.h"
+#include "foundation/user_interaction.h"
 #include "gui/internal/key_input_test_support.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/modal_loop.h"
+#include "network/socket_client.h"
 #include "playback/remote_control.h"
 #include "projectwindow/canvas_drawing.h"
+#include "share/share_file_jobs.h"
+#include "share/share_manager.h"
+#include "share/share_user.h"
 #include "shell/input_queue.h"
 
 namespace {
@@ -73,6 +81,51 @@ TEST_F(DiagnosticsMenuTest, SelectorFiftySevenTurnsThePlaybackTraceOnForGood) {
     }
     ResetDiagnostics();
     EXPECT_FALSE(cRemoteControl::GetDiagnostics());
+}
+
+std::vector<std::string>& ShownMessages() {
+    static std::vector<std::string> shown;
+    return shown;
+}
+
+void RecordShown(const cWString& text, const cWString&) {
+    ShownMessages().push_back(Narrow(text));
+}
+
+// The share client's host check: switched by two selectors, each saying so once the switch reads back as written.
+TEST_F(DiagnosticsMenuTest, TwoSelectorsSwitchTheHostCheckBeforeConnecting) {
+    nBase::nUserInteraction::SetWarningHook(&RecordShown);
+    ShownMessages().clear();
+    EXPECT_TRUE(nSocket::GetSkipIPCheck());
+    RunMagicNumber(cWString(u"checkipfirst on"));
+    EXPECT_FALSE(nSocket::GetSkipIPCheck());
+    RunMagicNumber(cWString(u"checkipfirst off"));
+    EXPECT_TRUE(nSocket::GetSkipIPCheck());
+    EXPECT_EQ(ShownMessages(),
+              (std::vector<std::string>{"CheckIPFirst is now enabled", "CheckIPFirst is now disabled"}));
+    nBase::nUserInteraction::SetWarningHook(nullptr);
+}
+
+// The share demonstration lists five users with their past transfers.
+TEST_F(DiagnosticsMenuTest, TheShareDemonstrationListsFiveUsersWithTheirTransfers) {
+    RunMagicNumber(cWString(u"share demo"));
+    cShareManager* manager = cShareManager::Get();
+    ASSERT_EQ(manager->CountUsers(), 5);
+    nBase::cArrayRCA<cShareUser>* users = manager->SnapshotUsers();
+    std::vector<std::pair<int32_t, int32_t>> jobs;
+    for (int32_t i = 0; i < users->Count(); ++i) {
+        auto* user = static_cast<cShareUser*>(users->Get(i));
+        jobs.emplace_back(user->CountSendServices(), user->CountReceiveServices());
+    }
+    EXPECT_EQ(jobs, (std::vector<std::pair<int32_t, int32_t>>{{4, 2}, {2, 2}, {4, 0}, {0, 4}, {4, 0}}));
+    auto* fifth = static_cast<cShareUser*>(users->Get(4));
+    EXPECT_EQ(fifth->mName, cWString(u"Corvana_User 5"));
+    EXPECT_TRUE(fifth->GetSendService(1)->IsFailed());
+    EXPECT_TRUE(fifth->GetSendService(3)->IsCompleted());
+    for (int32_t i = 0; i < users->Count(); ++i)
+        static_cast<cShareUser*>(users->Get(i))->PurgeServices(true);
+    nBase::cRefCountObject::Release(users);
+    cShareManager::Destroy();
 }
 
 } // namespace

@@ -7,9 +7,13 @@
 #include "document/layer.h"
 #include "document/layer_list_commands.h"
 #include "document/multi_project.h"
+#include "formats/image_files.h"
 #include "foundation/user_interaction.h"
 #include "image/compositing.h"
 #include "image/rgba_block.h"
+#include "mainwindow/document_actions.h"
+#include "script/command_dispatcher.h"
+#include "script/command_table.h"
 #include "shell/clipboard.h"
 #include "tools/framework/paint_context.h"
 
@@ -39,18 +43,19 @@ int32_t LoadImageFromClipboard() {
 }
 
 bool LoadBrushFromClipboard() {
-    int32_t width = 0;
-    int32_t height = 0;
-    if (GetClipboardImageSize(width, height) < 0 || width <= 0 || height <= 0) {
+    cClipboardPicture picture = ReadClipboardPicture();
+    if (picture.tooLarge) {
+        cDeclaredImageSize size;
+        size.width = picture.width;
+        size.height = picture.height;
+        nBase::nUserInteraction::WarningDefaultButton(TooLargePictureText(size));
+        return false;
+    }
+    if (picture.image == nullptr) {
         Warn(kTextNoClipboardImage);
         return false;
     }
-    auto* image = new (std::nothrow) cRGBABlock(width, height);
-    if (image == nullptr || !image->HasPixels() || PasteClipboardIntoImage(image) != 1) {
-        delete image;
-        return false;
-    }
-    return SetCustomBrushFromImage(image, 0, 0);
+    return SetCustomBrushFromImage(picture.image.release(), 0, 0);
 }
 
 bool SaveBrushToClipboard() {
@@ -61,4 +66,42 @@ bool SaveBrushToClipboard() {
     }
     const cRGBABlock* image = GetCustomBrushFrame(brush, -1);
     return image != nullptr && CopyImageToClipboard(image);
+}
+
+namespace {
+
+void CvBrushToClipboard(cCommandContext& /*context*/, const cWString& /*arguments*/) {
+    SaveBrushToClipboard();
+}
+
+void CvImageToClipboard(cCommandContext& /*context*/, const cWString& /*arguments*/) {
+    CopyDisplayedImageToClipboard();
+}
+
+void CvBrushFromClipboard(cCommandContext& /*context*/, const cWString& /*arguments*/) {
+    LoadBrushFromClipboard();
+}
+
+void CvImageFromClipboard(cCommandContext& /*context*/, const cWString& /*arguments*/) {
+    LoadImageFromClipboard();
+}
+
+void CvClipboardSize(cCommandContext& context, const cWString& /*arguments*/) {
+    int32_t width = 0;
+    int32_t height = 0;
+    if (GetClipboardImageSize(width, height) < 0) {
+        AppendCommandResult(context, u"empty");
+        return;
+    }
+    AppendCommandResult(context, cWString::Format(u"%d %d", width, height));
+}
+
+} // namespace
+
+void InstallClipboardCommands() {
+    SetCommandHandler("cv_brushtoclipboard", CvBrushToClipboard);
+    SetCommandHandler("cv_imagetoclipboard", CvImageToClipboard);
+    SetCommandHandler("cv_brushfromclipboard", CvBrushFromClipboard);
+    SetCommandHandler("cv_imagefromclipboard", CvImageFromClipboard);
+    SetCommandHandler("cv_clipboardsize", CvClipboardSize);
 }

@@ -19,6 +19,7 @@
 #include "mainwindow/action_table.h"
 #include "platform/display.h"
 #include "platform/display_headless.h"
+#include "script/command_dispatcher.h"
 #include "shell/clipboard.h"
 #include "shell/main_window.h"
 
@@ -138,6 +139,37 @@ TEST_F(ImageClipboardActions, TheClipboardPictureBecomesANewLayer) {
     ASSERT_NE(UndoLastChange(), 0);
     EXPECT_EQ(clip->mLayerCount, layers);
     EXPECT_TRUE(gClipboardWarnings.empty());
+}
+
+// The script commands run the actions; the size answer reads the picture's header; a picture that declares more than
+// the image readers take is refused by name before anything is allocated for it.
+TEST_F(ImageClipboardActions, TheScriptCommandsMoveThePictureAndTellItsSize) {
+    InstallClipboardCommands();
+    SetClipboardText(cWString(u"only text"));
+    EXPECT_EQ(RunCommandToString(cWString(u"cv_clipboardsize")), cWString(u"empty"));
+
+    EXPECT_TRUE(RunCommandToString(cWString(u"cv_imagetoclipboard")).IsEmpty());
+    EXPECT_EQ(RunCommandToString(cWString(u"cv_clipboardsize")), cWString(u"8 6"));
+    EXPECT_TRUE(RunCommandToString(cWString(u"cv_brushfromclipboard")).IsEmpty());
+    int32_t width = 0;
+    int32_t height = 0;
+    ASSERT_TRUE(GetCustomBrushSize(width, height));
+    EXPECT_EQ(width, 8);
+    EXPECT_EQ(height, 6);
+    const int32_t layers = GetCurrentProject()->mLayerCount;
+    RunCommandToString(cWString(u"cv_imagefromclipboard"));
+    EXPECT_EQ(GetCurrentProject()->mLayerCount, layers + 1);
+
+    // A PNG header declaring 40000 x 2 pixels, beyond the readers' side limit.
+    const uint8_t header[] = {0x89, 'P',  'N',  'G',  0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                              0,    0,    0x9c, 0x40, 0,    0,    0,    2,    8, 6, 0, 0,  0,   0,   0,   0, 0};
+    ASSERT_TRUE(GetMainWindowHandle()->SetClipboard(
+        {{nPlatform::kClipboardPNG, std::vector<uint8_t>(std::begin(header), std::end(header))}}));
+    EXPECT_EQ(RunCommandToString(cWString(u"cv_clipboardsize")), cWString(u"40000 2"));
+    ReleaseCustomBrush();
+    RunCommandToString(cWString(u"cv_brushfromclipboard"));
+    EXPECT_EQ(FindCustomBrushImage(), nullptr);
+    EXPECT_EQ(gClipboardWarnings, (std::vector<std::string>{"The picture is too large to open: 40000 x 2 pixels."}));
 }
 
 } // namespace

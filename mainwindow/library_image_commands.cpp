@@ -11,6 +11,7 @@
 #include "foundation/result_code.h"
 #include "foundation/wide_string_list.h"
 #include "image/rgba_block.h"
+#include "mainwindow/library_image_panel.h"
 #include "script/command_dispatcher.h"
 #include "tools/framework/script_arguments.h"
 
@@ -252,7 +253,10 @@ void RunLibraryCommand(cCommandContext& context, tBody body) {
         return;
     }
     cWString answer;
-    if (body(*library, &answer) != 0) {
+    const int32_t result = body(*library, &answer);
+    // The library panel shows what the command changed on its next idle turn.
+    RequestLibraryImagePanelRefresh();
+    if (result != 0) {
         AppendCommandResult(context, u"-3");
         return;
     }

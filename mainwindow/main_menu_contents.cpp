@@ -1186,11 +1186,16 @@ cAIMenu* BuildHelpMenu() {
     menu->AddSeparator();
     Item(*menu, 11028770, 25, nullptr);
     menu->AddSeparator();
+    // While the update check holds versions: the page of the new version and the change-log panel; otherwise the
+    // page alone.
     const cWString newer = gHooks->GetNewerVersion();
     if (!newer.IsEmpty()) {
+        menu->AddItem(newer + u" : " + Text(11028780), 29, 0, nullptr, nullptr);
         menu->AddItem(newer + u" : " + Text(11028781), 30, 0, nullptr, nullptr);
-        menu->AddSeparator();
+    } else {
+        menu->AddItem(Text(28759), 29, 0, nullptr, nullptr);
     }
+    menu->AddSeparator();
     Item(*menu, 28756, 100, "About");
     return menu;
 }
@@ -1204,6 +1209,9 @@ void RunHelpMenuItem(int32_t id) {
         return;
     case 14:
         RunBuiltInAction("Help");
+        return;
+    case 29:
+        gHooks->OpenNewVersionPage();
         return;
     case 30:
         gHooks->OpenChangeLog();

@@ -165,6 +165,8 @@ public:
     // The newer version the update check found; empty when none.
     virtual cWString GetNewerVersion() { return cWString(); }
     virtual void OpenChangeLog() {}
+    // The maker's page for the new version.
+    virtual void OpenNewVersionPage() {}
 
     // --- Effects (the effect-stack panel's own menu) ---
     virtual cAIMenu* BuildEffectsMenu() { return nullptr; }

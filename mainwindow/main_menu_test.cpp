@@ -86,6 +86,10 @@ struct cTestHooks : cMainMenuHooks {
     void OpenDocument(const cFilePath& path) override { opened.push_back("open " + Narrow(path.GetText())); }
     bool IsPanelOpen(const char* toggleAction) override { return openPanels[toggleAction]; }
     void OpenInBrowser(const cWString& address) override { opened.push_back("browse " + Narrow(address)); }
+    cWString newerVersion;
+    cWString GetNewerVersion() override { return newerVersion; }
+    void OpenChangeLog() override { opened.push_back("change log"); }
+    void OpenNewVersionPage() override { opened.push_back("new version page"); }
 };
 
 class MainMenuContents : public cClipTest {
@@ -345,6 +349,25 @@ TEST_F(MainMenuContents, HelpItemsOpenTheirAddresses) {
     SetLocalizedText(nullptr, 66669, "https://manual.example", 0, cWString(u"https://manual.example"));
     RunMenuItem(kMainMenuHelp, 17);
     EXPECT_EQ(mHooks.opened, std::vector<std::string>{"browse https://manual.example"});
+}
+
+// The update check's entries: with versions the new version's page and the change-log panel, else the page alone.
+TEST_F(MainMenuContents, HelpMenuOffersTheChangeLogOnlyWhileVersionsAreKnown) {
+    const auto entries = [](const std::vector<std::string>& rows) {
+        std::vector<std::string> found;
+        for (const std::string& row : rows)
+            if (row.rfind("29 ", 0) == 0 || row.rfind("30 ", 0) == 0)
+                found.push_back(row.substr(0, row.find(" 0 ")));
+        return found;
+    };
+    const std::string page = T(28759), download = T(11028780), news = T(11028781);
+    EXPECT_EQ(entries(Rows(BuildMainMenu(kMainMenuHelp))), std::vector<std::string>{"29 " + page});
+    mHooks.newerVersion = u"11.2.0";
+    EXPECT_EQ(entries(Rows(BuildMainMenu(kMainMenuHelp))),
+              (std::vector<std::string>{"29 11.2.0 : " + download, "30 11.2.0 : " + news}));
+    RunMenuItem(kMainMenuHelp, 29);
+    RunMenuItem(kMainMenuHelp, 30);
+    EXPECT_EQ(mHooks.opened, (std::vector<std::string>{"new version page", "change log"}));
 }
 
 // Ids that are never offered, negative ids and indexes outside the strip run nothing; the Effects menu belongs to

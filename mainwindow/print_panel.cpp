@@ -60,16 +60,16 @@ constexpr int32_t kNumbersLabel = 3022;
 constexpr int32_t kNumbers = 3021;
 
 // Events.
-constexpr uint32_t kEventCreated = 100;
-constexpr uint32_t kEventDeleted = 101;
-constexpr uint32_t kEventTextEdited = 106;
-constexpr uint32_t kEventRefresh = 110;
-constexpr uint32_t kEventLoadLayout = 140;
-constexpr uint32_t kEventSaveLayout = 141;
-constexpr uint32_t kEventPressed = 200;
-constexpr uint32_t kEventReleased = 201;
-constexpr uint32_t kEventDragged = 209;
-constexpr uint32_t kEventStepped = 212;
+constexpr uint32_t kPrintEventCreated = 100;
+constexpr uint32_t kPrintEventDeleted = 101;
+constexpr uint32_t kPrintEventTextEdited = 106;
+constexpr uint32_t kPrintEventRefresh = 110;
+constexpr uint32_t kPrintEventLoadLayout = 140;
+constexpr uint32_t kPrintEventSaveLayout = 141;
+constexpr uint32_t kPrintEventPressed = 200;
+constexpr uint32_t kPrintEventReleased = 201;
+constexpr uint32_t kPrintEventDragged = 209;
+constexpr uint32_t kPrintEventStepped = 212;
 constexpr uint32_t kEventChoice = 215;
 
 constexpr uint32_t kTextTitle = 21300;
@@ -99,7 +99,7 @@ struct cPrintState {
     double dragY = 0;
 };
 
-cPrintState& State() {
+cPrintState& PrintState() {
     static cPrintState* state = new cPrintState;
     return *state;
 }
@@ -130,7 +130,7 @@ void WriteReal(const char16_t* key, double value) {
 
 // The page ratio of the chosen printer: width / height in millimetres (0 when it gives no size).
 void ReadPageRatio() {
-    State().pageRatio = GetPrinterPageAspect();
+    PrintState().pageRatio = GetPrinterPageAspect();
 }
 
 // The single-mode picture rectangle in a page rectangle, and a sheet cell's.
@@ -139,7 +139,7 @@ struct cRect {
 };
 
 cRect PictureIn(const cRect& page) {
-    const cPrintLayout& l = State().layout;
+    const cPrintLayout& l = PrintState().layout;
     const double w = l.mapX * page.width, h = l.mapY * page.height;
     const double cx = page.x + page.width / 2 - (page.width - w) * l.posX / 2;
     const double cy = page.y + page.height / 2 - (page.height - h) * l.posY / 2;
@@ -149,7 +149,7 @@ cRect PictureIn(const cRect& page) {
 // The preview's page: the square inset by one unit, its height divided by the ratio above 1, else its width
 // multiplied by it, centred.
 cRect PreviewPage(int32_t side) {
-    const double p = State().pageRatio;
+    const double p = PrintState().pageRatio;
     const double unit = UiScale(1);
     double w = side - 2 * unit, h = side - 2 * unit;
     if (p > 1)
@@ -174,7 +174,7 @@ void ScaleInto(const cRGBABlock& picture, cRGBABlock& target, const cRect& r) {
 }
 
 void DrawPreview() {
-    cPrintState& s = State();
+    cPrintState& s = PrintState();
     if (s.panel == nullptr)
         return;
     const int32_t side = UiScale(kPreviewUnits);
@@ -209,7 +209,7 @@ void DrawPreview() {
 }
 
 void ShowValues() {
-    cPrintState& s = State();
+    cPrintState& s = PrintState();
     if (s.panel == nullptr)
         return;
     cAIRequester::SetStringGadgetText(s.panel, kPrinterName, MultiByteToWString(GetChosenPrinter().c_str(), 1));
@@ -233,7 +233,7 @@ void Recompute() {
 }
 
 // Only digits stay in a typed number.
-void KeepDigits(cWString& text) {
+void PrintKeepDigits(cWString& text) {
     cWString kept;
     for (int32_t i = 0; i < text.Length(); ++i)
         if (text[i] >= u'0' && text[i] <= u'9')
@@ -259,7 +259,7 @@ void AddArrowButton(cAIRequester* w, int32_t id, const cIntRect& rect, const cha
 }
 
 void BuildPanel() {
-    cPrintState& s = State();
+    cPrintState& s = PrintState();
     const bool sheet = s.layout.mode != 0;
     cAIRequester* w = CreateRequester(cIntRect{false, 0, 0, kPanelWidth, sheet ? 470 : 390}, kPanelFlags,
                                       Text(kTextTitle), PrintPanelEvent);
@@ -331,13 +331,13 @@ void BuildPanel() {
 
 // The typed scale in percent: negative gives 0, above 150 gives 1.5.
 void TakeScale(int32_t field) {
-    cPrintState& s = State();
+    cPrintState& s = PrintState();
     const int32_t percent = cAIRequester::GetGadgetText(s.panel, field).ToInt();
     s.layout.ratio = std::clamp(percent / 100.0, 0.0, 1.5);
 }
 
 void Released(int32_t id) {
-    cPrintState& s = State();
+    cPrintState& s = PrintState();
     switch (id) {
     case kPrinterSetup:
         SetupPrinter();
@@ -369,18 +369,18 @@ void Released(int32_t id) {
 }
 
 void Stepped(int32_t id, int32_t count) {
-    cPrintLayout& l = State().layout;
+    cPrintLayout& l = PrintState().layout;
     if (id == kSingleScaleArrows || id == kSheetScaleArrows)
         l.ratio = std::clamp(l.ratio + count / 100.0, 0.01, 1.5);
     else if (id == kGridArrows)
         l.row = std::clamp(l.row + count, 1, 8);
     else if (id == kStepArrows)
-        l.step = std::clamp(l.step + count, 1, std::max(1, State().count));
+        l.step = std::clamp(l.step + count, 1, std::max(1, PrintState().count));
 }
 
 // A drag on the preview moves the picture within the free space of the page.
 void Dragged(double x, double y) {
-    cPrintState& s = State();
+    cPrintState& s = PrintState();
     if (s.pageRatio == 0)
         return;
     const cRect page = PreviewPage(UiScale(kPreviewUnits));
@@ -400,12 +400,12 @@ void Dragged(double x, double y) {
 
 cPrintLayout& GetPrintLayout() {
     using namespace nPrintPanelImpl;
-    return State().layout;
+    return PrintState().layout;
 }
 
 void LoadPrinterSettings() {
     using namespace nPrintPanelImpl;
-    cPrintLayout& l = State().layout;
+    cPrintLayout& l = PrintState().layout;
     l.mode = ReadInt(u"Tabs", l.mode) != 0 ? 1 : 0;
     l.frameNumbers = ReadInt(u"Fnum", l.frameNumbers) != 0 ? 1 : 0;
     l.ratio = std::clamp(ReadReal(u"Ratio", l.ratio), 0.01, 1.5);
@@ -421,7 +421,7 @@ void LoadPrinterSettings() {
 
 void SavePrinterSettings() {
     using namespace nPrintPanelImpl;
-    const cPrintLayout& l = State().layout;
+    const cPrintLayout& l = PrintState().layout;
     WriteInt(u"Tabs", l.mode);
     WriteInt(u"Fnum", l.frameNumbers);
     WriteReal(u"Ratio", l.ratio);
@@ -436,7 +436,7 @@ void SavePrinterSettings() {
 
 void OpenPrintPanel() {
     using namespace nPrintPanelImpl;
-    cPrintState& s = State();
+    cPrintState& s = PrintState();
     if (s.panel != nullptr) {
         if (s.panel->mOpen)
             cAIRequester::Raise(s.panel, false);
@@ -467,17 +467,17 @@ void RefreshPrintPreview() {
 
 bool IsPrintPanelOpen() {
     using namespace nPrintPanelImpl;
-    return State().panel != nullptr && State().panel->mOpen;
+    return PrintState().panel != nullptr && PrintState().panel->mOpen;
 }
 
 cAIRequester* GetPrintPanel() {
     using namespace nPrintPanelImpl;
-    return State().panel;
+    return PrintState().panel;
 }
 
 void ClosePrintPanel() {
     using namespace nPrintPanelImpl;
-    cPrintState& s = State();
+    cPrintState& s = PrintState();
     if (s.panel != nullptr && IsRequesterValid(s.panel))
         cAIRequester::Delete(s.panel);
     s.panel = nullptr;
@@ -485,7 +485,7 @@ void ClosePrintPanel() {
 
 void ComputePicture() {
     using namespace nPrintPanelImpl;
-    cPrintState& s = State();
+    cPrintState& s = PrintState();
     const cMultiProject* clip = GetCurrentProject();
     if (clip == nullptr || clip->mWidth <= 0 || clip->mHeight <= 0)
         return;
@@ -502,7 +502,7 @@ void ComputePicture() {
 
 void UpdatePageCount() {
     using namespace nPrintPanelImpl;
-    cPrintState& s = State();
+    cPrintState& s = PrintState();
     const cMultiProject* clip = GetCurrentProject();
     if (s.layout.mode == 0 || clip == nullptr) {
         s.pages = 1;
@@ -523,7 +523,7 @@ void UpdatePageCount() {
 
 void PrintPages() {
     using namespace nPrintPanelImpl;
-    cPrintState& s = State();
+    cPrintState& s = PrintState();
     cMultiProject* clip = GetCurrentProject();
     if (clip == nullptr)
         return;
@@ -578,49 +578,49 @@ void PrintPages() {
 
 int32_t GetPrintPageCount() {
     using namespace nPrintPanelImpl;
-    return State().pages;
+    return PrintState().pages;
 }
 
 int32_t GetPrintCurrentPage() {
     using namespace nPrintPanelImpl;
-    return State().page;
+    return PrintState().page;
 }
 
 double GetPrintPageRatio() {
     using namespace nPrintPanelImpl;
-    return State().pageRatio;
+    return PrintState().pageRatio;
 }
 
 int64_t PrintPanelEvent(cAIRequester* requester, uint32_t code, void* data) {
     using namespace nPrintPanelImpl;
-    cPrintState& s = State();
+    cPrintState& s = PrintState();
     switch (code) {
-    case kEventCreated:
+    case kPrintEventCreated:
         s.panel = requester;
         return 1;
-    case kEventDeleted:
+    case kPrintEventDeleted:
         if (s.panel == requester)
             s.panel = nullptr;
         return 1;
-    case kEventTextEdited:
+    case kPrintEventTextEdited:
         if (auto* change = static_cast<cStringChangeRecord*>(data); change != nullptr)
             if (change->gadget == kSingleScale || change->gadget == kSheetScale || change->gadget == kGrid ||
                 change->gadget == kStep)
-                KeepDigits(change->text);
+                PrintKeepDigits(change->text);
         return 1;
-    case kEventRefresh:
+    case kPrintEventRefresh:
         Recompute();
         return 1;
-    case kEventSaveLayout:
-    case kEventLoadLayout:
+    case kPrintEventSaveLayout:
+    case kPrintEventLoadLayout:
         if (const auto* layout = static_cast<const cAILayoutEvent*>(data); layout != nullptr && layout->file) {
-            if (code == kEventSaveLayout)
+            if (code == kPrintEventSaveLayout)
                 requester->SaveLayout(*layout->file, layout->section, cWString(u"PrinterPanel-"));
             else
                 requester->LoadLayout(*layout->file, layout->section, cWString(u"PrinterPanel-"), false, 0);
         }
         return 1;
-    case kEventPressed:
+    case kPrintEventPressed:
         if (const auto* p = static_cast<const cAIPointerEvent*>(data); p != nullptr) {
             if (p->gadget == kPreview) {
                 s.dragX = p->x;
@@ -632,15 +632,15 @@ int64_t PrintPanelEvent(cAIRequester* requester, uint32_t code, void* data) {
             }
         }
         break;
-    case kEventReleased:
+    case kPrintEventReleased:
         if (const auto* p = static_cast<const cAIPointerEvent*>(data); p != nullptr)
             Released(p->gadget);
         break;
-    case kEventDragged:
+    case kPrintEventDragged:
         if (const auto* p = static_cast<const cAIPointerEvent*>(data); p != nullptr && p->gadget == kPreview)
             Dragged(p->x, p->y);
         break;
-    case kEventStepped:
+    case kPrintEventStepped:
         if (const auto* p = static_cast<const cAIPointerEvent*>(data); p != nullptr)
             Stepped(p->gadget, p->value);
         break;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "document/library_images.h"
 #include "formats/probe/alpha_modes.h"
 #include "foundation/geometry.h"
 #include "foundation/wide_string_list.h"
@@ -22,13 +23,13 @@ constexpr uint32_t kBiHelpConfirm = 11022444;
 constexpr uint32_t kBiTextLibrary = 11022445;
 constexpr uint32_t kBiTextFile = 11022446;
 constexpr uint32_t kBiTextAlpha = 11022447;
-constexpr uint32_t kBiTextNoLibrary = 11070115;
 constexpr uint32_t kBiTextConfirm = 1005;
 
 constexpr uint32_t kBiWindowFlags = 0x2000050;
 constexpr uint32_t kBiEventSizeLimits = 107;
 constexpr uint32_t kBiEventRelayout = 123;
 constexpr uint32_t kBiEventChoice = 215;
+constexpr uint32_t kBiEventTick = 211;
 
 constexpr int32_t kBiWidth = 696;
 constexpr int32_t kBiLibraryHeight = 503;
@@ -36,6 +37,7 @@ constexpr int32_t kBiFileHeight = 68;
 constexpr int32_t kBiBothHeight = 526;
 constexpr int32_t kBiMinimumWidth = 291 + 12;
 constexpr int32_t kBiMinimumHeight = 196 + 9;
+constexpr int32_t kBiMinimumBothHeight = 196 + 32;
 
 bool BiProgramChooser(cFilePath& path) {
     cFileBrowser browser;
@@ -61,6 +63,15 @@ int64_t BiEvents(cAIRequester* requester, uint32_t code, void* data) {
     return dialog != nullptr ? dialog->OnEvent(code, data) : 1;
 }
 
+void BiPicked(void* userData, const cGUID& image) {
+    static_cast<cPanelBrowserImage*>(userData)->Pick(image);
+}
+
+// Whether the library files at least one picture.
+bool BiHasPictures(const cLibraryImages* library) {
+    return library != nullptr && !library->mEntries.empty();
+}
+
 } // namespace
 
 namespace nBrowserImage {
@@ -75,12 +86,20 @@ void SetAlphaMenu(tAlphaMenu menu) {
 
 } // namespace nBrowserImage
 
-cPanelBrowserImage::cPanelBrowserImage(const cGUID& image) : mImage(image) {}
+cPanelBrowserImage::cPanelBrowserImage(cLibraryImages* library, const cGUID& image)
+    : mLibrary(library), mImage(image) {}
 
-cPanelBrowserImage::cPanelBrowserImage(const cGUID& image, const cFilePath& path, int32_t alphaLoadMode)
-    : mPath(path), mImage(image), mAlphaLoadMode(alphaLoadMode), mVariant(2) {
-    // Until the library of images is part of the program, the file is the one source that can be chosen.
-    mSourceMode = 1;
+cPanelBrowserImage::cPanelBrowserImage(cLibraryImages* library, const cGUID& image, const cFilePath& path,
+                                       int32_t alphaLoadMode)
+    : mLibrary(library), mPath(path), mImage(image), mAlphaLoadMode(alphaLoadMode), mVariant(2) {
+    // A library without pictures has nothing to choose: the dialog opens on the file.
+    mSourceMode = BiHasPictures(library) ? 0 : 1;
+}
+
+void cPanelBrowserImage::Pick(const cGUID& image) {
+    mImage = image;
+    mResult = kLibraryImage;
+    mPicked = true;
 }
 
 cPanelBrowserImage::~cPanelBrowserImage() {
@@ -105,6 +124,8 @@ void cPanelBrowserImage::Run() {
     mWindow->Open();
     BuildGadgets();
     mWindow->SetSizingFlags(1);
+    // The ticks of the modal loop carry the pointer to the thumbnails and end the dialog after a pick.
+    cAIRequester::SetTickFlags(mWindow, 1);
     cAIRequester::RunModal(mWindow, 0);
 }
 
@@ -114,6 +135,7 @@ void cPanelBrowserImage::BuildGadgets() {
     cAIRequester& w = *mWindow;
     cAIRequester::BeginUpdate(mWindow);
     cAIRequester::RemoveAllGadgets(mWindow);
+    mThumbnailArea = nullptr;
     const cIntRect r = w.GetRect(3);
     int32_t y = r.y;
     if (mVariant == 2) {
@@ -138,10 +160,15 @@ void cPanelBrowserImage::BuildGadgets() {
         w.AddTextAligned(kBrowserImageAlphaLabel, cIntRect{false, r.x, y, 85, 17}, Text(kBiTextAlpha), kAlignRight);
         w.AddValueField(kBrowserImageAlphaMode, cIntRect{false, r.x + 88, y, 136, 17}, cWString());
     } else {
-        // Where the library's thumbnails will be: the notice that they are not there yet.
-        w.AddTextAligned(kBrowserImageLibraryNotice, cIntRect{false, r.x, y, r.width, 17}, Text(kBiTextNoLibrary), 0);
+        // The library's thumbnails fill the rest, picked with a double click.
+        mThumbnailArea = w.AddAreaWithCallbacks(
+            kBrowserImageLibrary, cIntRect{false, r.x, y, r.width, std::max(1, r.y + r.height - y)}, nullptr, nullptr);
     }
     cAIRequester::EndUpdate(mWindow);
+    if (mThumbnailArea != nullptr) {
+        mContent.SetChooseCallback(&BiPicked, this);
+        mContent.Attach(mLibrary, mImage, mThumbnailArea, cPanelLibraryImageContent::kModePicker);
+    }
     UpdateGadgets();
 }
 
@@ -168,6 +195,15 @@ int64_t cPanelBrowserImage::OnEvent(uint32_t code, void* data) {
     switch (code) {
     case kEventDeleted:
         mWindow = nullptr;
+        mThumbnailArea = nullptr;
+        mLibrary = nullptr;
+        return 1;
+    case kBiEventTick:
+        if (mPicked && mWindow != nullptr) {
+            mPicked = false;
+            cAIRequester::Delete(mWindow);
+            mWindow = nullptr;
+        }
         return 1;
     case kEventBounds:
         if (const auto* rect = static_cast<const cAILayoutRect*>(data); rect != nullptr && mWindow != nullptr)
@@ -175,7 +211,8 @@ int64_t cPanelBrowserImage::OnEvent(uint32_t code, void* data) {
         return 1;
     case kBiEventSizeLimits:
         if (auto* rect = static_cast<cAILayoutRect*>(data)) {
-            const int32_t height = mVariant == 1 ? kBiMinimumHeight : (mSourceMode == 1 ? kBiFileHeight : 228);
+            const int32_t height =
+                mVariant == 1 ? kBiMinimumHeight : (mSourceMode == 1 ? kBiFileHeight : kBiMinimumBothHeight);
             rect->width = std::max(rect->width, UiScale(kBiMinimumWidth));
             rect->height = std::max(rect->height, UiScale(height));
         }

@@ -1,15 +1,16 @@
 #pragma once
-// The image source chooser: a modal dialog in which the user chooses the image a feature uses. In its second variant
-// it offers an image file on disk with the way its alpha channel is read. The library of images (the thumbnail grid
-// of the document's library) is not part of the program yet: the dialog says so where the grid would be, and its
-// first variant (library only) can choose nothing. The caller creates the dialog on the stack, runs it and reads the
-// result. User-interface thread only.
+// The image source chooser: a modal dialog in which the user chooses the image a feature uses: a picture of the
+// document's library of images, from the thumbnails of the library browser in its picker mode (a double click picks),
+// or, in its second variant, an image file on disk with the way its alpha channel is read. The caller creates the
+// dialog on the stack, runs it and reads the result. User-interface thread only.
 #include <cstdint>
 
 #include "foundation/file_path.h"
 #include "foundation/guid.h"
+#include "panels/library_image_content.h"
 
 class cAIRequester;
+class cLibraryImages;
 
 // Gadgets of the dialog.
 inline constexpr int32_t kBrowserImageSource = 100;
@@ -20,8 +21,6 @@ inline constexpr int32_t kBrowserImageLibrary = 104;
 inline constexpr int32_t kBrowserImageConfirm = 106;
 inline constexpr int32_t kBrowserImageAlphaLabel = 107;
 inline constexpr int32_t kBrowserImageAlphaMode = 108;
-// The notice shown in place of the library's thumbnails.
-inline constexpr int32_t kBrowserImageLibraryNotice = 109;
 
 class cPanelBrowserImage {
 public:
@@ -30,10 +29,11 @@ public:
     static constexpr int32_t kLibraryImage = 1;
     static constexpr int32_t kFile = 2;
 
-    // Library only (variant 1).
-    explicit cPanelBrowserImage(const cGUID& image);
-    // Library or file (variant 2): the file mode starts with the path and the alpha load mode (1 or 2).
-    cPanelBrowserImage(const cGUID& image, const cFilePath& path, int32_t alphaLoadMode);
+    // Library only (variant 1), the library's thumbnails opened at the folder of the image.
+    cPanelBrowserImage(cLibraryImages* library, const cGUID& image);
+    // Library or file (variant 2): the file mode starts with the path and the alpha load mode (1 or 2). The dialog
+    // starts on the library when it holds a picture, else on the file.
+    cPanelBrowserImage(cLibraryImages* library, const cGUID& image, const cFilePath& path, int32_t alphaLoadMode);
     virtual ~cPanelBrowserImage();
     cPanelBrowserImage(const cPanelBrowserImage&) = delete;
     cPanelBrowserImage& operator=(const cPanelBrowserImage&) = delete;
@@ -46,6 +46,9 @@ public:
     int32_t GetAlphaLoadMode() const { return mAlphaLoadMode; }
     int32_t GetSourceMode() const { return mSourceMode; }
     cAIRequester* GetWindow() const { return mWindow; }
+    cPanelLibraryImageContent& GetContent() { return mContent; }
+    // The picker's report: the image is chosen, and the window goes on the next tick of its modal loop.
+    void Pick(const cGUID& image);
 
     // Switches between the library (0) and the file (1) in variant 2, as the choice list does.
     void SetSourceMode(int32_t mode);
@@ -57,6 +60,10 @@ private:
     int32_t Height() const;
 
     cAIRequester* mWindow = nullptr;
+    cAIRequester* mThumbnailArea = nullptr;
+    cLibraryImages* mLibrary = nullptr;
+    cPanelLibraryImageContent mContent;
+    bool mPicked = false;
     int32_t mResult = kNothing;
     cFilePath mPath;
     cGUID mImage;

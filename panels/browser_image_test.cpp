@@ -1,7 +1,7 @@
-// The image source chooser, run modally on the headless screen with scripted clicks: the two-source variant starts on
-// the file (the library of images is not there yet), the browse button takes the chooser's file, the alpha field's
-// menu changes the mode, confirming returns the file; switching to the library shows the notice in the grid's place
-// at the library's height; closing leaves nothing chosen and the caller's identifier as it was.
+// The image source chooser, run modally on the headless screen with scripted clicks: without pictures in the library
+// the two-source variant starts on the file, the browse button takes the chooser's file, the alpha field's menu
+// changes the mode, confirming returns the file; with pictures it starts on the library's thumbnails at the library's
+// height, and a picked thumbnail is the result; closing leaves nothing chosen and the caller's identifier as it was.
 #include "panels/browser_image.h"
 
 #include <gtest/gtest.h>
@@ -10,12 +10,15 @@
 #include <vector>
 
 #include "config/localisation.h"
+#include "document/internal/image_store_test_support.h"
+#include "document/library_images.h"
 #include "foundation/internal/text_test_support.h"
 #include "gui/button.h"
 #include "gui/interface_scale.h"
 #include "gui/internal/requester_script_test_support.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/modal_loop.h"
+#include "image/rgba_block.h"
 #include "shell/input_queue.h"
 #include "shell/unattended_run.h"
 
@@ -34,12 +37,16 @@ tRequesterStep ClickBi(int32_t id) {
     return [id](cAIRequester* window) { QueueGadgetClick(*gBiDisplay, window, id); };
 }
 
-// Notes which of the file row and the notice the window shows, and its height in units.
+cPanelBrowserImage* FrontBi() {
+    return static_cast<cPanelBrowserImage*>(cAIRequester::GetUserData(GetFrontRequester()));
+}
+
+// Notes which of the file row and the thumbnails (with their count) the window shows, and its height in units.
 tRequesterStep ReadBi() {
     return [](cAIRequester* window) {
         std::string seen = window->HasGadget(kBrowserImagePath) ? "file" : "";
-        if (const cAIButton* notice = cAIRequester::FindGadget(window, kBrowserImageLibraryNotice))
-            seen += "notice:" + Narrow(notice->mLabel);
+        if (window->HasGadget(kBrowserImageLibrary))
+            seen += "thumbnails:" + std::to_string(FrontBi()->GetContent().GetThumbnails().size());
         seen += " " + std::to_string(window->mInnerHeight / UiScale(1));
         gBiSeen.push_back(seen);
     };
@@ -58,7 +65,6 @@ protected:
             return true;
         };
         AddIdleCallback(cCallbackFunctor{RunBiSteps, nullptr, nullptr}, true);
-        SetLocalizedText(nullptr, 11070115, "no library", 0, Wide("no library"));
         nBrowserImage::SetFileChooser([](cFilePath& path) {
             path = cFilePath(u"/pictures/chosen.png");
             return true;
@@ -85,10 +91,10 @@ protected:
     }
 };
 
-TEST_F(BrowserImageTest, TheFileIsChosenWithItsAlphaModeAndTheLibrarySaysItIsNotThereYet) {
+TEST_F(BrowserImageTest, TheFileIsChosenWithItsAlphaModeAndAPictureFromTheLibrarysThumbnails) {
     cGUID image;
     image.FromString(u"01234567-89ab-cdef-0123-456789abcdef");
-    cPanelBrowserImage chooser(image, cFilePath(u"/pictures/last.png"), 2);
+    cPanelBrowserImage chooser(nullptr, image, cFilePath(u"/pictures/last.png"), 2);
     Run(chooser,
         {ReadBi(), ClickBi(kBrowserImageBrowse), ClickBi(kBrowserImageAlphaMode), ClickBi(kBrowserImageConfirm)});
     EXPECT_EQ(chooser.GetResult(), cPanelBrowserImage::kFile);
@@ -96,22 +102,24 @@ TEST_F(BrowserImageTest, TheFileIsChosenWithItsAlphaModeAndTheLibrarySaysItIsNot
     EXPECT_EQ(chooser.GetAlphaLoadMode(), 1);
     EXPECT_EQ(gBiSeen, (std::vector<std::string>{"file 68"}));
 
-    // The library item: the notice where the thumbnails would be, at the library's height; closed, nothing chosen.
-    cPanelBrowserImage both(image, cFilePath(u"/pictures/last.png"), 2);
-    Run(both, {[](cAIRequester*) {
-                   auto* dialog = static_cast<cPanelBrowserImage*>(cAIRequester::GetUserData(GetFrontRequester()));
-                   dialog->SetSourceMode(0);
-               },
-               ReadBi(), [](cAIRequester* window) { cAIRequester::Delete(window); }});
+    // A library with a picture: the dialog starts on its thumbnails; closed, nothing is chosen.
+    cScopedDiskMap diskMap;
+    cLibraryImages library(nullptr);
+    cRGBABlock picture(8, 6);
+    cGUID picked;
+    ASSERT_EQ(library.AddImage(cWString(u"sky"), &picture, library.GetRoot()->mId, &picked), 0);
+    cPanelBrowserImage both(&library, image, cFilePath(u"/pictures/last.png"), 2);
+    Run(both, {ReadBi(), [](cAIRequester* window) { cAIRequester::Delete(window); }});
     EXPECT_EQ(both.GetResult(), cPanelBrowserImage::kNothing);
     EXPECT_EQ(*both.GetSelectedImage(), image);
-    EXPECT_EQ(gBiSeen, (std::vector<std::string>{"notice:no library 526"}));
+    EXPECT_EQ(gBiSeen, (std::vector<std::string>{"thumbnails:1 526"}));
 
-    // The library-only variant offers only the notice.
-    cPanelBrowserImage library(image);
-    Run(library, {ReadBi(), [](cAIRequester* window) { cAIRequester::Delete(window); }});
-    EXPECT_EQ(library.GetResult(), cPanelBrowserImage::kNothing);
-    EXPECT_EQ(gBiSeen, (std::vector<std::string>{"notice:no library 503"}));
+    // The library-only variant: a double click on the thumbnail picks it and ends the dialog.
+    cPanelBrowserImage only(&library, image);
+    Run(only, {ReadBi(), [](cAIRequester*) { FrontBi()->GetContent().OpenThumbnail(0); }});
+    EXPECT_EQ(only.GetResult(), cPanelBrowserImage::kLibraryImage);
+    EXPECT_EQ(*only.GetSelectedImage(), picked);
+    EXPECT_EQ(gBiSeen, (std::vector<std::string>{"thumbnails:1 503"}));
 }
 
 } // namespace

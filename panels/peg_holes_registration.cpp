@@ -1,7 +1,10 @@
 #include "panels/peg_holes_registration.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "config/config_access.h"
@@ -13,6 +16,7 @@
 #include "document/layer_list.h"
 #include "document/multi_project.h"
 #include "document/undo.h"
+#include "foundation/system_info.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
 #include "foundation/wide_string_list.h"
@@ -44,6 +48,80 @@ void PhMerge(cPegHoleMatch& best, const cPegHoleMatch& candidate) {
         best = candidate;
 }
 
+// The searches compare thousands of windows: the distance and the resampling of a row have a vector form that gives
+// the very same numbers (the squared differences summed exactly in integers; the blend computed in double precision
+// with the same operations in the same order, then clamped and truncated).
+bool PhHasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// The sum of the squared differences of bytes from .. to of two rows.
+int64_t PhRowDistance(const uint8_t* t, const uint8_t* i, int32_t from, int32_t to) {
+    int64_t row = 0;
+    for (int32_t k = from; k < to; ++k) {
+        const int32_t d = int32_t(t[k]) - int32_t(i[k]);
+        row += d * d;
+    }
+    return row;
+}
+
+__attribute__((target("avx2"))) int64_t PhRowDistanceAvx2(const uint8_t* t, const uint8_t* i, int32_t bytes) {
+    const __m256i zero = _mm256_setzero_si256();
+    int64_t row = 0;
+    int32_t k = 0;
+    while (k + 32 <= bytes) {
+        // A lane gains at most 4 x 255 x 255 per block of 32 bytes: 2048 blocks stay far within its 32 bits.
+        __m256i sums = zero;
+        for (int32_t blocks = 0; blocks < 2048 && k + 32 <= bytes; ++blocks, k += 32) {
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + k));
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(i + k));
+            const __m256i low = _mm256_sub_epi16(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero));
+            const __m256i high = _mm256_sub_epi16(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero));
+            sums = _mm256_add_epi32(sums, _mm256_madd_epi16(low, low));
+            sums = _mm256_add_epi32(sums, _mm256_madd_epi16(high, high));
+        }
+        alignas(32) int32_t lanes[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), sums);
+        for (int32_t lane : lanes)
+            row += lane;
+    }
+    return row + PhRowDistance(t, i, k, bytes);
+}
+
+// Bytes from .. to of one output row blended from the two image rows around it.
+void PhResampleRow(const uint8_t* r0, const uint8_t* r1, uint8_t* o, int32_t from, int32_t to, double u, double v) {
+    for (int32_t k = from; k < to; ++k) {
+        const double top = (1 - u) * r0[k] + u * r0[k + 4];
+        const double bottom = (1 - u) * r1[k] + u * r1[k + 4];
+        o[k] = uint8_t(std::clamp(top * (1 - v) + bottom * v, 0.0, 255.0));
+    }
+}
+
+// The four bytes of a pixel as doubles.
+__attribute__((target("avx2"))) inline __m256d PhLoadPixelAvx2(const uint8_t* p) {
+    int32_t bytes = 0;
+    std::memcpy(&bytes, p, 4);
+    return _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(bytes)));
+}
+
+// The four bytes of one pixel at a time in double precision.
+__attribute__((target("avx2"))) void PhResampleRowAvx2(const uint8_t* r0, const uint8_t* r1, uint8_t* o,
+                                                       int32_t pixels, double u, double v) {
+    const __m256d ku = _mm256_set1_pd(u), kiu = _mm256_set1_pd(1 - u);
+    const __m256d kv = _mm256_set1_pd(v), kiv = _mm256_set1_pd(1 - v);
+    const __m256d low = _mm256_setzero_pd(), high = _mm256_set1_pd(255.0);
+    for (int32_t x = 0; x < pixels; ++x) {
+        const int32_t k = 4 * x;
+        const __m256d top = _mm256_add_pd(_mm256_mul_pd(kiu, PhLoadPixelAvx2(r0 + k)), _mm256_mul_pd(ku, PhLoadPixelAvx2(r0 + k + 4)));
+        const __m256d bottom = _mm256_add_pd(_mm256_mul_pd(kiu, PhLoadPixelAvx2(r1 + k)), _mm256_mul_pd(ku, PhLoadPixelAvx2(r1 + k + 4)));
+        const __m256d blend = _mm256_add_pd(_mm256_mul_pd(top, kiv), _mm256_mul_pd(bottom, kv));
+        const __m128i whole = _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(blend, low), high));
+        const int32_t packed = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packus_epi32(whole, whole), whole));
+        std::memcpy(o + k, &packed, 4);
+    }
+}
+
 } // namespace
 
 cPanelPegHolesRegistration::~cPanelPegHolesRegistration() = default;
@@ -54,16 +132,13 @@ cPanelPegHolesRegistration& GetPegHolesRegistration() {
 }
 
 float PegHoleTemplateDistance(const cRGBABlock& pattern, const cRGBABlock& image, int32_t x, int32_t y) {
+    const bool wide = nOS::UseSSE() && PhHasAvx2();
+    const int32_t bytes = pattern.Width() * 4;
     float total = 0.0f;
     for (int32_t j = 0; j < pattern.Height(); ++j) {
         const uint8_t* t = reinterpret_cast<const uint8_t*>(pattern.Row(j));
         const uint8_t* i = reinterpret_cast<const uint8_t*>(image.Row(y + j) + x);
-        int64_t row = 0;
-        for (int32_t k = 0; k < pattern.Width() * 4; ++k) {
-            const int32_t d = int32_t(t[k]) - int32_t(i[k]);
-            row += d * d;
-        }
-        total += float(row);
+        total += float(wide ? PhRowDistanceAvx2(t, i, bytes) : PhRowDistance(t, i, 0, bytes));
     }
     return total;
 }
@@ -74,15 +149,15 @@ bool ResamplePegHoleWindow(const cRGBABlock& image, double fx, double fy, cRGBAB
         return false;
     const int32_t x0 = int32_t(std::floor(fx)), y0 = int32_t(std::floor(fy));
     const double u = fx - x0, v = fy - y0;
+    const bool wide = nOS::UseSSE() && PhHasAvx2();
     for (int32_t j = 0; j < h; ++j) {
         const uint8_t* r0 = reinterpret_cast<const uint8_t*>(image.Row(y0 + j) + x0);
         const uint8_t* r1 = reinterpret_cast<const uint8_t*>(image.Row(y0 + j + 1) + x0);
         uint8_t* o = reinterpret_cast<uint8_t*>(out.Row(j));
-        for (int32_t k = 0; k < w * 4; ++k) {
-            const double top = (1 - u) * r0[k] + u * r0[k + 4];
-            const double bottom = (1 - u) * r1[k] + u * r1[k + 4];
-            o[k] = uint8_t(std::clamp(top * (1 - v) + bottom * v, 0.0, 255.0));
-        }
+        if (wide)
+            PhResampleRowAvx2(r0, r1, o, w, u, v);
+        else
+            PhResampleRow(r0, r1, o, 0, w * 4, u, v);
     }
     return true;
 }
@@ -447,6 +522,8 @@ void CvPegHolesSet(cCommandContext& context, const cWString& arguments) {
 
 void CvPegHolesApply(cCommandContext& context, const cWString& arguments) {
     (void)arguments;
+    // The zone editor's tool ends before the registration runs.
+    EndPegHoleZoneEditor();
     ApplyPegHolesRegistration();
     AppendCommandResult(context, u"");
 }

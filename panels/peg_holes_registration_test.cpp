@@ -7,6 +7,7 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <utility>
 
 #include "document/document.h"
 #include "document/internal/project_test_support.h"
@@ -14,6 +15,7 @@
 #include "document/layer_list.h"
 #include "document/multi_project.h"
 #include "foundation/internal/text_test_support.h"
+#include "foundation/system_info.h"
 #include "image/rgba_block.h"
 
 namespace {
@@ -227,6 +229,46 @@ TEST_F(PegHolesRegistrationTest, TheSettingsAreClampedFittedAndSetByKeywords) {
     EXPECT_EQ(r.SearchY1, -2);
     EXPECT_EQ(r.X2, 400);
     EXPECT_EQ(r.Y2, 50);
+}
+
+} // namespace
+
+namespace {
+
+// The vector form of the distance and of the resampling gives the plain form's numbers exactly, for every width
+// (whole blocks of 32 bytes and the bytes left over) and fraction.
+TEST(PegHoleKernels, TheVectorFormsGiveThePlainFormsNumbers) {
+    uint32_t state = 12345;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return uint8_t(state >> 24);
+    };
+    cRGBABlock image(61, 23);
+    for (int32_t y = 0; y < image.Height(); ++y)
+        for (int32_t x = 0; x < image.Width(); ++x)
+            image.At(x, y) = cRGBAPixel{next(), next(), next(), next()};
+    const bool saved = nOS::UseSSE();
+    for (const int32_t width : {1, 7, 8, 9, 17, 40}) {
+        cRGBABlock pattern(width, 5);
+        for (int32_t y = 0; y < 5; ++y)
+            for (int32_t x = 0; x < width; ++x)
+                pattern.At(x, y) = cRGBAPixel{next(), next(), next(), next()};
+        for (const auto& [x, y] : {std::pair{0, 0}, std::pair{3, 11}, std::pair{61 - width, 18}}) {
+            nOS::SetUseSSE(false);
+            const float plain = PegHoleTemplateDistance(pattern, image, x, y);
+            nOS::SetUseSSE(true);
+            EXPECT_EQ(PegHoleTemplateDistance(pattern, image, x, y), plain) << width << " at " << x << "," << y;
+        }
+        for (const auto& [fx, fy] : {std::pair{0.0, 0.0}, std::pair{2.5625, 7.9375}, std::pair{59.0 - width, 0.3}}) {
+            cRGBABlock plain(width, 5), wide(width, 5);
+            nOS::SetUseSSE(false);
+            ASSERT_TRUE(ResamplePegHoleWindow(image, fx, fy, plain));
+            nOS::SetUseSSE(true);
+            ASSERT_TRUE(ResamplePegHoleWindow(image, fx, fy, wide));
+            EXPECT_EQ(std::memcmp(plain.Row(0), wide.Row(0), size_t(width) * 4 * 5), 0) << width << " at " << fx;
+        }
+    }
+    nOS::SetUseSSE(saved);
 }
 
 } // namespace

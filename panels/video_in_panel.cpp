@@ -1,14 +1,17 @@
 #include "panels/video_in_panel.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
+#include "config/config_access.h"
 #include "config/localisation.h"
 #include "formats/video_in_driver.h"
 #include "foundation/geometry.h"
 #include "foundation/pointer_array.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
+#include "gui/interface_scale.h"
 #include "gui/menu.h"
 #include "gui/requester.h"
 #include "panels/internal/panel_window.h"
@@ -28,6 +31,24 @@ constexpr uint32_t kTextDeviceHelp = 30650;
 constexpr uint32_t kTextInputHelp = 30651;
 constexpr uint32_t kTextModeHelp = 30652;
 constexpr uint32_t kTextSettingsHelp = 30653;
+constexpr uint32_t kTextRotationLabel = 9530639;
+constexpr uint32_t kTextRotationHelp = 9530659;
+constexpr uint32_t kTextDegrees = 1051;
+constexpr uint32_t kTextGrabModeLabel = 30635;
+constexpr uint32_t kTextGrabModeHelp = 30656;
+constexpr uint32_t kTextLengthLabel = 30636;
+constexpr uint32_t kTextLengthHelp = 30657;
+constexpr uint32_t kTextLengthPrompt = 30622;
+constexpr uint32_t kTextFixLabel = 30645;
+constexpr uint32_t kTextFixHelp = 30664;
+constexpr uint32_t kTextFixFirst = 30646;
+constexpr uint32_t kTextGrab = 30637;
+constexpr uint32_t kTextGrabHelp = 30658;
+// The grab mode's choices (0, 1, 2) and what its button shows for each.
+constexpr uint32_t kTextModeChoices[3] = {30615, 30616, 30613};
+constexpr uint32_t kTextModeShown[3] = {30690, 30618, 30617};
+
+const char16_t* const kSection = u"VideoIn";
 
 constexpr uint32_t kWindowFlags = 0x900000;
 constexpr int32_t kWindowX = 120;
@@ -43,6 +64,20 @@ constexpr size_t kMaxNameBytes = 1024;
 
 cAIRequester* gWindow = nullptr;
 bool gCreating = false;
+
+// The grab settings and the window's place (interface units; a width or height of 0 is the panel's own size).
+struct cGrabSettings {
+    int32_t mode = kGrabAppend;
+    int32_t length = 1;
+    int32_t fix = 0;
+    int32_t rotation = 0;
+    int32_t winX = kWindowX;
+    int32_t winY = kWindowY;
+    int32_t winW = 0;
+    int32_t winH = 0;
+};
+cGrabSettings gGrab;
+tGrabHook gGrabHook = nullptr;
 
 int32_t PopupEntries(const cWStringList& entries, int32_t current) {
     const cPointerArray icons;
@@ -96,6 +131,55 @@ void ShowSelection() {
     gWindow->EnableGadget(kInputButton, present ? 1 : 0);
     gWindow->EnableGadget(kModeButton, present ? 1 : 0);
     gWindow->EnableGadget(kSettingsButton, present ? 1 : 0);
+    gWindow->SetGadgetTextIfChanged(kGrabModeButton, Text(kTextModeShown[gGrab.mode]));
+    gWindow->SetGadgetTextIfChanged(kGrabFixButton, Text(kTextFixFirst + uint32_t(gGrab.fix)));
+    cAIRequester::SetStringGadgetText(gWindow, kGrabLengthField, Integer(gGrab.length));
+    cAIRequester::SetStringGadgetText(gWindow, kRotationField, Integer(gGrab.rotation));
+    for (const int32_t id : {kGrabModeButton, kGrabFixButton, kGrabLengthField, kRotationField, kGrabButton})
+        gWindow->EnableGadget(id, present ? 1 : 0);
+}
+
+// The whole number a field holds (its leading digits, with a sign), or the fallback when it holds none.
+int32_t FieldNumber(const cWString& text, int32_t fallback) {
+    const std::u16string value(text.Text(), size_t(text.Length()));
+    size_t at = value.find_first_not_of(u" ");
+    if (at == std::u16string::npos)
+        return fallback;
+    const bool negative = value[at] == u'-';
+    if (negative || value[at] == u'+')
+        ++at;
+    int64_t number = 0;
+    bool any = false;
+    for (; at < value.size() && value[at] >= u'0' && value[at] <= u'9'; ++at) {
+        number = std::min<int64_t>(number * 10 + (value[at] - u'0'), 1000000);
+        any = true;
+    }
+    return any ? int32_t(negative ? -number : number) : fallback;
+}
+
+// The window's position (interface units) and size, kept for the settings.
+void RememberPlace(cAIRequester* window) {
+    int32_t x = 0, y = 0;
+    window->GetPosition(&x, &y);
+    gGrab.winX = UiUnscaleFloor(x);
+    gGrab.winY = UiUnscaleFloor(y);
+    const cIntRect inner = window->GetRect(0);
+    gGrab.winW = inner.width;
+    gGrab.winH = inner.height;
+}
+
+// A field edit ended: the value is taken (without a device it is left as it was).
+void TakeField(int32_t gadget) {
+    if (gWindow == nullptr)
+        return;
+    if (GetCurrentVideoDevice() != nullptr) {
+        const cWString text = cAIRequester::GetGadgetText(gWindow, gadget);
+        if (gadget == kGrabLengthField)
+            SetGrabLength(FieldNumber(text, gGrab.length));
+        else if (gadget == kRotationField)
+            SetGrabRotation(FieldNumber(text, gGrab.rotation));
+    }
+    ShowSelection();
 }
 
 void Layout(cAIRequester* window) {
@@ -115,6 +199,20 @@ void Layout(cAIRequester* window) {
     window->AddActionButton(kSettingsButton, cIntRect{false, buttonX, y, buttonWidth, kRowHeight},
                             GetLocalizedText(kTextSettings));
     window->SetGadgetHelp(kSettingsButton, GetLocalizedText(kTextSettingsHelp), cWString());
+    y += kRowHeight + kGap;
+    auto field = [&](int32_t label, uint32_t labelText, int32_t id, uint32_t help) {
+        window->AddText(label, cIntRect{false, area.x, y, kLabelWidth, kRowHeight}, GetLocalizedText(labelText));
+        window->AddStringGadget(id, cIntRect{false, buttonX, y, buttonWidth, kRowHeight}, cWString());
+        window->SetGadgetHelp(id, GetLocalizedText(help), cWString());
+        y += kRowHeight + kGap;
+    };
+    field(kRotationLabel, kTextRotationLabel, kRotationField, kTextRotationHelp);
+    row(kGrabModeLabel, kTextGrabModeLabel, kGrabModeButton, kTextGrabModeHelp);
+    field(kGrabLengthLabel, kTextLengthLabel, kGrabLengthField, kTextLengthHelp);
+    row(kGrabFixLabel, kTextFixLabel, kGrabFixButton, kTextFixHelp);
+    window->AddActionButton(kGrabButton, cIntRect{false, buttonX, y, buttonWidth, kRowHeight},
+                            GetLocalizedText(kTextGrab));
+    window->SetGadgetHelp(kGrabButton, GetLocalizedText(kTextGrabHelp), cWString());
 }
 
 // An entry of the list other than the present one.
@@ -136,6 +234,20 @@ void Offer(int32_t button) {
         const cWStringList entries = ListVideoModes(&current);
         if (const int32_t chosen = gChoose(entries, current); Taken(entries, chosen, current))
             ChooseVideoMode(chosen);
+    } else if (button == kGrabModeButton && GetCurrentVideoDevice() != nullptr) {
+        cWStringList entries;
+        for (const uint32_t text : kTextModeChoices)
+            entries.Append(Text(text));
+        if (const int32_t chosen = gChoose(entries, gGrab.mode); Taken(entries, chosen, gGrab.mode))
+            SetGrabMode(chosen);
+        ShowSelection();
+    } else if (button == kGrabFixButton && GetCurrentVideoDevice() != nullptr) {
+        cWStringList entries;
+        for (uint32_t choice = 0; choice < 4; ++choice)
+            entries.Append(Text(kTextFixFirst + choice));
+        if (const int32_t chosen = gChoose(entries, gGrab.fix); Taken(entries, chosen, gGrab.fix))
+            SetGrabFix(chosen);
+        ShowSelection();
     }
 }
 
@@ -156,6 +268,8 @@ int64_t PanelEvent(cAIRequester* window, uint32_t code, void* data) {
             gOpenState(true);
         break;
     case kEventClosed:
+        if (!gCreating)
+            RememberPlace(window);
         if (!gCreating && gOpenState != nullptr)
             gOpenState(false);
         break;
@@ -164,9 +278,14 @@ int64_t PanelEvent(cAIRequester* window, uint32_t code, void* data) {
             Offer(pointer->gadget);
         break;
     case kEventReleased:
-        if (const auto* pointer = static_cast<const cAIPointerEvent*>(data);
-            pointer != nullptr && pointer->gadget == kSettingsButton)
-            ShowSettings();
+        if (const auto* pointer = static_cast<const cAIPointerEvent*>(data); pointer != nullptr) {
+            if (pointer->gadget == kSettingsButton)
+                ShowSettings();
+            else if (pointer->gadget == kGrabButton)
+                GrabWithPanelSettings();
+            else if (pointer->gadget == kGrabLengthField || pointer->gadget == kRotationField)
+                TakeField(pointer->gadget);
+        }
         break;
     default:
         break;
@@ -177,8 +296,8 @@ int64_t PanelEvent(cAIRequester* window, uint32_t code, void* data) {
 void CreateWindow() {
     if (gWindow != nullptr)
         return;
-    const int32_t height = 4 * (kRowHeight + kGap);
-    cAIRequester* window = CreateRequester(cIntRect{false, kWindowX, kWindowY, kWindowWidth, height}, kWindowFlags,
+    const int32_t height = 9 * (kRowHeight + kGap);
+    cAIRequester* window = CreateRequester(cIntRect{false, gGrab.winX, gGrab.winY, kWindowWidth, height}, kWindowFlags,
                                            GetLocalizedText(kTextTitle), PanelEvent);
     if (window == nullptr)
         return;
@@ -340,6 +459,129 @@ void SetEntryChooser(tChooseEntry choose) {
 
 void SetOpenStateHook(tOpenStateHook hook) {
     gOpenState = hook;
+}
+
+int32_t GetGrabMode() {
+    return gGrab.mode;
+}
+
+void SetGrabMode(int32_t mode) {
+    gGrab.mode = mode >= kGrabAppend && mode <= kGrabReplace ? mode : kGrabAppend;
+}
+
+int32_t GetGrabLength() {
+    return gGrab.length;
+}
+
+void SetGrabLength(int32_t length) {
+    gGrab.length = std::max(length, 1);
+}
+
+int32_t GetGrabFix() {
+    return gGrab.fix;
+}
+
+void SetGrabFix(int32_t choice) {
+    gGrab.fix = choice >= 0 && choice <= 3 ? choice : 0;
+}
+
+int32_t GetFieldFixMode() {
+    static constexpr int32_t kModes[4] = {3, 1, 2, 0};
+    return kModes[gGrab.fix];
+}
+
+int32_t GetGrabRotation() {
+    return gGrab.rotation;
+}
+
+void SetGrabRotation(int32_t degrees) {
+    gGrab.rotation = (degrees / 90 * 90) % 360;
+}
+
+void GrabWithPanelSettings() {
+    if (gGrabHook != nullptr)
+        gGrabHook();
+    ShowSelection();
+}
+
+void StepGrabMode() {
+    if (GetCurrentVideoDevice() == nullptr)
+        return;
+    SetGrabMode((gGrab.mode + 1) % 3);
+    ShowSelection();
+}
+
+void AskGrabLength() {
+    if (GetCurrentVideoDevice() == nullptr)
+        return;
+    cWString value = Integer(gGrab.length);
+    if (nBase::nUserInteraction::AskText(Text(kTextLengthPrompt), value))
+        SetGrabLength(std::clamp(FieldNumber(value, gGrab.length), 1, 999));
+    ShowSelection();
+}
+
+void IncreaseGrabLength() {
+    if (GetCurrentVideoDevice() == nullptr)
+        return;
+    SetGrabLength(gGrab.length + 1);
+    ShowSelection();
+}
+
+void DecreaseGrabLength() {
+    if (GetCurrentVideoDevice() == nullptr)
+        return;
+    SetGrabLength(gGrab.length - 1);
+    ShowSelection();
+}
+
+void SetGrabHook(tGrabHook hook) {
+    gGrabHook = hook;
+}
+
+namespace {
+int32_t ReadNumber(const char16_t* key, int32_t value) {
+    return GetConfigString(kSection, key, Integer(value)).ToInt();
+}
+void WriteNumber(const char16_t* key, int32_t value) {
+    SetConfigString(kSection, key, Integer(value));
+}
+} // namespace
+
+void ReadVideoInSettings() {
+    gGrab.winX = ReadNumber(u"WIN_X", gGrab.winX);
+    gGrab.winY = ReadNumber(u"WIN_Y", gGrab.winY);
+    gGrab.winW = ReadNumber(u"WIN_W", gGrab.winW);
+    gGrab.winH = ReadNumber(u"WIN_H", gGrab.winH);
+    SetGrabLength(ReadNumber(u"VideoGrab", gGrab.length));
+    SetGrabMode(ReadNumber(u"sgVideoINGrabMode", gGrab.mode));
+    SetGrabFix(ReadNumber(u"sgVideoINGrabFix", gGrab.fix));
+    gGrab.rotation = ReadNumber(u"sgRotation", gGrab.rotation) / 90 * 90;
+    // The stored source is taken as it is; the feeds then start over it.
+    SetVideoDeviceIndex(ReadNumber(u"VideoDevNum", GetVideoDeviceIndex()));
+    SetVideoInput(ReadNumber(u"VideoDevInput", GetVideoInput()));
+    SetVideoMode(ReadNumber(u"VideoDevMode", GetVideoMode()));
+    SetVideoOverlay(ReadNumber(u"VideoDevOverlay", GetVideoOverlay()));
+    RestartVideoFeeds();
+    if (GetConfigString(kSection, u"Display", u"OFF").EqualsNoCase(u"ON"))
+        OpenVideoInPanel();
+}
+
+void WriteVideoInSettings() {
+    if (IsVideoInPanelOpen())
+        RememberPlace(gWindow);
+    WriteNumber(u"WIN_X", gGrab.winX);
+    WriteNumber(u"WIN_Y", gGrab.winY);
+    WriteNumber(u"WIN_W", gGrab.winW);
+    WriteNumber(u"WIN_H", gGrab.winH);
+    WriteNumber(u"VideoGrab", gGrab.length);
+    WriteNumber(u"sgVideoINGrabMode", gGrab.mode);
+    WriteNumber(u"sgVideoINGrabFix", gGrab.fix);
+    WriteNumber(u"sgRotation", gGrab.rotation);
+    WriteNumber(u"VideoDevNum", GetVideoDeviceIndex());
+    WriteNumber(u"VideoDevInput", GetVideoInput());
+    WriteNumber(u"VideoDevMode", GetVideoMode());
+    WriteNumber(u"VideoDevOverlay", GetVideoOverlay());
+    SetConfigString(kSection, u"Display", IsVideoInPanelOpen() ? u"ON" : u"OFF");
 }
 
 } // namespace nVideoInPanel

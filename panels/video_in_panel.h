@@ -1,7 +1,9 @@
 #pragma once
 // The video input panel ("VideoIn"): it picks the capture device, its input and its mode among the drivers that the
-// video-device plug-ins registered, and opens the device's own settings. A choice goes through SelectVideoSource, so
-// the clips' live video follows it. User-interface thread only.
+// video-device plug-ins registered, opens the device's own settings, and grabs frames into the current clip by its
+// grab mode (append to the current layer, a new layer, over the current image), grab length (the frames each grab is
+// exposed for), rotation and interlace fix. A choice goes through SelectVideoSource, so the clips' live video follows
+// it. The settings persist in the configuration section "VideoIn". User-interface thread only.
 #include <cstdint>
 
 #include "foundation/wide_string_list.h"
@@ -18,6 +20,56 @@ inline constexpr int32_t kInputButton = 103;
 inline constexpr int32_t kModeLabel = 104;
 inline constexpr int32_t kModeButton = 105;
 inline constexpr int32_t kSettingsButton = 106;
+inline constexpr int32_t kRotationField = 117;
+inline constexpr int32_t kRotationLabel = 119;
+inline constexpr int32_t kGrabModeLabel = 112;
+inline constexpr int32_t kGrabModeButton = 113;
+inline constexpr int32_t kGrabLengthField = 114;
+inline constexpr int32_t kGrabLengthLabel = 116;
+inline constexpr int32_t kGrabFixLabel = 120;
+inline constexpr int32_t kGrabFixButton = 121;
+inline constexpr int32_t kGrabButton = 134;
+
+// Grab modes.
+inline constexpr int32_t kGrabAppend = 0;
+inline constexpr int32_t kGrabNewLayer = 1;
+inline constexpr int32_t kGrabReplace = 2;
+
+// The grab settings. The length is at least 1; the mode 0 to 2; the interlace fix choice 0 to 3; the rotation a
+// multiple of 90 degrees inside -270 to 270.
+int32_t GetGrabMode();
+void SetGrabMode(int32_t mode);
+int32_t GetGrabLength();
+void SetGrabLength(int32_t length);
+int32_t GetGrabFix();
+void SetGrabFix(int32_t choice);
+// The field fix mode of the grab for the interlace fix choice: 0 keeps both fields (3), 1 and 2 keep one field (1,
+// 2), 3 blends them (0).
+int32_t GetFieldFixMode();
+int32_t GetGrabRotation();
+// A typed rotation: value / 90 x 90 (toward zero), then its remainder modulo 360 with its sign kept.
+void SetGrabRotation(int32_t degrees);
+
+// The actions. Each does nothing without a current device, and updates the open panel's fields.
+// "VideoGrab": the grab with the panel's settings.
+void GrabWithPanelSettings();
+// "VideoGrabMode": 0 -> 1 -> 2 -> 0.
+void StepGrabMode();
+// "VideoGrabLenght": asks for the length (1 to 999); a cancel keeps it.
+void AskGrabLength();
+// "VideoGrabIncreaseLenght" and "VideoGrabDecreaseLenght": + 1, or - 1 but not below 1.
+void IncreaseGrabLength();
+void DecreaseGrabLength();
+
+// The body of the grab with the panel's settings (the program installs it: the grab places frames in the clip).
+// Null restores the default, which does nothing.
+using tGrabHook = void (*)();
+void SetGrabHook(tGrabHook hook);
+
+// Settings of section "VideoIn": read at start-up (the stored source is applied without restarting it, then the
+// feeds restart; "Display" "ON" opens the panel) and written at shut-down.
+void ReadVideoInSettings();
+void WriteVideoInSettings();
 
 // The window: opening makes it (or raises it when it is open), closing hides it, Delete removes it (the end of the
 // run). The state follows the window's own open and close events.

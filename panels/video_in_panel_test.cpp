@@ -3,16 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "config/config_access.h"
+#include "config/config_manager.h"
 #include "config/localisation.h"
 #include "formats/video_in_driver.h"
+#include "foundation/internal/file_test_support.h"
+#include "foundation/internal/text_test_support.h"
 #include "foundation/user_interaction.h"
 #include "gui/button.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/requester.h"
+#include "platform/testing/scoped_env.h"
+#include "platform/testing/temp_folder.h"
 
 namespace {
 
@@ -217,6 +224,126 @@ TEST_F(VideoInPanelTest, TheSettingsButtonShowsTheDevicesSettingsWhileACaptureIs
     Press(nVideoInPanel::kSettingsButton, 201);
     EXPECT_EQ(gCapturesAtConfigure, std::vector<int>{1});
     EXPECT_EQ(gCaptures, 0);
+}
+
+int gPanelGrabs = 0;
+void CountPanelGrab() {
+    ++gPanelGrabs;
+}
+bool gLengthAnswered = false;
+const char16_t* gLengthAnswer = u"";
+bool AnswerLength(const cWString&, cWString& value) {
+    value = cWString(gLengthAnswer);
+    return gLengthAnswered;
+}
+
+// The grab actions step the panel's settings (only with a device) and the grab button runs the grab.
+TEST_F(VideoInPanelTest, TheGrabActionsStepTheModeAndLengthWhileADeviceIsSelected) {
+    nVideoInPanel::SetGrabHook(&CountPanelGrab);
+    nBase::nUserInteraction::SetTextHook(&AnswerLength);
+    nVideoInPanel::SetGrabMode(nVideoInPanel::kGrabReplace);
+    nVideoInPanel::SetGrabLength(1);
+    struct cCase {
+        const char* name;
+        void (*action)();
+        bool answered;
+        const char16_t* answer;
+        int32_t mode, length;
+    } cases[] = {
+        {"mode 2 steps to 0", &nVideoInPanel::StepGrabMode, false, u"", 0, 1},
+        {"mode 0 steps to 1", &nVideoInPanel::StepGrabMode, false, u"", 1, 1},
+        {"the length does not go below 1", &nVideoInPanel::DecreaseGrabLength, false, u"", 1, 1},
+        {"longer", &nVideoInPanel::IncreaseGrabLength, false, u"", 1, 2},
+        {"an answered length", &nVideoInPanel::AskGrabLength, true, u"12", 1, 12},
+        {"a cancelled question keeps it", &nVideoInPanel::AskGrabLength, false, u"40", 1, 12},
+        {"an answer past 999 is kept to 999", &nVideoInPanel::AskGrabLength, true, u"5000", 1, 999},
+        {"shorter", &nVideoInPanel::DecreaseGrabLength, false, u"", 1, 998},
+    };
+    // Without a device every action leaves the settings as they are.
+    for (const cCase& test : cases) {
+        gLengthAnswered = test.answered;
+        gLengthAnswer = test.answer;
+        test.action();
+        EXPECT_EQ(nVideoInPanel::GetGrabMode(), nVideoInPanel::kGrabReplace) << test.name;
+        EXPECT_EQ(nVideoInPanel::GetGrabLength(), 1) << test.name;
+    }
+    RegisterVideoDevice(&mDriver);
+    nVideoInPanel::OpenVideoInPanel();
+    for (const cCase& test : cases) {
+        gLengthAnswered = test.answered;
+        gLengthAnswer = test.answer;
+        test.action();
+        EXPECT_EQ(nVideoInPanel::GetGrabMode(), test.mode) << test.name;
+        EXPECT_EQ(nVideoInPanel::GetGrabLength(), test.length) << test.name;
+    }
+    // The open panel shows what the actions set.
+    EXPECT_EQ(Shown(nVideoInPanel::kGrabModeButton), AsString(GetLocalizedText(30618)));
+    EXPECT_EQ(AsString(cAIRequester::GetGadgetText(nVideoInPanel::GetVideoInPanelWindow(),
+                                                  nVideoInPanel::kGrabLengthField)),
+              "998");
+    // The grab mode button offers the three modes; the grab button grabs.
+    gEntryAnswer = 2;
+    Press(nVideoInPanel::kGrabModeButton);
+    EXPECT_EQ(nVideoInPanel::GetGrabMode(), nVideoInPanel::kGrabReplace);
+    gPanelGrabs = 0;
+    Press(nVideoInPanel::kGrabButton, 201);
+    EXPECT_EQ(gPanelGrabs, 1);
+    nBase::nUserInteraction::SetTextHook(nullptr);
+    nVideoInPanel::SetGrabHook(nullptr);
+    nVideoInPanel::SetGrabMode(nVideoInPanel::kGrabAppend);
+    nVideoInPanel::SetGrabLength(1);
+}
+
+TEST(VideoInRotation, IsKeptToQuarterTurnsWithItsSign) {
+    const std::pair<int32_t, int32_t> cases[] = {{100, 90}, {450, 90}, {-90, -90}, {-450, -90}, {359, 270}, {720, 0}};
+    for (const auto& [typed, kept] : cases) {
+        nVideoInPanel::SetGrabRotation(typed);
+        EXPECT_EQ(nVideoInPanel::GetGrabRotation(), kept) << typed;
+    }
+    nVideoInPanel::SetGrabRotation(0);
+}
+
+// The section "VideoIn": what is stored is read back with its limits, the source is applied, "Display" opens the
+// panel, and writing stores every key.
+TEST_F(VideoInPanelTest, TheSettingsAreReadWithTheirLimitsAndWrittenBack) {
+    cTempFolder folder;
+    cScopedEnv home{"XDG_CONFIG_HOME", folder.Path() + "/xdg"};
+    WriteTestFile(folder.Path() + "/install/Default Config/config.ini",
+                  "[VideoIn]\nVideoGrab=0\nsgVideoINGrabMode=2\nsgVideoINGrabFix=3\nsgRotation=100\n"
+                  "VideoDevNum=0\nVideoDevInput=1\nVideoDevMode=0\nVideoDevOverlay=1\nDisplay=on\n");
+    std::filesystem::create_directories(folder.Path() + "/root");
+    cConfigManager::Get()->Initialise(PathOf(folder.Path() + "/install"), Wide(folder.Path() + "/root"));
+    RegisterVideoDevice(&mDriver);
+    nVideoInPanel::ReadVideoInSettings();
+    EXPECT_EQ(nVideoInPanel::GetGrabLength(), 1);
+    EXPECT_EQ(nVideoInPanel::GetGrabMode(), nVideoInPanel::kGrabReplace);
+    EXPECT_EQ(nVideoInPanel::GetGrabFix(), 3);
+    EXPECT_EQ(nVideoInPanel::GetFieldFixMode(), 0);
+    EXPECT_EQ(nVideoInPanel::GetGrabRotation(), 90);
+    EXPECT_EQ(GetVideoInput(), 1);
+    EXPECT_EQ(GetVideoOverlay(), 1);
+    EXPECT_TRUE(nVideoInPanel::IsVideoInPanelOpen());
+    EXPECT_EQ(Shown(nVideoInPanel::kInputButton), "Back");
+
+    nVideoInPanel::SetGrabLength(7);
+    nVideoInPanel::CloseVideoInPanel();
+    nVideoInPanel::WriteVideoInSettings();
+    auto stored = [](const char16_t* key) {
+        return AsString(GetConfigString(u"VideoIn", cWString(key), u"<absent>"));
+    };
+    EXPECT_EQ(stored(u"VideoGrab"), "7");
+    EXPECT_EQ(stored(u"sgVideoINGrabMode"), "2");
+    EXPECT_EQ(stored(u"sgVideoINGrabFix"), "3");
+    EXPECT_EQ(stored(u"sgRotation"), "90");
+    EXPECT_EQ(stored(u"VideoDevInput"), "1");
+    EXPECT_EQ(stored(u"Display"), "OFF");
+    EXPECT_NE(stored(u"WIN_X"), "<absent>");
+    cConfigManager::Destroy();
+    SetVideoOverlay(0);
+    nVideoInPanel::SetGrabMode(nVideoInPanel::kGrabAppend);
+    nVideoInPanel::SetGrabLength(1);
+    nVideoInPanel::SetGrabFix(0);
+    nVideoInPanel::SetGrabRotation(0);
 }
 
 } // namespace

@@ -1623,6 +1623,10 @@ double RemoteNow() {
     return Now();
 }
 
+void RemoteSleep(double seconds) {
+    SleepFor(seconds);
+}
+
 void SetFramePresentedHook(tFramePresented hook) {
     gPresented = hook;
 }

@@ -246,6 +246,8 @@ using tRemoteClock = double (*)();
 using tRemoteSleep = void (*)(double seconds);
 void SetRemoteClock(tRemoteClock clock, tRemoteSleep sleep);
 double RemoteNow();
+// Sleeps on that clock.
+void RemoteSleep(double seconds);
 
 // Called with every frame playback or a scrub presents (the frame and the clock's time); null by default.
 using tFramePresented = void (*)(int32_t frame, double time);

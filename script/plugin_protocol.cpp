@@ -1,4 +1,5 @@
 #include "script/plugin_protocol.h"
+#include "script/video_out_feed.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1135,8 +1136,15 @@ int64_t PluginHostCallback(cPluginRecord* record, int32_t message, void* block, 
         return CanvasOverlayMessage(s);
     case 1708:
         return LayerImageIdentifiers(s);
-    // The video-output listeners (1128 to 1131) are answered by the video-output feed, which is not part of the
-    // host yet; like every message without a row they are answered 0.
+    // The video-output listeners of the video-out feed.
+    case 1128:
+        return RegisterVideoListener(s.Pointer<cVideoListener>(0));
+    case 1129:
+        return int64_t(reinterpret_cast<uintptr_t>(GetVideoListenerName(s.Int(0))));
+    case 1130:
+        return int64_t(reinterpret_cast<uintptr_t>(AcquireVideoListener(s.Pointer<const char>(0))));
+    case 1131:
+        return ReleaseVideoListener(s.Pointer<cVideoListener>(0));
     default:
         return 0;
     }

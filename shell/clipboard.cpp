@@ -474,6 +474,61 @@ int32_t GetClipboardImageSize(int32_t& width, int32_t& height) {
     return -1;
 }
 
+cClipboardPicture DecodeClipboardPicture(const std::string& type, const uint8_t* data, size_t size) {
+    cClipboardPicture picture;
+    if (data == nullptr || size == 0)
+        return picture;
+    const bool bmp = type == nPlatform::kClipboardBMP;
+    const bool png = type == nPlatform::kClipboardPNG && Seams().decodePng != nullptr;
+    if (!bmp && !png)
+        return picture;
+    int32_t width = 0;
+    int32_t height = 0;
+    const bool sized = bmp ? GetBmpFileImageSize(data, size, width, height)
+                           : ReadPngSize(std::vector<uint8_t>(data, data + std::min<size_t>(size, 24)), width, height);
+    if (!sized)
+        return picture;
+    picture.width = width;
+    picture.height = height;
+    if (!cRGBABlock::IsLoadableSize(width, height)) {
+        picture.tooLarge = true;
+        return picture;
+    }
+    if (bmp) {
+        auto image = std::unique_ptr<cRGBABlock>(new (std::nothrow) cRGBABlock(width, height));
+        if (image != nullptr && image->HasPixels() && ReadBmpFileIntoImage(data, size, image.get(), false) == 1)
+            picture.image = std::move(image);
+        return picture;
+    }
+    std::unique_ptr<cRGBABlock> decoded(Seams().decodePng(data, size));
+    if (decoded == nullptr || !decoded->HasPixels())
+        return picture;
+    for (int32_t y = 0; y < decoded->Height(); ++y) {
+        cRGBAPixel* row = decoded->Row(y);
+        for (int32_t x = 0; x < decoded->Width(); ++x)
+            row[x].a = 255;
+    }
+    picture.image = std::move(decoded);
+    return picture;
+}
+
+cClipboardPicture ReadClipboardPicture() {
+    nPlatform::cDisplayBackend* backend = GetMainWindowHandle();
+    if (!backend)
+        return cClipboardPicture();
+    const std::vector<std::string> types = backend->GetClipboardTypes();
+    cClipboardPicture picture;
+    for (const char* type : {nPlatform::kClipboardBMP, nPlatform::kClipboardPNG}) {
+        std::vector<uint8_t> data;
+        if (!HasType(types, type) || !backend->GetClipboard(type, data))
+            continue;
+        picture = DecodeClipboardPicture(type, data.data(), data.size());
+        if (picture.image != nullptr || picture.tooLarge)
+            return picture;
+    }
+    return picture;
+}
+
 cWString GetClipboardText() {
     nPlatform::cDisplayBackend* backend = GetMainWindowHandle();
     std::vector<uint8_t> data;

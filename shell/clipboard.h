@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "foundation/wide_string.h"
@@ -48,6 +49,20 @@ bool CopyImageToClipboard(const cRGBABlock* image);
 int32_t PasteClipboardIntoImage(cRGBABlock* image);
 // The size of the clipboard's image: 0, or -1 when the clipboard holds no image that can be read.
 int32_t GetClipboardImageSize(int32_t& width, int32_t& height);
+// A picture taken from outside bytes (the clipboard's): the image of its own size, or none when it cannot be read;
+// the size its header declares (0 when the header cannot be read); tooLarge when that size lies beyond what the image
+// readers take (cRGBABlock::IsLoadableSize), in which case nothing was allocated for it.
+struct cClipboardPicture {
+    std::unique_ptr<cRGBABlock> image;
+    int32_t width = 0;
+    int32_t height = 0;
+    bool tooLarge = false;
+};
+// The picture of clipboard data of a type ("image/bmp", or "image/png" when the PNG coder is installed), pixels
+// opaque unless a BMP carries valid alpha.
+cClipboardPicture DecodeClipboardPicture(const std::string& type, const uint8_t* data, size_t size);
+// The clipboard's picture: its BMP when it offers one, else its PNG.
+cClipboardPicture ReadClipboardPicture();
 // The clipboard's text, or empty.
 cWString GetClipboardText();
 void SetClipboardText(const cWString& text);

@@ -59,6 +59,13 @@ public:
         if (address != nullptr)
             ::munmap(address, length);
     }
+    long Write(int fd, const void* data, size_t length) override {
+        ssize_t result;
+        do
+            result = ::write(fd, data, length);
+        while (result == -1 && errno == EINTR);
+        return long(result);
+    }
     int WaitForFrame(int fd, int timeoutMs) override {
         pollfd entry{fd, POLLIN, 0};
         const int result = ::poll(&entry, 1, timeoutMs);

@@ -1,6 +1,6 @@
 #pragma once
 // The small I/O seam between the capture devices and the system's V4L2 device nodes: opening a node, its ioctls,
-// mapping its buffers and waiting for a frame. The plug-in uses the system's nodes, or a fake device that serves
+// mapping its buffers, waiting for a frame, and writing frames to an output node (v4l2loopback and the like). The plug-in uses the system's nodes, or a fake device that serves
 // recorded frames when the environment names recording files (for tests: no camera is needed).
 
 #include <cstddef>
@@ -23,6 +23,8 @@ public:
     virtual void Unmap(void* address, size_t length) = 0;
     // 1 when a frame can be taken, 0 after the time-out, -1 on an error.
     virtual int WaitForFrame(int fd, int timeoutMs) = 0;
+    // Hands one frame to an output node, as write(2): the bytes taken, or -1 (errno set).
+    virtual long Write(int fd, const void* data, size_t length) = 0;
 };
 
 // The system's device nodes. ListDevices reads /dev for "video<number>" and sorts by number.

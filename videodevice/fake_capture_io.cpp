@@ -133,6 +133,8 @@ std::string FormatRecordedFrames(const cRecordedDevice& device) {
             << ' ' << c.name << '\n';
     if (device.aspectNumerator != 0)
         out << "aspect " << device.aspectNumerator << ' ' << device.aspectDenominator << '\n';
+    if (!device.sinkPath.empty())
+        out << "output " << device.sinkPath << '\n';
     for (const cRecordedFrame& f : device.frames) {
         out << "frame " << FourccText(f.fourcc) << ' ' << f.width << ' ' << f.height << ' ' << f.bytes.size() << '\n';
         out.write(reinterpret_cast<const char*>(f.bytes.data()), std::streamsize(f.bytes.size()));
@@ -195,6 +197,13 @@ bool ParseRecordedFrames(const std::string& text, cRecordedDevice& device) {
             if (w.size() != 3 || !ParseNumber(w[1], result.aspectNumerator) ||
                 !ParseNumber(w[2], result.aspectDenominator) || result.aspectDenominator == 0)
                 return false;
+        } else if (keyword == "output") {
+            // Only an absolute path of a file: no folder of its own, no control characters.
+            const std::string path = line.size() > 7 ? line.substr(7) : std::string();
+            if (path.empty() || path[0] != '/' || path.back() == '/' ||
+                std::any_of(path.begin(), path.end(), [](char c) { return (unsigned char)c < 32; }))
+                return false;
+            result.sinkPath = path;
         } else if (keyword == "frame") {
             std::vector<std::string> w = Words(line, 5);
             cRecordedFrame f;
@@ -255,7 +264,8 @@ struct cFakeCaptureIO::cNode {
 };
 
 cFakeCaptureIO::cFakeCaptureIO(std::vector<cRecordedDevice> devices)
-    : mDevices(std::move(devices)), mNotCapture(mDevices.size(), false), mNextFrame(mDevices.size(), 0) {}
+    : mDevices(std::move(devices)), mNotCapture(mDevices.size(), false), mNextFrame(mDevices.size(), 0),
+      mLastWritten(mDevices.size()) {}
 
 cFakeCaptureIO::~cFakeCaptureIO() = default;
 
@@ -334,21 +344,24 @@ int cFakeCaptureIO::Ioctl(int fd, unsigned long request, void* argument) {
                                                RecordedBytesPerLine(node->format.fourcc, node->format.width));
         format.fmt.pix.sizeimage = node->sizeImage;
     };
+    // An output device takes its formats for the output buffer type, every other device for capture.
+    const uint32_t bufferType = device.sinkPath.empty() ? V4L2_BUF_TYPE_VIDEO_CAPTURE : V4L2_BUF_TYPE_VIDEO_OUTPUT;
     switch (request) {
     case VIDIOC_QUERYCAP: {
         auto& caps = *static_cast<v4l2_capability*>(argument);
         std::memset(&caps, 0, sizeof caps);
         std::snprintf(reinterpret_cast<char*>(caps.driver), sizeof caps.driver, "corvana-fake");
         std::snprintf(reinterpret_cast<char*>(caps.card), sizeof caps.card, "%s", device.name.c_str());
-        caps.device_caps = mNotCapture[size_t(node->device)] ? V4L2_CAP_META_CAPTURE
-                                                             : V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_STREAMING;
+        caps.device_caps = !device.sinkPath.empty()           ? V4L2_CAP_VIDEO_OUTPUT | V4L2_CAP_READWRITE
+                           : mNotCapture[size_t(node->device)] ? V4L2_CAP_META_CAPTURE
+                                                               : V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_STREAMING;
         caps.capabilities = caps.device_caps | V4L2_CAP_DEVICE_CAPS;
         return 0;
     }
     case VIDIOC_ENUM_FMT: {
         auto& desc = *static_cast<v4l2_fmtdesc*>(argument);
         const std::vector<uint32_t> list = fourccs();
-        if (desc.type != V4L2_BUF_TYPE_VIDEO_CAPTURE || desc.index >= list.size())
+        if (desc.type != bufferType || desc.index >= list.size())
             return Fail(EINVAL);
         desc.pixelformat = list[desc.index];
         desc.flags = 0;
@@ -384,7 +397,7 @@ int cFakeCaptureIO::Ioctl(int fd, unsigned long request, void* argument) {
     }
     case VIDIOC_G_FMT: {
         auto& format = *static_cast<v4l2_format*>(argument);
-        if (format.type != V4L2_BUF_TYPE_VIDEO_CAPTURE)
+        if (format.type != bufferType)
             return Fail(EINVAL);
         fillFormat(format);
         return 0;
@@ -392,7 +405,7 @@ int cFakeCaptureIO::Ioctl(int fd, unsigned long request, void* argument) {
     case VIDIOC_S_FMT:
     case VIDIOC_TRY_FMT: {
         auto& format = *static_cast<v4l2_format*>(argument);
-        if (format.type != V4L2_BUF_TYPE_VIDEO_CAPTURE || device.formats.empty())
+        if (format.type != bufferType || device.formats.empty())
             return Fail(EINVAL);
         if (request == VIDIOC_S_FMT && (node->streaming || !node->buffers.empty()))
             return Fail(EBUSY);
@@ -583,6 +596,39 @@ int cFakeCaptureIO::WaitForFrame(int fd, int timeoutMs) {
     if (mFrameIntervalMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(mFrameIntervalMs));
     return 1;
+}
+
+long cFakeCaptureIO::Write(int fd, const void* data, size_t length) {
+    std::lock_guard guard(mLock);
+    cNode* node = Find(fd);
+    if (node == nullptr || data == nullptr)
+        return Fail(EBADF);
+    const cRecordedDevice& device = mDevices[size_t(node->device)];
+    if (device.sinkPath.empty())
+        return Fail(EINVAL);
+    // Like an output driver, the node takes whole frames of the format that is set.
+    if (length != node->sizeImage)
+        return Fail(EINVAL);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    mLastWritten[size_t(node->device)].assign(bytes, bytes + length);
+    ++mWritten;
+    const std::string part = device.sinkPath + ".part";
+    std::ofstream out(part, std::ios::binary | std::ios::trunc);
+    out.write(static_cast<const char*>(data), std::streamsize(length));
+    out.close();
+    if (out.good())
+        std::rename(part.c_str(), device.sinkPath.c_str());
+    return long(length);
+}
+
+int64_t cFakeCaptureIO::WrittenFrames() {
+    std::lock_guard guard(mLock);
+    return mWritten;
+}
+
+std::vector<uint8_t> cFakeCaptureIO::LastWritten(int device) {
+    std::lock_guard guard(mLock);
+    return device >= 0 && size_t(device) < mLastWritten.size() ? mLastWritten[size_t(device)] : std::vector<uint8_t>();
 }
 
 int cFakeCaptureIO::OpenCount() {

@@ -13,6 +13,10 @@
 //   aspect <numerator> <denominator>
 //   frame <fourcc> <width> <height> <byte count>
 //   <byte count bytes>
+//   output <absolute path>
+// A recording with an output line describes an output device instead (a video output node such as v4l2loopback
+// offers): it takes the frames written to it in its first format, and keeps the last one in the file at the path
+// (written beside it and renamed over it, so that a reader never sees half a frame).
 // A format with interval numerator 0 enumerates no frame interval. A recording is outside input: every count and size
 // is checked, and a file that breaks a rule is refused as a whole.
 
@@ -56,6 +60,7 @@ struct cRecordedDevice {
     uint32_t aspectNumerator = 0;  // 0: the device answers no pixel aspect
     uint32_t aspectDenominator = 0;
     std::vector<cRecordedFrame> frames;
+    std::string sinkPath; // an output device when set
 };
 
 // Limits of a recording: larger values are refused.
@@ -85,6 +90,7 @@ public:
     void* Map(int fd, size_t length, int64_t offset) override;
     void Unmap(void* address, size_t length) override;
     int WaitForFrame(int fd, int timeoutMs) override;
+    long Write(int fd, const void* data, size_t length) override;
 
     // For tests: descriptors open now, frames handed out so far, and whether a node is streaming.
     int OpenCount();
@@ -92,6 +98,9 @@ public:
     bool AnyStreaming();
     // A node answers "not a capture device" to its capability query.
     void SetNotCapture(int device, bool notCapture);
+    // The frames written to output devices so far, and the last one written to a device.
+    int64_t WrittenFrames();
+    std::vector<uint8_t> LastWritten(int device);
     // Frames are handed out at most this often (0: as fast as they are asked for).
     void SetFrameIntervalMs(int milliseconds) { mFrameIntervalMs = milliseconds; }
 
@@ -107,6 +116,8 @@ private:
     std::vector<std::unique_ptr<cNode>> mNodes;
     int mNextFd = 1000;
     int64_t mDelivered = 0;
+    int64_t mWritten = 0;
+    std::vector<std::vector<uint8_t>> mLastWritten; // per device
     int mFrameIntervalMs = 2;
 };
 

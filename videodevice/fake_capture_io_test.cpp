@@ -17,6 +17,7 @@ TEST(RecordedFrames, ARecordingReadsBackAsWritten) {
     device.aspectDenominator = 11;
     device.frames = {FlatFrame(V4L2_PIX_FMT_YUYV, 4, 2, {1, 2, 3, 10})};
     device.frames[0].bytes[5] = '\n';  // frame bytes may hold line ends
+    device.sinkPath = "/tmp/out frames.raw";
     cRecordedDevice back;
     ASSERT_TRUE(ParseRecordedFrames(FormatRecordedFrames(device), back));
     EXPECT_EQ(back.name, device.name);
@@ -29,6 +30,7 @@ TEST(RecordedFrames, ARecordingReadsBackAsWritten) {
     EXPECT_EQ(back.aspectDenominator, 11u);
     ASSERT_EQ(back.frames.size(), 1u);
     EXPECT_EQ(back.frames[0].bytes, device.frames[0].bytes);
+    EXPECT_EQ(back.sinkPath, device.sinkPath);
 }
 
 TEST(RecordedFrames, MalformedRecordingsAreRefusedWhole) {
@@ -50,6 +52,9 @@ TEST(RecordedFrames, MalformedRecordingsAreRefusedWhole) {
         "corvana recorded frames 1\nframe YUYV 4 2 16\nshort",   // fewer bytes than announced
         "corvana recorded frames 1\nframe YUYV 4 2 18446744073709551615\n",
         "corvana recorded frames 1\nframe YUYV 4 2 x\n",
+        "corvana recorded frames 1\noutput relative/sink\n",    // an output file must be named in full
+        "corvana recorded frames 1\noutput /tmp/\n",
+        "corvana recorded frames 1\noutput \n",
     };
     for (const char* text : cases) {
         cRecordedDevice device;

@@ -7,6 +7,7 @@
 #include "foundation/plugin_record.h"
 #include "videodevice/capture_device.h"
 #include "videodevice/host_messages.h"
+#include "videodevice/video_output.h"
 
 namespace {
 
@@ -196,5 +197,7 @@ void DestroyVideoInDriver(cFerruleDriver* driver) {
         return;
     for (int32_t i = 0; i < driver->devices.Count(); ++i)
         FreeDeviceRecord(static_cast<cFerruleDevice*>(driver->devices[i]));
+    for (cV4L2Output* output : driver->outputs)
+        DestroyVideoOutput(output);
     delete driver;
 }

@@ -4,6 +4,7 @@
 // calls the five operations on its user-interface thread.
 
 #include <cstdint>
+#include <vector>
 
 #include "formats/video_in_driver.h"
 #include "foundation/pointer_array.h"
@@ -23,6 +24,7 @@ struct cFerruleDriver {
     cPluginRecord* record = nullptr;
     bool enumerated = false;
     int32_t currentDevice = -1;
+    std::vector<struct cV4L2Output*> outputs; // the video outputs registered with the program
 };
 
 // A device record: the same public part, its capture device and its format list (owned cVideoInFormat records; the

@@ -6,9 +6,11 @@
 #include <cstring>
 
 #include "foundation/plugin_record.h"
+#include "videodevice/capture_io.h"
 #include "videodevice/ferrule_driver.h"
 #include "videodevice/host_messages.h"
 #include "videodevice/settings_page.h"
+#include "videodevice/video_output.h"
 
 #define FERRULE_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -45,8 +47,13 @@ FERRULE_EXPORT int32_t PI_Open(cPluginRecord* record) {
     record->pluginDataSize = int32_t(sizeof(void*));
     cFerruleDriver* driver = CreateVideoInDriver(record);
     *instances = driver;
-    if (driver != nullptr)
+    if (driver != nullptr) {
         HostAddVideoInDriver(record, &driver->base);
+        // Every video output node becomes one of the program's video outputs.
+        driver->outputs = FindVideoOutputs(CurrentCaptureIO());
+        for (cV4L2Output* output : driver->outputs)
+            HostRegisterVideoOutDevice(record, &output->base, 0);
+    }
     // The devices' settings are shown through the program's requesters.
     BindSettingsPageHost(record);
     return 1;

@@ -149,6 +149,7 @@ protected:
             if (const char* value = std::getenv(name))
                 environment.push_back(std::string(name) + "=" + value);
         }
+        environment.insert(environment.end(), mExtraEnvironment.begin(), mExtraEnvironment.end());
         return environment;
     }
     std::vector<std::string> Environment() const { return Environment(mConfigHome, mTemp); }
@@ -177,6 +178,8 @@ protected:
     const std::string mConfigHome = mBase + "/config";
     const std::string mTemp = mBase + "/tmp";
     const std::string mRuntime = mBase + "/runtime";
+    // Further variables of the test's runs ("NAME=value"), such as the fake devices they see.
+    std::vector<std::string> mExtraEnvironment;
     int mRuns = 0;
 };
 

@@ -9,6 +9,8 @@
 #include "document/multi_project.h"
 #include "effects/bins/bin.h"
 #include "effects/filters/filter_registry.h"
+#include "effects/keys/key_list.h"
+#include "effects/params/parameter_point.h"
 #include "effects/params/parameter_preview.h"
 #include "effects/particles/particle_filter.h"
 #include "effects/particles/particle_preset.h"
@@ -28,7 +30,9 @@ namespace {
 
 constexpr uint32_t kBrowserEventClosing = 101;
 constexpr uint32_t kBrowserEventResized = 105;
+constexpr uint32_t kBrowserEventPressed = 200;
 constexpr uint32_t kBrowserEventReleased = 201;
+constexpr uint32_t kBrowserEventHeldMove = 209;
 constexpr int32_t kGadgetPicture = 1;
 constexpr int32_t kGadgetName = 2;
 constexpr int32_t kGadgetNext = 3;
@@ -136,8 +140,37 @@ void cParticlesBrowser::StopThread() {
 
 void cParticlesBrowser::Forget() {
     mSimulation.reset();
+    cKeyList::Destroy(mPointerKeys);
+    mPointerKeys = nullptr;
     mCopy.reset();
     mPreview.reset();
+}
+
+void cParticlesBrowser::MakePointerKeys() {
+    cKeyList::Destroy(mPointerKeys);
+    mPointerKeys = CreateKeyList("", "");
+    if (mPointerKeys == nullptr)
+        return;
+    mPointerKeys->BeginChange();
+    mPointerKeys->CreateTrack(1, "", kKeyTypePoint, cKeyArgs::Point(mPointerX.load(), mPointerY.load(), 0.0));
+}
+
+void cParticlesBrowser::FollowPointer(double time) {
+    if (mPointerKeys == nullptr)
+        MakePointerKeys();
+    cKeyList* keys = mCopy != nullptr ? mCopy->KeyList() : nullptr;
+    if (mPointerKeys == nullptr || keys == nullptr || mSimulation == nullptr)
+        return;
+    mPointerKeys->SetTime((time + 0.05) * kPlayRate, false);
+    mPointerKeys->AddKey(1);
+    mPointerKeys->SetTrackValue(1, cKeyArgs::Point(mPointerX.load(), mPointerY.load(), 0.0));
+    for (const auto& emitter : mSimulation->Emitters()) {
+        if (emitter->parameters.position == nullptr)
+            continue;
+        const cValueArray<int32_t> ids = emitter->parameters.position->KeyTrackIds();
+        if (ids.Count() > 0)
+            keys->CopyTrackKeys(mPointerKeys, 1, ids[0]);
+    }
 }
 
 double cParticlesBrowser::PlayedTime() const {
@@ -247,6 +280,8 @@ void cParticlesBrowser::Layout() {
     y += row + UiScale(2);
     const int32_t areaHeight = std::max(1, inner.y + inner.height - y);
     mWindow->AddArea(kGadgetPicture, BrowserRect(inner.x, y, inner.width, areaHeight));
+    // The picture reports the pointer's moves while it is pressed.
+    mWindow->SetGadgetHoldReport(kGadgetPicture, true);
     ShowPresetName();
     int32_t width = 0, height = 0;
     cAIRequester::GetGadgetSize(mWindow, kGadgetPicture, &width, &height);
@@ -284,6 +319,8 @@ void cParticlesBrowser::SelectPreset(int32_t index) {
         mPresetIndex = index;
         StopThread();
         mSimulation.reset();
+        cKeyList::Destroy(mPointerKeys);
+        mPointerKeys = nullptr;
         if (mCopy == nullptr)
             mCopy = std::make_unique<cFSFParticles>(nullptr);
         if (auto* item = dynamic_cast<cFilterBinable*>(bin->Item(index)))
@@ -294,6 +331,8 @@ void cParticlesBrowser::SelectPreset(int32_t index) {
     }
     StopThread();
     mSimulation.reset();
+    cKeyList::Destroy(mPointerKeys);
+    mPointerKeys = nullptr;
     // A copy of the owner's settings, apart from any stack.
     mCopy = std::make_unique<cFSFParticles>(nullptr);
     cConfigFile settings;
@@ -322,6 +361,7 @@ void cParticlesBrowser::Run() {
             RebuildSimulation();
             mRestart = 0;
             mPlayStart = now;
+            MakePointerKeys();
         }
         if (mSimulation == nullptr || mPreview == nullptr || mDisplay == nullptr) {
             nOS::Sleep(50);
@@ -329,11 +369,16 @@ void cParticlesBrowser::Run() {
         }
         const double c = std::floor((now - mPlayStart) * kPlayRate) / kPlayRate;
         if (c != mSimulation->CurrentTime() || c == 0) {
+            // A drag on the picture moves every emitter along the pointer's path.
+            if (mPointerMoved.exchange(0) != 0)
+                FollowPointer(c);
             mSimulation->AdvanceTo(c);
-            FillBackground();
             mSimulation->Draw(mPreview.get(), mQuality == 0, 0);
             mPreview->CopyScaledTo(0, mDisplay.get(), 0);
             mFrameReady = 1;
+            // While the pointer is held the particles leave trails.
+            if (mPointerHeld == 0)
+                FillBackground();
         }
         nOS::Sleep(5);
     }
@@ -379,10 +424,35 @@ int64_t cParticlesBrowser::OnWindowEvent(cAIRequester* requester, uint32_t code,
         browser->Layout();
         browser->Start();
         return 1;
+    case kBrowserEventPressed:
+    case kBrowserEventHeldMove: {
+        const auto* pointer = static_cast<const cAIPointerEvent*>(data);
+        // A working copy exists while the window plays (it changes only while the thread stands still).
+        if (pointer == nullptr || pointer->gadget != kGadgetPicture || browser->mCopy == nullptr)
+            return 1;
+        browser->mPointerX = pointer->x / browser->mZoom;
+        browser->mPointerY = pointer->y / browser->mZoom;
+        if (code == kBrowserEventPressed) {
+            // A press on the picture holds the button down until its release.
+            browser->mPointerHeld = 1;
+            browser->mRestart = 1;
+        }
+        browser->mPointerMoved = 1;
+        return 1;
+    }
     case kBrowserEventReleased: {
         const auto* pointer = static_cast<const cAIPointerEvent*>(data);
         if (pointer == nullptr)
             return 1;
+        if (pointer->gadget == kGadgetPicture) {
+            if (browser->mCopy != nullptr) {
+                browser->mPointerX = pointer->x / browser->mZoom;
+                browser->mPointerY = pointer->y / browser->mZoom;
+                browser->mPointerHeld = 0;
+                browser->mPointerMoved = 1;
+            }
+            return 1;
+        }
         cBin* bin = ParticleBin();
         const int32_t count = bin != nullptr ? bin->ItemCount() : 0;
         switch (pointer->gadget) {

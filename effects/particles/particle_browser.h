@@ -14,6 +14,7 @@
 
 class cAIRequester;
 class cBin;
+class cKeyList;
 
 namespace nFilterStack {
 
@@ -66,6 +67,10 @@ private:
     void ShowPresetName();
     void StopThread();
     void Forget();
+    // A new pointer key list in an open change batch, its track 1 at the pointer (the browser's thread).
+    void MakePointerKeys();
+    // The pointer's new place as a key at the play time, copied onto every emitter's position track.
+    void FollowPointer(double time);
 
     cFSFParticles* mOwner;
     std::unique_ptr<cFSFParticles> mCopy;
@@ -86,6 +91,13 @@ private:
     uint8_t mQuality = 0;
     uint8_t mMode;
     std::atomic<uint8_t> mRestartRequest{0};
+    // The pointer on the picture in clip pixels and its state, written by the user-interface thread and read by the
+    // browser's thread; the pointer's path as keys belongs to the browser's thread (null until needed).
+    std::atomic<double> mPointerX{0.0};
+    std::atomic<double> mPointerY{0.0};
+    std::atomic<uint8_t> mPointerHeld{0};
+    std::atomic<uint8_t> mPointerMoved{0};
+    cKeyList* mPointerKeys = nullptr;
 };
 
 } // namespace nFilterStack

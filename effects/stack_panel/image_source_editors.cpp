@@ -221,7 +221,8 @@ void cParameterImageSourceDefaultGUI::ChooseSource() {
     menu.reset();
     if (chosen < 0)
         return;
-    if (!value.SelectType(chosen))
+    // A library image asks for the image first; without one nothing changes.
+    if (!value.ChooseLibraryImage(chosen) || !value.SelectType(chosen))
         return;
     Store(value);
 }

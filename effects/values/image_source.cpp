@@ -10,6 +10,7 @@
 #include "document/document.h"
 #include "document/frame_composition.h"
 #include "document/layer.h"
+#include "document/library_images.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "document/project_file.h"
@@ -24,6 +25,9 @@
 #include "image/rgba_block.h"
 
 namespace {
+
+// The question of a library image; installed by the program.
+nImageSource::tLibraryImageChooser gLibraryImageChooser = nullptr;
 
 // Labels of the source types.
 constexpr uint32_t kTextFilterInput = 25855;
@@ -155,7 +159,9 @@ cImageSource::cImageSource(const cImageSource& other)
       mFlipX(other.mFlipX), mFlipY(other.mFlipY), mPath(other.mPath), mPixelAspect(other.mPixelAspect),
       mFieldMode(other.mFieldMode), mFrameRate(other.mFrameRate), mTime(other.mTime), mDocument(other.mDocument),
       mClip(other.mClip), mLayer(other.mLayer), mDocumentId(other.mDocumentId), mLibraryId(other.mLibraryId),
-      mLibraryResolved(other.mLibraryResolved) {
+      mLibraryImage(other.mLibraryImage) {
+    if (mLibraryImage != nullptr)
+        mLibraryImage->AddRef();
     UpdateName();
 }
 
@@ -180,13 +186,23 @@ cImageSource& cImageSource::operator=(const cImageSource& other) {
         mLayer = other.mLayer;
         mDocumentId = other.mDocumentId;
         mLibraryId = other.mLibraryId;
-        mLibraryResolved = other.mLibraryResolved;
+        if (other.mLibraryImage != nullptr)
+            other.mLibraryImage->AddRef();
+        ReleaseLibraryImage();
+        mLibraryImage = other.mLibraryImage;
         UpdateName();
     }
     return *this;
 }
 
-cImageSource::~cImageSource() = default;
+cImageSource::~cImageSource() {
+    ReleaseLibraryImage();
+}
+
+void cImageSource::ReleaseLibraryImage() {
+    nBase::cRefCountObject::Release(mLibraryImage);
+    mLibraryImage = nullptr;
+}
 
 bool cImageSource::operator==(const cImageSource& other) const {
     return mType == other.mType && mOffset == other.mOffset && mPreBehaviour == other.mPreBehaviour &&
@@ -264,9 +280,10 @@ void cImageSource::UpdateName() {
         break;
     }
     case kTypeLibrary:
-        // The entry's name follows once the library holds entries; an id that names none shows the prefix alone.
-        ResolveLibraryImage();
+        // An id that names no entry shows the prefix alone.
         mName = cWString(u"Library:");
+        if (ResolveLibraryImage())
+            mName += mLibraryImage->GetName();
         break;
     default:
         break;
@@ -276,7 +293,7 @@ void cImageSource::UpdateName() {
 // ---- Choosing the source -----------------------------------------------------------------------------------------
 
 bool cImageSource::SelectType(int32_t index) {
-    mLibraryResolved = 0;
+    ReleaseLibraryImage();
     if (index == kTypeOpenDocumentFile) {
         // Opens the project the value refers to, so that it can be resolved; the value itself keeps its type.
         if (mPath.GetText().IsEmpty()) {
@@ -477,12 +494,26 @@ cLayer* cImageSource::ResolveLayer() {
 }
 
 bool cImageSource::ResolveLibraryImage() {
-    // The document's library keeps its category tree only; its image entries come with the library panel, so no
-    // identifier names an entry yet and the source shows as missing (its identifier is kept for when it does).
-    mLibraryResolved = 0;
     cStoryboard* document = GetCurrentStoryboard();
-    return document != nullptr && document->GetLibraryImages() != nullptr && mLibraryId.IsSet() &&
-           mLibraryResolved != 0;
+    cLibraryImages* library = document != nullptr ? document->GetLibraryImages() : nullptr;
+    cLibraryImageObject* entry = library != nullptr && mLibraryId.IsSet() ? library->FindEntry(mLibraryId) : nullptr;
+    if (entry != nullptr)
+        entry->AddRef();
+    ReleaseLibraryImage();
+    mLibraryImage = entry;
+    return entry != nullptr;
+}
+
+bool cImageSource::ChooseLibraryImage(int32_t type) {
+    if (type != kTypeLibrary)
+        return true;
+    cStoryboard* document = GetCurrentStoryboard();
+    cLibraryImages* library = document != nullptr ? document->GetLibraryImages() : nullptr;
+    cGUID chosen = mLibraryId;
+    if (library == nullptr || gLibraryImageChooser == nullptr || !gLibraryImageChooser(library, chosen))
+        return false;
+    mLibraryId = chosen;
+    return true;
 }
 
 bool cImageSource::IsResolved() {
@@ -518,8 +549,11 @@ int32_t cImageSource::GetSourceWidth() {
         cStoryboard* document = ResolveDocument();
         return document != nullptr ? document->GetWidth() : kMissingSize;
     }
-    case kTypeLibrary:
-        return kMissingSize;
+    case kTypeLibrary: {
+        int32_t width = 0;
+        int32_t height = 0;
+        return ResolveLibraryImage() && mLibraryImage->GetSize(&width, &height) == 0 ? width : kMissingSize;
+    }
     case kTypeLayer:
         return current != nullptr && ResolveLayer() != nullptr ? current->mWidth : kMissingSize;
     default:
@@ -548,8 +582,11 @@ int32_t cImageSource::GetSourceHeight() {
         cStoryboard* document = ResolveDocument();
         return document != nullptr ? document->GetHeight() : kMissingSize;
     }
-    case kTypeLibrary:
-        return kMissingSize;
+    case kTypeLibrary: {
+        int32_t width = 0;
+        int32_t height = 0;
+        return ResolveLibraryImage() && mLibraryImage->GetSize(&width, &height) == 0 ? height : kMissingSize;
+    }
     case kTypeLayer:
         return current != nullptr && ResolveLayer() != nullptr ? current->mHeight : kMissingSize;
     default:
@@ -944,6 +981,19 @@ cRGBABlock* cImageSource::GetImage(const cRGBABlock* callerImage, bool fieldFlag
             shown = true;
         }
         break;
+    case kTypeLibrary: {
+        int32_t width = 0;
+        int32_t height = 0;
+        if (!ResolveLibraryImage() || mLibraryImage->GetSize(&width, &height) != 0 || width <= 0 || height <= 0) {
+            break;
+        }
+        cRGBABlock picture(width, height);
+        if (picture.HasPixels() && mLibraryImage->GetImage(&picture) == 0) {
+            CopyPicture(picture, *result, fieldFlag);
+            shown = true;
+        }
+        break;
+    }
     case kTypeCustomBrush: {
         cCustomBrushImage* brush = FindCustomBrushImage();
         if (brush == nullptr) {
@@ -1054,7 +1104,7 @@ bool cImageSource::Load(cConfigFile& file, const cWString& section, const cWStri
     mClip = nullptr;
     mLayer = nullptr;
     mLayerId = 0;
-    mLibraryResolved = 0;
+    ReleaseLibraryImage();
     UpdateName();
     return true;
 }
@@ -1062,6 +1112,10 @@ bool cImageSource::Load(cConfigFile& file, const cWString& section, const cWStri
 // ---- Helpers -----------------------------------------------------------------------------------------------------
 
 namespace nImageSource {
+
+void SetLibraryImageChooser(tLibraryImageChooser chooser) {
+    gLibraryImageChooser = chooser;
+}
 
 void DeleteImage(cRGBABlock* image) {
     delete image;

@@ -8,6 +8,8 @@
 class cAIMenu;
 class cConfigFile;
 class cFilterRenderContext;
+class cLibraryImageObject;
+class cLibraryImages;
 class cLayer;
 class cMask8Block;
 class cMultiProject;
@@ -67,6 +69,9 @@ public:
     void SetContext(double pixelAspect, int32_t fieldMode, double frameRate);
     // Applies a choice of the popup or a loaded type; false when nothing was chosen (see the .cpp).
     bool SelectType(int32_t index);
+    // For the library image (type 11): asks the user for an image of the current project's library and keeps its
+    // identifier; false when none was chosen (or there is no library). Other types choose nothing and answer true.
+    bool ChooseLibraryImage(int32_t type);
     void UpdateName();
     // A new popup of the sources (the caller deletes it): the fixed kinds, then submenus of the current clip's
     // layers, the current document's clips and the open documents; the item of the selected index is marked.
@@ -137,6 +142,7 @@ private:
     cStoryboard* ResolveDocument();
     cLayer* ResolveLayer();
     bool ResolveLibraryImage();
+    void ReleaseLibraryImage();
     int32_t FirstFrame();
     double Random(bool highBits);
     // The clip, layer or document picture at a time, into the result.
@@ -165,8 +171,9 @@ private:
     cLayer* mLayer = nullptr;
     cGUID mDocumentId;
     cGUID mLibraryId;
-    // Whether the library id named an entry of the current document's library when last resolved.
-    uint8_t mLibraryResolved = 0;
+    // The entry of the current document's library that the library id named when last resolved, with one
+    // reference; shared by the copies of the value.
+    cLibraryImageObject* mLibraryImage = nullptr;
 };
 
 namespace nImageSource {
@@ -177,4 +184,8 @@ void DrawMissingSource(cRGBABlock& image, const cWString& message);
 // Grey of an 8-bit mask into the whole image (nearest neighbour when the sizes differ), inverted when asked: each
 // mask value v (or 255 - v) becomes the opaque pixel (v, v, v, 255).
 void MaskToGrey(const cMask8Block& mask, cRGBABlock& image, bool inverted);
+// The question of a library image: true with the chosen entry's identifier (id holds the current one on entry).
+// Installed by the program (the image source chooser); until then nothing is chosen.
+using tLibraryImageChooser = bool (*)(cLibraryImages* library, cGUID& id);
+void SetLibraryImageChooser(tLibraryImageChooser chooser);
 } // namespace nImageSource

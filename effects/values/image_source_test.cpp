@@ -14,6 +14,7 @@
 #include "document/internal/clip_test_support.h"
 #include "document/internal/layer_build_test_support.h"
 #include "document/layer.h"
+#include "document/library_images.h"
 #include "document/multi_project.h"
 #include "foundation/config_file.h"
 #include "foundation/internal/file_test_support.h"
@@ -310,6 +311,53 @@ TEST_F(ImageSourceDocument, SourcesThatCannotBeFoundAreNamedAndShownAsMissing) {
     cImageSource spare(cImageSource::kTypeSpare);
     EXPECT_EQ(MarkerFrame(*Picture(spare, 9.0), 4), 3);
     ReplaceSpareImage(nullptr);
+}
+
+// A library image of the current project: found by its identifier, named after its entry, its own size and picture,
+// the entry held while a value (or a copy of it) refers to it; the question of the editor keeps the chosen
+// identifier, and a cancelled question changes nothing.
+TEST_F(ImageSourceDocument, ALibraryImageShowsTheEntryOfTheProjectsLibrary) {
+    cLibraryImages* library = mDocument->GetLibraryImages();
+    ASSERT_NE(library, nullptr);
+    cRGBABlock picture(6, 3);
+    picture.At(5, 2) = cRGBAPixel{0, 0, 200, 255};
+    cGUID id;
+    ASSERT_EQ(library->AddImage(cWString(u"Dawn"), &picture, library->GetRoot()->mId, &id), 0);
+    cLibraryImageObject* entry = library->FindEntry(id);
+    const int32_t held = entry->RefCount();
+
+    static cGUID sChosen;
+    sChosen = id;
+    nImageSource::SetLibraryImageChooser([](cLibraryImages*, cGUID& chosen) {
+        chosen = sChosen;
+        return true;
+    });
+    cImageSource source;
+    ASSERT_TRUE(source.ChooseLibraryImage(cImageSource::kTypeLibrary));
+    ASSERT_TRUE(source.SelectType(cImageSource::kTypeLibrary));
+    EXPECT_EQ(source.LibraryId(), id);
+    EXPECT_EQ(source.Name().View(), u"Library:Dawn");
+    EXPECT_TRUE(source.IsResolved());
+    EXPECT_EQ(source.GetSourceWidth(), 6);
+    EXPECT_EQ(source.GetSourceHeight(), 3);
+    const tSourceImage shown = Picture(source, 0.0);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->Width(), 6);
+    ASSERT_EQ(shown->Height(), 3);
+    EXPECT_EQ(shown->At(5, 2), (cRGBAPixel{0, 0, 200, 255}));
+    {
+        const cImageSource copy(source);
+        EXPECT_EQ(entry->RefCount(), held + 2) << "the copy shares the reference";
+    }
+    EXPECT_EQ(entry->RefCount(), held + 1);
+    // A cancelled question keeps the value as it was; another type lets the entry go.
+    nImageSource::SetLibraryImageChooser([](cLibraryImages*, cGUID&) { return false; });
+    EXPECT_FALSE(source.ChooseLibraryImage(cImageSource::kTypeLibrary));
+    EXPECT_EQ(source.LibraryId(), id);
+    EXPECT_TRUE(source.ChooseLibraryImage(cImageSource::kTypeSpare)) << "other types ask nothing";
+    ASSERT_TRUE(source.SelectType(cImageSource::kTypeCurrentImage));
+    EXPECT_EQ(entry->RefCount(), held);
+    nImageSource::SetLibraryImageChooser(nullptr);
 }
 
 // An interlaced render: without the field flag one source field fills the picture, chosen by the half frame; with

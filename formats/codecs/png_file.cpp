@@ -186,7 +186,7 @@ int32_t ChannelsOf(int colourType) {
 
 // Whether a picture of the size can be held in memory as our images are.
 bool SizeWithinLimits(int64_t w, int64_t h) {
-    return w >= 1 && h >= 1 && w <= kPngMaxSide && h <= kPngMaxSide && 4 * w * (h + 2) + 8 * h + 128 <= INT32_MAX;
+    return w <= kPngMaxSide && h <= kPngMaxSide && cRGBABlock::IsLoadableSize(w, h);
 }
 
 // Whether the declared picture can be held in memory as our images are, and can come out of a file of this size.

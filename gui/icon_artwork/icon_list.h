@@ -14,7 +14,7 @@ struct cIconArtworkEntry {
     uint32_t colour = 0;
 };
 
-inline constexpr std::array<cIconArtworkEntry, 248> kIconArtwork = {{
+inline constexpr std::array<cIconArtworkEntry, 251> kIconArtwork = {{
     {"SystemClose", 11, 11},
     {"SystemIconify", 11, 11},
     {"SystemMaximize", 11, 11},
@@ -90,6 +90,9 @@ inline constexpr std::array<cIconArtworkEntry, 248> kIconArtwork = {{
     {"Paper", 21, 21},
     {"LineSmoothing", 21, 21},
     {"Clear", 21, 21},
+    {"RecorderRec", 21, 21},
+    {"RecorderPause", 21, 21},
+    {"FileNew", 21, 21},
     // The tools panel's brush buttons.
     {"ToolAirBrush", 21, 21},
     {"ToolPenBrush", 21, 21},

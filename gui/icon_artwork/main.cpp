@@ -726,6 +726,19 @@ const cIconDrawing kDrawings[] = {
          c.Polygon({{5.0, 12.0}, {12.0, 5.0}, {16.0, 9.0}, {9.0, 16.0}});
          c.Line({9.0, 16.0}, {16.0, 16.0}, 1.0);
      }},
+    // The drawing recorder's buttons: record, pause, and a new page for the new drawing.
+    {"RecorderRec", [](cCanvas& c) { c.Disc({10.5, 10.5}, 6.0); }},
+    {"RecorderPause",
+     [](cCanvas& c) {
+         c.Rect(6.0, 5.0, 9.0, 16.0);
+         c.Rect(12.0, 5.0, 15.0, 16.0);
+     }},
+    {"FileNew",
+     [](cCanvas& c) {
+         c.Frame(5.0, 3.0, 16.0, 18.0, 2.0);
+         c.Polygon({{11.0, 3.0}, {16.0, 3.0}, {16.0, 8.0}}, true);
+         c.Polygon({{11.0, 3.0}, {11.0, 8.0}, {16.0, 8.0}});
+     }},
     // The brushes: each a tool seen slanting from the lower left, with the kind of mark it leaves.
     {"ToolAirBrush",
      [](cCanvas& c) {

@@ -3,6 +3,8 @@
 #include <memory>
 #include <new>
 
+#include "document/document.h"
+#include "document/library_images.h"
 #include "formats/image_files.h"
 #include "formats/palette_files.h"
 #include "foundation/file_path.h"
@@ -227,17 +229,34 @@ bool cColorPanelPalette::PaletteFromCurrentImage() {
 }
 
 bool cColorPanelPalette::PaletteFromImage() {
-    // The image source chooser in its two-source variant; until the library of images is part of the program it
-    // offers image files.
-    cPanelBrowserImage chooser(mLastImageObjectId, cFilePath(mLastImagePath), mLastImageAlphaMode);
+    // The image source chooser in its two-source variant: a picture of the project's library or an image file.
+    cStoryboard* document = GetCurrentStoryboard();
+    cLibraryImages* library = document != nullptr ? document->GetLibraryImages() : nullptr;
+    cPanelBrowserImage chooser(library, mLastImageObjectId, cFilePath(mLastImagePath), mLastImageAlphaMode);
     if (!gPgHooks->RunImageChooser(chooser))
         return true;
-    if (chooser.GetResult() != cPanelBrowserImage::kFile)
-        return chooser.GetResult() == cPanelBrowserImage::kNothing;
-    const cFilePath path = chooser.GetPath();
-    const int32_t outer = SetAlphaLoadMode(chooser.GetAlphaLoadMode());
-    std::unique_ptr<cRGBABlock> image(LoadImageFile(path));
-    SetAlphaLoadMode(outer);
+    std::unique_ptr<cRGBABlock> image;
+    cFilePath path;
+    if (chooser.GetResult() == cPanelBrowserImage::kLibraryImage) {
+        const cLibraryImageObject* entry =
+            library != nullptr ? library->FindEntry(*chooser.GetSelectedImage()) : nullptr;
+        int32_t width = 0;
+        int32_t height = 0;
+        if (entry == nullptr || entry->GetSize(&width, &height) != 0 || width <= 0 || height <= 0)
+            return false;
+        image = std::make_unique<cRGBABlock>(width, height);
+        if (!image->HasPixels() || entry->GetImage(image.get()) != 0)
+            return false;
+        path = cFilePath(entry->GetName());
+        mLastImageObjectId = *chooser.GetSelectedImage();
+    } else if (chooser.GetResult() == cPanelBrowserImage::kFile) {
+        path = chooser.GetPath();
+        const int32_t outer = SetAlphaLoadMode(chooser.GetAlphaLoadMode());
+        image.reset(LoadImageFile(path));
+        SetAlphaLoadMode(outer);
+    } else {
+        return true;
+    }
     if (!image || !image->HasPixels())
         return false;
     int32_t count = mChosenImageCount;
@@ -250,8 +269,10 @@ bool cColorPanelPalette::PaletteFromImage() {
     named.RemoveExtension();
     if (!QuantizedPalette(named.GetFileName(), &mChosenImageCount, colors, std::min(made, count)))
         return false;
-    mLastImagePath = path.GetText();
-    mLastImageAlphaMode = chooser.GetAlphaLoadMode();
+    if (chooser.GetResult() == cPanelBrowserImage::kFile) {
+        mLastImagePath = path.GetText();
+        mLastImageAlphaMode = chooser.GetAlphaLoadMode();
+    }
     return true;
 }
 

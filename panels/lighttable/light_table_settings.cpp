@@ -7,7 +7,10 @@
 #include <strings.h>
 
 #include "config/config_access.h"
+#include "document/layer.h"
+#include "document/layer_blending.h"
 #include "document/layer_list.h"
+#include "document/multi_project.h"
 #include "gui/requester.h"
 #include "tools/shapes/out_of_peg_shape.h"
 
@@ -539,6 +542,41 @@ void ResetOutOfPegs(cPanellighttable& record) {
     RefreshPanel();
     RefreshCurrentImage(true);
     RefreshOutOfPegButtons(record);
+}
+
+bool FindOutOfPegForFrame(cPanellighttable& record, const cMultiProject* clip, const cLayer* layer, int32_t base,
+                          int32_t frame, cOutOfPegPlacement& out) {
+    if (clip == nullptr || layer == nullptr)
+        return false;
+    struct cListed {
+        int32_t frame;
+        int32_t index;
+    };
+    std::vector<cListed> listed;
+    // Each side walked as the compositor walks it; a level counts when it is on, shows something and its frame lies
+    // on the layer.
+    auto walk = [&](bool next) {
+        int32_t g = base;
+        for (int32_t k = 1; k <= 10; ++k) {
+            if (!StepLightTableNeighbour(clip, layer, record.Interval, uint32_t(record.MarkColor), next, g, g))
+                return;
+            const int32_t slot = next ? 9 + k : 10 - k;
+            if (record.LevelOn[slot] != 0 && record.LevelPercent[slot] * record.Opacity != 0 &&
+                !layer->IsOutside(g))
+                listed.push_back({g, next ? k : -k});
+        }
+    };
+    walk(false);
+    listed.push_back({base, 0});
+    walk(true);
+    if (listed.size() < 2)
+        return false;
+    for (const cListed& entry : listed)
+        if (entry.frame == frame) {
+            out = GetOutOfPegValue(record, entry.index, nullptr);
+            return true;
+        }
+    return false;
 }
 
 void RefreshOutOfPegButtons(cPanellighttable& record) {

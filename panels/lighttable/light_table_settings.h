@@ -15,6 +15,8 @@
 #include "tools/shapes/out_of_peg_shape.h"
 
 class cAIRequester;
+class cLayer;
+class cMultiProject;
 
 // How neighbours are found.
 enum class eLightTableInterval : int32_t {
@@ -128,6 +130,12 @@ void SelectPrevOutOfPeg(cPanellighttable& record);
 void ResetOutOfPegs(cPanellighttable& record);
 // The panel's out-of-peg buttons and editor show the values again; nothing without a window.
 void RefreshOutOfPegButtons(cPanellighttable& record);
+// The placement that applies when the frame is shown in place of the base frame on the layer: the value of the
+// level that shows the frame around the base frame (the neighbours walked as the compositor walks them, a level
+// counting when it is on, visible and its frame lies on the layer; the base frame itself is index 0). False when no
+// level counts or none shows the frame.
+bool FindOutOfPegForFrame(cPanellighttable& record, const cMultiProject* clip, const cLayer* layer, int32_t base,
+                          int32_t frame, cOutOfPegPlacement& out);
 
 // One light-table preset: a name and the settings in their text form.
 struct cLightTablePreset {

@@ -12,6 +12,8 @@
 
 #include "config/config_access.h"
 #include "config/config_manager.h"
+#include "document/internal/clip_test_support.h"
+#include "document/layer.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
 
@@ -514,6 +516,68 @@ TEST(LightTableOutOfPegs, LinkedEditsCarryTheOtherEnabledLevels) {
     GetOutOfPegValue(record, 2, &found);
     EXPECT_FALSE(found);
     GetOutOfPegs().RemoveAll();
+}
+
+} // namespace
+
+namespace {
+
+class OutOfPegForFrameTest : public cClipTest {
+protected:
+    void SetUp() override {
+        OpenDocument(8, 8, u"clip");
+        mClip->mCurrentLayer->mFirstFrame = 0;
+        mClip->mCurrentLayer->mLastFrame = 9;
+        std::fill(std::begin(mRecord.LevelOn), std::end(mRecord.LevelOn), 0);
+        std::fill(std::begin(mRecord.LevelPercent), std::end(mRecord.LevelPercent), 50);
+        mRecord.Interval = int32_t(eLightTableInterval::Image);
+        GetOutOfPegs().RemoveAll();
+        cOutOfPegPlacement moved;
+        moved.SetPosition(3, 4);
+        StoreOutOfPegValue(mRecord, 1, moved);
+        moved.SetPosition(-7, 0);
+        StoreOutOfPegValue(mRecord, -2, moved);
+    }
+    void TearDown() override {
+        GetOutOfPegs().RemoveAll();
+        cClipTest::TearDown();
+    }
+    cPanellighttable mRecord;
+};
+
+// The placement a flip shows a frame at instead of the base frame: that of the light-table level showing the frame.
+TEST_F(OutOfPegForFrameTest, TheLevelShowingTheFrameGivesItsPlacement) {
+    struct cCase {
+        std::vector<int32_t> slotsOn;
+        int32_t percent;
+        int32_t base, frame;
+        bool found;
+        double x;
+    };
+    const std::vector<cCase> cases = {
+        {{}, 50, 4, 5, false, 0},        // no level on
+        {{10}, 50, 4, 5, true, 3},       // level 1 shows the next frame
+        {{10}, 50, 4, 4, true, 0},       // the base frame itself: the identity
+        {{10}, 0, 4, 5, false, 0},       // a level at 0 % shows nothing
+        {{10}, 50, 9, 10, false, 0},     // the next frame lies past the layer
+        {{8, 10}, 50, 4, 2, true, -7},   // level -2
+        {{8, 10}, 50, 4, 3, false, 0},   // level -1 is off
+        {{11}, 50, 4, 6, true, 0},       // level 2 has no value: the identity
+    };
+    for (const cCase& c : cases) {
+        std::fill(std::begin(mRecord.LevelOn), std::end(mRecord.LevelOn), 0);
+        for (int32_t slot : c.slotsOn) {
+            mRecord.LevelOn[slot] = 1;
+            mRecord.LevelPercent[slot] = c.percent;
+        }
+        cOutOfPegPlacement out;
+        out.x = 99;
+        EXPECT_EQ(FindOutOfPegForFrame(mRecord, mClip, mClip->mCurrentLayer, c.base, c.frame, out), c.found)
+            << c.base << " " << c.frame;
+        if (c.found) {
+            EXPECT_EQ(out.x, c.x) << c.base << " " << c.frame;
+        }
+    }
 }
 
 } // namespace

@@ -1,0 +1,122 @@
+// The built program is a share peer from its start to its end: it announces itself online, answers discoveries and
+// is-online checks on the fixed ports, and announces itself offline when it ends. The test runs it in a network
+// namespace of the test's own (with a veth link that carries broadcasts), and speaks to it as another peer would.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "app/internal/program_run_test_support.h"
+#include "foundation/guid.h"
+#include "foundation/wide_string.h"
+#include "network/socket_client.h"
+#include "platform/testing/private_network.h"
+
+namespace {
+
+using namespace nProgramRunTest;
+
+constexpr uint32_t kServerAnswer = nSocket::ProtocolType("sdsc");
+constexpr uint32_t kOnlineAnswer = nSocket::ProtocolType("yuio");
+
+struct cIdentity {
+    uint32_t type = 0;
+    cGUID auid;
+    uint32_t services = 0;
+    std::u16string name;
+};
+
+// The next message of the wanted type, with its identity body (type 0 when none came in time).
+cIdentity Await(nSocket::cProtocolBasic& peer, uint32_t wanted, double seconds) {
+    cIdentity identity;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        nSocket::cProtocolHeader header;
+        const int32_t result = peer.ReceiveMessage(header);
+        if (result == nSocket::kReceiveTimeOut)
+            continue;
+        if (result != 0)
+            break;
+        if (header.type != wanted)
+            continue;
+        cWString name;
+        if (peer.ReadGUID(identity.auid) == 0 && peer.ReadUInt32(identity.services) == 0 &&
+            peer.ReadString(name) == 0) {
+            identity.type = header.type;
+            identity.name = std::u16string(name.View());
+        }
+        break;
+    }
+    return identity;
+}
+
+class ShareServicesProgram : public cProgramRunTest {
+protected:
+    void SetUp() override {
+        cProgramRunTest::SetUp();
+        if (nPrivateNetwork::IpTool().empty())
+            GTEST_SKIP() << "the ip tool is not installed";
+        static const bool ready = nPrivateNetwork::EnterPrivateNetwork() &&
+                                  nPrivateNetwork::RunIp({"link", "add", "cvapp0", "type", "veth", "peer", "name",
+                                                          "cvapp1"}) &&
+                                  nPrivateNetwork::RunIp({"link", "set", "cvapp1", "up"}) &&
+                                  nPrivateNetwork::ConfigureLink("cvapp0", "10.79.0.1/24");
+        if (!ready)
+            GTEST_SKIP() << "no network namespace with a link can be made here";
+    }
+};
+
+TEST_F(ShareServicesProgram, TheProgramAnnouncesItselfAnswersPeersAndSaysGoodbye) {
+    // What every peer hears: the announcements on the listeners' port.
+    nSocket::cClient announcements(u"255.255.255.255", 24587, 24587, true, true);
+    ASSERT_EQ(announcements.Open(), 0);
+
+    auto run = Start({mProgram}, Environment());
+    const cIdentity online = Await(announcements, 2, 120);
+    ASSERT_EQ(online.type, 2u) << "out: " << run->Out() << "\nerr: " << run->Err();
+    EXPECT_TRUE(online.auid.IsSet());
+    EXPECT_EQ(online.services, 3u);
+    EXPECT_EQ(online.name, u"New Corvana User");
+
+    // A discovery broadcast is answered by broadcast to the discovering peers' port.
+    nSocket::cClient discovery(u"255.255.255.255", 24587, 24586, true, true);
+    ASSERT_EQ(discovery.Open(), 0);
+    ASSERT_EQ(discovery.SendMessage(1), 0);
+    const cIdentity answer = Await(discovery, kServerAnswer, 10);
+    ASSERT_EQ(answer.type, kServerAnswer);
+    EXPECT_EQ(answer.auid, online.auid);
+
+    // The TCP server answers an is-online check with the same identity.
+    nSocket::cClient check(u"10.79.0.1", 24585, 0, false, false);
+    ASSERT_EQ(check.Open(), 0);
+    ASSERT_EQ(check.SendMessage(4), 0);
+    const cIdentity present = Await(check, kOnlineAnswer, 10);
+    ASSERT_EQ(present.type, kOnlineAnswer);
+    EXPECT_EQ(present.auid, online.auid);
+    EXPECT_EQ(present.name, u"New Corvana User");
+
+    // A connection that sends nothing useful costs only itself.
+    {
+        nSocket::cClient junk(u"10.79.0.1", 24585, 0, false, false);
+        ASSERT_EQ(junk.Open(), 0);
+        int32_t count = 0;
+        const char garbage[] = "GET / HTTP/1.0\r\n\r\n";
+        ASSERT_EQ(junk.RawSend(count, garbage, int32_t(sizeof(garbage) - 1)), 0);
+    }
+    nSocket::cClient again(u"10.79.0.1", 24585, 0, false, false);
+    ASSERT_EQ(again.Open(), 0);
+    ASSERT_EQ(again.SendMessage(4), 0);
+    EXPECT_EQ(Await(again, kOnlineAnswer, 10).auid, online.auid);
+
+    // At its end the program says it goes offline, and it kept its identity for the next start.
+    EXPECT_EQ(run->Stop(), 0) << run->Err();
+    const cIdentity offline = Await(announcements, 3, 10);
+    EXPECT_EQ(offline.type, 3u);
+    EXPECT_EQ(offline.auid, online.auid);
+    auto second = Start({mProgram}, Environment());
+    EXPECT_EQ(Await(announcements, 2, 120).auid, online.auid) << second->Err();
+    EXPECT_EQ(second->Stop(), 0) << second->Err();
+}
+
+} // namespace

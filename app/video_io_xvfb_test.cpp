@@ -1,0 +1,119 @@
+// The built program on a real X server with two fake V4L2 devices of the video-device plug-in Ferrule64 (named by the
+// environment): a camera whose frames are one orange, and an output node of 160 x 100 pixels that keeps the last
+// frame written to it in a file. The settings switch the video-out feed on for that output, scaled to fit. At the
+// start the output receives the canvas (paper); keys bound to the video input actions open the video input panel,
+// lengthen the grab to three frames and grab: the canvas shows the camera's orange, the clip ends three frames later,
+// and the output receives the orange through the external display; a key bound to "OpenVideoOutPanel" opens the
+// video output panel. The pictures are kept as test artefacts ("test-artefacts/video_io_xvfb*.ppm" in the build tree).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/internal/canvas_stroke_xvfb_test_support.h"
+
+namespace nVideoIoXvfbTests {
+namespace {
+
+using namespace nCanvasStrokeXvfbTest;
+
+// The camera's colour (0xRRGGBB) and the output node's size.
+constexpr uint32_t kCameraColour = 0xdca028;
+constexpr int32_t kOutputWidth = 160, kOutputHeight = 100;
+
+class VideoIoXvfb : public cCanvasStrokeXvfbTest {
+protected:
+    void WriteDevices() {
+        const std::string camera = mBase + "/camera.frames", output = mBase + "/output.frames";
+        std::ofstream cameraFile(camera, std::ios::binary);
+        cameraFile << "corvana recorded frames 1\nname Desk camera\nformat BGR3 64 48 1 25\n";
+        for (int k = 0; k < 2; ++k) {
+            cameraFile << "frame BGR3 64 48 " << 64 * 48 * 3 << "\n";
+            const uint8_t pixel[3] = {uint8_t(kCameraColour), uint8_t(kCameraColour >> 8), uint8_t(kCameraColour >> 16)};
+            for (int i = 0; i < 64 * 48; ++i)
+                cameraFile.write(reinterpret_cast<const char*>(pixel), 3);
+        }
+        std::ofstream outputFile(output, std::ios::binary);
+        outputFile << "corvana recorded frames 1\nname Loopback\nformat XR24 " << kOutputWidth << " " << kOutputHeight
+                   << " 1 25\noutput " << Sink() << "\n";
+        mExtraEnvironment.push_back("CORVANA_FAKE_VIDEO_DEVICES=" + camera + ":" + output);
+    }
+    std::string Sink() const { return mBase + "/sink.raw"; }
+    // The colour (0xRRGGBB) of a pixel of the frame the output node received last; 0xffffffff before any frame.
+    uint32_t OutputPixel(int32_t x, int32_t y) const {
+        const std::string frame = ReadTestFile(Sink());
+        const size_t at = (size_t(y) * kOutputWidth + size_t(x)) * 4;
+        if (frame.size() != size_t(kOutputWidth) * kOutputHeight * 4)
+            return 0xffffffffu;
+        return uint32_t(uint8_t(frame[at])) | uint32_t(uint8_t(frame[at + 1])) << 8 |
+               uint32_t(uint8_t(frame[at + 2])) << 16;
+    }
+    // Waits for the output's pixel to come within a step of the colour.
+    bool WaitForOutput(int32_t x, int32_t y, uint32_t colour) const {
+        return WaitFor([&] { return IsWithinStep(OutputPixel(x, y), colour, 2); }, std::chrono::seconds(30));
+    }
+    // Waits for a window to appear over the picture before the key: its box.
+    cBox WaitForNewWindow(const cWindowPicture& before) {
+        cBox box;
+        WaitFor(
+            [&] {
+                box = Difference(before, Settled(8), 40);
+                return box.Width() > 150 && box.Height() > 80;
+            },
+            std::chrono::seconds(30));
+        return box;
+    }
+};
+
+TEST_F(VideoIoXvfb, TheGrabKeysFillTheClipFromTheCameraAndTheOutputReceivesTheCanvas) {
+    WriteDevices();
+    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nTolvexCanWriteFileDisplayPopup=0\n[ToolsReq]\nDisplay=OFF\n"
+                                               "[VideoOut]\nsgVideoOUTEnable=1\nsgVideoOUTSizeMode=1\n"
+                                               "Enabled+Loopback=on\n"
+                                               "[Keyboard]\nF5=OpenVideoInPanel\nF6=VideoGrab\n"
+                                               "F7=VideoGrabIncreaseLenght\nF8=OpenVideoOutPanel\n"));
+    auto run = StartOnPaper({});
+    if (!Going())
+        return;
+    // The output shows the whole clip scaled to fit: 480 x 300 is 160 x 100 at a third.
+    ASSERT_TRUE(WaitForOutput(kOutputWidth / 2, kOutputHeight / 2, kPaper)) << std::hex << OutputPixel(80, 50) << "\n"
+                                                                            << run->Err();
+    EXPECT_TRUE(IsWithinStep(OutputPixel(1, 1), kPaper, 2)) << std::hex << OutputPixel(1, 1);
+
+    // The video input panel opens on its key.
+    MoveTo(1200, 1000);
+    const cWindowPicture before = Settled(8);
+    PressKey(XK_F5);
+    const cBox panel = WaitForNewWindow(before);
+    ASSERT_GT(panel.Width(), 150) << run->Err();
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("video_io_xvfb_panel.ppm"), Settled(8)));
+
+    // Two steps make the grab three frames long; the grab appends the camera's frame to the layer.
+    PressKey(XK_F7);
+    PressKey(XK_F7);
+    PressKey(XK_F6);
+    const std::vector<cProbe> canvas = {At(0.5, 0.5), At(0.1, 0.1), At(0.9, 0.9)};
+    cWindowPicture picture;
+    ASSERT_TRUE(WaitForProbes(
+        canvas, [](const cWindowPicture& p, int32_t x, int32_t y) { return IsWithinStep(p.At(x, y), kCameraColour, 4); },
+        picture, "video_io_xvfb_grabbed.ppm"))
+        << run->Err();
+    EXPECT_EQ(AskByHandOver(*run, "cv_lastimage\nanswer=result\n"), "3") << run->Err();
+    // The external display sent the change on to the output.
+    EXPECT_TRUE(WaitForOutput(kOutputWidth / 2, kOutputHeight / 2, kCameraColour))
+        << std::hex << OutputPixel(80, 50) << "\n"
+        << run->Err();
+
+    // The video output panel opens on its key.
+    const cWindowPicture withInput = Settled(8);
+    PressKey(XK_F8);
+    const cBox outputPanel = WaitForNewWindow(withInput);
+    EXPECT_GT(outputPanel.Width(), 150) << run->Err();
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("video_io_xvfb_output_panel.ppm"),
+                                             Settled(8)));
+}
+
+} // namespace
+} // namespace nVideoIoXvfbTests

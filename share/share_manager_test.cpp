@@ -1,0 +1,229 @@
+#include "share/share_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/config_file.h"
+#include "foundation/wide_string.h"
+#include "share/share_file_jobs.h"
+#include "share/share_user.h"
+
+namespace {
+
+// Counts what the manager tells the panel.
+class cNotificationCounter : public nShare::cShareNotifications {
+public:
+    void UsersChanged() override { ++users; }
+    void JobsChanged() override { ++jobs; }
+    int32_t users = 0;
+    int32_t jobs = 0;
+};
+
+cGUID Id(int32_t n) {
+    cGUID id;
+    id.bytes[15] = uint8_t(n);
+    id.bytes[0] = 0x5A;
+    return id;
+}
+
+cShareUser* MakeUser(int32_t n, const char16_t* name, bool online) {
+    auto* user = new cShareUser(Id(n), cWString::Format(u"10.40.0.%d", n), kShareAllowedServices, name, u"");
+    user->mOnline = online;
+    return user;
+}
+
+// A past incoming transfer, started at the given second.
+void AddIncoming(cShareUser& user, double startTime) {
+    auto* job = new cShareServerServiceSendFile(&user, nullptr, u"scene.crvp", kShareKindProject);
+    job->SetStartTime(startTime);
+    user.AddReceiveService(job);
+}
+
+std::vector<std::u16string> Names(nBase::cArrayRCA<cShareUser>& list) {
+    std::vector<std::u16string> names;
+    for (int32_t i = 0; i < list.Count(); ++i)
+        names.emplace_back(static_cast<cShareUser*>(list.Get(i))->mName.View());
+    return names;
+}
+
+class ShareManager : public ::testing::Test {
+protected:
+    void SetUp() override {
+        nShare::InstallNotifications(&mCounter);
+        mManager = cShareManager::Get();
+    }
+    void TearDown() override {
+        // The users' jobs hold references to them: purged first, so that every user goes with the list.
+        nBase::cArrayRCA<cShareUser>* users = mManager->SnapshotUsers();
+        for (int32_t i = 0; i < users->Count(); ++i)
+            static_cast<cShareUser*>(users->Get(i))->PurgeServices(true);
+        nBase::cRefCountObject::Release(users);
+        cShareManager::Destroy();
+        nShare::InstallNotifications(nullptr);
+    }
+
+    // Lists the user and drops the test's own reference.
+    bool Add(cShareUser* user) {
+        const bool added = mManager->AddUser(user);
+        nBase::cRefCountObject::Release(user);
+        return added;
+    }
+
+    cNotificationCounter mCounter;
+    cShareManager* mManager = nullptr;
+};
+
+TEST_F(ShareManager, SortsOnlineFirstThenByNewestIncomingJob) {
+    nBase::cArrayRCA<cShareUser> list;
+    cShareUser* a = MakeUser(1, u"A", false);
+    cShareUser* b = MakeUser(2, u"B", true);
+    cShareUser* c = MakeUser(3, u"C", true);
+    cShareUser* d = MakeUser(4, u"D", false);
+    AddIncoming(*a, 10);
+    AddIncoming(*c, 5);
+    AddIncoming(*d, 20);
+    for (cShareUser* user : {a, b, c, d}) {
+        list.Add(user);
+        nBase::cRefCountObject::Release(user);
+    }
+    SortShareUsers(list);
+    EXPECT_EQ(Names(list), (std::vector<std::u16string>{u"C", u"B", u"D", u"A"}));
+    for (int32_t i = 0; i < list.Count(); ++i)
+        static_cast<cShareUser*>(list.Get(i))->PurgeServices(true);
+}
+
+TEST_F(ShareManager, ListsEachIdentityOnceAndNeverThisMachine) {
+    EXPECT_TRUE(Add(MakeUser(1, u"Ann", true)));
+    EXPECT_FALSE(Add(MakeUser(1, u"Ann again", true)));
+    auto* own = new cShareUser(Id(2), u"127.0.0.1", kShareAllowedServices, u"Me", u"");
+    EXPECT_FALSE(Add(own));
+    EXPECT_EQ(mManager->CountUsers(), 1);
+    EXPECT_EQ(mCounter.users, 1);
+}
+
+TEST_F(ShareManager, PresenceUpdatesKnownUsersOnlyWhenSomethingChanged) {
+    // Unknown and online: listed online.
+    cShareUser* first = MakeUser(7, u"Bo", true);
+    mManager->SetUserOnline(first);
+    nBase::cRefCountObject::Release(first);
+    ASSERT_NE(mManager->FindUser(Id(7)), nullptr);
+    EXPECT_TRUE(mManager->FindUser(Id(7))->mOnline);
+    const int32_t afterAdd = mCounter.users;
+
+    // The same announcement again changes nothing, not even the address.
+    auto* again = new cShareUser(Id(7), u"10.40.0.99", 3, u"Bo", u"");
+    mManager->SetUserOnline(again);
+    nBase::cRefCountObject::Release(again);
+    EXPECT_EQ(mCounter.users, afterAdd);
+    EXPECT_EQ(mManager->FindUser(Id(7))->mAddress, cWString(u"10.40.0.7"));
+
+    // Offline, then online from a new address: the address is taken.
+    auto* gone = new cShareUser(Id(7), u"10.40.0.7", 3, u"Bo", u"");
+    mManager->SetUserOffline(gone);
+    nBase::cRefCountObject::Release(gone);
+    EXPECT_FALSE(mManager->FindUser(Id(7))->mOnline);
+    auto* back = new cShareUser(Id(7), u"10.40.0.8", 3, u"Bo", u"");
+    mManager->SetUserOnline(back);
+    nBase::cRefCountObject::Release(back);
+    EXPECT_TRUE(mManager->FindUser(Id(7))->mOnline);
+    EXPECT_EQ(mManager->FindUser(Id(7))->mAddress, cWString(u"10.40.0.8"));
+    EXPECT_EQ(mCounter.users, afterAdd + 2);
+    // The menus offer an online user that takes files.
+    EXPECT_EQ(mManager->FindUser(Id(7))->GetState() & 0x6u, 0x6u);
+
+    // An unknown user reported offline is listed offline.
+    cShareUser* stranger = MakeUser(9, u"Cy", false);
+    mManager->SetUserOffline(stranger);
+    nBase::cRefCountObject::Release(stranger);
+    ASSERT_NE(mManager->FindUser(Id(9)), nullptr);
+    EXPECT_EQ(mManager->FindUser(Id(9))->GetState() & 0x2u, 0u);
+}
+
+TEST_F(ShareManager, StoredUsersAndJobsComeBackWithTheirLastState) {
+    cConfigFile config;
+    // Nothing stored: nobody listed.
+    mManager->LoadUsers(config);
+    EXPECT_EQ(mManager->CountUsers(), 0);
+
+    cShareUser* ann = MakeUser(1, u"Ann", true);
+    ann->mFavorite = true;
+    AddIncoming(*ann, 1000.75);
+    auto* sent = new cShareClientServiceSendFile(ann, nullptr, u"take.clip", kShareKindClip);
+    ann->AddSendService(sent);
+    Add(ann);
+    Add(MakeUser(2, u"Bo", false));
+    mManager->SaveUsers(config);
+    EXPECT_EQ(config.GetString(u"sharemanager", u"shareuserscount", u""), cWString(u"2"));
+    EXPECT_EQ(config.GetString(u"sharemanager_shareuser0", u"shareuser_name", u""), cWString(u"Ann"));
+    EXPECT_EQ(config.GetString(u"sharemanager_shareuser0_receiveservice0", u"receiveservice_starttime", u""),
+              cWString(u"1000"));
+    EXPECT_EQ(config.GetString(u"sharemanager_shareuser0_sendservice0", u"sendservice_filekind", u""),
+              cWString::Format(u"%d", kShareKindClip));
+    // A receive job without its id is not listed again.
+    config.SetString(u"sharemanager_shareuser1", u"shareuser_receiveservicecount", u"1");
+    config.SetString(u"sharemanager_shareuser1_receiveservice0", u"receiveservice_filename", u"lost.crvp");
+
+    TearDown();
+    SetUp();
+    mManager->LoadUsers(config);
+    mManager->LoadUsers(config);
+    ASSERT_EQ(mManager->CountUsers(), 2);
+    cShareUser* loaded = mManager->FindUser(Id(1));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->mName, cWString(u"Ann"));
+    EXPECT_EQ(loaded->mAddress, cWString(u"10.40.0.1"));
+    EXPECT_TRUE(loaded->mFavorite);
+    EXPECT_FALSE(loaded->mOnline);
+    ASSERT_EQ(loaded->CountReceiveServices(), 1);
+    ASSERT_EQ(loaded->CountSendServices(), 1);
+    // Transfers under way when the program ended show as failed.
+    EXPECT_TRUE(loaded->GetReceiveService(0)->IsFailed());
+    EXPECT_EQ(loaded->GetReceiveService(0)->GetStartTime(), 1000.0);
+    EXPECT_EQ(loaded->GetSendService(0)->GetKind(), kShareKindClip);
+    EXPECT_EQ(loaded->GetSendService(0)->GetName(), cWString(u"take.clip"));
+    EXPECT_EQ(mManager->FindUser(Id(2))->CountReceiveServices(), 0);
+}
+
+TEST_F(ShareManager, AFinishedJobLoadsAcceptedAndCompleteAndCannotBeOpened) {
+    cConfigFile config;
+    config.SetString(u"s", u"r_id", Id(3).ToString());
+    config.SetBool(u"s", u"r_completed", true);
+    cShareServerServiceSendFile stored(nullptr, nullptr, u"", kShareKindProject);
+    stored.Load(config, u"s", u"r");
+    EXPECT_TRUE(stored.IsCompleted());
+    EXPECT_TRUE(stored.IsAccepted());
+    EXPECT_FALSE(stored.IsFailed());
+    EXPECT_EQ(stored.GetProgress(), 1.0);
+    EXPECT_EQ(stored.OpenReceivedFile(false), nShare::kShareNoFile);
+}
+
+TEST(ShareFileNames, ReceivedNamesBecomeOneSafeComponent) {
+    const struct {
+        const char16_t* offered;
+        const char16_t* kept;
+    } cases[] = {
+        {u"scene.crvp", u"scene.crvp"},
+        {u"../../etc/passwd", u"passwd"},
+        {u"/absolute/path/take.crvp", u"take.crvp"},
+        {u"C:\\Users\\x\\clip.clip", u"clip.clip"},
+        {u"..", u"received"},
+        {u"", u"received"},
+        {u"dir/", u"received"},
+        {u".hidden", u"hidden"},
+        {u"a\nb\tc", u"a_b_c"},
+        {u"what?.crvp ", u"what_.crvp"},
+    };
+    for (const auto& one : cases)
+        EXPECT_EQ(nShare::SafeReceivedName(one.offered), cWString(one.kept)) << std::u16string(one.offered).size();
+}
+
+TEST(ShareFileNames, PacketChecksumIsTheRsHash) {
+    const uint8_t bytes[] = {'a', 'b', 'c'};
+    EXPECT_EQ(nShare::ShareChecksum(bytes, 3), 2969643692u);
+    EXPECT_EQ(nShare::ShareChecksum(bytes, 1), uint32_t('a'));
+    EXPECT_EQ(nShare::ShareChecksum(bytes, 0), 0u);
+}
+
+} // namespace
