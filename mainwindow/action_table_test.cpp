@@ -162,6 +162,8 @@ const char* const kBuiltRows =
     "MoveColorCaseUp,MoveColorCaseDown,MoveColorCaseRight,MoveColorCaseLeft,"
     "OpenImageMarkPanel,CloseImageMarkPanel,ToggleImageMarkPanel,OpenAnimatorToolBox,CloseAnimatorToolBox,"
     "OpenProjectRecorderPanel,CloseProjectRecorderPanel,ToggleProjectRecorderPanel,"
+    "OpenVideoOutPanel,CloseVideoOutPanel,VideoGrab,VideoGrabMode,VideoGrabLenght,VideoGrabIncreaseLenght,"
+    "VideoGrabDecreaseLenght,"
     "OpenColorCheckerPanel,CloseColorCheckerPanel,ToggleColorCheckerPanel,ActivateColorChecker,"
     "InactivateColorChecker,ToggleColorChecker,OpenPegHolesRegistration,ClosePegHolesRegistration,"
     "ToggleFlipOptions,OpenFlipOptions,CloseFlipOptions,"
