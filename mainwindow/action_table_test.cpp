@@ -290,8 +290,6 @@ const char* const kBuiltRows =
     "GuidelineAddCircle,GuidelineAddEllipse,GuidelineAddImage,GuidelineAddFieldChart,GuidelineAddAnimatorField,"
     "GuidelineAddSafeArea,GuidelineEdit,OpenGuidelinePanel,CloseGuidelinePanel,"
     "OpenLibraryImagePanel,CloseLibraryImagePanel,"
-    "OpenVideoOutPanel,CloseVideoOutPanel,VideoGrab,VideoGrabMode,VideoGrabLenght,VideoGrabIncreaseLenght,"
-    "VideoGrabDecreaseLenght,"
     "GuidelineGlobalVisibleToggle,GuidelineVisibleAll,GuidelineInvisibleAll,GuidelineToggleVisible,"
     "GuidelineGlobalSnapOn,GuidelineGlobalSnapOf,GuidelineGlobalSnapToggle,GuidelineSnapAll,GuidelineUnsnapAll,"
     "GuidelineToggleSnap,GuidelineCollapseAll,GuidelineUncollapseAll,GuidelineToggleCollapse,"
