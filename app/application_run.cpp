@@ -280,6 +280,8 @@ void cRunSeams::CloseVideoOutputs() {
 
 void cRunSeams::OpenExternalDisplay() {
     ::OpenExternalDisplay();
+    // The outputs show the first picture at once, not only after the first input.
+    FlushVideoListeners();
 }
 
 void cRunSeams::LoadPlugins() {
@@ -756,6 +758,8 @@ void InstallDocumentOpening() {
 }
 
 void InstallScriptCommandSeams() {
+    // The diagnostics words of the screen capture make the program's grabber.
+    SetScreenCaptureMaker([]() -> cScreenCapture* { return GetScreenCapture(); });
     // Image operations over the current image or a range run with the wait cursor and the main paint context.
     InstallImageOperationRunner();
     // The script commands that exchange the current image with the spare image, and the one that reverses the

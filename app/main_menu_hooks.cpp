@@ -11,6 +11,7 @@
 #include "app/rooms.h"
 #include "app/shared_state.h"
 #include "app/shell_helpers.h"
+#include "app/system_dialogs.h"
 #include "document/camera_overlay.h"
 #include "document/clip_settings.h"
 #include "document/document.h"
@@ -24,6 +25,7 @@
 #include "foundation/file_path.h"
 #include "gui/toolkit_seams.h"
 #include "mainwindow/display_modes.h"
+#include "mainwindow/diagnostic_timings.h"
 #include "mainwindow/display_options.h"
 #include "mainwindow/flips/flip_panel.h"
 #include "mainwindow/layer_panel.h"
@@ -199,6 +201,7 @@ cTitleObserver gTitle;
 void OpenMainMenu() {
     InstallMainMenuHooks(&gMenuHooks);
     nMainWindow::InstallHooks(&gTitle);
+    SetTimingFolderChooser(BrowseForFolder);
     SetCameraDisplayLookup([](uint32_t& colour) {
         colour = GetDisplayOptions().cameraColor;
         return GetDisplayOptions().showCamera;
