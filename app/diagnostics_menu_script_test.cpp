@@ -115,6 +115,9 @@ TEST_F(DiagnosticsMenuScriptTest, EachSelectorHasItsEffect) {
         {"cv_layercurrentid", "", ""}, // its answer, titled "Cmd result" (checked below)
         {"\"" + inner + "\"", "", "inner script"},
         {"banana", "", ""},
+        // A headless run has no screen to capture, and nothing was recorded to render.
+        {"\"capture start\"", "", "Screen capture: this run has no screen to capture."},
+        {"\"capture render\"", "", ""},
         {"\"5 \"", "", ""},
         {"\"\"", "", ""},
     };

@@ -41,6 +41,7 @@
 #include "panels/peg_holes_registration.h"
 #include "panels/tool/line_smoothing_panel.h"
 #include "panels/undo_panel.h"
+#include "panels/share/share_manager_panel.h"
 #include "panels/update/change_log.h"
 #include "panels/update/changelog_panel.h"
 #include "script/plugin_commands.h"
@@ -102,10 +103,13 @@ public:
         cPanelChangelog panel(GetChangeLog());
         panel.Open();
     }
+    void ToggleShareServiceManagerPanel() override { ToggleShareServicesManager(); }
     void OpenNewVersionPage() override { ::OpenInBrowser(cWString(cChangeLog::kNewVersionPage)); }
     bool IsPanelOpen(const char* toggleAction) override {
         if (std::strcmp(toggleAction, "ToggleLineSmoothingPanel") == 0)
             return IsLineSmoothingPanelOpen();
+        if (std::strcmp(toggleAction, "ToggleShareServiceManagerPanel") == 0)
+            return IsShareServicesManagerOpen();
         if (std::strcmp(toggleAction, "ToggleImageMarkPanel") == 0)
             return IsImageMarkPanelOpen();
         if (std::strcmp(toggleAction, "ToggleColorGroupPanel") == 0)

@@ -18,11 +18,11 @@
 #include "mainwindow/menu_panel.h"
 #include "platform/file_io.h"
 #include "platform/file_ops.h"
-#include "shell/desktop_services.h"
 #include "share/share_file_jobs.h"
 #include "share/share_manager.h"
 #include "share/share_server.h"
 #include "share/share_user.h"
+#include "shell/desktop_services.h"
 
 namespace {
 
@@ -144,6 +144,10 @@ void StopShareServicesOfProgram() {
     gStarted = false;
     RemoveMainLoopCallback(cCallbackFunctor{&ShowQueuedProblems, nullptr, nullptr});
     cShareManager::Get()->GoOffline();
+    // The listeners stop serving before the manager goes, so that no job they would start finds it gone.
+    GetShareServerInfos()->nOS::cThread::Stop();
+    GetShareServer()->nOS::cThread::Stop();
+    (void)nShare::WaitForPresenceJobs(3.0);
     cShareManager::Destroy();
     ReleaseShareServer();
     ReleaseShareServerInfos();

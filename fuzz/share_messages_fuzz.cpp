@@ -84,9 +84,9 @@ void RunAnnouncement(const uint8_t* data, size_t size, bool online) {
     auto* connection = new nSocket::cConnectionWin32(nullptr, true, ends[0], u"");
     nSocket::cProtocolHeader header;
     if (connection->ReceiveMessage(header) == 0) {
-        cShareService* job = online ? static_cast<cShareService*>(
-                                          new cShareServerServiceUserOnline(nullptr, connection, u"10.20.30.41"))
-                                    : new cShareServerServiceUserOffline(nullptr, connection, u"10.20.30.42");
+        cShareService* job =
+            online ? static_cast<cShareService*>(new cShareServerServiceUserOnline(nullptr, connection, u"10.20.30.41"))
+                   : new cShareServerServiceUserOffline(nullptr, connection, u"10.20.30.42");
         const int32_t result = job->Execute();
         if (result != 0)
             job->OnError(result);

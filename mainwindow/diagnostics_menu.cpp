@@ -41,6 +41,8 @@
 #include "mainwindow/display_demos.h"
 #include "mainwindow/image_c_source.h"
 #include "mainwindow/keyboard_files.h"
+#include "mainwindow/screen_capture.h"
+#include "panels/drawing_recorder_panel.h"
 #include "panels/animation/clock_panel.h"
 #include "panels/custom/custom_panel.h"
 #include "panels/drawing_recorder_panel.h"
@@ -548,6 +550,7 @@ const cDiagnosticFunction kFirstStage[] = {
     {u"3", ExportCustomBrushAsCSource},
     {u"4", AskVectorInstructions},
     {u"5", OpenBenchmarkPanel},
+    {u"11", OpenDrawingRecorderPanel},
     {u"6", LinkRepeatedLayerImages},
     {u"7", SaveDrawingRecord},
     {u"8", AskStartRecording},
@@ -652,7 +655,8 @@ bool RunFirstStage(const cWString& text) {
             RunScriptFile(path);
         return true;
     }
-    return false;
+    // The screen capture's words.
+    return RunScreenCaptureWords(text);
 }
 
 void RunSecondStage(const cWString& text) {

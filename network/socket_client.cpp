@@ -206,8 +206,9 @@ int32_t cConnectionWin32::PeekDatagramSize(int32_t& size) {
 
 int32_t cConnectionWin32::RawReceive(int32_t& count, void* buffer, int32_t size, cWString* sender) {
     uint32_t from = 0;
-    const int32_t result = ReceiveInto(mSocket, IsDatagram(), count, buffer, size, &from,
-                                       IsDatagram() ? kConnectionDatagramReceiveFailed : kConnectionStreamReceiveFailed);
+    const int32_t result =
+        ReceiveInto(mSocket, IsDatagram(), count, buffer, size, &from,
+                    IsDatagram() ? kConnectionDatagramReceiveFailed : kConnectionStreamReceiveFailed);
     if (result != 0)
         return result;
     mBytesReceived += count;

@@ -25,9 +25,10 @@ bool InPrivateNetwork() {
 // through it (and reach this host's own listeners), and a connect to another address of its network is never
 // answered.
 bool HasDummyNetwork() {
-    static const bool made = nPrivateNetwork::RunIp({"link", "add", "cvsock0", "type", "veth", "peer", "name", "cvsock1"}) &&
-                             nPrivateNetwork::RunIp({"link", "set", "cvsock1", "up"}) &&
-                             nPrivateNetwork::ConfigureLink("cvsock0", "10.77.0.1/24");
+    static const bool made =
+        nPrivateNetwork::RunIp({"link", "add", "cvsock0", "type", "veth", "peer", "name", "cvsock1"}) &&
+        nPrivateNetwork::RunIp({"link", "set", "cvsock1", "up"}) &&
+        nPrivateNetwork::ConfigureLink("cvsock0", "10.77.0.1/24");
     return made;
 }
 

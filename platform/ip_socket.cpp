@@ -119,7 +119,7 @@ int32_t IpSocketConnect(int socket, uint32_t address, int32_t port, int32_t time
         return IpSocketSetBlocking(socket, true) ? kIpConnected : kIpConnectNoMode;
     if (errno != EINPROGRESS && errno != EINTR)
         return errno == ECONNREFUSED || errno == ENETUNREACH || errno == EHOSTUNREACH ? kIpConnectRefused
-                                                                                       : kIpConnectFailedAtOnce;
+                                                                                      : kIpConnectFailedAtOnce;
     short revents = 0;
     const int32_t ready = WaitFor(socket, POLLOUT, timeoutMs, revents);
     if (ready < 0)

@@ -41,7 +41,7 @@ protected:
         return run;
     }
 
-    // A script that prints a marker, and the answers of a command that exists and of one that is not available.
+    // A script that prints a marker, and the answers of a command that succeeds and of one that fails (no such layer).
     std::string Script(const std::string& name, const std::string& marker) {
         const std::string path = mBase + "/scripts/" + name;
         EXPECT_TRUE(WriteTestFile(path, "print \"" + marker +
@@ -50,9 +50,9 @@ protected:
                                             "print \"" +
                                             marker +
                                             " built:\" result\n"
-                                            "cv_flipsenum 10 10\n"
+                                            "cv_layerkill 999999\n"
                                             "print \"" +
-                                            marker + " unbuilt:\" result\n"));
+                                            marker + " failed:\" result\n"));
         return path;
     }
 
@@ -86,7 +86,7 @@ TEST_F(ProgramCommands, SecondInstanceCommandsRunThroughTheDispatcher) {
         };
         const cCase cases[] = {
             {"cv_undo", 0, "0"},                                // no clip, nothing to undo
-            {"[cv_undo][cv_flipsenum 1 2]", 0, "[0][ERROR -1]"},  // a command that is not available fails clearly
+            {"[cv_undo][cv_layerkill 999999]", 0, "[0][ERROR -1]"}, // a command that fails says so clearly
             {"cv_cmd [cv_redo][cv_nop]", 0, "[[0][]]"}, // the nested list brackets cv_cmd's answer
             {"[cv_undoopenstack]", 0, "[]"},
             {"cv_nosuchcommand 1", 1, ""}, // a request whose command is unknown is refused
@@ -127,9 +127,9 @@ TEST_F(ProgramCommands, SecondInstanceCommandsRunThroughTheDispatcher) {
     EXPECT_TRUE(WaitFor(
         [&] {
             return InOrder(first->Err(),
-                           {"sent script", "sent script built: 0", "sent script unbuilt: ERROR -1",
-                            "tabbed script built: 0", "command script built: 0", "command script unbuilt: ERROR -1",
-                            "argument script built: 0", "argument script unbuilt: ERROR -1"});
+                           {"sent script", "sent script built: 0", "sent script failed: ERROR -1",
+                            "tabbed script built: 0", "command script built: 0", "command script failed: ERROR -1",
+                            "argument script built: 0", "argument script failed: ERROR -1"});
         },
         kPatience))
         << first->Err();
@@ -182,8 +182,8 @@ TEST_F(ProgramCommands, TheCommandLineIsOpenedBeforeTheStartupScriptRuns) {
     auto run = StartFirst({"cmd=[cv_runscript " + command + "]", "script=" + script, named});
     EXPECT_TRUE(WaitFor(
         [&] {
-            return InOrder(run->Err(), {"command line unbuilt: ERROR -1", "script argument unbuilt: ERROR -1",
-                                        "named script unbuilt: ERROR -1", "startup ran"});
+            return InOrder(run->Err(), {"command line failed: ERROR -1", "script argument failed: ERROR -1",
+                                        "named script failed: ERROR -1", "startup ran"});
         },
         kPatience))
         << run->Err();

@@ -1,12 +1,13 @@
 #include "share/share_file_jobs.h"
 
+#include <atomic>
 #include <vector>
 
 #include "config/localisation.h"
 #include "document/document.h"
 #include "document/multi_project.h"
-#include "document/shot.h"
 #include "document/project_file.h"
+#include "document/shot.h"
 #include "foundation/config_file.h"
 #include "foundation/file_cache.h"
 #include "foundation/file_path.h"
@@ -30,6 +31,25 @@ constexpr uint32_t kMessageDone = nSocket::ProtocolType("sdfc");
 constexpr uint32_t kMessageCancel = nSocket::ProtocolType("sfcc");
 constexpr uint32_t kMessageSenderError = nSocket::ProtocolType("esnd");
 constexpr uint32_t kMessageReceiverError = nSocket::ProtocolType("erpt");
+
+// How long a sender may stay silent where it owes the next message, and how many offers may wait for the local
+// user's decision at once (each holds a connection and a thread).
+constexpr double kSenderSilenceSeconds = 60.0;
+constexpr int32_t kMostWaitingOffers = 64;
+std::atomic<int32_t> gWaitingOffers{0};
+
+// Counts an offer as waiting for the decision while it exists.
+class cWaitingOffer {
+public:
+    cWaitingOffer() : mAdmitted(gWaitingOffers.fetch_add(1) < kMostWaitingOffers) {}
+    ~cWaitingOffer() { gWaitingOffers.fetch_sub(1); }
+    cWaitingOffer(const cWaitingOffer&) = delete;
+    cWaitingOffer& operator=(const cWaitingOffer&) = delete;
+    bool IsAdmitted() const { return mAdmitted; }
+
+private:
+    bool mAdmitted;
+};
 
 bool IsFileKind(uint32_t type) {
     return int32_t(type) == kShareKindProject || int32_t(type) == kShareKindClip || int32_t(type) == kShareKindPackage;
@@ -396,8 +416,10 @@ cShareServerServiceSendFile::~cShareServerServiceSendFile() {
 }
 
 int32_t cShareServerServiceSendFile::ReceiveInterruptible(uint32_t& type) {
+    // A sender of this program sends its next message at once; one that keeps the connection silent loses it.
+    const double end = nOS::GetMonotonicTime() + kSenderSilenceSeconds;
     for (;;) {
-        if (IsInterrupted())
+        if (IsInterrupted() || nOS::GetMonotonicTime() > end)
             return nShare::kShareReceiverFailed;
         nSocket::cProtocolHeader header;
         const int32_t result = mConnection->ReceiveMessage(header);
@@ -489,6 +511,9 @@ int32_t cShareServerServiceSendFile::Execute() {
     mFile->SetMode(2);
 
     // The local user's decision; meanwhile the sender may only withdraw or fail.
+    const cWaitingOffer waiting;
+    if (!waiting.IsAdmitted())
+        return nShare::kShareReceiverFailed;
     for (;;) {
         if (IsInterrupted())
             return nShare::kShareReceiverFailed;
@@ -640,8 +665,8 @@ int32_t OpenReceivedClip(cFileCache& file, bool intoCurrent) {
         return 0;
     }
     const double frameRate = current != nullptr && current->GetFrameRate() > 0.0 ? current->GetFrameRate() : 24.0;
-    auto* document =
-        new cStoryboard(content->mWidth, content->mHeight, frameRate, content->mPixelAspect, content->mFieldOrder, 0, true);
+    auto* document = new cStoryboard(content->mWidth, content->mHeight, frameRate, content->mPixelAspect,
+                                     content->mFieldOrder, 0, true);
     cStoryboard::cShot* target = document->InsertShot(0, false);
     const int32_t pasted = document->PasteDrawing(clip, target, 0);
     delete clip;

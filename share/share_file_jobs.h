@@ -14,7 +14,7 @@ class cShareUser;
 namespace nSocket {
 class cConnectionWin32;
 class cProtocolBasic;
-}
+} // namespace nSocket
 
 namespace nShare {
 // Results of the file jobs.

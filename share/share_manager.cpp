@@ -7,10 +7,10 @@
 
 #include "config/config_manager.h"
 #include "config/localisation.h"
-#include "foundation/file_path.h"
-#include "foundation/system_folders.h"
 #include "foundation/config_file.h"
 #include "foundation/file_cache.h"
+#include "foundation/file_path.h"
+#include "foundation/system_folders.h"
 #include "foundation/system_info.h"
 #include "gui/modal_loop.h"
 #include "share/share_file_jobs.h"
@@ -108,6 +108,9 @@ bool cShareManager::AddUser(cShareUser* user) {
         if (nShare::IsLocalAddress(user->mAddress, &failed) || failed)
             return false;
         if (FindUser(user->mAUID) != nullptr)
+            return false;
+        // Peers announce identities at will: the list has a bound.
+        if (mUsers->Count() >= nShare::kMostShareUsers)
             return false;
         mUsers->Add(user);
     }
@@ -235,6 +238,7 @@ void cShareManager::SaveUsers(cConfigFileInterface& config) {
 }
 
 void cShareManager::GoOnline() {
+    nShare::SetServicesEnding(false);
     auto* online = new cShareClientServiceUserOnline();
     if (online->Start())
         online->Stop();
@@ -250,6 +254,7 @@ void cShareManager::GoOnline() {
 }
 
 void cShareManager::GoOffline() {
+    nShare::SetServicesEnding(true);
     if (mCheckRegistered) {
         RemoveMainLoopCallback(cCallbackFunctor{&cShareManager::CheckUsersOnline, this, nullptr});
         mCheckRegistered = false;
@@ -262,6 +267,8 @@ void cShareManager::GoOffline() {
     for (int32_t i = 0; i < users->Count(); ++i)
         UserAt(*users, i)->PurgeServices(true);
     nBase::cRefCountObject::Release(users);
+    // The self-deleting discovery and presence jobs end within a receive time-out once they see the end.
+    (void)nShare::WaitForPresenceJobs(3.0);
 }
 
 void cShareManager::CheckUsersOnline(void* manager) {

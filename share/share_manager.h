@@ -129,6 +129,9 @@ void ReportShareProblem(int32_t problem, const cWString& fileName);
 cFilePath ReceiveFolder();
 void SetReceiveFolder(const cFilePath& folder);
 
+// The most users the manager lists (peers announce identities at will).
+constexpr int32_t kMostShareUsers = 1000;
+
 // The largest file a peer may offer (the receiver keeps the whole file in memory): 1 GiB.
 constexpr int64_t kMaxReceivedFileBytes = int64_t(1) << 30;
 

@@ -103,6 +103,15 @@ TEST_F(ShareManager, ListsEachIdentityOnceAndNeverThisMachine) {
     EXPECT_EQ(mCounter.users, 1);
 }
 
+TEST_F(ShareManager, TheListHasABound) {
+    for (int32_t i = 0; i < nShare::kMostShareUsers + 5; ++i) {
+        cGUID id;
+        id.Create();
+        Add(new cShareUser(id, cWString::Format(u"10.41.%d.%d", i / 200, i % 200 + 1), 3, u"Many", u""));
+    }
+    EXPECT_EQ(mManager->CountUsers(), nShare::kMostShareUsers);
+}
+
 TEST_F(ShareManager, PresenceUpdatesKnownUsersOnlyWhenSomethingChanged) {
     // Unknown and online: listed online.
     cShareUser* first = MakeUser(7, u"Bo", true);

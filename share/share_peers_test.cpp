@@ -424,8 +424,16 @@ TEST_F(SharePeers, TwoHostsFindEachOtherSendAProjectAndShrugOffBadPeers) {
     manager->SetUserOffline(forget);
     nBase::cRefCountObject::Release(forget);
     ASSERT_FALSE(b->mOnline);
+    // A user stored with B's address but another identity is shown offline by the check: another instance answers.
+    cGUID other;
+    other.Create();
+    auto* impostor = new cShareUser(other, b->mAddress, kShareAllowedServices, u"Earlier user", u"");
+    manager->SetUserOnline(impostor);
+    nBase::cRefCountObject::Release(impostor);
+    ASSERT_TRUE(manager->FindUser(other) != nullptr && manager->FindUser(other)->mOnline);
     manager->CheckUsersOnlineNow();
     EXPECT_TRUE(WaitUntil([b] { return b->mOnline; }, 15)) << "B stopped answering";
+    EXPECT_TRUE(WaitUntil([manager, other] { return !manager->FindUser(other)->mOnline; }, 15));
 
     WriteLine(toChild[1], "finish");
     const std::string report = ReadLine(fromChild[0], 60);

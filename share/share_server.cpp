@@ -267,7 +267,8 @@ void ReleaseShareServerInfos() {
 
 // ---- Clients --------------------------------------------------------------------------------------------------------
 
-cShareClient::cShareClient(const cWString& address) : nSocket::cClient(address, nShare::kShareTcpPort, 0, false, false) {}
+cShareClient::cShareClient(const cWString& address)
+    : nSocket::cClient(address, nShare::kShareTcpPort, 0, false, false) {}
 
 cShareClientEnumServers::cShareClientEnumServers()
     : nSocket::cClient(u"255.255.255.255", nShare::kShareUdpPort, nShare::kShareAnswerPort, true, true) {}
@@ -290,7 +291,7 @@ int32_t cShareClientEnumServers::EnumServers(bool quiet) {
     result = 0;
     for (;;) {
         const double elapsed = nOS::GetMonotonicTime() - start;
-        if (elapsed >= 2.0)
+        if (elapsed >= 2.0 || nShare::AreServicesEnding())
             break;
         if (gauge != nullptr)
             while (gauge->GetPosition() < int32_t(50.0 * elapsed))
@@ -359,7 +360,8 @@ int32_t cShareClientServiceIsUserOnline::Execute() {
         result = mClient->ReceiveMessage(header);
         if (result != nSocket::kReceiveTimeOut)
             break;
-        if (IsInterrupted() || nOS::GetMonotonicTime() - start > nShare::kShareOnlineAnswerSeconds)
+        if (IsInterrupted() || nShare::AreServicesEnding() ||
+            nOS::GetMonotonicTime() - start > nShare::kShareOnlineAnswerSeconds)
             return result;
     }
     if (result != 0)

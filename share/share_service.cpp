@@ -1,15 +1,49 @@
 #include "share/share_service.h"
 
+#include <atomic>
 #include <cmath>
 
 #include "foundation/config_file.h"
 #include "foundation/system_info.h"
 
+namespace {
+
+// Discovery and presence jobs that exist: most delete themselves when their thread ends and belong to no list, so
+// the end of the services waits for them here.
+std::atomic<int32_t> gPresenceJobs{0};
+std::atomic<bool> gServicesEnding{false};
+
+} // namespace
+
 cShareService::cShareService(int32_t type) : nOS::cThread(u"cShareService"), mType(type) {
     mId.Create();
+    if (mType == kShareServicePresence)
+        gPresenceJobs.fetch_add(1);
 }
 
-cShareService::~cShareService() = default;
+cShareService::~cShareService() {
+    if (mType == kShareServicePresence)
+        gPresenceJobs.fetch_sub(1);
+}
+
+namespace nShare {
+
+void SetServicesEnding(bool ending) {
+    gServicesEnding.store(ending);
+}
+
+bool AreServicesEnding() {
+    return gServicesEnding.load();
+}
+
+bool WaitForPresenceJobs(double seconds) {
+    const double end = nOS::GetMonotonicTime() + seconds;
+    while (gPresenceJobs.load() > 0 && nOS::GetMonotonicTime() < end)
+        nOS::Sleep(10);
+    return gPresenceJobs.load() == 0;
+}
+
+} // namespace nShare
 
 bool cShareService::Start() {
     mStartTime = nOS::GetTime();

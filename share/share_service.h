@@ -2,8 +2,8 @@
 // The jobs of the share services: each does its network work on a thread of its own ("cShareService").
 #include <cstdint>
 
-#include "foundation/rect.h"
 #include "foundation/guid.h"
+#include "foundation/rect.h"
 #include "foundation/thread.h"
 #include "foundation/wide_string.h"
 
@@ -13,6 +13,14 @@ class cConfigFileInterface;
 // Job types.
 constexpr int32_t kShareServicePresence = 1; // discovery and presence
 constexpr int32_t kShareServiceFile = 2;     // sending or receiving one file
+
+namespace nShare {
+// The end of the services: while it is set, discovery and presence checks stop waiting for answers. The wait gives
+// true once no discovery or presence job is left (they end by themselves), false when the time ran out first.
+void SetServicesEnding(bool ending);
+bool AreServicesEnding();
+bool WaitForPresenceJobs(double seconds);
+} // namespace nShare
 
 class cShareService : public nOS::cThread {
 public:

@@ -32,7 +32,7 @@ void cShareUser::AddReceiveService(cShareServerServiceSendFile* job) {
 
 cShareClientServiceSendFile* cShareUser::GetSendService(int32_t index) const {
     return index >= 0 && index < mSendServices.Count() ? static_cast<cShareClientServiceSendFile*>(mSendServices[index])
-                                                        : nullptr;
+                                                       : nullptr;
 }
 
 cShareServerServiceSendFile* cShareUser::GetReceiveService(int32_t index) const {
@@ -122,7 +122,8 @@ void cShareUser::Load(cConfigFileInterface& config, const cWString& section, con
     constexpr int32_t kMostJobs = 10000;
     const int32_t receiveCount =
         std::min(config.GetString(section, prefix + u"_receiveservicecount", u"0").ToInt(), kMostJobs);
-    const int32_t sendCount = std::min(config.GetString(section, prefix + u"_sendservicecount", u"0").ToInt(), kMostJobs);
+    const int32_t sendCount =
+        std::min(config.GetString(section, prefix + u"_sendservicecount", u"0").ToInt(), kMostJobs);
     for (int32_t j = 0; j < receiveCount; ++j) {
         auto* job = new cShareServerServiceSendFile(this, nullptr, cWString(), kShareKindProject);
         job->Load(config, section + cWString::Format(u"_receiveservice%d", j), u"receiveservice");
