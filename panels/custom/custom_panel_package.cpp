@@ -6,6 +6,7 @@
 #include "config/localisation.h"
 #include "document/custom_brush.h"
 #include "document/multi_project.h"
+#include "formats/save_settings.h"
 #include "foundation/file.h"
 #include "foundation/result_code.h"
 #include "foundation/user_interaction.h"
@@ -67,8 +68,7 @@ void ChoosePackagePath(cAIRequester* window, int32_t field, const char16_t* patt
     if (!browser.Run(openMode))
         return;
     cFilePath chosen(browser.GetPath());
-    if (openMode == 0 && chosen.Exists() &&
-        !nBase::nUserInteraction::AskYesNoDefault(GetLocalizedText(1403) + u"\n" + chosen.GetText()))
+    if (openMode == 0 && ConfirmOverwrite(chosen)) // true: the user declined
         return;
     chosen.SetExtensionName(extension);
     window->SetGadgetTextIfChanged(field, chosen.GetText());
@@ -220,7 +220,7 @@ void ExportCustomPanelWithDialog(cCustomPanel* panel) {
     if (panel == nullptr || EditExportSettings(panel->exportSettings) != 0)
         return;
     const cCustomPanelExportSettings& settings = panel->exportSettings;
-    if (settings.savePath.GetComponentCount() == 0)
+    if (settings.savePath.GetComponentCount() == 0 || ConfirmOverwrite(settings.savePath))
         return;
     cFileBasic file;
     if (file.OpenWrite(settings.savePath) != 0) {
