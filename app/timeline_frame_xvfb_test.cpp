@@ -331,17 +331,18 @@ TEST_F(TimelineFrameXvfb, TheMergeAndPopupButtonsActOnTheClip) {
     auto ask = [&](const char* command) {
         return AskByHandOver(*run, std::string(command) + "\nanswer=result\n");
     };
-    // Opens a button's popup: the box of what changed above the popup buttons' line.
+    // Opens a button's popup: the box of what changed above the popup buttons' line, measured once the popup has
+    // been drawn whole (on a loaded machine a picture may catch it half drawn, and a row placed by that box misses).
     auto open = [&](int32_t button) {
         const cWindowPicture before = Settled();
         Click(buttonX[button], popupsY);
         cBox box;
-        WaitFor(
-            [&] {
-                box = Difference(before, Shoot(), 0, popupsY - kLine);
-                return box.right - box.left > 150 && box.bottom - box.top > 50;
-            },
-            std::chrono::seconds(30));
+        const auto popupBox = [&](const cWindowPicture& shot) {
+            box = Difference(before, shot, 0, popupsY - kLine);
+            return box.right - box.left > 150 && box.bottom - box.top > 50;
+        };
+        if (WaitFor([&] { return popupBox(Shoot()); }, std::chrono::seconds(30)))
+            popupBox(Settled());
         return box;
     };
     // A row's text inside the popup (content width 191 or 200, rows 17 high and 2 apart).
