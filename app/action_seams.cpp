@@ -1,14 +1,19 @@
 #include "app/action_seams.h"
 
+#include <map>
+#include <memory>
+
 #include "app/layer_preset_panel.h"
 #include "app/main_settings.h"
 #include "app/pen_colors.h"
 #include "app/preferences_panel.h"
 #include "app/shell_helpers.h"
 #include "document/drawing_recorder.h"
+#include "document/layer_presets.h"
 #include "gui/cursor_shapes.h"
 #include "gui/input_state.h"
 #include "gui/interface_scale.h"
+#include "mainwindow/action_table.h"
 #include "mainwindow/brush_color_actions.h"
 #include "mainwindow/document_actions.h"
 #include "mainwindow/layer_actions.h"
@@ -46,9 +51,41 @@ bool StepInStoryboardPanel(eArrow arrow, bool extend) {
     return false;
 }
 
+// The new-layer presets' actions in the action registry: each gets an entry under its identity text, so that keys,
+// menus and custom panels run it like the flips' actions.
+class cPresetActionRegistry : public nExtraActions::cExtraActionHooks {
+public:
+    void AddExtraAction(nExtraActions::cExtraAction* action) override {
+        if (action == nullptr || mEntries.count(action) != 0)
+            return;
+        cGUID id;
+        id.FromString(action->mName);
+        auto entry = std::make_unique<cRegisteredAction>(id, action->mLabel, &RunPresetEntry, action);
+        RegisterAction(entry.get());
+        mEntries[action] = std::move(entry);
+    }
+    void RemoveExtraAction(nExtraActions::cExtraAction* action) override {
+        const auto found = mEntries.find(action);
+        if (found == mEntries.end())
+            return;
+        UnregisterAction(found->second.get());
+        mEntries.erase(found);
+    }
+
+private:
+    static void RunPresetEntry(void* data) {
+        const auto* action = static_cast<const nExtraActions::cExtraAction*>(data);
+        if (action->mRun != nullptr)
+            action->mRun(action->mData);
+    }
+    std::map<nExtraActions::cExtraAction*, std::unique_ptr<cRegisteredAction>> mEntries;
+};
+cPresetActionRegistry gPresetActionRegistry;
+
 } // namespace
 
 void InstallActionSeams() {
+    nExtraActions::InstallHooks(&gPresetActionRegistry);
     cLayerActionSeams layerSeams = GetLayerActionSeams();
     layerSeams.openNewLayerPresetPanel = OpenNewLayerPresetPanel;
     layerSeams.isXSheetTabShown = IsXSheetTabShown;

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "app/colour_panel_link.h"
+#include "document/layer_presets.h"
+#include "foundation/internal/text_test_support.h"
+#include "foundation/pointer_array.h"
 #include "app/layer_preset_panel.h"
 #include "app/main_settings.h"
 #include "app/pen_colors.h"
@@ -73,3 +78,23 @@ TEST(ActionSeams, PenRowsChangeTheProgramsPensAndTheToolDisplaySetting) {
     nColorPanel::InstallHooks(nullptr);
     UnregisterAllColorSubPanels();
 }
+
+namespace {
+
+// A new-layer preset's action enters the action registry under the preset's identity and leaves it with the preset.
+TEST(ActionSeams, NewLayerPresetActionsAreRegisteredActions) {
+    InstallActionSeams();
+    cPointerArray& registry = GetRegisteredActions();
+    const int32_t before = registry.Count();
+    auto preset = std::make_unique<cNewLayerPreset>();
+    ASSERT_EQ(registry.Count(), before + 1);
+    const auto* entry = static_cast<const cRegisteredAction*>(registry[before]);
+    EXPECT_EQ(entry->GetId(), preset->GetIdentity());
+    ASSERT_NE(preset->GetAction(), nullptr);
+    EXPECT_EQ(Narrow(entry->GetLabel()), Narrow(preset->GetAction()->mLabel));
+    preset.reset();
+    EXPECT_EQ(registry.Count(), before);
+    nExtraActions::InstallHooks(nullptr);
+}
+
+} // namespace

@@ -197,7 +197,9 @@
 #include "panels/import_footage_panel.h"
 #include "panels/peg_holes_registration.h"
 #include "panels/quit_dialog.h"
+#include "panels/share/share_manager_panel.h"
 #include "panels/update/change_log.h"
+#include "app/share_panel_link.h"
 #include "panels/tool/line_smoothing_panel.h"
 #include "platform/display.h"
 #include "platform/wide_text.h"
@@ -278,6 +280,8 @@ void cRunSeams::CloseVideoOutputs() {
 
 void cRunSeams::OpenExternalDisplay() {
     ::OpenExternalDisplay();
+    // The outputs show the first picture at once, not only after the first input.
+    FlushVideoListeners();
 }
 
 void cRunSeams::LoadPlugins() {
@@ -754,6 +758,8 @@ void InstallDocumentOpening() {
 }
 
 void InstallScriptCommandSeams() {
+    // The diagnostics words of the screen capture make the program's grabber.
+    SetScreenCaptureMaker([]() -> cScreenCapture* { return GetScreenCapture(); });
     // Image operations over the current image or a range run with the wait cursor and the main paint context.
     InstallImageOperationRunner();
     // The script commands that exchange the current image with the spare image, and the one that reverses the
@@ -1259,6 +1265,7 @@ int32_t RunInitialisationPhase() {
     InstallSoundEngine();
     InstallPlaybackLinks();
     InstallShareLinks();
+    InstallShareManagerPanelLinks();
     InstallEffectStackLinks();
     InstallClipExportLinks();
     InstallProxyJpegCodec();
@@ -1459,6 +1466,8 @@ int32_t RunConfigurationPhase() {
     RefreshEverything();
     StartProjectWindows();
     ShowSplash();
+    // The share-services manager panel, made closed, before the services start telling it about users and jobs.
+    CreateShareServicesManager();
     gSeams->StartShareServices();
     // The last step: the check for a newer version, on its own thread.
     StartUpdateCheck(GetChangeLog());
@@ -1471,6 +1480,8 @@ int32_t RunShareUserPhase() {
     SetConfigString(u"sharemanager", u"shareuserscount", cWString::Format(u"%d", count));
     for (int32_t i = 0; i < count; ++i)
         gSeams->WriteShareUser(i, cWString::Format(u"sharemanager_shareuser%d", i));
+    // The panel's rows go before the users they show.
+    DestroyShareServicesManager();
     gSeams->StopShareServices();
     HoldPreview();
     State().pendingClose = false;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/internal/picture_probe_test_support.h"
 #include "app/internal/xvfb_program_test_support.h"
 #include "network/web_request.h"
 
@@ -32,39 +33,11 @@ constexpr int32_t kChangeLogPanelWidth = 1146;
 
 constexpr int32_t kChangeLogPanelHeight = 729;
 
-struct cChangeLogBox {
-    int32_t left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
-    bool Empty() const { return right < left; }
-    int32_t Width() const { return right - left + 1; }
-    int32_t Height() const { return bottom - top + 1; }
-};
+using cChangeLogBox = nPictureProbe::cChangedBox;
 
 // Where `after` differs from `before` within the rows from `top` down to above the info bar.
 cChangeLogBox ChangeLogChanges(const cPicture& before, const cPicture& after, int32_t top) {
-    cChangeLogBox box;
-    for (int32_t y = top; y < after.height - 40; ++y)
-        for (int32_t x = 0; x < after.width; ++x)
-            if (after.At(x, y) != before.At(x, y)) {
-                box.left = std::min(box.left, x);
-                box.right = std::max(box.right, x);
-                box.top = std::min(box.top, y);
-                box.bottom = std::max(box.bottom, y);
-            }
-    return box;
-}
-
-// Pixels of a rectangle that differ from the colour most of its middle row shows: the ink of text on a face.
-int32_t ChangeLogInk(const cPicture& picture, int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    std::vector<uint32_t> row;
-    for (int32_t x = left; x <= right; ++x)
-        row.push_back(picture.At(x, (top + bottom) / 2));
-    std::sort(row.begin(), row.end());
-    const uint32_t face = row[row.size() / 2];
-    int32_t ink = 0;
-    for (int32_t y = top; y <= bottom; ++y)
-        for (int32_t x = left; x <= right; ++x)
-            ink += picture.At(x, y) != face ? 1 : 0;
-    return ink;
+    return nPictureProbe::ChangedWithin(before, after, 0, top, after.width, after.height - 40);
 }
 
 // The text area of the panel: the run of one colour through the middle of the screen, outwards from its centre.
@@ -140,7 +113,7 @@ TEST_F(ChangeLogXvfb, TheHelpMenuOpensTheNewsOfTheStandInServer) {
     ASSERT_FALSE(notification.Empty());
     EXPECT_LT(notification.bottom, 80) << "the notification sat at the top of the screen";
     EXPECT_LT(std::abs((notification.left + notification.right) / 2 - quiet.width / 2), 40) << "centred";
-    EXPECT_GT(ChangeLogInk(first, notification.left + 2, notification.top + 2, notification.right - 2,
+    EXPECT_GT(nPictureProbe::InkIn(first, notification.left + 2, notification.top + 2, notification.right - 2,
                            notification.bottom - 2),
               50)
         << "it has text";
@@ -180,10 +153,10 @@ TEST_F(ChangeLogXvfb, TheHelpMenuOpensTheNewsOfTheStandInServer) {
         << run->Err();
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("change_log_xvfb_panel.ppm"), shown));
     const int32_t left = area.left + 4;
-    EXPECT_GT(ChangeLogInk(shown, left, area.top - 40, left + 150, area.top - 26), 20) << "version list";
-    EXPECT_GT(ChangeLogInk(shown, left, area.top - 20, area.right - 4, area.top - 6), 20) << "link";
-    EXPECT_GT(ChangeLogInk(shown, left, area.top + 4, area.right - 4, area.top + 150), 200) << "entries";
-    EXPECT_EQ(ChangeLogInk(shown, left, area.bottom - 100, area.right - 4, area.bottom - 4), 0) << "below them";
+    EXPECT_GT(nPictureProbe::InkIn(shown, left, area.top - 40, left + 150, area.top - 26), 20) << "version list";
+    EXPECT_GT(nPictureProbe::InkIn(shown, left, area.top - 20, area.right - 4, area.top - 6), 20) << "link";
+    EXPECT_GT(nPictureProbe::InkIn(shown, left, area.top + 4, area.right - 4, area.top + 150), 200) << "entries";
+    EXPECT_EQ(nPictureProbe::InkIn(shown, left, area.bottom - 100, area.right - 4, area.bottom - 4), 0) << "below them";
 
     // Escape closes the panel: the screen goes back to the picture before the menu.
     PressKey(XK_Escape);

@@ -33,6 +33,8 @@ constexpr int32_t kPanelMenuInset = 4;
 constexpr int32_t kPanelX = 300 + 6;
 constexpr int32_t kPanelY = 200 + 5;
 constexpr int32_t kButtonPitch = 28;
+// The panel menu's row of New Button, separators counted.
+constexpr int32_t kNewButtonRow = 10;
 
 struct cCustomPanelBox {
     int32_t left = -1, top = -1, right = -1, bottom = -1;
@@ -107,7 +109,8 @@ protected:
     // The panel menu opens with its third row, Edit Mode, under the pointer.
     static cCustomPanelBox PanelMenuAt(int32_t x, int32_t y) { return cCustomPanelBox{x - 1, y - 12 - 2 * kPanelMenuRow, x + 100, y + 100}; }
 
-    // Opens the panel's menu with the right button on its empty area and chooses New Button; the editor's inner
+    // Opens the panel's menu with the right button on its empty area and chooses New Button (below the three rows
+    // that make buttons from the current tool and the pens, and a separator); the editor's inner
     // area (it opens centred across the pointer, 10 pixels above it, below its 23-pixel title).
     cCustomPanelBox NewButton(int32_t x, int32_t y) {
         const cWindowPicture before = Settled();
@@ -115,9 +118,9 @@ protected:
         WaitForChange(before, "the panel menu opens");
         const cWindowPicture opened = Shoot();
         const cCustomPanelBox menu = PanelMenuAt(x, y);
-        ChooseRow(opened, menu, 6);
+        ChooseRow(opened, menu, kNewButtonRow);
         const int32_t pointerX = menu.left + 30;
-        const int32_t pointerY = menu.top + kPanelMenuInset + 6 * kPanelMenuRow + kPanelMenuRow / 2;
+        const int32_t pointerY = menu.top + kPanelMenuInset + kNewButtonRow * kPanelMenuRow + kPanelMenuRow / 2;
         WaitForChange(opened, "the button editor opens");
         const int32_t frameX = std::max(pointerX - 151, 0);
         const int32_t frameY = std::max(pointerY - 10, 0);
@@ -230,7 +233,7 @@ TEST_F(CustomPanelXvfb, ButtonsBuiltInTheEditorRunAndLastAcrossRestartsAndProjec
     const cCustomPanelBox panelMenu = PanelMenuAt(kPanelX + 150, kPanelY + 4);
     const cWindowPicture menuOpened = Shoot();
     EXPECT_TRUE(ChooseFromMenuGroup(menuOpened, panelMenu.left + 30, panelMenu.top + kPanelMenuInset + 8,
-                                    kPanelMenuRow, 5))
+                                    kPanelMenuRow, 6))
         << "Attach to the Current Project";
     Pause(500);
     const std::string project = mBase + "/panels.crvp";

@@ -27,7 +27,9 @@
 #include "mainwindow/diagnostics_menu.h"
 #include "panels/animation/clock_panel.h"
 #include "panels/custom/custom_panel.h"
+#include "panels/drawing_recorder_panel.h"
 #include "platform/instance_link.h"
+#include "shell/input_queue.h"
 #include "shell/main_window.h"
 #include "shell/unattended_run.h"
 
@@ -113,6 +115,9 @@ TEST_F(DiagnosticsMenuScriptTest, EachSelectorHasItsEffect) {
         {"cv_layercurrentid", "", ""}, // its answer, titled "Cmd result" (checked below)
         {"\"" + inner + "\"", "", "inner script"},
         {"banana", "", ""},
+        // A headless run has no screen to capture, and nothing was recorded to render.
+        {"\"capture start\"", "", "Screen capture: this run has no screen to capture."},
+        {"\"capture render\"", "", ""},
         {"\"5 \"", "", ""},
         {"\"\"", "", ""},
     };
@@ -167,6 +172,21 @@ TEST_F(DiagnosticsMenuScriptTest, SwitchesAndImageEntriesChangeWhatTheyName) {
     for (int32_t i = 0; i < 6; ++i)
         EXPECT_EQ(image->At(i, 1), colours[i].after) << i;
     EXPECT_TRUE(shown.empty());
+
+    // One alpha all over: its running share reaches 1 there (up to the rounding of the summed shares), so every pixel
+    // turns opaque in its straight colours.
+    const cRGBAPixel half{64, 32, 16, 128};
+    image->FillRect(0, 0, image->Width() - 1, image->Height() - 1, &half);
+    Run("\"an alpha spread\"", shown);
+    const cRGBAPixel spread = image->At(3, 2);
+    EXPECT_GE(spread.a, 254);
+    EXPECT_EQ(spread.b, 127);
+    EXPECT_EQ(spread.g, 63);
+    EXPECT_EQ(spread.r, 31);
+    EXPECT_TRUE(shown.empty());
+    // The actions without a label are listed in one message, shown even when nothing is listed.
+    Run("\"empty labels\"", shown);
+    EXPECT_EQ(shown.size(), 1u);
 }
 
 TEST_F(DiagnosticsMenuScriptTest, RecorderCharacterTablePanelsAndLibraryEntries) {
@@ -188,6 +208,10 @@ TEST_F(DiagnosticsMenuScriptTest, RecorderCharacterTablePanelsAndLibraryEntries)
     Run("9", shown);
     EXPECT_EQ(document->GetDrawingCount(), drawings + (frames > 0 ? 1 : 0));
     EXPECT_EQ(recorder->FrameCount(), 0) << "the recording is discarded";
+    // 11 opens the drawing recorder's panel.
+    Run("11", shown);
+    EXPECT_TRUE(GetDrawingRecorderPanel()->IsOpen());
+    GetDrawingRecorderPanel()->Close();
     // 7 without a recording does nothing.
     Run("7", shown);
     EXPECT_EQ(document->GetDrawingCount(), drawings + (frames > 0 ? 1 : 0));
@@ -243,6 +267,13 @@ TEST_F(DiagnosticsMenuScriptTest, RecorderCharacterTablePanelsAndLibraryEntries)
         EXPECT_EQ(gDiagnosticsSystemMessages[0], refusal.message);
     }
     EXPECT_EQ(inks->mChildren.size(), 1u);
+
+    // 51 and its words in any case ask whether every pen move is kept; the answer sets the input queue's switch.
+    Run("51", shown);
+    EXPECT_TRUE(GetKeepAllEvents());
+    nBase::nUserInteraction::SetYesNoHook([](const cWString&, const cWString&, const cWString&) { return false; });
+    Run("\"Keep ALL events\"", shown);
+    EXPECT_FALSE(GetKeepAllEvents());
 
     // 58 opens the toolkit's test window.
     const int32_t windows = OpenRequesterCount();

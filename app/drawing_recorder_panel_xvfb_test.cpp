@@ -3,7 +3,8 @@
 // the last), the button pauses it, the slider taken to its start shows the first frame again (the clean paper), and
 // the new-drawing button makes a drawing whose Sequence layer plays the recording: its first frame is the paper and
 // its last the three strokes. "ToggleProjectRecorderPanel" closes the panel. The pictures are kept as test artefacts
-// ("test-artefacts/drawing_recorder_panel_xvfb*.ppm" in the build tree).
+// ("test-artefacts/drawing_recorder_panel_xvfb*.ppm" in the build tree). While the slider is away from its end the
+// preview stays on the frame it shows, and follows the last frame again once the slider is back at the end.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -124,6 +125,24 @@ TEST_F(DrawingRecorderPanelXvfb, ThePanelRecordsStrokesPlaysThemBackAndMakesADra
     EXPECT_TRUE(nWindowPicture::WritePicture(
         nWindowPicture::ArtefactPath("drawing_recorder_panel_xvfb_first_frame.ppm"), picture));
     ASSERT_TRUE(playedBack) << run->Err();
+
+    // Recording again with the slider away from its end: the preview stays on the frame the slider shows, until the
+    // slider is taken to its end again and the preview follows the last frame, the new stroke in it.
+    Click(record.first, record.second);
+    MoveTo(1200, 1000);
+    StrokeAt(0.9);
+    MoveTo(1200, 1000);
+    Pause(600);
+    EXPECT_EQ(InkShown(picture = Settled(4), preview, &shown), 0) << "the preview stays where the slider is";
+    Drag({panel.left + 10, record.second}, {{panel.left + 118, record.second}}, 12, 40);
+    MoveTo(1200, 1000);
+    const bool following = WaitFor([&] { return InkShown(picture = Settled(4), preview, &shown) > 60 && shown; },
+                                   std::chrono::seconds(20));
+    EXPECT_TRUE(nWindowPicture::WritePicture(
+        nWindowPicture::ArtefactPath("drawing_recorder_panel_xvfb_following.ppm"), picture));
+    ASSERT_TRUE(following) << run->Err();
+    Click(record.first, record.second);
+    Pause(300);
 
     // The new-drawing button: the new drawing is current, one Sequence layer of the recorded frames.
     const std::string oldClip = AskByHandOver(*run, "cv_clipcurrentid\nanswer=result\n");

@@ -4,7 +4,8 @@
 // frame 0, which shows the drawings forwards to the last one and back to the first at 3 frames a second; F8 held
 // steps a forward/backward flip forwards while it is held, and its release brings the run back to frame 0. The canvas
 // is probed picture after picture while a flip runs, and the colours seen, in order, are the drawings the flip
-// showed. The pictures are kept as test artefacts ("test-artefacts/flip_xvfb*.ppm" in the build tree).
+// showed. F9 held runs a manual flip: the pointer moved right steps forwards by drawing, every 30 units.
+// The pictures are kept as test artefacts ("test-artefacts/flip_xvfb*.ppm" in the build tree).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -23,6 +24,7 @@ using namespace nCanvasStrokeXvfbTest;
 constexpr uint32_t kFlipColours[5] = {kPaper, 0xc03030, 0x30c030, 0x3030c0, 0xc0c030};
 const char kBasicFlip[] = "6a0f4c21-93d7-4e5b-8a10-2b3c4d5e6f01";
 const char kForwardAction[] = "6a0f4c21-93d7-4e5b-8a10-2b3c4d5e6f03";
+const char kManualFlip[] = "6a0f4c21-93d7-4e5b-8a10-2b3c4d5e6f05";
 
 class FlipXvfb : public cCanvasStrokeXvfbTest {
 protected:
@@ -71,16 +73,20 @@ TEST_F(FlipXvfb, TheFlipPanelOpensFromItsActionAndFlipsShowTheDrawingsInOrder) {
     ASSERT_TRUE(WriteTestFile(ConfigSetFile(),
                               "[Main]\nTolvexCanWriteFileDisplayPopup=0\n[ToolsReq]\nDisplay=OFF\n"
                               "[Keyboard]\nF5=OpenFlipOptions\nF6=ToggleFlipOptions\nF7=" +
-                                  std::string(kBasicFlip) + "\nF8=" + kForwardAction +
+                                  std::string(kBasicFlip) + "\nF8=" + kForwardAction + "\nF9=" + kManualFlip +
                                   "\n"
-                                  "[Flips]\nCount=2\n"
+                                  "[Flips]\nCount=3\n"
                                   "0_FlipType=1\n0_Auid=" +
                                   kBasicFlip +
                                   "\n0_Name=Whole clip\n0_KeysType=0\n0_LimitType=1\n0_FPS=3\n"
                                   "1_FlipType=2\n1_Auid=6a0f4c21-93d7-4e5b-8a10-2b3c4d5e6f02\n1_ForwardAuid=" +
                                   kForwardAction +
                                   "\n1_BackwardAuid=6a0f4c21-93d7-4e5b-8a10-2b3c4d5e6f04\n1_Name=Steps\n"
-                                  "1_KeysType=0\n1_LimitType=0\n1_FPS=3\n1_ComeBackToOrigin=1\n"));
+                                  "1_KeysType=0\n1_LimitType=0\n1_FPS=3\n1_ComeBackToOrigin=1\n"
+                                  "2_FlipType=3\n2_Auid=" +
+                                  kManualFlip +
+                                  "\n2_Name=Roll\n2_KeysType=0\n2_LimitType=1\n2_Step=30\n2_Direction=1\n"
+                                  "2_ComeBackToOrigin=1\n"));
     auto run = StartOnPaper({});
     if (!Going())
         return;
@@ -127,7 +133,6 @@ TEST_F(FlipXvfb, TheFlipPanelOpensFromItsActionAndFlipsShowTheDrawingsInOrder) {
     XTestFakeKeyEvent(mPeer, f8, False, 0);
     XFlush(mPeer);
     seen = WatchDrawings(std::chrono::seconds(30), seen);
-    XAutoRepeatOn(mPeer);
     // Up by one drawing at a time to the highest reached, then down by one to the first.
     ASSERT_GE(seen.size(), 5u) << run->Err();
     size_t top = 0;
@@ -140,6 +145,29 @@ TEST_F(FlipXvfb, TheFlipPanelOpensFromItsActionAndFlipsShowTheDrawingsInOrder) {
     picture = Settled(8);
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("flip_xvfb_back.ppm"), picture));
     EXPECT_EQ(DrawingShown(picture), 0);
+
+    // The manual flip: while its key is held, every 30 units the pointer moves right from where it was step forwards
+    // (29 do nothing); the release brings the run back to frame 0.
+    const auto [x, y] = At(0.5, 0.5);
+    MoveTo(x - 100, y);
+    Pause(300);
+    const KeyCode f9 = XKeysymToKeycode(mPeer, XK_F9);
+    XTestFakeKeyEvent(mPeer, f9, True, 0);
+    XFlush(mPeer);
+    Pause(500);
+    MoveTo(x - 100 + 29, y);
+    Pause(600);
+    EXPECT_EQ(DrawingShown(Shoot()), 0);
+    MoveTo(x - 100 + 61, y); // 61 units from where the key went down: two steps, the remaining unit dropped
+    EXPECT_TRUE(WaitFor([&] { return DrawingShown(Shoot()) == 2; }, std::chrono::seconds(10))) << run->Err();
+    picture = Settled(8);
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("flip_xvfb_manual.ppm"), picture));
+    EXPECT_EQ(DrawingShown(picture), 2);
+    XTestFakeKeyEvent(mPeer, f9, False, 0);
+    XFlush(mPeer);
+    EXPECT_TRUE(WaitFor([&] { return DrawingShown(Shoot()) == 0; }, std::chrono::seconds(10))) << run->Err();
+    EXPECT_EQ(AskByHandOver(*run, "cv_projectcurrentframe\nanswer=result\n"), "0");
+    XAutoRepeatOn(mPeer);
 }
 
 } // namespace

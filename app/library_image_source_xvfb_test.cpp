@@ -27,41 +27,34 @@ namespace {
 using namespace nProgramRunTest;
 using namespace nXvfbProgramTest;
 using namespace nProjectWindowXvfbTest;
-using nEffectStackXvfbTest::cCanvasXvfbTest;
 using nEffectStackXvfbTest::WriteStackFile;
 
-constexpr int32_t kLisClipWidth = 480;
-constexpr int32_t kLisClipHeight = 300;
-constexpr uint32_t kLisRed = 0xc02020;
-constexpr uint32_t kLisBlue = 0x2020c0;
 constexpr uint32_t kLisGreen = 0x20c040;
 constexpr int32_t kLisToolBarsBottom = 50;
 // The source menu's rows: the current kind (the filter's input) under the pointer, the library item five rows below.
 constexpr int32_t kLisMenuRow = 17;
 constexpr int32_t kLisLibraryRow = 5;
 
-class LibraryImageSourceXvfb : public cCanvasXvfbTest {
+class LibraryImageSourceXvfb : public nEffectStackXvfbTest::cEffectStackXvfbTest {
 protected:
-    // Image points of the clip's lower part, where no panel of a fresh start covers the canvas.
-    std::vector<std::pair<int32_t, int32_t>> FreePoints() const {
-        std::vector<std::pair<int32_t, int32_t>> points;
-        for (int32_t y = 200; y < 290; y += 15)
-            for (int32_t x = 130; x < 470; x += 15)
-                points.push_back({mCanvas.right - (kLisClipWidth - 1) + x, mCanvas.bottom - (kLisClipHeight - 1) + y});
-        return points;
-    }
+    // How many of the free points of the canvas show green.
     int32_t GreenPoints(const cWindowPicture& picture) const {
         int32_t green = 0;
-        for (const auto& [x, y] : FreePoints())
+        for (const cPoint& p : FreePoints()) {
+            const auto [x, y] = Screen(p);
             green += Near(picture.At(x, y), kLisGreen) ? 1 : 0;
+        }
         return green;
     }
 };
 
 TEST_F(LibraryImageSourceXvfb, APictureOfTheLibraryPickedInTheImageSourceEditorIsRendered) {
-    const std::string project =
-        WriteOneClipProject(mBase + "/halves.crvp", kLisClipWidth, kLisClipHeight,
-                            [](int32_t x, int32_t) { return x < kLisClipWidth / 2 ? kLisRed : kLisBlue; });
+    const std::string project = WriteOneClipProject(mBase + "/halves.crvp", nEffectStackXvfbTest::kClipWidth,
+                                                    nEffectStackXvfbTest::kClipHeight, [](int32_t x, int32_t) {
+                                                        return x < nEffectStackXvfbTest::kClipWidth / 2
+                                                                   ? nEffectStackXvfbTest::kRed
+                                                                   : nEffectStackXvfbTest::kBlue;
+                                                    });
     const std::string picturePath = mBase + "/green.png";
     {
         cRGBABlock picture(60, 30);
@@ -74,7 +67,7 @@ TEST_F(LibraryImageSourceXvfb, APictureOfTheLibraryPickedInTheImageSourceEditorI
         stackFile, [](cFilterStack* stack) { stack->AddFilter(new nFilterStack::cFSFImageSource(stack)); }));
     std::unique_ptr<cProgramRun> run;
     cWindowPicture start;
-    LaunchOnCanvas(&run, project, kLisBlue, &start);
+    LaunchOnCanvas(&run, project, nEffectStackXvfbTest::kBlue, &start);
     if (!Going())
         return;
     // The words of a script command are evaluated: the identifier and the path go in single quotes.

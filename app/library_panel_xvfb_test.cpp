@@ -1,7 +1,7 @@
 // The built program on a real X server, on a paper project whose library of images a script has filled (a folder
 // holding a blue picture, a wide red and a tall green picture at the root): the key bound to "OpenLibraryImagePanel"
-// opens the library panel, whose thumbnails show the two root pictures at their proportions beside the folder; a
-// double click on the folder shows its blue picture instead. The screens are kept as test artefacts
+// opens the library panel, whose thumbnails show the two root pictures at their proportions beside the folder's icon;
+// a double click on the folder shows the way up and its blue picture instead. The screens are kept as test artefacts
 // ("test-artefacts/library_panel_*.ppm" in the build tree).
 #include <gtest/gtest.h>
 
@@ -21,6 +21,8 @@ using namespace nCanvasStrokeXvfbTest;
 constexpr uint32_t kLibraryRed = 0xe02020;
 constexpr uint32_t kLibraryGreen = 0x20c040;
 constexpr uint32_t kLibraryBlue = 0x2040e0;
+// The folder icons' colour.
+constexpr uint32_t kLibraryFolder = 0xe0b050;
 // The words of a script command are evaluated: identifiers and paths go in single quotes.
 // A thumbnail's cell at the panel's first zoom, with the gap between the cells of one row.
 constexpr int32_t kCellStep = 128 + 3;
@@ -85,9 +87,12 @@ TEST_F(LibraryPanelXvfb, TheLibraryPanelShowsTheProjectsPicturesAndOpensAFolder)
     EXPECT_NEAR(greenBox.CentreX() - redBox.CentreX(), kCellStep, 2) << "side by side in one row";
     EXPECT_EQ(FindColour(shown, kLibraryBlue).count, 0) << "the folder's picture is not at the root";
 
-    // The folder stands one cell left of the red picture; a double click opens it.
+    // The folder stands one cell left of the red picture, drawn as the folder icon; a double click opens it.
     const int32_t folderX = redBox.CentreX() - kCellStep;
     const int32_t folderY = redBox.CentreY();
+    const cBox folderIcon = FindColour(shown, kLibraryFolder);
+    EXPECT_GT(folderIcon.count, 3000) << "the folder's icon";
+    EXPECT_NEAR(folderIcon.CentreX(), folderX, 3);
     Click(folderX, folderY);
     Click(folderX, folderY);
     cBox blueBox;
@@ -103,8 +108,12 @@ TEST_F(LibraryPanelXvfb, TheLibraryPanelShowsTheProjectsPicturesAndOpensAFolder)
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("library_panel_folder.ppm"), opened));
     blueBox = FindColour(opened, kLibraryBlue);
     EXPECT_NEAR(blueBox.Width(), blueBox.Height(), 2);
-    // The folder's first thumbnail is the way up, where the folder itself stood; the picture follows it.
+    // The folder's first thumbnail is the way up (the folder icon with its arrow cut out), where the folder itself
+    // stood; the picture follows it.
     EXPECT_NEAR(blueBox.CentreX(), folderX + kCellStep, 3);
+    const cBox upIcon = FindColour(opened, kLibraryFolder);
+    EXPECT_NEAR(upIcon.CentreX(), folderX, 3);
+    EXPECT_LT(upIcon.count, folderIcon.count) << "the way up shows its arrow";
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
 

@@ -11,6 +11,7 @@
 #include "app/rooms.h"
 #include "app/shared_state.h"
 #include "app/shell_helpers.h"
+#include "app/system_dialogs.h"
 #include "document/camera_overlay.h"
 #include "document/clip_settings.h"
 #include "document/document.h"
@@ -24,6 +25,7 @@
 #include "foundation/file_path.h"
 #include "gui/toolkit_seams.h"
 #include "mainwindow/display_modes.h"
+#include "mainwindow/diagnostic_timings.h"
 #include "mainwindow/display_options.h"
 #include "mainwindow/flips/flip_panel.h"
 #include "mainwindow/layer_panel.h"
@@ -39,6 +41,7 @@
 #include "panels/peg_holes_registration.h"
 #include "panels/tool/line_smoothing_panel.h"
 #include "panels/undo_panel.h"
+#include "panels/share/share_manager_panel.h"
 #include "panels/update/change_log.h"
 #include "panels/update/changelog_panel.h"
 #include "script/plugin_commands.h"
@@ -100,10 +103,13 @@ public:
         cPanelChangelog panel(GetChangeLog());
         panel.Open();
     }
+    void ToggleShareServiceManagerPanel() override { ToggleShareServicesManager(); }
     void OpenNewVersionPage() override { ::OpenInBrowser(cWString(cChangeLog::kNewVersionPage)); }
     bool IsPanelOpen(const char* toggleAction) override {
         if (std::strcmp(toggleAction, "ToggleLineSmoothingPanel") == 0)
             return IsLineSmoothingPanelOpen();
+        if (std::strcmp(toggleAction, "ToggleShareServiceManagerPanel") == 0)
+            return IsShareServicesManagerOpen();
         if (std::strcmp(toggleAction, "ToggleImageMarkPanel") == 0)
             return IsImageMarkPanelOpen();
         if (std::strcmp(toggleAction, "ToggleColorGroupPanel") == 0)
@@ -195,6 +201,7 @@ cTitleObserver gTitle;
 void OpenMainMenu() {
     InstallMainMenuHooks(&gMenuHooks);
     nMainWindow::InstallHooks(&gTitle);
+    SetTimingFolderChooser(BrowseForFolder);
     SetCameraDisplayLookup([](uint32_t& colour) {
         colour = GetDisplayOptions().cameraColor;
         return GetDisplayOptions().showCamera;

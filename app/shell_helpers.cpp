@@ -13,7 +13,6 @@
 namespace {
 
 cShellHelperSeams gShellSeams;
-cWinCapture* gCapture = nullptr;
 
 void BeepOn(nPlatform::eBeepKind kind) {
     if (nPlatform::cDisplayBackend* backend = GetDisplayBackend())
@@ -36,62 +35,64 @@ const char16_t* SoundFileName(int32_t kind) {
 
 // ---- The screen grabber --------------------------------------------------------------------------------------------
 
-cWinCapture::cWinCapture() {
-    if (nPlatform::cDisplayBackend* backend = GetMainWindowHandle()) {
-        const nPlatform::cFrameBuffer frame = backend->GetFrameBuffer();
-        if (frame.pixels != nullptr) {
-            mCaptureWidth = frame.width;
-            mCaptureHeight = frame.height;
-        }
-    }
-    mTarget = std::make_unique<cRGBABlock>(mCaptureWidth, mCaptureHeight);
+namespace {
+
+// The main screen's size, as the back end's monitors give it; 0 x 0 without a back end.
+nPlatform::cDisplayRect MainScreenArea() {
+    nPlatform::cDisplayBackend* backend = GetDisplayBackend();
+    if (backend == nullptr)
+        return nPlatform::cDisplayRect{};
+    return nPlatform::PrimaryMonitor(backend->GetMonitors()).area;
 }
 
+} // namespace
+
+cWinCapture::cWinCapture() : cScreenCapture(MainScreenArea().width, MainScreenArea().height) {}
+
 cWinCapture::~cWinCapture() {
-    if (gCapture == this)
-        gCapture = nullptr;
+    // The thread uses the reader: it ends before the reader goes.
+    StopCapture();
+}
+
+bool cWinCapture::HasScreen() {
+    nPlatform::cDisplayBackend* backend = GetDisplayBackend();
+    return backend != nullptr && backend->OpenScreenGrabber() != nullptr;
 }
 
 void cWinCapture::Run() {
-    if (gShellSeams.runCaptureLoop != nullptr) {
-        gShellSeams.runCaptureLoop(this);
+    nPlatform::cDisplayBackend* backend = GetDisplayBackend();
+    if (backend == nullptr)
         return;
-    }
-    cCaptureCursor cursor;
-    GrabFrame(cursor);
+    mGrabber = backend->OpenScreenGrabber();
+    cScreenCapture::Run();
+    mGrabber.reset();
 }
 
 bool cWinCapture::GrabFrame(cCaptureCursor& cursor) {
-    GetPointerPosition(cursor.x, cursor.y);
-    const int32_t buttons = GetHeldButtons();
-    cursor.left = (buttons & 1) != 0;
-    cursor.right = (buttons & 2) != 0;
-    nPlatform::cDisplayBackend* backend = GetMainWindowHandle();
-    if (backend == nullptr || mTarget == nullptr || !mTarget->HasPixels())
-        return true;
-    // The window may have changed size since the recording began: the overlap is grabbed.
-    const nPlatform::cFrameBuffer frame = backend->GetFrameBuffer();
-    if (frame.pixels == nullptr)
-        return true;
-    const int32_t width = std::min(frame.width, mTarget->Width());
-    const int32_t height = std::min(frame.height, mTarget->Height());
-    for (int32_t y = 0; y < height; ++y) {
-        const uint8_t* source = frame.Row(y);
-        cRGBAPixel* target = mTarget->Row(y);
-        for (int32_t x = 0; x < width; ++x, source += 4)
-            target[x] = {source[0], source[1], source[2], 255};
+    cRGBABlock* target = GetGrabImage();
+    if (mGrabber == nullptr || target == nullptr || !target->HasPixels())
+        return false;
+    uint32_t buttons = 0;
+    if (mGrabber->QueryPointer(cursor.x, cursor.y, buttons)) {
+        cursor.left = (buttons & 1) != 0;
+        cursor.right = (buttons & 2) != 0;
     }
-    return true;
+    const int64_t stride = target->Height() > 1 ? reinterpret_cast<const uint8_t*>(target->Row(1)) -
+                                                      reinterpret_cast<const uint8_t*>(target->Row(0))
+                                                : int64_t(target->Width()) * 4;
+    return mGrabber->Grab(0, 0, target->Width(), target->Height(), reinterpret_cast<uint8_t*>(target->Row(0)),
+                          stride);
 }
 
 cWinCapture* GetScreenCapture() {
-    if (gCapture == nullptr)
-        gCapture = new cWinCapture();
-    return gCapture;
+    if (auto* current = dynamic_cast<cWinCapture*>(PeekScreenCapture()))
+        return current;
+    delete PeekScreenCapture();
+    return new cWinCapture();
 }
 
 void DeleteScreenCapture() {
-    delete gCapture;
+    delete PeekScreenCapture();
 }
 
 // ---- Sounds, the Escape poll and web addresses --------------------------------------------------------------------

@@ -6,41 +6,26 @@
 
 #include "foundation/file_path.h"
 #include "foundation/wide_string.h"
+#include "mainwindow/screen_capture.h"
+#include "platform/display.h"
 
-class cRGBABlock;
-
-// The pointer as the recorder keeps it with each grabbed frame.
-struct cCaptureCursor {
-    int32_t x = 0;
-    int32_t y = 0;
-    bool left = false;
-    bool right = false;
-};
-
-// The screen grabber: copies the main window's picture (the framebuffer the program draws into) into the target
-// image, one frame per call. The capture size is the framebuffer's when the grabber is made. One exists at a time.
-class cWinCapture {
+// The screen grabber of the screen capture: reads the screen (the X server's root window) through a connection of
+// its own while the capture thread runs, at the main screen's size. A headless run has no screen: HasScreen is then
+// false and no frame is grabbed. One exists at a time.
+class cWinCapture : public cScreenCapture {
 public:
     cWinCapture();
-    virtual ~cWinCapture();
-    cWinCapture(const cWinCapture&) = delete;
-    cWinCapture& operator=(const cWinCapture&) = delete;
+    ~cWinCapture() override;
 
-    // Runs the recorder's capture loop, which calls GrabFrame once per frame until it is stopped.
-    virtual void Run();
-    // Grabs one frame into the target image: the overlap of the framebuffer and the target from the top-left corner,
-    // every pixel opaque; the cursor record gets the pointer position and the held buttons. Always true.
-    virtual bool GrabFrame(cCaptureCursor& cursor);
-
-    int32_t GetCaptureWidth() const { return mCaptureWidth; }
-    int32_t GetCaptureHeight() const { return mCaptureHeight; }
-    // The image each frame is grabbed into (capture size; no pixels when memory ran out).
-    cRGBABlock* GetTarget() const { return mTarget.get(); }
+    // Opens the screen reader, runs the capture loop, closes the reader.
+    void Run() override;
+    // Grabs the screen from its top-left corner at the capture size into the grab image, every pixel opaque; the
+    // cursor record gets the pointer's screen position and the held buttons. False without a screen reader.
+    bool GrabFrame(cCaptureCursor& cursor) override;
+    bool HasScreen() override;
 
 private:
-    int32_t mCaptureWidth = 0;
-    int32_t mCaptureHeight = 0;
-    std::unique_ptr<cRGBABlock> mTarget;
+    std::unique_ptr<nPlatform::cScreenGrabber> mGrabber;
 };
 
 // The program's screen grabber, made on first use; deleting it forgets it.
@@ -59,8 +44,6 @@ bool OpenInBrowser(const cWString& address);
 
 // --- calls into subsystems built later ---
 struct cShellHelperSeams {
-    // Screen-capture recorder: the capture loop over GrabFrame until a stop is asked (default: one frame).
-    void (*runCaptureLoop)(cWinCapture* grabber) = nullptr;
     // Sound: starts playing a sound file and returns at once; a later sound interrupts it. False when it cannot be
     // played (default: no player; the default beep stands in).
     bool (*playSoundFile)(const cFilePath& file) = nullptr;

@@ -46,40 +46,21 @@ protected:
     cScopedEnv mConfigHome{"XDG_CONFIG_HOME", mFolder / "xdg"};
 };
 
-TEST_F(ShellHelpersTest, GrabbedFramesAreTheWindowPictureMadeOpaque) {
-    const nPlatform::cFrameBuffer frame = mDisplay->GetFrameBuffer();
-    ASSERT_NE(frame.pixels, nullptr);
-    // Every fourth byte holds something other than 255, as the screen's unused byte may.
-    for (int32_t y = 0; y < frame.height; ++y)
-        for (int32_t x = 0; x < frame.width; ++x) {
-            uint8_t* pixel = frame.Row(y) + 4 * x;
-            pixel[0] = uint8_t(x);
-            pixel[1] = uint8_t(y);
-            pixel[2] = uint8_t(x ^ y);
-            pixel[3] = uint8_t(x * 7);
-        }
+// The headless display has no screen to read: the grabber takes the main monitor's size but grabs nothing; one
+// grabber exists at a time, and deleting it forgets it.
+TEST_F(ShellHelpersTest, AHeadlessRunHasNoScreenToGrab) {
     cWinCapture* grabber = GetScreenCapture();
     ASSERT_NE(grabber, nullptr);
     EXPECT_EQ(GetScreenCapture(), grabber) << "one grabber at a time";
-    EXPECT_EQ(grabber->GetCaptureWidth(), frame.width);
-    EXPECT_EQ(grabber->GetCaptureHeight(), frame.height);
+    EXPECT_EQ(PeekScreenCapture(), grabber);
+    const nPlatform::cDisplayRect main = nPlatform::PrimaryMonitor(mDisplay->GetMonitors()).area;
+    EXPECT_EQ(grabber->GetCaptureWidth(), main.width);
+    EXPECT_EQ(grabber->GetCaptureHeight(), main.height);
+    EXPECT_FALSE(grabber->HasScreen());
     cCaptureCursor cursor;
-    EXPECT_TRUE(grabber->GrabFrame(cursor));
-    const cRGBABlock* target = grabber->GetTarget();
-    ASSERT_TRUE(target->HasPixels());
-    const std::pair<int32_t, int32_t> spots[] = {{0, 0}, {17, 5}, {frame.width - 1, frame.height - 1}};
-    for (const auto& [x, y] : spots)
-        EXPECT_EQ(target->At(x, y), (cRGBAPixel{uint8_t(x), uint8_t(y), uint8_t(x ^ y), 255})) << x << "," << y;
-    EXPECT_FALSE(cursor.left);
-    EXPECT_FALSE(cursor.right);
-
-    // The window shrinks while recording: the overlap is grabbed, the rest of the target stays.
-    ASSERT_TRUE(mDisplay->ResizeFrameBuffer(frame.width / 2, frame.height / 2));
-    grabber->GetTarget()->At(frame.width - 1, frame.height - 1) = {9, 9, 9, 9};
-    EXPECT_TRUE(grabber->GrabFrame(cursor));
-    EXPECT_EQ(target->At(frame.width - 1, frame.height - 1), (cRGBAPixel{9, 9, 9, 9}));
-
+    EXPECT_FALSE(grabber->GrabFrame(cursor));
     DeleteScreenCapture();
+    EXPECT_EQ(PeekScreenCapture(), nullptr);
     EXPECT_NE(GetScreenCapture(), nullptr);
 }
 

@@ -3,6 +3,7 @@
 #include "app/application_run.h"
 #include "app/docking_link.h"
 #include "app/effect_stack_link.h"
+#include "app/shell_helpers.h"
 #include "app/tool_seams.h"
 #include "document/document.h"
 #include "document/multi_project.h"
@@ -43,6 +44,8 @@ void CloseAllRequesters() {
 
 void ShutdownAll() {
     SetQuitRequested(1);
+    // A screen capture in progress stops first: its thread reads the screen and the key records.
+    DeleteScreenCapture();
     SetToolkitQuitting(true);
     nToolFramework::Hooks().EndCallbackTool();
     if (GetMainDisplay() != nullptr) {

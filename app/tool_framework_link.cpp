@@ -270,6 +270,7 @@ public:
         nBase::nUserInteraction::WarningDefaultButton(nBase::nUserInteraction::LocalizedText(kKindRefusedText));
     }
     void SelectMainPanelEntry(int32_t type) override { ::SelectMainPanelEntry(type); }
+    void RestoreMainPanelEntry() override { ::ReactivateShapeGadget(); }
     void EndCallbackTool() override { ::EndCallbackTool(); }
     void CloseProfileEditor() override { ::CloseProfileEditor(); }
     // The status bar's mode field, when the bar is open.

@@ -278,7 +278,7 @@ void CvVideoDevice(cCommandContext&, const cWString& arguments) {
         return;
     }
     SetVideoOverlay(values[4]);
-    nVideoInput::SetVideoLevel(values[5]);
+    nVideoInPanel::SetVideoLevel(values[5]);
     SelectVideoSource(values[1], values[2], values[3]);
     if (!open)
         nPanelToggles::TogglePanel(nPanelToggles::kPanelVideoIn);
@@ -324,17 +324,6 @@ void VideoInPanelOpenState(bool open) {
 } // namespace
 
 namespace nVideoInput {
-
-void SetVideoLevel(int32_t percent) {
-    cMultiProject* clip = GetCurrentProject();
-    if (clip == nullptr)
-        return;
-    const double mix = std::clamp(percent, 0, 100) / 100.0;
-    if (clip->mVideoInputMix == mix)
-        return;
-    clip->mVideoInputMix = mix;
-    clip->UpdateAll();
-}
 
 bool CopyDeliveredFrame(const cVideoInFrame& frame, cRGBABlock& image) {
     const bool field = frame.field == 1 || frame.field == 2;

@@ -28,8 +28,6 @@ void GrabWithPanelSettings();
 // The body of cv_grab: mode 0 appends a grabbed image to the current layer, 1 puts it in a new layer, 2 over the
 // current image; modes 0 and 1 expose it for length frames. Without a selected device it warns (text 30625).
 void GrabForScript(int32_t mode, int32_t length);
-// The current clip's live video level in percent (kept in 0 to 100); the clip is redrawn when it changes.
-void SetVideoLevel(int32_t percent);
 } // namespace nVideoInput
 
 // Makes the selected driver the clips' live video-input device, gives cv_grab its body and the video input panel its

@@ -307,6 +307,8 @@ TEST_F(VideoInputLink, VideoDeviceSelectsTheSourceAndRefusesWhatTheDriverDoesNot
     std::memcpy(&pixel, &image.At(3, 3), 4);
     EXPECT_EQ(pixel, kSecondCameraColour | 0xff000000u) << std::hex << pixel;
     nPanelToggles::ResetPanelToggles();
+    // As at the program's end, the feeds stop before the plug-in closes.
+    StopVideoFeeds();
     Plugin().Close();
 }
 

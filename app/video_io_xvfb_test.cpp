@@ -2,7 +2,7 @@
 // environment): a camera whose frames are one orange, and an output node of 160 x 100 pixels that keeps the last
 // frame written to it in a file. The settings switch the video-out feed on for that output, scaled to fit. At the
 // start the output receives the canvas (paper); keys bound to the video input actions open the video input panel,
-// lengthen the grab to three frames and grab: the canvas shows the camera's orange, the clip ends three frames later,
+// lengthen the grab to three frames and grab: the panel's live preview shows the camera's picture, the canvas shows the camera's orange, the clip ends three frames later,
 // and the output receives the orange through the external display; a key bound to "OpenVideoOutPanel" opens the
 // video output panel. The pictures are kept as test artefacts ("test-artefacts/video_io_xvfb*.ppm" in the build tree).
 #include <gtest/gtest.h>
@@ -88,7 +88,20 @@ TEST_F(VideoIoXvfb, TheGrabKeysFillTheClipFromTheCameraAndTheOutputReceivesTheCa
     PressKey(XK_F5);
     const cBox panel = WaitForNewWindow(before);
     ASSERT_GT(panel.Width(), 150) << run->Err();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("video_io_xvfb_panel.ppm"), Settled(8)));
+    // Its live preview shows the camera's picture (a 4 : 3 frame fitted into the preview beside the controls).
+    cWindowPicture shown;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            shown = Settled(8);
+            int64_t orange = 0;
+            for (int32_t y = panel.top; y <= panel.bottom; ++y)
+                for (int32_t x = panel.left; x <= panel.right; ++x)
+                    orange += IsWithinStep(shown.At(x, y), kCameraColour, 4) ? 1 : 0;
+            return orange > 5000;
+        },
+        std::chrono::seconds(30)))
+        << run->Err();
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("video_io_xvfb_panel.ppm"), shown));
 
     // Two steps make the grab three frames long; the grab appends the camera's frame to the layer.
     PressKey(XK_F7);

@@ -328,9 +328,9 @@ void cMultiProject::UpdateRegion(int32_t x, int32_t y, int32_t width, int32_t he
     } else {
         if (display != nullptr) {
             if (nLayerBlending::Hooks().HasStack(this)) {
-                nLayerBlending::Hooks().ComposeRect(this, display, GetCurrentImage(), rx, ry, rw, rh);
+                nLayerBlending::Hooks().ComposeRect(this, display, DisplayedCurrentImage(), rx, ry, rw, rh);
             } else if (FitsClip(*display, this)) {
-                const cRGBABlock* current = GetCurrentImage();
+                const cRGBABlock* current = DisplayedCurrentImage();
                 ComposeLayers(*display, this, mCurrentFrame, kComposeWithBackground,
                               current != nullptr && FitsClip(*current, this) ? current : nullptr);
             }
@@ -354,6 +354,18 @@ void cMultiProject::UpdateRegion(int32_t x, int32_t y, int32_t width, int32_t he
 }
 
 namespace {
+const cRGBABlock* gDisplayedCurrentImage = nullptr;
+} // namespace
+
+void SetDisplayedCurrentImage(const cRGBABlock* image) {
+    gDisplayedCurrentImage = image;
+}
+
+const cRGBABlock* DisplayedCurrentImage() {
+    return gDisplayedCurrentImage != nullptr ? gDisplayedCurrentImage : GetCurrentImage();
+}
+
+namespace {
 
 // The display image a composition of windows of the clip goes into, or null (nothing to do) unless the clip is
 // current with its stack and view updates are not frozen.
@@ -370,13 +382,13 @@ cRGBABlock* DisplayForWindows(cMultiProject* clip) {
 bool cMultiProject::ComposeDisplayWindow(int32_t x, int32_t y, int32_t width, int32_t height) {
     cRGBABlock* display = DisplayForWindows(this);
     return display != nullptr &&
-           nLayerBlending::Hooks().ComposeWindow(this, display, GetCurrentImage(), x, y, width, height);
+           nLayerBlending::Hooks().ComposeWindow(this, display, DisplayedCurrentImage(), x, y, width, height);
 }
 
 bool cMultiProject::ComposeDisplayWindows(const cPixelWindow* windows, int32_t count) {
     cRGBABlock* display = DisplayForWindows(this);
     return display != nullptr &&
-           nLayerBlending::Hooks().ComposeWindows(this, display, GetCurrentImage(), windows, count);
+           nLayerBlending::Hooks().ComposeWindows(this, display, DisplayedCurrentImage(), windows, count);
 }
 
 void cMultiProject::UpdateAll() {
@@ -425,7 +437,7 @@ void cMultiProject::ApplyFieldDisplay(int32_t x, int32_t y, int32_t width, int32
 void cMultiProject::RecomposeThroughStack() {
     cRGBABlock* display = GetDisplayBuffer();
     if (display != nullptr && nLayerBlending::Hooks().HasStack(this)) {
-        nLayerBlending::Hooks().ComposeRect(this, display, GetCurrentImage(), 0, 0, mWidth, mHeight);
+        nLayerBlending::Hooks().ComposeRect(this, display, DisplayedCurrentImage(), 0, 0, mWidth, mHeight);
     }
     ApplyFieldDisplay(0, 0, mWidth, mHeight);
 }

@@ -48,6 +48,10 @@ int32_t BuildStencilMask(cRGBABlock* scratch);
 cMask8Block* BuildStencilMaskForFrame(cRGBABlock& image, int32_t frame);
 // After an edit of the current image: the stencil masks and the blending stack of the current frame. Returns 1.
 int32_t PrepareCurrentFrame();
+// While an image is set, the clip's display composes it in place of the current image (a flip shows a drawing off its
+// pegs without touching the image being edited); null restores the current image. The image the display composes.
+void SetDisplayedCurrentImage(const cRGBABlock* image);
+const cRGBABlock* DisplayedCurrentImage();
 
 // The clip's frame into an image of the clip's size: its background (kComposeWithBackground) or transparency, then
 // the visible layers from the bottom up (only the current layer while all-layers display is off); an "Erase" layer

@@ -142,12 +142,24 @@ void ForEachOpenClip(tVisit visit) {
 }
 } // namespace
 
+namespace {
+cVideoFeedObserver gFeedObserver;
+} // namespace
+
+void SetVideoFeedObserver(const cVideoFeedObserver& observer) {
+    gFeedObserver = observer;
+}
+
 // A paused clip keeps its users: resuming starts its capture again over whatever is selected then.
 void StopVideoFeeds() {
     ForEachOpenClip([](cMultiProject& clip) { clip.PauseVideoInput(); });
+    if (gFeedObserver.stopped != nullptr)
+        gFeedObserver.stopped();
 }
 
 void StartVideoFeeds() {
+    if (gFeedObserver.started != nullptr)
+        gFeedObserver.started();
     ForEachOpenClip([](cMultiProject& clip) { clip.ResumeVideoInput(); });
 }
 

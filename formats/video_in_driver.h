@@ -164,6 +164,13 @@ int32_t SelectVideoSource(int32_t device, int32_t input, int32_t mode);
 // both with the wait cursor.
 void StopVideoFeeds();
 void StartVideoFeeds();
+// The toolkit windows that show live video (the video input panel's preview) are told when the feeds stop (before a
+// change of source and before the plug-ins close) and start again. One observer pair; null members do nothing.
+struct cVideoFeedObserver {
+    void (*stopped)() = nullptr;
+    void (*started)() = nullptr;
+};
+void SetVideoFeedObserver(const cVideoFeedObserver& observer);
 void RestartVideoFeeds();
 // Opens the selected driver's own settings of its capturing device, when it has any.
 void ShowVideoDeviceSettings();

@@ -30,7 +30,7 @@ void PrintFormulaMessage(const std::string& message) {
 
 // --- program and variables ---
 
-int32_t cFormulaProgram::Emit(eFormulaOp opcode) {
+int32_t cExpressionProgram::Emit(eFormulaOp opcode) {
     if (count >= kFormulaMaxInstructions)
         return -1;
     cFormulaInstruction& instruction = instructions[count];
@@ -41,36 +41,36 @@ int32_t cFormulaProgram::Emit(eFormulaOp opcode) {
     return count++;
 }
 
-void cFormulaProgram::EmitNumber(double value) {
+void cExpressionProgram::EmitNumber(double value) {
     const int32_t index = Emit(eFormulaOp::PUSHNUM);
     if (index >= 0)
         instructions[index].number = value;
 }
 
-void cFormulaProgram::EmitVariable(uint8_t letter) {
+void cExpressionProgram::EmitVariable(uint8_t letter) {
     const int32_t index = Emit(eFormulaOp::PUSHVAR);
     if (index >= 0)
         instructions[index].letter = letter;
 }
 
-void cFormulaProgram::PatchJump(int32_t index) {
+void cExpressionProgram::PatchJump(int32_t index) {
     if (index >= 0 && index < count)
         instructions[index].target = count;
 }
 
-void cFormulaVariables::Clear() {
+void cExpressionVariables::Clear() {
     for (double& value : mValues)
         value = 0.0;
 }
 
-void cFormulaVariables::Set(int32_t letter, double value) {
+void cExpressionVariables::Set(int32_t letter, double value) {
     if (letter >= 'a' && letter <= 'z')
         mValues[letter - 'a'] = value;
     else if (letter >= 'A' && letter <= 'Z')
         mValues[letter - 39] = value;
 }
 
-double cFormulaVariables::Get(int32_t letter) const {
+double cExpressionVariables::Get(int32_t letter) const {
     if (letter >= 'a' && letter <= 'z')
         return mValues[letter - 'a'];
     if (letter >= 'A' && letter <= 'Z')
@@ -80,23 +80,23 @@ double cFormulaVariables::Get(int32_t letter) const {
 
 // --- scanner ---
 
-cFormulaScanner::cFormulaScanner(const char* text) : mCursor(text != nullptr ? text : "") {}
+cExpressionReader::cExpressionReader(const char* text) : mCursor(text != nullptr ? text : "") {}
 
-void cFormulaScanner::AddTokenChar(char c) {
+void cExpressionReader::AddTokenChar(char c) {
     if (mTokenLength < kFormulaTokenLength) {
         mToken[mTokenLength++] = c;
         mToken[mTokenLength] = 0;
     }
 }
 
-void cFormulaScanner::AddIdentifierChar(char c) {
+void cExpressionReader::AddIdentifierChar(char c) {
     if (mIdentifierLength < kFormulaTokenLength) {
         mIdentifier[mIdentifierLength++] = c;
         mIdentifier[mIdentifierLength] = 0;
     }
 }
 
-const char* cFormulaScanner::TokenName(int32_t kind) {
+const char* cExpressionReader::TokenName(int32_t kind) {
     static const char* const kNames[] = {
         "<ERROR>", "<EOI>", "<number>", "<literal>", "+",  "-",  "*",  "/",  "%",  "<<",  ">>", "(",  ")", "[", "]",
         ">=",      ">",     "<=",       "<",         "!=", "==", "!",  "~",  "||", "|",   "&&", "&",  "^", "=", "*=",
@@ -106,7 +106,7 @@ const char* cFormulaScanner::TokenName(int32_t kind) {
     return kNames[kind];
 }
 
-int32_t cFormulaScanner::NextToken() {
+int32_t cExpressionReader::NextToken() {
     mTokenLength = 0;
     mToken[0] = 0;
     if (mEnd)
@@ -202,9 +202,9 @@ int32_t cFormulaScanner::NextToken() {
 
 // --- compiler ---
 
-void cFormulaCompiler::Next() { mKind = mScanner.NextToken(); }
+void cExpressionCompiler::Next() { mKind = mScanner.NextToken(); }
 
-void cFormulaCompiler::Fail(const std::string& message) {
+void cExpressionCompiler::Fail(const std::string& message) {
     if (mError == 0) {
         PrintFormulaMessage(message);
         mDiagnostics += message;
@@ -212,7 +212,7 @@ void cFormulaCompiler::Fail(const std::string& message) {
     mError = 1;
 }
 
-void cFormulaCompiler::Emit(eFormulaOp op) {
+void cExpressionCompiler::Emit(eFormulaOp op) {
     if (mProgram->Emit(op) < 0)
         Fail("ERROR : FORMULA TOO LONG\n");
 }
@@ -233,7 +233,7 @@ struct cFormulaBinaryRow {
 
 } // namespace
 
-void cFormulaCompiler::Conditional() {
+void cExpressionCompiler::Conditional() {
     if (mError != 0)
         return;
     LogicalOr();
@@ -266,7 +266,7 @@ void cFormulaCompiler::Conditional() {
 }
 
 #define CORVANA_FORMULA_BINARY_RULE(Rule, Operand, ...)                                                                \
-    void cFormulaCompiler::Rule() {                                                                                    \
+    void cExpressionCompiler::Rule() {                                                                                    \
         static constexpr cFormulaBinaryRow kRows[] = {__VA_ARGS__};                                                    \
         if (mError != 0)                                                                                               \
             return;                                                                                                    \
@@ -299,7 +299,7 @@ CORVANA_FORMULA_BINARY_RULE(Multiplicative, Unary, {kFormulaTokStar, eFormulaOp:
 
 #undef CORVANA_FORMULA_BINARY_RULE
 
-void cFormulaCompiler::Unary() {
+void cExpressionCompiler::Unary() {
     if (mError != 0)
         return;
     // Parentheses and unary operators emit nothing before their operand, so only this bound keeps a text of many
@@ -359,11 +359,12 @@ void cFormulaCompiler::Unary() {
     }
 }
 
-int32_t cFormulaCompiler::CompileStatements(cFormulaProgram& program) {
+int32_t cExpressionCompiler::CompileStatements(cExpressionProgram& program) {
     mProgram = &program;
     mError = 0;
     mNesting = 0;
     mDiagnostics.clear();
+    bool complete = false;
     Next();
     while (!mScanner.AtEnd() && mError == 0) {
         if (mKind != kFormulaTokLiteral) {
@@ -415,12 +416,15 @@ int32_t cFormulaCompiler::CompileStatements(cFormulaProgram& program) {
             Fail(FormulaExpected(";", mScanner.TokenText()));
             PrintFormulaMessage("SYNTAX ERROR\n");
             mDiagnostics += "SYNTAX ERROR\n";
+            // The statements before the missing ";" are whole: the program keeps them and is closed as usual.
+            complete = true;
             break;
         }
         while (mKind == kFormulaTokSemicolon)
             Next();
     }
-    if (mError != 0)
+    // Any other fault may leave a statement half written: the program then does nothing.
+    if (mError != 0 && !complete)
         program.Clear();
     // The program always ends with END; a program with no room left for it fails as too long.
     if (program.Emit(eFormulaOp::END) < 0) {
@@ -434,7 +438,7 @@ int32_t cFormulaCompiler::CompileStatements(cFormulaProgram& program) {
 
 // --- machine ---
 
-int64_t ExecuteFormula(const cFormulaProgram& program, cFormulaVariables& variables) {
+int64_t ExecuteFormula(const cExpressionProgram& program, cExpressionVariables& variables) {
     double stack[kFormulaStackSize];
     int32_t depth = 0;
     int32_t pc = 0;
@@ -538,10 +542,10 @@ int64_t ExecuteFormula(const cFormulaProgram& program, cFormulaVariables& variab
     return steps;
 }
 
-cFormulaProgram* CompileFormula(const char* text, std::string* diagnostics, bool* failed) {
-    cFormulaScanner scanner(text);
-    cFormulaCompiler compiler(scanner);
-    auto* program = new (std::nothrow) cFormulaProgram;
+cExpressionProgram* CompileExpression(const char* text, std::string* diagnostics, bool* failed) {
+    cExpressionReader scanner(text);
+    cExpressionCompiler compiler(scanner);
+    auto* program = new (std::nothrow) cExpressionProgram;
     if (program == nullptr)
         return nullptr;
     program->Clear();
@@ -553,10 +557,10 @@ cFormulaProgram* CompileFormula(const char* text, std::string* diagnostics, bool
     return program;
 }
 
-bool RunFormula(const cFormulaProgram* program, cFormulaVariables& variables) {
+bool RunExpression(const cExpressionProgram* program, cExpressionVariables& variables) {
     if (program != nullptr)
         ExecuteFormula(*program, variables);
     return true;
 }
 
-void FreeFormula(cFormulaProgram* program) { delete program; }
+void FreeExpression(cExpressionProgram* program) { delete program; }

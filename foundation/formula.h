@@ -108,7 +108,7 @@ struct cFormulaInstruction {
 };
 
 // A compiled formula: at most kFormulaMaxInstructions instructions.
-struct cFormulaProgram {
+struct cExpressionProgram {
     cFormulaInstruction instructions[kFormulaMaxInstructions];
     int32_t count = 0;
 
@@ -122,7 +122,7 @@ struct cFormulaProgram {
 };
 
 // The 52 variables: a to z in slots 0 to 25, A to Z in slots 26 to 51. Other characters read 0 and are not stored.
-class cFormulaVariables {
+class cExpressionVariables {
 public:
     void Clear();
     void Set(int32_t letter, double value);
@@ -133,9 +133,9 @@ private:
 };
 
 // The tokenizer over a NUL-terminated narrow text.
-class cFormulaScanner {
+class cExpressionReader {
 public:
-    explicit cFormulaScanner(const char* text);
+    explicit cExpressionReader(const char* text);
     int32_t NextToken();
     // The display name of a kind ("<number>", "+=", ...); "<UNKNOWN>" for any other number.
     static const char* TokenName(int32_t kind);
@@ -158,12 +158,13 @@ private:
 };
 
 // The recursive-descent compiler of one text.
-class cFormulaCompiler {
+class cExpressionCompiler {
 public:
-    explicit cFormulaCompiler(cFormulaScanner& scanner) : mScanner(scanner) {}
+    explicit cExpressionCompiler(cExpressionReader& scanner) : mScanner(scanner) {}
     // Compiles every statement into the (cleared) program. 0 on success, 1 on failure; after a failure the program
-    // holds END alone. The messages printed are also kept (Diagnostics()).
-    int32_t CompileStatements(cFormulaProgram& program);
+    // holds END alone, except after a missing ";", where it keeps the whole statements before it and ends with END.
+    // The messages printed are also kept (Diagnostics()).
+    int32_t CompileStatements(cExpressionProgram& program);
     const std::string& Diagnostics() const { return mDiagnostics; }
 
 private:
@@ -183,8 +184,8 @@ private:
     void Multiplicative();
     void Unary();
 
-    cFormulaScanner& mScanner;
-    cFormulaProgram* mProgram = nullptr;
+    cExpressionReader& mScanner;
+    cExpressionProgram* mProgram = nullptr;
     int32_t mKind = 0;
     uint8_t mError = 0;
     int32_t mNesting = 0;
@@ -194,11 +195,12 @@ private:
 // Runs the program against the variables until END, the end of the program or a fault (a bad opcode or jump, a
 // stack underflow or overflow, more than kFormulaMaxSteps steps), each fault printing its message. Returns the
 // number of instructions executed.
-int64_t ExecuteFormula(const cFormulaProgram& program, cFormulaVariables& variables);
+int64_t ExecuteFormula(const cExpressionProgram& program, cExpressionVariables& variables);
 
 // The entry points: compile a narrow text into a new program (null only when memory is exhausted; a text that does
-// not compile gives a program that does nothing, with the compiler's messages in *diagnostics when given and
-// *failed set), run it, free it (nothing for null).
-cFormulaProgram* CompileFormula(const char* text, std::string* diagnostics = nullptr, bool* failed = nullptr);
-bool RunFormula(const cFormulaProgram* program, cFormulaVariables& variables);
-void FreeFormula(cFormulaProgram* program);
+// not compile gives a program that does nothing, or only its whole statements before a missing ";", with the
+// compiler's messages in *diagnostics when given and *failed set), run it (true whatever the run printed), free it
+// (nothing for null).
+cExpressionProgram* CompileExpression(const char* text, std::string* diagnostics = nullptr, bool* failed = nullptr);
+bool RunExpression(const cExpressionProgram* program, cExpressionVariables& variables);
+void FreeExpression(cExpressionProgram* program);

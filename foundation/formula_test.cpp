@@ -10,7 +10,7 @@ namespace {
 
 // Compiles and runs a text against fresh variables; failed and the diagnostics say how the compilation went.
 struct cFormulaRun {
-    cFormulaVariables variables;
+    cExpressionVariables variables;
     bool failed = false;
     std::string diagnostics;
     int32_t count = 0;
@@ -19,13 +19,13 @@ struct cFormulaRun {
 cFormulaRun RunFormulaText(const std::string& text) {
     cFormulaRun run;
     run.variables.Clear();
-    cFormulaProgram* program = CompileFormula(text.c_str(), &run.diagnostics, &run.failed);
+    cExpressionProgram* program = CompileExpression(text.c_str(), &run.diagnostics, &run.failed);
     EXPECT_NE(program, nullptr);
     if (program != nullptr) {
         run.count = program->count;
-        EXPECT_TRUE(RunFormula(program, run.variables));
+        EXPECT_TRUE(RunExpression(program, run.variables));
     }
-    FreeFormula(program);
+    FreeExpression(program);
     return run;
 }
 
@@ -117,12 +117,14 @@ TEST(FormulaLanguage, TextsThatDoNotCompileRunAsNothingAndSayWhy) {
          "ERROR : FORMULA TOO LONG\n"},
     };
     for (const cCase& c : cases) {
-        // The statement before the fault does not run either: a failed program is END alone.
+        // The statement before the fault does not run either: a failed program is END alone, except after a
+        // missing ";", where every statement written is whole and the program keeps them.
         const cFormulaRun run = RunFormulaText("q = 7; " + c.text);
+        const bool kept = c.diagnostics.find("SYNTAX ERROR") != std::string::npos;
         EXPECT_TRUE(run.failed) << c.text.substr(0, 60);
         EXPECT_EQ(run.diagnostics, c.diagnostics) << c.text.substr(0, 60);
-        EXPECT_EQ(run.count, 1) << c.text.substr(0, 60);
-        EXPECT_EQ(run.variables.Get('q'), 0.0) << c.text.substr(0, 60);
+        EXPECT_EQ(run.count > 1, kept) << c.text.substr(0, 60);
+        EXPECT_EQ(run.variables.Get('q'), kept ? 7.0 : 0.0) << c.text.substr(0, 60);
     }
     // A statement must start with a variable; ";" alone (an empty formula with its ";") is not a statement.
     const cFormulaRun semicolon = RunFormulaText(";");
@@ -132,6 +134,23 @@ TEST(FormulaLanguage, TextsThatDoNotCompileRunAsNothingAndSayWhy) {
     const cFormulaRun empty = RunFormulaText("");
     EXPECT_FALSE(empty.failed);
     EXPECT_EQ(empty.count, 1);
+    // The last statement without its ";" still runs.
+    const cFormulaRun last = RunFormulaText("R=1");
+    EXPECT_TRUE(last.failed);
+    EXPECT_EQ(last.variables.Get('R'), 1.0);
+}
+
+TEST(FormulaLanguage, AProgramRunsAgainOnTheVariablesAsTheyStand) {
+    cExpressionProgram* program = CompileExpression("X+=1;");
+    ASSERT_NE(program, nullptr);
+    cExpressionVariables variables;
+    variables.Clear();
+    variables.Set('X', 5);
+    EXPECT_TRUE(RunExpression(program, variables));
+    EXPECT_TRUE(RunExpression(program, variables));
+    EXPECT_EQ(variables.Get('X'), 7.0);
+    FreeExpression(program);
+    FreeExpression(nullptr);
 }
 
 TEST(FormulaLanguage, TheLongestFormulasThatFitStillRun) {
@@ -153,7 +172,7 @@ TEST(FormulaLanguage, TheLongestFormulasThatFitStillRun) {
 }
 
 TEST(FormulaLanguage, VariablesMapBothAlphabetsAndIgnoreOtherCharacters) {
-    cFormulaVariables variables;
+    cExpressionVariables variables;
     variables.Clear();
     variables.Set('a', 1.0);
     variables.Set('z', 26.0);
@@ -173,7 +192,7 @@ TEST(FormulaLanguage, VariablesMapBothAlphabetsAndIgnoreOtherCharacters) {
 }
 
 TEST(FormulaLanguage, TokensAndTheirNames) {
-    cFormulaScanner scanner("a1_ 12.5 <<= >>= << >> <= >= != == && || &= |= ^= += -= *= /= %= ? : , [ ] ~ ! $");
+    cExpressionReader scanner("a1_ 12.5 <<= >>= << >> <= >= != == && || &= |= ^= += -= *= /= %= ? : , [ ] ~ ! $");
     const int32_t expected[] = {kFormulaTokLiteral, kFormulaTokNumber, kFormulaTokShlAssign, kFormulaTokShrAssign,
                                 kFormulaTokShl, kFormulaTokShr, kFormulaTokLe, kFormulaTokGe, kFormulaTokNe,
                                 kFormulaTokEq, kFormulaTokAndAnd, kFormulaTokOrOr, kFormulaTokAndAssign,
@@ -183,20 +202,20 @@ TEST(FormulaLanguage, TokensAndTheirNames) {
                                 kFormulaTokTilde, kFormulaTokNot, kFormulaTokError, kFormulaTokEnd};
     for (int32_t kind : expected) {
         const int32_t got = scanner.NextToken();
-        EXPECT_EQ(got, kind) << cFormulaScanner::TokenName(kind);
+        EXPECT_EQ(got, kind) << cExpressionReader::TokenName(kind);
         if (got == kFormulaTokNumber) {
             EXPECT_EQ(scanner.NumberValue(), 12.5);
         } else if (got != kFormulaTokEnd && got != kFormulaTokError && got != kFormulaTokLiteral) {
-            EXPECT_STREQ(scanner.TokenText(), cFormulaScanner::TokenName(kind));
+            EXPECT_STREQ(scanner.TokenText(), cExpressionReader::TokenName(kind));
         }
     }
     // After the end every call gives kind 0 with an empty text.
     EXPECT_TRUE(scanner.AtEnd());
     EXPECT_EQ(scanner.NextToken(), kFormulaTokError);
     EXPECT_STREQ(scanner.TokenText(), "");
-    EXPECT_STREQ(cFormulaScanner::TokenName(43), "<UNKNOWN>");
-    EXPECT_STREQ(cFormulaScanner::TokenName(-1), "<UNKNOWN>");
-    EXPECT_STREQ(cFormulaScanner::TokenName(1), "<EOI>");
+    EXPECT_STREQ(cExpressionReader::TokenName(43), "<UNKNOWN>");
+    EXPECT_STREQ(cExpressionReader::TokenName(-1), "<UNKNOWN>");
+    EXPECT_STREQ(cExpressionReader::TokenName(1), "<EOI>");
 }
 
 // Programs the compiler would never write still run safely: the machine checks its stack, its jumps, its opcodes
@@ -225,10 +244,10 @@ TEST(FormulaLanguage, TheMachineStopsOnFaultyProgramsWithoutLeavingItsStack) {
         {"no END", {pushX, push5, store}, 3, 5.0},
     };
     for (const cCase& c : cases) {
-        auto program = std::make_unique<cFormulaProgram>();
+        auto program = std::make_unique<cExpressionProgram>();
         for (const cFormulaInstruction& instruction : c.code)
             program->instructions[program->count++] = instruction;
-        cFormulaVariables variables;
+        cExpressionVariables variables;
         EXPECT_EQ(ExecuteFormula(*program, variables), c.steps) << c.name;
         EXPECT_EQ(variables.Get('x'), c.x) << c.name;
     }

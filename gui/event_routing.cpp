@@ -266,6 +266,7 @@ int32_t ApplyPointerEvent(cInputEvent* event, bool recordPresses) {
 void RouteKeyEvent(cInputEvent* event) {
     if (event == nullptr)
         return;
+    NoteKeyEvent(*event);
     if (IsBusyMode()) {
         EndBusyMode();
         ResetRightClickEmulation();

@@ -1,6 +1,7 @@
 #include "gui/input_state.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "foundation/user_interaction.h"
 #include "gui/color_scheme.h"
@@ -43,8 +44,12 @@ bool IsMainLoopKind(uint32_t kind) {
     return kind == kInputDrop || kind == kInputCommand;
 }
 
+std::mutex gLastKeyLock;
+cKeyEventRecord gLastKeyEvent;
+
 // The code of a key event; the event stays with the caller.
 int32_t InterpretKey(const cInputEvent* event) {
+    NoteKeyEvent(*event);
     gState.typedText = GetKeyEventText(event);
     gState.lastKey = event->code;
     if ((event->modifiers & kInputControl) != 0 && event->code == kMinimiseKey)
@@ -445,4 +450,18 @@ void ApplyLostButtonRelease(const cInputEvent* event) {
 
 void SetInputStateSeams(const cInputStateSeams& seams) {
     gInputSeams = seams;
+}
+
+void NoteKeyEvent(const cInputEvent& event) {
+    cKeyEventRecord record;
+    record.code = event.code;
+    record.text = GetKeyEventText(&event);
+    record.modifiers = event.modifiers;
+    const std::lock_guard<std::mutex> hold(gLastKeyLock);
+    gLastKeyEvent = record;
+}
+
+cKeyEventRecord GetLastKeyEvent() {
+    const std::lock_guard<std::mutex> hold(gLastKeyLock);
+    return gLastKeyEvent;
 }

@@ -82,6 +82,18 @@ int32_t WaitInput();
 // Shows the forbidden cursor and consumes input until neither button is held, then restores the cursor.
 void WaitButtonsReleased();
 
+// The program's last keyboard event, as its own windows received it (the main loop's and the local loops' key events;
+// never a key pressed for another program): key code, its text and modifier bits. Kept apart from the input state so
+// that any thread may read it.
+struct cKeyEventRecord {
+    int32_t code = 0;
+    cWString text;
+    uint32_t modifiers = 0;
+    bool operator==(const cKeyEventRecord&) const = default;
+};
+void NoteKeyEvent(const cInputEvent& event);
+cKeyEventRecord GetLastKeyEvent();
+
 // The key state: each returns the value and clears it.
 cWString TakeTypedText();
 int32_t TakeLastKey();

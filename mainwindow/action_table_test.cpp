@@ -162,11 +162,13 @@ const char* const kBuiltRows =
     "MoveColorCaseUp,MoveColorCaseDown,MoveColorCaseRight,MoveColorCaseLeft,"
     "OpenImageMarkPanel,CloseImageMarkPanel,ToggleImageMarkPanel,OpenAnimatorToolBox,CloseAnimatorToolBox,"
     "OpenProjectRecorderPanel,CloseProjectRecorderPanel,ToggleProjectRecorderPanel,"
+    "OpenVideoOutPanel,CloseVideoOutPanel,VideoGrab,VideoGrabMode,VideoGrabLenght,VideoGrabIncreaseLenght,"
+    "VideoGrabDecreaseLenght,"
     "OpenColorCheckerPanel,CloseColorCheckerPanel,ToggleColorCheckerPanel,ActivateColorChecker,"
     "InactivateColorChecker,ToggleColorChecker,OpenPegHolesRegistration,ClosePegHolesRegistration,"
     "ToggleFlipOptions,OpenFlipOptions,CloseFlipOptions,"
     "TogglePegHolesRegistration,OpenChronoPanel,CloseChronoPanel,ToggleChronoPanel,StopwatchMarkTime,"
-    "OpenColorGroupPanel,CloseColorGroupPanel,ToggleColorGroupPanel,"
+    "OpenColorGroupPanel,CloseColorGroupPanel,ToggleColorGroupPanel,OpenShareServicesPanel,CloseShareServicesPanel,"
     "OpenZoom,MultiRedo,Undo,RedoProject,UndoProject,UndoLastToggleMark,UndoGotoPreviousMark,UndoGotoNextMark,"
     "NewProject,SaveClip,FastScanCleaner,SwapStylusTips,SearchEngine,"
     "ImportSequence,ImportBrush,"
@@ -270,8 +272,7 @@ const char* const kBuiltRows =
     "OpenUndoPanel,CloseUndoPanel,ToggleUndoPanel,"
     "ToggleBackgroundMode,BackgroundModeNone,BackgroundModeColor,BackgroundModeCheck,"
     "OpenConnectionSettingsPanel,LighttableActivate,LighttableInactivate,LighttableToggle,"
-    "OpenPreviewSetPanel,ClosePreviewSetPanel,OpenVideoInPanel,CloseVideoInPanel,OpenVideoOutPanel,CloseVideoOutPanel,"
-    "VideoGrab,VideoGrabMode,VideoGrabLenght,VideoGrabIncreaseLenght,VideoGrabDecreaseLenght,"
+    "OpenPreviewSetPanel,ClosePreviewSetPanel,OpenVideoInPanel,CloseVideoInPanel,"
     "OpenCoordinates,CloseCoordinates,"
     "ToggleTimeLineImageTimeCode,LayerFitKey,LayerFitSound,"
     "ToggleTimeLineRatioIn,ToggleTimeLineRatioOut,LayerFitProject,LayerFitSelection,LayerFitLayer,LayerFitImage,"
@@ -628,14 +629,15 @@ TEST_F(ActionTableInUse, MenuGetsOneItemPerLabelledRow) {
 }
 
 TEST_F(ActionTableInUse, RowsWithoutAnOperationSaySoInTheInfoBar) {
-    // The first row that has no operation yet.
+    // The first row that has no operation yet (once every row has one, only the shared handler is left to check).
     const cActionEntry* row = BuiltInActionTable;
     while (row->name != nullptr && row->handler != ActionNotAvailable)
         ++row;
-    ASSERT_NE(row->name, nullptr);
-    RunActionList(row->name);
-    EXPECT_EQ(Narrow(cWString(gTableInfoBar.c_str())), std::string(row->name) + ": not available yet");
-    gTableInfoBar.clear();
+    if (row->name != nullptr) {
+        RunActionList(row->name);
+        EXPECT_EQ(Narrow(cWString(gTableInfoBar.c_str())), std::string(row->name) + ": not available yet");
+        gTableInfoBar.clear();
+    }
     ActionNotAvailable(); // called directly, as a menu does
     EXPECT_EQ(gTableInfoBar, u"This action is not available yet");
 }

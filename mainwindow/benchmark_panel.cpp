@@ -33,6 +33,7 @@
 #include "image/rgba_block.h"
 #include "image/rle_block.h"
 #include "image/rle_compose.h"
+#include "image/rle_compose_avx2.h"
 #include "image/scaled_blit.h"
 #include "image/stock_images.h"
 #include "shell/main_window.h"
@@ -211,6 +212,18 @@ void BenchPixelRleBlending(char* result) {
 }
 void BenchSimdPixelRleBlending(char* result) {
     RunKernelPasses(result, false);
+}
+
+// The run-length composition through the kernel's second form, the SSE2 walk of whole pixel groups, which the
+// program otherwise reaches only where the processor lacks AVX2.
+void BenchRleSub2(char* result) {
+    auto a = BenchImage(44569);
+    auto b = BenchImage(89653);
+    const std::vector<uint8_t> coded = CodedImage(*b);
+    const double start = Now();
+    for (int32_t pass = 0; pass < 250; ++pass)
+        BlendRunRowColorSSE2(a->Pixels(), coded.data(), kBenchPixels, 195);
+    Seconds(result, Now() - start);
 }
 
 void BenchPixelCompress(char* result) {
@@ -558,11 +571,6 @@ void BenchFastByteMultiply(char* result) {
     ByteMultiplies(result, true);
 }
 
-// Benchmarks whose kernels have no form of their own here yet.
-void BenchNotAvailable(char* result) {
-    std::snprintf(result, kBenchResultSize, "not available yet");
-}
-
 struct BenchmarkEntry {
     const char* name;
     void (*run)(char* result);
@@ -579,7 +587,7 @@ BenchmarkEntry gBenchmarks[] = {
     {"SIMD Pixel RLE Blending", BenchSimdPixelRleBlending, nullptr},
     {"PixelCompress", BenchPixelCompress, nullptr},
     {"Blendmode RLE Line", BenchBlendmodeRleLine, nullptr},
-    {"RLE Sub 2", BenchNotAvailable, nullptr},
+    {"RLE Sub 2", BenchRleSub2, nullptr},
     {"MT GaussianBlur", BenchGaussianBlur, nullptr},
     {"MT StretchImage", BenchStretchImage, nullptr},
     {"MT PersWrap", BenchPersWrap, nullptr},

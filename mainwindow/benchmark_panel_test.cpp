@@ -33,6 +33,17 @@ TEST(BenchmarkTable, HoldsTheBenchmarksInTheirOrder) {
         EXPECT_EQ(BitLength(l.value), l.bits) << l.value;
 }
 
+TEST(BenchmarkTable, TheRunLengthRowsReportTheirTimeInSeconds) {
+    // Rows 6, 7 and 10 compose the same coded picture through three forms of the run-length kernel.
+    for (const int32_t index : {5, 6, 9}) {
+        SCOPED_TRACE(GetBenchmarkName(index));
+        char result[256] = {};
+        RunBenchmark(index, result);
+        EXPECT_TRUE(std::regex_match(result, std::regex("[0-9]+\\.[0-9]{3}s"))) << result;
+    }
+    EXPECT_STREQ(GetBenchmarkName(9), "RLE Sub 2");
+}
+
 TEST(BenchmarkTable, RandomTestImagesAreValidPremultipliedRunsOfTheirSeed) {
     cRGBABlock a(64, 48), b(64, 48), c(64, 48);
     FillRandomTestImage(&a, 12345);

@@ -56,6 +56,7 @@
 #include "mainwindow/shortcut_panel.h"
 #include "mainwindow/status_bar.h"
 #include "mainwindow/tool_actions.h"
+#include "panels/share/share_manager_panel.h"
 #include "panels/chrono_panel.h"
 #include "panels/color_group_panel.h"
 #include "panels/colour/color_checker.h"
@@ -312,8 +313,8 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"OpenGuidelinePanel", OpenGuidelinePanel, 45107, nullptr, kActionBuiltIn, 0},
     {"CloseGuidelinePanel", CloseGuidelinePanel, 45108, nullptr, kActionBuiltIn, 0},
     {"ToggleShareServicesPanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelShareServices); }, 45109, nullptr, kActionBuiltIn, 0},
-    {"OpenShareServicesPanel", ActionNotAvailable, 45110, nullptr, kActionBuiltIn, 0},
-    {"CloseShareServicesPanel", ActionNotAvailable, 45111, nullptr, kActionBuiltIn, 0},
+    {"OpenShareServicesPanel", ShowShareServicesManager, 45110, nullptr, kActionBuiltIn, 0},
+    {"CloseShareServicesPanel", CloseShareServicesManager, 45111, nullptr, kActionBuiltIn, 0},
     {"ToggleFlipOptions", [] { cPanelFlip::Toggle(); }, 45112, nullptr, kActionBuiltIn, 0},
     {"OpenFlipOptions", [] { cPanelFlip::Show(); }, 45113, nullptr, kActionBuiltIn, 0},
     {"CloseFlipOptions", [] { cPanelFlip::Close(); }, 45114, nullptr, kActionBuiltIn, 0},

@@ -1,6 +1,7 @@
 #include "mainwindow/diagnostic_timings.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -9,7 +10,9 @@
 #include "document/frame_composition.h"
 #include "document/image_operation.h"
 #include "document/multi_project.h"
-#include "foundation/not_available.h"
+#include "foundation/block_file.h"
+#include "foundation/file_path.h"
+#include "foundation/system_folders.h"
 #include "foundation/system_info.h"
 #include "foundation/user_interaction.h"
 #include "gui/cursor_shapes.h"
@@ -83,6 +86,53 @@ void RefreshDisplay(int32_t timed, int32_t untimed, const char16_t* format) {
         ShowTiming(cWString::Format(format, timed, time));
     else
         ShowTiming(cWString::Format(format, time));
+}
+
+tTimingFolderChooser gTimingFolderChooser = nullptr;
+
+// 32 x 32 MiB written and read back in a scratch file of the chosen folder, which goes when it is closed.
+void DiskReadWrite() {
+    constexpr uint32_t kBlockBytes = 2048;
+    constexpr uint32_t kBufferBlocks = 16384;
+    constexpr int32_t kRanges = 32;
+    const cWString temporary = GetTempFolder();
+    cWString chosen = temporary;
+    if (gTimingFolderChooser == nullptr || !gTimingFolderChooser(chosen, cWString(u"Set test folder"), cWString()))
+        return;
+    cFilePath path(chosen);
+    if (!path.Exists() || !path.IsDirectory())
+        return;
+    path.AppendComponent(cWString::Format(u"crv-%d.tmp", std::rand()));
+    if (path.Exists())
+        return;
+    auto file = std::make_unique<cBlockFile>(path, kBlockBytes);
+    if (!file->Create(true))
+        return;
+    cBlockBuffer buffer(kBufferBlocks, kBlockBytes);
+    if (buffer.Memory() == nullptr) {
+        file->CloseAt(0);
+        return;
+    }
+    if (!file->EnsureBlocks(int64_t(kRanges) * kBufferBlocks)) {
+        file->CloseAt(0);
+        return;
+    }
+    std::memset(buffer.Memory(), 0, size_t(kBufferBlocks) * kBlockBytes);
+    ShowTiming(cWString(u"Bench read/write()"));
+    double written = 0, read = 0;
+    {
+        cWaitCursor wait;
+        double start = nOS::GetTime();
+        for (int32_t i = 0; i < kRanges; ++i)
+            file->WriteBlocks(int64_t(i) * kBufferBlocks, kBufferBlocks, buffer);
+        written = nOS::GetTime() - start;
+        start = nOS::GetTime();
+        for (int32_t i = 0; i < kRanges; ++i)
+            file->ReadBlocks(int64_t(i) * kBufferBlocks, kBufferBlocks, buffer);
+        read = nOS::GetTime() - start;
+    }
+    ShowTiming(temporary + cWString::Format(u":\nWrite() %3fs MB/s\nRead() %3fs MB/s ", 1024 / written, 1024 / read));
+    file->CloseAt(0);
 }
 
 void RedrawScreens() {
@@ -272,6 +322,10 @@ void ClockIntervals() {
 
 } // namespace
 
+void SetTimingFolderChooser(tTimingFolderChooser chooser) {
+    gTimingFolderChooser = chooser;
+}
+
 int32_t Double2Int(double x) {
     const double sum = x + 4503601774854144.0;
     uint64_t bits = 0;
@@ -331,7 +385,7 @@ void RunDiagnosticTiming(int32_t entry) {
         CopyDocument();
         break;
     case 32:
-        ShowNotAvailableYet(cWString::Format(u"%d", entry));
+        DiskReadWrite();
         break;
     default:
         break;

@@ -9,6 +9,8 @@
 //   49 two empty clock intervals                    50 recomposing the clip 10 times
 #include <cstdint>
 
+#include "foundation/wide_string.h"
+
 // Runs the timing of the menu entry (the numbers above); other numbers do nothing.
 void RunDiagnosticTiming(int32_t entry);
 
@@ -16,3 +18,8 @@ void RunDiagnosticTiming(int32_t entry);
 int32_t Double2Int(double x);
 // 1 / x.
 float FloatInv(float x);
+
+// The folder question of the disk timing (the text starts as the proposed folder; false on Cancel). The program
+// installs the system's folder chooser; until then the disk timing ends at once.
+using tTimingFolderChooser = bool (*)(cWString& path, const cWString& title, const cWString& text);
+void SetTimingFolderChooser(tTimingFolderChooser chooser);

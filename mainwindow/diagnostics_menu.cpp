@@ -41,8 +41,11 @@
 #include "mainwindow/display_demos.h"
 #include "mainwindow/image_c_source.h"
 #include "mainwindow/keyboard_files.h"
+#include "mainwindow/screen_capture.h"
+#include "panels/drawing_recorder_panel.h"
 #include "panels/animation/clock_panel.h"
 #include "panels/custom/custom_panel.h"
+#include "panels/drawing_recorder_panel.h"
 #include "panels/peg_holes_registration.h"
 #include "network/socket_client.h"
 #include "panels/undo_panel.h"
@@ -51,6 +54,7 @@
 #include "script/command_dispatcher.h"
 #include "script/script_files.h"
 #include "shell/clipboard.h"
+#include "shell/input_queue.h"
 #include "share/share_file_jobs.h"
 #include "sound/sound_data.h"
 #include "timeline/timeline_audio.h"
@@ -442,6 +446,11 @@ void DrawCharacterTable() {
     clip->UpdateAll();
 }
 
+void AskKeepAllEvents() {
+    SetKeepAllEvents(
+        nUI::AskYesNo(cWString(u"Keep All Events ?"), nUI::LocalizedText(1001), nUI::LocalizedText(1002)));
+}
+
 void ReloadSounds() {
     nSound::ReloadAllSoundData();
 }
@@ -541,11 +550,13 @@ const cDiagnosticFunction kFirstStage[] = {
     {u"3", ExportCustomBrushAsCSource},
     {u"4", AskVectorInstructions},
     {u"5", OpenBenchmarkPanel},
+    {u"11", OpenDrawingRecorderPanel},
     {u"6", LinkRepeatedLayerImages},
     {u"7", SaveDrawingRecord},
     {u"8", AskStartRecording},
     {u"9", AskSaveRecording},
     {u"10", MarkDifferencesFromPreviousFrame},
+    {u"11", OpenDrawingRecorderPanel},
     {u"12", AskSubPixelZoomRatio},
     {u"14", ToggleBlendingCache},
     {u"15", RunFireworksDemo},
@@ -583,6 +594,7 @@ const cDiagnosticFunction kFirstStage[] = {
     {u"48", [] { Timing(48); }},
     {u"49", [] { Timing(49); }},
     {u"50", [] { Timing(50); }},
+    {u"51", AskKeepAllEvents},
     {u"52", ListNetworkAdapters},
     {u"53", DrawCharacterTable},
     {u"54", ToggleUndoRenameLayerPatch},
@@ -596,12 +608,12 @@ const cDiagnosticFunction kFirstStage[] = {
 // Stage 2: exact selectors, then phrases found anywhere in the text.
 const cDiagnosticFunction kSecondStageExact[] = {
     {u"67", EndTheProgram},
-    {u"share demo", nShare::AddDemonstrationUsers},
-    {u"checkipfirst on", CheckHostsBeforeConnecting},
-    {u"checkipfirst off", ConnectWithoutHostCheck},
     {u"docpanel", NewEmbeddedCustomPanel},
     {u"docpnel", NewEmbeddedCustomPanel},
     {u"69", TestManhattanRender},
+    {u"share demo", nShare::AddDemonstrationUsers},
+    {u"checkipfirst on", CheckHostsBeforeConnecting},
+    {u"checkipfirst off", ConnectWithoutHostCheck},
 };
 // Phrases whose entries read the further words of the text.
 struct cDiagnosticTextFunction {
@@ -624,6 +636,11 @@ bool RunFirstStage(const cWString& text) {
             function.run();
             return true;
         }
+    // The keep-all-events question also answers to its words, in any case.
+    if (text.EqualsNoCase(u"keep all events")) {
+        AskKeepAllEvents();
+        return true;
+    }
     // A script command: its answer is shown.
     if (text.Length() >= 3 && text.EqualsNoCase(cWString(u"cv_"), 3)) {
         const cWString result = RunCommandToString(text);
@@ -638,7 +655,8 @@ bool RunFirstStage(const cWString& text) {
             RunScriptFile(path);
         return true;
     }
-    return false;
+    // The screen capture's words.
+    return RunScreenCaptureWords(text);
 }
 
 void RunSecondStage(const cWString& text) {

@@ -10,8 +10,9 @@
 //   "4"  the vector-instruction switch ("Use MMX/SSE ?")                    "5"  the benchmark panel ("Bench")
 //   "6"  links the repeated images of a sequence or scribbles layer and fits the layer to the clip
 //   "7"  saves the current clip's drawing recording as a new clip   "8" "Start Recording ?" then "Display Mode ?"
-//   "9"  "Save Record ?", then the recording is stopped and dropped
+//   "9"  "Save Record ?", then the recording is stopped and dropped   "11" the drawing recorder's panel
 //   "10" marks in red the pixels of the current image that differ from the layer's previous frame
+//   "11" the drawing recorder's panel
 //   "12" the sub-pixel zoom ratio of the project windows                    "13" the peg-holes registration panel
 //   "14" toggles the layer blending cache                                   "17" the undo history panel
 //   "15" the fireworks demo   "22" the bouncing-lines demo   "33" the starfield demo (mainwindow/display_demos.h)
@@ -22,7 +23,7 @@
 //   "23" to "32", "42", "45", "47" to "50": timings (mainwindow/diagnostic_timings.h)
 //   "34" "Export Shortcuts": the shortcut list as a text file            "46" "Sound Play Length" (audio scrub)
 //   "53" the character table drawn on the current image                  "55" reloads the registered sounds
-//   "58" the toolkit's test window ("AITest")
+//   "58" the toolkit's test window ("AITest")     "51" (or "keep all events" in any case) "Keep All Events ?"
 //   "35" the worker spin switch   "36" clamps the current image's colours to their alpha   "37" "Enter Cmd"
 //   "38" the developer test suite's launcher (mainwindow/developer_test_suite.h)
 //   "39" / "41" toggle the disk block store's debug flags 1 / 2; "40" writes out every pending block
@@ -32,7 +33,9 @@
 //   "57" turns on the playback position trace: each frame shown by buffered playback carries the line "Position ...,
 //        Read Frames ..., Resync ..." at its top left (nothing turns it off)
 //   a text beginning with "cv_" (any case) runs as a script command and shows its answer ("Cmd result");
-//   a text holding ".tlx" that names an existing file runs that script.
+//   a text holding ".tlx" that names an existing file runs that script;
+//   a text holding "capture fps" (a rate after it, or asked), "capture start", "capture reset", "capture stop" or
+//   "capture render" drives the screen capture (mainwindow/screen_capture.h).
 // Stage 2:
 //   "67" ends the program; "docpanel" (or "docpnel") a new custom panel embedded in the current document; "69" the
 //   Manhattan render test on the layers below the current one; anywhere in the text: "lib entry <name> <file>

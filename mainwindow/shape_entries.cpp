@@ -395,9 +395,26 @@ void ResumeMainPanelSelection() {
     ActivateShapeInfo(gActiveGadget, gActiveEntry);
 }
 
+namespace {
+
+bool IsListedByAGadget(const cShapeInfo* entry) {
+    for (int32_t g = 0; g < gGadgets.Count(); ++g) {
+        const cShapeGadget* gadget = GetShapeGadgetAt(g);
+        for (int32_t i = 0; i < gadget->Count(); ++i)
+            if (gadget->EntryAt(i) == entry)
+                return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void ReapplyActiveShapeEntry() {
     const cShapeInfo* entry = gActiveEntry;
-    if (entry == nullptr || entry->mKind != kShapeInfoShape || gSuspended || !IsShapeInfoAvailable(entry))
+    // An entry of no gadget (the registration shapes) is the chosen one even though it suspends the active gadget.
+    const bool chosenByItself = entry != nullptr && !IsListedByAGadget(entry);
+    if (entry == nullptr || entry->mKind != kShapeInfoShape || (gSuspended && !chosenByItself) ||
+        !IsShapeInfoAvailable(entry))
         return;
     if (gShapeEntryHooks.hasShape != nullptr && !gShapeEntryHooks.hasShape(entry->mShapeName))
         return;

@@ -272,6 +272,18 @@ TEST_F(ShapeEntries, SuspendResumeAndReactivateOnlyChangeTheFlag) {
     EXPECT_FALSE(IsMainPanelSelectionSuspended());
     EXPECT_EQ(GetActiveShapeType(), 37);
     EXPECT_EQ(JoinedByComma(gCalls), "end, set 37 cutflood 0");
+
+    // Reapplied (after the tools' start-up made another tool current), an entry of no gadget runs again; a gadget's
+    // entry that the framework suspended does not.
+    SelectMainPanelEntry(42);
+    gCalls.clear();
+    ReapplyActiveShapeEntry();
+    EXPECT_EQ(JoinedByComma(gCalls), "end, set 42 Registering Parameters 1");
+    SelectMainPanelEntry(37);
+    SuspendMainPanelSelection();
+    gCalls.clear();
+    ReapplyActiveShapeEntry();
+    EXPECT_TRUE(gCalls.empty());
 }
 
 // The view and move tools' actions choose their entries: the shape of each is made current by its name.

@@ -226,21 +226,28 @@ bool cPanelLibraryImageContentThumbnail::IsCategory() const {
 }
 
 void cPanelLibraryImageContentThumbnail::Hide() {
-    if (mWindow != nullptr) {
+    if (mWindow == nullptr)
+        return;
+    if (IsRequesterValid(mWindow))
         cAIRequester::SetUserData(mWindow, nullptr);
-        if (IsRequesterValid(mWindow))
-            cAIRequester::Delete(mWindow);
-        mWindow = nullptr;
-    }
+    // The window goes with its gadget of the area, so that the gadget's id is free for the next showing.
+    if (mAreaWindow != nullptr && IsRequesterValid(mAreaWindow) && mAreaWindow->HasGadget(mCellGadget))
+        mAreaWindow->RemoveGadget(mCellGadget);
+    else if (IsRequesterValid(mWindow))
+        cAIRequester::Delete(mWindow);
+    mWindow = nullptr;
 }
 
 void cPanelLibraryImageContentThumbnail::Show(int32_t gadget, int32_t x, int32_t y) {
     Hide();
     mAreaWindow = mContent->GetArea();
+    if (mAreaWindow != nullptr && mAreaWindow->HasGadget(gadget))
+        mAreaWindow->RemoveGadget(gadget);
     if (mAreaWindow == nullptr)
         return;
     const int32_t width = mContent->GetCellWidth();
     const int32_t height = mContent->GetCellHeight();
+    mCellGadget = gadget;
     mWindow = mAreaWindow->AddAreaWithCallbacks(gadget, LcBox(x, y, width, height), &Event, this);
     if (mWindow == nullptr)
         return;
@@ -991,6 +998,13 @@ int64_t cPanelLibraryImageContent::HandleEvent(cAIRequester* window, uint32_t co
     }
 }
 
+void cPanelLibraryImageContent::QueueWheel(const cAIPointerEvent* pointer) {
+    // The windows under the pointer go with the scroll: it happens on the next idle turn, outside their events.
+    if (pointer != nullptr)
+        mPendingScroll =
+            std::max(0, (mPendingScroll >= 0 ? mPendingScroll : mScrollPosition) - kLcWheelStep * pointer->value);
+}
+
 int64_t cPanelLibraryImageContent::HandleAreaEvent(cAIRequester* area, uint32_t code, void* data) {
     const auto* pointer = static_cast<const cAIPointerEvent*>(data);
     switch (code) {
@@ -1022,10 +1036,7 @@ int64_t cPanelLibraryImageContent::HandleAreaEvent(cAIRequester* area, uint32_t 
         }
         return 1;
     case kLcEventWheel:
-        // The thumbnail's own window goes with the scroll: it happens on the next idle turn.
-        if (pointer != nullptr)
-            mPendingScroll =
-                std::max(0, (mPendingScroll >= 0 ? mPendingScroll : mScrollPosition) - kLcWheelStep * pointer->value);
+        QueueWheel(pointer);
         return kLcTaken;
     case kLcEventDropped:
         return HandleEvent(mWindow, code, data);
@@ -1054,10 +1065,7 @@ int64_t cPanelLibraryImageContent::HandleThumbnailEvent(cPanelLibraryImageConten
         }
         return 1;
     case kLcEventWheel:
-        // The thumbnail's own window goes with the scroll: it happens on the next idle turn.
-        if (pointer != nullptr)
-            mPendingScroll =
-                std::max(0, (mPendingScroll >= 0 ? mPendingScroll : mScrollPosition) - kLcWheelStep * pointer->value);
+        QueueWheel(pointer);
         return kLcTaken;
     case kLcEventDropped:
         return HandleEvent(mWindow, code, data);

@@ -11,6 +11,7 @@
 #include "foundation/guid.h"
 
 class cAIRequester;
+struct cAIPointerEvent;
 class cLibraryImages;
 class cRGBABlock;
 class cStoryboard;
@@ -54,6 +55,8 @@ public:
     cGUID mId;
     bool mSelected = false;
     bool mParentEntry = false;
+    // The gadget of the area that holds the window while it is shown.
+    int32_t mCellGadget = 0;
     // The cell's place in the whole grid, in units (before scrolling).
     int32_t mGridX = 0;
     int32_t mGridY = 0;
@@ -149,6 +152,8 @@ private:
     int32_t IndexOf(const cPanelLibraryImageContentThumbnail* thumbnail) const;
     void AddPicture(const cWString& name, const cRGBABlock* picture);
     void Paste(const cGUID& target);
+    // A wheel turn over the thumbnails, scrolled on the next idle turn.
+    void QueueWheel(const cAIPointerEvent* pointer);
 
     cLibraryImages* mLibrary = nullptr;
     tChooseCallback mChooseCallback = nullptr;

@@ -225,6 +225,50 @@ TEST_F(LibraryImageContentTest, TheFolderZoomAndScrollAreKeptInTheDocumentsSetti
     EXPECT_EQ(again.GetCellHeight(), 275);
 }
 
+TEST_F(LibraryImageContentTest, TheGridScrollsWithinItsEndsAndShowsOnlyTheCellsInView) {
+    cRGBABlock small(4, 4);
+    for (int32_t i = 0; i < 40; ++i)
+        ASSERT_EQ(mLibrary->AddImage(cWString(u"p"), &small, mRoot, nullptr), 0);
+    cPanelLibraryImageContent& content = Attach(cPanelLibraryImageContent::kModeFull);
+    const int32_t rows = (44 + content.GetColumns() - 1) / content.GetColumns();
+    EXPECT_EQ(content.GetGridHeight(), rows * (147 + 2) + 9);
+    const auto shownCount = [&] {
+        int32_t count = 0;
+        for (const cPanelLibraryImageContentThumbnail* thumbnail : content.GetThumbnails())
+            count += thumbnail->mWindow != nullptr ? 1 : 0;
+        return count;
+    };
+    const int32_t atTop = shownCount();
+    EXPECT_LT(atTop, 44) << "the cells below the area have no window";
+    content.ScrollTo(149 * 2);
+    EXPECT_EQ(content.GetScrollPosition(), 149 * 2);
+    EXPECT_EQ(content.GetThumbnails()[0]->mWindow, nullptr) << "the first row went above the area";
+    EXPECT_NE(content.GetThumbnails()[size_t(2 * content.GetColumns())]->mWindow, nullptr) << "the third row shows";
+    EXPECT_EQ(mDocument->GetSettings().GetInt(cWString(u"LibraryImage"), cWString(u"ScrollBarPosition"), -1), 149 * 2);
+    // Past the end the grid stops with its last row in view; before the start at 0.
+    content.ScrollTo(100000);
+    EXPECT_LT(content.GetScrollPosition(), content.GetGridHeight());
+    EXPECT_NE(content.GetThumbnails().back()->mWindow, nullptr);
+    content.ScrollTo(-50);
+    EXPECT_EQ(content.GetScrollPosition(), 0);
+    EXPECT_EQ(shownCount(), atTop);
+}
+
+TEST_F(LibraryImageContentTest, DroppedFilesAreAddedUnderTheirFileNamesMadeUniqueInTheFolder) {
+    // Every file reads as a small picture, except those named "bad".
+    SetLibraryImageLoader([](const cFilePath& path) -> cRGBABlock* {
+        return path.GetFileName().EqualsNoCase(u"bad.png") ? nullptr : new cRGBABlock(3, 2);
+    });
+    cPanelLibraryImageContent& content = Attach(cPanelLibraryImageContent::kModeFull);
+    content.Navigate(mSkies);
+    content.Rebuild();
+    content.AddDroppedFiles({cWString(u"\"/pictures/sky.png\""), cWString(u"/other/sky.png"), cWString(u"/x/bad.png")});
+    EXPECT_TRUE(content.IsRebuildPending());
+    content.Rebuild();
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"..", "inside", "sky.png", "sky.png (1)"}));
+    SetLibraryImageLoader(nullptr);
+}
+
 TEST_F(LibraryImageContentTest, TheMenuCommandsNameRemoveAndPasteInFullModeAndDoNothingInPickerMode) {
     cPanelLibraryImageContent& content = Attach(cPanelLibraryImageContent::kModeFull);
     mHooks.name = cWString(u"Birds");

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "document/frame_commands.h"
 #include "document/layer.h"
 #include "document/layer_frame_edit.h"
 #include "document/layer_list.h"
@@ -22,6 +23,8 @@
 #include "gui/requester.h"
 #include "image/rgba_block.h"
 #include "panels/internal/panel_window.h"
+#include "tools/deform/deformation_tool.h"
+#include "tools/framework/tool_registry.h"
 
 // The dialog's own pieces sit inside its namespace: the colours panel, compiled in the same batch, has pieces of
 // the same names.
@@ -41,6 +44,8 @@ constexpr uint32_t kTextStartFrame = 11061109;
 constexpr uint32_t kTextResetGrid = 11061110;
 constexpr uint32_t kTextColorsMissing = 11061111;
 constexpr uint32_t kTextUndoName = 11061112;
+// The main panel's entry of the texturizer's registration shape.
+constexpr int32_t kEntryOfTheTexturizer = 43;
 constexpr uint32_t kTextNoPicture = 11061114;
 constexpr uint32_t kTextWrongSize = 11061115;
 constexpr uint32_t kTextTooManyColors = 11061116;
@@ -304,6 +309,12 @@ void ApplyTextures() {
     }
     PushScribblesTexturesUndo(layer, working);
     layer->SetScribblesTextures(working);
+    // The texturizer starts on the first texture, in an undo group of its own inside this one.
+    if (!working.empty()) {
+        SetCurrentLayerAndFrame(layer, layer->mClip != nullptr ? layer->mClip->mCurrentFrame : layer->mFirstFrame);
+        nToolKindHooks::Hooks().SelectMainPanelEntry(kEntryOfTheTexturizer);
+        StartTexturizer(AsTexturizerTool(GetToolOfKind(kToolKindTexturizer)));
+    }
     EndUndoGroup(Text(kTextUndoName));
 }
 

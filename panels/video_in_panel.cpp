@@ -1,7 +1,10 @@
 #include "panels/video_in_panel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "config/config_access.h"
@@ -13,8 +16,13 @@
 #include "foundation/wide_string.h"
 #include "gui/interface_scale.h"
 #include "gui/menu.h"
+#include "gui/modal_loop.h"
 #include "gui/requester.h"
+#include "image/rgba_block.h"
+#include "image/scaled_blit.h"
+#include "document/multi_project.h"
 #include "panels/internal/panel_window.h"
+#include "shell/canvas_pixel_block.h"
 
 namespace nVideoInPanel {
 
@@ -31,6 +39,8 @@ constexpr uint32_t kTextDeviceHelp = 30650;
 constexpr uint32_t kTextInputHelp = 30651;
 constexpr uint32_t kTextModeHelp = 30652;
 constexpr uint32_t kTextSettingsHelp = 30653;
+constexpr uint32_t kTextLevelLabel = 30634;
+constexpr uint32_t kTextLevelHelp = 30655;
 constexpr uint32_t kTextRotationLabel = 9530639;
 constexpr uint32_t kTextRotationHelp = 9530659;
 constexpr uint32_t kTextDegrees = 1051;
@@ -53,7 +63,9 @@ const char16_t* const kSection = u"VideoIn";
 constexpr uint32_t kWindowFlags = 0x900000;
 constexpr int32_t kWindowX = 120;
 constexpr int32_t kWindowY = 120;
-constexpr int32_t kWindowWidth = 300;
+constexpr int32_t kControlsWidth = 300;
+constexpr int32_t kPreviewWidth = 200;
+constexpr int32_t kWindowWidth = kControlsWidth + kPreviewWidth;
 constexpr int32_t kLabelWidth = 70;
 constexpr int32_t kRowHeight = 17;
 constexpr int32_t kGap = 3;
@@ -78,6 +90,113 @@ struct cGrabSettings {
 };
 cGrabSettings gGrab;
 tGrabHook gGrabHook = nullptr;
+
+// The live preview: a capture of the selected source whose frame callback (on the device's capture thread) converts
+// one delivery into the frame image and marks it ready; the idle callback draws it into the preview gadget and clears
+// the mark. The mark hands the frame image from one thread to the other.
+struct cPreview {
+    cVideoInDriver* driver = nullptr;
+    cCaptureClient* client = nullptr;
+    int32_t input = -1;
+    int32_t mode = -1;
+    std::unique_ptr<cRGBABlock> frame;
+    std::atomic<int32_t> ready{0};
+    bool idleInstalled = false;
+};
+cPreview gPreview;
+constexpr int32_t kMaxPreviewDimension = 16384;
+
+int32_t TakePreviewFrame(const cVideoInFrame* frame, void* user) {
+    auto* preview = static_cast<cPreview*>(user);
+    if (frame == nullptr || preview == nullptr || preview->ready.load(std::memory_order_acquire) != 0)
+        return 1;
+    const bool field = frame->field == 1 || frame->field == 2;
+    const int64_t rows = int64_t(frame->height) * (field ? 2 : 1);
+    if (frame->width <= 0 || rows <= 0 || frame->width > kMaxPreviewDimension || rows > kMaxPreviewDimension)
+        return 0;
+    if (!preview->frame || preview->frame->Width() != frame->width || preview->frame->Height() != rows) {
+        preview->frame.reset(new (std::nothrow) cRGBABlock(frame->width, int32_t(rows)));
+        if (!preview->frame || !preview->frame->HasPixels()) {
+            preview->frame.reset();
+            return 0;
+        }
+    }
+    cVideoFrameDescription description;
+    description.width = frame->width;
+    description.rowsDelivered = frame->height;
+    description.fieldNumber = frame->field;
+    description.bytesPerPixel = frame->bytesPerPixel;
+    description.rowStride = frame->stride;
+    description.pixelFormat = frame->pixelKind;
+    description.pixels = frame->pixels;
+    description.alphaStride = frame->alphaStride;
+    description.alpha = frame->alpha;
+    description.alphaB = frame->alphaB;
+    description.fieldA = frame->fieldA;
+    description.fieldB = frame->fieldB;
+    description.fieldOrder = frame->fieldOrder;
+    ConvertVideoFrame(preview->frame.get(), &description);
+    preview->ready.store(1, std::memory_order_release);
+    return 1;
+}
+
+// The latest frame, turned by the rotation and fitted into the preview gadget, centred.
+void DrawPreview(void*) {
+    if (gPreview.ready.load(std::memory_order_acquire) == 0)
+        return;
+    cRGBABlock* target = gWindow != nullptr ? cAIRequester::GetGadgetImage(gWindow, kPreviewArea, false) : nullptr;
+    if (target != nullptr && gPreview.frame) {
+        const bool quarter = gGrab.rotation % 180 != 0;
+        const int32_t width = quarter ? gPreview.frame->Height() : gPreview.frame->Width();
+        const int32_t height = quarter ? gPreview.frame->Width() : gPreview.frame->Height();
+        int32_t fitWidth = 0, fitHeight = 0;
+        FitSizeKeepAspect(width, height, 1.0, target->Width(), target->Height(), 1.0, &fitWidth, &fitHeight);
+        target->Clear();
+        if (fitWidth > 0 && fitHeight > 0)
+            gPreview.frame->ScaleToRect(0, target, 0, (target->Width() - fitWidth) / 2,
+                                        (target->Height() - fitHeight) / 2, fitWidth, fitHeight,
+                                        ((gGrab.rotation % 360) + 360) % 360);
+        gWindow->RedrawGadget(kPreviewArea);
+    }
+    gPreview.ready.store(0, std::memory_order_release);
+}
+
+void StopPreview() {
+    if (gPreview.client != nullptr && gPreview.driver != nullptr && gPreview.driver->StopCapture != nullptr)
+        gPreview.driver->StopCapture(gPreview.driver, gPreview.client);
+    gPreview.client = nullptr;
+    gPreview.driver = nullptr;
+    gPreview.input = gPreview.mode = -1;
+    if (gPreview.idleInstalled) {
+        RemoveIdleCallback(cCallbackFunctor{&DrawPreview, nullptr, nullptr});
+        gPreview.idleInstalled = false;
+    }
+    // The capture has stopped: the frame is this thread's again.
+    gPreview.ready.store(0, std::memory_order_release);
+}
+
+// The preview follows the selected source while the panel is open.
+void FollowSelectedSource() {
+    cVideoInDriver* driver = GetCurrentVideoDevice();
+    const bool open = gWindow != nullptr && gWindow->mOpen;
+    if (!open || driver == nullptr || driver->StartCapture == nullptr || driver->StopCapture == nullptr ||
+        driver->GetDeviceName == nullptr || driver->GetDeviceName(driver, GetVideoInput()) == nullptr) {
+        StopPreview();
+        return;
+    }
+    if (gPreview.client != nullptr && gPreview.driver == driver && gPreview.input == GetVideoInput() &&
+        gPreview.mode == GetVideoMode())
+        return;
+    StopPreview();
+    gPreview.client = driver->StartCapture(driver, GetVideoInput(), GetVideoMode(), &TakePreviewFrame, &gPreview);
+    if (gPreview.client == nullptr)
+        return;
+    gPreview.driver = driver;
+    gPreview.input = GetVideoInput();
+    gPreview.mode = GetVideoMode();
+    AddIdleCallback(cCallbackFunctor{&DrawPreview, nullptr, nullptr}, true);
+    gPreview.idleInstalled = true;
+}
 
 int32_t PopupEntries(const cWStringList& entries, int32_t current) {
     const cPointerArray icons;
@@ -135,8 +254,11 @@ void ShowSelection() {
     gWindow->SetGadgetTextIfChanged(kGrabFixButton, Text(kTextFixFirst + uint32_t(gGrab.fix)));
     cAIRequester::SetStringGadgetText(gWindow, kGrabLengthField, Integer(gGrab.length));
     cAIRequester::SetStringGadgetText(gWindow, kRotationField, Integer(gGrab.rotation));
-    for (const int32_t id : {kGrabModeButton, kGrabFixButton, kGrabLengthField, kRotationField, kGrabButton})
+    cAIRequester::SetStringGadgetText(gWindow, kLevelField, Integer(GetVideoLevel()));
+    for (const int32_t id :
+         {kGrabModeButton, kGrabFixButton, kGrabLengthField, kRotationField, kGrabButton, kLevelField})
         gWindow->EnableGadget(id, present ? 1 : 0);
+    FollowSelectedSource();
 }
 
 // The whole number a field holds (its leading digits, with a sign), or the fallback when it holds none.
@@ -178,15 +300,29 @@ void TakeField(int32_t gadget) {
             SetGrabLength(FieldNumber(text, gGrab.length));
         else if (gadget == kRotationField)
             SetGrabRotation(FieldNumber(text, gGrab.rotation));
+        else if (gadget == kLevelField)
+            SetVideoLevel(FieldNumber(text, GetVideoLevel()));
     }
     ShowSelection();
 }
 
 void Layout(cAIRequester* window) {
-    const cIntRect area = window->GetRect(3);
+    const cIntRect whole = window->GetRect(3);
+    const cIntRect area{false, whole.x, whole.y, kControlsWidth - 12, whole.height};
     int32_t y = area.y;
     const int32_t buttonX = area.x + kLabelWidth;
     const int32_t buttonWidth = area.width - kLabelWidth;
+    // The live preview fills the rest of the window beside the controls.
+    const cIntRect preview{false, area.x + area.width + kGap, whole.y, whole.width - area.width - kGap, whole.height};
+    window->AddInvertedText(kPreviewArea, preview, cWString());
+    window->SetGadgetHelp(kPreviewArea, Text(30654), cWString());
+    {
+        int32_t width = 0, height = 0;
+        cAIRequester::GetGadgetSize(window, kPreviewArea, &width, &height);
+        const int32_t border = UiScale(1);
+        if (auto* image = new (std::nothrow) cRGBABlock(std::max(width - 2 * border, 1), std::max(height - 2 * border, 1)))
+            cAIRequester::SetGadgetImage(window, kPreviewArea, image, 0);
+    }
     auto row = [&](int32_t label, uint32_t labelText, int32_t button, uint32_t help) {
         window->AddText(label, cIntRect{false, area.x, y, kLabelWidth, kRowHeight}, GetLocalizedText(labelText));
         window->AddActionButton(button, cIntRect{false, buttonX, y, buttonWidth, kRowHeight}, cWString());
@@ -206,6 +342,7 @@ void Layout(cAIRequester* window) {
         window->SetGadgetHelp(id, GetLocalizedText(help), cWString());
         y += kRowHeight + kGap;
     };
+    field(kLevelLabel, kTextLevelLabel, kLevelField, kTextLevelHelp);
     field(kRotationLabel, kTextRotationLabel, kRotationField, kTextRotationHelp);
     row(kGrabModeLabel, kTextGrabModeLabel, kGrabModeButton, kTextGrabModeHelp);
     field(kGrabLengthLabel, kTextLengthLabel, kGrabLengthField, kTextLengthHelp);
@@ -257,8 +394,10 @@ int64_t PanelEvent(cAIRequester* window, uint32_t code, void* data) {
         gWindow = window;
         break;
     case kEventDeleted:
-        if (gWindow == window)
+        if (gWindow == window) {
+            StopPreview();
             gWindow = nullptr;
+        }
         break;
     case kEventCloseAsked:
         window->Close();
@@ -268,6 +407,7 @@ int64_t PanelEvent(cAIRequester* window, uint32_t code, void* data) {
             gOpenState(true);
         break;
     case kEventClosed:
+        StopPreview();
         if (!gCreating)
             RememberPlace(window);
         if (!gCreating && gOpenState != nullptr)
@@ -283,7 +423,8 @@ int64_t PanelEvent(cAIRequester* window, uint32_t code, void* data) {
                 ShowSettings();
             else if (pointer->gadget == kGrabButton)
                 GrabWithPanelSettings();
-            else if (pointer->gadget == kGrabLengthField || pointer->gadget == kRotationField)
+            else if (pointer->gadget == kGrabLengthField || pointer->gadget == kRotationField ||
+                     pointer->gadget == kLevelField)
                 TakeField(pointer->gadget);
         }
         break;
@@ -296,7 +437,9 @@ int64_t PanelEvent(cAIRequester* window, uint32_t code, void* data) {
 void CreateWindow() {
     if (gWindow != nullptr)
         return;
-    const int32_t height = 9 * (kRowHeight + kGap);
+    // The preview lets go of its capture whenever the program stops the feeds, and takes the source up again after.
+    SetVideoFeedObserver({&StopPreview, &FollowSelectedSource});
+    const int32_t height = 10 * (kRowHeight + kGap);
     cAIRequester* window = CreateRequester(cIntRect{false, gGrab.winX, gGrab.winY, kWindowWidth, height}, kWindowFlags,
                                            GetLocalizedText(kTextTitle), PanelEvent);
     if (window == nullptr)
@@ -416,7 +559,7 @@ void ShowSettings() {
     // A device shows its settings while it captures; the panel holds a capture of the selection for as long as they
     // show, as its live picture would.
     cCaptureClient* client = nullptr;
-    if (driver->StartCapture != nullptr && driver->StopCapture != nullptr)
+    if (gPreview.client == nullptr && driver->StartCapture != nullptr && driver->StopCapture != nullptr)
         client = driver->StartCapture(driver, GetVideoInput(), GetVideoMode(), &IgnoreFrame, nullptr);
     ShowVideoDeviceSettings();
     if (client != nullptr)
@@ -434,6 +577,7 @@ void OpenVideoInPanel() {
         gWindow->ShowOrRaise();
     else
         gWindow->Open();
+    FollowSelectedSource();
 }
 
 void CloseVideoInPanel() {
@@ -446,7 +590,12 @@ bool IsVideoInPanelOpen() {
 }
 
 void DeleteVideoInPanel() {
+    StopPreview();
     DeletePanelWindow(gWindow);
+}
+
+bool IsPreviewCapturing() {
+    return gPreview.client != nullptr;
 }
 
 cAIRequester* GetVideoInPanelWindow() {
@@ -496,6 +645,24 @@ int32_t GetGrabRotation() {
 
 void SetGrabRotation(int32_t degrees) {
     gGrab.rotation = (degrees / 90 * 90) % 360;
+}
+
+void SetVideoLevel(int32_t percent) {
+    cMultiProject* clip = GetCurrentProject();
+    if (clip == nullptr)
+        return;
+    const double mix = std::clamp(percent, 0, 100) / 100.0;
+    if (clip->mVideoInputMix != mix) {
+        clip->mVideoInputMix = mix;
+        clip->UpdateAll();
+    }
+    if (gWindow != nullptr)
+        cAIRequester::SetStringGadgetText(gWindow, kLevelField, Integer(GetVideoLevel()));
+}
+
+int32_t GetVideoLevel() {
+    const cMultiProject* clip = GetCurrentProject();
+    return clip != nullptr ? int32_t(clip->mVideoInputMix * 100.0 + 0.5) : 100;
 }
 
 void GrabWithPanelSettings() {

@@ -20,6 +20,8 @@ inline constexpr int32_t kInputButton = 103;
 inline constexpr int32_t kModeLabel = 104;
 inline constexpr int32_t kModeButton = 105;
 inline constexpr int32_t kSettingsButton = 106;
+inline constexpr int32_t kLevelField = 108;
+inline constexpr int32_t kLevelLabel = 110;
 inline constexpr int32_t kRotationField = 117;
 inline constexpr int32_t kRotationLabel = 119;
 inline constexpr int32_t kGrabModeLabel = 112;
@@ -29,6 +31,7 @@ inline constexpr int32_t kGrabLengthLabel = 116;
 inline constexpr int32_t kGrabFixLabel = 120;
 inline constexpr int32_t kGrabFixButton = 121;
 inline constexpr int32_t kGrabButton = 134;
+inline constexpr int32_t kPreviewArea = 199;
 
 // Grab modes.
 inline constexpr int32_t kGrabAppend = 0;
@@ -49,6 +52,11 @@ int32_t GetFieldFixMode();
 int32_t GetGrabRotation();
 // A typed rotation: value / 90 x 90 (toward zero), then its remainder modulo 360 with its sign kept.
 void SetGrabRotation(int32_t degrees);
+
+// The current clip's video level in percent (kept to 0 to 100; the clip is redrawn when it changes), shown by the
+// open panel.
+void SetVideoLevel(int32_t percent);
+int32_t GetVideoLevel();
 
 // The actions. Each does nothing without a current device, and updates the open panel's fields.
 // "VideoGrab": the grab with the panel's settings.
@@ -78,6 +86,8 @@ void CloseVideoInPanel();
 bool IsVideoInPanelOpen();
 void DeleteVideoInPanel();
 cAIRequester* GetVideoInPanelWindow();
+// Whether the open panel's live preview holds a capture of the selected source.
+bool IsPreviewCapturing();
 
 // The entries of the three lists as the buttons offer them: the devices are text 30621 (no device) followed by every
 // registered driver's name; the inputs are the selected driver's device names; the modes the texts of the selected

@@ -223,6 +223,15 @@ TEST_F(VideoInPanelTest, TheSettingsButtonShowsTheDevicesSettingsWhileACaptureIs
     nVideoInPanel::OpenVideoInPanel();
     Press(nVideoInPanel::kSettingsButton, 201);
     EXPECT_EQ(gCapturesAtConfigure, std::vector<int>{1});
+    // The capture held is the live preview's, which goes on until the panel closes.
+    EXPECT_TRUE(nVideoInPanel::IsPreviewCapturing());
+    EXPECT_EQ(gCaptures, 1);
+    nVideoInPanel::CloseVideoInPanel();
+    EXPECT_FALSE(nVideoInPanel::IsPreviewCapturing());
+    EXPECT_EQ(gCaptures, 0);
+    // Without the panel open the settings hold a capture of their own while they show.
+    nVideoInPanel::ShowSettings();
+    EXPECT_EQ(gCapturesAtConfigure, (std::vector<int>{1, 1}));
     EXPECT_EQ(gCaptures, 0);
 }
 

@@ -233,6 +233,25 @@ enum eWaitResult : uint32_t {
     kWaitError = 8,      // the connection to the display is lost; nothing more will come
 };
 
+// A reader of the screen's pixels and the pointer's state for one thread: it holds a connection of its own to the
+// display server, so the thread that made it may use it while the user-interface thread uses the back end.
+class cScreenGrabber {
+public:
+    virtual ~cScreenGrabber() = default;
+    // The size of the whole screen (the root window), in pixels.
+    virtual int32_t Width() const = 0;
+    virtual int32_t Height() const = 0;
+    // Copies the screen's rectangle at (x, y) into rows of 4-byte pixels blue, green, red, alpha (alpha 255), `stride`
+    // bytes apart; the part of the rectangle outside the screen is left as it was. False when the server refused.
+    virtual bool Grab(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* pixels, int64_t stride) = 0;
+    // The pointer in screen pixels and the held buttons (bit 0 left, bit 1 right); false when it is on another
+    // screen.
+    virtual bool QueryPointer(int32_t& x, int32_t& y, uint32_t& buttons) = 0;
+
+protected:
+    cScreenGrabber() = default;
+};
+
 class cDisplayBackend {
 public:
     virtual ~cDisplayBackend() = default;
@@ -336,6 +355,11 @@ public:
     virtual bool OpenAddress(const std::string& address) = 0;
     // The back end's clock in milliseconds (monotonic; event times use it).
     virtual int64_t NowMilliseconds() = 0;
+
+    // --- the screen ---
+    // A reader of the screen for another thread; null when this back end has no screen to read (a headless run) or
+    // the server cannot be reached.
+    virtual std::unique_ptr<cScreenGrabber> OpenScreenGrabber() { return nullptr; }
 
 protected:
     cDisplayBackend() = default;

@@ -225,6 +225,9 @@ public:
     bool GetClipboard(const std::string& type, std::vector<uint8_t>& data) override;
     bool OpenAddress(const std::string& address) override { return LaunchAssociatedProgram(address); }
     int64_t NowMilliseconds() override { return GetMonotonicMilliseconds(); }
+    std::unique_ptr<cScreenGrabber> OpenScreenGrabber() override {
+        return Lost() ? nullptr : OpenX11ScreenGrabber(DisplayString(mDisplay));
+    }
     int32_t StartTabletInput() override;
     void StopTabletInput() override;
     bool ReplayTabletEvent(int32_t deviceId, const std::string& name, const std::vector<cTabletAxis>& axes,

@@ -19,6 +19,10 @@ struct cX11Options {
     bool inputMethod = true;  // open an input method (XIM); without one keys type through the plain key lookup
 };
 
+// A screen reader with its own connection to the display (null: $DISPLAY): XShmGetImage of the root window when the
+// server shares memory with us, XGetImage otherwise. Null when the display cannot be opened.
+std::unique_ptr<cScreenGrabber> OpenX11ScreenGrabber(const char* displayName);
+
 class cX11Display : public cDisplayBackend {
 public:
     // Opens the display (null: $DISPLAY); null when it cannot be opened.

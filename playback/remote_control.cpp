@@ -659,6 +659,29 @@ void cRemoteControl::ShowFrame(int32_t p, bool hideOnionSkins) {
     Present(frame);
 }
 
+void cRemoteControl::ShowFrameWithPlacement(int32_t p,
+                                            const std::function<void(const cRGBABlock&, cRGBABlock&)>& place) {
+    Notify([p](cRemoteUI* ui) { ui->OnFrameShown(p); });
+    if (p != position) {
+        if (playing == 0 || paused != 0) {
+            StartAudioAt(p, true);
+        }
+        position = p;
+    }
+    cMultiProject* clip = Clip();
+    if (clip == nullptr) {
+        return;
+    }
+    const bool fieldMode = FieldMode();
+    const int32_t field = fieldMode ? 1 + (p % 2) : 0;
+    const int32_t frame = fieldMode ? p / 2 : p;
+    if (fieldMode && clip->mFieldDisplayMode != field) {
+        clip->SetFieldDisplay(field);
+    }
+    nPlayback::ShowFramePlaced(ScopeToClipFrame(frame), place);
+    Present(frame);
+}
+
 void cRemoteControl::GotoPosition(int32_t p) {
     lastUserActionTime = Now();
     if (playing != 0) {

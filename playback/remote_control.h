@@ -4,6 +4,7 @@
 // invisible window whose idle events show each frame when it is due); stepping, scrubbing and the flips; and the
 // list of transport panels that show its state. Everything but the reader thread runs on the user-interface thread.
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "document/proxy_file.h"
@@ -137,6 +138,8 @@ public:
     // Single frames, stepping, scrubbing and flips.
     void BeginScrub();
     void ShowFrame(int32_t position, bool hideOnionSkins);
+    // ShowFrame with the current layer's image as place makes it (a flip shows a drawing off its pegs).
+    void ShowFrameWithPlacement(int32_t position, const std::function<void(const cRGBABlock&, cRGBABlock&)>& place);
     void GotoPosition(int32_t position);
     void GotoFirstImage();
     void GotoLastImage();

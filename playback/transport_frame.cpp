@@ -3,6 +3,7 @@
 #include "document/frame_commands.h"
 #include "document/frame_composition.h"
 #include "document/multi_project.h"
+#include "image/rgba_block.h"
 
 namespace nPlayback {
 
@@ -35,6 +36,24 @@ int32_t ShowFrame(int32_t frame, bool withoutLightTable) {
     if (withoutLightTable) {
         gLevels->EnableLevels(levels);
     }
+    return 1;
+}
+
+int32_t ShowFramePlaced(int32_t frame, const tPlaceImage& place) {
+    cMultiProject* clip = GetCurrentProject();
+    if (clip == nullptr) {
+        return 0;
+    }
+    SetCurrentLayerAndFrame(nullptr, frame);
+    PrepareCurrentFrame();
+    const cRGBABlock* current = GetCurrentImage();
+    cRGBABlock shown(clip->mWidth, clip->mHeight);
+    if (current != nullptr && shown.HasPixels()) {
+        place(*current, shown);
+        SetDisplayedCurrentImage(&shown);
+    }
+    clip->UpdateAll();
+    SetDisplayedCurrentImage(nullptr);
     return 1;
 }
 

@@ -4,7 +4,10 @@
 // table's levels are switched off around the recomposition and back on after it, so the settings are unchanged.
 // User-interface thread only.
 #include <cstdint>
+#include <functional>
 #include <vector>
+
+class cRGBABlock;
 
 namespace nPlayback {
 
@@ -25,5 +28,9 @@ void InstallLightTableLevels(cLightTableLevels* levels);
 // Shows the frame of the current clip (the current layer at that frame), recomposed; with withoutLightTable the
 // light table's levels are off while the frame is composed. 0 without a current clip, else 1.
 int32_t ShowFrame(int32_t frame, bool withoutLightTable);
+// The same with the current layer's image at the frame shown as place makes it from the image (into an image of the
+// clip's size); the image being edited stays as it is.
+using tPlaceImage = std::function<void(const cRGBABlock& current, cRGBABlock& shown)>;
+int32_t ShowFramePlaced(int32_t frame, const tPlaceImage& place);
 
 } // namespace nPlayback

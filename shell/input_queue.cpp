@@ -39,6 +39,7 @@ struct cQueueState {
     double tabletTime = 0;
     bool tabletSeen = false;
     bool keepButtonMoves = false;
+    bool keepAllEvents = false;
 };
 
 cQueueState& Queue() {
@@ -499,7 +500,8 @@ void PushInputEvent(cInputEvent* event, bool tabletMark) {
     }
 
     const int32_t count = q.queue.Count();
-    const bool keep = (event->pen.buttons & 7) != 0 && q.keepButtonMoves;
+    const bool withPen = event->pen.pressureValid != 0 || tabletMark;
+    const bool keep = ((event->pen.buttons & 7) != 0 && q.keepButtonMoves) || (withPen && q.keepAllEvents);
     if (event->kind == kInputPointerMove && count > 0 &&
         static_cast<cInputEvent*>(q.queue.Last())->kind == kInputPointerMove && !keep) {
         DeleteInputEvent(static_cast<cInputEvent*>(q.queue.Last()));
@@ -710,6 +712,18 @@ bool IsMouseInputAllowed() {
     return !q.tabletSeen || Now() - q.tabletTime > kTabletQuietSeconds;
 }
 
+void SetKeepAllEvents(bool on) {
+    cQueueState& q = Queue();
+    nOS::cProcessLockGuard guard(q.lock);
+    q.keepAllEvents = on;
+}
+
+bool GetKeepAllEvents() {
+    cQueueState& q = Queue();
+    nOS::cProcessLockGuard guard(q.lock);
+    return q.keepAllEvents;
+}
+
 void SetKeepButtonMoves(bool on) {
     cQueueState& q = Queue();
     nOS::cProcessLockGuard guard(q.lock);
@@ -791,6 +805,7 @@ void ResetInputQueue() {
         q.tabletTime = 0;
         q.tabletSeen = false;
         q.keepButtonMoves = false;
+        q.keepAllEvents = false;
     }
     // Outside the lock: refusing a command calls back into its sender.
     for (cInputEvent* event : removed)

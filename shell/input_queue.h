@@ -187,6 +187,10 @@ int32_t WaitForInput(int32_t mode);
 bool IsMouseInputAllowed();
 // With it on, pointer moves with a button held are all kept instead of merged.
 void SetKeepButtonMoves(bool on);
+// The keep-all-events switch (off at start): with it on, a pointer move that carries pen data (a pressure, or queued
+// by a tablet source) is queued after a pending move instead of replacing it.
+void SetKeepAllEvents(bool on);
+bool GetKeepAllEvents();
 // A copy of the last queued sample, read under the lock.
 cPenEvent GetLastPenEvent();
 void GetLastKeyState(cLastKeyState& state);

@@ -73,23 +73,38 @@ TEST_F(InputQueueTest, ConsecutiveMovesMergeUnlessButtonMovesAreKept) {
         const char* name;
         uint32_t buttons;
         bool keep;
+        bool keepAll; // the keep-all-events switch
+        bool pen;     // the samples carry a pressure
+        bool tablet;  // a tablet source queues them
         size_t expected;
     };
     const cCase cases[] = {
-        {"no button", 0, false, 1},
-        {"button held, switch off", 1, false, 1},
-        {"switch on, no button", 0, true, 1},
-        {"button held, switch on", 1, true, 3},
+        {"no button", 0, false, false, false, false, 1},
+        {"button held, switch off", 1, false, false, false, false, 1},
+        {"switch on, no button", 0, true, false, false, false, 1},
+        {"button held, switch on", 1, true, false, false, false, 3},
+        {"pen data, keep-all off", 0, false, false, true, false, 1},
+        {"pen data, keep-all on", 0, false, true, true, false, 3},
+        {"tablet samples, keep-all on", 0, false, true, false, true, 3},
+        {"mouse moves, keep-all on", 0, false, true, false, false, 1},
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.name);
         ResetInputQueue();
+        EXPECT_FALSE(GetKeepAllEvents()) << "off after a reset";
         // The queue's last sample already holds the buttons, so every sample below is a move.
         PushPenSample(Sample(0, c.buttons), false);
         DeleteInputEvent(PopInputEvent());
         SetKeepButtonMoves(c.keep);
-        for (int i = 1; i <= 3; ++i)
-            PushPenSample(Sample(i, c.buttons), false);
+        SetKeepAllEvents(c.keepAll);
+        for (int i = 1; i <= 3; ++i) {
+            cPenEvent sample = Sample(i, c.buttons);
+            if (c.pen) {
+                sample.pressureValid = 1;
+                sample.pressure = 0.5;
+            }
+            PushPenSample(sample, c.tablet);
+        }
         std::vector<cInputEvent*> events = PopAll();
         ASSERT_EQ(events.size(), c.expected);
         for (const cInputEvent* event : events)

@@ -9,9 +9,9 @@
 namespace {
 
 struct cFormulaDeleter {
-    void operator()(cFormulaProgram* program) const { FreeFormula(program); }
+    void operator()(cExpressionProgram* program) const { FreeExpression(program); }
 };
-using tFormulaProgramPtr = std::unique_ptr<cFormulaProgram, cFormulaDeleter>;
+using tFormulaProgramPtr = std::unique_ptr<cExpressionProgram, cFormulaDeleter>;
 
 bool IsBlankFormula(std::string_view text) {
     for (char c : text)
@@ -41,7 +41,7 @@ cColorFactoryOutcome CompileColorFactory(int64_t width, int64_t height, const cW
         const std::string text = std::string(narrow.View()) + ";";
         std::string diagnostics;
         bool failed = false;
-        programs[i].reset(CompileFormula(text.c_str(), &diagnostics, &failed));
+        programs[i].reset(CompileExpression(text.c_str(), &diagnostics, &failed));
         if (programs[i] == nullptr) {
             outcome.result = eColorFactoryResult::kTooMuchWork; // no memory for the program
             return outcome;
@@ -80,17 +80,17 @@ cColorFactoryOutcome RunColorFactory(const cRGBABlock& source, cRGBABlock& desti
     if (width > destination.Width() || height > destination.Height())
         return outcome;
 
-    cFormulaVariables variables;
+    cExpressionVariables variables;
     variables.Clear();
     variables.Set('W', double(width));
     variables.Set('H', double(height));
-    RunFormula(programs[0].get(), variables);
+    RunExpression(programs[0].get(), variables);
     // A true division: byte / 255 x 255 gives the byte back for every byte, so a formula that leaves a colour alone
     // keeps it (the product with the rounded reciprocal falls just short of some bytes and would lose one).
     auto unit = [](uint8_t byte) { return byte / 255.0; };
     for (int32_t y = 0; y < height; ++y) {
         variables.Set('Y', y);
-        RunFormula(programs[1].get(), variables);
+        RunExpression(programs[1].get(), variables);
         for (int32_t x = 0; x < width; ++x) {
             cRGBAPixel in = source.At(x, y);
             if (in.a == 0) {
@@ -107,7 +107,7 @@ cColorFactoryOutcome RunColorFactory(const cRGBABlock& source, cRGBABlock& desti
             variables.Set('G', unit(in.g));
             variables.Set('B', unit(in.b));
             variables.Set('A', unit(in.a));
-            RunFormula(programs[2].get(), variables);
+            RunExpression(programs[2].get(), variables);
             cRGBAPixel out;
             out.r = ColorFactoryByte(variables.Get('R'));
             out.g = ColorFactoryByte(variables.Get('G'));

@@ -26,8 +26,9 @@ int32_t gSaverState = 0;
 std::vector<tCreateLoaderFormat> gLoaderCreators;
 std::vector<tCreateSaverFormat> gSaverCreators;
 std::vector<int32_t> gExternalSaverOptions;
-// Serialises every frame read through a loader module, whatever thread asks.
-std::mutex gLoaderReadLock;
+// Serialises every frame read through a loader module, whatever thread asks; recursive, so that a module reading a
+// frame of another file from inside a read does not wait on itself.
+std::recursive_mutex gLoaderReadLock;
 
 // A folder of the program's plug-in folder; empty while the program has none.
 cFilePath ModuleFolder(const char16_t* name) {
@@ -347,7 +348,7 @@ cLoaderFormat* OpenWithLoaderModule(const char* path) {
 bool ReadLoaderModuleFrame(cLoaderFormat* loader, int32_t index, cRGBABlock& image) {
     if (loader == nullptr || !image.HasPixels() || image.Width() <= 0 || image.Height() <= 0)
         return false;
-    const std::lock_guard<std::mutex> lock(gLoaderReadLock);
+    const std::lock_guard<std::recursive_mutex> lock(gLoaderReadLock);
     const cFrameBuffer buffer{image.Width(), image.Height(), reinterpret_cast<uint32_t*>(image.Row(0))};
     return loader->functions->ReadFrame(loader, index, &buffer) != 0;
 }

@@ -7,8 +7,8 @@
 #include "formats/image_files.h"
 #include "formats/probe/alpha_modes.h"
 #include "formats/savers/avi_saver.h"
-#include "formats/savers/dps_saver.h"
 #include "formats/savers/builtin_savers.h"
+#include "formats/savers/dps_saver.h"
 #include "formats/savers/saver_mode.h"
 
 namespace {
@@ -133,7 +133,8 @@ const std::vector<cSaverInfo*>& GetSaverInfoList() {
             state.rows.push_back(info);
     }
     const int32_t external = ExternalCount();
-    for (int32_t n = 0; n < external && kSaverIdExternalFirst + n <= kSaverIdExternalLast; ++n) {
+    // Every collected format is listed; only those up to the last external id are made into savers.
+    for (int32_t n = 0; n < external; ++n) {
         const cWString name = state.external.name != nullptr ? state.external.name(n) : cWString();
         if (cSaverInfo* info = new (std::nothrow) cSaverInfo(name, kSaverIdExternalFirst + n))
             state.rows.push_back(info);

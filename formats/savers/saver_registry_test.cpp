@@ -149,6 +149,18 @@ TEST_F(SaverOptions, TheRegistryAndCreateSaver) {
     ASSERT_EQ(GetSaverInfoList().size(), 21u);
     EXPECT_EQ(GetSaverInfoList()[19]->mId, 1015);
     EXPECT_EQ(Narrow(GetSaverInfoList()[20]->mName), "Module1");
+    // Formats beyond the 101st are listed with ids above 1115, but no saver is made for them.
+    external.count = [] { return 103; };
+    // (The test's external savers are 6RN savers, told apart from the DEEP saver that other ids fall back to.)
+    external.create = [](int32_t) -> cFileFormatSaver* { return new cSaver6RN(); };
+    SetExternalSaverFormats(external);
+    ResetSaverInfoList();
+    ASSERT_EQ(GetSaverInfoList().size(), 19u + 103u);
+    EXPECT_EQ(GetSaverInfoList().back()->mId, 1015 + 102);
+    std::unique_ptr<cFileFormatSaver> last(CreateSaver(1115));
+    EXPECT_NE(dynamic_cast<cSaver6RN*>(last.get()), nullptr);
+    std::unique_ptr<cFileFormatSaver> beyond(CreateSaver(1116));
+    EXPECT_EQ(dynamic_cast<cSaver6RN*>(beyond.get()), nullptr);
     SetExternalSaverFormats({});
     ResetSaverInfoList();
 }

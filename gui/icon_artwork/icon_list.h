@@ -14,7 +14,7 @@ struct cIconArtworkEntry {
     uint32_t colour = 0;
 };
 
-inline constexpr std::array<cIconArtworkEntry, 251> kIconArtwork = {{
+inline constexpr std::array<cIconArtworkEntry, 259> kIconArtwork = {{
     {"SystemClose", 11, 11},
     {"SystemIconify", 11, 11},
     {"SystemMaximize", 11, 11},
@@ -282,6 +282,15 @@ inline constexpr std::array<cIconArtworkEntry, 251> kIconArtwork = {{
     {"FileBrowser-FileUnknown", 32, 32},
     {"FileBrowser-FileVideo", 32, 32, 0xFF9070E0},
     {"FileBrowser-FileImage", 32, 32, 0xFF50A0E0},
+    // The library panel's folders and the way up, one size for each thumbnail zoom.
+    {"LibraryImageCategory-25", 24, 20, 0xFFE0B050},
+    {"LibraryImageCategory-50", 48, 40, 0xFFE0B050},
+    {"LibraryImageCategory-75", 72, 60, 0xFFE0B050},
+    {"LibraryImageCategory-100", 96, 80, 0xFFE0B050},
+    {"LibraryImageCategoryParent-25", 24, 20, 0xFFE0B050},
+    {"LibraryImageCategoryParent-50", 48, 40, 0xFFE0B050},
+    {"LibraryImageCategoryParent-75", 72, 60, 0xFFE0B050},
+    {"LibraryImageCategoryParent-100", 96, 80, 0xFFE0B050},
 }};
 
 inline constexpr std::array<const char*, 2> kIconArtworkThemes = {"light", "dark"};

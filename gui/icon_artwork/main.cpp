@@ -347,6 +347,22 @@ void BrushEditTurn(cCanvas& c, bool clockwise) {
 
 using tDrawIcon = void (*)(cCanvas& canvas);
 
+// A library folder of side / 24 times the smallest one (24 x 20 units): a folder with its tab; the way up carries an
+// arrow pointing up, cut out of the folder.
+template <int kTimes, bool kParent> void DrawLibraryFolder(cCanvas& c) {
+    const double k = kTimes;
+    c.Polygon({{1.0 * k, 3.0 * k},
+               {8.0 * k, 3.0 * k},
+               {10.0 * k, 5.0 * k},
+               {23.0 * k, 5.0 * k},
+               {23.0 * k, 19.0 * k},
+               {1.0 * k, 19.0 * k}});
+    if (kParent) {
+        c.Polygon({{12.0 * k, 7.0 * k}, {17.0 * k, 12.0 * k}, {7.0 * k, 12.0 * k}}, true);
+        c.Rect(10.5 * k, 11.5 * k, 13.5 * k, 17.0 * k, true);
+    }
+}
+
 struct cIconDrawing {
     std::string_view name;
     tDrawIcon draw;
@@ -1623,6 +1639,14 @@ const cIconDrawing kDrawings[] = {
          c.Disc({11.5, 3.5}, 1.5);
          c.Disc({6.5, 12.0}, 1.5);
      }},
+    {"LibraryImageCategory-25", DrawLibraryFolder<1, false>},
+    {"LibraryImageCategory-50", DrawLibraryFolder<2, false>},
+    {"LibraryImageCategory-75", DrawLibraryFolder<3, false>},
+    {"LibraryImageCategory-100", DrawLibraryFolder<4, false>},
+    {"LibraryImageCategoryParent-25", DrawLibraryFolder<1, true>},
+    {"LibraryImageCategoryParent-50", DrawLibraryFolder<2, true>},
+    {"LibraryImageCategoryParent-75", DrawLibraryFolder<3, true>},
+    {"LibraryImageCategoryParent-100", DrawLibraryFolder<4, true>},
     {"FileBrowser-Folder",
      [](cCanvas& c) {
          c.Polygon({{2.0, 7.0}, {12.0, 7.0}, {15.0, 10.0}, {30.0, 10.0}, {30.0, 27.0}, {2.0, 27.0}});

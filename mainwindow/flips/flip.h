@@ -102,7 +102,16 @@ public:
     std::vector<int32_t> KeyImageMarkIds;
 
 protected:
+    // How a run of steps ended: at the target or the limits, at the start frame, interrupted by typing, or on a
+    // step that failed.
+    enum eStepRun { kStepRunEnded, kStepRunAtStart, kStepRunInterrupted, kStepRunFailed };
+
     explicit cFlip(int32_t kind);
+    bool GetLimit(bool right, int32_t& out) const;
+    bool FindKey(bool forward, int32_t frame, int32_t& out) const;
+    bool StepKey(bool forward, int32_t frame, int32_t& out) const;
+    bool StepOnce(bool forward, int32_t frame, int32_t& out) const;
+    eStepRun ShowSteps(int32_t& position, bool forward, int32_t target, bool stopAtStart, double rate);
     // An action of this flip made and registered.
     std::unique_ptr<cRegisteredAction> MakeAction(const cGUID& id, const cWString& label, void (*run)(void*));
     // The text form's shared part (no tail).

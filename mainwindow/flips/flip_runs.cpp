@@ -1,6 +1,7 @@
 // Which frame a flip shows next (its keys and limits around the start frame) and the three runs, which take over the
 // user-interface thread, poll input themselves and show frames through the clip's transport.
 #include <algorithm>
+#include <cstdint>
 
 #include "document/document.h"
 #include "document/frame_commands.h"
@@ -13,7 +14,9 @@
 #include "gui/cursor_shapes.h"
 #include "gui/input_state.h"
 #include "gui/modal_loop.h"
+#include "image/rgba_block.h"
 #include "mainwindow/flips/flip.h"
+#include "panels/lighttable/light_table_settings.h"
 #include "playback/transport_frame.h"
 #include "playback/remote_control.h"
 
@@ -78,7 +81,8 @@ int32_t FlipTransportPosition(const cRemoteControl& remote, int32_t frame) {
 
 // ---- Limits and keys ---------------------------------------------------------------------------------------------
 
-bool cFlip::GetLeftLimit(int32_t& out) const {
+// The limit on one side: the left (before the start frame) or the right one.
+bool cFlip::GetLimit(bool right, int32_t& out) const {
     const cLayer* layer = FlipCurrentLayer(Clip);
     if (Clip == nullptr)
         return false;
@@ -86,53 +90,48 @@ bool cFlip::GetLeftLimit(int32_t& out) const {
     case kFlipLimitNone:
         switch (KeysType) {
         case kFlipKeysAll:
-            out = Clip->GetFirstFrame();
+            out = right ? Clip->GetLastFrame() : Clip->GetFirstFrame();
             return true;
         case kFlipKeysImageMarks:
-            return Clip->FindNextImageMark(Clip->GetFirstFrame() - 1, out, uint32_t(LimitImageMarkId));
+            return right ? Clip->FindPreviousImageMark(Clip->GetLastFrame() + 1, out, uint32_t(LimitImageMarkId))
+                         : Clip->FindNextImageMark(Clip->GetFirstFrame() - 1, out, uint32_t(LimitImageMarkId));
         case kFlipKeysBookmarks:
             if (Clip->mMarks.Count() == 0)
                 return false;
-            out = Clip->mMarks[0];
+            out = Clip->mMarks[right ? Clip->mMarks.Count() - 1 : 0];
             return true;
         default:
             return false;
         }
     case kFlipLimitClip:
-        out = Clip->GetFirstFrame();
+        out = right ? Clip->GetLastFrame() : Clip->GetFirstFrame();
         return true;
     case kFlipLimitMarkInOut:
         if (Clip->mDrawing == nullptr)
             return false;
-        out = Clip->mDrawing->GetMarkInPosition();
+        out = right ? Clip->mDrawing->GetMarkOutFrame() : Clip->mDrawing->GetMarkInPosition();
         return true;
     case kFlipLimitLayer:
         if (layer == nullptr)
             return false;
-        out = layer->mFirstFrame;
+        out = right ? layer->mLastFrame : layer->mFirstFrame;
         return true;
     case kFlipLimitBookmarks:
-        return Clip->GetPreviousMark(StartFrame, out);
+        return right ? Clip->GetNextMark(StartFrame, out) : Clip->GetPreviousMark(StartFrame, out);
     case kFlipLimitImageMarks:
-        return Clip->FindPreviousImageMark(StartFrame, out, uint32_t(LimitImageMarkId));
+        return right ? Clip->FindNextImageMark(StartFrame, out, uint32_t(LimitImageMarkId))
+                     : Clip->FindPreviousImageMark(StartFrame, out, uint32_t(LimitImageMarkId));
     case kFlipLimitCustom: {
-        const int32_t n = CustomLimitLeft;
+        const int32_t n = right ? CustomLimitRight : CustomLimitLeft;
         if (KeysType == kFlipKeysAll) {
-            out = n >= 1 ? StartFrame - n : StartFrame;
+            out = n >= 1 ? StartFrame + (right ? n : -n) : StartFrame;
             return true;
         }
         if (KeysType != kFlipKeysInstances && KeysType != kFlipKeysImageMarks && KeysType != kFlipKeysBookmarks)
             return false;
+        // Up to n steps of the keys themselves, without the start-frame rule of NextKey.
         int32_t at = StartFrame;
-        for (int32_t i = 0; i < n; ++i) {
-            int32_t found = 0;
-            const bool stepped = KeysType == kFlipKeysInstances    ? PreviousInstance(at, found)
-                                 : KeysType == kFlipKeysImageMarks ? Clip->FindPreviousMarkedImage(
-                                                                         at, found, FlipMarkList(KeyImageMarkIds))
-                                                                   : Clip->GetPreviousMark(at, found);
-            if (!stepped)
-                break;
-            at = found;
+        for (int32_t i = 0; i < n && FindKey(right, at, at); ++i) {
         }
         out = at;
         return true;
@@ -142,68 +141,12 @@ bool cFlip::GetLeftLimit(int32_t& out) const {
     }
 }
 
+bool cFlip::GetLeftLimit(int32_t& out) const {
+    return GetLimit(false, out);
+}
+
 bool cFlip::GetRightLimit(int32_t& out) const {
-    const cLayer* layer = FlipCurrentLayer(Clip);
-    if (Clip == nullptr)
-        return false;
-    switch (LimitType) {
-    case kFlipLimitNone:
-        switch (KeysType) {
-        case kFlipKeysAll:
-            out = Clip->GetLastFrame();
-            return true;
-        case kFlipKeysImageMarks:
-            return Clip->FindPreviousImageMark(Clip->GetLastFrame() + 1, out, uint32_t(LimitImageMarkId));
-        case kFlipKeysBookmarks:
-            if (Clip->mMarks.Count() == 0)
-                return false;
-            out = Clip->mMarks[Clip->mMarks.Count() - 1];
-            return true;
-        default:
-            return false;
-        }
-    case kFlipLimitClip:
-        out = Clip->GetLastFrame();
-        return true;
-    case kFlipLimitMarkInOut:
-        if (Clip->mDrawing == nullptr)
-            return false;
-        out = Clip->mDrawing->GetMarkOutFrame();
-        return true;
-    case kFlipLimitLayer:
-        if (layer == nullptr)
-            return false;
-        out = layer->mLastFrame;
-        return true;
-    case kFlipLimitBookmarks:
-        return Clip->GetNextMark(StartFrame, out);
-    case kFlipLimitImageMarks:
-        return Clip->FindNextImageMark(StartFrame, out, uint32_t(LimitImageMarkId));
-    case kFlipLimitCustom: {
-        const int32_t n = CustomLimitRight;
-        if (KeysType == kFlipKeysAll) {
-            out = n >= 1 ? StartFrame + n : StartFrame;
-            return true;
-        }
-        if (KeysType != kFlipKeysInstances && KeysType != kFlipKeysImageMarks && KeysType != kFlipKeysBookmarks)
-            return false;
-        int32_t at = StartFrame;
-        for (int32_t i = 0; i < n; ++i) {
-            int32_t found = 0;
-            const bool stepped = KeysType == kFlipKeysInstances ? NextInstance(at, found)
-                                 : KeysType == kFlipKeysImageMarks
-                                     ? Clip->FindNextMarkedImage(at, found, FlipMarkList(KeyImageMarkIds))
-                                     : Clip->GetNextMark(at, found);
-            if (!stepped)
-                break;
-            at = found;
-        }
-        out = at;
-        return true;
-    }
-    default:
-        return false;
-    }
+    return GetLimit(true, out);
 }
 
 bool cFlip::NextInstance(int32_t frame, int32_t& out) const {
@@ -279,71 +222,48 @@ bool cFlip::PreviousInstance(int32_t frame, int32_t& out) const {
     }
 }
 
-bool cFlip::NextKey(int32_t frame, int32_t& out) const {
+// The next (previous) frame that the keys count as a step, without regard to the start frame.
+bool cFlip::FindKey(bool forward, int32_t frame, int32_t& out) const {
     if (Clip == nullptr)
         return false;
-    int32_t found = 0;
-    bool have = false;
     switch (KeysType) {
     case kFlipKeysAll:
-        found = frame + 1;
-        have = true;
-        break;
+        out = forward ? frame + 1 : frame - 1;
+        return true;
     case kFlipKeysInstances:
-        have = NextInstance(frame, found);
-        break;
+        return forward ? NextInstance(frame, out) : PreviousInstance(frame, out);
     case kFlipKeysImageMarks:
-        have = Clip->FindNextMarkedImage(frame, found, FlipMarkList(KeyImageMarkIds));
-        break;
+        return forward ? Clip->FindNextMarkedImage(frame, out, FlipMarkList(KeyImageMarkIds))
+                       : Clip->FindPreviousMarkedImage(frame, out, FlipMarkList(KeyImageMarkIds));
     case kFlipKeysBookmarks:
-        have = Clip->GetNextMark(frame, found);
-        break;
+        return forward ? Clip->GetNextMark(frame, out) : Clip->GetPreviousMark(frame, out);
     default:
         return false;
     }
-    if (!have) {
-        if (frame < StartFrame) {
-            out = StartFrame;
-            return true;
-        }
+}
+
+// A key step that never passes over the start frame, and comes back to it when the keys run out on its far side.
+bool cFlip::StepKey(bool forward, int32_t frame, int32_t& out) const {
+    if (Clip == nullptr || KeysType < kFlipKeysAll || KeysType > kFlipKeysBookmarks)
         return false;
+    const bool towardsStart = forward ? frame < StartFrame : frame > StartFrame;
+    int32_t found = 0;
+    if (!FindKey(forward, frame, found)) {
+        if (!towardsStart)
+            return false;
+        out = StartFrame;
+        return true;
     }
-    // A step never passes over the start frame.
-    out = frame < StartFrame && found > StartFrame ? StartFrame : found;
+    out = towardsStart && (forward ? found > StartFrame : found < StartFrame) ? StartFrame : found;
     return true;
 }
 
+bool cFlip::NextKey(int32_t frame, int32_t& out) const {
+    return StepKey(true, frame, out);
+}
+
 bool cFlip::PreviousKey(int32_t frame, int32_t& out) const {
-    if (Clip == nullptr)
-        return false;
-    int32_t found = 0;
-    bool have = false;
-    switch (KeysType) {
-    case kFlipKeysAll:
-        found = frame - 1;
-        have = true;
-        break;
-    case kFlipKeysInstances:
-        have = PreviousInstance(frame, found);
-        break;
-    case kFlipKeysImageMarks:
-        have = Clip->FindPreviousMarkedImage(frame, found, FlipMarkList(KeyImageMarkIds));
-        break;
-    case kFlipKeysBookmarks:
-        have = Clip->GetPreviousMark(frame, found);
-        break;
-    default:
-        return false;
-    }
-    if (!have) {
-        if (frame > StartFrame) {
-            out = StartFrame;
-            return true;
-        }
-        return false;
-    }
-    out = frame > StartFrame && found < StartFrame ? StartFrame : found;
-    return true;
+    return StepKey(false, frame, out);
 }
 
 bool cFlip::IsOutsideLimits(int32_t frame) const {
@@ -355,66 +275,75 @@ bool cFlip::IsOutsideLimits(int32_t frame) const {
     return GetRightLimit(limit) && frame > limit;
 }
 
-bool cFlip::StepForward(int32_t frame, int32_t& out) const {
+// The next frame to show in one direction, the limits and Loop honoured; on failure out is the given frame.
+bool cFlip::StepOnce(bool forward, int32_t frame, int32_t& out) const {
     int32_t left = 0;
     int32_t right = 0;
     const bool hasLeft = GetLeftLimit(left);
     const bool hasRight = GetRightLimit(right);
+    // Forwards, the limit behind is the left one and the limit ahead the right one; backwards the other way round.
+    const bool hasBehind = forward ? hasLeft : hasRight;
+    const bool hasAhead = forward ? hasRight : hasLeft;
+    const int32_t behind = forward ? left : right;
+    const int32_t ahead = forward ? right : left;
+    const auto before = [forward](int32_t a, int32_t b) { return forward ? a < b : a > b; };
+    // Where stepping starts again after the far limit: just behind the nearer of the start frame and the limit.
+    const int32_t restart = forward ? std::min(StartFrame, left) - 1 : std::max(StartFrame, right) + 1;
     int32_t c = frame;
-    if (hasLeft && frame < left)
-        c = left - 1;
-    if (hasRight && c > right) {
-        if (!Loop || !hasLeft) {
+    if (hasBehind && before(frame, behind))
+        c = forward ? behind - 1 : behind + 1;
+    if (hasAhead && before(ahead, c)) {
+        if (!Loop || !hasBehind) {
             out = frame;
             return false;
         }
-        c = std::min(StartFrame, left) - 1;
+        c = restart;
     }
     int32_t n = 0;
-    if (NextKey(c, n) && !IsOutsideLimits(n)) {
+    if (StepKey(forward, c, n) && !IsOutsideLimits(n)) {
         out = n;
         return true;
     }
-    if (Loop && hasLeft) {
-        c = std::min(StartFrame, left) - 1;
-        if (NextKey(c, n) && !IsOutsideLimits(n)) {
-            out = n;
-            return true;
-        }
+    if (Loop && hasBehind && StepKey(forward, restart, n) && !IsOutsideLimits(n)) {
+        out = n;
+        return true;
     }
     out = frame;
     return false;
 }
 
+bool cFlip::StepForward(int32_t frame, int32_t& out) const {
+    return StepOnce(true, frame, out);
+}
+
 bool cFlip::StepBackward(int32_t frame, int32_t& out) const {
-    int32_t left = 0;
-    int32_t right = 0;
-    const bool hasLeft = GetLeftLimit(left);
-    const bool hasRight = GetRightLimit(right);
-    int32_t c = frame;
-    if (hasRight && frame > right)
-        c = right + 1;
-    if (hasLeft && c < left) {
-        if (!Loop || !hasRight) {
-            out = frame;
-            return false;
-        }
-        c = std::max(StartFrame, right) + 1;
-    }
+    return StepOnce(false, frame, out);
+}
+
+// Shows the steps from position in one direction, a period apart, until a step fails or would pass the target, or
+// (with stopAtStart) reaches the start frame, which is then shown.
+cFlip::eStepRun cFlip::ShowSteps(int32_t& position, bool forward, int32_t target, bool stopAtStart, double rate) {
+    const double period = 1.0 / FlipAtLeastOne(rate);
+    double t = nPlayback::RemoteNow();
     int32_t n = 0;
-    if (PreviousKey(c, n) && !IsOutsideLimits(n)) {
-        out = n;
-        return true;
-    }
-    if (Loop && hasRight) {
-        c = std::max(StartFrame, right) + 1;
-        if (PreviousKey(c, n) && !IsOutsideLimits(n)) {
-            out = n;
-            return true;
+    if (!StepOnce(forward, position, n))
+        return kStepRunFailed;
+    for (;;) {
+        if (n == position || (forward ? n > target : n < target))
+            return kStepRunEnded;
+        if (stopAtStart && (forward ? n >= StartFrame : n <= StartFrame)) {
+            ShowStep(StartFrame);
+            return kStepRunAtStart;
         }
+        position = n;
+        ShowStep(n);
+        if (FlipInterruptedByTyping())
+            return kStepRunInterrupted;
+        t += period;
+        FlipWaitFor(t);
+        if (!StepOnce(forward, position, n))
+            return kStepRunFailed;
     }
-    out = frame;
-    return false;
 }
 
 // ---- Transport steps ---------------------------------------------------------------------------------------------
@@ -432,6 +361,21 @@ void cFlip::BeginRun(int32_t frame) {
 
 void cFlip::ShowStep(int32_t frame) {
     cRemoteControl* remote = FlipTransportOf(Clip);
+    if (OutOfPegs && remote != nullptr) {
+        // The drawing where the light table's out-of-peg value of its level puts it around the start frame.
+        cPanellighttable& lightTable = GetLightTableSettings();
+        cOutOfPegPlacement placement;
+        if (FindOutOfPegForFrame(lightTable, Clip, FlipCurrentLayer(Clip), StartFrame, frame, placement) &&
+            placement.IsDisplaced()) {
+            const double aspect = Clip->mPixelAspect;
+            const uint8_t filtered = lightTable.OutOfPegAntiAliasing;
+            remote->ShowFrameWithPlacement(FlipTransportPosition(*remote, frame),
+                                           [&](const cRGBABlock& current, cRGBABlock& shown) {
+                                               placement.DrawMapped(current, shown, aspect, filtered);
+                                           });
+            return;
+        }
+    }
     if (remote != nullptr)
         remote->ShowFrame(FlipTransportPosition(*remote, frame), false);
     else
@@ -479,51 +423,11 @@ void cFlipBasic::Run() {
 }
 
 bool cFlipBasic::PlayBackwardTo(int32_t target, bool stopAtStart) {
-    const double period = 1.0 / FlipAtLeastOne(FPS);
-    double t = nPlayback::RemoteNow();
-    int32_t n = 0;
-    if (!StepBackward(Position, n))
-        return true;
-    for (;;) {
-        if (n == Position || n < target)
-            return true;
-        if (stopAtStart && n <= StartFrame) {
-            ShowStep(StartFrame);
-            return true;
-        }
-        Position = n;
-        ShowStep(n);
-        if (FlipInterruptedByTyping())
-            return false;
-        t += period;
-        FlipWaitFor(t);
-        if (!StepBackward(Position, n))
-            return true;
-    }
+    return ShowSteps(Position, false, target, stopAtStart, FPS) != kStepRunInterrupted;
 }
 
 bool cFlipBasic::PlayForwardTo(int32_t target, bool stopAtStart) {
-    const double period = 1.0 / FlipAtLeastOne(FPS);
-    double t = nPlayback::RemoteNow();
-    int32_t n = 0;
-    if (!StepForward(Position, n))
-        return true;
-    for (;;) {
-        if (n == Position || n > target)
-            return true;
-        if (stopAtStart && n >= StartFrame) {
-            ShowStep(StartFrame);
-            return true;
-        }
-        Position = n;
-        ShowStep(n);
-        if (FlipInterruptedByTyping())
-            return false;
-        t += period;
-        FlipWaitFor(t);
-        if (!StepForward(Position, n))
-            return true;
-    }
+    return ShowSteps(Position, true, target, stopAtStart, FPS) != kStepRunInterrupted;
 }
 
 // ---- The forward/backward run ------------------------------------------------------------------------------------
@@ -583,47 +487,11 @@ void cFlipForwardBackward::RunStepping(bool forward) {
 }
 
 bool cFlipForwardBackward::ReturnBackwardToStart() {
-    const double period = 1.0 / FlipAtLeastOne(FPS);
-    double t = nPlayback::RemoteNow();
-    int32_t n = 0;
-    if (!StepBackward(Position, n))
-        return false;
-    for (;;) {
-        if (n <= StartFrame) {
-            ShowStep(StartFrame);
-            return true;
-        }
-        Position = n;
-        ShowStep(n);
-        if (FlipInterruptedByTyping())
-            return false;
-        t += period;
-        FlipWaitFor(t);
-        if (!StepBackward(Position, n))
-            return false;
-    }
+    return ShowSteps(Position, false, INT32_MIN, true, FPS) == kStepRunAtStart;
 }
 
 bool cFlipForwardBackward::ReturnForwardToStart() {
-    const double period = 1.0 / FlipAtLeastOne(FPS);
-    double t = nPlayback::RemoteNow();
-    int32_t n = 0;
-    if (!StepForward(Position, n))
-        return false;
-    for (;;) {
-        if (n >= StartFrame) {
-            ShowStep(StartFrame);
-            return true;
-        }
-        Position = n;
-        ShowStep(n);
-        if (FlipInterruptedByTyping())
-            return false;
-        t += period;
-        FlipWaitFor(t);
-        if (!StepForward(Position, n))
-            return false;
-    }
+    return ShowSteps(Position, true, INT32_MAX, true, FPS) == kStepRunAtStart;
 }
 
 // ---- The manual run ----------------------------------------------------------------------------------------------
@@ -674,39 +542,8 @@ void cFlipManually::Run() {
     }
     // Back to the start at the clip's frame rate.
     const cStoryboard* document = Clip != nullptr ? Clip->GetStoryboard() : nullptr;
-    const double period = 1.0 / (document != nullptr ? FlipAtLeastOne(document->GetFrameRate()) : 24.0);
-    double t = nPlayback::RemoteNow();
-    int32_t n = 0;
-    if (Position < StartFrame) {
-        bool more = StepForward(Position, n);
-        while (more) {
-            if (n >= StartFrame) {
-                ShowStep(StartFrame);
-                break;
-            }
-            Position = n;
-            ShowStep(n);
-            if (FlipInterruptedByTyping())
-                break;
-            t += period;
-            FlipWaitFor(t);
-            more = StepForward(Position, n);
-        }
-    } else if (Position > StartFrame) {
-        bool more = StepBackward(Position, n);
-        while (more) {
-            if (n <= StartFrame) {
-                ShowStep(StartFrame);
-                break;
-            }
-            Position = n;
-            ShowStep(n);
-            if (FlipInterruptedByTyping())
-                break;
-            t += period;
-            FlipWaitFor(t);
-            more = StepBackward(Position, n);
-        }
-    }
+    const double rate = document != nullptr ? document->GetFrameRate() : 24.0;
+    if (Position != StartFrame)
+        ShowSteps(Position, Position < StartFrame, Position < StartFrame ? INT32_MAX : INT32_MIN, true, rate);
     EndRun(StartFrame);
 }

@@ -241,21 +241,31 @@ int32_t FlipsEnum(const cWString& arguments, cGUID& id) {
     return 0;
 }
 
+namespace {
+
+// The flip the first word names by its identifier text, or the code that says why there is none (noWord without a
+// word). A word that is no identifier text is refused before it is read.
+cFlip* FlipOfFirstWord(const cWStringList& words, int32_t noWord, int32_t& code) {
+    code = words.Count() == 0 ? noWord : !cGUID::IsValidString(words[0]) ? kFlipNotAnId : 0;
+    if (code != 0)
+        return nullptr;
+    cGUID id;
+    id.FromString(words[0]);
+    cFlip* flip = id.IsSet() ? FindFlipById(id) : nullptr;
+    code = !id.IsSet() ? kFlipZeroId : flip == nullptr ? kFlipNotFound : 0;
+    return flip;
+}
+
+} // namespace
+
 int32_t FlipsModify(const cWString& arguments, cWString& text) {
     cWStringList words;
     SplitArguments(words, arguments);
-    if (words.Count() == 0)
-        return kFlipEmpty;
-    if (!cGUID::IsValidString(words[0]))
-        return kFlipNotAnId;
-    cGUID id;
-    id.FromString(words[0]);
-    if (!id.IsSet())
-        return kFlipZeroId;
-    cFlip* flip = FindFlipById(id);
+    int32_t code = 0;
+    cFlip* flip = FlipOfFirstWord(words, kFlipEmpty, code);
     if (flip == nullptr)
-        return kFlipNotFound;
-    const int32_t code = flip->DescribeAndModify(words, text);
+        return code;
+    code = flip->DescribeAndModify(words, text);
     if (code == 0)
         NotifyFlipListChanged();
     return code;
@@ -264,18 +274,10 @@ int32_t FlipsModify(const cWString& arguments, cWString& text) {
 int32_t FlipsRemove(const cWString& arguments) {
     cWStringList words;
     SplitArguments(words, arguments);
-    if (words.Count() == 0)
-        return kFlipNoArgument;
-    // A word that is no identifier text is refused before it is read.
-    if (!cGUID::IsValidString(words[0]))
-        return kFlipNotAnId;
-    cGUID id;
-    id.FromString(words[0]);
-    if (!id.IsSet())
-        return kFlipZeroId;
-    cFlip* flip = FindFlipById(id);
+    int32_t code = 0;
+    cFlip* flip = FlipOfFirstWord(words, kFlipNoArgument, code);
     if (flip == nullptr)
-        return kFlipNotFound;
+        return code;
     DeleteFlip(flip);
     NotifyFlipListChanged();
     return 0;

@@ -23,6 +23,7 @@
 #include "image/rgba_block.h"
 #include "mainwindow/action_table.h"
 #include "mainwindow/flips/flip_script.h"
+#include "panels/lighttable/light_table_settings.h"
 #include "playback/internal/playback_test_support.h"
 #include "playback/remote_control.h"
 #include "shell/input_queue.h"
@@ -199,6 +200,45 @@ TEST_F(FlipTest, KeysAndLimitsStepAroundTheStartFrame) {
     EXPECT_EQ(out, 0);
     ASSERT_TRUE(flip.StepBackward(0, out));
     EXPECT_EQ(out, 9);
+}
+
+// With OutOfPegs on, a drawing shown on a light-table level's frame is drawn at that level's out-of-peg placement; the
+// image being edited stays where it is.
+TEST_F(FlipTest, OutOfPegsShowsADrawingAtItsLevelsPlacement) {
+    cLayer* layer = MakeDrawings(3, 1);
+    cRGBABlock marked(kFlipClipSize, kFlipClipSize);
+    const cRGBAPixel red{255, 0, 0, 255};
+    for (int32_t y = 0; y < kFlipClipSize; ++y)
+        marked.At(2, y) = red;
+    ASSERT_EQ(layer->SetImage(marked, 1, nullptr), 1);
+    cPanellighttable& lightTable = GetLightTableSettings();
+    const std::vector<int32_t> levels = lightTable.GetEnabledLevels();
+    const int32_t interval = lightTable.Interval;
+    lightTable.DisableLevels(levels);
+    lightTable.EnableLevels({10}); // level 1: the next frame
+    lightTable.Interval = int32_t(eLightTableInterval::Image);
+    cOutOfPegPlacement moved;
+    moved.SetPosition(3, 0);
+    StoreOutOfPegValue(lightTable, 1, moved);
+
+    GoTo(0);
+    cFlipBasic flip;
+    flip.BeginRun(0);
+    for (const bool outOfPegs : {true, false}) {
+        flip.OutOfPegs = outOfPegs;
+        flip.ShowStep(1);
+        const cRGBABlock* display = mClip->GetDisplayBuffer();
+        ASSERT_NE(display, nullptr);
+        EXPECT_EQ(display->At(outOfPegs ? 5 : 2, 4), red) << outOfPegs;
+        EXPECT_NE(display->At(outOfPegs ? 2 : 5, 4), red) << outOfPegs;
+        EXPECT_EQ(GetCurrentImage()->At(2, 4), red) << outOfPegs;
+    }
+    flip.EndRun(0);
+
+    RemoveOutOfPegValue(lightTable, 1);
+    lightTable.DisableLevels({10});
+    lightTable.EnableLevels(levels);
+    lightTable.Interval = interval;
 }
 
 TEST_F(FlipTest, TheListIsStoredWithItsKindsAndReadBackUnderTheSameIdentifiers) {

@@ -1,16 +1,23 @@
 // The palette grid of the colour panel's mode 3: clicks pick, append, insert, replace and delete entries by their
 // modifier keys, the arrow actions move round the short last row, the wheel keeps the first visible row in range, the
 // ramp between two entries divides by the number of entries, and palette files holding too many colours are refused
-// and named while saving over a file asks first.
+// and named while saving over a file asks first; a palette is made from a picture of the project's library picked in
+// the image source chooser.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "document/document.h"
+#include "document/internal/image_store_test_support.h"
+#include "document/library_images.h"
 #include "document/project_file.h"
 #include "foundation/file_path.h"
 #include "foundation/user_interaction.h"
+#include "image/rgba_block.h"
+#include "panels/browser_image.h"
 #include "panels/colour/color_panel_palette.h"
 #include "panels/colour/internal/sub_panel_test_support.h"
 
@@ -198,6 +205,52 @@ TEST_F(PaletteGridTest, OversizedPaletteFilesAreRefusedAndSavingOverAFileAsks) {
     EXPECT_EQ(overwrite.asked.size(), 1u);
     EXPECT_TRUE(mPalette.LoadPaletteFile(cFilePath(Wide(saved))));
     EXPECT_EQ(mPalette.GetCurrentPalette()->mCount, 3);
+}
+
+// Picks the library's first picture in the chooser and asks for two colours.
+class cGridLibraryPick : public nColorPanelPalette::cPalettePanelHooks {
+public:
+    bool RunImageChooser(cPanelBrowserImage& chooser) override {
+        chooser.Pick(picked);
+        return true;
+    }
+    bool RequestCount(const cWString&, int32_t& value, int32_t, int32_t) override {
+        value = 2;
+        return true;
+    }
+    cGUID picked;
+};
+
+TEST_F(PaletteGridTest, APaletteIsMadeFromAPictureOfTheProjectsLibrary) {
+    cScopedDiskMap diskMap;
+    cStoryboard document(16, 16, 24.0, 1.0, 0, 0, true);
+    cStoryboard* before = GetCurrentStoryboard();
+    SetCurrentStoryboard(&document);
+    cRGBABlock picture(4, 2);
+    for (int32_t x = 0; x < 4; ++x)
+        for (int32_t y = 0; y < 2; ++y)
+            picture.At(x, y) = x < 2 ? cRGBAPixel{200, 0, 0, 255} : cRGBAPixel{0, 200, 0, 255};
+    cGridLibraryPick pick;
+    ASSERT_EQ(document.GetLibraryImages()->AddImage(cWString(u"Flag"), &picture,
+                                                    document.GetLibraryImages()->GetRoot()->mId, &pick.picked),
+              0);
+    OpenOn(3);
+    nColorPanelPalette::InstallPanelHooks(&pick);
+    const int32_t palettes = mPalette.GetPaletteCount();
+    EXPECT_TRUE(mPalette.PaletteFromImage());
+    nColorPanelPalette::InstallPanelHooks(nullptr);
+    SetCurrentStoryboard(before);
+    EXPECT_EQ(mPalette.GetPaletteCount(), palettes + 1);
+    const cColorPalette& made = Palette();
+    ASSERT_EQ(made.mCount, 2);
+    EXPECT_EQ(Narrow(made.mName).find("Flag"), 0u) << Narrow(made.mName);
+    // The picture's blue and green, within the quantiser's step.
+    const auto near = [](const cRGBAPixel& c, int32_t r, int32_t g, int32_t b) {
+        return std::abs(c.r - r) <= 4 && std::abs(c.g - g) <= 4 && std::abs(c.b - b) <= 4;
+    };
+    const bool blueFirst = near(made.mColors[0], 0, 0, 200);
+    EXPECT_TRUE(near(made.mColors[blueFirst ? 0 : 1], 0, 0, 200));
+    EXPECT_TRUE(near(made.mColors[blueFirst ? 1 : 0], 0, 200, 0));
 }
 
 } // namespace

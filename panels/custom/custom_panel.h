@@ -131,7 +131,9 @@ public:
     void DeleteSelection();
     void DrawSelection();
     int32_t ShowPanelMenu(int32_t x, int32_t y);
-    int32_t WriteToArchive(cTarWriter& tar, const cWString& folder);
+    // The panel's folder of an archive: "custompanel.bin" (named `packageName` in a package, which leaves out the
+    // window keys of a project's copy), then the elements' data and scripts.
+    int32_t WriteToArchive(cTarWriter& tar, const cWString& folder, const cWString* packageName = nullptr);
     // Runs every command line of element `index` as a press does; the undo groups they leave open are closed.
     void RunElement(int32_t index);
     // Whether a window exists and is open.
@@ -200,6 +202,15 @@ int32_t CheckCustomPanelRecords(const cConfigFileInterface& config, const cWStri
 int32_t InstallCustomPanelFile(const cFilePath& path);
 int32_t RemoveInstalledCustomPanel(const cFilePath& path);
 void PurgeCustomPanelFiles();
+// Writes the panel as an extension package (".crvx", a tar archive: "config.txt", the licence and splash picture when
+// there are, and the panel's folder named by the settings' unique name) into the open file; 0 or the first error.
+// The panel counts as exported only after a complete write.
+int32_t ExportCustomPanelPackage(cCustomPanel* panel, cFileInterface& file, const cCustomPanelExportSettings& settings,
+                                 const cRGBABlock* splashPicture);
+// The package settings dialog on the settings: 0 when confirmed, 'canc' when cancelled, ' mem' without a window.
+int32_t EditExportSettings(cCustomPanelExportSettings& settings);
+// The panel menu's export: the dialog, then the package written to its save path (one warning for any failure).
+void ExportCustomPanelWithDialog(cCustomPanel* panel);
 // The tool-box bin: stored panels in the set's "toolbox.bin", listed in its section "ToolBoxBin". The index is read
 // once while the program runs.
 void LoadToolBoxBinIndex();

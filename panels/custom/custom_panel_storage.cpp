@@ -12,7 +12,9 @@
 #include "foundation/file_system_tar.h"
 #include "foundation/result_code.h"
 #include "foundation/tar_archive.h"
+#include "foundation/system_folders.h"
 #include "foundation/user_interaction.h"
+#include "platform/file_io.h"
 #include "formats/deep_file.h"
 #include "gui/requester.h"
 #include "image/rgba_block.h"
@@ -245,17 +247,19 @@ int32_t cCustomPanelElement::ExportScripts(cTarWriter& tar, const cWString& pref
     return 0;
 }
 
-int32_t cCustomPanel::WriteToArchive(cTarWriter& tar, const cWString& folder) {
+int32_t cCustomPanel::WriteToArchive(cTarWriter& tar, const cWString& folder, const cWString* packageName) {
     nBase::nUserInteraction::cWaitCursor wait;
     if (const int32_t result = tar.AddDirectory(folder))
         return result;
     cConfigFile config;
     const cWString section(kPanelSection);
     Save(config, section, cWString(), true, folder + u"/", true);
-    config.SetString(section, cWString(u"_name"), name);
-    const int32_t bin = window != nullptr && window->mBin != nullptr ? 2 : 0;
-    config.SetInt(section, cWString(u"_bin"), bin);
-    config.SetBool(section, cWString(u"_open"), IsOpen());
+    config.SetString(section, cWString(u"_name"), packageName != nullptr ? *packageName : name);
+    if (packageName == nullptr) {
+        const int32_t bin = window != nullptr && window->mBin != nullptr ? 2 : 0;
+        config.SetInt(section, cWString(u"_bin"), bin);
+        config.SetBool(section, cWString(u"_open"), IsOpen());
+    }
     cFileMemory memory;
     if (const int32_t written = config.Write(memory, true))
         return written;
@@ -561,4 +565,109 @@ cRGBABlock* GetCustomPanelIconByIndex(int32_t index) {
     }
     const cRGBABlock* image = cache.images[size_t(index)].get();
     return image != nullptr ? CopyOfIcon(*image) : nullptr;
+}
+
+// --- packages ---
+
+namespace {
+
+// The splash image of a package: a copy of the picture, reduced to fit 290 x 250 keeping its shape.
+std::unique_ptr<cRGBABlock> PackageSplash(const cRGBABlock* picture) {
+    if (picture == nullptr || !picture->HasPixels())
+        return nullptr;
+    int32_t w = picture->Width(), h = picture->Height();
+    if (w > 290 || h > 250) {
+        if (double(w) / double(h) > 1.16) {
+            h = std::max(1, h * 290 / w);
+            w = 290;
+        } else {
+            w = std::max(1, w * 250 / h);
+            h = 250;
+        }
+    }
+    auto splash = std::make_unique<cRGBABlock>(w, h);
+    if (!splash->HasPixels())
+        return nullptr;
+    if (w == picture->Width() && h == picture->Height())
+        cRGBABlock::CopyPixelsTo(picture, splash.get());
+    else
+        picture->ScaleToRect(0, splash.get(), 0, 0, 0, w, h, 0);
+    return splash;
+}
+
+int32_t AddTextEntry(cTarWriter& tar, const cWString& name, cConfigFile& text) {
+    cFileMemory memory;
+    if (const int32_t written = text.Write(memory, true))
+        return written;
+    memory.Close();
+    memory.Seek(0, 0);
+    return tar.AddFile(name, &memory);
+}
+
+} // namespace
+
+int32_t ExportCustomPanelPackage(cCustomPanel* panel, cFileInterface& file, const cCustomPanelExportSettings& settings,
+                                 const cRGBABlock* splashPicture) {
+    if (panel == nullptr)
+        return 0;
+    panel->exported = false;
+    nBase::nUserInteraction::cWaitCursor wait;
+    cTarWriter tar(&file, false);
+    cConfigFile config;
+    const cWString& unique = settings.uniqueName;
+    config.SetString(unique, cWString(u"name"), settings.name);
+    config.SetString(unique, cWString(u"selected"), cWString(u"true"));
+    config.SetString(unique, cWString(u"arch"), cWString(u"*/*"));
+    config.SetString(unique, cWString(u"kind"), cWString(u"CustomPanel"));
+    config.SetString(unique, cWString(u"tooltip"), settings.name);
+    config.SetInt(unique, cWString(u"order"), 1000);
+    if (!settings.author.IsEmpty())
+        config.SetString(cWString(u"GLOBAL"), cWString(u"author"), settings.author);
+    if (!settings.copyright.IsEmpty())
+        config.SetString(cWString(u"GLOBAL"), cWString(u"copyright"), settings.copyright);
+    if (const int32_t result = AddTextEntry(tar, cWString(u"config.txt"), config))
+        return result;
+    if (settings.licenceFile.GetComponentCount() > 0) {
+        cFileBasic licence;
+        if (const int32_t opened = licence.OpenRead(settings.licenceFile))
+            return opened;
+        int32_t result = tar.AddDirectory(cWString(u"license"));
+        if (result == 0)
+            result = tar.AddDirectory(cWString(u"license/english"));
+        if (result == 0)
+            result = tar.AddFile(cWString(u"license/english/license.txt"), &licence);
+        licence.Close();
+        if (result != 0)
+            return result;
+    }
+    if (const std::unique_ptr<cRGBABlock> splash = PackageSplash(splashPicture)) {
+        int32_t result = tar.AddDirectory(cWString(u"splashscreen"));
+        if (result == 0)
+            result = tar.AddDirectory(cWString(u"splashscreen/english"));
+        if (result != 0)
+            return result;
+        // The picture is written as a DEEP file in a private folder and added from there.
+        std::string folder;
+        if (nPlatform::CreateUniqueFolder(cNarrowText(cWString(GetTempFolder().Text()), true).Data(), folder)) {
+            cFilePath temporary(MultiByteToWString(folder.c_str(), 0));
+            temporary.AppendComponent(cWString(u"splash.dip"));
+            if (SaveDeepImage(temporary.GetNarrowText(), splash.get()) == 0) {
+                cFileBasic picture;
+                result = picture.OpenRead(temporary);
+                if (result == 0)
+                    result = tar.AddFile(cWString(u"splashscreen/english/splashscreen.dip"), &picture);
+                picture.Close();
+            }
+            temporary.Delete();
+            cFilePath(MultiByteToWString(folder.c_str(), 0)).Delete();
+        }
+        if (result != 0)
+            return result;
+    }
+    if (const int32_t result = panel->WriteToArchive(tar, unique, &settings.name))
+        return result;
+    if (const int32_t result = tar.Finish())
+        return result;
+    panel->exported = true;
+    return 0;
 }

@@ -9,6 +9,7 @@
 #include "gui/menu.h"
 #include "gui/requester.h"
 #include "image/rgba_block.h"
+#include "tools/framework/tool_registry.h"
 #include "gui/requester_geometry.h"
 #include "panels/custom/custom_panel.h"
 
@@ -530,6 +531,7 @@ int32_t cCustomPanel::ShowPanelMenu(int32_t x, int32_t y) {
     menu.AddSeparator();
     AddMenuItem(menu, 51008, 25);
     AddMenuItem(menu, 51010, 31);
+    AddMenuItem(menu, 51017, 39);
     cStoryboard* current = CustomPanelSeams().currentDocument != nullptr ? CustomPanelSeams().currentDocument()
                                                                          : nullptr;
     AddMenuItem(menu, 51018, 32, owner != nullptr && owner == current ? kMenuItemMarked : 0);
@@ -558,6 +560,11 @@ int32_t cCustomPanel::ShowPanelMenu(int32_t x, int32_t y) {
     }
     menu.PopPath();
     if (editMode) {
+        menu.AddSeparator();
+        const uint32_t grabbable = GetToolKindNumber(GetCurrentTool()) <= 1001 ? 0 : kMenuItemDisabled;
+        AddMenuItem(menu, 51085, 90, grabbable);
+        AddMenuItem(menu, 51086, 91, grabbable);
+        AddMenuItem(menu, 9551088, 94);
         menu.AddSeparator();
         AddMenuItem(menu, 51020, 100);
         AddMenuItem(menu, 51022, 300);
@@ -637,6 +644,19 @@ int32_t cCustomPanel::ShowPanelMenu(int32_t x, int32_t y) {
             elements.erase(elements.begin() + at);
         break;
     }
+    case 39:
+        ExportCustomPanelWithDialog(this);
+        break;
+    case 90:
+    case 91:
+        insert(kCustomPanelButton);
+        if (!elements[size_t(at)].GrabCurrentTool(chosen == 91, chosen == 91, true, true))
+            elements.erase(elements.begin() + at);
+        break;
+    case 94:
+        insert(kCustomPanelButton);
+        elements[size_t(at)].MakeColorButton(true, true);
+        break;
     case 300:
         insert(kCustomPanelLineBreak);
         break;

@@ -36,10 +36,9 @@ const cChangeLogSection* ShownSection(const cChangeLog& model, int32_t selected)
 cPanelChangelog::cPanelChangelog(cChangeLog* model) : mModel(model) {}
 
 cPanelChangelog::~cPanelChangelog() {
-    if (mRequester != nullptr) {
-        cAIRequester::SetUserData(mRequester, nullptr);
+    // The window asks its panel before it goes: the panel stays attached while the window is deleted.
+    if (mRequester != nullptr)
         cAIRequester::Delete(mRequester);
-    }
 }
 
 cWString cPanelChangelog::EntriesText(const cChangeLog& model, int32_t section) {
@@ -72,12 +71,8 @@ void cPanelChangelog::Open() {
     cAIRequester* window = mRequester;
     cAIRequester::RunModal(window, 0);
     // A run ended by the program's quit request leaves the window: it goes with the panel.
-    if (mRequester != nullptr && IsRequesterValid(window) && window->mSerial == serial) {
-        cAIRequester::SetUserData(window, nullptr);
+    if (mRequester != nullptr && IsRequesterValid(window) && window->mSerial == serial)
         cAIRequester::Delete(window);
-        mRequester = nullptr;
-        CloseUpdateNotification();
-    }
 }
 
 void cPanelChangelog::Build() {

@@ -182,3 +182,117 @@ TEST_F(AutoPaintWalk, APassVisitsTheDrawingsThatLackTheColour) {
 }
 
 } // namespace
+
+// --- the steps of a pass, as undo steps ---
+
+#include "document/undo.h"
+#include "tools/framework/tool_registry.h"
+
+namespace {
+
+// Line art of three different drawings on frames 0 to 2 and a scribbles layer following it whose frame 0 holds a
+// red square (large enough for the warp to follow the grid); the pass runs with the program's own auto-paint tool.
+class AutoPaintSteps : public cClipTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(OpenDocument(96, 64, u"clip"));
+        RegisterDeformationTools();
+        cLayer* lines = mClip->FirstLayer();
+        lines->mPreBehaviour = cLayer::kBehaviourNone;
+        lines->mPostBehaviour = cLayer::kBehaviourNone;
+        ASSERT_TRUE(lines->AddExposures(0, 2));
+        for (int32_t f = 0; f <= 2; ++f) {
+            lines->BreakExposure(f);
+            cRGBABlock drawing(96, 64);
+            drawing.At(f, 0) = kOtherBlue;
+            ASSERT_EQ(lines->SetImage(drawing, f, nullptr), 1);
+        }
+        mScribbles = new cLayer(mClip, 96, 64, cLayer::kTypeScribbles);
+        ASSERT_TRUE(mScribbles->AddExposures(0, 2));
+        mScribbles->AddScribblesSource(lines->mId);
+        cMultiProject::InsertLayerAfter(mClip, nullptr, mScribbles);
+        cRGBABlock scribbles(96, 64);
+        for (int32_t y = 16; y < 48; ++y)
+            for (int32_t x = 8; x < 40; ++x)
+                scribbles.At(x, y) = kPassRed;
+        mScribbles->BreakExposure(0);
+        ASSERT_EQ(mScribbles->SetImage(scribbles, 0, nullptr), 1);
+        for (int32_t f : {1, 2}) {
+            mScribbles->BreakExposure(f);
+            ASSERT_EQ(mScribbles->SetImage(cRGBABlock(96, 64), f, nullptr), 1);
+        }
+        mClip->mCurrentLayer = mScribbles;
+        mTool = AsAutoPaintTool(GetToolOfKind(kToolKindAutoPaint));
+        ASSERT_NE(mTool, nullptr);
+    }
+    void TearDown() override {
+        FreeToolKindTools();
+        DestroyToolKinds();
+        RegisterToolFactory(kToolKindAutoPaint, nullptr);
+        RegisterToolFactory(kToolKindGrid, nullptr);
+        RegisterToolFactory(kToolKindTexturizer, nullptr);
+        cClipTest::TearDown();
+    }
+
+    bool RedAt(int32_t frame, int32_t x, int32_t y) const {
+        cRGBABlock image(96, 64);
+        mScribbles->GetEditImage(image, frame);
+        return image.At(x, y) == kPassRed;
+    }
+    void MoveGrid(double dx) {
+        for (nInkweave::cARAPVertex* v : mTool->grid->mVertices)
+            v->current.x += dx;
+    }
+
+    cLayer* mScribbles = nullptr;
+    cAutoPaintTool* mTool = nullptr;
+};
+
+TEST_F(AutoPaintSteps, ApplyAndSkipAreUndoneStepByStep) {
+    ASSERT_TRUE(StartAutoPaintPass(mTool, mClip, mScribbles, kPassColour, 0));
+    ASSERT_EQ(mTool->currentFrame, 1);
+    ASSERT_NE(mTool->grid, nullptr);
+    MoveGrid(30);
+
+    // Apply: frame 1 gets the red square shifted by the grid, and the pass waits on frame 2.
+    ASSERT_TRUE(AutoPaintApplyStep(mTool));
+    EXPECT_TRUE(RedAt(1, 55, 30));
+    EXPECT_FALSE(RedAt(1, 12, 30)) << "nothing where the square was";
+    EXPECT_EQ(mTool->currentFrame, 2);
+    ASSERT_NE(GetAutoPaintLastRecord(), nullptr);
+    EXPECT_EQ(GetAutoPaintLastRecord()->before.currentFrame, 1);
+    EXPECT_EQ(GetAutoPaintLastRecord()->after.currentFrame, 2);
+
+    // Skip: frame 2 stays empty and the pass has run out.
+    ASSERT_TRUE(AutoPaintSkipStep(mTool));
+    EXPECT_FALSE(RedAt(2, 55, 30));
+    EXPECT_EQ(mTool->grid, nullptr);
+    EXPECT_EQ(mTool->layer, nullptr);
+    EXPECT_EQ(GetAutoPaintLastRecord(), nullptr);
+
+    // Undoing the skip puts the pass back on frame 2, with the grid as the skip found it.
+    ASSERT_EQ(UndoLastChange(), 1);
+    EXPECT_EQ(mTool->layer, mScribbles);
+    EXPECT_EQ(mTool->currentFrame, 2);
+    ASSERT_NE(mTool->grid, nullptr);
+    EXPECT_NEAR(mTool->grid->mVertices[0]->current.x - mTool->grid->mVertices[0]->rest.x, 30, 1e-6);
+
+    // Undoing the apply takes the square off frame 1 and puts the pass back there.
+    ASSERT_EQ(UndoLastChange(), 1);
+    EXPECT_FALSE(RedAt(1, 55, 30));
+    EXPECT_EQ(mTool->currentFrame, 1);
+    ASSERT_NE(mTool->grid, nullptr);
+
+    // Redo paints it again and moves on.
+    ASSERT_EQ(RedoLastChange(), 1);
+    EXPECT_TRUE(RedAt(1, 55, 30));
+    EXPECT_EQ(mTool->currentFrame, 2);
+
+    // Undoing everything down to the start closes the pass.
+    ASSERT_EQ(UndoLastChange(), 1);
+    ASSERT_EQ(UndoLastChange(), 1);
+    EXPECT_EQ(mTool->grid, nullptr);
+    EXPECT_FALSE(RedAt(1, 55, 30));
+}
+
+} // namespace

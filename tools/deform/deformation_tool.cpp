@@ -285,8 +285,8 @@ int32_t TexturizerLoadPreset(cTool* base, tConfigFileHandle file, const cWString
 void TexturizerFree(cTool* base, int32_t flags) {
     (void)flags;
     auto* tool = static_cast<cTexturizerTool*>(base);
-    delete tool->grid;
-    tool->grid = nullptr;
+    EndTexturizerPass(tool);
+    nPanelRows::LetGoOfPanel(tool->panel);
     ReleaseToolDisplayName(tool);
     delete tool;
 }
@@ -296,11 +296,14 @@ void TexturizerContextChanged(cPaintContext* ctx, uint32_t reason) {
     if (tool == nullptr || (reason & ~kContextBefore) != kContextToolReplaced2) {
         return;
     }
-    delete tool->grid;
-    tool->grid = nullptr;
-    tool->params.display.model = nullptr;
-    tool->params.display.reference = nullptr;
-    SetDeformationView(tool->params.display);
+    EndTexturizerPass(tool);
+}
+
+// The apply step of the pass, from the shape's apply.
+void TexturizerBeginStroke(cPaintContext* ctx, const cPenEvent&, int32_t) {
+    if (cTexturizerTool* tool = ctx != nullptr ? AsTexturizerTool(ctx->tool) : nullptr) {
+        TexturizerApplyStep(tool);
+    }
 }
 
 void TexturizerNoPanel(cPaintContext*) {}
@@ -321,70 +324,30 @@ int32_t AutoPaintLoadPreset(cTool* base, tConfigFileHandle file, const cWString&
     return 1;
 }
 
-// The end of the tool's use: grid and work images go, the shape stops drawing, the pass state is back at rest.
-void EndAutoPaintUse(cAutoPaintTool* tool) {
-    delete tool->grid;
-    tool->grid = nullptr;
-    for (cRGBABlock** image : {&tool->referenceDrawing, &tool->deformedDrawing, &tool->targetDrawing,
-                               &tool->referenceScribbles, &tool->preview}) {
-        delete *image;
-        *image = nullptr;
-    }
-    tool->params.display.model = nullptr;
-    tool->params.display.reference = nullptr;
-    SetGridEditDisplay(tool->params.display);
-    tool->layer = nullptr;
-    tool->currentFrame = tool->startFrame = tool->referenceFrame = 0;
-    tool->phase = 1;
-}
-
 void AutoPaintFree(cTool* base, int32_t flags) {
     (void)flags;
     auto* tool = static_cast<cAutoPaintTool*>(base);
-    EndAutoPaintUse(tool);
+    EndAutoPaintPass(tool);
     nPanelRows::LetGoOfPanel(tool->panel);
     ReleaseToolDisplayName(tool);
     delete tool;
 }
 
-uint32_t PackedColour(const cRGBAPixel& p);
 
-// The painting of the pass's current frame: the reference scribbles through the grid into the work image, which the
-// shape's flush stores in the current image.
+// The apply step of the pass, from the shape's apply or the panel's apply button.
 void AutoPaintBeginStroke(cPaintContext* ctx, const cPenEvent&, int32_t) {
-    cAutoPaintTool* tool = ctx != nullptr ? AsAutoPaintTool(ctx->tool) : nullptr;
-    if (tool == nullptr || tool->grid == nullptr || ctx->clip == nullptr || ctx->currentImage == nullptr ||
-        ctx->backupImage == nullptr || ctx->clip->mCurrentLayer != tool->layer ||
-        ctx->clip->mCurrentFrame != tool->currentFrame ||
-        ctx->currentImage->Width() != tool->referenceScribbles->Width() ||
-        ctx->currentImage->Height() != tool->referenceScribbles->Height()) {
-        return;
+    if (cAutoPaintTool* tool = ctx != nullptr ? AsAutoPaintTool(ctx->tool) : nullptr) {
+        AutoPaintApplyStep(tool);
     }
-    PaintScribblesThroughGrid(tool->grid, tool->referenceScribbles, ctx->backupImage, tool->colour, ctx->currentImage);
-    ctx->AddDirtyRect(0, 0, ctx->width, ctx->height);
 }
 
-// After the frame is stored the pass goes on to the next frame to paint; at its end the tool is at rest.
-void AutoPaintEndStroke(cPaintContext* ctx, const cPenEvent&, int32_t) {
-    cAutoPaintTool* tool = ctx != nullptr ? AsAutoPaintTool(ctx->tool) : nullptr;
-    if (tool == nullptr || tool->grid == nullptr || ctx->clip == nullptr) {
-        return;
-    }
-    bool going = false;
-    while (AutoPaintNextFrame(tool, ctx->clip)) {
-        if (AutoPaintPrepare(tool)) {
-            going = true;
-            break;
-        }
-    }
-    if (!going) {
-        EndAutoPaintUse(tool);
-        return;
-    }
-    nShapeNeighbours::Hooks().GoToFrame(tool->currentFrame);
-    ctx->RequestRedraw();
+void AutoPaintEndStroke(cPaintContext*, const cPenEvent&, int32_t) {}
+
+void AutoPaintBuildPanel(cPaintContext* ctx) {
+    BuildAutoPaintPanel(ctx != nullptr ? AsAutoPaintTool(ctx->tool) : nullptr, false);
 }
 
+// Made current on a scribbles layer, the tool starts a pass carrying the A pen colour from the current frame.
 void AutoPaintContextChanged(cPaintContext* ctx, uint32_t reason) {
     cAutoPaintTool* tool = ctx != nullptr ? AsAutoPaintTool(ctx->tool) : nullptr;
     if (tool == nullptr) {
@@ -392,26 +355,24 @@ void AutoPaintContextChanged(cPaintContext* ctx, uint32_t reason) {
     }
     const uint32_t plain = reason & ~kContextBefore;
     if (plain == kContextToolReplaced2) {
-        EndAutoPaintUse(tool);
+        EndAutoPaintPass(tool);
         return;
     }
-    // Chosen on a scribbles layer, the tool starts a pass carrying the first pen colour from the current frame.
-    if (plain == kContextToolReplaced && (reason & kContextBefore) == 0 && tool->grid == nullptr &&
-        ctx->clip != nullptr && ctx->clip->mCurrentLayer != nullptr &&
-        ctx->clip->mCurrentLayer->mType == cLayer::kTypeScribbles && ctx->aPenColour != nullptr) {
-        if (StartAutoPaintPass(tool, ctx->clip, ctx->clip->mCurrentLayer, PackedColour(*ctx->aPenColour),
+    if (plain == kContextToolReplaced && (reason & kContextBefore) == 0 && tool->grid == nullptr && ctx->clip != nullptr &&
+        ctx->clip->mCurrentLayer != nullptr && ctx->clip->mCurrentLayer->mType == cLayer::kTypeScribbles &&
+        ctx->aPenColour != nullptr) {
+        if (StartAutoPaintPass(tool, ctx->clip, ctx->clip->mCurrentLayer, ScribblesPixelValue(*ctx->aPenColour),
                                ctx->clip->mCurrentFrame)) {
-            nShapeNeighbours::Hooks().GoToFrame(tool->currentFrame);
             ctx->RequestRedraw();
         }
     }
 }
 
-uint32_t PackedColour(const cRGBAPixel& p) {
+} // namespace
+
+uint32_t ScribblesPixelValue(const cRGBAPixel& p) {
     return (uint32_t(p.a) << 24) | (uint32_t(p.r) << 16) | (uint32_t(p.g) << 8) | uint32_t(p.b);
 }
-
-} // namespace
 
 int32_t ClampGridSquareSize(int32_t n) {
     return n <= 3 ? kGridSquareSizeMin : n > kGridSquareSizeMax ? kGridSquareSizeMax : n;
@@ -509,6 +470,7 @@ cTool* CreateTexturizerTool() {
     tool->ParseScriptArgs = GridToolParseScriptArgs;
     tool->Clone = GridToolClone;
     tool->ContextChanged = TexturizerContextChanged;
+    tool->BeginStroke = TexturizerBeginStroke;
     tool->params = cGridToolParams{};
     SetToolDisplayName(tool, GetLocalizedText(kTextTexturizerTool));
     return tool;
@@ -527,10 +489,10 @@ void PaintScribblesThroughGrid(nInkweave::cARAPGrid* grid, const cRGBABlock* ref
         cRGBAPixel* out = result->Row(y);
         const cRGBAPixel* now = current->Row(y);
         for (int32_t x = 0; x < w; ++x) {
-            if (PackedColour(out[x]) == colour) {
+            if (ScribblesPixelValue(out[x]) == colour) {
                 continue;
             }
-            out[x] = PackedColour(now[x]) == colour ? cRGBAPixel{} : now[x];
+            out[x] = ScribblesPixelValue(now[x]) == colour ? cRGBAPixel{} : now[x];
         }
     }
 }
@@ -616,7 +578,7 @@ void KeepOnlyColour(cRGBABlock* image, uint32_t colour) {
     for (int32_t y = 0; y < image->Height(); ++y) {
         cRGBAPixel* row = image->Row(y);
         for (int32_t x = 0; x < image->Width(); ++x) {
-            if (PackedColour(row[x]) != colour) {
+            if (ScribblesPixelValue(row[x]) != colour) {
                 row[x] = cRGBAPixel{};
             }
         }
@@ -627,7 +589,7 @@ bool UsesColour(const cRGBABlock& image, uint32_t colour) {
     for (int32_t y = 0; y < image.Height(); ++y) {
         const cRGBAPixel* row = image.Row(y);
         for (int32_t x = 0; x < image.Width(); ++x) {
-            if (PackedColour(row[x]) == colour) {
+            if (ScribblesPixelValue(row[x]) == colour) {
                 return true;
             }
         }
@@ -704,22 +666,6 @@ bool AutoPaintNextFrame(cAutoPaintTool* tool, const cMultiProject* clip) {
     return tool->phase == 2 && AutoPaintStepBackward(tool, clip);
 }
 
-bool StartAutoPaintPass(cAutoPaintTool* tool, const cMultiProject* clip, cLayer* layer, uint32_t colour,
-                        int32_t frame) {
-    EndAutoPaintUse(tool);
-    tool->layer = layer;
-    tool->colour = colour;
-    tool->currentFrame = tool->startFrame = tool->referenceFrame = frame;
-    tool->phase = 1;
-    while (AutoPaintNextFrame(tool, clip)) {
-        if (AutoPaintPrepare(tool)) {
-            return true;
-        }
-    }
-    EndAutoPaintUse(tool);
-    return false;
-}
-
 cTool* CreateAutoPaintTool() {
     auto* tool = new (std::nothrow) cAutoPaintTool{};
     if (tool == nullptr) {
@@ -727,12 +673,13 @@ cTool* CreateAutoPaintTool() {
     }
     InitToolBase(tool);
     tool->Free = AutoPaintFree;
-    tool->BuildPanel = TexturizerNoPanel;
+    tool->BuildPanel = AutoPaintBuildPanel;
     tool->SavePreset = AutoPaintSavePreset;
     tool->LoadPreset = AutoPaintLoadPreset;
     tool->ResetDefaults = GridToolResetDefaults;
     tool->ParseScriptArgs = GridToolParseScriptArgs;
     tool->Clone = GridToolClone;
+    tool->Hover = AutoPaintPreview;
     tool->BeginStroke = AutoPaintBeginStroke;
     tool->EndStroke = AutoPaintEndStroke;
     tool->ContextChanged = AutoPaintContextChanged;

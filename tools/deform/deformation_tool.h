@@ -6,6 +6,7 @@
 // store them in their presets. User-interface thread only, apart from the tool lock their preview holds.
 #include <cstdint>
 
+#include "document/undo.h"
 #include "foundation/guid.h"
 #include "tools/framework/tool.h"
 #include "tools/shapes/deformation_shape.h"
@@ -43,12 +44,45 @@ struct cDeformationTool : cTool {
     cGridToolParams params;
 };
 
+class cMask8Block;
+
+// The texturizer (kind 1012): maps the textures of a scribbles layer onto its drawings through a grid fitted with the
+// "Registering Parameters" shape, from each texture's start frame forward and then backward.
 struct cTexturizerTool : cTool {
     nInkweave::cARAPGrid* grid = nullptr;
     cAIRequester* panel = nullptr;
+    cLayer* layer = nullptr;                 // the scribbles layer (not owned)
+    cLayer* textureLayer = nullptr;          // the layer receiving the current texture (not owned)
+    cRGBABlock* referenceShape = nullptr;    // the start frame's deformation-colour pixels; the grid's source
+    cRGBABlock* deformedShape = nullptr;     // the grid's destination
+    cRGBABlock* currentShape = nullptr;      // the current frame's deformation-colour pixels; the display's target
+    cRGBABlock* currentImage = nullptr;      // the layer's image at the current frame
+    cRGBABlock* textureRender = nullptr;     // the texture through the grid
+    cRGBABlock* textureImage = nullptr;      // the current texture's picture
+    cMask8Block* applicationMask = nullptr;  // 255 where the current frame has an application colour
+    int32_t startFrame = 0;
+    int32_t currentFrame = 0;
+    bool singleImage = false;
+    int32_t direction = 1; // 1 forward, 2 backward
+    int32_t textureIndex = 0;
+    bool applied = false;
     double contentOpacity = 0.5;
     cGridToolParams params;
 };
+
+// The texturizer's pass. StartTexturizer starts it on the current layer's first texture (the textures dialog): the
+// drawings that hold a grid of the texture are rendered from it at once, and the pass waits on the first drawing
+// without one. The apply step stores the fitted grid on the drawing, renders the texture through it into the
+// texture's layer and goes on; Skip goes on without either. Each is one undo step. False when nothing is under way.
+bool StartTexturizer(cTexturizerTool* tool);
+bool TexturizerApplyStep(cTexturizerTool* tool);
+bool TexturizerSkipStep(cTexturizerTool* tool);
+// The drawing at the current frame prepared: false when it cannot be worked on.
+bool TexturizerPrepare(cTexturizerTool* tool);
+// The grid, images and pass state freed; the shape stops drawing.
+void EndTexturizerPass(cTexturizerTool* tool);
+// The name of a texture's grid record on a drawing: "ScribblesTexturizeGrid_" and the AUID text.
+cWString TexturizeGridName(const cGUID& texture);
 
 // The auto-paint tool (kind 1010): carries the scribbles of one colour from a reference drawing of a scribbles layer
 // onto its other drawings through a grid fitted with the "Registering Parameters" shape.
@@ -70,6 +104,10 @@ struct cAutoPaintTool : cTool {
     double contentOpacity = 0.5;
     cGridToolParams params;
 };
+
+struct cRGBAPixel;
+// A scribbles image's pixel as the 32-bit colour value the named colours are compared by (alpha high, blue low).
+uint32_t ScribblesPixelValue(const cRGBAPixel& p);
 
 // The apply step's painting: the reference scribbles of the colour drawn through the grid (nearest point, whole
 // image) replace the colour's old scribbles in the current image; its other colours stay. All images of one size.
@@ -96,6 +134,96 @@ bool AutoPaintNextFrame(cAutoPaintTool* tool, const cMultiProject* clip);
 // False (the tool at rest) when no frame needs painting.
 bool StartAutoPaintPass(cAutoPaintTool* tool, const cMultiProject* clip, cLayer* layer, uint32_t colour,
                         int32_t frame);
+
+// One step of an auto-paint pass, in the undo group of the step beside the image records that take its painting back:
+// undo puts the pass back at the step's frame with the grid as it was, redo moves it on. The records of one pass are
+// chained; the newest is the pass's last record.
+class cAutoPaintUndo : public cUndoInterface {
+public:
+    struct cPassState {
+        int32_t currentFrame = 0;
+        int32_t startFrame = 0;
+        int32_t referenceFrame = 0;
+        int32_t phase = 1;
+    };
+    // Pushed on the current history (WasPushed says whether it was) and linked after the last record.
+    cAutoPaintUndo(const cAutoPaintTool* tool, const cPassState& before, nInkweave::cARAPData2* gridBefore,
+                   bool firstStep);
+    ~cAutoPaintUndo() override;
+    int64_t MemorySize() override;
+    int32_t Undo() override;
+    int32_t Redo() override;
+
+    cAutoPaintUndo* previous = nullptr;
+    cAutoPaintUndo* next = nullptr;
+    cLayer* layer = nullptr;
+    uint32_t colour = 0;
+    nInkweave::cARAPData2* gridBefore = nullptr; // one reference held
+    cPassState before;
+    nInkweave::cARAPData2* gridAfter = nullptr; // the next step's grid before; one reference held
+    cPassState after;
+    bool lastStep = false;
+    bool firstStep = false;
+};
+// The newest record of the pass under way; null when none.
+cAutoPaintUndo* GetAutoPaintLastRecord();
+
+// The steps of a pass on its current frame, each one undo step. Apply paints the reference scribbles of the colour
+// through the grid into the frame; Skip leaves the frame as it is. Both go on to the next frame to paint, or end the
+// pass (the main panel's shape comes back). False when the tool has no pass under way.
+bool AutoPaintApplyStep(cAutoPaintTool* tool);
+bool AutoPaintSkipStep(cAutoPaintTool* tool);
+// The grid and drawings freed and the current frame prepared again: a new, undeformed grid with the tool's square size
+// and rigidity.
+void RebuildAutoPaintGrid(cAutoPaintTool* tool);
+// The tool's preview, called by the registration shape: the reference scribbles of the colour and the reference line
+// art, both through the grid, over the canvas at their opacities while the canvas shows the pass's drawing.
+void AutoPaintPreview(cPaintContext* ctx, const cPenEvent& sample, int32_t flags);
+// The end of the tool's use: the pass is cut, grid and work images go, the shape stops drawing.
+void EndAutoPaintPass(cAutoPaintTool* tool);
+
+// The auto-paint tool's panel in the tools panel; nothing while the tool has no pass. An open panel is raised (with
+// force it is only filled again).
+void BuildAutoPaintPanel(cAutoPaintTool* tool, bool force);
+void ShowAutoPaintPanel(cAutoPaintTool* tool);
+int64_t AutoPaintPanelEvent(cAIRequester* panel, uint32_t code, void* data);
+
+// Gadget ids of the auto-paint panel.
+inline constexpr int32_t kAutoPaintRegistration = 1;
+inline constexpr int32_t kAutoPaintRegistrationLabel = 2;
+inline constexpr int32_t kAutoPaintSquareSize = 3;
+inline constexpr int32_t kAutoPaintSquareSizeLabel = 4;
+inline constexpr int32_t kAutoPaintSquareSizeDrag = 5;
+inline constexpr int32_t kAutoPaintRigidity = 6;
+inline constexpr int32_t kAutoPaintRigidityLabel = 7;
+inline constexpr int32_t kAutoPaintRigidityDrag = 8;
+inline constexpr int32_t kAutoPaintScale = 9;
+inline constexpr int32_t kAutoPaintScaleLabel = 10;
+inline constexpr int32_t kAutoPaintScaleDrag = 11;
+inline constexpr int32_t kAutoPaintAutoScale = 12;
+inline constexpr int32_t kAutoPaintAutoScaleLabel = 13;
+inline constexpr int32_t kAutoPaintContentOpacity = 14;
+inline constexpr int32_t kAutoPaintContentOpacityLabel = 15;
+inline constexpr int32_t kAutoPaintContentOpacityDrag = 16;
+inline constexpr int32_t kAutoPaintGridColour = 17;
+inline constexpr int32_t kAutoPaintGridLabel = 18;
+inline constexpr int32_t kAutoPaintGridOpacity = 19;
+inline constexpr int32_t kAutoPaintGridOpacityDrag = 20;
+inline constexpr int32_t kAutoPaintOutlines = 21;
+inline constexpr int32_t kAutoPaintOutlinesLabel = 22;
+inline constexpr int32_t kAutoPaintOutlinesColour = 23;
+inline constexpr int32_t kAutoPaintScribblesOpacity = 24;
+inline constexpr int32_t kAutoPaintScribblesOpacityLabel = 25;
+inline constexpr int32_t kAutoPaintScribblesOpacityDrag = 26;
+inline constexpr int32_t kAutoPaintSeparatorFrame = 27;
+inline constexpr int32_t kAutoPaintSeparatorRegistration = 28;
+inline constexpr int32_t kAutoPaintSeparatorGrid = 29;
+inline constexpr int32_t kAutoPaintSeparatorButtons = 30;
+inline constexpr int32_t kAutoPaintReset = 31;
+inline constexpr int32_t kAutoPaintApply = 32;
+inline constexpr int32_t kAutoPaintSkip = 33;
+inline constexpr int32_t kAutoPaintFrameLabel = 34;
+inline constexpr int32_t kAutoPaintFrame = 35;
 
 cTool* CreateDeformationTool();
 cTool* CreateTexturizerTool();

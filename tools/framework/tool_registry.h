@@ -195,6 +195,8 @@ public:
     // Ends a temporary callback tool; selects a main-panel entry by its shape type.
     virtual void EndCallbackTool() {}
     virtual void SelectMainPanelEntry(int32_t type) { (void)type; }
+    // Makes the shape of the main panel's active group current again (a grid tool's pass has ended).
+    virtual void RestoreMainPanelEntry() {}
 };
 
 cKindHooks& Hooks();

@@ -23,6 +23,8 @@ std::vector<cVariantSetter>& VariantSetters() {
 }
 
 constexpr int32_t kEntryFreehandLine = 2;
+constexpr int32_t kEntryAutoPaint = 42;
+constexpr int32_t kEntryTexturize = 43;
 constexpr int32_t kEntryFloodFill = 12;
 constexpr int32_t kEntryBrushCut = 34;
 
@@ -134,6 +136,7 @@ bool CheckKindAllowedOnLayer(int32_t number) {
 void SwitchToolsForLayerType(int32_t mode) {
     nToolKindHooks::cKindHooks& hooks = nToolKindHooks::Hooks();
     const bool scribblesSide = IsScribblesKind(LastBrushNumber());
+    const int32_t before = GetToolKindNumber(GetCurrentTool());
     if (IsScribblesLayer() && !scribblesSide) {
         if (gNormalState == nullptr && mode != -1) {
             gNormalState = SaveState();
@@ -141,6 +144,11 @@ void SwitchToolsForLayerType(int32_t mode) {
         if (!ApplyAndFree(gScribblesState)) {
             SelectScribblesPen();
             hooks.ShowModeInStatusBar();
+        }
+        // The grid tools of scribbles layers (chosen before the layer came) stay in use, over the scribbles side's
+        // brush.
+        if (before == kToolKindAutoPaint || before == kToolKindTexturizer) {
+            hooks.SelectMainPanelEntry(before == kToolKindAutoPaint ? kEntryAutoPaint : kEntryTexturize);
         }
     } else if (!IsScribblesLayer() && scribblesSide) {
         if (gScribblesState == nullptr && mode != -1) {

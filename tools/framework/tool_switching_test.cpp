@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,31 @@ TEST_F(ToolSwitching, EachSideOfTheScribblesRuleGetsItsLastToolBack) {
     SwitchToolsForLayerType(5);
     EXPECT_EQ(Current(), kToolKindScribblesEraser);
     EXPECT_EQ(gSwitchingLog, tSwitchingLog{"buttons"});
+}
+
+// The grid tools of scribbles layers, current when a scribbles layer comes, take their main panel entries back over
+// the scribbles pen that the layer brings; any other shape tool leaves the pen current.
+TEST_F(ToolSwitching, TheScribblesGridToolsStayOverTheScribblesPen) {
+    const struct {
+        int32_t kind;
+        const char* entry; // null: none asked for
+    } cases[] = {{kToolKindAutoPaint, "entry:42"}, {kToolKindTexturizer, "entry:43"}, {kToolKindCrop, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ForgetLayerTypeToolStates();
+        Start(kToolKindOilBrush, false);
+        ActivateToolKind(c.kind, kActivateSwitch);
+        mHooks.scribblesLayer = true;
+        gSwitchingLog.clear();
+        SwitchToolsForLayerType(0);
+        EXPECT_EQ(Current(), kToolKindScribblesPen) << "the hook of the test selects no tool";
+        const auto gridEntry = [](const std::string& e) { return e == "entry:42" || e == "entry:43"; };
+        const auto found = std::find_if(gSwitchingLog.begin(), gSwitchingLog.end(), gridEntry);
+        EXPECT_EQ(found != gSwitchingLog.end() ? *found : std::string("none"),
+                  std::string(c.entry != nullptr ? c.entry : "none"));
+        mHooks.scribblesLayer = false;
+        SwitchToolsForLayerType(-1);
+    }
 }
 
 TEST_F(ToolSwitching, WithoutSavingTheFirstReturnGivesThePencil) {

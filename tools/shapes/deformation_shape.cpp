@@ -536,6 +536,14 @@ uint8_t DeformationApply(cShape* shape) {
         return 0;
     }
     cPenEvent sample{};
+    if (shape->paints == 0) {
+        // The registration tools make their own undo steps of the frames they change.
+        tool->BeginStroke(ctx, sample, 0);
+        tool->Dab(ctx, sample, 0);
+        tool->EndStroke(ctx, sample, 0);
+        RequestClipRedraw();
+        return 0;
+    }
     const cWString& name = GetShapeDisplayName(shape);
     nShapeNeighbours::Hooks().RunLayerPaintOperation(name, name, [ctx, tool, &sample]() {
         tool->BeginStroke(ctx, sample, 0);

@@ -1,0 +1,173 @@
+// The built program on a real X server, on a one-clip project of two frames: a line-art layer whose frame 1 is its
+// frame 0 shifted right by 30 pixels (a small square outline on paper), and above it a scribbles layer that follows it,
+// whose frame 0 holds a red scribble inside the square and whose frame 1 is empty. The A pen is that red and the main
+// panel's saved choice is its "ARAPAutoPaint" entry: the auto-paint tool starts a pass on frame 1 and shows its panel.
+// The grid is moved by (30, 0) with a Ctrl+drag and a click on the panel's Apply button carries the scribble onto
+// frame 1, inside the shifted square and not where the square was; the pass then ends. Ctrl+Z takes the step back:
+// the pass waits on frame 1 again, with its grid moved as it was. The pictures are kept as test
+// artefacts ("test-artefacts/auto_paint_xvfb_*.ppm" in the build tree).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/internal/canvas_stroke_xvfb_test_support.h"
+#include "document/layer.h"
+#include "document/layer_creation.h"
+#include "document/layer_scribbles.h"
+
+namespace nAutoPaintXvfbTests {
+namespace {
+
+using namespace nCanvasStrokeXvfbTest;
+
+constexpr uint32_t kCarriedRed = 0xffdc1e1eu;
+constexpr uint32_t kOutline = 0xff101010u;
+// The square outline of frame 0 (its inside 60 pixels wide), the shift of frame 1 and the scribble inside it (large
+// enough for the grid's warp to follow the grid).
+constexpr int32_t kSquareLeft = 100;
+constexpr int32_t kSquareTop = 110;
+constexpr int32_t kSquareSide = 64;
+constexpr int32_t kShift = 30;
+constexpr int32_t kScribbleLeft = 112;
+constexpr int32_t kScribbleTop = 122;
+constexpr int32_t kScribbleSide = 36;
+
+bool OnOutline(int32_t x, int32_t y, int32_t left) {
+    const bool across = x >= left && x < left + kSquareSide;
+    const bool down = y >= kSquareTop && y < kSquareTop + kSquareSide;
+    return across && down &&
+           (x < left + 2 || x >= left + kSquareSide - 2 || y < kSquareTop + 2 || y >= kSquareTop + kSquareSide - 2);
+}
+
+std::string WriteAutoPaintProject(const std::string& path) {
+    return WriteNewClipProject(path, kClipWidth, kClipHeight, [](cMultiProject* clip) {
+        cLayer* lines = clip->mCurrentLayer;
+        EXPECT_NE(lines, nullptr);
+        if (lines == nullptr)
+            return false;
+        EXPECT_TRUE(lines->InsertEmptyFrame(0));
+        cRGBABlock art(kClipWidth, kClipHeight);
+        for (int32_t frame : {0, 1}) {
+            for (int32_t y = 0; y < kClipHeight; ++y)
+                for (int32_t x = 0; x < kClipWidth; ++x)
+                    art.At(x, y) = ArgbPixel(OnOutline(x, y, kSquareLeft + frame * kShift) ? kOutline
+                                                                                            : 0xff000000u | kPaper);
+            EXPECT_EQ(lines->SetImage(art, frame, nullptr), 1);
+        }
+        cLayer* scribbles = CreateLayer(clip, lines, cLayer::kTypeSequence);
+        EXPECT_NE(scribbles, nullptr);
+        if (scribbles == nullptr)
+            return false;
+        scribbles->mName = cWString(u"Scribbles");
+        EXPECT_TRUE(scribbles->InsertEmptyFrame(0));
+        cRGBABlock scribble(kClipWidth, kClipHeight);
+        scribble.Clear();
+        for (int32_t y = kScribbleTop; y < kScribbleTop + kScribbleSide; ++y)
+            for (int32_t x = kScribbleLeft; x < kScribbleLeft + kScribbleSide; ++x)
+                scribble.At(x, y) = ArgbPixel(kCarriedRed);
+        EXPECT_EQ(scribbles->SetImage(scribble, 0, nullptr), 1);
+        clip->mCurrentLayer = scribbles;
+        EXPECT_TRUE(MakeScribblesLayer(scribbles));
+        EXPECT_EQ(scribbles->mType, cLayer::kTypeScribbles);
+        scribbles->AddScribblesSource(lines->mId);
+        tScribblesColorList colours(1);
+        colours[0].mAUID.Create();
+        colours[0].mColor = kCarriedRed;
+        colours[0].mName = cWString(u"Red");
+        scribbles->SetScribblesColors(colours);
+        clip->mCurrentFrame = 0;
+        return true;
+    });
+}
+
+// The canvas shows scribbles as a fine checker of a lighter and a darker shade of their colour.
+bool NearCarriedRed(uint32_t colour) {
+    return IsWithinStep(colour, kCarriedRed & 0xffffffu, 40);
+}
+
+class AutoPaintXvfb : public cCanvasStrokeXvfbTest {
+protected:
+    cProbe Pixel(int32_t x, int32_t y) const { return At((x + 0.5) / kClipWidth, (y + 0.5) / kClipHeight); }
+
+    static bool IsRed(const cWindowPicture& p, int32_t x, int32_t y) { return NearCarriedRed(p.At(x, y)); }
+    static bool IsNotRed(const cWindowPicture& p, int32_t x, int32_t y) { return !NearCarriedRed(p.At(x, y)); }
+
+    // The middle of the panel's Apply button: the lowest rows of the tools panel, left of the canvas, that are button
+    // face across the whole panel, up to the gap between the Skip and Reset buttons above it (the button's text
+    // breaks the face in the middle, the gap is the panel's ground). False when the picture has none.
+    static bool FindApplyButton(const cWindowPicture& picture, cProbe* button) {
+        constexpr uint32_t kFace = 0xc0c0c0;
+        constexpr uint32_t kGround = 0x484848;
+        constexpr int32_t kMiddle = 94;
+        for (int32_t bottom = picture.height - 1; bottom > 200; --bottom) {
+            if (picture.At(10, bottom) != kFace || picture.At(kMiddle, bottom) != kFace ||
+                picture.At(180, bottom) != kFace)
+                continue;
+            int32_t top = bottom;
+            while (top > 200 && picture.At(kMiddle, top - 1) != kGround)
+                --top;
+            *button = {kMiddle, (top + bottom) / 2};
+            return bottom - top > 8;
+        }
+        return false;
+    }
+
+    // A drag of the left button with Ctrl held.
+    void CtrlDrag(const cProbe& from, const cProbe& to) const {
+        MoveTo(from.first, from.second);
+        const KeyCode ctrl = XKeysymToKeycode(mPeer, XK_Control_L);
+        XTestFakeKeyEvent(mPeer, ctrl, True, 0);
+        XFlush(mPeer);
+        Pause(150);
+        Drag(from, {to}, 10, 60);
+        XTestFakeKeyEvent(mPeer, ctrl, False, 0);
+        XFlush(mPeer);
+        Pause(200);
+    }
+};
+
+TEST_F(AutoPaintXvfb, APassCarriesTheScribbleOntoTheShiftedDrawingAndCtrlZTakesItBack) {
+    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nDisplayBrushDraw=on\nAPen=220 30 30\n[ToolsReq]\nDisplay=OFF\n"
+                                               "[MainPanel]\nShapeInfoActive=42\n"));
+    mProject = WriteAutoPaintProject(mBase + "/auto paint.crvp");
+    auto run = StartOnPaper({});
+    if (!Going())
+        return;
+    cWindowPicture picture;
+    // Inside the carried scribble and right of where it was; inside where it was and left of the carried one.
+    const cProbe inside = Pixel(kScribbleLeft + kShift + kScribbleSide - 6, kScribbleTop + kScribbleSide / 2);
+    const cProbe left = Pixel(kScribbleLeft + 6, kScribbleTop + kScribbleSide / 2);
+    // The pass starts on frame 1: the square has moved right (its right edge, away from the grid's preview) and nothing
+    // is red there yet.
+    ASSERT_TRUE(WaitForProbes({Pixel(kSquareLeft + kShift + kSquareSide - 1, kSquareTop + 20)},
+                              [](const cWindowPicture& p, int32_t x, int32_t y) {
+                                  return IsWithinStep(p.At(x, y), kOutline & 0xffffffu, 24);
+                              },
+                              picture, "auto_paint_xvfb_started.ppm"))
+        << "err: " << run->Err();
+    EXPECT_TRUE(IsNotRed(picture, inside.first, inside.second));
+
+    // The tools panel shows the tool's panel.
+    cProbe apply;
+    ASSERT_TRUE(FindApplyButton(picture, &apply)) << "no Apply button";
+
+    // The grid moved by the shift, then the panel's Apply.
+    const cProbe from = Pixel(kScribbleLeft + 8, kScribbleTop + 8);
+    CtrlDrag(from, Pixel(kScribbleLeft + 8 + kShift, kScribbleTop + 8));
+    MoveTo(from.first, 4);
+    Pause(300);
+    Click(apply.first, apply.second);
+
+    EXPECT_TRUE(WaitForProbes({inside}, IsRed, picture, "auto_paint_xvfb_applied.ppm")) << "err: " << run->Err();
+    EXPECT_TRUE(IsNotRed(picture, left.first, left.second)) << "nothing where the square was";
+
+    MoveTo(from.first, 4);
+    EXPECT_TRUE(UndoUntil({inside}, IsNotRed, picture, "auto_paint_xvfb_undone.ppm")) << "err: " << run->Err();
+    EXPECT_EQ(run->Stop(), 0) << run->Err();
+}
+
+} // namespace
+} // namespace nAutoPaintXvfbTests

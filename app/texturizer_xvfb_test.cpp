@@ -1,0 +1,149 @@
+// The built program on a real X server, given a project of a Sequence layer and a Scribbles layer above it whose one
+// drawing holds a rectangle of the named colour Skin, and a texture of that layer (a plain green picture of the clip's
+// size, deformed by Skin and laid on Skin) whose start marker is on that drawing. The textures dialog, opened from the
+// colour rendering menu of the layer's header, is applied: the texturizer starts its pass on the drawing and waits
+// for its grid to be fitted; Return applies it into a new layer above the Scribbles layer, which, made current,
+// shows the texture green over the Skin rectangle and nowhere else. The pictures are kept as test artefacts
+// ("test-artefacts/texturizer_xvfb_*.ppm" in the build tree).
+#include <gtest/gtest.h>
+// Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/internal/project_window_xvfb_test_support.h"
+#include "app/internal/scribbles_colors_xvfb_test_support.h"
+#include "app/internal/xvfb_program_test_support.h"
+#include "document/layer_frame_edit.h"
+#include "formats/deep_file.h"
+#include "foundation/internal/file_test_support.h"
+#include "foundation/user_data.h"
+
+namespace nTexturizerXvfbTests {
+namespace {
+
+using namespace nProgramRunTest;
+using namespace nXvfbProgramTest;
+using namespace nProjectWindowXvfbTest;
+using namespace nScribblesColorsXvfbTest;
+
+constexpr uint32_t kTextureGreen = 0xff20c040u;
+// The Skin rectangle of the drawing, in clip pixels.
+constexpr int32_t kSkinLeft = 100;
+constexpr int32_t kSkinTop = 100;
+constexpr int32_t kSkinWidth = 60;
+constexpr int32_t kSkinHeight = 40;
+
+class TexturizerXvfb : public cScribblesColorsXvfbTest {
+protected:
+    std::string WriteTexturedProject(const std::string& picture) {
+        return WriteFramesProject(mBase + "/textured.crvp", 480, 300, 1, -1, 0, SourceColour, true,
+                                  [&picture](cMultiProject* clip) {
+                                      cLayer* scribbles = CreateLayer(clip, nullptr, cLayer::kTypeSequence);
+                                      ASSERT_NE(scribbles, nullptr);
+                                      scribbles->mName = cWString(u"Scribbles");
+                                      cRGBABlock image(480, 300);
+                                      image.Clear();
+                                      for (int32_t y = kSkinTop; y < kSkinTop + kSkinHeight; ++y)
+                                          for (int32_t x = kSkinLeft; x < kSkinLeft + kSkinWidth; ++x)
+                                              image.At(x, y) = ArgbPixel(kSkin);
+                                      EXPECT_EQ(scribbles->SetImage(image, 0, nullptr), 1);
+                                      clip->mCurrentLayer = scribbles;
+                                      ASSERT_TRUE(MakeScribblesLayer(scribbles));
+                                      tScribblesColorList colours(1);
+                                      colours[0].mAUID.Create();
+                                      colours[0].mColor = kSkin;
+                                      colours[0].mName = cWString(u"Skin");
+                                      scribbles->SetScribblesColors(colours);
+                                      tScribblesTextureList textures(1);
+                                      textures[0].mAUID.Create();
+                                      textures[0].mName = cWString(u"Green");
+                                      textures[0].mPath = MultiByteToWString(picture.c_str(), 0);
+                                      textures[0].mDeformationColors = {kSkin};
+                                      textures[0].mApplicationColors = {kSkin};
+                                      scribbles->SetScribblesTextures(textures);
+                                      nBase::cUserDataElement* marker = nBase::cUserDataElement::Create(
+                                          cWString(u"TextureStartFrame_") + textures[0].mAUID.ToString());
+                                      SetImageUserData(scribbles, 0, marker);
+                                      nBase::cRefCountObject::Release(marker);
+                                  });
+    }
+
+    // The box of the texture's green right of the docked panels and above the timeline.
+    static cBox GreenOnCanvas(const cWindowPicture& picture) {
+        return BoxWhere(picture.width, 0, picture.height / 2, [&](int32_t x, int32_t y) {
+            return x > 200 && picture.At(x, y) == ScreenRgb(kTextureGreen);
+        });
+    }
+};
+
+TEST_F(TexturizerXvfb, TheTexturesDialogStartsThePassAndReturnTexturesTheSkinScribbles) {
+    const std::string picture = mBase + "/green.dip";
+    cRGBABlock green(480, 300);
+    const cRGBAPixel greenPixel = ArgbPixel(kTextureGreen);
+    green.FillRect(0, 0, 479, 299, &greenPixel);
+    ASSERT_EQ(SaveDeepImage(picture.c_str(), &green), 0);
+    const std::string project = WriteTexturedProject(picture);
+    std::unique_ptr<cProgramRun> run;
+    cBox count;
+    ASSERT_NO_FATAL_FAILURE(LaunchOnScribbles(project, &run, &count));
+    if (!Going())
+        return;
+    EXPECT_EQ(GreenOnCanvas(Settled(8)).count, 0) << "no texture before the pass";
+
+    // The textures dialog (the third row of the colour rendering menu), applied at once.
+    const cWindowPicture before = Settled(8);
+    ASSERT_NO_FATAL_FAILURE(ChooseFromColourRenderingMenu(count, 2));
+    cWindowPicture dialog;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            dialog = Settled(8);
+            return dialog.At(40, 60) != before.At(40, 60);
+        },
+        std::chrono::seconds(30)))
+        << "no textures dialog";
+    Click(dialog.width / 2 + 235, dialog.height / 2 + 142);
+    MoveTo(1200, 1000);
+    Pause(500);
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("texturizer_xvfb_waiting.ppm"), Settled(8)));
+
+    // The pass waits on the drawing: Return, with the pointer over the canvas away from the grid, applies its grid.
+    MoveTo(900, 320);
+    Pause(300);
+    PressKey(XK_Return);
+    // The canvas draws the current Scribbles layer's scribbles over everything: the new layer, the first row of the
+    // timeline, is made current to look at it (a click on its name).
+    Pause(1500);
+    Click(159, 563);
+    MoveTo(900, 320);
+    cWindowPicture textured;
+    cBox box;
+    const bool shown = WaitFor(
+        [&] {
+            textured = Shoot();
+            box = GreenOnCanvas(textured);
+            return box.count > 1000;
+        },
+        std::chrono::seconds(30));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("texturizer_xvfb_textured.ppm"), textured));
+    ASSERT_TRUE(shown) << "no texture on the canvas; err: " << run->Err();
+    // The green covers the Skin rectangle and nothing else (at the canvas's 100 %).
+    EXPECT_NEAR(box.Width(), kSkinWidth, 2);
+    EXPECT_NEAR(box.Height(), kSkinHeight, 2);
+    EXPECT_GT(box.count, kSkinWidth * kSkinHeight * 9 / 10);
+
+    const std::string quit = mBase + "/quit.tlx";
+    ASSERT_TRUE(WriteTestFile(quit, "cv_quit\n"));
+    auto second = Start({mProgram, "script=" + quit}, Environment());
+    EXPECT_EQ(second->WaitForExit(kPatience), 0) << second->Err();
+    EXPECT_EQ(run->WaitForExit(kPatience), 0) << run->Err();
+}
+
+} // namespace
+} // namespace nTexturizerXvfbTests

@@ -1,0 +1,121 @@
+// The package writer of custom panels, read back by the system's tar: the package's "config.txt", its licence and its
+// splash picture (reduced to fit 290 x 250), and the panel's folder with its record under the package's display
+// name and its icons; a licence that cannot be read fails the export and leaves the panel not exported.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "config/config_manager.h"
+#include "formats/deep_file.h"
+#include "foundation/config_file.h"
+#include "foundation/file.h"
+#include "foundation/internal/file_test_support.h"
+#include "foundation/internal/text_test_support.h"
+#include "foundation/result_code.h"
+#include "gui/internal/screen_test_support.h"
+#include "image/rgba_block.h"
+#include "panels/custom/custom_panel.h"
+#include "platform/testing/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class CustomPanelPackageTest : public cRequesterScreenTest {
+protected:
+    void SetUp() override {
+        cRequesterScreenTest::SetUp();
+        WriteTestFile(mBase + "/install/Default Config/config.ini", "[Main]\n");
+        fs::create_directories(mBase + "/root");
+        cConfigManager::Get()->Initialise(PathOf(mBase + "/install"), Wide(mBase + "/root"));
+        mPanel = new cCustomPanel();
+        mPanel->name = u"Inks";
+        cCustomPanelElement button;
+        button.kind = kCustomPanelButton;
+        button.text = u"Blue";
+        button.commands.Append(cWString(u"ColorA: 0 0 255"));
+        cRGBABlock icon(23, 23);
+        const cRGBAPixel blue{255, 0, 0, 255};
+        icon.FillRect(0, 0, 22, 22, &blue);
+        ASSERT_TRUE(button.StoreIcon(&icon));
+        mPanel->elements.push_back(button);
+        mSettings.uniqueName = u"InkPanel";
+        mSettings.name = u"Ink Panel";
+        mSettings.author = u"Ada";
+    }
+    void TearDown() override {
+        while (!CustomPanelList().empty())
+            delete CustomPanelList().front();
+        cConfigManager::Destroy();
+        cRequesterScreenTest::TearDown();
+    }
+
+    // Writes the package and unpacks it with the system's tar into "out"; the writer's result.
+    int32_t Export(const cRGBABlock* splash) {
+        const std::string package = mBase + "/inks.crvx";
+        cFileBasic file;
+        EXPECT_EQ(file.OpenWrite(PathOf(package)), 0);
+        const int32_t result = ExportCustomPanelPackage(mPanel, file, mSettings, splash);
+        file.Close();
+        fs::create_directories(mBase + "/out");
+        if (result == 0) {
+            EXPECT_EQ(std::system(("tar -xf '" + package + "' -C '" + mBase + "/out'").c_str()), 0);
+        }
+        return result;
+    }
+
+    cTempFolder mFolder;
+    const std::string mBase = mFolder.Path();
+    cCustomPanel* mPanel = nullptr;
+    cCustomPanelExportSettings mSettings;
+};
+
+TEST_F(CustomPanelPackageTest, ThePackageHoldsItsDescriptionLicenceSplashAndPanel) {
+    ASSERT_TRUE(WriteTestFile(mBase + "/licence.txt", "Use freely.\n"));
+    mSettings.licenceFile = PathOf(mBase + "/licence.txt");
+    cRGBABlock splash(600, 300);
+    ASSERT_EQ(Export(&splash), 0);
+    EXPECT_TRUE(mPanel->exported);
+    const std::string out = mBase + "/out";
+
+    const std::string description = ReadTestFile(out + "/config.txt");
+    EXPECT_EQ(description.rfind("\xEF\xBB\xBF", 0), 0u) << "the description starts with the byte-order mark";
+    const cConfigFile config(PathOf(out + "/config.txt"));
+    EXPECT_EQ(Narrow(config.GetString(u"InkPanel", u"name", u"")), "Ink Panel");
+    EXPECT_EQ(Narrow(config.GetString(u"InkPanel", u"kind", u"")), "CustomPanel");
+    EXPECT_EQ(Narrow(config.GetString(u"InkPanel", u"selected", u"")), "true");
+    EXPECT_EQ(Narrow(config.GetString(u"InkPanel", u"arch", u"")), "*/*");
+    EXPECT_EQ(config.GetInt(u"InkPanel", u"order", 0), 1000);
+    EXPECT_EQ(Narrow(config.GetString(u"GLOBAL", u"author", u"")), "Ada");
+    EXPECT_EQ(Narrow(config.GetString(u"GLOBAL", u"copyright", u"<none>")), "<none>") << "an empty text is left out";
+
+    EXPECT_EQ(ReadTestFile(out + "/license/english/license.txt"), "Use freely.\n");
+    std::unique_ptr<cRGBABlock> shown(LoadDeepImageFile(PathOf(out + "/splashscreen/english/splashscreen.dip")));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->Width(), 290);
+    EXPECT_EQ(shown->Height(), 145);
+
+    const cConfigFile record(PathOf(out + "/InkPanel/custompanel.bin"));
+    EXPECT_EQ(Narrow(record.GetString(u"ToolBox", u"_name", u"")), "Ink Panel");
+    EXPECT_EQ(Narrow(record.GetString(u"ToolBox", u"0_cmd0", u"")), "ColorA: 0 0 255");
+    EXPECT_EQ(Narrow(record.GetString(u"ToolBox", u"_bin", u"<none>")), "<none>");
+    EXPECT_NE(Narrow(record.GetString(u"ToolBox", u"_id", u"")), Narrow(mPanel->id.ToString())) << "a fresh id";
+    EXPECT_TRUE(fs::is_regular_file(out + "/InkPanel/custompanel.data/" + Narrow(mPanel->elements[0].iconName)));
+    EXPECT_TRUE(fs::is_directory(out + "/InkPanel/custompanel.tlx"));
+}
+
+TEST_F(CustomPanelPackageTest, WithoutLicenceOrSplashTheirFoldersAreLeftOutAndAMissingLicenceFails) {
+    ASSERT_EQ(Export(nullptr), 0);
+    EXPECT_FALSE(fs::exists(mBase + "/out/license"));
+    EXPECT_FALSE(fs::exists(mBase + "/out/splashscreen"));
+    EXPECT_TRUE(fs::is_regular_file(mBase + "/out/InkPanel/custompanel.bin"));
+
+    mSettings.licenceFile = PathOf(mBase + "/no-such-licence.txt");
+    EXPECT_NE(Export(nullptr), 0);
+    EXPECT_FALSE(mPanel->exported);
+}
+
+} // namespace

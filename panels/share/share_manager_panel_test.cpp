@@ -1,0 +1,198 @@
+#include "panels/share/share_manager_panel.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "config/localisation.h"
+#include "foundation/internal/text_test_support.h"
+#include "gui/button.h"
+#include "gui/interface_text.h"
+#include "gui/internal/screen_test_support.h"
+#include "panels/share/share_rows.h"
+#include "share/share_file_jobs.h"
+#include "share/share_manager.h"
+#include "share/share_user.h"
+
+namespace {
+
+cGUID ManagerPanelId(int32_t n) {
+    cGUID id;
+    id.bytes[0] = 0x6B;
+    id.bytes[15] = uint8_t(n);
+    return id;
+}
+
+// A listed user at an address of a documentation network; the manager keeps the only reference.
+cShareUser* ListUser(int32_t n, const char16_t* name, bool online, bool favourite) {
+    auto* user = new cShareUser(ManagerPanelId(n), cWString::Format(u"203.0.113.%d", n), kShareAllowedServices, name,
+                                u"");
+    user->mOnline = online;
+    user->mFavorite = favourite;
+    EXPECT_TRUE(cShareManager::Get()->AddUser(user));
+    nBase::cRefCountObject::Release(user);
+    return user;
+}
+
+cShareFileJob* AddReceived(cShareUser& user, double start, int32_t kind) {
+    auto* job = new cShareServerServiceSendFile(&user, nullptr, u"scene", kind);
+    job->SetStartTime(start);
+    user.AddReceiveService(job);
+    return job;
+}
+
+cShareFileJob* AddSent(cShareUser& user, double start, int32_t kind) {
+    auto* job = new cShareClientServiceSendFile(&user, nullptr, u"shot", kind);
+    job->SetStartTime(start);
+    user.AddSendService(job);
+    return job;
+}
+
+int32_t RowTop(cAIRequester* row) {
+    return row != nullptr ? row->mY : -1;
+}
+
+class ShareManagerPanel : public cRequesterScreenTest {
+protected:
+    void SetUp() override {
+        cRequesterScreenTest::SetUp();
+        ASSERT_TRUE(InitTextRenderer());
+        CreateShareServicesManager();
+        mPanel = cPanelShareServicesManager::Current();
+        ASSERT_NE(mPanel, nullptr);
+        ShowShareServicesManager();
+        ASSERT_TRUE(IsShareServicesManagerOpen());
+    }
+    void TearDown() override {
+        DestroyShareServicesManager();
+        nBase::cArrayRCA<cShareUser>* users = cShareManager::Get()->SnapshotUsers();
+        for (int32_t i = 0; i < users->Count(); ++i)
+            static_cast<cShareUser*>(users->Get(i))->PurgeServices(true);
+        nBase::cRefCountObject::Release(users);
+        cShareManager::Destroy();
+        cRequesterScreenTest::TearDown();
+    }
+    // What the share services reported, as the main loop's turn takes it.
+    void Apply() { mPanel->ProcessChanges(); }
+
+    cPanelShareServicesManager* mPanel = nullptr;
+};
+
+} // namespace
+
+TEST_F(ShareManagerPanel, RedrawsAreQueuedOncePerUserAndPerJob) {
+    const cGUID a = ManagerPanelId(1), b = ManagerPanelId(2), job = ManagerPanelId(9);
+    NotifyShareUserChanged(a);
+    NotifyShareUserChanged(a);
+    NotifyShareUserChanged(b);
+    NotifyShareJobChanged(a, job);
+    NotifyShareJobChanged(a, job);
+    NotifyShareJobChanged(b, job);
+    EXPECT_EQ(mPanel->QueuedUserRedraws(), 2u);
+    EXPECT_EQ(mPanel->QueuedJobRedraws(), 2u);
+    Apply();
+    EXPECT_EQ(mPanel->QueuedUserRedraws(), 0u);
+    EXPECT_EQ(mPanel->QueuedJobRedraws(), 0u);
+}
+
+// Users in two groups, the online-only filter leaving offline users out of both, a collapsed group showing only its
+// header; the count of pending offers on a user's row.
+TEST_F(ShareManagerPanel, ListsUsersInTheirGroupsWithTheFilterAndTheCollapse) {
+    cShareUser* alice = ListUser(1, u"Alice", true, true);
+    cShareUser* carol = ListUser(3, u"Carol", false, true);
+    cShareUser* bob = ListUser(2, u"Bob", true, false);
+    AddReceived(*alice, 10, kShareKindProject);
+    AddReceived(*alice, 20, kShareKindClip);
+    AddReceived(*alice, 30, kShareKindProject)->SetAccepted();
+    Apply();
+    ASSERT_NE(alice->mRowWindow, nullptr);
+    ASSERT_NE(carol->mRowWindow, nullptr);
+    ASSERT_NE(bob->mRowWindow, nullptr);
+    const int32_t first = RowTop(alice->mRowWindow);
+    EXPECT_EQ(RowTop(carol->mRowWindow), first + UiScale(21)) << "online users first";
+    EXPECT_EQ(RowTop(bob->mRowWindow), first + UiScale(21 + 21 + 25)) << "below the other group's header";
+    EXPECT_EQ(nShareRows::CountPendingOffers(*alice), 2);
+    const cAIButton* count = cAIRequester::FindGadget(alice->mRowWindow, nShareRows::kUserCount);
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(Narrow(count->mLabel), "2");
+    EXPECT_EQ(cAIRequester::FindGadget(bob->mRowWindow, nShareRows::kUserCount), nullptr);
+
+    cShareManager::Get()->SetOnlineOnly(true);
+    NotifyShareUsersChanged();
+    Apply();
+    EXPECT_EQ(carol->mRowWindow, nullptr) << "an offline user takes no row";
+    EXPECT_EQ(RowTop(bob->mRowWindow), first + UiScale(21 + 25)) << "nor any space";
+
+    // A collapsed group shows only its header: the other group's header moves up below it.
+    cShareManager::Get()->SetOnlineOnly(false);
+    cAIPointerEvent click;
+    click.gadget = cPanelShareServicesManager::kFavouritesIcon;
+    click.buttons = 1;
+    cAIRequester header;
+    cAIRequester::SetUserData(&header, mPanel);
+    cPanelShareServicesManager::OnFavouritesHeaderEvent(&header, 201, &click);
+    cAIRequester::SetUserData(&header, nullptr);
+    EXPECT_TRUE(mPanel->FavouritesCollapsed());
+    Apply();
+    EXPECT_EQ(alice->mRowWindow, nullptr);
+    EXPECT_EQ(carol->mRowWindow, nullptr);
+    EXPECT_EQ(RowTop(bob->mRowWindow), first - UiScale(25) + UiScale(25 + 25)) << "right below the two headers";
+}
+
+// The job list: the selected users' file jobs, newest first with equal start times in the order met (receive jobs
+// before send jobs), and the kind filter of the toolbar.
+TEST_F(ShareManagerPanel, ListsTheSelectedUsersJobsNewestFirstAndFiltersThemByKind) {
+    cShareUser* alice = ListUser(1, u"Alice", true, false);
+    cShareUser* bob = ListUser(2, u"Bob", true, false);
+    cShareFileJob* older = AddReceived(*alice, 100, kShareKindProject);
+    cShareFileJob* newer = AddReceived(*alice, 200, kShareKindProject);
+    cShareFileJob* sameTime = AddSent(*alice, 100, kShareKindClip);
+    cShareFileJob* unselected = AddSent(*bob, 300, kShareKindProject);
+    alice->mSelected = true;
+    NotifyShareJobsChanged();
+    Apply();
+    ASSERT_NE(newer->mRowWindow, nullptr);
+    ASSERT_NE(older->mRowWindow, nullptr);
+    ASSERT_NE(sameTime->mRowWindow, nullptr);
+    EXPECT_EQ(unselected->mRowWindow, nullptr);
+    EXPECT_EQ(RowTop(older->mRowWindow), RowTop(newer->mRowWindow) + UiScale(61));
+    EXPECT_EQ(RowTop(sameTime->mRowWindow), RowTop(older->mRowWindow) + UiScale(61));
+    // A stored receive job that is not completed has no open button; the sent clip waits for its receiver.
+    EXPECT_EQ(cAIRequester::FindGadget(newer->mRowWindow, nShareRows::kJobOpen), nullptr);
+    EXPECT_NE(cAIRequester::FindGadget(newer->mRowWindow, nShareRows::kJobAccept), nullptr);
+    EXPECT_NE(cAIRequester::FindGadget(newer->mRowWindow, nShareRows::kJobRefuse), nullptr);
+    EXPECT_EQ(cAIRequester::FindGadget(newer->mRowWindow, nShareRows::kJobProgress), nullptr);
+    EXPECT_NE(cAIRequester::FindGadget(sameTime->mRowWindow, nShareRows::kJobCancel), nullptr);
+
+    cAIPointerEvent toggle;
+    toggle.gadget = cPanelShareServicesManager::kClipToggle;
+    cPanelShareServicesManager::OnToolbarEvent(mPanel->Toolbar(), 201, &toggle);
+    EXPECT_EQ(mPanel->JobFilter(), 5);
+    Apply();
+    EXPECT_EQ(sameTime->mRowWindow, nullptr) << "clips are no longer listed";
+    EXPECT_NE(newer->mRowWindow, nullptr);
+}
+
+// The progress line of a job row in each state.
+TEST_F(ShareManagerPanel, TheProgressLineNamesTheJobsState) {
+    cShareUser* alice = ListUser(1, u"Alice", true, false);
+    struct cCase {
+        bool accepted, completed, cancelled;
+        const char* text;
+    };
+    SetLocalizedText(nullptr, 74004, "waiting", 0, Wide("waiting"));
+    SetLocalizedText(nullptr, 74005, "done", 0, Wide("done"));
+    SetLocalizedText(nullptr, 74007, "cancelled", 0, Wide("cancelled"));
+    const cCase cases[] = {{false, false, false, "waiting"}, {true, false, false, "0.0%"},
+                           {true, false, true, "cancelled"}};
+    for (const cCase& c : cases) {
+        cShareFileJob* job = AddSent(*alice, 1, kShareKindProject);
+        if (c.accepted)
+            job->SetAccepted();
+        if (c.cancelled)
+            job->SetCancelled();
+        EXPECT_EQ(Narrow(nShareRows::JobProgressText(*job)), c.text);
+    }
+    FreeAllLocalizedTextTables();
+}

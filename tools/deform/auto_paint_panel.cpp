@@ -1,0 +1,366 @@
+// The auto-paint tool's panel: the frame being painted, the registration toggle, the grid's square size, rigidity,
+// scale and auto-scale, the opacities of the carried line art and scribbles, the grid's opacity and colour, the
+// outlines, and the skip, reset and apply buttons. Typed and dragged values are clamped to their ranges.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "config/localisation.h"
+#include "gui/modal_loop.h"
+#include "gui/requester.h"
+#include "gui/string_gadget.h"
+#include "tools/brushes/internal/panel_rows.h"
+#include "tools/deform/deformation_tool.h"
+#include "tools/framework/paint_context.h"
+#include "tools/shapes/shape.h"
+
+using namespace nPanelRows;
+
+namespace {
+
+constexpr int32_t kAutoPaintPanelHeight = 242;
+constexpr int32_t kAutoPaintTop = 4;
+// Rows a little closer than the brushes' so that every row fits the panel's height.
+constexpr int32_t kAutoPaintRowStep = 18;
+constexpr int32_t kAutoPaintSeparatorStep = 3;
+constexpr int32_t kAutoPaintFullWidth = kSliderX + kSliderWidth - kLabelX;
+constexpr int32_t kAutoPaintHalfWidth = kAutoPaintFullWidth / 2 - 1;
+
+constexpr uint32_t kTextAutoPaintTitle = 11060100;
+constexpr uint32_t kTextAutoPaintFrame = 11060101;
+constexpr uint32_t kTextAutoPaintRegistration = 11060102;
+constexpr uint32_t kTextAutoPaintSquareSize = 11060103;
+constexpr uint32_t kTextAutoPaintRigidity = 11060104;
+constexpr uint32_t kTextAutoPaintScale = 11060105;
+constexpr uint32_t kTextAutoPaintAutoScale = 11060106;
+constexpr uint32_t kTextAutoPaintContent = 11060107;
+constexpr uint32_t kTextAutoPaintScribbles = 11060108;
+constexpr uint32_t kTextAutoPaintGrid = 11060109;
+constexpr uint32_t kTextAutoPaintOutlines = 11060110;
+constexpr uint32_t kTextAutoPaintApply = 11060111;
+constexpr uint32_t kTextAutoPaintSkip = 11060112;
+constexpr uint32_t kTextAutoPaintReset = 11060113;
+
+cAutoPaintTool* PanelAutoPaintTool(cAIRequester* panel) {
+    return AsAutoPaintTool(static_cast<cTool*>(cAIRequester::GetUserData(panel)));
+}
+
+void RedrawAutoPaintClip() {
+    GetMainPaintContext().RequestRedraw();
+}
+
+void RunCurrentShapeApply() {
+    if (cShape* shape = GetCurrentShape(); shape != nullptr && shape->Apply != nullptr) {
+        shape->Apply(shape);
+    }
+}
+
+class cAutoPaintLayout {
+public:
+    explicit cAutoPaintLayout(cAIRequester* panel) : mPanel(panel) {}
+
+    cIntRect At(int32_t x, int32_t width) const { return cIntRect{false, x, mY, width, kRowHeight}; }
+    void Help(int32_t id) { mPanel->SetGadgetHelp(id, cWString(u"@HELP"), cWString()); }
+    void Label(int32_t id, uint32_t text) {
+        mPanel->AddTextAligned(id, At(kLabelX, kLabelWidth), Text(text), 0);
+        Help(id);
+    }
+    // Label, field (with the percent suffix) and drag gadget.
+    void ValueRow(int32_t label, uint32_t text, int32_t field, int32_t drag, bool percent) {
+        Label(label, text);
+        mPanel->AddStringGadget(field, At(kFieldX, kFieldWidth), cWString());
+        if (percent) {
+            mPanel->SetStringGadgetSuffix(field, Text(kTextPercent));
+        }
+        Help(field);
+        mPanel->AddGadgetKind14(drag, At(kSliderX, kSliderWidth), cWString());
+        Help(drag);
+    }
+    void Toggle(int32_t id, int32_t x, bool on) {
+        mPanel->AddToggleGadget(id, At(x, kButtonWidth), cWString(), on);
+        Help(id);
+    }
+    void Swatch(int32_t id, int32_t x, int32_t width, uint32_t colour) {
+        mPanel->AddButton(id, At(x, width), cWString(), 0);
+        mPanel->SetGadgetColor(id, colour, 0);
+        Help(id);
+    }
+    void Button(int32_t id, int32_t x, int32_t width, uint32_t text) {
+        mPanel->AddButton(id, At(x, width), Text(text), 0);
+        Help(id);
+    }
+    void Separator(int32_t id) {
+        mY += kAutoPaintSeparatorStep;
+        mPanel->AddSeparator(id, 0, cIntRect{false, kLabelX, mY, kAutoPaintFullWidth, 2}, cWString());
+        mY += kAutoPaintSeparatorStep;
+    }
+    void Next() { mY += kAutoPaintRowStep; }
+
+private:
+    cAIRequester* mPanel;
+    int32_t mY = kAutoPaintTop;
+};
+
+void LayOutAutoPaintPanel(cAIRequester* panel, const cAutoPaintTool* tool) {
+    const cGridDisplay& d = tool->params.display;
+    cAutoPaintLayout row(panel);
+    row.Label(kAutoPaintFrameLabel, kTextAutoPaintFrame);
+    panel->AddStringGadget(kAutoPaintFrame, row.At(kFieldX, kFieldWidth), cWString());
+    panel->EnableGadget(kAutoPaintFrame, 0);
+    row.Help(kAutoPaintFrame);
+    row.Next();
+    row.Separator(kAutoPaintSeparatorFrame);
+    row.Label(kAutoPaintRegistrationLabel, kTextAutoPaintRegistration);
+    row.Toggle(kAutoPaintRegistration, kButtonX, d.locked == 0);
+    row.Next();
+    row.Separator(kAutoPaintSeparatorRegistration);
+    row.ValueRow(kAutoPaintSquareSizeLabel, kTextAutoPaintSquareSize, kAutoPaintSquareSize, kAutoPaintSquareSizeDrag, false);
+    row.Next();
+    row.ValueRow(kAutoPaintRigidityLabel, kTextAutoPaintRigidity, kAutoPaintRigidity, kAutoPaintRigidityDrag, true);
+    row.Next();
+    row.ValueRow(kAutoPaintScaleLabel, kTextAutoPaintScale, kAutoPaintScale, kAutoPaintScaleDrag, true);
+    row.Next();
+    row.Label(kAutoPaintAutoScaleLabel, kTextAutoPaintAutoScale);
+    row.Toggle(kAutoPaintAutoScale, kButtonX, d.solveOption != 0);
+    row.Next();
+    row.Separator(kAutoPaintSeparatorGrid);
+    row.ValueRow(kAutoPaintContentOpacityLabel, kTextAutoPaintContent, kAutoPaintContentOpacity, kAutoPaintContentOpacityDrag,
+                 true);
+    row.Next();
+    row.ValueRow(kAutoPaintScribblesOpacityLabel, kTextAutoPaintScribbles, kAutoPaintScribblesOpacity,
+                 kAutoPaintScribblesOpacityDrag, true);
+    row.Next();
+    row.ValueRow(kAutoPaintGridLabel, kTextAutoPaintGrid, kAutoPaintGridOpacity, kAutoPaintGridOpacityDrag, true);
+    row.Swatch(kAutoPaintGridColour, kButtonX, kButtonWidth, d.outlineColour);
+    row.Next();
+    row.Label(kAutoPaintOutlinesLabel, kTextAutoPaintOutlines);
+    row.Toggle(kAutoPaintOutlines, kButtonX, d.showGrid != 0);
+    row.Swatch(kAutoPaintOutlinesColour, kFieldX, kFieldWidth, d.gridColour);
+    row.Next();
+    row.Separator(kAutoPaintSeparatorButtons);
+    row.Button(kAutoPaintSkip, kLabelX, kAutoPaintHalfWidth, kTextAutoPaintSkip);
+    row.Button(kAutoPaintReset, kLabelX + kAutoPaintHalfWidth + 2, kAutoPaintHalfWidth, kTextAutoPaintReset);
+    row.Next();
+    row.Button(kAutoPaintApply, kLabelX, kAutoPaintFullWidth, kTextAutoPaintApply);
+}
+
+void ShowPercent(cAIRequester* panel, int32_t id, double value) {
+    cAIRequester::SetStringGadgetText(panel, id, cWString::Format(u"%.0lf", value * 100.0));
+}
+
+double EnteredOpacity(cAIRequester* panel, int32_t id) {
+    return std::clamp(FieldReal(panel, id), 0.0, 100.0) * 0.01;
+}
+
+double SteppedOpacity(double value, double steps) {
+    return std::clamp(value + steps * 0.01, 0.0, 1.0);
+}
+
+void SetAutoPaintRigidity(cAutoPaintTool* tool, double r) {
+    tool->params.rigidity = ClampGridRigidity(r);
+    if (tool->grid != nullptr) {
+        tool->grid->SetRigidity(tool->params.rigidity);
+    }
+}
+
+void SetAutoPaintScale(cAutoPaintTool* tool, double s) {
+    if (tool->grid != nullptr) {
+        tool->grid->SetScaleFactor(ClampGridScale(s));
+    }
+    RedrawAutoPaintClip();
+}
+
+// The screen colour pick of a swatch: the swatch follows the colour under the pointer; a click keeps it.
+struct cAutoPaintPick {
+    cAIRequester* panel = nullptr;
+    int32_t gadget = 0;
+    uint32_t colour = 0;
+};
+
+int32_t FollowAutoPaintPick(void* data, uint32_t colour, int32_t state) {
+    (void)state;
+    auto* pick = static_cast<cAutoPaintPick*>(data);
+    pick->colour = colour | 0xFF000000u;
+    pick->panel->SetGadgetColor(pick->gadget, pick->colour, 0);
+    return 1;
+}
+
+void PickAutoPaintColour(cAIRequester* panel, int32_t gadget, uint32_t& colour) {
+    cAutoPaintPick pick{panel, gadget, colour};
+    if (TrackPointerUntilClick(FollowAutoPaintPick, &pick) == 1) {
+        colour = pick.colour;
+    }
+    panel->SetGadgetColor(gadget, colour, 0);
+}
+
+// A release on the panel's gadgets; false for a gadget that is not the panel's.
+bool ReleaseAutoPaintGadget(cAIRequester* panel, cAutoPaintTool* tool, int32_t gadget) {
+    cGridDisplay& d = tool->params.display;
+    switch (gadget) {
+    case kAutoPaintRegistration:
+        d.locked = d.locked != 0 ? 0 : 1;
+        SetGridEditDisplay(d);
+        return true;
+    case kAutoPaintSquareSize:
+        tool->params.squareSize = ClampGridSquareSize(FieldInteger(panel, kAutoPaintSquareSize));
+        RebuildAutoPaintGrid(tool);
+        return true;
+    case kAutoPaintSquareSizeDrag:
+        RebuildAutoPaintGrid(tool);
+        return true;
+    case kAutoPaintRigidity:
+        SetAutoPaintRigidity(tool, FieldInteger(panel, kAutoPaintRigidity));
+        return true;
+    case kAutoPaintScale:
+        SetAutoPaintScale(tool, FieldReal(panel, kAutoPaintScale) * 0.01);
+        return true;
+    case kAutoPaintAutoScale:
+        d.solveOption = d.solveOption != 0 ? 0 : 1;
+        SetGridEditDisplay(d);
+        return true;
+    case kAutoPaintContentOpacity:
+        tool->contentOpacity = EnteredOpacity(panel, gadget);
+        break;
+    case kAutoPaintScribblesOpacity:
+        tool->scribblesOpacity = EnteredOpacity(panel, gadget);
+        break;
+    case kAutoPaintGridOpacity:
+        d.opacity = EnteredOpacity(panel, gadget);
+        SetGridEditDisplay(d);
+        break;
+    case kAutoPaintOutlines:
+        d.showGrid = d.showGrid != 0 ? 0 : 1;
+        SetGridEditDisplay(d);
+        break;
+    case kAutoPaintGridColour:
+        PickAutoPaintColour(panel, gadget, d.outlineColour);
+        SetGridEditDisplay(d);
+        break;
+    case kAutoPaintOutlinesColour:
+        PickAutoPaintColour(panel, gadget, d.gridColour);
+        SetGridEditDisplay(d);
+        break;
+    case kAutoPaintReset:
+        RebuildAutoPaintGrid(tool);
+        BuildAutoPaintPanel(tool, true);
+        break;
+    // A step shows its next frame in the panel itself, or ends the pass and with it the panel.
+    case kAutoPaintSkip:
+        AutoPaintSkipStep(tool);
+        return false;
+    case kAutoPaintApply:
+        RunCurrentShapeApply();
+        return false;
+    default:
+        return false;
+    }
+    RedrawAutoPaintClip();
+    return true;
+}
+
+bool StepAutoPaintGadget(cAIRequester* panel, cAutoPaintTool* tool, int32_t gadget, double steps) {
+    cGridDisplay& d = tool->params.display;
+    switch (gadget) {
+    case kAutoPaintSquareSizeDrag:
+        tool->params.squareSize = ClampGridSquareSize(tool->params.squareSize + int32_t(steps));
+        ShowInteger(panel, kAutoPaintSquareSize, tool->params.squareSize);
+        return false;
+    case kAutoPaintRigidityDrag:
+        SetAutoPaintRigidity(tool, std::clamp(tool->params.rigidity + steps, kGridRigidityMin, kGridRigidityMax));
+        return true;
+    case kAutoPaintScaleDrag:
+        SetAutoPaintScale(tool, (tool->grid != nullptr ? tool->grid->GetScaleFactor() : 1.0) + steps * 0.01);
+        return true;
+    case kAutoPaintContentOpacityDrag:
+        tool->contentOpacity = SteppedOpacity(tool->contentOpacity, steps);
+        break;
+    case kAutoPaintScribblesOpacityDrag:
+        tool->scribblesOpacity = SteppedOpacity(tool->scribblesOpacity, steps);
+        break;
+    case kAutoPaintGridOpacityDrag:
+        d.opacity = SteppedOpacity(d.opacity, steps);
+        SetGridEditDisplay(d);
+        break;
+    default:
+        return false;
+    }
+    RedrawAutoPaintClip();
+    return true;
+}
+
+} // namespace
+
+void ShowAutoPaintPanel(cAutoPaintTool* tool) {
+    if (tool == nullptr || !PanelOpen(tool->panel)) {
+        return;
+    }
+    cAIRequester* panel = tool->panel;
+    const cGridDisplay& d = tool->params.display;
+    ShowInteger(panel, kAutoPaintFrame, tool->currentFrame);
+    cAIRequester::SelectGadget(panel, kAutoPaintRegistration, d.locked == 0);
+    ShowInteger(panel, kAutoPaintSquareSize, tool->params.squareSize);
+    cAIRequester::SetStringGadgetText(panel, kAutoPaintRigidity, cWString::Format(u"%.0lf", tool->params.rigidity));
+    ShowPercent(panel, kAutoPaintScale, tool->grid != nullptr ? tool->grid->GetScaleFactor() : 1.0);
+    cAIRequester::SelectGadget(panel, kAutoPaintAutoScale, d.solveOption != 0);
+    ShowPercent(panel, kAutoPaintContentOpacity, tool->contentOpacity);
+    ShowPercent(panel, kAutoPaintScribblesOpacity, tool->scribblesOpacity);
+    ShowPercent(panel, kAutoPaintGridOpacity, d.opacity);
+    cAIRequester::SelectGadget(panel, kAutoPaintOutlines, d.showGrid != 0);
+    panel->SetGadgetColor(kAutoPaintGridColour, d.outlineColour, 0);
+    panel->SetGadgetColor(kAutoPaintOutlinesColour, d.gridColour, 0);
+}
+
+void BuildAutoPaintPanel(cAutoPaintTool* tool, bool force) {
+    if (tool == nullptr || tool->grid == nullptr) {
+        return;
+    }
+    // The fields show what the grid holds.
+    tool->params.squareSize = tool->grid->mEdgeLength;
+    tool->params.rigidity = std::round(tool->grid->GetRigidity());
+    if (PanelOpen(tool->panel)) {
+        if (!force) {
+            RaiseOpenPanel(tool->panel);
+        }
+        ShowAutoPaintPanel(tool);
+        return;
+    }
+    cAIRequester* panel = OpenToolPanel(tool, kAutoPaintPanelHeight, AutoPaintPanelEvent);
+    if (panel == nullptr) {
+        return;
+    }
+    tool->panel = panel;
+    cAIRequester::SetTitle(panel, Text(kTextAutoPaintTitle));
+    cAIRequester::BeginUpdate(panel);
+    LayOutAutoPaintPanel(panel, tool);
+    cAIRequester::EndUpdate(panel);
+    ShowAutoPaintPanel(tool);
+}
+
+int64_t AutoPaintPanelEvent(cAIRequester* panel, uint32_t code, void* data) {
+    cAutoPaintTool* tool = PanelAutoPaintTool(panel);
+    if (tool == nullptr) {
+        return 1;
+    }
+    const auto* pointer = static_cast<const cAIPointerEvent*>(data);
+    switch (code) {
+    case kEventDeleted:
+        ForgetPanel(panel, tool->panel);
+        return 1;
+    case kEventFieldEdited:
+        FilterField(data, {kAutoPaintSquareSize, kAutoPaintRigidity},
+                    {kAutoPaintScale, kAutoPaintContentOpacity, kAutoPaintGridOpacity, kAutoPaintScribblesOpacity});
+        return 1;
+    case kEventReleased:
+        if (pointer != nullptr && ReleaseAutoPaintGadget(panel, tool, pointer->gadget)) {
+            ShowAutoPaintPanel(tool);
+        }
+        return 1;
+    case kEventValueStep:
+        if (pointer != nullptr && StepAutoPaintGadget(panel, tool, pointer->gadget, double(pointer->value))) {
+            ShowAutoPaintPanel(tool);
+        }
+        return 1;
+    default:
+        return 1;
+    }
+}

@@ -1,0 +1,371 @@
+// The auto-paint pass as the user steps through it: the start, the apply and skip steps (each one undo step, with a
+// record that puts the pass back where the step found it), the end of the pass, and the preview of the carried
+// scribbles and line art over the canvas.
+#include <algorithm>
+#include <cstdint>
+#include <new>
+
+#include "config/localisation.h"
+#include "document/frame_commands.h"
+#include "document/image_change.h"
+#include "document/layer.h"
+#include "document/layer_list.h"
+#include "document/multi_project.h"
+#include "document/neighbours.h"
+#include "image/mask_block.h"
+#include "image/rgba_block.h"
+#include "tools/deform/deformation_tool.h"
+#include "tools/framework/paint_context.h"
+#include "tools/framework/tool_registry.h"
+
+namespace {
+
+constexpr uint32_t kTextAutoPaintStep = 11085110;
+constexpr uint32_t kTextAutoPaintSkipStep = 11085111;
+constexpr int32_t kAutoPaintEntry = 42;
+constexpr int32_t kAutoPaintNearest = 0;
+
+cAutoPaintUndo* gAutoPaintLast = nullptr;
+// While a record puts a pass back, or a pass is being started, the tool's becoming current starts no other pass.
+bool gAutoPaintRestoring = false;
+bool gAutoPaintStarting = false;
+
+cAutoPaintUndo::cPassState PassStateOf(const cAutoPaintTool* tool) {
+    return {tool->currentFrame, tool->startFrame, tool->referenceFrame, tool->phase};
+}
+
+void TakePassState(cAutoPaintTool* tool, cLayer* layer, uint32_t colour, const cAutoPaintUndo::cPassState& state) {
+    tool->layer = layer;
+    tool->colour = colour;
+    tool->currentFrame = state.currentFrame;
+    tool->startFrame = state.startFrame;
+    tool->referenceFrame = state.referenceFrame;
+    tool->phase = state.phase;
+}
+
+// Goes on to the next frame that needs painting; false when the pass has run out.
+bool AdvanceAutoPaintPass(cAutoPaintTool* tool) {
+    const cMultiProject* clip = tool->layer != nullptr ? tool->layer->mClip : nullptr;
+    while (clip != nullptr && AutoPaintNextFrame(tool, clip)) {
+        if (AutoPaintPrepare(tool)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The pass's layer and frame become current, and the canvas, the layer panel and the panel show them.
+void ShowAutoPaintFrame(cAutoPaintTool* tool) {
+    if (tool->layer != nullptr && tool->layer->mClip == GetCurrentProject()) {
+        SetCurrentLayerAndFrame(tool->layer, tool->currentFrame);
+        ReloadCurrentImageBuffer();
+        RefreshLayerPanel(false);
+        GetMainPaintContext().RequestRedraw();
+    }
+    // The panel is the current tool's.
+    if (GetCurrentTool() == tool) {
+        BuildAutoPaintPanel(tool, true);
+    }
+}
+
+// The main panel's auto-paint entry, which makes the registration shape and the tool current.
+cAutoPaintTool* SelectAutoPaintEntry() {
+    gAutoPaintRestoring = true;
+    nToolKindHooks::Hooks().SelectMainPanelEntry(kAutoPaintEntry);
+    gAutoPaintRestoring = false;
+    return AsAutoPaintTool(GetToolOfKind(kToolKindAutoPaint));
+}
+
+// The pass is over: the shape chosen in the main panel comes back, which ends the tool's use.
+void CloseAutoPaintPass(cAutoPaintTool* tool) {
+    nToolKindHooks::Hooks().RestoreMainPanelEntry();
+    if (tool != nullptr && tool->grid != nullptr) {
+        EndAutoPaintPass(tool);
+    }
+}
+
+void CutAutoPaintChain() {
+    if (gAutoPaintLast != nullptr) {
+        gAutoPaintLast->lastStep = true;
+    }
+    gAutoPaintLast = nullptr;
+}
+
+bool RunAutoPaintStep(cAutoPaintTool* tool, bool paint) {
+    if (tool == nullptr || tool->grid == nullptr || tool->layer == nullptr || tool->referenceScribbles == nullptr) {
+        return false;
+    }
+    cLayer* layer = tool->layer;
+    const int32_t w = layer->mWidth, h = layer->mHeight;
+    const bool grouped = BeginUndoGroup() != 0;
+    if (layer->mClip == GetCurrentProject()) {
+        SetCurrentLayerAndFrame(layer, tool->currentFrame);
+    }
+    nInkweave::cARAPData2* snapshot = nInkweave::CreateARAPData(tool->grid, cWString(u"ScribblesAutoPaint"));
+    cRGBABlock* result = nullptr;
+    if (paint) {
+        cRGBABlock current(w, h);
+        layer->GetEditImage(current, tool->currentFrame);
+        result = new (std::nothrow) cRGBABlock(w, h);
+        if (result != nullptr) {
+            PaintScribblesThroughGrid(tool->grid, tool->referenceScribbles, &current, tool->colour, result);
+        }
+    }
+    const cAutoPaintUndo::cPassState before = PassStateOf(tool);
+    const bool going = AdvanceAutoPaintPass(tool);
+    auto* record = new (std::nothrow) cAutoPaintUndo(tool, before, snapshot, false);
+    if (record != nullptr && !record->WasPushed()) {
+        delete record;
+    }
+    nBase::cRefCountObject::Release(snapshot);
+    if (result != nullptr) {
+        if (layer->mClip == GetCurrentProject()) {
+            MarkDirtyTiles(0, 0, w - 1, h - 1);
+            cLayer::SaveImageForUndo(layer, before.currentFrame, *result);
+        }
+        delete result;
+    }
+    if (!going) {
+        CutAutoPaintChain();
+    }
+    if (grouped) {
+        EndUndoGroup(GetLocalizedText(paint ? kTextAutoPaintStep : kTextAutoPaintSkipStep));
+    }
+    if (going) {
+        ShowAutoPaintFrame(tool);
+    } else {
+        if (layer->mClip == GetCurrentProject()) {
+            ReloadCurrentImageBuffer();
+            RefreshLayerPanel(false);
+        }
+        CloseAutoPaintPass(tool);
+    }
+    return true;
+}
+
+// The piece of the image inside the box of its non-zero pixels, drawn over the canvas where it lies.
+void DrawOpaquePart(cHudContext* overlay, const cRGBABlock& image, double opacity) {
+    int32_t left = image.Width(), top = image.Height(), right = -1, bottom = -1;
+    for (int32_t y = 0; y < image.Height(); ++y) {
+        const cRGBAPixel* row = image.Row(y);
+        for (int32_t x = 0; x < image.Width(); ++x) {
+            if (!(row[x] == cRGBAPixel{})) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    if (right < left || bottom < top) {
+        return;
+    }
+    const int32_t pw = right - left + 1, ph = bottom - top + 1;
+    cRGBABlock piece(pw, ph);
+    image.CopyRectTo(left, top, &piece, 0, 0, pw, ph);
+    const double x0 = left, y0 = top, x1 = right + 1, y1 = bottom + 1;
+    overlay->DrawWarpedImage(piece, {x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, opacity);
+}
+
+bool SameDrawingShown(const cAutoPaintTool* tool, int32_t frame) {
+    const cMultiProject* clip = tool->layer->mClip;
+    int32_t a = 0, b = 0;
+    bool reversed = false;
+    if (!cLayer::ResolveFrame(clip, tool->layer, frame, &a, &reversed) ||
+        !cLayer::ResolveFrame(clip, tool->layer, tool->currentFrame, &b, &reversed)) {
+        return false;
+    }
+    return tool->layer->GetSourceFrame(a) == tool->layer->GetSourceFrame(b);
+}
+
+} // namespace
+
+cAutoPaintUndo::cAutoPaintUndo(const cAutoPaintTool* tool, const cPassState& stateBefore,
+                               nInkweave::cARAPData2* grid, bool opensPass)
+    : cUndoInterface(GetLocalizedText(kTextAutoPaintStep)), layer(tool->layer), colour(tool->colour),
+      gridBefore(grid), before(stateBefore), after(PassStateOf(tool)), firstStep(opensPass) {
+    if (gridBefore != nullptr) {
+        gridBefore->AddRef();
+    }
+    if (!WasPushed()) {
+        return;
+    }
+    if (opensPass) {
+        // The record that opens a pass stands alone: the steps that follow begin a new chain.
+        gAutoPaintLast = nullptr;
+        return;
+    }
+    previous = gAutoPaintLast;
+    gAutoPaintLast = this;
+    if (previous != nullptr) {
+        previous->next = this;
+        if (gridBefore != nullptr) {
+            gridBefore->AddRef();
+        }
+        nBase::cRefCountObject::Release(previous->gridAfter);
+        previous->gridAfter = gridBefore;
+    }
+}
+
+cAutoPaintUndo::~cAutoPaintUndo() {
+    if (previous != nullptr) {
+        previous->next = next;
+    }
+    if (next != nullptr) {
+        next->previous = previous;
+    }
+    if (gAutoPaintLast == this) {
+        gAutoPaintLast = nullptr;
+    }
+    nBase::cRefCountObject::Release(gridBefore);
+    nBase::cRefCountObject::Release(gridAfter);
+}
+
+int64_t cAutoPaintUndo::MemorySize() {
+    return int64_t(sizeof(*this));
+}
+
+int32_t cAutoPaintUndo::Undo() {
+    if (firstStep) {
+        gAutoPaintLast = nullptr;
+        if (cAutoPaintTool* tool = SelectAutoPaintEntry()) {
+            TakePassState(tool, layer, colour, before);
+            CloseAutoPaintPass(tool);
+        }
+        return 1;
+    }
+    gAutoPaintLast = previous;
+    cAutoPaintTool* tool = SelectAutoPaintEntry();
+    if (tool == nullptr) {
+        return 1;
+    }
+    TakePassState(tool, layer, colour, before);
+    AutoPaintPrepare(tool);
+    if (gridBefore != nullptr && tool->grid != nullptr) {
+        tool->grid->Restore(gridBefore);
+    }
+    ShowAutoPaintFrame(tool);
+    return 1;
+}
+
+int32_t cAutoPaintUndo::Redo() {
+    if (lastStep) {
+        gAutoPaintLast = nullptr;
+        if (cAutoPaintTool* tool = SelectAutoPaintEntry()) {
+            TakePassState(tool, layer, colour, before);
+            CloseAutoPaintPass(tool);
+        }
+        return 1;
+    }
+    gAutoPaintLast = firstStep ? nullptr : this;
+    cAutoPaintTool* tool = SelectAutoPaintEntry();
+    if (tool == nullptr) {
+        return 1;
+    }
+    TakePassState(tool, layer, colour, firstStep ? before : after);
+    AutoPaintPrepare(tool);
+    if (gridAfter != nullptr && tool->grid != nullptr) {
+        tool->grid->Restore(gridAfter);
+    }
+    ShowAutoPaintFrame(tool);
+    return 1;
+}
+
+cAutoPaintUndo* GetAutoPaintLastRecord() {
+    return gAutoPaintLast;
+}
+
+bool AutoPaintApplyStep(cAutoPaintTool* tool) {
+    return RunAutoPaintStep(tool, true);
+}
+
+bool AutoPaintSkipStep(cAutoPaintTool* tool) {
+    return RunAutoPaintStep(tool, false);
+}
+
+void EndAutoPaintPass(cAutoPaintTool* tool) {
+    gAutoPaintLast = nullptr;
+    delete tool->grid;
+    tool->grid = nullptr;
+    for (cRGBABlock** image : {&tool->referenceDrawing, &tool->deformedDrawing, &tool->targetDrawing,
+                               &tool->referenceScribbles, &tool->preview}) {
+        delete *image;
+        *image = nullptr;
+    }
+    tool->params.display.model = nullptr;
+    tool->params.display.reference = nullptr;
+    SetGridEditDisplay(tool->params.display);
+    tool->layer = nullptr;
+    tool->currentFrame = tool->startFrame = tool->referenceFrame = 0;
+    tool->phase = 1;
+}
+
+void RebuildAutoPaintGrid(cAutoPaintTool* tool) {
+    if (tool == nullptr || tool->layer == nullptr) {
+        return;
+    }
+    delete tool->grid;
+    tool->grid = nullptr;
+    for (cRGBABlock** image : {&tool->referenceDrawing, &tool->deformedDrawing, &tool->targetDrawing}) {
+        delete *image;
+        *image = nullptr;
+    }
+    tool->params.display.model = nullptr;
+    tool->params.display.reference = nullptr;
+    SetGridEditDisplay(tool->params.display);
+    AutoPaintPrepare(tool);
+}
+
+bool StartAutoPaintPass(cAutoPaintTool* tool, const cMultiProject* clip, cLayer* layer, uint32_t colour,
+                        int32_t frame) {
+    if (gAutoPaintRestoring || gAutoPaintStarting || layer == nullptr || layer->mClip != clip) {
+        return false;
+    }
+    gAutoPaintStarting = true;
+    EndAutoPaintPass(tool);
+    tool->layer = layer;
+    tool->colour = colour;
+    tool->currentFrame = tool->startFrame = tool->referenceFrame = frame;
+    tool->phase = 1;
+    const bool grouped = BeginUndoGroup() != 0;
+    const bool going = AdvanceAutoPaintPass(tool);
+    if (!going) {
+        EndAutoPaintPass(tool);
+        if (grouped) {
+            CancelUndoGroup();
+        }
+        gAutoPaintStarting = false;
+        return false;
+    }
+    auto* record = new (std::nothrow) cAutoPaintUndo(tool, PassStateOf(tool), nullptr, true);
+    if (record != nullptr && !record->WasPushed()) {
+        delete record;
+    }
+    if (grouped) {
+        EndUndoGroup(GetLocalizedText(kTextAutoPaintStep));
+    }
+    ShowAutoPaintFrame(tool);
+    gAutoPaintStarting = false;
+    return true;
+}
+
+void AutoPaintPreview(cPaintContext* ctx, const cPenEvent&, int32_t flags) {
+    cAutoPaintTool* tool = ctx != nullptr ? AsAutoPaintTool(ctx->tool) : nullptr;
+    if (tool == nullptr || flags != 0 || tool->grid == nullptr || tool->layer == nullptr || ctx->clip == nullptr ||
+        ctx->clipAlias == nullptr) {
+        return;
+    }
+    if (ctx->clip->mCurrentFrame != tool->currentFrame && !SameDrawingShown(tool, ctx->clip->mCurrentFrame)) {
+        return;
+    }
+    if (tool->scribblesOpacity != 0 && tool->preview != nullptr && tool->referenceScribbles != nullptr) {
+        cMask8Block whole(tool->preview->Width(), tool->preview->Height(), 0);
+        Mask8FillCallback(&whole, 255);
+        tool->preview->Clear();
+        tool->grid->WarpImage(tool->referenceScribbles, &whole, tool->preview, kAutoPaintNearest);
+        DrawOpaquePart(ctx->clipAlias, *tool->preview, tool->scribblesOpacity);
+    }
+    if (tool->contentOpacity != 0 && tool->deformedDrawing != nullptr) {
+        DrawOpaquePart(ctx->clipAlias, *tool->deformedDrawing, tool->contentOpacity);
+    }
+}
