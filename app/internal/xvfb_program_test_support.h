@@ -292,25 +292,14 @@ protected:
 
     cWindowPicture Shoot() const { return nWindowPicture::ReadWindowPicture(mPeer, mWindow); }
 
-    // The window once two pictures a moment apart are the same, each taken once the program and the server were idle
-    // (WaitUntilIdle), or the last picture after that many tries a quarter of a second apart (a window with a moving
-    // selection outline never settles). On a loaded machine a program that waits for a processor shows the same
-    // half-drawn window for longer than a quarter of a second: two equal pictures alone do not say it has settled.
-    // The waits for idleness share a budget of ten seconds (a window that plays keeps the program busy), after which
-    // the pictures alone decide.
+    // The window once two pictures a moment apart are the same (on a busy machine the program draws late), or the
+    // last picture after that many tries a quarter of a second apart (a window with a moving selection outline never
+    // settles).
     cWindowPicture Settled(int attempts = 100) const {
-        const auto budgetEnd = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        const auto idleShot = [&] {
-            const auto now = std::chrono::steady_clock::now();
-            if (now < budgetEnd)
-                WaitUntilIdle(std::chrono::duration_cast<std::chrono::seconds>(budgetEnd - now) +
-                              std::chrono::seconds(1));
-            return Shoot();
-        };
-        cWindowPicture last = idleShot();
+        cWindowPicture last = Shoot();
         for (int attempt = 0; attempt < attempts; ++attempt) {
             Pause(250);
-            cWindowPicture next = idleShot();
+            cWindowPicture next = Shoot();
             if (next.pixels == last.pixels)
                 return next;
             last = std::move(next);
@@ -445,9 +434,10 @@ protected:
 
     // Printable ASCII typed key by key, with Shift held for the characters that need it. The program and the server
     // are let become idle first: the field typed into is often that of a window the input before has just asked for
-    // (a file chooser, a question), and on a loaded machine keys sent before it is up would reach the window below.
+    // (a file chooser, a question), and on a loaded machine keys sent before it is up would reach the window below
+    // (ten seconds at most: on a machine loaded past its processors the program's own tick keeps it from idling).
     void TypeText(const std::string& text) const {
-        WaitUntilIdle(nProgramRunTest::kPatience);
+        WaitUntilIdle(std::chrono::seconds(10));
         for (const char c : text) {
             const KeySym symbol = KeySym(static_cast<unsigned char>(c));
             const bool shifted = XkbKeycodeToKeysym(mPeer, XKeysymToKeycode(mPeer, symbol), 0, 0) != symbol;
