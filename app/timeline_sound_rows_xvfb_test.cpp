@@ -104,8 +104,8 @@ TEST_F(TimelineSoundRowsXvfb, TheSoundRowShowsItsWaveAndItsMenuEditsTheTrackWith
     // first row, its header (in the panel's header colour) ending left of the frames.
     const std::vector<cLineColumn> lines = RedColumns(start, 100);
     ASSERT_GE(lines.size(), 2u);
-    const int32_t x0 = lines.front().x;
-    const int32_t w = lines.back().x - x0;
+    int32_t x0 = lines.front().x;
+    int32_t w = lines.back().x - x0;
     ASSERT_GE(w, 8);
     const int32_t stripTop = lines.front().top;
     int32_t masterTop = stripTop;
@@ -155,10 +155,26 @@ TEST_F(TimelineSoundRowsXvfb, TheSoundRowShowsItsWaveAndItsMenuEditsTheTrackWith
             count += (shot.At(x, y) & 0xFFFFFF) == kSoundRowsWave ? 1 : 0;
         return count;
     };
+    // The frames' columns are measured again on the pictures waited for: on a loaded machine the start picture may
+    // have been taken before the timeline took the zoom it shows the clip's frames at.
+    const auto measureFrames = [&](const cWindowPicture& shot) {
+        const std::vector<cLineColumn> now = RedColumns(shot, 100);
+        if (now.size() >= 2 && now.back().x - now.front().x >= 8) {
+            x0 = now.front().x;
+            w = now.back().x - x0;
+        }
+    };
+    const bool loaded = WaitFor(
+        [&] {
+            const cWindowPicture shot = Shoot();
+            measureFrames(shot);
+            return waveInColumn(shot, x0 + 6 * w + w / 2) >= 8;
+        },
+        std::chrono::seconds(40));
+    const cWindowPicture withSound = Settled();
+    measureFrames(withSound);
     const int32_t loudX = x0 + 6 * w + w / 2;
     const int32_t quietX = x0 + 18 * w + w / 2;
-    const bool loaded = WaitFor([&] { return waveInColumn(Shoot(), loudX) >= 8; }, std::chrono::seconds(40));
-    const cWindowPicture withSound = Settled();
     EXPECT_TRUE(
         nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_sound_rows_loaded.ppm"), withSound));
     ASSERT_TRUE(loaded) << "the loud part's waveform; err: " << mRun->Err();

@@ -1,6 +1,9 @@
 #pragma once
 // A fixture for the tests that run the built program on an Xvfb server and drive it with XTest input: the server,
 // the connection, the program's main window, its pictures, the pointer and keys, and the program's settings file.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -42,24 +45,39 @@ struct cProcessLoad {
     bool running = false;
 };
 
+// The text of a file of /proc, empty when it cannot be read. A thread's files vanish when it ends, and reading one
+// then fails with ESRCH, which the standard streams report by throwing: read with the system calls instead.
+inline std::string ReadProcFile(const std::filesystem::path& path) {
+    std::string text;
+    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return text;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(file, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, size_t(got));
+    ::close(file);
+    return text;
+}
+
 // The load of a process from its threads' scheduler statistics; false when they cannot be read (the process is gone,
-// or the system keeps no such statistics).
+// or the system keeps no such statistics). Threads that end while they are read are left out.
 inline bool ReadProcessLoad(pid_t pid, cProcessLoad* load) {
     *load = cProcessLoad();
     if (pid <= 0)
         return false;
     std::error_code error;
     bool read = false;
-    for (const auto& thread : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
-        std::ifstream schedule(thread.path() / "schedstat");
-        uint64_t nanoseconds = 0;
-        if (!(schedule >> nanoseconds))
+    for (std::filesystem::directory_iterator thread("/proc/" + std::to_string(pid) + "/task", error), end;
+         !error && thread != end; thread.increment(error)) {
+        const std::string schedule = ReadProcFile(thread->path() / "schedstat");
+        char* after = nullptr;
+        const uint64_t nanoseconds = std::strtoull(schedule.c_str(), &after, 10);
+        if (after == schedule.c_str())
             continue;
         load->nanoseconds += nanoseconds;
         read = true;
         // "tid (name) S ...": the state follows the name, which may hold blanks and parentheses itself.
-        std::ifstream stat(thread.path() / "stat");
-        const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const std::string text = ReadProcFile(thread->path() / "stat");
         const size_t close = text.rfind(')');
         if (close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'R')
             load->running = true;
@@ -237,8 +255,11 @@ protected:
     // window). Line ends at its end are cut; empty when none came within the patience. The run must have started
     // with the settings' "TolvexCanWriteFileDisplayPopup=0" in [Main]: otherwise the program asks whether the script
     // may write files and waits for the answer, the script never ends and the second start gives up after two
-    // minutes; that is said at once instead.
+    // minutes; that is said at once instead. The hand-over does not queue behind the input sent to the window: the
+    // program and the server are let become idle first (five seconds at most, for a window that plays), so that on
+    // a loaded machine the answer is not read before the program has taken the clicks and keys sent before it.
     std::string AskByHandOver(const nProgramRunTest::cProgramRun& run, const std::string& commands) {
+        WaitUntilIdle(std::chrono::seconds(5));
         if (ReadSetting(u"Main", u"TolvexCanWriteFileDisplayPopup") != "0") {
             ADD_FAILURE() << "the settings the run started with do not turn the question before a script writes a "
                              "file off (TolvexCanWriteFileDisplayPopup=0 in [Main]): the answer could not be written";
@@ -411,8 +432,12 @@ protected:
         PressKeyWith(control ? XK_Control_L : NoSymbol, symbol);
     }
 
-    // Printable ASCII typed key by key, with Shift held for the characters that need it.
+    // Printable ASCII typed key by key, with Shift held for the characters that need it. The program and the server
+    // are let become idle first: the field typed into is often that of a window the input before has just asked for
+    // (a file chooser, a question), and on a loaded machine keys sent before it is up would reach the window below
+    // (ten seconds at most: on a machine loaded past its processors the program's own tick keeps it from idling).
     void TypeText(const std::string& text) const {
+        WaitUntilIdle(std::chrono::seconds(10));
         for (const char c : text) {
             const KeySym symbol = KeySym(static_cast<unsigned char>(c));
             const bool shifted = XkbKeycodeToKeysym(mPeer, XKeysymToKeycode(mPeer, symbol), 0, 0) != symbol;
