@@ -3,8 +3,8 @@
 // lower-cased names: splitting the same list, lower-casing each name, finding and calling it; and building that map
 // from the same names. The table is a linear walk with a case-insensitive comparison and a sort by label; the map is
 // what a hashed lookup would cost. Counters: vs_unordered_map, the map's time over ours (above 1 we are faster).
-// The names run are rows whose operation is not in the program yet and, with no info bar installed, return at once:
-// the time is the dispatcher's.
+// The names run are 100 registered entries (by their identifier texts) whose operation does nothing; both sides run
+// each found entry through the same registry call, so the difference is the dispatcher's finding of the names.
 #include <benchmark/benchmark.h>
 
 #include <cctype>
@@ -15,6 +15,7 @@
 
 #include "bench/bench_support.h"
 #include "foundation/guid.h"
+#include "foundation/wide_string.h"
 #include "mainwindow/action_table.h"
 
 namespace {
@@ -26,30 +27,9 @@ std::string Lower(const char* text) {
     return lower;
 }
 
-// 100 names spread over the built-in table, comma-separated with a blank after each comma.
-std::string HundredNames() {
-    std::string list;
-    int32_t taken = 0;
-    for (int32_t i = 0; taken < 100; i = (i + 7) % kBuiltInActionCount) {
-        if (BuiltInActionTable[i].handler != ActionNotAvailable)
-            continue;
-        list += (list.empty() ? "" : ", ") + std::string(BuiltInActionTable[i].name);
-        ++taken;
-    }
-    return list;
-}
+using tActionMap = std::unordered_map<std::string, cGUID>;
 
-using tActionMap = std::unordered_map<std::string, void (*)()>;
-
-tActionMap MapOfTable() {
-    tActionMap map;
-    const cActionEntry* table = GetActionTable();
-    for (int32_t i = 0; i < GetActionCount(); ++i)
-        map.emplace(Lower(table[i].name), table[i].handler);
-    return map;
-}
-
-// The same walk as the dispatcher's, through the map.
+// The same walk as the dispatcher's, through the map, each found entry run as the dispatcher runs it.
 void RunThroughMap(const tActionMap& map, const std::string& list) {
     size_t start = 0;
     while (start <= list.size()) {
@@ -58,8 +38,8 @@ void RunThroughMap(const tActionMap& map, const std::string& list) {
             end = list.size();
         const std::string name = Lower(list.substr(start, end - start).c_str());
         const auto found = map.find(name);
-        if (found != map.end() && found->second != nullptr)
-            found->second();
+        if (found != map.end())
+            RunRegisteredAction(found->second);
         start = end + 1;
         while (start < list.size() && std::isspace(static_cast<unsigned char>(list[start])))
             ++start;
@@ -86,9 +66,17 @@ struct cRegistered {
 };
 
 void BM_RunActionList100(benchmark::State& state) {
+    const cRegistered registered(100);
     RebuildActionTable();
-    const std::string list = HundredNames();
-    const tActionMap map = MapOfTable();
+    // The entries' identifier texts, comma-separated with a blank after each comma, and the map of the same names.
+    std::string list;
+    tActionMap map;
+    for (const auto& entry : registered.entries) {
+        const cWString id = entry->GetId().ToText();
+        const std::string name(cNarrowText(id).View());
+        list += (list.empty() ? "" : ", ") + name;
+        map.emplace(Lower(name.c_str()), entry->GetId());
+    }
     const double ratio = TimeInTurns(
         state, [&] { RunActionList(list.c_str()); }, [&] { RunThroughMap(map, list); });
     state.counters["vs_unordered_map"] = ratio;
@@ -108,7 +96,7 @@ void BM_RebuildActionTable200Registered(benchmark::State& state) {
             tActionMap map;
             map.reserve(copies.size());
             for (const std::string& name : copies)
-                map.emplace(Lower(name.c_str()), nullptr);
+                map.emplace(Lower(name.c_str()), cGUID());
             benchmark::DoNotOptimize(map.size());
         });
     state.counters["rows"] = double(GetActionCount());
