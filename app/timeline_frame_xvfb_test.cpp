@@ -331,20 +331,17 @@ TEST_F(TimelineFrameXvfb, TheMergeAndPopupButtonsActOnTheClip) {
     auto ask = [&](const char* command) {
         return AskByHandOver(*run, std::string(command) + "\nanswer=result\n");
     };
-    // Opens a button's popup: the box of what changed in the 120 rows above the popup buttons' line (the popup opens
-    // just above it; higher up, the layer's row may still redraw after the choices made before, which a loaded
-    // machine draws late), measured once the popup has been drawn whole (a picture may catch it half drawn, and a
-    // row placed by that box misses).
+    // Opens a button's popup: the box of what changed above the popup buttons' line.
     auto open = [&](int32_t button) {
         const cWindowPicture before = Settled();
         Click(buttonX[button], popupsY);
         cBox box;
-        const auto popupBox = [&](const cWindowPicture& shot) {
-            box = Difference(before, shot, popupsY - kLine - 120, popupsY - kLine);
-            return box.right - box.left > 150 && box.bottom - box.top > 50;
-        };
-        if (WaitFor([&] { return popupBox(Shoot()); }, std::chrono::seconds(30)))
-            popupBox(Settled());
+        WaitFor(
+            [&] {
+                box = Difference(before, Shoot(), 0, popupsY - kLine);
+                return box.right - box.left > 150 && box.bottom - box.top > 50;
+            },
+            std::chrono::seconds(30));
         return box;
     };
     // A row's text inside the popup (content width 191 or 200, rows 17 high and 2 apart).
@@ -375,8 +372,6 @@ TEST_F(TimelineFrameXvfb, TheMergeAndPopupButtonsActOnTheClip) {
         const cBox box = open(0);
         ASSERT_GT(box.right - box.left, 150) << "no background popup";
         const cWindowPicture opened = Settled();
-        EXPECT_TRUE(
-            nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_popups_xvfb_kept.ppm"), opened));
         const auto [x, y] = rowPoint(box, 191, 0);
         Click(x, y);
         // On a busy machine the program may take the row's click late: the click elsewhere waits for the choice.
@@ -385,8 +380,7 @@ TEST_F(TimelineFrameXvfb, TheMergeAndPopupButtonsActOnTheClip) {
             << "the popup did not show the choice";
         Click(box.right + 40, box.bottom + 5);
         EXPECT_TRUE(WaitFor([&] { return ask("cv_background") == "none"; }, std::chrono::seconds(30)))
-            << ask("cv_background") << " after the row at " << x << "," << y << " of the popup " << box.left << ","
-            << box.top << " " << box.right << "," << box.bottom;
+            << ask("cv_background");
     }
     // (c) The first frame: the second row counts from 1 (the first from 0).
     {
