@@ -14,19 +14,9 @@ namespace nChronoPanelXvfbTests {
 namespace {
 
 using namespace nCanvasStrokeXvfbTest;
+using nProjectWindowXvfbTest::ChangedPixels;
 
-class ChronoPanelXvfb : public cCanvasStrokeXvfbTest {
-protected:
-    // The pixels that differ between two pictures within the rows of a box.
-    static int32_t Changed(const cWindowPicture& a, const cWindowPicture& b, const cBox& box, int32_t top,
-                           int32_t bottom) {
-        int32_t n = 0;
-        for (int32_t y = top; y <= bottom; ++y)
-            for (int32_t x = box.left; x <= box.right; ++x)
-                n += a.At(x, y) != b.At(x, y) ? 1 : 0;
-        return n;
-    }
-};
+class ChronoPanelXvfb : public cCanvasStrokeXvfbTest {};
 
 TEST_F(ChronoPanelXvfb, TheStopwatchOpensRunsAndListsItsMarks) {
     ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nTolvexCanWriteFileDisplayPopup=0\n[ToolsReq]\nDisplay=OFF\n"
@@ -66,19 +56,19 @@ TEST_F(ChronoPanelXvfb, TheStopwatchOpensRunsAndListsItsMarks) {
     const cWindowPicture first = Settled(2);
     Pause(1300);
     const cWindowPicture later = Settled(2);
-    EXPECT_GT(Changed(first, later, panel, faceTop, faceBottom), 20) << "the face does not move";
+    EXPECT_GT(ChangedPixels(first, later, panel, faceTop, faceBottom), 20) << "the face does not move";
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("chrono_panel_xvfb_running.ppm"), later));
 
     // A mark adds a row to the list.
     const cWindowPicture unmarked = Settled(2);
     PressKey(XK_F6);
-    EXPECT_TRUE(WaitFor([&] { return Changed(unmarked, Settled(2), panel, listTop, listBottom) > 20; },
+    EXPECT_TRUE(WaitFor([&] { return ChangedPixels(unmarked, Settled(2), panel, listTop, listBottom) > 20; },
                         std::chrono::seconds(10)))
         << run->Err();
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("chrono_panel_xvfb_marked.ppm"), Settled(2)));
 
     PressKey(XK_F7);
-    EXPECT_TRUE(WaitFor([&] { return Changed(before, Settled(8), panel, panel.top + 8, panel.top + 8) < 4; },
+    EXPECT_TRUE(WaitFor([&] { return ChangedPixels(before, Settled(8), panel, panel.top + 8, panel.top + 8) < 4; },
                         std::chrono::seconds(10)));
 }
 

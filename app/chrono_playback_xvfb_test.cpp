@@ -23,17 +23,7 @@ using namespace nXvfbProgramTest;
 using namespace nProjectWindowXvfbTest;
 using namespace nPlaybackXvfbTest;
 
-class ChronoPlaybackXvfb : public cPlaybackXvfbTest {
-protected:
-    static int32_t ChangedIn(const cWindowPicture& a, const cWindowPicture& b, const cBox& box, int32_t top,
-                             int32_t bottom) {
-        int32_t n = 0;
-        for (int32_t y = top; y <= bottom; ++y)
-            for (int32_t x = box.left; x <= box.right; ++x)
-                n += a.At(x, y) != b.At(x, y) ? 1 : 0;
-        return n;
-    }
-};
+class ChronoPlaybackXvfb : public cPlaybackXvfbTest {};
 
 TEST_F(ChronoPlaybackXvfb, AMarkTakenWhileTheClipPlaysLeavesPlaybackRunning) {
     ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Keyboard]\nF5=OpenChronoPanel\n"));
@@ -71,7 +61,7 @@ TEST_F(ChronoPlaybackXvfb, AMarkTakenWhileTheClipPlaysLeavesPlaybackRunning) {
     EXPECT_TRUE(WaitFor(
         [&] {
             marked = Shoot();
-            return ChangedIn(unmarked, marked, panel, listTop, listBottom) > 20;
+            return ChangedPixels(unmarked, marked, panel, listTop, listBottom) > 20;
         },
         std::chrono::seconds(10)))
         << "the click during playback took no mark\n"

@@ -67,6 +67,16 @@ inline cBox Difference(const nWindowPicture::cWindowPicture& a, const nWindowPic
                     [&](int32_t x, int32_t y) { return a.At(x, y) != b.At(x, y); });
 }
 
+// How many pixels differ between two pictures of one size within a box's columns and the rows top to bottom.
+inline int32_t ChangedPixels(const nWindowPicture::cWindowPicture& a, const nWindowPicture::cWindowPicture& b,
+                             const cBox& box, int32_t top, int32_t bottom) {
+    int32_t n = 0;
+    for (int32_t y = top; y <= bottom; ++y)
+        for (int32_t x = box.left; x <= box.right; ++x)
+            n += a.At(x, y) != b.At(x, y) ? 1 : 0;
+    return n;
+}
+
 // Writes a project of one new clip of width x height to the path once `fill` has made the clip's content (it answers
 // whether the clip is to be written), and closes it again; the path.
 inline std::string WriteNewClipProject(const std::string& path, int32_t width, int32_t height,
