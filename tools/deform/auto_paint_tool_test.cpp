@@ -296,3 +296,76 @@ TEST_F(AutoPaintSteps, ApplyAndSkipAreUndoneStepByStep) {
 }
 
 } // namespace
+
+// --- the scribbles layer growing with the pass ---
+
+namespace {
+
+// Line art of three drawings over frames 0 to 5 (frame 0; frames 1 to 3 one drawing; frames 4 and 5 another) under a
+// scribbles layer of frame 0 alone, holding a red square.
+class AutoPaintLayerRange : public AutoPaintSteps {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(OpenDocument(96, 64, u"clip"));
+        RegisterDeformationTools();
+        cLayer* lines = mClip->FirstLayer();
+        lines->mPreBehaviour = cLayer::kBehaviourNone;
+        lines->mPostBehaviour = cLayer::kBehaviourNone;
+        ASSERT_TRUE(lines->AddExposures(0, 5));
+        for (int32_t f : {0, 1, 4}) {
+            lines->BreakExposure(f);
+            cRGBABlock drawing(96, 64);
+            drawing.At(f, 0) = kOtherBlue;
+            ASSERT_EQ(lines->SetImage(drawing, f, nullptr), 1);
+        }
+        for (int32_t f : {2, 3, 5})
+            lines->MakeExposure(f);
+        mScribbles = new cLayer(mClip, 96, 64, cLayer::kTypeScribbles);
+        mScribbles->AddScribblesSource(lines->mId);
+        cMultiProject::InsertLayerAfter(mClip, nullptr, mScribbles);
+        cRGBABlock scribbles(96, 64);
+        for (int32_t y = 16; y < 48; ++y)
+            for (int32_t x = 8; x < 40; ++x)
+                scribbles.At(x, y) = kPassRed;
+        ASSERT_EQ(mScribbles->SetImage(scribbles, 0, nullptr), 1);
+        ASSERT_EQ(mScribbles->mLastFrame, 0);
+        mClip->mCurrentLayer = mScribbles;
+        mTool = AsAutoPaintTool(GetToolOfKind(kToolKindAutoPaint));
+        ASSERT_NE(mTool, nullptr);
+    }
+};
+
+TEST_F(AutoPaintLayerRange, TheLayerGrowsOverTheFramesThePassPaintsAndWalksPast) {
+    ASSERT_TRUE(StartAutoPaintPass(mTool, mClip, mScribbles, kPassColour, 0));
+    ASSERT_EQ(mTool->currentFrame, 1) << "a frame beyond the layer is prepared";
+    MoveGrid(30);
+
+    // Frame 1 is brought into the layer and painted; its drawing is held over 2 and 3, which show the same line art.
+    ASSERT_TRUE(AutoPaintApplyStep(mTool));
+    EXPECT_EQ(mTool->currentFrame, 4);
+    EXPECT_EQ(mScribbles->mFirstFrame, 0);
+    EXPECT_EQ(mScribbles->mLastFrame, 3);
+    EXPECT_EQ(mScribbles->GetSourceFrame(3), 1);
+    for (int32_t f : {1, 2, 3}) {
+        SCOPED_TRACE(f);
+        EXPECT_TRUE(RedAt(f, 55, 30));
+        EXPECT_FALSE(RedAt(f, 12, 30));
+    }
+
+    // Frame 4 painted, the pass ends: the layer reaches the end of its source layer, the last drawing held.
+    ASSERT_TRUE(AutoPaintApplyStep(mTool));
+    EXPECT_EQ(mTool->grid, nullptr) << "the pass ended";
+    EXPECT_EQ(mScribbles->mLastFrame, 5);
+    EXPECT_EQ(mScribbles->GetSourceFrame(5), 4);
+    EXPECT_TRUE(RedAt(5, 55, 30));
+    EXPECT_TRUE(RedAt(0, 12, 30)) << "the reference frame is untouched";
+
+    // Ctrl+Z takes the last step back with the layer's growth.
+    ASSERT_EQ(UndoLastChange(), 1);
+    EXPECT_EQ(mScribbles->mLastFrame, 3);
+    EXPECT_EQ(mTool->currentFrame, 4);
+    ASSERT_NE(mTool->grid, nullptr);
+    EXPECT_TRUE(RedAt(3, 55, 30));
+}
+
+} // namespace
