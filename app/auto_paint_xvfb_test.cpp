@@ -42,13 +42,18 @@ bool OnOutline(int32_t x, int32_t y, int32_t left) {
            (x < left + 2 || x >= left + kSquareSide - 2 || y < kSquareTop + 2 || y >= kSquareTop + kSquareSide - 2);
 }
 
-std::string WriteAutoPaintProject(const std::string& path) {
-    return WriteNewClipProject(path, kClipWidth, kClipHeight, [](cMultiProject* clip) {
+// With `growing`, the line art's frame 1 is held over frame 2 and the scribbles layer has frame 0 alone and shows
+// nothing after it.
+std::string WriteAutoPaintProject(const std::string& path, bool growing = false) {
+    return WriteNewClipProject(path, kClipWidth, kClipHeight, [growing](cMultiProject* clip) {
         cLayer* lines = clip->mCurrentLayer;
         EXPECT_NE(lines, nullptr);
         if (lines == nullptr)
             return false;
         EXPECT_TRUE(lines->InsertEmptyFrame(0));
+        if (growing) {
+            EXPECT_TRUE(lines->AddExposures(1, 1));
+        }
         cRGBABlock art(kClipWidth, kClipHeight);
         for (int32_t frame : {0, 1}) {
             for (int32_t y = 0; y < kClipHeight; ++y)
@@ -62,7 +67,11 @@ std::string WriteAutoPaintProject(const std::string& path) {
         if (scribbles == nullptr)
             return false;
         scribbles->mName = cWString(u"Scribbles");
-        EXPECT_TRUE(scribbles->InsertEmptyFrame(0));
+        if (growing) {
+            scribbles->mPostBehaviour = cLayer::kBehaviourNone;
+        } else {
+            EXPECT_TRUE(scribbles->InsertEmptyFrame(0));
+        }
         cRGBABlock scribble(kClipWidth, kClipHeight);
         scribble.Clear();
         for (int32_t y = kScribbleTop; y < kScribbleTop + kScribbleSide; ++y)
@@ -166,6 +175,55 @@ TEST_F(AutoPaintXvfb, APassCarriesTheScribbleOntoTheShiftedDrawingAndCtrlZTakesI
 
     MoveTo(from.first, 4);
     EXPECT_TRUE(UndoUntil({inside}, IsNotRed, picture, "auto_paint_xvfb_undone.ppm")) << "err: " << run->Err();
+    EXPECT_EQ(run->Stop(), 0) << run->Err();
+}
+
+} // namespace
+} // namespace nAutoPaintXvfbTests
+
+namespace nAutoPaintXvfbTests {
+namespace {
+
+// The scribbles layer has frame 0 alone and the shifted drawing is held over frames 1 and 2: the pass starts on frame
+// 1, beyond the layer; Apply brings the frame into the layer and paints it, and the pass, ending, holds that drawing
+// over frame 2 as the line art does. The Right key shows frame 2 with the carried scribble; back on frame 1 (Left),
+// Ctrl+Z takes the step back (the pictures are kept as "test-artefacts/auto_paint_xvfb_grown*.ppm").
+TEST_F(AutoPaintXvfb, APassBeyondTheScribblesLayerGrowsItOverTheHeldDrawing) {
+    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nDisplayBrushDraw=on\nAPen=220 30 30\n[ToolsReq]\nDisplay=OFF\n"
+                                               "[MainPanel]\nShapeInfoActive=42\n"));
+    mProject = WriteAutoPaintProject(mBase + "/auto paint growing.crvp", true);
+    auto run = StartOnPaper({});
+    if (!Going())
+        return;
+    cWindowPicture picture;
+    const cProbe inside = Pixel(kScribbleLeft + kShift + kScribbleSide - 6, kScribbleTop + kScribbleSide / 2);
+    ASSERT_TRUE(WaitForProbes({Pixel(kSquareLeft + kShift + kSquareSide - 1, kSquareTop + 20)},
+                              [](const cWindowPicture& p, int32_t x, int32_t y) {
+                                  return IsWithinStep(p.At(x, y), kOutline & 0xffffffu, 24);
+                              },
+                              picture, "auto_paint_xvfb_grown_started.ppm"))
+        << "the pass waits on frame 1 " << run->Err();
+    cProbe apply;
+    ASSERT_TRUE(FindApplyButton(picture, &apply)) << "no Apply button";
+    const cProbe from = Pixel(kScribbleLeft + 8, kScribbleTop + 8);
+    CtrlDrag(from, Pixel(kScribbleLeft + 8 + kShift, kScribbleTop + 8));
+    MoveTo(from.first, 4);
+    Pause(300);
+    Click(apply.first, apply.second);
+    EXPECT_TRUE(WaitForProbes({inside}, IsRed, picture, "auto_paint_xvfb_grown_applied.ppm")) << "err: " << run->Err();
+
+    // Frame 2 shows the drawing of frame 1, held.
+    MoveTo(from.first, 4);
+    // (The canvas looks the same on both frames: the window is let settle after the key before it is looked at.)
+    PressKey(XK_Right);
+    Pause(1500);
+    picture = Settled(8);
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("auto_paint_xvfb_grown_held.ppm"), picture));
+    EXPECT_TRUE(IsRed(picture, inside.first, inside.second)) << "err: " << run->Err();
+    MoveTo(from.first, 4);
+    PressKey(XK_Left);
+    Pause(1500);
+    EXPECT_TRUE(UndoUntil({inside}, IsNotRed, picture, "auto_paint_xvfb_grown_undone.ppm")) << "err: " << run->Err();
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
 

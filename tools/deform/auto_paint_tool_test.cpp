@@ -186,6 +186,7 @@ TEST_F(AutoPaintWalk, APassVisitsTheDrawingsThatLackTheColour) {
 // --- the steps of a pass, as undo steps ---
 
 #include "document/undo.h"
+#include "document/frame_commands.h"
 #include "tools/framework/tool_registry.h"
 
 namespace {
@@ -305,22 +306,26 @@ namespace {
 // scribbles layer of frame 0 alone, holding a red square.
 class AutoPaintLayerRange : public AutoPaintSteps {
 protected:
-    void SetUp() override {
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(Build(5, {0, 1, 4})); }
+
+    // Line art of frames 0 to last whose drawings begin at the given frames.
+    void Build(int32_t last, std::initializer_list<int32_t> drawings) {
         ASSERT_NO_FATAL_FAILURE(OpenDocument(96, 64, u"clip"));
         RegisterDeformationTools();
         cLayer* lines = mClip->FirstLayer();
         lines->mPreBehaviour = cLayer::kBehaviourNone;
         lines->mPostBehaviour = cLayer::kBehaviourNone;
-        ASSERT_TRUE(lines->AddExposures(0, 5));
-        for (int32_t f : {0, 1, 4}) {
+        ASSERT_TRUE(lines->AddExposures(0, last));
+        for (int32_t f = 1; f <= last; ++f)
+            lines->MakeExposure(f);
+        for (int32_t f : drawings) {
             lines->BreakExposure(f);
             cRGBABlock drawing(96, 64);
             drawing.At(f, 0) = kOtherBlue;
             ASSERT_EQ(lines->SetImage(drawing, f, nullptr), 1);
         }
-        for (int32_t f : {2, 3, 5})
-            lines->MakeExposure(f);
         mScribbles = new cLayer(mClip, 96, 64, cLayer::kTypeScribbles);
+        mScribbles->mPostBehaviour = cLayer::kBehaviourNone;
         mScribbles->AddScribblesSource(lines->mId);
         cMultiProject::InsertLayerAfter(mClip, nullptr, mScribbles);
         cRGBABlock scribbles(96, 64);
@@ -366,6 +371,38 @@ TEST_F(AutoPaintLayerRange, TheLayerGrowsOverTheFramesThePassPaintsAndWalksPast)
     EXPECT_EQ(mTool->currentFrame, 4);
     ASSERT_NE(mTool->grid, nullptr);
     EXPECT_TRUE(RedAt(3, 55, 30));
+}
+
+} // namespace
+
+namespace {
+
+class AutoPaintOneStepPass : public AutoPaintLayerRange {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(Build(2, {0, 1})); }
+};
+
+// A pass of one step beyond a layer of one frame: the step paints frame 1, holds it over frame 2 and ends the pass;
+// Ctrl+Z takes all of it back and the pass waits on frame 1 again.
+TEST_F(AutoPaintOneStepPass, UndoingTheOnlyStepShrinksTheLayerBack) {
+    ASSERT_TRUE(StartAutoPaintPass(mTool, mClip, mScribbles, kPassColour, 0));
+    ASSERT_EQ(mTool->currentFrame, 1);
+    MoveGrid(30);
+    ASSERT_TRUE(AutoPaintApplyStep(mTool));
+    EXPECT_EQ(mTool->grid, nullptr);
+    EXPECT_EQ(mScribbles->mLastFrame, 2);
+    EXPECT_EQ(mScribbles->GetSourceFrame(2), 1);
+    EXPECT_TRUE(RedAt(2, 55, 30));
+    // The held frame shown when the step is taken back; going there records nothing.
+    const int32_t changes = History().GetChangeCounter();
+    ASSERT_NE(SetCurrentLayerAndFrame(mScribbles, 2), 0);
+    ReloadCurrentImageBuffer();
+    EXPECT_EQ(History().GetChangeCounter(), changes);
+    ASSERT_EQ(UndoLastChange(), 1);
+    EXPECT_EQ(mScribbles->mLastFrame, 0);
+    EXPECT_FALSE(RedAt(1, 55, 30));
+    EXPECT_EQ(mTool->currentFrame, 1);
+    EXPECT_NE(mTool->grid, nullptr);
 }
 
 } // namespace
