@@ -33,17 +33,11 @@ constexpr int32_t kDragY = 100;
 // The blue square of the drawing, away from both places of the picture, its centre inside a grid square.
 constexpr int32_t kSquareX = 424;
 constexpr int32_t kSquareY = 232;
-// The main panel's group of the deformation entry (as in the two-pin deformation test).
-constexpr int32_t kArapGadgetX = -2 + 20 + 4 * 25 + 12;
-constexpr int32_t kArapGadgetY = 46 + 5 + 27 + 12;
 // The panel's rows: the source field on the first row, 138 units above the Apply and Reset buttons, right of the
 // registration toggle; menu rows 17 pixels apart.
 constexpr int32_t kSourceAboveButtons = 138;
 constexpr int32_t kSourceFieldX = 82 + 53;
 constexpr int32_t kMenuRow = 17;
-constexpr int32_t kPanelsRight = 200;
-constexpr int32_t kTextRowsAbove = 80;
-constexpr int32_t kTextRowsBelow = 120;
 
 bool NearLibraryColour(uint32_t a, uint32_t b) {
     for (int32_t shift : {0, 8, 16})
@@ -85,18 +79,6 @@ protected:
         };
     }
 
-    // A drag of the left button with Ctrl held, which moves the whole grid.
-    void CtrlDrag(const cProbe& from, const cProbe& to) const {
-        MoveTo(from.first, from.second);
-        const KeyCode ctrl = XKeysymToKeycode(mPeer, XK_Control_L);
-        XTestFakeKeyEvent(mPeer, ctrl, True, 0);
-        XFlush(mPeer);
-        Pause(150);
-        Drag(from, {to}, 12, 60);
-        XTestFakeKeyEvent(mPeer, ctrl, False, 0);
-        XFlush(mPeer);
-        Pause(200);
-    }
 
     // The source field of the deformation panel: the lowest rows left of the canvas where the Apply and Reset
     // buttons stand side by side (button face at both ends, the panel's ground between them), and the field's row
@@ -147,18 +129,7 @@ TEST_F(DeformationLibraryXvfb, ALibraryPictureFollowsTheGridAndIsPastedIntoTheDr
     auto run = StartOnPaper({}, kGroundWhite);
     if (!Going())
         return;
-    const bool found = nProgramRunTest::WaitFor(
-        [&] {
-            const cWindowPicture shown = Shoot();
-            mCanvas = nProjectWindowXvfbTest::BoxWhere(shown.width, kTextRowsAbove, shown.height - kTextRowsBelow,
-                                                       [&](int32_t x, int32_t y) {
-                                                           return x >= kPanelsRight && x < shown.width - kPanelsRight &&
-                                                                  shown.At(x, y) == kGroundWhite;
-                                                       });
-            return mCanvas.Width() == kClipWidth && mCanvas.Height() == kClipHeight;
-        },
-        std::chrono::seconds(30));
-    ASSERT_TRUE(found) << mCanvas.Width() << " x " << mCanvas.Height();
+    ASSERT_TRUE(WaitForGroundCanvas(kGroundWhite)) << mCanvas.Width() << " x " << mCanvas.Height();
     cWindowPicture picture;
     const cProbe square = Pixel(kSquareX, kSquareY);
     const cProbe topLeft = Pixel(8, 8);
@@ -166,10 +137,7 @@ TEST_F(DeformationLibraryXvfb, ALibraryPictureFollowsTheGridAndIsPastedIntoTheDr
         << "err: " << run->Err();
 
     // The deformation entry, then its panel's source field.
-    Click(kArapGadgetX, kArapGadgetY);
-    Pause(400);
-    PressKey(XK_Escape);
-    Pause(400);
+    PickDeformationEntry();
     MoveTo(topLeft.first, 4);
     cProbe field;
     cWindowPicture panel;
@@ -212,7 +180,7 @@ TEST_F(DeformationLibraryXvfb, ALibraryPictureFollowsTheGridAndIsPastedIntoTheDr
     EXPECT_TRUE(NearLibraryColour(picture.At(square.first, square.second), kDrawnBlue)) << "the drawing under it";
 
     // The grid moved with a Ctrl+drag; Return pastes the picture where it went.
-    CtrlDrag(Pixel(40, 24), Pixel(40 + kDragX, 24 + kDragY));
+    CtrlDrag(Pixel(40, 24), Pixel(40 + kDragX, 24 + kDragY), 12);
     MoveTo(away.first, away.second);
     Pause(300);
     PressKey(XK_Return);
