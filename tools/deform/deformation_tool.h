@@ -1,7 +1,7 @@
 #pragma once
-// The as-rigid-as-possible grid tools. The deformation tool (kind 1011) bends the current image through a grid the
-// user drags with the "Deformation" shape, previews the bent picture over the canvas and pastes it into the current
-// image when the shape applies. The texturizer (kind 1012) carries the same grid settings; its registration runs
+// The as-rigid-as-possible grid tools. The deformation tool (kind 1011) bends the current image, or a picture of the
+// document's library, through a grid the user drags with the "Deformation" shape, previews the bent picture over the
+// canvas and pastes it into the current image when the shape applies. The texturizer (kind 1012) carries the same grid settings; its registration runs
 // with the "Registering Parameters" shape. Both keep the grid parameters and the display record of the grid tools and
 // store them in their presets. User-interface thread only, apart from the tool lock their preview holds.
 #include <cstdint>
