@@ -205,6 +205,7 @@ TEST_F(AutoPaintXvfb, APassBeyondTheScribblesLayerGrowsItOverTheHeldDrawing) {
     picture = Settled(8);
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("auto_paint_xvfb_grown_held.ppm"), picture));
     EXPECT_TRUE(IsRed(picture, inside.first, inside.second)) << "err: " << run->Err();
+    // Back on frame 1 (the frame changes are selection steps of the history), Ctrl+Z takes the pass's step back.
     PressKey(XK_Left);
     Pause(1500);
     EXPECT_TRUE(UndoUntil({inside}, IsNotRed, picture, "auto_paint_xvfb_grown_undone.ppm")) << "err: " << run->Err();
