@@ -56,6 +56,7 @@
 #include "app/image_lib_options_window.h"
 #include "app/tool_framework_link.h"
 #include "app/tool_seams.h"
+#include "app/web_access_link.h"
 #include "app/transparency_display.h"
 #include "app/version_lines.h"
 #include "config/config_access.h"
@@ -1266,6 +1267,7 @@ int32_t RunInitialisationPhase() {
     InstallPlaybackLinks();
     InstallShareLinks();
     InstallShareManagerPanelLinks();
+    InstallWebAccess();
     InstallEffectStackLinks();
     InstallClipExportLinks();
     InstallProxyJpegCodec();
