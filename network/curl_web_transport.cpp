@@ -101,7 +101,7 @@ private:
 
 // The proxy options from the live settings, with the texts they point at kept for the transfer.
 void SetProxyOptions(cTransferSetUp& setUp, std::string* address, std::string* credentials) {
-    const cProxyWeb& proxy = *GetProxyWeb();
+    const cProxyWeb proxy = cProxyWeb::CopyLive();
     if (!proxy.IsActive()) {
         setUp.Set(CURLOPT_PROXY, ""); // no proxy at all, whatever the environment names
         return;
