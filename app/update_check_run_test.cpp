@@ -1,6 +1,6 @@
 // The built program, headless, with its real web transport: the start-up update check goes out through the proxy
-// that the configuration set's "ProxyWeb" section names (here a stand-in proxy on the loopback address, which refuses
-// the tunnel), and a check that fails stays silent: the program goes on and ends normally.
+// that the configuration set's "ProxyWeb" section names (here a stand-in proxy on the loopback address), and a check
+// that fails stays silent: the program goes on and ends normally.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -43,22 +43,29 @@ protected:
 
 } // namespace
 
-TEST_F(UpdateCheckRun, TheStartUpCheckGoesThroughTheConfiguredProxy) {
-    nWebTesting::cLoopbackWebServer proxy(
-        [](const std::string&) { return nWebTesting::HttpAnswer(403, "no tunnels here"); });
+// The proxy opens the tunnel and answers inside it with a certificate of a root the program does not know: the
+// program refuses it, says nothing and goes on.
+TEST_F(UpdateCheckRun, TheStartUpCheckGoesThroughTheConfiguredProxyAndVerifiesTheServer) {
+    const std::string certificate = mBase + "/root.pem", key = mBase + "/root.key";
+    if (!nWebTesting::MakeSelfSignedRoot(certificate, key, "Unknown Root"))
+        GTEST_SKIP() << "openssl cannot make a certificate here";
+    nWebTesting::cLoopbackWebServer proxy([](const std::string&) { return std::string(nWebTesting::kTunnel); },
+                                          certificate, key, true);
     ASSERT_TRUE(proxy.IsRunning());
     ASSERT_NO_FATAL_FAILURE(RunOnce()); // makes the configuration set
-    ASSERT_NO_FATAL_FAILURE(SetProxySection("[ProxyWeb]\nActive=1\nScheme=10\nHost=127.0.0.1\nPort=" +
-                                            std::to_string(proxy.Port()) + "\n"));
+    ASSERT_NO_FATAL_FAILURE(SetProxySection(
+        "[ProxyWeb]\nActive=1\nScheme=10\nHost=127.0.0.1\nPort=" + std::to_string(proxy.Port()) + "\n"));
 
     auto run = Start({mProgram}, RealWebEnvironment());
-    ASSERT_TRUE(WaitFor([&] { return !proxy.Requests().empty(); }, kPatience))
+    ASSERT_TRUE(WaitFor([&] { return proxy.RefusedHandshakes() > 0; }, kPatience))
         << "out: " << run->Out() << "\nerr: " << run->Err();
-    const std::string request = proxy.Requests().front();
-    EXPECT_EQ(request.rfind("CONNECT update.corvana.org:443 HTTP/1.1\r\n", 0), 0u)
-        << "the check asks the proxy for a tunnel to the update server: " << request;
-    EXPECT_EQ(nWebTesting::HeaderOf(request, "User-Agent").rfind("CRV Studio 11 (", 0), 0u) << request;
-    EXPECT_TRUE(nWebTesting::HeaderOf(request, "Proxy-Authorization").empty()) << "no credentials were set";
+    const std::vector<std::string> requests = proxy.Requests();
+    ASSERT_EQ(requests.size(), 1u) << "nothing went into a tunnel whose server was refused";
+    EXPECT_EQ(requests[0].rfind("CONNECT update.corvana.org:443 HTTP/1.1\r\n", 0), 0u)
+        << "the check asks the proxy for a tunnel to the update server: " << requests[0];
+    EXPECT_EQ(nWebTesting::HeaderOf(requests[0], "User-Agent").rfind("CRV Studio 11 (", 0), 0u) << requests[0];
+    EXPECT_TRUE(nWebTesting::HeaderOf(requests[0], "Proxy-Authorization").empty()) << "no credentials were set";
+    EXPECT_EQ(proxy.Handshakes(), 0);
     // The refused check shows nothing and holds nothing up.
     EXPECT_TRUE(run->IsRunning()) << run->Err();
     EXPECT_EQ(run->Stop(), 0) << run->Err();

@@ -195,8 +195,7 @@ int32_t cCurlWebTransport::Transfer(const cWebTransfer& transfer, int32_t* statu
                 result = kWebStatusUnreadable | int32_t(read);
             } else {
                 *status = int32_t(code);
-                response->Concat(response->Text(), response->Length(), body.bytes.data(),
-                                 int32_t(body.bytes.size()));
+                response->Concat(response->Text(), response->Length(), body.bytes.data(), int32_t(body.bytes.size()));
             }
         }
     }

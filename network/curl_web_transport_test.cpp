@@ -90,8 +90,8 @@ TEST_F(CurlWebTransport, AnswersOfALoopbackServerBecomeTheRequestsResult) {
         {"/empty", 0, ""},
         {"/moved", 0, "<root/>"},
         {"/missing", kWebStatusRefused | 404, nullptr},
-        {"/to-file", kWebTransferFailed | 1, nullptr},  // the redirect's scheme is refused
-        {"/loop", kWebTransferFailed | 47, nullptr},    // too many redirects
+        {"/to-file", kWebTransferFailed | 1, nullptr}, // the redirect's scheme is refused
+        {"/loop", kWebTransferFailed | 47, nullptr},   // too many redirects
         {"/large", kWebTooLarge, nullptr},
         {"/large-unannounced", kWebTooLarge, nullptr},
     };
@@ -214,4 +214,35 @@ TEST_F(CurlWebTransport, TransfersGoThroughTheUsersProxy) {
         << proxy.Requests().back();
     requests = origin.Requests();
     ASSERT_EQ(requests.size(), 1u) << "only the direct request reached the origin";
+}
+
+// HTTPS through the user's proxy: the proxy is asked for a tunnel to the host, and the certificate that comes back
+// through it is verified like one from a direct connection.
+TEST_F(CurlWebTransport, HttpsGoesThroughTheProxysTunnelAndIsVerifiedInIt) {
+    cTempFolder folder;
+    const std::string certificate = folder.Path() + "/root.pem", key = folder.Path() + "/root.key";
+    if (!nWebTesting::MakeSelfSignedRoot(certificate, key, "Loopback Root"))
+        GTEST_SKIP() << "openssl cannot make a certificate here";
+    cLoopbackWebServer proxy(
+        [](const std::string& request) {
+            return request.rfind("CONNECT ", 0) == 0 ? std::string(nWebTesting::kTunnel)
+                                                     : HttpAnswer(200, "through the tunnel");
+        },
+        certificate, key, true);
+    ASSERT_TRUE(proxy.IsRunning());
+    cProxyWeb& settings = *GetProxyWeb();
+    settings.ToggleActive();
+    settings.SetHost(u"127.0.0.1");
+    settings.SetPort(proxy.Port());
+
+    EXPECT_EQ(Fetch("https://localhost:8443/changelog", nullptr, 0, 1), kWebTransferFailed | 60);
+    EXPECT_EQ(proxy.RefusedHandshakes(), 1);
+    mTransport.SetTrustedCertificate(1, ReadWhole(certificate));
+    std::string body;
+    EXPECT_EQ(Fetch("https://localhost:8443/changelog", &body, 0, 1), 0);
+    EXPECT_EQ(body, "through the tunnel");
+    const std::vector<std::string> requests = proxy.Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0].rfind("CONNECT localhost:8443 HTTP/1.1\r\n", 0), 0u) << requests[0];
+    EXPECT_EQ(requests[2].rfind("GET /changelog HTTP/1.1\r\n", 0), 0u) << "the request itself went inside the tunnel";
 }
