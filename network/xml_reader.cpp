@@ -265,6 +265,9 @@ eXmlResult CheckDocument(const std::string& text, cIgnoredRanges* ignored) {
     bool prologue = true; // only processing instructions so far
     scanner.SkipSpace();
     while (!scanner.AtEnd() && (scanner.StartsWith("<?") || scanner.StartsWith("<!"))) {
+        // Before the document element only comments and processing instructions may stand.
+        if (scanner.StartsWith("<!") && !scanner.StartsWith("<!--"))
+            return scanner.StartsWith("<!DOCTYPE") ? kXmlDocumentType : kXmlSyntax;
         prologue = prologue && scanner.StartsWith("<?");
         if (!SkipMarkup(scanner, &documentType, prologue ? nullptr : ignored))
             return documentType ? kXmlDocumentType : kXmlSyntax;
