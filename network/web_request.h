@@ -15,7 +15,7 @@ inline constexpr int32_t kMaxWebResponseBytes = int32_t(4) << 20;
 // high half with the HTTP status when the server answered with a status other than 200.
 inline constexpr int32_t kWebTransferFailed = 0x70660000; // 'pf'
 inline constexpr int32_t kWebStatusRefused = 0x72710000;  // 'rq'
-inline constexpr int32_t kWebNoClient = kWebTransferFailed | 1;       // no HTTPS client: the server is not reachable
+inline constexpr int32_t kWebNoClient = kWebTransferFailed | 1;       // no web transport: the server is not reachable
 inline constexpr int32_t kWebCannotConnect = kWebTransferFailed | 7;  // nobody answered at the address
 inline constexpr int32_t kWebTooLarge = kWebTransferFailed | 63;      // the reply exceeds kMaxWebResponseBytes
 inline constexpr int32_t kWebEscapeFailed = 0x21657363;               // '!esc'
