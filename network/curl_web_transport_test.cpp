@@ -1,10 +1,15 @@
 #include "network/curl_web_transport.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "network/proxy_web.h"
 #include "network/testing/loopback_web_server.h"
@@ -245,4 +250,102 @@ TEST_F(CurlWebTransport, HttpsGoesThroughTheProxysTunnelAndIsVerifiedInIt) {
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_EQ(requests[0].rfind("CONNECT localhost:8443 HTTP/1.1\r\n", 0), 0u) << requests[0];
     EXPECT_EQ(requests[2].rfind("GET /changelog HTTP/1.1\r\n", 0), 0u) << "the request itself went inside the tunnel";
+}
+
+namespace {
+
+// A proxy that only listens: it keeps the first bytes of each connection (answering a SOCKS5 greeting with "no
+// authentication", so that the connect request follows), then hangs up.
+class cListeningProxy {
+public:
+    cListeningProxy() {
+        mListener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (mListener >= 0 && bind(mListener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            listen(mListener, 4) == 0 && getsockname(mListener, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            mPort = ntohs(address.sin_port);
+    }
+    ~cListeningProxy() {
+        if (mListener >= 0)
+            close(mListener);
+    }
+    int Port() const { return mPort; }
+
+    // Serves one connection on a thread while the transfer runs; what came is returned after it.
+    std::string Capture(const std::function<void()>& transfer) {
+        std::string bytes;
+        std::thread server([&] {
+            const int connection = accept(mListener, nullptr, nullptr);
+            if (connection < 0)
+                return;
+            timeval patience{2, 0};
+            setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+            char chunk[512];
+            ssize_t got = recv(connection, chunk, sizeof chunk, 0);
+            if (got > 0) {
+                bytes.assign(chunk, size_t(got));
+                if (chunk[0] == 5 && send(connection, "\x05\x00", 2, MSG_NOSIGNAL) == 2 &&
+                    (got = recv(connection, chunk, sizeof chunk, 0)) > 0)
+                    bytes.append(chunk, size_t(got));
+            }
+            close(connection);
+        });
+        transfer();
+        server.join();
+        return bytes;
+    }
+
+private:
+    int mListener = -1;
+    int mPort = 0;
+};
+
+} // namespace
+
+// Each proxy kind of the preferences is spoken to in its own protocol, and the kinds that leave the name to the proxy
+// send the name rather than an address.
+TEST_F(CurlWebTransport, EachProxyKindSpeaksItsOwnProtocol) {
+    cListeningProxy proxy;
+    ASSERT_NE(proxy.Port(), 0);
+    cProxyWeb& settings = *GetProxyWeb();
+    settings.ToggleActive();
+    settings.SetHost(u"127.0.0.1");
+    settings.SetPort(proxy.Port());
+    const std::string loopback("\x7F\x00\x00\x01", 4);
+    struct cCase {
+        int32_t scheme;
+        std::function<bool(const std::string&)> spoken;
+    };
+    const cCase cases[] = {
+        {10, [](const std::string& b) { return b.rfind("CONNECT localhost:9 HTTP/1.1\r\n", 0) == 0; }},
+        {11, [](const std::string& b) { return b.rfind("CONNECT localhost:9 HTTP/1.0\r\n", 0) == 0; }},
+        // SOCKS4: version 4, connect, port 9, the address resolved here.
+        {12, [&](const std::string& b) { return b.rfind(std::string("\x04\x01\x00\x09", 4) + loopback, 0) == 0; }},
+        // SOCKS4a: the address 0.0.0.x, and the name after the user.
+        {13,
+         [](const std::string& b) {
+             return b.rfind(std::string("\x04\x01\x00\x09\x00\x00\x00", 7), 0) == 0 &&
+                    b.find(std::string("localhost\0", 10)) != std::string::npos;
+         }},
+        // SOCKS5: the greeting, then a connect request to an IPv4 address (type 1) ...
+        {14,
+         [&](const std::string& b) {
+             return b[0] == 5 && b.find(std::string("\x05\x01\x00\x01", 4)) != std::string::npos;
+         }},
+        // ... or to the name (type 3, its length, its bytes) that the proxy resolves.
+        {15,
+         [](const std::string& b) {
+             return b[0] == 5 && b.find(std::string("\x05\x01\x00\x03\x09localhost", 14)) != std::string::npos;
+         }},
+    };
+    for (const cCase& c : cases) {
+        settings.SetScheme(c.scheme);
+        int32_t result = 0;
+        const std::string spoken = proxy.Capture([&] { result = Fetch("https://localhost:9/changelog"); });
+        EXPECT_TRUE(!spoken.empty() && c.spoken(spoken)) << c.scheme << ": " << spoken;
+        EXPECT_NE(result, 0) << c.scheme;
+    }
 }
