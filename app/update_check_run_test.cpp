@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -71,4 +72,19 @@ TEST_F(UpdateCheckRun, TheStartUpCheckGoesThroughTheConfiguredProxyAndVerifiesTh
     EXPECT_EQ(run->Stop(), 0) << run->Err();
     EXPECT_NE(ReadTestFile(ConfigSetFile()).find("port=" + std::to_string(proxy.Port())), std::string::npos)
         << "the proxy settings are written back at the end: " << ReadTestFile(ConfigSetFile());
+}
+
+// A proxy that takes the request and never answers: quitting does not wait for the check.
+TEST_F(UpdateCheckRun, ACheckThatHangsDoesNotHoldUpQuitting) {
+    nWebTesting::cLoopbackWebServer proxy([](const std::string&) { return std::string(nWebTesting::kHold); });
+    ASSERT_TRUE(proxy.IsRunning());
+    ASSERT_NO_FATAL_FAILURE(RunOnce());
+    ASSERT_NO_FATAL_FAILURE(SetProxySection("[ProxyWeb]\nActive=1\nScheme=10\nHost=127.0.0.1\nPort=" +
+                                            std::to_string(proxy.Port()) + "\n"));
+    auto run = Start({mProgram}, RealWebEnvironment());
+    ASSERT_TRUE(WaitFor([&] { return !proxy.Requests().empty(); }, kPatience)) << run->Err();
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_EQ(run->Stop(), 0) << run->Err();
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(20))
+        << "the program ended well before the check's 30 seconds";
 }
