@@ -1,7 +1,7 @@
 // Two built programs on two hosts (the test's network namespace and a second one, joined by a veth link), each on an
 // X server of its own and driven with XTest: Ann's program finds Bob's, her share-services panel lists him, and she
-// sends him her project from it; his panel lists her offer, he accepts it there, and the project arrives whole. At
-// their ends both programs keep the transfer as completed. The pictures are kept as test artefacts
+// sends him her project from it; his panel lists her offer, he accepts it there, and the project arrives whole, or he
+// refuses it and it ends cancelled on both sides. At their ends both programs keep the transfer's state. The pictures are kept as test artefacts
 // ("test-artefacts/share_transfer_xvfb_*.ppm").
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
@@ -56,12 +56,12 @@ protected:
             GTEST_SKIP() << "the ip tool is not installed";
         if (access("/usr/bin/nsenter", X_OK) != 0)
             GTEST_SKIP() << "nsenter is not installed";
-        static const bool ready =
-            nPrivateNetwork::EnterPrivateNetwork() &&
-            nPrivateNetwork::RunIp({"link", "add", "cvpanel0", "type", "veth", "peer", "name", "cvpanel1"}) &&
-            nPrivateNetwork::RunIp({"link", "set", "cvpanel1", "up"}) &&
-            nPrivateNetwork::ConfigureLink("cvpanel0", "10.83.0.1/24");
-        if (!ready)
+        static const bool entered = nPrivateNetwork::EnterPrivateNetwork();
+        // The link goes with the second host of the test before: each test makes its own.
+        if (!entered ||
+            !nPrivateNetwork::RunIp({"link", "add", "cvpanel0", "type", "veth", "peer", "name", "cvpanel1"}) ||
+            !nPrivateNetwork::RunIp({"link", "set", "cvpanel1", "up"}) ||
+            !nPrivateNetwork::ConfigureLink("cvpanel0", "10.83.0.1/24"))
             GTEST_SKIP() << "no network namespace with a link can be made here";
     }
 
@@ -103,102 +103,142 @@ protected:
         return nPictureProbe::InkIn(picture, kTransferInnerX + 8, kTransferJobsTop + 6, kTransferJobsRight - 8,
                                     kTransferJobsTop + 56);
     }
+
+    // Bob's program here, Ann's on the second host (she comes online second, announces herself and finds him); Ann
+    // selects Bob in her panel and sends her project, and Bob's panel lists her offer once he selects her. The
+    // fixture then drives Bob's program; `offer` is his panel with the offer.
+    void OfferFromAnnToBob(cWindowPicture* offer) {
+        mHost = std::make_unique<nSharePanelPeers::cSecondHost>("cvpanel1", "10.83.0.2/24");
+        ASSERT_TRUE(mHost->IsUp());
+        ASSERT_TRUE(nSharePanelPeers::WriteUserName(mConfigHome, "Bob"));
+        ASSERT_TRUE(nSharePanelPeers::WriteUserName(mHomeAnn, "Ann"));
+        LaunchOnServer(&mBob);
+        if (!Going())
+            return;
+        const cWindowPicture bobQuiet = StartedWindow(*mBob);
+        LaunchSecond(&mAnn, mHomeAnn, mHost->NetworkNamespace());
+        if (!Going())
+            return;
+        SwapPrograms();
+        const cWindowPicture annQuiet = StartedWindow(*mAnn);
+        if (!Going())
+            return;
+
+        // Ann's job list shows the offer waiting for Bob.
+        const cWindowPicture annPanel = OpenPanelWithTheOtherUser(annQuiet, *mAnn, "ann");
+        if (!Going())
+            return;
+        EXPECT_EQ(FirstJobInk(annPanel), 0) << "nobody is selected yet";
+        Click(kTransferListLeft + 60, kTransferUserRowTop + 12);
+        Click(kTransferSendX, kTransferSendY);
+        cWindowPicture offered;
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                offered = Settled(8);
+                return FirstJobInk(offered) > 100;
+            },
+            kPatience))
+            << "Ann's job list shows the sending row\n"
+            << mAnn->Err();
+        EXPECT_TRUE(
+            nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("share_transfer_xvfb_offered.ppm"), offered));
+
+        // Bob's panel lists Ann; selecting her shows the offer with its accept and refuse buttons.
+        SwapPrograms();
+        OpenPanelWithTheOtherUser(bobQuiet, *mBob, "bob");
+        if (!Going())
+            return;
+        Click(kTransferListLeft + 60, kTransferUserRowTop + 12);
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                *offer = Settled(8);
+                return FirstJobInk(*offer) > 100;
+            },
+            kPatience))
+            << "Bob's job list shows the offer\n"
+            << mBob->Err();
+        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("share_transfer_xvfb_offer.ppm"), *offer));
+    }
+
+    // Once Bob has answered: the bar runs across the whole second line of his row where the accept and refuse
+    // buttons were (a completed, refused or failed transfer); whether that came.
+    bool WaitForTheDecidedRow(const cWindowPicture& offer, const char* picture) {
+        const uint32_t background = offer.At(kTransferInnerX + kTransferRowInset + 2, kTransferJobsTop + 56);
+        cWindowPicture decided;
+        const bool shown = WaitFor(
+            [&] {
+                decided = Settled(8);
+                const uint32_t left = decided.At(kTransferLineLeft + 4, kTransferLineTwoY);
+                const uint32_t right = decided.At(kTransferLineEndX, kTransferLineTwoY);
+                return left == right && right != background &&
+                       right != offer.At(kTransferLineEndX, kTransferLineTwoY);
+            },
+            kPatience);
+        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath(picture), decided));
+        return shown;
+    }
+
+    // Both programs asked to end, and the settings each kept: Bob's and Ann's.
+    void EndBoth(cConfigFile* bob, cConfigFile* ann) {
+        AskWindowToClose();
+        EXPECT_EQ(mBob->WaitForExit(kPatience), 0) << mBob->Err();
+        SwapPrograms();
+        AskWindowToClose();
+        EXPECT_EQ(mAnn->WaitForExit(kPatience), 0) << mAnn->Err();
+        *bob = cConfigFile(cFilePath(MultiByteToWString(ConfigSetFile().c_str(), 1)));
+        *ann = cConfigFile(cFilePath(MultiByteToWString((mHomeAnn + "/crv studio 11/default/config.ini").c_str(), 1)));
+        EXPECT_EQ(bob->GetString(u"sharemanager_shareuser0", u"shareuser_name", u""), cWString(u"Ann"));
+        EXPECT_EQ(ann->GetString(u"sharemanager_shareuser0", u"shareuser_name", u""), cWString(u"Bob"));
+    }
+
+    const std::string mHomeAnn = mBase + "/configAnn";
+    std::unique_ptr<nSharePanelPeers::cSecondHost> mHost;
+    std::unique_ptr<cProgramRun> mBob;
+    std::unique_ptr<cProgramRun> mAnn;
 };
+
+// The first job each keeps under the other user: Bob's receive job, Ann's send job.
+constexpr const char16_t* kBobsJob = u"sharemanager_shareuser0_receiveservice0";
+constexpr const char16_t* kAnnsJob = u"sharemanager_shareuser0_sendservice0";
 
 } // namespace
 
 TEST_F(SharePanelTransferXvfb, AProjectSentFromOnePanelArrivesOnceTheOtherPanelAcceptsIt) {
-    nSharePanelPeers::cSecondHost host("cvpanel1", "10.83.0.2/24");
-    ASSERT_TRUE(host.IsUp());
-    const std::string homeAnn = mBase + "/configAnn";
-    ASSERT_TRUE(nSharePanelPeers::WriteUserName(mConfigHome, "Bob"));
-    ASSERT_TRUE(nSharePanelPeers::WriteUserName(homeAnn, "Ann"));
-
-    // Bob's program here, Ann's on the second host: she comes online second, announces herself and finds him.
-    std::unique_ptr<cProgramRun> bob;
-    LaunchOnServer(&bob);
-    if (!Going())
-        return;
-    const cWindowPicture bobQuiet = StartedWindow(*bob);
-    std::unique_ptr<cProgramRun> ann;
-    LaunchSecond(&ann, homeAnn, host.NetworkNamespace());
-    if (!Going())
-        return;
-    SwapPrograms();
-    const cWindowPicture annQuiet = StartedWindow(*ann);
-    if (!Going())
-        return;
-
-    // Ann selects Bob in her panel and sends her project: her job list shows the offer waiting for him.
-    const cWindowPicture annPanel = OpenPanelWithTheOtherUser(annQuiet, *ann, "ann");
-    if (!Going())
-        return;
-    EXPECT_EQ(FirstJobInk(annPanel), 0) << "nobody is selected yet";
-    Click(kTransferListLeft + 60, kTransferUserRowTop + 12);
-    Click(kTransferSendX, kTransferSendY);
-    cWindowPicture offered;
-    EXPECT_TRUE(WaitFor(
-        [&] {
-            offered = Settled(8);
-            return FirstJobInk(offered) > 100;
-        },
-        kPatience))
-        << "Ann's job list shows the sending row\n"
-        << ann->Err();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("share_transfer_xvfb_offered.ppm"), offered));
-
-    // Bob's panel lists Ann; selecting her shows the offer with its accept and refuse buttons, and he accepts.
-    SwapPrograms();
-    const cWindowPicture bobPanel = OpenPanelWithTheOtherUser(bobQuiet, *bob, "bob");
-    if (!Going())
-        return;
-    Click(kTransferListLeft + 60, kTransferUserRowTop + 12);
     cWindowPicture offer;
-    EXPECT_TRUE(WaitFor(
-        [&] {
-            offer = Settled(8);
-            return FirstJobInk(offer) > 100;
-        },
-        kPatience))
-        << "Bob's job list shows the offer\n"
-        << bob->Err();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("share_transfer_xvfb_offer.ppm"), offer));
+    OfferFromAnnToBob(&offer);
+    if (!Going())
+        return;
     Click(kTransferAcceptX, kTransferLineTwoY);
-    // The transfer ends: the bar runs across the whole second line where the accept and refuse buttons were.
-    const uint32_t background = offer.At(kTransferInnerX + kTransferRowInset + 2, kTransferJobsTop + 56);
-    cWindowPicture received;
-    EXPECT_TRUE(WaitFor(
-        [&] {
-            received = Settled(8);
-            const uint32_t left = received.At(kTransferLineLeft + 4, kTransferLineTwoY);
-            const uint32_t right = received.At(kTransferLineEndX, kTransferLineTwoY);
-            return left == right && right != background && right != offer.At(kTransferLineEndX, kTransferLineTwoY);
-        },
-        kPatience))
+    EXPECT_TRUE(WaitForTheDecidedRow(offer, "share_transfer_xvfb_received.ppm"))
         << "the offer was accepted and its bar runs full\n"
-        << bob->Err()
-        << nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("share_transfer_xvfb_received.ppm"), received);
-    EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("share_transfer_xvfb_received.ppm"), received));
+        << mBob->Err();
 
-    // Both ends keep the transfer as completed, under the other user, with the project's name.
-    AskWindowToClose();
-    EXPECT_EQ(bob->WaitForExit(kPatience), 0) << bob->Err();
-    SwapPrograms();
-    AskWindowToClose();
-    EXPECT_EQ(ann->WaitForExit(kPatience), 0) << ann->Err();
-    const cConfigFile bobConfig(cFilePath(MultiByteToWString(ConfigSetFile().c_str(), 1)));
-    const cConfigFile annConfig(
-        cFilePath(MultiByteToWString((homeAnn + "/crv studio 11/default/config.ini").c_str(), 1)));
-    EXPECT_EQ(bobConfig.GetString(u"sharemanager_shareuser0", u"shareuser_name", u""), cWString(u"Ann"));
-    EXPECT_EQ(annConfig.GetString(u"sharemanager_shareuser0", u"shareuser_name", u""), cWString(u"Bob"));
-    const cWString fileName = bobConfig.GetString(u"sharemanager_shareuser0_receiveservice0", u"receiveservice_filename", u"");
-    EXPECT_FALSE(fileName.IsEmpty());
-    EXPECT_EQ(annConfig.GetString(u"sharemanager_shareuser0_sendservice0", u"sendservice_filename", u""), fileName);
-    EXPECT_EQ(bobConfig.GetString(u"sharemanager_shareuser0_receiveservice0", u"receiveservice_completed", u""),
-              cWString(u"1"));
-    EXPECT_EQ(annConfig.GetString(u"sharemanager_shareuser0_sendservice0", u"sendservice_completed", u""),
-              cWString(u"1"));
-    EXPECT_EQ(bobConfig.GetString(u"sharemanager_shareuser0_receiveservice0", u"receiveservice_filekind", u""),
-              cWString::Format(u"%d", int32_t(0x706A6374)));
+    // Both ends keep the transfer as completed, under the other user, with the project's name and kind.
+    cConfigFile bob, ann;
+    EndBoth(&bob, &ann);
+    const cWString name = bob.GetString(kBobsJob, u"receiveservice_filename", u"");
+    EXPECT_FALSE(name.IsEmpty());
+    EXPECT_EQ(ann.GetString(kAnnsJob, u"sendservice_filename", u""), name);
+    EXPECT_EQ(bob.GetString(kBobsJob, u"receiveservice_completed", u""), cWString(u"1"));
+    EXPECT_EQ(ann.GetString(kAnnsJob, u"sendservice_completed", u""), cWString(u"1"));
+    EXPECT_EQ(bob.GetString(kBobsJob, u"receiveservice_filekind", u""), cWString::Format(u"%d", int32_t(0x706A6374)));
+}
+
+// Refused in Bob's panel, the offer ends cancelled on both sides and nothing of it is kept as received.
+TEST_F(SharePanelTransferXvfb, AnOfferRefusedInThePanelEndsCancelledOnBothSides) {
+    cWindowPicture offer;
+    OfferFromAnnToBob(&offer);
+    if (!Going())
+        return;
+    Click(kTransferLineEndX, kTransferLineTwoY);
+    EXPECT_TRUE(WaitForTheDecidedRow(offer, "share_transfer_xvfb_refused.ppm"))
+        << "the offer was refused and its bar runs full\n"
+        << mBob->Err();
+
+    cConfigFile bob, ann;
+    EndBoth(&bob, &ann);
+    EXPECT_EQ(bob.GetString(kBobsJob, u"receiveservice_cancelled", u""), cWString(u"1"));
+    EXPECT_EQ(ann.GetString(kAnnsJob, u"sendservice_cancelled", u""), cWString(u"1"));
+    EXPECT_NE(bob.GetString(kBobsJob, u"receiveservice_completed", u"0"), cWString(u"1"));
+    EXPECT_NE(ann.GetString(kAnnsJob, u"sendservice_completed", u"0"), cWString(u"1"));
 }
