@@ -104,10 +104,9 @@ protected:
                                     kTransferJobsTop + 56);
     }
 
-    // Bob's program here, Ann's on the second host (she comes online second, announces herself and finds him); Ann
-    // selects Bob in her panel and sends her project, and Bob's panel lists her offer once he selects her. The
-    // fixture then drives Bob's program; `offer` is his panel with the offer.
-    void OfferFromAnnToBob(cWindowPicture* offer) {
+    // Bob's program here, Ann's on the second host: she comes online second, announces herself and finds him. The
+    // fixture then drives Ann's program; the pictures are their main windows once started.
+    void StartBoth(cWindowPicture* bobQuiet, cWindowPicture* annQuiet) {
         mHost = std::make_unique<nSharePanelPeers::cSecondHost>("cvpanel1", "10.83.0.2/24");
         ASSERT_TRUE(mHost->IsUp());
         ASSERT_TRUE(nSharePanelPeers::WriteUserName(mConfigHome, "Bob"));
@@ -115,12 +114,20 @@ protected:
         LaunchOnServer(&mBob);
         if (!Going())
             return;
-        const cWindowPicture bobQuiet = StartedWindow(*mBob);
+        *bobQuiet = StartedWindow(*mBob);
         LaunchSecond(&mAnn, mHomeAnn, mHost->NetworkNamespace());
         if (!Going())
             return;
         SwapPrograms();
-        const cWindowPicture annQuiet = StartedWindow(*mAnn);
+        *annQuiet = StartedWindow(*mAnn);
+    }
+
+    // Bob's program and Ann's started as StartBoth does; Ann
+    // selects Bob in her panel and sends her project, and Bob's panel lists her offer once he selects her. The
+    // fixture then drives Bob's program; `offer` is his panel with the offer.
+    void OfferFromAnnToBob(cWindowPicture* offer) {
+        cWindowPicture bobQuiet, annQuiet;
+        StartBoth(&bobQuiet, &annQuiet);
         if (!Going())
             return;
 
@@ -197,6 +204,10 @@ protected:
     std::unique_ptr<cProgramRun> mAnn;
 };
 
+// The name field of the panel (1015), on its first row right of the "My Name" label.
+constexpr int32_t kTransferNameX = kTransferInnerX + 103 + 50;
+constexpr int32_t kTransferNameY = kTransferInnerY + 8;
+
 // The first job each keeps under the other user: Bob's receive job, Ann's send job.
 constexpr const char16_t* kBobsJob = u"sharemanager_shareuser0_receiveservice0";
 constexpr const char16_t* kAnnsJob = u"sharemanager_shareuser0_sendservice0";
@@ -241,4 +252,50 @@ TEST_F(SharePanelTransferXvfb, AnOfferRefusedInThePanelEndsCancelledOnBothSides)
     EXPECT_EQ(ann.GetString(kAnnsJob, u"sendservice_cancelled", u""), cWString(u"1"));
     EXPECT_NE(bob.GetString(kBobsJob, u"receiveservice_completed", u"0"), cWString(u"1"));
     EXPECT_NE(ann.GetString(kAnnsJob, u"sendservice_completed", u"0"), cWString(u"1"));
+}
+
+// A name entered in Bob's panel reaches Ann's at once (long before the minute after which her program would ask his
+// whether he is still there): her panel shows it, and both programs keep it.
+TEST_F(SharePanelTransferXvfb, ANameEnteredInThePanelReachesThePeerAtOnce) {
+    cWindowPicture bobQuiet, annQuiet;
+    StartBoth(&bobQuiet, &annQuiet);
+    if (!Going())
+        return;
+    const cWindowPicture annPanel = OpenPanelWithTheOtherUser(annQuiet, *mAnn, "ann");
+    SwapPrograms();
+    OpenPanelWithTheOtherUser(bobQuiet, *mBob, "bob");
+    if (!Going())
+        return;
+    Click(kTransferNameX, kTransferNameY);
+    PressKey(XK_End);
+    for (int i = 0; i < 10; ++i)
+        PressKey(XK_BackSpace);
+    TypeText("Robert");
+    PressKey(XK_Return);
+
+    SwapPrograms();
+    cWindowPicture renamed;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            renamed = Settled(8);
+            return !nPictureProbe::ChangedWithin(annPanel, renamed, kTransferListLeft + 2, kTransferUserRowTop + 4,
+                                                 kTransferListLeft + 180, kTransferUserRowTop + 20)
+                        .Empty();
+        },
+        std::chrono::seconds(20)))
+        << "Ann's panel shows Bob's new name\n"
+        << mBob->Err()
+        << nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("share_transfer_xvfb_renamed.ppm"), renamed);
+    SwapPrograms();
+    AskWindowToClose();
+    EXPECT_EQ(mBob->WaitForExit(kPatience), 0) << mBob->Err();
+    SwapPrograms();
+    AskWindowToClose();
+    EXPECT_EQ(mAnn->WaitForExit(kPatience), 0) << mAnn->Err();
+    const cConfigFile annConfig(
+        cFilePath(MultiByteToWString((mHomeAnn + "/crv studio 11/default/config.ini").c_str(), 1)));
+    EXPECT_EQ(annConfig.GetString(u"sharemanager_shareuser0", u"shareuser_name", u""), cWString(u"Robert"));
+    const cConfigFile registry(cFilePath(MultiByteToWString((mConfigHome + "/corvana/registry.ini").c_str(), 1)));
+    EXPECT_EQ(registry.GetString(u"Software\\Corvana Ateliers\\crv-studio-11", u"CurrentUserName", u""),
+              cWString(u"Robert"));
 }
