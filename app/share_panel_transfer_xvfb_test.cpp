@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/internal/picture_probe_test_support.h"
+#include "app/internal/project_window_xvfb_test_support.h"
 #include "app/testing/share_panel_peers_test_support.h"
 #include "platform/testing/private_network.h"
 
@@ -47,6 +48,12 @@ constexpr int32_t kTransferLineEndX = kTransferJobsRight - 25 - 4 - 30;
 // The send button, 200 x 36 at the panel's bottom right.
 constexpr int32_t kTransferSendX = kTransferInnerX + kTransferInnerWidth - 100;
 constexpr int32_t kTransferSendY = kTransferInnerY + kTransferInnerHeight - 18;
+
+// Ann's project: one clip of one flat colour.
+constexpr uint32_t kTransferProjectColour = 0x2A9D5C;
+// The open button of a completed receiving row: the square 25 wide at the row's right end.
+constexpr int32_t kTransferOpenX = kTransferJobsRight - 30;
+constexpr int32_t kTransferOpenY = kTransferJobsTop + kTransferRowInset + 30;
 
 class SharePanelTransferXvfb : public nSharePanelPeers::cTwoProgramsTest {
 protected:
@@ -115,7 +122,12 @@ protected:
         if (!Going())
             return;
         *bobQuiet = StartedWindow(*mBob);
-        LaunchSecond(&mAnn, mHomeAnn, mHost->NetworkNamespace());
+        // Ann's project: one clip of one flat colour, which no other part of the window shows.
+        const std::string project =
+            nProjectWindowXvfbTest::WriteOneClipProject(mBase + "/colours.crvp", 96, 64, [](int32_t, int32_t) {
+                return kTransferProjectColour;
+            });
+        LaunchSecond(&mAnn, mHomeAnn, mHost->NetworkNamespace(), {project});
         if (!Going())
             return;
         SwapPrograms();
@@ -223,6 +235,22 @@ TEST_F(SharePanelTransferXvfb, AProjectSentFromOnePanelArrivesOnceTheOtherPanelA
     EXPECT_TRUE(WaitForTheDecidedRow(offer, "share_transfer_xvfb_received.ppm"))
         << "the offer was accepted and its bar runs full\n"
         << mBob->Err();
+
+    // The open button of the completed row opens what arrived: Ann's clip, in its colour, on Bob's canvas.
+    EXPECT_TRUE(nProjectWindowXvfbTest::FindColour(Settled(8), kTransferProjectColour).Empty());
+    Click(kTransferOpenX, kTransferOpenY);
+    cWindowPicture opened;
+    nProjectWindowXvfbTest::cBox clip;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            opened = Settled(8);
+            clip = nProjectWindowXvfbTest::FindColour(opened, kTransferProjectColour);
+            return !clip.Empty() && clip.Width() >= 40 && clip.Height() >= 30;
+        },
+        kPatience))
+        << "Bob's canvas shows the project that arrived\n"
+        << mBob->Err()
+        << nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("share_transfer_xvfb_opened.ppm"), opened);
 
     // Both ends keep the transfer as completed, under the other user, with the project's name and kind.
     cConfigFile bob, ann;

@@ -97,10 +97,11 @@ protected:
         nXvfbProgramTest::cXvfbProgramTest::TearDown();
     }
 
-    // The second program, with the configuration folder `configHome`, started through nsenter in `networkNamespace`
-    // when that is not empty, on a server of its own; the fixture keeps talking to the first program.
+    // The second program with the arguments, the configuration folder `configHome`, started through nsenter in
+    // `networkNamespace` when that is not empty, on a server of its own; the fixture keeps talking to the first
+    // program.
     void LaunchSecond(std::unique_ptr<nProgramRunTest::cProgramRun>* run, const std::string& configHome,
-                      const std::string& networkNamespace) {
+                      const std::string& networkNamespace, const std::vector<std::string>& arguments = {}) {
         if (!mOtherServer.IsRunning() && !mOtherServer.Start("1280x1024x24"))
             GTEST_SKIP() << "a second Xvfb is not available";
         const std::string temp = configHome + "-tmp";
@@ -118,6 +119,7 @@ protected:
         std::vector<std::string> command = {mProgram};
         if (!networkNamespace.empty())
             command = {"/usr/bin/nsenter", "--net=" + networkNamespace, mProgram};
+        command.insert(command.end(), arguments.begin(), arguments.end());
         *run = Start(command, environment);
         mOtherPid = (*run)->Pid();
         mOtherPeer = XOpenDisplay(mOtherServer.DisplayName().c_str());
