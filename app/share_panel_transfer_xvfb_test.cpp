@@ -49,6 +49,10 @@ constexpr int32_t kTransferLineEndX = kTransferJobsRight - 25 - 4 - 30;
 constexpr int32_t kTransferSendX = kTransferInnerX + kTransferInnerWidth - 100;
 constexpr int32_t kTransferSendY = kTransferInnerY + kTransferInnerHeight - 18;
 
+// The send kind's field (1007), at the left of the panel's last row.
+constexpr int32_t kTransferKindX = kTransferInnerX + 75;
+constexpr int32_t kTransferFieldY = kTransferInnerY + kTransferInnerHeight - 17 + 8;
+
 // Ann's project: one clip of one flat colour.
 constexpr uint32_t kTransferProjectColour = 0x2A9D5C;
 // The open button of a completed receiving row: the square 25 wide at the row's right end.
@@ -134,10 +138,28 @@ protected:
         *annQuiet = StartedWindow(*mAnn);
     }
 
+    // A menu that opens at the pointer with its marked row (or, with none marked, the row above its first) under
+    // it: the menu opened with a click at (x, y) and row `row` chosen, that many rows below.
+    void ChooseFromMenuAt(int32_t x, int32_t y, int32_t row, int32_t marked, const char* what) {
+        const cWindowPicture before = Settled(8);
+        Click(x, y);
+        cWindowPicture opened;
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                opened = Settled(8);
+                return !nPictureProbe::ChangedWithin(before, opened, x + 10, y + 4, x + 60, y + 40).Empty();
+            },
+            kPatience))
+            << what << " opens";
+        const int32_t rowY = y + (row - marked) * 17;
+        EXPECT_TRUE(HoverMenuRow(opened, x + 20, rowY)) << what << ": row " << row;
+        Click(x + 20, rowY);
+    }
+
     // Bob's program and Ann's started as StartBoth does; Ann
     // selects Bob in her panel and sends her project, and Bob's panel lists her offer once he selects her. The
     // fixture then drives Bob's program; `offer` is his panel with the offer.
-    void OfferFromAnnToBob(cWindowPicture* offer) {
+    void OfferFromAnnToBob(cWindowPicture* offer, bool asClip = false) {
         cWindowPicture bobQuiet, annQuiet;
         StartBoth(&bobQuiet, &annQuiet);
         if (!Going())
@@ -149,6 +171,8 @@ protected:
             return;
         EXPECT_EQ(FirstJobInk(annPanel), 0) << "nobody is selected yet";
         Click(kTransferListLeft + 60, kTransferUserRowTop + 12);
+        if (asClip)
+            ChooseFromMenuAt(kTransferKindX, kTransferFieldY, 1, 0, "the kind menu");
         Click(kTransferSendX, kTransferSendY);
         cWindowPicture offered;
         EXPECT_TRUE(WaitFor(
@@ -197,10 +221,16 @@ protected:
         return shown;
     }
 
-    // Both programs asked to end, and the settings each kept: Bob's and Ann's.
-    void EndBoth(cConfigFile* bob, cConfigFile* ann) {
-        AskWindowToClose();
-        EXPECT_EQ(mBob->WaitForExit(kPatience), 0) << mBob->Err();
+    // Both programs asked to end, and the settings each kept: Bob's and Ann's. Bob's program is asked by the session
+    // when `bobBySession` (a window's close asks about a new project that was never saved; the session's end does
+    // not wait for an answer).
+    void EndBoth(cConfigFile* bob, cConfigFile* ann, bool bobBySession = false) {
+        if (bobBySession) {
+            EXPECT_EQ(mBob->Stop(), 0) << mBob->Err();
+        } else {
+            AskWindowToClose();
+            EXPECT_EQ(mBob->WaitForExit(kPatience), 0) << mBob->Err();
+        }
         SwapPrograms();
         AskWindowToClose();
         EXPECT_EQ(mAnn->WaitForExit(kPatience), 0) << mAnn->Err();
@@ -326,4 +356,38 @@ TEST_F(SharePanelTransferXvfb, ANameEnteredInThePanelReachesThePeerAtOnce) {
     const cConfigFile registry(cFilePath(MultiByteToWString((mConfigHome + "/corvana/registry.ini").c_str(), 1)));
     EXPECT_EQ(registry.GetString(u"Software\\Corvana Ateliers\\crv-studio-11", u"CurrentUserName", u""),
               cWString(u"Robert"));
+}
+
+// With Clip chosen in Ann's send area, her current clip goes to Bob as a clip; his row's open button offers to put it
+// into his project or to open it as a project of its own, and the latter shows Ann's clip on his canvas.
+TEST_F(SharePanelTransferXvfb, AClipSentFromThePanelOpensAsAProjectOfItsOwn) {
+    cWindowPicture offer;
+    OfferFromAnnToBob(&offer, true);
+    if (!Going())
+        return;
+    Click(kTransferAcceptX, kTransferLineTwoY);
+    EXPECT_TRUE(WaitForTheDecidedRow(offer, "share_transfer_xvfb_clip.ppm")) << mBob->Err();
+    EXPECT_TRUE(nProjectWindowXvfbTest::FindColour(Settled(8), kTransferProjectColour).Empty());
+    ChooseFromMenuAt(kTransferOpenX, kTransferOpenY, 1, -1, "the open menu");
+    cWindowPicture opened;
+    nProjectWindowXvfbTest::cBox clip;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            opened = Settled(8);
+            clip = nProjectWindowXvfbTest::FindColour(opened, kTransferProjectColour);
+            return !clip.Empty() && clip.Width() >= 40 && clip.Height() >= 30;
+        },
+        kPatience))
+        << "Bob's canvas shows the clip that arrived\n"
+        << mBob->Err()
+        << nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("share_transfer_xvfb_clip_opened.ppm"), opened);
+
+    cConfigFile bob, ann;
+    EndBoth(&bob, &ann, true);
+    const cWString name = bob.GetString(kBobsJob, u"receiveservice_filename", u"");
+    EXPECT_FALSE(name.IsEmpty());
+    EXPECT_EQ(ann.GetString(kAnnsJob, u"sendservice_filename", u""), name);
+    EXPECT_EQ(bob.GetString(kBobsJob, u"receiveservice_completed", u""), cWString(u"1"));
+    EXPECT_EQ(ann.GetString(kAnnsJob, u"sendservice_completed", u""), cWString(u"1"));
+    EXPECT_EQ(bob.GetString(kBobsJob, u"receiveservice_filekind", u""), cWString::Format(u"%d", int32_t(0x636C6970)));
 }
