@@ -1470,6 +1470,7 @@ int32_t RunConfigurationPhase() {
     ShowSplash();
     // The share-services manager panel, made closed, before the services start telling it about users and jobs.
     CreateShareServicesManager();
+    RestoreShareManagerPanelLayout();
     gSeams->StartShareServices();
     // The last step: the check for a newer version, on its own thread.
     StartUpdateCheck(GetChangeLog());
@@ -1482,7 +1483,8 @@ int32_t RunShareUserPhase() {
     SetConfigString(u"sharemanager", u"shareuserscount", cWString::Format(u"%d", count));
     for (int32_t i = 0; i < count; ++i)
         gSeams->WriteShareUser(i, cWString::Format(u"sharemanager_shareuser%d", i));
-    // The panel's rows go before the users they show.
+    // The panel's rows go before the users they show; its place is kept in the room first.
+    StoreShareManagerPanelLayout();
     DestroyShareServicesManager();
     gSeams->StopShareServices();
     HoldPreview();
