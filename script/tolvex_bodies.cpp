@@ -1,6 +1,7 @@
 // Tolvex user functions in the body form: a function whose lines are all number operations, conditions, loops,
 // calls and Returns of one word runs from a flat list of operations instead of the statement loop, and calls of such
 // functions go from one body form into the next without the statement loop between them.
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -179,8 +180,92 @@ private:
     int32_t mTarget = -1;
 };
 
+// A local, a global or a number literal as a quick operand; false for any other token.
+bool QuickOperand(const cScriptToken& token, cBodyOperand& out) {
+    out = cBodyOperand();
+    switch (token.kind) {
+    case kTokNumber:
+        out.number = token.number;
+        return true;
+    case kTokLocal:
+        out.slot = token.slot;
+        return true;
+    case kTokGlobal:
+        out.global = token.global;
+        return token.global != nullptr;
+    default:
+        return false;
+    }
+}
+
+// The quick shape of an expression whose steps were built (see eBodyQuick), when it has one.
+void SetQuickShape(const cScriptExpression& tokens, cBodyExpression& out) {
+    size_t first = 0;
+    size_t n = tokens.size();
+    const bool assigns = n >= 3 && tokens[n - 1].kind == kTokAssign;
+    if (assigns) {
+        const cScriptToken& target = tokens[0];
+        if (target.kind == kTokLocal) {
+            out.quickSlot = target.slot;
+        } else if (target.kind == kTokGlobal && target.global) {
+            out.quickTarget = target.global;
+        } else {
+            return;
+        }
+        first = 1;
+        --n;
+    }
+    if (n - first == 1 && QuickOperand(tokens[first], out.quickA)) {
+        out.quick = kBodyQuickOperand;
+    } else if (n - first == 3 && QuickOperand(tokens[first], out.quickA) &&
+               QuickOperand(tokens[first + 1], out.quickB) && IsBodyOperator(tokens[first + 2].kind)) {
+        out.quickOperator = tokens[first + 2].kind;
+        switch (out.quickOperator) {
+        case kTokAdd:
+            out.quick = kBodyQuickAdd;
+            break;
+        case kTokSubtract:
+            out.quick = kBodyQuickSubtract;
+            break;
+        case kTokMultiply:
+            out.quick = kBodyQuickMultiply;
+            break;
+        case kTokLess:
+            out.quick = kBodyQuickLess;
+            break;
+        case kTokLessEqual:
+            out.quick = kBodyQuickLessEqual;
+            break;
+        case kTokGreater:
+            out.quick = kBodyQuickGreater;
+            break;
+        case kTokGreaterEqual:
+            out.quick = kBodyQuickGreaterEqual;
+            break;
+        case kTokEqual:
+            out.quick = kBodyQuickEqual;
+            break;
+        case kTokNotEqual:
+            out.quick = kBodyQuickNotEqual;
+            break;
+        default:
+            out.quick = kBodyQuickBinary;
+            break;
+        }
+    } else {
+        out.quickTarget = nullptr;
+        out.quickSlot = -1;
+        return;
+    }
+    out.quickAssigns = assigns;
+}
+
 bool BuildExpression(const cScriptExpression& tokens, bool calls, cBodyExpression& out) {
-    return cBodyExpressionBuilder(tokens, calls).Build(out);
+    if (!cBodyExpressionBuilder(tokens, calls).Build(out)) {
+        return false;
+    }
+    SetQuickShape(tokens, out);
+    return true;
 }
 
 // The operations of a function's lines, from the line after its Function line to its End; false when a line has
@@ -324,8 +409,75 @@ struct cStepCount {
 // loop must run the line (nothing has changed but elements made as assignment targets, which hold their own names
 // as an absent element reads), or kStepsWalked when the token walk finished it after a call (its value on top of
 // the value stack). The top value stays in a register of the processor and only the values below it go to memory.
+[[gnu::always_inline]] inline bool QuickNumber(const cBodyOperand& operand, const cScriptFrame& frame,
+                                               double& number) {
+    if (operand.slot >= 0) {
+        const cScriptValue& value = frame[size_t(operand.slot)];
+        number = value.number;
+        return !value.isText;
+    }
+    if (operand.global) {
+        number = operand.global->number;
+        return !operand.global->isText;
+    }
+    number = operand.number;
+    return true;
+}
+
 [[gnu::always_inline]] inline int32_t RunSteps(cScriptProgram& program, const cBodyExpression& x, cScriptFrame& frame,
                                                const cScriptLimits& limits, cStepCount& count, double& number) {
+    if (x.quick != kBodyQuickNone) {
+        // The quick shape reads its operands before it changes anything: an operand holding a text leaves the
+        // expression to the steps below, which then find it as they would have.
+        double a;
+        double b = 0.0;
+        if (QuickNumber(x.quickA, frame, a) && (x.quick == kBodyQuickOperand || QuickNumber(x.quickB, frame, b))) {
+            switch (x.quick) {
+            case kBodyQuickOperand:
+                break;
+            case kBodyQuickAdd:
+                a += b;
+                break;
+            case kBodyQuickSubtract:
+                a -= b;
+                break;
+            case kBodyQuickMultiply:
+                a *= b;
+                break;
+            case kBodyQuickLess:
+                a = a < b ? 1.0 : 0.0;
+                break;
+            case kBodyQuickLessEqual:
+                a = a <= b ? 1.0 : 0.0;
+                break;
+            case kBodyQuickGreater:
+                a = a > b ? 1.0 : 0.0;
+                break;
+            case kBodyQuickGreaterEqual:
+                a = a >= b ? 1.0 : 0.0;
+                break;
+            case kBodyQuickEqual:
+                a = a == b ? 1.0 : 0.0;
+                break;
+            case kBodyQuickNotEqual:
+                a = a != b ? 1.0 : 0.0;
+                break;
+            default: {
+                double result;
+                if (!BinaryNumber(x.quickOperator, a, b, result)) {
+                    return kStepsFailed;
+                }
+                a = result;
+                break;
+            }
+            }
+            if (x.quickAssigns) {
+                (x.quickTarget ? *x.quickTarget : frame[size_t(x.quickSlot)]).SetNumber(a);
+            }
+            number = a;
+            return kStepsDone;
+        }
+    }
     double below[kBodyDepth + 1];
     int32_t top = -1;
     double v = 0.0;
@@ -506,9 +658,11 @@ struct cStepCount {
             v = callFrame[0].number;
             continue;
         }
-        default: // kBodyAssign: the target below the value alone
+        case kBodyAssign: // the target below the value alone
             target->SetNumber(v);
             continue;
+        default:
+            __builtin_unreachable();
         }
         // A value the steps cannot take: the statement loop takes the line while nothing has changed, the token
         // walk once a call has run.
@@ -677,7 +831,7 @@ cScriptLine* RunForm(cScriptProgram& program, cScriptFrame& frame, const cScript
             ++i;
             continue;
         }
-        default: { // kBodyReturn
+        case kBodyReturn: {
             const size_t base = program.stack.size();
             double number;
             outcome = RunSteps(program, op.value, frame, limits, count, number);
@@ -685,7 +839,7 @@ cScriptLine* RunForm(cScriptProgram& program, cScriptFrame& frame, const cScript
             if (outcome == kStepsDone) {
                 // A whole number other than zero within 32 bits is its own whole-number form.
                 // A zero of either sign returns as 0.
-                if (number > -2147483647.0 && number < 2147483647.0 && double(int32_t(number)) == number &&
+                if (std::fabs(number) < 2147483647.0 && double(int32_t(number)) == number &&
                     limits.maxTextLength >= 11) {
                     frame[0].SetNumber(number != 0.0 ? number : 0.0);
                 } else {
@@ -703,6 +857,8 @@ cScriptLine* RunForm(cScriptProgram& program, cScriptFrame& frame, const cScript
             }
             break;
         }
+        default:
+            __builtin_unreachable();
         }
         program.steps = count.steps;
         if (outcome == kStepsFailed) {

@@ -538,6 +538,14 @@ TEST_F(TolvexQuickPathTest, FunctionBodiesInTheBodyForm) {
          "a[i]=a[j]\na[j]=t\nend\nend\nt=a[i+1]\na[i+1]=a[hi]\na[hi]=t\nqs(lo,i)\nqs(i+2,hi)\nend\nend\n"
          "x=0\nfor i=1 to 60\nx=x+37\nif x>=61\nx=x-61\nend\na[i]=x\nend\nqs(1,60)\nprint a[1] a[2] a[30] a[60]\n",
          "1 2 30 60"},
+        // Every comparison of two operands in a condition, a global operand, and both holding texts.
+        {"function c(a,b)\nlocal r\nr=0\nif a<=b\nr=r+1\nend\nif a>=b\nr=r+2\nend\nif a==b\nr=r+4\nend\n"
+         "if a<>b\nr=r+8\nend\nif a>b\nr=r+16\nend\nif a<b\nr=r+32\nend\nreturn r*m\nend\nm=1\n"
+         "print c(1,2) c(2,2) c(3,2) c(-1.5,-1.5)\n",
+         "41 7 26 7"},
+        {"function c(a,b)\nif a<b\nreturn a-b\nend\nreturn m*b\nend\nm=2\nprint c('a',1) c(2,'b') c(3,1)\n"
+         "m='q'\nprint c(3,1)\n",
+         nullptr},
         // Failures inside the form: a division by zero, a text that is no number, a parameter holding a text.
         {"function d(x)\nreturn 1/x\nend\nprint d(2)\ny=d(0)\n", nullptr},
         {"function f(x)\nlocal t\nt='a'\nreturn t*x\nend\ny=f(2)\n", nullptr},

@@ -650,10 +650,39 @@ struct cBodyStep {
     cScriptArray* array = nullptr;
     cScriptFunction* function = nullptr;
 };
+// The commonest expressions of a body, run without the steps: a lone operand, two operands and a number operator,
+// and either of them assigned to a local or a global. An operand is a local, a global or a number literal; one that
+// holds a text leaves the expression to its steps, with nothing changed.
+enum eBodyQuick : int32_t {
+    kBodyQuickNone,
+    kBodyQuickOperand,
+    kBodyQuickAdd,
+    kBodyQuickSubtract,
+    kBodyQuickMultiply,
+    kBodyQuickLess,
+    kBodyQuickLessEqual,
+    kBodyQuickGreater,
+    kBodyQuickGreaterEqual,
+    kBodyQuickEqual,
+    kBodyQuickNotEqual,
+    kBodyQuickBinary, // any other number operator, by its token kind
+};
+struct cBodyOperand {
+    const cScriptValue* global = nullptr; // a global's value, or else the local slot or the number
+    int32_t slot = -1;                    // a local slot, or -1 for the number
+    double number = 0.0;
+};
 struct cBodyExpression {
     const cScriptExpression* tokens = nullptr; // the expression the token walk takes over
     std::vector<cBodyStep> steps;
     bool elements = false; // reads or assigns elements: their names must fit the text limit
+    int32_t quick = kBodyQuickNone;
+    int32_t quickOperator = 0;         // the operator's token kind
+    cBodyOperand quickA;
+    cBodyOperand quickB;
+    bool quickAssigns = false;         // the value is assigned to quickTarget, or else to the local quickSlot
+    cScriptValue* quickTarget = nullptr;
+    int32_t quickSlot = -1;
 };
 enum eBodyOperation : int32_t {
     kBodyNext,       // a line that does nothing but count (Empty, Local, the End of an If)
