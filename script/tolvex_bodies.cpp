@@ -159,8 +159,18 @@ private:
                     // The right operand pushed just before: taken from the step instead of the stack.
                     cBodyStep& operand = out->steps.back();
                     const int32_t merged = operand.code == kBodyNumber ? kBodyAddNumber : kBodyAddLocal;
-                    operand.code = merged + (step.code == kBodyBinary ? 4 : step.code - kBodyAdd);
+                    const int32_t offset = step.code == kBodyBinary ? 4 : step.code - kBodyAdd;
+                    operand.code = merged + offset;
                     operand.kind = token.kind;
+                    const size_t count = out->steps.size();
+                    if (merged == kBodyAddNumber && count >= 2 && out->steps[count - 2].code == kBodyLocal) {
+                        // A local and a literal: one step that pushes their value.
+                        cBodyStep& local = out->steps[count - 2];
+                        local.code = kBodyLocalAddNumber + offset;
+                        local.kind = token.kind;
+                        local.number = operand.number;
+                        out->steps.pop_back();
+                    }
                     continue;
                 }
                 break;
@@ -610,6 +620,40 @@ struct cStepCount {
             }
                 continue;
             }
+        }
+        case kBodyLocalAddNumber:
+        case kBodyLocalSubtractNumber:
+        case kBodyLocalMultiplyNumber:
+        case kBodyLocalLessNumber:
+        case kBodyLocalBinaryNumber: {
+            const cScriptValue& value = frame[size_t(step->slot)];
+            if (value.isText) {
+                break;
+            }
+            const double a = value.number;
+            double result;
+            switch (step->code) {
+            case kBodyLocalAddNumber:
+                result = a + step->number;
+                break;
+            case kBodyLocalSubtractNumber:
+                result = a - step->number;
+                break;
+            case kBodyLocalMultiplyNumber:
+                result = a * step->number;
+                break;
+            case kBodyLocalLessNumber:
+                result = a < step->number ? 1.0 : 0.0;
+                break;
+            default:
+                if (!BinaryNumber(step->kind, a, step->number, result)) {
+                    return kStepsFailed;
+                }
+                break;
+            }
+            below[++top] = v;
+            v = result;
+            continue;
         }
         case kBodyUnary:
             if (step->kind != kTokPlusSign) {

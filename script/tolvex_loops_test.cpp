@@ -546,6 +546,8 @@ TEST_F(TolvexQuickPathTest, FunctionBodiesInTheBodyForm) {
         {"function c(a,b)\nif a<b\nreturn a-b\nend\nreturn m*b\nend\nm=2\nprint c('a',1) c(2,'b') c(3,1)\n"
          "m='q'\nprint c(3,1)\n",
          nullptr},
+        // A local and a literal after a call, the local holding a text: the token walk takes the rest.
+        {"function h(n)\nreturn sq(2)+(n-1)*(n*2)\nend\nprint h(3) h('x') h('5') h('')\n", nullptr},
         // Failures inside the form: a division by zero, a text that is no number, a parameter holding a text.
         {"function d(x)\nreturn 1/x\nend\nprint d(2)\ny=d(0)\n", nullptr},
         {"function f(x)\nlocal t\nt='a'\nreturn t*x\nend\ny=f(2)\n", nullptr},

@@ -635,6 +635,13 @@ enum eBodyCode : int32_t {
     kBodyMultiplyLocal,
     kBodyLessLocal,
     kBodyBinaryLocal,
+    // A local's number and a number literal under the same operators, pushed (the step's token and argument counter
+    // are the local's).
+    kBodyLocalAddNumber,
+    kBodyLocalSubtractNumber,
+    kBodyLocalMultiplyNumber,
+    kBodyLocalLessNumber,
+    kBodyLocalBinaryNumber,
     kBodyUnary, // a sign, abs or a number function without side effects, by its token kind
     kBodyCall,
     kBodyAssign,
