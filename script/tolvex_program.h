@@ -214,6 +214,10 @@ private:
     std::unordered_map<std::u16string_view, cScriptVariable*> mIndex; // keys view the entries' own names
     std::unordered_map<std::u16string, cScriptArray> mArrays;         // values never move
     // The elements, in blocks that never move; a block's values are made as they are taken.
+    // Values taken in turn from the blocks, made holding the empty text: an element of the map, or the values of a
+    // page of the dense part, so that pages filled one after the other lie side by side.
+    cScriptValue* TakeValues(size_t count);
+
     std::vector<cScriptValue*> mElementBlocks;
     size_t mBlockUsed = 0;
     size_t mBlockSize = 0;
