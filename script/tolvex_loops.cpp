@@ -405,6 +405,51 @@ private:
     return StepsValue(f.expression, r, value);
 }
 
+// The shape of an If's condition (see cFusedLine::quickCondition).
+int32_t QuickCondition(const std::vector<cFusedStep>& steps) {
+    const bool operand = !steps.empty() && (steps[0].code == kCodePush || steps[0].code == kCodePushElement);
+    if (operand && steps.size() == 1) {
+        return 1;
+    }
+    if (operand && steps.size() == 2 && steps[1].code >= kCodeLessRegister && steps[1].code <= kCodeGreaterEqualRegister) {
+        return 2;
+    }
+    return 0;
+}
+
+// An If's condition, as its steps compute it.
+[[gnu::always_inline]] inline bool ConditionValue(const cFusedLine& f, const double* r, double& value) {
+    if (f.quickCondition == 0) {
+        return StepsValue(f.expression, r, value);
+    }
+    const cFusedStep* s = f.expression.data();
+    double v;
+    if (s[0].code == kCodePush) {
+        v = r[s[0].reg];
+    } else if (!ElementValue(*s[0].array, r[s[0].reg], v)) {
+        return false;
+    }
+    if (f.quickCondition == 2) {
+        const double b = r[s[1].reg];
+        switch (s[1].code) {
+        case kCodeLessRegister:
+            v = v < b ? 1.0 : 0.0;
+            break;
+        case kCodeGreaterRegister:
+            v = v > b ? 1.0 : 0.0;
+            break;
+        case kCodeLessEqualRegister:
+            v = v <= b ? 1.0 : 0.0;
+            break;
+        default:
+            v = v >= b ? 1.0 : 0.0;
+            break;
+        }
+    }
+    value = v;
+    return true;
+}
+
 // The number an operand holds; false for an element that is absent or holds a text, or whose index names none.
 [[gnu::always_inline]] inline bool OperandValue(const cFusedOperand& operand, const double* r, double& number) {
     if (!operand.array) {
@@ -846,7 +891,7 @@ cScriptLine* RunFusedRounds(cScriptProgram& program, const cFusedLoop& loop, dou
             }
             if (Branches && f.op < 0 && f.op != cFusedLine::kExpression) {
                 double condition = 0.0;
-                if (f.op == cFusedLine::kIf && !ExpressionValue(f, r, condition)) {
+                if (f.op == cFusedLine::kIf && !ConditionValue(f, r, condition)) {
                     return f.line;
                 }
                 if (!CountSteps(program, steps, nextCheck, f.steps)) {
@@ -969,6 +1014,9 @@ bool BuildFusedBody(cFusedBuilder& builder, cFusedLoop& loop, cScriptLine* first
             }
             if (line->kind == kKindElse && line->partner->kind != kKindEnd) {
                 return false;
+            }
+            if (branch.op == cFusedLine::kIf) {
+                branch.quickCondition = QuickCondition(branch.expression);
             }
             jumps.emplace_back(loop.lines.size(), line->partner->next);
             loop.branches = true;

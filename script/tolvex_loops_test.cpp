@@ -244,6 +244,11 @@ TEST_F(TolvexQuickPathTest, LongerExpressionsAndBranchesInLoops) {
         {"for i=1 to 10\nif i==5\ni=i+3\nend\nend\nprint i\n", "11"},
         {"for i=1 to 6\na[i]=i\nend\nn=0\nfor i=1 to 8\nif a[i]>3\nn=n+1\nend\nend\nprint n\n", nullptr},
         {"u=0\nfor i=1 to 5\nif i==5\nu='k'\nelse\nu=u+i\nend\nend\nprint u\n", "k"},
+        // Conditions of an element or a variable alone or compared with a variable; an element holding a text.
+        {"for i=1 to 8\na[i]=9-i\nend\nc=0\nfor i=1 to 8\nif a[i]\nc=c+1\nend\nif i<=4\nc=c+10\nend\n"
+         "if a[i]>=i\nc=c+100\nend\nif a[i]<i\nc=c+1000\nend\nif a[i]>i\nc=c+1\nend\nend\nprint c\n",
+         "4452"},
+        {"for i=1 to 8\na[i]=9-i\nend\na[6]='q'\nc=0\nfor i=1 to 8\nif a[i]>=i\nc=c+1\nend\nend\nprint c\n", nullptr},
         {"t='x'\nc=0\nfor i=1 to 9\nif i>1\nc=c+t\nend\nend\nprint c\n", nullptr},
         // Number functions in the body and in a condition: sqr of a negative, log of 0, degrees for the angles.
         {"s=0\nfor i=1 to 50\nd=i*i+1\ns=s+i/(d*sqr(d))\nend\nprint s\n", nullptr},

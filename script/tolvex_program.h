@@ -552,6 +552,9 @@ struct cFusedLine {
     cFusedOperand b;
     cFusedOperand target;
     std::vector<cFusedStep> expression; // the steps of kExpression
+    // An If's condition of a register or an element alone (1), or compared with a register (2), which the form reads
+    // without the loop over its steps; 0 for any other.
+    int32_t quickCondition = 0;
 };
 // Where a register is read from when the form starts, and written back to when it ends.
 struct cFusedRegister {
