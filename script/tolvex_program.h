@@ -7,6 +7,9 @@
 // aborting the program as the string pool does.
 #include <cmath>
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <memory>
 #include <string>
 #include <string_view>
@@ -155,6 +158,15 @@ struct cScriptArray {
 // printed form names no element of an array.
 [[gnu::always_inline]] inline bool ElementIndex(double number, uint32_t& index) {
     // Whole numbers, by far the commonest indexes, first.
+#if defined(__SSE2__)
+    // The processor's truncation gives 0x80000000 for a number beyond 32 bits or none at all: one conversion and
+    // one comparison take every whole number from 0 to 2147483646.
+    const int32_t whole = _mm_cvttsd_si32(_mm_set_sd(number));
+    if (uint32_t(whole) < 2147483647u && double(whole) == number) {
+        index = uint32_t(whole);
+        return true;
+    }
+#else
     if (number >= 0.0 && number < 2147483647.0) {
         const int32_t whole = int32_t(number);
         if (double(whole) == number) {
@@ -162,6 +174,7 @@ struct cScriptArray {
             return true;
         }
     }
+#endif
     return FractionalElementIndex(number, index);
 }
 
