@@ -419,8 +419,7 @@ struct cStepCount {
 // loop must run the line (nothing has changed but elements made as assignment targets, which hold their own names
 // as an absent element reads), or kStepsWalked when the token walk finished it after a call (its value on top of
 // the value stack). The top value stays in a register of the processor and only the values below it go to memory.
-[[gnu::always_inline]] inline bool QuickNumber(const cBodyOperand& operand, const cScriptFrame& frame,
-                                               double& number) {
+[[gnu::always_inline]] inline bool QuickNumber(const cBodyOperand& operand, const cScriptFrame& frame, double& number) {
     if (operand.slot >= 0) {
         const cScriptValue& value = frame[size_t(operand.slot)];
         number = value.number;

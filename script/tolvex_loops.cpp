@@ -411,7 +411,8 @@ int32_t QuickCondition(const std::vector<cFusedStep>& steps) {
     if (operand && steps.size() == 1) {
         return 1;
     }
-    if (operand && steps.size() == 2 && steps[1].code >= kCodeLessRegister && steps[1].code <= kCodeGreaterEqualRegister) {
+    if (operand && steps.size() == 2 && steps[1].code >= kCodeLessRegister &&
+        steps[1].code <= kCodeGreaterEqualRegister) {
         return 2;
     }
     return 0;
@@ -856,53 +857,58 @@ cScriptLine* RunFusedRounds(cScriptProgram& program, const cFusedLoop& loop, dou
     for (;;) {
         for (const cFusedLine* line = lines; line != last;) {
             const cFusedLine& f = *line;
-            if (Branches && f.op == cFusedLine::kForStart) {
-                // A nested loop's For line: its variable takes the start, and the loop is entered or passed by.
-                double start;
-                if (!ExpressionValue(f, r, start) || !CountSteps(program, steps, nextCheck, f.steps)) {
-                    return f.line;
-                }
-                r[f.target.reg] = start;
-                if (!Again(start, r[f.a.reg], r[f.b.reg])) {
-                    line = lines + f.jump;
-                } else if (f.fillValue) {
-                    if (cScriptLine* resume = RunNestedFill(program, line, r, steps, nextCheck)) {
-                        return resume;
-                    }
-                    line = line + 3; // past the nested loop's End
-                } else if (f.accumulateOperator == 0) {
-                    line = line + 1;
-                } else if (cScriptLine* resume = RunNestedAccumulate(program, line, r, steps, nextCheck)) {
-                    return resume;
-                } else {
-                    line = line + 3; // past the nested loop's End
-                }
-                continue;
-            }
-            if (Branches && f.op == cFusedLine::kForEnd) {
-                if (!CountSteps(program, steps, nextCheck, f.steps)) {
-                    return f.line;
-                }
-                const double step = r[f.b.reg];
-                const double next = r[f.target.reg] + step;
-                r[f.target.reg] = next;
-                line = Again(next, r[f.a.reg], step) ? lines + f.jump : line + 1;
-                continue;
-            }
+            // Every line but an assignment: one test takes the assignments past them.
             if (Branches && f.op < 0 && f.op != cFusedLine::kExpression) {
-                double condition = 0.0;
-                if (f.op == cFusedLine::kIf && !ConditionValue(f, r, condition)) {
-                    return f.line;
+                switch (f.op) {
+                case cFusedLine::kForStart: {
+                    // A nested loop's For line: its variable takes the start, and the loop is entered or passed by.
+                    double start;
+                    if (!ExpressionValue(f, r, start) || !CountSteps(program, steps, nextCheck, f.steps)) {
+                        return f.line;
+                    }
+                    r[f.target.reg] = start;
+                    if (!Again(start, r[f.a.reg], r[f.b.reg])) {
+                        line = lines + f.jump;
+                    } else if (f.fillValue) {
+                        if (cScriptLine* resume = RunNestedFill(program, line, r, steps, nextCheck)) {
+                            return resume;
+                        }
+                        line = line + 3; // past the nested loop's End
+                    } else if (f.accumulateOperator == 0) {
+                        line = line + 1;
+                    } else if (cScriptLine* resume = RunNestedAccumulate(program, line, r, steps, nextCheck)) {
+                        return resume;
+                    } else {
+                        line = line + 3; // past the nested loop's End
+                    }
+                    continue;
                 }
-                if (!CountSteps(program, steps, nextCheck, f.steps)) {
-                    return f.line;
+                case cFusedLine::kForEnd: {
+                    if (!CountSteps(program, steps, nextCheck, f.steps)) {
+                        return f.line;
+                    }
+                    const double step = r[f.b.reg];
+                    const double next = r[f.target.reg] + step;
+                    r[f.target.reg] = next;
+                    line = Again(next, r[f.a.reg], step) ? lines + f.jump : line + 1;
+                    continue;
                 }
-                const bool onward = f.op == cFusedLine::kNothing || (f.op == cFusedLine::kIf && condition != 0.0);
-                if (While && !onward && f.jump > loop.lines.size()) {
-                    return loop.end->next;
+                default: {
+                    double condition = 0.0;
+                    if (f.op == cFusedLine::kIf && !ConditionValue(f, r, condition)) {
+                        return f.line;
+                    }
+                    if (!CountSteps(program, steps, nextCheck, f.steps)) {
+                        return f.line;
+                    }
+                    const bool onward = f.op == cFusedLine::kNothing || (f.op == cFusedLine::kIf && condition != 0.0);
+                    if (While && !onward && f.jump > loop.lines.size()) {
+                        return loop.end->next;
+                    }
+                    line = onward ? line + 1 : lines + f.jump;
+                    continue;
                 }
-                line = onward ? line + 1 : lines + f.jump;
-                continue;
+                }
             }
             ++line;
             if (!Branches && f.op == cFusedLine::kNothing) {

@@ -704,10 +704,10 @@ struct cBodyExpression {
     std::vector<cBodyStep> steps;
     bool elements = false; // reads or assigns elements: their names must fit the text limit
     int32_t quick = kBodyQuickNone;
-    int32_t quickOperator = 0;         // the operator's token kind
+    int32_t quickOperator = 0; // the operator's token kind
     cBodyOperand quickA;
     cBodyOperand quickB;
-    bool quickAssigns = false;         // the value is assigned to quickTarget, or else to the local quickSlot
+    bool quickAssigns = false; // the value is assigned to quickTarget, or else to the local quickSlot
     cScriptValue* quickTarget = nullptr;
     int32_t quickSlot = -1;
 };
