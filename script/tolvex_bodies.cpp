@@ -776,22 +776,22 @@ cScriptLine* RunForm(cScriptProgram& program, cScriptFrame& frame, const cScript
         return function.line;
     }
     const cBodyOperation* const ops = function.form->operations.data();
-    size_t i = 0;
+    const cBodyOperation* at = ops;
     for (;;) {
-        const cBodyOperation& op = ops[i];
+        const cBodyOperation& op = *at;
         if (CountStatement(program, limits, count)) {
             return op.line;
         }
         int32_t outcome = kStepsDone;
         switch (op.code) {
         case kBodyNext:
-            ++i;
+            ++at;
             continue;
         case kBodyExit:
             program.steps = count.steps;
             return nullptr;
         case kBodyElse:
-            i = size_t(op.jump);
+            at = ops + op.jump;
             continue;
         case kBodyIf: {
             double condition;
@@ -799,7 +799,7 @@ cScriptLine* RunForm(cScriptProgram& program, cScriptFrame& frame, const cScript
             if (outcome != kStepsDone) {
                 break;
             }
-            i = condition != 0.0 ? i + 1 : size_t(op.jump);
+            at = condition != 0.0 ? at + 1 : ops + op.jump;
             continue;
         }
         case kBodyWhileEnd:
@@ -810,9 +810,9 @@ cScriptLine* RunForm(cScriptProgram& program, cScriptFrame& frame, const cScript
                 if (program.userBreak) {
                     return const_cast<cScriptLine*>(resume);
                 }
-                i = size_t(resume->formIndex);
+                at = ops + resume->formIndex;
             } else {
-                i = size_t(op.jump);
+                at = ops + op.jump;
             }
             continue;
         case kBodyFor: {
@@ -825,7 +825,7 @@ cScriptLine* RunForm(cScriptProgram& program, cScriptFrame& frame, const cScript
                 break;
             }
             const bool enter = (start < stop && step > 0.0) || (start > stop && step < 0.0) || start == stop;
-            i = enter ? i + 1 : size_t(op.jump);
+            at = enter ? at + 1 : ops + op.jump;
             continue;
         }
         case kBodyForEnd: {
@@ -843,7 +843,7 @@ cScriptLine* RunForm(cScriptProgram& program, cScriptFrame& frame, const cScript
             const double next = variable.number + step;
             variable.SetNumber(next);
             if (!((next < stop && step > 0.0) || (next > stop && step < 0.0) || next == stop)) {
-                ++i;
+                ++at;
                 continue;
             }
             const cScriptLine* forLine = op.line->partner;
@@ -854,9 +854,9 @@ cScriptLine* RunForm(cScriptProgram& program, cScriptFrame& frame, const cScript
                 if (program.userBreak) {
                     return const_cast<cScriptLine*>(resume);
                 }
-                i = size_t(resume->formIndex);
+                at = ops + resume->formIndex;
             } else {
-                i = size_t(op.jump);
+                at = ops + op.jump;
             }
             continue;
         }
@@ -871,7 +871,7 @@ cScriptLine* RunForm(cScriptProgram& program, cScriptFrame& frame, const cScript
             if (outcome != kStepsDone) {
                 break;
             }
-            ++i;
+            ++at;
             continue;
         }
         case kBodyReturn: {
