@@ -743,6 +743,17 @@ cScriptLine* EnterFused(cScriptProgram& program, cScriptFrame& frame, const cScr
     return loop.Waiting() ? loop.loopStart : RunFusedLoop(program, frame, loop);
 }
 
+// A whole number strictly between -2147483647 and 2147483647.
+[[gnu::always_inline]] inline bool WholeWithin32Bits(double number) {
+#if defined(__SSE2__)
+    // The processor's truncation gives 0x80000000 beyond 32 bits: one conversion, one comparison of the range.
+    const int32_t whole = _mm_cvttsd_si32(_mm_set_sd(number));
+    return uint32_t(whole) + 2147483646u <= 4294967292u && double(whole) == number;
+#else
+    return std::fabs(number) < 2147483647.0 && double(int32_t(number)) == number;
+#endif
+}
+
 // Counts one statement; true when the run must stop there (the user break is then set).
 [[gnu::always_inline]] inline bool CountStatement(cScriptProgram& program, const cScriptLimits& limits,
                                                   cStepCount& count) {
@@ -882,8 +893,7 @@ cScriptLine* RunForm(cScriptProgram& program, cScriptFrame& frame, const cScript
             if (outcome == kStepsDone) {
                 // A whole number other than zero within 32 bits is its own whole-number form.
                 // A zero of either sign returns as 0.
-                if (std::fabs(number) < 2147483647.0 && double(int32_t(number)) == number &&
-                    limits.maxTextLength >= 11) {
+                if (WholeWithin32Bits(number) && limits.maxTextLength >= 11) {
                     frame[0].SetNumber(number != 0.0 ? number : 0.0);
                 } else {
                     StoreReturnedNumber(frame, number, limits);
