@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -20,8 +21,11 @@
 #include "gui/requester.h"
 #include "image/rgba_block.h"
 #include "image/scaled_blit.h"
+#include "document/document.h"
+#include "document/frame_composition.h"
 #include "document/multi_project.h"
 #include "panels/internal/panel_window.h"
+#include "playback/remote_control.h"
 #include "shell/canvas_pixel_block.h"
 
 namespace nVideoInPanel {
@@ -52,6 +56,16 @@ constexpr uint32_t kTextLengthPrompt = 30622;
 constexpr uint32_t kTextFixLabel = 30645;
 constexpr uint32_t kTextFixHelp = 30664;
 constexpr uint32_t kTextFixFirst = 30646;
+constexpr uint32_t kTextPercent = 1050;
+constexpr uint32_t kTextLoopHelp = 9530660;
+constexpr uint32_t kTextLoopLabel = 9530640;
+constexpr uint32_t kTextLoopRateLabel = 9530641;
+constexpr uint32_t kTextLoopRateHelp = 9530661;
+constexpr uint32_t kTextLoopRateFirst = 9530673;
+constexpr uint32_t kTextBeforeLabel = 9530642;
+constexpr uint32_t kTextBeforeHelp = 9530662;
+constexpr uint32_t kTextAfterLabel = 9530643;
+constexpr uint32_t kTextAfterHelp = 9530663;
 constexpr uint32_t kTextGrab = 30637;
 constexpr uint32_t kTextGrabHelp = 30658;
 // The grab mode's choices (0, 1, 2) and what its button shows for each.
@@ -63,12 +77,15 @@ const char16_t* const kSection = u"VideoIn";
 constexpr uint32_t kWindowFlags = 0x900000;
 constexpr int32_t kWindowX = 120;
 constexpr int32_t kWindowY = 120;
-constexpr int32_t kControlsWidth = 300;
-constexpr int32_t kPreviewWidth = 200;
-constexpr int32_t kWindowWidth = kControlsWidth + kPreviewWidth;
+// The window's smallest size; the preview takes all but 244 units of its width and 9 of its height.
+constexpr int32_t kWindowWidth = 435;
+constexpr int32_t kWindowHeight = 336;
+constexpr int32_t kControlsWidth = 244;
 constexpr int32_t kLabelWidth = 70;
 constexpr int32_t kRowHeight = 17;
 constexpr int32_t kGap = 3;
+constexpr int32_t kArrowsWidth = 21;
+constexpr int32_t kSeparatorGap = 6;
 // Device, input and mode names are shortened to this many interface units on their buttons.
 constexpr int32_t kNameWidth = 80;
 // The longest mode or device name read from a driver's record.
@@ -91,6 +108,20 @@ struct cGrabSettings {
 cGrabSettings gGrab;
 tGrabHook gGrabHook = nullptr;
 
+// The preview's playback loop (held while the program runs) and the angle the rotation arrows step.
+struct cLoopSettings {
+    bool on = false;
+    int32_t rateKind = 0;
+    int32_t before = 20;
+    int32_t after = 10;
+    cPreviewLoopCounter counter;
+    std::chrono::steady_clock::time_point lastTick{};
+};
+cLoopSettings gLoop;
+int32_t gArrowsAngle = 0;
+constexpr int32_t kLoopRateKinds = 6;
+constexpr int32_t kLoopMaxCount = 999;
+
 // The live preview: a capture of the selected source whose frame callback (on the device's capture thread) converts
 // one delivery into the frame image and marks it ready; the idle callback draws it into the preview gadget and clears
 // the mark. The mark hands the frame image from one thread to the other.
@@ -102,6 +133,9 @@ struct cPreview {
     std::unique_ptr<cRGBABlock> frame;
     std::atomic<int32_t> ready{0};
     bool idleInstalled = false;
+    // Where the last live picture was drawn in the gadget's image (user-interface thread); the loop draws the clip's
+    // frames into the same rectangle.
+    int32_t fitX = 0, fitY = 0, fitWidth = 0, fitHeight = 0;
 };
 cPreview gPreview;
 constexpr int32_t kMaxPreviewDimension = 16384;
@@ -140,11 +174,9 @@ int32_t TakePreviewFrame(const cVideoInFrame* frame, void* user) {
     return 1;
 }
 
-// The latest frame, turned by the rotation and fitted into the preview gadget, centred.
-void DrawPreview(void*) {
-    if (gPreview.ready.load(std::memory_order_acquire) == 0)
-        return;
-    cRGBABlock* target = gWindow != nullptr ? cAIRequester::GetGadgetImage(gWindow, kPreviewArea, false) : nullptr;
+// The latest frame, turned by the rotation and fitted into the preview gadget, centred; the mark is cleared so that
+// the capture thread converts the next delivery.
+void DrawLivePicture(cRGBABlock* target) {
     if (target != nullptr && gPreview.frame) {
         const bool quarter = gGrab.rotation % 180 != 0;
         const int32_t width = quarter ? gPreview.frame->Height() : gPreview.frame->Width();
@@ -152,13 +184,68 @@ void DrawPreview(void*) {
         int32_t fitWidth = 0, fitHeight = 0;
         FitSizeKeepAspect(width, height, 1.0, target->Width(), target->Height(), 1.0, &fitWidth, &fitHeight);
         target->Clear();
+        gPreview.fitX = (target->Width() - fitWidth) / 2;
+        gPreview.fitY = (target->Height() - fitHeight) / 2;
+        gPreview.fitWidth = fitWidth;
+        gPreview.fitHeight = fitHeight;
         if (fitWidth > 0 && fitHeight > 0)
-            gPreview.frame->ScaleToRect(0, target, 0, (target->Width() - fitWidth) / 2,
-                                        (target->Height() - fitHeight) / 2, fitWidth, fitHeight,
+            gPreview.frame->ScaleToRect(0, target, 0, gPreview.fitX, gPreview.fitY, fitWidth, fitHeight,
                                         ((gGrab.rotation % 360) + 360) % 360);
         gWindow->RedrawGadget(kPreviewArea);
     }
     gPreview.ready.store(0, std::memory_order_release);
+}
+
+// One of the clip's frames, composed and scaled into the rectangle of the live picture (or, before any live picture,
+// the clip's own shape fitted into the gadget).
+void DrawClipFrame(cRGBABlock* target, int32_t frame) {
+    cMultiProject* clip = GetCurrentProject();
+    if (target == nullptr || clip == nullptr || clip->mWidth <= 0 || clip->mHeight <= 0)
+        return;
+    if (gPreview.fitWidth <= 0 || gPreview.fitHeight <= 0) {
+        FitSizeKeepAspect(clip->mWidth, clip->mHeight, 1.0, target->Width(), target->Height(), 1.0,
+                          &gPreview.fitWidth, &gPreview.fitHeight);
+        gPreview.fitX = (target->Width() - gPreview.fitWidth) / 2;
+        gPreview.fitY = (target->Height() - gPreview.fitHeight) / 2;
+    }
+    if (gPreview.fitWidth <= 0 || gPreview.fitHeight <= 0)
+        return;
+    cRGBABlock composed(gPreview.fitWidth, gPreview.fitHeight);
+    if (!composed.HasPixels() || ComposeFrameScaled(composed, clip, frame, kComposeWithBackground) == 0)
+        return;
+    target->Clear();
+    composed.ScaleToRect(0, target, 0, gPreview.fitX, gPreview.fitY, gPreview.fitWidth, gPreview.fitHeight, 0);
+    gWindow->RedrawGadget(kPreviewArea);
+}
+
+double CurrentLoopTickRate() {
+    const cRemoteControl* control = nPlayback::CurrentRemoteControl();
+    const cMultiProject* clip = GetCurrentProject();
+    const cStoryboard* document = clip != nullptr ? clip->GetStoryboard() : nullptr;
+    return LoopTickRate(gLoop.rateKind, control != nullptr ? control->GetPlaybackRate() : 0.0,
+                        document != nullptr ? document->GetFrameRate() : 0.0);
+}
+
+// The idle callback of the preview. Without the loop each new frame is drawn; with it, at each tick of the loop's
+// rate, a clip frame or the live picture by the loop's counter (a live tick without a new frame draws nothing).
+void DrawPreview(void*) {
+    cRGBABlock* target = gWindow != nullptr ? cAIRequester::GetGadgetImage(gWindow, kPreviewArea, false) : nullptr;
+    if (!gLoop.on) {
+        if (gPreview.ready.load(std::memory_order_acquire) != 0)
+            DrawLivePicture(target);
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now - gLoop.lastTick < std::chrono::duration<double>(1.0 / CurrentLoopTickRate()))
+        return;
+    gLoop.lastTick = now;
+    const int32_t shown = gLoop.counter.Tick(gLoop.before, gLoop.after);
+    if (shown <= 0) {
+        const cMultiProject* clip = GetCurrentProject();
+        DrawClipFrame(target, std::max((clip != nullptr ? clip->mCurrentFrame : 0) + shown, 0));
+    } else if (gPreview.ready.load(std::memory_order_acquire) != 0) {
+        DrawLivePicture(target);
+    }
 }
 
 void StopPreview() {
@@ -255,9 +342,14 @@ void ShowSelection() {
     cAIRequester::SetStringGadgetText(gWindow, kGrabLengthField, Integer(gGrab.length));
     cAIRequester::SetStringGadgetText(gWindow, kRotationField, Integer(gGrab.rotation));
     cAIRequester::SetStringGadgetText(gWindow, kLevelField, Integer(GetVideoLevel()));
-    for (const int32_t id :
-         {kGrabModeButton, kGrabFixButton, kGrabLengthField, kRotationField, kGrabButton, kLevelField})
+    for (const int32_t id : {kGrabModeButton, kGrabFixButton, kGrabLengthField, kGrabLengthArrows, kRotationField,
+                             kRotationArrows, kGrabButton, kLevelField, kLevelArrows})
         gWindow->EnableGadget(id, present ? 1 : 0);
+    // The loop group works with or without a device.
+    cAIRequester::SelectGadget(gWindow, kLoopCheck, gLoop.on);
+    gWindow->SetGadgetTextIfChanged(kLoopRateButton, Text(kTextLoopRateFirst + uint32_t(gLoop.rateKind)));
+    cAIRequester::SetStringGadgetText(gWindow, kLoopBeforeField, Integer(gLoop.before));
+    cAIRequester::SetStringGadgetText(gWindow, kLoopAfterField, Integer(gLoop.after));
     FollowSelectedSource();
 }
 
@@ -303,6 +395,33 @@ void TakeField(int32_t gadget) {
         else if (gadget == kLevelField)
             SetVideoLevel(FieldNumber(text, GetVideoLevel()));
     }
+    if (gadget == kLoopBeforeField)
+        SetLoopBefore(FieldNumber(cAIRequester::GetGadgetText(gWindow, gadget), gLoop.before));
+    else if (gadget == kLoopAfterField)
+        SetLoopAfter(FieldNumber(cAIRequester::GetGadgetText(gWindow, gadget), gLoop.after));
+    ShowSelection();
+}
+
+// A step of a field's arrows (steps: the drag's count, negative to the left).
+void StepArrows(int32_t arrows, int32_t steps) {
+    if (gWindow == nullptr)
+        return;
+    if (arrows == kLoopBeforeArrows) {
+        SetLoopBefore(int32_t(std::clamp<int64_t>(int64_t(gLoop.before) + steps, 1, kLoopMaxCount)));
+    } else if (arrows == kLoopAfterArrows) {
+        SetLoopAfter(int32_t(std::clamp<int64_t>(int64_t(gLoop.after) + steps, 1, kLoopMaxCount)));
+    } else if (GetCurrentVideoDevice() == nullptr) {
+        return;
+    } else if (arrows == kGrabLengthArrows) {
+        SetGrabLength(int32_t(std::clamp<int64_t>(int64_t(gGrab.length) + steps, 1, kLoopMaxCount)));
+    } else if (arrows == kLevelArrows) {
+        SetVideoLevel(int32_t(std::clamp<int64_t>(int64_t(GetVideoLevel()) + steps, 0, 100)));
+    } else if (arrows == kRotationArrows) {
+        // The angle turns 5 degrees a step; the field shows its quarter turns until the arrows are let go.
+        gArrowsAngle = int32_t((int64_t(gArrowsAngle) + int64_t(steps) * 5) % 360);
+        cAIRequester::SetStringGadgetText(gWindow, kRotationField, Integer(gArrowsAngle / 90 * 90));
+        return;
+    }
     ShowSelection();
 }
 
@@ -313,7 +432,8 @@ void Layout(cAIRequester* window) {
     const int32_t buttonX = area.x + kLabelWidth;
     const int32_t buttonWidth = area.width - kLabelWidth;
     // The live preview fills the rest of the window beside the controls.
-    const cIntRect preview{false, area.x + area.width + kGap, whole.y, whole.width - area.width - kGap, whole.height};
+    const cIntRect preview{false, whole.x + kControlsWidth - 4, whole.y + 4, std::max(whole.width - kControlsWidth, 1),
+                           std::max(whole.height - 9, 1)};
     window->AddInvertedText(kPreviewArea, preview, cWString());
     window->SetGadgetHelp(kPreviewArea, Text(30654), cWString());
     {
@@ -329,6 +449,21 @@ void Layout(cAIRequester* window) {
         window->SetGadgetHelp(button, GetLocalizedText(help), cWString());
         y += kRowHeight + kGap;
     };
+    // A number field with its arrows beside it.
+    auto field = [&](int32_t label, uint32_t labelText, int32_t id, int32_t arrows, uint32_t help, uint32_t unit) {
+        window->AddText(label, cIntRect{false, area.x, y, kLabelWidth, kRowHeight}, GetLocalizedText(labelText));
+        window->AddStringGadget(id, cIntRect{false, buttonX, y, buttonWidth - kArrowsWidth - 2, kRowHeight}, cWString());
+        if (unit != 0)
+            window->SetStringGadgetSuffix(id, Text(unit));
+        window->SetGadgetHelp(id, GetLocalizedText(help), cWString());
+        window->AddGadgetKind14(arrows, cIntRect{false, buttonX + buttonWidth - kArrowsWidth, y, kArrowsWidth, kRowHeight},
+                                cWString());
+        y += kRowHeight + kGap;
+    };
+    auto separator = [&](int32_t id) {
+        window->AddSeparator(id, 0, cIntRect{false, area.x, y + 1, area.width, 4}, cWString());
+        y += kSeparatorGap;
+    };
     row(kDeviceLabel, kTextDeviceLabel, kDeviceButton, kTextDeviceHelp);
     row(kInputLabel, kTextInputLabel, kInputButton, kTextInputHelp);
     row(kModeLabel, kTextModeLabel, kModeButton, kTextModeHelp);
@@ -336,17 +471,23 @@ void Layout(cAIRequester* window) {
                             GetLocalizedText(kTextSettings));
     window->SetGadgetHelp(kSettingsButton, GetLocalizedText(kTextSettingsHelp), cWString());
     y += kRowHeight + kGap;
-    auto field = [&](int32_t label, uint32_t labelText, int32_t id, uint32_t help) {
-        window->AddText(label, cIntRect{false, area.x, y, kLabelWidth, kRowHeight}, GetLocalizedText(labelText));
-        window->AddStringGadget(id, cIntRect{false, buttonX, y, buttonWidth, kRowHeight}, cWString());
-        window->SetGadgetHelp(id, GetLocalizedText(help), cWString());
-        y += kRowHeight + kGap;
-    };
-    field(kLevelLabel, kTextLevelLabel, kLevelField, kTextLevelHelp);
-    field(kRotationLabel, kTextRotationLabel, kRotationField, kTextRotationHelp);
+    separator(107);
+    field(kLevelLabel, kTextLevelLabel, kLevelField, kLevelArrows, kTextLevelHelp, kTextPercent);
+    separator(111);
     row(kGrabModeLabel, kTextGrabModeLabel, kGrabModeButton, kTextGrabModeHelp);
-    field(kGrabLengthLabel, kTextLengthLabel, kGrabLengthField, kTextLengthHelp);
+    field(kGrabLengthLabel, kTextLengthLabel, kGrabLengthField, kGrabLengthArrows, kTextLengthHelp, 0);
+    field(kRotationLabel, kTextRotationLabel, kRotationField, kRotationArrows, kTextRotationHelp, kTextDegrees);
     row(kGrabFixLabel, kTextFixLabel, kGrabFixButton, kTextFixHelp);
+    separator(122);
+    window->AddToggleGadget(kLoopCheck, cIntRect{false, area.x, y, kRowHeight, kRowHeight}, cWString(), gLoop.on);
+    window->SetGadgetHelp(kLoopCheck, Text(kTextLoopHelp), cWString());
+    window->AddText(kLoopLabel, cIntRect{false, area.x + kRowHeight + kGap, y, kLabelWidth, kRowHeight},
+                    Text(kTextLoopLabel));
+    y += kRowHeight + kGap;
+    row(kLoopRateLabel, kTextLoopRateLabel, kLoopRateButton, kTextLoopRateHelp);
+    field(kLoopBeforeLabel, kTextBeforeLabel, kLoopBeforeField, kLoopBeforeArrows, kTextBeforeHelp, 0);
+    field(kLoopAfterLabel, kTextAfterLabel, kLoopAfterField, kLoopAfterArrows, kTextAfterHelp, 0);
+    separator(133);
     window->AddActionButton(kGrabButton, cIntRect{false, buttonX, y, buttonWidth, kRowHeight},
                             GetLocalizedText(kTextGrab));
     window->SetGadgetHelp(kGrabButton, GetLocalizedText(kTextGrabHelp), cWString());
@@ -385,6 +526,15 @@ void Offer(int32_t button) {
         if (const int32_t chosen = gChoose(entries, gGrab.fix); Taken(entries, chosen, gGrab.fix))
             SetGrabFix(chosen);
         ShowSelection();
+    } else if (button == kLoopRateButton) {
+        cWStringList entries;
+        for (int32_t kind = 0; kind < kLoopRateKinds; ++kind)
+            entries.Append(Text(kTextLoopRateFirst + uint32_t(kind)));
+        if (const int32_t chosen = gChoose(entries, gLoop.rateKind); Taken(entries, chosen, gLoop.rateKind))
+            SetLoopRateKind(chosen);
+        ShowSelection();
+    } else if (button == kRotationArrows) {
+        gArrowsAngle = gGrab.rotation;
     }
 }
 
@@ -424,9 +574,20 @@ int64_t PanelEvent(cAIRequester* window, uint32_t code, void* data) {
             else if (pointer->gadget == kGrabButton)
                 GrabWithPanelSettings();
             else if (pointer->gadget == kGrabLengthField || pointer->gadget == kRotationField ||
-                     pointer->gadget == kLevelField)
+                     pointer->gadget == kLevelField || pointer->gadget == kLoopBeforeField ||
+                     pointer->gadget == kLoopAfterField)
                 TakeField(pointer->gadget);
+            else if (pointer->gadget == kLoopCheck)
+                SetLoopOn(!gLoop.on);
+            else if (pointer->gadget == kRotationArrows && GetCurrentVideoDevice() != nullptr) {
+                SetGrabRotation(gArrowsAngle / 90 * 90);
+                ShowSelection();
+            }
         }
+        break;
+    case kEventDragStep:
+        if (const auto* pointer = static_cast<const cAIPointerEvent*>(data); pointer != nullptr)
+            StepArrows(pointer->gadget, int32_t(std::clamp<int64_t>(pointer->value, -100000, 100000)));
         break;
     default:
         break;
@@ -439,8 +600,7 @@ void CreateWindow() {
         return;
     // The preview lets go of its capture whenever the program stops the feeds, and takes the source up again after.
     SetVideoFeedObserver({&StopPreview, &FollowSelectedSource});
-    const int32_t height = 10 * (kRowHeight + kGap);
-    cAIRequester* window = CreateRequester(cIntRect{false, gGrab.winX, gGrab.winY, kWindowWidth, height}, kWindowFlags,
+    cAIRequester* window = CreateRequester(cIntRect{false, gGrab.winX, gGrab.winY, kWindowWidth, kWindowHeight}, kWindowFlags,
                                            GetLocalizedText(kTextTitle), PanelEvent);
     if (window == nullptr)
         return;
@@ -645,6 +805,52 @@ int32_t GetGrabRotation() {
 
 void SetGrabRotation(int32_t degrees) {
     gGrab.rotation = (degrees / 90 * 90) % 360;
+}
+
+bool IsLoopOn() {
+    return gLoop.on;
+}
+
+void SetLoopOn(bool on) {
+    if (on && !gLoop.on) {
+        gLoop.counter.Restart(gLoop.before);
+        gLoop.lastTick = {};
+    }
+    gLoop.on = on;
+    if (gWindow != nullptr)
+        cAIRequester::SelectGadget(gWindow, kLoopCheck, on);
+}
+
+int32_t GetLoopRateKind() {
+    return gLoop.rateKind;
+}
+
+void SetLoopRateKind(int32_t kind) {
+    gLoop.rateKind = kind >= 0 && kind < kLoopRateKinds ? kind : 0;
+}
+
+int32_t GetLoopBefore() {
+    return gLoop.before;
+}
+
+void SetLoopBefore(int32_t count) {
+    gLoop.before = std::clamp(count, 1, kLoopMaxCount);
+}
+
+int32_t GetLoopAfter() {
+    return gLoop.after;
+}
+
+void SetLoopAfter(int32_t count) {
+    gLoop.after = std::clamp(count, 1, kLoopMaxCount);
+}
+
+double LoopTickRate(int32_t kind, double playbackRate, double clipRate) {
+    static constexpr double kShares[kLoopRateKinds] = {1.0, 0.5, 0.25, 1.0, 0.5, 0.25};
+    if (kind < 0 || kind >= kLoopRateKinds)
+        return 25.0;
+    const double rate = (kind < 3 ? playbackRate : clipRate) * kShares[kind];
+    return rate > 0.0 ? rate : 25.0;
 }
 
 void SetVideoLevel(int32_t percent) {
