@@ -21,6 +21,7 @@
 #include "document/neighbours.h"
 #include "formats/video_in_driver.h"
 #include "foundation/user_interaction.h"
+#include "foundation/wide_string.h"
 #include "gui/modal_loop.h"
 #include "image/pixel_conversion.h"
 #include "image/rgba_block.h"
@@ -31,10 +32,14 @@
 #include "script/command_dispatcher.h"
 #include "script/command_table.h"
 #include "script/video_out_feed.h"
+#include "shell/desktop_services.h"
 
 namespace {
 
 constexpr uint32_t kTextNoVideoDevice = 30625;
+// The feedback sounds of a grab.
+constexpr int32_t kGrabbedSound = 1;
+constexpr int32_t kNothingGrabbedSound = 2;
 
 // The selected driver's device (the input) and format (the mode), when it has that format.
 bool SelectedFormat(cVideoInDriver*& driver, int32_t& input, int32_t& mode, cVideoInFormat& format) {
@@ -381,9 +386,11 @@ cRGBABlock* GrabVideoFrame(cVideoInDriver* driver, int32_t input, int32_t mode, 
     driver->StopCapture(driver, client);
     std::lock_guard guard(grab.lock);
     if (grab.deliveries == 0) {
+        PlayFeedbackSound(kNothingGrabbedSound);
         delete grab.image;
         return nullptr;
     }
+    PlayFeedbackSound(kGrabbedSound);
     return grab.image;
 }
 
@@ -420,7 +427,9 @@ void ApplyFieldFix(cRGBABlock& image, int32_t fixMode) {
 cRGBABlock* GrabVideoFrameDirect(cVideoInDriver* driver) {
     if (driver == nullptr || driver->version <= 1 || driver->GrabStill == nullptr)
         return nullptr;
-    return static_cast<cRGBABlock*>(driver->GrabStill(driver, 0));
+    auto* image = static_cast<cRGBABlock*>(driver->GrabStill(driver, 0));
+    PlayFeedbackSound(image != nullptr ? kGrabbedSound : kNothingGrabbedSound);
+    return image;
 }
 
 } // namespace nVideoInput
@@ -466,6 +475,18 @@ cRGBABlock* Rotated(cRGBABlock* image, int32_t rotation) {
     return turned;
 }
 
+// A grab that brought no frame (the device could not start, or delivered nothing in time, as an unplugged camera
+// does) is named to the user; the clip keeps the grabs made before it.
+void SayNothingGrabbed(cVideoInDriver* driver) {
+    const char* name = driver->GetDeviceName != nullptr ? driver->GetDeviceName(driver, GetVideoInput()) : nullptr;
+    const cWString device = name != nullptr ? MultiByteToWString(std::string(name, strnlen(name, 1024)).c_str(), 1)
+                                            : cWString(u"?");
+    nBase::nUserInteraction::WarningDefaultButton(cWString::Format(
+        u"The video device \"%ls\" delivered no frame (it may have been unplugged): this grab added nothing, and "
+        u"the frames grabbed before stay in the clip.",
+        device.Text()));
+}
+
 // The counter of the layers that grabs into a new layer make ("Video-1", "Video-2", ...).
 int32_t gGrabLayerCounter = 1;
 constexpr uint32_t kTextGrabLayerName = 30620;
@@ -501,7 +522,12 @@ void GrabForScript(int32_t mode, int32_t length) {
     cVideoInDriver* driver = DeviceToGrabFrom();
     if (driver == nullptr)
         return;
-    PlaceGrab(GrabVideoFrame(driver, GetVideoInput(), GetVideoMode()), mode, length);
+    cRGBABlock* image = GrabVideoFrame(driver, GetVideoInput(), GetVideoMode());
+    if (image == nullptr) {
+        SayNothingGrabbed(driver);
+        return;
+    }
+    PlaceGrab(image, mode, length);
 }
 
 void GrabWithPanelSettings() {
@@ -517,8 +543,10 @@ void GrabWithPanelSettings() {
         if (image != nullptr)
             ApplyFieldFix(*image, nVideoInPanel::GetFieldFixMode());
     }
-    if (image == nullptr)
+    if (image == nullptr) {
+        SayNothingGrabbed(driver);
         return;
+    }
     PlaceGrab(Rotated(image, nVideoInPanel::GetGrabRotation()), nVideoInPanel::GetGrabMode(),
               nVideoInPanel::GetGrabLength());
 }
