@@ -23,6 +23,7 @@
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
 #include "gui/modal_loop.h"
+#include "gui/requester.h"
 #include "image/pixel_conversion.h"
 #include "image/rgba_block.h"
 #include "mainwindow/panel_toggles.h"
@@ -310,6 +311,23 @@ void RestorePlayerClipImage() {
     FlushVideoListeners();
 }
 
+// Around a stop of the video feeds the video-out keyer is off (an output keying over the live input would key over a
+// picture that is gone) and the toolkit's windows are told that there is no source; when the feeds start they are
+// told the new one and the keyer comes on again.
+void VideoFeedsStopped() {
+    SendVideoKeyOff();
+    BroadcastVideoSource(kNoVideoSource, 0, 0);
+}
+
+void VideoFeedsStarted() {
+    const int32_t device = GetVideoDeviceIndex();
+    if (device < 0 || GetCurrentVideoDevice() == nullptr)
+        BroadcastVideoSource(kNoVideoSource, 0, 0);
+    else
+        BroadcastVideoSource(device, GetVideoInput(), GetVideoMode());
+    ResendVideoKeyer();
+}
+
 // The video output window reports its opening and closing to the panel toggles.
 void VideoOutPanelOpenState(bool open) {
     if (open)
@@ -555,6 +573,7 @@ void GrabWithPanelSettings() {
 
 void InstallVideoInputLink() {
     nVideoDevice::InstallHooks(&gDriverVideoInput);
+    SetVideoFeedObserver({&VideoFeedsStopped, &VideoFeedsStarted});
     SetCommandHandler("cv_grab", &CvGrab);
     SetCommandHandler("cv_videodevice", &CvVideoDevice);
     nVideoInPanel::SetOpenStateHook(&VideoInPanelOpenState);

@@ -34,6 +34,7 @@
 #include "script/command_dispatcher.h"
 #include "platform/testing/temp_folder.h"
 #include "script/command_table.h"
+#include "script/video_out_feed.h"
 #include "shell/desktop_services.h"
 
 namespace {
@@ -412,6 +413,61 @@ TEST_F(VideoInputLink, ThePanelsGrabFollowsItsModeLengthAndRotation) {
     nVideoInPanel::SetGrabMode(nVideoInPanel::kGrabAppend);
     nVideoInPanel::SetGrabLength(1);
     nVideoInPanel::SetGrabRotation(0);
+    Plugin().Close();
+}
+
+// An output that keeps the key texts it is sent.
+std::vector<std::string> gVideoInputLinkKeyTexts;
+int64_t KeyListenerOpen(cVideoListener*, int32_t, int32_t) {
+    return 1;
+}
+int64_t KeyListenerClose(cVideoListener*) {
+    return 1;
+}
+int64_t KeyListenerKeyState(cVideoListener*, const char* text, const char*) {
+    gVideoInputLinkKeyTexts.emplace_back(text);
+    return 1;
+}
+
+// A restart of the feeds (the device's settings, a new source) switches the video-out keyer off for the moment and on
+// again over the source, and the open video input panel's preview lets go of its capture and takes it up again.
+TEST_F(VideoInputLink, ARestartOfTheFeedsTakesTheKeyerAndThePreviewAlong) {
+    ASSERT_NE(Plugin().handle, nullptr) << dlerror();
+    ASSERT_NO_FATAL_FAILURE(Plugin().Open());
+    cVideoListener listener;
+    std::memset(&listener, 0, sizeof listener);
+    listener.name = "Key output";
+    listener.width = 64;
+    listener.height = 48;
+    listener.Open = &KeyListenerOpen;
+    listener.Close = &KeyListenerClose;
+    listener.SendKeyState = &KeyListenerKeyState;
+    ASSERT_EQ(RegisterVideoListener(&listener), 1);
+    SetVideoListenerOpen("Key output", true);
+    SetVideoFeedAndKeyer(true, true);
+    SelectVideoSource(0, 1, 0);
+    nVideoInPanel::OpenVideoInPanel();
+    EXPECT_TRUE(nVideoInPanel::IsPreviewCapturing());
+
+    gVideoInputLinkKeyTexts.clear();
+    StopVideoFeeds();
+    EXPECT_FALSE(nVideoInPanel::IsPreviewCapturing());
+    EXPECT_TRUE(IsVideoKeyerOn());
+    StartVideoFeeds();
+    EXPECT_TRUE(nVideoInPanel::IsPreviewCapturing());
+    EXPECT_EQ(gVideoInputLinkKeyTexts, (std::vector<std::string>{"Enable KeyOff ", "Enable KeyOn 0 1 0 "}));
+
+    // With the keyer off the outputs hear nothing of a restart.
+    SetVideoKeyer(false);
+    gVideoInputLinkKeyTexts.clear();
+    RestartVideoFeeds();
+    EXPECT_TRUE(gVideoInputLinkKeyTexts.empty());
+    EXPECT_TRUE(nVideoInPanel::IsPreviewCapturing());
+    nVideoInPanel::DeleteVideoInPanel();
+    SetVideoFeedAndKeyer(false, false);
+    ShutDownVideoFeed();
+    SelectVideoSource(0, 0, 0);
+    StopVideoFeeds();
     Plugin().Close();
 }
 

@@ -585,6 +585,14 @@ int64_t PanelEvent(cAIRequester* window, uint32_t code, void* data) {
             }
         }
         break;
+    // The program's video feeds stopped (no source), or started over a source: the preview lets go of its capture,
+    // or takes the selected source up again.
+    case kEventNoVideoSource:
+        StopPreview();
+        break;
+    case kEventVideoSource:
+        FollowSelectedSource();
+        break;
     case kEventDragStep:
         if (const auto* pointer = static_cast<const cAIPointerEvent*>(data); pointer != nullptr)
             StepArrows(pointer->gadget, int32_t(std::clamp<int64_t>(pointer->value, -100000, 100000)));
@@ -598,8 +606,6 @@ int64_t PanelEvent(cAIRequester* window, uint32_t code, void* data) {
 void CreateWindow() {
     if (gWindow != nullptr)
         return;
-    // The preview lets go of its capture whenever the program stops the feeds, and takes the source up again after.
-    SetVideoFeedObserver({&StopPreview, &FollowSelectedSource});
     cAIRequester* window = CreateRequester(cIntRect{false, gGrab.winX, gGrab.winY, kWindowWidth, kWindowHeight}, kWindowFlags,
                                            GetLocalizedText(kTextTitle), PanelEvent);
     if (window == nullptr)
