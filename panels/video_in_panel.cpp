@@ -1,7 +1,6 @@
 #include "panels/video_in_panel.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -25,8 +24,8 @@
 #include "document/frame_composition.h"
 #include "document/multi_project.h"
 #include "panels/internal/panel_window.h"
+#include "panels/live_preview.h"
 #include "playback/remote_control.h"
-#include "shell/canvas_pixel_block.h"
 
 namespace nVideoInPanel {
 
@@ -122,100 +121,33 @@ int32_t gArrowsAngle = 0;
 constexpr int32_t kLoopRateKinds = 6;
 constexpr int32_t kLoopMaxCount = 999;
 
-// The live preview: a capture of the selected source whose frame callback (on the device's capture thread) converts
-// one delivery into the frame image and marks it ready; the idle callback draws it into the preview gadget and clears
-// the mark. The mark hands the frame image from one thread to the other.
-struct cPreview {
-    cVideoInDriver* driver = nullptr;
-    cCaptureClient* client = nullptr;
-    int32_t input = -1;
-    int32_t mode = -1;
-    std::unique_ptr<cRGBABlock> frame;
-    std::atomic<int32_t> ready{0};
-    bool idleInstalled = false;
-    // Where the last live picture was drawn in the gadget's image (user-interface thread); the loop draws the clip's
-    // frames into the same rectangle.
-    int32_t fitX = 0, fitY = 0, fitWidth = 0, fitHeight = 0;
-};
-cPreview gPreview;
-constexpr int32_t kMaxPreviewDimension = 16384;
-
-int32_t TakePreviewFrame(const cVideoInFrame* frame, void* user) {
-    auto* preview = static_cast<cPreview*>(user);
-    if (frame == nullptr || preview == nullptr || preview->ready.load(std::memory_order_acquire) != 0)
-        return 1;
-    const bool field = frame->field == 1 || frame->field == 2;
-    const int64_t rows = int64_t(frame->height) * (field ? 2 : 1);
-    if (frame->width <= 0 || rows <= 0 || frame->width > kMaxPreviewDimension || rows > kMaxPreviewDimension)
-        return 0;
-    if (!preview->frame || preview->frame->Width() != frame->width || preview->frame->Height() != rows) {
-        preview->frame.reset(new (std::nothrow) cRGBABlock(frame->width, int32_t(rows)));
-        if (!preview->frame || !preview->frame->HasPixels()) {
-            preview->frame.reset();
-            return 0;
-        }
-    }
-    cVideoFrameDescription description;
-    description.width = frame->width;
-    description.rowsDelivered = frame->height;
-    description.fieldNumber = frame->field;
-    description.bytesPerPixel = frame->bytesPerPixel;
-    description.rowStride = frame->stride;
-    description.pixelFormat = frame->pixelKind;
-    description.pixels = frame->pixels;
-    description.alphaStride = frame->alphaStride;
-    description.alpha = frame->alpha;
-    description.alphaB = frame->alphaB;
-    description.fieldA = frame->fieldA;
-    description.fieldB = frame->fieldB;
-    description.fieldOrder = frame->fieldOrder;
-    ConvertVideoFrame(preview->frame.get(), &description);
-    preview->ready.store(1, std::memory_order_release);
-    return 1;
-}
-
-// The latest frame, turned by the rotation and fitted into the preview gadget, centred; the mark is cleared so that
-// the capture thread converts the next delivery.
-void DrawLivePicture(cRGBABlock* target) {
-    if (target != nullptr && gPreview.frame) {
-        const bool quarter = gGrab.rotation % 180 != 0;
-        const int32_t width = quarter ? gPreview.frame->Height() : gPreview.frame->Width();
-        const int32_t height = quarter ? gPreview.frame->Width() : gPreview.frame->Height();
-        int32_t fitWidth = 0, fitHeight = 0;
-        FitSizeKeepAspect(width, height, 1.0, target->Width(), target->Height(), 1.0, &fitWidth, &fitHeight);
-        target->Clear();
-        gPreview.fitX = (target->Width() - fitWidth) / 2;
-        gPreview.fitY = (target->Height() - fitHeight) / 2;
-        gPreview.fitWidth = fitWidth;
-        gPreview.fitHeight = fitHeight;
-        if (fitWidth > 0 && fitHeight > 0)
-            gPreview.frame->ScaleToRect(0, target, 0, gPreview.fitX, gPreview.fitY, fitWidth, fitHeight,
-                                        ((gGrab.rotation % 360) + 360) % 360);
-        gWindow->RedrawGadget(kPreviewArea);
-    }
-    gPreview.ready.store(0, std::memory_order_release);
+// The live preview of the selected source, attached to the preview gadget while the panel is open.
+cLivePreview* Preview() {
+    return gWindow != nullptr ? FindLivePreview(gWindow, kPreviewArea) : nullptr;
 }
 
 // One of the clip's frames, composed and scaled into the rectangle of the live picture (or, before any live picture,
 // the clip's own shape fitted into the gadget).
-void DrawClipFrame(cRGBABlock* target, int32_t frame) {
+void DrawClipFrame(cLivePreview& preview, int32_t frame) {
     cMultiProject* clip = GetCurrentProject();
+    cRGBABlock* target = preview.Target();
     if (target == nullptr || clip == nullptr || clip->mWidth <= 0 || clip->mHeight <= 0)
         return;
-    if (gPreview.fitWidth <= 0 || gPreview.fitHeight <= 0) {
-        FitSizeKeepAspect(clip->mWidth, clip->mHeight, 1.0, target->Width(), target->Height(), 1.0,
-                          &gPreview.fitWidth, &gPreview.fitHeight);
-        gPreview.fitX = (target->Width() - gPreview.fitWidth) / 2;
-        gPreview.fitY = (target->Height() - gPreview.fitHeight) / 2;
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    preview.PictureRect(&x, &y, &width, &height);
+    if (x == 0 && y == 0 && width == target->Width() && height == target->Height()) {
+        FitSizeKeepAspect(clip->mWidth, clip->mHeight, 1.0, target->Width(), target->Height(), 1.0, &width, &height);
+        x = (target->Width() - width) / 2;
+        y = (target->Height() - height) / 2;
     }
-    if (gPreview.fitWidth <= 0 || gPreview.fitHeight <= 0)
+    if (width <= 0 || height <= 0)
         return;
-    cRGBABlock composed(gPreview.fitWidth, gPreview.fitHeight);
+    cRGBABlock composed(width, height);
     if (!composed.HasPixels() || ComposeFrameScaled(composed, clip, frame, kComposeWithBackground) == 0)
         return;
     target->Clear();
-    composed.ScaleToRect(0, target, 0, gPreview.fitX, gPreview.fitY, gPreview.fitWidth, gPreview.fitHeight, 0);
-    gWindow->RedrawGadget(kPreviewArea);
+    composed.ScaleToRect(0, target, 0, x, y, width, height, 0);
+    preview.Redraw();
 }
 
 double CurrentLoopTickRate() {
@@ -226,13 +158,13 @@ double CurrentLoopTickRate() {
                         document != nullptr ? document->GetFrameRate() : 0.0);
 }
 
-// The idle callback of the preview. Without the loop each new frame is drawn; with it, at each tick of the loop's
-// rate, a clip frame or the live picture by the loop's counter (a live tick without a new frame draws nothing).
-void DrawPreview(void*) {
-    cRGBABlock* target = gWindow != nullptr ? cAIRequester::GetGadgetImage(gWindow, kPreviewArea, false) : nullptr;
+// The preview's idle callback, the panel's variant of a live preview. Without the loop each new frame is drawn,
+// turned by the rotation; with it, at each tick of the loop's rate, a clip frame or the live picture by the loop's
+// counter (a live tick without a new frame draws nothing).
+void DrawPreview(cLivePreview& preview) {
+    preview.SetRotation(gGrab.rotation);
     if (!gLoop.on) {
-        if (gPreview.ready.load(std::memory_order_acquire) != 0)
-            DrawLivePicture(target);
+        preview.DrawNewFrame();
         return;
     }
     const auto now = std::chrono::steady_clock::now();
@@ -242,47 +174,30 @@ void DrawPreview(void*) {
     const int32_t shown = gLoop.counter.Tick(gLoop.before, gLoop.after);
     if (shown <= 0) {
         const cMultiProject* clip = GetCurrentProject();
-        DrawClipFrame(target, std::max((clip != nullptr ? clip->mCurrentFrame : 0) + shown, 0));
-    } else if (gPreview.ready.load(std::memory_order_acquire) != 0) {
-        DrawLivePicture(target);
+        DrawClipFrame(preview, std::max((clip != nullptr ? clip->mCurrentFrame : 0) + shown, 0));
+    } else {
+        preview.DrawNewFrame();
     }
 }
 
 void StopPreview() {
-    if (gPreview.client != nullptr && gPreview.driver != nullptr && gPreview.driver->StopCapture != nullptr)
-        gPreview.driver->StopCapture(gPreview.driver, gPreview.client);
-    gPreview.client = nullptr;
-    gPreview.driver = nullptr;
-    gPreview.input = gPreview.mode = -1;
-    if (gPreview.idleInstalled) {
-        RemoveIdleCallback(cCallbackFunctor{&DrawPreview, nullptr, nullptr});
-        gPreview.idleInstalled = false;
-    }
-    // The capture has stopped: the frame is this thread's again.
-    gPreview.ready.store(0, std::memory_order_release);
+    if (gWindow != nullptr)
+        RemoveLivePreview(gWindow, kPreviewArea);
 }
 
 // The preview follows the selected source while the panel is open.
 void FollowSelectedSource() {
     cVideoInDriver* driver = GetCurrentVideoDevice();
-    const bool open = gWindow != nullptr && gWindow->mOpen;
-    if (!open || driver == nullptr || driver->StartCapture == nullptr || driver->StopCapture == nullptr ||
-        driver->GetDeviceName == nullptr || driver->GetDeviceName(driver, GetVideoInput()) == nullptr) {
+    if (gWindow == nullptr || !gWindow->mOpen || driver == nullptr) {
         StopPreview();
         return;
     }
-    if (gPreview.client != nullptr && gPreview.driver == driver && gPreview.input == GetVideoInput() &&
-        gPreview.mode == GetVideoMode())
+    if (const cLivePreview* preview = Preview();
+        preview != nullptr && preview->Shows(driver, GetVideoInput(), GetVideoMode()))
         return;
-    StopPreview();
-    gPreview.client = driver->StartCapture(driver, GetVideoInput(), GetVideoMode(), &TakePreviewFrame, &gPreview);
-    if (gPreview.client == nullptr)
-        return;
-    gPreview.driver = driver;
-    gPreview.input = GetVideoInput();
-    gPreview.mode = GetVideoMode();
-    AddIdleCallback(cCallbackFunctor{&DrawPreview, nullptr, nullptr}, true);
-    gPreview.idleInstalled = true;
+    if (cLivePreview* preview =
+            AddLivePreview(gWindow, kPreviewArea, GetVideoDeviceIndex(), GetVideoInput(), GetVideoMode(), gGrab.rotation))
+        preview->SetIdle(&DrawPreview);
 }
 
 int32_t PopupEntries(const cWStringList& entries, int32_t current) {
@@ -725,7 +640,7 @@ void ShowSettings() {
     // A device shows its settings while it captures; the panel holds a capture of the selection for as long as they
     // show, as its live picture would.
     cCaptureClient* client = nullptr;
-    if (gPreview.client == nullptr && driver->StartCapture != nullptr && driver->StopCapture != nullptr)
+    if (!IsPreviewCapturing() && driver->StartCapture != nullptr && driver->StopCapture != nullptr)
         client = driver->StartCapture(driver, GetVideoInput(), GetVideoMode(), &IgnoreFrame, nullptr);
     ShowVideoDeviceSettings();
     if (client != nullptr)
@@ -761,7 +676,8 @@ void DeleteVideoInPanel() {
 }
 
 bool IsPreviewCapturing() {
-    return gPreview.client != nullptr;
+    const cLivePreview* preview = Preview();
+    return preview != nullptr && preview->Capturing();
 }
 
 cAIRequester* GetVideoInPanelWindow() {
