@@ -59,17 +59,9 @@ protected:
     // Waits for a window to appear over the picture before the key: its box.
     // The box of the camera's colour inside the panel.
     static cBox CameraBox(const cWindowPicture& picture, const cBox& panel) {
-        cBox box;
-        for (int32_t y = panel.top; y <= panel.bottom; ++y)
-            for (int32_t x = panel.left; x <= panel.right; ++x)
-                if (IsWithinStep(picture.At(x, y), kCameraColour, 4)) {
-                    box.left = std::min(box.left, x);
-                    box.right = std::max(box.right, x);
-                    box.top = std::min(box.top, y);
-                    box.bottom = std::max(box.bottom, y);
-                    ++box.count;
-                }
-        return box;
+        return BoxWhere(picture.width, panel.top, panel.bottom + 1, [&](int32_t x, int32_t y) {
+            return x >= panel.left && x <= panel.right && IsWithinStep(picture.At(x, y), kCameraColour, 4);
+        });
     }
     // A drag on a field's arrows (a point of the panel, from its top left corner): the arrows put the pointer back
     // after each step, so each nudge of 4 pixels (to the right for a positive count) is about one step.

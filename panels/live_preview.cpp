@@ -1,6 +1,8 @@
 #include "panels/live_preview.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <map>
 #include <new>
 #include <utility>
@@ -41,6 +43,15 @@ bool cLivePreview::Start(cVideoInDriver* driver, int32_t input, int32_t mode) {
     mDriver = driver;
     mInput = input;
     mMode = mode;
+    cVideoInFormat format;
+    std::memset(&format, 0, sizeof format);
+    mShapeWidth = mShapeHeight = 0;
+    if (driver->GetFormat != nullptr && driver->GetFormat(driver, input, mode, &format) != 0 && format.width > 0 &&
+        format.height > 0 && format.width <= kLargestPreviewedSide && format.height <= kLargestPreviewedSide) {
+        const double aspect = format.pixelAspect > 0.01 && format.pixelAspect < 100.0 ? format.pixelAspect : 1.0;
+        mShapeWidth = format.width;
+        mShapeHeight = std::max(int32_t(std::lround(format.height * aspect)), 1);
+    }
     AddIdleCallback(cCallbackFunctor{&cLivePreview::RunIdle, this, nullptr}, true);
     mIdleInstalled = true;
     return true;
@@ -94,8 +105,10 @@ bool cLivePreview::DrawNewFrame() {
     if (drawn) {
         const int32_t turn = ((mRotation % 360) + 360) % 360;
         const bool quarter = turn % 180 != 0;
-        const int32_t width = quarter ? mFrame->Height() : mFrame->Width();
-        const int32_t height = quarter ? mFrame->Width() : mFrame->Height();
+        const int32_t shapeWidth = mShapeWidth > 0 ? mShapeWidth : mFrame->Width();
+        const int32_t shapeHeight = mShapeHeight > 0 ? mShapeHeight : mFrame->Height();
+        const int32_t width = quarter ? shapeHeight : shapeWidth;
+        const int32_t height = quarter ? shapeWidth : shapeHeight;
         FitSizeKeepAspect(width, height, 1.0, target->Width(), target->Height(), 1.0, &mFitWidth, &mFitHeight);
         mFitX = (target->Width() - mFitWidth) / 2;
         mFitY = (target->Height() - mFitHeight) / 2;

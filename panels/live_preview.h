@@ -2,7 +2,8 @@
 // Live previews: the picture of a capture device shown in a gadget of a toolkit window. A preview holds a capture of
 // one device, input and mode; its frame callback (on the device's capture thread) converts the first delivery after
 // each redraw into the preview's frame image and marks it new, and an idle callback draws the newest frame, turned by
-// the rotation and fitted into the gadget keeping its shape, centred, and clears the mark. The mark is the only value
+// the rotation and fitted into the gadget keeping the mode's shape (its width and its height scaled by its pixel
+// aspect ratio; the frame's own size for a mode that gives none), centred, and clears the mark. The mark is the only value
 // the two threads share; the frame image belongs to the capture thread while the mark is clear and to the
 // user-interface thread while it is set. User-interface thread only, apart from the frame callback.
 #include <atomic>
@@ -60,6 +61,8 @@ private:
     std::atomic<int32_t> mNew{0};
     bool mIdleInstalled = false;
     int32_t mFitX = 0, mFitY = 0, mFitWidth = 0, mFitHeight = 0;
+    // The mode's picture shape; 0 when the mode gives no size.
+    int32_t mShapeWidth = 0, mShapeHeight = 0;
 };
 
 // Attaches a live preview to a button gadget of a window: the gadget gets an image area of its size inside a

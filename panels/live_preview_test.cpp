@@ -18,11 +18,13 @@ const char* PreviewCameraName(cVideoInDriver*, int32_t index) {
     static const char* const kNames[] = {"Bench", "Broken"};
     return index >= 0 && index < 2 ? kNames[index] : nullptr;
 }
+// Its mode is 4 x 2 pixels of aspect 1.5: a picture of 4 x 3.
 int32_t PreviewCameraFormat(cVideoInDriver*, int32_t, int32_t format, cVideoInFormat* out) {
     if (format != 0)
         return 0;
     out->width = 4;
     out->height = 2;
+    out->pixelAspect = 1.5;
     return 1;
 }
 VideoInFrameCallback gPreviewCallback = nullptr;
@@ -110,7 +112,7 @@ TEST_F(LivePreviewTest, OnlyAnOfferedSourceThatStartsGetsAPreview) {
     }
 }
 
-// The newest frame fills the picture rectangle, fitted and centred in the gadget's image inside its border; a
+// The newest frame fills the picture rectangle, the mode's shape fitted and centred in the gadget's image inside its border; a
 // delivery before the last one was drawn is not taken; removing the preview stops its capture.
 TEST_F(LivePreviewTest, DrawsTheNewestFrameFittedAndTurnedAndStopsWhenRemoved) {
     cLivePreview* preview = AddLivePreview(mWindow, kButton, 0, 0, 0, 0);
@@ -131,10 +133,12 @@ TEST_F(LivePreviewTest, DrawsTheNewestFrameFittedAndTurnedAndStopsWhenRemoved) {
     EXPECT_TRUE(preview->HasNewFrame());
     EXPECT_TRUE(preview->DrawNewFrame());
     EXPECT_FALSE(preview->HasNewFrame());
-    // 4 x 2 in 80 x 40: the whole image.
+    // The 4 x 3 picture in 80 x 40: its full height, centred.
     int32_t x = 0, y = 0, w = 0, h = 0;
     preview->PictureRect(&x, &y, &w, &h);
-    EXPECT_EQ(w, 2 * h);
+    EXPECT_EQ(h, 40);
+    EXPECT_NEAR(w, 53, 1);
+    EXPECT_EQ(x, (80 - w) / 2);
     EXPECT_EQ(PixelAt(*image, image->Width() / 2, image->Height() / 2), red);
 
     // A quarter turn stands the picture on its side: the sides of the gadget stay empty.
@@ -142,7 +146,8 @@ TEST_F(LivePreviewTest, DrawsTheNewestFrameFittedAndTurnedAndStopsWhenRemoved) {
     DeliverColour(blue);
     EXPECT_TRUE(preview->DrawNewFrame());
     preview->PictureRect(&x, &y, &w, &h);
-    EXPECT_EQ(h, 2 * w);
+    EXPECT_EQ(h, 40);
+    EXPECT_EQ(w, 30);
     EXPECT_GT(x, 0);
     EXPECT_EQ(PixelAt(*image, image->Width() / 2, image->Height() / 2), blue);
     EXPECT_EQ(PixelAt(*image, 1, image->Height() / 2) >> 24, 0u);
