@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "formats/video_in_driver.h"
+#include "gui/button.h"
 #include "gui/interface_scale.h"
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
@@ -23,6 +24,16 @@ constexpr int32_t kLargestPreviewedSide = 16384;
 std::map<std::pair<const cAIRequester*, int32_t>, std::unique_ptr<cLivePreview>>& AttachedPreviews() {
     static std::map<std::pair<const cAIRequester*, int32_t>, std::unique_ptr<cLivePreview>> previews;
     return previews;
+}
+
+// A gadget that goes (by itself or with its window) takes its preview along.
+void ForgetPreviewOfRemovedGadget(void* argument) {
+    auto& previews = AttachedPreviews();
+    for (auto entry = previews.begin(); entry != previews.end(); ++entry)
+        if (entry->second.get() == argument) {
+            previews.erase(entry);
+            return;
+        }
 }
 } // namespace
 
@@ -181,6 +192,10 @@ cLivePreview* AddLivePreview(cAIRequester* window, int32_t gadget, int32_t devic
         return nullptr;
     cLivePreview* attached = preview.get();
     AttachedPreviews()[{window, gadget}] = std::move(preview);
+    if (cAIButton* button = cAIRequester::FindGadget(window, gadget); button->mDestroyCallback == nullptr) {
+        button->mDestroyCallback = &ForgetPreviewOfRemovedGadget;
+        button->mDestroyArgument = attached;
+    }
     return attached;
 }
 
@@ -191,5 +206,14 @@ cLivePreview* FindLivePreview(cAIRequester* window, int32_t gadget) {
 }
 
 void RemoveLivePreview(cAIRequester* window, int32_t gadget) {
-    AttachedPreviews().erase({window, gadget});
+    auto& previews = AttachedPreviews();
+    const auto found = previews.find({window, gadget});
+    if (found == previews.end())
+        return;
+    if (cAIButton* button = IsRequesterValid(window) ? cAIRequester::FindGadget(window, gadget) : nullptr;
+        button != nullptr && button->mDestroyCallback == &ForgetPreviewOfRemovedGadget) {
+        button->mDestroyCallback = nullptr;
+        button->mDestroyArgument = nullptr;
+    }
+    previews.erase(found);
 }

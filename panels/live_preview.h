@@ -73,5 +73,6 @@ cLivePreview* AddLivePreview(cAIRequester* window, int32_t gadget, int32_t devic
                              int32_t rotation);
 // The preview of a gadget, or null.
 cLivePreview* FindLivePreview(cAIRequester* window, int32_t gadget);
-// Removes the gadget's preview: its capture stops and its images are freed.
+// Removes the gadget's preview: its capture stops and its images are freed. A gadget that is deleted (alone or with
+// its window) removes its preview the same way.
 void RemoveLivePreview(cAIRequester* window, int32_t gadget);

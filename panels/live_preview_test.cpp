@@ -155,6 +155,18 @@ TEST_F(LivePreviewTest, DrawsTheNewestFrameFittedAndTurnedAndStopsWhenRemoved) {
     RemoveLivePreview(mWindow, kButton);
     EXPECT_EQ(FindLivePreview(mWindow, kButton), nullptr);
     EXPECT_EQ(gPreviewCaptures, 0);
+
+    // A gadget deleted with its preview, or its window, takes the preview along.
+    ASSERT_NE(AddLivePreview(mWindow, kButton, 0, 0, 0, 0), nullptr);
+    EXPECT_TRUE(cAIRequester::DeleteGadget(mWindow, kButton));
+    EXPECT_EQ(FindLivePreview(mWindow, kButton), nullptr);
+    EXPECT_EQ(gPreviewCaptures, 0);
+    mWindow->AddActionButton(kButton, cIntRect{false, 0, 0, 82, 42}, cWString());
+    ASSERT_NE(AddLivePreview(mWindow, kButton, 0, 0, 0, 0), nullptr);
+    delete mWindow;
+    EXPECT_EQ(FindLivePreview(mWindow, kButton), nullptr);
+    EXPECT_EQ(gPreviewCaptures, 0);
+    mWindow = nullptr;
 }
 
 } // namespace
