@@ -15,6 +15,7 @@
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
 #include "gui/interface_scale.h"
+#include "gui/interface_text.h"
 #include "gui/menu.h"
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
@@ -219,21 +220,10 @@ void Refused() {
     nBase::nUserInteraction::WarningDefaultButton(GetLocalizedText(kTextNoVideoDevice));
 }
 
-// The name on a button, its middle replaced by "..." until it fits the width.
-cWString Shortened(const cWString& name) {
-    const std::u16string text(name.Text(), size_t(name.Length()));
-    // About six units a character: the names are cut by count, which is what a fixed budget of units comes to.
-    const size_t fits = size_t(kNameWidth - 5) / 6;
-    if (text.size() <= fits)
-        return name;
-    const size_t keep = (fits - 3) / 2;
-    const std::u16string shortened = text.substr(0, keep) + u"..." + text.substr(text.size() - keep);
-    return cWString(shortened.c_str());
-}
 
 cWString CurrentEntryText(const cWStringList& entries, int32_t current) {
     if (current >= 0 && current < entries.Count())
-        return Shortened(entries[current]);
+        return ShortenTextToWidth(entries[current], kNameWidth);
     return GetLocalizedText(kTextNoDevice);
 }
 
@@ -536,6 +526,16 @@ void CreateWindow() {
 }
 
 } // namespace
+
+cWString ShortenTextToWidth(const cWString& text, int32_t width) {
+    std::u16string shortened(text.Text(), size_t(text.Length()));
+    const int32_t room = UiScale(width - 5);
+    while (shortened.size() > 5 && MeasureText(shortened.c_str(), int32_t(shortened.size())) > room) {
+        const size_t keep = (shortened.size() - 5) / 2;
+        shortened = shortened.substr(0, keep) + u"..." + shortened.substr(shortened.size() - keep);
+    }
+    return cWString(shortened.c_str());
+}
 
 cWStringList ListVideoDevices(int32_t* current) {
     cWStringList entries;

@@ -6,6 +6,7 @@
 // it. The settings persist in the configuration section "VideoIn". User-interface thread only.
 #include <cstdint>
 
+#include "foundation/wide_string.h"
 #include "foundation/wide_string_list.h"
 
 class cAIRequester;
@@ -131,6 +132,10 @@ void DeleteVideoInPanel();
 cAIRequester* GetVideoInPanelWindow();
 // Whether the open panel's live preview holds a capture of the selected source.
 bool IsPreviewCapturing();
+
+// The text as a button of the width (interface units) shows it: while it is wider than width - 5 its middle is
+// replaced by "...", keeping (length - 5) / 2 characters at each end.
+cWString ShortenTextToWidth(const cWString& text, int32_t width);
 
 // The entries of the three lists as the buttons offer them: the devices are text 30621 (no device) followed by every
 // registered driver's name; the inputs are the selected driver's device names; the modes the texts of the selected

@@ -17,6 +17,8 @@
 #include "foundation/internal/text_test_support.h"
 #include "foundation/user_interaction.h"
 #include "gui/button.h"
+#include "gui/interface_scale.h"
+#include "gui/interface_text.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/requester.h"
 #include "platform/testing/scoped_env.h"
@@ -138,7 +140,7 @@ TEST_F(VideoInPanelTest, TheButtonsOfferTheDriversDevicesAndModesAndTakeTheChoic
     nVideoInPanel::OpenVideoInPanel();
     ASSERT_TRUE(nVideoInPanel::IsVideoInPanelOpen());
     EXPECT_EQ(gOpenStates, std::vector<bool>{true});
-    EXPECT_EQ(Shown(nVideoInPanel::kDeviceButton), "Two cameras");
+    EXPECT_EQ(Shown(nVideoInPanel::kDeviceButton), AsString(nVideoInPanel::ShortenTextToWidth(u"Two cameras", 80)));
     EXPECT_EQ(Shown(nVideoInPanel::kInputButton), "Front");
     EXPECT_EQ(Shown(nVideoInPanel::kModeButton), "16 X 8");
     const std::string none = AsString(GetLocalizedText(30621));
@@ -186,7 +188,7 @@ TEST_F(VideoInPanelTest, TheButtonsOfferTheDriversDevicesAndModesAndTakeTheChoic
         EXPECT_EQ(GetVideoMode(), test.mode) << test.name;
         EXPECT_EQ(gWarnings, test.warned ? std::vector<std::string>{refused} : std::vector<std::string>{}) << test.name;
     }
-    EXPECT_EQ(Shown(nVideoInPanel::kDeviceButton), "Two cameras");
+    EXPECT_EQ(Shown(nVideoInPanel::kDeviceButton), AsString(nVideoInPanel::ShortenTextToWidth(u"Two cameras", 80)));
     EXPECT_EQ(Shown(nVideoInPanel::kModeButton), "16 X 8");
     // Entries that name nothing are refused, whoever asks for them.
     struct cRefused {
@@ -418,6 +420,38 @@ TEST(VideoInPreviewLoop, ShowsTheClipFramesBeforeTheLiveTicks) {
     };
     for (const cRate& rate : rates)
         EXPECT_EQ(nVideoInPanel::LoopTickRate(rate.kind, rate.playback, rate.clip), rate.expected) << rate.kind;
+}
+
+// Names too wide for their button lose their middle, a few characters at a time, until they fit.
+TEST_F(VideoInPanelTest, NamesAreShortenedInTheMiddleToTheirButtonsWidth) {
+    ASSERT_TRUE(InitTextRenderer());
+    const int32_t room = UiScale(80 - 5);
+    struct cCase {
+        const char16_t* text;
+        bool shortened;
+    } cases[] = {
+        {u"Front", false},
+        {u"USB Video Class camera of the left stand, 1920 X 1080 30.00 YUYV", true},
+        {u"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", true},
+    };
+    for (const cCase& test : cases) {
+        const std::u16string text(test.text);
+        const cWString shown = nVideoInPanel::ShortenTextToWidth(cWString(test.text), 80);
+        const std::u16string result(shown.Text(), size_t(shown.Length()));
+        SCOPED_TRACE(AsString(shown));
+        if (!test.shortened) {
+            EXPECT_EQ(result, text);
+            continue;
+        }
+        EXPECT_LE(MeasureText(result.c_str(), int32_t(result.size())), room);
+        const size_t dots = result.find(u"...");
+        ASSERT_NE(dots, std::u16string::npos);
+        // The same number of characters of the start and of the end are kept.
+        const size_t kept = result.size() - dots - 3;
+        EXPECT_EQ(dots, kept);
+        EXPECT_EQ(result.substr(0, dots), text.substr(0, dots));
+        EXPECT_EQ(result.substr(dots + 3), text.substr(text.size() - kept));
+    }
 }
 
 TEST(VideoInRotation, IsKeptToQuarterTurnsWithItsSign) {
