@@ -511,7 +511,9 @@ int64_t PanelEvent(cAIRequester* window, uint32_t code, void* data) {
 void CreateWindow() {
     if (gWindow != nullptr)
         return;
-    cAIRequester* window = CreateRequester(cIntRect{false, gGrab.winX, gGrab.winY, kWindowWidth, kWindowHeight}, kWindowFlags,
+    // The stored size, never below the smallest.
+    const int32_t width = std::max(gGrab.winW, kWindowWidth), height = std::max(gGrab.winH, kWindowHeight);
+    cAIRequester* window = CreateRequester(cIntRect{false, gGrab.winX, gGrab.winY, width, height}, kWindowFlags,
                                            GetLocalizedText(kTextTitle), PanelEvent);
     if (window == nullptr)
         return;

@@ -470,7 +470,8 @@ TEST_F(VideoInPanelTest, TheSettingsAreReadWithTheirLimitsAndWrittenBack) {
     cScopedEnv home{"XDG_CONFIG_HOME", folder.Path() + "/xdg"};
     WriteTestFile(folder.Path() + "/install/Default Config/config.ini",
                   "[VideoIn]\nVideoGrab=0\nsgVideoINGrabMode=2\nsgVideoINGrabFix=3\nsgRotation=100\n"
-                  "VideoDevNum=0\nVideoDevInput=1\nVideoDevMode=0\nVideoDevOverlay=1\nDisplay=on\n");
+                  "VideoDevNum=0\nVideoDevInput=1\nVideoDevMode=0\nVideoDevOverlay=1\nDisplay=on\n"
+                  "WIN_W=500\nWIN_H=200\n");
     std::filesystem::create_directories(folder.Path() + "/root");
     cConfigManager::Get()->Initialise(PathOf(folder.Path() + "/install"), Wide(folder.Path() + "/root"));
     RegisterVideoDevice(&mDriver);
@@ -484,6 +485,10 @@ TEST_F(VideoInPanelTest, TheSettingsAreReadWithTheirLimitsAndWrittenBack) {
     EXPECT_EQ(GetVideoOverlay(), 1);
     EXPECT_TRUE(nVideoInPanel::IsVideoInPanelOpen());
     EXPECT_EQ(Shown(nVideoInPanel::kInputButton), "Back");
+    // The stored size, but never lower than the panel's smallest.
+    const cIntRect inner = nVideoInPanel::GetVideoInPanelWindow()->GetRect(0);
+    EXPECT_EQ(inner.width, 500);
+    EXPECT_EQ(inner.height, 336);
 
     nVideoInPanel::SetGrabLength(7);
     nVideoInPanel::CloseVideoInPanel();
@@ -498,6 +503,8 @@ TEST_F(VideoInPanelTest, TheSettingsAreReadWithTheirLimitsAndWrittenBack) {
     EXPECT_EQ(stored(u"VideoDevInput"), "1");
     EXPECT_EQ(stored(u"Display"), "OFF");
     EXPECT_NE(stored(u"WIN_X"), "<absent>");
+    EXPECT_EQ(stored(u"WIN_W"), "500");
+    EXPECT_EQ(stored(u"WIN_H"), "336");
     cConfigManager::Destroy();
     SetVideoOverlay(0);
     nVideoInPanel::SetGrabMode(nVideoInPanel::kGrabAppend);
