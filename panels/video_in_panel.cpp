@@ -15,6 +15,7 @@
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
 #include "gui/interface_scale.h"
+#include "gui/layout_rect.h"
 #include "gui/interface_text.h"
 #include "gui/menu.h"
 #include "gui/modal_loop.h"
@@ -74,7 +75,11 @@ constexpr uint32_t kTextModeShown[3] = {30690, 30618, 30617};
 
 const char16_t* const kSection = u"VideoIn";
 
-constexpr uint32_t kWindowFlags = 0x900000;
+// Dockable, collapsible and sizable.
+constexpr uint32_t kWindowFlags = 0x900040;
+// The toolkit asks for the smallest size, and says when new bounds are in place and the gadgets can be made again.
+constexpr uint32_t kEventSizeLimits = 107;
+constexpr uint32_t kEventRemoveGadgets = 123;
 constexpr int32_t kWindowX = 120;
 constexpr int32_t kWindowY = 120;
 // The window's smallest size; the preview takes all but 244 units of its width and 9 of its height.
@@ -457,6 +462,29 @@ int64_t PanelEvent(cAIRequester* window, uint32_t code, void* data) {
     case kEventCloseAsked:
         window->Close();
         return 0;
+    // A resize stores the new rectangle and makes the gadgets again for it: the preview area takes the new size.
+    case kEventBounds:
+        if (const auto* rect = static_cast<const cAILayoutRect*>(data)) {
+            StopPreview();
+            cAIRequester::BeginUpdate(window);
+            cAIRequester::RemoveAllGadgets(window);
+            window->SetBounds(rect->x, rect->y, rect->width, rect->height);
+            cAIRequester::EndUpdate(window);
+        }
+        break;
+    case kEventSizeLimits:
+        if (auto* rect = static_cast<cAILayoutRect*>(data)) {
+            rect->width = std::max(rect->width, UiScale(kWindowWidth));
+            rect->height = std::max(rect->height, UiScale(kWindowHeight));
+        }
+        break;
+    case kEventRemoveGadgets:
+        if (gWindow == window) {
+            Layout(window);
+            RememberPlace(window);
+            ShowSelection();
+        }
+        break;
     case kEventOpened:
         if (!gCreating && gOpenState != nullptr)
             gOpenState(true);

@@ -19,6 +19,7 @@
 #include "gui/button.h"
 #include "gui/interface_scale.h"
 #include "gui/interface_text.h"
+#include "gui/layout_rect.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/requester.h"
 #include "platform/testing/scoped_env.h"
@@ -373,6 +374,31 @@ TEST_F(VideoInPanelTest, TheArrowsStepTheirFieldsWithinTheirLimits) {
     nVideoInPanel::SetGrabLength(1);
     nVideoInPanel::SetLoopBefore(20);
     nVideoInPanel::SetLoopAfter(10);
+}
+
+// A resize keeps to the smallest size, makes the gadgets again with the preview taking the new room, and the preview
+// captures on.
+TEST_F(VideoInPanelTest, AResizeGivesThePreviewTheNewRoom) {
+    RegisterVideoDevice(&mDriver);
+    nVideoInPanel::OpenVideoInPanel();
+    cAIRequester* window = nVideoInPanel::GetVideoInPanelWindow();
+    cAILayoutRect small(0, 0, 100, 100, 0x10);
+    window->SendEvent(107, &small);
+    EXPECT_EQ(small.width, UiScale(435));
+    EXPECT_EQ(small.height, UiScale(336));
+    int32_t width = 0, height = 0;
+    cAIRequester::GetGadgetSize(window, nVideoInPanel::kPreviewArea, &width, &height);
+    cAILayoutRect larger(window->mX + window->mInnerLeft, window->mY + window->mInnerTop, window->mInnerWidth + 100,
+                         window->mInnerHeight + 60, 0);
+    window->SendEvent(105, &larger);
+    ASSERT_EQ(nVideoInPanel::GetVideoInPanelWindow(), window);
+    int32_t widthAfter = 0, heightAfter = 0;
+    cAIRequester::GetGadgetSize(window, nVideoInPanel::kPreviewArea, &widthAfter, &heightAfter);
+    EXPECT_EQ(widthAfter, width + 100);
+    EXPECT_EQ(heightAfter, height + 60);
+    EXPECT_NE(cAIRequester::FindGadget(window, nVideoInPanel::kGrabButton), nullptr);
+    EXPECT_TRUE(nVideoInPanel::IsPreviewCapturing());
+    EXPECT_EQ(gCaptures, 1);
 }
 
 // The loop's check box and rate button, with or without a device.
