@@ -25,6 +25,7 @@
 #include "document/document.h"
 #include "document/frame_composition.h"
 #include "document/multi_project.h"
+#include "panels/internal/panel_resize.h"
 #include "panels/internal/panel_window.h"
 #include "panels/live_preview.h"
 #include "playback/remote_control.h"
@@ -466,17 +467,12 @@ int64_t PanelEvent(cAIRequester* window, uint32_t code, void* data) {
     case kEventBounds:
         if (const auto* rect = static_cast<const cAILayoutRect*>(data)) {
             StopPreview();
-            cAIRequester::BeginUpdate(window);
-            cAIRequester::RemoveAllGadgets(window);
-            window->SetBounds(rect->x, rect->y, rect->width, rect->height);
-            cAIRequester::EndUpdate(window);
+            TakeNewBounds(window, *rect);
         }
         break;
     case kEventSizeLimits:
-        if (auto* rect = static_cast<cAILayoutRect*>(data)) {
-            rect->width = std::max(rect->width, UiScale(kWindowWidth));
-            rect->height = std::max(rect->height, UiScale(kWindowHeight));
-        }
+        if (auto* rect = static_cast<cAILayoutRect*>(data))
+            KeepToSmallestSize(*rect, kWindowWidth, kWindowHeight);
         break;
     case kEventRemoveGadgets:
         if (gWindow == window) {
