@@ -1,6 +1,7 @@
 #include "image/sinc_sampling.h"
 
 #include <cmath>
+#include <vector>
 
 #include "foundation/system_info.h"
 #include "image/internal/sinc_kernels.h"
@@ -146,6 +147,113 @@ template <eEdge tX, eEdge tY> cRGBAPixel SampleLanczosRule(const cRGBABlock* ima
     return FinishLanczos(summed, bilinear.a);
 }
 
+// The column sums of a row of Lanczos windows that share their rows: entry c is column c's sum over the rows, each
+// row's pixel times its weight added in row order from zero (B, G, R, A), which is what SumWindowAvx2 sums first for
+// every column of a window; the sums are made when a window first needs them and kept for the rest of the row.
+class cLanczosColumnSums {
+public:
+    cLanczosColumnSums(const cRGBABlock* image, const cAxisTaps& rows, int32_t width) : mRows(rows.count) {
+        for (int32_t r = 0; r < rows.count; ++r) {
+            mRowStart[r] = image->Row(rows.index[r]);
+            mRowWeight[r] = rows.weight[r];
+        }
+        thread_local std::vector<float> sums;
+        thread_local std::vector<uint8_t> made;
+        if (sums.size() < 4 * size_t(width))
+            sums.resize(4 * size_t(width));
+        made.assign(size_t(width), 0);
+        mSums = sums.data();
+        mMade = made.data();
+    }
+
+    // The weighted sum of a window's columns, column by column in order, from the columns' sums.
+    __attribute__((target("avx2"))) __m128 Window(const cAxisTaps& columns) {
+        const int32_t count = columns.count;
+        if (count > 0 && columns.index[count - 1] == columns.index[0] + count - 1)
+            Make(columns.index[0], columns.index[count - 1]);
+        else
+            for (int32_t c = 0; c < count; ++c)
+                Make(columns.index[c], columns.index[c]);
+        __m128 total = _mm_setzero_ps();
+        for (int32_t c = 0; c < count; ++c)
+            total = _mm_add_ps(total,
+                               _mm_mul_ps(_mm_set1_ps(columns.weight[c]), _mm_loadu_ps(mSums + 4 * columns.index[c])));
+        return total;
+    }
+
+private:
+    // The sums of columns first .. last not made yet: two neighbouring columns to a register, an odd one alone.
+    __attribute__((target("avx2"))) void Make(int32_t first, int32_t last) {
+        for (int32_t c = first; c <= last; ++c) {
+            if (mMade[c] != 0)
+                continue;
+            if (c < last && mMade[c + 1] == 0) {
+                __m256 pair = _mm256_setzero_ps();
+                for (int32_t r = 0; r < mRows; ++r) {
+                    const __m128i two = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(mRowStart[r] + c));
+                    pair = _mm256_add_ps(
+                        pair, _mm256_mul_ps(_mm256_set1_ps(mRowWeight[r]), _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(two))));
+                }
+                _mm256_storeu_ps(mSums + 4 * c, pair);
+                mMade[c] = mMade[c + 1] = 1;
+                ++c;
+                continue;
+            }
+            __m128 sum = _mm_setzero_ps();
+            for (int32_t r = 0; r < mRows; ++r)
+                sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(mRowWeight[r]), nBilinear::PixelToFloats(mRowStart[r][c])));
+            _mm_storeu_ps(mSums + 4 * c, sum);
+            mMade[c] = 1;
+        }
+    }
+
+    const cRGBAPixel* mRowStart[kLanczosTaps];
+    float mRowWeight[kLanczosTaps];
+    int32_t mRows;
+    float* mSums = nullptr;
+    uint8_t* mMade = nullptr;
+};
+
+// SampleLanczosRule at (xs[i], y) for every i: the rows of the windows and their weights are found once, and each
+// column's sum over them is made once for the row (the same single-precision operations in the same order as the
+// read of one position, so the same bytes). Without the vector path, each position is read alone.
+template <eEdge tX, eEdge tY>
+void SampleLanczosRowRule(const cRGBABlock* image, const double* xs, double y, double blend, cRGBAPixel* out,
+                          int32_t count) {
+    const int32_t s = LanczosWidthIndex(blend);
+    const int32_t hw = gLanczosHalfWidth[s];
+    int32_t iy = 0;
+    int32_t py = 0;
+    if (count <= 0)
+        return;
+    if (!nSampling::Usable(image) || !nOS::UseSSE() || !HasWindowAvx2() ||
+        !LanczosAxis(y - 8.5, image->mHeight, tY, &iy, &py)) {
+        for (int32_t i = 0; i < count; ++i)
+            out[i] = SampleLanczosRule<tX, tY>(image, xs[i], y, blend);
+        return;
+    }
+    cAxisTaps rows;
+    ResolveTaps(iy, gLanczosWeights[s][py], 8 - hw, 7 + hw, image->mHeight, tY, &rows);
+    cLanczosColumnSums sums(image, rows, image->mWidth);
+    for (int32_t i = 0; i < count; ++i) {
+        const double x = xs[i];
+        const cRGBAPixel bilinear = BilinearOfRule<tX, tY>(image, x, y);
+        if (bilinear.a < 2) {
+            out[i] = bilinear;
+            continue;
+        }
+        int32_t ix = 0;
+        int32_t px = 0;
+        if (!LanczosAxis(x - 8.5, image->mWidth, tX, &ix, &px)) {
+            out[i] = nSampling::kClear;
+            continue;
+        }
+        cAxisTaps columns;
+        ResolveTaps(ix, gLanczosWeights[s][px], 8 - hw, 7 + hw, image->mWidth, tX, &columns);
+        out[i] = FinishLanczos(LimitRounded(sums.Window(columns)), bilinear.a);
+    }
+}
+
 } // namespace
 
 void BuildLanczosTable() {
@@ -210,6 +318,31 @@ cRGBAPixel SampleLanczosTileX(const cRGBABlock* image, double x, double y, doubl
 
 cRGBAPixel SampleLanczosTileY(const cRGBABlock* image, double x, double y, double blend) {
     return SampleLanczosRule<kEdgeClear, kEdgeTile>(image, x, y, blend);
+}
+
+void SampleLanczosRow(const cRGBABlock* image, const double* xs, double y, double blend, cRGBAPixel* out,
+                      int32_t count) {
+    SampleLanczosRowRule<kEdgeClear, kEdgeClear>(image, xs, y, blend, out, count);
+}
+
+void SampleLanczosClampRow(const cRGBABlock* image, const double* xs, double y, double blend, cRGBAPixel* out,
+                           int32_t count) {
+    SampleLanczosRowRule<kEdgeClamp, kEdgeClamp>(image, xs, y, blend, out, count);
+}
+
+void SampleLanczosTileRow(const cRGBABlock* image, const double* xs, double y, double blend, cRGBAPixel* out,
+                          int32_t count) {
+    SampleLanczosRowRule<kEdgeTile, kEdgeTile>(image, xs, y, blend, out, count);
+}
+
+void SampleLanczosTileXRow(const cRGBABlock* image, const double* xs, double y, double blend, cRGBAPixel* out,
+                           int32_t count) {
+    SampleLanczosRowRule<kEdgeTile, kEdgeClear>(image, xs, y, blend, out, count);
+}
+
+void SampleLanczosTileYRow(const cRGBABlock* image, const double* xs, double y, double blend, cRGBAPixel* out,
+                           int32_t count) {
+    SampleLanczosRowRule<kEdgeClear, kEdgeTile>(image, xs, y, blend, out, count);
 }
 
 const double* BlackmanWeightRow(int32_t phase) {
