@@ -143,8 +143,21 @@ bool RunAutoPaintStep(cAutoPaintTool* tool, bool paint) {
     return true;
 }
 
+bool SameDrawingShown(const cAutoPaintTool* tool, int32_t frame) {
+    const cMultiProject* clip = tool->layer->mClip;
+    int32_t a = 0, b = 0;
+    bool reversed = false;
+    if (!cLayer::ResolveFrame(clip, tool->layer, frame, &a, &reversed) ||
+        !cLayer::ResolveFrame(clip, tool->layer, tool->currentFrame, &b, &reversed)) {
+        return false;
+    }
+    return tool->layer->GetSourceFrame(a) == tool->layer->GetSourceFrame(b);
+}
+
+} // namespace
+
 // The piece of the image inside the box of its non-zero pixels, drawn over the canvas where it lies.
-void DrawOpaquePart(cHudContext* overlay, const cRGBABlock& image, double opacity) {
+void DrawOpaqueOverCanvas(cHudContext* overlay, const cRGBABlock& image, double opacity) {
     int32_t left = image.Width(), top = image.Height(), right = -1, bottom = -1;
     for (int32_t y = 0; y < image.Height(); ++y) {
         const cRGBAPixel* row = image.Row(y);
@@ -166,19 +179,6 @@ void DrawOpaquePart(cHudContext* overlay, const cRGBABlock& image, double opacit
     const double x0 = left, y0 = top, x1 = right + 1, y1 = bottom + 1;
     overlay->DrawWarpedImage(piece, {x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, opacity);
 }
-
-bool SameDrawingShown(const cAutoPaintTool* tool, int32_t frame) {
-    const cMultiProject* clip = tool->layer->mClip;
-    int32_t a = 0, b = 0;
-    bool reversed = false;
-    if (!cLayer::ResolveFrame(clip, tool->layer, frame, &a, &reversed) ||
-        !cLayer::ResolveFrame(clip, tool->layer, tool->currentFrame, &b, &reversed)) {
-        return false;
-    }
-    return tool->layer->GetSourceFrame(a) == tool->layer->GetSourceFrame(b);
-}
-
-} // namespace
 
 cAutoPaintUndo::cAutoPaintUndo(const cAutoPaintTool* tool, const cPassState& stateBefore,
                                nInkweave::cARAPData2* grid, bool opensPass)
@@ -363,9 +363,9 @@ void AutoPaintPreview(cPaintContext* ctx, const cPenEvent&, int32_t flags) {
         Mask8FillCallback(&whole, 255);
         tool->preview->Clear();
         tool->grid->WarpImage(tool->referenceScribbles, &whole, tool->preview, kAutoPaintNearest);
-        DrawOpaquePart(ctx->clipAlias, *tool->preview, tool->scribblesOpacity);
+        DrawOpaqueOverCanvas(ctx->clipAlias, *tool->preview, tool->scribblesOpacity);
     }
     if (tool->contentOpacity != 0 && tool->deformedDrawing != nullptr) {
-        DrawOpaquePart(ctx->clipAlias, *tool->deformedDrawing, tool->contentOpacity);
+        DrawOpaqueOverCanvas(ctx->clipAlias, *tool->deformedDrawing, tool->contentOpacity);
     }
 }

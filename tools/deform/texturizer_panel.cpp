@@ -1,0 +1,317 @@
+// The texturizer's panel: the texture and the frame being worked on, the registration toggle, the grid's square size,
+// rigidity, scale and auto-scale, the pins and their clearing, the opacity of the texture's preview, the grid's
+// opacity and colour, the outlines, and the skip, reset and apply buttons. Typed and dragged values are clamped to
+// their ranges; every change the canvas shows redraws the clip view.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "config/localisation.h"
+#include "document/layer.h"
+#include "document/layer_scribbles.h"
+#include "document/multi_project.h"
+#include "gui/requester.h"
+#include "gui/string_gadget.h"
+#include "tools/brushes/internal/panel_rows.h"
+#include "tools/deform/deformation_tool.h"
+#include "tools/deform/grid_panel_rows.h"
+#include "tools/framework/paint_context.h"
+
+using namespace nPanelRows;
+using namespace nGridPanelRows;
+
+namespace {
+
+constexpr int32_t kTexturizerPanelHeight = 261;
+
+constexpr uint32_t kTextTexturizerTitle = 11061000;
+constexpr uint32_t kTextTexturizerTexture = 11061001;
+constexpr uint32_t kTextTexturizerFrame = 11061002;
+constexpr uint32_t kTextTexturizerRegistration = 11061003;
+constexpr uint32_t kTextTexturizerSquareSize = 11061004;
+constexpr uint32_t kTextTexturizerRigidity = 11061005;
+constexpr uint32_t kTextTexturizerScale = 11061006;
+constexpr uint32_t kTextTexturizerAutoScale = 11061007;
+constexpr uint32_t kTextTexturizerContent = 11061008;
+constexpr uint32_t kTextTexturizerGrid = 11061009;
+constexpr uint32_t kTextTexturizerOutlines = 11061010;
+constexpr uint32_t kTextTexturizerApply = 11061011;
+constexpr uint32_t kTextTexturizerReset = 11061012;
+constexpr uint32_t kTextTexturizerSkip = 11061013;
+constexpr uint32_t kTextTexturizerPins = 11061032;
+constexpr uint32_t kHelpTexturizerTexture = 11061019;
+constexpr uint32_t kHelpTexturizerFrame = 11061020;
+constexpr uint32_t kHelpTexturizerRegistration = 11061021;
+constexpr uint32_t kHelpTexturizerSquareSize = 11061022;
+constexpr uint32_t kHelpTexturizerRigidity = 11061023;
+constexpr uint32_t kHelpTexturizerScale = 11061024;
+constexpr uint32_t kHelpTexturizerAutoScale = 11061025;
+constexpr uint32_t kHelpTexturizerContent = 11061026;
+constexpr uint32_t kHelpTexturizerGrid = 11061027;
+constexpr uint32_t kHelpTexturizerOutlines = 11061028;
+constexpr uint32_t kHelpTexturizerSkip = 11061029;
+constexpr uint32_t kHelpTexturizerReset = 11061030;
+constexpr uint32_t kHelpTexturizerApply = 11061031;
+constexpr uint32_t kHelpTexturizerPinCount = 11061033;
+constexpr uint32_t kHelpTexturizerClearPins = 11061034;
+
+cTexturizerTool* PanelTexturizerTool(cAIRequester* panel) {
+    return AsTexturizerTool(static_cast<cTool*>(cAIRequester::GetUserData(panel)));
+}
+
+void RedrawTexturizerClip() {
+    GetMainPaintContext().RequestRedraw();
+}
+
+void LayOutTexturizerPanel(cAIRequester* panel, const cTexturizerTool* tool) {
+    const cGridDisplay& d = tool->params.display;
+    const int32_t full = cGridPanelLayout::FullWidth(), half = cGridPanelLayout::HalfWidth();
+    cGridPanelLayout row(panel);
+    row.Label(kTexturizerTextureLabel, kTextTexturizerTexture, Text(kHelpTexturizerTexture));
+    row.ShownField(kTexturizerTexture, kFieldX, kWideWidth, Text(kHelpTexturizerTexture));
+    row.Next();
+    row.Label(kTexturizerFrameLabel, kTextTexturizerFrame, Text(kHelpTexturizerFrame));
+    row.ShownField(kTexturizerFrame, kFieldX, kFieldWidth, Text(kHelpTexturizerFrame));
+    row.Next();
+    row.Separator(kTexturizerSeparatorFrame);
+    row.Label(kTexturizerRegistrationLabel, kTextTexturizerRegistration, Text(kHelpTexturizerRegistration));
+    row.Toggle(kTexturizerRegistration, kButtonX, d.locked == 0, Text(kHelpTexturizerRegistration));
+    row.Next();
+    row.Separator(kTexturizerSeparatorRegistration);
+    row.ValueRow(kTexturizerSquareSizeLabel, kTextTexturizerSquareSize, kTexturizerSquareSize,
+                 kTexturizerSquareSizeDrag, false, Text(kHelpTexturizerSquareSize));
+    row.Next();
+    row.ValueRow(kTexturizerRigidityLabel, kTextTexturizerRigidity, kTexturizerRigidity, kTexturizerRigidityDrag, true,
+                 Text(kHelpTexturizerRigidity));
+    row.Next();
+    row.ValueRow(kTexturizerScaleLabel, kTextTexturizerScale, kTexturizerScale, kTexturizerScaleDrag, true,
+                 Text(kHelpTexturizerScale));
+    row.Next();
+    row.Label(kTexturizerAutoScaleLabel, kTextTexturizerAutoScale, Text(kHelpTexturizerAutoScale));
+    row.Toggle(kTexturizerAutoScale, kButtonX, d.solveOption != 0, Text(kHelpTexturizerAutoScale));
+    row.Next();
+    row.Separator(kTexturizerSeparatorGrid);
+    row.Label(kTexturizerPinsLabel, kTextTexturizerPins, Text(kHelpTexturizerPinCount));
+    row.Button(kTexturizerClearPins, kButtonX, kButtonWidth, cWString(u"x"), Text(kHelpTexturizerClearPins));
+    row.ShownField(kTexturizerPinCount, kFieldX, kFieldWidth, Text(kHelpTexturizerPinCount));
+    row.Next();
+    row.ValueRow(kTexturizerContentOpacityLabel, kTextTexturizerContent, kTexturizerContentOpacity,
+                 kTexturizerContentOpacityDrag, true, Text(kHelpTexturizerContent));
+    row.Next();
+    row.ValueRow(kTexturizerGridLabel, kTextTexturizerGrid, kTexturizerGridOpacity, kTexturizerGridOpacityDrag, true,
+                 Text(kHelpTexturizerGrid));
+    row.Swatch(kTexturizerGridColour, kButtonX, kButtonWidth, d.outlineColour, Text(kHelpTexturizerGrid));
+    row.Next();
+    row.Label(kTexturizerOutlinesLabel, kTextTexturizerOutlines, Text(kHelpTexturizerOutlines));
+    row.Toggle(kTexturizerOutlines, kButtonX, d.showGrid != 0, Text(kHelpTexturizerOutlines));
+    row.Swatch(kTexturizerOutlinesColour, kFieldX, kFieldWidth, d.gridColour, Text(kHelpTexturizerOutlines));
+    row.Next();
+    row.Separator(kTexturizerSeparatorButtons);
+    row.Button(kTexturizerSkip, kLabelX, half, Text(kTextTexturizerSkip), Text(kHelpTexturizerSkip));
+    row.Button(kTexturizerReset, kLabelX + half + 2, half, Text(kTextTexturizerReset), Text(kHelpTexturizerReset));
+    row.Next();
+    row.Button(kTexturizerApply, kLabelX, full, Text(kTextTexturizerApply), Text(kHelpTexturizerApply));
+}
+
+void SetTexturizerRigidity(cTexturizerTool* tool, double r) {
+    tool->params.rigidity = ClampGridRigidity(r);
+    if (tool->grid != nullptr) {
+        tool->grid->SetRigidity(tool->params.rigidity);
+    }
+}
+
+void SetTexturizerScale(cTexturizerTool* tool, double s) {
+    if (tool->grid != nullptr) {
+        tool->grid->SetScaleFactor(ClampGridScale(s));
+    }
+}
+
+void ClearTexturizerPins(cTexturizerTool* tool) {
+    if (tool->grid == nullptr) {
+        return;
+    }
+    const std::vector<nInkweave::cARAPVertex*> pins = tool->grid->mPins;
+    for (nInkweave::cARAPVertex* pin : pins) {
+        tool->grid->RemovePin(pin);
+    }
+}
+
+// A release on the panel's gadgets; false for a gadget that is not the panel's or one whose step replaced the panel.
+bool ReleaseTexturizerGadget(cAIRequester* panel, cTexturizerTool* tool, int32_t gadget) {
+    cGridDisplay& d = tool->params.display;
+    switch (gadget) {
+    case kTexturizerRegistration:
+        d.locked = d.locked != 0 ? 0 : 1;
+        SetGridEditDisplay(d);
+        return true;
+    case kTexturizerAutoScale:
+        d.solveOption = d.solveOption != 0 ? 0 : 1;
+        SetGridEditDisplay(d);
+        return true;
+    case kTexturizerSquareSize:
+        tool->params.squareSize = ClampGridSquareSize(FieldInteger(panel, kTexturizerSquareSize));
+        RebuildTexturizerGrid(tool);
+        break;
+    case kTexturizerSquareSizeDrag:
+        RebuildTexturizerGrid(tool);
+        break;
+    case kTexturizerRigidity:
+        SetTexturizerRigidity(tool, FieldInteger(panel, kTexturizerRigidity));
+        return true;
+    case kTexturizerScale:
+        SetTexturizerScale(tool, FieldReal(panel, kTexturizerScale) * 0.01);
+        break;
+    case kTexturizerContentOpacity:
+        tool->contentOpacity = EnteredOpacity(panel, gadget);
+        break;
+    case kTexturizerGridOpacity:
+        d.opacity = EnteredOpacity(panel, gadget);
+        SetGridEditDisplay(d);
+        break;
+    case kTexturizerOutlines:
+        d.showGrid = d.showGrid != 0 ? 0 : 1;
+        SetGridEditDisplay(d);
+        break;
+    case kTexturizerGridColour:
+        PickSwatchColour(panel, gadget, d.outlineColour);
+        SetGridEditDisplay(d);
+        break;
+    case kTexturizerOutlinesColour:
+        PickSwatchColour(panel, gadget, d.gridColour);
+        SetGridEditDisplay(d);
+        break;
+    case kTexturizerClearPins:
+        ClearTexturizerPins(tool);
+        break;
+    case kTexturizerReset:
+        ResetTexturizerGrid(tool);
+        break;
+    // A step shows its next drawing in the panel itself, or ends the pass and with it the panel.
+    case kTexturizerSkip:
+        TexturizerSkipStep(tool);
+        RedrawTexturizerClip();
+        return false;
+    case kTexturizerApply:
+        RunCurrentShapeApply();
+        return false;
+    default:
+        return false;
+    }
+    RedrawTexturizerClip();
+    return true;
+}
+
+bool StepTexturizerGadget(cAIRequester* panel, cTexturizerTool* tool, int32_t gadget, double steps) {
+    cGridDisplay& d = tool->params.display;
+    switch (gadget) {
+    case kTexturizerSquareSizeDrag:
+        tool->params.squareSize = ClampGridSquareSize(tool->params.squareSize + int32_t(steps));
+        ShowInteger(panel, kTexturizerSquareSize, tool->params.squareSize);
+        return false;
+    case kTexturizerRigidityDrag:
+        SetTexturizerRigidity(tool, std::clamp(tool->params.rigidity + steps, kGridRigidityMin, kGridRigidityMax));
+        return true;
+    case kTexturizerScaleDrag:
+        SetTexturizerScale(tool, (tool->grid != nullptr ? tool->grid->GetScaleFactor() : 1.0) + steps * 0.01);
+        break;
+    case kTexturizerContentOpacityDrag:
+        tool->contentOpacity = SteppedOpacity(tool->contentOpacity, steps);
+        break;
+    case kTexturizerGridOpacityDrag:
+        d.opacity = SteppedOpacity(d.opacity, steps);
+        SetGridEditDisplay(d);
+        break;
+    default:
+        return false;
+    }
+    RedrawTexturizerClip();
+    return true;
+}
+
+cWString TexturizerTextureName(const cTexturizerTool* tool) {
+    const tScribblesTextureList* list = tool->layer != nullptr ? tool->layer->GetScribblesTextures() : nullptr;
+    if (list == nullptr || tool->textureIndex < 0 || size_t(tool->textureIndex) >= list->size()) {
+        return cWString();
+    }
+    return (*list)[size_t(tool->textureIndex)].mName;
+}
+
+} // namespace
+
+void ShowTexturizerPanel(cTexturizerTool* tool) {
+    if (tool == nullptr || !PanelOpen(tool->panel)) {
+        return;
+    }
+    cAIRequester* panel = tool->panel;
+    const cGridDisplay& d = tool->params.display;
+    cAIRequester::SetStringGadgetText(panel, kTexturizerTexture, TexturizerTextureName(tool));
+    const cMultiProject* clip = tool->layer != nullptr ? tool->layer->mClip : nullptr;
+    ShowInteger(panel, kTexturizerFrame, (clip != nullptr ? clip->GetStartFrame() : 0) + tool->currentFrame);
+    cAIRequester::SelectGadget(panel, kTexturizerRegistration, d.locked == 0);
+    ShowInteger(panel, kTexturizerSquareSize, tool->params.squareSize);
+    cAIRequester::SetStringGadgetText(panel, kTexturizerRigidity, cWString::Format(u"%.0lf", tool->params.rigidity));
+    ShowPercent(panel, kTexturizerScale, tool->grid != nullptr ? tool->grid->GetScaleFactor() : 1.0);
+    cAIRequester::SelectGadget(panel, kTexturizerAutoScale, d.solveOption != 0);
+    ShowInteger(panel, kTexturizerPinCount, tool->grid != nullptr ? int32_t(tool->grid->mPins.size()) : 0);
+    ShowPercent(panel, kTexturizerContentOpacity, tool->contentOpacity);
+    ShowPercent(panel, kTexturizerGridOpacity, d.opacity);
+    cAIRequester::SelectGadget(panel, kTexturizerOutlines, d.showGrid != 0);
+    panel->SetGadgetColor(kTexturizerGridColour, d.outlineColour, 0);
+    panel->SetGadgetColor(kTexturizerOutlinesColour, d.gridColour, 0);
+}
+
+void BuildTexturizerPanel(cTexturizerTool* tool, bool force) {
+    if (tool == nullptr || tool->grid == nullptr) {
+        return;
+    }
+    // The fields show what the grid holds.
+    tool->params.squareSize = tool->grid->mEdgeLength;
+    tool->params.rigidity = std::round(tool->grid->GetRigidity());
+    if (PanelOpen(tool->panel)) {
+        if (!force) {
+            RaiseOpenPanel(tool->panel);
+        }
+        ShowTexturizerPanel(tool);
+        return;
+    }
+    cAIRequester* panel = OpenToolPanel(tool, kTexturizerPanelHeight, TexturizerPanelEvent);
+    if (panel == nullptr) {
+        return;
+    }
+    tool->panel = panel;
+    cAIRequester::SetTitle(panel, Text(kTextTexturizerTitle));
+    cAIRequester::BeginUpdate(panel);
+    LayOutTexturizerPanel(panel, tool);
+    cAIRequester::EndUpdate(panel);
+    ShowTexturizerPanel(tool);
+}
+
+int64_t TexturizerPanelEvent(cAIRequester* panel, uint32_t code, void* data) {
+    cTexturizerTool* tool = PanelTexturizerTool(panel);
+    if (tool == nullptr) {
+        return 1;
+    }
+    const auto* pointer = static_cast<const cAIPointerEvent*>(data);
+    switch (code) {
+    case kEventDeleted:
+        ForgetPanel(panel, tool->panel);
+        return 1;
+    case kEventFieldEdited:
+        FilterField(data, {kTexturizerSquareSize, kTexturizerRigidity},
+                    {kTexturizerScale, kTexturizerContentOpacity, kTexturizerGridOpacity});
+        return 1;
+    case kEventReleased:
+        if (pointer != nullptr && ReleaseTexturizerGadget(panel, tool, pointer->gadget)) {
+            ShowTexturizerPanel(tool);
+        }
+        return 1;
+    case kEventValueStep:
+        if (pointer != nullptr && StepTexturizerGadget(panel, tool, pointer->gadget, double(pointer->value))) {
+            ShowTexturizerPanel(tool);
+        }
+        return 1;
+    default:
+        return 1;
+    }
+}
