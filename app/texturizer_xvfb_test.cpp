@@ -1,16 +1,19 @@
 // The built program on a real X server, given a project of a Sequence layer and a Scribbles layer above it whose one
 // drawing holds a rectangle of the named colour Skin, and a texture of that layer (a plain green picture of the clip's
 // size, deformed by Skin and laid on Skin) whose start marker is on that drawing. The textures dialog, opened from the
-// colour rendering menu of the layer's header, is applied: the texturizer starts its pass on the drawing and waits
-// for its grid to be fitted; Return applies it into a new layer above the Scribbles layer, which, made current,
-// shows the texture green over the Skin rectangle and nowhere else. The pictures are kept as test artefacts
-// ("test-artefacts/texturizer_xvfb_*.ppm" in the build tree).
+// colour rendering menu of the layer's header, is applied: the texturizer starts its pass on the drawing, shows its
+// panel in the tools panel (the texture's name in a wide field) and waits for its grid to be fitted; Return applies
+// it into a new layer above the Scribbles layer, which, made current, shows the texture green over the Skin
+// rectangle and nowhere else. Ctrl+Z takes the texturized drawing back: the pass waits on it again with its panel,
+// and the new layer shows no green. The pictures are kept as test artefacts ("test-artefacts/texturizer_xvfb_*.ppm"
+// in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -75,6 +78,21 @@ protected:
                                   });
     }
 
+    // The longest run of the colour of a field that shows a value, on a row of the docked panels (left of the
+    // canvas) in the upper half: the texturizer's texture field spans the field and slider columns.
+    static int32_t LongestShownFieldRun(const cWindowPicture& picture) {
+        constexpr uint32_t kShownField = 0x3e5252;
+        int32_t longest = 0;
+        for (int32_t y = 60; y < picture.height / 2; ++y) {
+            int32_t run = 0;
+            for (int32_t x = 0; x < 200; ++x) {
+                run = picture.At(x, y) == kShownField ? run + 1 : 0;
+                longest = std::max(longest, run);
+            }
+        }
+        return longest;
+    }
+
     // The box of the texture's green right of the docked panels and above the timeline.
     static cBox GreenOnCanvas(const cWindowPicture& picture) {
         return BoxWhere(picture.width, 0, picture.height / 2, [&](int32_t x, int32_t y) {
@@ -83,7 +101,7 @@ protected:
     }
 };
 
-TEST_F(TexturizerXvfb, TheTexturesDialogStartsThePassAndReturnTexturesTheSkinScribbles) {
+TEST_F(TexturizerXvfb, TheTexturesDialogStartsThePassWithItsPanelReturnTexturesTheSkinAndCtrlZTakesItBack) {
     const std::string picture = mBase + "/green.dip";
     cRGBABlock green(480, 300);
     const cRGBAPixel greenPixel = ArgbPixel(kTextureGreen);
@@ -108,10 +126,18 @@ TEST_F(TexturizerXvfb, TheTexturesDialogStartsThePassAndReturnTexturesTheSkinScr
         },
         std::chrono::seconds(30)))
         << "no textures dialog";
+    EXPECT_LT(LongestShownFieldRun(before), 90) << "no texturizer panel before the pass";
     Click(dialog.width / 2 + 235, dialog.height / 2 + 142);
     MoveTo(1200, 1000);
-    Pause(500);
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("texturizer_xvfb_waiting.ppm"), Settled(8)));
+    cWindowPicture waiting;
+    const bool panel = WaitFor(
+        [&] {
+            waiting = Settled(8);
+            return LongestShownFieldRun(waiting) >= 90;
+        },
+        std::chrono::seconds(30));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("texturizer_xvfb_waiting.ppm"), waiting));
+    EXPECT_TRUE(panel) << "the pass shows no texturizer panel";
 
     // The pass waits on the drawing: Return, with the pointer over the canvas away from the grid, applies its grid.
     MoveTo(900, 320);
@@ -137,6 +163,31 @@ TEST_F(TexturizerXvfb, TheTexturesDialogStartsThePassAndReturnTexturesTheSkinScr
     EXPECT_NEAR(box.Width(), kSkinWidth, 2);
     EXPECT_NEAR(box.Height(), kSkinHeight, 2);
     EXPECT_GT(box.count, kSkinWidth * kSkinHeight * 9 / 10);
+
+    // Ctrl+Z over the canvas: the pass waits on the drawing again, with its panel, and the texture is gone from the
+    // new layer (made current again to look at it).
+    MoveTo(900, 320);
+    Pause(300);
+    PressKey(XK_z, true);
+    cWindowPicture undone;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            undone = Settled(8);
+            return LongestShownFieldRun(undone) >= 90;
+        },
+        std::chrono::seconds(30)))
+        << "the undo does not put the pass back";
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("texturizer_xvfb_resumed.ppm"), undone));
+    Click(159, 563);
+    MoveTo(900, 320);
+    const bool gone = WaitFor(
+        [&] {
+            undone = Shoot();
+            return GreenOnCanvas(undone).count == 0;
+        },
+        std::chrono::seconds(30));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("texturizer_xvfb_undone.ppm"), undone));
+    EXPECT_TRUE(gone) << "the texture stays after Ctrl+Z";
 
     const std::string quit = mBase + "/quit.tlx";
     ASSERT_TRUE(WriteTestFile(quit, "cv_quit\n"));

@@ -465,8 +465,12 @@ void FailTexturizerStart(cTexturizerTool* tool, bool grouped) {
     }
 }
 
-// The main panel's texturizer entry, which makes the registration shape and the tool current.
-cTexturizerTool* SelectTexturizerEntry() {
+// The main panel's texturizer entry, which makes the registration shape and the tool current. The pass's layer is made
+// current first: a change of the layer's type afterwards would bring back the tool last used on that type.
+cTexturizerTool* SelectTexturizerEntry(cLayer* layer, int32_t frame) {
+    if (layer != nullptr && layer->mClip == GetCurrentProject() && layer->IsInClip()) {
+        SetCurrentLayerAndFrame(layer, frame);
+    }
     nToolKindHooks::Hooks().SelectMainPanelEntry(kTexturizerEntry);
     return AsTexturizerTool(GetToolOfKind(kToolKindTexturizer));
 }
@@ -549,7 +553,7 @@ int64_t cTexturizerUndo::MemorySize() {
 }
 
 int32_t cTexturizerUndo::Undo() {
-    cTexturizerTool* tool = SelectTexturizerEntry();
+    cTexturizerTool* tool = SelectTexturizerEntry(layer, before.currentFrame);
     if (firstStep) {
         gTexturizerLast = nullptr;
         if (tool != nullptr) {
@@ -566,7 +570,7 @@ int32_t cTexturizerUndo::Undo() {
 }
 
 int32_t cTexturizerUndo::Redo() {
-    cTexturizerTool* tool = SelectTexturizerEntry();
+    cTexturizerTool* tool = SelectTexturizerEntry(layer, lastStep || firstStep ? before.currentFrame : after.currentFrame);
     if (lastStep) {
         gTexturizerLast = nullptr;
         if (tool != nullptr) {
