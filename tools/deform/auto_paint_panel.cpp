@@ -55,10 +55,11 @@ void LayOutAutoPaintPanel(cAIRequester* panel, const cAutoPaintTool* tool) {
     row.Toggle(kAutoPaintRegistration, kButtonX, d.locked == 0, help);
     row.Next();
     row.Separator(kAutoPaintSeparatorRegistration);
-    row.ValueRow(kAutoPaintSquareSizeLabel, kTextAutoPaintSquareSize, kAutoPaintSquareSize, kAutoPaintSquareSizeDrag, false,
-                 help);
+    row.ValueRow(kAutoPaintSquareSizeLabel, kTextAutoPaintSquareSize, kAutoPaintSquareSize, kAutoPaintSquareSizeDrag,
+                 false, help);
     row.Next();
-    row.ValueRow(kAutoPaintRigidityLabel, kTextAutoPaintRigidity, kAutoPaintRigidity, kAutoPaintRigidityDrag, true, help);
+    row.ValueRow(kAutoPaintRigidityLabel, kTextAutoPaintRigidity, kAutoPaintRigidity, kAutoPaintRigidityDrag, true,
+                 help);
     row.Next();
     row.ValueRow(kAutoPaintScaleLabel, kTextAutoPaintScale, kAutoPaintScale, kAutoPaintScaleDrag, true, help);
     row.Next();
@@ -66,8 +67,8 @@ void LayOutAutoPaintPanel(cAIRequester* panel, const cAutoPaintTool* tool) {
     row.Toggle(kAutoPaintAutoScale, kButtonX, d.solveOption != 0, help);
     row.Next();
     row.Separator(kAutoPaintSeparatorGrid);
-    row.ValueRow(kAutoPaintContentOpacityLabel, kTextAutoPaintContent, kAutoPaintContentOpacity, kAutoPaintContentOpacityDrag,
-                 true, help);
+    row.ValueRow(kAutoPaintContentOpacityLabel, kTextAutoPaintContent, kAutoPaintContentOpacity,
+                 kAutoPaintContentOpacityDrag, true, help);
     row.Next();
     row.ValueRow(kAutoPaintScribblesOpacityLabel, kTextAutoPaintScribbles, kAutoPaintScribblesOpacity,
                  kAutoPaintScribblesOpacityDrag, true, help);
@@ -195,6 +196,31 @@ bool StepAutoPaintGadget(cAIRequester* panel, cAutoPaintTool* tool, int32_t gadg
     return true;
 }
 
+void ShowAutoPaintOf(cTool* tool) {
+    ShowAutoPaintPanel(AsAutoPaintTool(tool));
+}
+
+void LayOutAutoPaintOf(cAIRequester* panel, cTool* tool) {
+    LayOutAutoPaintPanel(panel, AsAutoPaintTool(tool));
+}
+
+bool ReleaseAutoPaintOf(cAIRequester* panel, cTool* tool, int32_t gadget) {
+    return ReleaseAutoPaintGadget(panel, AsAutoPaintTool(tool), gadget);
+}
+
+bool StepAutoPaintOf(cAIRequester* panel, cTool* tool, int32_t gadget, double steps) {
+    return StepAutoPaintGadget(panel, AsAutoPaintTool(tool), gadget, steps);
+}
+
+void FilterAutoPaintFields(void* data) {
+    FilterField(data, {kAutoPaintSquareSize, kAutoPaintRigidity},
+                {kAutoPaintScale, kAutoPaintContentOpacity, kAutoPaintGridOpacity, kAutoPaintScribblesOpacity});
+}
+
+const cGridPanelKind kAutoPaintPanelKind{kAutoPaintPanelHeight, kTextAutoPaintTitle,  AutoPaintPanelEvent,
+                                         LayOutAutoPaintOf,     ShowAutoPaintOf,      ReleaseAutoPaintOf,
+                                         StepAutoPaintOf,       FilterAutoPaintFields};
+
 } // namespace
 
 void ShowAutoPaintPanel(cAutoPaintTool* tool) {
@@ -218,56 +244,12 @@ void ShowAutoPaintPanel(cAutoPaintTool* tool) {
 }
 
 void BuildAutoPaintPanel(cAutoPaintTool* tool, bool force) {
-    if (tool == nullptr || tool->grid == nullptr) {
-        return;
+    if (tool != nullptr) {
+        BuildGridPanel(kAutoPaintPanelKind, tool, tool->panel, tool->grid, tool->params, force);
     }
-    // The fields show what the grid holds.
-    tool->params.squareSize = tool->grid->mEdgeLength;
-    tool->params.rigidity = std::round(tool->grid->GetRigidity());
-    if (PanelOpen(tool->panel)) {
-        if (!force) {
-            RaiseOpenPanel(tool->panel);
-        }
-        ShowAutoPaintPanel(tool);
-        return;
-    }
-    cAIRequester* panel = OpenToolPanel(tool, kAutoPaintPanelHeight, AutoPaintPanelEvent);
-    if (panel == nullptr) {
-        return;
-    }
-    tool->panel = panel;
-    cAIRequester::SetTitle(panel, Text(kTextAutoPaintTitle));
-    cAIRequester::BeginUpdate(panel);
-    LayOutAutoPaintPanel(panel, tool);
-    cAIRequester::EndUpdate(panel);
-    ShowAutoPaintPanel(tool);
 }
 
 int64_t AutoPaintPanelEvent(cAIRequester* panel, uint32_t code, void* data) {
     cAutoPaintTool* tool = PanelAutoPaintTool(panel);
-    if (tool == nullptr) {
-        return 1;
-    }
-    const auto* pointer = static_cast<const cAIPointerEvent*>(data);
-    switch (code) {
-    case kEventDeleted:
-        ForgetPanel(panel, tool->panel);
-        return 1;
-    case kEventFieldEdited:
-        FilterField(data, {kAutoPaintSquareSize, kAutoPaintRigidity},
-                    {kAutoPaintScale, kAutoPaintContentOpacity, kAutoPaintGridOpacity, kAutoPaintScribblesOpacity});
-        return 1;
-    case kEventReleased:
-        if (pointer != nullptr && ReleaseAutoPaintGadget(panel, tool, pointer->gadget)) {
-            ShowAutoPaintPanel(tool);
-        }
-        return 1;
-    case kEventValueStep:
-        if (pointer != nullptr && StepAutoPaintGadget(panel, tool, pointer->gadget, double(pointer->value))) {
-            ShowAutoPaintPanel(tool);
-        }
-        return 1;
-    default:
-        return 1;
-    }
+    return tool != nullptr ? GridPanelEvent(kAutoPaintPanelKind, tool, tool->panel, panel, code, data) : 1;
 }

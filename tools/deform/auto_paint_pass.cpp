@@ -15,6 +15,7 @@
 #include "image/mask_block.h"
 #include "image/rgba_block.h"
 #include "tools/deform/deformation_tool.h"
+#include "tools/deform/pass_steps.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool_registry.h"
 
@@ -184,41 +185,11 @@ cAutoPaintUndo::cAutoPaintUndo(const cAutoPaintTool* tool, const cPassState& sta
                                nInkweave::cARAPData2* grid, bool opensPass)
     : cUndoInterface(GetLocalizedText(kTextAutoPaintStep)), layer(tool->layer), colour(tool->colour),
       gridBefore(grid), before(stateBefore), after(PassStateOf(tool)), firstStep(opensPass) {
-    if (gridBefore != nullptr) {
-        gridBefore->AddRef();
-    }
-    if (!WasPushed()) {
-        return;
-    }
-    if (opensPass) {
-        // The record that opens a pass stands alone: the steps that follow begin a new chain.
-        gAutoPaintLast = nullptr;
-        return;
-    }
-    previous = gAutoPaintLast;
-    gAutoPaintLast = this;
-    if (previous != nullptr) {
-        previous->next = this;
-        if (gridBefore != nullptr) {
-            gridBefore->AddRef();
-        }
-        nBase::cRefCountObject::Release(previous->gridAfter);
-        previous->gridAfter = gridBefore;
-    }
+    nPassSteps::Chain(this, gAutoPaintLast, WasPushed());
 }
 
 cAutoPaintUndo::~cAutoPaintUndo() {
-    if (previous != nullptr) {
-        previous->next = next;
-    }
-    if (next != nullptr) {
-        next->previous = previous;
-    }
-    if (gAutoPaintLast == this) {
-        gAutoPaintLast = nullptr;
-    }
-    nBase::cRefCountObject::Release(gridBefore);
-    nBase::cRefCountObject::Release(gridAfter);
+    nPassSteps::Unchain(this, gAutoPaintLast);
 }
 
 int64_t cAutoPaintUndo::MemorySize() {

@@ -1,11 +1,13 @@
 #include "tools/deform/grid_panel_rows.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
 #include "gui/string_gadget.h"
 #include "tools/brushes/internal/panel_rows.h"
+#include "tools/deform/deformation_tool.h"
 #include "tools/shapes/shape.h"
 
 using namespace nPanelRows;
@@ -71,6 +73,57 @@ void cGridPanelLayout::Separator(int32_t id) {
     mY += kGridSeparatorStep;
     mPanel->AddSeparator(id, 0, cIntRect{false, kLabelX, mY, FullWidth(), 2}, cWString());
     mY += kGridSeparatorStep;
+}
+
+void BuildGridPanel(const cGridPanelKind& kind, cTool* tool, cAIRequester*& slot, const nInkweave::cARAPGrid* grid,
+                    cGridToolParams& params, bool force) {
+    if (tool == nullptr || grid == nullptr) {
+        return;
+    }
+    params.squareSize = grid->mEdgeLength;
+    params.rigidity = std::round(grid->GetRigidity());
+    if (PanelOpen(slot)) {
+        if (!force) {
+            RaiseOpenPanel(slot);
+        }
+        kind.show(tool);
+        return;
+    }
+    cAIRequester* panel = OpenToolPanel(tool, kind.height, kind.event);
+    if (panel == nullptr) {
+        return;
+    }
+    slot = panel;
+    cAIRequester::SetTitle(panel, Text(kind.title));
+    cAIRequester::BeginUpdate(panel);
+    kind.layOut(panel, tool);
+    cAIRequester::EndUpdate(panel);
+    kind.show(tool);
+}
+
+int64_t GridPanelEvent(const cGridPanelKind& kind, cTool* tool, cAIRequester*& slot, cAIRequester* panel, uint32_t code,
+                       void* data) {
+    const auto* pointer = static_cast<const cAIPointerEvent*>(data);
+    switch (code) {
+    case kEventDeleted:
+        ForgetPanel(panel, slot);
+        return 1;
+    case kEventFieldEdited:
+        kind.filter(data);
+        return 1;
+    case kEventReleased:
+        if (pointer != nullptr && kind.release(panel, tool, pointer->gadget)) {
+            kind.show(tool);
+        }
+        return 1;
+    case kEventValueStep:
+        if (pointer != nullptr && kind.step(panel, tool, pointer->gadget, double(pointer->value))) {
+            kind.show(tool);
+        }
+        return 1;
+    default:
+        return 1;
+    }
 }
 
 void ShowPercent(cAIRequester* panel, int32_t id, double value) {

@@ -6,8 +6,14 @@
 
 #include "foundation/geometry.h"
 #include "foundation/wide_string.h"
+#include "gui/requester.h"
 
-class cAIRequester;
+class cTool;
+struct cGridToolParams;
+namespace nInkweave {
+class cARAPDeformer;
+using cARAPGrid = cARAPDeformer;
+} // namespace nInkweave
 
 namespace nGridPanelRows {
 
@@ -40,6 +46,28 @@ private:
     cAIRequester* mPanel;
     int32_t mY = kGridPanelTop;
 };
+
+// A registration tool's panel: its content height, title and event handler, and the tool's own operations on it.
+struct cGridPanelKind {
+    int32_t height = 0;
+    uint32_t title = 0;
+    tAIEventCallback event = nullptr;
+    void (*layOut)(cAIRequester* panel, cTool* tool) = nullptr;
+    // The open panel shows the tool's values.
+    void (*show)(cTool* tool) = nullptr;
+    // A release, or a drag gadget's step: true when the panel is to show the tool's values again.
+    bool (*release)(cAIRequester* panel, cTool* tool, int32_t gadget) = nullptr;
+    bool (*step)(cAIRequester* panel, cTool* tool, int32_t gadget, double steps) = nullptr;
+    // The filter of the fields being typed in (the data of the field-edited event).
+    void (*filter)(void* data) = nullptr;
+};
+// Nothing without a grid. The tool's parameters take the grid's square size and rigidity (so that the fields show
+// what the grid holds); an open panel is raised (with force only filled again), else one is opened into the slot.
+void BuildGridPanel(const cGridPanelKind& kind, cTool* tool, cAIRequester*& slot, const nInkweave::cARAPGrid* grid,
+                    cGridToolParams& params, bool force);
+// The events of the panel in the slot: its going away, typing, releases and drag steps.
+int64_t GridPanelEvent(const cGridPanelKind& kind, cTool* tool, cAIRequester*& slot, cAIRequester* panel, uint32_t code,
+                       void* data);
 
 // A fraction shown as "%.0lf" percent.
 void ShowPercent(cAIRequester* panel, int32_t id, double value);

@@ -237,6 +237,31 @@ cWString TexturizerTextureName(const cTexturizerTool* tool) {
     return (*list)[size_t(tool->textureIndex)].mName;
 }
 
+void ShowTexturizerOf(cTool* tool) {
+    ShowTexturizerPanel(AsTexturizerTool(tool));
+}
+
+void LayOutTexturizerOf(cAIRequester* panel, cTool* tool) {
+    LayOutTexturizerPanel(panel, AsTexturizerTool(tool));
+}
+
+bool ReleaseTexturizerOf(cAIRequester* panel, cTool* tool, int32_t gadget) {
+    return ReleaseTexturizerGadget(panel, AsTexturizerTool(tool), gadget);
+}
+
+bool StepTexturizerOf(cAIRequester* panel, cTool* tool, int32_t gadget, double steps) {
+    return StepTexturizerGadget(panel, AsTexturizerTool(tool), gadget, steps);
+}
+
+void FilterTexturizerFields(void* data) {
+    FilterField(data, {kTexturizerSquareSize, kTexturizerRigidity},
+                {kTexturizerScale, kTexturizerContentOpacity, kTexturizerGridOpacity});
+}
+
+const cGridPanelKind kTexturizerPanelKind{kTexturizerPanelHeight, kTextTexturizerTitle,  TexturizerPanelEvent,
+                                          LayOutTexturizerOf,     ShowTexturizerOf,      ReleaseTexturizerOf,
+                                          StepTexturizerOf,       FilterTexturizerFields};
+
 } // namespace
 
 void ShowTexturizerPanel(cTexturizerTool* tool) {
@@ -262,56 +287,12 @@ void ShowTexturizerPanel(cTexturizerTool* tool) {
 }
 
 void BuildTexturizerPanel(cTexturizerTool* tool, bool force) {
-    if (tool == nullptr || tool->grid == nullptr) {
-        return;
+    if (tool != nullptr) {
+        BuildGridPanel(kTexturizerPanelKind, tool, tool->panel, tool->grid, tool->params, force);
     }
-    // The fields show what the grid holds.
-    tool->params.squareSize = tool->grid->mEdgeLength;
-    tool->params.rigidity = std::round(tool->grid->GetRigidity());
-    if (PanelOpen(tool->panel)) {
-        if (!force) {
-            RaiseOpenPanel(tool->panel);
-        }
-        ShowTexturizerPanel(tool);
-        return;
-    }
-    cAIRequester* panel = OpenToolPanel(tool, kTexturizerPanelHeight, TexturizerPanelEvent);
-    if (panel == nullptr) {
-        return;
-    }
-    tool->panel = panel;
-    cAIRequester::SetTitle(panel, Text(kTextTexturizerTitle));
-    cAIRequester::BeginUpdate(panel);
-    LayOutTexturizerPanel(panel, tool);
-    cAIRequester::EndUpdate(panel);
-    ShowTexturizerPanel(tool);
 }
 
 int64_t TexturizerPanelEvent(cAIRequester* panel, uint32_t code, void* data) {
     cTexturizerTool* tool = PanelTexturizerTool(panel);
-    if (tool == nullptr) {
-        return 1;
-    }
-    const auto* pointer = static_cast<const cAIPointerEvent*>(data);
-    switch (code) {
-    case kEventDeleted:
-        ForgetPanel(panel, tool->panel);
-        return 1;
-    case kEventFieldEdited:
-        FilterField(data, {kTexturizerSquareSize, kTexturizerRigidity},
-                    {kTexturizerScale, kTexturizerContentOpacity, kTexturizerGridOpacity});
-        return 1;
-    case kEventReleased:
-        if (pointer != nullptr && ReleaseTexturizerGadget(panel, tool, pointer->gadget)) {
-            ShowTexturizerPanel(tool);
-        }
-        return 1;
-    case kEventValueStep:
-        if (pointer != nullptr && StepTexturizerGadget(panel, tool, pointer->gadget, double(pointer->value))) {
-            ShowTexturizerPanel(tool);
-        }
-        return 1;
-    default:
-        return 1;
-    }
+    return tool != nullptr ? GridPanelEvent(kTexturizerPanelKind, tool, tool->panel, panel, code, data) : 1;
 }

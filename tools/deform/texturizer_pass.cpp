@@ -27,6 +27,7 @@
 #include "image/mask_block.h"
 #include "image/rgba_block.h"
 #include "tools/deform/deformation_tool.h"
+#include "tools/deform/pass_steps.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool_registry.h"
 
@@ -511,41 +512,11 @@ cTexturizerUndo::cTexturizerUndo(const cTexturizerTool* tool, const cPassState& 
                                  nInkweave::cARAPData2* grid, bool opensPass)
     : cUndoInterface(GetLocalizedText(kTextTexturizeStep)), layer(tool->layer), gridBefore(grid),
       before(stateBefore), after(PassStateOf(tool)), firstStep(opensPass) {
-    if (gridBefore != nullptr) {
-        gridBefore->AddRef();
-    }
-    if (!WasPushed()) {
-        return;
-    }
-    if (opensPass) {
-        // The record that opens a pass stands alone: the steps that follow begin a new chain.
-        gTexturizerLast = nullptr;
-        return;
-    }
-    previous = gTexturizerLast;
-    gTexturizerLast = this;
-    if (previous != nullptr) {
-        previous->next = this;
-        if (gridBefore != nullptr) {
-            gridBefore->AddRef();
-        }
-        nBase::cRefCountObject::Release(previous->gridAfter);
-        previous->gridAfter = gridBefore;
-    }
+    nPassSteps::Chain(this, gTexturizerLast, WasPushed());
 }
 
 cTexturizerUndo::~cTexturizerUndo() {
-    if (previous != nullptr) {
-        previous->next = next;
-    }
-    if (next != nullptr) {
-        next->previous = previous;
-    }
-    if (gTexturizerLast == this) {
-        gTexturizerLast = nullptr;
-    }
-    nBase::cRefCountObject::Release(gridBefore);
-    nBase::cRefCountObject::Release(gridAfter);
+    nPassSteps::Unchain(this, gTexturizerLast);
 }
 
 int64_t cTexturizerUndo::MemorySize() {
