@@ -69,8 +69,12 @@ void ShowAutoPaintFrame(cAutoPaintTool* tool) {
     }
 }
 
-// The main panel's auto-paint entry, which makes the registration shape and the tool current.
-cAutoPaintTool* SelectAutoPaintEntry() {
+// The main panel's auto-paint entry, which makes the registration shape and the tool current. The pass's layer is made
+// current first: a change of the layer's type afterwards would bring back the tool last used on that type.
+cAutoPaintTool* SelectAutoPaintEntry(cLayer* layer, int32_t frame) {
+    if (layer != nullptr && layer->mClip == GetCurrentProject() && layer->IsInClip()) {
+        SetCurrentLayerAndFrame(layer, frame);
+    }
     gAutoPaintRestoring = true;
     nToolKindHooks::Hooks().SelectMainPanelEntry(kAutoPaintEntry);
     gAutoPaintRestoring = false;
@@ -197,16 +201,16 @@ int64_t cAutoPaintUndo::MemorySize() {
 }
 
 int32_t cAutoPaintUndo::Undo() {
+    cAutoPaintTool* tool = SelectAutoPaintEntry(layer, before.currentFrame);
     if (firstStep) {
         gAutoPaintLast = nullptr;
-        if (cAutoPaintTool* tool = SelectAutoPaintEntry()) {
+        if (tool != nullptr) {
             TakePassState(tool, layer, colour, before);
             CloseAutoPaintPass(tool);
         }
         return 1;
     }
     gAutoPaintLast = previous;
-    cAutoPaintTool* tool = SelectAutoPaintEntry();
     if (tool == nullptr) {
         return 1;
     }
@@ -220,16 +224,17 @@ int32_t cAutoPaintUndo::Undo() {
 }
 
 int32_t cAutoPaintUndo::Redo() {
+    cAutoPaintTool* tool =
+        SelectAutoPaintEntry(layer, lastStep || firstStep ? before.currentFrame : after.currentFrame);
     if (lastStep) {
         gAutoPaintLast = nullptr;
-        if (cAutoPaintTool* tool = SelectAutoPaintEntry()) {
+        if (tool != nullptr) {
             TakePassState(tool, layer, colour, before);
             CloseAutoPaintPass(tool);
         }
         return 1;
     }
     gAutoPaintLast = firstStep ? nullptr : this;
-    cAutoPaintTool* tool = SelectAutoPaintEntry();
     if (tool == nullptr) {
         return 1;
     }
