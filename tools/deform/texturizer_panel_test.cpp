@@ -63,8 +63,7 @@ TEST_F(TexturizerPanelTest, TypedAndDraggedValuesAreClampedAndReachTheToolAndGri
         {"scale too large", kTexturizerScale, u"20000", 0, kTexturizerScale, "10000"},
         {"scale typed", kTexturizerScale, u"50", 0, kTexturizerScale, "50"},
         {"content opacity too large", kTexturizerContentOpacity, u"150", 0, kTexturizerContentOpacity, "100"},
-        {"content opacity dragged below", kTexturizerContentOpacityDrag, nullptr, -300, kTexturizerContentOpacity,
-         "0"},
+        {"content opacity dragged below", kTexturizerContentOpacityDrag, nullptr, -300, kTexturizerContentOpacity, "0"},
         {"grid opacity typed", kTexturizerGridOpacity, u"30", 0, kTexturizerGridOpacity, "30"},
         {"square size dragged past the end", kTexturizerSquareSizeDrag, nullptr, 200, kTexturizerSquareSize, "100"},
     };

@@ -21,9 +21,9 @@
 #include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "document/undo.h"
+#include "formats/image_files.h"
 #include "foundation/user_data.h"
 #include "foundation/user_interaction.h"
-#include "formats/image_files.h"
 #include "image/mask_block.h"
 #include "image/rgba_block.h"
 #include "tools/deform/deformation_tool.h"
@@ -396,8 +396,8 @@ void TakePassState(cTexturizerTool* tool, cLayer* layer, const cTexturizerUndo::
 }
 
 // A record of the step made and linked; one that was not taken by the history goes at once.
-void RecordTexturizerStep(cTexturizerTool* tool, const cTexturizerUndo::cPassState& before,
-                          nInkweave::cARAPData2* grid, bool firstStep) {
+void RecordTexturizerStep(cTexturizerTool* tool, const cTexturizerUndo::cPassState& before, nInkweave::cARAPData2* grid,
+                          bool firstStep) {
     auto* record = new (std::nothrow) cTexturizerUndo(tool, before, grid, firstStep);
     if (record != nullptr && !record->WasPushed()) {
         delete record;
@@ -510,8 +510,8 @@ bool SameTextureDrawingShown(const cTexturizerTool* tool, int32_t frame) {
 
 cTexturizerUndo::cTexturizerUndo(const cTexturizerTool* tool, const cPassState& stateBefore,
                                  nInkweave::cARAPData2* grid, bool opensPass)
-    : cUndoInterface(GetLocalizedText(kTextTexturizeStep)), layer(tool->layer), gridBefore(grid),
-      before(stateBefore), after(PassStateOf(tool)), firstStep(opensPass) {
+    : cUndoInterface(GetLocalizedText(kTextTexturizeStep)), layer(tool->layer), gridBefore(grid), before(stateBefore),
+      after(PassStateOf(tool)), firstStep(opensPass) {
     nPassSteps::Chain(this, gTexturizerLast, WasPushed());
 }
 
@@ -541,7 +541,8 @@ int32_t cTexturizerUndo::Undo() {
 }
 
 int32_t cTexturizerUndo::Redo() {
-    cTexturizerTool* tool = SelectTexturizerEntry(layer, lastStep || firstStep ? before.currentFrame : after.currentFrame);
+    cTexturizerTool* tool =
+        SelectTexturizerEntry(layer, lastStep || firstStep ? before.currentFrame : after.currentFrame);
     if (lastStep) {
         gTexturizerLast = nullptr;
         if (tool != nullptr) {
@@ -590,7 +591,8 @@ bool TexturizerPrepare(cTexturizerTool* tool) {
         return false;
     }
     const int32_t w = layer->mWidth, h = layer->mHeight;
-    for (cRGBABlock** image : {&tool->referenceShape, &tool->deformedShape, &tool->currentImage, &tool->textureRender}) {
+    for (cRGBABlock** image :
+         {&tool->referenceShape, &tool->deformedShape, &tool->currentImage, &tool->textureRender}) {
         if (*image == nullptr) {
             *image = new (std::nothrow) cRGBABlock(w, h);
             if (*image == nullptr) {
@@ -728,8 +730,8 @@ void TexturizerPreview(cPaintContext* ctx, const cPenEvent&, int32_t flags) {
         ctx->clip == nullptr) {
         return;
     }
-    const bool shown = ctx->clip->mCurrentFrame == tool->currentFrame ||
-                       SameTextureDrawingShown(tool, ctx->clip->mCurrentFrame);
+    const bool shown =
+        ctx->clip->mCurrentFrame == tool->currentFrame || SameTextureDrawingShown(tool, ctx->clip->mCurrentFrame);
     if ((tool->params.display.showOverlay != 0) != shown) {
         tool->params.display.showOverlay = shown ? 1 : 0;
         SetGridEditDisplay(tool->params.display);

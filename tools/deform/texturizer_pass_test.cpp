@@ -275,8 +275,8 @@ TEST_F(TexturizerHeldPass, TheWalkGoesForwardOverHeldDrawingsThenBackwardAndTheL
         int32_t frame;
         int32_t x;
         cRGBAPixel expected;
-    } probes[] = {{0, 10, kTexGreen}, {1, 10, kTexGreen}, {3, 12, kTexGreen}, {5, 43, kTexGreen},
-                  {6, 13, cRGBAPixel{}}, {3, 41, cRGBAPixel{}}};
+    } probes[] = {{0, 10, kTexGreen}, {1, 10, kTexGreen},    {3, 12, kTexGreen},
+                  {5, 43, kTexGreen}, {6, 13, cRGBAPixel{}}, {3, 41, cRGBAPixel{}}};
     for (const auto& p : probes) {
         SCOPED_TRACE(p.frame);
         EXPECT_EQ(TextureAt(p.frame, p.x, 20), p.expected);
