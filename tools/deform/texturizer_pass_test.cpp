@@ -20,7 +20,10 @@
 #include "formats/deep_file.h"
 #include "foundation/user_data.h"
 #include "image/rgba_block.h"
+#include "document/neighbours.h"
 #include "tools/deform/deformation_tool.h"
+#include "tools/framework/paint_context.h"
+#include "tools/framework/tool.h"
 #include "tools/framework/tool_registry.h"
 
 namespace {
@@ -251,6 +254,63 @@ TEST_F(TexturizerPass, ADrawingIsOpenedAgainWithItsGridAndTheGridsAreFoundPerFra
     unknown.Create();
     EXPECT_FALSE(TexturizeImageAt(mTool, 1, unknown));
     EXPECT_EQ(mTool->layer, nullptr);
+}
+
+// The canvas overlay's warped pictures, as the preview draws them.
+class cTexturizerOverlay : public cHudContext {
+public:
+    void DrawWarpedImage(const cRGBABlock& image, const cPoint2D& p1, const cPoint2D&, const cPoint2D& p3,
+                         const cPoint2D&, double opacity) override {
+        drawn.push_back({image.Width(), image.Height(), p1, p3, opacity, image.At(image.Width() / 2, 0)});
+    }
+    struct cDrawn {
+        int32_t width, height;
+        cPoint2D topLeft, bottomRight;
+        double opacity;
+        cRGBAPixel middle;
+    };
+    std::vector<cDrawn> drawn;
+};
+
+// The preview draws the texture through the grid where the drawing has the application colour, at the content
+// opacity, while the canvas shows the pass's drawing; a call with flags, a content opacity of 0 or another drawing on
+// the canvas draws nothing, and the grid is hidden while another drawing is shown.
+TEST_F(TexturizerPass, ThePreviewDrawsTheTextureOverTheApplicationColourOfThePassesDrawing) {
+    ASSERT_TRUE(StartTexturizer(mTool));
+    cTexturizerOverlay overlay;
+    cPaintContext ctx{};
+    ctx.tool = mTool;
+    ctx.clip = mClip;
+    ctx.clipAlias = &overlay;
+    mTool->contentOpacity = 0.25;
+    TexturizerPreview(&ctx, cPenEvent{}, 0);
+    ASSERT_EQ(overlay.drawn.size(), 1u);
+    const cTexturizerOverlay::cDrawn& d = overlay.drawn[0];
+    EXPECT_EQ(d.width, 30);
+    EXPECT_EQ(d.height, 20);
+    EXPECT_DOUBLE_EQ(d.topLeft.x, 10);
+    EXPECT_DOUBLE_EQ(d.topLeft.y, 10);
+    EXPECT_DOUBLE_EQ(d.bottomRight.x, 40);
+    EXPECT_DOUBLE_EQ(d.bottomRight.y, 30);
+    EXPECT_EQ(d.opacity, 0.25);
+    EXPECT_EQ(d.middle, kTexGreen);
+    EXPECT_NE(mTool->params.display.showOverlay, 0);
+
+    const struct {
+        const char* name;
+        int32_t flags;
+        double opacity;
+        int32_t canvasFrame;
+    } silent[] = {{"a call with flags", 1, 0.25, 0}, {"no content opacity", 0, 0, 0}, {"another drawing", 0, 0.25, 2}};
+    for (const auto& c : silent) {
+        SCOPED_TRACE(c.name);
+        overlay.drawn.clear();
+        mTool->contentOpacity = c.opacity;
+        mClip->mCurrentFrame = c.canvasFrame;
+        TexturizerPreview(&ctx, cPenEvent{}, c.flags);
+        EXPECT_TRUE(overlay.drawn.empty());
+    }
+    EXPECT_EQ(mTool->params.display.showOverlay, 0) << "the grid is hidden over another drawing";
 }
 
 // Frames 0 to 6 with drawings starting at 0, 2 and 4 (4 held through 6), the texture starting at 2.
