@@ -42,7 +42,7 @@
 namespace {
 
 // The main panel's entry of the texturizer's registration shape.
-constexpr int32_t kTexturizerEntry = 43;
+constexpr int32_t kTexToolEntry = 43;
 
 // The timeline's popup menus: colour groups with their swatches, the colour groups window and the action table.
 class cTimelineMenuLinks : public nTimelineMenus::cTimelineMenuHooks {
@@ -56,7 +56,7 @@ public:
     // The texturizer's registration shape, then its pass on the one drawing.
     void EditTexture(cLayer* scribbles, int32_t frame, const cGUID& texture) override {
         (void)scribbles;
-        SelectMainPanelEntry(kTexturizerEntry);
+        SelectMainPanelEntry(kTexToolEntry);
         TexturizeImageAt(AsTexturizerTool(GetToolOfKind(kToolKindTexturizer)), frame, texture);
     }
 };

@@ -161,7 +161,7 @@ bool SameDrawingShown(const cAutoPaintTool* tool, int32_t frame) {
 
 } // namespace
 
-// The piece of the image inside the box of its non-zero pixels, drawn over the canvas where it lies.
+// The image cut to the box of its non-zero pixels, drawn over the canvas where it lies.
 void DrawOpaqueOverCanvas(cHudContext* overlay, const cRGBABlock& image, double opacity) {
     int32_t left = image.Width(), top = image.Height(), right = -1, bottom = -1;
     for (int32_t y = 0; y < image.Height(); ++y) {
@@ -179,10 +179,10 @@ void DrawOpaqueOverCanvas(cHudContext* overlay, const cRGBABlock& image, double 
         return;
     }
     const int32_t pw = right - left + 1, ph = bottom - top + 1;
-    cRGBABlock piece(pw, ph);
-    image.CopyRectTo(left, top, &piece, 0, 0, pw, ph);
+    cRGBABlock cut(pw, ph);
+    image.CopyRectTo(left, top, &cut, 0, 0, pw, ph);
     const double x0 = left, y0 = top, x1 = right + 1, y1 = bottom + 1;
-    overlay->DrawWarpedImage(piece, {x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, opacity);
+    overlay->DrawWarpedImage(cut, {x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, opacity);
 }
 
 cAutoPaintUndo::cAutoPaintUndo(const cAutoPaintTool* tool, const cPassState& stateBefore,

@@ -135,43 +135,43 @@ void ShowTexturizerPanel(cTexturizerTool* tool);
 int64_t TexturizerPanelEvent(cAIRequester* panel, uint32_t code, void* data);
 
 // Gadget ids of the texturizer's panel.
-inline constexpr int32_t kTexturizerRegistration = 1;
-inline constexpr int32_t kTexturizerRegistrationLabel = 2;
-inline constexpr int32_t kTexturizerSquareSize = 3;
-inline constexpr int32_t kTexturizerSquareSizeLabel = 4;
-inline constexpr int32_t kTexturizerSquareSizeDrag = 5;
-inline constexpr int32_t kTexturizerRigidity = 6;
-inline constexpr int32_t kTexturizerRigidityLabel = 7;
-inline constexpr int32_t kTexturizerRigidityDrag = 8;
-inline constexpr int32_t kTexturizerScale = 9;
-inline constexpr int32_t kTexturizerScaleLabel = 10;
-inline constexpr int32_t kTexturizerScaleDrag = 11;
-inline constexpr int32_t kTexturizerAutoScale = 12;
-inline constexpr int32_t kTexturizerAutoScaleLabel = 13;
-inline constexpr int32_t kTexturizerPinCount = 14;
-inline constexpr int32_t kTexturizerClearPins = 15;
-inline constexpr int32_t kTexturizerPinsLabel = 16;
-inline constexpr int32_t kTexturizerContentOpacity = 17;
-inline constexpr int32_t kTexturizerContentOpacityLabel = 18;
-inline constexpr int32_t kTexturizerContentOpacityDrag = 19;
-inline constexpr int32_t kTexturizerGridColour = 20;
-inline constexpr int32_t kTexturizerGridLabel = 21;
-inline constexpr int32_t kTexturizerGridOpacity = 22;
-inline constexpr int32_t kTexturizerGridOpacityDrag = 23;
-inline constexpr int32_t kTexturizerOutlines = 24;
-inline constexpr int32_t kTexturizerOutlinesLabel = 25;
-inline constexpr int32_t kTexturizerOutlinesColour = 26;
-inline constexpr int32_t kTexturizerReset = 27;
-inline constexpr int32_t kTexturizerSeparatorFrame = 28;
-inline constexpr int32_t kTexturizerSeparatorRegistration = 29;
-inline constexpr int32_t kTexturizerSeparatorGrid = 30;
-inline constexpr int32_t kTexturizerSeparatorButtons = 31;
-inline constexpr int32_t kTexturizerApply = 32;
-inline constexpr int32_t kTexturizerSkip = 33;
-inline constexpr int32_t kTexturizerFrame = 34;
-inline constexpr int32_t kTexturizerFrameLabel = 35;
-inline constexpr int32_t kTexturizerTexture = 36;
-inline constexpr int32_t kTexturizerTextureLabel = 37;
+inline constexpr int32_t kTexPanelRegistration = 1;
+inline constexpr int32_t kTexPanelRegistrationLabel = 2;
+inline constexpr int32_t kTexPanelSquareSize = 3;
+inline constexpr int32_t kTexPanelSquareSizeLabel = 4;
+inline constexpr int32_t kTexPanelSquareSizeDrag = 5;
+inline constexpr int32_t kTexPanelRigidity = 6;
+inline constexpr int32_t kTexPanelRigidityLabel = 7;
+inline constexpr int32_t kTexPanelRigidityDrag = 8;
+inline constexpr int32_t kTexPanelScale = 9;
+inline constexpr int32_t kTexPanelScaleLabel = 10;
+inline constexpr int32_t kTexPanelScaleDrag = 11;
+inline constexpr int32_t kTexPanelAutoScale = 12;
+inline constexpr int32_t kTexPanelAutoScaleLabel = 13;
+inline constexpr int32_t kTexPanelPinCount = 14;
+inline constexpr int32_t kTexPanelClearPins = 15;
+inline constexpr int32_t kTexPanelPinsLabel = 16;
+inline constexpr int32_t kTexPanelContentOpacity = 17;
+inline constexpr int32_t kTexPanelContentOpacityLabel = 18;
+inline constexpr int32_t kTexPanelContentOpacityDrag = 19;
+inline constexpr int32_t kTexPanelGridColour = 20;
+inline constexpr int32_t kTexPanelGridLabel = 21;
+inline constexpr int32_t kTexPanelGridOpacity = 22;
+inline constexpr int32_t kTexPanelGridOpacityDrag = 23;
+inline constexpr int32_t kTexPanelOutlines = 24;
+inline constexpr int32_t kTexPanelOutlinesLabel = 25;
+inline constexpr int32_t kTexPanelOutlinesColour = 26;
+inline constexpr int32_t kTexPanelReset = 27;
+inline constexpr int32_t kTexPanelSeparatorFrame = 28;
+inline constexpr int32_t kTexPanelSeparatorRegistration = 29;
+inline constexpr int32_t kTexPanelSeparatorGrid = 30;
+inline constexpr int32_t kTexPanelSeparatorButtons = 31;
+inline constexpr int32_t kTexPanelApply = 32;
+inline constexpr int32_t kTexPanelSkip = 33;
+inline constexpr int32_t kTexPanelFrame = 34;
+inline constexpr int32_t kTexPanelFrameLabel = 35;
+inline constexpr int32_t kTexPanelTexture = 36;
+inline constexpr int32_t kTexPanelTextureLabel = 37;
 
 // The auto-paint tool (kind 1010): carries the scribbles of one colour from a reference drawing of a scribbles layer
 // onto its other drawings through a grid fitted with the "Registering Parameters" shape.
@@ -196,7 +196,7 @@ struct cAutoPaintTool : cTool {
 
 struct cRGBAPixel;
 class cHudContext;
-// The piece of the image inside the box of its non-zero pixels, drawn over the canvas where it lies at the opacity.
+// The image cut to the box of its non-zero pixels, drawn over the canvas where it lies at the opacity.
 void DrawOpaqueOverCanvas(cHudContext* overlay, const cRGBABlock& image, double opacity);
 // A scribbles image's pixel as the 32-bit colour value the named colours are compared by (alpha high, blue low).
 uint32_t ScribblesPixelValue(const cRGBAPixel& p);

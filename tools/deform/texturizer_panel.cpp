@@ -23,7 +23,7 @@ using namespace nGridPanelRows;
 
 namespace {
 
-constexpr int32_t kTexturizerPanelHeight = 261;
+constexpr int32_t kTexPanelHeight = 261;
 
 constexpr uint32_t kTextTexturizerTitle = 11061000;
 constexpr uint32_t kTextTexturizerTexture = 11061001;
@@ -68,50 +68,50 @@ void LayOutTexturizerPanel(cAIRequester* panel, const cTexturizerTool* tool) {
     const cGridDisplay& d = tool->params.display;
     const int32_t full = cGridPanelLayout::FullWidth(), half = cGridPanelLayout::HalfWidth();
     cGridPanelLayout row(panel);
-    row.Label(kTexturizerTextureLabel, kTextTexturizerTexture, Text(kHelpTexturizerTexture));
-    row.ShownField(kTexturizerTexture, kFieldX, kWideWidth, Text(kHelpTexturizerTexture));
+    row.Label(kTexPanelTextureLabel, kTextTexturizerTexture, Text(kHelpTexturizerTexture));
+    row.ShownField(kTexPanelTexture, kFieldX, kWideWidth, Text(kHelpTexturizerTexture));
     row.Next();
-    row.Label(kTexturizerFrameLabel, kTextTexturizerFrame, Text(kHelpTexturizerFrame));
-    row.ShownField(kTexturizerFrame, kFieldX, kFieldWidth, Text(kHelpTexturizerFrame));
+    row.Label(kTexPanelFrameLabel, kTextTexturizerFrame, Text(kHelpTexturizerFrame));
+    row.ShownField(kTexPanelFrame, kFieldX, kFieldWidth, Text(kHelpTexturizerFrame));
     row.Next();
-    row.Separator(kTexturizerSeparatorFrame);
-    row.Label(kTexturizerRegistrationLabel, kTextTexturizerRegistration, Text(kHelpTexturizerRegistration));
-    row.Toggle(kTexturizerRegistration, kButtonX, d.locked == 0, Text(kHelpTexturizerRegistration));
+    row.Separator(kTexPanelSeparatorFrame);
+    row.Label(kTexPanelRegistrationLabel, kTextTexturizerRegistration, Text(kHelpTexturizerRegistration));
+    row.Toggle(kTexPanelRegistration, kButtonX, d.locked == 0, Text(kHelpTexturizerRegistration));
     row.Next();
-    row.Separator(kTexturizerSeparatorRegistration);
-    row.ValueRow(kTexturizerSquareSizeLabel, kTextTexturizerSquareSize, kTexturizerSquareSize,
-                 kTexturizerSquareSizeDrag, false, Text(kHelpTexturizerSquareSize));
+    row.Separator(kTexPanelSeparatorRegistration);
+    row.ValueRow(kTexPanelSquareSizeLabel, kTextTexturizerSquareSize, kTexPanelSquareSize,
+                 kTexPanelSquareSizeDrag, false, Text(kHelpTexturizerSquareSize));
     row.Next();
-    row.ValueRow(kTexturizerRigidityLabel, kTextTexturizerRigidity, kTexturizerRigidity, kTexturizerRigidityDrag, true,
+    row.ValueRow(kTexPanelRigidityLabel, kTextTexturizerRigidity, kTexPanelRigidity, kTexPanelRigidityDrag, true,
                  Text(kHelpTexturizerRigidity));
     row.Next();
-    row.ValueRow(kTexturizerScaleLabel, kTextTexturizerScale, kTexturizerScale, kTexturizerScaleDrag, true,
+    row.ValueRow(kTexPanelScaleLabel, kTextTexturizerScale, kTexPanelScale, kTexPanelScaleDrag, true,
                  Text(kHelpTexturizerScale));
     row.Next();
-    row.Label(kTexturizerAutoScaleLabel, kTextTexturizerAutoScale, Text(kHelpTexturizerAutoScale));
-    row.Toggle(kTexturizerAutoScale, kButtonX, d.solveOption != 0, Text(kHelpTexturizerAutoScale));
+    row.Label(kTexPanelAutoScaleLabel, kTextTexturizerAutoScale, Text(kHelpTexturizerAutoScale));
+    row.Toggle(kTexPanelAutoScale, kButtonX, d.solveOption != 0, Text(kHelpTexturizerAutoScale));
     row.Next();
-    row.Separator(kTexturizerSeparatorGrid);
-    row.Label(kTexturizerPinsLabel, kTextTexturizerPins, Text(kHelpTexturizerPinCount));
-    row.Button(kTexturizerClearPins, kButtonX, kButtonWidth, cWString(u"x"), Text(kHelpTexturizerClearPins));
-    row.ShownField(kTexturizerPinCount, kFieldX, kFieldWidth, Text(kHelpTexturizerPinCount));
+    row.Separator(kTexPanelSeparatorGrid);
+    row.Label(kTexPanelPinsLabel, kTextTexturizerPins, Text(kHelpTexturizerPinCount));
+    row.Button(kTexPanelClearPins, kButtonX, kButtonWidth, cWString(u"x"), Text(kHelpTexturizerClearPins));
+    row.ShownField(kTexPanelPinCount, kFieldX, kFieldWidth, Text(kHelpTexturizerPinCount));
     row.Next();
-    row.ValueRow(kTexturizerContentOpacityLabel, kTextTexturizerContent, kTexturizerContentOpacity,
-                 kTexturizerContentOpacityDrag, true, Text(kHelpTexturizerContent));
+    row.ValueRow(kTexPanelContentOpacityLabel, kTextTexturizerContent, kTexPanelContentOpacity,
+                 kTexPanelContentOpacityDrag, true, Text(kHelpTexturizerContent));
     row.Next();
-    row.ValueRow(kTexturizerGridLabel, kTextTexturizerGrid, kTexturizerGridOpacity, kTexturizerGridOpacityDrag, true,
+    row.ValueRow(kTexPanelGridLabel, kTextTexturizerGrid, kTexPanelGridOpacity, kTexPanelGridOpacityDrag, true,
                  Text(kHelpTexturizerGrid));
-    row.Swatch(kTexturizerGridColour, kButtonX, kButtonWidth, d.outlineColour, Text(kHelpTexturizerGrid));
+    row.Swatch(kTexPanelGridColour, kButtonX, kButtonWidth, d.outlineColour, Text(kHelpTexturizerGrid));
     row.Next();
-    row.Label(kTexturizerOutlinesLabel, kTextTexturizerOutlines, Text(kHelpTexturizerOutlines));
-    row.Toggle(kTexturizerOutlines, kButtonX, d.showGrid != 0, Text(kHelpTexturizerOutlines));
-    row.Swatch(kTexturizerOutlinesColour, kFieldX, kFieldWidth, d.gridColour, Text(kHelpTexturizerOutlines));
+    row.Label(kTexPanelOutlinesLabel, kTextTexturizerOutlines, Text(kHelpTexturizerOutlines));
+    row.Toggle(kTexPanelOutlines, kButtonX, d.showGrid != 0, Text(kHelpTexturizerOutlines));
+    row.Swatch(kTexPanelOutlinesColour, kFieldX, kFieldWidth, d.gridColour, Text(kHelpTexturizerOutlines));
     row.Next();
-    row.Separator(kTexturizerSeparatorButtons);
-    row.Button(kTexturizerSkip, kLabelX, half, Text(kTextTexturizerSkip), Text(kHelpTexturizerSkip));
-    row.Button(kTexturizerReset, kLabelX + half + 2, half, Text(kTextTexturizerReset), Text(kHelpTexturizerReset));
+    row.Separator(kTexPanelSeparatorButtons);
+    row.Button(kTexPanelSkip, kLabelX, half, Text(kTextTexturizerSkip), Text(kHelpTexturizerSkip));
+    row.Button(kTexPanelReset, kLabelX + half + 2, half, Text(kTextTexturizerReset), Text(kHelpTexturizerReset));
     row.Next();
-    row.Button(kTexturizerApply, kLabelX, full, Text(kTextTexturizerApply), Text(kHelpTexturizerApply));
+    row.Button(kTexPanelApply, kLabelX, full, Text(kTextTexturizerApply), Text(kHelpTexturizerApply));
 }
 
 void SetTexturizerRigidity(cTexturizerTool* tool, double r) {
@@ -141,58 +141,58 @@ void ClearTexturizerPins(cTexturizerTool* tool) {
 bool ReleaseTexturizerGadget(cAIRequester* panel, cTexturizerTool* tool, int32_t gadget) {
     cGridDisplay& d = tool->params.display;
     switch (gadget) {
-    case kTexturizerRegistration:
+    case kTexPanelRegistration:
         d.locked = d.locked != 0 ? 0 : 1;
         SetGridEditDisplay(d);
         return true;
-    case kTexturizerAutoScale:
+    case kTexPanelAutoScale:
         d.solveOption = d.solveOption != 0 ? 0 : 1;
         SetGridEditDisplay(d);
         return true;
-    case kTexturizerSquareSize:
-        tool->params.squareSize = ClampGridSquareSize(FieldInteger(panel, kTexturizerSquareSize));
+    case kTexPanelSquareSize:
+        tool->params.squareSize = ClampGridSquareSize(FieldInteger(panel, kTexPanelSquareSize));
         RebuildTexturizerGrid(tool);
         break;
-    case kTexturizerSquareSizeDrag:
+    case kTexPanelSquareSizeDrag:
         RebuildTexturizerGrid(tool);
         break;
-    case kTexturizerRigidity:
-        SetTexturizerRigidity(tool, FieldInteger(panel, kTexturizerRigidity));
+    case kTexPanelRigidity:
+        SetTexturizerRigidity(tool, FieldInteger(panel, kTexPanelRigidity));
         return true;
-    case kTexturizerScale:
-        SetTexturizerScale(tool, FieldReal(panel, kTexturizerScale) * 0.01);
+    case kTexPanelScale:
+        SetTexturizerScale(tool, FieldReal(panel, kTexPanelScale) * 0.01);
         break;
-    case kTexturizerContentOpacity:
+    case kTexPanelContentOpacity:
         tool->contentOpacity = EnteredOpacity(panel, gadget);
         break;
-    case kTexturizerGridOpacity:
+    case kTexPanelGridOpacity:
         d.opacity = EnteredOpacity(panel, gadget);
         SetGridEditDisplay(d);
         break;
-    case kTexturizerOutlines:
+    case kTexPanelOutlines:
         d.showGrid = d.showGrid != 0 ? 0 : 1;
         SetGridEditDisplay(d);
         break;
-    case kTexturizerGridColour:
+    case kTexPanelGridColour:
         PickSwatchColour(panel, gadget, d.outlineColour);
         SetGridEditDisplay(d);
         break;
-    case kTexturizerOutlinesColour:
+    case kTexPanelOutlinesColour:
         PickSwatchColour(panel, gadget, d.gridColour);
         SetGridEditDisplay(d);
         break;
-    case kTexturizerClearPins:
+    case kTexPanelClearPins:
         ClearTexturizerPins(tool);
         break;
-    case kTexturizerReset:
+    case kTexPanelReset:
         ResetTexturizerGrid(tool);
         break;
     // A step shows its next drawing in the panel itself, or ends the pass and with it the panel.
-    case kTexturizerSkip:
+    case kTexPanelSkip:
         TexturizerSkipStep(tool);
         RedrawTexturizerClip();
         return false;
-    case kTexturizerApply:
+    case kTexPanelApply:
         RunCurrentShapeApply();
         return false;
     default:
@@ -205,20 +205,20 @@ bool ReleaseTexturizerGadget(cAIRequester* panel, cTexturizerTool* tool, int32_t
 bool StepTexturizerGadget(cAIRequester* panel, cTexturizerTool* tool, int32_t gadget, double steps) {
     cGridDisplay& d = tool->params.display;
     switch (gadget) {
-    case kTexturizerSquareSizeDrag:
+    case kTexPanelSquareSizeDrag:
         tool->params.squareSize = ClampGridSquareSize(tool->params.squareSize + int32_t(steps));
-        ShowInteger(panel, kTexturizerSquareSize, tool->params.squareSize);
+        ShowInteger(panel, kTexPanelSquareSize, tool->params.squareSize);
         return false;
-    case kTexturizerRigidityDrag:
+    case kTexPanelRigidityDrag:
         SetTexturizerRigidity(tool, std::clamp(tool->params.rigidity + steps, kGridRigidityMin, kGridRigidityMax));
         return true;
-    case kTexturizerScaleDrag:
+    case kTexPanelScaleDrag:
         SetTexturizerScale(tool, (tool->grid != nullptr ? tool->grid->GetScaleFactor() : 1.0) + steps * 0.01);
         break;
-    case kTexturizerContentOpacityDrag:
+    case kTexPanelContentOpacityDrag:
         tool->contentOpacity = SteppedOpacity(tool->contentOpacity, steps);
         break;
-    case kTexturizerGridOpacityDrag:
+    case kTexPanelGridOpacityDrag:
         d.opacity = SteppedOpacity(d.opacity, steps);
         SetGridEditDisplay(d);
         break;
@@ -254,11 +254,11 @@ bool StepTexturizerOf(cAIRequester* panel, cTool* tool, int32_t gadget, double s
 }
 
 void FilterTexturizerFields(void* data) {
-    FilterField(data, {kTexturizerSquareSize, kTexturizerRigidity},
-                {kTexturizerScale, kTexturizerContentOpacity, kTexturizerGridOpacity});
+    FilterField(data, {kTexPanelSquareSize, kTexPanelRigidity},
+                {kTexPanelScale, kTexPanelContentOpacity, kTexPanelGridOpacity});
 }
 
-const cGridPanelKind kTexturizerPanelKind{kTexturizerPanelHeight, kTextTexturizerTitle,  TexturizerPanelEvent,
+const cGridPanelKind kTexPanelKind{kTexPanelHeight, kTextTexturizerTitle,  TexturizerPanelEvent,
                                           LayOutTexturizerOf,     ShowTexturizerOf,      ReleaseTexturizerOf,
                                           StepTexturizerOf,       FilterTexturizerFields};
 
@@ -270,29 +270,29 @@ void ShowTexturizerPanel(cTexturizerTool* tool) {
     }
     cAIRequester* panel = tool->panel;
     const cGridDisplay& d = tool->params.display;
-    cAIRequester::SetStringGadgetText(panel, kTexturizerTexture, TexturizerTextureName(tool));
+    cAIRequester::SetStringGadgetText(panel, kTexPanelTexture, TexturizerTextureName(tool));
     const cMultiProject* clip = tool->layer != nullptr ? tool->layer->mClip : nullptr;
-    ShowInteger(panel, kTexturizerFrame, (clip != nullptr ? clip->GetStartFrame() : 0) + tool->currentFrame);
-    cAIRequester::SelectGadget(panel, kTexturizerRegistration, d.locked == 0);
-    ShowInteger(panel, kTexturizerSquareSize, tool->params.squareSize);
-    cAIRequester::SetStringGadgetText(panel, kTexturizerRigidity, cWString::Format(u"%.0lf", tool->params.rigidity));
-    ShowPercent(panel, kTexturizerScale, tool->grid != nullptr ? tool->grid->GetScaleFactor() : 1.0);
-    cAIRequester::SelectGadget(panel, kTexturizerAutoScale, d.solveOption != 0);
-    ShowInteger(panel, kTexturizerPinCount, tool->grid != nullptr ? int32_t(tool->grid->mPins.size()) : 0);
-    ShowPercent(panel, kTexturizerContentOpacity, tool->contentOpacity);
-    ShowPercent(panel, kTexturizerGridOpacity, d.opacity);
-    cAIRequester::SelectGadget(panel, kTexturizerOutlines, d.showGrid != 0);
-    panel->SetGadgetColor(kTexturizerGridColour, d.outlineColour, 0);
-    panel->SetGadgetColor(kTexturizerOutlinesColour, d.gridColour, 0);
+    ShowInteger(panel, kTexPanelFrame, (clip != nullptr ? clip->GetStartFrame() : 0) + tool->currentFrame);
+    cAIRequester::SelectGadget(panel, kTexPanelRegistration, d.locked == 0);
+    ShowInteger(panel, kTexPanelSquareSize, tool->params.squareSize);
+    cAIRequester::SetStringGadgetText(panel, kTexPanelRigidity, cWString::Format(u"%.0lf", tool->params.rigidity));
+    ShowPercent(panel, kTexPanelScale, tool->grid != nullptr ? tool->grid->GetScaleFactor() : 1.0);
+    cAIRequester::SelectGadget(panel, kTexPanelAutoScale, d.solveOption != 0);
+    ShowInteger(panel, kTexPanelPinCount, tool->grid != nullptr ? int32_t(tool->grid->mPins.size()) : 0);
+    ShowPercent(panel, kTexPanelContentOpacity, tool->contentOpacity);
+    ShowPercent(panel, kTexPanelGridOpacity, d.opacity);
+    cAIRequester::SelectGadget(panel, kTexPanelOutlines, d.showGrid != 0);
+    panel->SetGadgetColor(kTexPanelGridColour, d.outlineColour, 0);
+    panel->SetGadgetColor(kTexPanelOutlinesColour, d.gridColour, 0);
 }
 
 void BuildTexturizerPanel(cTexturizerTool* tool, bool force) {
     if (tool != nullptr) {
-        BuildGridPanel(kTexturizerPanelKind, tool, tool->panel, tool->grid, tool->params, force);
+        BuildGridPanel(kTexPanelKind, tool, tool->panel, tool->grid, tool->params, force);
     }
 }
 
 int64_t TexturizerPanelEvent(cAIRequester* panel, uint32_t code, void* data) {
     cTexturizerTool* tool = PanelTexturizerTool(panel);
-    return tool != nullptr ? GridPanelEvent(kTexturizerPanelKind, tool, tool->panel, panel, code, data) : 1;
+    return tool != nullptr ? GridPanelEvent(kTexPanelKind, tool, tool->panel, panel, code, data) : 1;
 }

@@ -58,14 +58,14 @@ TEST_F(TexturizerPanelTest, TypedAndDraggedValuesAreClampedAndReachTheToolAndGri
         const char* value;
     };
     const cCase cases[] = {
-        {"rigidity too large", kTexturizerRigidity, u"400", 0, kTexturizerRigidity, "100"},
-        {"rigidity dragged below", kTexturizerRigidityDrag, nullptr, -500, kTexturizerRigidity, "1"},
-        {"scale too large", kTexturizerScale, u"20000", 0, kTexturizerScale, "10000"},
-        {"scale typed", kTexturizerScale, u"50", 0, kTexturizerScale, "50"},
-        {"content opacity too large", kTexturizerContentOpacity, u"150", 0, kTexturizerContentOpacity, "100"},
-        {"content opacity dragged below", kTexturizerContentOpacityDrag, nullptr, -300, kTexturizerContentOpacity, "0"},
-        {"grid opacity typed", kTexturizerGridOpacity, u"30", 0, kTexturizerGridOpacity, "30"},
-        {"square size dragged past the end", kTexturizerSquareSizeDrag, nullptr, 200, kTexturizerSquareSize, "100"},
+        {"rigidity too large", kTexPanelRigidity, u"400", 0, kTexPanelRigidity, "100"},
+        {"rigidity dragged below", kTexPanelRigidityDrag, nullptr, -500, kTexPanelRigidity, "1"},
+        {"scale too large", kTexPanelScale, u"20000", 0, kTexPanelScale, "10000"},
+        {"scale typed", kTexPanelScale, u"50", 0, kTexPanelScale, "50"},
+        {"content opacity too large", kTexPanelContentOpacity, u"150", 0, kTexPanelContentOpacity, "100"},
+        {"content opacity dragged below", kTexPanelContentOpacityDrag, nullptr, -300, kTexPanelContentOpacity, "0"},
+        {"grid opacity typed", kTexPanelGridOpacity, u"30", 0, kTexPanelGridOpacity, "30"},
+        {"square size dragged past the end", kTexPanelSquareSizeDrag, nullptr, 200, kTexPanelSquareSize, "100"},
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -84,8 +84,8 @@ TEST_F(TexturizerPanelTest, TypedAndDraggedValuesAreClampedAndReachTheToolAndGri
 
     // The square size typed builds a new grid of that size, keeping the scale.
     const nInkweave::cARAPGrid* old = mTool->grid;
-    ASSERT_NO_FATAL_FAILURE(Enter(kTexturizerSquareSize, u"2"));
-    EXPECT_EQ(Field(kTexturizerSquareSize), "4");
+    ASSERT_NO_FATAL_FAILURE(Enter(kTexPanelSquareSize, u"2"));
+    EXPECT_EQ(Field(kTexPanelSquareSize), "4");
     ASSERT_NE(mTool->grid, nullptr);
     EXPECT_NE(mTool->grid, old);
     EXPECT_EQ(mTool->grid->mEdgeLength, 4);
@@ -96,15 +96,15 @@ TEST_F(TexturizerPanelTest, PinsAreClearedResetPutsTheGridAtRestAndTogglesFlipTh
     mTool->grid->AddPin(mTool->grid->mVertices[0]);
     mTool->grid->AddPin(mTool->grid->mVertices[1]);
     ShowTexturizerPanel(mTool);
-    EXPECT_EQ(Field(kTexturizerPinCount), "2");
-    Send(kEventReleased, kTexturizerClearPins);
+    EXPECT_EQ(Field(kTexPanelPinCount), "2");
+    Send(kEventReleased, kTexPanelClearPins);
     EXPECT_TRUE(mTool->grid->mPins.empty());
-    EXPECT_EQ(Field(kTexturizerPinCount), "0");
+    EXPECT_EQ(Field(kTexPanelPinCount), "0");
 
     mTool->grid->AddPin(mTool->grid->mVertices[0]);
     for (nInkweave::cARAPVertex* v : mTool->grid->mVertices)
         v->current.x += 7;
-    Send(kEventReleased, kTexturizerReset);
+    Send(kEventReleased, kTexPanelReset);
     EXPECT_TRUE(mTool->grid->mPins.empty());
     EXPECT_NEAR(mTool->grid->mVertices[0]->current.x, mTool->grid->mVertices[0]->rest.x, 1e-6)
         << "the shape the grid is centred on lies where the grid was built";
@@ -113,9 +113,9 @@ TEST_F(TexturizerPanelTest, PinsAreClearedResetPutsTheGridAtRestAndTogglesFlipTh
         int32_t gadget;
         uint8_t cDeformationView::*flag;
         int64_t cDeformationView::*option;
-    } toggles[] = {{kTexturizerRegistration, &cDeformationView::locked, nullptr},
-                   {kTexturizerOutlines, &cDeformationView::showGrid, nullptr},
-                   {kTexturizerAutoScale, nullptr, &cDeformationView::solveOption}};
+    } toggles[] = {{kTexPanelRegistration, &cDeformationView::locked, nullptr},
+                   {kTexPanelOutlines, &cDeformationView::showGrid, nullptr},
+                   {kTexPanelAutoScale, nullptr, &cDeformationView::solveOption}};
     for (const auto& t : toggles) {
         SCOPED_TRACE(t.gadget);
         cDeformationView& d = mTool->params.display;
@@ -124,7 +124,7 @@ TEST_F(TexturizerPanelTest, PinsAreClearedResetPutsTheGridAtRestAndTogglesFlipTh
         const int64_t after = t.flag != nullptr ? int64_t(d.*t.flag) : d.*t.option;
         EXPECT_NE(after != 0, before != 0);
     }
-    EXPECT_TRUE(Selected(kTexturizerRegistration)) << "shown selected while the grid is not locked";
+    EXPECT_TRUE(Selected(kTexPanelRegistration)) << "shown selected while the grid is not locked";
     Send(101, 0);
     EXPECT_EQ(mTool->panel, nullptr);
 }

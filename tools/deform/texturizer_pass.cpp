@@ -39,8 +39,8 @@ constexpr uint32_t kTextTexturizeStart = 11061016;
 constexpr uint32_t kTextTexturizeStep = 11061017;
 constexpr uint32_t kTextTexturizeSkip = 11061018;
 constexpr int32_t kSamplingBilinear = 1;
-constexpr int32_t kTexturizerNearest = 0;
-constexpr int32_t kTexturizerEntry = 43;
+constexpr int32_t kTexNearestSampling = 0;
+constexpr int32_t kTexToolEntry = 43;
 
 cTexturizerUndo* gTexturizerLast = nullptr;
 
@@ -472,7 +472,7 @@ cTexturizerTool* SelectTexturizerEntry(cLayer* layer, int32_t frame) {
     if (layer != nullptr && layer->mClip == GetCurrentProject() && layer->IsInClip()) {
         SetCurrentLayerAndFrame(layer, frame);
     }
-    nToolKindHooks::Hooks().SelectMainPanelEntry(kTexturizerEntry);
+    nToolKindHooks::Hooks().SelectMainPanelEntry(kTexToolEntry);
     return AsTexturizerTool(GetToolOfKind(kToolKindTexturizer));
 }
 
@@ -755,7 +755,7 @@ void TexturizerPreview(cPaintContext* ctx, const cPenEvent&, int32_t flags) {
     }
     tool->textureRender->Clear();
     if (tool->textureImage != nullptr) {
-        tool->grid->WarpImage(tool->textureImage, &mask, tool->textureRender, kTexturizerNearest);
+        tool->grid->WarpImage(tool->textureImage, &mask, tool->textureRender, kTexNearestSampling);
         for (int32_t y = 0; y < h; ++y) {
             const uint8_t* inside = mask.Row(y);
             cRGBAPixel* row = tool->textureRender->Row(y);
