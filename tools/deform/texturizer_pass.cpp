@@ -27,6 +27,7 @@
 #include "image/mask_block.h"
 #include "image/rgba_block.h"
 #include "tools/deform/deformation_tool.h"
+#include "tools/deform/pass_layer_range.h"
 #include "tools/deform/pass_steps.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool_registry.h"
@@ -207,21 +208,17 @@ void EnsureTextureLayer(cTexturizerTool* tool) {
 
 // The texture layer reaches the current frame: it grows (either way) to it, the frame there a drawing of its own.
 void ExtendTextureLayer(cTexturizerTool* tool) {
-    cLayer* layer = tool->textureLayer;
-    if (layer == nullptr || layer->mClip == nullptr || !layer->mClip->IsLayerUnlocked(layer) ||
-        !layer->IsOutside(tool->currentFrame)) {
-        return;
+    if (tool->textureLayer != nullptr && tool->textureLayer->IsOutside(tool->currentFrame) &&
+        ExtendPassLayer(tool->textureLayer, kStretchHoldBreak, tool->currentFrame, tool->currentFrame)) {
+        RefreshLayerPanel(false);
     }
-    layer->Stretch(kStretchHoldBreak, std::min(layer->mFirstFrame, tool->currentFrame),
-                   std::max(layer->mLastFrame, tool->currentFrame));
-    RefreshLayerPanel(false);
 }
 
 // The texture layer's last drawing held up to the frame.
 void HoldTextureLayerTo(cTexturizerTool* tool, int32_t frame) {
     cLayer* layer = tool->textureLayer;
-    if (layer != nullptr && frame > layer->mLastFrame) {
-        layer->Stretch(kStretchHold, layer->mFirstFrame, frame);
+    if (layer != nullptr && frame > layer->mLastFrame &&
+        ExtendPassLayer(layer, kStretchHold, layer->mFirstFrame, frame)) {
         RefreshLayerPanel(false);
     }
 }
