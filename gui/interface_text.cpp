@@ -463,42 +463,64 @@ __attribute__((target("avx2"))) inline __m256i BlendChannelsAvx2(__m256i p, __m2
     return _mm256_add_epi16(p, _mm256_packs_epi32(d0, d1));
 }
 
-// The first columns of a row of coverage blended eight pixels at a time with AVX2, with BlendCoveragePixel's
-// rounding: every pixel is blended (one without coverage has weights 0 and keeps its bytes), and a group where a
-// covered pixel is not opaque goes pixel by pixel. Returns the first column left for the caller.
+// Eight pixels blended: coverage at source, the target's pixels at destination (BlendCoverageEightsAvx2's step).
+__attribute__((target("avx2"))) inline void BlendEightAvx2(const cRGBAPixel* source, cRGBAPixel* destination,
+                                                           const cRGBAPixel paint, uint32_t alphaBits, __m256i colour,
+                                                           __m256i opaqueFrom) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i round = _mm256_set1_epi32(128);
+    const __m256i alpha = _mm256_set1_epi32(int32_t(alphaBits));
+    const __m256i weights = _mm256_andnot_si256(alpha, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source)));
+    const __m256i uncovered = _mm256_cmpeq_epi32(weights, zero);
+    if (_mm256_movemask_epi8(uncovered) == -1)
+        return;
+    auto* at = reinterpret_cast<__m256i*>(destination);
+    const __m256i pixels = _mm256_loadu_si256(at);
+    const __m256i alphas = _mm256_and_si256(pixels, alpha);
+    const __m256i opaque = _mm256_cmpeq_epi32(_mm256_max_epu32(alphas, opaqueFrom), alphas);
+    if (_mm256_movemask_epi8(_mm256_or_si256(uncovered, opaque)) != -1) {
+        for (int32_t k = 0; k < 8; ++k) {
+            if ((PixelWord(source[k]) & ~alphaBits) != 0)
+                BlendCoveragePixel(source[k], destination[k], paint);
+        }
+        return;
+    }
+    const __m256i blended = _mm256_packus_epi16(
+        BlendChannelsAvx2(_mm256_unpacklo_epi8(pixels, zero), _mm256_unpacklo_epi8(weights, zero), colour, round),
+        BlendChannelsAvx2(_mm256_unpackhi_epi8(pixels, zero), _mm256_unpackhi_epi8(weights, zero), colour, round));
+    // A pixel that took coverage becomes opaque.
+    _mm256_storeu_si256(at, _mm256_or_si256(blended, _mm256_andnot_si256(uncovered, alpha)));
+}
+
+// A row of coverage blended eight pixels at a time with AVX2, with BlendCoveragePixel's rounding: every pixel is
+// blended (one without coverage has weights 0 and keeps its bytes), and a group where a covered pixel is not opaque
+// goes pixel by pixel; the last few columns go as one masked group. Returns columnTo + 1.
 __attribute__((target("avx2"))) int32_t BlendCoverageEightsAvx2(const cRGBAPixel* source, cRGBAPixel* destination,
                                                                 int32_t columnFrom, int32_t columnTo,
                                                                 const cRGBAPixel paint, uint32_t alphaBits) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i colour = _mm256_unpacklo_epi8(_mm256_set1_epi32(int32_t(PixelWord(paint))), zero);
-    const __m256i round = _mm256_set1_epi32(128);
-    const __m256i alpha = _mm256_set1_epi32(int32_t(alphaBits));
     // The smallest alpha of an opaque pixel (above 252), at the alpha byte's place.
     const int32_t alphaShift = __builtin_ctz(alphaBits);
     const __m256i opaqueFrom = _mm256_set1_epi32(int32_t(253u << alphaShift));
     int32_t column = columnFrom;
-    for (; column + 7 <= columnTo; column += 8) {
-        const __m256i weights =
-            _mm256_andnot_si256(alpha, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + column)));
-        const __m256i uncovered = _mm256_cmpeq_epi32(weights, zero);
-        if (_mm256_movemask_epi8(uncovered) == -1)
-            continue;
-        auto* at = reinterpret_cast<__m256i*>(destination + column);
-        const __m256i pixels = _mm256_loadu_si256(at);
-        const __m256i alphas = _mm256_and_si256(pixels, alpha);
-        const __m256i opaque = _mm256_cmpeq_epi32(_mm256_max_epu32(alphas, opaqueFrom), alphas);
-        if (_mm256_movemask_epi8(_mm256_or_si256(uncovered, opaque)) != -1) {
-            for (int32_t k = column; k < column + 8; ++k) {
-                if ((PixelWord(source[k]) & ~alphaBits) != 0)
-                    BlendCoveragePixel(source[k], destination[k], paint);
-            }
-            continue;
-        }
-        const __m256i blended = _mm256_packus_epi16(
-            BlendChannelsAvx2(_mm256_unpacklo_epi8(pixels, zero), _mm256_unpacklo_epi8(weights, zero), colour, round),
-            BlendChannelsAvx2(_mm256_unpackhi_epi8(pixels, zero), _mm256_unpackhi_epi8(weights, zero), colour, round));
-        // A pixel that took coverage becomes opaque.
-        _mm256_storeu_si256(at, _mm256_or_si256(blended, _mm256_andnot_si256(uncovered, alpha)));
+    for (; column + 7 <= columnTo; column += 8)
+        BlendEightAvx2(source + column, destination + column, paint, alphaBits, colour, opaqueFrom);
+    if (column <= columnTo) {
+        // The last few columns as one more group, loaded and stored through a mask; the lanes past the row read as
+        // uncovered and are not written. Most label glyphs are narrower than eight pixels.
+        const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(columnTo - column + 1),
+                                                 _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        alignas(32) cRGBAPixel coverage[8];
+        alignas(32) cRGBAPixel pixels[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(coverage),
+                           _mm256_maskload_epi32(reinterpret_cast<const int*>(source + column), lanes));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(pixels),
+                           _mm256_maskload_epi32(reinterpret_cast<const int*>(destination + column), lanes));
+        BlendEightAvx2(coverage, pixels, paint, alphaBits, colour, opaqueFrom);
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(destination + column), lanes,
+                               _mm256_load_si256(reinterpret_cast<const __m256i*>(pixels)));
+        column = columnTo + 1;
     }
     return column;
 }
@@ -688,7 +710,11 @@ void DrawTextLine(const char16_t* text, cRGBABlock* target, uint32_t colour, int
     const int32_t top = std::max(y1, 0);
     const int32_t bottom = std::min(target->Height() - 1, y2);
 
-    // Render white on black, glyph by glyph from x, and take the width from the same advances.
+    // Render white on black, glyph by glyph from x, and take the width from the same advances. The render image's
+    // column 0 stands for the first column that can be blended (origin): the columns left of it are never blended,
+    // and a row of short labels keeps reusing the same few cached columns of the render image instead of walking
+    // across it.
+    const int32_t origin = std::max(left, x);
     const int32_t length = TextLength(text);
     int32_t touchedLeft = INT32_MAX, touchedRight = INT32_MIN;
     int32_t touchedTop = INT32_MAX, touchedBottom = INT32_MIN;
@@ -703,7 +729,8 @@ void DrawTextLine(const char16_t* text, cRGBABlock* target, uint32_t colour, int
         const int32_t inkLeft = pen + int32_t(glyph->bearingX >> 6) - 2;
         const int32_t inkRight = pen + int32_t((glyph->bearingX + glyph->width + 63) >> 6) + 2;
         if (inkRight >= left && inkLeft <= right && RenderCachedGlyph(codePoint, *glyph))
-            PlaceGlyph(*glyph, pen + glyph->left, glyph->top, touchedLeft, touchedRight, touchedTop, touchedBottom);
+            PlaceGlyph(*glyph, pen + glyph->left - origin, glyph->top, touchedLeft, touchedRight, touchedTop,
+                       touchedBottom);
         pen += advance;
     }
     const int32_t width = pen - x;
@@ -712,8 +739,9 @@ void DrawTextLine(const char16_t* text, cRGBABlock* target, uint32_t colour, int
     const int32_t channels[3] = {paint.b, paint.g, paint.r};
     const cRGBABlock& render = *gRenderer.render;
     const bool fast = nOS::UseSSE();
-    const int32_t columnFrom = std::max({left, x, touchedLeft});
-    const int32_t columnTo = std::min({right, x + width - 1, touchedRight});
+    const bool touched = touchedLeft <= touchedRight;
+    const int32_t columnFrom = touched ? std::max({left, x, touchedLeft + origin}) : 1;
+    const int32_t columnTo = touched ? std::min({right, x + width - 1, touchedRight + origin}) : 0;
     // Only the rows and columns that glyphs touched hold coverage.
     for (int32_t r = std::max(touchedTop, 0); r <= std::min(touchedBottom, renderHeight - 1) && columnFrom <= columnTo;
          ++r) {
@@ -723,11 +751,11 @@ void DrawTextLine(const char16_t* text, cRGBABlock* target, uint32_t colour, int
         const cRGBAPixel* source = render.Row(r);
         cRGBAPixel* destination = target->Row(i);
         if (fast) {
-            BlendCoverageRow(source, destination, columnFrom, columnTo, paint);
+            BlendCoverageRow(source + (columnFrom - origin), destination + columnFrom, 0, columnTo - columnFrom, paint);
             continue;
         }
         for (int32_t column = columnFrom; column <= columnTo; ++column) {
-            const cRGBAPixel coverage = source[column];
+            const cRGBAPixel coverage = source[column - origin];
             if (coverage.r == 0 && coverage.g == 0 && coverage.b == 0)
                 continue;
             cRGBAPixel& pixel = destination[column];
@@ -747,7 +775,7 @@ void DrawTextLine(const char16_t* text, cRGBABlock* target, uint32_t colour, int
     }
 
     // Back to black for the next line; only the touched columns were written.
-    if (touchedLeft <= touchedRight) {
+    if (touched) {
         for (int32_t r = touchedTop; r <= touchedBottom; ++r)
             std::memset(static_cast<void*>(gRenderer.render->Row(r) + touchedLeft), 0,
                         size_t(touchedRight - touchedLeft + 1) * sizeof(cRGBAPixel));

@@ -304,6 +304,13 @@ TEST_F(InterfaceText, VectorGlyphPlacingDrawsThePlainKernelsPixels) {
         {u"rrvvwwAVAVffjj", 3, 20, 17, 9, 51, 22, 0xff204060},
         {u"rrvvwwAVAVffjj", 3, 20, 0, 0, 1000, 1000, 0x80402010},
         {u"W", 137, 20, 0, 0, 1000, 1000, 0xff204060},
+        // Short labels: one glyph, columns narrower than a group of eight, a clip inside the line.
+        {u"4", 50, 20, 0, 0, 1000, 1000, 0xff204060},
+        {u"4", 136, 20, 0, 0, 1000, 1000, 0xff204060},
+        {u"4", 3, 20, 0, 0, 1000, 1000, 0},
+        {u"123.", 50, 20, 53, 0, 57, 29, 0xff204060},
+        {u"123.", 50, 12, 0, 8, 1000, 1000, 0xff204060},
+        {u"1 7.", -4, 20, 0, 0, 1000, 1000, 0},
         // Every fifth column half transparent: groups of opaque and see-through pixels side by side.
         {u"Wavy lines: 0123456789.", 2, 20, 0, 0, 1000, 1000, 0},
     };
