@@ -436,6 +436,7 @@ void StopCustomPanels() {
     SaveOpenCustomPanels();
     while (!CustomPanelList().empty())
         delete CustomPanelList().front();
+    FreeCustomPanelFileChooser();
 }
 
 // --- the tool-box bin ---

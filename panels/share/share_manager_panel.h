@@ -89,6 +89,8 @@ private:
     void Send();
     void ChooseSendKind();
     void ChooseProject();
+    // The menu of custom panels of send kind 3.
+    void ChoosePanel();
     void ToggleFilter(int32_t bit);
 
     cAIRequester* mWindow = nullptr;
