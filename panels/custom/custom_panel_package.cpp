@@ -75,7 +75,8 @@ void ChoosePackagePath(cAIRequester* window, int32_t field, const char16_t* patt
     if (openMode == 0 && ConfirmOverwrite(chosen)) // true: the user declined
         return;
     chosen.SetExtensionName(extension);
-    window->SetGadgetTextIfChanged(field, chosen.GetText());
+    // Into the field itself: the dialog's OK reads the paths from the fields.
+    cAIRequester::SetStringGadgetText(window, field, chosen.GetText());
 }
 
 void ConfirmPackageDialog(cAIRequester* window) {
@@ -121,8 +122,8 @@ int64_t PackageDialogEvents(cAIRequester* window, uint32_t code, void* data) {
         if (pointer == nullptr)
             return 1;
         if (pointer->gadget == kPackageUniqueField)
-            window->SetGadgetTextIfChanged(kPackageUniqueField,
-                                           NoSlashes(cAIRequester::GetGadgetText(window, kPackageUniqueField)));
+            cAIRequester::SetStringGadgetText(window, kPackageUniqueField,
+                                              NoSlashes(cAIRequester::GetGadgetText(window, kPackageUniqueField)));
         else if (pointer->gadget == kPackageLicenceButton)
             ChoosePackagePath(window, kPackageLicenceField, u"*.txt", 1, u"txt");
         else if (pointer->gadget == kPackageSaveButton)

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "config/config_manager.h"
 #include "formats/deep_file.h"
@@ -15,7 +16,11 @@
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
 #include "foundation/result_code.h"
+#include "foundation/user_interaction.h"
+#include "gui/internal/file_browser_test_support.h"
+#include "gui/internal/requester_script_test_support.h"
 #include "gui/internal/screen_test_support.h"
+#include "gui/modal_loop.h"
 #include "image/rgba_block.h"
 #include "panels/custom/custom_panel.h"
 #include "platform/testing/temp_folder.h"
@@ -23,6 +28,37 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// What the user does in the package dialog while it waits in its modal loop, one step per idle pass that finds it in
+// front: a text typed into a field and its edit ended, or a click on a button queued on the screen (a button that
+// opens a window of its own must be clicked so: the idle pass itself cannot wait in that window's loop).
+struct cPackageDialogStep {
+    int32_t gadget;
+    std::u16string text;
+};
+nPlatform::cHeadlessDisplay* gPackageDialogScreen = nullptr;
+std::vector<cPackageDialogStep> gPackageDialogSteps;
+// The unique name field's text as the last step found it.
+cWString gPackageDialogUniqueShown;
+
+void StepPackageDialog(void*) {
+    cAIRequester* window = FindModalRequester();
+    if (window == nullptr || !window->HasGadget(3000) || gPackageDialogSteps.empty())
+        return;
+    gPackageDialogUniqueShown = cAIRequester::GetGadgetText(window, 1001);
+    const cPackageDialogStep step = gPackageDialogSteps.front();
+    gPackageDialogSteps.erase(gPackageDialogSteps.begin());
+    if (step.text.empty()) {
+        QueueGadgetClick(*gPackageDialogScreen, window, step.gadget);
+        return;
+    }
+    cAIRequester::SetStringGadgetText(window, step.gadget, cWString(step.text.c_str()));
+    cAIPointerEvent release;
+    release.gadget = step.gadget;
+    window->SendEvent(201, &release);
+}
+
+void SwallowPackageWarning(const cWString&, const cWString&) {}
 
 class CustomPanelPackageTest : public cRequesterScreenTest {
 protected:
@@ -116,6 +152,28 @@ TEST_F(CustomPanelPackageTest, WithoutLicenceOrSplashTheirFoldersAreLeftOutAndAM
     mSettings.licenceFile = PathOf(mBase + "/no-such-licence.txt");
     EXPECT_NE(Export(nullptr), 0);
     EXPECT_FALSE(mPanel->exported);
+}
+
+// The dialog shows the unique name back with dashes for its slashes, and a package file chosen with its button is
+// the one OK takes, with the package extension.
+TEST_F(CustomPanelPackageTest, TheDialogTakesTheChosenPackageFileAndShowsTheUniqueNameWithDashes) {
+    nBase::nUserInteraction::SetWarningHook(&SwallowPackageWarning);
+    // The chooser starts in the folder of the path the field holds; the name typed there gets the package extension.
+    cFileBrowserAnswer answer("chosen");
+    const std::u16string typed = std::u16string(Wide(mBase + "/typed.crvx").View());
+    gPackageDialogScreen = mDisplay;
+    gPackageDialogSteps = {{1001, u"Ink/Blue\\Set"}, {1014, typed}, {1015, u""}, {3000, u""}, {3001, u""}};
+    const cCallbackFunctor step{&StepPackageDialog, nullptr, nullptr};
+    AddIdleCallback(step, true);
+    const int32_t result = EditExportSettings(mSettings);
+    RemoveIdleCallback(step);
+    nBase::nUserInteraction::SetWarningHook(nullptr);
+    gPackageDialogSteps.clear();
+    EXPECT_EQ(result, 0) << "OK closes the dialog with the chosen file";
+    EXPECT_EQ(answer.Answered(), 1);
+    EXPECT_EQ(Narrow(gPackageDialogUniqueShown), "Ink-Blue-Set") << "the field shows the name as it is kept";
+    EXPECT_EQ(Narrow(mSettings.uniqueName), "Ink-Blue-Set");
+    EXPECT_EQ(Narrow(mSettings.savePath.GetText()), mBase + "/chosen.crvx");
 }
 
 } // namespace
