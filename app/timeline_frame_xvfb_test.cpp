@@ -36,6 +36,64 @@ uint32_t FrameColour(int32_t frame) {
     return 0x2080c0u + (uint32_t(frame * 6) << 16);
 }
 
+// The box of a popup that opened with its lower edge just above row `limit`, over the columns around `anchorX`.
+// Only the popup counts, not whatever else redrew meanwhile (a loaded machine may redraw the layer's row late, and
+// a box of every change would then reach up into the rows): its columns are the run of changes through the anchor
+// in its lowest rows (gaps of a few unchanged pixels allowed), its rows those where both of its frame's sides
+// changed. Empty when no run of at least `minWidth` columns has opened there.
+cBox PopupAbove(const cWindowPicture& before, const cWindowPicture& after, int32_t limit, int32_t anchorX,
+                int32_t minWidth) {
+    cBox box;
+    if (before.width != after.width || before.height != after.height || limit > after.height)
+        return box;
+    const auto changed = [&](int32_t x, int32_t y) {
+        return x >= 0 && x < after.width && before.At(x, y) != after.At(x, y);
+    };
+    // The run through the anchor (or the nearest wide one) in one of the rows just above the limit.
+    int32_t row = -1, left = 0, right = -1;
+    for (int32_t y = limit - 1; y >= std::max(limit - kLine * 2, 0) && row < 0; --y) {
+        for (int32_t x = 0; x < after.width;) {
+            if (!changed(x, y)) {
+                ++x;
+                continue;
+            }
+            int32_t end = x, gap = 0;
+            for (int32_t i = x + 1; i < after.width && gap <= 8; ++i) {
+                if (changed(i, y)) {
+                    end = i;
+                    gap = 0;
+                } else {
+                    ++gap;
+                }
+            }
+            const bool wide = end - x + 1 >= minWidth;
+            const int32_t distance = anchorX < x ? x - anchorX : anchorX > end ? anchorX - end : 0;
+            if (wide && (row < 0 || distance < (anchorX < left ? left - anchorX : anchorX - right))) {
+                row = y;
+                left = x;
+                right = end;
+            }
+            x = end + 1;
+        }
+    }
+    if (row < 0)
+        return box;
+    const auto framed = [&](int32_t y) {
+        return (changed(left, y) || changed(left + 1, y)) && (changed(right - 1, y) || changed(right, y));
+    };
+    int32_t top = row, bottom = row;
+    while (top > 0 && framed(top - 1))
+        --top;
+    while (bottom + 1 < limit && framed(bottom + 1))
+        ++bottom;
+    box.left = left;
+    box.right = right;
+    box.top = top;
+    box.bottom = bottom;
+    box.count = ChangedPixels(before, after, box, top, bottom);
+    return box;
+}
+
 class TimelineFrameXvfb : public cXvfbProgramTest {
 protected:
     // Where the rows' window stands in a picture: its top (below the folded strips' splitters) and the top of its
@@ -331,17 +389,18 @@ TEST_F(TimelineFrameXvfb, TheMergeAndPopupButtonsActOnTheClip) {
     auto ask = [&](const char* command) {
         return AskByHandOver(*run, std::string(command) + "\nanswer=result\n");
     };
-    // Opens a button's popup: the box of what changed above the popup buttons' line.
+    // Opens a button's popup: the box it takes just above the popup buttons' line.
     auto open = [&](int32_t button) {
         const cWindowPicture before = Settled();
         Click(buttonX[button], popupsY);
         cBox box;
-        WaitFor(
-            [&] {
-                box = Difference(before, Shoot(), 0, popupsY - kLine);
-                return box.right - box.left > 150 && box.bottom - box.top > 50;
-            },
-            std::chrono::seconds(30));
+        const auto whole = [&](const cWindowPicture& shot) {
+            box = PopupAbove(before, shot, popupsY - kLine, buttonX[button], 150);
+            return box.right - box.left > 150 && box.bottom - box.top > 50;
+        };
+        // Measured again on a settled picture: a picture taken mid-draw may hold the popup half drawn.
+        if (WaitFor([&] { return whole(Shoot()); }, std::chrono::seconds(30)))
+            whole(Settled());
         return box;
     };
     // A row's text inside the popup (content width 191 or 200, rows 17 high and 2 apart).

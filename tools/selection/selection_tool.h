@@ -83,10 +83,7 @@ void RefreshSelectionPanel(cSelectionTool* tool);
 // The name of a flood mode (0-4) as the panel shows it; an empty text for other modes.
 const cWString& FloodModeName(int32_t mode);
 
-// Making a new project from the selection's bounding box (the panel's button): the document layer installs it; until
-// then the button does nothing. Given the box in clip pixels; true when a new document was made current.
-using tNewProjectFromSelection = bool (*)(int32_t x, int32_t y, int32_t width, int32_t height);
-void SetNewProjectFromSelectionHook(tNewProjectFromSelection hook);
-// The panel's button: with a selection that selects something, the hook runs on its bounding box; when it made a
-// document, main panel entry 2 is selected.
+// The panel's button: with a selection that selects something, a new project of the selection's bounding box holding
+// every clip of the current one cut out there and masked by the selection becomes current, and main panel entry 2 is
+// selected. Nothing happens without a selection or when the copy cannot be made.
 void NewProjectFromSelection();

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "config/localisation.h"
+#include "document/document.h"
 #include "gui/menu.h"
 #include "gui/requester.h"
 #include "gui/small_windows.h"
@@ -57,8 +58,6 @@ constexpr int32_t kMainPanelEntryAfterNewProject = 2;
 constexpr int32_t kTop = 4;
 constexpr int32_t kSelectionSeparatorStep = 8;
 constexpr int32_t kHalfWidth = (kSliderX + kSliderWidth - kLabelX) / 2 - 1;
-
-tNewProjectFromSelection gNewProject = nullptr;
 
 cSelectionTool* PanelTool(cAIRequester* panel) {
     return AsSelectionTool(static_cast<cTool*>(cAIRequester::GetUserData(panel)));
@@ -310,21 +309,20 @@ int64_t SelectionPanelEvent(cAIRequester* panel, uint32_t code, void* data) {
     }
 }
 
-void SetNewProjectFromSelectionHook(tNewProjectFromSelection hook) {
-    gNewProject = hook;
-}
-
 void NewProjectFromSelection() {
     cSelectionMask* selection = FindSelectionMask(GetCurrentProject());
+    cStoryboard* document = GetCurrentStoryboard();
     int32_t x = 0;
     int32_t y = 0;
     int32_t width = 0;
     int32_t height = 0;
-    if (selection == nullptr || selection->trivial != 0 || selection->GetBounds(&x, &y, &width, &height, 0) == 0 ||
-        gNewProject == nullptr) {
+    if (selection == nullptr || document == nullptr || selection->trivial != 0 ||
+        selection->GetBounds(&x, &y, &width, &height, 0) == 0) {
         return;
     }
-    if (gNewProject(x, y, width, height)) {
-        nToolKindHooks::Hooks().SelectMainPanelEntry(kMainPanelEntryAfterNewProject);
-    }
+    cStoryboard* copy = document->CropToNewProject(width, height, x, y, selection->mask);
+    if (copy == nullptr)
+        return;
+    copy->Activate();
+    nToolKindHooks::Hooks().SelectMainPanelEntry(kMainPanelEntryAfterNewProject);
 }

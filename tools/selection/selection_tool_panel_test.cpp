@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "document/document.h"
+#include "document/internal/project_test_support.h"
 #include "gui/string_gadget.h"
 #include "image/mask_block.h"
 #include "tools/brushes/internal/brush_panel_test_support.h"
@@ -138,6 +140,31 @@ TEST_F(SelectionPanelTest, InvertAndClearActOnTheClipsSelection) {
     Send(kEventReleased, kSelectionPanelClear);
     EXPECT_EQ(selection->mask->Row(5)[5], 0);
     EXPECT_EQ(selection->trivial, 1u);
+}
+
+// The new-project button: without a selection nothing is made; with one, a new project of the selection's bounding
+// box becomes the current document, the clip's own document staying open as it was.
+TEST_F(SelectionPanelTest, NewProjectTakesTheSelectionsBoundingBox) {
+    ASSERT_NO_FATAL_FAILURE(Open(0));
+    mDocument->Activate();
+    const int32_t open = CountOpenDocuments();
+    Send(kEventReleased, kSelectionPanelNewProject);
+    EXPECT_EQ(GetCurrentStoryboard(), mDocument.get());
+    EXPECT_EQ(CountOpenDocuments(), open);
+    cSelectionMask* selection = GetSelectionMask();
+    ASSERT_NE(selection, nullptr);
+    cMask16Block coverage(320, 256, 1);
+    coverage.FillRect(10, 20, 49, 39, 65535);
+    selection->ApplyCoverage(&coverage, 0, 0, 320, 256);
+    Send(kEventReleased, kSelectionPanelNewProject);
+    cStoryboard* made = GetCurrentStoryboard();
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(made, mDocument.get());
+    EXPECT_EQ(CountOpenDocuments(), open + 1);
+    EXPECT_EQ(made->GetWidth(), 40);
+    EXPECT_EQ(made->GetHeight(), 20);
+    EXPECT_EQ(mDocument->GetWidth(), 320);
+    CloseDocumentsOpenedSince(open);
 }
 
 } // namespace
