@@ -110,11 +110,7 @@ protected:
             GTEST_SKIP() << "the ip tool is not installed";
         if (access("/usr/bin/nsenter", X_OK) != 0)
             GTEST_SKIP() << "nsenter is not installed";
-        static const bool ready =
-            nPrivateNetwork::EnterPrivateNetwork() &&
-            nPrivateNetwork::RunIp({"link", "add", "cvps0", "type", "veth", "peer", "name", "cvps1"}) &&
-            nPrivateNetwork::RunIp({"link", "set", "cvps1", "up"}) &&
-            nPrivateNetwork::ConfigureLink("cvps0", "10.83.0.1/24");
+        static const bool ready = nPanelSendTest::EnterNetworkWithLink("cvps0", "cvps1", "10.83.0.1/24");
         if (!ready)
             GTEST_SKIP() << "no network namespace with a link can be made here";
     }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/internal/program_run_test_support.h"
+#include "app/testing/panel_send_test_support.h"
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
 #include "foundation/guid.h"
@@ -71,11 +72,7 @@ protected:
         cProgramRunTest::SetUp();
         if (nPrivateNetwork::IpTool().empty())
             GTEST_SKIP() << "the ip tool is not installed";
-        static const bool ready =
-            nPrivateNetwork::EnterPrivateNetwork() &&
-            nPrivateNetwork::RunIp({"link", "add", "cvapp0", "type", "veth", "peer", "name", "cvapp1"}) &&
-            nPrivateNetwork::RunIp({"link", "set", "cvapp1", "up"}) &&
-            nPrivateNetwork::ConfigureLink("cvapp0", "10.79.0.1/24");
+        static const bool ready = nPanelSendTest::EnterNetworkWithLink("cvapp0", "cvapp1", "10.79.0.1/24");
         if (!ready)
             GTEST_SKIP() << "no network namespace with a link can be made here";
     }
@@ -133,76 +130,20 @@ TEST_F(ShareServicesProgram, TheProgramAnnouncesItselfAnswersPeersAndSaysGoodbye
     EXPECT_EQ(second->Stop(), 0) << second->Err();
 }
 
-// A process that only holds a network namespace of its own for a second program, with the far end of the test's
-// link in it as 10.79.0.2; it goes when the object does.
-class cSecondHost {
-public:
-    cSecondHost() {
-        int ready[2];
-        int linked[2];
-        if (pipe2(ready, O_CLOEXEC) != 0 || pipe2(linked, O_CLOEXEC) != 0)
-            return;
-        mPid = fork();
-        if (mPid == 0) {
-            char c = 0;
-            const bool made = unshare(CLONE_NEWNET) == 0 && nPrivateNetwork::SetInterfaceUp("lo");
-            (void)!write(ready[1], made ? "r" : "x", 1);
-            if (!made || read(linked[0], &c, 1) != 1 || !nPrivateNetwork::ConfigureLink("cvapp1", "10.79.0.2/24"))
-                _exit(1);
-            (void)!write(ready[1], "u", 1);
-            for (;;)
-                pause();
-        }
-        char c = 0;
-        if (mPid < 0 || read(ready[0], &c, 1) != 1 || c != 'r')
-            return;
-        if (!nPrivateNetwork::RunIp({"link", "set", "cvapp1", "netns", std::to_string(mPid)}))
-            return;
-        (void)!write(linked[1], "l", 1);
-        mUp = read(ready[0], &c, 1) == 1 && c == 'u';
-        close(ready[0]);
-        close(ready[1]);
-        close(linked[0]);
-        close(linked[1]);
-    }
-    ~cSecondHost() {
-        if (mPid > 0) {
-            kill(mPid, SIGKILL);
-            int status = 0;
-            waitpid(mPid, &status, 0);
-        }
-    }
-    bool IsUp() const { return mUp; }
-    // The namespace to run a program in.
-    std::string NetworkNamespace() const { return "/proc/" + std::to_string(mPid) + "/ns/net"; }
-
-private:
-    pid_t mPid = -1;
-    bool mUp = false;
-};
-
-// The per-user registry file with the share user's name in it, before the first start.
-bool WriteUserName(const std::string& configHome, const std::string& name) {
-    std::filesystem::create_directories(configHome + "/corvana");
-    cConfigFile registry(cFilePath(MultiByteToWString((configHome + "/corvana/registry.ini").c_str(), 1)));
-    registry.SetString(u"Software\\Corvana Ateliers\\crv-studio-11", u"CurrentUserName", MultiByteToWString(name.c_str(), 1));
-    return registry.SaveIfModified() == 0;
-}
-
 // Two programs on two hosts find each other: at their ends each has written the other into its share users.
 TEST_F(ShareServicesProgram, TwoProgramsOnTwoHostsFindEachOther) {
     const std::string nsenter = "/usr/bin/nsenter";
     if (access(nsenter.c_str(), X_OK) != 0)
         GTEST_SKIP() << "nsenter is not installed";
-    cSecondHost host;
+    nPanelSendTest::cPeerHost host("cvapp1", "10.79.0.2/24");
     ASSERT_TRUE(host.IsUp());
     const std::string homeB = mBase + "/configB";
     const std::string tempB = mBase + "/tmpB";
     const std::string runtimeB = mBase + "/runtimeB";
     std::filesystem::create_directories(tempB);
     ASSERT_EQ(mkdir(runtimeB.c_str(), 0700), 0);
-    ASSERT_TRUE(WriteUserName(mConfigHome, "Ann"));
-    ASSERT_TRUE(WriteUserName(homeB, "Bob"));
+    ASSERT_TRUE(nPanelSendTest::WriteShareUserName(mConfigHome, u"Ann"));
+    ASSERT_TRUE(nPanelSendTest::WriteShareUserName(homeB, u"Bob"));
     std::vector<std::string> environmentB = Environment(homeB, tempB);
     for (std::string& entry : environmentB)
         if (entry.rfind("XDG_RUNTIME_DIR=", 0) == 0)
@@ -213,7 +154,7 @@ TEST_F(ShareServicesProgram, TwoProgramsOnTwoHostsFindEachOther) {
     auto runA = Start({mProgram}, Environment());
     ASSERT_EQ(Await(announcements, 2, 120).name, u"Ann") << runA->Err();
     // B comes online second: it announces itself to A and discovers A.
-    auto runB = Start({nsenter, "--net=" + host.NetworkNamespace(), mProgram}, environmentB);
+    auto runB = Start({nsenter, host.NetworkOption(), mProgram}, environmentB);
     ASSERT_EQ(Await(announcements, 2, 120).name, u"Bob") << runB->Err();
     // Its discovery takes two seconds.
     std::this_thread::sleep_for(std::chrono::seconds(3));

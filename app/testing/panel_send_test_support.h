@@ -1,7 +1,7 @@
 #pragma once
-// Test support for two programs on two hosts: a process that holds a network namespace of its own with the far end
-// of the test's veth link in it (the second host, where a second program runs through nsenter), and the share user
-// name a program announces, written before its first start.
+// Test support for two programs on two hosts: the test's own network namespace with a veth link, a process that holds
+// a network namespace of its own with the far end of that link in it (the second host, where a second program runs
+// through nsenter), and the share user name a program announces, written before its first start.
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
@@ -16,6 +16,14 @@
 #include "platform/testing/private_network.h"
 
 namespace nPanelSendTest {
+
+// Moves the test process into a network namespace of its own with one end (`near`, given the address) of a new veth
+// pair; the other end (`far`) waits there for a cPeerHost to take it. False when either cannot be made.
+inline bool EnterNetworkWithLink(const std::string& near, const std::string& far, const std::string& addressWithPrefix) {
+    return nPrivateNetwork::EnterPrivateNetwork() &&
+           nPrivateNetwork::RunIp({"link", "add", near, "type", "veth", "peer", "name", far}) &&
+           nPrivateNetwork::RunIp({"link", "set", far, "up"}) && nPrivateNetwork::ConfigureLink(near, addressWithPrefix);
+}
 
 class cPeerHost {
 public:
