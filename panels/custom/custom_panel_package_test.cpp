@@ -154,6 +154,37 @@ TEST_F(CustomPanelPackageTest, WithoutLicenceOrSplashTheirFoldersAreLeftOutAndAM
     EXPECT_FALSE(mPanel->exported);
 }
 
+// A script line takes its script and the scripts it includes into the package (a missing one is left out); a peer
+// that reads the package gets them in its set's script folder, where the line runs them from.
+TEST_F(CustomPanelPackageTest, ScriptsAndTheirIncludesTravelWithThePackage) {
+    ASSERT_TRUE(WriteTestFile(mBase + "/scripts/run.tlx", "#include helper.tlx\ncv_layercreate Run\n"));
+    ASSERT_TRUE(WriteTestFile(mBase + "/scripts/helper.tlx", "cv_layercreate Helper\n"));
+    cCustomPanelElement button;
+    button.kind = kCustomPanelButton;
+    button.text = u"Run";
+    button.commands.Append(Wide("Tlx:" + mBase + "/scripts/run.tlx"));
+    button.commands.Append(Wide("Tlx:" + mBase + "/scripts/missing.tlx"));
+    mPanel->elements.push_back(button);
+    ASSERT_EQ(Export(nullptr), 0);
+    EXPECT_EQ(ReadTestFile(mBase + "/out/InkPanel/custompanel.tlx/run.tlx"), "#include helper.tlx\ncv_layercreate Run\n");
+    EXPECT_TRUE(fs::is_regular_file(mBase + "/out/InkPanel/custompanel.tlx/helper.tlx"));
+    EXPECT_FALSE(fs::exists(mBase + "/out/InkPanel/custompanel.tlx/missing.tlx"));
+    const cConfigFile record(PathOf(mBase + "/out/InkPanel/custompanel.bin"));
+    EXPECT_EQ(Narrow(record.GetString(u"ToolBox", u"1_cmd0", u"")), "Tlx:InkPanel/run.tlx");
+
+    cFileBasic package;
+    ASSERT_EQ(package.OpenRead(PathOf(mBase + "/inks.crvx")), 0);
+    const size_t before = CustomPanelList().size();
+    EXPECT_EQ(ReadReceivedCustomPanels(package, u"From Ada"), 0);
+    package.Close();
+    ASSERT_EQ(CustomPanelList().size(), before + 1);
+    const cCustomPanel* received = CustomPanelList().back();
+    EXPECT_TRUE(received->received);
+    cFilePath copied = received->scriptFolder;
+    copied.AppendComponent(cWString(u"helper.tlx"));
+    EXPECT_TRUE(copied.IsFile()) << Narrow(copied.GetText());
+}
+
 // The dialog shows the unique name back with dashes for its slashes, and a package file chosen with its button is
 // the one OK takes, with the package extension.
 TEST_F(CustomPanelPackageTest, TheDialogTakesTheChosenPackageFileAndShowsTheUniqueNameWithDashes) {

@@ -19,6 +19,7 @@
 #include "gui/requester.h"
 #include "image/rgba_block.h"
 #include "panels/custom/custom_panel.h"
+#include "script/script_files.h"
 
 namespace {
 
@@ -242,8 +243,42 @@ int32_t cCustomPanelElement::ExportData(cTarWriter& tar, const cWString& prefix)
 }
 
 int32_t cCustomPanelElement::ExportScripts(cTarWriter& tar, const cWString& prefix) const {
-    (void)tar;
-    (void)prefix;
+    // Each script line's script and the files it includes, found as the script runs would find them; a file that is
+    // not there is left out, and no failure ends the export.
+    cWStringList added;
+    const auto add = [&](const cFilePath& file) {
+        const cWString name = file.GetFileName();
+        for (int32_t i = 0; i < added.Count(); ++i)
+            if (added[i] == name)
+                return;
+        cFileBasic source;
+        if (!cFilePath::IsSafeComponent(name) || source.OpenRead(file) != 0)
+            return;
+        if (tar.AddFile(prefix + name, &source) == 0)
+            added.Append(name);
+        source.Close();
+    };
+    for (int32_t j = 0; j < commands.Count(); ++j) {
+        const cWString& line = commands[j];
+        if (line.Length() < 4 || !line.EqualsNoCase(cWString(u"Tlx:"), 4))
+            continue;
+        const cFilePath script = LocateScriptFile(cFilePath(cWString(line.Text() + 4)));
+        if (!script.IsFile())
+            continue;
+        add(script);
+        cWStringList includes;
+        CollectScriptIncludes(script, includes);
+        for (int32_t i = 0; i < includes.Count(); ++i) {
+            const cWString& name = includes[i];
+            if (name.Find(u"/") >= 0 && name.Find(u"\\") >= 0)
+                continue;
+            cFilePath included = LocateScriptFile(cFilePath(name));
+            if (!included.Exists())
+                included = cFilePath::Combine(script.GetParent(), name);
+            if (included.IsFile())
+                add(included);
+        }
+    }
     return 0;
 }
 
