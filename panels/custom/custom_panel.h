@@ -205,6 +205,10 @@ bool LoadCustomPanelFile(cCustomPanel* panel, const cFilePath& path, bool resetP
 // Checks the records of a panel file's text: counts and kinds in range, identifiers well formed; 0 or 'form'.
 int32_t CheckCustomPanelRecords(const cConfigFileInterface& config, const cWString& section);
 int32_t InstallCustomPanelFile(const cFilePath& path);
+// Tool presets of custom brush buttons in the set's "CustomPanel" folder: a copy of a preset pair ("ini" and "dip")
+// under a fresh identifier (returned), and the pair of an identifier copied in from a folder under its own names.
+cGUID DuplicateCustomBrushPreset(const cFilePath& preset);
+bool ImportCustomBrushPreset(const cGUID& id, const cFilePath& folder);
 int32_t RemoveInstalledCustomPanel(const cFilePath& path);
 void PurgeCustomPanelFiles();
 // Writes the panel as an extension package (".crvx", a tar archive: "config.txt", the licence and splash picture when

@@ -185,6 +185,40 @@ TEST_F(CustomPanelPackageTest, ScriptsAndTheirIncludesTravelWithThePackage) {
     EXPECT_TRUE(copied.IsFile()) << Narrow(copied.GetText());
 }
 
+// The custom brush presets of the buttons go into the package's data folder; a panel file's own preset pair comes in
+// under a fresh identifier and a named one under its own, while a tool preset line without a pair stays.
+TEST_F(CustomPanelPackageTest, CustomBrushPresetsTravelBothWays) {
+    const std::string presets = Narrow(cConfigManager::Get()->GetSetFolderFile(cWString(u"CustomPanel")).GetText());
+    const std::string sent = "5e4d0000-0000-4000-8000-0000000000c1";
+    ASSERT_TRUE(WriteTestFile(presets + "/" + sent + ".ini", "[CustomBrush]\n"));
+    ASSERT_TRUE(WriteTestFile(presets + "/" + sent + ".dip", "picture"));
+    mPanel->elements[0].commands.Append(Wide("CBTool:" + sent));
+    ASSERT_EQ(Export(nullptr), 0);
+    EXPECT_EQ(ReadTestFile(mBase + "/out/InkPanel/custompanel.data/" + sent + ".ini"), "[CustomBrush]\n");
+    EXPECT_EQ(ReadTestFile(mBase + "/out/InkPanel/custompanel.data/" + sent + ".dip"), "picture");
+
+    const std::string named = "5e4d0000-0000-4000-8000-0000000000c2";
+    const std::string kept = "CTool:5e4d0000-0000-4000-8000-0000000000c3";
+    ASSERT_TRUE(WriteTestFile(mBase + "/in/inks.data/cb_0_1.ini", "[CustomBrush]\nfrom=file\n"));
+    ASSERT_TRUE(WriteTestFile(mBase + "/in/inks.data/cb_0_1.dip", "pair"));
+    ASSERT_TRUE(WriteTestFile(mBase + "/in/inks.data/" + named + ".ini", "[CustomBrush]\nfrom=named\n"));
+    ASSERT_TRUE(WriteTestFile(mBase + "/in/inks.bin", "[ToolBox]\n_count=2\n0_type=1\n0_count=3\n0_cmd0=Nop:\n"
+                                                      "0_cmd1=CTool:anything\n0_cmd2=CBTool:" + named +
+                                                      "\n1_type=1\n1_count=1\n1_cmd0=" + kept + "\n"));
+    auto* loaded = new cCustomPanel();
+    ASSERT_TRUE(LoadCustomPanelFile(loaded, PathOf(mBase + "/in/inks.bin"), true));
+    ASSERT_EQ(loaded->elements.size(), 2u);
+    const std::string line = Narrow(loaded->elements[0].commands[1]);
+    ASSERT_EQ(line.rfind("CBTool:", 0), 0u) << line;
+    const std::string fresh = line.substr(7);
+    EXPECT_NE(fresh, named);
+    EXPECT_EQ(ReadTestFile(presets + "/" + fresh + ".ini"), "[CustomBrush]\nfrom=file\n");
+    EXPECT_EQ(ReadTestFile(presets + "/" + fresh + ".dip"), "pair");
+    EXPECT_EQ(Narrow(loaded->elements[0].commands[2]), "CBTool:" + named);
+    EXPECT_EQ(ReadTestFile(presets + "/" + named + ".ini"), "[CustomBrush]\nfrom=named\n");
+    EXPECT_EQ(Narrow(loaded->elements[1].commands[0]), kept);
+}
+
 // The dialog shows the unique name back with dashes for its slashes, and a package file chosen with its button is
 // the one OK takes, with the package extension.
 TEST_F(CustomPanelPackageTest, TheDialogTakesTheChosenPackageFileAndShowsTheUniqueNameWithDashes) {
