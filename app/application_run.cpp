@@ -56,6 +56,7 @@
 #include "app/image_lib_options_window.h"
 #include "app/tool_framework_link.h"
 #include "app/tool_seams.h"
+#include "app/web_access_link.h"
 #include "app/transparency_display.h"
 #include "app/version_lines.h"
 #include "config/config_access.h"
@@ -1266,6 +1267,7 @@ int32_t RunInitialisationPhase() {
     InstallPlaybackLinks();
     InstallShareLinks();
     InstallShareManagerPanelLinks();
+    InstallWebAccess();
     InstallEffectStackLinks();
     InstallClipExportLinks();
     InstallProxyJpegCodec();
@@ -1468,6 +1470,7 @@ int32_t RunConfigurationPhase() {
     ShowSplash();
     // The share-services manager panel, made closed, before the services start telling it about users and jobs.
     CreateShareServicesManager();
+    RestoreShareManagerPanelLayout();
     gSeams->StartShareServices();
     // The last step: the check for a newer version, on its own thread.
     StartUpdateCheck(GetChangeLog());
@@ -1480,7 +1483,8 @@ int32_t RunShareUserPhase() {
     SetConfigString(u"sharemanager", u"shareuserscount", cWString::Format(u"%d", count));
     for (int32_t i = 0; i < count; ++i)
         gSeams->WriteShareUser(i, cWString::Format(u"sharemanager_shareuser%d", i));
-    // The panel's rows go before the users they show.
+    // The panel's rows go before the users they show; its place is kept in the room first.
+    StoreShareManagerPanelLayout();
     DestroyShareServicesManager();
     gSeams->StopShareServices();
     HoldPreview();

@@ -20,6 +20,7 @@
 #include "app/internal/picture_probe_test_support.h"
 #include "app/internal/xvfb_program_test_support.h"
 #include "app/testing/panel_send_test_support.h"
+#include "app/testing/share_panel_peers_test_support.h"
 #include "foundation/config_file.h"
 #include "foundation/internal/file_test_support.h"
 #include "network/socket_client.h"
@@ -145,15 +146,15 @@ protected:
 };
 
 TEST_F(PanelSendXvfb, APanelSentFromItsMenuArrivesAtThePeerAndIsInstalledAfterTheAccept) {
-    nPanelSendTest::cPeerHost host("cvps1", "10.83.0.2/24");
+    nSharePanelPeers::cSecondHost host("cvps1", "10.83.0.2/24");
     ASSERT_TRUE(host.IsUp());
     const std::string homeB = mBase + "/configB";
     const std::string tempB = mBase + "/tmpB";
     const std::string runtimeB = mBase + "/runtimeB";
     std::filesystem::create_directories(tempB);
     ASSERT_EQ(mkdir(runtimeB.c_str(), 0700), 0);
-    ASSERT_TRUE(nPanelSendTest::WriteShareUserName(mConfigHome, u"Ann"));
-    ASSERT_TRUE(nPanelSendTest::WriteShareUserName(homeB, u"Bob"));
+    ASSERT_TRUE(nSharePanelPeers::WriteUserName(mConfigHome, "Ann"));
+    ASSERT_TRUE(nSharePanelPeers::WriteUserName(homeB, "Bob"));
     // Ann's panel as an earlier run kept it: open, in edit mode, one button running a script command.
     ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nDisplayBrushDraw=on\n"
                                                "[ToolBoxList]\ncount=1\n00_name=Gift Panel\n00_x=300\n00_y=200\n"
@@ -187,7 +188,7 @@ TEST_F(PanelSendXvfb, APanelSentFromItsMenuArrivesAtThePeerAndIsInstalledAfterTh
         else if (entry.rfind("XDG_RUNTIME_DIR=", 0) == 0)
             entry = "XDG_RUNTIME_DIR=" + runtimeB;
     }
-    auto runB = Start({"/usr/bin/nsenter", host.NetworkOption(), mProgram}, environmentB);
+    auto runB = Start({"/usr/bin/nsenter", "--net=" + host.NetworkNamespace(), mProgram}, environmentB);
     ASSERT_TRUE(HeardOnline(announcements, u"Bob", 120)) << runB->Err();
     ::Window windowB = 0;
     ASSERT_TRUE(WaitFor(

@@ -76,6 +76,53 @@ protected:
                       u"sharemanager_shareuser1_sendservice0");
     }
 
+    // Twenty users as an earlier run stored them, more than the user list shows at once.
+    void StoreManyUsers() {
+        constexpr int32_t kUsers = 20;
+        WriteSettings({{u"shareuserscount", u"20"}}, u"sharemanager");
+        for (int32_t i = 0; i < kUsers; ++i) {
+            const std::u16string name = u"User " + Wide16(std::to_string(i + 1));
+            const std::u16string auid = u"0a1b2c3d-0000-4000-8000-0000000001" + Wide16(std::to_string(10 + i));
+            const std::u16string ip = u"203.0.113." + Wide16(std::to_string(20 + i));
+            const std::u16string section = u"sharemanager_shareuser" + Wide16(std::to_string(i));
+            WriteSettings({{u"shareuser_name", name.c_str()},
+                           {u"shareuser_auid", auid.c_str()},
+                           {u"shareuser_ip", ip.c_str()},
+                           {u"shareuser_allowedservices", u"3"}},
+                          section.c_str());
+        }
+    }
+    static std::u16string Wide16(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
+    // Opens the panel with the tool bar's button; the picture once it shows, compared with `quiet`.
+    cPicture OpenPanel(const cPicture& quiet, const std::unique_ptr<cProgramRun>& run) {
+        cPicture shown;
+        cShareManagerBox panel;
+        MoveTo(kShareButtonX, kShareButtonY);
+        Click(kShareButtonX, kShareButtonY);
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                shown = Settled(8);
+                panel = ShareManagerChanges(quiet, shown);
+                return !panel.Empty() && panel.Width() >= kShareManagerWidth - 20 &&
+                       panel.Height() >= kShareManagerHeight - 20;
+            },
+            kPatience))
+            << "the panel opens\n"
+            << run->Err();
+        return shown;
+    }
+
+    // The main window once the program has started, its menu titles drawn and its canvas clear.
+    cPicture QuietStart(const std::unique_ptr<cProgramRun>& run) {
+        cPicture quiet;
+        EXPECT_TRUE(WaitForWindow(*run, [&] {
+            quiet = Shoot();
+            return quiet.width > 0 && FindMenuTitles(quiet, kShareManagerStripHeight).size() == 11;
+        })) << run->Err();
+        return Settled();
+    }
+
     // Clicks the tool bar's share-services button; the picture once it has settled.
     cPicture PressShareButton() {
         MoveTo(kShareButtonX, kShareButtonY);
@@ -162,6 +209,172 @@ TEST_F(ShareManagerPanelXvfb, TheToolBarButtonOpensThePanelWithTheStoredUsersAnd
         },
         kPatience))
         << "the button closes the panel";
+    AskWindowToClose();
+    EXPECT_EQ(run->WaitForExit(kPatience), 0) << run->Err();
+}
+
+namespace {
+
+// Pixels of `after` that are not those of `before` `shift` rows further down, within the columns and rows given.
+int32_t ShiftedMismatches(const cPicture& before, const cPicture& after, int32_t left, int32_t top, int32_t right,
+                          int32_t bottom, int32_t shift) {
+    int32_t mismatches = 0;
+    for (int32_t y = top; y <= bottom; ++y)
+        for (int32_t x = left; x <= right; ++x)
+            mismatches += after.At(x, y) != before.At(x, y + shift) ? 1 : 0;
+    return mismatches;
+}
+
+} // namespace
+
+// The wheel over the user list moves its rows up 12 pixels a step; the panel's window left open at the end opens
+// again, at its place, when the program starts next.
+TEST_F(ShareManagerPanelXvfb, TheWheelScrollsTheUserListAndTheOpenPanelComesBackNextRun) {
+    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nDisplayBrushDraw=on\nRoom=Room-1\n"));
+    StoreManyUsers();
+    std::unique_ptr<cProgramRun> run;
+    LaunchOnServer(&run);
+    if (!Going())
+        return;
+    const cPicture quiet = QuietStart(run);
+    const cPicture shown = OpenPanel(quiet, run);
+    if (!Going())
+        return;
+    const int32_t listLeft = kShareManagerX + kShareManagerWidth - 200 + 2, listRight = listLeft + 176;
+    const int32_t listTop = kShareManagerY + 19, listBottom = kShareManagerY + kShareManagerHeight - 45;
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("share_manager_xvfb_many.ppm"), shown));
+    ASSERT_GT(nPictureProbe::InkIn(shown, listLeft, listBottom - 40, listRight, listBottom), 10)
+        << "the list is full down to its end";
+
+    // Three steps towards the user: the rows move up by 36 pixels, the first rows go out of sight.
+    for (int step = 0; step < 3; ++step)
+        Click(listLeft + 80, listTop + 100, 5);
+    cPicture scrolled;
+    int32_t mismatches = -1;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            scrolled = Settled(8);
+            mismatches = ShiftedMismatches(shown, scrolled, listLeft, listTop + 6, listRight, listBottom - 60, 36);
+            return mismatches < 40;
+        },
+        std::chrono::seconds(20)))
+        << "the list moved up by 36 pixels: " << mismatches << " pixels differ\n"
+        << nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("share_manager_xvfb_wheel.ppm"), scrolled);
+    EXPECT_NE(nPictureProbe::ChangedWithin(shown, scrolled, listLeft, listTop, listRight, listBottom).Empty(), true);
+    // One step back away from the user: 24 pixels down from the first picture.
+    Click(listLeft + 80, listTop + 100, 4);
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            scrolled = Settled(8);
+            mismatches = ShiftedMismatches(shown, scrolled, listLeft, listTop + 6, listRight, listBottom - 60, 24);
+            return mismatches < 40;
+        },
+        std::chrono::seconds(20)))
+        << mismatches << " pixels differ";
+
+    // The program ends with the panel open: its place and state are kept in the current room.
+    AskWindowToClose();
+    ASSERT_EQ(run->WaitForExit(kPatience), 0) << run->Err();
+    EXPECT_EQ(ReadSetting(u"Room-1", u"PanelShareServicesManager-WinVisible"), "1");
+    EXPECT_EQ(ReadSetting(u"Room-1", u"PanelShareServicesManager-WinW"), std::to_string(kShareManagerWidth));
+
+    // The next start opens it again by itself, where it was.
+    std::unique_ptr<cProgramRun> next;
+    LaunchOnServer(&next);
+    if (!Going())
+        return;
+    cPicture again;
+    EXPECT_TRUE(WaitForWindow(*next, [&] {
+        again = Shoot();
+        return again.width > 0 &&
+               nPictureProbe::InkIn(again, listLeft, listTop + 2, listRight, listTop + 40) > 10;
+    })) << "the panel is open at the start\n"
+        << next->Err();
+    again = Settled();
+    EXPECT_LT(ShiftedMismatches(shown, again, listLeft, listTop + 6, listRight, listBottom - 60, 0), 40)
+        << nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("share_manager_xvfb_next_run.ppm"), again);
+    AskWindowToClose();
+    EXPECT_EQ(next->WaitForExit(kPatience), 0) << next->Err();
+}
+
+namespace {
+
+constexpr int32_t kShareMenuRow = 17;
+// The panel's inner area starts 5 pixels in from the left of its window and 4 down, 754 x 288 pixels. The send
+// area's value fields are on its last row: the kind (1007) at the left, the clip (1009) in the second half of the
+// space between the kind and the send button.
+constexpr int32_t kShareInnerX = kShareManagerX + 5;
+constexpr int32_t kShareInnerY = kShareManagerY + 4;
+constexpr int32_t kShareFieldY = kShareInnerY + 288 - 17 + 8;
+constexpr int32_t kShareKindFieldX = kShareInnerX + 75;
+constexpr int32_t kShareClipFieldLeft = kShareInnerX + 353;
+constexpr int32_t kShareClipFieldRight = kShareClipFieldLeft + 197;
+
+} // namespace
+
+// The send area's kind field offers Clip; with it the clip field lists the current project's clips below the
+// current-clip row and a separator, and shows the one chosen.
+TEST_F(ShareManagerPanelXvfb, TheClipFieldOffersTheProjectsClipsAndShowsTheChosenOne) {
+    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nDisplayBrushDraw=on\n"));
+    std::unique_ptr<cProgramRun> run;
+    LaunchOnServer(&run);
+    if (!Going())
+        return;
+    const cPicture quiet = QuietStart(run);
+    cPicture shown = OpenPanel(quiet, run);
+    if (!Going())
+        return;
+    // A menu of a value field opens at the pointer with its marked row (or, with none marked, the row above its
+    // first) under it: row `row` is that many rows below.
+    const auto choose = [&](int32_t x, int32_t y, int32_t marked, int32_t row, const char* what) {
+        const cPicture before = Settled(8);
+        Click(x, y);
+        cPicture opened;
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                opened = Settled(8);
+                return !nPictureProbe::ChangedWithin(before, opened, x + 10, y + 4, x + 60, y + 40).Empty();
+            },
+            kPatience))
+            << what << " opens";
+        const int32_t rowX = x + 20, rowY = y + (row - marked) * kShareMenuRow;
+        EXPECT_TRUE(HoverMenuRow(opened, rowX, rowY))
+            << what << ": row " << row << " at " << rowX << "," << rowY
+            << nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("share_manager_xvfb_menu.ppm"), opened);
+        Click(rowX, rowY);
+    };
+    // Before Clip is chosen there is no clip field.
+    EXPECT_EQ(nPictureProbe::InkIn(shown, kShareClipFieldLeft + 4, kShareFieldY - 6, kShareClipFieldRight - 4,
+                                   kShareFieldY + 6),
+              0);
+    choose(kShareKindFieldX, kShareFieldY, 0, 1, "the kind menu");
+    cPicture clipKind;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            clipKind = Settled(8);
+            return nPictureProbe::InkIn(clipKind, kShareClipFieldLeft + 4, kShareFieldY - 6, kShareClipFieldRight - 4,
+                                        kShareFieldY + 6) > 10;
+        },
+        kPatience))
+        << "the clip field shows"
+        << nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("share_manager_xvfb_clip_kind.ppm"), clipKind);
+
+    // The clip menu: the current clip, a separator and the project's one clip; choosing the clip names it.
+    choose((kShareClipFieldLeft + kShareClipFieldRight) / 2, kShareFieldY, -1, 2, "the clip menu");
+    cPicture chosen;
+    cShareManagerBox field;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            chosen = Settled(8);
+            field = nPictureProbe::ChangedWithin(clipKind, chosen, kShareClipFieldLeft, kShareFieldY - 8,
+                                                 kShareClipFieldRight, kShareFieldY + 8);
+            return !field.Empty();
+        },
+        kPatience))
+        << "the clip field names the chosen clip"
+        << nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("share_manager_xvfb_clip_chosen.ppm"), chosen);
+    EXPECT_TRUE(
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("share_manager_xvfb_clip_chosen.ppm"), chosen));
     AskWindowToClose();
     EXPECT_EQ(run->WaitForExit(kPatience), 0) << run->Err();
 }

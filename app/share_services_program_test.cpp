@@ -20,6 +20,7 @@
 
 #include "app/internal/program_run_test_support.h"
 #include "app/testing/panel_send_test_support.h"
+#include "app/testing/share_panel_peers_test_support.h"
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
 #include "foundation/guid.h"
@@ -135,15 +136,15 @@ TEST_F(ShareServicesProgram, TwoProgramsOnTwoHostsFindEachOther) {
     const std::string nsenter = "/usr/bin/nsenter";
     if (access(nsenter.c_str(), X_OK) != 0)
         GTEST_SKIP() << "nsenter is not installed";
-    nPanelSendTest::cPeerHost host("cvapp1", "10.79.0.2/24");
+    nSharePanelPeers::cSecondHost host("cvapp1", "10.79.0.2/24");
     ASSERT_TRUE(host.IsUp());
     const std::string homeB = mBase + "/configB";
     const std::string tempB = mBase + "/tmpB";
     const std::string runtimeB = mBase + "/runtimeB";
     std::filesystem::create_directories(tempB);
     ASSERT_EQ(mkdir(runtimeB.c_str(), 0700), 0);
-    ASSERT_TRUE(nPanelSendTest::WriteShareUserName(mConfigHome, u"Ann"));
-    ASSERT_TRUE(nPanelSendTest::WriteShareUserName(homeB, u"Bob"));
+    ASSERT_TRUE(nSharePanelPeers::WriteUserName(mConfigHome, "Ann"));
+    ASSERT_TRUE(nSharePanelPeers::WriteUserName(homeB, "Bob"));
     std::vector<std::string> environmentB = Environment(homeB, tempB);
     for (std::string& entry : environmentB)
         if (entry.rfind("XDG_RUNTIME_DIR=", 0) == 0)
@@ -154,7 +155,7 @@ TEST_F(ShareServicesProgram, TwoProgramsOnTwoHostsFindEachOther) {
     auto runA = Start({mProgram}, Environment());
     ASSERT_EQ(Await(announcements, 2, 120).name, u"Ann") << runA->Err();
     // B comes online second: it announces itself to A and discovers A.
-    auto runB = Start({nsenter, host.NetworkOption(), mProgram}, environmentB);
+    auto runB = Start({nsenter, "--net=" + host.NetworkNamespace(), mProgram}, environmentB);
     ASSERT_EQ(Await(announcements, 2, 120).name, u"Bob") << runB->Err();
     // Its discovery takes two seconds.
     std::this_thread::sleep_for(std::chrono::seconds(3));

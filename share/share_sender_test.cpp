@@ -31,7 +31,9 @@ constexpr uint32_t kSenderPacketWrong = nSocket::ProtocolType("pkwg");
 constexpr uint32_t kSenderDone = nSocket::ProtocolType("sdfc");
 constexpr uint32_t kSenderCancel = nSocket::ProtocolType("sfcc");
 
-enum eReceiverScript { kAcceptAll, kRefuse, kAlwaysWrong, kCancelAfterFirst, kNeverDecide };
+// The receiver's part; the two "gone" scripts drop the connection without a word, as a peer whose machine vanishes.
+enum eReceiverScript { kAcceptAll, kRefuse, kAlwaysWrong, kCancelAfterFirst, kNeverDecide, kGoneBeforeDeciding,
+                       kGoneAfterFirst };
 
 // Serves one transfer on its listener thread, answering as the script says; records what arrived.
 class cScriptedReceiver : public nSocket::cServer {
@@ -86,6 +88,8 @@ private:
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             return;
         }
+        if (mScript == kGoneBeforeDeciding)
+            return;
         if (mScript == kRefuse) {
             connection.SendMessage(kSenderCancel);
             return;
@@ -110,6 +114,8 @@ private:
                 connection.SendMessage(kSenderPacketWrong);
                 continue;
             }
+            if (mScript == kGoneAfterFirst)
+                return;
             if (mScript == kCancelAfterFirst) {
                 connection.SendMessage(kSenderCancel);
                 return;
@@ -159,6 +165,8 @@ TEST_F(ShareSender, PacketsRetriesRefusalsAndCancels) {
         {"refused", kRefuse, 100, {}, false, true, false, {}},
         {"five damaged sends", kAlwaysWrong, 10, {10, 10, 10, 10, 10}, false, false, true, {kSenderPacketWrong}},
         {"cancelled by the receiver", kCancelAfterFirst, 1048577, {1048576}, false, true, false, {}},
+        {"the receiver is gone before it decides", kGoneBeforeDeciding, 100, {}, false, false, true, {}},
+        {"the receiver is gone after the first packet", kGoneAfterFirst, 1048577, {1048576}, false, false, true, {}},
     };
     for (const auto& one : cases) {
         SCOPED_TRACE(one.what);

@@ -14,6 +14,7 @@
 #include "gui/menu.h"
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
+#include "gui/requester_geometry.h"
 #include "panels/custom/custom_panel.h"
 #include "panels/share/share_rows.h"
 #include "share/share_file_jobs.h"
@@ -30,6 +31,10 @@ constexpr int32_t kManagerMinHeight = 174;
 constexpr int32_t kManagerBackground = 44;
 constexpr uint32_t kManagerHeaderFlags = 0x40000E;
 constexpr uint32_t kManagerAlignRight = 2;
+constexpr uint32_t kManagerWheel = 260;
+// Pixels per wheel step.
+constexpr int32_t kManagerWheelStep = 12;
+constexpr const char16_t* kManagerLayoutPrefix = u"PanelShareServicesManager-";
 
 constexpr uint32_t kManagerTextProject = 74001;
 constexpr uint32_t kManagerTextClip = 74002;
@@ -108,6 +113,16 @@ cStoryboard* OpenDocumentWithId(const cGUID& id) {
 
 bool IsZeroId(const cGUID& id) {
     return id == cGUID();
+}
+
+// The first clip of the project with the identifier, or none.
+cStoryboard::cDrawing* ClipWithId(const cStoryboard* project, int32_t id) {
+    if (project == nullptr)
+        return nullptr;
+    for (int32_t i = 0; i < project->GetDrawingCount(); ++i)
+        if (cStoryboard::cDrawing* clip = project->GetDrawingAt(i); clip != nullptr && int32_t(clip->GetClipId()) == id)
+            return clip;
+    return nullptr;
 }
 
 } // namespace
@@ -301,7 +316,11 @@ void cPanelShareServicesManager::BuildSendArea() {
     if (mSendKind == 2) {
         const int32_t clipX = left + first + 3;
         mWindow->AddTextAligned(kClipLabel, cIntRect{false, clipX, Y + H - 36, second, 17}, ManagerText(kManagerTextItemLabel), 0);
-        mWindow->AddValueField(kClipField, cIntRect{false, clipX, Y + H - 36 + 19, second, 17}, ManagerText(kManagerTextCurrent));
+        const cIntRect clipRect{false, clipX, Y + H - 36 + 19, second, 17};
+        if (mChosenClip == -1)
+            mWindow->AddValueField(kClipField, clipRect, ManagerText(kManagerTextCurrent));
+        else if (const cStoryboard::cDrawing* clip = ClipWithId(SendProject(), mChosenClip))
+            mWindow->AddValueField(kClipField, clipRect, clip->GetTitle(false));
     }
     cAIRequester::EndUpdate(mWindow);
 }
@@ -507,6 +526,28 @@ void cPanelShareServicesManager::ProcessChanges() {
         ProcessJobRedraws();
 }
 
+void cPanelShareServicesManager::ScrollUsers(int32_t pixels) {
+    if (mWindow == nullptr)
+        return;
+    int32_t total = 0, visible = 0, position = 0;
+    mWindow->GetScrollerValues(kUserScroller, &total, &visible, &position);
+    mUserScroll = std::clamp(mUserScroll + pixels, 0, std::max(total - visible, 0));
+    RebuildUserRows();
+}
+
+void cPanelShareServicesManager::ScrollJobs(int32_t pixels) {
+    if (mWindow == nullptr)
+        return;
+    int32_t total = 0, visible = 0, position = 0;
+    mWindow->GetScrollerValues(kJobScroller, &total, &visible, &position);
+    mJobScroll = std::clamp(mJobScroll + pixels, 0, std::max(total - visible, 0));
+    RebuildJobRows();
+}
+
+cStoryboard* cPanelShareServicesManager::SendProject() const {
+    return IsZeroId(mChosenProject) ? GetCurrentStoryboard() : OpenDocumentWithId(mChosenProject);
+}
+
 void cPanelShareServicesManager::ToggleFilter(int32_t bit) {
     mJobFilter ^= bit;
     MarkJobsChanged();
@@ -565,6 +606,33 @@ void cPanelShareServicesManager::ChoosePanel() {
     BuildSendArea();
 }
 
+void cPanelShareServicesManager::ChooseClip() {
+    if (mSendKind != 2)
+        return;
+    // A chosen project that is no longer open offers no clips.
+    cStoryboard* project = SendProject();
+    if (project == nullptr)
+        return;
+    cAIMenu menu;
+    menu.AddItem(ManagerText(kManagerTextCurrent), 0, mChosenClip == -1 ? kMenuItemMarked : 0, nullptr, nullptr);
+    menu.AddSeparator();
+    std::vector<int32_t> ids;
+    for (int32_t i = 0; i < project->GetDrawingCount(); ++i) {
+        const cStoryboard::cDrawing* clip = project->GetDrawingAt(i);
+        if (clip == nullptr)
+            continue;
+        ids.push_back(int32_t(clip->GetClipId()));
+        menu.AddItem(clip->GetTitle(false), int32_t(ids.size()), ids.back() == mChosenClip ? kMenuItemMarked : 0,
+                     nullptr, nullptr);
+    }
+    const int32_t chosen = cAIMenu::PopupAtGadget(&menu, -1, 0, mWindow, kClipField);
+    if (chosen == 0)
+        mChosenClip = -1;
+    else if (chosen > 0 && chosen <= int32_t(ids.size()))
+        mChosenClip = ids[size_t(chosen - 1)];
+    BuildSendArea();
+}
+
 void cPanelShareServicesManager::Send() {
     cShareManager* manager = cShareManager::Get();
     nBase::cArrayRCA<cShareUser>* selected = manager->GetSelectedUsers();
@@ -579,7 +647,7 @@ void cPanelShareServicesManager::Send() {
         nBase::cRefCountObject::Release(selected);
         return;
     }
-    cStoryboard* document = IsZeroId(mChosenProject) ? GetCurrentStoryboard() : OpenDocumentWithId(mChosenProject);
+    cStoryboard* document = SendProject();
     if (!anyOnline || document == nullptr || mSendKind == 3) {
         nBase::cRefCountObject::Release(selected);
         return;
@@ -593,7 +661,8 @@ void cPanelShareServicesManager::Send() {
         {
             cTagFile tags(file, true);
             if (mSendKind == 2) {
-                cStoryboard::cDrawing* drawing = document->GetCurrentDrawing();
+                cStoryboard::cDrawing* drawing =
+                    mChosenClip == -1 ? document->GetCurrentDrawing() : ClipWithId(document, mChosenClip);
                 result = drawing != nullptr ? drawing->Save(tags) : nShare::kShareSenderFailed;
                 if (drawing != nullptr)
                     name = drawing->GetTitle(true);
@@ -650,6 +719,8 @@ int64_t cPanelShareServicesManager::OnEvent(cAIRequester* window, uint32_t code,
             panel->mChosenProject = cGUID();
             panel->mChosenClip = -1;
         }
+        if (panel->mChosenClip != -1 && ClipWithId(panel->SendProject(), panel->mChosenClip) == nullptr)
+            panel->mChosenClip = -1;
         panel->BuildSendArea();
         return 1;
     case 128:
@@ -671,6 +742,10 @@ int64_t cPanelShareServicesManager::OnEvent(cAIRequester* window, uint32_t code,
             panel->ChooseProject();
             return 0;
         }
+        if (pointer != nullptr && pointer->gadget == kClipField) {
+            panel->ChooseClip();
+            return 0;
+        }
         return 1;
     case 201:
         if (pointer == nullptr)
@@ -689,8 +764,34 @@ int64_t cPanelShareServicesManager::OnEvent(cAIRequester* window, uint32_t code,
         } else if (pointer->gadget == kSendButton) {
             panel->Send();
         } else if (pointer->gadget == kNameField) {
-            if (cShareServer* server = GetShareServer())
+            if (cShareServer* server = GetShareServer()) {
                 server->SetUserName(cAIRequester::GetGadgetText(window, kNameField));
+                // The peers hear the new name at once.
+                auto* online = new cShareClientServiceUserOnline();
+                if (online->Start())
+                    online->Stop();
+                delete online;
+            }
+        }
+        return 1;
+    case kLayoutSaveEvent:
+    case kLayoutLoadEvent:
+        if (const auto* layout = static_cast<const cAILayoutEvent*>(data);
+            window == panel->mWindow && layout != nullptr && layout->file != nullptr) {
+            if (code == kLayoutSaveEvent)
+                window->SaveLayout(*layout->file, layout->section, cWString(kManagerLayoutPrefix));
+            else
+                window->LoadLayout(*layout->file, layout->section, cWString(kManagerLayoutPrefix), false, 0);
+        }
+        return 1;
+    case kManagerWheel:
+        if (pointer != nullptr && pointer->gadget == kUserArea) {
+            panel->ScrollUsers(-kManagerWheelStep * pointer->value);
+            return 42;
+        }
+        if (pointer != nullptr && pointer->gadget == kJobArea) {
+            panel->ScrollJobs(-kManagerWheelStep * pointer->value);
+            return 42;
         }
         return 1;
     case 213:

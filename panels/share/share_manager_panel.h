@@ -11,6 +11,7 @@
 #include "foundation/guid.h"
 
 class cAIRequester;
+class cStoryboard;
 
 class cPanelShareServicesManager {
 public:
@@ -61,6 +62,9 @@ public:
     void ProcessJobRedraws();
     // What the share services reported since the last turn of the main loop: rebuilds and redraws.
     void ProcessChanges();
+    // Moves a list's offset by pixels, within what its scroller allows, and lays the list out again.
+    void ScrollUsers(int32_t pixels);
+    void ScrollJobs(int32_t pixels);
 
     static int64_t OnEvent(cAIRequester* window, uint32_t code, void* data);
     static int64_t OnToolbarEvent(cAIRequester* window, uint32_t code, void* data);
@@ -91,6 +95,10 @@ private:
     void ChooseProject();
     // The menu of custom panels of send kind 3.
     void ChoosePanel();
+    void ChooseClip();
+    // The project the send area takes from: the chosen open document, else the current one; none when the chosen
+    // document is no longer open.
+    cStoryboard* SendProject() const;
     void ToggleFilter(int32_t bit);
 
     cAIRequester* mWindow = nullptr;

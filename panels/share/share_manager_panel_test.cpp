@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,9 +10,9 @@
 #include "gui/button.h"
 #include "gui/interface_text.h"
 #include "gui/internal/screen_test_support.h"
+#include "gui/input_state.h"
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
-#include "gui/input_state.h"
 #include "panels/custom/custom_panel.h"
 #include "panels/internal/menu_click_test_support.h"
 #include "panels/share/share_rows.h"
@@ -208,6 +207,49 @@ TEST_F(ShareManagerPanel, TheProgressLineNamesTheJobsState) {
         EXPECT_EQ(Narrow(nShareRows::JobProgressText(*job)), c.text);
     }
     FreeAllLocalizedTextTables();
+}
+
+// The wheel over a list moves it 12 pixels a step towards its end, never before its start nor past its end; a list
+// shorter than its area does not move.
+TEST_F(ShareManagerPanel, TheWheelScrollsEachListWithinItsLength) {
+    cShareUser* first = nullptr;
+    for (int32_t n = 1; n <= 20; ++n) {
+        cShareUser* user = ListUser(n, u"User", true, false);
+        if (first == nullptr)
+            first = user;
+    }
+    AddReceived(*first, 10, kShareKindProject);
+    first->mSelected = true;
+    NotifyShareUsersChanged();
+    NotifyShareJobsChanged();
+    Apply();
+    ASSERT_NE(first->mRowWindow, nullptr);
+    const int32_t top = RowTop(first->mRowWindow);
+    int32_t total = 0, visible = 0, position = 0;
+    mPanel->Window()->GetScrollerValues(cPanelShareServicesManager::kUserScroller, &total, &visible, &position);
+    ASSERT_GT(total, visible) << "twenty users do not fit";
+
+    const auto wheel = [&](int32_t gadget, int32_t steps) {
+        cAIPointerEvent turn;
+        turn.gadget = gadget;
+        turn.value = steps;
+        return cPanelShareServicesManager::OnEvent(mPanel->Window(), 260, &turn);
+    };
+    const struct {
+        int32_t steps;
+        int32_t offset;
+    } turns[] = {{-1, 12}, {-2, 36}, {5, 0}, {-100000, total - visible}, {1, total - visible - 12}};
+    for (const auto& turn : turns) {
+        EXPECT_EQ(wheel(cPanelShareServicesManager::kUserArea, turn.steps), 42);
+        EXPECT_EQ(mPanel->UserScroll(), turn.offset) << turn.steps;
+        mPanel->Window()->GetScrollerValues(cPanelShareServicesManager::kUserScroller, &total, &visible, &position);
+        EXPECT_EQ(position, turn.offset) << "the scroller follows";
+        if (first->mRowWindow != nullptr) {
+            EXPECT_EQ(RowTop(first->mRowWindow), top - turn.offset);
+        }
+    }
+    EXPECT_EQ(wheel(cPanelShareServicesManager::kJobArea, -3), 42);
+    EXPECT_EQ(mPanel->JobScroll(), 0) << "one job fits its area";
 }
 
 // Send kind 3 sends a custom panel: the item field lists the panels by name and shows the chosen one.
