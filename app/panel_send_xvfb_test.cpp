@@ -1,4 +1,4 @@
-// Two built programs on one real X server, each on a host of its own (network namespaces joined by a veth pair, made
+// Two built programs, each on a real X server and a host of its own (network namespaces joined by a veth pair, made
 // by the test): Ann's program has a custom panel with one button; its panel menu's Panel > Send To lists Bob, found
 // on the network, and choosing him sends the panel. Bob's program shows the offer in its share-services manager
 // panel; his accept brings the package over and his open installs it as a panel named as Ann's, with her button,
@@ -84,29 +84,10 @@ bool HeardOnline(nSocket::cProtocolBasic& announcements, const std::u16string& n
     return false;
 }
 
-// A mapped top-level window of at least 100 x 100 pixels other than `other`; 0 when there is none.
-::Window OtherProgramWindow(Display* peer, ::Window other) {
-    ::Window root = DefaultRootWindow(peer), parent = 0, *children = nullptr;
-    unsigned count = 0;
-    XSync(peer, False);
-    if (XQueryTree(peer, root, &root, &parent, &children, &count) == 0)
-        return 0;
-    ::Window found = 0;
-    for (unsigned i = 0; i < count && found == 0; ++i) {
-        XWindowAttributes attributes{};
-        if (children[i] != other && XGetWindowAttributes(peer, children[i], &attributes) != 0 &&
-            attributes.map_state == IsViewable && attributes.width >= 100 && attributes.height >= 100)
-            found = children[i];
-    }
-    if (children != nullptr)
-        XFree(children);
-    return found;
-}
-
-class PanelSendXvfb : public cXvfbProgramTest {
+class PanelSendXvfb : public nSharePanelPeers::cTwoProgramsTest {
 protected:
     void SetUp() override {
-        cXvfbProgramTest::SetUp();
+        nSharePanelPeers::cTwoProgramsTest::SetUp();
         if (nPrivateNetwork::IpTool().empty())
             GTEST_SKIP() << "the ip tool is not installed";
         if (access("/usr/bin/nsenter", X_OK) != 0)
@@ -114,15 +95,6 @@ protected:
         static const bool ready = nPanelSendTest::EnterNetworkWithLink("cvps0", "cvps1", "10.83.0.1/24");
         if (!ready)
             GTEST_SKIP() << "no network namespace with a link can be made here";
-    }
-
-    // The window the XTest input and the pictures go to: raised above the other program's.
-    void Face(::Window window, pid_t pid) {
-        mWindow = window;
-        mProgramPid = pid;
-        XRaiseWindow(mPeer, window);
-        XSync(mPeer, False);
-        Pause(300);
     }
 
     void Shot(const std::string& name, const cWindowPicture& picture) const {
@@ -149,10 +121,6 @@ TEST_F(PanelSendXvfb, APanelSentFromItsMenuArrivesAtThePeerAndIsInstalledAfterTh
     nSharePanelPeers::cSecondHost host("cvps1", "10.83.0.2/24");
     ASSERT_TRUE(host.IsUp());
     const std::string homeB = mBase + "/configB";
-    const std::string tempB = mBase + "/tmpB";
-    const std::string runtimeB = mBase + "/runtimeB";
-    std::filesystem::create_directories(tempB);
-    ASSERT_EQ(mkdir(runtimeB.c_str(), 0700), 0);
     ASSERT_TRUE(nSharePanelPeers::WriteUserName(mConfigHome, "Ann"));
     ASSERT_TRUE(nSharePanelPeers::WriteUserName(homeB, "Bob"));
     // Ann's panel as an earlier run kept it: open, in edit mode, one button running a script command.
@@ -175,34 +143,20 @@ TEST_F(PanelSendXvfb, APanelSentFromItsMenuArrivesAtThePeerAndIsInstalledAfterTh
         const cWindowPicture shot = Shoot();
         return shot.width > 0 && FindMenuTitles(shot, kSendStripHeight).size() == 11;
     })) << runA->Err();
-    const ::Window windowA = mWindow;
-    const pid_t pidA = runA->Pid();
     ASSERT_TRUE(HeardOnline(announcements, u"Ann", 120)) << runA->Err();
 
-    std::vector<std::string> environmentB = DisplayEnvironment(mServer.DisplayName());
-    for (std::string& entry : environmentB) {
-        if (entry.rfind("XDG_CONFIG_HOME=", 0) == 0)
-            entry = "XDG_CONFIG_HOME=" + homeB;
-        else if (entry.rfind("TMPDIR=", 0) == 0)
-            entry = "TMPDIR=" + tempB;
-        else if (entry.rfind("XDG_RUNTIME_DIR=", 0) == 0)
-            entry = "XDG_RUNTIME_DIR=" + runtimeB;
-    }
-    auto runB = Start({"/usr/bin/nsenter", "--net=" + host.NetworkNamespace(), mProgram}, environmentB);
+    std::unique_ptr<cProgramRun> runB;
+    LaunchSecond(&runB, homeB, host.NetworkNamespace());
+    if (!Going())
+        return;
     ASSERT_TRUE(HeardOnline(announcements, u"Bob", 120)) << runB->Err();
-    ::Window windowB = 0;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            windowB = OtherProgramWindow(mPeer, windowA);
-            return windowB != 0 && runB->Out().find("LINUX64") != std::string::npos;
-        },
-        kPatience))
-        << runB->Err();
+    SwapPrograms();
+    ASSERT_TRUE(WaitForWindow(*runB)) << runB->Err();
+    SwapPrograms();
     // Bob's discovery takes two seconds; by then each program lists the other.
     std::this_thread::sleep_for(std::chrono::seconds(3));
 
     // Ann: the panel menu on the panel's empty area, Panel > Send To > Bob.
-    Face(windowA, pidA);
     const cWindowPicture quietA = Settled();
     Shot("ann", quietA);
     const int32_t menuX = kSendPanelX + 150, menuY = kSendPanelY + 4;
@@ -230,7 +184,7 @@ TEST_F(PanelSendXvfb, APanelSentFromItsMenuArrivesAtThePeerAndIsInstalledAfterTh
     Shot("send_to", sendGroup);
 
     // Bob: the share-services panel from the tool bar, Ann selected, her offer accepted, then opened.
-    Face(windowB, runB->Pid());
+    SwapPrograms();
     const cWindowPicture quietB = Settled();
     Click(kSendShareButtonX, kSendShareButtonY);
     cWindowPicture manager;
@@ -296,7 +250,7 @@ TEST_F(PanelSendXvfb, APanelSentFromItsMenuArrivesAtThePeerAndIsInstalledAfterTh
     EXPECT_EQ(Narrow(kept.GetString(u"sharemanager_shareuser0_receiveservice0", u"receiveservice_filekind", u"")),
               kPackageKindText);
 
-    Face(windowA, pidA);
+    SwapPrograms();
     EXPECT_EQ(runA->Stop(), 0) << runA->Err();
     const cConfigFile sent(PathOf(ConfigSetFile()));
     EXPECT_EQ(Narrow(sent.GetString(u"sharemanager_shareuser0", u"shareuser_name", u"")), "Bob");
