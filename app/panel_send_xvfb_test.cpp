@@ -43,22 +43,22 @@ constexpr int32_t kFirstPeerRow = 2;
 // The share-services button of the main tool bar and the manager panel's place (as in its own test).
 constexpr int32_t kSendShareButtonX = 435;
 constexpr int32_t kSendShareButtonY = 33;
-constexpr int32_t kManagerX = 160;
-constexpr int32_t kManagerY = 150;
-constexpr int32_t kManagerWidth = 764;
-constexpr int32_t kManagerHeight = 296;
+constexpr int32_t kSendManagerX = 160;
+constexpr int32_t kSendManagerY = 150;
+constexpr int32_t kSendManagerWidth = 764;
+constexpr int32_t kSendManagerHeight = 296;
 // Ann's row in Bob's user list: below the 19-unit name row, the empty favourites' header and the others' header.
-constexpr int32_t kAnnRowX = kManagerX + kManagerWidth - 200 + 60;
-constexpr int32_t kAnnRowY = kManagerY + 19 + 25 + 25 + 10;
+constexpr int32_t kSendAnnRowX = kSendManagerX + kSendManagerWidth - 200 + 60;
+constexpr int32_t kSendAnnRowY = kSendManagerY + 19 + 25 + 25 + 10;
 // The job list and the first job row in it: the accept button on its second text line, right of the 55-unit icon;
 // the open button along the row's right end.
-constexpr int32_t kJobsLeft = kManagerX + 8;
-constexpr int32_t kJobsTop = kManagerY + 72;
-constexpr int32_t kJobsRight = kManagerX + kManagerWidth - 226;
-constexpr int32_t kJobsBottom = kManagerY + kManagerHeight - 50;
+constexpr int32_t kSendJobsLeft = kSendManagerX + 8;
+constexpr int32_t kSendJobsTop = kSendManagerY + 72;
+constexpr int32_t kSendJobsRight = kSendManagerX + kSendManagerWidth - 226;
+constexpr int32_t kSendJobsBottom = kSendManagerY + kSendManagerHeight - 50;
 // The bin along the main window's right edge that docked panels go to, and the received panel's one button in it.
-constexpr int32_t kDockLeft = 1092;
-constexpr int32_t kDockTop = 70;
+constexpr int32_t kSendDockLeft = 1092;
+constexpr int32_t kSendDockTop = 70;
 constexpr int32_t kReceivedButtonX = 1120;
 constexpr int32_t kReceivedButtonY = 89;
 // The package kind as the settings keep it (the four characters "crvx" as a number).
@@ -108,7 +108,7 @@ protected:
         EXPECT_TRUE(WaitFor(
             [&] {
                 now = Settled(8);
-                return nPictureProbe::ChangedWithin(before, now, kJobsLeft, kJobsTop, kJobsRight, kJobsBottom)
+                return nPictureProbe::ChangedWithin(before, now, kSendJobsLeft, kSendJobsTop, kSendJobsRight, kSendJobsBottom)
                            .Width() > 10;
             },
             kPatience))
@@ -191,39 +191,39 @@ TEST_F(PanelSendXvfb, APanelSentFromItsMenuArrivesAtThePeerAndIsInstalledAfterTh
     ASSERT_TRUE(WaitFor(
         [&] {
             manager = Settled(8);
-            return nPictureProbe::ChangedWithin(quietB, manager, kManagerX, kManagerY, kManagerX + kManagerWidth,
-                                                kManagerY + kManagerHeight)
-                       .Width() >= kManagerWidth - 20;
+            return nPictureProbe::ChangedWithin(quietB, manager, kSendManagerX, kSendManagerY, kSendManagerX + kSendManagerWidth,
+                                                kSendManagerY + kSendManagerHeight)
+                       .Width() >= kSendManagerWidth - 20;
         },
         kPatience))
         << "the share-services panel opens";
-    Click(kAnnRowX, kAnnRowY);
+    Click(kSendAnnRowX, kSendAnnRowY);
     const cWindowPicture offered = JobListChanged(manager, "Ann's offer shows in the job list");
     Shot("offer", offered);
-    Click(kJobsLeft + 58 + 25, kJobsTop + 21 + 8);
+    Click(kSendJobsLeft + 58 + 25, kSendJobsTop + 21 + 8);
     // A finished transfer fills the row's progress line with its bar, from its left end on (at 0 % the line shows the
     // row's face there, as the heading's line does).
     cWindowPicture received;
     EXPECT_TRUE(WaitFor(
         [&] {
             received = Settled(8);
-            return received.At(kJobsLeft + 68, kJobsTop + 25) != received.At(kJobsLeft + 68, kJobsTop + 4) &&
-                   !nPictureProbe::ChangedWithin(offered, received, kJobsLeft, kJobsTop, kJobsRight, kJobsBottom)
+            return received.At(kSendJobsLeft + 68, kSendJobsTop + 25) != received.At(kSendJobsLeft + 68, kSendJobsTop + 4) &&
+                   !nPictureProbe::ChangedWithin(offered, received, kSendJobsLeft, kSendJobsTop, kSendJobsRight, kSendJobsBottom)
                         .Empty();
         },
         kPatience))
         << "the accepted transfer finishes";
     Shot("received", received);
-    Click(kJobsRight - 16, kJobsTop + 30);
+    Click(kSendJobsRight - 16, kSendJobsTop + 30);
     // The panel docks into the bin along the right edge, its button in it.
     cWindowPicture installed;
     EXPECT_TRUE(WaitFor(
         [&] {
             installed = Settled(8);
-            return !nPictureProbe::ChangedWithin(received, installed, kDockLeft, kDockTop, installed.width - 4,
-                                                 kDockTop + 40)
+            return !nPictureProbe::ChangedWithin(received, installed, kSendDockLeft, kSendDockTop, installed.width - 4,
+                                                 kSendDockTop + 40)
                         .Empty() &&
-                   nPictureProbe::InkIn(installed, kDockLeft, kDockTop, installed.width - 4, kDockTop + 40) > 50;
+                   nPictureProbe::InkIn(installed, kSendDockLeft, kSendDockTop, installed.width - 4, kSendDockTop + 40) > 50;
         },
         kPatience))
         << "the received panel shows in the right bin";
