@@ -56,6 +56,7 @@
 #include "app/image_lib_options_window.h"
 #include "app/tool_framework_link.h"
 #include "app/tool_seams.h"
+#include "app/web_access_link.h"
 #include "app/transparency_display.h"
 #include "app/version_lines.h"
 #include "config/config_access.h"
@@ -235,6 +236,7 @@
 #include "tools/brushes/special_brush.h"
 #include "tools/brushes/wet_brush.h"
 #include "tools/custom_brush/custom_brush_tool.h"
+#include "tools/deform/deformation_tool.h"
 #include "tools/framework/paint_context.h"
 #include "tools/speedfill/speed_fill_tool.h"
 #include "tools/text/text_panel.h"
@@ -659,6 +661,16 @@ void InstallProjectFileHooks(bool install) {
     nProjectFile::InstallHooks(install ? &gProjectFileHooks : nullptr);
 }
 
+// A picture of the library picked from its thumbnails in the image source chooser, opened at the given one.
+bool ChooseLibraryImage(cLibraryImages* library, cGUID& id) {
+    cPanelBrowserImage chooser(library, id);
+    chooser.Run();
+    if (chooser.GetResult() != cPanelBrowserImage::kLibraryImage)
+        return false;
+    id = *chooser.GetSelectedImage();
+    return true;
+}
+
 } // namespace
 
 void WriteInfoBarNotice(const cWString& text, const cWString& rightText, bool /*highlight*/) {
@@ -733,15 +745,10 @@ void InstallDocumentOpening() {
     });
     // The import footage window shows only where someone can answer it; a headless run imports at once.
     SetImportFootageCanAsk(HasVisibleDisplay);
-    // An effect's library image is picked from the library's thumbnails in the image source chooser.
-    nImageSource::SetLibraryImageChooser([](cLibraryImages* library, cGUID& id) {
-        cPanelBrowserImage chooser(library, id);
-        chooser.Run();
-        if (chooser.GetResult() != cPanelBrowserImage::kLibraryImage)
-            return false;
-        id = *chooser.GetSelectedImage();
-        return true;
-    });
+    // An effect's library image, and the picture the deformation grid bends, are picked from the library's
+    // thumbnails in the image source chooser.
+    nImageSource::SetLibraryImageChooser(ChooseLibraryImage);
+    nDeformationTool::SetLibraryImageChooser(ChooseLibraryImage);
     LoadExtension::InstallKindHooks(&gExtensionKindHooks);
     cToolkitSeams seams;
     // Dropped, named and chosen files open through the one opener: projects, clip files, and pictures of every
@@ -1266,6 +1273,7 @@ int32_t RunInitialisationPhase() {
     InstallPlaybackLinks();
     InstallShareLinks();
     InstallShareManagerPanelLinks();
+    InstallWebAccess();
     InstallEffectStackLinks();
     InstallClipExportLinks();
     InstallProxyJpegCodec();

@@ -42,13 +42,18 @@ bool OnOutline(int32_t x, int32_t y, int32_t left) {
            (x < left + 2 || x >= left + kSquareSide - 2 || y < kSquareTop + 2 || y >= kSquareTop + kSquareSide - 2);
 }
 
-std::string WriteAutoPaintProject(const std::string& path) {
-    return WriteNewClipProject(path, kClipWidth, kClipHeight, [](cMultiProject* clip) {
+// With `growing`, the line art's frame 1 is held over frame 2 and the scribbles layer has frame 0 alone and shows
+// nothing after it.
+std::string WriteAutoPaintProject(const std::string& path, bool growing = false) {
+    return WriteNewClipProject(path, kClipWidth, kClipHeight, [growing](cMultiProject* clip) {
         cLayer* lines = clip->mCurrentLayer;
         EXPECT_NE(lines, nullptr);
         if (lines == nullptr)
             return false;
         EXPECT_TRUE(lines->InsertEmptyFrame(0));
+        if (growing) {
+            EXPECT_TRUE(lines->AddExposures(1, 1));
+        }
         cRGBABlock art(kClipWidth, kClipHeight);
         for (int32_t frame : {0, 1}) {
             for (int32_t y = 0; y < kClipHeight; ++y)
@@ -62,7 +67,11 @@ std::string WriteAutoPaintProject(const std::string& path) {
         if (scribbles == nullptr)
             return false;
         scribbles->mName = cWString(u"Scribbles");
-        EXPECT_TRUE(scribbles->InsertEmptyFrame(0));
+        if (growing) {
+            scribbles->mPostBehaviour = cLayer::kBehaviourNone;
+        } else {
+            EXPECT_TRUE(scribbles->InsertEmptyFrame(0));
+        }
         cRGBABlock scribble(kClipWidth, kClipHeight);
         scribble.Clear();
         for (int32_t y = kScribbleTop; y < kScribbleTop + kScribbleSide; ++y)
@@ -90,6 +99,40 @@ bool NearCarriedRed(uint32_t colour) {
 
 class AutoPaintXvfb : public cCanvasStrokeXvfbTest {
 protected:
+    // The program on the project with the A pen red and the auto-paint entry current: the pass starts on frame 1,
+    // where the square has moved right (its right edge, away from the grid's preview, is looked for). The picture
+    // then shown goes to `picture`. Check Going() after it.
+    std::unique_ptr<cProgramRun> StartPass(const std::string& project, cWindowPicture& picture, const char* artefact) {
+        EXPECT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nDisplayBrushDraw=on\nAPen=220 30 30\n[ToolsReq]\n"
+                                                   "Display=OFF\n[MainPanel]\nShapeInfoActive=42\n"));
+        mProject = project;
+        auto run = StartOnPaper({});
+        if (!Going())
+            return run;
+        EXPECT_TRUE(WaitForProbes({Pixel(kSquareLeft + kShift + kSquareSide - 1, kSquareTop + 20)},
+                                  [](const cWindowPicture& p, int32_t x, int32_t y) {
+                                      return IsWithinStep(p.At(x, y), kOutline & 0xffffffu, 24);
+                                  },
+                                  picture, artefact))
+            << "the pass waits on frame 1 " << run->Err();
+        return run;
+    }
+
+    // The grid moved by the shift with a Ctrl+drag, then the panel's Apply (found in the picture shown); false when
+    // the panel shows no Apply button.
+    bool ShiftGridAndApply(const cWindowPicture& shown) {
+        cProbe apply;
+        if (!FindApplyButton(shown, &apply))
+            return false;
+        const cProbe from = Pixel(kScribbleLeft + 8, kScribbleTop + 8);
+        CtrlDrag(from, Pixel(kScribbleLeft + 8 + kShift, kScribbleTop + 8));
+        MoveTo(from.first, 4);
+        Pause(300);
+        Click(apply.first, apply.second);
+        MoveTo(from.first, 4);
+        return true;
+    }
+
     cProbe Pixel(int32_t x, int32_t y) const { return At((x + 0.5) / kClipWidth, (y + 0.5) / kClipHeight); }
 
     static bool IsRed(const cWindowPicture& p, int32_t x, int32_t y) { return NearCarriedRed(p.At(x, y)); }
@@ -114,58 +157,58 @@ protected:
         }
         return false;
     }
-
-    // A drag of the left button with Ctrl held.
-    void CtrlDrag(const cProbe& from, const cProbe& to) const {
-        MoveTo(from.first, from.second);
-        const KeyCode ctrl = XKeysymToKeycode(mPeer, XK_Control_L);
-        XTestFakeKeyEvent(mPeer, ctrl, True, 0);
-        XFlush(mPeer);
-        Pause(150);
-        Drag(from, {to}, 10, 60);
-        XTestFakeKeyEvent(mPeer, ctrl, False, 0);
-        XFlush(mPeer);
-        Pause(200);
-    }
 };
 
 TEST_F(AutoPaintXvfb, APassCarriesTheScribbleOntoTheShiftedDrawingAndCtrlZTakesItBack) {
-    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nDisplayBrushDraw=on\nAPen=220 30 30\n[ToolsReq]\nDisplay=OFF\n"
-                                               "[MainPanel]\nShapeInfoActive=42\n"));
-    mProject = WriteAutoPaintProject(mBase + "/auto paint.crvp");
-    auto run = StartOnPaper({});
+    cWindowPicture picture;
+    auto run = StartPass(WriteAutoPaintProject(mBase + "/auto paint.crvp"), picture, "auto_paint_xvfb_started.ppm");
     if (!Going())
         return;
-    cWindowPicture picture;
     // Inside the carried scribble and right of where it was; inside where it was and left of the carried one.
     const cProbe inside = Pixel(kScribbleLeft + kShift + kScribbleSide - 6, kScribbleTop + kScribbleSide / 2);
     const cProbe left = Pixel(kScribbleLeft + 6, kScribbleTop + kScribbleSide / 2);
-    // The pass starts on frame 1: the square has moved right (its right edge, away from the grid's preview) and nothing
-    // is red there yet.
-    ASSERT_TRUE(WaitForProbes({Pixel(kSquareLeft + kShift + kSquareSide - 1, kSquareTop + 20)},
-                              [](const cWindowPicture& p, int32_t x, int32_t y) {
-                                  return IsWithinStep(p.At(x, y), kOutline & 0xffffffu, 24);
-                              },
-                              picture, "auto_paint_xvfb_started.ppm"))
-        << "err: " << run->Err();
-    EXPECT_TRUE(IsNotRed(picture, inside.first, inside.second));
-
+    EXPECT_TRUE(IsNotRed(picture, inside.first, inside.second)) << "nothing is red there yet";
     // The tools panel shows the tool's panel.
-    cProbe apply;
-    ASSERT_TRUE(FindApplyButton(picture, &apply)) << "no Apply button";
-
-    // The grid moved by the shift, then the panel's Apply.
-    const cProbe from = Pixel(kScribbleLeft + 8, kScribbleTop + 8);
-    CtrlDrag(from, Pixel(kScribbleLeft + 8 + kShift, kScribbleTop + 8));
-    MoveTo(from.first, 4);
-    Pause(300);
-    Click(apply.first, apply.second);
+    ASSERT_TRUE(ShiftGridAndApply(picture)) << "no Apply button";
 
     EXPECT_TRUE(WaitForProbes({inside}, IsRed, picture, "auto_paint_xvfb_applied.ppm")) << "err: " << run->Err();
     EXPECT_TRUE(IsNotRed(picture, left.first, left.second)) << "nothing where the square was";
 
-    MoveTo(from.first, 4);
     EXPECT_TRUE(UndoUntil({inside}, IsNotRed, picture, "auto_paint_xvfb_undone.ppm")) << "err: " << run->Err();
+    EXPECT_EQ(run->Stop(), 0) << run->Err();
+}
+
+} // namespace
+} // namespace nAutoPaintXvfbTests
+
+namespace nAutoPaintXvfbTests {
+namespace {
+
+// The scribbles layer has frame 0 alone and the shifted drawing is held over frames 1 and 2: the pass starts on frame
+// 1, beyond the layer; Apply brings the frame into the layer and paints it, and the pass, ending, holds that drawing
+// over frame 2 as the line art does. The Right key shows frame 2 with the carried scribble; back on frame 1 (Left),
+// Ctrl+Z takes the step back (the pictures are kept as "test-artefacts/auto_paint_xvfb_grown*.ppm").
+TEST_F(AutoPaintXvfb, APassBeyondTheScribblesLayerGrowsItOverTheHeldDrawing) {
+    cWindowPicture picture;
+    auto run = StartPass(WriteAutoPaintProject(mBase + "/auto paint growing.crvp", true), picture,
+                         "auto_paint_xvfb_grown_started.ppm");
+    if (!Going())
+        return;
+    const cProbe inside = Pixel(kScribbleLeft + kShift + kScribbleSide - 6, kScribbleTop + kScribbleSide / 2);
+    ASSERT_TRUE(ShiftGridAndApply(picture)) << "no Apply button";
+    EXPECT_TRUE(WaitForProbes({inside}, IsRed, picture, "auto_paint_xvfb_grown_applied.ppm")) << "err: " << run->Err();
+
+    // Frame 2 shows the drawing of frame 1, held.
+    // (The canvas looks the same on both frames: the window is let settle after the key before it is looked at.)
+    PressKey(XK_Right);
+    Pause(1500);
+    picture = Settled(8);
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("auto_paint_xvfb_grown_held.ppm"), picture));
+    EXPECT_TRUE(IsRed(picture, inside.first, inside.second)) << "err: " << run->Err();
+    // Back on frame 1 (the frame changes are selection steps of the history), Ctrl+Z takes the pass's step back.
+    PressKey(XK_Left);
+    Pause(1500);
+    EXPECT_TRUE(UndoUntil({inside}, IsNotRed, picture, "auto_paint_xvfb_grown_undone.ppm")) << "err: " << run->Err();
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
 

@@ -82,7 +82,11 @@ TEST_F(ChangeLogXvfb, TheHelpMenuOpensTheNewsOfTheStandInServer) {
     if (!mServer.IsRunning() && !mServer.Start("1280x1024x24"))
         GTEST_SKIP() << "Xvfb is not available";
     std::vector<std::string> environment = DisplayEnvironment(mServer.DisplayName());
-    environment.push_back(std::string(kStandInWebServerVariable) + "=" + server);
+    const std::string standIn = std::string(kStandInWebServerVariable) + "=";
+    environment.erase(std::remove_if(environment.begin(), environment.end(),
+                                     [&](const std::string& variable) { return variable.rfind(standIn, 0) == 0; }),
+                      environment.end());
+    environment.push_back(standIn + server);
     std::unique_ptr<cProgramRun> run = Start({mProgram}, environment);
     mProgramPid = run->Pid();
     Connect();

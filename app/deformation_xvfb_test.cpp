@@ -29,10 +29,6 @@ constexpr int32_t kDraggedPinX = 128;
 constexpr int32_t kHeldPinX = 400;
 constexpr int32_t kPinY = 144;
 constexpr int32_t kDragX = 50;
-// The main panel docked in the left bin: the group of the pan, position, wrap and deformation entries is the fifth
-// gadget of the second row of shape gadgets, 25 units apart in columns and 27 in rows.
-constexpr int32_t kDeformGadgetX = -2 + 20 + 4 * 25 + 12;
-constexpr int32_t kDeformGadgetY = 46 + 5 + 27 + 12;
 
 bool NearDeformColour(uint32_t a, uint32_t b) {
     for (int32_t shift : {0, 8, 16})
@@ -45,11 +41,6 @@ bool NearDeformColour(uint32_t a, uint32_t b) {
 constexpr uint32_t kDeformBar = 0x202020;
 // What the canvas shows where the layer is transparent.
 constexpr uint32_t kDeformGround = 0xffffff;
-// The canvas lies right of the docked panels (whose colour swatch is white too), away from the white texts of the
-// window's rows above and below it.
-constexpr int32_t kPanelsRight = 200;
-constexpr int32_t kTextRowsAbove = 80;
-constexpr int32_t kTextRowsBelow = 120;
 
 uint32_t SquaresAndBar(int32_t x, int32_t y) {
     if (std::abs(y - kPinY) < 14 && std::abs(x - kDraggedPinX) < 14)
@@ -108,29 +99,14 @@ TEST_F(DeformationXvfb, TwoPinsBendTheDrawingAndCtrlZUndoes) {
     if (!Going())
         return;
     // The canvas is the box of the ground's colour.
-    const bool found = nProgramRunTest::WaitFor(
-        [&] {
-            const cWindowPicture shown = Shoot();
-            mCanvas = nProjectWindowXvfbTest::BoxWhere(shown.width, kTextRowsAbove, shown.height - kTextRowsBelow,
-                                                       [&](int32_t x, int32_t y) {
-                                                           return x >= kPanelsRight && x < shown.width - kPanelsRight &&
-                                                                  shown.At(x, y) == kDeformGround;
-                                                       });
-            return mCanvas.Width() == kClipWidth && mCanvas.Height() == kClipHeight;
-        },
-        std::chrono::seconds(30));
-    ASSERT_TRUE(found) << mCanvas.Width() << " x " << mCanvas.Height();
+    ASSERT_TRUE(WaitForGroundCanvas(kDeformGround)) << mCanvas.Width() << " x " << mCanvas.Height();
     cWindowPicture picture;
     const cProbe red = Pixel(kDraggedPinX, kPinY);
     const cProbe blue = Pixel(kHeldPinX, kPinY);
     ASSERT_TRUE(WaitForProbes({red}, Is(kDeformRed), picture, "deformation_xvfb_start.ppm")) << "err: " << run->Err();
     ASSERT_TRUE(NearDeformColour(picture.At(blue.first, blue.second), kDeformBlue));
 
-    // The deformation entry: its gadget pressed opens the popup of its group; leaving the popup keeps the entry.
-    Click(kDeformGadgetX, kDeformGadgetY);
-    Pause(400);
-    PressKey(XK_Escape);
-    Pause(400);
+    PickDeformationEntry();
 
     // Both pins set, then the red square's pin dragged to the right.
     ShiftClick(red);

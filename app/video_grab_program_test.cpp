@@ -24,10 +24,13 @@ std::string PixelAnswer(int k) {
 
 class VideoGrabProgram : public cHandOverProgramTest {
 protected:
-    std::string WriteRecording() {
+    // With unplugAfter the camera is pulled out once it has handed out that many frames.
+    std::string WriteRecording(int unplugAfter = 0) {
         const std::string path = mBase + "/camera.frames";
         std::ofstream out(path, std::ios::binary);
         out << "corvana recorded frames 1\nname Recorded camera\nformat BGR3 64 48 1 25\n";
+        if (unplugAfter > 0)
+            out << "unplug " << unplugAfter << "\n";
         for (int k = 0; k < kVideoGrabFrames; ++k) {
             out << "frame BGR3 64 48 " << 64 * 48 * 3 << "\n";
             const uint8_t pixel[3] = {uint8_t(10 * k), uint8_t(200 - 10 * k), uint8_t(50 + 5 * k)};
@@ -79,6 +82,36 @@ TEST_F(VideoGrabProgram, TenFramesOfTheFakeDeviceArriveInTheLayerWithTheirPixels
         EXPECT_EQ(answers[size_t(2 * k + 1)], answers[size_t(2 * k)]);
     }
     EXPECT_EQ(first->Out().find("No video input device is available."), std::string::npos) << first->Out();
+}
+
+// Ten grabs from a camera pulled out after three frames: the frames grabbed before stay in the layer, and every grab
+// after says that it added nothing.
+TEST_F(VideoGrabProgram, ACameraUnpluggedDuringTheGrabsKeepsWhatWasGrabbedAndSaysSo) {
+    auto first = StartWith({"CORVANA_FAKE_VIDEO_DEVICES=" + WriteRecording(3)});
+    std::string grabs;
+    for (int k = 0; k < kVideoGrabFrames; ++k)
+        grabs += "cv_grab append 1\n";
+    grabs += "cv_lastimage\nprint \"Q last:\" result\ncv_getpixel 10 10\nprint \"Q grab:\" result\n";
+    ASSERT_NO_FATAL_FAILURE(RunByHandOver(*first, "unplug.tlx", Script(grabs)));
+    const std::string output = first->Out() + first->Err();
+    const std::vector<std::string> answers = Answers(first->Err());
+    ASSERT_EQ(answers.size(), 3u) << output;
+    // Each grab takes one frame of the camera's or more: one to three of them came before it went.
+    const std::string last = answers[0].substr(answers[0].find(':') + 2);
+    ASSERT_FALSE(last.empty()) << answers[0];
+    const int grabbed = std::stoi(last);
+    EXPECT_GE(grabbed, 1) << output;
+    EXPECT_LE(grabbed, 3) << output;
+    std::set<std::string> recorded;
+    for (int k = 0; k < 3; ++k)
+        recorded.insert("Q grab: " + PixelAnswer(k));
+    EXPECT_EQ(recorded.count(answers[1]), 1u) << answers[1];
+    const std::string said = "The video device \"Recorded camera\" delivered no frame (it may have been unplugged): this "
+                             "grab added nothing, and the frames grabbed before stay in the clip.";
+    size_t count = 0;
+    for (size_t at = output.find(said); at != std::string::npos; at = output.find(said, at + 1))
+        ++count;
+    EXPECT_EQ(count, size_t(kVideoGrabFrames - grabbed)) << output;
 }
 
 TEST_F(VideoGrabProgram, WithoutACaptureDeviceTheGrabSaysSo) {

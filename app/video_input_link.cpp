@@ -21,7 +21,9 @@
 #include "document/neighbours.h"
 #include "formats/video_in_driver.h"
 #include "foundation/user_interaction.h"
+#include "foundation/wide_string.h"
 #include "gui/modal_loop.h"
+#include "gui/requester.h"
 #include "image/pixel_conversion.h"
 #include "image/rgba_block.h"
 #include "mainwindow/panel_toggles.h"
@@ -31,10 +33,14 @@
 #include "script/command_dispatcher.h"
 #include "script/command_table.h"
 #include "script/video_out_feed.h"
+#include "shell/desktop_services.h"
 
 namespace {
 
 constexpr uint32_t kTextNoVideoDevice = 30625;
+// The feedback sounds of a grab.
+constexpr int32_t kGrabbedSound = 1;
+constexpr int32_t kNothingGrabbedSound = 2;
 
 // The selected driver's device (the input) and format (the mode), when it has that format.
 bool SelectedFormat(cVideoInDriver*& driver, int32_t& input, int32_t& mode, cVideoInFormat& format) {
@@ -305,6 +311,23 @@ void RestorePlayerClipImage() {
     FlushVideoListeners();
 }
 
+// Around a stop of the video feeds the video-out keyer is off (an output keying over the live input would key over a
+// picture that is gone) and the toolkit's windows are told that there is no source; when the feeds start they are
+// told the new one and the keyer comes on again.
+void VideoFeedsStopped() {
+    SendVideoKeyOff();
+    BroadcastVideoSource(kNoVideoSource, 0, 0);
+}
+
+void VideoFeedsStarted() {
+    const int32_t device = GetVideoDeviceIndex();
+    if (device < 0 || GetCurrentVideoDevice() == nullptr)
+        BroadcastVideoSource(kNoVideoSource, 0, 0);
+    else
+        BroadcastVideoSource(device, GetVideoInput(), GetVideoMode());
+    ResendVideoKeyer();
+}
+
 // The video output window reports its opening and closing to the panel toggles.
 void VideoOutPanelOpenState(bool open) {
     if (open)
@@ -381,9 +404,11 @@ cRGBABlock* GrabVideoFrame(cVideoInDriver* driver, int32_t input, int32_t mode, 
     driver->StopCapture(driver, client);
     std::lock_guard guard(grab.lock);
     if (grab.deliveries == 0) {
+        PlayFeedbackSound(kNothingGrabbedSound);
         delete grab.image;
         return nullptr;
     }
+    PlayFeedbackSound(kGrabbedSound);
     return grab.image;
 }
 
@@ -420,7 +445,9 @@ void ApplyFieldFix(cRGBABlock& image, int32_t fixMode) {
 cRGBABlock* GrabVideoFrameDirect(cVideoInDriver* driver) {
     if (driver == nullptr || driver->version <= 1 || driver->GrabStill == nullptr)
         return nullptr;
-    return static_cast<cRGBABlock*>(driver->GrabStill(driver, 0));
+    auto* image = static_cast<cRGBABlock*>(driver->GrabStill(driver, 0));
+    PlayFeedbackSound(image != nullptr ? kGrabbedSound : kNothingGrabbedSound);
+    return image;
 }
 
 } // namespace nVideoInput
@@ -466,6 +493,18 @@ cRGBABlock* Rotated(cRGBABlock* image, int32_t rotation) {
     return turned;
 }
 
+// A grab that brought no frame (the device could not start, or delivered nothing in time, as an unplugged camera
+// does) is named to the user; the clip keeps the grabs made before it.
+void SayNothingGrabbed(cVideoInDriver* driver) {
+    const char* name = driver->GetDeviceName != nullptr ? driver->GetDeviceName(driver, GetVideoInput()) : nullptr;
+    const cWString device = name != nullptr ? MultiByteToWString(std::string(name, strnlen(name, 1024)).c_str(), 1)
+                                            : cWString(u"?");
+    nBase::nUserInteraction::WarningDefaultButton(cWString::Format(
+        u"The video device \"%ls\" delivered no frame (it may have been unplugged): this grab added nothing, and "
+        u"the frames grabbed before stay in the clip.",
+        device.Text()));
+}
+
 // The counter of the layers that grabs into a new layer make ("Video-1", "Video-2", ...).
 int32_t gGrabLayerCounter = 1;
 constexpr uint32_t kTextGrabLayerName = 30620;
@@ -501,7 +540,12 @@ void GrabForScript(int32_t mode, int32_t length) {
     cVideoInDriver* driver = DeviceToGrabFrom();
     if (driver == nullptr)
         return;
-    PlaceGrab(GrabVideoFrame(driver, GetVideoInput(), GetVideoMode()), mode, length);
+    cRGBABlock* image = GrabVideoFrame(driver, GetVideoInput(), GetVideoMode());
+    if (image == nullptr) {
+        SayNothingGrabbed(driver);
+        return;
+    }
+    PlaceGrab(image, mode, length);
 }
 
 void GrabWithPanelSettings() {
@@ -517,8 +561,10 @@ void GrabWithPanelSettings() {
         if (image != nullptr)
             ApplyFieldFix(*image, nVideoInPanel::GetFieldFixMode());
     }
-    if (image == nullptr)
+    if (image == nullptr) {
+        SayNothingGrabbed(driver);
         return;
+    }
     PlaceGrab(Rotated(image, nVideoInPanel::GetGrabRotation()), nVideoInPanel::GetGrabMode(),
               nVideoInPanel::GetGrabLength());
 }
@@ -527,6 +573,7 @@ void GrabWithPanelSettings() {
 
 void InstallVideoInputLink() {
     nVideoDevice::InstallHooks(&gDriverVideoInput);
+    SetVideoFeedObserver({&VideoFeedsStopped, &VideoFeedsStarted});
     SetCommandHandler("cv_grab", &CvGrab);
     SetCommandHandler("cv_videodevice", &CvVideoDevice);
     nVideoInPanel::SetOpenStateHook(&VideoInPanelOpenState);

@@ -5,6 +5,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +34,8 @@
 #include "script/command_dispatcher.h"
 #include "platform/testing/temp_folder.h"
 #include "script/command_table.h"
+#include "script/video_out_feed.h"
+#include "shell/desktop_services.h"
 
 namespace {
 
@@ -105,6 +108,8 @@ TEST(DeliveredFrames, BecomeImageRowsByKindAndField) {
 uint32_t RecordedColour(int k) { return uint32_t(10 * k) | uint32_t(200 - 10 * k) << 8 | uint32_t(50 + 5 * k) << 16; }
 
 constexpr int kRecordedFrames = 10;
+constexpr int kFramesBeforeUnplug = 4;
+uint32_t UnpluggingColour(int k) { return uint32_t(30 + 40 * k) << 8 | 0x80; }
 constexpr uint32_t kSecondCameraColour = 0x203040;
 
 // The plug-in as the program's plug-in host would hold it: loaded once, opened with a record whose host callback
@@ -142,7 +147,19 @@ struct cLoadedPlugin {
                 more.write(reinterpret_cast<const char*>(&kSecondCameraColour), 3);
         }
         more.close();
-        setenv("CORVANA_FAKE_VIDEO_DEVICES", (recording + ":" + second).c_str(), 1);
+        // A third camera that is pulled out once it has handed out four frames, each of its own colour.
+        const std::string unplugging = folder.Path() + "/unplugging.frames";
+        std::ofstream pulled(unplugging, std::ios::binary);
+        pulled << "corvana recorded frames 1\nname Loose camera\nformat BGR3 64 48 1 25\nunplug "
+               << kFramesBeforeUnplug << "\n";
+        for (int k = 0; k < kFramesBeforeUnplug; ++k) {
+            pulled << "frame BGR3 64 48 " << 64 * 48 * 3 << "\n";
+            const uint32_t colour = UnpluggingColour(k);
+            for (int i = 0; i < 64 * 48; ++i)
+                pulled.write(reinterpret_cast<const char*>(&colour), 3);
+        }
+        pulled.close();
+        setenv("CORVANA_FAKE_VIDEO_DEVICES", (recording + ":" + second + ":" + unplugging).c_str(), 1);
         handle = dlopen((std::string(CORVANA_RUNTIME_DIR) + "/plugins/Ferrule64.so").c_str(), RTLD_NOW | RTLD_LOCAL);
         record.hostMajorVersion = kPluginHostMajorVersion;
         record.interfaceVersion = kPluginInterfaceVersion;
@@ -258,6 +275,48 @@ TEST_F(VideoInputLink, TenGrabbedFramesArriveInTheLayerWithTheirPixels) {
     Plugin().Close();
 }
 
+std::vector<int32_t> gVideoInputLinkSounds;
+
+// Ten grabs from a camera that is pulled out after four frames: the grabs before keep their frames in the layer, each
+// with the success sound, and every grab after it says that it added nothing.
+TEST_F(VideoInputLink, ACameraUnpluggedDuringTenGrabsKeepsWhatWasGrabbedAndSaysSo) {
+    ASSERT_NE(Plugin().handle, nullptr) << dlerror();
+    ASSERT_NO_FATAL_FAILURE(Plugin().Open());
+    const cDesktopSeams before = GetDesktopSeams();
+    cDesktopSeams seams = before;
+    gVideoInputLinkSounds.clear();
+    seams.playSystemSound = [](int32_t kind) { gVideoInputLinkSounds.push_back(kind); };
+    SetDesktopSeams(seams);
+    SelectVideoSource(0, 2, 0);
+    cMultiProject* clip = GetCurrentProject();
+    const int32_t first = clip->mCurrentFrame;
+    for (int k = 0; k < 10; ++k)
+        Run("cv_grab append 1");
+    SetDesktopSeams(before);
+    // Each grab takes one frame or more of the camera's, so at least one and at most four grabs succeed.
+    const int32_t grabbed = clip->mCurrentFrame - first;
+    EXPECT_GE(grabbed, 1);
+    EXPECT_LE(grabbed, kFramesBeforeUnplug);
+    const std::string said =
+        "The video device \"Loose camera\" delivered no frame (it may have been unplugged): this grab added nothing, "
+        "and the frames grabbed before stay in the clip.";
+    EXPECT_EQ(gVideoInputLinkWarnings, std::vector<std::string>(size_t(10 - grabbed), said));
+    EXPECT_EQ(std::count(gVideoInputLinkSounds.begin(), gVideoInputLinkSounds.end(), 1), grabbed);
+    std::set<uint32_t> recorded;
+    for (int k = 0; k < kFramesBeforeUnplug; ++k)
+        recorded.insert(UnpluggingColour(k) | 0xff000000u);
+    cRGBABlock image(64, 48);
+    for (int32_t frame = first + 1; frame <= first + grabbed; ++frame) {
+        image.Clear();
+        clip->mCurrentLayer->GetImage(image, frame);
+        uint32_t pixel = 0;
+        std::memcpy(&pixel, &image.At(20, 20), 4);
+        EXPECT_EQ(recorded.count(pixel), 1u) << "frame " << frame << ": " << std::hex << pixel;
+    }
+    SelectVideoSource(0, 0, 0);
+    Plugin().Close();
+}
+
 TEST_F(VideoInputLink, VideoDeviceSelectsTheSourceAndRefusesWhatTheDriverDoesNotOffer) {
     ASSERT_NE(Plugin().handle, nullptr) << dlerror();
     ASSERT_NO_FATAL_FAILURE(Plugin().Open());
@@ -271,7 +330,7 @@ TEST_F(VideoInputLink, VideoDeviceSelectsTheSourceAndRefusesWhatTheDriverDoesNot
         const char* warned; // the refusal's warning; null: none
     } cases[] = {
         {"cv_videodevice 1 0 1 0 1 50", 0, 1, 0, 1, 0.5, true, nullptr},
-        {"cv_videodevice 1 0 2 0 0 20", 0, 1, 0, 1, 0.5, true, "Video device 0 offers no input 2."},
+        {"cv_videodevice 1 0 3 0 0 20", 0, 1, 0, 1, 0.5, true, "Video device 0 offers no input 3."},
         {"cv_videodevice 1 1 0 0 0 20", 0, 1, 0, 1, 0.5, true,
          "Video device 1 is not offered: the video input drivers offer device 0."},
         {"cv_videodevice 1 0 0 1 0 20", 0, 1, 0, 1, 0.5, true, "Input 0 of video device 0 offers no mode 1."},
@@ -355,6 +414,102 @@ TEST_F(VideoInputLink, ThePanelsGrabFollowsItsModeLengthAndRotation) {
     nVideoInPanel::SetGrabLength(1);
     nVideoInPanel::SetGrabRotation(0);
     Plugin().Close();
+}
+
+// An output that keeps the key texts it is sent.
+std::vector<std::string> gVideoInputLinkKeyTexts;
+int64_t KeyListenerOpen(cVideoListener*, int32_t, int32_t) {
+    return 1;
+}
+int64_t KeyListenerClose(cVideoListener*) {
+    return 1;
+}
+int64_t KeyListenerKeyState(cVideoListener*, const char* text, const char*) {
+    gVideoInputLinkKeyTexts.emplace_back(text);
+    return 1;
+}
+
+// A restart of the feeds (the device's settings, a new source) switches the video-out keyer off for the moment and on
+// again over the source, and the open video input panel's preview lets go of its capture and takes it up again.
+TEST_F(VideoInputLink, ARestartOfTheFeedsTakesTheKeyerAndThePreviewAlong) {
+    ASSERT_NE(Plugin().handle, nullptr) << dlerror();
+    ASSERT_NO_FATAL_FAILURE(Plugin().Open());
+    cVideoListener listener;
+    std::memset(&listener, 0, sizeof listener);
+    listener.name = "Key output";
+    listener.width = 64;
+    listener.height = 48;
+    listener.Open = &KeyListenerOpen;
+    listener.Close = &KeyListenerClose;
+    listener.SendKeyState = &KeyListenerKeyState;
+    ASSERT_EQ(RegisterVideoListener(&listener), 1);
+    SetVideoListenerOpen("Key output", true);
+    SetVideoFeedAndKeyer(true, true);
+    SelectVideoSource(0, 1, 0);
+    nVideoInPanel::OpenVideoInPanel();
+    EXPECT_TRUE(nVideoInPanel::IsPreviewCapturing());
+
+    gVideoInputLinkKeyTexts.clear();
+    StopVideoFeeds();
+    EXPECT_FALSE(nVideoInPanel::IsPreviewCapturing());
+    EXPECT_TRUE(IsVideoKeyerOn());
+    StartVideoFeeds();
+    EXPECT_TRUE(nVideoInPanel::IsPreviewCapturing());
+    EXPECT_EQ(gVideoInputLinkKeyTexts, (std::vector<std::string>{"Enable KeyOff ", "Enable KeyOn 0 1 0 "}));
+
+    // With the keyer off the outputs hear nothing of a restart.
+    SetVideoKeyer(false);
+    gVideoInputLinkKeyTexts.clear();
+    RestartVideoFeeds();
+    EXPECT_TRUE(gVideoInputLinkKeyTexts.empty());
+    EXPECT_TRUE(nVideoInPanel::IsPreviewCapturing());
+    nVideoInPanel::DeleteVideoInPanel();
+    SetVideoFeedAndKeyer(false, false);
+    ShutDownVideoFeed();
+    SelectVideoSource(0, 0, 0);
+    StopVideoFeeds();
+    Plugin().Close();
+}
+
+// The feedback sounds of a grab: 1 when a frame came, 2 when none did in time or the driver's own still grab gave
+// nothing; none when the driver has no still grab.
+cCaptureClient gSilentClient{};
+cCaptureClient* StartSilentCapture(cVideoInDriver*, int32_t, int32_t, VideoInFrameCallback, void*) {
+    return &gSilentClient;
+}
+uint8_t StopSilentCapture(cVideoInDriver*, cCaptureClient*) {
+    return 0;
+}
+void* NoStill(cVideoInDriver*, int32_t) {
+    return nullptr;
+}
+void* OneStill(cVideoInDriver*, int32_t) {
+    return new cRGBABlock(2, 2);
+}
+
+TEST(GrabSounds, TellWhetherAFrameCame) {
+    const cDesktopSeams before = GetDesktopSeams();
+    cDesktopSeams seams = before;
+    gVideoInputLinkSounds.clear();
+    seams.playSystemSound = [](int32_t kind) { gVideoInputLinkSounds.push_back(kind); };
+    SetDesktopSeams(seams);
+    cVideoInDriver driver;
+    std::memset(&driver, 0, sizeof driver);
+    driver.version = 2;
+    driver.StartCapture = &StartSilentCapture;
+    driver.StopCapture = &StopSilentCapture;
+    EXPECT_EQ(nVideoInput::GrabVideoFrame(&driver, 0, 0, 30), nullptr);
+    EXPECT_EQ(nVideoInput::GrabVideoFrameDirect(&driver), nullptr);
+    driver.GrabStill = &NoStill;
+    EXPECT_EQ(nVideoInput::GrabVideoFrameDirect(&driver), nullptr);
+    driver.GrabStill = &OneStill;
+    cRGBABlock* still = nVideoInput::GrabVideoFrameDirect(&driver);
+    ASSERT_NE(still, nullptr);
+    delete still;
+    driver.version = 1;
+    EXPECT_EQ(nVideoInput::GrabVideoFrameDirect(&driver), nullptr);
+    SetDesktopSeams(before);
+    EXPECT_EQ(gVideoInputLinkSounds, (std::vector<int32_t>{2, 2, 1}));
 }
 
 TEST(GrabFieldFix, JoinsTheFieldsOfAGrabbedFrame) {

@@ -7,7 +7,9 @@
 // video output panel. The pictures are kept as test artefacts ("test-artefacts/video_io_xvfb*.ppm" in the build tree).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -55,6 +57,27 @@ protected:
         return WaitFor([&] { return IsWithinStep(OutputPixel(x, y), colour, 2); }, std::chrono::seconds(30));
     }
     // Waits for a window to appear over the picture before the key: its box.
+    // The box of the camera's colour inside the panel.
+    static cBox CameraBox(const cWindowPicture& picture, const cBox& panel) {
+        return BoxWhere(picture.width, panel.top, panel.bottom + 1, [&](int32_t x, int32_t y) {
+            return x >= panel.left && x <= panel.right && IsWithinStep(picture.At(x, y), kCameraColour, 4);
+        });
+    }
+    // A drag on a field's arrows (a point of the panel, from its top left corner): the arrows put the pointer back
+    // after each step, so each nudge of 4 pixels (to the right for a positive count) is about one step.
+    void DragArrows(const cBox& panel, int32_t x, int32_t y, int32_t nudges) {
+        MoveTo(panel.left + x, panel.top + y);
+        XTestFakeButtonEvent(mPeer, 1, True, 0);
+        XFlush(mPeer);
+        Pause(150);
+        for (int32_t i = 0; i < std::abs(nudges); ++i) {
+            MoveTo(panel.left + x + (nudges > 0 ? 4 : -4), panel.top + y);
+            Pause(40);
+        }
+        XTestFakeButtonEvent(mPeer, 1, False, 0);
+        XFlush(mPeer);
+        Pause(200);
+    }
     cBox WaitForNewWindow(const cWindowPicture& before) {
         cBox box;
         WaitFor(
@@ -72,6 +95,7 @@ TEST_F(VideoIoXvfb, TheGrabKeysFillTheClipFromTheCameraAndTheOutputReceivesTheCa
     ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nTolvexCanWriteFileDisplayPopup=0\n[ToolsReq]\nDisplay=OFF\n"
                                                "[VideoOut]\nsgVideoOUTEnable=1\nsgVideoOUTSizeMode=1\n"
                                                "Enabled+Loopback=on\n"
+                                               "[VideoIn]\nWIN_X=10\nWIN_Y=560\n"
                                                "[Keyboard]\nF5=OpenVideoInPanel\nF6=VideoGrab\n"
                                                "F7=VideoGrabIncreaseLenght\nF8=OpenVideoOutPanel\n"));
     auto run = StartOnPaper({});
@@ -102,6 +126,72 @@ TEST_F(VideoIoXvfb, TheGrabKeysFillTheClipFromTheCameraAndTheOutputReceivesTheCa
         std::chrono::seconds(30)))
         << run->Err();
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("video_io_xvfb_panel.ppm"), shown));
+    const cBox upright = CameraBox(shown, panel);
+    EXPECT_GT(upright.Width(), upright.Height());
+
+    // The rotation's arrows, dragged about 27 steps to the right (5 degrees each: 18 to 35 of them are a quarter
+    // turn), turn the preview a quarter turn (the 4 : 3 picture stands on its side); as many back turn it upright.
+    constexpr int32_t kArrowsX = 227, kRotationY = 189, kLoopX = 15, kLoopY = 236, kBeforeY = 275, kAfterY = 295;
+    DragArrows(panel, kArrowsX, kRotationY, 27);
+    cWindowPicture turned;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            turned = Shoot();
+            const cBox box = CameraBox(turned, panel);
+            return box.count > 3000 && box.Height() > box.Width();
+        },
+        std::chrono::seconds(30)))
+        << run->Err();
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("video_io_xvfb_turned.ppm"), turned));
+    DragArrows(panel, kArrowsX, kRotationY, -27);
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const cBox box = CameraBox(Shoot(), panel);
+            return box.count > 3000 && box.Width() > box.Height();
+        },
+        std::chrono::seconds(30)))
+        << run->Err();
+
+    // The playback loop: fewer clip frames (steps left) and more live ticks (steps right), then the check box.
+    // The preview then shows the clip's paper and the camera's picture by turns.
+    DragArrows(panel, kArrowsX, kBeforeY, -10);
+    DragArrows(panel, kArrowsX, kAfterY, 20);
+    Click(panel.left + kLoopX, panel.top + kLoopY);
+    const int32_t middleX = upright.CentreX(), middleY = upright.CentreY();
+    bool paperShown = false, cameraAfterPaper = false;
+    cWindowPicture looped;
+    WaitFor(
+        [&] {
+            const cWindowPicture now = Shoot();
+            const uint32_t colour = now.At(middleX, middleY);
+            if (IsWithinStep(colour, kPaper, 4)) {
+                if (!paperShown)
+                    looped = now;
+                paperShown = true;
+            } else if (paperShown && IsWithinStep(colour, kCameraColour, 4)) {
+                cameraAfterPaper = true;
+            }
+            return cameraAfterPaper;
+        },
+        std::chrono::seconds(30));
+    EXPECT_TRUE(paperShown) << run->Err();
+    EXPECT_TRUE(cameraAfterPaper) << run->Err();
+    if (paperShown) {
+        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("video_io_xvfb_loop.ppm"), looped));
+    }
+    // Off again: the live picture stays.
+    Click(panel.left + kLoopX, panel.top + kLoopY);
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            for (int i = 0; i < 8; ++i) {
+                if (!IsWithinStep(Shoot().At(middleX, middleY), kCameraColour, 4))
+                    return false;
+                Pause(100);
+            }
+            return true;
+        },
+        std::chrono::seconds(30)))
+        << run->Err();
 
     // Two steps make the grab three frames long; the grab appends the camera's frame to the layer.
     PressKey(XK_F7);

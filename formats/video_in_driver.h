@@ -164,8 +164,9 @@ int32_t SelectVideoSource(int32_t device, int32_t input, int32_t mode);
 // both with the wait cursor.
 void StopVideoFeeds();
 void StartVideoFeeds();
-// The toolkit windows that show live video (the video input panel's preview) are told when the feeds stop (before a
-// change of source and before the plug-ins close) and start again. One observer pair; null members do nothing.
+// Told when the feeds stop (after the clips, before a change of source and before the plug-ins close) and start again
+// (before the clips): the program switches the video-out keyer off for the moment and on again, and tells the
+// toolkit's windows (the live previews among them) the source. One observer pair; null members do nothing.
 struct cVideoFeedObserver {
     void (*stopped)() = nullptr;
     void (*started)() = nullptr;

@@ -1,5 +1,6 @@
 #include "foundation/user_interaction.h"
 
+#include <atomic>
 #include <cstdio>
 #include <new>
 #include <string>

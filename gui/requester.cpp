@@ -723,18 +723,16 @@ void NotifyRegisteredPanels(int32_t event) {
             ref.requester->mInputHandler(ref.requester, nullptr, kClipChangedInputKind);
 }
 
-void BroadcastValueTriple(int32_t a, int32_t b, int32_t c) {
-    struct cTriple {
-        int32_t a, b, c;
-    } triple{a, b, c};
+void BroadcastVideoSource(int32_t device, int32_t input, int32_t mode) {
+    cAIVideoSource source{device, input, mode};
     ForEachRequester(
         [](cAIRequester* requester, void* data) -> int32_t {
-            auto* value = static_cast<cTriple*>(data);
-            if (value->a == 0xFFFF)
-                requester->SendEvent(250, nullptr);
+            auto* value = static_cast<cAIVideoSource*>(data);
+            if (value->device == kNoVideoSource)
+                requester->SendEvent(kEventNoVideoSource, nullptr);
             else
-                requester->SendEvent(251, value);
+                requester->SendEvent(kEventVideoSource, value);
             return 0;
         },
-        &triple);
+        &source);
 }

@@ -667,7 +667,15 @@ void NotifyCurrentClipChanged();
 // handler as that input kind (the default handler sends event 110); 125 and 126 are sent as those events; any other
 // code is sent as it is, without data.
 void NotifyRegisteredPanels(int32_t event);
-void BroadcastValueTriple(int32_t a, int32_t b, int32_t c);
+// Tells every window the live video source: device kNoVideoSource (none) is sent as event kEventNoVideoSource
+// without data, any other as event kEventVideoSource with a cAIVideoSource.
+inline constexpr int32_t kNoVideoSource = 0xFFFF;
+inline constexpr uint32_t kEventNoVideoSource = 250;
+inline constexpr uint32_t kEventVideoSource = 251;
+struct cAIVideoSource {
+    int32_t device, input, mode;
+};
+void BroadcastVideoSource(int32_t device, int32_t input, int32_t mode);
 void SetGrabHook(tAIGrabHook hook);
 
 // The program is quitting: closes and final destructions can no longer be refused.

@@ -451,8 +451,8 @@ TEST_F(RequesterTest, BroadcastsSkipRequestersDeletedOnTheWay) {
 
     // The window list runs b (level 5, at the back), a, c.
     gLog.events.clear();
-    BroadcastValueTriple(0xFFFF, 0, 0);
-    BroadcastValueTriple(1, 2, 3);
+    BroadcastVideoSource(kNoVideoSource, 0, 0);
+    BroadcastVideoSource(1, 2, 3);
     EXPECT_EQ(requesters(), (std::vector<cAIRequester*>{b, a, c, b, a, c}));
     EXPECT_EQ(gLog.Codes(), (std::vector<uint32_t>{250, 250, 250, 251, 251, 251}));
 

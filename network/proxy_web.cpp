@@ -1,6 +1,7 @@
 #include "network/proxy_web.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "foundation/user_interaction.h"
 
@@ -55,6 +56,12 @@ bool ParseProxyNumber(const cWString& text, long long* value) {
     return true;
 }
 
+// Held while the settings change and while a transfer copies them.
+std::recursive_mutex& ProxyWebLock() {
+    static std::recursive_mutex lock;
+    return lock;
+}
+
 std::unique_ptr<cProxyWeb>& LiveProxyWeb() {
     static std::unique_ptr<cProxyWeb> live;
     return live;
@@ -76,7 +83,33 @@ cProxyWeb* GetProxyWeb() {
     return live.get();
 }
 
+cProxyWeb cProxyWeb::CopyLive() {
+    std::lock_guard<std::recursive_mutex> hold(ProxyWebLock());
+    return *GetProxyWeb();
+}
+
+void cProxyWeb::ToggleActive() {
+    std::lock_guard<std::recursive_mutex> hold(ProxyWebLock());
+    mActive = !mActive;
+}
+
+void cProxyWeb::SetUser(const cWString& user) {
+    std::lock_guard<std::recursive_mutex> hold(ProxyWebLock());
+    mUser = user;
+}
+
+void cProxyWeb::SetPassword(const cWString& password) {
+    std::lock_guard<std::recursive_mutex> hold(ProxyWebLock());
+    mPassword = password;
+}
+
+void cProxyWeb::SetHost(const cWString& host) {
+    std::lock_guard<std::recursive_mutex> hold(ProxyWebLock());
+    mHost = host;
+}
+
 void cProxyWeb::Read(cStore& store) {
+    std::lock_guard<std::recursive_mutex> hold(ProxyWebLock());
     long long number = 0;
     if (ParseProxyNumber(store.Get(u"Active", cWString::Format(u"%d", mActive ? 1 : 0)), &number))
         mActive = number != 0;
@@ -110,8 +143,10 @@ void cProxyWeb::BeginEdit() {
 
 void cProxyWeb::EndEdit(bool restore) {
     std::unique_ptr<cProxyWeb>& snapshot = ProxyWebSnapshot();
-    if (restore && snapshot != nullptr)
+    if (restore && snapshot != nullptr) {
+        std::lock_guard<std::recursive_mutex> hold(ProxyWebLock());
         *GetProxyWeb() = *snapshot;
+    }
     snapshot.reset();
 }
 
@@ -120,10 +155,12 @@ bool cProxyWeb::IsEditing() {
 }
 
 void cProxyWeb::SetScheme(int32_t kind) {
+    std::lock_guard<std::recursive_mutex> hold(ProxyWebLock());
     mScheme = kind >= kFirstScheme && kind <= kLastScheme ? kind : kFirstScheme;
 }
 
 void cProxyWeb::SetPort(int64_t value) {
+    std::lock_guard<std::recursive_mutex> hold(ProxyWebLock());
     mPort = int32_t(std::clamp<int64_t>(value, 0, 65535));
 }
 
@@ -133,6 +170,7 @@ bool cProxyWeb::IsAuthEnabled(int32_t kind) const {
 }
 
 void cProxyWeb::ToggleAuth(int32_t kind) {
+    std::lock_guard<std::recursive_mutex> hold(ProxyWebLock());
     if (const sProxyAuth* auth = FindProxyAuth(kind))
         mAuth ^= auth->bit;
 }

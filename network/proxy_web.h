@@ -1,7 +1,8 @@
 #pragma once
 // The proxy through which the program reaches the web: one live set of settings for the whole program, read from the
 // configuration at start-up, changed by the preferences panel (with a snapshot that Cancel puts back) and written at
-// the end. The transfers read the live settings when they set up their proxy.
+// the end. The transfers, on the update check's thread, read a copy of the live settings when they set up their
+// proxy.
 #include <cstdint>
 #include <memory>
 
@@ -46,10 +47,14 @@ public:
     int32_t GetPort() const { return mPort; }
     uint32_t GetAuth() const { return mAuth; }
 
-    void ToggleActive() { mActive = !mActive; }
-    void SetUser(const cWString& user) { mUser = user; }
-    void SetPassword(const cWString& password) { mPassword = password; }
-    void SetHost(const cWString& host) { mHost = host; }
+    // A copy of the live settings, taken while no setter changes them: what a transfer on another thread reads.
+    static cProxyWeb CopyLive();
+
+    // The setters (and Read, and EndEdit's restore) change the settings under the lock that CopyLive takes.
+    void ToggleActive();
+    void SetUser(const cWString& user);
+    void SetPassword(const cWString& password);
+    void SetHost(const cWString& host);
     // 10..15 kept, anything else stored as 10.
     void SetScheme(int32_t kind);
     // Clamped to 0..65535; 0 names no port.

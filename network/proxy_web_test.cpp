@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -139,6 +140,26 @@ TEST(ProxyWebTest, EndEditPutsTheSnapshotBackOnlyWhenAsked) {
         EXPECT_EQ(ProxyText(GetProxyWeb()->GetHost()), restore ? u"before" : u"during");
         EXPECT_EQ(GetProxyWeb()->IsActive(), !restore);
     }
+    *GetProxyWeb() = cProxyWeb();
+}
+
+// The preferences panel changes the live settings on the user-interface thread while a transfer on the check's thread
+// copies them: every copy holds one whole host, never a text half replaced.
+TEST(ProxyWebTest, ACopyOfTheLiveSettingsIsWholeWhileTheyChange) {
+    cProxyWeb* live = GetProxyWeb();
+    *live = cProxyWeb();
+    const cWString hosts[] = {cWString(u"proxy.example"), cWString(u"a-much-longer-proxy-name.example.org")};
+    std::thread editor([&] {
+        for (int i = 0; i < 20000; ++i)
+            live->SetHost(hosts[i % 2]);
+    });
+    int whole = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const cWString host = cProxyWeb::CopyLive().GetHost();
+        whole += host.IsEmpty() || host == hosts[0] || host == hosts[1];
+    }
+    editor.join();
+    EXPECT_EQ(whole, 20000);
     *GetProxyWeb() = cProxyWeb();
 }
 

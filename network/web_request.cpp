@@ -62,15 +62,15 @@ private:
     std::string mPath;
 };
 
-// The transport of this run: the installed one, else the stand-in server of the environment, else none.
+// The transport of this run: the stand-in server the environment names, else the installed one, else none.
 cWebTransport* CurrentTransport() {
-    if (cWebTransport* installed = gWebTransport.load())
-        return installed;
     static cStandInWebServer* standIn = [] {
         const char* path = std::getenv(kStandInWebServerVariable);
         return path != nullptr && *path != '\0' ? new cStandInWebServer(path) : nullptr;
     }();
-    return standIn;
+    if (standIn != nullptr)
+        return standIn;
+    return gWebTransport.load();
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #pragma once
 // One HTTP request: the address, a percent-encoded query built parameter by parameter, the user agent, and the reply
-// body once the transfer is done. The transfer itself goes through the web transport, the program's edge to the web:
-// this build carries no HTTPS client, so unless a stand-in server is named (below) every transfer fails with
-// kWebNoClient and the caller reports the server as not reachable.
+// body once the transfer is done. The transfer itself goes through the web transport, the program's edge to the web
+// (the running program installs the libcurl one); with none installed and no stand-in server named (below) every
+// transfer fails with kWebNoClient and the caller reports the server as not reachable.
 #include <cstdint>
 
 #include "foundation/wide_string.h"
@@ -15,7 +15,7 @@ inline constexpr int32_t kMaxWebResponseBytes = int32_t(4) << 20;
 // high half with the HTTP status when the server answered with a status other than 200.
 inline constexpr int32_t kWebTransferFailed = 0x70660000; // 'pf'
 inline constexpr int32_t kWebStatusRefused = 0x72710000;  // 'rq'
-inline constexpr int32_t kWebNoClient = kWebTransferFailed | 1;       // no HTTPS client: the server is not reachable
+inline constexpr int32_t kWebNoClient = kWebTransferFailed | 1;       // no web transport: the server is not reachable
 inline constexpr int32_t kWebCannotConnect = kWebTransferFailed | 7;  // nobody answered at the address
 inline constexpr int32_t kWebTooLarge = kWebTransferFailed | 63;      // the reply exceeds kMaxWebResponseBytes
 inline constexpr int32_t kWebEscapeFailed = 0x21657363;               // '!esc'
@@ -38,11 +38,11 @@ public:
 };
 
 // The environment variable that names a stand-in server: a file whose first line is the HTTP status to answer with
-// and whose remaining bytes are the body. A request then reads that file instead of reaching the web; a missing
-// file answers as if nobody listened (kWebCannotConnect).
+// and whose remaining bytes are the body. A request then reads that file instead of reaching the web, whatever
+// transport is installed; a missing file answers as if nobody listened (kWebCannotConnect).
 inline constexpr const char* kStandInWebServerVariable = "CORVANA_STANDIN_WEB_SERVER";
 
-// The transport every request uses from now on (null: the stand-in the environment names, else none); the previous.
+// The transport every request uses from now on (null: none); the previous. A stand-in the environment names wins.
 cWebTransport* SetWebTransport(cWebTransport* transport);
 
 class cWebRequest {

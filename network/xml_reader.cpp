@@ -2,6 +2,9 @@
 
 #include <charconv>
 #include <cstring>
+#include <utility>
+
+#include <tinyxml2.h>
 
 #include "network/utf8_validation.h"
 
@@ -76,9 +79,10 @@ void AppendUtf8(std::string& out, uint32_t code) {
 // A cursor over the document's bytes; every read checks the end.
 class cXmlScanner {
 public:
-    cXmlScanner(const char* bytes, size_t length) : mAt(bytes), mEnd(bytes + length) {}
+    cXmlScanner(const char* bytes, size_t length) : mBegin(bytes), mAt(bytes), mEnd(bytes + length) {}
 
     bool AtEnd() const { return mAt >= mEnd; }
+    size_t Offset() const { return size_t(mAt - mBegin); }
     char Peek() const { return mAt < mEnd ? *mAt : '\0'; }
     bool StartsWith(std::string_view text) const {
         return size_t(mEnd - mAt) >= text.size() && std::memcmp(mAt, text.data(), text.size()) == 0;
@@ -178,22 +182,30 @@ public:
     }
 
 private:
+    const char* mBegin;
     const char* mAt;
     const char* mEnd;
 };
 
+// Byte ranges (start, length) of the document that the tree leaves out.
+using cIgnoredRanges = std::vector<std::pair<size_t, size_t>>;
+
 // Comments and processing instructions (the XML declaration among them) where the scanner stands; false when one
-// is not closed. A document type declaration is reported through documentType.
-bool SkipMarkup(cXmlScanner& scanner, bool* documentType) {
+// is not closed. A document type declaration is reported through documentType. With ignored given, the processing
+// instructions' ranges go there: tinyxml2 takes them only at the very start of a document.
+bool SkipMarkup(cXmlScanner& scanner, bool* documentType, cIgnoredRanges* ignored = nullptr) {
     for (;;) {
         if (scanner.StartsWith("<!--")) {
             scanner.Skip(4);
             if (!scanner.SkipPast("-->"))
                 return false;
         } else if (scanner.StartsWith("<?")) {
+            const size_t start = scanner.Offset();
             scanner.Skip(2);
             if (!scanner.SkipPast("?>"))
                 return false;
+            if (ignored != nullptr)
+                ignored->emplace_back(start, scanner.Offset() - start);
         } else if (scanner.StartsWith("<!DOCTYPE")) {
             *documentType = true;
             return false;
@@ -203,10 +215,13 @@ bool SkipMarkup(cXmlScanner& scanner, bool* documentType) {
     }
 }
 
-// An element's start tag after its '<': name and attributes; selfClosed tells "/>".
-eXmlResult ReadStartTag(cXmlScanner& scanner, cElement& element, bool* selfClosed) {
-    if (!scanner.ReadName(&element.name))
+// An element's start tag after its '<': its name into name; selfClosed tells "/>". The attributes are checked
+// (quoted, separated by white space, each name once, entities known) and dropped: the tree is built afterwards.
+eXmlResult CheckStartTag(cXmlScanner& scanner, std::string* name, bool* selfClosed) {
+    if (!scanner.ReadName(name))
         return kXmlSyntax;
+    std::vector<std::string> names;
+    std::string value;
     for (;;) {
         const bool spaced = IsXmlSpace(scanner.Peek());
         scanner.SkipSpace();
@@ -220,20 +235,125 @@ eXmlResult ReadStartTag(cXmlScanner& scanner, cElement& element, bool* selfClose
             *selfClosed = false;
             return kXmlOk;
         }
-        cAttribute attribute;
-        if (!spaced || !scanner.ReadName(&attribute.name))
+        std::string attribute;
+        if (!spaced || !scanner.ReadName(&attribute))
             return kXmlSyntax;
         scanner.SkipSpace();
         if (scanner.Peek() != '=')
             return kXmlSyntax;
         scanner.Skip(1);
         scanner.SkipSpace();
-        if (const eXmlResult result = scanner.ReadAttributeValue(attribute.value); result != kXmlOk)
+        value.clear();
+        if (const eXmlResult result = scanner.ReadAttributeValue(value); result != kXmlOk)
             return result;
-        if (element.Attribute(attribute.name) != nullptr)
-            return kXmlSyntax;
-        element.attributes.push_back(std::move(attribute));
+        for (const std::string& earlier : names)
+            if (earlier == attribute)
+                return kXmlSyntax;
+        names.push_back(std::move(attribute));
     }
+}
+
+// The checks the document must pass before it is read: well-formed, every entity known, no document type
+// declaration, within the bounds of depth and element count. The processing instructions after the first comment or
+// element go to ignored.
+eXmlResult CheckDocument(const std::string& text, cIgnoredRanges* ignored) {
+    cXmlScanner scanner(text.data(), text.size());
+    if (scanner.StartsWith("\xEF\xBB\xBF"))
+        scanner.Skip(3);
+
+    bool documentType = false;
+    bool prologue = true; // only processing instructions so far
+    scanner.SkipSpace();
+    while (!scanner.AtEnd() && (scanner.StartsWith("<?") || scanner.StartsWith("<!"))) {
+        // Before the document element only comments and processing instructions may stand.
+        if (scanner.StartsWith("<!") && !scanner.StartsWith("<!--"))
+            return scanner.StartsWith("<!DOCTYPE") ? kXmlDocumentType : kXmlSyntax;
+        prologue = prologue && scanner.StartsWith("<?");
+        if (!SkipMarkup(scanner, &documentType, prologue ? nullptr : ignored))
+            return documentType ? kXmlDocumentType : kXmlSyntax;
+        scanner.SkipSpace();
+    }
+    if (scanner.AtEnd())
+        return kXmlNoRoot;
+    if (scanner.Peek() != '<')
+        return kXmlSyntax;
+    scanner.Skip(1);
+
+    std::string name;
+    bool selfClosed = false;
+    if (const eXmlResult result = CheckStartTag(scanner, &name, &selfClosed); result != kXmlOk)
+        return result;
+    int32_t elements = 1;
+    std::vector<std::string> open;
+    if (!selfClosed)
+        open.push_back(name);
+    std::string scratch;
+    while (!open.empty()) {
+        scratch.clear();
+        if (const eXmlResult result = scanner.ReadText(scratch); result != kXmlOk)
+            return result;
+        if (scanner.AtEnd())
+            return kXmlSyntax;
+        if (scanner.StartsWith("<!--") || scanner.StartsWith("<?")) {
+            if (!SkipMarkup(scanner, &documentType, ignored))
+                return documentType ? kXmlDocumentType : kXmlSyntax;
+        } else if (scanner.StartsWith("<![CDATA[")) {
+            scanner.Skip(9);
+            if (!scanner.SkipPast("]]>"))
+                return kXmlSyntax;
+        } else if (scanner.StartsWith("<!")) {
+            return scanner.StartsWith("<!DOCTYPE") ? kXmlDocumentType : kXmlSyntax;
+        } else if (scanner.StartsWith("</")) {
+            scanner.Skip(2);
+            if (!scanner.ReadName(&name))
+                return kXmlSyntax;
+            scanner.SkipSpace();
+            if (scanner.Peek() != '>')
+                return kXmlSyntax;
+            scanner.Skip(1);
+            if (name != open.back())
+                return kXmlMismatch;
+            open.pop_back();
+        } else {
+            scanner.Skip(1);
+            if (++elements > kMaxElements)
+                return kXmlTooMany;
+            if (const eXmlResult result = CheckStartTag(scanner, &name, &selfClosed); result != kXmlOk)
+                return result;
+            if (!selfClosed) {
+                if (int32_t(open.size()) >= kMaxDepth)
+                    return kXmlTooDeep;
+                open.push_back(name);
+            }
+        }
+    }
+    // After the document element only white space, comments and processing instructions may follow.
+    for (;;) {
+        scanner.SkipSpace();
+        if (scanner.AtEnd())
+            break;
+        if (!scanner.StartsWith("<!--") && !scanner.StartsWith("<?"))
+            return kXmlSyntax;
+        if (!SkipMarkup(scanner, &documentType, ignored))
+            return documentType ? kXmlDocumentType : kXmlSyntax;
+    }
+    return kXmlOk;
+}
+
+// One element of tinyxml2's tree as ours: name, attributes, its own character data (CDATA included) and children.
+std::unique_ptr<cElement> TakeElement(const tinyxml2::XMLElement& from) {
+    auto element = std::make_unique<cElement>();
+    element->name = from.Name();
+    for (const tinyxml2::XMLAttribute* attribute = from.FirstAttribute(); attribute != nullptr;
+         attribute = attribute->Next())
+        element->attributes.push_back({attribute->Name(), attribute->Value()});
+    for (const tinyxml2::XMLNode* node = from.FirstChild(); node != nullptr; node = node->NextSibling()) {
+        if (const tinyxml2::XMLElement* child = node->ToElement())
+            element->children.push_back(TakeElement(*child));
+        else if (const tinyxml2::XMLText* text = node->ToText())
+            element->text += text->Value();
+    }
+    return element;
 }
 
 } // namespace
@@ -249,85 +369,23 @@ eXmlResult cDocument::Parse(const char* bytes, size_t length) {
     const std::string text(bytes != nullptr ? bytes : "", length);
     if (!IsValidUTF8(text.c_str()))
         return kXmlBadText;
-    cXmlScanner scanner(text.data(), text.size());
-    if (scanner.StartsWith("\xEF\xBB\xBF"))
-        scanner.Skip(3);
-
-    bool documentType = false;
-    scanner.SkipSpace();
-    while (!scanner.AtEnd() && (scanner.StartsWith("<?") || scanner.StartsWith("<!"))) {
-        if (!SkipMarkup(scanner, &documentType))
-            return documentType ? kXmlDocumentType : kXmlSyntax;
-        scanner.SkipSpace();
+    cIgnoredRanges ignored;
+    if (const eXmlResult checked = CheckDocument(text, &ignored); checked != kXmlOk)
+        return checked;
+    // The checked document, without the processing instructions the tree ignores anyway, is read by tinyxml2, its
+    // entities decoded, its white space kept.
+    std::string read;
+    read.reserve(text.size());
+    size_t from = 0;
+    for (const auto& [start, count] : ignored) {
+        read.append(text, from, start - from);
+        from = start + count;
     }
-    if (scanner.AtEnd())
-        return kXmlNoRoot;
-    if (scanner.Peek() != '<')
+    read.append(text, from, std::string::npos);
+    tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
+    if (document.Parse(read.data(), read.size()) != tinyxml2::XML_SUCCESS || document.RootElement() == nullptr)
         return kXmlSyntax;
-    scanner.Skip(1);
-
-    auto root = std::make_unique<cElement>();
-    bool selfClosed = false;
-    if (const eXmlResult result = ReadStartTag(scanner, *root, &selfClosed); result != kXmlOk)
-        return result;
-    int32_t elements = 1;
-    std::vector<cElement*> open;
-    if (!selfClosed)
-        open.push_back(root.get());
-    while (!open.empty()) {
-        cElement& current = *open.back();
-        if (const eXmlResult result = scanner.ReadText(current.text); result != kXmlOk)
-            return result;
-        if (scanner.AtEnd())
-            return kXmlSyntax;
-        if (scanner.StartsWith("<!--") || scanner.StartsWith("<?")) {
-            if (!SkipMarkup(scanner, &documentType))
-                return documentType ? kXmlDocumentType : kXmlSyntax;
-        } else if (scanner.StartsWith("<![CDATA[")) {
-            scanner.Skip(9);
-            if (!scanner.SkipPast("]]>", &current.text))
-                return kXmlSyntax;
-        } else if (scanner.StartsWith("<!")) {
-            return scanner.StartsWith("<!DOCTYPE") ? kXmlDocumentType : kXmlSyntax;
-        } else if (scanner.StartsWith("</")) {
-            scanner.Skip(2);
-            std::string name;
-            if (!scanner.ReadName(&name))
-                return kXmlSyntax;
-            scanner.SkipSpace();
-            if (scanner.Peek() != '>')
-                return kXmlSyntax;
-            scanner.Skip(1);
-            if (name != current.name)
-                return kXmlMismatch;
-            open.pop_back();
-        } else {
-            scanner.Skip(1);
-            if (++elements > kMaxElements)
-                return kXmlTooMany;
-            auto child = std::make_unique<cElement>();
-            if (const eXmlResult result = ReadStartTag(scanner, *child, &selfClosed); result != kXmlOk)
-                return result;
-            cElement* added = child.get();
-            current.children.push_back(std::move(child));
-            if (!selfClosed) {
-                if (int32_t(open.size()) >= kMaxDepth)
-                    return kXmlTooDeep;
-                open.push_back(added);
-            }
-        }
-    }
-    // After the document element only white space, comments and processing instructions may follow.
-    for (;;) {
-        scanner.SkipSpace();
-        if (scanner.AtEnd())
-            break;
-        if (!scanner.StartsWith("<!--") && !scanner.StartsWith("<?"))
-            return kXmlSyntax;
-        if (!SkipMarkup(scanner, &documentType))
-            return documentType ? kXmlDocumentType : kXmlSyntax;
-    }
-    mRoot = std::move(root);
+    mRoot = TakeElement(*document.RootElement());
     return kXmlOk;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
-// A small reader of XML documents that come from outside (the update server's reply): elements, attributes, text,
+// The reader of XML documents that come from outside (the update server's reply): elements, attributes, text,
 // comments, processing instructions and CDATA sections, with the five named entities and character references
-// decoded and white space kept as it stands. Document type declarations are refused (they could define entities of
-// their own). Every length is checked against the bytes held; the document's size, its nesting depth and its number
-// of elements are bounded.
+// decoded and the white space around text kept (a run of white space alone between two tags is dropped). The
+// document is checked first: well-formed, every entity known, no document type declaration (it could define
+// entities of its own), every length checked against the bytes held, and its size, nesting depth and number of
+// elements bounded; only then does tinyxml2 read it into the tree below.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -15,7 +16,7 @@ namespace nXml {
 
 // Bounds of a document: bytes, nesting depth, elements.
 inline constexpr size_t kMaxDocumentBytes = size_t(4) << 20;
-inline constexpr int32_t kMaxDepth = 256;
+inline constexpr int32_t kMaxDepth = 64; // well inside what tinyxml2 itself reads
 inline constexpr int32_t kMaxElements = 200000;
 
 struct cAttribute {

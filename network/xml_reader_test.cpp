@@ -90,6 +90,8 @@ TEST(XmlReaderTest, RefusesDocumentsThatAreNotWellFormed) {
         {std::string("<root>\0</root>", 14), nXml::kXmlBadText},
         {"<root>caf\xE9</root>", nXml::kXmlBadText},
         {"<1root/>", nXml::kXmlSyntax},
+        {"<!x><root/>", nXml::kXmlSyntax}, // markup of no known kind before the document element
+        {"<!-- c --><![CDATA[x]]><root/>", nXml::kXmlSyntax},
     };
     for (const cCase& c : cases) {
         nXml::cDocument document;

@@ -16,6 +16,7 @@
 #include "gui/requester_geometry.h"
 #include "gui/scroller.h"
 #include "image/rgba_block.h"
+#include "panels/internal/panel_resize.h"
 #include "panels/internal/panel_window.h"
 
 namespace {
@@ -504,18 +505,12 @@ int64_t UndoPanelEvent(cAIRequester* window, uint32_t code, void* data) {
         window->Close();
         return 0;
     case kEventBounds:
-        if (const auto* rect = static_cast<const cAILayoutRect*>(data)) {
-            cAIRequester::BeginUpdate(window);
-            cAIRequester::RemoveAllGadgets(window);
-            window->SetBounds(rect->x, rect->y, rect->width, rect->height);
-            cAIRequester::EndUpdate(window);
-        }
+        if (const auto* rect = static_cast<const cAILayoutRect*>(data))
+            TakeNewBounds(window, *rect);
         break;
     case kEventSizeLimits:
-        if (auto* rect = static_cast<cAILayoutRect*>(data)) {
-            rect->width = std::max(rect->width, UiScale(kMinWidth));
-            rect->height = std::max(rect->height, UiScale(kMinHeight));
-        }
+        if (auto* rect = static_cast<cAILayoutRect*>(data))
+            KeepToSmallestSize(*rect, kMinWidth, kMinHeight);
         break;
     case kEventRemoveGadgets:
         // Sent once new bounds are in place; no refresh follows it here, so the gadgets are made again at once for

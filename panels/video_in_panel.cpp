@@ -1,7 +1,7 @@
 #include "panels/video_in_panel.h"
 
 #include <algorithm>
-#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -15,14 +15,20 @@
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
 #include "gui/interface_scale.h"
+#include "gui/layout_rect.h"
+#include "gui/interface_text.h"
 #include "gui/menu.h"
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
 #include "image/rgba_block.h"
 #include "image/scaled_blit.h"
+#include "document/document.h"
+#include "document/frame_composition.h"
 #include "document/multi_project.h"
+#include "panels/internal/panel_resize.h"
 #include "panels/internal/panel_window.h"
-#include "shell/canvas_pixel_block.h"
+#include "panels/live_preview.h"
+#include "playback/remote_control.h"
 
 namespace nVideoInPanel {
 
@@ -52,6 +58,16 @@ constexpr uint32_t kTextLengthPrompt = 30622;
 constexpr uint32_t kTextFixLabel = 30645;
 constexpr uint32_t kTextFixHelp = 30664;
 constexpr uint32_t kTextFixFirst = 30646;
+constexpr uint32_t kTextPercent = 1050;
+constexpr uint32_t kTextLoopHelp = 9530660;
+constexpr uint32_t kTextLoopLabel = 9530640;
+constexpr uint32_t kTextLoopRateLabel = 9530641;
+constexpr uint32_t kTextLoopRateHelp = 9530661;
+constexpr uint32_t kTextLoopRateFirst = 9530673;
+constexpr uint32_t kTextBeforeLabel = 9530642;
+constexpr uint32_t kTextBeforeHelp = 9530662;
+constexpr uint32_t kTextAfterLabel = 9530643;
+constexpr uint32_t kTextAfterHelp = 9530663;
 constexpr uint32_t kTextGrab = 30637;
 constexpr uint32_t kTextGrabHelp = 30658;
 // The grab mode's choices (0, 1, 2) and what its button shows for each.
@@ -60,15 +76,22 @@ constexpr uint32_t kTextModeShown[3] = {30690, 30618, 30617};
 
 const char16_t* const kSection = u"VideoIn";
 
-constexpr uint32_t kWindowFlags = 0x900000;
+// Dockable, collapsible and sizable.
+constexpr uint32_t kWindowFlags = 0x900040;
+// The toolkit asks for the smallest size, and says when new bounds are in place and the gadgets can be made again.
+constexpr uint32_t kEventSizeLimits = 107;
+constexpr uint32_t kEventRemoveGadgets = 123;
 constexpr int32_t kWindowX = 120;
 constexpr int32_t kWindowY = 120;
-constexpr int32_t kControlsWidth = 300;
-constexpr int32_t kPreviewWidth = 200;
-constexpr int32_t kWindowWidth = kControlsWidth + kPreviewWidth;
+// The window's smallest size; the preview takes all but 244 units of its width and 9 of its height.
+constexpr int32_t kWindowWidth = 435;
+constexpr int32_t kWindowHeight = 336;
+constexpr int32_t kControlsWidth = 244;
 constexpr int32_t kLabelWidth = 70;
 constexpr int32_t kRowHeight = 17;
 constexpr int32_t kGap = 3;
+constexpr int32_t kArrowsWidth = 21;
+constexpr int32_t kSeparatorGap = 6;
 // Device, input and mode names are shortened to this many interface units on their buttons.
 constexpr int32_t kNameWidth = 80;
 // The longest mode or device name read from a driver's record.
@@ -91,111 +114,97 @@ struct cGrabSettings {
 cGrabSettings gGrab;
 tGrabHook gGrabHook = nullptr;
 
-// The live preview: a capture of the selected source whose frame callback (on the device's capture thread) converts
-// one delivery into the frame image and marks it ready; the idle callback draws it into the preview gadget and clears
-// the mark. The mark hands the frame image from one thread to the other.
-struct cPreview {
-    cVideoInDriver* driver = nullptr;
-    cCaptureClient* client = nullptr;
-    int32_t input = -1;
-    int32_t mode = -1;
-    std::unique_ptr<cRGBABlock> frame;
-    std::atomic<int32_t> ready{0};
-    bool idleInstalled = false;
+// The preview's playback loop (held while the program runs) and the angle the rotation arrows step.
+struct cLoopSettings {
+    bool on = false;
+    int32_t rateKind = 0;
+    int32_t before = 20;
+    int32_t after = 10;
+    cPreviewLoopCounter counter;
+    std::chrono::steady_clock::time_point lastTick{};
 };
-cPreview gPreview;
-constexpr int32_t kMaxPreviewDimension = 16384;
+cLoopSettings gLoop;
+int32_t gArrowsAngle = 0;
+constexpr int32_t kLoopRateKinds = 6;
+constexpr int32_t kLoopMaxCount = 999;
 
-int32_t TakePreviewFrame(const cVideoInFrame* frame, void* user) {
-    auto* preview = static_cast<cPreview*>(user);
-    if (frame == nullptr || preview == nullptr || preview->ready.load(std::memory_order_acquire) != 0)
-        return 1;
-    const bool field = frame->field == 1 || frame->field == 2;
-    const int64_t rows = int64_t(frame->height) * (field ? 2 : 1);
-    if (frame->width <= 0 || rows <= 0 || frame->width > kMaxPreviewDimension || rows > kMaxPreviewDimension)
-        return 0;
-    if (!preview->frame || preview->frame->Width() != frame->width || preview->frame->Height() != rows) {
-        preview->frame.reset(new (std::nothrow) cRGBABlock(frame->width, int32_t(rows)));
-        if (!preview->frame || !preview->frame->HasPixels()) {
-            preview->frame.reset();
-            return 0;
-        }
-    }
-    cVideoFrameDescription description;
-    description.width = frame->width;
-    description.rowsDelivered = frame->height;
-    description.fieldNumber = frame->field;
-    description.bytesPerPixel = frame->bytesPerPixel;
-    description.rowStride = frame->stride;
-    description.pixelFormat = frame->pixelKind;
-    description.pixels = frame->pixels;
-    description.alphaStride = frame->alphaStride;
-    description.alpha = frame->alpha;
-    description.alphaB = frame->alphaB;
-    description.fieldA = frame->fieldA;
-    description.fieldB = frame->fieldB;
-    description.fieldOrder = frame->fieldOrder;
-    ConvertVideoFrame(preview->frame.get(), &description);
-    preview->ready.store(1, std::memory_order_release);
-    return 1;
+// The live preview of the selected source, attached to the preview gadget while the panel is open.
+cLivePreview* Preview() {
+    return gWindow != nullptr ? FindLivePreview(gWindow, kPreviewArea) : nullptr;
 }
 
-// The latest frame, turned by the rotation and fitted into the preview gadget, centred.
-void DrawPreview(void*) {
-    if (gPreview.ready.load(std::memory_order_acquire) == 0)
+// One of the clip's frames, composed and scaled into the rectangle of the live picture (or, before any live picture,
+// the clip's own shape fitted into the gadget).
+void DrawClipFrame(cLivePreview& preview, int32_t frame) {
+    cMultiProject* clip = GetCurrentProject();
+    cRGBABlock* target = preview.Target();
+    if (target == nullptr || clip == nullptr || clip->mWidth <= 0 || clip->mHeight <= 0)
         return;
-    cRGBABlock* target = gWindow != nullptr ? cAIRequester::GetGadgetImage(gWindow, kPreviewArea, false) : nullptr;
-    if (target != nullptr && gPreview.frame) {
-        const bool quarter = gGrab.rotation % 180 != 0;
-        const int32_t width = quarter ? gPreview.frame->Height() : gPreview.frame->Width();
-        const int32_t height = quarter ? gPreview.frame->Width() : gPreview.frame->Height();
-        int32_t fitWidth = 0, fitHeight = 0;
-        FitSizeKeepAspect(width, height, 1.0, target->Width(), target->Height(), 1.0, &fitWidth, &fitHeight);
-        target->Clear();
-        if (fitWidth > 0 && fitHeight > 0)
-            gPreview.frame->ScaleToRect(0, target, 0, (target->Width() - fitWidth) / 2,
-                                        (target->Height() - fitHeight) / 2, fitWidth, fitHeight,
-                                        ((gGrab.rotation % 360) + 360) % 360);
-        gWindow->RedrawGadget(kPreviewArea);
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    preview.PictureRect(&x, &y, &width, &height);
+    if (x == 0 && y == 0 && width == target->Width() && height == target->Height()) {
+        FitSizeKeepAspect(clip->mWidth, clip->mHeight, 1.0, target->Width(), target->Height(), 1.0, &width, &height);
+        x = (target->Width() - width) / 2;
+        y = (target->Height() - height) / 2;
     }
-    gPreview.ready.store(0, std::memory_order_release);
+    if (width <= 0 || height <= 0)
+        return;
+    cRGBABlock composed(width, height);
+    if (!composed.HasPixels() || ComposeFrameScaled(composed, clip, frame, kComposeWithBackground) == 0)
+        return;
+    target->Clear();
+    composed.ScaleToRect(0, target, 0, x, y, width, height, 0);
+    preview.Redraw();
+}
+
+double CurrentLoopTickRate() {
+    const cRemoteControl* control = nPlayback::CurrentRemoteControl();
+    const cMultiProject* clip = GetCurrentProject();
+    const cStoryboard* document = clip != nullptr ? clip->GetStoryboard() : nullptr;
+    return LoopTickRate(gLoop.rateKind, control != nullptr ? control->GetPlaybackRate() : 0.0,
+                        document != nullptr ? document->GetFrameRate() : 0.0);
+}
+
+// The preview's idle callback, the panel's variant of a live preview. Without the loop each new frame is drawn,
+// turned by the rotation; with it, at each tick of the loop's rate, a clip frame or the live picture by the loop's
+// counter (a live tick without a new frame draws nothing).
+void DrawPreview(cLivePreview& preview) {
+    preview.SetRotation(gGrab.rotation);
+    if (!gLoop.on) {
+        preview.DrawNewFrame();
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now - gLoop.lastTick < std::chrono::duration<double>(1.0 / CurrentLoopTickRate()))
+        return;
+    gLoop.lastTick = now;
+    const int32_t shown = gLoop.counter.Tick(gLoop.before, gLoop.after);
+    if (shown <= 0) {
+        const cMultiProject* clip = GetCurrentProject();
+        DrawClipFrame(preview, std::max((clip != nullptr ? clip->mCurrentFrame : 0) + shown, 0));
+    } else {
+        preview.DrawNewFrame();
+    }
 }
 
 void StopPreview() {
-    if (gPreview.client != nullptr && gPreview.driver != nullptr && gPreview.driver->StopCapture != nullptr)
-        gPreview.driver->StopCapture(gPreview.driver, gPreview.client);
-    gPreview.client = nullptr;
-    gPreview.driver = nullptr;
-    gPreview.input = gPreview.mode = -1;
-    if (gPreview.idleInstalled) {
-        RemoveIdleCallback(cCallbackFunctor{&DrawPreview, nullptr, nullptr});
-        gPreview.idleInstalled = false;
-    }
-    // The capture has stopped: the frame is this thread's again.
-    gPreview.ready.store(0, std::memory_order_release);
+    if (gWindow != nullptr)
+        RemoveLivePreview(gWindow, kPreviewArea);
 }
 
 // The preview follows the selected source while the panel is open.
 void FollowSelectedSource() {
     cVideoInDriver* driver = GetCurrentVideoDevice();
-    const bool open = gWindow != nullptr && gWindow->mOpen;
-    if (!open || driver == nullptr || driver->StartCapture == nullptr || driver->StopCapture == nullptr ||
-        driver->GetDeviceName == nullptr || driver->GetDeviceName(driver, GetVideoInput()) == nullptr) {
+    if (gWindow == nullptr || !gWindow->mOpen || driver == nullptr) {
         StopPreview();
         return;
     }
-    if (gPreview.client != nullptr && gPreview.driver == driver && gPreview.input == GetVideoInput() &&
-        gPreview.mode == GetVideoMode())
+    if (const cLivePreview* preview = Preview();
+        preview != nullptr && preview->Shows(driver, GetVideoInput(), GetVideoMode()))
         return;
-    StopPreview();
-    gPreview.client = driver->StartCapture(driver, GetVideoInput(), GetVideoMode(), &TakePreviewFrame, &gPreview);
-    if (gPreview.client == nullptr)
-        return;
-    gPreview.driver = driver;
-    gPreview.input = GetVideoInput();
-    gPreview.mode = GetVideoMode();
-    AddIdleCallback(cCallbackFunctor{&DrawPreview, nullptr, nullptr}, true);
-    gPreview.idleInstalled = true;
+    if (cLivePreview* preview =
+            AddLivePreview(gWindow, kPreviewArea, GetVideoDeviceIndex(), GetVideoInput(), GetVideoMode(), gGrab.rotation))
+        preview->SetIdle(&DrawPreview);
 }
 
 int32_t PopupEntries(const cWStringList& entries, int32_t current) {
@@ -217,21 +226,10 @@ void Refused() {
     nBase::nUserInteraction::WarningDefaultButton(GetLocalizedText(kTextNoVideoDevice));
 }
 
-// The name on a button, its middle replaced by "..." until it fits the width.
-cWString Shortened(const cWString& name) {
-    const std::u16string text(name.Text(), size_t(name.Length()));
-    // About six units a character: the names are cut by count, which is what a fixed budget of units comes to.
-    const size_t fits = size_t(kNameWidth - 5) / 6;
-    if (text.size() <= fits)
-        return name;
-    const size_t keep = (fits - 3) / 2;
-    const std::u16string shortened = text.substr(0, keep) + u"..." + text.substr(text.size() - keep);
-    return cWString(shortened.c_str());
-}
 
 cWString CurrentEntryText(const cWStringList& entries, int32_t current) {
     if (current >= 0 && current < entries.Count())
-        return Shortened(entries[current]);
+        return ShortenTextToWidth(entries[current], kNameWidth);
     return GetLocalizedText(kTextNoDevice);
 }
 
@@ -255,9 +253,14 @@ void ShowSelection() {
     cAIRequester::SetStringGadgetText(gWindow, kGrabLengthField, Integer(gGrab.length));
     cAIRequester::SetStringGadgetText(gWindow, kRotationField, Integer(gGrab.rotation));
     cAIRequester::SetStringGadgetText(gWindow, kLevelField, Integer(GetVideoLevel()));
-    for (const int32_t id :
-         {kGrabModeButton, kGrabFixButton, kGrabLengthField, kRotationField, kGrabButton, kLevelField})
+    for (const int32_t id : {kGrabModeButton, kGrabFixButton, kGrabLengthField, kGrabLengthArrows, kRotationField,
+                             kRotationArrows, kGrabButton, kLevelField, kLevelArrows})
         gWindow->EnableGadget(id, present ? 1 : 0);
+    // The loop group works with or without a device.
+    cAIRequester::SelectGadget(gWindow, kLoopCheck, gLoop.on);
+    gWindow->SetGadgetTextIfChanged(kLoopRateButton, Text(kTextLoopRateFirst + uint32_t(gLoop.rateKind)));
+    cAIRequester::SetStringGadgetText(gWindow, kLoopBeforeField, Integer(gLoop.before));
+    cAIRequester::SetStringGadgetText(gWindow, kLoopAfterField, Integer(gLoop.after));
     FollowSelectedSource();
 }
 
@@ -303,6 +306,33 @@ void TakeField(int32_t gadget) {
         else if (gadget == kLevelField)
             SetVideoLevel(FieldNumber(text, GetVideoLevel()));
     }
+    if (gadget == kLoopBeforeField)
+        SetLoopBefore(FieldNumber(cAIRequester::GetGadgetText(gWindow, gadget), gLoop.before));
+    else if (gadget == kLoopAfterField)
+        SetLoopAfter(FieldNumber(cAIRequester::GetGadgetText(gWindow, gadget), gLoop.after));
+    ShowSelection();
+}
+
+// A step of a field's arrows (steps: the drag's count, negative to the left).
+void StepArrows(int32_t arrows, int32_t steps) {
+    if (gWindow == nullptr)
+        return;
+    if (arrows == kLoopBeforeArrows) {
+        SetLoopBefore(int32_t(std::clamp<int64_t>(int64_t(gLoop.before) + steps, 1, kLoopMaxCount)));
+    } else if (arrows == kLoopAfterArrows) {
+        SetLoopAfter(int32_t(std::clamp<int64_t>(int64_t(gLoop.after) + steps, 1, kLoopMaxCount)));
+    } else if (GetCurrentVideoDevice() == nullptr) {
+        return;
+    } else if (arrows == kGrabLengthArrows) {
+        SetGrabLength(int32_t(std::clamp<int64_t>(int64_t(gGrab.length) + steps, 1, kLoopMaxCount)));
+    } else if (arrows == kLevelArrows) {
+        SetVideoLevel(int32_t(std::clamp<int64_t>(int64_t(GetVideoLevel()) + steps, 0, 100)));
+    } else if (arrows == kRotationArrows) {
+        // The angle turns 5 degrees a step; the field shows its quarter turns until the arrows are let go.
+        gArrowsAngle = int32_t((int64_t(gArrowsAngle) + int64_t(steps) * 5) % 360);
+        cAIRequester::SetStringGadgetText(gWindow, kRotationField, Integer(gArrowsAngle / 90 * 90));
+        return;
+    }
     ShowSelection();
 }
 
@@ -313,7 +343,8 @@ void Layout(cAIRequester* window) {
     const int32_t buttonX = area.x + kLabelWidth;
     const int32_t buttonWidth = area.width - kLabelWidth;
     // The live preview fills the rest of the window beside the controls.
-    const cIntRect preview{false, area.x + area.width + kGap, whole.y, whole.width - area.width - kGap, whole.height};
+    const cIntRect preview{false, whole.x + kControlsWidth - 4, whole.y + 4, std::max(whole.width - kControlsWidth, 1),
+                           std::max(whole.height - 9, 1)};
     window->AddInvertedText(kPreviewArea, preview, cWString());
     window->SetGadgetHelp(kPreviewArea, Text(30654), cWString());
     {
@@ -329,6 +360,21 @@ void Layout(cAIRequester* window) {
         window->SetGadgetHelp(button, GetLocalizedText(help), cWString());
         y += kRowHeight + kGap;
     };
+    // A number field with its arrows beside it.
+    auto field = [&](int32_t label, uint32_t labelText, int32_t id, int32_t arrows, uint32_t help, uint32_t unit) {
+        window->AddText(label, cIntRect{false, area.x, y, kLabelWidth, kRowHeight}, GetLocalizedText(labelText));
+        window->AddStringGadget(id, cIntRect{false, buttonX, y, buttonWidth - kArrowsWidth - 2, kRowHeight}, cWString());
+        if (unit != 0)
+            window->SetStringGadgetSuffix(id, Text(unit));
+        window->SetGadgetHelp(id, GetLocalizedText(help), cWString());
+        window->AddGadgetKind14(arrows, cIntRect{false, buttonX + buttonWidth - kArrowsWidth, y, kArrowsWidth, kRowHeight},
+                                cWString());
+        y += kRowHeight + kGap;
+    };
+    auto separator = [&](int32_t id) {
+        window->AddSeparator(id, 0, cIntRect{false, area.x, y + 1, area.width, 4}, cWString());
+        y += kSeparatorGap;
+    };
     row(kDeviceLabel, kTextDeviceLabel, kDeviceButton, kTextDeviceHelp);
     row(kInputLabel, kTextInputLabel, kInputButton, kTextInputHelp);
     row(kModeLabel, kTextModeLabel, kModeButton, kTextModeHelp);
@@ -336,17 +382,23 @@ void Layout(cAIRequester* window) {
                             GetLocalizedText(kTextSettings));
     window->SetGadgetHelp(kSettingsButton, GetLocalizedText(kTextSettingsHelp), cWString());
     y += kRowHeight + kGap;
-    auto field = [&](int32_t label, uint32_t labelText, int32_t id, uint32_t help) {
-        window->AddText(label, cIntRect{false, area.x, y, kLabelWidth, kRowHeight}, GetLocalizedText(labelText));
-        window->AddStringGadget(id, cIntRect{false, buttonX, y, buttonWidth, kRowHeight}, cWString());
-        window->SetGadgetHelp(id, GetLocalizedText(help), cWString());
-        y += kRowHeight + kGap;
-    };
-    field(kLevelLabel, kTextLevelLabel, kLevelField, kTextLevelHelp);
-    field(kRotationLabel, kTextRotationLabel, kRotationField, kTextRotationHelp);
+    separator(107);
+    field(kLevelLabel, kTextLevelLabel, kLevelField, kLevelArrows, kTextLevelHelp, kTextPercent);
+    separator(111);
     row(kGrabModeLabel, kTextGrabModeLabel, kGrabModeButton, kTextGrabModeHelp);
-    field(kGrabLengthLabel, kTextLengthLabel, kGrabLengthField, kTextLengthHelp);
+    field(kGrabLengthLabel, kTextLengthLabel, kGrabLengthField, kGrabLengthArrows, kTextLengthHelp, 0);
+    field(kRotationLabel, kTextRotationLabel, kRotationField, kRotationArrows, kTextRotationHelp, kTextDegrees);
     row(kGrabFixLabel, kTextFixLabel, kGrabFixButton, kTextFixHelp);
+    separator(122);
+    window->AddToggleGadget(kLoopCheck, cIntRect{false, area.x, y, kRowHeight, kRowHeight}, cWString(), gLoop.on);
+    window->SetGadgetHelp(kLoopCheck, Text(kTextLoopHelp), cWString());
+    window->AddText(kLoopLabel, cIntRect{false, area.x + kRowHeight + kGap, y, kLabelWidth, kRowHeight},
+                    Text(kTextLoopLabel));
+    y += kRowHeight + kGap;
+    row(kLoopRateLabel, kTextLoopRateLabel, kLoopRateButton, kTextLoopRateHelp);
+    field(kLoopBeforeLabel, kTextBeforeLabel, kLoopBeforeField, kLoopBeforeArrows, kTextBeforeHelp, 0);
+    field(kLoopAfterLabel, kTextAfterLabel, kLoopAfterField, kLoopAfterArrows, kTextAfterHelp, 0);
+    separator(133);
     window->AddActionButton(kGrabButton, cIntRect{false, buttonX, y, buttonWidth, kRowHeight},
                             GetLocalizedText(kTextGrab));
     window->SetGadgetHelp(kGrabButton, GetLocalizedText(kTextGrabHelp), cWString());
@@ -385,6 +437,15 @@ void Offer(int32_t button) {
         if (const int32_t chosen = gChoose(entries, gGrab.fix); Taken(entries, chosen, gGrab.fix))
             SetGrabFix(chosen);
         ShowSelection();
+    } else if (button == kLoopRateButton) {
+        cWStringList entries;
+        for (int32_t kind = 0; kind < kLoopRateKinds; ++kind)
+            entries.Append(Text(kTextLoopRateFirst + uint32_t(kind)));
+        if (const int32_t chosen = gChoose(entries, gLoop.rateKind); Taken(entries, chosen, gLoop.rateKind))
+            SetLoopRateKind(chosen);
+        ShowSelection();
+    } else if (button == kRotationArrows) {
+        gArrowsAngle = gGrab.rotation;
     }
 }
 
@@ -402,6 +463,24 @@ int64_t PanelEvent(cAIRequester* window, uint32_t code, void* data) {
     case kEventCloseAsked:
         window->Close();
         return 0;
+    // A resize stores the new rectangle and makes the gadgets again for it: the preview area takes the new size.
+    case kEventBounds:
+        if (const auto* rect = static_cast<const cAILayoutRect*>(data)) {
+            StopPreview();
+            TakeNewBounds(window, *rect);
+        }
+        break;
+    case kEventSizeLimits:
+        if (auto* rect = static_cast<cAILayoutRect*>(data))
+            KeepToSmallestSize(*rect, kWindowWidth, kWindowHeight);
+        break;
+    case kEventRemoveGadgets:
+        if (gWindow == window) {
+            Layout(window);
+            RememberPlace(window);
+            ShowSelection();
+        }
+        break;
     case kEventOpened:
         if (!gCreating && gOpenState != nullptr)
             gOpenState(true);
@@ -424,9 +503,28 @@ int64_t PanelEvent(cAIRequester* window, uint32_t code, void* data) {
             else if (pointer->gadget == kGrabButton)
                 GrabWithPanelSettings();
             else if (pointer->gadget == kGrabLengthField || pointer->gadget == kRotationField ||
-                     pointer->gadget == kLevelField)
+                     pointer->gadget == kLevelField || pointer->gadget == kLoopBeforeField ||
+                     pointer->gadget == kLoopAfterField)
                 TakeField(pointer->gadget);
+            else if (pointer->gadget == kLoopCheck)
+                SetLoopOn(!gLoop.on);
+            else if (pointer->gadget == kRotationArrows && GetCurrentVideoDevice() != nullptr) {
+                SetGrabRotation(gArrowsAngle / 90 * 90);
+                ShowSelection();
+            }
         }
+        break;
+    // The program's video feeds stopped (no source), or started over a source: the preview lets go of its capture,
+    // or takes the selected source up again.
+    case kEventNoVideoSource:
+        StopPreview();
+        break;
+    case kEventVideoSource:
+        FollowSelectedSource();
+        break;
+    case kEventDragStep:
+        if (const auto* pointer = static_cast<const cAIPointerEvent*>(data); pointer != nullptr)
+            StepArrows(pointer->gadget, int32_t(std::clamp<int64_t>(pointer->value, -100000, 100000)));
         break;
     default:
         break;
@@ -437,10 +535,9 @@ int64_t PanelEvent(cAIRequester* window, uint32_t code, void* data) {
 void CreateWindow() {
     if (gWindow != nullptr)
         return;
-    // The preview lets go of its capture whenever the program stops the feeds, and takes the source up again after.
-    SetVideoFeedObserver({&StopPreview, &FollowSelectedSource});
-    const int32_t height = 10 * (kRowHeight + kGap);
-    cAIRequester* window = CreateRequester(cIntRect{false, gGrab.winX, gGrab.winY, kWindowWidth, height}, kWindowFlags,
+    // The stored size, never below the smallest.
+    const int32_t width = std::max(gGrab.winW, kWindowWidth), height = std::max(gGrab.winH, kWindowHeight);
+    cAIRequester* window = CreateRequester(cIntRect{false, gGrab.winX, gGrab.winY, width, height}, kWindowFlags,
                                            GetLocalizedText(kTextTitle), PanelEvent);
     if (window == nullptr)
         return;
@@ -455,6 +552,16 @@ void CreateWindow() {
 }
 
 } // namespace
+
+cWString ShortenTextToWidth(const cWString& text, int32_t width) {
+    std::u16string shortened(text.Text(), size_t(text.Length()));
+    const int32_t room = UiScale(width - 5);
+    while (shortened.size() > 5 && MeasureText(shortened.c_str(), int32_t(shortened.size())) > room) {
+        const size_t keep = (shortened.size() - 5) / 2;
+        shortened = shortened.substr(0, keep) + u"..." + shortened.substr(shortened.size() - keep);
+    }
+    return cWString(shortened.c_str());
+}
 
 cWStringList ListVideoDevices(int32_t* current) {
     cWStringList entries;
@@ -559,7 +666,7 @@ void ShowSettings() {
     // A device shows its settings while it captures; the panel holds a capture of the selection for as long as they
     // show, as its live picture would.
     cCaptureClient* client = nullptr;
-    if (gPreview.client == nullptr && driver->StartCapture != nullptr && driver->StopCapture != nullptr)
+    if (!IsPreviewCapturing() && driver->StartCapture != nullptr && driver->StopCapture != nullptr)
         client = driver->StartCapture(driver, GetVideoInput(), GetVideoMode(), &IgnoreFrame, nullptr);
     ShowVideoDeviceSettings();
     if (client != nullptr)
@@ -595,7 +702,8 @@ void DeleteVideoInPanel() {
 }
 
 bool IsPreviewCapturing() {
-    return gPreview.client != nullptr;
+    const cLivePreview* preview = Preview();
+    return preview != nullptr && preview->Capturing();
 }
 
 cAIRequester* GetVideoInPanelWindow() {
@@ -645,6 +753,52 @@ int32_t GetGrabRotation() {
 
 void SetGrabRotation(int32_t degrees) {
     gGrab.rotation = (degrees / 90 * 90) % 360;
+}
+
+bool IsLoopOn() {
+    return gLoop.on;
+}
+
+void SetLoopOn(bool on) {
+    if (on && !gLoop.on) {
+        gLoop.counter.Restart(gLoop.before);
+        gLoop.lastTick = {};
+    }
+    gLoop.on = on;
+    if (gWindow != nullptr)
+        cAIRequester::SelectGadget(gWindow, kLoopCheck, on);
+}
+
+int32_t GetLoopRateKind() {
+    return gLoop.rateKind;
+}
+
+void SetLoopRateKind(int32_t kind) {
+    gLoop.rateKind = kind >= 0 && kind < kLoopRateKinds ? kind : 0;
+}
+
+int32_t GetLoopBefore() {
+    return gLoop.before;
+}
+
+void SetLoopBefore(int32_t count) {
+    gLoop.before = std::clamp(count, 1, kLoopMaxCount);
+}
+
+int32_t GetLoopAfter() {
+    return gLoop.after;
+}
+
+void SetLoopAfter(int32_t count) {
+    gLoop.after = std::clamp(count, 1, kLoopMaxCount);
+}
+
+double LoopTickRate(int32_t kind, double playbackRate, double clipRate) {
+    static constexpr double kShares[kLoopRateKinds] = {1.0, 0.5, 0.25, 1.0, 0.5, 0.25};
+    if (kind < 0 || kind >= kLoopRateKinds)
+        return 25.0;
+    const double rate = (kind < 3 ? playbackRate : clipRate) * kShares[kind];
+    return rate > 0.0 ? rate : 25.0;
 }
 
 void SetVideoLevel(int32_t percent) {

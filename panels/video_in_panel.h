@@ -6,6 +6,7 @@
 // it. The settings persist in the configuration section "VideoIn". User-interface thread only.
 #include <cstdint>
 
+#include "foundation/wide_string.h"
 #include "foundation/wide_string_list.h"
 
 class cAIRequester;
@@ -21,15 +22,28 @@ inline constexpr int32_t kModeLabel = 104;
 inline constexpr int32_t kModeButton = 105;
 inline constexpr int32_t kSettingsButton = 106;
 inline constexpr int32_t kLevelField = 108;
+inline constexpr int32_t kLevelArrows = 109;
 inline constexpr int32_t kLevelLabel = 110;
 inline constexpr int32_t kRotationField = 117;
+inline constexpr int32_t kRotationArrows = 118;
 inline constexpr int32_t kRotationLabel = 119;
 inline constexpr int32_t kGrabModeLabel = 112;
 inline constexpr int32_t kGrabModeButton = 113;
 inline constexpr int32_t kGrabLengthField = 114;
+inline constexpr int32_t kGrabLengthArrows = 115;
 inline constexpr int32_t kGrabLengthLabel = 116;
 inline constexpr int32_t kGrabFixLabel = 120;
 inline constexpr int32_t kGrabFixButton = 121;
+inline constexpr int32_t kLoopCheck = 123;
+inline constexpr int32_t kLoopLabel = 124;
+inline constexpr int32_t kLoopRateLabel = 125;
+inline constexpr int32_t kLoopRateButton = 126;
+inline constexpr int32_t kLoopBeforeField = 127;
+inline constexpr int32_t kLoopBeforeArrows = 128;
+inline constexpr int32_t kLoopBeforeLabel = 129;
+inline constexpr int32_t kLoopAfterField = 130;
+inline constexpr int32_t kLoopAfterArrows = 131;
+inline constexpr int32_t kLoopAfterLabel = 132;
 inline constexpr int32_t kGrabButton = 134;
 inline constexpr int32_t kPreviewArea = 199;
 
@@ -53,6 +67,36 @@ int32_t GetGrabRotation();
 // A typed rotation: value / 90 x 90 (toward zero), then its remainder modulo 360 with its sign kept.
 void SetGrabRotation(int32_t degrees);
 
+// The preview's playback loop, a stop-motion aid: while it is on, the preview shows the clip's frames from `before`
+// frames ahead of the current one up to the current one, then the live picture for `after` ticks, and over again.
+// The tick rate follows the rate kind: 0 the playback rate, 1 half of it, 2 a quarter; 3 the clip's frame rate, 4
+// half of it, 5 a quarter. The counts are kept in 1 to 999. The loop group works with or without a device.
+bool IsLoopOn();
+void SetLoopOn(bool on);
+int32_t GetLoopRateKind();
+void SetLoopRateKind(int32_t kind);
+int32_t GetLoopBefore();
+void SetLoopBefore(int32_t count);
+int32_t GetLoopAfter();
+void SetLoopAfter(int32_t count);
+// Ticks a second for a rate kind, from the playback rate and the clip's frame rate (25 for an unknown kind or a rate
+// that is not positive).
+double LoopTickRate(int32_t kind, double playbackRate, double clipRate);
+// The loop's counter: each tick answers the value shown at that tick and moves on. It runs from -before up to after
+// and then starts over; a value of 0 or below shows the clip's frame at that offset from the current frame, a value
+// above 0 the live picture.
+class cPreviewLoopCounter {
+public:
+    void Restart(int32_t before) { mCounter = -before; }
+    int32_t Tick(int32_t before, int32_t after) {
+        const int32_t shown = mCounter;
+        mCounter = mCounter >= after ? -before : mCounter + 1;
+        return shown;
+    }
+
+private:
+    int32_t mCounter = 0;
+};
 // The current clip's video level in percent (kept to 0 to 100; the clip is redrawn when it changes), shown by the
 // open panel.
 void SetVideoLevel(int32_t percent);
@@ -88,6 +132,10 @@ void DeleteVideoInPanel();
 cAIRequester* GetVideoInPanelWindow();
 // Whether the open panel's live preview holds a capture of the selected source.
 bool IsPreviewCapturing();
+
+// The text as a button of the width (interface units) shows it: while it is wider than width - 5 its middle is
+// replaced by "...", keeping (length - 5) / 2 characters at each end.
+cWString ShortenTextToWidth(const cWString& text, int32_t width);
 
 // The entries of the three lists as the buttons offer them: the devices are text 30621 (no device) followed by every
 // registered driver's name; the inputs are the selected driver's device names; the modes the texts of the selected

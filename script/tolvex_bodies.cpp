@@ -1,6 +1,7 @@
 // Tolvex user functions in the body form: a function whose lines are all number operations, conditions, loops,
 // calls and Returns of one word runs from a flat list of operations instead of the statement loop, and calls of such
 // functions go from one body form into the next without the statement loop between them.
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -158,8 +159,18 @@ private:
                     // The right operand pushed just before: taken from the step instead of the stack.
                     cBodyStep& operand = out->steps.back();
                     const int32_t merged = operand.code == kBodyNumber ? kBodyAddNumber : kBodyAddLocal;
-                    operand.code = merged + (step.code == kBodyBinary ? 4 : step.code - kBodyAdd);
+                    const int32_t offset = step.code == kBodyBinary ? 4 : step.code - kBodyAdd;
+                    operand.code = merged + offset;
                     operand.kind = token.kind;
+                    const size_t count = out->steps.size();
+                    if (merged == kBodyAddNumber && count >= 2 && out->steps[count - 2].code == kBodyLocal) {
+                        // A local and a literal: one step that pushes their value.
+                        cBodyStep& local = out->steps[count - 2];
+                        local.code = kBodyLocalAddNumber + offset;
+                        local.kind = token.kind;
+                        local.number = operand.number;
+                        out->steps.pop_back();
+                    }
                     continue;
                 }
                 break;
@@ -179,8 +190,92 @@ private:
     int32_t mTarget = -1;
 };
 
+// A local, a global or a number literal as a quick operand; false for any other token.
+bool QuickOperand(const cScriptToken& token, cBodyOperand& out) {
+    out = cBodyOperand();
+    switch (token.kind) {
+    case kTokNumber:
+        out.number = token.number;
+        return true;
+    case kTokLocal:
+        out.slot = token.slot;
+        return true;
+    case kTokGlobal:
+        out.global = token.global;
+        return token.global != nullptr;
+    default:
+        return false;
+    }
+}
+
+// The quick shape of an expression whose steps were built (see eBodyQuick), when it has one.
+void SetQuickShape(const cScriptExpression& tokens, cBodyExpression& out) {
+    size_t first = 0;
+    size_t n = tokens.size();
+    const bool assigns = n >= 3 && tokens[n - 1].kind == kTokAssign;
+    if (assigns) {
+        const cScriptToken& target = tokens[0];
+        if (target.kind == kTokLocal) {
+            out.quickSlot = target.slot;
+        } else if (target.kind == kTokGlobal && target.global) {
+            out.quickTarget = target.global;
+        } else {
+            return;
+        }
+        first = 1;
+        --n;
+    }
+    if (n - first == 1 && QuickOperand(tokens[first], out.quickA)) {
+        out.quick = kBodyQuickOperand;
+    } else if (n - first == 3 && QuickOperand(tokens[first], out.quickA) &&
+               QuickOperand(tokens[first + 1], out.quickB) && IsBodyOperator(tokens[first + 2].kind)) {
+        out.quickOperator = tokens[first + 2].kind;
+        switch (out.quickOperator) {
+        case kTokAdd:
+            out.quick = kBodyQuickAdd;
+            break;
+        case kTokSubtract:
+            out.quick = kBodyQuickSubtract;
+            break;
+        case kTokMultiply:
+            out.quick = kBodyQuickMultiply;
+            break;
+        case kTokLess:
+            out.quick = kBodyQuickLess;
+            break;
+        case kTokLessEqual:
+            out.quick = kBodyQuickLessEqual;
+            break;
+        case kTokGreater:
+            out.quick = kBodyQuickGreater;
+            break;
+        case kTokGreaterEqual:
+            out.quick = kBodyQuickGreaterEqual;
+            break;
+        case kTokEqual:
+            out.quick = kBodyQuickEqual;
+            break;
+        case kTokNotEqual:
+            out.quick = kBodyQuickNotEqual;
+            break;
+        default:
+            out.quick = kBodyQuickBinary;
+            break;
+        }
+    } else {
+        out.quickTarget = nullptr;
+        out.quickSlot = -1;
+        return;
+    }
+    out.quickAssigns = assigns;
+}
+
 bool BuildExpression(const cScriptExpression& tokens, bool calls, cBodyExpression& out) {
-    return cBodyExpressionBuilder(tokens, calls).Build(out);
+    if (!cBodyExpressionBuilder(tokens, calls).Build(out)) {
+        return false;
+    }
+    SetQuickShape(tokens, out);
+    return true;
 }
 
 // The operations of a function's lines, from the line after its Function line to its End; false when a line has
@@ -324,8 +419,74 @@ struct cStepCount {
 // loop must run the line (nothing has changed but elements made as assignment targets, which hold their own names
 // as an absent element reads), or kStepsWalked when the token walk finished it after a call (its value on top of
 // the value stack). The top value stays in a register of the processor and only the values below it go to memory.
+[[gnu::always_inline]] inline bool QuickNumber(const cBodyOperand& operand, const cScriptFrame& frame, double& number) {
+    if (operand.slot >= 0) {
+        const cScriptValue& value = frame[size_t(operand.slot)];
+        number = value.number;
+        return !value.isText;
+    }
+    if (operand.global) {
+        number = operand.global->number;
+        return !operand.global->isText;
+    }
+    number = operand.number;
+    return true;
+}
+
 [[gnu::always_inline]] inline int32_t RunSteps(cScriptProgram& program, const cBodyExpression& x, cScriptFrame& frame,
                                                const cScriptLimits& limits, cStepCount& count, double& number) {
+    if (x.quick != kBodyQuickNone) {
+        // The quick shape reads its operands before it changes anything: an operand holding a text leaves the
+        // expression to the steps below, which then find it as they would have.
+        double a;
+        double b = 0.0;
+        if (QuickNumber(x.quickA, frame, a) && (x.quick == kBodyQuickOperand || QuickNumber(x.quickB, frame, b))) {
+            switch (x.quick) {
+            case kBodyQuickOperand:
+                break;
+            case kBodyQuickAdd:
+                a += b;
+                break;
+            case kBodyQuickSubtract:
+                a -= b;
+                break;
+            case kBodyQuickMultiply:
+                a *= b;
+                break;
+            case kBodyQuickLess:
+                a = a < b ? 1.0 : 0.0;
+                break;
+            case kBodyQuickLessEqual:
+                a = a <= b ? 1.0 : 0.0;
+                break;
+            case kBodyQuickGreater:
+                a = a > b ? 1.0 : 0.0;
+                break;
+            case kBodyQuickGreaterEqual:
+                a = a >= b ? 1.0 : 0.0;
+                break;
+            case kBodyQuickEqual:
+                a = a == b ? 1.0 : 0.0;
+                break;
+            case kBodyQuickNotEqual:
+                a = a != b ? 1.0 : 0.0;
+                break;
+            default: {
+                double result;
+                if (!BinaryNumber(x.quickOperator, a, b, result)) {
+                    return kStepsFailed;
+                }
+                a = result;
+                break;
+            }
+            }
+            if (x.quickAssigns) {
+                (x.quickTarget ? *x.quickTarget : frame[size_t(x.quickSlot)]).SetNumber(a);
+            }
+            number = a;
+            return kStepsDone;
+        }
+    }
     double below[kBodyDepth + 1];
     int32_t top = -1;
     double v = 0.0;
@@ -459,6 +620,40 @@ struct cStepCount {
                 continue;
             }
         }
+        case kBodyLocalAddNumber:
+        case kBodyLocalSubtractNumber:
+        case kBodyLocalMultiplyNumber:
+        case kBodyLocalLessNumber:
+        case kBodyLocalBinaryNumber: {
+            const cScriptValue& value = frame[size_t(step->slot)];
+            if (value.isText) {
+                break;
+            }
+            const double a = value.number;
+            double result;
+            switch (step->code) {
+            case kBodyLocalAddNumber:
+                result = a + step->number;
+                break;
+            case kBodyLocalSubtractNumber:
+                result = a - step->number;
+                break;
+            case kBodyLocalMultiplyNumber:
+                result = a * step->number;
+                break;
+            case kBodyLocalLessNumber:
+                result = a < step->number ? 1.0 : 0.0;
+                break;
+            default:
+                if (!BinaryNumber(step->kind, a, step->number, result)) {
+                    return kStepsFailed;
+                }
+                break;
+            }
+            below[++top] = v;
+            v = result;
+            continue;
+        }
         case kBodyUnary:
             if (step->kind != kTokPlusSign) {
                 v = UnaryNumber(step->kind, v);
@@ -506,9 +701,11 @@ struct cStepCount {
             v = callFrame[0].number;
             continue;
         }
-        default: // kBodyAssign: the target below the value alone
+        case kBodyAssign: // the target below the value alone
             target->SetNumber(v);
             continue;
+        default:
+            __builtin_unreachable();
         }
         // A value the steps cannot take: the statement loop takes the line while nothing has changed, the token
         // walk once a call has run.
@@ -546,6 +743,17 @@ cScriptLine* EnterFused(cScriptProgram& program, cScriptFrame& frame, const cScr
     return loop.Waiting() ? loop.loopStart : RunFusedLoop(program, frame, loop);
 }
 
+// A whole number strictly between -2147483647 and 2147483647.
+[[gnu::always_inline]] inline bool WholeWithin32Bits(double number) {
+#if defined(__SSE2__)
+    // The processor's truncation gives 0x80000000 beyond 32 bits: one conversion, one comparison of the range.
+    const int32_t whole = _mm_cvttsd_si32(_mm_set_sd(number));
+    return uint32_t(whole) + 2147483646u <= 4294967292u && double(whole) == number;
+#else
+    return std::fabs(number) < 2147483647.0 && double(int32_t(number)) == number;
+#endif
+}
+
 // Counts one statement; true when the run must stop there (the user break is then set).
 [[gnu::always_inline]] inline bool CountStatement(cScriptProgram& program, const cScriptLimits& limits,
                                                   cStepCount& count) {
@@ -579,22 +787,22 @@ cScriptLine* RunForm(cScriptProgram& program, cScriptFrame& frame, const cScript
         return function.line;
     }
     const cBodyOperation* const ops = function.form->operations.data();
-    size_t i = 0;
+    const cBodyOperation* at = ops;
     for (;;) {
-        const cBodyOperation& op = ops[i];
+        const cBodyOperation& op = *at;
         if (CountStatement(program, limits, count)) {
             return op.line;
         }
         int32_t outcome = kStepsDone;
         switch (op.code) {
         case kBodyNext:
-            ++i;
+            ++at;
             continue;
         case kBodyExit:
             program.steps = count.steps;
             return nullptr;
         case kBodyElse:
-            i = size_t(op.jump);
+            at = ops + op.jump;
             continue;
         case kBodyIf: {
             double condition;
@@ -602,7 +810,7 @@ cScriptLine* RunForm(cScriptProgram& program, cScriptFrame& frame, const cScript
             if (outcome != kStepsDone) {
                 break;
             }
-            i = condition != 0.0 ? i + 1 : size_t(op.jump);
+            at = condition != 0.0 ? at + 1 : ops + op.jump;
             continue;
         }
         case kBodyWhileEnd:
@@ -613,9 +821,9 @@ cScriptLine* RunForm(cScriptProgram& program, cScriptFrame& frame, const cScript
                 if (program.userBreak) {
                     return const_cast<cScriptLine*>(resume);
                 }
-                i = size_t(resume->formIndex);
+                at = ops + resume->formIndex;
             } else {
-                i = size_t(op.jump);
+                at = ops + op.jump;
             }
             continue;
         case kBodyFor: {
@@ -628,7 +836,7 @@ cScriptLine* RunForm(cScriptProgram& program, cScriptFrame& frame, const cScript
                 break;
             }
             const bool enter = (start < stop && step > 0.0) || (start > stop && step < 0.0) || start == stop;
-            i = enter ? i + 1 : size_t(op.jump);
+            at = enter ? at + 1 : ops + op.jump;
             continue;
         }
         case kBodyForEnd: {
@@ -646,7 +854,7 @@ cScriptLine* RunForm(cScriptProgram& program, cScriptFrame& frame, const cScript
             const double next = variable.number + step;
             variable.SetNumber(next);
             if (!((next < stop && step > 0.0) || (next > stop && step < 0.0) || next == stop)) {
-                ++i;
+                ++at;
                 continue;
             }
             const cScriptLine* forLine = op.line->partner;
@@ -657,9 +865,9 @@ cScriptLine* RunForm(cScriptProgram& program, cScriptFrame& frame, const cScript
                 if (program.userBreak) {
                     return const_cast<cScriptLine*>(resume);
                 }
-                i = size_t(resume->formIndex);
+                at = ops + resume->formIndex;
             } else {
-                i = size_t(op.jump);
+                at = ops + op.jump;
             }
             continue;
         }
@@ -674,10 +882,10 @@ cScriptLine* RunForm(cScriptProgram& program, cScriptFrame& frame, const cScript
             if (outcome != kStepsDone) {
                 break;
             }
-            ++i;
+            ++at;
             continue;
         }
-        default: { // kBodyReturn
+        case kBodyReturn: {
             const size_t base = program.stack.size();
             double number;
             outcome = RunSteps(program, op.value, frame, limits, count, number);
@@ -685,8 +893,7 @@ cScriptLine* RunForm(cScriptProgram& program, cScriptFrame& frame, const cScript
             if (outcome == kStepsDone) {
                 // A whole number other than zero within 32 bits is its own whole-number form.
                 // A zero of either sign returns as 0.
-                if (number > -2147483647.0 && number < 2147483647.0 && double(int32_t(number)) == number &&
-                    limits.maxTextLength >= 11) {
+                if (WholeWithin32Bits(number) && limits.maxTextLength >= 11) {
                     frame[0].SetNumber(number != 0.0 ? number : 0.0);
                 } else {
                     StoreReturnedNumber(frame, number, limits);
@@ -703,6 +910,8 @@ cScriptLine* RunForm(cScriptProgram& program, cScriptFrame& frame, const cScript
             }
             break;
         }
+        default:
+            __builtin_unreachable();
         }
         program.steps = count.steps;
         if (outcome == kStepsFailed) {

@@ -405,6 +405,52 @@ private:
     return StepsValue(f.expression, r, value);
 }
 
+// The shape of an If's condition (see cFusedLine::quickCondition).
+int32_t QuickCondition(const std::vector<cFusedStep>& steps) {
+    const bool operand = !steps.empty() && (steps[0].code == kCodePush || steps[0].code == kCodePushElement);
+    if (operand && steps.size() == 1) {
+        return 1;
+    }
+    if (operand && steps.size() == 2 && steps[1].code >= kCodeLessRegister &&
+        steps[1].code <= kCodeGreaterEqualRegister) {
+        return 2;
+    }
+    return 0;
+}
+
+// An If's condition, as its steps compute it.
+[[gnu::always_inline]] inline bool ConditionValue(const cFusedLine& f, const double* r, double& value) {
+    if (f.quickCondition == 0) {
+        return StepsValue(f.expression, r, value);
+    }
+    const cFusedStep* s = f.expression.data();
+    double v;
+    if (s[0].code == kCodePush) {
+        v = r[s[0].reg];
+    } else if (!ElementValue(*s[0].array, r[s[0].reg], v)) {
+        return false;
+    }
+    if (f.quickCondition == 2) {
+        const double b = r[s[1].reg];
+        switch (s[1].code) {
+        case kCodeLessRegister:
+            v = v < b ? 1.0 : 0.0;
+            break;
+        case kCodeGreaterRegister:
+            v = v > b ? 1.0 : 0.0;
+            break;
+        case kCodeLessEqualRegister:
+            v = v <= b ? 1.0 : 0.0;
+            break;
+        default:
+            v = v >= b ? 1.0 : 0.0;
+            break;
+        }
+    }
+    value = v;
+    return true;
+}
+
 // The number an operand holds; false for an element that is absent or holds a text, or whose index names none.
 [[gnu::always_inline]] inline bool OperandValue(const cFusedOperand& operand, const double* r, double& number) {
     if (!operand.array) {
@@ -811,53 +857,58 @@ cScriptLine* RunFusedRounds(cScriptProgram& program, const cFusedLoop& loop, dou
     for (;;) {
         for (const cFusedLine* line = lines; line != last;) {
             const cFusedLine& f = *line;
-            if (Branches && f.op == cFusedLine::kForStart) {
-                // A nested loop's For line: its variable takes the start, and the loop is entered or passed by.
-                double start;
-                if (!ExpressionValue(f, r, start) || !CountSteps(program, steps, nextCheck, f.steps)) {
-                    return f.line;
-                }
-                r[f.target.reg] = start;
-                if (!Again(start, r[f.a.reg], r[f.b.reg])) {
-                    line = lines + f.jump;
-                } else if (f.fillValue) {
-                    if (cScriptLine* resume = RunNestedFill(program, line, r, steps, nextCheck)) {
-                        return resume;
-                    }
-                    line = line + 3; // past the nested loop's End
-                } else if (f.accumulateOperator == 0) {
-                    line = line + 1;
-                } else if (cScriptLine* resume = RunNestedAccumulate(program, line, r, steps, nextCheck)) {
-                    return resume;
-                } else {
-                    line = line + 3; // past the nested loop's End
-                }
-                continue;
-            }
-            if (Branches && f.op == cFusedLine::kForEnd) {
-                if (!CountSteps(program, steps, nextCheck, f.steps)) {
-                    return f.line;
-                }
-                const double step = r[f.b.reg];
-                const double next = r[f.target.reg] + step;
-                r[f.target.reg] = next;
-                line = Again(next, r[f.a.reg], step) ? lines + f.jump : line + 1;
-                continue;
-            }
+            // Every line but an assignment: one test takes the assignments past them.
             if (Branches && f.op < 0 && f.op != cFusedLine::kExpression) {
-                double condition = 0.0;
-                if (f.op == cFusedLine::kIf && !ExpressionValue(f, r, condition)) {
-                    return f.line;
+                switch (f.op) {
+                case cFusedLine::kForStart: {
+                    // A nested loop's For line: its variable takes the start, and the loop is entered or passed by.
+                    double start;
+                    if (!ExpressionValue(f, r, start) || !CountSteps(program, steps, nextCheck, f.steps)) {
+                        return f.line;
+                    }
+                    r[f.target.reg] = start;
+                    if (!Again(start, r[f.a.reg], r[f.b.reg])) {
+                        line = lines + f.jump;
+                    } else if (f.fillValue) {
+                        if (cScriptLine* resume = RunNestedFill(program, line, r, steps, nextCheck)) {
+                            return resume;
+                        }
+                        line = line + 3; // past the nested loop's End
+                    } else if (f.accumulateOperator == 0) {
+                        line = line + 1;
+                    } else if (cScriptLine* resume = RunNestedAccumulate(program, line, r, steps, nextCheck)) {
+                        return resume;
+                    } else {
+                        line = line + 3; // past the nested loop's End
+                    }
+                    continue;
                 }
-                if (!CountSteps(program, steps, nextCheck, f.steps)) {
-                    return f.line;
+                case cFusedLine::kForEnd: {
+                    if (!CountSteps(program, steps, nextCheck, f.steps)) {
+                        return f.line;
+                    }
+                    const double step = r[f.b.reg];
+                    const double next = r[f.target.reg] + step;
+                    r[f.target.reg] = next;
+                    line = Again(next, r[f.a.reg], step) ? lines + f.jump : line + 1;
+                    continue;
                 }
-                const bool onward = f.op == cFusedLine::kNothing || (f.op == cFusedLine::kIf && condition != 0.0);
-                if (While && !onward && f.jump > loop.lines.size()) {
-                    return loop.end->next;
+                default: {
+                    double condition = 0.0;
+                    if (f.op == cFusedLine::kIf && !ConditionValue(f, r, condition)) {
+                        return f.line;
+                    }
+                    if (!CountSteps(program, steps, nextCheck, f.steps)) {
+                        return f.line;
+                    }
+                    const bool onward = f.op == cFusedLine::kNothing || (f.op == cFusedLine::kIf && condition != 0.0);
+                    if (While && !onward && f.jump > loop.lines.size()) {
+                        return loop.end->next;
+                    }
+                    line = onward ? line + 1 : lines + f.jump;
+                    continue;
                 }
-                line = onward ? line + 1 : lines + f.jump;
-                continue;
+                }
             }
             ++line;
             if (!Branches && f.op == cFusedLine::kNothing) {
@@ -969,6 +1020,9 @@ bool BuildFusedBody(cFusedBuilder& builder, cFusedLoop& loop, cScriptLine* first
             }
             if (line->kind == kKindElse && line->partner->kind != kKindEnd) {
                 return false;
+            }
+            if (branch.op == cFusedLine::kIf) {
+                branch.quickCondition = QuickCondition(branch.expression);
             }
             jumps.emplace_back(loop.lines.size(), line->partner->next);
             loop.branches = true;

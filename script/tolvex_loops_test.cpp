@@ -244,6 +244,11 @@ TEST_F(TolvexQuickPathTest, LongerExpressionsAndBranchesInLoops) {
         {"for i=1 to 10\nif i==5\ni=i+3\nend\nend\nprint i\n", "11"},
         {"for i=1 to 6\na[i]=i\nend\nn=0\nfor i=1 to 8\nif a[i]>3\nn=n+1\nend\nend\nprint n\n", nullptr},
         {"u=0\nfor i=1 to 5\nif i==5\nu='k'\nelse\nu=u+i\nend\nend\nprint u\n", "k"},
+        // Conditions of an element or a variable alone or compared with a variable; an element holding a text.
+        {"for i=1 to 8\na[i]=9-i\nend\nc=0\nfor i=1 to 8\nif a[i]\nc=c+1\nend\nif i<=4\nc=c+10\nend\n"
+         "if a[i]>=i\nc=c+100\nend\nif a[i]<i\nc=c+1000\nend\nif a[i]>i\nc=c+1\nend\nend\nprint c\n",
+         "4452"},
+        {"for i=1 to 8\na[i]=9-i\nend\na[6]='q'\nc=0\nfor i=1 to 8\nif a[i]>=i\nc=c+1\nend\nend\nprint c\n", nullptr},
         {"t='x'\nc=0\nfor i=1 to 9\nif i>1\nc=c+t\nend\nend\nprint c\n", nullptr},
         // Number functions in the body and in a condition: sqr of a negative, log of 0, degrees for the angles.
         {"s=0\nfor i=1 to 50\nd=i*i+1\ns=s+i/(d*sqr(d))\nend\nprint s\n", nullptr},
@@ -538,6 +543,16 @@ TEST_F(TolvexQuickPathTest, FunctionBodiesInTheBodyForm) {
          "a[i]=a[j]\na[j]=t\nend\nend\nt=a[i+1]\na[i+1]=a[hi]\na[hi]=t\nqs(lo,i)\nqs(i+2,hi)\nend\nend\n"
          "x=0\nfor i=1 to 60\nx=x+37\nif x>=61\nx=x-61\nend\na[i]=x\nend\nqs(1,60)\nprint a[1] a[2] a[30] a[60]\n",
          "1 2 30 60"},
+        // Every comparison of two operands in a condition, a global operand, and both holding texts.
+        {"function c(a,b)\nlocal r\nr=0\nif a<=b\nr=r+1\nend\nif a>=b\nr=r+2\nend\nif a==b\nr=r+4\nend\n"
+         "if a<>b\nr=r+8\nend\nif a>b\nr=r+16\nend\nif a<b\nr=r+32\nend\nreturn r*m\nend\nm=1\n"
+         "print c(1,2) c(2,2) c(3,2) c(-1.5,-1.5)\n",
+         "41 7 26 7"},
+        {"function c(a,b)\nif a<b\nreturn a-b\nend\nreturn m*b\nend\nm=2\nprint c('a',1) c(2,'b') c(3,1)\n"
+         "m='q'\nprint c(3,1)\n",
+         nullptr},
+        // A local and a literal after a call, the local holding a text: the token walk takes the rest.
+        {"function h(n)\nreturn sq(2)+(n-1)*(n*2)\nend\nprint h(3) h('x') h('5') h('')\n", nullptr},
         // Failures inside the form: a division by zero, a text that is no number, a parameter holding a text.
         {"function d(x)\nreturn 1/x\nend\nprint d(2)\ny=d(0)\n", nullptr},
         {"function f(x)\nlocal t\nt='a'\nreturn t*x\nend\ny=f(2)\n", nullptr},

@@ -7,6 +7,9 @@
 // aborting the program as the string pool does.
 #include <cmath>
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <memory>
 #include <string>
 #include <string_view>
@@ -155,6 +158,15 @@ struct cScriptArray {
 // printed form names no element of an array.
 [[gnu::always_inline]] inline bool ElementIndex(double number, uint32_t& index) {
     // Whole numbers, by far the commonest indexes, first.
+#if defined(__SSE2__)
+    // The processor's truncation gives 0x80000000 for a number beyond 32 bits or none at all: one conversion and
+    // one comparison take every whole number from 0 to 2147483646.
+    const int32_t whole = _mm_cvttsd_si32(_mm_set_sd(number));
+    if (uint32_t(whole) < 2147483647u && double(whole) == number) {
+        index = uint32_t(whole);
+        return true;
+    }
+#else
     if (number >= 0.0 && number < 2147483647.0) {
         const int32_t whole = int32_t(number);
         if (double(whole) == number) {
@@ -162,6 +174,7 @@ struct cScriptArray {
             return true;
         }
     }
+#endif
     return FractionalElementIndex(number, index);
 }
 
@@ -214,6 +227,10 @@ private:
     std::unordered_map<std::u16string_view, cScriptVariable*> mIndex; // keys view the entries' own names
     std::unordered_map<std::u16string, cScriptArray> mArrays;         // values never move
     // The elements, in blocks that never move; a block's values are made as they are taken.
+    // Values taken in turn from the blocks, made holding the empty text: an element of the map, or the values of a
+    // page of the dense part, so that pages filled one after the other lie side by side.
+    cScriptValue* TakeValues(size_t count);
+
     std::vector<cScriptValue*> mElementBlocks;
     size_t mBlockUsed = 0;
     size_t mBlockSize = 0;
@@ -548,6 +565,9 @@ struct cFusedLine {
     cFusedOperand b;
     cFusedOperand target;
     std::vector<cFusedStep> expression; // the steps of kExpression
+    // An If's condition of a register or an element alone (1), or compared with a register (2), which the form reads
+    // without the loop over its steps; 0 for any other.
+    int32_t quickCondition = 0;
 };
 // Where a register is read from when the form starts, and written back to when it ends.
 struct cFusedRegister {
@@ -635,6 +655,13 @@ enum eBodyCode : int32_t {
     kBodyMultiplyLocal,
     kBodyLessLocal,
     kBodyBinaryLocal,
+    // A local's number and a number literal under the same operators, pushed (the step's token and argument counter
+    // are the local's).
+    kBodyLocalAddNumber,
+    kBodyLocalSubtractNumber,
+    kBodyLocalMultiplyNumber,
+    kBodyLocalLessNumber,
+    kBodyLocalBinaryNumber,
     kBodyUnary, // a sign, abs or a number function without side effects, by its token kind
     kBodyCall,
     kBodyAssign,
@@ -650,10 +677,39 @@ struct cBodyStep {
     cScriptArray* array = nullptr;
     cScriptFunction* function = nullptr;
 };
+// The commonest expressions of a body, run without the steps: a lone operand, two operands and a number operator,
+// and either of them assigned to a local or a global. An operand is a local, a global or a number literal; one that
+// holds a text leaves the expression to its steps, with nothing changed.
+enum eBodyQuick : int32_t {
+    kBodyQuickNone,
+    kBodyQuickOperand,
+    kBodyQuickAdd,
+    kBodyQuickSubtract,
+    kBodyQuickMultiply,
+    kBodyQuickLess,
+    kBodyQuickLessEqual,
+    kBodyQuickGreater,
+    kBodyQuickGreaterEqual,
+    kBodyQuickEqual,
+    kBodyQuickNotEqual,
+    kBodyQuickBinary, // any other number operator, by its token kind
+};
+struct cBodyOperand {
+    const cScriptValue* global = nullptr; // a global's value, or else the local slot or the number
+    int32_t slot = -1;                    // a local slot, or -1 for the number
+    double number = 0.0;
+};
 struct cBodyExpression {
     const cScriptExpression* tokens = nullptr; // the expression the token walk takes over
     std::vector<cBodyStep> steps;
     bool elements = false; // reads or assigns elements: their names must fit the text limit
+    int32_t quick = kBodyQuickNone;
+    int32_t quickOperator = 0; // the operator's token kind
+    cBodyOperand quickA;
+    cBodyOperand quickB;
+    bool quickAssigns = false; // the value is assigned to quickTarget, or else to the local quickSlot
+    cScriptValue* quickTarget = nullptr;
+    int32_t quickSlot = -1;
 };
 enum eBodyOperation : int32_t {
     kBodyNext,       // a line that does nothing but count (Empty, Local, the End of an If)

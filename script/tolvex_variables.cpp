@@ -240,11 +240,6 @@ cScriptGlobals::~cScriptGlobals() {
             entry = next;
         }
     }
-    for (auto& [name, array] : mArrays) {
-        for (const cScriptArray::cPage& page : array.pages) {
-            delete[] page.values;
-        }
-    }
     for (size_t b = 0; b < mElementBlocks.size(); ++b) {
         cScriptValue* block = mElementBlocks[b];
         const size_t made = b + 1 == mElementBlocks.size() ? mBlockUsed : kBlockValues;
@@ -294,24 +289,40 @@ cScriptValue* cScriptGlobals::AddElement(cScriptArray& array, uint32_t index) {
         }
         cScriptArray::cPage& p = array.pages[page];
         if (!p.values) {
-            p.values = new cScriptValue[cScriptArray::kPageSize];
+            p.values = TakeValues(cScriptArray::kPageSize);
         }
         const uint32_t k = index & (cScriptArray::kPageSize - 1);
         p.made |= uint64_t(1) << k;
         ++array.count;
         return &p.values[k];
     }
-    if (mElementBlocks.empty() || mBlockUsed == kBlockValues) {
-        mElementBlocks.reserve(mElementBlocks.size() + 1);
-        mElementBlocks.push_back(static_cast<cScriptValue*>(TakeBlock()));
-        mBlockUsed = 0;
-    }
     array.sparse.reserve(array.sparse.size() + 1);
-    cScriptValue* element = new (mElementBlocks.back() + mBlockUsed) cScriptValue();
-    ++mBlockUsed;
+    cScriptValue* element = TakeValues(1);
     array.sparse.emplace(index, element);
     ++array.count;
     return element;
+}
+
+cScriptValue* cScriptGlobals::TakeValues(size_t count) {
+    if (mElementBlocks.empty() || mBlockUsed + count > kBlockValues) {
+        // Everything that can fail first, so that a failing allocation leaves the blocks as they were.
+        mElementBlocks.reserve(mElementBlocks.size() + 1);
+        cScriptValue* block = static_cast<cScriptValue*>(TakeBlock());
+        if (!mElementBlocks.empty()) {
+            // The rest of the full block is made too: every block but the last is destroyed whole.
+            for (; mBlockUsed < kBlockValues; ++mBlockUsed) {
+                new (mElementBlocks.back() + mBlockUsed) cScriptValue();
+            }
+        }
+        mElementBlocks.push_back(block);
+        mBlockUsed = 0;
+    }
+    cScriptValue* values = mElementBlocks.back() + mBlockUsed;
+    for (size_t k = 0; k < count; ++k) {
+        new (values + k) cScriptValue();
+    }
+    mBlockUsed += count;
+    return values;
 }
 
 cScriptValue* cScriptGlobals::FindOrCreateElement(cScriptArray& array, uint32_t index) {

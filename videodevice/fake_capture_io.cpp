@@ -135,6 +135,8 @@ std::string FormatRecordedFrames(const cRecordedDevice& device) {
         out << "aspect " << device.aspectNumerator << ' ' << device.aspectDenominator << '\n';
     if (!device.sinkPath.empty())
         out << "output " << device.sinkPath << '\n';
+    if (device.unplugAfter != 0)
+        out << "unplug " << device.unplugAfter << '\n';
     for (const cRecordedFrame& f : device.frames) {
         out << "frame " << FourccText(f.fourcc) << ' ' << f.width << ' ' << f.height << ' ' << f.bytes.size() << '\n';
         out.write(reinterpret_cast<const char*>(f.bytes.data()), std::streamsize(f.bytes.size()));
@@ -204,6 +206,10 @@ bool ParseRecordedFrames(const std::string& text, cRecordedDevice& device) {
                 std::any_of(path.begin(), path.end(), [](char c) { return (unsigned char)c < 32; }))
                 return false;
             result.sinkPath = path;
+        } else if (keyword == "unplug") {
+            std::vector<std::string> w = Words(line, 2);
+            if (w.size() != 2 || !ParseNumber(w[1], result.unplugAfter) || result.unplugAfter == 0)
+                return false;
         } else if (keyword == "frame") {
             std::vector<std::string> w = Words(line, 5);
             cRecordedFrame f;
@@ -265,6 +271,7 @@ struct cFakeCaptureIO::cNode {
 
 cFakeCaptureIO::cFakeCaptureIO(std::vector<cRecordedDevice> devices)
     : mDevices(std::move(devices)), mNotCapture(mDevices.size(), false), mNextFrame(mDevices.size(), 0),
+      mHandedOut(mDevices.size(), 0),
       mLastWritten(mDevices.size()) {}
 
 cFakeCaptureIO::~cFakeCaptureIO() = default;
@@ -274,6 +281,11 @@ std::vector<std::string> cFakeCaptureIO::ListDevices() {
     for (size_t i = 0; i < mDevices.size(); ++i)
         paths.push_back("fake:video" + std::to_string(i));
     return paths;
+}
+
+bool cFakeCaptureIO::Unplugged(int device) const {
+    const uint64_t after = mDevices[size_t(device)].unplugAfter;
+    return after != 0 && mHandedOut[size_t(device)] >= after;
 }
 
 int cFakeCaptureIO::Fail(int error) {
@@ -288,6 +300,8 @@ int cFakeCaptureIO::Open(const std::string& path) {
     if (path.compare(0, prefix.size(), prefix) != 0 || !ParseNumber(path.substr(prefix.size()), index) ||
         index >= mDevices.size())
         return Fail(ENOENT);
+    if (Unplugged(int(index)))
+        return Fail(ENODEV);
     auto node = std::make_unique<cNode>();
     node->fd = mNextFd++;
     node->device = int(index);
@@ -499,6 +513,8 @@ int cFakeCaptureIO::Ioctl(int fd, unsigned long request, void* argument) {
         if (buf.type != V4L2_BUF_TYPE_VIDEO_CAPTURE || buf.memory != V4L2_MEMORY_MMAP)
             return Fail(EINVAL);
         if (request == VIDIOC_DQBUF) {
+            if (Unplugged(node->device))
+                return Fail(ENODEV);
             if (!node->streaming)
                 return Fail(EINVAL);
             const cRecordedFrame* frame = nullptr;
@@ -522,6 +538,7 @@ int cFakeCaptureIO::Ioctl(int fd, unsigned long request, void* argument) {
             std::memcpy(buffer.data.data(), frame->bytes.data(), buffer.bytesUsed);
             node->lastFrame = std::chrono::steady_clock::now();
             ++mDelivered;
+            ++mHandedOut[size_t(node->device)];
             buf.index = index;
             buf.bytesused = buffer.bytesUsed;
             buf.length = uint32_t(buffer.data.size());
@@ -582,6 +599,8 @@ int cFakeCaptureIO::WaitForFrame(int fd, int timeoutMs) {
         cNode* node = Find(fd);
         if (node == nullptr)
             return -1;
+        if (Unplugged(node->device))
+            return Fail(ENODEV);
         const cRecordedDevice& device = mDevices[size_t(node->device)];
         if (node->streaming && !node->queue.empty())
             for (const cRecordedFrame& f : device.frames)

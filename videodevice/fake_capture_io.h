@@ -14,9 +14,13 @@
 //   frame <fourcc> <width> <height> <byte count>
 //   <byte count bytes>
 //   output <absolute path>
+//   unplug <frame count>
 // A recording with an output line describes an output device instead (a video output node such as v4l2loopback
 // offers): it takes the frames written to it in its first format, and keeps the last one in the file at the path
 // (written beside it and renamed over it, so that a reader never sees half a frame).
+// A recording with an unplug line is a device that goes away once it has handed out that many frames (counted over
+// all of its captures): from then on it cannot be opened, and a node open on it answers "no such device" to every
+// wait and dequeue, as a camera pulled from its socket does.
 // A format with interval numerator 0 enumerates no frame interval. A recording is outside input: every count and size
 // is checked, and a file that breaks a rule is refused as a whole.
 
@@ -61,6 +65,7 @@ struct cRecordedDevice {
     uint32_t aspectDenominator = 0;
     std::vector<cRecordedFrame> frames;
     std::string sinkPath; // an output device when set
+    uint64_t unplugAfter = 0; // the frames handed out before the device goes away; 0: it stays
 };
 
 // Limits of a recording: larger values are refused.
@@ -113,6 +118,8 @@ private:
     std::vector<cRecordedDevice> mDevices;
     std::vector<bool> mNotCapture;
     std::vector<size_t> mNextFrame;  // per device: the recorded frame to look at next
+    std::vector<uint64_t> mHandedOut; // per device: the frames handed out so far
+    bool Unplugged(int device) const;
     std::vector<std::unique_ptr<cNode>> mNodes;
     int mNextFd = 1000;
     int64_t mDelivered = 0;

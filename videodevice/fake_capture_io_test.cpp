@@ -18,6 +18,7 @@ TEST(RecordedFrames, ARecordingReadsBackAsWritten) {
     device.frames = {FlatFrame(V4L2_PIX_FMT_YUYV, 4, 2, {1, 2, 3, 10})};
     device.frames[0].bytes[5] = '\n';  // frame bytes may hold line ends
     device.sinkPath = "/tmp/out frames.raw";
+    device.unplugAfter = 12;
     cRecordedDevice back;
     ASSERT_TRUE(ParseRecordedFrames(FormatRecordedFrames(device), back));
     EXPECT_EQ(back.name, device.name);
@@ -31,6 +32,7 @@ TEST(RecordedFrames, ARecordingReadsBackAsWritten) {
     ASSERT_EQ(back.frames.size(), 1u);
     EXPECT_EQ(back.frames[0].bytes, device.frames[0].bytes);
     EXPECT_EQ(back.sinkPath, device.sinkPath);
+    EXPECT_EQ(back.unplugAfter, 12u);
 }
 
 TEST(RecordedFrames, MalformedRecordingsAreRefusedWhole) {
@@ -55,6 +57,9 @@ TEST(RecordedFrames, MalformedRecordingsAreRefusedWhole) {
         "corvana recorded frames 1\noutput relative/sink\n",    // an output file must be named in full
         "corvana recorded frames 1\noutput /tmp/\n",
         "corvana recorded frames 1\noutput \n",
+        "corvana recorded frames 1\nunplug 0\n",                 // a device that is never there is no device
+        "corvana recorded frames 1\nunplug -1\n",
+        "corvana recorded frames 1\nunplug\n",
     };
     for (const char* text : cases) {
         cRecordedDevice device;

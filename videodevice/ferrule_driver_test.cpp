@@ -325,6 +325,25 @@ TEST_F(FerruleDriver, AFrameShorterThanItsImageIsDropped) {
         EXPECT_EQ(pixels, FlatFrame(V4L2_PIX_FMT_YUYV, 8, 4, {1, 2, 3, 4}).bytes);
 }
 
+// A camera pulled out while it captures: the frames it handed out before arrive, then nothing more, and it cannot be
+// started again.
+TEST_F(FerruleDriver, AnUnpluggedCameraDeliversNothingMoreAndDoesNotStartAgain) {
+    cRecordedDevice device = Camera();
+    device.unplugAfter = 3;
+    Use({device});
+    cFrameSink sink;
+    cCaptureClient* client = Driver()->StartCapture(Driver(), 0, 0, &cFrameSink::Take, &sink);
+    ASSERT_NE(client, nullptr);
+    ASSERT_TRUE(sink.WaitFor(3));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(sink.Count(), 3u);
+    EXPECT_EQ(Driver()->StopCapture(Driver(), client), 0);
+    EXPECT_EQ(mIO->OpenCount(), 0);
+    cFrameSink later;
+    EXPECT_EQ(Driver()->StartCapture(Driver(), 0, 0, &cFrameSink::Take, &later), nullptr);
+    EXPECT_EQ(later.Count(), 0u);
+}
+
 TEST_F(FerruleDriver, DestroyingTheDriverStopsRunningCaptures) {
     Use({Camera(), SecondCamera()});
     cFrameSink sink, hall;

@@ -85,6 +85,47 @@ protected:
         mCanvas = FindColour(Settled(), colour);
     }
 
+    // The canvas of a clip whose layer leaves the ground colour showing: the box of that colour between the docked
+    // panels (200 pixels at either side) and the window's text rows (80 above, 120 below) goes to mCanvas; whether it
+    // came to the clip's size within half a minute.
+    bool WaitForGroundCanvas(uint32_t ground) {
+        constexpr int32_t kPanelsWidth = 200;
+        constexpr int32_t kRowsAbove = 80;
+        constexpr int32_t kRowsBelow = 120;
+        return nProgramRunTest::WaitFor(
+            [&] {
+                const cWindowPicture shown = Shoot();
+                mCanvas = BoxWhere(shown.width, kRowsAbove, shown.height - kRowsBelow, [&](int32_t x, int32_t y) {
+                    return x >= kPanelsWidth && x < shown.width - kPanelsWidth && shown.At(x, y) == ground;
+                });
+                return mCanvas.Width() == kClipWidth && mCanvas.Height() == kClipHeight;
+            },
+            std::chrono::seconds(30));
+    }
+
+    // The main panel's deformation entry chosen: the gadget of its group (the fifth of the second row of shape
+    // gadgets in the left bin, 25 units apart in columns and 27 in rows) opens the group's popup, and leaving the
+    // popup keeps the entry the settings made the group's current one.
+    void PickDeformationEntry() const {
+        Click(-2 + 20 + 4 * 25 + 12, 46 + 5 + 27 + 12);
+        Pause(400);
+        PressKey(XK_Escape);
+        Pause(400);
+    }
+
+    // A drag of the left button with Ctrl held.
+    void CtrlDrag(const cProbe& from, const cProbe& to, int32_t steps = 10) const {
+        MoveTo(from.first, from.second);
+        const KeyCode ctrl = XKeysymToKeycode(mPeer, XK_Control_L);
+        XTestFakeKeyEvent(mPeer, ctrl, True, 0);
+        XFlush(mPeer);
+        Pause(150);
+        Drag(from, {to}, steps, 60);
+        XTestFakeKeyEvent(mPeer, ctrl, False, 0);
+        XFlush(mPeer);
+        Pause(200);
+    }
+
     // The drag from kStrokeFrom to kStrokeTo in steps the program sees one by one; then the pointer leaves the canvas
     // (and the brush's preview with it), over the window's menu bar. The probes along the middle of the stroke.
     std::vector<cProbe> DragStroke(int32_t steps) {

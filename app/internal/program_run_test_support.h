@@ -145,6 +145,8 @@ protected:
                                                 "TMPDIR=" + temp,
                                                 "HOME=" + mBase,
                                                 "LANG=C.UTF-8"};
+        // The start-up update check never reaches out of the test: a stand-in server that is not there answers it.
+        environment.push_back("CORVANA_STANDIN_WEB_SERVER=" + mBase + "/no-update-server");
         for (const char* name : {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
             if (const char* value = std::getenv(name))
                 environment.push_back(std::string(name) + "=" + value);

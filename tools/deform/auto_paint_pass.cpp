@@ -10,11 +10,13 @@
 #include "document/image_change.h"
 #include "document/layer.h"
 #include "document/layer_list.h"
+#include "document/layer_retime.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "image/mask_block.h"
 #include "image/rgba_block.h"
 #include "tools/deform/deformation_tool.h"
+#include "tools/deform/pass_layer_range.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool_registry.h"
 
@@ -84,6 +86,18 @@ void CloseAutoPaintPass(cAutoPaintTool* tool) {
     }
 }
 
+// After the pass moved on: an ended pass holds the layer's last drawing to the end of its source layers; going
+// forward, the drawing just painted is held up to the frame before the one the pass waits on.
+void ExtendAutoPaintLayer(const cAutoPaintTool* tool, cLayer* layer, bool going) {
+    if (!going) {
+        int32_t first = 0, last = 0;
+        AutoPaintFrameRange(layer->mClip, layer, &first, &last);
+        ExtendPassLayer(layer, kStretchHold, layer->mFirstFrame, last);
+    } else if (tool->phase == 1) {
+        ExtendPassLayer(layer, kStretchHold, layer->mFirstFrame, std::max(tool->currentFrame - 1, layer->mLastFrame));
+    }
+}
+
 void CutAutoPaintChain() {
     if (gAutoPaintLast != nullptr) {
         gAutoPaintLast->lastStep = true;
@@ -98,6 +112,8 @@ bool RunAutoPaintStep(cAutoPaintTool* tool, bool paint) {
     cLayer* layer = tool->layer;
     const int32_t w = layer->mWidth, h = layer->mHeight;
     const bool grouped = BeginUndoGroup() != 0;
+    // A frame beyond the layer's ends is brought into it first, so that it can be painted.
+    ReachPassFrame(layer, tool->currentFrame);
     if (layer->mClip == GetCurrentProject()) {
         SetCurrentLayerAndFrame(layer, tool->currentFrame);
     }
@@ -125,6 +141,7 @@ bool RunAutoPaintStep(cAutoPaintTool* tool, bool paint) {
         }
         delete result;
     }
+    ExtendAutoPaintLayer(tool, layer, going);
     if (!going) {
         CutAutoPaintChain();
     }
@@ -329,10 +346,14 @@ bool StartAutoPaintPass(cAutoPaintTool* tool, const cMultiProject* clip, cLayer*
     tool->phase = 1;
     const bool grouped = BeginUndoGroup() != 0;
     const bool going = AdvanceAutoPaintPass(tool);
+    if (going) {
+        ExtendAutoPaintLayer(tool, layer, going);
+    }
     if (!going) {
         EndAutoPaintPass(tool);
+        // Nothing to paint: the step holds at most the layer's growth to the end of its source layers.
         if (grouped) {
-            CancelUndoGroup();
+            EndUndoGroup(GetLocalizedText(kTextAutoPaintStep));
         }
         gAutoPaintStarting = false;
         return false;

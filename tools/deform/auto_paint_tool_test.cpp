@@ -186,6 +186,7 @@ TEST_F(AutoPaintWalk, APassVisitsTheDrawingsThatLackTheColour) {
 // --- the steps of a pass, as undo steps ---
 
 #include "document/undo.h"
+#include "document/frame_commands.h"
 #include "tools/framework/tool_registry.h"
 
 namespace {
@@ -293,6 +294,115 @@ TEST_F(AutoPaintSteps, ApplyAndSkipAreUndoneStepByStep) {
     ASSERT_EQ(UndoLastChange(), 1);
     EXPECT_EQ(mTool->grid, nullptr);
     EXPECT_FALSE(RedAt(1, 55, 30));
+}
+
+} // namespace
+
+// --- the scribbles layer growing with the pass ---
+
+namespace {
+
+// Line art of three drawings over frames 0 to 5 (frame 0; frames 1 to 3 one drawing; frames 4 and 5 another) under a
+// scribbles layer of frame 0 alone, holding a red square.
+class AutoPaintLayerRange : public AutoPaintSteps {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(Build(5, {0, 1, 4})); }
+
+    // Line art of frames 0 to last whose drawings begin at the given frames.
+    void Build(int32_t last, std::initializer_list<int32_t> drawings) {
+        ASSERT_NO_FATAL_FAILURE(OpenDocument(96, 64, u"clip"));
+        RegisterDeformationTools();
+        cLayer* lines = mClip->FirstLayer();
+        lines->mPreBehaviour = cLayer::kBehaviourNone;
+        lines->mPostBehaviour = cLayer::kBehaviourNone;
+        ASSERT_TRUE(lines->AddExposures(0, last));
+        for (int32_t f = 1; f <= last; ++f)
+            lines->MakeExposure(f);
+        for (int32_t f : drawings) {
+            lines->BreakExposure(f);
+            cRGBABlock drawing(96, 64);
+            drawing.At(f, 0) = kOtherBlue;
+            ASSERT_EQ(lines->SetImage(drawing, f, nullptr), 1);
+        }
+        mScribbles = new cLayer(mClip, 96, 64, cLayer::kTypeScribbles);
+        mScribbles->mPostBehaviour = cLayer::kBehaviourNone;
+        mScribbles->AddScribblesSource(lines->mId);
+        cMultiProject::InsertLayerAfter(mClip, nullptr, mScribbles);
+        cRGBABlock scribbles(96, 64);
+        for (int32_t y = 16; y < 48; ++y)
+            for (int32_t x = 8; x < 40; ++x)
+                scribbles.At(x, y) = kPassRed;
+        ASSERT_EQ(mScribbles->SetImage(scribbles, 0, nullptr), 1);
+        ASSERT_EQ(mScribbles->mLastFrame, 0);
+        mClip->mCurrentLayer = mScribbles;
+        mTool = AsAutoPaintTool(GetToolOfKind(kToolKindAutoPaint));
+        ASSERT_NE(mTool, nullptr);
+    }
+};
+
+TEST_F(AutoPaintLayerRange, TheLayerGrowsOverTheFramesThePassPaintsAndWalksPast) {
+    ASSERT_TRUE(StartAutoPaintPass(mTool, mClip, mScribbles, kPassColour, 0));
+    ASSERT_EQ(mTool->currentFrame, 1) << "a frame beyond the layer is prepared";
+    MoveGrid(30);
+
+    // Frame 1 is brought into the layer and painted; its drawing is held over 2 and 3, which show the same line art.
+    ASSERT_TRUE(AutoPaintApplyStep(mTool));
+    EXPECT_EQ(mTool->currentFrame, 4);
+    EXPECT_EQ(mScribbles->mFirstFrame, 0);
+    EXPECT_EQ(mScribbles->mLastFrame, 3);
+    EXPECT_EQ(mScribbles->GetSourceFrame(3), 1);
+    for (int32_t f : {1, 2, 3}) {
+        SCOPED_TRACE(f);
+        EXPECT_TRUE(RedAt(f, 55, 30));
+        EXPECT_FALSE(RedAt(f, 12, 30));
+    }
+
+    // Frame 4 painted, the pass ends: the layer reaches the end of its source layer, the last drawing held.
+    ASSERT_TRUE(AutoPaintApplyStep(mTool));
+    EXPECT_EQ(mTool->grid, nullptr) << "the pass ended";
+    EXPECT_EQ(mScribbles->mLastFrame, 5);
+    EXPECT_EQ(mScribbles->GetSourceFrame(5), 4);
+    EXPECT_TRUE(RedAt(5, 55, 30));
+    EXPECT_TRUE(RedAt(0, 12, 30)) << "the reference frame is untouched";
+
+    // Ctrl+Z takes the last step back with the layer's growth.
+    ASSERT_EQ(UndoLastChange(), 1);
+    EXPECT_EQ(mScribbles->mLastFrame, 3);
+    EXPECT_EQ(mTool->currentFrame, 4);
+    ASSERT_NE(mTool->grid, nullptr);
+    EXPECT_TRUE(RedAt(3, 55, 30));
+}
+
+} // namespace
+
+namespace {
+
+class AutoPaintOneStepPass : public AutoPaintLayerRange {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(Build(2, {0, 1})); }
+};
+
+// A pass of one step beyond a layer of one frame: the step paints frame 1, holds it over frame 2 and ends the pass;
+// Ctrl+Z takes all of it back and the pass waits on frame 1 again.
+TEST_F(AutoPaintOneStepPass, UndoingTheOnlyStepShrinksTheLayerBack) {
+    ASSERT_TRUE(StartAutoPaintPass(mTool, mClip, mScribbles, kPassColour, 0));
+    ASSERT_EQ(mTool->currentFrame, 1);
+    MoveGrid(30);
+    ASSERT_TRUE(AutoPaintApplyStep(mTool));
+    EXPECT_EQ(mTool->grid, nullptr);
+    EXPECT_EQ(mScribbles->mLastFrame, 2);
+    EXPECT_EQ(mScribbles->GetSourceFrame(2), 1);
+    EXPECT_TRUE(RedAt(2, 55, 30));
+    // The held frame shown when the step is taken back; going there records nothing.
+    const int32_t changes = History().GetChangeCounter();
+    ASSERT_NE(SetCurrentLayerAndFrame(mScribbles, 2), 0);
+    ReloadCurrentImageBuffer();
+    EXPECT_EQ(History().GetChangeCounter(), changes);
+    ASSERT_EQ(UndoLastChange(), 1);
+    EXPECT_EQ(mScribbles->mLastFrame, 0);
+    EXPECT_FALSE(RedAt(1, 55, 30));
+    EXPECT_EQ(mTool->currentFrame, 1);
+    EXPECT_NE(mTool->grid, nullptr);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
-// The deformation tool's panel: the registration toggle, the rigidity and scale, the pins and their clearing, the
+// The deformation tool's panel: the source of the picture (the current image or a picture of the library), the
+// registration toggle, the rigidity and scale, the pins and their clearing, the
 // square size, the grid's opacity, and the apply and reset buttons. Every change that the canvas shows redraws the
 // clip view.
 #include <algorithm>
@@ -6,7 +7,9 @@
 #include <cstdint>
 
 #include "config/localisation.h"
+#include "gui/menu.h"
 #include "gui/requester.h"
+#include "gui/small_windows.h"
 #include "gui/string_gadget.h"
 #include "tools/brushes/internal/panel_rows.h"
 #include "tools/deform/deformation_tool.h"
@@ -31,6 +34,10 @@ constexpr uint32_t kTextGrid = 11060005;
 constexpr uint32_t kTextApply = 11060006;
 constexpr uint32_t kTextReset = 11060007;
 constexpr uint32_t kTextPins = 11060019;
+constexpr uint32_t kTextDeformSourceCurrentImage = 11060008;
+constexpr uint32_t kTextDeformSourceLibrary = 11060009;
+constexpr uint32_t kTextDeformSource = 11060010;
+constexpr uint32_t kHelpDeformSource = 11060011;
 constexpr uint32_t kHelpRegistration = 11060012;
 constexpr uint32_t kHelpRigidity = 11060013;
 constexpr uint32_t kHelpScale = 11060014;
@@ -56,6 +63,9 @@ void LayOutDeformationPanel(cAIRequester* panel, const cDeformationTool* tool) {
     panel->AddToggleGadget(kDeformPanelRegistration, at(kButtonX, kButtonWidth), cWString(),
                            tool->params.display.locked == 0);
     panel->SetGadgetHelp(kDeformPanelRegistration, Text(kHelpRegistration), cWString());
+    // The source field shares the first row: the panel keeps its height.
+    panel->AddValueField(kDeformPanelSource, at(kFieldX, kWideWidth), Text(kTextDeformSource));
+    panel->SetGadgetHelp(kDeformPanelSource, Text(kHelpDeformSource), cWString());
     y += kRowStep;
     panel->AddSeparator(kDeformPanelSeparatorRegistration, 0, at(kLabelX, kDeformFullWidth), cWString());
     y += kDeformSeparatorStep;
@@ -94,6 +104,22 @@ void RefreshClipView() {
 void ApplyCurrentDeformationShape() {
     if (cShape* shape = GetCurrentShape(); shape != nullptr && shape->Apply != nullptr) {
         shape->Apply(shape);
+    }
+}
+
+// The source menu at the pointer: the current image or a picture of the library.
+void PopDeformationSources(cDeformationTool* tool) {
+    static cWString labels[2];
+    labels[0] = Text(kTextDeformSourceCurrentImage);
+    labels[1] = Text(kTextDeformSourceLibrary);
+    cAIMenuItem items[3];
+    items[0].label = &labels[0];
+    items[0].id = kDeformSourceItemCurrentImage;
+    items[1].label = &labels[1];
+    items[1].id = kDeformSourceItemLibrary;
+    const int32_t chosen = PopupMenuItems(items, tool->sourceKind == kDeformSourceLibrary ? 1 : 0);
+    if (chosen == kDeformSourceItemCurrentImage || chosen == kDeformSourceItemLibrary) {
+        ChooseDeformationSource(tool, DeformContext(), chosen);
     }
 }
 
@@ -165,8 +191,15 @@ int64_t DeformationPanelEvent(cAIRequester* panel, uint32_t code, void* data) {
         FilterField(data, {kDeformPanelSquareSize, kDeformPanelRigidity}, {kDeformPanelScale, kDeformPanelGridOpacity});
         return 1;
     case kEventPointerOver:
-        if (tool->imageChanged && tool->sourceKind == 1) {
-            BuildDeformationFromCurrentImage(tool, DeformContext());
+        if (tool->imageChanged) {
+            RebuildDeformation(tool, DeformContext());
+            ShowDeformationPanel(tool);
+            RefreshClipView();
+        }
+        return 1;
+    case kEventPressed:
+        if (pointer != nullptr && pointer->gadget == kDeformPanelSource) {
+            PopDeformationSources(tool);
             ShowDeformationPanel(tool);
             RefreshClipView();
         }

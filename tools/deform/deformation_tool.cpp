@@ -9,12 +9,16 @@
 
 #include "config/config_access.h"
 #include "config/localisation.h"
+#include "document/document.h"
 #include "document/layer.h"
+#include "document/layer_retime.h"
 #include "document/layer_scribbles.h"
+#include "document/library_images.h"
 #include "document/multi_project.h"
 #include "image/mask_block.h"
 #include "image/rgba_block.h"
 #include "shell/input_queue.h"
+#include "tools/deform/pass_layer_range.h"
 #include "tools/brushes/internal/panel_rows.h"
 #include "tools/framework/dirty_regions.h"
 #include "tools/framework/paint_context.h"
@@ -28,7 +32,24 @@ constexpr uint32_t kTextTexturizerTool = 11061000;
 constexpr uint32_t kTextAutoPaintTool = 11060100;
 constexpr int32_t kSamplingNearest = 0;
 
+nDeformationTool::tChooseLibraryImage gChooseLibraryImage = nullptr;
+
+void ReleaseLibraryEntry(cDeformationTool* tool) {
+    nBase::cRefCountObject::Release(tool->libraryEntry);
+    tool->libraryEntry = nullptr;
+}
+
+// The library of the document the context's clip belongs to (the current document's without a clip).
+cLibraryImages* LibraryOf(const cPaintContext* ctx) {
+    cStoryboard* document = ctx != nullptr && ctx->clip != nullptr ? ctx->clip->GetStoryboard() : nullptr;
+    if (document == nullptr) {
+        document = GetCurrentStoryboard();
+    }
+    return document != nullptr ? document->GetLibraryImages() : nullptr;
+}
+
 void FreeGridOf(cDeformationTool* tool) {
+    ReleaseLibraryEntry(tool);
     delete tool->grid;
     tool->grid = nullptr;
     delete tool->warpedImage;
@@ -134,6 +155,15 @@ void DeformationBuildPanel(cPaintContext* ctx) {
     BuildDeformationPanel(DeformationOf(ctx), false);
 }
 
+// The warped picture into the work image: the bent current image replaces it, a bent library picture is laid over it.
+void PutWarpedPicture(const cDeformationTool* tool, cRGBABlock* work) {
+    if (tool->sourceKind == kDeformSourceLibrary) {
+        tool->warpedImage->BlendScaledTo(0, work, 0, 255, 0);
+    } else {
+        cRGBABlock::CopyPixelsTo(tool->warpedImage, work);
+    }
+}
+
 // The warped picture over the work image while the canvas shows it, then the work image back as it was.
 void DeformationPreview(cPaintContext* ctx, const cPenEvent& sample, int32_t flags) {
     (void)sample;
@@ -144,8 +174,11 @@ void DeformationPreview(cPaintContext* ctx, const cPenEvent& sample, int32_t fla
     }
     // A picture changed under the grid (painted on while the tool waited, or an undo put an older one back) gives a
     // fresh grid over it.
-    if (tool->sourceKind == 1 && (tool->imageChanged || !SameImage(tool->sourceImage, ctx->backupImage))) {
+    if (tool->sourceKind == kDeformSourceCurrentImage &&
+        (tool->imageChanged || !SameImage(tool->sourceImage, ctx->backupImage))) {
         BuildDeformationFromCurrentImage(tool, ctx);
+    } else if (tool->sourceKind == kDeformSourceLibrary && tool->imageChanged) {
+        RebuildDeformation(tool, ctx);
     }
     if (tool->grid == nullptr || tool->warpedImage == nullptr) {
         tool->params.display.showOverlay = 0;
@@ -154,11 +187,11 @@ void DeformationPreview(cPaintContext* ctx, const cPenEvent& sample, int32_t fla
     }
     tool->params.display.showOverlay = 1;
     SetDeformationView(tool->params.display);
-    if (tool->sourceKind != 1) {
+    if (tool->sourceKind != kDeformSourceCurrentImage && tool->sourceKind != kDeformSourceLibrary) {
         return;
     }
     LockTools();
-    cRGBABlock::CopyPixelsTo(tool->warpedImage, ctx->currentImage);
+    PutWarpedPicture(tool, ctx->currentImage);
     ctx->SetFeedbackRect(0, 0, ctx->width, ctx->height);
     cRGBABlock::CopyPixelsTo(ctx->backupImage, ctx->currentImage);
     UnlockTools();
@@ -171,11 +204,12 @@ void DeformationDab(cPaintContext* ctx, const cPenEvent& sample, int32_t flags) 
     (void)sample;
     (void)flags;
     cDeformationTool* tool = DeformationOf(ctx);
-    if (tool == nullptr || tool->warpedImage == nullptr || ctx->currentImage == nullptr || tool->sourceKind != 1) {
+    if (tool == nullptr || tool->warpedImage == nullptr || ctx->currentImage == nullptr ||
+        (tool->sourceKind != kDeformSourceCurrentImage && tool->sourceKind != kDeformSourceLibrary)) {
         return;
     }
     LockTools();
-    cRGBABlock::CopyPixelsTo(tool->warpedImage, ctx->currentImage);
+    PutWarpedPicture(tool, ctx->currentImage);
     UnlockTools();
     ctx->AddDirtyRect(0, 0, ctx->width, ctx->height);
 }
@@ -190,7 +224,8 @@ void DeformationEndStroke(cPaintContext* ctx, const cPenEvent& sample, int32_t f
     ctx->ClearFeedbackRect();
     // The pasted picture becomes the clean copy, and the next grid starts undeformed from it.
     CommitMainDirtyRegion(ctx);
-    if (tool->sourceKind == 1) {
+    // A library picture stays the picture, bent as it was.
+    if (tool->sourceKind == kDeformSourceCurrentImage) {
         BuildDeformationFromCurrentImage(tool, ctx);
     }
     ctx->RequestRedraw();
@@ -214,17 +249,17 @@ void DeformationContextChanged(cPaintContext* ctx, uint32_t reason) {
         plain == kContextSpareImage || plain == kContextHealingSource) {
         return;
     }
+    // The source kind and the library picture's identifier outlast the tool's use: it comes back to the same picture.
     if (plain == kContextToolReplaced2) {
         FreeGridOf(tool);
-        tool->sourceKind = 0;
         return;
     }
     if (plain == kContextToolReplaced && !before) {
-        BuildDeformationFromCurrentImage(tool, ctx);
+        RebuildDeformation(tool, ctx);
     } else if (plain == kContextClip) {
         tool->imageChanged = true;
     }
-    if (tool->sourceKind == 1 && !before) {
+    if (tool->sourceKind == kDeformSourceCurrentImage && !before) {
         ctx->ClearFeedbackRect();
         if (ctx->clip != nullptr) {
             tool->frame = ctx->clip->mCurrentFrame;
@@ -386,25 +421,25 @@ double ClampGridScale(double s) {
     return std::clamp(s, kGridScaleMin, kGridScaleMax);
 }
 
-void BuildDeformationFromCurrentImage(cDeformationTool* tool, cPaintContext* ctx) {
-    if (ctx->backupImage == nullptr || ctx->currentImage == nullptr) {
-        return;
+namespace {
+
+// A new grid over the picture (taken by the tool) with the copy of the work image as its destination, at the old
+// grid's scale. Without either image nothing changes and both are freed.
+bool BuildDeformationOver(cDeformationTool* tool, cPaintContext* ctx, cRGBABlock* picture, cRGBABlock* warped,
+                          int32_t kind) {
+    if (picture == nullptr || warped == nullptr) {
+        delete picture;
+        delete warped;
+        return false;
     }
     const double scale = tool->grid != nullptr ? tool->grid->GetScaleFactor() : 1.0;
     tool->params.display.model = nullptr;
     SetDeformationView(tool->params.display);
     delete tool->grid;
-    tool->grid = nullptr;
     delete tool->sourceImage;
     delete tool->warpedImage;
-    tool->sourceImage = cRGBABlock::Clone(ctx->backupImage);
-    tool->warpedImage = cRGBABlock::Clone(ctx->currentImage);
-    if (tool->sourceImage == nullptr || tool->warpedImage == nullptr) {
-        delete tool->sourceImage;
-        delete tool->warpedImage;
-        tool->sourceImage = tool->warpedImage = nullptr;
-        return;
-    }
+    tool->sourceImage = picture;
+    tool->warpedImage = warped;
     tool->grid =
         new nInkweave::cARAPGrid(tool->sourceImage, tool->warpedImage, tool->params.squareSize, tool->params.rigidity);
     if (scale != 1.0) {
@@ -417,9 +452,77 @@ void BuildDeformationFromCurrentImage(cDeformationTool* tool, cPaintContext* ctx
     }
     tool->imageAuid = CurrentImageAuid(ctx);
     tool->imageChanged = false;
-    tool->sourceKind = 1;
+    tool->sourceKind = kind;
     ShowDeformationPanel(tool);
+    return true;
 }
+
+} // namespace
+
+void BuildDeformationFromCurrentImage(cDeformationTool* tool, cPaintContext* ctx) {
+    if (ctx->backupImage == nullptr || ctx->currentImage == nullptr) {
+        return;
+    }
+    ReleaseLibraryEntry(tool);
+    BuildDeformationOver(tool, ctx, cRGBABlock::Clone(ctx->backupImage), cRGBABlock::Clone(ctx->currentImage),
+                         kDeformSourceCurrentImage);
+}
+
+bool BuildDeformationFromLibraryEntry(cDeformationTool* tool, cLibraryImageObject* entry, cPaintContext* ctx) {
+    int32_t width = 0, height = 0;
+    if (entry == nullptr || ctx->currentImage == nullptr || entry->GetSize(&width, &height) != 0 || width <= 0 ||
+        height <= 0) {
+        return false;
+    }
+    auto* picture = new (std::nothrow) cRGBABlock(width, height);
+    if (picture == nullptr || entry->GetImage(picture) != 0) {
+        delete picture;
+        return false;
+    }
+    entry->AddRef();
+    ReleaseLibraryEntry(tool);
+    tool->libraryEntry = entry;
+    tool->libraryAuid = entry->GetId();
+    if (!BuildDeformationOver(tool, ctx, picture, cRGBABlock::Clone(ctx->currentImage), kDeformSourceLibrary)) {
+        ReleaseLibraryEntry(tool);
+        return false;
+    }
+    return true;
+}
+
+void RebuildDeformation(cDeformationTool* tool, cPaintContext* ctx) {
+    if (tool->sourceKind == kDeformSourceLibrary) {
+        // A picture gone from the library leaves the current image to bend.
+        const cLibraryImages* library = LibraryOf(ctx);
+        cLibraryImageObject* entry = library != nullptr ? library->FindEntry(tool->libraryAuid) : nullptr;
+        if (entry != nullptr && BuildDeformationFromLibraryEntry(tool, entry, ctx)) {
+            return;
+        }
+    }
+    BuildDeformationFromCurrentImage(tool, ctx);
+}
+
+bool ChooseDeformationSource(cDeformationTool* tool, cPaintContext* ctx, int32_t item) {
+    if (item == kDeformSourceItemCurrentImage) {
+        BuildDeformationFromCurrentImage(tool, ctx);
+        return tool->sourceKind == kDeformSourceCurrentImage;
+    }
+    cLibraryImages* library = item == kDeformSourceItemLibrary ? LibraryOf(ctx) : nullptr;
+    if (library == nullptr || gChooseLibraryImage == nullptr) {
+        return false;
+    }
+    cGUID chosen = tool->libraryAuid;
+    if (!gChooseLibraryImage(library, chosen)) {
+        return false;
+    }
+    return BuildDeformationFromLibraryEntry(tool, library->FindEntry(chosen), ctx);
+}
+
+namespace nDeformationTool {
+void SetLibraryImageChooser(tChooseLibraryImage chooser) {
+    gChooseLibraryImage = chooser;
+}
+} // namespace nDeformationTool
 
 void SetDeformationRigidity(cDeformationTool* tool, double rigidity) {
     tool->params.rigidity = ClampGridRigidity(rigidity);
@@ -430,7 +533,7 @@ void SetDeformationRigidity(cDeformationTool* tool, double rigidity) {
 
 void SetDeformationSquareSize(cDeformationTool* tool, cPaintContext* ctx, int32_t size) {
     tool->params.squareSize = ClampGridSquareSize(size);
-    BuildDeformationFromCurrentImage(tool, ctx);
+    RebuildDeformation(tool, ctx);
 }
 
 cTool* CreateDeformationTool() {
@@ -523,7 +626,9 @@ bool ShownDrawing(const cMultiProject* clip, const cLayer* layer, int32_t frame,
     return true;
 }
 
-void PassFrameRange(const cMultiProject* clip, const cLayer* layer, int32_t* first, int32_t* last) {
+} // namespace
+
+void AutoPaintFrameRange(const cMultiProject* clip, const cLayer* layer, int32_t* first, int32_t* last) {
     *first = layer->mFirstFrame;
     *last = layer->mLastFrame;
     ForEachScribblesSource(clip, layer, [&](const cLayer* source) {
@@ -531,8 +636,6 @@ void PassFrameRange(const cMultiProject* clip, const cLayer* layer, int32_t* fir
         *last = std::max(*last, source->mLastFrame);
     });
 }
-
-} // namespace
 
 bool AutoPaintShowsNewDrawing(const cMultiProject* clip, const cLayer* layer, int32_t frame) {
     bool fresh = false;
@@ -548,7 +651,7 @@ bool AutoPaintShowsNewDrawing(const cMultiProject* clip, const cLayer* layer, in
 
 bool AutoPaintStepForward(cAutoPaintTool* tool, const cMultiProject* clip) {
     int32_t first = 0, last = 0;
-    PassFrameRange(clip, tool->layer, &first, &last);
+    AutoPaintFrameRange(clip, tool->layer, &first, &last);
     tool->currentFrame += 1;
     for (int32_t j = tool->currentFrame; j <= last; ++j) {
         if (AutoPaintShowsNewDrawing(clip, tool->layer, j)) {
@@ -561,7 +664,7 @@ bool AutoPaintStepForward(cAutoPaintTool* tool, const cMultiProject* clip) {
 
 bool AutoPaintStepBackward(cAutoPaintTool* tool, const cMultiProject* clip) {
     int32_t first = 0, last = 0;
-    PassFrameRange(clip, tool->layer, &first, &last);
+    AutoPaintFrameRange(clip, tool->layer, &first, &last);
     tool->currentFrame -= 1;
     for (int32_t b = tool->currentFrame; b >= first; --b) {
         if (AutoPaintShowsNewDrawing(clip, tool->layer, b)) {
@@ -659,6 +762,12 @@ bool AutoPaintNextFrame(cAutoPaintTool* tool, const cMultiProject* clip) {
     if (tool->phase == 1) {
         if (AutoPaintStepForward(tool, clip)) {
             return true;
+        }
+        // The forward walk is over: the layer's last drawing is held to the end of its source layers.
+        int32_t first = 0, last = 0;
+        AutoPaintFrameRange(clip, tool->layer, &first, &last);
+        if (last != tool->layer->mLastFrame) {
+            ExtendPassLayer(tool->layer, kStretchHold, tool->layer->mFirstFrame, last);
         }
         tool->currentFrame = tool->referenceFrame = tool->startFrame;
         tool->phase = 2;

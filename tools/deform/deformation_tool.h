@@ -1,7 +1,7 @@
 #pragma once
-// The as-rigid-as-possible grid tools. The deformation tool (kind 1011) bends the current image through a grid the
-// user drags with the "Deformation" shape, previews the bent picture over the canvas and pastes it into the current
-// image when the shape applies. The texturizer (kind 1012) carries the same grid settings; its registration runs
+// The as-rigid-as-possible grid tools. The deformation tool (kind 1011) bends the current image, or a picture of the
+// document's library, through a grid the user drags with the "Deformation" shape, previews the bent picture over the
+// canvas and pastes it into the current image when the shape applies. The texturizer (kind 1012) carries the same grid settings; its registration runs
 // with the "Registering Parameters" shape. Both keep the grid parameters and the display record of the grid tools and
 // store them in their presets. User-interface thread only, apart from the tool lock their preview holds.
 #include <cstdint>
@@ -13,6 +13,8 @@
 
 class cAIRequester;
 class cLayer;
+class cLibraryImageObject;
+class cLibraryImages;
 class cRGBABlock;
 
 // The grid parameters every grid tool keeps, with their clamps.
@@ -32,12 +34,19 @@ int32_t ClampGridSquareSize(int32_t n);
 double ClampGridRigidity(double r);
 double ClampGridScale(double s);
 
+// What the deformation tool bends: the current image, or a picture of the document's library laid at the top left of
+// the clip and pasted over the current image.
+inline constexpr int32_t kDeformSourceCurrentImage = 1;
+inline constexpr int32_t kDeformSourceLibrary = 2;
+
 struct cDeformationTool : cTool {
     nInkweave::cARAPGrid* grid = nullptr;
     cRGBABlock* warpedImage = nullptr; // the grid's destination, of the clip's size
     cAIRequester* panel = nullptr;
-    int32_t sourceKind = 0; // 1 the current image
-    cRGBABlock* sourceImage = nullptr; // the undeformed picture
+    cLibraryImageObject* libraryEntry = nullptr; // the library picture when it is the source; one reference held
+    cGUID libraryAuid;                           // the last library picture used
+    int32_t sourceKind = 0;                      // kDeformSourceCurrentImage or kDeformSourceLibrary
+    cRGBABlock* sourceImage = nullptr;           // the undeformed picture
     bool imageChanged = false;
     cGUID imageAuid;
     int32_t frame = 0;
@@ -121,6 +130,8 @@ class cMultiProject;
 // StepBackward from current - 1 down to their smallest first frame; each stops on the first frame showing a new
 // drawing (true, the tool's current frame moved there), else false.
 bool AutoPaintShowsNewDrawing(const cMultiProject* clip, const cLayer* layer, int32_t frame);
+// The frames the walk runs over: the smallest first and the largest last frame of the layer and its source layers.
+void AutoPaintFrameRange(const cMultiProject* clip, const cLayer* layer, int32_t* first, int32_t* last);
 bool AutoPaintStepForward(cAutoPaintTool* tool, const cMultiProject* clip);
 bool AutoPaintStepBackward(cAutoPaintTool* tool, const cMultiProject* clip);
 
@@ -128,7 +139,8 @@ bool AutoPaintStepBackward(cAutoPaintTool* tool, const cMultiProject* clip);
 // drawing is the line art of the frame and, the first time, the grid is built over the reference scribbles of the
 // colour; the grid's picture is then the reference frame's line art, drawn through it.
 bool AutoPaintPrepare(cAutoPaintTool* tool);
-// The next frame of the pass: forward, then (phase 2) backward from the start frame. False when the pass has run out.
+// The next frame of the pass: forward, then (phase 2) backward from the start frame; when the forward walk ends, the
+// layer's last drawing is held to the end of its source layers. False when the pass has run out.
 bool AutoPaintNextFrame(cAutoPaintTool* tool, const cMultiProject* clip);
 // A pass over the scribbles layer carrying the colour of the frame: the tool goes on to the first frame to paint.
 // False (the tool at rest) when no frame needs painting.
@@ -238,6 +250,26 @@ void RegisterDeformationTools();
 // The grid rebuilt from the context's current image: the clean copy becomes the picture, the work image the
 // destination, the previous grid's scale kept.
 void BuildDeformationFromCurrentImage(cDeformationTool* tool, cPaintContext* ctx);
+// The grid rebuilt over a picture of the library (false, nothing changed, when the entry has no picture): the tool
+// holds the entry, the picture lies at the top left of the clip-sized warped image, and the paste blends it over the
+// current image.
+bool BuildDeformationFromLibraryEntry(cDeformationTool* tool, cLibraryImageObject* entry, cPaintContext* ctx);
+// The grid rebuilt from the tool's source: the library picture while the document's library still holds it, else the
+// current image.
+void RebuildDeformation(cDeformationTool* tool, cPaintContext* ctx);
+// The source menu's items: the current image (1), or a picture of the document's library chosen in the image source
+// chooser (2). False when nothing was chosen.
+inline constexpr int32_t kDeformSourceItemCurrentImage = 1;
+inline constexpr int32_t kDeformSourceItemLibrary = 2;
+bool ChooseDeformationSource(cDeformationTool* tool, cPaintContext* ctx, int32_t item);
+
+namespace nDeformationTool {
+// The library picture chooser: true with the chosen entry's identifier (given the last one used, zero for none).
+// Installed by the program; until then no picture is chosen.
+using tChooseLibraryImage = bool (*)(cLibraryImages* library, cGUID& id);
+void SetLibraryImageChooser(tChooseLibraryImage chooser);
+} // namespace nDeformationTool
+
 // The user rigidity into the tool and its grid (clamped), and the square size (clamped, grid rebuilt).
 void SetDeformationRigidity(cDeformationTool* tool, double rigidity);
 void SetDeformationSquareSize(cDeformationTool* tool, cPaintContext* ctx, int32_t size);
@@ -272,4 +304,5 @@ inline constexpr int32_t kDeformPanelSeparatorRegistration = 21;
 inline constexpr int32_t kDeformPanelSeparatorScale = 22;
 inline constexpr int32_t kDeformPanelSeparatorButtons = 23;
 inline constexpr int32_t kDeformPanelApply = 24;
+inline constexpr int32_t kDeformPanelSource = 25;
 inline constexpr uint32_t kEventPointerOver = 211;
