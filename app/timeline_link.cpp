@@ -20,6 +20,7 @@
 #include "mainwindow/key_texts.h"
 #include "mainwindow/layer_panel.h"
 #include "mainwindow/layer_stretch_dialog.h"
+#include "mainwindow/shape_entries.h"
 #include "panels/clip_panel.h"
 #include "panels/frame_number_dialog.h"
 #include "panels/color_group_panel.h"
@@ -35,8 +36,13 @@
 #include "timeline/timeline_strip.h"
 #include "timeline/timeline_view_state.h"
 #include "timeline/xsheet_panel.h"
+#include "tools/deform/deformation_tool.h"
+#include "tools/framework/tool_registry.h"
 
 namespace {
+
+// The main panel's entry of the texturizer's registration shape.
+constexpr int32_t kTexToolEntry = 43;
 
 // The timeline's popup menus: colour groups with their swatches, the colour groups window and the action table.
 class cTimelineMenuLinks : public nTimelineMenus::cTimelineMenuHooks {
@@ -47,6 +53,12 @@ public:
     void OpenColorGroupsPanel(cLayerColorGroups& groups) override { ::OpenColorGroupsPanel(groups); }
     void RunAction(const char* name) override { RunActionList(name); }
     cWString GetActionShortcuts(const cWString& action) override { return ::GetActionShortcuts(action); }
+    // The texturizer's registration shape, then its pass on the one drawing.
+    void EditTexture(cLayer* scribbles, int32_t frame, const cGUID& texture) override {
+        (void)scribbles;
+        SelectMainPanelEntry(kTexToolEntry);
+        TexturizeImageAt(AsTexturizerTool(GetToolOfKind(kToolKindTexturizer)), frame, texture);
+    }
 };
 
 cTimelineMenuLinks gMenuLinks;

@@ -16,6 +16,7 @@
 #include "document/xsheet_layer.h"
 #include "foundation/pointer_array.h"
 #include "foundation/process_lock.h"
+#include "foundation/user_data.h"
 #include "foundation/user_interaction.h"
 #include "image/rgba_block.h"
 
@@ -1307,6 +1308,19 @@ void cLayer::SetScribblesTextures(const tScribblesTextureList& textures) {
 
 const tScribblesTextureList* cLayer::GetScribblesTextures() const {
     return mType == kTypeScribbles && mScribbles != nullptr ? &mScribbles->mTextures : nullptr;
+}
+
+cWString TexturizeGridName(const cGUID& texture) {
+    return cWString(u"ScribblesTexturizeGrid_") + texture.ToString();
+}
+
+bool cLayer::HasTexturizeGrid(int32_t frame) const {
+    const tScribblesTextureList* textures = GetScribblesTextures();
+    if (textures == nullptr || textures->empty() || IsOutside(frame)) {
+        return false;
+    }
+    const cPointerArray* list = GetImageUserData(frame);
+    return list != nullptr && UserDataFind(*list, TexturizeGridName(textures->front().mAUID)) != nullptr;
 }
 
 void cLayer::AddScribblesSource(int32_t id) {

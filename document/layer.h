@@ -246,6 +246,9 @@ public:
     const tScribblesColorList* GetScribblesColors() const;
     void SetScribblesTextures(const tScribblesTextureList& textures);
     const tScribblesTextureList* GetScribblesTextures() const;
+    // Whether the drawing at the frame holds the texturizer's grid of the layer's first texture; false without
+    // textures or outside the layer.
+    bool HasTexturizeGrid(int32_t frame) const;
     // Appends the id unless present; removes every occurrence; copies the ids.
     void AddScribblesSource(int32_t id);
     void RemoveScribblesSource(int32_t id);

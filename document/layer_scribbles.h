@@ -35,6 +35,8 @@ struct cScribblesTexture {
     int32_t mLayerId = -1;
 };
 using tScribblesTextureList = std::vector<cScribblesTexture>;
+// The name of a texture's grid record on a drawing: "ScribblesTexturizeGrid_" and the AUID text.
+cWString TexturizeGridName(const cGUID& texture);
 
 // Called after every recomputation of a Scribbles layer's results: a function with the data bound to it.
 struct cScribblesListener {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <new>
 #include <typeinfo>
+#include <vector>
 
 #include "image/box_sampling.h"
 #include "image/compositing.h"
@@ -515,12 +516,83 @@ void cPixelSourceRGBAMipMapBlackman::SampleLine(cRGBAPixel* values, double x0, d
     });
 }
 
+void cPixelSourceRGBAMipMapBlackman::SampleLineFiltered(cRGBAPixel* values, double x0, double y0, double x1, double y1,
+                                                        int32_t count, double dx, double dy) {
+    // Only the kinds whose filtered read is this class's.
+    const std::type_info& kind = typeid(*this);
+    const bool sincLevels =
+        kind == typeid(cPixelSourceRGBAMipMapBlackman) || kind == typeid(cPixelSourceRGBAMipMapBlackmanMirror) ||
+        kind == typeid(cPixelSourceRGBAMipMapBlackmanTile) || kind == typeid(cPixelSourceRGBAMipMapBlackmanTileX) ||
+        kind == typeid(cPixelSourceRGBAMipMapBlackmanTileY);
+    if (!sincLevels || count <= 1) {
+        cPixelSourceRGBA::SampleLineFiltered(values, x0, y0, x1, y1, count, dx, dy);
+        return;
+    }
+    const double inverse = 1.0 / double(count - 1);
+    const double stepx = (x1 - x0) * inverse;
+    const double stepy = (y1 - y0) * inverse;
+    // SampleFiltered's level and width depend on the footprint alone, the same for every position of the line.
+    const double f = std::sqrt(LimitFootprint(dx) * LimitFootprint(dy)) + 1e-10;
+    const int32_t bits = BitLength15(int32_t(f));
+    const bool base = bits == 0 || mWidth <= 0 || mHeight <= 0;
+    const cRGBABlock* level = mImage;
+    double blend = 0.0;
+    if (!base) {
+        const int32_t k = bits - 1;
+        const double b = double(int32_t(1) << k);
+        blend = (f - b) / (double(int32_t(1) << bits) - b);
+        level = GetLevel(k);
+        if (level == nullptr) {
+            std::fill(values, values + count, kClear);
+            return;
+        }
+    }
+    const double width = mWidth;
+    const double height = mHeight;
+    const double levelWidth = level->mWidth;
+    const double levelHeight = level->mHeight;
+    // The level position of a source position, as SampleFiltered takes it.
+    auto onLevel = [&](double p, double size, double levelSize) { return base ? p : (p / size) * levelSize; };
+    double x = x0;
+    double y = y0;
+    if (stepy != 0.0) {
+        ReadSourceSteps(values, x, y, stepx, stepy, count, [&](double px, double py) {
+            return SampleLevelScaled(level, onLevel(px, width, levelWidth), onLevel(py, height, levelHeight), blend);
+        });
+        return;
+    }
+    // Along a row: the positions advanced by addition as SampleFiltered's reads take them, the height the same for all.
+    thread_local std::vector<double> positions;
+    if (positions.size() < size_t(count))
+        positions.resize(size_t(count));
+    for (int32_t i = 0; i < count; ++i) {
+        positions[size_t(i)] = onLevel(x, width, levelWidth);
+        x += stepx;
+    }
+    SampleLevelScaledRow(level, positions.data(), onLevel(y0, height, levelHeight), blend, values, count);
+}
+
+void cPixelSourceRGBAMipMapBlackman::SampleLevelScaledRow(const cRGBABlock* level, const double* xs, double y,
+                                                          double blend, cRGBAPixel* values, int32_t count) {
+    SampleLanczosRow(level, xs, y, blend, values, count);
+}
+
+void cPixelSourceRGBAMipMapBlackmanMirror::SampleLevelScaledRow(const cRGBABlock* level, const double* xs, double y,
+                                                           double blend, cRGBAPixel* values, int32_t count) {
+    SampleLanczosClampRow(level, xs, y, blend, values, count);
+}
+
 void cPixelSourceRGBAMipMapBlackmanMirror::BuildLevel(const cRGBABlock* source, cRGBABlock* level) {
     ResampleIntoMirror(source, level);
 }
 cRGBAPixel cPixelSourceRGBAMipMapBlackmanMirror::SampleLevelScaled(const cRGBABlock* level, double x, double y,
                                                                    double blend) {
     return SampleLanczosClamp(level, x, y, blend);
+}
+
+void cPixelSourceRGBAMipMapBlackmanTile::SampleLevelScaledRow(const cRGBABlock* level, const double* xs, double y,
+                                                           double blend, cRGBAPixel* values, int32_t count) {
+    SampleLanczosTileRow(level, xs, y, blend, values, count);
 }
 
 void cPixelSourceRGBAMipMapBlackmanTile::BuildLevel(const cRGBABlock* source, cRGBABlock* level) {
@@ -531,12 +603,22 @@ cRGBAPixel cPixelSourceRGBAMipMapBlackmanTile::SampleLevelScaled(const cRGBABloc
     return SampleLanczosTile(level, x, y, blend);
 }
 
+void cPixelSourceRGBAMipMapBlackmanTileX::SampleLevelScaledRow(const cRGBABlock* level, const double* xs, double y,
+                                                           double blend, cRGBAPixel* values, int32_t count) {
+    SampleLanczosTileXRow(level, xs, y, blend, values, count);
+}
+
 void cPixelSourceRGBAMipMapBlackmanTileX::BuildLevel(const cRGBABlock* source, cRGBABlock* level) {
     ResampleIntoTileX(source, level);
 }
 cRGBAPixel cPixelSourceRGBAMipMapBlackmanTileX::SampleLevelScaled(const cRGBABlock* level, double x, double y,
                                                                   double blend) {
     return SampleLanczosTileX(level, x, y, blend);
+}
+
+void cPixelSourceRGBAMipMapBlackmanTileY::SampleLevelScaledRow(const cRGBABlock* level, const double* xs, double y,
+                                                           double blend, cRGBAPixel* values, int32_t count) {
+    SampleLanczosTileYRow(level, xs, y, blend, values, count);
 }
 
 void cPixelSourceRGBAMipMapBlackmanTileY::BuildLevel(const cRGBABlock* source, cRGBABlock* level) {

@@ -220,10 +220,17 @@ public:
     cRGBAPixel SampleFiltered(double x, double y, double dx, double dy) override;
     // One SampleFiltered per position, the footprint the step: the level and the kernel's width found once.
     void SampleLine(cRGBAPixel* values, double x0, double y0, double x1, double y1, int32_t count) override;
+    // One SampleFiltered per position with the footprint given: the level and the kernel's width found once, and a
+    // line along a row (no step down) read a row at a time (the same bytes).
+    void SampleLineFiltered(cRGBAPixel* values, double x0, double y0, double x1, double y1, int32_t count, double dx,
+                            double dy) override;
     cRGBAPixel SampleLevel(const cRGBABlock* level, double x, double y) override;
     void BuildLevel(const cRGBABlock* source, cRGBABlock* level) override;
     // One level read with the kernel widened by blend (0 narrowest .. 1 widest).
     virtual cRGBAPixel SampleLevelScaled(const cRGBABlock* level, double x, double y, double blend);
+    // SampleLevelScaled at (xs[i], y) for i = 0 .. count - 1.
+    virtual void SampleLevelScaledRow(const cRGBABlock* level, const double* xs, double y, double blend,
+                                      cRGBAPixel* values, int32_t count);
 };
 
 class cPixelSourceRGBAMipMapBlackmanMirror : public cPixelSourceRGBAMipMapBlackman {
@@ -231,6 +238,8 @@ public:
     explicit cPixelSourceRGBAMipMapBlackmanMirror(const cRGBABlock* image) : cPixelSourceRGBAMipMapBlackman(image) {}
     void BuildLevel(const cRGBABlock* source, cRGBABlock* level) override;
     cRGBAPixel SampleLevelScaled(const cRGBABlock* level, double x, double y, double blend) override;
+    void SampleLevelScaledRow(const cRGBABlock* level, const double* xs, double y, double blend, cRGBAPixel* values,
+                              int32_t count) override;
 };
 
 class cPixelSourceRGBAMipMapBlackmanTile : public cPixelSourceRGBAMipMapBlackman {
@@ -238,6 +247,8 @@ public:
     explicit cPixelSourceRGBAMipMapBlackmanTile(const cRGBABlock* image) : cPixelSourceRGBAMipMapBlackman(image) {}
     void BuildLevel(const cRGBABlock* source, cRGBABlock* level) override;
     cRGBAPixel SampleLevelScaled(const cRGBABlock* level, double x, double y, double blend) override;
+    void SampleLevelScaledRow(const cRGBABlock* level, const double* xs, double y, double blend, cRGBAPixel* values,
+                              int32_t count) override;
 };
 
 class cPixelSourceRGBAMipMapBlackmanTileX : public cPixelSourceRGBAMipMapBlackman {
@@ -245,6 +256,8 @@ public:
     explicit cPixelSourceRGBAMipMapBlackmanTileX(const cRGBABlock* image) : cPixelSourceRGBAMipMapBlackman(image) {}
     void BuildLevel(const cRGBABlock* source, cRGBABlock* level) override;
     cRGBAPixel SampleLevelScaled(const cRGBABlock* level, double x, double y, double blend) override;
+    void SampleLevelScaledRow(const cRGBABlock* level, const double* xs, double y, double blend, cRGBAPixel* values,
+                              int32_t count) override;
 };
 
 class cPixelSourceRGBAMipMapBlackmanTileY : public cPixelSourceRGBAMipMapBlackman {
@@ -252,6 +265,8 @@ public:
     explicit cPixelSourceRGBAMipMapBlackmanTileY(const cRGBABlock* image) : cPixelSourceRGBAMipMapBlackman(image) {}
     void BuildLevel(const cRGBABlock* source, cRGBABlock* level) override;
     cRGBAPixel SampleLevelScaled(const cRGBABlock* level, double x, double y, double blend) override;
+    void SampleLevelScaledRow(const cRGBABlock* level, const double* xs, double y, double blend, cRGBAPixel* values,
+                              int32_t count) override;
 };
 
 // A new source over the image, or null when memory runs out; the caller deletes it. Quality: 0 nearest point,

@@ -482,5 +482,37 @@ TEST(PixelSource, LinesMatchOneFilteredReadPerPosition) {
     });
 }
 
+// A line read with a footprint through the windowed-sinc mip-map sources (every edge rule) gives the bytes of one
+// filtered read per position (positions advanced by addition): lines along a row (read a row at a time) and sloping
+// ones, footprints of level 0, of a deeper level and of a widened kernel, partly inside, wrapped or outside.
+TEST(PixelSource, FilteredLinesMatchOneFilteredReadPerPosition) {
+    struct cLine {
+        double x0, y0, x1, y1;
+        int32_t count;
+        double dx, dy;
+    };
+    const cLine lines[] = {{-6.25, 3.5, 26.75, 3.5, 34, 1.0, 1.0},    {30.0, 9.3, -4.0, 9.3, 18, 1.0, 1.0},
+                           {-3.1, 70.6, 205.7, 70.6, 120, 1.7, 1.7}, {0.5, 16.0, 180.5, 16.0, 46, 4.0, 4.0},
+                           {2.2, 140.5, 60.0, 140.5, 25, 2.5, 0.5},  {-50.0, -9.0, 240.0, -9.0, 40, 1.0, 1.0},
+                           {0.5, 2.0, 22.0, 18.5, 33, 1.0, 1.0},     {10.0, 10.0, 170.0, 90.0, 41, 3.0, 3.0}};
+    for (const auto& image : {RandomImageOf(23, 17, 61), RandomImageOf(190, 140, 62, true)})
+        ForPlainAndVector([&](bool vector) {
+            for (int32_t edge : {0, 1, 2, 3, 4}) {
+                std::unique_ptr<cPixelSourceRGBA> source(CreatePixelSource(image.get(), 2, edge));
+                for (const cLine& l : lines) {
+                    std::vector<cRGBAPixel> values(size_t(l.count));
+                    source->SampleLineFiltered(values.data(), l.x0, l.y0, l.x1, l.y1, l.count, l.dx, l.dy);
+                    const double stepx = (l.x1 - l.x0) * (1.0 / double(l.count - 1));
+                    const double stepy = (l.y1 - l.y0) * (1.0 / double(l.count - 1));
+                    double x = l.x0, y = l.y0;
+                    for (int32_t i = 0; i < l.count; ++i, x += stepx, y += stepy)
+                        ASSERT_EQ(values[size_t(i)], source->SampleFiltered(x, y, l.dx, l.dy))
+                            << "edge " << edge << (vector ? " vector" : " plain") << " from " << l.x0 << ", " << l.y0
+                            << " value " << i;
+                }
+            }
+        });
+}
+
 } // namespace
 } // namespace nImage8

@@ -28,6 +28,19 @@ cRGBAPixel SampleLanczosTileX(const cRGBABlock* image, double x, double y, doubl
 // Wraps in y; columns outside are transparent.
 cRGBAPixel SampleLanczosTileY(const cRGBABlock* image, double x, double y, double blend);
 
+// The reads above at (xs[i], y) for i = 0 .. count - 1 into out, the same bytes: positions on one row share their
+// windows' rows, so each column's sum over those rows is made once for the row instead of once per window.
+void SampleLanczosRow(const cRGBABlock* image, const double* xs, double y, double blend, cRGBAPixel* out,
+                      int32_t count);
+void SampleLanczosClampRow(const cRGBABlock* image, const double* xs, double y, double blend, cRGBAPixel* out,
+                           int32_t count);
+void SampleLanczosTileRow(const cRGBABlock* image, const double* xs, double y, double blend, cRGBAPixel* out,
+                          int32_t count);
+void SampleLanczosTileXRow(const cRGBABlock* image, const double* xs, double y, double blend, cRGBAPixel* out,
+                           int32_t count);
+void SampleLanczosTileYRow(const cRGBABlock* image, const double* xs, double y, double blend, cRGBAPixel* out,
+                           int32_t count);
+
 // Fills the Lanczos weight and half-width tables (done at start; calling it again rebuilds the same values).
 void BuildLanczosTable();
 

@@ -426,6 +426,46 @@ TEST(SincSampling, FourColumnWindowSumsMatchOneColumnSums) {
     }
 }
 
+// A row read gives each position's own read, byte for byte, with either processor path: positions in order and out
+// of order, repeated, stepping by whole and fractional pixels both ways, inside the image, across its edges and wholly
+// outside (taps skipped, repeated or wrapped by the edge rule), on rows inside and outside, for narrow and widened
+// kernels, on opaque and translucent images.
+TEST(SincSampling, RowReadsMatchOneReadPerPosition) {
+    using tRow = void (*)(const cRGBABlock*, const double*, double, double, cRGBAPixel*, int32_t);
+    const tRow rowReads[] = {SampleLanczosRow, SampleLanczosClampRow, SampleLanczosTileRow, SampleLanczosTileXRow,
+                             SampleLanczosTileYRow};
+    static_assert(std::size(rowReads) == std::size(kLanczosKinds));
+    std::mt19937 random(52);
+    std::uniform_real_distribution<double> anywhere(-30.0, 70.0);
+    std::vector<std::vector<double>> lines;
+    for (const double step : {1.0, 0.37, -1.0, 2.75}) {
+        std::vector<double> xs;
+        for (double x = step > 0 ? -12.3 : 51.6; xs.size() < 60; x += step)
+            xs.push_back(x);
+        lines.push_back(xs);
+    }
+    std::vector<double> scattered(80);
+    for (double& x : scattered)
+        x = anywhere(random);
+    scattered[7] = scattered[3];
+    lines.push_back(scattered);
+    for (const auto& image : {RandomImageOf(37, 23, 53, false), RandomImageOf(37, 23, 54, true)})
+        ForPlainAndVector([&](bool vector) {
+            for (size_t k = 0; k < std::size(kLanczosKinds); ++k)
+                for (const double y : {11.4, 0.2, -3.7, 25.0, -40.0, 61.9})
+                    for (const double blend : {0.0, 0.4, 1.0})
+                        for (const auto& xs : lines) {
+                            std::vector<cRGBAPixel> row(xs.size());
+                            rowReads[k](image.get(), xs.data(), y, blend, row.data(), int32_t(xs.size()));
+                            for (size_t i = 0; i < xs.size(); ++i)
+                                ASSERT_EQ(PixelText(row[i]),
+                                          PixelText(kLanczosKinds[k].sample(image.get(), xs[i], y, blend)))
+                                    << kLanczosKinds[k].name << (vector ? " vector" : " plain") << " at " << xs[i]
+                                    << ", " << y << " blend " << blend;
+                        }
+        });
+}
+
 // The twins form the same sums: the vector path rounds where the plain path truncates.
 TEST(SincSampling, VectorTwin) {
     const auto translucent = RandomImageOf(30, 26, 41, false);

@@ -298,7 +298,7 @@ void ApplyTextures() {
         for (size_t i = 0; i < working.size(); ++i) {
             const cWString id = working[i].mAUID.ToString();
             if (working[i].mResetGrid)
-                RemoveImageUserData(layer, frame, cWString(u"ScribblesTexturizeGrid_") + id);
+                RemoveImageUserData(layer, frame, TexturizeGridName(working[i].mAUID));
             RemoveImageUserData(layer, frame, nTD::StartMarkerName(id));
             if (i < starts.size() && frame == starts[i]) {
                 nBase::cUserDataElement* marker = nBase::cUserDataElement::Create(nTD::StartMarkerName(id));

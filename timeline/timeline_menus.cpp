@@ -19,6 +19,7 @@
 #include "document/layer_list.h"
 #include "document/layer_list_commands.h"
 #include "document/layer_properties.h"
+#include "document/layer_scribbles.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "document/selection.h"
@@ -76,6 +77,9 @@ constexpr uint32_t kTextCopySelectedImages = 25118;
 constexpr uint32_t kTextCopyImage = 25120;
 constexpr uint32_t kTextPasteImages = 25122;
 constexpr uint32_t kTextReverseImages = 25134;
+constexpr uint32_t kTextModifyTextures = 11025192;
+constexpr uint32_t kTextModifyTexturesUndo = 11025193;
+constexpr int32_t kItemModifyTextures = 250;
 constexpr uint32_t kTextSplitLayer = 25171;
 constexpr uint32_t kTextLockPosition = 25210;
 constexpr uint32_t kTextMakeAnimation = 25126;
@@ -232,6 +236,35 @@ void AddMarkItems(cAIMenu& menu, const cMultiProject* clip, uint32_t mark) {
     menu.AddItemsWhole(groups);
 }
 
+// The texture rendered into a Sequence layer at a frame: the Scribbles layer of the clip with a texture entry bound to
+// the layer, the start of its drawing shown at the frame, which holds the texturizer's grid, and the texture's AUID.
+struct cTextureAtFrame {
+    cLayer* scribbles = nullptr;
+    int32_t frame = 0;
+    cGUID texture;
+};
+
+cTextureAtFrame FindTextureAt(const cMultiProject* clip, const cLayer* layer, int32_t frame) {
+    cTextureAtFrame found;
+    if (layer->mType != cLayer::kTypeSequence)
+        return found;
+    for (cLayer* each = clip->FirstLayer(); each != nullptr; each = GetNextLayer(clip, each)) {
+        const tScribblesTextureList* textures = each->GetScribblesTextures();
+        if (textures == nullptr || each->IsOutside(frame))
+            continue;
+        for (const cScribblesTexture& texture : *textures) {
+            const int32_t start = each->GetInstanceStart(frame);
+            if (texture.mLayerId == layer->mId && each->HasTexturizeGrid(start)) {
+                found.scribbles = each;
+                found.frame = start;
+                found.texture = texture.mAUID;
+                return found;
+            }
+        }
+    }
+    return found;
+}
+
 void BuildImageMenu(cAIMenu& menu, const cMultiProject* clip, const cLayer* layer, int32_t frame, bool current) {
     if (nTimelineLayerRows::IsLocked(layer)) {
         AddLayerBlock(menu, layer, current);
@@ -295,6 +328,8 @@ void BuildImageMenu(cAIMenu& menu, const cMultiProject* clip, const cLayer* laye
     AddLayerBlock(menu, layer, current);
     menu.AddSeparator();
     Add(menu, kTextReverseImages, 80, Disabled(!(HasEntries(layer) && multi)), "LayerReverseSelection");
+    if (FindTextureAt(clip, layer, frame).scribbles != nullptr)
+        Add(menu, kTextModifyTextures, kItemModifyTextures, 0, "ModifyTextures");
 }
 
 void BuildKeyMenu(cAIMenu& menu, const cLayer* layer) {
@@ -508,6 +543,15 @@ void RunImageItem(cMultiProject* clip, cLayer* layer, int32_t frame, int32_t id)
     case 80:
         ReverseSelectedImages();
         break;
+    case kItemModifyTextures: {
+        const cTextureAtFrame found = FindTextureAt(clip, layer, frame);
+        if (found.scribbles != nullptr) {
+            RunMadeCurrent(clip, found.scribbles, found.frame, kTextModifyTexturesUndo, [&found] {
+                nTimelineMenus::Hooks().EditTexture(found.scribbles, found.frame, found.texture);
+            });
+        }
+        break;
+    }
     case 86:
         SmartRenameInstancesAsk(layer);
         break;

@@ -4,6 +4,7 @@
 #include "foundation/wide_string.h"
 
 class cAIMenu;
+class cGUID;
 class cLayer;
 class cLayerColorGroups;
 class cMultiProject;
@@ -68,6 +69,12 @@ public:
     virtual void RunAction(const char* name) { (void)name; }
     // The names of the keys bound to the action in the key table (empty when none).
     virtual cWString GetActionShortcuts(const cWString& action);
+    // Opens the texturizer on the drawing of the (current) Scribbles layer at the frame for the texture of that AUID.
+    virtual void EditTexture(cLayer* scribbles, int32_t frame, const cGUID& texture) {
+        (void)scribbles;
+        (void)frame;
+        (void)texture;
+    }
 };
 cTimelineMenuHooks& Hooks();
 // Null restores the defaults.

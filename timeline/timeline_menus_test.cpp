@@ -18,6 +18,9 @@
 #include "document/layer.h"
 #include "document/layer_clipboard.h"
 #include "document/layer_list.h"
+#include "foundation/user_data.h"
+#include "document/layer_scribbles.h"
+#include "document/layer_frame_edit.h"
 #include "document/layer_merge.h"
 #include "document/layer_presets.h"
 #include "document/multi_project.h"
@@ -136,8 +139,17 @@ class cRecordingMenuHooks : public nTimelineMenus::cTimelineMenuHooks {
 public:
     void OpenColorGroupsPanel(cLayerColorGroups& groups) override { opened.push_back(&groups); }
     void RunAction(const char* name) override { actions.emplace_back(name); }
+    void EditTexture(cLayer* scribbles, int32_t frame, const cGUID& texture) override {
+        edits.push_back({scribbles, frame, texture});
+    }
+    struct cEdit {
+        cLayer* scribbles;
+        int32_t frame;
+        cGUID texture;
+    };
     std::vector<cLayerColorGroups*> opened;
     std::vector<std::string> actions;
+    std::vector<cEdit> edits;
 };
 
 // A clip whose first layer spans frames 0 to 9, with a Sequence layer "A-B" on frames 3 to 5 below it and an Image
@@ -1204,6 +1216,47 @@ TEST_F(TimelineMenus, FlagMenusActOnTheirGroupsOfLayers) {
     RunLightTableMenuItem(5);
     EXPECT_EQ(mMenuHooks.actions,
               (std::vector<std::string>{"ToggleLayerAttenuation", "LayerHideCurrentGroup", "OpenLTPanel"}));
+}
+
+// A Scribbles layer over frames 3 to 5 (a drawing at 3 held through 4, another at 5) whose texture renders into the
+// Sequence layer: the frames of that layer whose drawing holds the texturizer's grid offer Modify Textures, which
+// makes the Scribbles layer current at the drawing's start and opens the texturizer there for the texture.
+TEST_F(TimelineMenus, ModifyTexturesIsOfferedWhereTheDrawingHoldsAGridAndOpensTheTexturizerThere) {
+    cLayer* scribbles = AddLayer(cLayer::kTypeScribbles, 3, "A-B");
+    tScribblesTextureList textures(1);
+    textures[0].mAUID.Create();
+    textures[0].mLayerId = mSeqId;
+    scribbles->SetScribblesTextures(textures);
+    nBase::cUserDataElement* grid = nBase::cUserDataElement::Create(TexturizeGridName(textures[0].mAUID));
+    SetImageUserData(scribbles, 3, grid);
+    nBase::cRefCountObject::Release(grid);
+    ASSERT_TRUE(scribbles->HasTexturizeGrid(3));
+    ASSERT_EQ(scribbles->GetInstanceStart(4), 3);
+    MakeCurrent(mSeqId, 4);
+    const struct {
+        const char* what;
+        int32_t layer;
+        int32_t frame;
+        bool offered;
+    } cases[] = {{"the drawing with the grid", mSeqId, 3, true},
+                 {"the frame holding it", mSeqId, 4, true},
+                 {"a drawing without a grid", mSeqId, 5, false},
+                 {"a layer the texture does not render into", mBaseId, 4, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const tItems items = LayerMenu(c.layer, kLayerMenuImages, c.frame);
+        EXPECT_EQ(std::find(items.begin(), items.end(), "250") != items.end(), c.offered);
+    }
+
+    RunLayerPopupMenuItem(Seq(), kLayerMenuImages, 4, 250);
+    ASSERT_EQ(mMenuHooks.edits.size(), 1u);
+    EXPECT_EQ(mMenuHooks.edits[0].scribbles, scribbles);
+    EXPECT_EQ(mMenuHooks.edits[0].frame, 3);
+    EXPECT_TRUE(mMenuHooks.edits[0].texture == textures[0].mAUID);
+    EXPECT_EQ(mClip->mCurrentLayer, scribbles);
+    EXPECT_EQ(mClip->mCurrentFrame, 3);
+    RunLayerPopupMenuItem(Seq(), kLayerMenuImages, 5, 250);
+    EXPECT_EQ(mMenuHooks.edits.size(), 1u) << "not offered there, not run";
 }
 
 } // namespace

@@ -219,10 +219,9 @@ __attribute__((target("avx2"))) int32_t ErodeTransparencyAvx2(const cRGBAPixel* 
         const __m256i alphas = _mm256_permutevar8x32_epi32(
             _mm256_packus_epi16(_mm256_packus_epi32(a0, a1), _mm256_packus_epi32(a2, a3)), order);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(t + x), _mm256_xor_si256(alphas, ones));
-        const uint32_t translucent = ~uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(alphas, ones)));
-        const uint64_t four = uint64_t((translucent & 0xFF) != 0) | uint64_t((translucent & 0xFF00) != 0) << 1 |
-                              uint64_t((translucent & 0xFF0000) != 0) << 2 | uint64_t((translucent >> 24) != 0) << 3;
-        groups[x / 512] |= four << ((x / 8) % 64);
+        // A group of eight columns is one 64-bit lane: it holds transparency unless all its alphas are 255.
+        const int32_t opaque = _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(alphas, ones)));
+        groups[x / 512] |= uint64_t(~opaque & 0xF) << ((x / 8) % 64);
     }
     return x;
 }

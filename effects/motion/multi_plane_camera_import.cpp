@@ -80,19 +80,19 @@ int64_t ImportChoiceCallback(cAIRequester* window, uint32_t code, void* data) {
     if (cAIRequester::GetUserData(window) == nullptr)
         return 1;
     char16_t key = 0;
-    if (code == kImportPressed) {
+    // The toolkit tells a click on a choice or a button by its release event.
+    if (code == kImportReleased) {
         const auto* pointer = static_cast<const cAIPointerEvent*>(data);
-        if (pointer != nullptr && (pointer->gadget == kChoiceClips || pointer->gadget == kChoiceLayers)) {
-            gImportChoice = pointer->gadget;
+        const int32_t gadget = pointer != nullptr ? pointer->gadget : 0;
+        if (gadget == kChoiceClips || gadget == kChoiceLayers) {
+            gImportChoice = gadget;
             cAIRequester::SelectGadget(window, kChoiceClips, gImportChoice == kChoiceClips);
             cAIRequester::SelectGadget(window, kChoiceLayers, gImportChoice == kChoiceLayers);
-        }
-    } else if (code == kImportReleased) {
-        const auto* pointer = static_cast<const cAIPointerEvent*>(data);
-        if (pointer != nullptr && pointer->gadget == kImportOk)
+        } else if (gadget == kImportOk) {
             EndImport(window, 1);
-        else if (pointer != nullptr && pointer->gadget == kImportCancel)
+        } else if (gadget == kImportCancel) {
             EndImport(window, -1);
+        }
     } else if (code == kImportTyped && TypedKey(data, key)) {
         if (key == 13)
             EndImport(window, 1);
@@ -102,7 +102,8 @@ int64_t ImportChoiceCallback(cAIRequester* window, uint32_t code, void* data) {
     return 1;
 }
 
-// The row's swatch follows the screen colour under the pointer until a click.
+// The row's swatch follows the screen colour under the pointer until a click: the left button keeps the colour, any
+// other button cancels the pick (the caller puts the previous colour back).
 struct cSwatchPick {
     cAIRequester* window;
     int32_t row;
@@ -111,6 +112,8 @@ struct cSwatchPick {
 
 int32_t FollowSwatch(void* user, uint32_t colour, int32_t state) {
     auto* pick = static_cast<cSwatchPick*>(user);
+    if (state == 2)
+        return 0;
     const uint32_t opaque = colour | 0xFF000000u;
     pick->window->SetGadgetColor(kRowBase + 100 * pick->row + 1, opaque, 0);
     if (state != 0 && gImportRun != nullptr)
@@ -134,13 +137,9 @@ int64_t ImportRowsCallback(cAIRequester* window, uint32_t code, void* data) {
         if (auto* change = static_cast<cStringChangeRecord*>(data); change != nullptr && rowOf(change->gadget, 4) >= 0)
             KeepSignedReal(change->text);
     } else if (code == kImportPressed) {
+        // The swatch is a text, which tells its press (and its release, after the pick): the press starts the pick.
         const auto* pointer = static_cast<const cAIPointerEvent*>(data);
-        if (pointer == nullptr)
-            return 1;
-        if (const int32_t row = rowOf(pointer->gadget, 0); row >= 0) {
-            rows[size_t(row)].ticked = !rows[size_t(row)].ticked;
-            cAIRequester::SelectGadget(window, pointer->gadget, rows[size_t(row)].ticked);
-        } else if (const int32_t swatch = rowOf(pointer->gadget, 1); swatch >= 0) {
+        if (const int32_t swatch = pointer != nullptr ? rowOf(pointer->gadget, 1) : -1; swatch >= 0) {
             const uint32_t before = rows[size_t(swatch)].colour;
             cSwatchPick pick{window, swatch, before};
             if (TrackPointerUntilClick(FollowSwatch, &pick) == 0) {
@@ -148,18 +147,24 @@ int64_t ImportRowsCallback(cAIRequester* window, uint32_t code, void* data) {
                 window->SetGadgetColor(pointer->gadget, before, 0);
             }
         }
-    } else if (code == kImportStep || code == 209) {
+    } else if (code == kImportStep) {
         const auto* pointer = static_cast<const cAIPointerEvent*>(data);
         if (const int32_t row = pointer != nullptr ? rowOf(pointer->gadget, 5) : -1; row >= 0)
             cAIRequester::SetStringGadgetText(window, kRowBase + 100 * row + 4,
                                               cWString::Format(u"%0.0f", depthOf(row) + pointer->value));
     } else if (code == kImportReleased) {
+        // A click on a check box or a button comes as its release.
         const auto* pointer = static_cast<const cAIPointerEvent*>(data);
-        if (pointer != nullptr && pointer->gadget == kImportOk) {
+        if (pointer == nullptr)
+            return 1;
+        if (const int32_t row = rowOf(pointer->gadget, 0); row >= 0) {
+            rows[size_t(row)].ticked = !rows[size_t(row)].ticked;
+            cAIRequester::SelectGadget(window, pointer->gadget, rows[size_t(row)].ticked);
+        } else if (pointer->gadget == kImportOk) {
             for (size_t i = 0; i < rows.size(); ++i)
                 rows[i].depth = depthOf(int32_t(i));
             EndImport(window, 1);
-        } else if (pointer != nullptr && pointer->gadget == kImportCancel) {
+        } else if (pointer->gadget == kImportCancel) {
             EndImport(window, -1);
         }
     } else if (code == kImportTyped && TypedKey(data, key)) {
@@ -265,7 +270,7 @@ void cFSFMultiPlaneCamera::RunImportDialog() {
             list->AddText(id + 2, cIntRect{false, 52, y, 120, 17}, run.rows[size_t(i)].name);
             list->AddText(id + 3, cIntRect{false, 176, y, 20, 17}, cWString(u"Z:"));
             list->AddStringGadget(id + 4, cIntRect{false, 198, y, 60, 17}, cWString::Format(u"%d", -100 * i));
-            list->AddDragButton(id + 5, cIntRect{false, 260, y, 17, 17}, cWString());
+            list->AddGadgetKind14(id + 5, cIntRect{false, 260, y, 17, 17}, cWString());
         }
         AddButtons(list, 4 + kImportLine * (rowLines.Count() + count) + 4, 1005);
         RunImportRequester(list, this);

@@ -6,26 +6,19 @@
 #include <cstdint>
 
 #include "config/localisation.h"
-#include "gui/modal_loop.h"
 #include "gui/requester.h"
 #include "gui/string_gadget.h"
 #include "tools/brushes/internal/panel_rows.h"
 #include "tools/deform/deformation_tool.h"
+#include "tools/deform/grid_panel_rows.h"
 #include "tools/framework/paint_context.h"
-#include "tools/shapes/shape.h"
 
 using namespace nPanelRows;
+using namespace nGridPanelRows;
 
 namespace {
 
 constexpr int32_t kAutoPaintPanelHeight = 242;
-constexpr int32_t kAutoPaintTop = 4;
-// Rows a little closer than the brushes' so that every row fits the panel's height.
-constexpr int32_t kAutoPaintRowStep = 18;
-constexpr int32_t kAutoPaintSeparatorStep = 3;
-constexpr int32_t kAutoPaintFullWidth = kSliderX + kSliderWidth - kLabelX;
-constexpr int32_t kAutoPaintHalfWidth = kAutoPaintFullWidth / 2 - 1;
-
 constexpr uint32_t kTextAutoPaintTitle = 11060100;
 constexpr uint32_t kTextAutoPaintFrame = 11060101;
 constexpr uint32_t kTextAutoPaintRegistration = 11060102;
@@ -49,111 +42,49 @@ void RedrawAutoPaintClip() {
     GetMainPaintContext().RequestRedraw();
 }
 
-void RunCurrentShapeApply() {
-    if (cShape* shape = GetCurrentShape(); shape != nullptr && shape->Apply != nullptr) {
-        shape->Apply(shape);
-    }
-}
-
-class cAutoPaintLayout {
-public:
-    explicit cAutoPaintLayout(cAIRequester* panel) : mPanel(panel) {}
-
-    cIntRect At(int32_t x, int32_t width) const { return cIntRect{false, x, mY, width, kRowHeight}; }
-    void Help(int32_t id) { mPanel->SetGadgetHelp(id, cWString(u"@HELP"), cWString()); }
-    void Label(int32_t id, uint32_t text) {
-        mPanel->AddTextAligned(id, At(kLabelX, kLabelWidth), Text(text), 0);
-        Help(id);
-    }
-    // Label, field (with the percent suffix) and drag gadget.
-    void ValueRow(int32_t label, uint32_t text, int32_t field, int32_t drag, bool percent) {
-        Label(label, text);
-        mPanel->AddStringGadget(field, At(kFieldX, kFieldWidth), cWString());
-        if (percent) {
-            mPanel->SetStringGadgetSuffix(field, Text(kTextPercent));
-        }
-        Help(field);
-        mPanel->AddGadgetKind14(drag, At(kSliderX, kSliderWidth), cWString());
-        Help(drag);
-    }
-    void Toggle(int32_t id, int32_t x, bool on) {
-        mPanel->AddToggleGadget(id, At(x, kButtonWidth), cWString(), on);
-        Help(id);
-    }
-    void Swatch(int32_t id, int32_t x, int32_t width, uint32_t colour) {
-        mPanel->AddButton(id, At(x, width), cWString(), 0);
-        mPanel->SetGadgetColor(id, colour, 0);
-        Help(id);
-    }
-    void Button(int32_t id, int32_t x, int32_t width, uint32_t text) {
-        mPanel->AddButton(id, At(x, width), Text(text), 0);
-        Help(id);
-    }
-    void Separator(int32_t id) {
-        mY += kAutoPaintSeparatorStep;
-        mPanel->AddSeparator(id, 0, cIntRect{false, kLabelX, mY, kAutoPaintFullWidth, 2}, cWString());
-        mY += kAutoPaintSeparatorStep;
-    }
-    void Next() { mY += kAutoPaintRowStep; }
-
-private:
-    cAIRequester* mPanel;
-    int32_t mY = kAutoPaintTop;
-};
-
 void LayOutAutoPaintPanel(cAIRequester* panel, const cAutoPaintTool* tool) {
     const cGridDisplay& d = tool->params.display;
-    cAutoPaintLayout row(panel);
-    row.Label(kAutoPaintFrameLabel, kTextAutoPaintFrame);
-    panel->AddStringGadget(kAutoPaintFrame, row.At(kFieldX, kFieldWidth), cWString());
-    panel->EnableGadget(kAutoPaintFrame, 0);
-    row.Help(kAutoPaintFrame);
+    const cWString help(u"@HELP");
+    const int32_t full = cGridPanelLayout::FullWidth(), half = cGridPanelLayout::HalfWidth();
+    cGridPanelLayout row(panel);
+    row.Label(kAutoPaintFrameLabel, kTextAutoPaintFrame, help);
+    row.ShownField(kAutoPaintFrame, kFieldX, kFieldWidth, help);
     row.Next();
     row.Separator(kAutoPaintSeparatorFrame);
-    row.Label(kAutoPaintRegistrationLabel, kTextAutoPaintRegistration);
-    row.Toggle(kAutoPaintRegistration, kButtonX, d.locked == 0);
+    row.Label(kAutoPaintRegistrationLabel, kTextAutoPaintRegistration, help);
+    row.Toggle(kAutoPaintRegistration, kButtonX, d.locked == 0, help);
     row.Next();
     row.Separator(kAutoPaintSeparatorRegistration);
-    row.ValueRow(kAutoPaintSquareSizeLabel, kTextAutoPaintSquareSize, kAutoPaintSquareSize, kAutoPaintSquareSizeDrag, false);
+    row.ValueRow(kAutoPaintSquareSizeLabel, kTextAutoPaintSquareSize, kAutoPaintSquareSize, kAutoPaintSquareSizeDrag,
+                 false, help);
     row.Next();
-    row.ValueRow(kAutoPaintRigidityLabel, kTextAutoPaintRigidity, kAutoPaintRigidity, kAutoPaintRigidityDrag, true);
+    row.ValueRow(kAutoPaintRigidityLabel, kTextAutoPaintRigidity, kAutoPaintRigidity, kAutoPaintRigidityDrag, true,
+                 help);
     row.Next();
-    row.ValueRow(kAutoPaintScaleLabel, kTextAutoPaintScale, kAutoPaintScale, kAutoPaintScaleDrag, true);
+    row.ValueRow(kAutoPaintScaleLabel, kTextAutoPaintScale, kAutoPaintScale, kAutoPaintScaleDrag, true, help);
     row.Next();
-    row.Label(kAutoPaintAutoScaleLabel, kTextAutoPaintAutoScale);
-    row.Toggle(kAutoPaintAutoScale, kButtonX, d.solveOption != 0);
+    row.Label(kAutoPaintAutoScaleLabel, kTextAutoPaintAutoScale, help);
+    row.Toggle(kAutoPaintAutoScale, kButtonX, d.solveOption != 0, help);
     row.Next();
     row.Separator(kAutoPaintSeparatorGrid);
-    row.ValueRow(kAutoPaintContentOpacityLabel, kTextAutoPaintContent, kAutoPaintContentOpacity, kAutoPaintContentOpacityDrag,
-                 true);
+    row.ValueRow(kAutoPaintContentOpacityLabel, kTextAutoPaintContent, kAutoPaintContentOpacity,
+                 kAutoPaintContentOpacityDrag, true, help);
     row.Next();
     row.ValueRow(kAutoPaintScribblesOpacityLabel, kTextAutoPaintScribbles, kAutoPaintScribblesOpacity,
-                 kAutoPaintScribblesOpacityDrag, true);
+                 kAutoPaintScribblesOpacityDrag, true, help);
     row.Next();
-    row.ValueRow(kAutoPaintGridLabel, kTextAutoPaintGrid, kAutoPaintGridOpacity, kAutoPaintGridOpacityDrag, true);
-    row.Swatch(kAutoPaintGridColour, kButtonX, kButtonWidth, d.outlineColour);
+    row.ValueRow(kAutoPaintGridLabel, kTextAutoPaintGrid, kAutoPaintGridOpacity, kAutoPaintGridOpacityDrag, true, help);
+    row.Swatch(kAutoPaintGridColour, kButtonX, kButtonWidth, d.outlineColour, help);
     row.Next();
-    row.Label(kAutoPaintOutlinesLabel, kTextAutoPaintOutlines);
-    row.Toggle(kAutoPaintOutlines, kButtonX, d.showGrid != 0);
-    row.Swatch(kAutoPaintOutlinesColour, kFieldX, kFieldWidth, d.gridColour);
+    row.Label(kAutoPaintOutlinesLabel, kTextAutoPaintOutlines, help);
+    row.Toggle(kAutoPaintOutlines, kButtonX, d.showGrid != 0, help);
+    row.Swatch(kAutoPaintOutlinesColour, kFieldX, kFieldWidth, d.gridColour, help);
     row.Next();
     row.Separator(kAutoPaintSeparatorButtons);
-    row.Button(kAutoPaintSkip, kLabelX, kAutoPaintHalfWidth, kTextAutoPaintSkip);
-    row.Button(kAutoPaintReset, kLabelX + kAutoPaintHalfWidth + 2, kAutoPaintHalfWidth, kTextAutoPaintReset);
+    row.Button(kAutoPaintSkip, kLabelX, half, Text(kTextAutoPaintSkip), help);
+    row.Button(kAutoPaintReset, kLabelX + half + 2, half, Text(kTextAutoPaintReset), help);
     row.Next();
-    row.Button(kAutoPaintApply, kLabelX, kAutoPaintFullWidth, kTextAutoPaintApply);
-}
-
-void ShowPercent(cAIRequester* panel, int32_t id, double value) {
-    cAIRequester::SetStringGadgetText(panel, id, cWString::Format(u"%.0lf", value * 100.0));
-}
-
-double EnteredOpacity(cAIRequester* panel, int32_t id) {
-    return std::clamp(FieldReal(panel, id), 0.0, 100.0) * 0.01;
-}
-
-double SteppedOpacity(double value, double steps) {
-    return std::clamp(value + steps * 0.01, 0.0, 1.0);
+    row.Button(kAutoPaintApply, kLabelX, full, Text(kTextAutoPaintApply), help);
 }
 
 void SetAutoPaintRigidity(cAutoPaintTool* tool, double r) {
@@ -168,29 +99,6 @@ void SetAutoPaintScale(cAutoPaintTool* tool, double s) {
         tool->grid->SetScaleFactor(ClampGridScale(s));
     }
     RedrawAutoPaintClip();
-}
-
-// The screen colour pick of a swatch: the swatch follows the colour under the pointer; a click keeps it.
-struct cAutoPaintPick {
-    cAIRequester* panel = nullptr;
-    int32_t gadget = 0;
-    uint32_t colour = 0;
-};
-
-int32_t FollowAutoPaintPick(void* data, uint32_t colour, int32_t state) {
-    (void)state;
-    auto* pick = static_cast<cAutoPaintPick*>(data);
-    pick->colour = colour | 0xFF000000u;
-    pick->panel->SetGadgetColor(pick->gadget, pick->colour, 0);
-    return 1;
-}
-
-void PickAutoPaintColour(cAIRequester* panel, int32_t gadget, uint32_t& colour) {
-    cAutoPaintPick pick{panel, gadget, colour};
-    if (TrackPointerUntilClick(FollowAutoPaintPick, &pick) == 1) {
-        colour = pick.colour;
-    }
-    panel->SetGadgetColor(gadget, colour, 0);
 }
 
 // A release on the panel's gadgets; false for a gadget that is not the panel's.
@@ -233,11 +141,11 @@ bool ReleaseAutoPaintGadget(cAIRequester* panel, cAutoPaintTool* tool, int32_t g
         SetGridEditDisplay(d);
         break;
     case kAutoPaintGridColour:
-        PickAutoPaintColour(panel, gadget, d.outlineColour);
+        PickSwatchColour(panel, gadget, d.outlineColour);
         SetGridEditDisplay(d);
         break;
     case kAutoPaintOutlinesColour:
-        PickAutoPaintColour(panel, gadget, d.gridColour);
+        PickSwatchColour(panel, gadget, d.gridColour);
         SetGridEditDisplay(d);
         break;
     case kAutoPaintReset:
@@ -288,6 +196,31 @@ bool StepAutoPaintGadget(cAIRequester* panel, cAutoPaintTool* tool, int32_t gadg
     return true;
 }
 
+void ShowAutoPaintOf(cTool* tool) {
+    ShowAutoPaintPanel(AsAutoPaintTool(tool));
+}
+
+void LayOutAutoPaintOf(cAIRequester* panel, cTool* tool) {
+    LayOutAutoPaintPanel(panel, AsAutoPaintTool(tool));
+}
+
+bool ReleaseAutoPaintOf(cAIRequester* panel, cTool* tool, int32_t gadget) {
+    return ReleaseAutoPaintGadget(panel, AsAutoPaintTool(tool), gadget);
+}
+
+bool StepAutoPaintOf(cAIRequester* panel, cTool* tool, int32_t gadget, double steps) {
+    return StepAutoPaintGadget(panel, AsAutoPaintTool(tool), gadget, steps);
+}
+
+void FilterAutoPaintFields(void* data) {
+    FilterField(data, {kAutoPaintSquareSize, kAutoPaintRigidity},
+                {kAutoPaintScale, kAutoPaintContentOpacity, kAutoPaintGridOpacity, kAutoPaintScribblesOpacity});
+}
+
+const cGridPanelKind kAutoPaintPanelKind{kAutoPaintPanelHeight, kTextAutoPaintTitle,  AutoPaintPanelEvent,
+                                         LayOutAutoPaintOf,     ShowAutoPaintOf,      ReleaseAutoPaintOf,
+                                         StepAutoPaintOf,       FilterAutoPaintFields};
+
 } // namespace
 
 void ShowAutoPaintPanel(cAutoPaintTool* tool) {
@@ -311,56 +244,12 @@ void ShowAutoPaintPanel(cAutoPaintTool* tool) {
 }
 
 void BuildAutoPaintPanel(cAutoPaintTool* tool, bool force) {
-    if (tool == nullptr || tool->grid == nullptr) {
-        return;
+    if (tool != nullptr) {
+        BuildGridPanel(kAutoPaintPanelKind, tool, tool->panel, tool->grid, tool->params, force);
     }
-    // The fields show what the grid holds.
-    tool->params.squareSize = tool->grid->mEdgeLength;
-    tool->params.rigidity = std::round(tool->grid->GetRigidity());
-    if (PanelOpen(tool->panel)) {
-        if (!force) {
-            RaiseOpenPanel(tool->panel);
-        }
-        ShowAutoPaintPanel(tool);
-        return;
-    }
-    cAIRequester* panel = OpenToolPanel(tool, kAutoPaintPanelHeight, AutoPaintPanelEvent);
-    if (panel == nullptr) {
-        return;
-    }
-    tool->panel = panel;
-    cAIRequester::SetTitle(panel, Text(kTextAutoPaintTitle));
-    cAIRequester::BeginUpdate(panel);
-    LayOutAutoPaintPanel(panel, tool);
-    cAIRequester::EndUpdate(panel);
-    ShowAutoPaintPanel(tool);
 }
 
 int64_t AutoPaintPanelEvent(cAIRequester* panel, uint32_t code, void* data) {
     cAutoPaintTool* tool = PanelAutoPaintTool(panel);
-    if (tool == nullptr) {
-        return 1;
-    }
-    const auto* pointer = static_cast<const cAIPointerEvent*>(data);
-    switch (code) {
-    case kEventDeleted:
-        ForgetPanel(panel, tool->panel);
-        return 1;
-    case kEventFieldEdited:
-        FilterField(data, {kAutoPaintSquareSize, kAutoPaintRigidity},
-                    {kAutoPaintScale, kAutoPaintContentOpacity, kAutoPaintGridOpacity, kAutoPaintScribblesOpacity});
-        return 1;
-    case kEventReleased:
-        if (pointer != nullptr && ReleaseAutoPaintGadget(panel, tool, pointer->gadget)) {
-            ShowAutoPaintPanel(tool);
-        }
-        return 1;
-    case kEventValueStep:
-        if (pointer != nullptr && StepAutoPaintGadget(panel, tool, pointer->gadget, double(pointer->value))) {
-            ShowAutoPaintPanel(tool);
-        }
-        return 1;
-    default:
-        return 1;
-    }
+    return tool != nullptr ? GridPanelEvent(kAutoPaintPanelKind, tool, tool->panel, panel, code, data) : 1;
 }

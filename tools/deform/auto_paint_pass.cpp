@@ -17,6 +17,7 @@
 #include "image/rgba_block.h"
 #include "tools/deform/deformation_tool.h"
 #include "tools/deform/pass_layer_range.h"
+#include "tools/deform/pass_steps.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool_registry.h"
 
@@ -70,8 +71,12 @@ void ShowAutoPaintFrame(cAutoPaintTool* tool) {
     }
 }
 
-// The main panel's auto-paint entry, which makes the registration shape and the tool current.
-cAutoPaintTool* SelectAutoPaintEntry() {
+// The main panel's auto-paint entry, which makes the registration shape and the tool current. The pass's layer is made
+// current first: a change of the layer's type afterwards would bring back the tool last used on that type.
+cAutoPaintTool* SelectAutoPaintEntry(cLayer* layer, int32_t frame) {
+    if (layer != nullptr && layer->mClip == GetCurrentProject() && layer->IsInClip()) {
+        SetCurrentLayerAndFrame(layer, frame);
+    }
     gAutoPaintRestoring = true;
     nToolKindHooks::Hooks().SelectMainPanelEntry(kAutoPaintEntry);
     gAutoPaintRestoring = false;
@@ -160,8 +165,21 @@ bool RunAutoPaintStep(cAutoPaintTool* tool, bool paint) {
     return true;
 }
 
-// The piece of the image inside the box of its non-zero pixels, drawn over the canvas where it lies.
-void DrawOpaquePart(cHudContext* overlay, const cRGBABlock& image, double opacity) {
+bool SameDrawingShown(const cAutoPaintTool* tool, int32_t frame) {
+    const cMultiProject* clip = tool->layer->mClip;
+    int32_t a = 0, b = 0;
+    bool reversed = false;
+    if (!cLayer::ResolveFrame(clip, tool->layer, frame, &a, &reversed) ||
+        !cLayer::ResolveFrame(clip, tool->layer, tool->currentFrame, &b, &reversed)) {
+        return false;
+    }
+    return tool->layer->GetSourceFrame(a) == tool->layer->GetSourceFrame(b);
+}
+
+} // namespace
+
+// The image cut to the box of its non-zero pixels, drawn over the canvas where it lies.
+void DrawOpaqueOverCanvas(cHudContext* overlay, const cRGBABlock& image, double opacity) {
     int32_t left = image.Width(), top = image.Height(), right = -1, bottom = -1;
     for (int32_t y = 0; y < image.Height(); ++y) {
         const cRGBAPixel* row = image.Row(y);
@@ -178,64 +196,21 @@ void DrawOpaquePart(cHudContext* overlay, const cRGBABlock& image, double opacit
         return;
     }
     const int32_t pw = right - left + 1, ph = bottom - top + 1;
-    cRGBABlock piece(pw, ph);
-    image.CopyRectTo(left, top, &piece, 0, 0, pw, ph);
+    cRGBABlock cut(pw, ph);
+    image.CopyRectTo(left, top, &cut, 0, 0, pw, ph);
     const double x0 = left, y0 = top, x1 = right + 1, y1 = bottom + 1;
-    overlay->DrawWarpedImage(piece, {x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, opacity);
+    overlay->DrawWarpedImage(cut, {x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, opacity);
 }
-
-bool SameDrawingShown(const cAutoPaintTool* tool, int32_t frame) {
-    const cMultiProject* clip = tool->layer->mClip;
-    int32_t a = 0, b = 0;
-    bool reversed = false;
-    if (!cLayer::ResolveFrame(clip, tool->layer, frame, &a, &reversed) ||
-        !cLayer::ResolveFrame(clip, tool->layer, tool->currentFrame, &b, &reversed)) {
-        return false;
-    }
-    return tool->layer->GetSourceFrame(a) == tool->layer->GetSourceFrame(b);
-}
-
-} // namespace
 
 cAutoPaintUndo::cAutoPaintUndo(const cAutoPaintTool* tool, const cPassState& stateBefore,
                                nInkweave::cARAPData2* grid, bool opensPass)
     : cUndoInterface(GetLocalizedText(kTextAutoPaintStep)), layer(tool->layer), colour(tool->colour),
       gridBefore(grid), before(stateBefore), after(PassStateOf(tool)), firstStep(opensPass) {
-    if (gridBefore != nullptr) {
-        gridBefore->AddRef();
-    }
-    if (!WasPushed()) {
-        return;
-    }
-    if (opensPass) {
-        // The record that opens a pass stands alone: the steps that follow begin a new chain.
-        gAutoPaintLast = nullptr;
-        return;
-    }
-    previous = gAutoPaintLast;
-    gAutoPaintLast = this;
-    if (previous != nullptr) {
-        previous->next = this;
-        if (gridBefore != nullptr) {
-            gridBefore->AddRef();
-        }
-        nBase::cRefCountObject::Release(previous->gridAfter);
-        previous->gridAfter = gridBefore;
-    }
+    nPassSteps::Chain(this, gAutoPaintLast, WasPushed());
 }
 
 cAutoPaintUndo::~cAutoPaintUndo() {
-    if (previous != nullptr) {
-        previous->next = next;
-    }
-    if (next != nullptr) {
-        next->previous = previous;
-    }
-    if (gAutoPaintLast == this) {
-        gAutoPaintLast = nullptr;
-    }
-    nBase::cRefCountObject::Release(gridBefore);
-    nBase::cRefCountObject::Release(gridAfter);
+    nPassSteps::Unchain(this, gAutoPaintLast);
 }
 
 int64_t cAutoPaintUndo::MemorySize() {
@@ -243,16 +218,16 @@ int64_t cAutoPaintUndo::MemorySize() {
 }
 
 int32_t cAutoPaintUndo::Undo() {
+    cAutoPaintTool* tool = SelectAutoPaintEntry(layer, before.currentFrame);
     if (firstStep) {
         gAutoPaintLast = nullptr;
-        if (cAutoPaintTool* tool = SelectAutoPaintEntry()) {
+        if (tool != nullptr) {
             TakePassState(tool, layer, colour, before);
             CloseAutoPaintPass(tool);
         }
         return 1;
     }
     gAutoPaintLast = previous;
-    cAutoPaintTool* tool = SelectAutoPaintEntry();
     if (tool == nullptr) {
         return 1;
     }
@@ -266,16 +241,17 @@ int32_t cAutoPaintUndo::Undo() {
 }
 
 int32_t cAutoPaintUndo::Redo() {
+    cAutoPaintTool* tool =
+        SelectAutoPaintEntry(layer, lastStep || firstStep ? before.currentFrame : after.currentFrame);
     if (lastStep) {
         gAutoPaintLast = nullptr;
-        if (cAutoPaintTool* tool = SelectAutoPaintEntry()) {
+        if (tool != nullptr) {
             TakePassState(tool, layer, colour, before);
             CloseAutoPaintPass(tool);
         }
         return 1;
     }
     gAutoPaintLast = firstStep ? nullptr : this;
-    cAutoPaintTool* tool = SelectAutoPaintEntry();
     if (tool == nullptr) {
         return 1;
     }
@@ -384,9 +360,9 @@ void AutoPaintPreview(cPaintContext* ctx, const cPenEvent&, int32_t flags) {
         Mask8FillCallback(&whole, 255);
         tool->preview->Clear();
         tool->grid->WarpImage(tool->referenceScribbles, &whole, tool->preview, kAutoPaintNearest);
-        DrawOpaquePart(ctx->clipAlias, *tool->preview, tool->scribblesOpacity);
+        DrawOpaqueOverCanvas(ctx->clipAlias, *tool->preview, tool->scribblesOpacity);
     }
     if (tool->contentOpacity != 0 && tool->deformedDrawing != nullptr) {
-        DrawOpaquePart(ctx->clipAlias, *tool->deformedDrawing, tool->contentOpacity);
+        DrawOpaqueOverCanvas(ctx->clipAlias, *tool->deformedDrawing, tool->contentOpacity);
     }
 }

@@ -331,7 +331,7 @@ void TexturizerContextChanged(cPaintContext* ctx, uint32_t reason) {
     if (tool == nullptr || (reason & ~kContextBefore) != kContextToolReplaced2) {
         return;
     }
-    EndTexturizerPass(tool);
+    EndTexturizerUse(tool);
 }
 
 // The apply step of the pass, from the shape's apply.
@@ -341,7 +341,9 @@ void TexturizerBeginStroke(cPaintContext* ctx, const cPenEvent&, int32_t) {
     }
 }
 
-void TexturizerNoPanel(cPaintContext*) {}
+void TexturizerBuildPanel(cPaintContext* ctx) {
+    BuildTexturizerPanel(ctx != nullptr ? AsTexturizerTool(ctx->tool) : nullptr, false);
+}
 
 // --- the auto-paint tool ---
 
@@ -566,13 +568,14 @@ cTool* CreateTexturizerTool() {
     }
     InitToolBase(tool);
     tool->Free = TexturizerFree;
-    tool->BuildPanel = TexturizerNoPanel;
+    tool->BuildPanel = TexturizerBuildPanel;
     tool->SavePreset = TexturizerSavePreset;
     tool->LoadPreset = TexturizerLoadPreset;
     tool->ResetDefaults = GridToolResetDefaults;
     tool->ParseScriptArgs = GridToolParseScriptArgs;
     tool->Clone = GridToolClone;
     tool->ContextChanged = TexturizerContextChanged;
+    tool->Hover = TexturizerPreview;
     tool->BeginStroke = TexturizerBeginStroke;
     tool->params = cGridToolParams{};
     SetToolDisplayName(tool, GetLocalizedText(kTextTexturizerTool));

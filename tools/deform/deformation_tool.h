@@ -81,17 +81,106 @@ struct cTexturizerTool : cTool {
 
 // The texturizer's pass. StartTexturizer starts it on the current layer's first texture (the textures dialog): the
 // drawings that hold a grid of the texture are rendered from it at once, and the pass waits on the first drawing
-// without one. The apply step stores the fitted grid on the drawing, renders the texture through it into the
-// texture's layer and goes on; Skip goes on without either. Each is one undo step. False when nothing is under way.
+// without one. TexturizeImageAt opens a pass on one drawing of the current layer for the texture of that AUID: its
+// stored grid comes back and the texture's layer is cleared there until the user applies. The apply step stores the
+// fitted grid on the drawing, renders the texture through it into the texture's layer and goes on; Skip goes on
+// without either. Each is one undo step. False when nothing is under way (or, for the starts, nothing waits).
 bool StartTexturizer(cTexturizerTool* tool);
+bool TexturizeImageAt(cTexturizerTool* tool, int32_t frame, const cGUID& texture);
 bool TexturizerApplyStep(cTexturizerTool* tool);
 bool TexturizerSkipStep(cTexturizerTool* tool);
 // The drawing at the current frame prepared: false when it cannot be worked on.
 bool TexturizerPrepare(cTexturizerTool* tool);
 // The grid, images and pass state freed; the shape stops drawing.
 void EndTexturizerPass(cTexturizerTool* tool);
-// The name of a texture's grid record on a drawing: "ScribblesTexturizeGrid_" and the AUID text.
-cWString TexturizeGridName(const cGUID& texture);
+// The end of the tool's use: the pass is cut (later steps do not link to it) and freed.
+void EndTexturizerUse(cTexturizerTool* tool);
+// The reset button: the grid undeformed and without pins, centred on the current drawing's shape.
+void ResetTexturizerGrid(cTexturizerTool* tool);
+// A new grid with the tool's square size and rigidity, keeping the old grid's scale.
+void RebuildTexturizerGrid(cTexturizerTool* tool);
+// The tool's preview, called by the registration shape: the texture through the grid over the canvas at the content
+// opacity while the canvas shows the pass's drawing.
+void TexturizerPreview(cPaintContext* ctx, const cPenEvent& sample, int32_t flags);
+
+// One step of a texturizer pass, in the undo group of the step beside the records of the images and grid it changed:
+// undo puts the pass back at the step's drawing with the grid as it was fitted, redo moves it on. The records of one
+// pass are chained; the newest is the pass's last record.
+class cTexturizerUndo : public cUndoInterface {
+public:
+    struct cPassState {
+        cLayer* textureLayer = nullptr;
+        int32_t startFrame = 0;
+        int32_t currentFrame = 0;
+        int32_t textureIndex = 0;
+        bool singleImage = false;
+        int32_t direction = 1;
+    };
+    // Pushed on the current history (WasPushed says whether it was) and linked after the last record.
+    cTexturizerUndo(const cTexturizerTool* tool, const cPassState& before, nInkweave::cARAPData2* gridBefore,
+                    bool firstStep);
+    ~cTexturizerUndo() override;
+    int64_t MemorySize() override;
+    int32_t Undo() override;
+    int32_t Redo() override;
+
+    cTexturizerUndo* previous = nullptr;
+    cTexturizerUndo* next = nullptr;
+    cLayer* layer = nullptr;
+    nInkweave::cARAPData2* gridBefore = nullptr; // one reference held
+    cPassState before;
+    nInkweave::cARAPData2* gridAfter = nullptr; // the next step's grid before; one reference held
+    cPassState after;
+    bool lastStep = false;
+    bool firstStep = false;
+};
+// The newest record of the pass under way; null when none.
+cTexturizerUndo* GetTexturizerLastRecord();
+
+// The texturizer's panel in the tools panel; nothing while the tool has no grid. An open panel is raised (with force
+// it is only filled again).
+void BuildTexturizerPanel(cTexturizerTool* tool, bool force);
+void ShowTexturizerPanel(cTexturizerTool* tool);
+int64_t TexturizerPanelEvent(cAIRequester* panel, uint32_t code, void* data);
+
+// Gadget ids of the texturizer's panel.
+inline constexpr int32_t kTexPanelRegistration = 1;
+inline constexpr int32_t kTexPanelRegistrationLabel = 2;
+inline constexpr int32_t kTexPanelSquareSize = 3;
+inline constexpr int32_t kTexPanelSquareSizeLabel = 4;
+inline constexpr int32_t kTexPanelSquareSizeDrag = 5;
+inline constexpr int32_t kTexPanelRigidity = 6;
+inline constexpr int32_t kTexPanelRigidityLabel = 7;
+inline constexpr int32_t kTexPanelRigidityDrag = 8;
+inline constexpr int32_t kTexPanelScale = 9;
+inline constexpr int32_t kTexPanelScaleLabel = 10;
+inline constexpr int32_t kTexPanelScaleDrag = 11;
+inline constexpr int32_t kTexPanelAutoScale = 12;
+inline constexpr int32_t kTexPanelAutoScaleLabel = 13;
+inline constexpr int32_t kTexPanelPinCount = 14;
+inline constexpr int32_t kTexPanelClearPins = 15;
+inline constexpr int32_t kTexPanelPinsLabel = 16;
+inline constexpr int32_t kTexPanelContentOpacity = 17;
+inline constexpr int32_t kTexPanelContentOpacityLabel = 18;
+inline constexpr int32_t kTexPanelContentOpacityDrag = 19;
+inline constexpr int32_t kTexPanelGridColour = 20;
+inline constexpr int32_t kTexPanelGridLabel = 21;
+inline constexpr int32_t kTexPanelGridOpacity = 22;
+inline constexpr int32_t kTexPanelGridOpacityDrag = 23;
+inline constexpr int32_t kTexPanelOutlines = 24;
+inline constexpr int32_t kTexPanelOutlinesLabel = 25;
+inline constexpr int32_t kTexPanelOutlinesColour = 26;
+inline constexpr int32_t kTexPanelReset = 27;
+inline constexpr int32_t kTexPanelSeparatorFrame = 28;
+inline constexpr int32_t kTexPanelSeparatorRegistration = 29;
+inline constexpr int32_t kTexPanelSeparatorGrid = 30;
+inline constexpr int32_t kTexPanelSeparatorButtons = 31;
+inline constexpr int32_t kTexPanelApply = 32;
+inline constexpr int32_t kTexPanelSkip = 33;
+inline constexpr int32_t kTexPanelFrame = 34;
+inline constexpr int32_t kTexPanelFrameLabel = 35;
+inline constexpr int32_t kTexPanelTexture = 36;
+inline constexpr int32_t kTexPanelTextureLabel = 37;
 
 // The auto-paint tool (kind 1010): carries the scribbles of one colour from a reference drawing of a scribbles layer
 // onto its other drawings through a grid fitted with the "Registering Parameters" shape.
@@ -115,6 +204,9 @@ struct cAutoPaintTool : cTool {
 };
 
 struct cRGBAPixel;
+class cHudContext;
+// The image cut to the box of its non-zero pixels, drawn over the canvas where it lies at the opacity.
+void DrawOpaqueOverCanvas(cHudContext* overlay, const cRGBABlock& image, double opacity);
 // A scribbles image's pixel as the 32-bit colour value the named colours are compared by (alpha high, blue low).
 uint32_t ScribblesPixelValue(const cRGBAPixel& p);
 
