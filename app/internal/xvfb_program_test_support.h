@@ -390,6 +390,31 @@ protected:
         return true;
     }
 
+    // A menu that opens at the pointer with its marked row (or, with none marked, the row above its first) under it,
+    // its rows `rowHeight` apart: opened with a click at (x, y) and its row `row` clicked once it lights up. False
+    // when the menu or the row does not show.
+    bool ChooseFromMenuAtPointer(int32_t x, int32_t y, int32_t row, int32_t marked, int32_t rowHeight = 17) const {
+        const cWindowPicture before = Settled(8);
+        Click(x, y);
+        cWindowPicture opened;
+        // The menu covers the box right of and below the pointer.
+        const bool shown = nProgramRunTest::WaitFor(
+            [&] {
+                opened = Settled(8);
+                for (int32_t py = y + 4; py <= y + 40; ++py)
+                    for (int32_t px = x + 10; px <= x + 60; ++px)
+                        if (opened.At(px, py) != before.At(px, py))
+                            return true;
+                return false;
+            },
+            nProgramRunTest::kPatience);
+        const int32_t rowY = y + (row - marked) * rowHeight;
+        if (!shown || !HoverMenuRow(opened, x + 20, rowY))
+            return false;
+        Click(x + 20, rowY);
+        return true;
+    }
+
     // A drag with the left button from one point of the main window through the points given, each reached in `steps`
     // moves `stepMs` apart that the program sees one by one; released at the last.
     void Drag(std::pair<int32_t, int32_t> from, const std::vector<std::pair<int32_t, int32_t>>& through, int32_t steps,
