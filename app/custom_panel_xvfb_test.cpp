@@ -113,6 +113,7 @@ protected:
     // that make buttons from the current tool and the pens, and a separator); the editor's inner
     // area (it opens centred across the pointer, 10 pixels above it, below its 23-pixel title).
     cCustomPanelBox NewButton(int32_t x, int32_t y) {
+        WaitUntilIdle(std::chrono::seconds(10));
         const cWindowPicture before = Settled();
         Click(x, y, 3);
         WaitForChange(before, "the panel menu opens");
@@ -132,6 +133,7 @@ protected:
         TypeText(label);
         PressKey(XK_Return);
         Pause(300);
+        WaitUntilIdle(std::chrono::seconds(10));
         const cWindowPicture before = Settled();
         const int32_t x = editor.left + 6 + 80;
         const int32_t y = editor.top + 5 + 42 + 8;
@@ -170,8 +172,12 @@ TEST_F(CustomPanelXvfb, ButtonsBuiltInTheEditorRunAndLastAcrossRestartsAndProjec
 
     // Custom Panels > New Custom Panel: the first row while there are no panels.
     const int32_t titleX = mTitles[9].left + 6;
+    // The picture the menu is found against is taken once the program has drawn what came before (on a busy machine
+    // the start-up's last redraws would otherwise count as the menu).
+    WaitUntilIdle(std::chrono::seconds(10));
+    const cWindowPicture quiet = Settled();
     Click(titleX, kPanelStrip / 2);
-    const cCustomPanelBox menu = WaitForChange(mQuiet, "the Custom Panels menu opens", kPanelStrip);
+    const cCustomPanelBox menu = WaitForChange(quiet, "the Custom Panels menu opens", kPanelStrip);
     const cWindowPicture opened = Shoot();
     ChooseRow(opened, menu, 0);
     WaitForChange(opened, "the panel opens");
@@ -227,6 +233,7 @@ TEST_F(CustomPanelXvfb, ButtonsBuiltInTheEditorRunAndLastAcrossRestartsAndProjec
     Shot("restarted");
 
     // Panel > Attach to the Current Project, then the project saved and opened again: the panel comes with it.
+    WaitUntilIdle(std::chrono::seconds(10));
     const cWindowPicture before = Settled();
     Click(kPanelX + 150, kPanelY + 4, 3);
     WaitForChange(before, "the panel menu opens");

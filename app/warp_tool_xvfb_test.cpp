@@ -132,6 +132,9 @@ TEST_F(WarpToolXvfb, TheWrapEntryWarpsTheDrawingOntoTheDraggedCornersAndCtrlZUnd
     Drag(Pixel(kClipWidth - 0.5, kClipHeight - 0.5), {Pixel(400, 240)}, 16, 40);
     MoveTo(to.first, 4);
     Pause(300);
+    // Return applies only once the drag has ended: on a busy machine the program may still be taking the drag's last
+    // motions and its release when the key would come.
+    WaitUntilIdle(std::chrono::seconds(10));
     PressKey(XK_Return);
 
     std::vector<cProbe> pen;
