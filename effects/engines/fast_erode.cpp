@@ -110,7 +110,8 @@ __attribute__((target("avx2"))) int32_t ErodeRowAvx2(const cErodeRowAvx2& row, i
             _mm_prefetch(reinterpret_cast<const char*>(aheadOut + x), _MM_HINT_T0);
             _mm_prefetch(reinterpret_cast<const char*>(aheadOut + x + 16), _MM_HINT_T0);
         }
-        const bool near = (row.near[k / 64] >> (k % 64) & 0xF) != 0;
+        const uint32_t block = uint32_t(k);
+        const bool near = (row.near[block >> 6] >> (block & 63) & 0xF) != 0;
         if (whole) {
             const __m256i* in = reinterpret_cast<const __m256i*>(source + x);
             const __m256i s0 = _mm256_loadu_si256(in);
@@ -149,8 +150,9 @@ __attribute__((target("avx2"))) int32_t ErodeRowAvx2(const cErodeRowAvx2& row, i
         if (near)
             for (int32_t g = 0; g < groupCount; ++g) {
                 const auto& group = groups[g];
-                __m256i largest = _mm256_setzero_si256();
-                for (int32_t c = group.first; c < group.first + group.count; ++c)
+                // A group has at least one pixel.
+                __m256i largest = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells[group.first] + x));
+                for (int32_t c = group.first + 1; c < group.first + group.count; ++c)
                     largest =
                         _mm256_max_epu8(largest, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells[c] + x)));
                 const __m256i first = _mm256_cvtepu8_epi16(_mm256_castsi256_si128(largest));
@@ -221,7 +223,9 @@ __attribute__((target("avx2"))) int32_t ErodeTransparencyAvx2(const cRGBAPixel* 
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(t + x), _mm256_xor_si256(alphas, ones));
         // A group of eight columns is one 64-bit lane: it holds transparency unless all its alphas are 255.
         const int32_t opaque = _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(alphas, ones)));
-        groups[x / 512] |= uint64_t(~opaque & 0xF) << ((x / 8) % 64);
+        // Unsigned: the column is never negative, and the word and bit then take a shift and a mask each.
+        const uint32_t column = uint32_t(x);
+        groups[column >> 9] |= uint64_t(~opaque & 0xF) << (column >> 3 & 63);
     }
     return x;
 }
