@@ -892,9 +892,9 @@ cScriptLine* RunForm(cScriptProgram& program, cScriptFrame& frame, const cScript
             program.steps = count.steps;
             if (outcome == kStepsDone) {
                 // A whole number other than zero within 32 bits is its own whole-number form.
-                // A zero of either sign returns as 0.
+                // A zero of either sign returns as 0 (adding 0 turns -0 into 0 and leaves every other number).
                 if (WholeWithin32Bits(number) && limits.maxTextLength >= 11) {
-                    frame[0].SetNumber(number != 0.0 ? number : 0.0);
+                    frame[0].SetNumber(number + 0.0);
                 } else {
                     StoreReturnedNumber(frame, number, limits);
                 }
