@@ -665,6 +665,7 @@ enum eBodyCode : int32_t {
     kBodyUnary, // a sign, abs or a number function without side effects, by its token kind
     kBodyCall,
     kBodyAssign,
+    kBodyDone, // the last step of every expression: its value is the top one
 };
 struct cBodyStep {
     int32_t code = kBodyNumber;
