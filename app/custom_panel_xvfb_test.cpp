@@ -233,7 +233,7 @@ TEST_F(CustomPanelXvfb, ButtonsBuiltInTheEditorRunAndLastAcrossRestartsAndProjec
     const cCustomPanelBox panelMenu = PanelMenuAt(kPanelX + 150, kPanelY + 4);
     const cWindowPicture menuOpened = Shoot();
     EXPECT_TRUE(ChooseFromMenuGroup(menuOpened, panelMenu.left + 30, panelMenu.top + kPanelMenuInset + 8,
-                                    kPanelMenuRow, 6))
+                                    kPanelMenuRow, 8))
         << "Attach to the Current Project";
     Pause(500);
     const std::string project = mBase + "/panels.crvp";

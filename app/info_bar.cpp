@@ -8,6 +8,7 @@
 #include "app/pointer_routing.h"
 #include "app/rooms.h"
 #include "config/config_manager.h"
+#include "document/exposure_actions.h"
 #include "document/multi_project.h"
 #include "document/project_file.h"
 #include "document/view_overlay.h"
@@ -17,6 +18,7 @@
 #include "gui/input_state.h"
 #include "image/pixel_conversion.h"
 #include "image/rgba_block.h"
+#include "mainwindow/layer_panel.h"
 #include "mainwindow/status_bar.h"
 #include "panels/preview_settings.h"
 #include "panels/tool/coordinates_panel.h"
@@ -80,6 +82,11 @@ public:
     void RefreshCoordinates() override {
         const cPenEvent& pen = GetInputState().currentPenEvent;
         UpdateCoordinatesPanel(pen.x, pen.y, 0, 0);
+    }
+    // A stroke on an automatic-image layer outside its frames first extends the layer to the current frame.
+    void SelectImagesToCurrent() override {
+        if (::SelectImagesToCurrent() != 0)
+            MarkLayerListChanged();
     }
 };
 

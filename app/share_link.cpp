@@ -3,7 +3,6 @@
 #include <mutex>
 #include <vector>
 
-#include "app/extension_package.h"
 #include "config/config_manager.h"
 #include "config/localisation.h"
 #include "document/document.h"
@@ -11,13 +10,11 @@
 #include "foundation/config_file.h"
 #include "foundation/file_cache.h"
 #include "foundation/file_path.h"
-#include "foundation/system_folders.h"
 #include "foundation/tag_file.h"
 #include "foundation/user_interaction.h"
 #include "gui/modal_loop.h"
 #include "mainwindow/menu_panel.h"
-#include "platform/file_io.h"
-#include "platform/file_ops.h"
+#include "panels/custom/custom_panel.h"
 #include "share/share_file_jobs.h"
 #include "share/share_manager.h"
 #include "share/share_server.h"
@@ -69,40 +66,12 @@ cShareUser* UserAtPosition(int32_t index) {
 
 bool gStarted = false;
 
-// A received package goes through the installer like a package file the user opened: its signature is checked
-// before anything of it is shown, and the user chooses what to install. The bytes are written to a private folder
-// for the installer's time only.
+// A received package of custom panels is read as the panels' own archive: each panel folder becomes a panel named
+// as the offer named it. Only the user's accept of the offer and the open of the finished transfer bring it here;
+// the reader bounds what it takes into memory, takes folder and file names of one safe component only and copies
+// the panels' scripts into the set, and a panel from a peer asks before its first button that runs code.
 int32_t InstallReceivedPackage(cFileCache& file, const cWString& name) {
-    const cNarrowText temp(GetTempFolder(), true);
-    std::string folder;
-    if (!nPlatform::CreateUniqueFolder(temp.Data(), folder))
-        return nShare::kShareNoFile;
-    cWString fileName = name;
-    if (!cFilePath(fileName).GetExtension().EqualsNoCase(u".crvx"))
-        fileName += u".crvx";
-    const cNarrowText component(fileName, true);
-    const std::string path = folder + "/" + std::string(component.View());
-    int32_t result = nShare::kShareNoFile;
-    const int fd = nPlatform::OpenFileDescriptor(path.c_str(), nPlatform::eFileOpen::kWrite);
-    if (fd >= 0) {
-        bool written = true;
-        std::vector<uint8_t> buffer(65536);
-        file.Rewind();
-        for (;;) {
-            const int32_t count = file.Read(buffer.data(), int32_t(buffer.size()));
-            if (count <= 0)
-                break;
-            if (nPlatform::WriteDescriptor(fd, buffer.data(), size_t(count)) != count) {
-                written = false;
-                break;
-            }
-        }
-        nPlatform::CloseDescriptor(fd);
-        if (written)
-            result = LoadExtension::InstallPackage(cFilePath(MultiByteToWString(path.c_str(), 1)));
-    }
-    nPlatform::RemoveTree(folder.c_str());
-    return result;
+    return ReadReceivedCustomPanels(file, name);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
-// The program's hooks of the share services: a received package goes through the package installer, whose
-// signature check refuses what is not signed, and nothing of it stays behind.
+// The program's hooks of the share services: a received package of custom panels opens as panels named as the offer
+// named it, asking before their code runs; a damaged one opens nothing and leaves nothing behind; the Project menu's
+// Send To reaches a peer on another host.
 #include "app/share_link.h"
 
 #include <fcntl.h>
@@ -19,16 +20,20 @@
 #include <thread>
 
 #include "app/main_menu_hooks.h"
+#include "config/config_manager.h"
 #include "document/document.h"
 #include "document/internal/image_store_test_support.h"
 #include "foundation/config_file.h"
 #include "foundation/file_cache.h"
 #include "foundation/file_path.h"
+#include "foundation/internal/file_test_support.h"
+#include "foundation/internal/text_test_support.h"
 #include "foundation/registry.h"
 #include "foundation/user_interaction.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/menu.h"
 #include "mainwindow/main_menu_contents.h"
+#include "panels/custom/custom_panel.h"
 #include "platform/testing/private_network.h"
 #include "platform/testing/scoped_env.h"
 #include "platform/testing/temp_folder.h"
@@ -41,7 +46,7 @@ namespace {
 
 void IgnoreWarning(const cWString&, const cWString&) {}
 
-TEST(ShareLink, AReceivedPackageIsCheckedByTheInstallerAndLeavesNothingBehind) {
+TEST(ShareLink, ADamagedReceivedPackageOpensNothingAndLeavesNothingBehind) {
     cScopedDiskMap store;
     ASSERT_TRUE(store.IsOpen());
     cTempFolder temp;
@@ -61,6 +66,7 @@ TEST(ShareLink, AReceivedPackageIsCheckedByTheInstallerAndLeavesNothingBehind) {
     job->Load(record, u"s", u"r");
     EXPECT_NE(job->OpenReceivedFile(false), 0);
     EXPECT_TRUE(std::filesystem::is_empty(temp.Path()));
+    EXPECT_TRUE(CustomPanelList().empty());
     delete job;
 
     nShare::SetHooks(nShare::cShareHooks());
@@ -68,6 +74,68 @@ TEST(ShareLink, AReceivedPackageIsCheckedByTheInstallerAndLeavesNothingBehind) {
     // The services are not running in this process: the menus list nobody and the share button shows nothing new.
     EXPECT_EQ(CountMenuShareUsers(), 0);
     EXPECT_FALSE(HasNewShareItem());
+}
+
+class ReceivedPanelPackage : public cRequesterScreenTest {
+protected:
+    void SetUp() override {
+        cRequesterScreenTest::SetUp();
+        ASSERT_TRUE(mStore.IsOpen());
+        ASSERT_TRUE(WriteTestFile(mFolder.Path() + "/install/Default Config/config.ini", "[Main]\n"));
+        std::filesystem::create_directories(mFolder.Path() + "/root");
+        cConfigManager::Get()->Initialise(PathOf(mFolder.Path() + "/install"), Wide(mFolder.Path() + "/root"));
+        InstallShareLinks();
+    }
+    void TearDown() override {
+        while (!CustomPanelList().empty())
+            delete CustomPanelList().front();
+        nShare::SetHooks(nShare::cShareHooks());
+        cConfigManager::Destroy();
+        cRequesterScreenTest::TearDown();
+    }
+
+    cScopedDiskMap mStore;
+    cTempFolder mFolder;
+};
+
+// A peer's package: the finished transfer opens as the peer's panel under the offer's name, docked and open, and
+// its buttons that run code wait for the user's yes.
+TEST_F(ReceivedPanelPackage, AFinishedTransferOpensThePeersPanelUnderTheOfferedName) {
+    auto* source = new cCustomPanel();
+    source->name = u"Inks";
+    cCustomPanelElement button;
+    button.kind = kCustomPanelButton;
+    button.text = u"Layer";
+    button.commands.Append(cWString(u"Cmd:cv_layercreate Gift"));
+    source->elements.push_back(button);
+    cCustomPanelExportSettings settings;
+    settings.uniqueName = u"InkPanel";
+    settings.name = u"Ink Panel";
+    auto* file = new cFileCache();
+    file->SetMode(2);
+    const int32_t exported = ExportCustomPanelPackage(source, *file, settings, nullptr);
+    if (exported != 0)
+        delete file;
+    ASSERT_EQ(exported, 0);
+    delete source;
+    ASSERT_TRUE(CustomPanelList().empty());
+
+    auto* job = new cShareServerServiceSendFile(nullptr, file, u"Inks from Bea", kShareKindPackage);
+    EXPECT_NE(job->OpenReceivedFile(false), 0) << "nothing opens before the transfer finished";
+    EXPECT_TRUE(CustomPanelList().empty());
+    job->SetOutcome(true, false, false);
+    ASSERT_EQ(job->OpenReceivedFile(false), 0);
+    ASSERT_EQ(CustomPanelList().size(), 1u);
+    const cCustomPanel* received = CustomPanelList()[0];
+    EXPECT_EQ(received->name, cWString(u"Inks from Bea"));
+    ASSERT_EQ(received->elements.size(), 1u);
+    EXPECT_EQ(received->elements[0].commands[0], cWString(u"Cmd:cv_layercreate Gift"));
+    EXPECT_TRUE(received->foreign && received->received);
+    EXPECT_TRUE(received->IsOpen());
+    // The bytes stay with the job: it opens again as a second panel.
+    ASSERT_EQ(job->OpenReceivedFile(false), 0);
+    EXPECT_EQ(CustomPanelList().size(), 2u);
+    delete job;
 }
 
 bool WaitUntilTrue(const std::function<bool()>& done, double seconds) {

@@ -122,13 +122,6 @@ protected:
         })) << run->Err();
         return Settled();
     }
-
-    // Clicks the tool bar's share-services button; the picture once it has settled.
-    cPicture PressShareButton() {
-        MoveTo(kShareButtonX, kShareButtonY);
-        Click(kShareButtonX, kShareButtonY);
-        return Settled();
-    }
 };
 
 } // namespace
@@ -149,20 +142,9 @@ TEST_F(ShareManagerPanelXvfb, TheToolBarButtonOpensThePanelWithTheStoredUsersAnd
     quiet = Settled();
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("share_manager_xvfb_start.ppm"), quiet));
 
-    cPicture shown;
-    cShareManagerBox panel;
-    MoveTo(kShareButtonX, kShareButtonY);
-    Click(kShareButtonX, kShareButtonY);
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            shown = Settled(8);
-            panel = ShareManagerChanges(quiet, shown);
-            return !panel.Empty() && panel.Width() >= kShareManagerWidth - 20 &&
-                   panel.Height() >= kShareManagerHeight - 20;
-        },
-        kPatience))
-        << "the panel opens: changed " << panel.Width() << " x " << panel.Height() << "\n"
-        << run->Err() << nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("share_manager_xvfb_open.ppm"), shown);
+    const cPicture shown = OpenPanel(quiet, run);
+    ASSERT_GE(ShareManagerChanges(quiet, shown).Width(), kShareManagerWidth - 20)
+        << nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("share_manager_xvfb_open.ppm"), shown);
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("share_manager_xvfb_open.ppm"), shown));
 
     // The user list along the panel's right side (area 1003, 200 units from the right edge, below the 19-unit name
@@ -249,6 +231,9 @@ TEST_F(ShareManagerPanelXvfb, TheWheelScrollsTheUserListAndTheOpenPanelComesBack
     // Three steps towards the user: the rows move up by 36 pixels, the first rows go out of sight.
     for (int step = 0; step < 3; ++step)
         Click(listLeft + 80, listTop + 100, 5);
+    // The pointer then rests over the empty job list, so that no tooltip covers the user list.
+    const auto rest = [&] { MoveTo(kShareManagerX + 60, kShareManagerY + 150); };
+    rest();
     cPicture scrolled;
     int32_t mismatches = -1;
     EXPECT_TRUE(WaitFor(
@@ -263,6 +248,7 @@ TEST_F(ShareManagerPanelXvfb, TheWheelScrollsTheUserListAndTheOpenPanelComesBack
     EXPECT_NE(nPictureProbe::ChangedWithin(shown, scrolled, listLeft, listTop, listRight, listBottom).Empty(), true);
     // One step back away from the user: 24 pixels down from the first picture.
     Click(listLeft + 80, listTop + 100, 4);
+    rest();
     EXPECT_TRUE(WaitFor(
         [&] {
             scrolled = Settled(8);
@@ -299,7 +285,6 @@ TEST_F(ShareManagerPanelXvfb, TheWheelScrollsTheUserListAndTheOpenPanelComesBack
 
 namespace {
 
-constexpr int32_t kShareMenuRow = 17;
 // The panel's inner area starts 5 pixels in from the left of its window and 4 down, 754 x 288 pixels. The send
 // area's value fields are on its last row: the kind (1007) at the left, the clip (1009) in the second half of the
 // space between the kind and the send button.
@@ -324,30 +309,12 @@ TEST_F(ShareManagerPanelXvfb, TheClipFieldOffersTheProjectsClipsAndShowsTheChose
     cPicture shown = OpenPanel(quiet, run);
     if (!Going())
         return;
-    // A menu of a value field opens at the pointer with its marked row (or, with none marked, the row above its
-    // first) under it: row `row` is that many rows below.
-    const auto choose = [&](int32_t x, int32_t y, int32_t marked, int32_t row, const char* what) {
-        const cPicture before = Settled(8);
-        Click(x, y);
-        cPicture opened;
-        EXPECT_TRUE(WaitFor(
-            [&] {
-                opened = Settled(8);
-                return !nPictureProbe::ChangedWithin(before, opened, x + 10, y + 4, x + 60, y + 40).Empty();
-            },
-            kPatience))
-            << what << " opens";
-        const int32_t rowX = x + 20, rowY = y + (row - marked) * kShareMenuRow;
-        EXPECT_TRUE(HoverMenuRow(opened, rowX, rowY))
-            << what << ": row " << row << " at " << rowX << "," << rowY
-            << nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("share_manager_xvfb_menu.ppm"), opened);
-        Click(rowX, rowY);
-    };
     // Before Clip is chosen there is no clip field.
     EXPECT_EQ(nPictureProbe::InkIn(shown, kShareClipFieldLeft + 4, kShareFieldY - 6, kShareClipFieldRight - 4,
                                    kShareFieldY + 6),
               0);
-    choose(kShareKindFieldX, kShareFieldY, 0, 1, "the kind menu");
+    // The value fields' menus open at the pointer with the marked row under it (the row above the first when none is).
+    EXPECT_TRUE(ChooseFromMenuAtPointer(kShareKindFieldX, kShareFieldY, 1, 0)) << "the kind menu's Clip";
     cPicture clipKind;
     EXPECT_TRUE(WaitFor(
         [&] {
@@ -360,7 +327,8 @@ TEST_F(ShareManagerPanelXvfb, TheClipFieldOffersTheProjectsClipsAndShowsTheChose
         << nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("share_manager_xvfb_clip_kind.ppm"), clipKind);
 
     // The clip menu: the current clip, a separator and the project's one clip; choosing the clip names it.
-    choose((kShareClipFieldLeft + kShareClipFieldRight) / 2, kShareFieldY, -1, 2, "the clip menu");
+    EXPECT_TRUE(ChooseFromMenuAtPointer((kShareClipFieldLeft + kShareClipFieldRight) / 2, kShareFieldY, 2, -1))
+        << "the clip menu's clip";
     cPicture chosen;
     cShareManagerBox field;
     EXPECT_TRUE(WaitFor(

@@ -67,6 +67,9 @@ protected:
             GTEST_SKIP() << "the ip tool is not installed";
         if (access("/usr/bin/nsenter", X_OK) != 0)
             GTEST_SKIP() << "nsenter is not installed";
+        // The servers first, in the machine's own network namespace.
+        if (!StartServers())
+            GTEST_SKIP() << "Xvfb is not available";
         static const bool entered = nPrivateNetwork::EnterPrivateNetwork();
         // The link goes with the second host of the test before: each test makes its own.
         if (!entered ||
@@ -122,7 +125,7 @@ protected:
         ASSERT_TRUE(mHost->IsUp());
         ASSERT_TRUE(nSharePanelPeers::WriteUserName(mConfigHome, "Bob"));
         ASSERT_TRUE(nSharePanelPeers::WriteUserName(mHomeAnn, "Ann"));
-        LaunchOnServer(&mBob);
+        LaunchFirst(&mBob);
         if (!Going())
             return;
         *bobQuiet = StartedWindow(*mBob);
@@ -138,22 +141,19 @@ protected:
         *annQuiet = StartedWindow(*mAnn);
     }
 
-    // A menu that opens at the pointer with its marked row (or, with none marked, the row above its first) under
-    // it: the menu opened with a click at (x, y) and row `row` chosen, that many rows below.
-    void ChooseFromMenuAt(int32_t x, int32_t y, int32_t row, int32_t marked, const char* what) {
-        const cWindowPicture before = Settled(8);
-        Click(x, y);
+    // Bob's canvas, once the project or clip that arrived opens on it, shows Ann's clip in its colour.
+    void ExpectAnnsClipOnBobsCanvas(const char* picture) {
         cWindowPicture opened;
+        nProjectWindowXvfbTest::cBox clip;
         EXPECT_TRUE(WaitFor(
             [&] {
                 opened = Settled(8);
-                return !nPictureProbe::ChangedWithin(before, opened, x + 10, y + 4, x + 60, y + 40).Empty();
+                clip = nProjectWindowXvfbTest::FindColour(opened, kTransferProjectColour);
+                return !clip.Empty() && clip.Width() >= 40 && clip.Height() >= 30;
             },
             kPatience))
-            << what << " opens";
-        const int32_t rowY = y + (row - marked) * 17;
-        EXPECT_TRUE(HoverMenuRow(opened, x + 20, rowY)) << what << ": row " << row;
-        Click(x + 20, rowY);
+            << "Bob's canvas shows what arrived\n"
+            << mBob->Err() << nWindowPicture::WritePicture(nWindowPicture::ArtefactPath(picture), opened);
     }
 
     // Bob's program and Ann's started as StartBoth does; Ann
@@ -171,20 +171,20 @@ protected:
             return;
         EXPECT_EQ(FirstJobInk(annPanel), 0) << "nobody is selected yet";
         Click(kTransferListLeft + 60, kTransferUserRowTop + 12);
-        if (asClip)
-            ChooseFromMenuAt(kTransferKindX, kTransferFieldY, 1, 0, "the kind menu");
+        if (asClip) {
+            EXPECT_TRUE(ChooseFromMenuAtPointer(kTransferKindX, kTransferFieldY, 1, 0)) << "the kind menu's Clip";
+        }
         Click(kTransferSendX, kTransferSendY);
-        cWindowPicture offered;
         EXPECT_TRUE(WaitFor(
             [&] {
-                offered = Settled(8);
-                return FirstJobInk(offered) > 100;
+                mAnnOffered = Settled(8);
+                return FirstJobInk(mAnnOffered) > 100;
             },
             kPatience))
             << "Ann's job list shows the sending row\n"
             << mAnn->Err();
-        EXPECT_TRUE(
-            nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("share_transfer_xvfb_offered.ppm"), offered));
+        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("share_transfer_xvfb_offered.ppm"),
+                                                 mAnnOffered));
 
         // Bob's panel lists Ann; selecting her shows the offer with its accept and refuse buttons.
         SwapPrograms();
@@ -244,6 +244,8 @@ protected:
     std::unique_ptr<nSharePanelPeers::cSecondHost> mHost;
     std::unique_ptr<cProgramRun> mBob;
     std::unique_ptr<cProgramRun> mAnn;
+    // Ann's panel with her offer waiting for Bob.
+    cWindowPicture mAnnOffered;
 };
 
 // The name field of the panel (1015), on its first row right of the "My Name" label.
@@ -269,18 +271,7 @@ TEST_F(SharePanelTransferXvfb, AProjectSentFromOnePanelArrivesOnceTheOtherPanelA
     // The open button of the completed row opens what arrived: Ann's clip, in its colour, on Bob's canvas.
     EXPECT_TRUE(nProjectWindowXvfbTest::FindColour(Settled(8), kTransferProjectColour).Empty());
     Click(kTransferOpenX, kTransferOpenY);
-    cWindowPicture opened;
-    nProjectWindowXvfbTest::cBox clip;
-    EXPECT_TRUE(WaitFor(
-        [&] {
-            opened = Settled(8);
-            clip = nProjectWindowXvfbTest::FindColour(opened, kTransferProjectColour);
-            return !clip.Empty() && clip.Width() >= 40 && clip.Height() >= 30;
-        },
-        kPatience))
-        << "Bob's canvas shows the project that arrived\n"
-        << mBob->Err()
-        << nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("share_transfer_xvfb_opened.ppm"), opened);
+    ExpectAnnsClipOnBobsCanvas("share_transfer_xvfb_opened.ppm");
 
     // Both ends keep the transfer as completed, under the other user, with the project's name and kind.
     cConfigFile bob, ann;
@@ -303,6 +294,10 @@ TEST_F(SharePanelTransferXvfb, AnOfferRefusedInThePanelEndsCancelledOnBothSides)
     EXPECT_TRUE(WaitForTheDecidedRow(offer, "share_transfer_xvfb_refused.ppm"))
         << "the offer was refused and its bar runs full\n"
         << mBob->Err();
+    // Ann's row shows the refusal too, at her job's next receive.
+    SwapPrograms();
+    EXPECT_TRUE(WaitForTheDecidedRow(mAnnOffered, "share_transfer_xvfb_refused_sender.ppm")) << mAnn->Err();
+    SwapPrograms();
 
     cConfigFile bob, ann;
     EndBoth(&bob, &ann);
@@ -368,19 +363,8 @@ TEST_F(SharePanelTransferXvfb, AClipSentFromThePanelOpensAsAProjectOfItsOwn) {
     Click(kTransferAcceptX, kTransferLineTwoY);
     EXPECT_TRUE(WaitForTheDecidedRow(offer, "share_transfer_xvfb_clip.ppm")) << mBob->Err();
     EXPECT_TRUE(nProjectWindowXvfbTest::FindColour(Settled(8), kTransferProjectColour).Empty());
-    ChooseFromMenuAt(kTransferOpenX, kTransferOpenY, 1, -1, "the open menu");
-    cWindowPicture opened;
-    nProjectWindowXvfbTest::cBox clip;
-    EXPECT_TRUE(WaitFor(
-        [&] {
-            opened = Settled(8);
-            clip = nProjectWindowXvfbTest::FindColour(opened, kTransferProjectColour);
-            return !clip.Empty() && clip.Width() >= 40 && clip.Height() >= 30;
-        },
-        kPatience))
-        << "Bob's canvas shows the clip that arrived\n"
-        << mBob->Err()
-        << nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("share_transfer_xvfb_clip_opened.ppm"), opened);
+    EXPECT_TRUE(ChooseFromMenuAtPointer(kTransferOpenX, kTransferOpenY, 1, -1)) << "the open menu's new project";
+    ExpectAnnsClipOnBobsCanvas("share_transfer_xvfb_clip_opened.ppm");
 
     cConfigFile bob, ann;
     EndBoth(&bob, &ann, true);

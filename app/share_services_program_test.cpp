@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/internal/program_run_test_support.h"
+#include "app/testing/panel_send_test_support.h"
 #include "app/testing/share_panel_peers_test_support.h"
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
@@ -72,11 +73,7 @@ protected:
         cProgramRunTest::SetUp();
         if (nPrivateNetwork::IpTool().empty())
             GTEST_SKIP() << "the ip tool is not installed";
-        static const bool ready =
-            nPrivateNetwork::EnterPrivateNetwork() &&
-            nPrivateNetwork::RunIp({"link", "add", "cvapp0", "type", "veth", "peer", "name", "cvapp1"}) &&
-            nPrivateNetwork::RunIp({"link", "set", "cvapp1", "up"}) &&
-            nPrivateNetwork::ConfigureLink("cvapp0", "10.79.0.1/24");
+        static const bool ready = nPanelSendTest::EnterNetworkWithLink("cvapp0", "cvapp1", "10.79.0.1/24");
         if (!ready)
             GTEST_SKIP() << "no network namespace with a link can be made here";
     }

@@ -192,6 +192,21 @@ int32_t cXSheet3SetFrameRepeatUndo::Undo() {
 
 // ---- Inserting images -------------------------------------------------------------------------------------------
 
+int32_t SelectImagesToCurrent() {
+    cMultiProject* clip = GetCurrentProject();
+    cLayer* layer = clip != nullptr ? clip->mCurrentLayer : nullptr;
+    if (layer == nullptr || layer->mType == cLayer::kTypeXSheet || layer->mType == cLayer::kTypeVideo ||
+        (layer->mFlags & cLayer::kFlagLocked) != 0 || !IsEditable(clip, layer) || clip->IsCurrentImageEditable() ||
+        !layer->IsOutside(clip->mCurrentFrame))
+        return 0;
+    BeginImageEdit();
+    const bool reached = ReachCurrentFrame(clip, layer);
+    EndStep(reached, kStepInsertFrames);
+    if (reached)
+        Refresh();
+    return reached ? 1 : 0;
+}
+
 int32_t InsertImagesAtCurrent(int32_t count, bool duplicate) {
     cMultiProject* clip = nullptr;
     cLayer* layer = UnlockedCurrentLayer(clip);

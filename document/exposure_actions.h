@@ -30,6 +30,10 @@ public:
     cWStringList* mSavedCells; // owned
 };
 
+// Before an edit of the current layer outside its frames: a layer that accepts edits (not locked, in no locked colour
+// group, not an exposure-sheet or video layer) is extended with empty frames until it reaches the current frame, as
+// one step. 1 when it was extended, 0 when nothing was done (the current image was editable already, or cannot be).
+int32_t SelectImagesToCurrent();
 // Inserts count images at the current frame: with duplicate every frame of the range is followed by count copies of
 // itself and the current frame becomes the range's start; else count empty images follow the current frame, which
 // moves onto the first of them. A current frame outside a layer that accepts edits is reached first by extending

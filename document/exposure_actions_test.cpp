@@ -95,6 +95,8 @@ TEST_F(ExposureActions, EditsRecordOneStepThatUndoesAndRedoes) {
          [] { return InsertImagesAtCurrent(1, false); }, "abc...", 5, 10085006},
         {"insert after the layer's end reaches the current frame first", "abc", 4, -1, -1,
          [] { return InsertEmptyImages(2); }, "abc....", 4, 10085006},
+        {"an edit after the layer's end reaches the current frame", "abc", 4, -1, -1,
+         [] { return SelectImagesToCurrent(); }, "abc..", 4, 10085006},
         {"reverse the selected images", "ab-cd", 0, 3, 0, [] { return ReverseSelectedImages(); }, "cb-ad", 0, 10085047},
     };
     for (const cEditCase& c : cases) {
@@ -147,6 +149,8 @@ TEST_F(ExposureActions, RefusalsChangeAndRecordNothing) {
         {"delete the clip's only layer", "abc", 1, false, [] { return DeleteLayerImages(0, 2, false); }},
         {"delete outside the layer", "abc", 1, false, [] { return DeleteLayerImages(2, 3, false); }},
         {"ref count on an instance start", "a-c", 0, false, [] { return SetInstanceRefCount(3); }},
+        {"reach the current frame on a locked layer", "abc", 5, true, [] { return SelectImagesToCurrent(); }},
+        {"reach a current frame inside the layer", "abc", 1, false, [] { return SelectImagesToCurrent(); }},
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -340,11 +340,10 @@ protected:
     }
 
     // From the opened menu, the row at (rowX, rowY) lit, its group waited for to the right of the menu (its first row
-    // level with the lit one), the pointer moved into the group along its first row and the group's row `choice`
-    // rows further down (rows `rowHeight` apart) clicked once it lights up. The group's picture goes to
-    // groupPicture when given. False when the row, the group or the choice does not show.
-    bool ChooseFromMenuGroup(const cWindowPicture& opened, int32_t rowX, int32_t rowY, int32_t rowHeight,
-                             int32_t choice, cWindowPicture* groupPicture = nullptr) const {
+    // level with the lit one) and the pointer moved into the group along its first row: the x of the group's rows
+    // and the group's picture, or false when the row or the group does not show.
+    bool OpenMenuGroup(const cWindowPicture& opened, int32_t rowX, int32_t rowY, int32_t* groupX,
+                       cWindowPicture* groupPicture) const {
         if (!HoverMenuRow(opened, rowX, rowY))
             return false;
         const cWindowPicture lit = Shoot();
@@ -367,14 +366,52 @@ protected:
             std::chrono::seconds(30));
         if (!shown)
             return false;
+        *groupPicture = grouped;
+        *groupX = groupStart + 6;
+        MoveTo(*groupX, rowY);
+        return true;
+    }
+
+    // The group opened as OpenMenuGroup does and its row `choice` rows further down (rows `rowHeight` apart) clicked
+    // once it lights up. The group's picture goes to groupPicture when given. False when the row, the group or the
+    // choice does not show.
+    bool ChooseFromMenuGroup(const cWindowPicture& opened, int32_t rowX, int32_t rowY, int32_t rowHeight,
+                             int32_t choice, cWindowPicture* groupPicture = nullptr) const {
+        int32_t groupX = 0;
+        cWindowPicture grouped;
+        if (!OpenMenuGroup(opened, rowX, rowY, &groupX, &grouped))
+            return false;
         if (groupPicture != nullptr)
             *groupPicture = grouped;
-        const int32_t groupX = groupStart + 6;
-        MoveTo(groupX, rowY);
         const int32_t choiceY = rowY + choice * rowHeight;
         if (!HoverMenuRow(grouped, groupX, choiceY))
             return false;
         Click(groupX, choiceY);
+        return true;
+    }
+
+    // A menu that opens at the pointer with its marked row (or, with none marked, the row above its first) under it,
+    // its rows `rowHeight` apart: opened with a click at (x, y) and its row `row` clicked once it lights up. False
+    // when the menu or the row does not show.
+    bool ChooseFromMenuAtPointer(int32_t x, int32_t y, int32_t row, int32_t marked, int32_t rowHeight = 17) const {
+        const cWindowPicture before = Settled(8);
+        Click(x, y);
+        cWindowPicture opened;
+        // The menu covers the box right of and below the pointer.
+        const bool shown = nProgramRunTest::WaitFor(
+            [&] {
+                opened = Settled(8);
+                for (int32_t py = y + 4; py <= y + 40; ++py)
+                    for (int32_t px = x + 10; px <= x + 60; ++px)
+                        if (opened.At(px, py) != before.At(px, py))
+                            return true;
+                return false;
+            },
+            nProgramRunTest::kPatience);
+        const int32_t rowY = y + (row - marked) * rowHeight;
+        if (!shown || !HoverMenuRow(opened, x + 20, rowY))
+            return false;
+        Click(x + 20, rowY);
         return true;
     }
 

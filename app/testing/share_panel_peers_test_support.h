@@ -85,9 +85,12 @@ inline bool WriteUserName(const std::string& configHome, const std::string& name
     return registry.SaveIfModified() == 0;
 }
 
-// Two programs, each on an X server of its own: the first one LaunchOnServer starts, and a second one that
+// Two programs, each on an X server of its own: the first one LaunchFirst starts, and a second one that
 // LaunchSecond starts (in another network namespace when given). The fixture's pointer, keys and pictures go to one
-// of them at a time; SwapPrograms turns them to the other.
+// of them at a time; SwapPrograms turns them to the other. The two servers are started once for all the tests of a
+// process, by StartServers, before the process moves into a network namespace of its own: so they choose their
+// display numbers beside every other server of the machine, and the programs reach them through their socket files
+// from any namespace.
 class cTwoProgramsTest : public nXvfbProgramTest::cXvfbProgramTest {
 protected:
     void TearDown() override {
@@ -97,13 +100,28 @@ protected:
         nXvfbProgramTest::cXvfbProgramTest::TearDown();
     }
 
-    // The second program with the arguments, the configuration folder `configHome`, started through nsenter in
-    // `networkNamespace` when that is not empty, on a server of its own; the fixture keeps talking to the first
-    // program.
+    // Whether both servers run (started on the first call).
+    static bool StartServers() {
+        static const bool started = Servers()[0].Start("1280x1024x24") && Servers()[1].Start("1280x1024x24");
+        return started;
+    }
+
+    // The first program, on the first server, with the test's own settings; the fixture talks to it.
+    void LaunchFirst(std::unique_ptr<nProgramRunTest::cProgramRun>* run) {
+        if (!StartServers())
+            GTEST_SKIP() << "Xvfb is not available";
+        *run = Start({mProgram}, DisplayEnvironment(Servers()[0].DisplayName()));
+        mProgramPid = (*run)->Pid();
+        mPeer = XOpenDisplay(Servers()[0].DisplayName().c_str());
+        ASSERT_NE(mPeer, nullptr);
+    }
+
+    // The second program with the arguments and the configuration folder `configHome`, started through nsenter in
+    // `networkNamespace` when that is not empty, on the second server; the fixture keeps talking to the first one.
     void LaunchSecond(std::unique_ptr<nProgramRunTest::cProgramRun>* run, const std::string& configHome,
                       const std::string& networkNamespace, const std::vector<std::string>& arguments = {}) {
-        if (!mOtherServer.IsRunning() && !mOtherServer.Start("1280x1024x24"))
-            GTEST_SKIP() << "a second Xvfb is not available";
+        if (!StartServers())
+            GTEST_SKIP() << "Xvfb is not available";
         const std::string temp = configHome + "-tmp";
         const std::string runtime = configHome + "-runtime";
         std::filesystem::create_directories(temp);
@@ -115,14 +133,14 @@ protected:
         for (std::string& entry : environment)
             if (entry.rfind("XDG_RUNTIME_DIR=", 0) == 0)
                 entry = "XDG_RUNTIME_DIR=" + runtime;
-        environment.push_back("DISPLAY=" + mOtherServer.DisplayName());
+        environment.push_back("DISPLAY=" + Servers()[1].DisplayName());
         std::vector<std::string> command = {mProgram};
         if (!networkNamespace.empty())
             command = {"/usr/bin/nsenter", "--net=" + networkNamespace, mProgram};
         command.insert(command.end(), arguments.begin(), arguments.end());
         *run = Start(command, environment);
         mOtherPid = (*run)->Pid();
-        mOtherPeer = XOpenDisplay(mOtherServer.DisplayName().c_str());
+        mOtherPeer = XOpenDisplay(Servers()[1].DisplayName().c_str());
         ASSERT_NE(mOtherPeer, nullptr);
     }
 
@@ -133,10 +151,15 @@ protected:
         std::swap(mProgramPid, mOtherPid);
     }
 
-    cXvfbServer mOtherServer;
     Display* mOtherPeer = nullptr;
     ::Window mOtherWindow = 0;
     pid_t mOtherPid = 0;
+
+private:
+    static cXvfbServer* Servers() {
+        static cXvfbServer servers[2];
+        return servers;
+    }
 };
 
 } // namespace nSharePanelPeers

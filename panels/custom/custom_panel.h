@@ -18,6 +18,7 @@ class cAIMenu;
 class cConfigFileInterface;
 class cFileInterface;
 class cStoryboard;
+class cShareUser;
 class cTarWriter;
 
 enum eCustomPanelElementKind : int32_t {
@@ -131,6 +132,10 @@ public:
     void DeleteSelection();
     void DrawSelection();
     int32_t ShowPanelMenu(int32_t x, int32_t y);
+    // The panel menu's items; the identities of the share users by their place in the list, for the send items.
+    std::vector<cGUID> BuildPanelMenu(cAIMenu& menu) const;
+    // Carries out a choice of the panel menu opened at (x, y); 1. The panel may be gone after it.
+    int32_t RunPanelMenuChoice(int32_t chosen, int32_t x, int32_t y, const std::vector<cGUID>& peers);
     // The panel's folder of an archive: "custompanel.bin" (named `packageName` in a package, which leaves out the
     // window keys of a project's copy), then the elements' data and scripts.
     int32_t WriteToArchive(cTarWriter& tar, const cWString& folder, const cWString* packageName = nullptr);
@@ -200,6 +205,10 @@ bool LoadCustomPanelFile(cCustomPanel* panel, const cFilePath& path, bool resetP
 // Checks the records of a panel file's text: counts and kinds in range, identifiers well formed; 0 or 'form'.
 int32_t CheckCustomPanelRecords(const cConfigFileInterface& config, const cWString& section);
 int32_t InstallCustomPanelFile(const cFilePath& path);
+// Tool presets of custom brush buttons in the set's "CustomPanel" folder: a copy of a preset pair ("ini" and "dip")
+// under a fresh identifier (returned), and the pair of an identifier copied in from a folder under its own names.
+cGUID DuplicateCustomBrushPreset(const cFilePath& preset);
+bool ImportCustomBrushPreset(const cGUID& id, const cFilePath& folder);
 int32_t RemoveInstalledCustomPanel(const cFilePath& path);
 void PurgeCustomPanelFiles();
 // Writes the panel as an extension package (".crvx", a tar archive: "config.txt", the licence and splash picture when
@@ -238,6 +247,25 @@ void NewDocumentCustomPanel(cStoryboard* document);
 void OpenAllCustomPanels();
 void OpenDocumentCustomPanels(cStoryboard* document);
 void ImportCustomPanelFile();
+// The shared chooser of panel files (made on first use with the filter given then); on confirmation the path is
+// stored as the next start and returned.
+bool ChooseCustomPanelFile(const char16_t* filter, cFilePath& path);
+void FreeCustomPanelFileChooser();
+
+// --- sending to share peers ---
+// Packs the panel as a package in memory (its own export settings) and starts sending it to the user; 0 when the
+// transfer started, else the export's or the share services' error.
+int32_t SendCustomPanel(cCustomPanel* panel, cShareUser* user);
+// The same for the listed share user with that identity; '!fnd' when none is listed.
+int32_t SendCustomPanelToPeer(cCustomPanel* panel, const cGUID& user);
+// Sends the panel with that id to the user: 0 when there is one (whatever the send gave), else '!fnd'.
+int32_t SendCustomPanelById(cShareUser* user, const cGUID& panelId);
+struct cCustomPanelShareEntry {
+    cWString name;
+    cGUID id;
+};
+// Every panel in list order, as the share services offer them.
+void ListCustomPanelsForSharing(std::vector<cCustomPanelShareEntry>& out);
 
 // What custom panels need of the higher folders: the action dispatcher, the action labels and menu, the current
 // document, and the package installer. Installed by the application; until then "Key:" runs nothing.

@@ -95,22 +95,41 @@ void OpenDocumentCustomPanels(cStoryboard* document) {
             OpenOrRaise(panel);
 }
 
-void ImportCustomPanelFile() {
-    static cFileBrowser* chooser = nullptr;
-    if (chooser == nullptr) {
-        chooser = new (std::nothrow) cFileBrowser();
-        if (chooser == nullptr)
-            return;
-        chooser->SetPattern(cWString(u"*.bin;*.crvx"), cWString(u"*.bin;*.crvx"));
+namespace {
+
+// The one chooser of panel files that the main menu's import and the panel menu's imports share: made on first use
+// with the filter of the command that made it, starting where the last choice was.
+cFileBrowser* gPanelFileChooser = nullptr;
+
+} // namespace
+
+bool ChooseCustomPanelFile(const char16_t* filter, cFilePath& path) {
+    if (gPanelFileChooser == nullptr) {
+        gPanelFileChooser = new (std::nothrow) cFileBrowser();
+        if (gPanelFileChooser == nullptr)
+            return false;
+        gPanelFileChooser->SetPattern(cWString(filter), cWString(filter));
         const cWString start = GetConfigString(cWString(u"ToolBox"), cWString(u"Path"), cWString());
         if (!start.IsEmpty())
-            chooser->SetDirectory(start);
+            gPanelFileChooser->SetDirectory(start);
     }
-    if (!chooser->Run(0))
-        return;
-    const cWString chosen = chooser->GetPath();
+    if (!gPanelFileChooser->Run(1))
+        return false;
+    const cWString chosen = gPanelFileChooser->GetPath();
     SetConfigString(cWString(u"ToolBox"), cWString(u"Path"), chosen);
-    const cFilePath path(chosen);
+    path = cFilePath(chosen);
+    return true;
+}
+
+void FreeCustomPanelFileChooser() {
+    delete gPanelFileChooser;
+    gPanelFileChooser = nullptr;
+}
+
+void ImportCustomPanelFile() {
+    cFilePath path;
+    if (!ChooseCustomPanelFile(u"*.bin;*.crvx", path))
+        return;
     if (path.GetExtension().EqualsNoCase(u".crvx") || path.GetExtension().EqualsNoCase(u"crvx")) {
         if (CustomPanelSeams().installPackage != nullptr)
             CustomPanelSeams().installPackage(path);

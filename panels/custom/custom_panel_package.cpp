@@ -1,5 +1,6 @@
 // The package export of a custom panel from its menu: the settings dialog (unique name, display name, splash
-// picture, licence, author, copyright and the package file), then the package written to the chosen file.
+// picture, licence, author, copyright and the package file), then the package written to the chosen file; and the
+// same package packed in memory and sent to a share peer.
 #include <algorithm>
 #include <memory>
 
@@ -8,6 +9,7 @@
 #include "document/multi_project.h"
 #include "formats/save_settings.h"
 #include "foundation/file.h"
+#include "foundation/file_cache.h"
 #include "foundation/result_code.h"
 #include "foundation/user_interaction.h"
 #include "gui/file_browser.h"
@@ -17,6 +19,8 @@
 #include "image/rgba_block.h"
 #include "panels/custom/custom_panel.h"
 #include "panels/internal/panel_window.h"
+#include "share/share_manager.h"
+#include "share/share_user.h"
 
 namespace {
 
@@ -71,7 +75,8 @@ void ChoosePackagePath(cAIRequester* window, int32_t field, const char16_t* patt
     if (openMode == 0 && ConfirmOverwrite(chosen)) // true: the user declined
         return;
     chosen.SetExtensionName(extension);
-    window->SetGadgetTextIfChanged(field, chosen.GetText());
+    // Into the field itself: the dialog's OK reads the paths from the fields.
+    cAIRequester::SetStringGadgetText(window, field, chosen.GetText());
 }
 
 void ConfirmPackageDialog(cAIRequester* window) {
@@ -117,8 +122,8 @@ int64_t PackageDialogEvents(cAIRequester* window, uint32_t code, void* data) {
         if (pointer == nullptr)
             return 1;
         if (pointer->gadget == kPackageUniqueField)
-            window->SetGadgetTextIfChanged(kPackageUniqueField,
-                                           NoSlashes(cAIRequester::GetGadgetText(window, kPackageUniqueField)));
+            cAIRequester::SetStringGadgetText(window, kPackageUniqueField,
+                                              NoSlashes(cAIRequester::GetGadgetText(window, kPackageUniqueField)));
         else if (pointer->gadget == kPackageLicenceButton)
             ChoosePackagePath(window, kPackageLicenceField, u"*.txt", 1, u"txt");
         else if (pointer->gadget == kPackageSaveButton)
@@ -231,4 +236,61 @@ void ExportCustomPanelWithDialog(cCustomPanel* panel) {
     if (ExportCustomPanelPackage(panel, file, settings, splash.get()) != 0)
         nBase::nUserInteraction::WarningDefaultButton(GetLocalizedText(kTextPackageFailed));
     file.Close();
+}
+
+int32_t SendCustomPanel(cCustomPanel* panel, cShareUser* user) {
+    if (panel == nullptr || user == nullptr)
+        return FourCC("!fnd");
+    user->AddRef();
+    auto* file = new (std::nothrow) cFileCache();
+    if (file == nullptr) {
+        nBase::cRefCountObject::Release(user);
+        return FourCC("aloc");
+    }
+    file->SetMode(2);
+    const cCustomPanelExportSettings& settings = panel->exportSettings;
+    const std::unique_ptr<cRGBABlock> splash = SplashPicture(panel, settings.splashKind);
+    int32_t result = ExportCustomPanelPackage(panel, *file, settings, splash.get());
+    if (result != 0) {
+        delete file;
+        nBase::cRefCountObject::Release(user);
+        return result;
+    }
+    // The job takes the file over, whatever it answers.
+    result = cShareManager::Get()->SendFile(user, file, panel->name, kShareKindPackage);
+    nBase::cRefCountObject::Release(user);
+    return result;
+}
+
+int32_t SendCustomPanelToPeer(cCustomPanel* panel, const cGUID& user) {
+    cShareUser* peer = nullptr;
+    {
+        nOS::cProcessLockGuard hold(cShareManager::GetLock());
+        peer = cShareManager::Get()->FindUser(user);
+        if (peer != nullptr)
+            peer->AddRef();
+    }
+    if (peer == nullptr)
+        return FourCC("!fnd");
+    const int32_t result = SendCustomPanel(panel, peer);
+    nBase::cRefCountObject::Release(peer);
+    return result;
+}
+
+int32_t SendCustomPanelById(cShareUser* user, const cGUID& panelId) {
+    if (user == nullptr)
+        return FourCC("!fnd");
+    user->AddRef();
+    cCustomPanel* panel = FindCustomPanel(panelId);
+    if (panel != nullptr)
+        (void)SendCustomPanel(panel, user);
+    nBase::cRefCountObject::Release(user);
+    return panel != nullptr ? 0 : FourCC("!fnd");
+}
+
+void ListCustomPanelsForSharing(std::vector<cCustomPanelShareEntry>& out) {
+    out.clear();
+    out.reserve(16);
+    for (const cCustomPanel* panel : CustomPanelList())
+        out.push_back(cCustomPanelShareEntry{panel->name, panel->id});
 }

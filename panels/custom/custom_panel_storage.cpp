@@ -19,6 +19,7 @@
 #include "gui/requester.h"
 #include "image/rgba_block.h"
 #include "panels/custom/custom_panel.h"
+#include "script/script_files.h"
 
 namespace {
 
@@ -198,24 +199,73 @@ bool LoadCustomPanelFile(cCustomPanel* panel, const cFilePath& path, bool resetP
     return true;
 }
 
-void cCustomPanelElement::ImportData(const cFilePath& dataFolder, int32_t index) {
-    (void)index;
-    if (iconName.IsEmpty())
-        return;
-    // Only an icon of one safe name is taken over, and only into the set's icon folder.
-    const cWString name = cFilePath(iconName).GetFileName();
-    if (!cFilePath::IsSafeComponent(name)) {
-        iconName = cWString();
-        return;
+cGUID DuplicateCustomBrushPreset(const cFilePath& preset) {
+    cGUID id;
+    id.Create();
+    const cFilePath folder = SetFolder(u"CustomPanel");
+    if (folder.GetComponentCount() == 0 || !folder.MakeDirectory(true, 0777))
+        return id;
+    for (const char16_t* extension : {u"ini", u"dip"}) {
+        cFilePath source = preset;
+        source.SetExtensionName(cWString(extension));
+        cFilePath target = folder;
+        target.AppendComponent(id.ToString() + u"." + extension);
+        if (source.IsFile())
+            cFilePath::CopyRecursive(source, target);
     }
-    cFilePath source = dataFolder;
-    source.AppendComponent(name);
-    cFilePath target = SetFolder(u"icons");
-    if (target.GetComponentCount() > 0 && source.IsFile() && target.MakeDirectory(true, 0777)) {
+    return id;
+}
+
+bool ImportCustomBrushPreset(const cGUID& id, const cFilePath& folder) {
+    const cFilePath into = SetFolder(u"CustomPanel");
+    if (into.GetComponentCount() == 0 || !into.MakeDirectory(true, 0777))
+        return true;
+    for (const char16_t* extension : {u"ini", u"dip"}) {
+        const cWString name = id.ToString() + u"." + extension;
+        cFilePath source = folder;
+        source.AppendComponent(name);
+        cFilePath target = into;
         target.AppendComponent(name);
-        cFilePath::CopyRecursive(source, target);
+        if (source.IsFile())
+            cFilePath::CopyRecursive(source, target);
     }
-    iconName = name;
+    return true;
+}
+
+void cCustomPanelElement::ImportData(const cFilePath& dataFolder, int32_t index) {
+    if (!iconName.IsEmpty()) {
+        // Only an icon of one safe name is taken over, and only into the set's icon folder.
+        const cWString name = cFilePath(iconName).GetFileName();
+        if (!cFilePath::IsSafeComponent(name)) {
+            iconName = cWString();
+        } else {
+            cFilePath source = dataFolder;
+            source.AppendComponent(name);
+            cFilePath target = SetFolder(u"icons");
+            if (target.GetComponentCount() > 0 && source.IsFile() && target.MakeDirectory(true, 0777)) {
+                target.AppendComponent(name);
+                cFilePath::CopyRecursive(source, target);
+            }
+            iconName = name;
+        }
+    }
+    // The tool presets of the buttons: a file's own pair becomes a preset of the set under a fresh identifier; a
+    // preset named by its identifier keeps it. Identifiers are checked before they name a file.
+    for (int32_t j = 0; j < commands.Count(); ++j) {
+        const cWString& line = commands[j];
+        if (line.Length() >= 6 && line.EqualsNoCase(cWString(u"CTool:"), 6)) {
+            // Only where the file brings the pair: a tool preset line of this program's own files stays as it is.
+            cFilePath pair = dataFolder;
+            pair.AppendComponent(cWString::Format(u"cb_%d_%d.ini", index, j));
+            if (pair.IsFile())
+                commands[j] = cWString(u"CBTool:") + DuplicateCustomBrushPreset(pair).ToString();
+        } else if (line.Length() >= 7 && line.EqualsNoCase(cWString(u"CBTool:"), 7)) {
+            const cWString text(line.Text() + 7);
+            cGUID id;
+            if (cGUID::IsValidString(text) && id.FromString(text))
+                ImportCustomBrushPreset(id, dataFolder);
+        }
+    }
 }
 
 bool cCustomPanelElement::GetIconPath(cFilePath& path) const {
@@ -231,19 +281,74 @@ bool cCustomPanelElement::GetIconPath(cFilePath& path) const {
 
 int32_t cCustomPanelElement::ExportData(cTarWriter& tar, const cWString& prefix) const {
     cFilePath icon;
-    if (!GetIconPath(icon) || !icon.IsFile())
-        return 0;
-    cFileBasic file;
-    if (const int32_t opened = file.OpenRead(icon))
-        return opened;
-    const int32_t result = tar.AddFile(prefix + icon.GetFileName(), &file);
-    file.Close();
-    return result;
+    if (GetIconPath(icon) && icon.IsFile()) {
+        cFileBasic file;
+        if (const int32_t opened = file.OpenRead(icon))
+            return opened;
+        const int32_t result = tar.AddFile(prefix + icon.GetFileName(), &file);
+        file.Close();
+        if (result != 0)
+            return result;
+    }
+    // The custom brush presets the buttons select go along; one that is missing is left out.
+    const cFilePath presets = SetFolder(u"CustomPanel");
+    for (int32_t j = 0; j < commands.Count() && presets.GetComponentCount() > 0; ++j) {
+        const cWString& line = commands[j];
+        if (line.Length() < 7 || !line.EqualsNoCase(cWString(u"CBTool:"), 7))
+            continue;
+        const cWString text(line.Text() + 7);
+        if (!cGUID::IsValidString(text))
+            continue;
+        for (const char16_t* extension : {u"ini", u"dip"}) {
+            cFilePath file = presets;
+            file.AppendComponent(text + u"." + extension);
+            cFileBasic source;
+            if (source.OpenRead(file) != 0)
+                continue;
+            (void)tar.AddFile(prefix + file.GetFileName(), &source);
+            source.Close();
+        }
+    }
+    return 0;
 }
 
 int32_t cCustomPanelElement::ExportScripts(cTarWriter& tar, const cWString& prefix) const {
-    (void)tar;
-    (void)prefix;
+    // Each script line's script and the files it includes, found as the script runs would find them; a file that is
+    // not there is left out, and no failure ends the export.
+    cWStringList added;
+    const auto add = [&](const cFilePath& file) {
+        const cWString name = file.GetFileName();
+        for (int32_t i = 0; i < added.Count(); ++i)
+            if (added[i] == name)
+                return;
+        cFileBasic source;
+        if (!cFilePath::IsSafeComponent(name) || source.OpenRead(file) != 0)
+            return;
+        if (tar.AddFile(prefix + name, &source) == 0)
+            added.Append(name);
+        source.Close();
+    };
+    for (int32_t j = 0; j < commands.Count(); ++j) {
+        const cWString& line = commands[j];
+        if (line.Length() < 4 || !line.EqualsNoCase(cWString(u"Tlx:"), 4))
+            continue;
+        const cFilePath script = LocateScriptFile(cFilePath(cWString(line.Text() + 4)));
+        if (!script.IsFile())
+            continue;
+        add(script);
+        cWStringList includes;
+        CollectScriptIncludes(script, includes);
+        for (int32_t i = 0; i < includes.Count(); ++i) {
+            const cWString& name = includes[i];
+            if (name.Find(u"/") >= 0 && name.Find(u"\\") >= 0)
+                continue;
+            cFilePath included = LocateScriptFile(cFilePath(name));
+            if (!included.Exists())
+                included = cFilePath::Combine(script.GetParent(), name);
+            if (included.IsFile())
+                add(included);
+        }
+    }
     return 0;
 }
 
@@ -436,6 +541,7 @@ void StopCustomPanels() {
     SaveOpenCustomPanels();
     while (!CustomPanelList().empty())
         delete CustomPanelList().front();
+    FreeCustomPanelFileChooser();
 }
 
 // --- the tool-box bin ---

@@ -12,6 +12,9 @@
 #include "tools/framework/tool_registry.h"
 #include "gui/requester_geometry.h"
 #include "panels/custom/custom_panel.h"
+#include "share/share_manager.h"
+#include "share/share_server.h"
+#include "share/share_user.h"
 
 namespace {
 
@@ -27,6 +30,10 @@ constexpr uint32_t kPanelEventOpened = 128;
 constexpr uint32_t kPanelEventClosed = 129;
 constexpr uint32_t kPanelEventPress = 200;
 constexpr uint32_t kPanelEventRelease = 201;
+
+// The panel menu's share items: search for peers, then one item per peer from this number on.
+constexpr int32_t kPanelMenuFindPeers = 11000;
+constexpr int32_t kPanelMenuFirstPeer = 11001;
 
 constexpr int32_t kButtonSize = 25;
 constexpr int32_t kGroupIcon = 17;
@@ -518,8 +525,8 @@ void cCustomPanel::ShowElementMenu(int32_t index) {
     Rebuild(true);
 }
 
-int32_t cCustomPanel::ShowPanelMenu(int32_t x, int32_t y) {
-    cAIMenu menu;
+std::vector<cGUID> cCustomPanel::BuildPanelMenu(cAIMenu& menu) const {
+    std::vector<cGUID> peers;
     if (editMode && !CustomPanelElementClipboard().empty()) {
         AddMenuItem(menu, 7413, 3);
         menu.AddSeparator();
@@ -532,6 +539,25 @@ int32_t cCustomPanel::ShowPanelMenu(int32_t x, int32_t y) {
     AddMenuItem(menu, 51008, 25);
     AddMenuItem(menu, 51010, 31);
     AddMenuItem(menu, 51017, 39);
+    // The share peers that are online and take files, by their place in the share users' list; the identities are
+    // kept so that the choice reaches the same peer even when the list changed while the menu was open.
+    menu.PushPath(GetLocalizedText(74025));
+    AddMenuItem(menu, 74017, kPanelMenuFindPeers);
+    bool separated = false;
+    nBase::cArrayRCA<cShareUser>* users = cShareManager::Get()->SnapshotUsers();
+    for (int32_t i = 0; i < users->Count(); ++i) {
+        const auto* user = static_cast<const cShareUser*>(users->Get(i));
+        peers.push_back(user->mAUID);
+        if ((user->GetState() & 6u) != 6u)
+            continue;
+        if (!separated)
+            menu.AddSeparator();
+        separated = true;
+        menu.AddItem(user->mName, kPanelMenuFirstPeer + i, CustomPanelMenuFlags(menu), nullptr, nullptr);
+    }
+    nBase::cRefCountObject::Release(users);
+    menu.PopPath();
+    AddMenuItem(menu, 51014, 34);
     cStoryboard* current = CustomPanelSeams().currentDocument != nullptr ? CustomPanelSeams().currentDocument()
                                                                          : nullptr;
     AddMenuItem(menu, 51018, 32, owner != nullptr && owner == current ? kMenuItemMarked : 0);
@@ -542,8 +568,9 @@ int32_t cCustomPanel::ShowPanelMenu(int32_t x, int32_t y) {
     menu.PushPath(GetLocalizedText(51082));
     AddMenuItem(menu, 10551009, 30);
     AddMenuItem(menu, 10551010, 36);
+    AddMenuItem(menu, 10551016, 35);
     menu.AddSeparator();
-    const std::vector<cCustomPanel*> list = CustomPanelList();
+    const std::vector<cCustomPanel*>& list = CustomPanelList();
     for (const bool ofDocument : {false, true}) {
         std::vector<int32_t> order;
         for (size_t i = 0; i < list.size(); ++i)
@@ -571,11 +598,24 @@ int32_t cCustomPanel::ShowPanelMenu(int32_t x, int32_t y) {
         AddMenuItem(menu, 51023, 400);
         AddMenuItem(menu, 51024, 500);
     }
+    return peers;
+}
+
+int32_t cCustomPanel::ShowPanelMenu(int32_t x, int32_t y) {
+    cAIMenu menu;
+    const std::vector<cGUID> peers = BuildPanelMenu(menu);
     // The menu opens with Edit Mode under the pointer, so that no submenu opens by itself.
     const bool pasteShown = editMode && !CustomPanelElementClipboard().empty();
     const int32_t chosen = menu.Popup(pasteShown ? 4 : 2);
     if (chosen < 0)
         return 1;
+    return RunPanelMenuChoice(chosen, x, y, peers);
+}
+
+int32_t cCustomPanel::RunPanelMenuChoice(int32_t chosen, int32_t x, int32_t y, const std::vector<cGUID>& peers) {
+    const std::vector<cCustomPanel*> list = CustomPanelList();
+    cStoryboard* current = CustomPanelSeams().currentDocument != nullptr ? CustomPanelSeams().currentDocument()
+                                                                         : nullptr;
     const int32_t at = InsertionIndexAt(x, y);
     auto insert = [&](int32_t kind) {
         cCustomPanelElement element;
@@ -647,6 +687,33 @@ int32_t cCustomPanel::ShowPanelMenu(int32_t x, int32_t y) {
     case 39:
         ExportCustomPanelWithDialog(this);
         break;
+    case kPanelMenuFindPeers: {
+        cShareClientEnumServers search;
+        if (search.EnumServers(false) != 0)
+            return 1;
+        break;
+    }
+    case 34: {
+        const cGUID panelId = id;
+        cFilePath path;
+        if (!ChooseCustomPanelFile(u"*.bin", path) || FindCustomPanel(panelId) != this)
+            return 1;
+        (void)LoadCustomPanelFile(this, path, true);
+        break;
+    }
+    case 35: {
+        cFilePath path;
+        if (!ChooseCustomPanelFile(u"*.bin", path))
+            return 1;
+        auto* made = new (std::nothrow) cCustomPanel();
+        if (made == nullptr)
+            break;
+        if (!LoadCustomPanelFile(made, path, true))
+            delete made;
+        else
+            made->Open(false);
+        break;
+    }
     case 90:
     case 91:
         insert(kCustomPanelButton);
@@ -667,7 +734,12 @@ int32_t cCustomPanel::ShowPanelMenu(int32_t x, int32_t y) {
         insert(kCustomPanelGroup);
         break;
     default:
-        if (chosen >= 1000 && chosen - 1000 < int32_t(list.size())) {
+        if (chosen >= kPanelMenuFirstPeer && size_t(chosen - kPanelMenuFirstPeer) < peers.size()) {
+            const cGUID panelId = id;
+            (void)SendCustomPanelToPeer(this, peers[size_t(chosen - kPanelMenuFirstPeer)]);
+            if (FindCustomPanel(panelId) != this)
+                return 1;
+        } else if (chosen >= 1000 && chosen - 1000 < int32_t(list.size())) {
             if (cCustomPanel* target = list[size_t(chosen - 1000)]; FindCustomPanel(target->id) == target)
                 target->Open(true);
         }

@@ -1,6 +1,7 @@
 #include "panels/share/share_manager_panel.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "config/localisation.h"
 #include "document/document.h"
@@ -14,6 +15,7 @@
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
 #include "gui/requester_geometry.h"
+#include "panels/custom/custom_panel.h"
 #include "panels/share/share_rows.h"
 #include "share/share_file_jobs.h"
 #include "share/share_manager.h"
@@ -304,7 +306,8 @@ void cPanelShareServicesManager::BuildSendArea() {
     const cIntRect fieldRect{false, left, Y + H - 36 + 19, first, 17};
     mWindow->AddTextAligned(kProjectLabel, labelRect, ManagerText(mSendKind == 2 ? kManagerTextFromProject : kManagerTextItemLabel), 0);
     if (mSendKind == 3) {
-        mWindow->AddValueField(kProjectField, fieldRect, ManagerText(kManagerTextNoPanel));
+        const cCustomPanel* panel = IsZeroId(mChosenPanel) ? nullptr : FindCustomPanel(mChosenPanel);
+        mWindow->AddValueField(kProjectField, fieldRect, panel != nullptr ? panel->name : ManagerText(kManagerTextNoPanel));
     } else if (IsZeroId(mChosenProject)) {
         mWindow->AddValueField(kProjectField, fieldRect, ManagerText(kManagerTextCurrent));
     } else if (cStoryboard* document = OpenDocumentWithId(mChosenProject)) {
@@ -562,8 +565,10 @@ void cPanelShareServicesManager::ChooseSendKind() {
 }
 
 void cPanelShareServicesManager::ChooseProject() {
-    if (mSendKind == 3)
+    if (mSendKind == 3) {
+        ChoosePanel();
         return;
+    }
     cAIMenu menu;
     menu.AddItem(ManagerText(kManagerTextCurrent), 0, IsZeroId(mChosenProject) ? kMenuItemMarked : 0, nullptr, nullptr);
     menu.AddSeparator();
@@ -585,6 +590,19 @@ void cPanelShareServicesManager::ChooseProject() {
         mChosenProject = ids[size_t(chosen - 1)];
         mChosenClip = -1;
     }
+    BuildSendArea();
+}
+
+void cPanelShareServicesManager::ChoosePanel() {
+    std::vector<cCustomPanelShareEntry> panels;
+    ListCustomPanelsForSharing(panels);
+    cAIMenu menu;
+    for (size_t i = 0; i < panels.size(); ++i)
+        menu.AddItem(panels[i].name, int32_t(i) + 1, (panels[i].id == mChosenPanel ? kMenuItemMarked : 0) | kMenuItemNoSplit,
+                     nullptr, nullptr);
+    const int32_t chosen = cAIMenu::PopupAtGadget(&menu, -1, 0, mWindow, kProjectField);
+    if (chosen > 0 && size_t(chosen) <= panels.size())
+        mChosenPanel = panels[size_t(chosen - 1)].id;
     BuildSendArea();
 }
 
@@ -621,6 +639,14 @@ void cPanelShareServicesManager::Send() {
     bool anyOnline = false;
     for (int32_t i = 0; i < selected->Count(); ++i)
         anyOnline = anyOnline || static_cast<cShareUser*>(selected->Get(i))->mOnline;
+    if (anyOnline && mSendKind == 3) {
+        // Each recipient gets a package of its own, packed from the panel as it is now.
+        if (!IsZeroId(mChosenPanel))
+            for (int32_t i = 0; i < selected->Count(); ++i)
+                (void)SendCustomPanelById(static_cast<cShareUser*>(selected->Get(i)), mChosenPanel);
+        nBase::cRefCountObject::Release(selected);
+        return;
+    }
     cStoryboard* document = SendProject();
     if (!anyOnline || document == nullptr || mSendKind == 3) {
         nBase::cRefCountObject::Release(selected);

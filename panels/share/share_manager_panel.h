@@ -93,6 +93,8 @@ private:
     void Send();
     void ChooseSendKind();
     void ChooseProject();
+    // The menu of custom panels of send kind 3.
+    void ChoosePanel();
     void ChooseClip();
     // The project the send area takes from: the chosen open document, else the current one; none when the chosen
     // document is no longer open.

@@ -10,6 +10,11 @@
 #include "gui/button.h"
 #include "gui/interface_text.h"
 #include "gui/internal/screen_test_support.h"
+#include "gui/input_state.h"
+#include "gui/modal_loop.h"
+#include "gui/requester.h"
+#include "panels/custom/custom_panel.h"
+#include "panels/internal/menu_click_test_support.h"
 #include "panels/share/share_rows.h"
 #include "share/share_file_jobs.h"
 #include "share/share_manager.h"
@@ -51,6 +56,13 @@ cShareFileJob* AddSent(cShareUser& user, double start, int32_t kind) {
 
 int32_t RowTop(cAIRequester* row) {
     return row != nullptr ? row->mY : -1;
+}
+
+// The rows to click in the next popup menus; the panel's own window is never taken for a menu.
+nMenuClickTest::cMenuRowClicks gManagerPanelMenus;
+
+void ClickManagerPanelMenuRow(void*) {
+    nMenuClickTest::ClickNextMenuRow(gManagerPanelMenus);
 }
 
 class ShareManagerPanel : public cRequesterScreenTest {
@@ -238,4 +250,40 @@ TEST_F(ShareManagerPanel, TheWheelScrollsEachListWithinItsLength) {
     }
     EXPECT_EQ(wheel(cPanelShareServicesManager::kJobArea, -3), 42);
     EXPECT_EQ(mPanel->JobScroll(), 0) << "one job fits its area";
+}
+
+// Send kind 3 sends a custom panel: the item field lists the panels by name and shows the chosen one.
+TEST_F(ShareManagerPanel, WithThePanelKindTheItemFieldChoosesACustomPanelByName) {
+    auto* alpha = new cCustomPanel();
+    alpha->name = u"Alpha";
+    auto* beta = new cCustomPanel();
+    beta->name = u"Beta";
+    cAIRequester* window = mPanel->Window();
+    gManagerPanelMenus = nMenuClickTest::cMenuRowClicks{window, mDisplay, {}, {}};
+    const cCallbackFunctor clicks{&ClickManagerPanelMenuRow, nullptr, nullptr};
+    AddIdleCallback(clicks, true);
+    // Each menu opens at its field with the pointer on it: the kinds (Panel package the third), then the panels.
+    const auto pressField = [&](int32_t field, int32_t row) {
+        gManagerPanelMenus.rows = {row};
+        int32_t x = 0;
+        int32_t y = 0;
+        ASSERT_EQ(window->GadgetToScreen(field, 20, 8, &x, &y), 1);
+        GetInputState().windowX = x;
+        GetInputState().windowY = y;
+        cAIPointerEvent press;
+        press.gadget = field;
+        window->SendEvent(200, &press);
+    };
+    const auto itemText = [&] {
+        const cAIButton* item = cAIRequester::FindGadget(window, cPanelShareServicesManager::kProjectField);
+        return item != nullptr ? item->mLabel : cWString(u"<none>");
+    };
+    pressField(cPanelShareServicesManager::kSendKindField, 2);
+    EXPECT_EQ(mPanel->SendKind(), 3);
+    EXPECT_EQ(itemText(), GetLocalizedText(74026)) << "no panel chosen yet";
+    pressField(cPanelShareServicesManager::kProjectField, 1);
+    EXPECT_EQ(itemText(), cWString(u"Beta"));
+    RemoveIdleCallback(clicks);
+    delete alpha;
+    delete beta;
 }

@@ -8,6 +8,7 @@
 
 #include "config/localisation.h"
 #include "gui/menu.h"
+#include "gui/interface_scale.h"
 #include "gui/requester.h"
 #include "gui/small_windows.h"
 #include "gui/string_gadget.h"
@@ -78,7 +79,8 @@ void LayOutDeformationPanel(cAIRequester* panel, const cDeformationTool* tool) {
     y += kDeformSeparatorStep;
     panel->AddTextAligned(kDeformPanelPinsLabel, at(kLabelX, kLabelWidth), Text(kTextPins), 0);
     panel->SetGadgetHelp(kDeformPanelPinsLabel, Text(kHelpPinCount), cWString());
-    panel->AddButton(kDeformPanelClearPins, at(kButtonX, kButtonWidth), cWString(u"x"), 0);
+    panel->AddButton(kDeformPanelClearPins, at(kButtonX, kButtonWidth), cWString(), 0);
+    SetGadgetIconTinted(panel, kDeformPanelClearPins, cWString(u"SystemClose.dip"), cWString(u"x"), 0);
     panel->SetGadgetHelp(kDeformPanelClearPins, Text(kHelpClearPins), cWString());
     panel->AddStringGadget(kDeformPanelPinCount, at(kFieldX, kFieldWidth), cWString());
     panel->SetGadgetHelp(kDeformPanelPinCount, Text(kHelpPinCount), cWString());

@@ -11,6 +11,7 @@
 #include "document/layer.h"
 #include "document/layer_scribbles.h"
 #include "document/multi_project.h"
+#include "gui/interface_scale.h"
 #include "gui/requester.h"
 #include "gui/string_gadget.h"
 #include "tools/brushes/internal/panel_rows.h"
@@ -93,7 +94,8 @@ void LayOutTexturizerPanel(cAIRequester* panel, const cTexturizerTool* tool) {
     row.Next();
     row.Separator(kTexPanelSeparatorGrid);
     row.Label(kTexPanelPinsLabel, kTextTexturizerPins, Text(kHelpTexturizerPinCount));
-    row.Button(kTexPanelClearPins, kButtonX, kButtonWidth, cWString(u"x"), Text(kHelpTexturizerClearPins));
+    row.Button(kTexPanelClearPins, kButtonX, kButtonWidth, cWString(), Text(kHelpTexturizerClearPins));
+    SetGadgetIconTinted(panel, kTexPanelClearPins, cWString(u"SystemClose.dip"), cWString(u"x"), 0);
     row.ShownField(kTexPanelPinCount, kFieldX, kFieldWidth, Text(kHelpTexturizerPinCount));
     row.Next();
     row.ValueRow(kTexPanelContentOpacityLabel, kTextTexturizerContent, kTexPanelContentOpacity,
