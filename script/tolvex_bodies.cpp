@@ -55,7 +55,15 @@ public:
             return false;
         }
         out.tokens = &mTokens;
-        return Simulate(&out);
+        if (!Simulate(&out)) {
+            return false;
+        }
+        // The steps run up to this one without a test of their end at every step.
+        cBodyStep done;
+        done.code = kBodyDone;
+        done.token = int32_t(mTokens.size());
+        out.steps.push_back(done);
+        return true;
     }
 
 private:
@@ -493,8 +501,7 @@ struct cStepCount {
     cScriptValue* target = nullptr;
     bool called = false;
     const cBodyStep* step = x.steps.data();
-    const cBodyStep* const last = step + x.steps.size();
-    for (; step != last; ++step) {
+    for (;; ++step) {
         switch (step->code) {
         case kBodyNumber:
             below[++top] = v;
@@ -704,6 +711,9 @@ struct cStepCount {
         case kBodyAssign: // the target below the value alone
             target->SetNumber(v);
             continue;
+        case kBodyDone:
+            number = v;
+            return kStepsDone;
         default:
             __builtin_unreachable();
         }
@@ -718,8 +728,6 @@ struct cStepCount {
         count.steps = program.steps;
         return walked ? kStepsWalked : kStepsFailed;
     }
-    number = v;
-    return kStepsDone;
 }
 
 // The number of an expression as a condition or a loop bound takes it: kStepsDone with the number, kStepsFailed or
@@ -782,17 +790,23 @@ namespace {
 cScriptLine* RunForm(cScriptProgram& program, cScriptFrame& frame, const cScriptFunction& function,
                      const cScriptLimits& limits) {
     cStepCount count{program.steps};
-    // The Function line counts as the statement loop counts it.
+    const cBodyOperation* const ops = function.form->operations.data();
+    const cBodyOperation* at = ops;
+    // The Function line counts as the statement loop counts it: with the first line by one test when neither
+    // reaches the next check.
+    if (count.steps + 2 < program.nextStepCheck) {
+        count.steps += 2;
+        goto run;
+    }
     if (CountStatement(program, limits, count)) {
         return function.line;
     }
-    const cBodyOperation* const ops = function.form->operations.data();
-    const cBodyOperation* at = ops;
     for (;;) {
-        const cBodyOperation& op = *at;
         if (CountStatement(program, limits, count)) {
-            return op.line;
+            return at->line;
         }
+    run:
+        const cBodyOperation& op = *at;
         int32_t outcome = kStepsDone;
         switch (op.code) {
         case kBodyNext:
@@ -892,9 +906,9 @@ cScriptLine* RunForm(cScriptProgram& program, cScriptFrame& frame, const cScript
             program.steps = count.steps;
             if (outcome == kStepsDone) {
                 // A whole number other than zero within 32 bits is its own whole-number form.
-                // A zero of either sign returns as 0.
+                // A zero of either sign returns as 0 (adding 0 turns -0 into 0 and leaves every other number).
                 if (WholeWithin32Bits(number) && limits.maxTextLength >= 11) {
-                    frame[0].SetNumber(number != 0.0 ? number : 0.0);
+                    frame[0].SetNumber(number + 0.0);
                 } else {
                     StoreReturnedNumber(frame, number, limits);
                 }

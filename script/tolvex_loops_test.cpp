@@ -383,6 +383,25 @@ TEST_F(TolvexQuickPathTest, StepLimitsStopAtTheSameLine) {
     EXPECT_EQ(RunCompared(loops[0]), Report(3, "User break.", "s=s+i"));
 }
 
+// A function's body counts its Function line and each line as the statement loop does: a step limit anywhere in
+// the calls stops the run at the same line, where it falls on a Function line or a body's first line included
+// (a call returning at its first line shows the difference in the next line of the caller).
+TEST_F(TolvexQuickPathTest, StepLimitsStopFunctionBodiesAtTheSameLine) {
+    const std::string scripts[] = {
+        "function fib(n)\nif n<2\nreturn n\nend\nreturn fib(n-1)+fib(n-2)\nend\nprint fib(6)\n",
+        "function g(k)\nlocal t\nt=a[k]*2\nreturn t+1\nend\na[1]=4\nx=g(1)+g(1)\nprint x\n",
+        "function g(a)\nreturn a+1\nend\nx=g(1)\ny=g(x)\nz=g(y)\nw=g(z)\nprint w\n",
+    };
+    for (const std::string& script : scripts) {
+        for (int64_t maxSteps = 1; maxSteps <= 90; ++maxSteps) {
+            cScriptLimits limits;
+            limits.maxSteps = maxSteps;
+            SetScriptLimits(limits);
+            EXPECT_NE(RunCompared(script), "") << script << maxSteps;
+        }
+    }
+}
+
 // Expressions run in their compiled form hand over to the token walk wherever a value is not a number, mid-way
 // included: after a call has run (which must not run again), with a variable the call changed read as the walk reads
 // it, when an index is not a whole number or a call returns a text.

@@ -133,6 +133,7 @@ struct cScriptArray {
     };
     std::u16string name;
     std::vector<cPage> pages; // by index / kPageSize
+    size_t pageLimit = 0;     // pages.size() * kPageSize: the indexes below it have a page, found by one comparison
     std::unordered_map<uint32_t, cScriptValue*> sparse;
     size_t count = 0;
     // The variables that a[key] named by a text key (any index but a whole number) found, by the key's text: the
@@ -198,9 +199,8 @@ public:
     // The array of that name, made when there is none (arrays are never removed).
     cScriptArray* Array(const std::u16string& name);
     [[gnu::always_inline]] static cScriptValue* Element(const cScriptArray& array, uint32_t index) {
-        const size_t page = index >> cScriptArray::kPageShift;
-        if (page < array.pages.size()) {
-            const cScriptArray::cPage& p = array.pages[page];
+        if (index < array.pageLimit) {
+            const cScriptArray::cPage& p = array.pages.data()[index >> cScriptArray::kPageShift];
             const uint32_t k = index & (cScriptArray::kPageSize - 1);
             if ((p.made >> k) & 1) {
                 return &p.values[k];
@@ -665,6 +665,7 @@ enum eBodyCode : int32_t {
     kBodyUnary, // a sign, abs or a number function without side effects, by its token kind
     kBodyCall,
     kBodyAssign,
+    kBodyDone, // the last step of every expression: its value is the top one
 };
 struct cBodyStep {
     int32_t code = kBodyNumber;

@@ -286,6 +286,7 @@ cScriptValue* cScriptGlobals::AddElement(cScriptArray& array, uint32_t index) {
         if (page >= array.pages.size()) {
             // Doubled at least: an array filled one index after the other grows it seldom.
             array.pages.resize(std::max<size_t>(page + 1, array.pages.size() * 2));
+            array.pageLimit = array.pages.size() * cScriptArray::kPageSize;
         }
         cScriptArray::cPage& p = array.pages[page];
         if (!p.values) {
