@@ -108,10 +108,7 @@ protected:
         ASSERT_TRUE(WaitForProbes({Pixel((from.x + to.x) / 2, (from.y + to.y) / 2), Pixel(from.x + 10, from.y + 10)},
                                   Is(kWarpPen), picture))
             << "err: " << (*run)->Err();
-        Click(kWarpGadgetX, kWarpGadgetY);
-        Pause(400);
-        PressKey(XK_Escape);
-        Pause(400);
+        KeepShapeGadgetEntry(kWarpGadgetX, kWarpGadgetY);
     }
 };
 

@@ -106,11 +106,27 @@ protected:
     // The main panel's deformation entry chosen: the gadget of its group (the fifth of the second row of shape
     // gadgets in the left bin, 25 units apart in columns and 27 in rows) opens the group's popup, and leaving the
     // popup keeps the entry the settings made the group's current one.
-    void PickDeformationEntry() const {
-        Click(-2 + 20 + 4 * 25 + 12, 46 + 5 + 27 + 12);
-        Pause(400);
+    void PickDeformationEntry() const { KeepShapeGadgetEntry(-2 + 20 + 4 * 25 + 12, 46 + 5 + 27 + 12); }
+
+    // A press on the shape gadget at (x, y) opens the popup of its group's entries; Escape leaves it with the gadget's
+    // own entry chosen. Each key waits for the popup to show and to go again: a key sent before the popup opened (a
+    // busy machine may draw it late) would leave it open, and the next Return would go to it instead of the shape.
+    void KeepShapeGadgetEntry(int32_t x, int32_t y) const {
+        WaitUntilIdle(std::chrono::seconds(10));
+        const cWindowPicture before = Settled();
+        Click(x, y);
+        // The popup is larger than the gadget (25 x 27) whose pressed look changes first.
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                const cBox box = Difference(before, Shoot());
+                return !box.Empty() && box.Width() > 40 && box.Height() > 40;
+            },
+            std::chrono::seconds(20)))
+            << "the shape gadget's popup did not open";
+        Pause(200);
         PressKey(XK_Escape);
-        Pause(400);
+        WaitUntilIdle(std::chrono::seconds(10));
+        Pause(200);
     }
 
     // A drag of the left button with Ctrl held.
