@@ -70,7 +70,8 @@ public:
 
 cProgramStatusBarHooks gStatusBarHooks;
 
-// The pointer routing's refusals and notices, shown as the info bar's main text.
+// What the pointer routing asks of the program: its refusals and notices shown as the info bar's main text, the
+// coordinates panel kept in step, and a layer extended to the current frame before a stroke outside it.
 class cInfoBarPointerRoutingHooks : public nPointerRouting::cPointerRoutingHooks {
 public:
     void ShowInfoText(const cWString& text) override {
