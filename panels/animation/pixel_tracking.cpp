@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -89,7 +90,18 @@ int32_t RowScore(const cRGBAPixel* templ, const cRGBAPixel* image, int32_t count
     return sum;
 }
 
-// One search over the worker pool: a table of scores and the inputs the rows read.
+// The k-th of count indices in the order the search visits them: the middle one (count div 2) first, then one step
+// before it, one after, two before, two after and so on, so that every index in 0 .. count - 1 comes once.
+inline int32_t CentreOutIndex(int32_t k, int32_t count) {
+    const int32_t step = (k + 1) / 2;
+    return count / 2 + ((k & 1) != 0 ? -step : step);
+}
+
+// One search over the worker pool: the inputs the rows read, a table of scores, and the smallest finished score any
+// participant has found (the bound every placement is measured against). Where the search visits a placement does
+// not change its place in the table, and a bound that is the smallest of finished scores can only stop placements
+// whose score is above the best, so the table's minimum and its ties are those of a full search whatever the order
+// and however the rows are shared.
 struct cSearchJob {
     const cRGBABlock* image;
     const cRGBABlock* templ;
@@ -97,17 +109,35 @@ struct cSearchJob {
     int32_t left0, top0;
     int32_t columns;
     std::vector<double> scores;
+    // On a cache line of its own: every placement reads it, the rare better score writes it.
+    alignas(64) std::atomic<double> bound{kRejectedScore};
 };
 
-void SearchRows(nOS::cParallelProcess*, int32_t first, int32_t last, void* user) {
+// Lowers the shared bound to the score unless another participant has already gone lower.
+void LowerBound(std::atomic<double>& bound, double score) {
+    double seen = bound.load(std::memory_order_relaxed);
+    while (score < seen && !bound.compare_exchange_weak(seen, score, std::memory_order_relaxed))
+        ;
+}
+
+// Each participant takes rows from the run's counter until none is left, in centre-out order, and visits each row's
+// placements from its middle outwards: a patch seldom moves far between frames, so the best placement, and with it a
+// bound that stops the other placements after their first rows, is mostly found among the first few visited. The job's
+// own bounds are not used: whoever is free takes the next row.
+void SearchRows(nOS::cParallelProcess* process, int32_t, int32_t, void* user) {
     auto* job = static_cast<cSearchJob*>(user);
-    double bound = kRejectedScore;
-    for (int32_t r = first; r <= last; ++r) {
-        for (int32_t c = 0; c < job->columns; ++c) {
+    const int32_t rows = process->Last() + 1;
+    for (int32_t k = process->NextItem(); k < rows; k = process->NextItem()) {
+        const int32_t r = CentreOutIndex(k, rows);
+        double* row = job->scores.data() + size_t(r) * size_t(job->columns);
+        for (int32_t m = 0; m < job->columns; ++m) {
+            const int32_t c = CentreOutIndex(m, job->columns);
+            const double bound = job->bound.load(std::memory_order_relaxed);
             const double score =
                 TemplateDifference(*job->image, *job->templ, job->left0 + c, job->top0 + r, job->mode, bound);
-            job->scores[size_t(r) * size_t(job->columns) + size_t(c)] = score;
-            bound = std::min(bound, score);
+            row[c] = score;
+            if (score < bound)
+                LowerBound(job->bound, score);
         }
     }
 }
@@ -229,8 +259,13 @@ bool cPixelTracker::Match(const cRGBABlock& image, int32_t subPixel, int32_t cha
         y = fy;
         return true;
     }
-    cSearchJob search{&image, reference.get(), channel, fx - templateWidth / 2 - searchWidth / 2,
-                      fy - templateHeight / 2 - searchHeight / 2, searchWidth, {}};
+    cSearchJob search;
+    search.image = &image;
+    search.templ = reference.get();
+    search.mode = channel;
+    search.left0 = fx - templateWidth / 2 - searchWidth / 2;
+    search.top0 = fy - templateHeight / 2 - searchHeight / 2;
+    search.columns = searchWidth;
     search.scores.assign(size_t(searchWidth) * size_t(searchHeight), kRejectedScore);
     nOS::RunParallelCallback(SearchRows, 0, searchHeight - 1, &search);
 

@@ -248,6 +248,65 @@ TEST_F(PixelTrackingTest, TheSubPixelGridAndTheReferenceRefresh) {
     EXPECT_EQ(refreshed.reference->At(1, 1).a, 255 / 2);
 }
 
+
+// A texture repeating every `period` pixels in x and y, shifted by (dx, dy), with `extra` added to blue: the patch
+// matches equally well at every multiple of the period, and with extra above 0 no placement matches exactly.
+std::unique_ptr<cRGBABlock> TiledTexture(int32_t size, int32_t period, int32_t dx, int32_t dy, int32_t extra) {
+    auto image = std::make_unique<cRGBABlock>(size, size);
+    for (int32_t y = 0; y < size; ++y)
+        for (int32_t x = 0; x < size; ++x) {
+            const uint32_t cell = uint32_t((x - dx + 100 * period) % period * period + (y - dy + 100 * period) % period);
+            const uint32_t noise = (cell + 7) * 2654435761u;
+            image->At(x, y) = {uint8_t(noise % 200 + uint32_t(extra)), uint8_t((noise >> 8) % 251),
+                               uint8_t((noise >> 16) % 241), 255};
+        }
+    return image;
+}
+
+// The search finds what a full search of the window finds, whichever placement it visits first and however many
+// threads share the rows: the best placement anywhere in the window (its first and last rows and columns, in even and
+// odd window sizes, next to the image's edge where placements are cut), ties going to the unmoved placement and
+// otherwise to the first in scan order even when a later one is seen first.
+TEST_F(PixelTrackingTest, TheSearchFindsWhatAFullSearchFindsOnAnyNumberOfThreads) {
+    struct cCase {
+        const char* what;
+        std::unique_ptr<cRGBABlock> (*image)(bool moved);
+        double x, y;
+        int32_t window[2];
+        int32_t channel;
+        double expectX, expectY;
+    };
+    const cCase cases[] = {
+        {"top-left corner of the window", [](bool m) { return TrackTexture(120, 120, m ? -20 : 0, m ? -20 : 0); }, 60,
+         60, {40, 40}, 0, 40, 40},
+        {"bottom-right corner of the window", [](bool m) { return TrackTexture(120, 120, m ? 19 : 0, m ? 19 : 0); },
+         60, 60, {40, 40}, 0, 79, 79},
+        {"first row and column of an odd window", [](bool m) { return TrackTexture(120, 120, m ? -3 : 0, m ? -2 : 0); },
+         60.5, 60.5, {7, 5}, 0, 57, 58},
+        {"last row and column of an odd window", [](bool m) { return TrackTexture(120, 120, m ? 3 : 0, m ? 2 : 0); },
+         60, 60, {7, 5}, 5, 63, 62},
+        {"beside the image's left edge", [](bool m) { return TrackTexture(120, 120, m ? -3 : 0, m ? 2 : 0); }, 8, 60,
+         {40, 40}, 0, 5, 62},
+        {"ties keep the unmoved placement", [](bool m) { return TiledTexture(120, 5, 0, 0, m ? 3 : 0); }, 60, 60,
+         {40, 40}, 0, 60, 60},
+        {"ties go to the first in scan order", [](bool m) { return TiledTexture(120, 5, m ? 2 : 0, m ? 1 : 0, 0); },
+         60, 60, {40, 40}, 0, 42, 41},
+        {"inexact ties go to the first in scan order",
+         [](bool m) { return TiledTexture(120, 5, m ? 2 : 0, m ? 1 : 0, m ? 3 : 0); }, 60, 60, {40, 40}, 3, 42, 41},
+    };
+    for (const int32_t threads : {1, 2, 3, 4, 7}) {
+        nOS::SetProcessorOverride(threads);
+        for (const cCase& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << " on " << threads << " threads");
+            const std::unique_ptr<cRGBABlock> first = c.image(false), moved = c.image(true);
+            cPixelTracker tracker(*first, c.x, c.y, 10, 10, c.window[0], c.window[1]);
+            tracker.Match(*moved, 1, c.channel, 0);
+            EXPECT_EQ(tracker.x, c.expectX);
+            EXPECT_EQ(tracker.y, c.expectY);
+        }
+    }
+    nOS::SetProcessorOverride(0);
+}
 } // namespace
 
 namespace {
