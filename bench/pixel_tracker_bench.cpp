@@ -6,12 +6,12 @@
 // bytes, the reference taken once) on a window of 40 x 40 candidate positions around the last centre. OpenCV's
 // TM_SQDIFF scores every position by the same sum of squared differences over all four channels, so matchTemplate of
 // the patch over the same (32 + 39)-pixel square, then minMaxLoc, is the same job; it computes every score in full
-// (by direct sums or a DFT correlation, as it judges best), while ours visits the positions from the window's centre
-// outwards and abandons a position once a row pushes it past the best score any thread has seen. Both get the same
-// number of threads. The texture is seeded noise over gradients, so that no position is cheap to reject by its first
-// rows alone until the true one has been scored; the patch moves by 2 pixels right and 1 down per frame, and back by
-// 6 and 3 every fourth frame. The row's time is ours alone; the counter "vs_opencv" is OpenCV's time over ours (above
-// 1: we are faster).
+// (by direct sums or a DFT correlation, as it judges best), while ours scores the first row of every position, then
+// the position whose first row differs least in full, and abandons any other position once a row pushes it past the
+// best score any thread has seen. Both get the same number of threads. The texture is seeded noise over gradients, so
+// that no position is cheap to reject by its first rows alone until the true one has been scored; the patch moves by
+// 2 pixels right and 1 down per frame, and back by 6 and 3 every fourth frame. The row's time is ours alone; the
+// counter "vs_opencv" is OpenCV's time over ours (above 1: we are faster).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

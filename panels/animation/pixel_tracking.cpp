@@ -90,56 +90,213 @@ int32_t RowScore(const cRGBAPixel* templ, const cRGBAPixel* image, int32_t count
     return sum;
 }
 
-// The k-th of count indices in the order the search visits them: the middle one (count div 2) first, then one step
-// before it, one after, two before, two after and so on, so that every index in 0 .. count - 1 comes once.
-inline int32_t CentreOutIndex(int32_t k, int32_t count) {
-    const int32_t step = (k + 1) / 2;
-    return count / 2 + ((k & 1) != 0 ? -step : step);
+// Where a placement of the template lies on the image: the part cut off at the left and top, and what is visible.
+struct cTemplatePlacement {
+    int32_t cutLeft = 0, cutTop = 0;
+    int32_t visibleWidth = 0, visibleHeight = 0;
+    bool rejected = true;
+};
+
+cTemplatePlacement PlaceTemplate(const cRGBABlock& image, const cRGBABlock& templ, int32_t left, int32_t top) {
+    cTemplatePlacement p;
+    const int32_t tw = templ.Width(), th = templ.Height();
+    p.cutLeft = left < 0 ? -left : 0;
+    p.cutTop = top < 0 ? -top : 0;
+    p.visibleWidth = std::min(tw, image.Width() - left) - p.cutLeft;
+    p.visibleHeight = std::min(th, image.Height() - top) - p.cutTop;
+    p.rejected = p.cutLeft > tw / 2 || p.cutTop > th / 2 || p.visibleWidth < tw / 2 || p.visibleHeight < th / 2 ||
+                 p.visibleWidth <= 0 || p.visibleHeight <= 0;
+    return p;
 }
 
-// One search over the worker pool: the inputs the rows read, a table of scores, and the smallest finished score any
-// participant has found (the bound every placement is measured against). Where the search visits a placement does
-// not change its place in the table, and a bound that is the smallest of finished scores can only stop placements
-// whose score is above the best, so the table's minimum and its ties are those of a full search whatever the order
+// Adds the visible rows first .. last - 1 of the placement to the running total, stopping after the row that takes
+// it past the bound.
+double AddPlacementRows(const cRGBABlock& image, const cRGBABlock& templ, int32_t left, int32_t top,
+                        const cTemplatePlacement& p, int32_t mode, int32_t first, int32_t last, double total, double bound) {
+    for (int32_t i = first; i < last; ++i) {
+        const cRGBAPixel* t = templ.Row(p.cutTop + i) + p.cutLeft;
+        const cRGBAPixel* s = image.Row(top + p.cutTop + i) + left + p.cutLeft;
+        total += RowScore(t, s, p.visibleWidth, mode);
+        if (total > bound)
+            break;
+    }
+    return total;
+}
+
+// A cut placement's total scaled up by its hidden share.
+double ScaleCutTotal(const cRGBABlock& templ, const cTemplatePlacement& p, double total) {
+    const int32_t tw = templ.Width(), th = templ.Height();
+    if (p.visibleWidth != tw || p.visibleHeight != th)
+        total *= double(tw) * double(th) / (double(p.visibleWidth) * double(p.visibleHeight));
+    return total;
+}
+
+// One search over the worker pool, in two passes. The first scores the first visible row of every placement; the
+// placement whose row differs least is then scored in full, and its score is the bound the second pass starts from:
+// a patch's true match mostly has the smallest first row by far, so nearly every other placement is settled by the
+// row it already has. The second pass finishes the placements whose first row does not pass the bound, lowering the
+// bound as it goes (shared by every participant). A placement settled early keeps a score above the bound, and the
+// bound is always a finished score, so the table's minimum and its ties are those of a full search, whatever the order
 // and however the rows are shared.
+//
+// Each candidate row keeps its smallest first-row total and its smallest score (the first such in scan order), so
+// that the calling thread reads a few numbers per row instead of the whole table the workers wrote.
+struct cSearchRow {
+    double firstRow = -1.0; // negative when every placement of the row is rejected
+    int32_t firstRowColumn = 0;
+    double score = kRejectedScore;
+    int32_t scoreColumn = 0;
+    bool open = false; // has placements the second pass finishes
+};
+
 struct cSearchJob {
     const cRGBABlock* image;
     const cRGBABlock* templ;
     int32_t mode;
     int32_t left0, top0;
     int32_t columns;
-    std::vector<double> scores;
-    // On a cache line of its own: every placement reads it, the rare better score writes it.
+    std::unique_ptr<double[]> scores; // the table, row by row
+    std::unique_ptr<double[]> firstRows; // the first pass's totals; negative for a rejected placement
+    std::unique_ptr<cSearchRow[]> rows;
+    size_t seed = 0;
+    // On a cache line of its own: every placement of the second pass reads it, the rare better score writes it.
     alignas(64) std::atomic<double> bound{kRejectedScore};
+
+    // Finishes the placement from its second row against the bound and stores its score.
+    void Finish(int32_t r, int32_t c);
+    // Finishes the row's placements whose first rows do not pass the bound, then finds the row's smallest score again.
+    void FinishRow(int32_t r);
 };
 
-// Lowers the shared bound to the score unless another participant has already gone lower.
-void LowerBound(std::atomic<double>& bound, double score) {
-    double seen = bound.load(std::memory_order_relaxed);
+void cSearchJob::Finish(int32_t r, int32_t c) {
+    const size_t index = size_t(r) * size_t(columns) + size_t(c);
+    const int32_t left = left0 + c, top = top0 + r;
+    const cTemplatePlacement p = PlaceTemplate(*image, *templ, left, top);
+    const double limit = bound.load(std::memory_order_relaxed);
+    const double total =
+        AddPlacementRows(*image, *templ, left, top, p, mode, 1, p.visibleHeight, firstRows[index], limit);
+    const double score = ScaleCutTotal(*templ, p, total);
+    scores[index] = score;
+    double seen = limit;
     while (score < seen && !bound.compare_exchange_weak(seen, score, std::memory_order_relaxed))
         ;
 }
 
-// Each participant takes rows from the run's counter until none is left, in centre-out order, and visits each row's
-// placements from its middle outwards: a patch seldom moves far between frames, so the best placement, and with it a
-// bound that stops the other placements after their first rows, is mostly found among the first few visited. The job's
-// own bounds are not used: whoever is free takes the next row.
-void SearchRows(nOS::cParallelProcess* process, int32_t, int32_t, void* user) {
-    auto* job = static_cast<cSearchJob*>(user);
-    const int32_t rows = process->Last() + 1;
-    for (int32_t k = process->NextItem(); k < rows; k = process->NextItem()) {
-        const int32_t r = CentreOutIndex(k, rows);
-        double* row = job->scores.data() + size_t(r) * size_t(job->columns);
-        for (int32_t m = 0; m < job->columns; ++m) {
-            const int32_t c = CentreOutIndex(m, job->columns);
-            const double bound = job->bound.load(std::memory_order_relaxed);
-            const double score =
-                TemplateDifference(*job->image, *job->templ, job->left0 + c, job->top0 + r, job->mode, bound);
-            row[c] = score;
-            if (score < bound)
-                LowerBound(job->bound, score);
+void cSearchJob::FinishRow(int32_t r) {
+    const size_t start = size_t(r) * size_t(columns);
+    cSearchRow& row = rows[size_t(r)];
+    row.score = kRejectedScore;
+    row.scoreColumn = 0;
+    for (int32_t c = 0; c < columns; ++c) {
+        const size_t index = start + size_t(c);
+        const double first = firstRows[index];
+        if (index != seed && first >= 0.0 && first <= bound.load(std::memory_order_relaxed))
+            Finish(r, c);
+        if (scores[index] < row.score) {
+            row.score = scores[index];
+            row.scoreColumn = c;
         }
     }
+}
+
+// Each participant takes rows from the run's counter until none is left: a participant that the system keeps waiting
+// holds up one row, not a share of the window.
+void SearchFirstRows(nOS::cParallelProcess* process, int32_t, int32_t, void* user) {
+    auto* job = static_cast<cSearchJob*>(user);
+    const int32_t count = process->Last() + 1;
+    for (int32_t r = process->NextItem(); r < count; r = process->NextItem()) {
+        cSearchRow row;
+        for (int32_t c = 0; c < job->columns; ++c) {
+            const size_t index = size_t(r) * size_t(job->columns) + size_t(c);
+            const int32_t left = job->left0 + c, top = job->top0 + r;
+            const cTemplatePlacement p = PlaceTemplate(*job->image, *job->templ, left, top);
+            if (p.rejected) {
+                job->firstRows[index] = -1.0;
+                job->scores[index] = kRejectedScore;
+                continue;
+            }
+            const double total =
+                AddPlacementRows(*job->image, *job->templ, left, top, p, job->mode, 0, 1, 0.0, kRejectedScore);
+            const double score = ScaleCutTotal(*job->templ, p, total);
+            job->firstRows[index] = total;
+            job->scores[index] = score;
+            if (row.firstRow < 0.0 || total < row.firstRow) {
+                row.firstRow = total;
+                row.firstRowColumn = c;
+            }
+            if (score < row.score) {
+                row.score = score;
+                row.scoreColumn = c;
+            }
+        }
+        job->rows[size_t(r)] = row;
+    }
+}
+
+// Each participant takes open rows from the run's counter until none is left.
+void FinishOpenRows(nOS::cParallelProcess* process, int32_t, int32_t, void* user) {
+    auto* job = static_cast<cSearchJob*>(user);
+    const int32_t count = process->Last() + 1;
+    for (int32_t k = process->NextItem(); k < count; k = process->NextItem())
+        if (job->rows[size_t(k)].open)
+            job->FinishRow(k);
+}
+
+// Below this many open rows the second pass runs on the calling thread: waking the workers would cost more.
+constexpr int32_t kParallelOpenRows = 4;
+
+// Fills the table and finds its best placement: the unmoved one (centre row and column) when nothing scores less,
+// else the first in scan order of the smallest score. False when the window has no placement.
+bool SearchWindow(cSearchJob& job, int32_t rowCount, int32_t& bestRow, int32_t& bestColumn, double& best) {
+    const size_t count = size_t(job.columns) * size_t(rowCount);
+    job.scores.reset(new (std::nothrow) double[count]);
+    job.firstRows.reset(new (std::nothrow) double[count]);
+    job.rows.reset(new (std::nothrow) cSearchRow[size_t(rowCount)]);
+    if (job.scores == nullptr || job.firstRows == nullptr || job.rows == nullptr)
+        return false;
+    nOS::RunParallelCallback(SearchFirstRows, 0, rowCount - 1, &job);
+
+    // The seed: the smallest first row (the first such in scan order), scored in full.
+    int32_t seedRow = -1;
+    for (int32_t r = 0; r < rowCount; ++r) {
+        const double first = job.rows[size_t(r)].firstRow;
+        if (first >= 0.0 && (seedRow < 0 || first < job.rows[size_t(seedRow)].firstRow))
+            seedRow = r;
+    }
+    if (seedRow >= 0) {
+        const int32_t seedColumn = job.rows[size_t(seedRow)].firstRowColumn;
+        job.seed = size_t(seedRow) * size_t(job.columns) + size_t(seedColumn);
+        job.Finish(seedRow, seedColumn);
+        // The rows whose smallest first row passes the bound are settled: the first pass stored their scores.
+        const double bound = job.bound.load(std::memory_order_relaxed);
+        int32_t open = 0;
+        for (int32_t r = 0; r < rowCount; ++r) {
+            cSearchRow& row = job.rows[size_t(r)];
+            row.open = row.firstRow >= 0.0 && (row.firstRow <= bound || r == seedRow);
+            open += row.open ? 1 : 0;
+        }
+        if (open < kParallelOpenRows) {
+            for (int32_t r = 0; r < rowCount; ++r)
+                if (job.rows[size_t(r)].open)
+                    job.FinishRow(r);
+        } else {
+            nOS::RunParallelCallback(FinishOpenRows, 0, rowCount - 1, &job);
+        }
+    }
+
+    const int32_t centreRow = rowCount / 2, centreColumn = job.columns / 2;
+    bestRow = centreRow;
+    bestColumn = centreColumn;
+    best = job.scores[size_t(centreRow) * size_t(job.columns) + size_t(centreColumn)];
+    for (int32_t r = 0; r < rowCount; ++r) {
+        const cSearchRow& row = job.rows[size_t(r)];
+        if (row.score < best) {
+            best = row.score;
+            bestRow = r;
+            bestColumn = row.scoreColumn;
+        }
+    }
+    return true;
 }
 
 struct cSubPixelJob {
@@ -191,25 +348,10 @@ double TemplateDifference(const cRGBABlock& image, const cRGBABlock& templ, int3
                           double bound) {
     if (mode < 0 || mode > 6 || !image.HasPixels() || !templ.HasPixels())
         return kRejectedScore;
-    const int32_t tw = templ.Width(), th = templ.Height();
-    const int32_t cutLeft = left < 0 ? -left : 0;
-    const int32_t cutTop = top < 0 ? -top : 0;
-    const int32_t visibleWidth = std::min(tw, image.Width() - left) - cutLeft;
-    const int32_t visibleHeight = std::min(th, image.Height() - top) - cutTop;
-    if (cutLeft > tw / 2 || cutTop > th / 2 || visibleWidth < tw / 2 || visibleHeight < th / 2 || visibleWidth <= 0 ||
-        visibleHeight <= 0)
+    const cTemplatePlacement p = PlaceTemplate(image, templ, left, top);
+    if (p.rejected)
         return kRejectedScore;
-    double total = 0;
-    for (int32_t i = 0; i < visibleHeight; ++i) {
-        const cRGBAPixel* t = templ.Row(cutTop + i) + cutLeft;
-        const cRGBAPixel* s = image.Row(top + cutTop + i) + left + cutLeft;
-        total += RowScore(t, s, visibleWidth, mode);
-        if (total > bound)
-            break;
-    }
-    if (visibleWidth != tw || visibleHeight != th)
-        total *= double(tw) * double(th) / (double(visibleWidth) * double(visibleHeight));
-    return total;
+    return ScaleCutTotal(templ, p, AddPlacementRows(image, templ, left, top, p, mode, 0, p.visibleHeight, 0.0, bound));
 }
 
 double TemplateDifferenceSubPixel(const cRGBABlock& image, const cRGBABlock& templ, double left, double top,
@@ -266,20 +408,14 @@ bool cPixelTracker::Match(const cRGBABlock& image, int32_t subPixel, int32_t cha
     search.left0 = fx - templateWidth / 2 - searchWidth / 2;
     search.top0 = fy - templateHeight / 2 - searchHeight / 2;
     search.columns = searchWidth;
-    search.scores.assign(size_t(searchWidth) * size_t(searchHeight), kRejectedScore);
-    nOS::RunParallelCallback(SearchRows, 0, searchHeight - 1, &search);
-
-    double best = search.scores[size_t(searchHeight / 2) * size_t(searchWidth) + size_t(searchWidth / 2)];
+    // A channel mode outside the table or an image without pixels rejects every placement: the centre stays.
+    double best = kRejectedScore;
     double bestX = fx, bestY = fy;
-    for (int32_t r = 0; r < searchHeight; ++r) {
-        for (int32_t c = 0; c < searchWidth; ++c) {
-            const double score = search.scores[size_t(r) * size_t(searchWidth) + size_t(c)];
-            if (score < best) {
-                best = score;
-                bestX = fx - searchWidth / 2 + c;
-                bestY = fy - searchHeight / 2 + r;
-            }
-        }
+    int32_t bestRow = 0, bestColumn = 0;
+    if (channel >= 0 && channel <= 6 && image.HasPixels() &&
+        SearchWindow(search, searchHeight, bestRow, bestColumn, best) && best < kRejectedScore) {
+        bestX = fx - searchWidth / 2 + bestColumn;
+        bestY = fy - searchHeight / 2 + bestRow;
     }
 
     if (subPixel > 1) {

@@ -263,10 +263,25 @@ std::unique_ptr<cRGBABlock> TiledTexture(int32_t size, int32_t period, int32_t d
     return image;
 }
 
+// The picture around (60, 60) of a 10 x 10 patch; moved, it lies 4 right and 3 down with its first row a little off,
+// and a copy of the patch's first row alone sits at offset (-10, -15): the placement with the least different first
+// row is not the best one.
+std::unique_ptr<cRGBABlock> DecoyTexture(bool moved) {
+    std::unique_ptr<cRGBABlock> image = TrackTexture(120, 120, moved ? 4 : 0, moved ? 3 : 0);
+    if (!moved)
+        return image;
+    const std::unique_ptr<cRGBABlock> first = TrackTexture(120, 120, 0, 0);
+    for (int32_t j = 0; j < 10; ++j) {
+        image->At(59 + j, 58).b ^= 2;
+        image->At(45 + j, 40) = first->At(55 + j, 55);
+    }
+    return image;
+}
+
 // The search finds what a full search of the window finds, whichever placement it visits first and however many
 // threads share the rows: the best placement anywhere in the window (its first and last rows and columns, in even and
-// odd window sizes, next to the image's edge where placements are cut), ties going to the unmoved placement and
-// otherwise to the first in scan order even when a later one is seen first.
+// odd window sizes, next to the image's edge where placements are cut, beside a decoy that only starts like the patch),
+// ties going to the unmoved placement and otherwise to the first in scan order even when a later one is seen first.
 TEST_F(PixelTrackingTest, TheSearchFindsWhatAFullSearchFindsOnAnyNumberOfThreads) {
     struct cCase {
         const char* what;
@@ -293,6 +308,8 @@ TEST_F(PixelTrackingTest, TheSearchFindsWhatAFullSearchFindsOnAnyNumberOfThreads
          60, 60, {40, 40}, 0, 42, 41},
         {"inexact ties go to the first in scan order",
          [](bool m) { return TiledTexture(120, 5, m ? 2 : 0, m ? 1 : 0, m ? 3 : 0); }, 60, 60, {40, 40}, 3, 42, 41},
+        {"a decoy whose first row alone matches exactly", [](bool m) { return DecoyTexture(m); }, 60, 60, {40, 40}, 0,
+         64, 63},
     };
     for (const int32_t threads : {1, 2, 3, 4, 7}) {
         nOS::SetProcessorOverride(threads);
