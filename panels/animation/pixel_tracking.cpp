@@ -134,19 +134,20 @@ double ScaleCutTotal(const cRGBABlock& templ, const cTemplatePlacement& p, doubl
 // One search over the worker pool, in two passes. The first scores the first visible row of every placement; the
 // placement whose row differs least is then scored in full, and its score is the bound the second pass starts from:
 // a patch's true match mostly has the smallest first row by far, so nearly every other placement is settled by the
-// row it already has. The second pass finishes the placements whose first row does not pass the bound, lowering the
-// bound as it goes (shared by every participant). A placement settled early keeps a score above the bound, and the
-// bound is always a finished score, so the table's minimum and its ties are those of a full search, whatever the order
-// and however the rows are shared.
+// row it already has. The second pass scores again, against the bound, the candidate rows that hold a placement whose
+// first row does not pass it, lowering the bound as it goes (shared by every participant). A placement settled early
+// keeps a score above the bound, and the bound is always a finished score, so the window's minimum and its ties are
+// those of a full search, whatever the order and however the rows are shared.
 //
-// Each candidate row keeps its smallest first-row total and its smallest score (the first such in scan order), so
-// that the calling thread reads a few numbers per row instead of the whole table the workers wrote.
+// The scores are kept per candidate row: its smallest first-row total and its smallest score (the first such in scan
+// order), so that the threads write a few numbers per row, not a table that would travel between their caches.
 struct cSearchRow {
     double firstRow = -1.0; // negative when every placement of the row is rejected
     int32_t firstRowColumn = 0;
     double score = kRejectedScore;
     int32_t scoreColumn = 0;
-    bool open = false; // has placements the second pass finishes
+    double centre = kRejectedScore; // the unmoved placement's score, in the centre row
+    bool open = false; // scored again by the second pass
 };
 
 struct cSearchJob {
@@ -155,47 +156,38 @@ struct cSearchJob {
     int32_t mode;
     int32_t left0, top0;
     int32_t columns;
-    std::unique_ptr<double[]> scores; // the table, row by row
-    std::unique_ptr<double[]> firstRows; // the first pass's totals; negative for a rejected placement
+    int32_t centreRow, centreColumn;
     std::unique_ptr<cSearchRow[]> rows;
-    size_t seed = 0;
     // On a cache line of its own: every placement of the second pass reads it, the rare better score writes it.
     alignas(64) std::atomic<double> bound{kRejectedScore};
 
-    // Finishes the placement from its second row against the bound and stores its score.
-    void Finish(int32_t r, int32_t c);
-    // Finishes the row's placements whose first rows do not pass the bound, then finds the row's smallest score again.
-    void FinishRow(int32_t r);
+    // The placement's score against the bound, which a smaller score lowers.
+    double Score(int32_t r, int32_t c);
+    // Scores the row's placements against the bound and keeps its smallest score.
+    void ScoreRow(int32_t r);
 };
 
-void cSearchJob::Finish(int32_t r, int32_t c) {
-    const size_t index = size_t(r) * size_t(columns) + size_t(c);
-    const int32_t left = left0 + c, top = top0 + r;
-    const cTemplatePlacement p = PlaceTemplate(*image, *templ, left, top);
+double cSearchJob::Score(int32_t r, int32_t c) {
     const double limit = bound.load(std::memory_order_relaxed);
-    const double total =
-        AddPlacementRows(*image, *templ, left, top, p, mode, 1, p.visibleHeight, firstRows[index], limit);
-    const double score = ScaleCutTotal(*templ, p, total);
-    scores[index] = score;
+    const double score = TemplateDifference(*image, *templ, left0 + c, top0 + r, mode, limit);
     double seen = limit;
     while (score < seen && !bound.compare_exchange_weak(seen, score, std::memory_order_relaxed))
         ;
+    return score;
 }
 
-void cSearchJob::FinishRow(int32_t r) {
-    const size_t start = size_t(r) * size_t(columns);
+void cSearchJob::ScoreRow(int32_t r) {
     cSearchRow& row = rows[size_t(r)];
     row.score = kRejectedScore;
     row.scoreColumn = 0;
     for (int32_t c = 0; c < columns; ++c) {
-        const size_t index = start + size_t(c);
-        const double first = firstRows[index];
-        if (index != seed && first >= 0.0 && first <= bound.load(std::memory_order_relaxed))
-            Finish(r, c);
-        if (scores[index] < row.score) {
-            row.score = scores[index];
+        const double score = Score(r, c);
+        if (score < row.score) {
+            row.score = score;
             row.scoreColumn = c;
         }
+        if (r == centreRow && c == centreColumn)
+            row.centre = score;
     }
 }
 
@@ -207,19 +199,13 @@ void SearchFirstRows(nOS::cParallelProcess* process, int32_t, int32_t, void* use
     for (int32_t r = process->NextItem(); r < count; r = process->NextItem()) {
         cSearchRow row;
         for (int32_t c = 0; c < job->columns; ++c) {
-            const size_t index = size_t(r) * size_t(job->columns) + size_t(c);
             const int32_t left = job->left0 + c, top = job->top0 + r;
             const cTemplatePlacement p = PlaceTemplate(*job->image, *job->templ, left, top);
-            if (p.rejected) {
-                job->firstRows[index] = -1.0;
-                job->scores[index] = kRejectedScore;
+            if (p.rejected)
                 continue;
-            }
             const double total =
                 AddPlacementRows(*job->image, *job->templ, left, top, p, job->mode, 0, 1, 0.0, kRejectedScore);
             const double score = ScaleCutTotal(*job->templ, p, total);
-            job->firstRows[index] = total;
-            job->scores[index] = score;
             if (row.firstRow < 0.0 || total < row.firstRow) {
                 row.firstRow = total;
                 row.firstRowColumn = c;
@@ -228,31 +214,32 @@ void SearchFirstRows(nOS::cParallelProcess* process, int32_t, int32_t, void* use
                 row.score = score;
                 row.scoreColumn = c;
             }
+            if (r == job->centreRow && c == job->centreColumn)
+                row.centre = score;
         }
         job->rows[size_t(r)] = row;
     }
 }
 
-// Each participant takes open rows from the run's counter until none is left.
-void FinishOpenRows(nOS::cParallelProcess* process, int32_t, int32_t, void* user) {
+// Each participant takes rows from the run's counter until none is left, and scores the open ones again.
+void ScoreOpenRows(nOS::cParallelProcess* process, int32_t, int32_t, void* user) {
     auto* job = static_cast<cSearchJob*>(user);
     const int32_t count = process->Last() + 1;
     for (int32_t k = process->NextItem(); k < count; k = process->NextItem())
         if (job->rows[size_t(k)].open)
-            job->FinishRow(k);
+            job->ScoreRow(k);
 }
 
 // Below this many open rows the second pass runs on the calling thread: waking the workers would cost more.
 constexpr int32_t kParallelOpenRows = 4;
 
-// Fills the table and finds its best placement: the unmoved one (centre row and column) when nothing scores less,
-// else the first in scan order of the smallest score. False when the window has no placement.
+// Scores the window and finds its best placement: the unmoved one (centre row and column) when nothing scores less,
+// else the first in scan order of the smallest score. False when the window's rows cannot be held.
 bool SearchWindow(cSearchJob& job, int32_t rowCount, int32_t& bestRow, int32_t& bestColumn, double& best) {
-    const size_t count = size_t(job.columns) * size_t(rowCount);
-    job.scores.reset(new (std::nothrow) double[count]);
-    job.firstRows.reset(new (std::nothrow) double[count]);
+    job.centreRow = rowCount / 2;
+    job.centreColumn = job.columns / 2;
     job.rows.reset(new (std::nothrow) cSearchRow[size_t(rowCount)]);
-    if (job.scores == nullptr || job.firstRows == nullptr || job.rows == nullptr)
+    if (job.rows == nullptr)
         return false;
     nOS::RunParallelCallback(SearchFirstRows, 0, rowCount - 1, &job);
 
@@ -264,30 +251,27 @@ bool SearchWindow(cSearchJob& job, int32_t rowCount, int32_t& bestRow, int32_t& 
             seedRow = r;
     }
     if (seedRow >= 0) {
-        const int32_t seedColumn = job.rows[size_t(seedRow)].firstRowColumn;
-        job.seed = size_t(seedRow) * size_t(job.columns) + size_t(seedColumn);
-        job.Finish(seedRow, seedColumn);
-        // The rows whose smallest first row passes the bound are settled: the first pass stored their scores.
+        job.Score(seedRow, job.rows[size_t(seedRow)].firstRowColumn);
+        // The rows whose smallest first row passes the bound are settled by the first pass.
         const double bound = job.bound.load(std::memory_order_relaxed);
         int32_t open = 0;
         for (int32_t r = 0; r < rowCount; ++r) {
             cSearchRow& row = job.rows[size_t(r)];
-            row.open = row.firstRow >= 0.0 && (row.firstRow <= bound || r == seedRow);
+            row.open = row.firstRow >= 0.0 && row.firstRow <= bound;
             open += row.open ? 1 : 0;
         }
         if (open < kParallelOpenRows) {
             for (int32_t r = 0; r < rowCount; ++r)
                 if (job.rows[size_t(r)].open)
-                    job.FinishRow(r);
+                    job.ScoreRow(r);
         } else {
-            nOS::RunParallelCallback(FinishOpenRows, 0, rowCount - 1, &job);
+            nOS::RunParallelCallback(ScoreOpenRows, 0, rowCount - 1, &job);
         }
     }
 
-    const int32_t centreRow = rowCount / 2, centreColumn = job.columns / 2;
-    bestRow = centreRow;
-    bestColumn = centreColumn;
-    best = job.scores[size_t(centreRow) * size_t(job.columns) + size_t(centreColumn)];
+    bestRow = job.centreRow;
+    bestColumn = job.centreColumn;
+    best = job.rows[size_t(job.centreRow)].centre;
     for (int32_t r = 0; r < rowCount; ++r) {
         const cSearchRow& row = job.rows[size_t(r)];
         if (row.score < best) {
