@@ -196,6 +196,18 @@ TEST_F(TolvexQuickPathTest, ArrayElements) {
         {"for i=1 to 3\na[i]=i\nend\na[2]='x'\ns=0\nfor i=1 to 3\ns=s+a[i]\nend\n", nullptr},
         {"s=0\nfor i=1 to 3\ns=s+a[i]\nend\n", nullptr}, // an element read before it is made
         {"function f(n)\nlocal i\nfor i=1 to n\nq[i]=i*i\nend\nreturn q[n]\nend\nprint f(4) q.2\n", "16 4"},
+        // The same loop run again after its elements changed: an element of a page read before that now holds a
+        // text, a page that had a gap when first read and is whole now.
+        {"function f(n)\nlocal i s\ns=0\nfor i=0 to n\ns=s+a[i]*1\nend\nreturn s\nend\nfor i=0 to 15\na[i]=i\nend\n"
+         "x=f(15)\na[9]='100'\nprint x f(15)\n",
+         "120 211"},
+        {"function f(n)\nlocal i s\ns=0\nfor i=0 to n\ns=s+a[i]*1\nend\nreturn s\nend\nfor i=0 to 15\nif i!=5\n"
+         "a[i]=i\nend\nend\nx=f(4)\na[5]=50\nprint x f(15)\n",
+         "10 165"},
+        // One place reading down across pages, and one place writing where the one before read.
+        {"for i=0 to 40\na[i]=i\nend\ns=0\nfor i=40 to 0 step -3\ns=s+a[i]*2\nend\nprint s\n", "574"},
+        {"for i=0 to 23\na[i]=i\nend\nfor i=0 to 22\nt=a[i]\na[i]=a[i+1]\na[i+1]=t\nend\nprint a.0 a.22 a.23\n",
+         "1 23 0"},
     };
     for (const cCase& c : cases) {
         const std::string shown = RunCompared(c.script);
