@@ -283,13 +283,12 @@ private:
 
 // The number of an element whose index a register holds; false when the element is absent or holds a text, or
 // when the number names no element.
-[[gnu::always_inline]] inline bool ElementValue(const cScriptArray& array, cElementPageCache& page, double indexNumber,
-                                                double& number) {
+[[gnu::always_inline]] inline bool ElementValue(const cScriptArray& array, double indexNumber, double& number) {
     uint32_t index;
     if (!ElementIndex(indexNumber, index)) {
         return false;
     }
-    const cScriptValue* element = cScriptGlobals::Element(array, index, page);
+    const cScriptValue* element = cScriptGlobals::Element(array, index);
     if (!element || element->isText) {
         return false;
     }
@@ -312,7 +311,7 @@ private:
             break;
         case kCodeElement: {
             double element;
-            if (!ElementValue(*step.array, step.page, v, element)) {
+            if (!ElementValue(*step.array, v, element)) {
                 return false;
             }
             v = element;
@@ -338,7 +337,7 @@ private:
             break;
         case kCodePushElement: {
             double element;
-            if (!ElementValue(*step.array, step.page, r[step.reg], element)) {
+            if (!ElementValue(*step.array, r[step.reg], element)) {
                 return false;
             }
             below[++top] = v;
@@ -428,7 +427,7 @@ int32_t QuickCondition(const std::vector<cFusedStep>& steps) {
     double v;
     if (s[0].code == kCodePush) {
         v = r[s[0].reg];
-    } else if (!ElementValue(*s[0].array, s[0].page, r[s[0].reg], v)) {
+    } else if (!ElementValue(*s[0].array, r[s[0].reg], v)) {
         return false;
     }
     if (f.quickCondition == 2) {
@@ -458,7 +457,7 @@ int32_t QuickCondition(const std::vector<cFusedStep>& steps) {
         number = r[operand.reg];
         return true;
     }
-    return ElementValue(*operand.array, operand.page, r[operand.reg], number);
+    return ElementValue(*operand.array, r[operand.reg], number);
 }
 
 bool IsIdiomOperator(int32_t op) {
@@ -602,7 +601,7 @@ cScriptLine* RunAccumulate(cScriptProgram& program, const cFusedLoop& loop, doub
     cScriptLine* resume;
     for (;;) {
         double b = B == 0 ? counter : unchanged;
-        if (B == 2 && !ElementValue(*f.b.array, f.b.page, counter, b)) {
+        if (B == 2 && !ElementValue(*f.b.array, counter, b)) {
             resume = f.line;
             break;
         }
@@ -981,7 +980,7 @@ template <bool Branches, bool While>
                 return f.line;
             }
             if (f.target.array) {
-                cScriptValue* element = cScriptGlobals::Element(*f.target.array, index, f.target.page);
+                cScriptValue* element = cScriptGlobals::Element(*f.target.array, index);
                 if (!element) {
                     element = program.globals.AddElement(*f.target.array, index);
                 }

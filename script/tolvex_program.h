@@ -127,7 +127,6 @@ struct cScriptVariable {
 struct cScriptArray {
     static constexpr uint32_t kPageShift = 3;
     static constexpr uint32_t kPageSize = 1u << kPageShift;
-    static constexpr uint64_t kFullPage = (uint64_t(1) << kPageSize) - 1; // made when every value is an element
     struct cPage {
         cScriptValue* values = nullptr; // kPageSize values, made with the page's first element
         uint64_t made = 0;              // bit k: values[k] is an element
@@ -140,13 +139,6 @@ struct cScriptArray {
     // The variables that a[key] named by a text key (any index but a whole number) found, by the key's text: the
     // global named by the array's name, "." and the key, looked up once. Globals and elements never move nor go.
     std::unordered_map<std::u16string, cScriptValue*> named;
-};
-
-// The page of an array's dense part that one place in the code found last (see cScriptGlobals::Element): its
-// number, none at first (no index reaches it), and its values.
-struct cElementPageCache {
-    uint32_t page = UINT32_MAX;
-    cScriptValue* values = nullptr;
 };
 
 // Any number but a whole one from 0 on (see ElementIndex).
@@ -211,28 +203,6 @@ public:
             const cScriptArray::cPage& p = array.pages.data()[index >> cScriptArray::kPageShift];
             const uint32_t k = index & (cScriptArray::kPageSize - 1);
             if ((p.made >> k) & 1) {
-                return &p.values[k];
-            }
-        }
-        return array.sparse.empty() ? nullptr : SparseElement(array, index);
-    }
-    // Element through a page remembered at the place of the access: an index on the page found there last is one
-    // comparison and one load away, without the loads of the array's page table and the page. Only a page whose
-    // every value is an element is remembered: pages never move and their elements never go, so it stays right.
-    [[gnu::always_inline]] static cScriptValue* Element(const cScriptArray& array, uint32_t index,
-                                                       cElementPageCache& cache) {
-        const uint32_t page = index >> cScriptArray::kPageShift;
-        const uint32_t k = index & (cScriptArray::kPageSize - 1);
-        if (page == cache.page) {
-            return &cache.values[k];
-        }
-        if (index < array.pageLimit) {
-            const cScriptArray::cPage& p = array.pages.data()[page];
-            if ((p.made >> k) & 1) {
-                if (p.made == cScriptArray::kFullPage) {
-                    cache.page = page;
-                    cache.values = p.values;
-                }
                 return &p.values[k];
             }
         }
@@ -530,7 +500,6 @@ struct cQuickForm {
 struct cFusedOperand {
     int32_t reg = 0;               // the register, or the register of the element's index
     cScriptArray* array = nullptr; // the array of an element
-    mutable cElementPageCache page; // the page of the array this operand found last
 };
 // One step of a longer number expression in the register form, in postfix order: a register's number pushed, the
 // element of an array whose index the top value holds, or an operator on the top values or on the top value and a
@@ -563,7 +532,6 @@ struct cFusedStep {
     int32_t kind = 0; // the operator's token kind
     int32_t reg = 0;
     cScriptArray* array = nullptr;
-    mutable cElementPageCache page; // the page of the array this step found last
 };
 struct cFusedLine {
     // op of a line that does nothing but count (an empty line, the End of an If), of a line whose value is a longer
