@@ -108,6 +108,10 @@ TEST_F(TolvexQuickPathTest, LoopsOfNumberLines) {
         {"t=''\ns=5\nfor i=1 to 300\ns=s+t\nu=i\nend\nprint s len(t) u\n", "5 0 300"},
         // Nested loops (the inner one starts again in every round of the outer one) and other blocks.
         {"t=0\nfor i=1 to 10\nfor j=1 to i\nt=t+j\nend\nend\nprint t i j\n", "220 11 11"},
+        // A nested loop of the same variable, and a loop left mid-round for a line with a text: the variable as
+        // the lines left it.
+        {"s=0\nfor i=1 to 3\nfor i=1 to 2\ns=s+i\nend\nend\nprint s i\n", "3 4"},
+        {"for i=1 to 9\na[i]=i\nend\na[5]='50'\ns=0\nfor i=1 to 9\nt=a[i]+0\ns=s+t*i\nend\nprint s i\n", "510 10"},
         {"i=0\nwhile i<5\ni=i+1\nend\nprint i\n", "5"},
         {"s=0\nfor i=1 to 9\nif i>5\ns=s+i\nend\nend\nprint s\n", "30"},
         {"function f(n)\nlocal s i\ns=0\nfor i=1 to n\ns=s+i\nend\nreturn s\nend\nprint f(100)\n", "5050"},
