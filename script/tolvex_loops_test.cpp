@@ -189,6 +189,20 @@ TEST_F(TolvexQuickPathTest, ArrayElements) {
         {"a[2147483646]=2\nprint a.2147483646 a[2147483646]\n", "2 2"},
         {"a[2147483647]=5\nprint a[2147483647]\n", "5"},
         {"a[3000000000]=6\nprint a[3000000000] a[3000000001]\n", "6 a.3000000001.000000"},
+        // Indexes a rounding to the nearest whole number would take for another: just below and above a whole
+        // number, half way, the last whole index and the first beyond it, a zero of either sign, beyond 2^52.
+        {"for i=1 to 3\nz[i-0.0000004]=i\nz[i+0.4999999]=-i\nz[i+0.5]=i*10\nend\nprint z.1 z[0.9999996] z.3.500000 "
+         "z[2.4999999] z[3.0000004]\n",
+         "z.1 1 30 20 z.3"},
+        {"for i=2147483645 to 2147483648\nz[i]=i\nz[i-0.5]=-i\nend\nprint z.2147483646 z[2147483647] z[2147483646.5] "
+         "z[2147483645.5]\n",
+         "2147483646 2147483647.000000 -2147483647.000000 -2147483646"},
+        {"for i=-1 to 1\nz[i*0]=i\nz[i*4503599627370496+1]=i\nend\nprint z.0 z[0] z[-4503599627370495] "
+         "z[4503599627370497] z[1]\n",
+         "1 1 -1 1 0"},
+        {"for i=1 to 2\nz[i*1e300]=i\nz[-i*1e20]=-i\nend\nprint z[1e300] z[-2e20] z.0 z[2]\n", "1 -2 z.0 z.2"},
+        {"function f(n)\nlocal i\nfor i=0 to n\nq[i-0.5]=i\nq[i*0]=i\nend\nreturn q[n-0.5]\nend\nprint f(3) q.0 q[1.5]\n",
+         "3 3 2"},
         // Far indexes first, then the dense part grows over them.
         {"a[5000]=1\nfor i=1 to 6000\na[i]=i\nend\nprint a[5000] a.5000 a[6000]\n", "5000 5000 6000"},
         {"a[100000]=7\nfor i=1 to 10\na[i]=i\nend\nprint a[100000] a.100000 a.10\n", "7 7 10"},
