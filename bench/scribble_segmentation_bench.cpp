@@ -230,7 +230,7 @@ void BM_ScribbleMaxFlowOneCut(benchmark::State& state) {
     state.counters["flow"] = double(oursFlow);
     state.counters["vs_opencv"] = ratio;
 }
-BENCHMARK(BM_ScribbleMaxFlowOneCut)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ScribbleMaxFlowOneCut)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_ScribbleColouringWhole(benchmark::State& state) {
     const cSegmentationInput& in = Input();
@@ -254,6 +254,6 @@ void BM_ScribbleColouringWhole(benchmark::State& state) {
     MarkSpeedOnly(state, "opencv");
     state.counters["vs_opencv"] = ratio;
 }
-BENCHMARK(BM_ScribbleColouringWhole)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ScribbleColouringWhole)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace
