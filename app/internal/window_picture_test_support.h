@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -77,14 +78,17 @@ inline cWindowPicture ReadWindowPicture(Display* peer, ::Window window) {
     const bool direct = image->bits_per_pixel == 32 && image->red_mask == 0xFF0000u && image->green_mask == 0xFF00u &&
                         image->blue_mask == 0xFFu &&
                         image->byte_order == (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? LSBFirst : MSBFirst);
-    picture.pixels.reserve(size_t(picture.width) * size_t(picture.height));
+    // The rows go in with memcpy: the sanitizer's own memmove, which a vector's range insert reaches, copies byte by
+    // byte and took a third of the tests' own processor time in their waits.
+    picture.pixels.resize(size_t(picture.width) * size_t(picture.height));
     for (int32_t y = 0; y < picture.height; ++y) {
+        uint32_t* out = picture.pixels.data() + size_t(y) * size_t(picture.width);
         if (direct) {
-            const auto* row = reinterpret_cast<const uint32_t*>(image->data + size_t(y) * size_t(image->bytes_per_line));
-            picture.pixels.insert(picture.pixels.end(), row, row + picture.width);
+            std::memcpy(out, image->data + size_t(y) * size_t(image->bytes_per_line),
+                        size_t(picture.width) * sizeof(uint32_t));
         } else {
             for (int32_t x = 0; x < picture.width; ++x)
-                picture.pixels.push_back(uint32_t(XGetPixel(image, x, y)));
+                out[x] = uint32_t(XGetPixel(image, x, y));
         }
     }
     for (uint32_t *pixel = picture.pixels.data(), *end = pixel + picture.pixels.size(); pixel != end; ++pixel)
