@@ -53,7 +53,8 @@ void BM_PixelTrackPatch(benchmark::State& state) {
         images.push_back(std::make_unique<cRGBABlock>(kFrameWidth, kFrameHeight));
         FillTrackFrame(*images.back(), 2 * i, i);
     }
-    const double startX = 900.0, startY = 500.0;
+    // Near the middle of the frame, whatever its size.
+    const double startX = kFrameWidth * 15 / 32, startY = kFrameHeight * 15 / 32;
     double oursX = 0, theirsX = 0;
     const double ratio = TimeInTurns(
         state,
