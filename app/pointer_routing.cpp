@@ -12,6 +12,7 @@
 #include "app/used_tools.h"
 #include "config/localisation.h"
 #include "document/clip_views.h"
+#include "document/frame_composition.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
 #include "document/undo.h"
@@ -336,12 +337,14 @@ void RoutePointer() {
             RouteToCanvas();
         }
         // Off the canvas (over a panel, the menu bar or a menu) or out of the window the brush preview does not stay
-        // behind.
+        // behind. A preview that the canvas keeps through whole-clip updates (the area-update hook of the warp, pan
+        // and position shapes) is the picture the user is about to apply, not a preview under the pointer: it stays
+        // while the pointer goes to the menu that applies it.
         double clipX = 0;
         double clipY = 0;
-        if (!AnyButtonHeld() && (!IsPointerInMainWindow() || !CanvasPointUnder(state.windowXFixed / 65536.0,
-                                                                               state.windowYFixed / 65536.0, clipX,
-                                                                               clipY))) {
+        if (!AnyButtonHeld() && GetUpdateCallback() == nullptr &&
+            (!IsPointerInMainWindow() ||
+             !CanvasPointUnder(state.windowXFixed / 65536.0, state.windowYFixed / 65536.0, clipX, clipY))) {
             nToolFramework::Hooks().ClearFeedbackRect();
         }
         return;

@@ -11,6 +11,7 @@
 #include "config/localisation.h"
 #include "document/clip_views.h"
 #include "document/document.h"
+#include "document/frame_composition.h"
 #include "document/internal/clip_view_test_support.h"
 #include "document/internal/image_store_test_support.h"
 #include "document/layer.h"
@@ -217,22 +218,28 @@ TEST_F(PointerRoutingTest, HoverTellsTheWindowUnderThePointerAndTheShapeFollows)
 }
 
 // The brush preview that the shape's hover shows goes when the pointer leaves the canvas without a button, for a
-// panel as for anywhere else off the view, and stays while the pointer is over the canvas or a stroke goes on.
+// panel as for anywhere else off the view, and stays while the pointer is over the canvas or a stroke goes on. A
+// preview that the canvas keeps through whole-clip updates (a shape's area-update hook, as the warp shape's) stays
+// when the pointer leaves for the menu that applies it.
 TEST_F(PointerRoutingTest, TheBrushPreviewGoesWhenThePointerLeavesTheCanvas) {
     const struct {
         const char* name;
         bool overView;
         int32_t x, y;
         bool held;
+        bool kept;
         bool cleared;
     } cases[] = {
-        {"over the canvas", true, 20, 20, false, false},
-        {"off the canvas", false, 30, 30, false, true},
-        {"over a panel", false, AreaX(), AreaY(), false, true},
-        {"a stroke off the canvas", false, 40, 40, true, false},
+        {"over the canvas", true, 20, 20, false, false, false},
+        {"off the canvas", false, 30, 30, false, false, true},
+        {"over a panel", false, AreaX(), AreaY(), false, false, true},
+        {"a stroke off the canvas", false, 40, 40, true, false, false},
+        {"a kept preview off the canvas", false, 50, 50, false, true, false},
+        {"a kept preview over a panel", false, AreaX(), AreaY(), false, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        SetUpdateCallback(c.kept ? +[](int32_t, int32_t, int32_t, int32_t) {} : tUpdateCallback(nullptr));
         mView.hits = c.overView;
         mFramework.feedbackClears = 0;
         mFramework.pens.clear();
@@ -253,6 +260,7 @@ TEST_F(PointerRoutingTest, TheBrushPreviewGoesWhenThePointerLeavesTheCanvas) {
             RunQueued();
         }
     }
+    SetUpdateCallback(nullptr);
     mView.hits = false;
 }
 

@@ -3,9 +3,12 @@
 // a pen stroke drawn after it (the freehand line chosen with its key) across both squares and the paper between them
 // inks the selected square only; the other square and the paper keep their colours, and undo takes the ink away.
 // Backspace ("Clear") with the square selected clears that square only, shown at once, and undo brings it back. The
-// pictures are kept as test artefacts ("test-artefacts/selection_tool_xvfb*.ppm" in the build tree).
+// selected square's outline, dashed in near-black and near-white, appears on the canvas along its edges with no
+// further input, and nowhere away from them. The pictures are kept as test artefacts
+// ("test-artefacts/selection_tool_xvfb*.ppm" in the build tree).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -129,6 +132,61 @@ TEST_F(SelectionToolXvfb, BackspaceClearsTheSelectedSquareOnly) {
 
     // Undo brings the square back.
     EXPECT_TRUE(UndoUntil(In(kClicked), IsRed, picture, "selection_tool_xvfb_clear_undo.ppm"));
+    EXPECT_EQ(run->Stop(), 0) << run->Err();
+}
+
+// The outline's dashes: near-black or near-white.
+bool IsOutlineDash(uint32_t colour) {
+    return IsWithinStep(colour, 0x101010, 24) || IsWithinStep(colour, 0xf0f0f0, 12);
+}
+
+TEST_F(SelectionToolXvfb, TheSelectedSquaresOutlineIsDrawnAlongItsEdges) {
+    std::unique_ptr<cProgramRun> run;
+    cWindowPicture picture;
+    StartAndSelect({"cmd=cv_setactiveshape selectflood range 10"}, "", &run, &picture);
+    if (!Going())
+        return;
+    // A band a few pixels wide across each edge of the clicked square, at several places along it: each holds a dash.
+    const int32_t left = At(kClicked.left, 0).first, right = At(kClicked.right, 0).first;
+    const int32_t top = At(0, kClicked.top).second, bottom = At(0, kClicked.bottom).second;
+    std::vector<std::vector<cProbe>> bands;
+    for (const double f : {0.2, 0.5, 0.8}) {
+        const int32_t y = top + int32_t((bottom - top) * f), x = left + int32_t((right - left) * f);
+        std::vector<cProbe> atLeft, atRight, atTop, atBottom;
+        for (int32_t d = -3; d <= 3; ++d) {
+            atLeft.push_back({left + d, y});
+            atRight.push_back({right + d, y});
+            atTop.push_back({x, top + d});
+            atBottom.push_back({x, bottom + d});
+        }
+        bands.insert(bands.end(), {atLeft, atRight, atTop, atBottom});
+    }
+    const auto dashIn = [](const cWindowPicture& p, const std::vector<cProbe>& band) {
+        for (const auto& [x, y] : band)
+            if (IsOutlineDash(p.At(x, y)))
+                return true;
+        return false;
+    };
+    const bool outlined = nProgramRunTest::WaitFor(
+        [&] {
+            picture = Shoot();
+            for (const std::vector<cProbe>& band : bands)
+                if (!dashIn(picture, band))
+                    return false;
+            return true;
+        },
+        std::chrono::seconds(30));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("selection_tool_xvfb_outline.ppm"),
+                                             picture));
+    EXPECT_TRUE(outlined) << "err: " << run->Err();
+    for (size_t i = 0; i < bands.size(); ++i)
+        EXPECT_TRUE(dashIn(picture, bands[i])) << "band " << i;
+    // Inside the square, on the other square and on the paper away from both there is no dash.
+    std::vector<cProbe> away = In(kOther);
+    for (const cProbe& probe : {At(0.62, 0.6), At(0.62, 0.52), At(0.2, 0.3), At(0.4, 0.9), At(0.62, 0.2)})
+        away.push_back(probe);
+    for (const auto& [x, y] : away)
+        EXPECT_FALSE(IsOutlineDash(picture.At(x, y))) << x << "," << y;
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
 

@@ -1,9 +1,10 @@
 // The built program on a real X server, on a paper project: a filled rectangle is drawn (Shift+R and a drag), the
-// perspective warp is chosen from the main panel's "Wrap" entry, the clip's lower right corner is dragged inwards and
-// Return applies the warp. The window shows the picture through the projective map of the clip onto the dragged
-// corners (solved here from the corners): the rectangle's points at their mapped places, paper where the map takes
-// paper, and no paper beyond the moved corner. Ctrl+Z brings the drawing back. The pictures are kept as test
-// artefacts ("test-artefacts/warp_tool_xvfb*.ppm" in the build tree). The wrap shape's menu flips the corners too.
+// perspective warp is chosen from the main panel's "Wrap" entry, the clip's lower right corner is dragged inwards (the
+// canvas keeps the warp's preview while the pointer is over the menu bar) and Return applies the warp. The window
+// shows the picture through the projective map of the clip onto the dragged corners (solved here from the corners):
+// the rectangle's points at their mapped places, paper where the map takes paper, and no paper beyond the moved
+// corner. Ctrl+Z brings the drawing back. The pictures are kept as test artefacts ("test-artefacts/warp_tool_xvfb*.ppm"
+// in the build tree). The wrap shape's menu flips the corners too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -132,6 +133,19 @@ TEST_F(WarpToolXvfb, TheWrapEntryWarpsTheDrawingOntoTheDraggedCornersAndCtrlZUnd
     // Return applies only once the drag has ended: on a busy machine the program may still be taking the drag's last
     // motions and its release when the key would come.
     WaitUntilIdle(std::chrono::seconds(10));
+    // Beyond the moved corner nothing of the clip is left; and where the rectangle's corner was, paper now lies.
+    const std::vector<cProbe> cleared = {Pixel(470, 290), Pixel(450, 275)};
+    const cProbe oldCorner = Pixel(352, 214);
+    const auto showsWarp = [&](const cWindowPicture& p) {
+        for (const auto& [x, y] : cleared)
+            if (NearColour(p.At(x, y), kPaper))
+                return false;
+        return NearColour(p.At(oldCorner.first, oldCorner.second), kPaper);
+    };
+    // With the pointer over the menu bar the canvas still shows the preview of the warp (every probe of the mapped
+    // drawing below would hold on the drawing as it was, too).
+    EXPECT_TRUE(WaitFor([&] { return showsWarp(Shoot()); }, std::chrono::seconds(10)))
+        << "the preview left the canvas with the pointer";
     PressKey(XK_Return);
 
     std::vector<cProbe> pen;
@@ -144,8 +158,6 @@ TEST_F(WarpToolXvfb, TheWrapEntryWarpsTheDrawingOntoTheDraggedCornersAndCtrlZUnd
         const cMapPoint m = map.Map(p.x, p.y);
         paper.push_back(Pixel(m.x, m.y));
     }
-    // Beyond the moved corner nothing of the clip is left; and where the rectangle's corner was, paper now lies.
-    const std::vector<cProbe> cleared = {Pixel(470, 290), Pixel(450, 275)};
     const bool warped = WaitForProbes(pen, Is(kWarpPen), picture, "warp_tool_xvfb.ppm");
     EXPECT_TRUE(warped) << "err: " << run->Err();
     for (const auto& [x, y] : pen)
@@ -156,8 +168,7 @@ TEST_F(WarpToolXvfb, TheWrapEntryWarpsTheDrawingOntoTheDraggedCornersAndCtrlZUnd
         EXPECT_FALSE(NearColour(picture.At(x, y), kPaper)) << "cleared " << x << "," << y;
     const cMapPoint movedCorner = map.Map(355, 215);
     EXPECT_LT(movedCorner.x, 340);
-    EXPECT_TRUE(NearColour(picture.At(Pixel(352, 214).first, Pixel(352, 214).second), kPaper))
-        << "the rectangle's old corner";
+    EXPECT_TRUE(NearColour(picture.At(oldCorner.first, oldCorner.second), kPaper)) << "the rectangle's old corner";
 
     // Ctrl+Z: the rectangle and the paper as they were drawn.
     const std::vector<cProbe> restored = {Pixel(352, 214), Pixel(240, 150), Pixel(130, 90)};

@@ -395,13 +395,22 @@ bool BuildForm(const cScriptFunction& function, cBodyForm& form) {
 
 enum { kStepsDone, kStepsFailed, kStepsAside, kStepsWalked };
 
-cScriptLine* RunForm(cScriptProgram& program, cScriptFrame& frame, const cScriptFunction& function,
-                     const cScriptLimits& limits);
+// How a body form's run ended: the failing line, or null when the function returned, and the statement count.
+struct cFormEnd {
+    cScriptLine* failed;
+    int64_t steps;
+};
+
+cFormEnd RunForm(cScriptProgram& program, cScriptFrame& frame, const cScriptFunction& function,
+                 const cScriptLimits& limits, int64_t steps, int32_t depth);
 
 // The statements counted by the form that runs, held in a register of the processor while no other code counts:
-// written to the program before any other code runs, read back after it.
+// written to the program before any other code runs, read back after it. Beside it the call depth of the form,
+// which the program holds too: a call between body forms hands both over in registers, where counts kept in the
+// program would chain every call to the stores and loads of the one before.
 struct cStepCount {
     int64_t steps;
+    int32_t depth;
 };
 
 // The values of an expression's steps when the token walk takes over: the assigned variable below the numbers.
@@ -669,11 +678,11 @@ struct cStepCount {
         case kBodyCall: {
             // As CallUserFunction calls it: the arguments (numbers all) into the new frame, the body run, the
             // result taken from slot 0.
-            if (program.callDepth >= limits.maxCallDepth) {
+            if (count.depth >= limits.maxCallDepth) {
                 return kStepsFailed; // deeper recursion would exhaust the machine stack
             }
             const cScriptFunction& function = *step->function;
-            cScriptFrame& callFrame = TakeFrame(program, function);
+            cScriptFrame& callFrame = TakeFrame(program, function, count.depth);
             // The value below the arguments waits in memory while the call runs (no register of the processor
             // keeps a number across a call): the top value is the last argument, or else pushed.
             const int32_t parameters = function.parameterCount;
@@ -688,12 +697,18 @@ struct cStepCount {
             } else {
                 below[++top] = v;
             }
-            ++program.callDepth;
-            program.steps = count.steps;
-            const cScriptLine* failed = function.form ? RunForm(program, callFrame, function, limits)
-                                                      : ExecuteFunction(program, callFrame, function.line);
-            count.steps = program.steps;
-            --program.callDepth;
+            program.callDepth = count.depth + 1;
+            const cScriptLine* failed;
+            if (function.form) {
+                const cFormEnd end = RunForm(program, callFrame, function, limits, count.steps, count.depth + 1);
+                failed = end.failed;
+                count.steps = end.steps;
+            } else {
+                program.steps = count.steps;
+                failed = ExecuteFunction(program, callFrame, function.line);
+                count.steps = program.steps;
+            }
+            program.callDepth = count.depth;
             if (failed) {
                 return kStepsFailed;
             }
@@ -787,9 +802,15 @@ void PrepareBodyForms(cScriptProgram& program) {
 
 namespace {
 
-cScriptLine* RunForm(cScriptProgram& program, cScriptFrame& frame, const cScriptFunction& function,
-                     const cScriptLimits& limits) {
-    cStepCount count{program.steps};
+// Every way out of a body form has the program's statement count up to date: the count it returns is the
+// program's (the compiler takes it from the register it was stored from).
+[[gnu::always_inline]] inline cFormEnd FormEnded(const cScriptProgram& program, cScriptLine* line) {
+    return {line, program.steps};
+}
+
+cFormEnd RunForm(cScriptProgram& program, cScriptFrame& frame, const cScriptFunction& function,
+                 const cScriptLimits& limits, int64_t steps, int32_t depth) {
+    cStepCount count{steps, depth};
     const cBodyOperation* const ops = function.form->operations.data();
     const cBodyOperation* at = ops;
     // The Function line counts as the statement loop counts it: with the first line by one test when neither
@@ -799,11 +820,11 @@ cScriptLine* RunForm(cScriptProgram& program, cScriptFrame& frame, const cScript
         goto run;
     }
     if (CountStatement(program, limits, count)) {
-        return function.line;
+        return FormEnded(program, function.line);
     }
     for (;;) {
         if (CountStatement(program, limits, count)) {
-            return at->line;
+            return FormEnded(program, at->line);
         }
     run:
         const cBodyOperation& op = *at;
@@ -814,7 +835,7 @@ cScriptLine* RunForm(cScriptProgram& program, cScriptFrame& frame, const cScript
             continue;
         case kBodyExit:
             program.steps = count.steps;
-            return nullptr;
+            return FormEnded(program, nullptr);
         case kBodyElse:
             at = ops + op.jump;
             continue;
@@ -833,7 +854,7 @@ cScriptLine* RunForm(cScriptProgram& program, cScriptFrame& frame, const cScript
                 const cScriptLine* resume = EnterFused(program, frame, *op.line);
                 count.steps = program.steps;
                 if (program.userBreak) {
-                    return const_cast<cScriptLine*>(resume);
+                    return FormEnded(program, const_cast<cScriptLine*>(resume));
                 }
                 at = ops + resume->formIndex;
             } else {
@@ -877,7 +898,7 @@ cScriptLine* RunForm(cScriptProgram& program, cScriptFrame& frame, const cScript
                 const cScriptLine* resume = EnterFused(program, frame, *op.line);
                 count.steps = program.steps;
                 if (program.userBreak) {
-                    return const_cast<cScriptLine*>(resume);
+                    return FormEnded(program, const_cast<cScriptLine*>(resume));
                 }
                 at = ops + resume->formIndex;
             } else {
@@ -912,15 +933,15 @@ cScriptLine* RunForm(cScriptProgram& program, cScriptFrame& frame, const cScript
                 } else {
                     StoreReturnedNumber(frame, number, limits);
                 }
-                return nullptr;
+                return FormEnded(program, nullptr);
             }
             if (outcome == kStepsWalked) {
                 if (program.stack.size() <= base) {
-                    return op.line;
+                    return FormEnded(program, op.line);
                 }
                 StoreReturnedEntry(program, frame, limits);
                 program.stack.resize(base);
-                return nullptr;
+                return FormEnded(program, nullptr);
             }
             break;
         }
@@ -929,18 +950,18 @@ cScriptLine* RunForm(cScriptProgram& program, cScriptFrame& frame, const cScript
         }
         program.steps = count.steps;
         if (outcome == kStepsFailed) {
-            return op.line;
+            return FormEnded(program, op.line);
         }
         // The statement loop runs the rest of the call from this line, which it counts again.
         --program.steps;
-        return ExecuteStatements(program, frame, op.line);
+        return FormEnded(program, ExecuteStatements(program, frame, op.line));
     }
 }
 
 } // namespace
 
 cScriptLine* RunBodyForm(cScriptProgram& program, cScriptFrame& frame, const cScriptFunction& function) {
-    return RunForm(program, frame, function, GetScriptLimits());
+    return RunForm(program, frame, function, GetScriptLimits(), program.steps, program.callDepth).failed;
 }
 
 } // namespace nTolvex

@@ -587,8 +587,10 @@ template <int32_t Op> [[gnu::always_inline]] inline double Apply(double a, doubl
 // v = v op x. B: 0 the loop variable, 1 a value the loop does not change, 2 the element the loop variable indexes.
 // The line where the statement loop goes on; r holds the registers as they stand.
 template <int32_t Op, int32_t B>
-cScriptLine* RunAccumulate(cScriptProgram& program, const cFusedLoop& loop, double* r, int64_t& steps,
-                           int64_t& nextCheck) {
+cScriptLine* RunAccumulate(cScriptProgram& program, const cFusedLoop& loop, double* r, int64_t& stepsOut,
+                           int64_t& nextCheckOut) {
+    int64_t steps = stepsOut; // in registers over the rounds (see RunFusedRounds)
+    int64_t nextCheck = nextCheckOut;
     const cFusedLine& f = loop.lines[0];
     double counter = r[loop.counter];
     double acc = r[f.target.reg];
@@ -625,6 +627,8 @@ cScriptLine* RunAccumulate(cScriptProgram& program, const cFusedLoop& loop, doub
     }
     r[loop.counter] = counter;
     r[f.target.reg] = acc;
+    stepsOut = steps;
+    nextCheckOut = nextCheck;
     return resume;
 }
 
@@ -633,7 +637,10 @@ constexpr int32_t kFillValue = -1;
 
 // e[i] = i op x, e[i] = i, or e[i] = x.
 template <int32_t Op>
-cScriptLine* RunFill(cScriptProgram& program, const cFusedLoop& loop, double* r, int64_t& steps, int64_t& nextCheck) {
+cScriptLine* RunFill(cScriptProgram& program, const cFusedLoop& loop, double* r, int64_t& stepsOut,
+                     int64_t& nextCheckOut) {
+    int64_t steps = stepsOut; // in registers over the rounds (see RunFusedRounds)
+    int64_t nextCheck = nextCheckOut;
     const cFusedLine& f = loop.lines[0];
     cScriptArray& array = *f.target.array;
     double counter = r[loop.counter];
@@ -669,13 +676,17 @@ cScriptLine* RunFill(cScriptProgram& program, const cFusedLoop& loop, double* r,
         }
     }
     r[loop.counter] = counter;
+    stepsOut = steps;
+    nextCheckOut = nextCheck;
     return resume;
 }
 
 // v = v op y, y a longer expression that does not read v: v stays in a register of the processor over the rounds.
 template <int32_t Op>
-cScriptLine* RunAccumulateExpression(cScriptProgram& program, const cFusedLoop& loop, double* r, int64_t& steps,
-                                     int64_t& nextCheck) {
+cScriptLine* RunAccumulateExpression(cScriptProgram& program, const cFusedLoop& loop, double* r, int64_t& stepsOut,
+                                     int64_t& nextCheckOut) {
+    int64_t steps = stepsOut; // in registers over the rounds (see RunFusedRounds)
+    int64_t nextCheck = nextCheckOut;
     const cFusedLine& f = loop.lines[0];
     const cFusedLine& y = loop.accumulated;
     double acc = r[f.target.reg];
@@ -706,6 +717,8 @@ cScriptLine* RunAccumulateExpression(cScriptProgram& program, const cFusedLoop& 
         }
     }
     r[f.target.reg] = acc;
+    stepsOut = steps;
+    nextCheckOut = nextCheck;
     return resume;
 }
 
@@ -761,8 +774,10 @@ cScriptLine* RunIdiom(cScriptProgram& program, const cFusedLoop& loop, double* r
 // End): v in a register of the processor. Null when the loop has ended; else the line where the statement loop goes
 // on, with the registers as they stand.
 template <int32_t Op>
-cScriptLine* RunNestedAccumulateOf(cScriptProgram& program, const cFusedLine* forLine, double* r, int64_t& steps,
-                                   int64_t& nextCheck) {
+cScriptLine* RunNestedAccumulateOf(cScriptProgram& program, const cFusedLine* forLine, double* r, int64_t& stepsOut,
+                                   int64_t& nextCheckOut) {
+    int64_t steps = stepsOut; // in registers over the rounds (see RunFusedRounds)
+    int64_t nextCheck = nextCheckOut;
     const cFusedLine& f = forLine[1];
     const cFusedLine& end = forLine[2];
     const int32_t counter = forLine->target.reg;
@@ -793,12 +808,16 @@ cScriptLine* RunNestedAccumulateOf(cScriptProgram& program, const cFusedLine* fo
         }
     }
     r[f.target.reg] = acc;
+    stepsOut = steps;
+    nextCheckOut = nextCheck;
     return resume;
 }
 
 // The rounds of a nested loop of one line e[i] = x, entered from its For line as RunNestedAccumulateOf is.
-cScriptLine* RunNestedFill(cScriptProgram& program, const cFusedLine* forLine, double* r, int64_t& steps,
-                           int64_t& nextCheck) {
+cScriptLine* RunNestedFill(cScriptProgram& program, const cFusedLine* forLine, double* r, int64_t& stepsOut,
+                           int64_t& nextCheckOut) {
+    int64_t steps = stepsOut; // in registers over the rounds (see RunFusedRounds)
+    int64_t nextCheck = nextCheckOut;
     const cFusedLine& f = forLine[1];
     const cFusedLine& end = forLine[2];
     cScriptArray& array = *f.target.array;
@@ -829,6 +848,8 @@ cScriptLine* RunNestedFill(cScriptProgram& program, const cFusedLine* forLine, d
         }
     }
     r[counterRegister] = counter;
+    stepsOut = steps;
+    nextCheckOut = nextCheck;
     return resume;
 }
 
@@ -847,8 +868,8 @@ cScriptLine* RunNestedAccumulate(cScriptProgram& program, const cFusedLine* forL
 // The rounds of a loop in the register form until a line must go to the statement loop or the loop ends; the line
 // where the statement loop goes on. Branches: the body holds If and Else lines, and lines are taken by index.
 template <bool Branches, bool While>
-cScriptLine* RunFusedRounds(cScriptProgram& program, const cFusedLoop& loop, double* r, int64_t& steps,
-                            int64_t& nextCheck) {
+[[gnu::always_inline]] inline cScriptLine* FusedRounds(cScriptProgram& program, const cFusedLoop& loop, double* r,
+                                                       int64_t& steps, int64_t& nextCheck) {
     const cFusedLine* const lines = loop.lines.data();
     const cFusedLine* const last = lines + loop.lines.size();
     // A stop that stays the same over the rounds, computed once (when it cannot be, at every End as it stands).
@@ -869,16 +890,21 @@ cScriptLine* RunFusedRounds(cScriptProgram& program, const cFusedLoop& loop, dou
                     r[f.target.reg] = start;
                     if (!Again(start, r[f.a.reg], r[f.b.reg])) {
                         line = lines + f.jump;
-                    } else if (f.fillValue) {
-                        if (cScriptLine* resume = RunNestedFill(program, line, r, steps, nextCheck)) {
+                    } else if (!f.fillValue && f.accumulateOperator == 0) {
+                        line = line + 1;
+                    } else {
+                        // The nested loop counts in copies: the counts of these rounds never leave the processor's
+                        // registers for memory.
+                        int64_t nestedSteps = steps;
+                        int64_t nestedCheck = nextCheck;
+                        cScriptLine* const resume =
+                            f.fillValue ? RunNestedFill(program, line, r, nestedSteps, nestedCheck)
+                                        : RunNestedAccumulate(program, line, r, nestedSteps, nestedCheck);
+                        steps = nestedSteps;
+                        nextCheck = nestedCheck;
+                        if (resume) {
                             return resume;
                         }
-                        line = line + 3; // past the nested loop's End
-                    } else if (f.accumulateOperator == 0) {
-                        line = line + 1;
-                    } else if (cScriptLine* resume = RunNestedAccumulate(program, line, r, steps, nextCheck)) {
-                        return resume;
-                    } else {
                         line = line + 3; // past the nested loop's End
                     }
                     continue;
@@ -989,6 +1015,20 @@ cScriptLine* RunFusedRounds(cScriptProgram& program, const cFusedLoop& loop, dou
             return loop.end->next;
         }
     }
+}
+
+// The rounds with the statement count and the step of its next check in locals whose addresses no other code
+// takes: the compiler keeps them in registers, where counts through memory would chain every line's count to the
+// store of the one before.
+template <bool Branches, bool While>
+cScriptLine* RunFusedRounds(cScriptProgram& program, const cFusedLoop& loop, double* r, int64_t& steps,
+                            int64_t& nextCheck) {
+    int64_t count = steps;
+    int64_t check = nextCheck;
+    cScriptLine* const resume = FusedRounds<Branches, While>(program, loop, r, count, check);
+    steps = count;
+    nextCheck = check;
+    return resume;
 }
 
 } // namespace

@@ -585,17 +585,34 @@ TEST_F(TolvexQuickPathTest, FunctionBodiesInTheBodyForm) {
     }
     EXPECT_EQ(RunCompared(functions + "y=d(2)\nfunction d(x)\nreturn sq(x)/(x-2)\nend\n"),
               Report(39, "Execution ERROR.", "y=d(2)"));
-    // The step limit and the depth of calls stop a recursion at the same line.
-    for (const int64_t maxSteps : {1, 2, 3, 4, 5, 63, 64, 65, 66, 100, 129, 130, 131}) {
-        cScriptLimits limits;
-        limits.maxSteps = maxSteps;
-        SetScriptLimits(limits);
-        EXPECT_NE(RunCompared(functions + "x=fib(8)\nprint x\n"), "") << maxSteps;
+    // The step limit and the depth of calls stop a recursion at the same line: the statements counted and the
+    // depth reached by calls from one body form into the next are the statement loop's.
+    const std::string quicksort =
+        "function qs(lo,hi)\nlocal i j p t\nif lo<hi\np=a[hi]\ni=lo-1\nfor j=lo to hi-1\nif a[j]<=p\ni=i+1\n"
+        "t=a[i]\na[i]=a[j]\na[j]=t\nend\nend\nt=a[i+1]\na[i+1]=a[hi]\na[hi]=t\nqs(lo,i)\nqs(i+2,hi)\nend\nend\n"
+        "x=0\nfor i=1 to 40\nx=x+17\nif x>=41\nx=x-41\nend\na[i]=x\nend\nqs(1,40)\nprint a[1] a[40]\n";
+    for (const std::string& script : {functions + "x=fib(8)\nprint x\n", quicksort}) {
+        for (const int64_t maxSteps : {1, 2, 3, 4, 5, 63, 64, 65, 66, 100, 129, 130, 131, 400, 1000, 1001}) {
+            cScriptLimits limits;
+            limits.maxSteps = maxSteps;
+            SetScriptLimits(limits);
+            EXPECT_NE(RunCompared(script), "") << maxSteps;
+        }
     }
     cScriptLimits limits;
     limits.maxCallDepth = 5;
     SetScriptLimits(limits);
     EXPECT_EQ(RunCompared(functions + "print fib(5)\nx=fib(6)\n"), "5|" + Report(40, "Execution ERROR.", "x=fib(6)"));
+    // The depth comes back after each call, also after a call that the statement loop finished (a text returned):
+    // calls in turn never add up to the limit.
+    EXPECT_EQ(RunCompared(functions + "s=0\nfor k=1 to 20\ns=s+viag(3)+fib(4)\nend\nprint s fib(5)\n"), "340 5");
+    // The quicksort above nests its calls 11 deep.
+    limits.maxCallDepth = 11;
+    SetScriptLimits(limits);
+    EXPECT_EQ(RunCompared(quicksort), "1 40");
+    limits.maxCallDepth = 10;
+    SetScriptLimits(limits);
+    EXPECT_NE(RunCompared(quicksort), "1 40");
 }
 
 } // namespace

@@ -1059,8 +1059,10 @@ bool CallUserFunction(cScriptProgram& program, cScriptStack& stack, size_t base,
 // The frame for a call at the current depth, its slots emptied: at once when the depth has a frame of the right size
 // (the common case of a function called again), else made or resized.
 cScriptFrame& TakeFrameSlowly(cScriptProgram& program, const cScriptFunction& function);
-[[gnu::always_inline]] inline cScriptFrame& TakeFrame(cScriptProgram& program, const cScriptFunction& function) {
-    const size_t depth = size_t(program.callDepth);
+// The depth given is the program's call depth, held by the caller where it need not be read again.
+[[gnu::always_inline]] inline cScriptFrame& TakeFrame(cScriptProgram& program, const cScriptFunction& function,
+                                                      int32_t callDepth) {
+    const size_t depth = size_t(callDepth);
     if (depth < program.frames.size()) {
         cScriptFrame& frame = *program.frames[depth];
         if (frame.size() == function.frameSlots) {
@@ -1072,6 +1074,9 @@ cScriptFrame& TakeFrameSlowly(cScriptProgram& program, const cScriptFunction& fu
         }
     }
     return TakeFrameSlowly(program, function);
+}
+[[gnu::always_inline]] inline cScriptFrame& TakeFrame(cScriptProgram& program, const cScriptFunction& function) {
+    return TakeFrame(program, function, program.callDepth);
 }
 
 } // namespace nTolvex

@@ -2,14 +2,17 @@
 """Prints the side-by-side ratios of a benchmark run (Google Benchmark JSON) as one table, path | peer | peer/ours |
 fair: every "vs_<peer>" counter, one row each, as the peer's time over ours (above 1 = we are faster). A row whose
 benchmark set "speed_only" (every pair of the row) or "speed_only_<peer>" (that pair) compares sides that do different
-work: its fair column says "speed only" and it is not counted among the leads. Ends with the count of fair pairs and
-of those we lead."""
+work: its fair column says "speed only" and it is not counted among the leads. A peer whose name ends in "_floor" is a
+floor, not a peer: a bare loop that does only part of the work (a copy, a push into a container), which shows how close
+we come to the machine's limit; its fair column says "floor" and it is not counted either. Ends with the count of fair
+pairs and of those we lead."""
 import json
 import sys
 
 
 def ratio_rows(run):
-    """(path, peer, peer over ours, fair) for every side-by-side ratio of the run."""
+    """(path, peer, peer over ours, verdict) for every side-by-side ratio of the run; the verdict is "yes", "speed only"
+    or "floor"."""
     rows = []
     for bench in run.get("benchmarks", []):
         if bench.get("run_type") == "aggregate" and bench.get("aggregate_name") != "median":
@@ -18,8 +21,13 @@ def ratio_rows(run):
         for key, value in bench.items():
             if key.startswith("vs_") and isinstance(value, (int, float)) and value > 0:
                 peer = key[3:]
-                fair = not whole_row_speed_only and not bench.get("speed_only_" + peer, 0) > 0
-                rows.append((bench["name"], peer, value, fair))
+                if peer.endswith("_floor"):
+                    verdict = "floor"
+                elif whole_row_speed_only or bench.get("speed_only_" + peer, 0) > 0:
+                    verdict = "speed only"
+                else:
+                    verdict = "yes"
+                rows.append((bench["name"], peer, value, verdict))
     return rows
 
 
@@ -34,13 +42,13 @@ def main(path):
     peer_width = max(len("peer"), max(len(peer) for _, peer, _, _ in rows))
     print(f"| {'path':<{path_width}} | {'peer':<{peer_width}} | peer/ours | fair       |")
     print(f"|{'-' * (path_width + 2)}|{'-' * (peer_width + 2)}|----------:|------------|")
-    for name, peer, value, fair in rows:
-        verdict = "yes" if fair else "speed only"
+    for name, peer, value, verdict in rows:
         print(f"| {name:<{path_width}} | {peer:<{peer_width}} | {value:>9.2f} | {verdict:<10} |")
-    fair_values = [value for _, _, value, fair in rows if fair]
+    fair_values = [value for _, _, value, verdict in rows if verdict == "yes"]
     leads = sum(1 for value in fair_values if value >= 1.0)
+    floors = sum(1 for _, _, _, verdict in rows if verdict == "floor")
     print(f"\n{len(fair_values)} fair pairs, {leads} of them with peer/ours >= 1; "
-          f"{len(rows) - len(fair_values)} pairs compare speed only")
+          f"{len(rows) - len(fair_values) - floors} pairs compare speed only; {floors} against a floor")
     return 0
 
 

@@ -18,7 +18,7 @@ namespace {
 
 using namespace nFilterStack;
 
-// Blender's menu id, the only filter class built into the program so far.
+// Blender's menu id.
 constexpr int32_t kBlenderId = 68;
 
 class FilterCatalogueTest : public ::testing::Test {
@@ -103,7 +103,8 @@ TEST_F(FilterCatalogueTest, GroupsTheNinetyFiltersInNineSubmenus) {
     EXPECT_EQ(*ids.rbegin(), 90);
     EXPECT_EQ(classes.size(), 90u);
 
-    // Every row is greyed exactly when its class is not registered; the built filters are usable.
+    // Every row is greyed exactly when its class is not registered; the built filters are usable, and once the
+    // program's filters are registered no row of the nine submenus is greyed.
     const std::set<int32_t> built = {kBlenderId, 70, 71, 77, 10, 13, 14, 17, 34, 4, 7, 8, 11, 15, 31, 36, 83, 22, 37,
                                      51, 47, 25, 12, 48, 39, 2, 3, 32, 1, 69, 9, 23, 38, 40, 73, 87,
                                      29, 33, 44, 66, 67, 80, 81, 82, 84, 85, 86, 88, 89, 90, 64, 16, 24, 26, 76, 20, 21, 19, 35, 54, 78, 79, 65, 75, 30, 72, 74, 63, 41, 18, 5, 58, 52, 53, 62, 49, 57, 56};
@@ -113,6 +114,7 @@ TEST_F(FilterCatalogueTest, GroupsTheNinetyFiltersInNineSubmenus) {
             if (rows[i].id == kMenuSeparatorId)
                 continue;
             const bool disabled = (rows[i].flags & kMenuItemDisabled) != 0;
+            EXPECT_FALSE(disabled) << rows[i].id;
             EXPECT_EQ(disabled, RegisteredFilterName(FindCatalogueEntry(rows[i].id)->classAUID).IsEmpty())
                 << rows[i].id;
             if (built.count(rows[i].id) != 0) {
