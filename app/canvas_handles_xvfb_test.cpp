@@ -493,7 +493,8 @@ TEST_F(CanvasHandlesXvfb, TheShadowsArrowTurnsItsDirection) {
 }
 
 // A Radial blur's centre is its motion path's value square: dragged by (30, 20) view pixels at 100 % it moves the
-// centre by (30, 20) image pixels, and the stack's undo key puts it back.
+// centre by (30, 20) image pixels, and the stack's undo key puts it back; dragged while the program is too busy to
+// take the moves one by one it ends in the same place.
 TEST_F(CanvasHandlesXvfb, TheRadialBlursCentreFollowsItsDraggedSquare) {
     std::unique_ptr<cProgramRun> run;
     ASSERT_NO_FATAL_FAILURE(StartWithStack(
@@ -543,6 +544,14 @@ TEST_F(CanvasHandlesXvfb, TheRadialBlursCentreFollowsItsDraggedSquare) {
     centre = savedCentre();
     EXPECT_NEAR(centre.x, kAnchorX, 0.01);
     EXPECT_NEAR(centre.y, 150, 0.01);
+    // On a busy machine the moves and the release arrive together: the square still ends where the button was let
+    // go.
+    DragWhileBusy({x, y}, {x + 30, y + 20}, 10);
+    Rest();
+    square("canvas_handles_xvfb_radial_busy.ppm", [&](const cBox& b) { return std::abs(b.CentreX() - (x + 30)) <= 1; });
+    centre = savedCentre();
+    EXPECT_NEAR(centre.x, kAnchorX + 30, 1.0);
+    EXPECT_NEAR(centre.y, 150 + 20, 1.0);
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
 

@@ -3,7 +3,7 @@
 // (pixel probes along the stroke differ from the paper, probes away from it do not), and Ctrl+Z takes it away again,
 // with the pointer off the canvas, leaving no mark at the clip's corner. The pictures are kept as test artefacts
 // ("test-artefacts/canvas_paint_xvfb.ppm" and "canvas_paint_xvfb_undone.ppm" in the build tree, the special brush's
-// with "_special" in the name).
+// with "_special" in the name). A drag the program takes while busy paints the same way.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -64,6 +64,27 @@ TEST_F(CanvasPaintXvfb, AMouseDragPaintsAnAirbrushStrokeThatCtrlZTakesAway) {
 TEST_F(CanvasPaintXvfb, AMouseDragOfTheSpecialBrushsMixerCarriesThePenColour) {
     DragPaintsAndCtrlZTakesAway("cv_special toolmode mode mixer size 20", "canvas_paint_xvfb_special.ppm",
                                 "canvas_paint_xvfb_special_undone.ppm");
+}
+
+// A drag the program takes while it is busy, the moves and the release queued together, still paints the whole way to
+// where the button came up.
+TEST_F(CanvasPaintXvfb, ADragTakenWhileTheProgramIsBusyPaintsUpToTheRelease) {
+    auto run = StartOnPaper({"cmd=cv_airbrush 20"});
+    if (!Going())
+        return;
+    const auto [x0, y0] = At(kStrokeFrom.x, kStrokeFrom.y);
+    const auto [x1, y1] = At(kStrokeTo.x, kStrokeTo.y);
+    DragWhileBusy({x0, y0}, {x1, y1}, 10);
+    MoveTo(x1, 4);
+    Pause(300);
+    std::vector<cProbe> along;
+    for (int32_t i = 0; i < 4; ++i) {
+        const double t = 0.3 + 0.2 * i;
+        along.push_back({x0 + int32_t((x1 - x0) * t), y0 + int32_t((y1 - y0) * t)});
+    }
+    cWindowPicture picture;
+    EXPECT_TRUE(WaitForProbes(along, IsNotPaper, picture, "canvas_paint_xvfb_busy.ppm")) << "err: " << run->Err();
+    ExpectPaperAway(picture);
 }
 
 } // namespace

@@ -296,6 +296,9 @@ void RouteToCanvas() {
         tools.CallShapePenEvent(shape, state.currentPenEvent);
         break;
     }
+    // While a button is held the shape tracks the pen: every move reaches it before the events queued behind it, so
+    // that a release taken in the same pass as the last move (a busy machine) does not end the gesture short of it.
+    SetStopAfterEachMove(AnyButtonHeld());
 
     // While an assist guideline exists the canvas is redrawn after every step, so that its ruler follows.
     if (cGuidelines* guidelines = GetCurrentGuidelines(); guidelines != nullptr)

@@ -5,6 +5,8 @@
 // what a hashed lookup would cost. Counters: vs_unordered_map, the map's time over ours (above 1 we are faster).
 // The names run are 100 registered entries (by their identifier texts) whose operation does nothing; both sides run
 // each found entry through the same registry call, so the difference is the dispatcher's finding of the names.
+// The rebuild's pair compares speed only: the table is gathered from the registry and sorted by label (the order the
+// action list shows), while the map is filled from names copied out beforehand and keeps no order at all.
 #include <benchmark/benchmark.h>
 
 #include <cctype>
@@ -101,6 +103,7 @@ void BM_RebuildActionTable200Registered(benchmark::State& state) {
         });
     state.counters["rows"] = double(GetActionCount());
     state.counters["vs_unordered_map"] = ratio;
+    MarkSpeedOnly(state);
     FreeActionTable();
 }
 BENCHMARK(BM_RebuildActionTable200Registered)->UseManualTime();

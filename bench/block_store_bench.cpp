@@ -8,7 +8,10 @@
 // loop (a floor, not a peer: it keeps everything in memory), and one pwrite of 4 bytes each for scale.
 // Counters: "vs_pwrite", "vs_pwrite_direct" and "vs_vector_floor" are the baseline's time divided by the measured
 // one (above 1: faster than the baseline), measured in turns in the same loop; "direct" tells whether the store's file
-// bypasses the system's cache.
+// bypasses the system's cache. Of the two plain files only the one that goes the same way as the store's file is its
+// peer: where the store bypasses the cache, a buffered pwrite ends in memory (its pages reach the disk after the
+// timing) and a buffered pread copies from memory, so that pair compares speed only, and the direct file is the fair
+// pair; where the store's file is buffered, it is the other way round.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -177,7 +180,11 @@ public:
             state.counters["vs_pwrite_direct"] = mSeconds[1] / ours;
             state.counters["vs_vector_floor"] = mSeconds[2] / ours;
         }
-        state.counters["direct"] = cDiskMap::IsFileDirectForTesting() ? 1 : 0;
+        const bool direct = cDiskMap::IsFileDirectForTesting();
+        state.counters["direct"] = direct ? 1 : 0;
+        // Only the file that takes the same way as the store's is its peer: a buffered write ends in memory, a
+        // direct one on the disk.
+        MarkSpeedOnly(state, direct ? "pwrite" : "pwrite_direct");
     }
 
 private:

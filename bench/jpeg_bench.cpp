@@ -144,10 +144,11 @@ void BM_JpegReadFile(benchmark::State& state) {
 }
 
 // Ours writes beside the target, syncs and renames; the peer compresses (asked for the accurate DCT, which TurboJPEG
-// otherwise leaves for the fast one when compressing) and saves the same way ("vs_turbojpeg": the
-// cost of our glue) and, in the same turns, writes its file straight without a sync ("vs_turbojpeg_unsynced": what
-// the safe save adds on top). The files go to $TMPDIR (or /tmp): on a disk the syncs dominate and vary from run to
-// run; with TMPDIR=/dev/shm what is left is the coders' time and our glue.
+// otherwise leaves for the fast one when compressing) and saves the same way ("vs_turbojpeg": the cost of our glue)
+// and, in the same turns, writes its file straight without a sync ("vs_turbojpeg_unsynced": what the safe save adds
+// on top; that side skips the sync and the rename, so its pair compares speed only). The files go to $TMPDIR (or
+// /tmp): on a disk the syncs dominate and vary from run to run; with TMPDIR=/dev/shm what is left is the coders' time
+// and our glue.
 void BM_JpegEncodeFile(benchmark::State& state) {
     const std::string folder = MakeScratchFolder();
     const std::string oursPath = folder + "/ours.jpg";
@@ -196,6 +197,7 @@ void BM_JpegEncodeFile(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * kFrameWidth * kFrameHeight);
     state.counters["vs_turbojpeg"] = oursTotal > 0.0 ? safeTotal / oursTotal : 0.0;
     state.counters["vs_turbojpeg_unsynced"] = oursTotal > 0.0 ? plainTotal / oursTotal : 0.0;
+    MarkSpeedOnly(state, "turbojpeg_unsynced");
 }
 
 void BM_JpegEncodeMemory(benchmark::State& state) {

@@ -5,10 +5,10 @@
 // and draws particles this way (births by emitter shape and rate, per-particle curves over the life, sprites mapped
 // with a paint mode), so the peer is a plain loop over the same number of particles in flat arrays doing the same
 // integration (move, gravity, drag, the same two steps a frame) and composing each particle as a 4 x 4 premultiplied
-// "over" square of the sprite's pixels sampled at the same size: the floor of what the work can cost. The pair is
-// marked as comparing speed only, as the peer skips the curves, the births and deaths, and the mapping's sampling. Each
-// iteration times both in turns for one frame; the reported time is ours and "vs_plain_loop" is the plain loop's time
-// over ours; "particles" counts the particles alive in the frame.
+// "over" square of the sprite's pixels sampled at the same size: the floor of what the work can cost, not a peer, as
+// it skips the curves, the births and deaths, and the mapping's sampling; the table of ratios counts it as a floor.
+// Each iteration times both in turns for one frame; the reported time is ours and "vs_plain_loop_floor" is the plain
+// loop's time over ours; "particles" counts the particles alive in the frame.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -140,9 +140,8 @@ void BM_ParticlesFrame(benchmark::State& state) {
             simulation->Draw(&frame, false, 0);
         },
         [&] { plain.StepAndDraw(plainFrame, sprite.data(), 9.81, 0.1); });
-    state.counters["vs_plain_loop"] = ratio;
+    state.counters["vs_plain_loop_floor"] = ratio;
     state.counters["particles"] = double(simulation->LivingParticles());
-    MarkSpeedOnly(state, "plain_loop");
     simulation.reset();
     cMultiProject::Close(clip);
 }

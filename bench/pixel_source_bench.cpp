@@ -19,7 +19,8 @@
 //   for the shrink, as ours is) in the untimed first pass; timed, cv::warpAffine INTER_LANCZOS4 (radius 4, 8 x 8
 //   taps, the nearest OpenCV filter of this support) on it at the same positions, transparent border. Left
 //   different: 64 taps against our 100 plus a bilinear read; OpenCV's kernel is not widened with the footprint and
-//   its positions are rounded to 1/32 pixel.
+//   its positions are rounded to 1/32 pixel. The two kernels give different pictures, so this pair compares speed
+//   only.
 // 5 box surface: each sample the average of the 3.76 x 1.37 box centred on it, borders weighted by their exact
 //   coverage, pixels outside counting as transparent. Ours sums the pixels under each box (no table). OpenCV has no
 //   box read at a free position; its closest path is a summed-area table ("vs_opencv_integral"): cv::integral
@@ -194,6 +195,9 @@ void BM_PixelSourceRows(benchmark::State& state) {
     static constexpr const char* kCounters[] = {"vs_opencv", "vs_opencv_pyramid", "vs_opencv_lanczos",
                                                 "vs_opencv_integral"};
     state.counters[kCounters[int32_t(kind.peer)]] = TimeInTurns(state, ours, peerRead);
+    // The windowed-sinc pair reads through kernels of other sizes on the two sides (see above).
+    if (kind.peer == ePeer::kLanczosLevel)
+        MarkSpeedOnly(state, "opencv_lanczos");
     state.SetItemsProcessed(int64_t(state.iterations()) * width * height);
     nOS::SetUseSSE(true);
 }

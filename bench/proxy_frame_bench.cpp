@@ -6,7 +6,8 @@
 // codes the whole frame as one JPEG of the same quality, subsampling and DCT. Draw: ours decodes the stored strips on
 // the worker pool; the peer decodes the frame as one JPEG on one thread. Items are frames, so items per second are
 // proxy frames per second. Counter "vs_turbojpeg" (build: "vs_pixman_turbojpeg"): the peer's time over ours (above 1:
-// ours is faster).
+// ours is faster). Ours spreads its strips over every worker while the peer codes or decodes one whole frame on one
+// thread, so the two sides do not run on the same processors: both pairs compare speed only.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 #include <turbojpeg.h>
@@ -185,6 +186,7 @@ void BM_ProxyFrameBuild(benchmark::State& state) {
                                                                      reinterpret_cast<const uint32_t*>(work->Pixels()));
     state.SetItemsProcessed(int64_t(state.iterations()));
     state.counters["vs_pixman_turbojpeg"] = oursTotal > 0.0 ? peerTotal / oursTotal : 0.0;
+    MarkSpeedOnly(state);
 }
 BENCHMARK(BM_ProxyFrameBuild)->UseManualTime()->Unit(benchmark::kMillisecond)->Apply(nOwnProcess::OwnProcessRow);
 
@@ -217,6 +219,7 @@ void BM_ProxyFrameDraw(benchmark::State& state) {
         state.SkipWithError("a frame failed");
     state.SetItemsProcessed(int64_t(state.iterations()));
     state.counters["vs_turbojpeg"] = ratio;
+    MarkSpeedOnly(state);
 }
 BENCHMARK(BM_ProxyFrameDraw)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -87,6 +87,7 @@ void BM_ResampleLanczos(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * c.width * c.height);
     state.counters["vs_opencv"] = oursTotal > 0.0 ? opencvTotal / oursTotal : 0.0;
     state.counters["vs_swscale"] = oursTotal > 0.0 ? swscaleTotal / oursTotal : 0.0;
+    MarkSpeedOnly(state);
 }
 
 } // namespace

@@ -4,7 +4,11 @@
 // for the normal mode, pixman's OVER on the tile as a plain a8r8g8b8 image (half opacity: a solid mask of 128), also
 // beside the normal mode's SSE2 and AVX2 walks one by one.
 // Every side restores the 16 KB destination tile before each pass. Throughput is in pixels per second; the counters
-// vs_* are the other side's time over the run kernel's (above 1: the run kernel is faster).
+// vs_* are the other side's time over the run kernel's (above 1: the run kernel is faster). The span kernel over the
+// decoded tile ("vs_span_floor") is a floor, not a peer: it composes pixels that are already decoded, the part of the
+// run kernel's work left once the runs are read, where the program keeps its tiles as run-length rows; decoding then
+// the span kernel ("vs_decode_span") is the fair pair of the same work. pixman ("vs_pixman") stands for a program
+// that keeps its tiles as plain a8r8g8b8 pixels, for which the OVER of a tile is the whole of the work.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -173,7 +177,7 @@ void BM_RunKernelTile(benchmark::State& state) {
     const double ours =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / double(state.iterations());
     state.SetItemsProcessed(state.iterations() * kRleTile * kRleTile);
-    state.counters["vs_span"] = KernelSecondsPerCall([&] { bench.SpanKernel(span); }) / ours;
+    state.counters["vs_span_floor"] = KernelSecondsPerCall([&] { bench.SpanKernel(span); }) / ours;
     state.counters["vs_decode_span"] = KernelSecondsPerCall([&] { bench.DecodeThenSpan(span); }) / ours;
     state.counters["vs_bounded_row"] = KernelSecondsPerCall([&] { bench.BoundedRow(); }) / ours;
     if (bench.mode == 0) {

@@ -104,6 +104,7 @@ void BM_ScaleImage(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * c.width * c.height);
     state.counters["vs_opencv"] = oursTotal > 0.0 ? opencvTotal / oursTotal : 0.0;
     state.counters["vs_swscale"] = oursTotal > 0.0 ? swscaleTotal / oursTotal : 0.0;
+    MarkSpeedOnly(state);
 }
 
 // The peers' filter follows ours: bilinear when enlarging, area averaging when shrinking and for the thumbnail.

@@ -13,7 +13,8 @@
 // BM_StoryboardPanelRebuild: the whole panel built anew at once (RefreshStoryboardPanel(true)), as after any edit of
 // the storyboard: 500 panes made, the ones in sight laid out with their cached thumbnails, the tool column and the top
 // row. Its pixman pair is the same blits as above, the least a redraw of that picture can cost: the rebuild does much
-// more than blit (it makes the panes' windows and gadgets), so the pair compares speed only. "ms" is our time per
+// more than blit (it makes the panes' windows and gadgets), so that copy is a floor, not a peer ("vs_pixman_floor",
+// pixman's time over ours). "ms" is our time per
 // rebuild in milliseconds and "fits_60hz" 1 when that fits one frame at 60 Hz (16.7 ms).
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -221,8 +222,7 @@ void BM_StoryboardPanelRebuild(benchmark::State& state) {
         theirs += Since(peerStart);
         ++rounds;
     }
-    MarkSpeedOnly(state, "pixman");
-    state.counters["vs_pixman"] = ours > 0.0 ? theirs / ours : 0.0;
+    state.counters["vs_pixman_floor"] = ours > 0.0 ? theirs / ours : 0.0;
     const double perRebuild = rounds > 0 ? ours / double(rounds) : 0.0;
     state.counters["ms"] = perRebuild * 1000.0;
     state.counters["fits_60hz"] = perRebuild <= kBoardFrameSeconds ? 1 : 0;

@@ -15,8 +15,8 @@
 // Beside it, in the same loop and timed alike, pixman copies the whole visible area once (PIXMAN_OP_SRC from a picture
 // of the area's size into a destination of that size): the least any redraw of that picture can cost, since every
 // pixel of the area changes when the rows move. Both sides produce the same number of pixels of the same area, so the
-// pair is fair as a floor; it compares speed only (ours draws what pixman merely copies). "vs_pixman" is pixman's time
-// over ours (below 1: the copy is faster), "ms" our time per step in milliseconds and "fits_4ms" 1 when a step takes
+// copy is a floor, not a peer (ours draws what pixman merely copies), and the table of ratios counts it as one.
+// "vs_pixman_floor" is pixman's time over ours (below 1: the copy is faster), "ms" our time per step in milliseconds and "fits_4ms" 1 when a step takes
 // 4 ms or less.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -173,7 +173,7 @@ void BM_XSheetGridScroll(benchmark::State& state) {
             gadget.ScrollVerticalTo(std::clamp(next, 0, limit));
         },
         [] {}, [&] { peer.Draw(); }, ours, theirs);
-    state.counters["vs_pixman"] = ours > 0.0 ? theirs / ours : 0.0;
+    state.counters["vs_pixman_floor"] = ours > 0.0 ? theirs / ours : 0.0;
     state.counters["columns"] = std::min((gadget.GetGridWidth() + 69) / 70, kSheetLayers);
     const double perStep = state.iterations() > 0 ? ours / double(state.iterations()) : 0.0;
     state.counters["ms"] = perStep * 1000.0;

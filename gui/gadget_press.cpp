@@ -572,8 +572,10 @@ void cAIRequester::TrackResize(cAIRequester* requester, uint32_t edges) {
     cFrameRect rect = start;
     bool changedOnce = false;
     DrawDragFrame(rect.x, rect.y, rect.w, rect.h);
-    // The button may already be up (its release taken by a callback): then there is nothing to wait for.
-    while (state.leftDown != 0 && PollInput(1) != kPollLeftReleased) {
+    // The button may already be up (its release taken by a callback): then there is nothing to wait for. The release
+    // still sizes the frame: on a busy machine the last move arrives with it and is taken in the same poll.
+    for (bool holding = state.leftDown != 0; holding;) {
+        holding = PollInput(1) != kPollLeftReleased && state.leftDown != 0;
         if (!IsValid(r)) {
             EraseDragFrame(rect.x, rect.y, rect.w, rect.h);
             return;

@@ -474,11 +474,12 @@ struct cResizeCall {
 };
 std::vector<cResizeCall> gResizes;
 
-// Records the resize steps; the button comes up after the first step (the motion before it was taken alone).
+// Records the resize steps; the button comes up where the pointer is after the first step (the motion before it was
+// taken alone).
 cAIRequester* RecordResize(cAIRequester* requester, int32_t* x, int32_t* y, int32_t* w, int32_t* h, uint32_t edges) {
     gResizes.push_back({*x, *y, *w, *h, edges});
     if (gResizes.size() == 1)
-        Headless()->PushButton(kButtonLeft, false, 0, 0);
+        Headless()->PushButton(kButtonLeft, false, GetInputState().windowX, GetInputState().windowY);
     return requester;
 }
 
@@ -596,6 +597,28 @@ TEST_F(GadgetPressTest, ResizeKeepsTheMinimumSizeAndSnaps) {
     cAIRequester::TrackResize(mRequester, kResizeRight);
     EXPECT_TRUE(gResizes.empty());
     mRequester->mCollapsed = false;
+}
+
+TEST_F(GadgetPressTest, AResizeEndsWhereTheButtonComesUpWhenTheLastMoveArrivesWithTheRelease) {
+    gResizes.clear();
+    mRequester->mResizeHandler = [](cAIRequester* requester, int32_t* x, int32_t* y, int32_t* w, int32_t* h,
+                                    uint32_t edges) -> cAIRequester* {
+        gResizes.push_back({*x, *y, *w, *h, edges});
+        return requester;
+    };
+    SetMagnetOn(false);
+    const int32_t X = mRequester->mX;
+    const int32_t Y = mRequester->mY;
+    const int32_t W = mRequester->mWidth;
+    // A busy machine: the move and the release are queued together before the resize takes either.
+    Press(X + W - 2, Y + 40);
+    mDisplay->PushMotion(X + W + 38, Y + 40);
+    mDisplay->PushButton(kButtonLeft, false, X + W + 38, Y + 40);
+    cAIRequester::TrackResize(mRequester, kResizeRight);
+    ASSERT_FALSE(gResizes.empty());
+    EXPECT_EQ(gResizes.back().edges, 0u);
+    EXPECT_EQ(gResizes.back().w, W + 40);
+    EXPECT_EQ(gResizes.back().x, X);
 }
 
 TEST_F(GadgetPressTest, ResizeEndsAtOnceWhenTheHandlerReturnsNull) {

@@ -792,11 +792,11 @@ TEST_F(RequesterGeometryQueryTest, StartResizeDragsTheGivenEdgesThroughTheBounds
         PollInput(0);
     ASSERT_NE(GetInputState().leftDown, 0);
     mDisplay->PushMotion(right + 40, middle + 30);
-    // The button comes up once the first step has been shown to the owner.
+    // The button comes up where the pointer is once the first step has been shown to the owner.
     sReleaseOn = mDisplay;
     r->SetEventCallback([](cAIRequester* q, uint32_t code, void* data) -> int64_t {
         if (code == 107 && sReleaseOn != nullptr) {
-            sReleaseOn->PushButton(nPlatform::kButtonLeft, false, 0, 0);
+            sReleaseOn->PushButton(nPlatform::kButtonLeft, false, GetInputState().windowX, GetInputState().windowY);
             sReleaseOn = nullptr;
         }
         return Callback(q, code, data);

@@ -718,12 +718,13 @@ namespace {
 
 nPlatform::cHeadlessDisplay* gReleaseOn = nullptr;
 int32_t gProposals = 0;
-// The layer panel's own callback, with the button let go once the first step of a drag was shown to it.
+// The layer panel's own callback, with the button let go where the pointer is once the first step of a drag was
+// shown to it.
 int64_t ReleasingCallback(cAIRequester* window, uint32_t code, void* data) {
     if (code == 107) {
         ++gProposals;
         if (gReleaseOn != nullptr) {
-            gReleaseOn->PushButton(nPlatform::kButtonLeft, false, 0, 0);
+            gReleaseOn->PushButton(nPlatform::kButtonLeft, false, GetInputState().windowX, GetInputState().windowY);
             gReleaseOn = nullptr;
         }
     }

@@ -867,9 +867,12 @@ cScriptLine* RunNestedAccumulate(cScriptProgram& program, const cFusedLine* forL
 
 // The rounds of a loop in the register form until a line must go to the statement loop or the loop ends; the line
 // where the statement loop goes on. Branches: the body holds If and Else lines, and lines are taken by index.
-template <bool Branches, bool While>
+// Kept: no line assigns the For loop's variable, which steps on in a register of the processor (and is stored for the
+// lines that read it), so that no round's End waits for the store and load of the one before.
+template <bool Branches, bool While, bool Kept>
 [[gnu::always_inline]] inline cScriptLine* FusedRounds(cScriptProgram& program, const cFusedLoop& loop, double* r,
                                                        int64_t& steps, int64_t& nextCheck) {
+    double counter = Kept ? r[loop.counter] : 0.0;
     const cFusedLine* const lines = loop.lines.data();
     const cFusedLine* const last = lines + loop.lines.size();
     // A stop that stays the same over the rounds, computed once (when it cannot be, at every End as it stands).
@@ -1009,7 +1012,10 @@ template <bool Branches, bool While>
             continue;
         }
         const double step = r[loop.step];
-        const double next = r[loop.counter] + step;
+        const double next = (Kept ? counter : r[loop.counter]) + step;
+        if (Kept) {
+            counter = next;
+        }
         r[loop.counter] = next;
         if (!Again(next, stop, step)) {
             return loop.end->next;
@@ -1020,12 +1026,12 @@ template <bool Branches, bool While>
 // The rounds with the statement count and the step of its next check in locals whose addresses no other code
 // takes: the compiler keeps them in registers, where counts through memory would chain every line's count to the
 // store of the one before.
-template <bool Branches, bool While>
+template <bool Branches, bool While, bool Kept = false>
 cScriptLine* RunFusedRounds(cScriptProgram& program, const cFusedLoop& loop, double* r, int64_t& steps,
                             int64_t& nextCheck) {
     int64_t count = steps;
     int64_t check = nextCheck;
-    cScriptLine* const resume = FusedRounds<Branches, While>(program, loop, r, count, check);
+    cScriptLine* const resume = FusedRounds<Branches, While, Kept>(program, loop, r, count, check);
     steps = count;
     nextCheck = check;
     return resume;
@@ -1223,6 +1229,18 @@ inline bool IsUnassignedMark(double number) {
     return std::bit_cast<uint64_t>(number) == kUnassignedMarkBits;
 }
 
+// True when no line of the loop assigns its variable (a line's own variable, a nested loop's).
+bool CounterUnassigned(const cFusedLoop& loop) {
+    for (const cFusedLine& f : loop.lines) {
+        const bool assigns = f.op >= 0 || f.op == cFusedLine::kExpression || f.op == cFusedLine::kForStart ||
+                             f.op == cFusedLine::kForEnd;
+        if (assigns && !f.target.array && f.target.reg == loop.counter) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // True when no line of the loop (nor its End) assigns a register that the loop's computed stop reads, and the stop
 // reads no element.
 bool StopUnchanged(const cFusedLoop& loop) {
@@ -1311,6 +1329,7 @@ void PrepareFusedLoop(cScriptLine& end) {
     }
     loop->computedStop = computedStop;
     loop->stopUnchanged = computedStop && StopUnchanged(*loop);
+    loop->counterKept = CounterUnassigned(*loop);
     MarkAssignedFirst(*loop);
     loop->loopStart = forLine->next;
     loop->end = &end;
@@ -1350,9 +1369,15 @@ cScriptLine* RunFusedLoop(cScriptProgram& program, cScriptFrame& frame, const cF
         resume = RunIdiom(program, loop, r, steps, nextCheck);
         goto done;
     }
-    resume = loop.whileLoop  ? RunFusedRounds<true, true>(program, loop, r, steps, nextCheck)
-             : loop.branches ? RunFusedRounds<true, false>(program, loop, r, steps, nextCheck)
-                             : RunFusedRounds<false, false>(program, loop, r, steps, nextCheck);
+    if (loop.whileLoop) {
+        resume = RunFusedRounds<true, true>(program, loop, r, steps, nextCheck);
+    } else if (loop.counterKept) {
+        resume = loop.branches ? RunFusedRounds<true, false, true>(program, loop, r, steps, nextCheck)
+                               : RunFusedRounds<false, false, true>(program, loop, r, steps, nextCheck);
+    } else {
+        resume = loop.branches ? RunFusedRounds<true, false>(program, loop, r, steps, nextCheck)
+                               : RunFusedRounds<false, false>(program, loop, r, steps, nextCheck);
+    }
 done:
     program.steps = steps;
     for (size_t k = 0; k < registers; ++k) {

@@ -108,6 +108,10 @@ TEST_F(TolvexQuickPathTest, LoopsOfNumberLines) {
         {"t=''\ns=5\nfor i=1 to 300\ns=s+t\nu=i\nend\nprint s len(t) u\n", "5 0 300"},
         // Nested loops (the inner one starts again in every round of the outer one) and other blocks.
         {"t=0\nfor i=1 to 10\nfor j=1 to i\nt=t+j\nend\nend\nprint t i j\n", "220 11 11"},
+        // A nested loop of the same variable, and a loop left mid-round for a line with a text: the variable as
+        // the lines left it.
+        {"s=0\nfor i=1 to 3\nfor i=1 to 2\ns=s+i\nend\nend\nprint s i\n", "3 4"},
+        {"for i=1 to 9\na[i]=i\nend\na[5]='50'\ns=0\nfor i=1 to 9\nt=a[i]+0\ns=s+t*i\nend\nprint s i\n", "510 10"},
         {"i=0\nwhile i<5\ni=i+1\nend\nprint i\n", "5"},
         {"s=0\nfor i=1 to 9\nif i>5\ns=s+i\nend\nend\nprint s\n", "30"},
         {"function f(n)\nlocal s i\ns=0\nfor i=1 to n\ns=s+i\nend\nreturn s\nend\nprint f(100)\n", "5050"},
@@ -185,6 +189,20 @@ TEST_F(TolvexQuickPathTest, ArrayElements) {
         {"a[2147483646]=2\nprint a.2147483646 a[2147483646]\n", "2 2"},
         {"a[2147483647]=5\nprint a[2147483647]\n", "5"},
         {"a[3000000000]=6\nprint a[3000000000] a[3000000001]\n", "6 a.3000000001.000000"},
+        // Indexes a rounding to the nearest whole number would take for another: just below and above a whole
+        // number, half way, the last whole index and the first beyond it, a zero of either sign, beyond 2^52.
+        {"for i=1 to 3\nz[i-0.0000004]=i\nz[i+0.4999999]=-i\nz[i+0.5]=i*10\nend\nprint z.1 z[0.9999996] z.3.500000 "
+         "z[2.4999999] z[3.0000004]\n",
+         "z.1 1 30 20 z.3"},
+        {"for i=2147483645 to 2147483648\nz[i]=i\nz[i-0.5]=-i\nend\nprint z.2147483646 z[2147483647] z[2147483646.5] "
+         "z[2147483645.5]\n",
+         "2147483646 2147483647.000000 -2147483647.000000 -2147483646"},
+        {"for i=-1 to 1\nz[i*0]=i\nz[i*4503599627370496+1]=i\nend\nprint z.0 z[0] z[-4503599627370495] "
+         "z[4503599627370497] z[1]\n",
+         "1 1 -1 1 0"},
+        {"for i=1 to 2\nz[i*1e300]=i\nz[-i*1e20]=-i\nend\nprint z[1e300] z[-2e20] z.0 z[2]\n", "1 -2 z.0 z.2"},
+        {"function f(n)\nlocal i\nfor i=0 to n\nq[i-0.5]=i\nq[i*0]=i\nend\nreturn q[n-0.5]\nend\nprint f(3) q.0 q[1.5]\n",
+         "3 3 2"},
         // Far indexes first, then the dense part grows over them.
         {"a[5000]=1\nfor i=1 to 6000\na[i]=i\nend\nprint a[5000] a.5000 a[6000]\n", "5000 5000 6000"},
         {"a[100000]=7\nfor i=1 to 10\na[i]=i\nend\nprint a[100000] a.100000 a.10\n", "7 7 10"},
@@ -196,6 +214,18 @@ TEST_F(TolvexQuickPathTest, ArrayElements) {
         {"for i=1 to 3\na[i]=i\nend\na[2]='x'\ns=0\nfor i=1 to 3\ns=s+a[i]\nend\n", nullptr},
         {"s=0\nfor i=1 to 3\ns=s+a[i]\nend\n", nullptr}, // an element read before it is made
         {"function f(n)\nlocal i\nfor i=1 to n\nq[i]=i*i\nend\nreturn q[n]\nend\nprint f(4) q.2\n", "16 4"},
+        // The same loop run again after its elements changed: an element of a page read before that now holds a
+        // text, a page that had a gap when first read and is whole now.
+        {"function f(n)\nlocal i s\ns=0\nfor i=0 to n\ns=s+a[i]*1\nend\nreturn s\nend\nfor i=0 to 15\na[i]=i\nend\n"
+         "x=f(15)\na[9]='100'\nprint x f(15)\n",
+         "120 211"},
+        {"function f(n)\nlocal i s\ns=0\nfor i=0 to n\ns=s+a[i]*1\nend\nreturn s\nend\nfor i=0 to 15\nif i!=5\n"
+         "a[i]=i\nend\nend\nx=f(4)\na[5]=50\nprint x f(15)\n",
+         "10 165"},
+        // One place reading down across pages, and one place writing where the one before read.
+        {"for i=0 to 40\na[i]=i\nend\ns=0\nfor i=40 to 0 step -3\ns=s+a[i]*2\nend\nprint s\n", "574"},
+        {"for i=0 to 23\na[i]=i\nend\nfor i=0 to 22\nt=a[i]\na[i]=a[i+1]\na[i+1]=t\nend\nprint a.0 a.22 a.23\n",
+         "1 23 0"},
     };
     for (const cCase& c : cases) {
         const std::string shown = RunCompared(c.script);

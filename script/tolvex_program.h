@@ -615,6 +615,8 @@ struct cFusedLoop {
     // A computed stop of registers that no line of the loop assigns, and of no element: its value stays the same over
     // the rounds of one run of the form, which compute it once.
     bool stopUnchanged = false;
+    // A For loop whose lines never assign its variable: the variable steps on in a register of the processor.
+    bool counterKept = false;
     // The expression that kIdiomAccumulateExpression adds to, subtracts from or multiplies by its variable, and the
     // operator.
     cFusedLine accumulated;

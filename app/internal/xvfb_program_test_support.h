@@ -2,6 +2,7 @@
 // A fixture for the tests that run the built program on an Xvfb server and drive it with XTest input: the server,
 // the connection, the program's main window, its pictures, the pointer and keys, and the program's settings file.
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <X11/XKBlib.h>
@@ -434,6 +435,28 @@ protected:
         XTestFakeButtonEvent(mPeer, 1, False, 0);
         XFlush(mPeer);
         Pause(200);
+    }
+
+    // A drag as a busy machine delivers it: the press is taken on its own, then the program is held while the
+    // pointer makes `steps` moves to `to` and the button is let go, so that it finds the moves and the release queued
+    // together when it goes on.
+    void DragWhileBusy(std::pair<int32_t, int32_t> from, std::pair<int32_t, int32_t> to, int32_t steps) const {
+        MoveTo(from.first, from.second);
+        XTestFakeButtonEvent(mPeer, 1, True, 0);
+        XFlush(mPeer);
+        Pause(300);
+        kill(mProgramPid, SIGSTOP);
+        for (int32_t i = 1; i <= steps; ++i) {
+            int rootX = 0, rootY = 0;
+            ::Window child = 0;
+            XTranslateCoordinates(mPeer, mWindow, DefaultRootWindow(mPeer), from.first + (to.first - from.first) * i / steps,
+                                  from.second + (to.second - from.second) * i / steps, &rootX, &rootY, &child);
+            XTestFakeMotionEvent(mPeer, -1, rootX, rootY, 0);
+        }
+        XTestFakeButtonEvent(mPeer, 1, False, 0);
+        XSync(mPeer, False);
+        kill(mProgramPid, SIGCONT);
+        Pause(300);
     }
 
     // A key typed with a modifier key (XK_Control_L, XK_Shift_L) held around it, or none (NoSymbol).

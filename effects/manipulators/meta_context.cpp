@@ -18,6 +18,10 @@ struct cMetaPointer {
     cPoint2D last{0, 0};
     cPoint2D press{0, 0};
     int32_t moves = 0;
+    // The buttons of the press and where the active object was last dragged to: a release elsewhere (the moves
+    // before it were merged or not delivered on a busy machine) drags it there first.
+    uint32_t buttons = 0;
+    cPoint2D dragged{0, 0};
 };
 
 cMetaPointer& Pointer() {
@@ -295,6 +299,8 @@ void cMetaHudContext::OnMouseEvent(cPenEvent& event, cHudContext& overlay) {
             cPoint2D anchor = position;
             cMetaObject* hit = HitTest(event, anchor);
             pointer.last = hit != nullptr ? anchor : position;
+            pointer.buttons = event.buttons & (kMetaFirstButton | kMetaRightButton | kMetaMiddleButton);
+            pointer.dragged = position;
             if (hit != nullptr) {
                 if ((event.buttons & kMetaRightButton) != 0 && hit->RightPress(event)) {
                     pointer.state = kMetaPressConsumed;
@@ -331,7 +337,13 @@ void cMetaHudContext::OnMouseEvent(cPenEvent& event, cHudContext& overlay) {
         if (held) {
             if (mActive != nullptr)
                 mActive->Drag(event);
+            pointer.dragged = position;
         } else {
+            if (mActive != nullptr && (position.x != pointer.dragged.x || position.y != pointer.dragged.y)) {
+                cPenEvent last = event;
+                last.buttons |= pointer.buttons;
+                mActive->Drag(last);
+            }
             cMetaObject* active = mActive;
             mActive = nullptr;
             pointer.state = kMetaIdle;
@@ -347,8 +359,14 @@ void cMetaHudContext::OnMouseEvent(cPenEvent& event, cHudContext& overlay) {
             ++pointer.moves;
         } else {
             if (pointer.moves < 4 && (std::fabs(position.x - pointer.press.x) < 2 ||
-                                      std::fabs(position.y - pointer.press.y) < 2))
+                                      std::fabs(position.y - pointer.press.y) < 2)) {
                 DeselectAll();
+            } else if (position.x != pointer.last.x || position.y != pointer.last.y) {
+                // The selection ends where the button was let go.
+                const cPoint2D delta = position - pointer.last;
+                ForEnabledSelected([&](cMetaObject& object) { object.MoveBy(delta); });
+                pointer.last = position;
+            }
             pointer.state = kMetaIdle;
         }
         break;
@@ -360,6 +378,8 @@ void cMetaHudContext::OnMouseEvent(cPenEvent& event, cHudContext& overlay) {
                 object->RubberBandTrack(mBandStart, mBandEnd);
         } else {
             UntrackBand(mBandStart, mBandEnd);
+            // The band ends where the button was let go.
+            mBandEnd = position;
             for (auto& object : mObjects)
                 object->RubberBandEnd(mBandStart, mBandEnd);
             pointer.state = kMetaIdle;
