@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "bench/internal/smoke_run.h"
 #include "foundation/wide_string.h"
 #include "image/rgba_block.h"
 #include "platform/system_info.h"
@@ -19,9 +20,10 @@ extern "C" {
 
 using tClock = std::chrono::steady_clock;
 
-// The full HD frame most rows work on.
-inline constexpr int32_t kFrameWidth = 1920;
-inline constexpr int32_t kFrameHeight = 1080;
+// The full HD frame most rows work on; the smoke run, which only checks that every row runs, works on a sixteenth of
+// it (a quarter of each side).
+inline constexpr int32_t kFrameWidth = int32_t(MeasuredOr(1920, 480));
+inline constexpr int32_t kFrameHeight = int32_t(MeasuredOr(1080, 270));
 // An opaque white pixel as one word.
 inline constexpr uint32_t kOpaqueWhite = 0xffffffffu;
 

@@ -175,7 +175,7 @@ bool ImportFfmpeg(const std::string& pattern, std::vector<std::vector<uint8_t>>&
 constexpr const char* kImportRow = "FootageImport/PngSequence_1080p_100frames";
 
 void BM_FootageImport(benchmark::State& state) {
-    if (nOwnProcess::RanInOwnProcess(state, std::string(kImportRow) + "/min_time:4.000/manual_time"))
+    if (nOwnProcess::RanInOwnProcess(state, std::string(kImportRow) + nOwnProcess::OwnProcessTimeLimitName<4>() + "/manual_time"))
         return;
     cImportBench& bench = ImportBench();
     if (!bench.ready) {

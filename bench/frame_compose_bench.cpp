@@ -106,10 +106,11 @@ cComposeLayer MakeLayer(uint32_t seed) {
     // A flat area on every third layer (a filled shape of the drawing).
     if (seed % 3 == 0) {
         colour(c);
-        const int32_t x0 = random() % (kFrameWidth - 400), y0 = random() % (kFrameHeight - 300);
+        const int32_t x0 = random() % (kFrameWidth - 400), y0 = random() % std::max(1, kFrameHeight - 300);
         const int32_t w = 150 + random() % 250, h = 100 + random() % 200;
-        for (int32_t y = y0; y < y0 + h; ++y)
-            for (int32_t x = x0; x < x0 + w; ++x)
+        // Kept inside the smoke run's smaller frame.
+        for (int32_t y = y0; y < std::min(y0 + h, kFrameHeight); ++y)
+            for (int32_t x = x0; x < std::min(x0 + w, kFrameWidth); ++x)
                 layer.pixels[size_t(y) * kFrameWidth + x] = {uint8_t(c[2] * 255), uint8_t(c[1] * 255),
                                                              uint8_t(c[0] * 255), 255};
     }

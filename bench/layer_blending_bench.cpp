@@ -61,6 +61,9 @@ using namespace nBenchCanvas;
 constexpr int32_t kBlendTile = 64;
 constexpr int32_t kBlendTilesAcross = (kFrameWidth + kBlendTile - 1) / kBlendTile;
 constexpr int32_t kMaxLayers = 50;
+// The tile the tile rows blend, near the frame's middle: (896, 512) in the full HD frame.
+constexpr int32_t kMiddleTileX = (kFrameWidth / 2 / kBlendTile - 1) * kBlendTile;
+constexpr int32_t kMiddleTileY = kFrameHeight / 2 / kBlendTile * kBlendTile;
 
 // One clip with 50 layers, made once for every benchmark; the bottom layer is current.
 struct cBenchClip {
@@ -238,7 +241,7 @@ void BM_LayerBlendingStack(benchmark::State& state) {
     }
     const int32_t layers = int32_t(state.range(0));
     const bool tile = state.range(1) != 0;
-    const int32_t x = tile ? 896 : 0, y = tile ? 512 : 0;
+    const int32_t x = tile ? kMiddleTileX : 0, y = tile ? kMiddleTileY : 0;
     const int32_t width = tile ? kBlendTile : kFrameWidth, height = tile ? kBlendTile : kFrameHeight;
     nOS::SetProcessorOverride(int32_t(state.range(2)));
     bench.Show(layers);
@@ -286,7 +289,7 @@ void BM_LayerBlendingKernels(benchmark::State& state) {
     }
     const int32_t layers = int32_t(state.range(0));
     const bool tile = state.range(1) != 0;
-    const int32_t x = tile ? 896 : 0, y = tile ? 512 : 0;
+    const int32_t x = tile ? kMiddleTileX : 0, y = tile ? kMiddleTileY : 0;
     const int32_t width = tile ? kBlendTile : kFrameWidth, height = tile ? kBlendTile : kFrameHeight;
     const int32_t threads = int32_t(state.range(2));
     bench.Show(layers);

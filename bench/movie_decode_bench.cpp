@@ -35,7 +35,7 @@ extern char** environ;
 
 namespace {
 
-constexpr int32_t kFrames = 100;
+constexpr int32_t kFrames = int32_t(MeasuredOr(100, 4));
 
 // Runs a program with its standard output dropped; true when it exits with 0.
 bool Run(std::vector<std::string> words) {
@@ -65,7 +65,7 @@ struct cMovieBench {
         }
         movie = scratch.Path() + "/movie.mov";
         if (!Run({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                  "testsrc2=size=1920x1080:rate=25", "-frames:v", std::to_string(kFrames), "-c:v", "libx264", "-preset",
+                  "testsrc2=size=" + std::to_string(kFrameWidth) + "x" + std::to_string(kFrameHeight) + ":rate=25", "-frames:v", std::to_string(kFrames), "-c:v", "libx264", "-preset",
                   "fast", "-pix_fmt", "yuv420p", movie})) {
             return;
         }
@@ -120,7 +120,7 @@ int64_t DecodeThroughSource(const std::string& movie, cRGBABlock& image) {
 
 // `row`: the row's name, which it runs under in its own process.
 void MovieDecodeRows(benchmark::State& state, const char* row, int64_t (*decode)(const std::string&, cRGBABlock&)) {
-    if (nOwnProcess::RanInOwnProcess(state, std::string(row) + "/min_time:4.000/manual_time")) {
+    if (nOwnProcess::RanInOwnProcess(state, std::string(row) + nOwnProcess::OwnProcessTimeLimitName<4>() + "/manual_time")) {
         return;
     }
     cMovieBench& bench = Bench();

@@ -72,7 +72,8 @@ void TrackPatchRow(benchmark::State& state, int32_t grain) {
     // The patch comes from a frame of its own: with grain, from none of those it is matched on.
     cRGBABlock reference(kFrameWidth, kFrameHeight);
     FillTrackFrame(reference, 0, 0, grain, uint32_t(kDistinct));
-    const double startX = 900.0, startY = 500.0;
+    // Near the middle of the frame, whatever its size.
+    const double startX = kFrameWidth * 15 / 32, startY = kFrameHeight * 15 / 32;
     double oursX = 0, theirsX = 0;
     const double ratio = TimeInTurns(
         state,

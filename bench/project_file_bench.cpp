@@ -380,10 +380,9 @@ void TimeAgainstPeers(benchmark::State& state, bool compressed, tOurs&& ours, tA
 
 // In the parent process: runs the row in a fresh process and reports its figures; true when it did so.
 bool RanInOwnProcess(benchmark::State& state, const char* row) {
-    // The row's name there: the smoke run leaves its time limit alone (OwnProcessRowOfSeconds).
     return nOwnProcess::RanInOwnProcess(state, std::string(row) + "/threads:" + std::to_string(state.range(0)) +
                                                    "/zlib:" + std::to_string(state.range(1)) +
-                                                   (kSmokeRun ? "" : "/min_time:2.000") + "/manual_time");
+                                                   nOwnProcess::OwnProcessTimeLimitName<2>() + "/manual_time");
 }
 
 void BM_ProjectSave(benchmark::State& state) {

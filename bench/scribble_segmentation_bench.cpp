@@ -35,9 +35,9 @@
 
 namespace {
 
-// The full HD frame; the sanitized smoke run takes a quarter of each side.
-constexpr int32_t kDrawingWidth = int32_t(MeasuredOr(kFrameWidth, kFrameWidth / 4));
-constexpr int32_t kDrawingHeight = int32_t(MeasuredOr(kFrameHeight, kFrameHeight / 4));
+// The full HD frame (the sanitized smoke run's frame is a quarter of each side).
+constexpr int32_t kDrawingWidth = kFrameWidth;
+constexpr int32_t kDrawingHeight = kFrameHeight;
 constexpr int32_t kOutlines = int32_t(MeasuredOr(160, 10));
 constexpr int32_t kStrokes = int32_t(MeasuredOr(60, 4));
 constexpr int32_t kTerminal = 3200;

@@ -19,9 +19,10 @@
 
 namespace {
 
-constexpr double kTwirlBenchRadius = 500.0;
-constexpr double kTwirlBenchCx = 960.0;
-constexpr double kTwirlBenchCy = 540.0;
+// A circle of 500 pixels about the middle of the full HD frame, the same share of the smoke run's smaller one.
+constexpr double kTwirlBenchRadius = 500.0 * kFrameHeight / 1080;
+constexpr double kTwirlBenchCx = kFrameWidth / 2.0;
+constexpr double kTwirlBenchCy = kFrameHeight / 2.0;
 constexpr double kTwirlBenchAngle = 200.0; // degrees
 constexpr double kWaveBenchPhase = 30.0;
 constexpr double kWaveBenchFrequency = 6.0;

@@ -70,6 +70,19 @@ function(corvana_add_suite_tests executable list_file folder suffix environment)
         if(long_index GREATER -1)
             set_tests_properties("${name}" PROPERTIES TIMEOUT 900)
         endif()
+        # CTest starts the costliest tests first, by the times of earlier runs (corvana_cost_data, set by the file
+        # that calls this). A build tree that has none yet (a fresh clone's) would start them in the order they are
+        # registered and could leave a suite of half a minute for the end: there the suites that start the built
+        # program (on an X server, or many times over) are given costs of their own, so that they start first.
+        if(NOT EXISTS "${corvana_cost_data}")
+            if(long_index GREATER -1)
+                set_tests_properties("${name}" PROPERTIES COST 40)
+            elseif(suite MATCHES "Xvfb$")
+                set_tests_properties("${name}" PROPERTIES COST 20)
+            elseif(suite MATCHES "Program")
+                set_tests_properties("${name}" PROPERTIES COST 10)
+            endif()
+        endif()
         # The environment is a list itself, so it goes in on its own.
         if(NOT environment STREQUAL "")
             set_tests_properties("${name}" PROPERTIES ENVIRONMENT "${environment}")

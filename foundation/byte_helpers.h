@@ -17,10 +17,17 @@ inline void FillBytes(void* address, int32_t value, int64_t count) {
     }
 }
 
-// The areas should not overlap; if they do, the source bytes are still copied as they were before the copy.
+// The areas should not overlap; if they do, the source bytes are still copied as they were before the copy. Apart
+// areas go through memcpy: the memmove of AddressSanitizer copies byte by byte, slowing the sanitized program.
 inline void CopyBytes(void* destination, const void* source, int64_t count) {
     if (count > 0) {
-        std::memmove(destination, source, size_t(count));
+        const uintptr_t to = reinterpret_cast<uintptr_t>(destination);
+        const uintptr_t from = reinterpret_cast<uintptr_t>(source);
+        if (to + uint64_t(count) <= from || from + uint64_t(count) <= to) {
+            std::memcpy(destination, source, size_t(count));
+        } else {
+            std::memmove(destination, source, size_t(count));
+        }
     }
 }
 

@@ -203,6 +203,27 @@ void cPCPixelBlock::MapBlock(cOSPixelBlock* block, const cPoint2D (&destCorners)
     MapImage(other->GetImage(), destCorners, 0);
 }
 
+namespace {
+
+// The end of the run of clear pixels (all four bytes zero) from `from`, at most `count`: compared two pixels at a time.
+int32_t ClearPixelsFrom(const cRGBAPixel* pixels, int32_t from, int32_t count) {
+    static_assert(sizeof(cRGBAPixel) == 4, "a pixel is four bytes");
+    int32_t end = from;
+    for (uint64_t two = 0; end + 2 <= count; end += 2) {
+        std::memcpy(&two, pixels + end, sizeof two);
+        if (two != 0)
+            break;
+    }
+    for (uint32_t one = 0; end < count; ++end) {
+        std::memcpy(&one, pixels + end, sizeof one);
+        if (one != 0)
+            break;
+    }
+    return end;
+}
+
+} // namespace
+
 void cPCPixelBlock::ComposeOverInto(const cRGBABlock* bottom, int32_t bottomX, int32_t bottomY, const cRGBABlock* top,
                                     int32_t topX, int32_t topY, int32_t x, int32_t y, int32_t width, int32_t height) {
     if (!EnsureImage() || !Usable(bottom) || !Usable(top))
@@ -216,11 +237,16 @@ void cPCPixelBlock::ComposeOverInto(const cRGBABlock* bottom, int32_t bottomX, i
         const cRGBAPixel* under = bottom->Row(bottomY + row) + bottomX;
         const cRGBAPixel* over = top->Row(topY + row) + topX;
         cRGBAPixel* out = mImage->Row(y + row) + x;
-        for (int32_t i = 0; i < width; ++i) {
+        for (int32_t i = 0; i < width;) {
+            // Most of an overlay is clear: its clear runs show the bottom as it is, copied whole.
+            const int32_t clear = ClearPixelsFrom(over, i, width);
+            if (clear > i) {
+                std::memcpy(out + i, under + i, size_t(clear - i) * sizeof(cRGBAPixel));
+                i = clear;
+                continue;
+            }
             const cRGBAPixel t = over[i];
-            if (t == cRGBAPixel{0, 0, 0, 0}) {
-                out[i] = under[i];
-            } else if (t.a == 255) {
+            if (t.a == 255) {
                 out[i] = t;
             } else {
                 const int32_t keep = 255 - t.a;
@@ -228,6 +254,7 @@ void cPCPixelBlock::ComposeOverInto(const cRGBABlock* bottom, int32_t bottomX, i
                 out[i] = {uint8_t(t.b + b.b * keep / 256), uint8_t(t.g + b.g * keep / 256),
                           uint8_t(t.r + b.r * keep / 256), uint8_t(t.a + b.a * keep / 256)};
             }
+            ++i;
         }
     }
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -108,6 +110,22 @@ TEST_F(CanvasPixelBlockTest, ComposeOverIntoPutsTheTopOverTheBottom) {
     // A rectangle reaching past the images is cut to them.
     mBlock->ComposeOverInto(bottom.get(), 2, 0, &top, 2, 0, 14, 0, 8, 8);
     EXPECT_EQ(Surface(15, 3), (cRGBAPixel{3, 3, 200, 255}));
+}
+
+// Clear runs of every length between painted pixels, at even and odd places and at the row's end: each clear pixel
+// shows the bottom and each painted one the top, none of them shifted by a pixel.
+TEST_F(CanvasPixelBlockTest, ComposeOverIntoKeepsEveryPixelOfClearRunsBetweenPaintedOnes) {
+    auto bottom = Tagged(16, 2, 200);
+    cRGBABlock top(16, 2);
+    const int32_t painted[] = {3, 4, 6, 9, 15};
+    for (const int32_t x : painted)
+        top.At(x, 1) = {uint8_t(x), 99, 7, 255};
+    mBlock->ComposeOverInto(bottom.get(), 0, 1, &top, 0, 1, 0, 4, 16, 1);
+    for (int32_t x = 0; x < 16; ++x) {
+        const bool isPainted = std::find(std::begin(painted), std::end(painted), x) != std::end(painted);
+        EXPECT_EQ(Surface(x, 4), isPainted ? (cRGBAPixel{uint8_t(x), 99, 7, 255}) : (cRGBAPixel{uint8_t(x), 1, 200, 255}))
+            << x;
+    }
 }
 
 TEST_F(CanvasPixelBlockTest, PutImageCopiesTheSameSizeAndScalesOtherSizesOverTheWholeSurface) {

@@ -50,6 +50,12 @@ template <int kSeconds> void OwnProcessRowOfSeconds(benchmark::internal::Benchma
     OwnProcessRow(row);
 }
 
+// The part OwnProcessRowOfSeconds<kSeconds> adds to the row's name in its own process ("/min_time:<kSeconds>.000"),
+// none in the smoke run, which leaves the time limit alone.
+template <int kSeconds> std::string OwnProcessTimeLimitName() {
+    return kSmokeRun ? std::string() : "/min_time:" + std::to_string(kSeconds) + ".000";
+}
+
 // This process's own arguments after the program's name.
 inline std::vector<std::string> OwnArguments() {
     std::ifstream file("/proc/self/cmdline", std::ios::binary);
