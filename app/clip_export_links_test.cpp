@@ -29,14 +29,16 @@ const cWString& FlixLinkText(uint32_t identifier) {
 }
 
 // The links the program's opener hands on: a stand-in "xdg-open" first on the search path writes its argument to a
-// file, so that the test sees whether a browser would have been started.
+// file, so that the test sees whether a browser would have been started (written aside and renamed, so that the file
+// never shows up empty).
 class ClipExportLinks : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(mFolder.Path().empty());
         std::filesystem::create_directories(mFolder / "bin");
         ASSERT_TRUE(WriteTestFile(mFolder / "bin/xdg-open",
-                                  "#!/bin/sh\nprintf '%s' \"$1\" > \"" + (mFolder / "opened") + "\"\n"));
+                                  "#!/bin/sh\nprintf '%s' \"$1\" > \"" + (mFolder / "opening") + "\" && mv \"" +
+                                      (mFolder / "opening") + "\" \"" + (mFolder / "opened") + "\"\n"));
         ASSERT_EQ(chmod((mFolder / "bin/xdg-open").c_str(), 0755), 0);
         const char* path = getenv("PATH");
         mPath = path != nullptr ? path : "";
