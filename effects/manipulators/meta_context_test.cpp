@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "effects/keys/key_list.h"
+#include "effects/manipulators/internal/meta_test_support.h"
 #include "effects/manipulators/meta_context.h"
 #include "effects/manipulators/meta_handles.h"
 #include "effects/manipulators/meta_path.h"
@@ -20,15 +21,7 @@ namespace {
 
 using namespace nFilterStack;
 
-// A view at 100 % with the canvas origin at the view's origin.
-class cPlainOverlay : public cHudContext {
-public:
-    cPoint2D CanvasToScreen(const cPoint2D& p) override { return p; }
-    cPoint2D ScreenToCanvas(const cPoint2D& p) override { return p; }
-    cPoint2D CanvasToScreenVector(const cPoint2D& d) override { return d; }
-    cPoint2D ScreenToCanvasVector(const cPoint2D& d) override { return d; }
-    cPoint2D ScreenDelta(const cPoint2D& from, const cPoint2D& to) override { return to - from; }
-};
+using nMetaTest::cPlainOverlay;
 
 using tReader = std::function<std::vector<double>()>;
 // Puts the objects of one kind into the context and answers a reader of what a gesture changes in them.
@@ -75,12 +68,6 @@ struct cGesture {
     cPoint2D release;
 };
 
-void Send(cMetaHudContext& context, cHudContext& overlay, uint32_t buttons, const cPoint2D& at) {
-    cPenEvent event(at.x, at.y);
-    event.buttons = buttons;
-    context.OnMouseEvent(event, overlay);
-}
-
 // Runs the gestures on freshly built objects; the checked one's moves, then a move to the release point when asked,
 // then the release there. What the reader answers afterwards.
 std::vector<double> Outcome(const cGesture& gesture, bool moveThere, const cPoint2D& release) {
@@ -88,16 +75,11 @@ std::vector<double> Outcome(const cGesture& gesture, bool moveThere, const cPoin
     cMetaHudContext context(&filter);
     cPlainOverlay overlay;
     const tReader read = gesture.build(filter, context);
-    const auto run = [&](const cPoint2D& press, const std::vector<cPoint2D>& moves, const cPoint2D* to,
+    const auto run = [&](const cPoint2D& press, std::vector<cPoint2D> moves, const cPoint2D* to,
                          const cPoint2D& release) {
-        Send(context, overlay, 0, {-1000, -1000});
-        Send(context, overlay, 0, press);
-        Send(context, overlay, kMetaFirstButton, press);
-        for (const cPoint2D& p : moves)
-            Send(context, overlay, kMetaFirstButton, p);
         if (to != nullptr)
-            Send(context, overlay, kMetaFirstButton, *to);
-        Send(context, overlay, 0, release);
+            moves.push_back(*to);
+        nMetaTest::DragThrough(context, overlay, press, moves, kMetaFirstButton, 0, &release);
         EXPECT_EQ(MetaPointerState(), kMetaIdle);
     };
     for (const std::vector<cPoint2D>& points : gesture.before)

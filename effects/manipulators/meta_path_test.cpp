@@ -7,6 +7,7 @@
 
 #include "effects/keys/key_list.h"
 #include "effects/manipulators/meta_context.h"
+#include "effects/manipulators/internal/meta_test_support.h"
 #include "effects/manipulators/meta_path.h"
 #include "effects/params/internal/parameter_kind_test_support.h"
 #include "effects/params/parameter_double.h"
@@ -19,13 +20,8 @@ namespace {
 using namespace nFilterStack;
 
 // A view at 100 % with the canvas origin at the view's origin; drawing is recorded.
-class cPathOverlay : public cHudContext {
+class cPathOverlay : public nMetaTest::cPlainOverlay {
 public:
-    cPoint2D CanvasToScreen(const cPoint2D& p) override { return p; }
-    cPoint2D ScreenToCanvas(const cPoint2D& p) override { return p; }
-    cPoint2D CanvasToScreenVector(const cPoint2D& d) override { return d; }
-    cPoint2D ScreenToCanvasVector(const cPoint2D& d) override { return d; }
-    cPoint2D ScreenDelta(const cPoint2D& from, const cPoint2D& to) override { return to - from; }
     void DrawLine(const cPoint2D& from, const cPoint2D& to, const cHudStyle&) override { lines.push_back({from, to}); }
     void DrawHandleAt(const cPoint2D& point, int32_t, const cHudStyle& style, int32_t size) override {
         handles.push_back({point, style.mColor, size});
