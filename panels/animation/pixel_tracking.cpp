@@ -112,7 +112,8 @@ cTemplatePlacement PlaceTemplate(const cRGBABlock& image, const cRGBABlock& temp
 // Adds the visible rows first .. last - 1 of the placement to the running total, stopping after the row that takes
 // it past the bound.
 double AddPlacementRows(const cRGBABlock& image, const cRGBABlock& templ, int32_t left, int32_t top,
-                        const cTemplatePlacement& p, int32_t mode, int32_t first, int32_t last, double total, double bound) {
+                        const cTemplatePlacement& p, int32_t mode, int32_t first, int32_t last, double total,
+                        double bound) {
     for (int32_t i = first; i < last; ++i) {
         const cRGBAPixel* t = templ.Row(p.cutTop + i) + p.cutLeft;
         const cRGBAPixel* s = image.Row(top + p.cutTop + i) + left + p.cutLeft;

@@ -2,9 +2,10 @@
 // The pixel tracking engine: a reference patch of a clip's image followed from frame to frame by an exhaustive search
 // inside a search window (the candidates scored by their differences from the patch: first by their first rows, then
 // the one whose first row differs least in full, then the rest, each abandoned once a row pushes it past the best
-// score any worker has seen), an optional sub-pixel refinement, and a refresh of the patch after each match. A tracking run walks a frame range of the current clip (both fields of an interlaced clip) and writes
-// the positions as Position keys of a key-framer path. The searches spread their rows over the worker pool; the run
-// itself is modal on the user-interface thread.
+// score any worker has seen), an optional sub-pixel refinement, and a refresh of the patch after each match. A
+// tracking run walks a frame range of the current clip (both fields of an interlaced clip) and writes the positions
+// as Position keys of a key-framer path. The searches spread their rows over the worker pool; the run itself is modal
+// on the user-interface thread.
 #include <cstdint>
 #include <memory>
 
