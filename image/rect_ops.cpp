@@ -1,5 +1,7 @@
 #include "image/rect_ops.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -8,6 +10,7 @@
 #include "image/blending_modes.h"
 #include "image/compositing.h"
 #include "image/internal/blend_arithmetic.h"
+#include "image/internal/cpu_features.h"
 #include "image/internal/sampling_support.h"
 
 using nBlendArithmetic::Bytes;
@@ -162,6 +165,36 @@ void AddBehind(cRGBAPixel* pixel, const uint32_t* table) {
     StoreWord(pixel, Word(pixel) + table[pixel->a]);
 }
 
+// count pixels (8 or more) between rows that do not overlap, 32 bytes a move and four moves a step, the last move
+// ending at the last pixel (over pixels already copied). For rows of a few hundred pixels, such as the panes a
+// window copies in, this costs less than a call of the C library's memcpy, which sizes up each copy first.
+CORVANA_AVX2 void CopyApartRowAvx2(cRGBAPixel* out, const cRGBAPixel* in, int64_t count) {
+    int64_t i = 0;
+    for (; i + 32 <= count; i += 32) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i + 8));
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i + 16));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i + 24));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), a);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 8), b);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 16), c);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 24), d);
+    }
+    for (; i + 8 <= count; i += 8)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i)));
+    if (i < count)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + count - 8),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + count - 8)));
+}
+
+bool RowsApart(const cRGBAPixel* a, const cRGBAPixel* b, int64_t count) {
+    const uintptr_t x = reinterpret_cast<uintptr_t>(a);
+    const uintptr_t y = reinterpret_cast<uintptr_t>(b);
+    const uintptr_t bytes = uintptr_t(count) * 4;
+    return x + bytes <= y || y + bytes <= x;
+}
+
 // The rows of a placement, source to destination. When both are the same pixels and the destination lies below,
 // rows go bottom up and short rows backwards, so an overlapping copy reads every pixel before it is written.
 void CopyPlacement(const cRGBABlock* source, cRGBABlock* destination, const tPlacement& p) {
@@ -172,7 +205,9 @@ void CopyPlacement(const cRGBABlock* source, cRGBABlock* destination, const tPla
         const int32_t j = bottomUp ? p.height - 1 - k : k;
         const cRGBAPixel* from = PixelAt(source, p.sx, p.sy + j);
         cRGBAPixel* to = PixelAt(destination, p.dx, p.dy + j);
-        if (p.width >= kBlockCopyPixels) {
+        if (p.width >= 8 && HasAvx2() && RowsApart(to, from, p.width)) {
+            CopyApartRowAvx2(to, from, p.width);
+        } else if (p.width >= kBlockCopyPixels) {
             CopyBytes(to, from, int64_t(p.width) * 4);
         } else if (backwards) {
             for (int32_t i = p.width - 1; i >= 0; --i) {
