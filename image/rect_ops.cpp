@@ -1,7 +1,5 @@
 #include "image/rect_ops.h"
 
-#include <immintrin.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -10,7 +8,7 @@
 #include "image/blending_modes.h"
 #include "image/compositing.h"
 #include "image/internal/blend_arithmetic.h"
-#include "image/internal/cpu_features.h"
+#include "image/internal/row_copy.h"
 #include "image/internal/sampling_support.h"
 
 using nBlendArithmetic::Bytes;
@@ -165,29 +163,7 @@ void AddBehind(cRGBAPixel* pixel, const uint32_t* table) {
     StoreWord(pixel, Word(pixel) + table[pixel->a]);
 }
 
-// count pixels (8 or more) between rows that do not overlap, 32 bytes a move and four moves a step, the last move
-// ending at the last pixel (over pixels already copied). For rows of a few hundred pixels, such as the panes a
-// window copies in, this costs less than a call of the C library's memcpy, which sizes up each copy first.
-CORVANA_AVX2 void CopyApartRowAvx2(cRGBAPixel* out, const cRGBAPixel* in, int64_t count) {
-    int64_t i = 0;
-    for (; i + 32 <= count; i += 32) {
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i + 8));
-        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i + 16));
-        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i + 24));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), a);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 8), b);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 16), c);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 24), d);
-    }
-    for (; i + 8 <= count; i += 8)
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
-                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i)));
-    if (i < count)
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + count - 8),
-                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + count - 8)));
-}
-
+// True when rows of count pixels at a and at b share no byte.
 bool RowsApart(const cRGBAPixel* a, const cRGBAPixel* b, int64_t count) {
     const uintptr_t x = reinterpret_cast<uintptr_t>(a);
     const uintptr_t y = reinterpret_cast<uintptr_t>(b);
