@@ -100,9 +100,19 @@ inline bool RunSelf(const std::vector<std::string>& arguments, std::string& outp
     if (::pipe(pipeEnds) != 0) {
         return false;
     }
+    // An extra entry takes the place of an inherited one of the same name (the first of a name is the one read).
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
-        environment.emplace_back(*entry);
+        const std::string inherited = *entry;
+        bool replaced = false;
+        for (const std::string& extra : extraEnvironment) {
+            const size_t nameEnd = extra.find('=');
+            replaced = replaced ||
+                       (nameEnd != std::string::npos && inherited.compare(0, nameEnd + 1, extra, 0, nameEnd + 1) == 0);
+        }
+        if (!replaced) {
+            environment.push_back(inherited);
+        }
     }
     environment.push_back(std::string(kMarker) + "=1");
     for (const std::string& entry : extraEnvironment) {
