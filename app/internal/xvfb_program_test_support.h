@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -198,18 +199,39 @@ protected:
         if (!Going())
             return;
         ASSERT_TRUE(WaitForWindow(**run)) << (*run)->Err();
-        Pause(1000);
+        // The rest of the start (its first pictures, the panels it opens) is over once the program and the server
+        // are idle; a program that keeps busy (a clip that plays) is taken after ten seconds.
+        WaitUntilIdle(std::chrono::seconds(10));
     }
 
-    // Waits until the program LaunchOnServer started last and the server have dealt with all that reached them: over
+    // The process of the program whose window the test reads: the one that owns mWindow (its _NET_WM_PID), else the
+    // one LaunchOnServer started last.
+    pid_t WatchedProgram() const {
+        if (mPeer == nullptr || mWindow == 0)
+            return mProgramPid;
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        pid_t pid = mProgramPid;
+        if (XGetWindowProperty(mPeer, mWindow, XInternAtom(mPeer, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL,
+                               &type, &format, &count, &after, &data) == Success &&
+            type == XA_CARDINAL && format == 32 && count == 1 && data != nullptr)
+            pid = pid_t(*reinterpret_cast<const unsigned long*>(data));
+        if (data != nullptr)
+            XFree(data);
+        return pid;
+    }
+
+    // Waits until the program whose window the test reads and the server have dealt with all that reached them: over
     // two spans of 15 ms in a row neither took more than a quarter of a processor (the program's 10 ms tick takes a
     // few per cent) and at the end of each none of their threads runs or waits for a processor. On a busy machine a
     // program that has not had its turn yet shows no change on the screen either, so a settled picture does not say
     // it has taken the input sent before. Whether that came within the limit (false too when they cannot be watched).
-    bool WaitUntilIdle(std::chrono::seconds limit) const {
+    bool WaitUntilIdle(std::chrono::milliseconds limit) const {
         if (mPeer != nullptr)
             XSync(mPeer, False);
-        const pid_t watched[2] = {mProgramPid, mServer.Pid()};
+        const pid_t watched[2] = {WatchedProgram(), mServer.Pid()};
         cProcessLoad before[2];
         for (int i = 0; i < 2; ++i)
             if (!ReadProcessLoad(watched[i], &before[i]))
@@ -293,19 +315,32 @@ protected:
 
     cWindowPicture Shoot() const { return nWindowPicture::ReadWindowPicture(mPeer, mWindow); }
 
-    // The window once two pictures a moment apart are the same (on a busy machine the program draws late), or the
-    // last picture after that many tries a quarter of a second apart (a window with a moving selection outline never
-    // settles).
+    // The window once two pictures a moment apart are the same, or the last picture when it has not settled within
+    // `attempts` quarters of a second (a window with a moving selection outline never settles). Each picture is taken
+    // once the program and the server are idle (at most a quarter of a second of waiting for that, for a window that
+    // plays), the second at least `kSettleSpan` after the first: on a busy machine the program draws late, and a
+    // program that waits for a processor is not idle, so that two equal pictures taken while it waits do not pass
+    // for a settled window. Where the program's load cannot be read (its process has gone) the two pictures are a
+    // quarter of a second apart.
     cWindowPicture Settled(int attempts = 100) const {
+        mSettledSinceClick = true;
+        constexpr auto kBusyStep = std::chrono::milliseconds(250);
+        const auto end = std::chrono::steady_clock::now() + attempts * kBusyStep;
+        WaitUntilIdle(kBusyStep);
+        auto shot = std::chrono::steady_clock::now();
         cWindowPicture last = Shoot();
-        for (int attempt = 0; attempt < attempts; ++attempt) {
-            Pause(250);
+        for (;;) {
+            std::this_thread::sleep_until(shot + kSettleSpan);
+            const bool idle = WaitUntilIdle(kBusyStep);
+            if (!idle)
+                std::this_thread::sleep_until(shot + kBusyStep);
+            const auto now = std::chrono::steady_clock::now();
             cWindowPicture next = Shoot();
-            if (next.pixels == last.pixels)
+            if (next.pixels == last.pixels || now >= end)
                 return next;
             last = std::move(next);
+            shot = now;
         }
-        return last;
     }
 
     // The pointer to a point of the main window.
@@ -318,8 +353,18 @@ protected:
         Pause(60);
     }
 
+    // A click. Two clicks in a row at one place make a double click, as they do for a user; a click at the place of
+    // the click before with a settled picture taken between them (Settled) is held back until the double-click
+    // time is over, so that it counts as a click of its own however soon the picture settled.
     void Click(int32_t x, int32_t y, unsigned button = 1) const {
+        if (mSettledSinceClick && std::abs(x - mLastClickX) <= kDoubleClickReach &&
+            std::abs(y - mLastClickY) <= kDoubleClickReach)
+            std::this_thread::sleep_until(mLastClick + kDoubleClickTime);
+        mSettledSinceClick = false;
+        mLastClickX = x;
+        mLastClickY = y;
         MoveTo(x, y);
+        mLastClick = std::chrono::steady_clock::now();
         XTestFakeButtonEvent(mPeer, button, True, 0);
         XFlush(mPeer);
         Pause(120);
@@ -519,6 +564,18 @@ protected:
                 band.push_back(shot.At(x, y));
         return band;
     }
+
+    // How long a picture must stay the same to count as settled while the program is idle: longer than a frame of
+    // the animations the program plays at its slowest (the start dialog's banner).
+    static constexpr std::chrono::milliseconds kSettleSpan{150};
+    // The program's double-click time and reach, with a margin.
+    static constexpr std::chrono::milliseconds kDoubleClickTime{600};
+    static constexpr int32_t kDoubleClickReach = 4;
+    // Where and when the last click pressed its button, and whether a settled picture was taken since.
+    mutable std::chrono::steady_clock::time_point mLastClick;
+    mutable int32_t mLastClickX = 0;
+    mutable int32_t mLastClickY = 0;
+    mutable bool mSettledSinceClick = false;
 
     // The server outlives the connection to it, which TearDown closes.
     cXvfbServer mServer;
