@@ -595,8 +595,8 @@ protected:
         return band;
     }
 
-    // How long a picture must stay the same to count as settled while the program is idle: longer than a frame of
-    // the animations the program plays at its slowest (the start dialog's banner).
+    // How long a picture must stay the same, with the program idle, to count as settled: idle spans of 30 ms come
+    // between two drawings of the start dialog (its test took a picture between them).
     static constexpr std::chrono::milliseconds kSettleSpan{150};
     // The program's double-click time and reach, with a margin.
     static constexpr std::chrono::milliseconds kDoubleClickTime{600};
