@@ -200,8 +200,8 @@ protected:
             return;
         ASSERT_TRUE(WaitForWindow(**run)) << (*run)->Err();
         // The rest of the start (its first pictures, the panels it opens) is over once the program and the server
-        // are idle; a program that keeps busy (a clip that plays) is taken after ten seconds.
-        WaitUntilIdle(std::chrono::seconds(10));
+        // are idle; a program that keeps busy (a clip that plays) is taken after a second.
+        WaitUntilIdle(std::chrono::seconds(1));
     }
 
     // The process of the program whose window the test reads: the one that owns mWindow (its _NET_WM_PID), else the
@@ -316,23 +316,23 @@ protected:
     cWindowPicture Shoot() const { return nWindowPicture::ReadWindowPicture(mPeer, mWindow); }
 
     // The window once two pictures a moment apart are the same, or the last picture when it has not settled within
-    // `attempts` quarters of a second (a window with a moving selection outline never settles). Each picture is taken
-    // once the program and the server are idle (at most a quarter of a second of waiting for that, for a window that
-    // plays), the second at least `kSettleSpan` after the first: on a busy machine the program draws late, and a
-    // program that waits for a processor is not idle, so that two equal pictures taken while it waits do not pass
-    // for a settled window. Where the program's load cannot be read (its process has gone) the two pictures are a
-    // quarter of a second apart.
+    // `attempts` quarters of a second (a window with a moving selection outline never settles). The pictures are
+    // taken a quarter of a second apart, or `kSettleSpan` apart once the program and the server are idle: on a busy
+    // machine the program draws late, and a program that waits for a processor is not idle, so that two equal
+    // pictures taken while it waits do not pass for a settled window. The first picture waits a little for the
+    // program to take the input sent before.
     cWindowPicture Settled(int attempts = 100) const {
         mSettledSinceClick = true;
         constexpr auto kBusyStep = std::chrono::milliseconds(250);
         const auto end = std::chrono::steady_clock::now() + attempts * kBusyStep;
-        WaitUntilIdle(kBusyStep);
+        WaitUntilIdle(std::chrono::milliseconds(100));
         auto shot = std::chrono::steady_clock::now();
         cWindowPicture last = Shoot();
         for (;;) {
             std::this_thread::sleep_until(shot + kSettleSpan);
-            const bool idle = WaitUntilIdle(kBusyStep);
-            if (!idle)
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(shot + kBusyStep - std::chrono::steady_clock::now());
+            if (!WaitUntilIdle(std::max(left, std::chrono::milliseconds(0))))
                 std::this_thread::sleep_until(shot + kBusyStep);
             const auto now = std::chrono::steady_clock::now();
             cWindowPicture next = Shoot();
