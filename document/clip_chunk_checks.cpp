@@ -29,6 +29,16 @@ bool CrcOfRange(cFileInterface& stream, int64_t offset, int64_t length, uint8_t*
     // passes here once when a project is saved and once when it is opened.
     uint32_t value = libdeflate_crc32(0, nullptr, 0);
     while (length > 0) {
+        // Bytes the stream can lend are taken where they lie.
+        const int32_t lent = int32_t(std::min<int64_t>(length, kBlock));
+        if (const uint8_t* bytes = stream.Peek(lent)) {
+            value = libdeflate_crc32(value, bytes, size_t(lent));
+            if (stream.Seek(lent, 1) != 0) {
+                return false;
+            }
+            length -= lent;
+            continue;
+        }
         const int32_t wanted = int32_t(std::min<int64_t>(length, blockBytes));
         if (stream.Read(block, wanted) != wanted) {
             return false;
@@ -117,7 +127,7 @@ bool IsDamagedClipChunk(cFileInterface& stream, const std::vector<cClipChunkChec
     next = size_t(found - checks.begin()) + 1;
     // One block on the stack: CrcOfRange reads through it, and the stream's read-ahead window keeps the bytes for
     // the chunk's reading.
-    uint8_t block[16384];
+    uint8_t block[4096];
     uint32_t crc = 0;
     return !CrcOfRange(stream, found->offset, found->length, block, sizeof(block), crc) || crc != found->crc;
 }
