@@ -1,8 +1,10 @@
 // The action table: running a list of 100 action names, and building and sorting the table in use with 200
 // registered entries. Beside each, in the same loop and in turns (TimeInTurns), a std::unordered_map keyed by the
 // lower-cased names: splitting the same list, lower-casing each name, finding and calling it; and building that map
-// from the same names. The table is a linear walk with a case-insensitive comparison and a sort by label; the map is
-// what a hashed lookup would cost. Counters: vs_unordered_map, the map's time over ours (above 1 we are faster).
+// from the same names. The table finds a name through its own index (a hash of the name with its ASCII letters
+// folded, then a case-insensitive comparison with the row), made when the table is built and sorted by label; the
+// map is the standard library's hashed lookup of the lower-cased copy. Counters: vs_unordered_map, the map's time
+// over ours (above 1 we are faster).
 // The names run are 100 registered entries (by their identifier texts) whose operation does nothing; both sides run
 // each found entry through the same registry call, so the difference is the dispatcher's finding of the names.
 // The rebuild's pair compares speed only: the table is gathered from the registry and sorted by label (the order the

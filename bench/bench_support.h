@@ -65,11 +65,12 @@ inline double ThreadSeconds() {
 inline void IgnoreWarning(const cWString&, const cWString&) {}
 
 // Times ours and the peer once each per iteration, the one that goes first alternating from one iteration to the
-// next so that neither always finds the caches as the other left them; `reset` runs untimed after ours. Each
-// iteration's time is ours; the times of both are added to oursTotal and peerTotal.
-template <class tOurs, class tReset, class tPeer>
-void TimeInTurnsWithReset(benchmark::State& state, tOurs&& ours, tReset&& reset, tPeer&& peer, double& oursTotal,
-                          double& peerTotal) {
+// next so that neither always finds the caches as the other left them; `resetOurs` runs untimed after ours and
+// `resetPeer` untimed after the peer. Each iteration's time is ours; the times of both are added to oursTotal and
+// peerTotal.
+template <class tOurs, class tResetOurs, class tPeer, class tResetPeer>
+void TimeInTurnsWithResets(benchmark::State& state, tOurs&& ours, tResetOurs&& resetOurs, tPeer&& peer,
+                           tResetPeer&& resetPeer, double& oursTotal, double& peerTotal) {
     bool oursFirst = true;
     for (auto _ : state) {
         double mine = 0.0;
@@ -78,16 +79,25 @@ void TimeInTurnsWithReset(benchmark::State& state, tOurs&& ours, tReset&& reset,
             if ((turn == 0) == oursFirst) {
                 ours();
                 mine = Since(start);
-                reset();
+                resetOurs();
             } else {
                 peer();
                 peerTotal += Since(start);
+                resetPeer();
             }
         }
         oursFirst = !oursFirst;
         oursTotal += mine;
         state.SetIterationTime(mine);
     }
+}
+
+// The same with nothing run after the peer.
+template <class tOurs, class tReset, class tPeer>
+void TimeInTurnsWithReset(benchmark::State& state, tOurs&& ours, tReset&& reset, tPeer&& peer, double& oursTotal,
+                          double& peerTotal) {
+    TimeInTurnsWithResets(
+        state, ours, reset, peer, [] {}, oursTotal, peerTotal);
 }
 
 // Times ours and the peer in turns as above, with nothing between; returns the peer's total time over ours (0 when

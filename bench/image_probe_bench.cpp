@@ -3,12 +3,16 @@
 // (GetImageFileInfo: the readers' own header checks, in registration order), and the detector alone
 // (DetectImageFileFormat, no cache); beside a "file"-style header read that opens each file, reads its first 4 KiB
 // once and matches the magic numbers directly, taking the size from the header (from the frame marker for JPEG); like
-// "file" it reads the file's status first, so it reads only regular files.
+// "file" it reads the file's status first, so it reads only regular files. Beside the cache the header read keeps
+// what it learns of each file in a std::unordered_map by path (the facts, the size and the modification time),
+// emptied before each pass as ours is, so that both sides look each path up, make an entry and fill it; beside the
+// detector it keeps nothing.
 // Both sides learn the same facts of every file: its format, width, height and frame count. A still's frame count is
 // 1; a GIF's is in no header, so the header read, like ours, walks the GIF's blocks to the trailer to count its
-// images (reading the rest of the file in one call). The files live in /dev/shm where it exists, so that the time
-// is the probing's and not the disk's. Each iteration's reported time is ours; "vs_header_read" is the header read's
-// total time over ours (above 1: we are faster).
+// images (reading the rest of the file in one call). Both make the same system calls for each file (open, status,
+// one read of the start, for a GIF one more read of the rest, close). The files live in /dev/shm where it exists, so
+// that the time is the probing's and not the disk's. Each iteration's reported time is ours; "vs_header_read" is the
+// header read's total time over ours (above 1: we are faster).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -21,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "bench/bench_support.h"
@@ -233,9 +238,23 @@ int32_t CountGifImages(int fd, const uint8_t* head, size_t size, size_t fileSize
     return -1;
 }
 
+// What the header read learns of a file: what ours reports of it, and what our cache keeps beside it (the size and
+// the modification time from the file's status).
+struct cHeaderFacts {
+    int32_t format = -1;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t frames = 0;
+    int64_t size = 0;
+    double modified = 0.0;
+};
+
 // What "file" does for these formats: one read of the file's start, magic numbers compared, the size taken from the
 // header; for a GIF the images counted. The format code as ours gives it, or -1.
-int32_t ReadHeader(const char* path, int32_t* width, int32_t* height, int32_t* frames) {
+int32_t ReadHeader(const char* path, cHeaderFacts& facts) {
+    int32_t* const width = &facts.width;
+    int32_t* const height = &facts.height;
+    int32_t* const frames = &facts.frames;
     uint8_t head[4096];
     const int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -247,6 +266,8 @@ int32_t ReadHeader(const char* path, int32_t* width, int32_t* height, int32_t* f
         close(fd);
         return -1;
     }
+    facts.size = int64_t(status.st_size);
+    facts.modified = double(status.st_mtim.tv_sec) + double(status.st_mtim.tv_nsec) * 1e-9;
     const ssize_t got = read(fd, head, sizeof(head));
     int32_t format = -1;
     *frames = 1;
@@ -289,6 +310,7 @@ int32_t ReadHeader(const char* path, int32_t* width, int32_t* height, int32_t* f
         }
     }
     close(fd);
+    facts.format = format;
     return format;
 }
 
@@ -301,11 +323,26 @@ bool Learnt(const cProbeFiles& files, size_t i, int32_t format, int32_t width, i
 bool HeaderReadAll(const cProbeFiles& files) {
     bool all = true;
     for (size_t i = 0; i < files.names.size(); ++i) {
-        int32_t width = 0;
-        int32_t height = 0;
-        int32_t frames = 0;
-        const int32_t format = ReadHeader(files.names[i].c_str(), &width, &height, &frames);
-        all &= Learnt(files, i, format, width, height, frames);
+        cHeaderFacts facts;
+        const int32_t format = ReadHeader(files.names[i].c_str(), facts);
+        all &= Learnt(files, i, format, facts.width, facts.height, facts.frames);
+    }
+    return all;
+}
+
+// A plain cache of the header read's facts by path, as a program without ours would keep them.
+using tHeaderCache = std::unordered_map<std::string, cHeaderFacts>;
+
+// The header read through that cache, emptied before each pass as ours is: each path looked up, its entry made and
+// the file read when there is none, the facts taken from the entry.
+bool HeaderReadAllThroughCache(const cProbeFiles& files, tHeaderCache& cache) {
+    bool all = true;
+    for (size_t i = 0; i < files.names.size(); ++i) {
+        const auto [entry, made] = cache.try_emplace(files.names[i]);
+        if (made)
+            ReadHeader(files.names[i].c_str(), entry->second);
+        const cHeaderFacts& facts = entry->second;
+        all &= Learnt(files, i, facts.format, facts.width, facts.height, facts.frames);
     }
     return all;
 }
@@ -319,8 +356,9 @@ void BM_ImageProbeThroughCache(benchmark::State& state) {
     bool recognised = true;
     double oursTotal = 0.0;
     double peerTotal = 0.0;
+    tHeaderCache cache;
     ClearImageFileInfoCache();
-    TimeInTurnsWithReset(
+    TimeInTurnsWithResets(
         state,
         [&] {
             for (size_t i = 0; i < files.paths.size(); ++i) {
@@ -329,7 +367,8 @@ void BM_ImageProbeThroughCache(benchmark::State& state) {
                               Learnt(files, i, info.format, info.width, info.height, info.frameCount);
             }
         },
-        [] { ClearImageFileInfoCache(); }, [&] { recognised &= HeaderReadAll(files); }, oursTotal, peerTotal);
+        [] { ClearImageFileInfoCache(); }, [&] { recognised &= HeaderReadAllThroughCache(files, cache); },
+        [&] { cache.clear(); }, oursTotal, peerTotal);
     if (!recognised)
         state.SkipWithError("a file was not recognised at its format, size and frame count");
     state.counters["vs_header_read"] = oursTotal > 0.0 ? peerTotal / oursTotal : 0.0;

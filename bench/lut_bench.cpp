@@ -2,8 +2,8 @@
 // channel, here random permutations so that the frame stays as varied as it starts) looked up for every byte of the
 // same frame, in place on both sides. OpenCV's four-channel table applies channel c's table to byte c of each pixel,
 // which is what the engine does with its blue, green, red and alpha tables; the two are checked once to give the same
-// bytes. The engine is serial by design (its callers run it on the rendering thread), so "all cores" only lets
-// OpenCV use its threads where it will; both runs are reported.
+// bytes. On one thread both sides run serially; on "all cores" the engine spreads the frame's rows over the
+// program's worker pool and OpenCV's LUT its own threads, each with as many processors as the process may use.
 #include <opencv2/core.hpp>
 
 #include <algorithm>

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -60,6 +61,27 @@ std::vector<double> Row(const cAreaRasterizer& r, int32_t row, int32_t x, int32_
     return values;
 }
 
+// Slanted quads, 4.9 pixels wide, one at each left column, turning alternately clockwise and anticlockwise.
+std::vector<tContour> Quads(const std::vector<double>& lefts) {
+    std::vector<tContour> quads;
+    for (size_t i = 0; i < lefts.size(); ++i) {
+        const double x = lefts[i];
+        tContour q = {{x, 2.3}, {x + 4.2, 4.1}, {x + 4.9, 27.6}, {x + 0.4, 25.2}};
+        if (i % 2 == 1)
+            std::reverse(q.begin(), q.end());
+        quads.push_back(q);
+    }
+    return quads;
+}
+
+// The expected areas of contours that do not touch: each its own.
+std::vector<std::pair<double, tContour>> Separate(const std::vector<tContour>& contours) {
+    std::vector<std::pair<double, tContour>> parts;
+    for (const tContour& c : contours)
+        parts.push_back({1, c});
+    return parts;
+}
+
 // Each outline against the exact area of every pixel of a 40 x 30 grid (with a margin of columns on the left):
 // pixels wholly inside or outside exactly, the others within the rounding of positions to 1/256 pixel. The
 // expected area of several contours is a signed sum of single contours' areas (a hole subtracts; the part where two
@@ -84,6 +106,10 @@ TEST(AreaRasterizer, CoverageIsTheExactAreaOfEachPixel) {
         {"overlap of one orientation",
          {square, {{9.5, 8}, {20, 8}, {20, 20}, {9.5, 20}}},
          {{1, square}, {1, {{9.5, 8}, {20, 8}, {20, 20}, {9.5, 20}}}, {-2, {{9.5, 8}, {14, 8}, {14, 12}, {9.5, 12}}}}},
+        // Slanted quads added out of their left-to-right order, some each way round: every row holds many runs of
+        // cells in mixed order, an odd number of them in some rows.
+        {"quads out of column order", Quads({14, 2, 26, 8, 32, 20}), Separate(Quads({14, 2, 26, 8, 32, 20}))},
+        {"five quads out of column order", Quads({20, 8, 32, 2, 14}), Separate(Quads({20, 8, 32, 2, 14}))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -173,6 +199,27 @@ TEST(AreaRasterizer, SpansAndWindows) {
     AddRasterContour(r, {{1, 10}, {3, 10}, {3, 11}, {1, 11}});
     EXPECT_EQ(Row(r, 10, 0, 4), std::vector<double>({0, 1, 1, 0}));
     EXPECT_FALSE(r.RowSpans(4, 0, 16, spans));
+}
+
+// Rows read between outlines: what is added after a read shows in the next one, as in a rasterizer given every
+// outline before its first read.
+TEST(AreaRasterizer, RowsReadBetweenOutlinesSeeEveryOutline) {
+    const std::vector<tContour> contours = {
+        {{2.5, 1.25}, {9.75, 3.5}, {6.1, 8.8}},
+        {{4.3, 2.6}, {15.2, 2.6}, {15.2, 5.9}},
+        {{0.6, 6.4}, {12.4, 9.3}, {1.7, 9.9}},
+    };
+    cAreaRasterizer all(12);
+    for (const tContour& c : contours)
+        AddRasterContour(all, c);
+    cAreaRasterizer stepwise(12);
+    for (const tContour& c : contours) {
+        for (int32_t y = 0; y < 12; ++y)
+            Row(stepwise, y, 0, 16);
+        AddRasterContour(stepwise, c);
+    }
+    for (int32_t y = 0; y < 12; ++y)
+        EXPECT_EQ(Row(stepwise, y, 0, 16), Row(all, y, 0, 16)) << "row " << y;
 }
 
 // A large circle: thousands of cells, rows whose cells arrive in falling order, and edges that cross many rows.

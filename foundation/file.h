@@ -221,6 +221,11 @@ public:
     int32_t Mode() const override { return mMode; }
     void SetDeleteOnClose() override {}
 
+    // Mode 2 with nothing written and no content yet: takes over block (from malloc, at least size +
+    // kBlockSlack bytes) as the content, as writing its first size bytes and a Close would leave the file (position
+    // and size at size, the slack zeroed), and frees it when done. False, with the block still the caller's, in
+    // any other state or for a size outside 0 .. kMaxSize.
+    bool TakeBlock(uint8_t* block, int64_t size);
     // Mode 1: the caller's buffer; mode 2: the block made by the latest Close (null before it).
     const uint8_t* GetData() const { return mContent; }
     // Copies min(length, size) bytes from the start of the file out of the pages (never-written ones as zeros);

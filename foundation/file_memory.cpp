@@ -108,6 +108,19 @@ int32_t cFileMemory::Close() {
     return 0;
 }
 
+bool cFileMemory::TakeBlock(uint8_t* block, int64_t size) {
+    if (mMode != 2 || mContent != nullptr || mPages.Count() != 0 || mSize != 0 || mPosition != 0 ||
+        block == nullptr || size < 0 || size > kMaxSize) {
+        return false;
+    }
+    std::memset(block + size, 0, kBlockSlack);
+    mContent = block;
+    mContentSize = size;
+    mSize = size;
+    mPosition = size;
+    return true;
+}
+
 int32_t cFileMemory::Read(void* buffer, int32_t length) {
     if (length < 0) {
         return -1;

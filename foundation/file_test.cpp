@@ -748,6 +748,55 @@ TEST(FileMemory, WritingAfterCloseReplacesTheBlock) {
     EXPECT_EQ(ReadAll(file, 6), std::string("\0\0XY\0\0", 6)) << "only what was written since counts";
 }
 
+// A taken block is the file's content as a write and a Close would leave it: read back, kept by Close, its slack
+// zeroed, freed with the file (the sanitizer build reports a leak or a double free). A file that already holds
+// bytes, pages or a block, or a caller's buffer, refuses and leaves the block to the caller.
+TEST(FileMemory, TakesABlockOnlyWhenEmpty) {
+    auto makeBlock = [](const char* text, int64_t size) {
+        auto* block = static_cast<uint8_t*>(std::malloc(size_t(size) + cFileMemory::kBlockSlack));
+        std::memset(block, 0xEE, size_t(size) + cFileMemory::kBlockSlack);
+        std::memcpy(block, text, size_t(size));
+        return block;
+    };
+    cFileMemory file;
+    uint8_t* block = makeBlock("coded", 5);
+    ASSERT_TRUE(file.TakeBlock(block, 5));
+    EXPECT_EQ(file.Size(), 5);
+    EXPECT_EQ(file.Tell(), 5);
+    ASSERT_EQ(file.Close(), 0);
+    EXPECT_EQ(file.GetData(), block) << "Close keeps the taken block";
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.GetData()), 5 + cFileMemory::kBlockSlack),
+              "coded" + std::string(cFileMemory::kBlockSlack, '\0'));
+    ASSERT_EQ(file.Seek(1, 0), 0);
+    EXPECT_EQ(ReadAll(file, 10), "oded");
+
+    struct cRefusal {
+        const char* name;
+        std::function<void(cFileMemory&)> prepare;
+    };
+    const char caller[] = "abc";
+    const cRefusal refusals[] = {
+        {"pages written", [](cFileMemory& f) { f.Write("x", 1); }},
+        {"a closed block", [](cFileMemory& f) { f.Close(); }},
+        {"moved on", [](cFileMemory& f) { f.Seek(3, 0); }},
+        {"a caller's buffer", [&](cFileMemory& f) { f.AttachBuffer(caller, 3); }},
+    };
+    for (const cRefusal& refusal : refusals) {
+        cFileMemory other;
+        refusal.prepare(other);
+        uint8_t* kept = makeBlock("zz", 2);
+        EXPECT_FALSE(other.TakeBlock(kept, 2)) << refusal.name;
+        EXPECT_NE(other.GetData(), kept) << refusal.name;
+        std::free(kept);
+    }
+    cFileMemory empty;
+    EXPECT_FALSE(empty.TakeBlock(nullptr, 0));
+    uint8_t* large = makeBlock("", 0);
+    EXPECT_FALSE(empty.TakeBlock(large, cFileMemory::kMaxSize + 1));
+    EXPECT_FALSE(empty.TakeBlock(large, -1));
+    std::free(large);
+}
+
 TEST(FileMemory, ReadsStayInsideTheBlock) {
     cFileMemory file;
     EXPECT_EQ(file.Write("0123456789", 10), 10);

@@ -14,6 +14,7 @@
 #include "image/internal/bilinear_kernels.h"
 #include "image/internal/cpu_features.h"
 #include "image/internal/row_bands.h"
+#include "image/internal/row_copy.h"
 #include "image/rgba_block.h"
 
 namespace nImage8 {
@@ -69,31 +70,12 @@ template <typename tTest> int32_t LastFailing(int32_t from, int32_t to, tTest ho
     return low;
 }
 
-// count pixels copied, 128 bytes a step where the processor has AVX2, else through CopyPixels32. The stores go
-// through the caches: a view's canvas and its source stay in the last-level cache between redraws, and stores that
-// bypass it (tried for whole rows) sent every row to memory and made the copy slower than a plain one.
-__attribute__((target("avx2"))) void CopyRowAvx2(cRGBAPixel* out, const cRGBAPixel* in, int32_t count) {
-    int32_t i = 0;
-    for (; i + 32 <= count; i += 32) {
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i + 8));
-        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i + 16));
-        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i + 24));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), a);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 8), b);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 16), c);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 24), d);
-    }
-    for (; i + 8 <= count; i += 8)
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
-                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i)));
-    if (i < count)
-        CopyPixels32(out + i, in + i, count - i);
-}
-
+// count pixels copied, 128 bytes a step where the processor has AVX2 (CopyApartRowAvx2), else through CopyPixels32.
+// The stores go through the caches: a view's canvas and its source stay in the last-level cache between redraws, and
+// stores that bypass it (tried for whole rows) sent every row to memory and made the copy slower than a plain one.
 void CopyRow(cRGBAPixel* out, const cRGBAPixel* in, int32_t count) {
     if (count >= 64 && HasAvx2())
-        CopyRowAvx2(out, in, count);
+        CopyApartRowAvx2(out, in, count);
     else
         CopyPixels32(out, in, count);
 }

@@ -8,6 +8,7 @@
 #include "image/blending_modes.h"
 #include "image/compositing.h"
 #include "image/internal/blend_arithmetic.h"
+#include "image/internal/row_copy.h"
 #include "image/internal/sampling_support.h"
 
 using nBlendArithmetic::Bytes;
@@ -162,6 +163,14 @@ void AddBehind(cRGBAPixel* pixel, const uint32_t* table) {
     StoreWord(pixel, Word(pixel) + table[pixel->a]);
 }
 
+// True when rows of count pixels at a and at b share no byte.
+bool RowsApart(const cRGBAPixel* a, const cRGBAPixel* b, int64_t count) {
+    const uintptr_t x = reinterpret_cast<uintptr_t>(a);
+    const uintptr_t y = reinterpret_cast<uintptr_t>(b);
+    const uintptr_t bytes = uintptr_t(count) * 4;
+    return x + bytes <= y || y + bytes <= x;
+}
+
 // The rows of a placement, source to destination. When both are the same pixels and the destination lies below,
 // rows go bottom up and short rows backwards, so an overlapping copy reads every pixel before it is written.
 void CopyPlacement(const cRGBABlock* source, cRGBABlock* destination, const tPlacement& p) {
@@ -172,7 +181,9 @@ void CopyPlacement(const cRGBABlock* source, cRGBABlock* destination, const tPla
         const int32_t j = bottomUp ? p.height - 1 - k : k;
         const cRGBAPixel* from = PixelAt(source, p.sx, p.sy + j);
         cRGBAPixel* to = PixelAt(destination, p.dx, p.dy + j);
-        if (p.width >= kBlockCopyPixels) {
+        if (p.width >= 8 && HasAvx2() && RowsApart(to, from, p.width)) {
+            CopyApartRowAvx2(to, from, p.width);
+        } else if (p.width >= kBlockCopyPixels) {
             CopyBytes(to, from, int64_t(p.width) * 4);
         } else if (backwards) {
             for (int32_t i = p.width - 1; i >= 0; --i) {

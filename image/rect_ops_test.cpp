@@ -277,6 +277,26 @@ TEST(RectOpsCopy, OverlappingCopyWithinOneImage) {
     }
 }
 
+// Rows of every length copy exactly, between two images and between rows of one image that do not overlap: short
+// rows pixel by pixel, then moves of eight pixels with a last move ending at the row's end, then steps of 32.
+TEST(RectOpsCopy, RowsOfEveryWidthCopyExactly) {
+    for (int32_t width = 1; width <= 80; ++width) {
+        cRectOpsTestImage source(90, 3, uint32_t(width));
+        cRectOpsTestImage destination(90, 3, uint32_t(width) + 100);
+        const cPlacement between = {"between images", 3, 0, 5, 1, width, 2};
+        const std::vector<cRGBAPixel> expected = RectOpsExpected(source, destination, between, kNoClip, kCopy);
+        source.image.CopyRectTo(3, 0, &destination.image, 5, 1, width, 2);
+        ExpectPixels(destination.pixels, expected, 90, "between images, width " + std::to_string(width));
+
+        cRectOpsTestImage image(90, 3, uint32_t(width) + 200);
+        cRectOpsTestImage snapshot(90, 3, uint32_t(width) + 200);
+        const cPlacement within = {"within one image", 7, 0, 2, 2, width, 1};
+        const std::vector<cRGBAPixel> moved = RectOpsExpected(snapshot, image, within, kNoClip, kCopy);
+        image.image.CopyRectTo(7, 0, &image.image, 2, 2, width, 1);
+        ExpectPixels(image.pixels, moved, 90, "within one image, width " + std::to_string(width));
+    }
+}
+
 TEST(RectOpsCopy, CopyToCopiesEqualSizesAndScalesOtherSizes) {
     cRectOpsTestImage source(6, 5, 1);
     cRectOpsTestImage same(6, 5, 2);

@@ -765,16 +765,16 @@ struct cColorLanes {
         const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), a16), 8);
         return _mm_packus_epi16(lo, hi);
     }
-    // Four source pixels (already scaled) over four destination pixels.
+    // Four source pixels (already scaled) over four destination pixels. The destination is taken apart in place
+    // rather than widened: its blue and red bytes are the low bytes of 16-bit lanes, its green and alpha bytes the
+    // high ones, and each pixel's 255 - P.A fills both lanes of its pixel, so neither unpacking nor packing is needed.
     static __m128i Over(__m128i p, __m128i d) {
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i invert = _mm_set1_epi16(255);
-        const __m128i plo = _mm_unpacklo_epi8(p, zero), phi = _mm_unpackhi_epi8(p, zero);
-        const __m128i klo = _mm_sub_epi16(invert, _mm_shufflehi_epi16(_mm_shufflelo_epi16(plo, 0xFF), 0xFF));
-        const __m128i khi = _mm_sub_epi16(invert, _mm_shufflehi_epi16(_mm_shufflelo_epi16(phi, 0xFF), 0xFF));
-        const __m128i lo = Mul255(_mm_unpacklo_epi8(d, zero), klo);
-        const __m128i hi = Mul255(_mm_unpackhi_epi8(d, zero), khi);
-        return _mm_adds_epu8(p, _mm_packus_epi16(lo, hi));
+        const __m128i low = _mm_set1_epi16(0x00FF);
+        const __m128i alpha = _mm_srli_epi32(p, 24);
+        const __m128i k = _mm_xor_si128(_mm_or_si128(alpha, _mm_slli_epi32(alpha, 16)), low);
+        const __m128i blueRed = Mul255(_mm_and_si128(d, low), k);
+        const __m128i greenAlpha = Mul255(_mm_srli_epi16(d, 8), k);
+        return _mm_adds_epu8(p, _mm_or_si128(blueRed, _mm_slli_epi16(greenAlpha, 8)));
     }
     // 1 to 3 pixels as one group: unused lanes are zero and their results are not stored.
     static __m128i LoadFew(const void* at, int32_t n) {

@@ -28,12 +28,87 @@ cPointerArray& Registry() {
     return registry;
 }
 
-cActionEntry* FindRow(const char* name) {
-    for (cActionEntry* row = gTable; row->name != nullptr; ++row) {
-        if (EqualsAsciiNoCase(row->name, name))
-            return row;
+// The hash of a name with its ASCII letters lower-cased, so that names equal without regard to ASCII case hash alike.
+uint64_t FoldedNameHash(const char* name) {
+    uint64_t hash = 0xCBF29CE484222325ull;
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(name); *c != 0; ++c) {
+        const unsigned char folded = (*c >= 'A' && *c <= 'Z') ? static_cast<unsigned char>(*c + 32) : *c;
+        hash = (hash ^ folded) * 0x100000001B3ull;
     }
-    return nullptr;
+    return hash ^ (hash >> 29);
+}
+
+// The rows of a table by their names: an open-addressed set of row indices, each name once, with the index of the
+// first row (in table order) of that name, so that a lookup finds the row the walk from the top would find. Made
+// again whenever the table in use is built, sorted or put back.
+class cActionNameIndex {
+public:
+    void Build(const cActionEntry* table) {
+        mTable = table;
+        int32_t count = 0;
+        while (table[count].name != nullptr)
+            ++count;
+        size_t size = 16;
+        while (size < size_t(count) * 2)
+            size *= 2;
+        mSlots.assign(size, cSlot{});
+        const size_t mask = size - 1;
+        for (int32_t row = 0; row < count; ++row) {
+            const uint64_t hash = FoldedNameHash(table[row].name);
+            size_t slot = size_t(hash) & mask;
+            bool taken = false;
+            for (; mSlots[slot].row >= 0; slot = (slot + 1) & mask) {
+                const cSlot& at = mSlots[slot];
+                if (at.hash == hash && EqualsAsciiNoCase(table[at.row].name, table[row].name)) {
+                    taken = true; // a later row of the same name: the first one answers
+                    break;
+                }
+            }
+            if (!taken)
+                mSlots[slot] = {hash, row};
+        }
+    }
+
+    // The index of the first row named name, or -1.
+    int32_t Find(const char* name) const {
+        if (mSlots.empty())
+            return -1;
+        const uint64_t hash = FoldedNameHash(name);
+        const size_t mask = mSlots.size() - 1;
+        for (size_t slot = size_t(hash) & mask;; slot = (slot + 1) & mask) {
+            const cSlot& at = mSlots[slot];
+            if (at.row < 0)
+                return -1;
+            if (at.hash == hash && EqualsAsciiNoCase(mTable[at.row].name, name))
+                return at.row;
+        }
+    }
+
+private:
+    struct cSlot {
+        uint64_t hash = 0;
+        int32_t row = -1; // -1: an empty slot
+    };
+    const cActionEntry* mTable = nullptr;
+    std::vector<cSlot> mSlots;
+};
+
+// The index of the built-in table (whose names never change), made on first use.
+const cActionNameIndex& BuiltInIndex() {
+    static const cActionNameIndex index = [] {
+        cActionNameIndex built;
+        built.Build(BuiltInActionTable);
+        return built;
+    }();
+    return index;
+}
+
+// The index of the heap table in use; empty while the built-in table is in use.
+cActionNameIndex gHeapIndex;
+
+cActionEntry* FindRow(const char* name) {
+    const int32_t row = gTable == BuiltInActionTable ? BuiltInIndex().Find(name) : gHeapIndex.Find(name);
+    return row >= 0 ? gTable + row : nullptr;
 }
 
 void ShowInfoBarNotice(const cWString& text) {
@@ -152,6 +227,7 @@ void BuildActionTable() {
     }
     gTable = table;
     gTableCount = int32_t(count);
+    gHeapIndex.Build(gTable);
 }
 
 void FreeActionTable() {
@@ -166,6 +242,7 @@ void FreeActionTable() {
     std::free(gTable);
     gTable = BuiltInActionTable;
     gTableCount = kBuiltInActionCount;
+    gHeapIndex = cActionNameIndex();
 }
 
 void RebuildActionTable() {
@@ -175,6 +252,7 @@ void RebuildActionTable() {
     if (gTable != BuiltInActionTable) {
         std::sort(gTable, gTable + gTableCount,
                   [](const cActionEntry& a, const cActionEntry& b) { return CompareActionLabels(a, b) < 0; });
+        gHeapIndex.Build(gTable);
     }
 }
 
@@ -210,6 +288,10 @@ cWString GetActionLabel(const cWString& name) {
             return row->label != nullptr ? *row->label : rowName;
     }
     return name;
+}
+
+const cActionEntry* FindActionRow(const char* name) {
+    return name != nullptr ? FindRow(name) : nullptr;
 }
 
 const cWString& FindActionLabel(const char* name) {

@@ -59,6 +59,9 @@ void SplitActionLabel(const cWString& label, cWString& group, cWString& item);
 
 // The label of the first row named name (case ignored); the row's name when it has no label; name when none matches.
 cWString GetActionLabel(const cWString& name);
+// The first row of the table in use named name (ASCII case ignored), found through the table's name index; null
+// when none matches or name is null.
+const cActionEntry* FindActionRow(const char* name);
 // The label of the first row named name (ASCII case ignored), or a shared empty text.
 const cWString& FindActionLabel(const char* name);
 // The name of the row at index of the table in use; the index must be below GetActionCount.

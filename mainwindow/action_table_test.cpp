@@ -583,6 +583,113 @@ TEST_F(ActionTableInUse, RegistryRunsTheFirstEntryWithTheIdentifier) {
     EXPECT_EQ(gRuns, 2);
 }
 
+// Custom-panel buttons whose names collide with each other and with a built-in row, told apart by their labels.
+const char16_t* const kCollidingButtons[][2] = {
+    {u"Undo", u"A : button named like a built-in row"}, // sorts before every built-in placeholder label
+    {u"Dup-Name", u"B : second"},
+    {u"DUP-name", u"B : first"},
+    {u"\u00C4rger", u"C : beyond ASCII"},
+};
+
+void InstallCollidingButtons() {
+    cCustomPanelButtonHooks hooks;
+    hooks.getButtonIds = [] {
+        std::vector<cWString> ids;
+        for (const auto& button : kCollidingButtons)
+            ids.emplace_back(button[0]);
+        return ids;
+    };
+    hooks.getButtonLabel = [](const cWString& id) {
+        for (const auto& button : kCollidingButtons)
+            if (id == button[0])
+                return cWString(button[1]);
+        return cWString();
+    };
+    hooks.runButton = [](const cWString& id) { gPressedButtons.emplace_back(id.View()); };
+    SetCustomPanelButtonHooks(hooks);
+}
+
+// The label of the row a name finds, or "-" when it finds none.
+std::string FoundLabel(const char* name) {
+    const cActionEntry* row = FindActionRow(name);
+    if (row == nullptr)
+        return "-";
+    return row->label != nullptr ? Narrow(*row->label) : std::string(row->name);
+}
+
+TEST_F(ActionTableInUse, NamesFindTheFirstRowOfTheirNameWithoutRegardToAsciiCase) {
+    // The built-in table before any build, and again once the heap table is freed.
+    for (int32_t pass = 0; pass < 2; ++pass) {
+        ASSERT_EQ(GetActionTable(), BuiltInActionTable);
+        EXPECT_EQ(FindActionRow("rightCLICK"), &BuiltInActionTable[0]);
+        EXPECT_EQ(FindActionRow("RightClic"), nullptr);
+        EXPECT_EQ(FindActionRow("RightClickX"), nullptr);
+        EXPECT_EQ(FindActionRow(""), nullptr);
+        EXPECT_EQ(FindActionRow(nullptr), nullptr);
+        RebuildActionTable();
+        FreeActionTable();
+    }
+
+    InstallCollidingButtons();
+    int32_t firstRuns = 0;
+    int32_t secondRuns = 0;
+    cGUID id;
+    ASSERT_TRUE(id.FromText("aaaaaaaa-bbbb-4ccc-8ddd-eeeeeeeeeeee"));
+    cRegisteredAction later(id, cWString(u"Z : later label"), CountRun, &secondRuns);
+    cRegisteredAction earlier(id, cWString(u"Y : earlier label"), CountRun, &firstRuns);
+    RegisterAction(&later);
+    RegisterAction(&earlier);
+    RebuildActionTable();
+    ASSERT_TRUE(IsSorted());
+    const struct {
+        const char* name;
+        std::string label; // of the row found, "-" for none
+    } kCases[] = {
+        {"undo", "A : button named like a built-in row"}, // the button sorts first and answers
+        {"dup-name", "B : first"},                        // two buttons of one name: the first in table order
+        {"DUP-NAME", "B : first"},
+        {"\xC3\x84rger", "C : beyond ASCII"},
+        {"\xC3\xA4rger", "-"}, // only ASCII letters are folded
+        {"AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEE", "Y : earlier label"},
+        {"aaaaaaaa-bbbb-4ccc-8ddd-eeeeeeeeeeef", "-"},
+        {"Help", "TODO:TODO [45014]"},
+        {"Help ", "-"},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(FoundLabel(c.name), c.label) << c.name;
+    // Every row's name finds the first row of that name in the table's order.
+    const cActionEntry* table = GetActionTable();
+    for (int32_t i = 0; i < GetActionCount(); ++i) {
+        int32_t first = 0;
+        while (!EqualsAsciiNoCase(table[first].name, table[i].name))
+            ++first;
+        EXPECT_EQ(FindActionRow(table[i].name), &table[first]) << table[i].name;
+    }
+    // The registry runs its first entry of the identifier whichever row names it.
+    RunActionList("aaaaaaaa-bbbb-4ccc-8ddd-eeeeeeeeeeee, dup-name, undo");
+    EXPECT_EQ(secondRuns, 1);
+    EXPECT_EQ(firstRuns, 0);
+    EXPECT_EQ(gPressedButtons, (std::vector<std::u16string>{u"DUP-name", u"Undo"}));
+
+    // Removed and rebuilt: the name finds nothing; registered again and rebuilt: it finds its row again.
+    UnregisterAction(&later);
+    UnregisterAction(&earlier);
+    RebuildActionTable();
+    EXPECT_EQ(FoundLabel("aaaaaaaa-bbbb-4ccc-8ddd-eeeeeeeeeeee"), "-");
+    RunActionList("aaaaaaaa-bbbb-4ccc-8ddd-eeeeeeeeeeee");
+    EXPECT_EQ(secondRuns + firstRuns, 1);
+    RegisterAction(&earlier);
+    RebuildActionTable();
+    EXPECT_EQ(FoundLabel("aaaaaaaa-bbbb-4ccc-8ddd-eeeeeeeeeeee"), "Y : earlier label");
+    RunActionList("aaaaaaaa-bbbb-4ccc-8ddd-eeeeeeeeeeee");
+    EXPECT_EQ(firstRuns, 1);
+    // Built without the sort, the rows keep the order they are gathered in: the built-in row of the name comes first.
+    FreeActionTable();
+    BuildActionTable();
+    EXPECT_EQ(FindActionRow("UNDO")->kind, kActionBuiltIn);
+    EXPECT_EQ(FoundLabel("dup-name"), "B : second");
+}
+
 // The leaves of a menu tree: id and the texts of the levels down to the item, joined by ">".
 void CollectLeaves(const cAIMenuItem* tree, const std::string& path, std::map<int32_t, std::string>& leaves) {
     for (const cAIMenuItem* item = tree; item->label != nullptr; ++item) {

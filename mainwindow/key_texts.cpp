@@ -38,10 +38,7 @@ int32_t TokenAt(const cWString& text, int32_t at, const char16_t* token) {
 
 // Whether a row of the table in use has exactly that name.
 bool NamesAction(const char* name) {
-    for (const cActionEntry* row = GetActionTable(); row->name != nullptr; ++row)
-        if (EqualsAsciiNoCase(row->name, name))
-            return true;
-    return false;
+    return FindActionRow(name) != nullptr;
 }
 
 } // namespace

@@ -447,6 +447,15 @@ void InstallMainMenuHooks(cMainMenuHooks* hooks) {
 }
 
 bool RunBuiltInAction(const char* name) {
+    // The first row of the name answers unless it is not a built-in row with an operation; only then (when rows share
+    // the name) are the others looked at.
+    const cActionEntry* first = FindActionRow(name);
+    if (first == nullptr)
+        return false;
+    if (first->kind == kActionBuiltIn && first->handler != nullptr) {
+        first->handler();
+        return true;
+    }
     const cActionEntry* table = GetActionTable();
     for (int32_t i = 0; table[i].name != nullptr; ++i) {
         const cActionEntry& row = table[i];

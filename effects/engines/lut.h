@@ -3,26 +3,28 @@
 // in place. Tone and keying filters build the tables; the engine does no colour arithmetic of its own.
 #include <cstdint>
 
+#include "effects/engines/engine.h"
+
 class cRGBABlock;
 class cMask16Block;
 
 namespace nRender8 {
 
-// A serial engine: built, run once and destroyed by ApplyLUT. The tables belong to the caller and are read directly.
-class cLUT {
+// A row engine: built, run once and destroyed by ApplyLUT. The tables belong to the caller and are only read while
+// the engine runs. An image of many pixels has its rows spread over the worker pool; a small one is done on the
+// calling thread, where waking the workers would cost more than the lookups.
+class cLUT : public cRowEngine {
 public:
     cLUT(cRGBABlock* image, const int32_t* red, const int32_t* green, const int32_t* blue, const int32_t* alpha)
-        : mImage(image), mRed(red), mGreen(green), mBlue(blue), mAlpha(alpha) {}
-    virtual ~cLUT() = default;
-    cLUT(const cLUT&) = delete;
-    cLUT& operator=(const cLUT&) = delete;
+        : cRowEngine(image), mRed(red), mGreen(green), mBlue(blue), mAlpha(alpha) {}
 
-    // Every pixel of the width x height area, in memory order, becomes alpha[A] << 24 | red[R] << 16 |
-    // green[G] << 8 | blue[B]. Entries must lie in 0 .. 255: they are packed without masking.
+    // Every pixel of the width x height area becomes alpha[A] << 24 | red[R] << 16 | green[G] << 8 | blue[B].
+    // Entries must lie in 0 .. 255: they are packed without masking.
     void Apply();
+    // One row of the image.
+    void ProcessItem(int32_t row) override;
 
 private:
-    cRGBABlock* mImage;
     const int32_t* mRed;
     const int32_t* mGreen;
     const int32_t* mBlue;

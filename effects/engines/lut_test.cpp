@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "effects/engines/internal/engine_test_support.h"
+#include "foundation/system_info.h"
 #include "image/mask_block.h"
 #include "image/rgba_block.h"
 
@@ -88,29 +89,33 @@ TEST(LutEngine, TouchesExactlyTheImagesPixels) {
     EXPECT_EQ(odd.Pixels()[9], cRGBAPixel{});
 }
 
+// On one processor and on several: an image large enough has its rows spread over the worker pool.
 TEST(LutEngine, MatchesOpenCvLut) {
-    const int32_t sizes[][2] = {{1, 1}, {2, 1}, {7, 5}, {64, 3}, {257, 129}};
+    const int32_t sizes[][2] = {{1, 1}, {2, 1}, {7, 5}, {64, 3}, {257, 129}, {1000, 301}};
     uint32_t seed = 1;
-    for (const auto& size : sizes) {
-        std::mt19937 random(seed++);
-        cLutTables tables;
-        cv::Mat table(1, 256, CV_8UC4);
-        for (int32_t i = 0; i < 256; ++i)
-            for (int32_t c = 0; c < 4; ++c) {
-                tables.t[c][i] = int32_t(random() & 0xFF);
-                table.at<cv::Vec4b>(0, i)[c] = uint8_t(tables.t[c][i]);
-            }
-        cRGBABlock image(size[0], size[1]);
-        nEngineTest::FillRandom(image, seed);
-        // OpenCV reads the same bytes as four-channel pixels in memory order B, G, R, A.
-        cv::Mat source(size[1], size[0], CV_8UC4);
-        std::memcpy(source.data, image.Pixels(), size_t(size[0]) * size[1] * 4);
-        cv::Mat expected;
-        cv::LUT(source, table, expected);
-        LutApply(image, tables);
-        ASSERT_EQ(std::memcmp(image.Pixels(), expected.data, size_t(size[0]) * size[1] * 4), 0)
-            << size[0] << " x " << size[1];
-    }
+    for (const int32_t processors : {1, 4})
+        for (const auto& size : sizes) {
+            nOS::SetProcessorOverride(processors);
+            std::mt19937 random(seed++);
+            cLutTables tables;
+            cv::Mat table(1, 256, CV_8UC4);
+            for (int32_t i = 0; i < 256; ++i)
+                for (int32_t c = 0; c < 4; ++c) {
+                    tables.t[c][i] = int32_t(random() & 0xFF);
+                    table.at<cv::Vec4b>(0, i)[c] = uint8_t(tables.t[c][i]);
+                }
+            cRGBABlock image(size[0], size[1]);
+            nEngineTest::FillRandom(image, seed);
+            // OpenCV reads the same bytes as four-channel pixels in memory order B, G, R, A.
+            cv::Mat source(size[1], size[0], CV_8UC4);
+            std::memcpy(source.data, image.Pixels(), size_t(size[0]) * size[1] * 4);
+            cv::Mat expected;
+            cv::LUT(source, table, expected);
+            LutApply(image, tables);
+            nOS::SetProcessorOverride(0);
+            ASSERT_EQ(std::memcmp(image.Pixels(), expected.data, size_t(size[0]) * size[1] * 4), 0)
+                << size[0] << " x " << size[1] << " on " << processors << " processors";
+        }
 }
 
 TEST(LutEngine, MaskTable) {

@@ -592,17 +592,26 @@ int32_t CompressJpegToMemory(int32_t quality, cFileMemory* memory, const cRGBABl
     if (compressor == nullptr)
         return 0;
     // The coder writes into a buffer of the largest size a file of this picture can take, made for the call (its
-    // pages are touched only as far as the file goes), instead of one it grows by copying from a few kilobytes.
-    unsigned long size = tjBufSize(image->Width(), image->Height(), TJSAMP_420);
-    if (size == static_cast<unsigned long>(-1))
+    // pages are touched only as far as the file goes), instead of one it grows by copying from a few kilobytes. An
+    // empty memory file then takes the buffer over, cut to the coded bytes, as its closed content; any other gets
+    // the bytes written at its position.
+    const unsigned long bound = tjBufSize(image->Width(), image->Height(), TJSAMP_420);
+    if (bound == static_cast<unsigned long>(-1) || bound > static_cast<unsigned long>(cFileMemory::kMaxSize))
         return 0;
-    unsigned char* output = static_cast<unsigned char*>(std::malloc(size));
+    unsigned long size = bound;
+    auto* output = static_cast<unsigned char*>(std::malloc(size_t(bound) + cFileMemory::kBlockSlack));
     if (output == nullptr)
         return 0;
-    const int failed = CompressBgraInto(compressor, quality, *image, output, &size);
-    int32_t result = 0;
-    if (failed == 0)
-        result = size == 0 || (size <= 0x7FFFFFFF && memory->Write(output, int32_t(size)) == int32_t(size)) ? 1 : 0;
+    if (CompressBgraInto(compressor, quality, *image, output, &size) != 0 || size > bound) {
+        std::free(output);
+        return 0;
+    }
+    // Shrinking in place keeps the bytes where they are; should it fail, the whole buffer is kept.
+    if (void* cut = std::realloc(output, size_t(size) + cFileMemory::kBlockSlack))
+        output = static_cast<unsigned char*>(cut);
+    if (memory->TakeBlock(output, int64_t(size)))
+        return 1;
+    const int32_t result = size == 0 || memory->Write(output, int32_t(size)) == int32_t(size) ? 1 : 0;
     std::free(output);
     return result;
 }

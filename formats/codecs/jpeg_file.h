@@ -28,8 +28,9 @@ constexpr int64_t kJpegMaxWholeFileBytes = 512 + 0x7FFFE00;
 // Writes the image as a baseline JPEG of the quality (1 to 100): 1 written, 0 failed. The file is written beside the
 // target and renamed over it only when complete, so a failed save leaves the old file.
 int32_t WriteJpegFile(int32_t quality, const char* path, const cRGBABlock* image);
-// Compresses the image (4:2:0, fast DCT and fast upsampling) and writes the bytes to the memory file in one write:
-// 1 written (or nothing to write), 0 failed.
+// Compresses the image (4:2:0, fast DCT and fast upsampling) into the memory file: an empty one takes the coder's
+// buffer over as its closed content (GetData has the bytes, a Close keeps them), any other gets the bytes in one
+// write at its position. 1 written (or nothing to write), 0 failed.
 int32_t CompressJpegToMemory(int32_t quality, cFileMemory* memory, const cRGBABlock* image);
 
 // A coder that keeps its library handle and one output buffer for many pictures of one size (the frames of a

@@ -258,11 +258,21 @@ TEST_F(JpegFileTest, CompressesToMemoryAndDecodes) {
     FillGradient(image);
     cFileMemory memory;
     ASSERT_EQ(CompressJpegToMemory(92, &memory, &image), 1);
-    std::vector<uint8_t> bytes(size_t(memory.Size()));
-    ASSERT_EQ(memory.CopyTo(bytes.data(), int32_t(bytes.size())), 0);
+    ASSERT_EQ(memory.Close(), 0);
+    ASSERT_NE(memory.GetData(), nullptr);
+    const std::vector<uint8_t> bytes(memory.GetData(), memory.GetData() + memory.Size());
     cRGBABlock decoded(40, 30);
     ASSERT_TRUE(DecodeJpegFromMemory(bytes.data(), bytes.size(), &decoded));
     EXPECT_LE(LargestDifference(image, decoded), 16);
+
+    // A memory file that already holds bytes gets the same coded bytes after them.
+    cFileMemory after;
+    ASSERT_EQ(after.Write("head", 4), 4);
+    ASSERT_EQ(CompressJpegToMemory(92, &after, &image), 1);
+    ASSERT_EQ(after.Close(), 0);
+    ASSERT_EQ(after.Size(), int64_t(4 + bytes.size()));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(after.GetData()), 4), "head");
+    EXPECT_EQ(std::vector<uint8_t>(after.GetData() + 4, after.GetData() + after.Size()), bytes);
 }
 
 // The memory compressor keeps one coder per thread: call after call, with sizes and qualities changing and random
@@ -279,8 +289,9 @@ TEST_F(JpegFileTest, KeptCoderGivesTheBytesOfAFreshOne) {
         FillNoise(image, state);
         cFileMemory memory;
         ASSERT_EQ(CompressJpegToMemory(c.quality, &memory, &image), 1);
-        std::vector<uint8_t> ours(size_t(memory.Size()));
-        ASSERT_EQ(memory.CopyTo(ours.data(), int32_t(ours.size())), 0);
+        ASSERT_EQ(memory.Close(), 0);
+        ASSERT_NE(memory.GetData(), nullptr);
+        const std::vector<uint8_t> ours(memory.GetData(), memory.GetData() + memory.Size());
         tjhandle fresh = tjInitCompress();
         ASSERT_NE(fresh, nullptr);
         unsigned char* output = nullptr;

@@ -222,11 +222,19 @@ int32_t GetPointListBounds(const cShapePointList* list, double* minX, double* mi
     double top = point->y;
     double right = point->x;
     double bottom = point->y;
+    // As fmin and fmax (a NaN gives way to any number) in plain comparisons, which the compiler keeps in registers
+    // rather than calling the library for each point.
     for (point = point->Next(); point != nullptr; point = point->Next()) {
-        left = std::fmin(left, point->x);
-        right = std::fmax(right, point->x);
-        top = std::fmin(top, point->y);
-        bottom = std::fmax(bottom, point->y);
+        const double x = point->x;
+        const double y = point->y;
+        if (x < left || left != left)
+            left = x;
+        if (x > right || right != right)
+            right = x;
+        if (y < top || top != top)
+            top = y;
+        if (y > bottom || bottom != bottom)
+            bottom = y;
     }
     *minX = left;
     *minY = top;
