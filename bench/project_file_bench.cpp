@@ -23,7 +23,7 @@
 //   the records would deflate to 0.94 times the peer's bytes. So as long as the file keeps its records as they are
 //   (older files and other readers rely on them), the open stays under 1.0 here, the file about 1.45 times the
 //   peer's, and the save near parity. Last measured in a release build pinned with taskset -c 13-14 (medians of
-//   three): the open at zlib:0 1.01-1.11 times the uncompressed copy, at zlib:1 0.70 times libdeflate.
+//   three): the open at zlib:0 1.01-1.12 times the uncompressed copy, at zlib:1 0.68-0.70 times libdeflate.
 // The files live in /dev/shm where it exists, so that the time is the work's and not the disk's. The worker pool gets
 // the thread count of the first argument (one, as the peers use). Opening times, on our side, OpenProject: the file
 // read through its read-ahead window, every chunk checked against its check value just before it is parsed, each
