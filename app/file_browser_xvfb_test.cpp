@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "app/internal/xvfb_program_test_support.h"
 #include "foundation/file_path.h"
@@ -105,6 +106,8 @@ TEST_F(FileBrowserXvfb, FileOpenShowsTheBrowserWhoseThumbnailsAndTypedLettersOpe
     // A click on the list's first row gives the keys to the list; "pic" selects the folder "pictures".
     Click(list.x + 100, list.y + 8);
     TypeText("pic");
+    // Letters typed within a second of the last one add to the name searched for.
+    const auto typed = std::chrono::steady_clock::now();
     PressKey(XK_Return);
     // Inside: blue.png, then red.png, the first of them selected.
     ASSERT_TRUE(WaitFor(
@@ -136,6 +139,7 @@ TEST_F(FileBrowserXvfb, FileOpenShowsTheBrowserWhoseThumbnailsAndTypedLettersOpe
 
     // "r" selects red.png, Return opens it: the browser goes, the import footage window shows the red picture, and
     // its Import button makes the picture the current project (64 x 48, read by a script a second start hands over).
+    std::this_thread::sleep_until(typed + std::chrono::milliseconds(1200));
     TypeText("r");
     PressKey(XK_Return);
     ASSERT_TRUE(WaitFor(

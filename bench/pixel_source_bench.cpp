@@ -5,6 +5,10 @@
 // (above 1: we are faster). Kinds and peers:
 // 0 bilinear, 1 tiled mip-map at scale 1 (a step of one pixel reads level 0 only), 2 nearest point: cv::warpAffine
 //   INTER_LINEAR / INTER_NEAREST over the same turned rows, BGRA, transparent border ("vs_opencv").
+// "vector:1" rows run our vector kernels beside OpenCV's. "vector:0" rows run our portable path, the one the program
+// takes with its vector kernels turned off, but OpenCV keeps its SIMD there: cv::setUseOptimized(false) turns off only
+// the paths it picks at run time, not the SSE2/SSE3 baseline its universal intrinsics are built for, and no OpenCV
+// build without them is at hand. No peer does the portable read, so those pairs compare speed only.
 // At scale 4 the step along a row is (3.76, 1.37) source pixels and each filtered kind reads as follows.
 // 3 mip-map, tiled: footprint (3.76 + 1.37) / 2 = 2.56, so a blend of levels 1 (960 x 540) and 2 (480 x 270) with
 //   weight log2(2.56 / 2) = 0.36 on level 2: two bilinear reads with wrapped neighbours and a byte blend per sample.
@@ -198,6 +202,9 @@ void BM_PixelSourceRows(benchmark::State& state) {
     // The windowed-sinc pair reads through kernels of other sizes on the two sides (see above).
     if (kind.peer == ePeer::kLanczosLevel)
         MarkSpeedOnly(state, "opencv_lanczos");
+    // Our portable path beside OpenCV's baseline SIMD (see above).
+    if (state.range(1) == 0)
+        MarkSpeedOnly(state, "opencv");
     state.SetItemsProcessed(int64_t(state.iterations()) * width * height);
     nOS::SetUseSSE(true);
 }

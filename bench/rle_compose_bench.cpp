@@ -9,6 +9,13 @@
 // run kernel's work left once the runs are read, where the program keeps its tiles as run-length rows; decoding then
 // the span kernel ("vs_decode_span") is the fair pair of the same work. pixman ("vs_pixman") stands for a program
 // that keeps its tiles as plain a8r8g8b8 pixels, for which the OVER of a tile is the whole of the work.
+// Like with like: at "vector:1" our kernels take their vector paths and pixman its own (SSE2 and SSSE3 here). At
+// "vector:0" ours take the portable path, the one the program runs with its vector kernels turned off; pixman can drop
+// its vector paths only as it loads (it reads PIXMAN_DISABLE then), so the normal mode's "vector:0" rows run in a
+// process of their own with PIXMAN_DISABLE="mmx sse2 ssse3", and their pixman pair, "vs_pixman_plain", is pixman's
+// portable path (its C fast paths and general path, both left on) beside ours. The row fails unless that process
+// printed pixman's own word that it dropped each of the three ("pixman: Disabled sse2 implementation"); in the
+// parent those rows' names gain "/iterations:1/manual_time", the time being the one their own process measured.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -16,8 +23,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "bench/internal/own_process.h"
 #include "bench/internal/smoke_run.h"
 #include "document/run_length_row.h"
 #include "foundation/system_info.h"
@@ -165,8 +174,25 @@ template <typename tCall> double KernelSecondsPerCall(tCall call) {
     return best;
 }
 
+// What the process of a row beside pixman's portable path is started with, and what pixman prints there as it drops
+// each vector path.
+nOwnProcess::cOwnProcessSetup PixmanPlainSetup() {
+    nOwnProcess::cOwnProcessSetup setup;
+    setup.environment.push_back("PIXMAN_DISABLE=mmx sse2 ssse3");
+    for (const char* path : {"mmx", "sse2", "ssse3"})
+        setup.confirmations.push_back(std::string("pixman: Disabled ") + path + " implementation");
+    return setup;
+}
+
 // Arguments: tile kind, mode, opacity, vector switch.
 void BM_RunKernelTile(benchmark::State& state) {
+    const bool besidePlainPixman = state.range(1) == 0 && state.range(3) == 0;
+    if (besidePlainPixman &&
+        nOwnProcess::RanInOwnProcess(state,
+                                     "BM_RunKernelTile/tile:" + std::to_string(state.range(0)) +
+                                         "/mode:0/opacity:" + std::to_string(state.range(2)) + "/vector:0",
+                                     PixmanPlainSetup()))
+        return;
     cTileBench bench(eTile(state.range(0)), int32_t(state.range(1)), int32_t(state.range(2)));
     nOS::SetUseSSE(state.range(3) != 0);
     const tBlendRunKernel kernel = GetBlendingModeRunKernel(bench.mode);
@@ -182,7 +208,8 @@ void BM_RunKernelTile(benchmark::State& state) {
     state.counters["vs_bounded_row"] = KernelSecondsPerCall([&] { bench.BoundedRow(); }) / ours;
     if (bench.mode == 0) {
         cPixmanTile pixman(bench);
-        state.counters["vs_pixman"] = KernelSecondsPerCall([&] { pixman.Compose(); }) / ours;
+        state.counters[besidePlainPixman ? "vs_pixman_plain" : "vs_pixman"] =
+            KernelSecondsPerCall([&] { pixman.Compose(); }) / ours;
     }
     nOS::SetUseSSE(true);
 }
@@ -225,12 +252,27 @@ void BM_PixmanOverTile(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRleTile * kRleTile);
 }
 
-void TileArguments(benchmark::internal::Benchmark* b) {
+// Every tile, mode, opacity and vector switch; `plainNormal` says which of the normal mode's "vector:0" rows are
+// taken: only those (1), all but those (0), or all (-1).
+void AddTileArguments(benchmark::internal::Benchmark* b, int32_t plainNormal) {
     for (int64_t tile : {kClear, kFlat, kNoisy, kBrushEdge})
         for (int64_t mode : {0, 9, 12, 6})
             for (int64_t opacity : {128, 255})
                 for (int64_t vector : {0, 1})
-                    b->Args({tile, mode, opacity, vector});
+                    if (plainNormal < 0 || (mode == 0 && vector == 0) == (plainNormal == 1))
+                        b->Args({tile, mode, opacity, vector});
+}
+
+void TileArguments(benchmark::internal::Benchmark* b) {
+    AddTileArguments(b, -1);
+}
+
+void RunKernelArguments(benchmark::internal::Benchmark* b) {
+    AddTileArguments(b, 0);
+}
+
+void PlainNormalArguments(benchmark::internal::Benchmark* b) {
+    AddTileArguments(b, 1);
 }
 
 void WalkArguments(benchmark::internal::Benchmark* b) {
@@ -248,7 +290,11 @@ void PixmanArguments(benchmark::internal::Benchmark* b) {
 
 } // namespace
 
-BENCHMARK(BM_RunKernelTile)->Apply(TileArguments)->ArgNames({"tile", "mode", "opacity", "vector"});
+BENCHMARK(BM_RunKernelTile)->Apply(RunKernelArguments)->ArgNames({"tile", "mode", "opacity", "vector"});
+BENCHMARK(BM_RunKernelTile)
+    ->Apply(PlainNormalArguments)
+    ->ArgNames({"tile", "mode", "opacity", "vector"})
+    ->Apply(nOwnProcess::OwnProcessRowTimedByItsLoop);
 BENCHMARK(BM_ColorWalkTile)->Apply(WalkArguments)->ArgNames({"tile", "opacity", "avx2"});
 BENCHMARK(BM_SpanKernelTile)->Apply(TileArguments)->ArgNames({"tile", "mode", "opacity", "vector"});
 BENCHMARK(BM_PixmanOverTile)->Apply(PixmanArguments)->ArgNames({"tile", "opacity"});

@@ -20,7 +20,8 @@ constexpr int32_t kBlock = 65536;
 constexpr int64_t kMostOffset = 0xFFFFFFFFll;
 
 // The CRC-32 of `length` bytes of the stream from `offset`; false when they are not all there.
-bool CrcOfRange(cFileInterface& stream, int64_t offset, int64_t length, uint8_t* block, uint32_t& crc) {
+bool CrcOfRange(cFileInterface& stream, int64_t offset, int64_t length, uint8_t* block, int32_t blockBytes,
+                uint32_t& crc) {
     if (stream.Seek(offset, 0) != 0) {
         return false;
     }
@@ -28,7 +29,17 @@ bool CrcOfRange(cFileInterface& stream, int64_t offset, int64_t length, uint8_t*
     // passes here once when a project is saved and once when it is opened.
     uint32_t value = libdeflate_crc32(0, nullptr, 0);
     while (length > 0) {
-        const int32_t wanted = int32_t(std::min<int64_t>(length, kBlock));
+        // Bytes the stream can lend are taken where they lie.
+        const int32_t lent = int32_t(std::min<int64_t>(length, kBlock));
+        if (const uint8_t* bytes = stream.Peek(lent)) {
+            value = libdeflate_crc32(value, bytes, size_t(lent));
+            if (stream.Seek(lent, 1) != 0) {
+                return false;
+            }
+            length -= lent;
+            continue;
+        }
+        const int32_t wanted = int32_t(std::min<int64_t>(length, blockBytes));
         if (stream.Read(block, wanted) != wanted) {
             return false;
         }
@@ -57,7 +68,7 @@ std::vector<cClipChunkCheck> ListClipChunkChecks(cFileInterface& stream) {
         cClipChunkCheck check;
         check.offset = uint32_t(at);
         check.length = uint32_t(std::min(length, end - at));
-        if (length > end - at || !CrcOfRange(stream, at, check.length, block.get(), check.crc)) {
+        if (length > end - at || !CrcOfRange(stream, at, check.length, block.get(), kBlock, check.crc)) {
             return {};
         }
         checks.push_back(check);
@@ -96,17 +107,27 @@ bool ReadClipChunkChecks(cTagFile& file, uint64_t length, std::vector<cClipChunk
     return true;
 }
 
-std::vector<int64_t> FindDamagedClipChunks(cFileInterface& stream, const std::vector<cClipChunkCheck>& checks) {
-    std::vector<int64_t> damaged;
-    std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[kBlock]);
-    if (!block) {
-        return damaged;
-    }
-    for (const cClipChunkCheck& check : checks) {
-        uint32_t crc = 0;
-        if (!CrcOfRange(stream, check.offset, check.length, block.get(), crc) || crc != check.crc) {
-            damaged.push_back(check.offset);
+bool IsDamagedClipChunk(cFileInterface& stream, const std::vector<cClipChunkCheck>& checks, size_t& next,
+                        int64_t offset) {
+    auto found = checks.end();
+    for (size_t i = next; i < checks.size() && int64_t(checks[i].offset) <= offset; ++i) {
+        if (int64_t(checks[i].offset) == offset) {
+            found = checks.begin() + std::ptrdiff_t(i);
+            break;
         }
     }
-    return damaged;
+    if (found == checks.end()) {
+        // Out of order (reading went on elsewhere after damage, or the list is not in stream order).
+        found = std::find_if(checks.begin(), checks.end(),
+                             [offset](const cClipChunkCheck& check) { return int64_t(check.offset) == offset; });
+        if (found == checks.end()) {
+            return false;
+        }
+    }
+    next = size_t(found - checks.begin()) + 1;
+    // One block on the stack: CrcOfRange reads through it, and the stream's read-ahead window keeps the bytes for
+    // the chunk's reading.
+    uint8_t block[4096];
+    uint32_t crc = 0;
+    return !CrcOfRange(stream, found->offset, found->length, block, sizeof(block), crc) || crc != found->crc;
 }

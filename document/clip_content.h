@@ -5,6 +5,7 @@
 #include "foundation/wide_string.h"
 
 class cDocument;
+struct cClipChunkCheck;
 class cFileInterface;
 class cFilePathList;
 class cMultiProject;
@@ -29,8 +30,8 @@ struct cClipReadReport {
     // The files the clip refers to (sequence and movie files of its layers) that cannot be found.
     std::vector<cWString> missingFiles;
 };
-// damagedChunks, when given, holds the stream offsets of chunks known to be damaged (their check values did not
-// match): their content is counted and named as damaged; a damaged layer header leaves its layer out.
+// chunkChecks, when given, holds the check values of the stream's chunks: a chunk whose bytes do not give its value
+// is damaged, its content is counted and named as damaged, and a damaged layer header leaves its layer out.
 cMultiProject* ReadClipContent(cFileInterface& stream, cFilePathList* searchFolders, cDocument* document,
                                int32_t* skippedParts = nullptr, cClipReadReport* report = nullptr,
-                               const std::vector<int64_t>* damagedChunks = nullptr);
+                               const std::vector<cClipChunkCheck>* chunkChecks = nullptr);

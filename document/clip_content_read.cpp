@@ -10,6 +10,7 @@
 #include "document/clip_content.h"
 #include "document/document.h"
 #include "document/image_list.h"
+#include "document/internal/clip_chunk_checks.h"
 #include "document/internal/clip_read_state.h"
 #include "document/layer.h"
 #include "document/layer_list.h"
@@ -696,7 +697,7 @@ void FinishClip(cClipReadState& state) {
 
 cMultiProject* ReadClipContent(cFileInterface& stream, cFilePathList* searchFolders, cDocument* document,
                                int32_t* skippedParts, cClipReadReport* report,
-                               const std::vector<int64_t>* damagedChunks) {
+                               const std::vector<cClipChunkCheck>* chunkChecks) {
     if (skippedParts != nullptr) {
         *skippedParts = 0;
     }
@@ -741,6 +742,7 @@ cMultiProject* ReadClipContent(cFileInterface& stream, cFilePathList* searchFold
 
     // Where the chunks end: the stream's end (a form size that was never patched, 0, is taken as the whole stream).
     const int64_t chunksEnd = stream.Size();
+    size_t nextCheck = 0;
     for (;;) {
         const int64_t before = stream.Tell();
         uint8_t idBytes[4];
@@ -753,6 +755,9 @@ cMultiProject* ReadClipContent(cFileInterface& stream, cFilePathList* searchFold
         uint32_t size = 0;
         const bool overruns = id != 0 && id != ClipChunkId("LRSR") && ReadClipUInt32(stream, size) &&
                               before + 8 + ((int64_t(size) + 1) & ~int64_t(1)) > chunksEnd;
+        // The chunk's check, made just before it is read, leaves its bytes in the stream's read-ahead window.
+        const bool failsCheck =
+            chunkChecks != nullptr && IsDamagedClipChunk(stream, *chunkChecks, nextCheck, before);
         stream.Seek(before + 4, 0);
         const int32_t skippedBefore = state.skippedParts;
         const cLayer* layerBefore = state.readerLayer;
@@ -760,8 +765,7 @@ cMultiProject* ReadClipContent(cFileInterface& stream, cFilePathList* searchFold
         int64_t position = stream.Tell();
         // A chunk whose bytes do not give their check value read as it could; it is counted and, in a layer, the layer
         // is named. A layer whose header is damaged is left out.
-        if (damagedChunks != nullptr &&
-            std::find(damagedChunks->begin(), damagedChunks->end(), before) != damagedChunks->end()) {
+        if (failsCheck) {
             const bool inLayer = state.layerPosition > 0 && !IsClipLevelChunk(id);
             if (state.skippedParts == skippedBefore) {
                 NoteClipDamage(state, inLayer);

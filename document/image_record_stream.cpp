@@ -373,15 +373,13 @@ int32_t cImageList::ReadTileRecord(int32_t position, cFileInterface& stream, int
         WarnDamagedRecord();
         return -1;
     }
-    // A record in a memory file over a whole buffer (a decompressed chunk) is read where it lies; any other is read
-    // into the store's scratch buffer, and so is one whose pixels are reordered, since that rewrites them.
+    // A record the stream can lend (a decompressed chunk in memory, or bytes in the file's read-ahead window) is read
+    // where it lies; any other is read into the store's scratch buffer, and so is one whose pixels are reordered,
+    // since that rewrites them.
     cScratchPin pin;
     uint8_t* scratch = nullptr;
-    const uint8_t* data = nullptr;
-    const auto* memory = reorder == nullptr ? dynamic_cast<const cFileMemory*>(&stream) : nullptr;
-    if (memory != nullptr && memory->Mode() == 1 && memory->GetData() != nullptr && streamAt >= 0 &&
-        payload <= streamSize - streamAt) {
-        data = memory->GetData() + streamAt;
+    const uint8_t* data = reorder == nullptr ? stream.Peek(int32_t(payload)) : nullptr;
+    if (data != nullptr) {
         stream.Seek(payload, 1);
     } else {
         scratch = GetImageStoreScratch(int32_t(payload));

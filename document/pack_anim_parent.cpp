@@ -381,31 +381,39 @@ struct cPackAnimParent::cReadAhead {
         return parent->mSource->GetFrame(int32_t(int64_t(parent->mFirstFrame) + k), image);
     }
 
+    // Whether a frame may be handed to a reader now: one is left, and its image is free.
+    bool CanHandOut() const { return next < count && next < released + Window(); }
+
+    // Reads the next frame into its image (with `held` taken, and CanHandOut true); the lock is let go meanwhile.
+    void ReadNext(std::unique_lock<std::mutex>& held) {
+        const int32_t k = next++;
+        state[size_t(k)] = kReading;
+        ++inFlight;
+        cRGBABlock* image = images[size_t(k % Window())].get();
+        held.unlock();
+        std::vector<nBase::nUserInteraction::cKeptWarning> kept;
+        bool read = false;
+        {
+            // Nothing is shown while reading ahead: the owner shows it when it takes the frame.
+            nBase::nUserInteraction::cWarningKeeper keeper;
+            read = Read(k, image);
+            kept = keeper.TakeAll();
+        }
+        held.lock();
+        state[size_t(k)] = read ? kRead : kFailed;
+        warnings[size_t(k)] = std::move(kept);
+        --inFlight;
+        changed.notify_all();
+    }
+
     // A participant other than the owner: reads frames until the rendering ends.
     void Work() {
         std::unique_lock<std::mutex> held(lock);
         for (;;) {
-            changed.wait(held, [&] { return stopped || (next < count && next < released + Window()); });
+            changed.wait(held, [&] { return stopped || CanHandOut(); });
             if (stopped)
                 return;
-            const int32_t k = next++;
-            state[size_t(k)] = kReading;
-            ++inFlight;
-            cRGBABlock* image = images[size_t(k % Window())].get();
-            held.unlock();
-            std::vector<nBase::nUserInteraction::cKeptWarning> kept;
-            bool read = false;
-            {
-                // Nothing is shown from this thread: the owner shows it when it takes the frame.
-                nBase::nUserInteraction::cWarningKeeper keeper;
-                read = Read(k, image);
-                kept = keeper.TakeAll();
-            }
-            held.lock();
-            state[size_t(k)] = read ? kRead : kFailed;
-            warnings[size_t(k)] = std::move(kept);
-            --inFlight;
-            changed.notify_all();
+            ReadNext(held);
         }
     }
 
@@ -431,7 +439,14 @@ struct cPackAnimParent::cReadAhead {
             held.unlock();
             return Read(n, image);
         }
-        changed.wait(held, [&] { return state[size_t(n)] != kReading; });
+        // While its frame is still being read, the owner reads the next one itself rather than wait: with fewer
+        // readers than reading needs, the owner would otherwise stand idle for most of each frame.
+        while (state[size_t(n)] == kReading) {
+            if (CanHandOut())
+                ReadNext(held);
+            else
+                changed.wait(held, [&] { return state[size_t(n)] != kReading || CanHandOut(); });
+        }
         const bool read = state[size_t(n)] == kRead;
         if (read) {
             std::unique_ptr<cRGBABlock>& ready = images[size_t(n % Window())];

@@ -189,17 +189,15 @@ cStoryboard::cDrawing::cDrawing(cShot* shot, cTagFile& file) : cDrawing(shot, nu
     std::unique_ptr<cFileSubFile> reader(file.OpenChunkReader());
     file.EndChunk();
     // The check values after the stream (files of older versions have none) tell which of its chunks are damaged.
-    std::vector<int64_t> damaged;
+    std::vector<cClipChunkCheck> checks;
+    bool checked = false;
     if (file.EnterChunk(kind, length)) {
-        std::vector<cClipChunkCheck> checks;
-        if (kind == nProjectChunk::kDrawingCheck && ReadClipChunkChecks(file, length, checks) && reader != nullptr) {
-            damaged = FindDamagedClipChunks(*reader, checks);
-        }
+        checked = kind == nProjectChunk::kDrawingCheck && ReadClipChunkChecks(file, length, checks);
         file.EndChunk();
     }
     // The reader reads its window wherever the file stands; the caller ends the clip's chunk after it.
     if (reader != nullptr && document != nullptr && reader->Seek(0, 0) == 0) {
-        mContent = ReadClipContent(*reader, document->mSearchLists, document, &skipped, &report, &damaged);
+        mContent = ReadClipContent(*reader, document->mSearchLists, document, &skipped, &report, checked ? &checks : nullptr);
     }
     if (document != nullptr) {
         // A clip read with damaged parts left out is kept, and the user is told the project is incomplete and

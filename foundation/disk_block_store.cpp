@@ -1264,8 +1264,9 @@ cDiskMapEntry* cDiskMap::CreateEntry(const void* data, int32_t size) {
         }
         if (cCacheBlock* block = blockRecord.cache) {
             MoveToFront(block);
+            // The bytes after the entry's end in its last block are never read (the backing file has no name and
+            // goes with the process), so they are left as they are rather than cleared on every store.
             std::memcpy(block->data, in + offset, n);
-            std::memset(block->data + n, 0, kBlockSize - n);
             block->clean = 0;
         } else if (!gStore.file->WriteBlock(b, in + offset, n, gStore.faults.writes, gStore.failedWrites)) {
             FreeChain(record);

@@ -8,6 +8,10 @@ int32_t cFileInterface::Rewind() {
     return Seek(0, 0);
 }
 
+const uint8_t* cFileInterface::Peek(int32_t) {
+    return nullptr;
+}
+
 int32_t cFileInterface::ReadLine(char* buffer, int32_t capacity) {
     if (buffer == nullptr || capacity <= 0) {
         return 0;

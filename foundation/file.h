@@ -37,6 +37,11 @@ public:
     virtual int32_t Mode() const = 0;
     // Marks the file to be deleted when it is closed.
     virtual void SetDeleteOnClose() = 0;
+    // The next `length` bytes (more than 0) as they lie in the file's own memory, without moving the position, or
+    // null when the file cannot lend them at once (it is not open, fewer bytes are left, or they would not fit in
+    // its buffer); the caller then reads them. A file that reads ahead may fill its buffer for them. The bytes stay
+    // valid until the file is next read, written or closed. This one lends nothing.
+    virtual const uint8_t* Peek(int32_t length);
     // Reads one line byte by byte: at most capacity - 1 bytes are stored, carriage returns are dropped, a line feed
     // is stored and ends the line, a zero byte ends the line without being stored. The buffer is always terminated
     // (capacity > 0). Returns the stored count, 0 at the end of the file.
@@ -111,6 +116,9 @@ public:
     // Answers '!IMP': this file only reads.
     int32_t OpenWrite(const cFilePath& path) override;
     int32_t Read(void* buffer, int32_t length) override;
+    // Lends bytes from the window, filling it from the position first when they are not all in it; null for more
+    // than the window holds or past the file's end.
+    const uint8_t* Peek(int32_t length) override;
     // -1: this file only reads.
     int32_t Write(const void* buffer, int32_t length) override;
     int32_t Seek(int64_t offset, int32_t origin) override;
@@ -201,6 +209,8 @@ public:
     int32_t OpenRead(const cFilePath&) override { return 0; }
     int32_t OpenWrite(const cFilePath&) override { return 0; }
     int32_t Read(void* buffer, int32_t length) override;
+    // Lends the bytes Read would give, from the content itself.
+    const uint8_t* Peek(int32_t length) override;
     int32_t Write(const void* buffer, int32_t length) override;
     // Origin 0 sets the position, 1 adds to it, 2 sets it to size minus offset. A target below 0 is refused with
     // 'seek' and an unknown origin with 'case'; the position is then unchanged. Seeking past the end is allowed.
@@ -259,6 +269,8 @@ public:
     // Reads are clamped to the window; writes extend it. A parent that cannot be positioned gives -1, as does a
     // detached window.
     int32_t Read(void* buffer, int32_t length) override;
+    // Lends what the parent lends at the place, when the bytes lie inside the window.
+    const uint8_t* Peek(int32_t length) override;
     int32_t Write(const void* buffer, int32_t length) override;
     // A target before the window gives 'bsof' (position 0), one after it 'aeof' (position at the end).
     int32_t Seek(int64_t offset, int32_t origin) override;

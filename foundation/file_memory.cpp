@@ -135,6 +135,13 @@ int32_t cFileMemory::Read(void* buffer, int32_t length) {
     return count;
 }
 
+const uint8_t* cFileMemory::Peek(int32_t length) {
+    if (mContent == nullptr || length <= 0 || mPosition < 0 || length > mContentSize - mPosition) {
+        return nullptr;
+    }
+    return mContent + mPosition;
+}
+
 int32_t cFileMemory::Write(const void* buffer, int32_t length) {
     if (length < 0) {
         return -1;
@@ -282,6 +289,18 @@ int32_t cFileSubFile::Read(void* buffer, int32_t length) {
         mPosition += got;
     }
     return got;
+}
+
+const uint8_t* cFileSubFile::Peek(int32_t length) {
+    if (mParent == nullptr || mMode == 0 || length <= 0 || length > mLength - mPosition) {
+        return nullptr;
+    }
+    const uint8_t* bytes = nullptr;
+    AtParentOffset(mParent, mStart + mPosition, mRestoreParentPosition, [&] {
+        bytes = mParent->Peek(length);
+        return 0;
+    });
+    return bytes;
 }
 
 int32_t cFileSubFile::Write(const void* buffer, int32_t length) {

@@ -193,6 +193,24 @@ int32_t cFileBasicReadAhead::Read(void* buffer, int32_t length) {
     return done;
 }
 
+const uint8_t* cFileBasicReadAhead::Peek(int32_t length) {
+    if (mHandle < 0 || length <= 0 || length > mWindowCapacity) {
+        return nullptr;
+    }
+    const int64_t inWindow = mPosition - mWindowStart;
+    if (inWindow < 0 || inWindow + length > mWindowLength) {
+        bool direct = false;
+        const int64_t got = nPlatform::ReadAt(mHandle, mWindow.get(), size_t(mWindowCapacity), mPosition, direct);
+        mWindowStart = mPosition;
+        mWindowLength = got < 0 ? 0 : int32_t(got);
+        if (length > mWindowLength) {
+            return nullptr;
+        }
+        return mWindow.get();
+    }
+    return mWindow.get() + inWindow;
+}
+
 int32_t cFileBasicReadAhead::Write(const void*, int32_t) {
     return -1;
 }

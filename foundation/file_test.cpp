@@ -54,6 +54,8 @@ struct cReader {
 struct cReaderKind {
     const char* name;
     std::function<void(cReader&, const std::string& content, const cTempFolder& folder)> make;
+    // The most bytes Peek lends at once: 0 none, -1 any count up to the end.
+    int32_t lends = 0;
 };
 
 const std::vector<cReaderKind>& ReaderKinds() {
@@ -72,12 +74,14 @@ const std::vector<cReaderKind>& ReaderKinds() {
              auto file = std::make_unique<cFileBasicReadAhead>(3);
              ASSERT_EQ(file->OpenRead(PathOf(folder / "content")), 0);
              r.file = std::move(file);
-         }},
+         },
+         3},
         {"MemoryFileOverCallerBuffer",
          [](cReader& r, const std::string& content, const cTempFolder&) {
              r.buffer = content;
              r.file = std::make_unique<cFileMemory>(r.buffer.data(), int64_t(r.buffer.size()));
-         }},
+         },
+         -1},
         {"MemoryFileWrittenAndClosed",
          [](cReader& r, const std::string& content, const cTempFolder&) {
              auto file = std::make_unique<cFileMemory>();
@@ -85,7 +89,8 @@ const std::vector<cReaderKind>& ReaderKinds() {
              ASSERT_EQ(file->Close(), 0);
              ASSERT_EQ(file->Rewind(), 0);
              r.file = std::move(file);
-         }},
+         },
+         -1},
         {"WindowInsideAnotherFile",
          [](cReader& r, const std::string& content, const cTempFolder&) {
              // Bytes around the window must never show through it.
@@ -94,7 +99,8 @@ const std::vector<cReaderKind>& ReaderKinds() {
              auto window = std::make_unique<cFileSubFile>();
              window->AttachRead(r.parent.get(), 7, int64_t(content.size()));
              r.file = std::move(window);
-         }},
+         },
+         -1},
     };
     return kinds;
 }
@@ -213,6 +219,33 @@ TEST_P(FileReaders, ReadSeekTellSize) {
     EXPECT_EQ(ReadAll(File(), 1), "0");
     EXPECT_EQ(File().Read(nullptr, -1), -1);
     EXPECT_EQ(File().Size(), 10);
+}
+
+// Lent bytes are the ones Read would give from the same place, the position stays, and nothing is lent past the end
+// (nor inside a window, past the window's end, although its parent goes on).
+TEST_P(FileReaders, PeekLendsWhatReadWouldGive) {
+    const std::string content = "0123456789";
+    Make(content);
+    const int32_t most = ReaderKinds()[GetParam()].lends;
+    struct cPeekCase {
+        int64_t at;
+        int32_t length;
+    };
+    const cPeekCase cases[] = {{0, 1}, {0, 3}, {2, 3}, {8, 2}, {9, 1}, {0, 10}, {4, 5}, {8, 3}, {10, 1}, {3, 0}, {3, -1}};
+    for (const cPeekCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "at " << c.at << ", " << c.length << " bytes");
+        ASSERT_EQ(File().Seek(c.at, 0), 0);
+        const uint8_t* lent = File().Peek(c.length);
+        const bool fits = c.length > 0 && c.at + c.length <= int64_t(content.size());
+        const bool expected = fits && (most < 0 || c.length <= most);
+        ASSERT_EQ(lent != nullptr, expected);
+        EXPECT_EQ(File().Tell(), c.at);
+        if (lent != nullptr) {
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(lent), size_t(c.length)),
+                      content.substr(size_t(c.at), size_t(c.length)));
+        }
+        EXPECT_EQ(ReadAll(File(), 1), content.substr(size_t(c.at), 1));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(All, FileReaders, ::testing::Range(size_t(0), ReaderKinds().size()),

@@ -395,12 +395,17 @@ bool BuildForm(const cScriptFunction& function, cBodyForm& form) {
 
 enum { kStepsDone, kStepsFailed, kStepsAside, kStepsWalked };
 
-// How a body form's run ended: the failing line, or null when the function returned, and the statement count.
+// How a body form's run ended: the statement count, or -1 when the run failed (at the program's formFailed line,
+// the count in the program's), and the number slot 0 holds when it returned. Both come back in processor registers,
+// so that a caller that adds the returned number waits for no store and load of it.
 struct cFormEnd {
-    cScriptLine* failed;
     int64_t steps;
+    double number;
 };
 
+// Plain: the body has no loops and no elements, and runs by a smaller copy of the code, which keeps its shape
+// whatever the code of loops and elements becomes.
+template <bool Plain>
 cFormEnd RunForm(cScriptProgram& program, cScriptFrame& frame, const cScriptFunction& function,
                  const cScriptLimits& limits, int64_t steps, int32_t depth);
 
@@ -450,6 +455,7 @@ struct cStepCount {
     return true;
 }
 
+template <bool Plain>
 [[gnu::always_inline]] inline int32_t RunSteps(cScriptProgram& program, const cBodyExpression& x, cScriptFrame& frame,
                                                const cScriptLimits& limits, cStepCount& count, double& number) {
     if (x.quick != kBodyQuickNone) {
@@ -533,6 +539,9 @@ struct cStepCount {
             v = step->global->number;
             continue;
         case kBodyElement: {
+            if constexpr (Plain) {
+                __builtin_unreachable();
+            }
             uint32_t index;
             if (!cScriptGlobals::ElementNamesFit(*step->array, limits.maxTextLength) || !ElementIndex(v, index)) {
                 break;
@@ -551,6 +560,9 @@ struct cStepCount {
             target = step->global;
             continue;
         case kBodyElementTarget: {
+            if constexpr (Plain) {
+                __builtin_unreachable();
+            }
             uint32_t index;
             if (!cScriptGlobals::ElementNamesFit(*step->array, limits.maxTextLength) || !ElementIndex(v, index)) {
                 break;
@@ -698,19 +710,28 @@ struct cStepCount {
                 below[++top] = v;
             }
             program.callDepth = count.depth + 1;
-            const cScriptLine* failed;
+            double returned;
             if (function.form) {
-                const cFormEnd end = RunForm(program, callFrame, function, limits, count.steps, count.depth + 1);
-                failed = end.failed;
+                const cFormEnd end =
+                    function.form->plain
+                        ? RunForm<true>(program, callFrame, function, limits, count.steps, count.depth + 1)
+                        : RunForm<false>(program, callFrame, function, limits, count.steps, count.depth + 1);
+                program.callDepth = count.depth;
+                if (end.steps < 0) {
+                    count.steps = program.steps;
+                    return kStepsFailed;
+                }
                 count.steps = end.steps;
+                returned = end.number;
             } else {
                 program.steps = count.steps;
-                failed = ExecuteFunction(program, callFrame, function.line);
+                const cScriptLine* failed = ExecuteFunction(program, callFrame, function.line);
                 count.steps = program.steps;
-            }
-            program.callDepth = count.depth;
-            if (failed) {
-                return kStepsFailed;
+                program.callDepth = count.depth;
+                if (failed) {
+                    return kStepsFailed;
+                }
+                returned = callFrame[0].number;
             }
             called = true;
             if (callFrame[0].isText) {
@@ -720,7 +741,7 @@ struct cStepCount {
                 count.steps = program.steps;
                 return walked ? kStepsWalked : kStepsFailed;
             }
-            v = callFrame[0].number;
+            v = returned;
             continue;
         }
         case kBodyAssign: // the target below the value alone
@@ -747,10 +768,11 @@ struct cStepCount {
 
 // The number of an expression as a condition or a loop bound takes it: kStepsDone with the number, kStepsFailed or
 // kStepsAside.
+template <bool Plain>
 [[gnu::always_inline]] inline int32_t RunNumber(cScriptProgram& program, const cBodyExpression& x, cScriptFrame& frame,
                                                 const cScriptLimits& limits, cStepCount& count, double& number) {
     const size_t base = program.stack.size();
-    const int32_t outcome = RunSteps(program, x, frame, limits, count, number);
+    const int32_t outcome = RunSteps<Plain>(program, x, frame, limits, count, number);
     if (outcome != kStepsWalked) {
         return outcome;
     }
@@ -795,6 +817,13 @@ void PrepareBodyForms(cScriptProgram& program) {
     for (const std::unique_ptr<cScriptFunction>& function : program.functions) {
         auto form = std::make_unique<cBodyForm>();
         if (function->line && BuildForm(*function, *form)) {
+            form->plain = true;
+            for (const cBodyOperation& op : form->operations) {
+                const bool loop = op.code == kBodyFor || op.code == kBodyForEnd || op.code == kBodyWhileEnd;
+                if (loop || op.value.elements || op.stop.elements || op.step.elements) {
+                    form->plain = false;
+                }
+            }
             function->form = std::move(form);
         }
     }
@@ -804,10 +833,16 @@ namespace {
 
 // Every way out of a body form has the program's statement count up to date: the count it returns is the
 // program's (the compiler takes it from the register it was stored from).
-[[gnu::always_inline]] inline cFormEnd FormEnded(const cScriptProgram& program, cScriptLine* line) {
-    return {line, program.steps};
+[[gnu::always_inline]] inline cFormEnd FormEnded(cScriptProgram& program, const cScriptFrame& frame,
+                                                 cScriptLine* line) {
+    if (line) {
+        program.formFailed = line;
+        return {-1, 0.0};
+    }
+    return {program.steps, frame[0].number};
 }
 
+template <bool Plain>
 cFormEnd RunForm(cScriptProgram& program, cScriptFrame& frame, const cScriptFunction& function,
                  const cScriptLimits& limits, int64_t steps, int32_t depth) {
     cStepCount count{steps, depth};
@@ -820,11 +855,11 @@ cFormEnd RunForm(cScriptProgram& program, cScriptFrame& frame, const cScriptFunc
         goto run;
     }
     if (CountStatement(program, limits, count)) {
-        return FormEnded(program, function.line);
+        return FormEnded(program, frame, function.line);
     }
     for (;;) {
         if (CountStatement(program, limits, count)) {
-            return FormEnded(program, at->line);
+            return FormEnded(program, frame, at->line);
         }
     run:
         const cBodyOperation& op = *at;
@@ -835,13 +870,13 @@ cFormEnd RunForm(cScriptProgram& program, cScriptFrame& frame, const cScriptFunc
             continue;
         case kBodyExit:
             program.steps = count.steps;
-            return FormEnded(program, nullptr);
+            return FormEnded(program, frame, nullptr);
         case kBodyElse:
             at = ops + op.jump;
             continue;
         case kBodyIf: {
             double condition;
-            outcome = RunNumber(program, op.value, frame, limits, count, condition);
+            outcome = RunNumber<Plain>(program, op.value, frame, limits, count, condition);
             if (outcome != kStepsDone) {
                 break;
             }
@@ -849,12 +884,15 @@ cFormEnd RunForm(cScriptProgram& program, cScriptFrame& frame, const cScriptFunc
             continue;
         }
         case kBodyWhileEnd:
+            if constexpr (Plain) {
+                __builtin_unreachable();
+            }
             if (op.line->runKind == kRunQuickWhileEnd) {
                 program.steps = count.steps;
                 const cScriptLine* resume = EnterFused(program, frame, *op.line);
                 count.steps = program.steps;
                 if (program.userBreak) {
-                    return FormEnded(program, const_cast<cScriptLine*>(resume));
+                    return FormEnded(program, frame, const_cast<cScriptLine*>(resume));
                 }
                 at = ops + resume->formIndex;
             } else {
@@ -862,12 +900,16 @@ cFormEnd RunForm(cScriptProgram& program, cScriptFrame& frame, const cScriptFunc
             }
             continue;
         case kBodyFor: {
+            if constexpr (Plain) {
+                __builtin_unreachable();
+            }
             double start;
             double stop;
             double step = 1.0;
-            if ((outcome = RunNumber(program, op.value, frame, limits, count, start)) != kStepsDone ||
-                (outcome = RunNumber(program, op.stop, frame, limits, count, stop)) != kStepsDone ||
-                (op.hasStep && (outcome = RunNumber(program, op.step, frame, limits, count, step)) != kStepsDone)) {
+            if ((outcome = RunNumber<Plain>(program, op.value, frame, limits, count, start)) != kStepsDone ||
+                (outcome = RunNumber<Plain>(program, op.stop, frame, limits, count, stop)) != kStepsDone ||
+                (op.hasStep &&
+                 (outcome = RunNumber<Plain>(program, op.step, frame, limits, count, step)) != kStepsDone)) {
                 break;
             }
             const bool enter = (start < stop && step > 0.0) || (start > stop && step < 0.0) || start == stop;
@@ -875,6 +917,9 @@ cFormEnd RunForm(cScriptProgram& program, cScriptFrame& frame, const cScriptFunc
             continue;
         }
         case kBodyForEnd: {
+            if constexpr (Plain) {
+                __builtin_unreachable();
+            }
             cScriptValue& variable = op.variable ? *op.variable : frame[size_t(op.variableSlot)];
             double stop;
             double step = 1.0;
@@ -882,8 +927,9 @@ cFormEnd RunForm(cScriptProgram& program, cScriptFrame& frame, const cScriptFunc
                 outcome = kStepsAside;
                 break;
             }
-            if ((outcome = RunNumber(program, op.stop, frame, limits, count, stop)) != kStepsDone ||
-                (op.hasStep && (outcome = RunNumber(program, op.step, frame, limits, count, step)) != kStepsDone)) {
+            if ((outcome = RunNumber<Plain>(program, op.stop, frame, limits, count, stop)) != kStepsDone ||
+                (op.hasStep &&
+                 (outcome = RunNumber<Plain>(program, op.step, frame, limits, count, step)) != kStepsDone)) {
                 break;
             }
             const double next = variable.number + step;
@@ -898,7 +944,7 @@ cFormEnd RunForm(cScriptProgram& program, cScriptFrame& frame, const cScriptFunc
                 const cScriptLine* resume = EnterFused(program, frame, *op.line);
                 count.steps = program.steps;
                 if (program.userBreak) {
-                    return FormEnded(program, const_cast<cScriptLine*>(resume));
+                    return FormEnded(program, frame, const_cast<cScriptLine*>(resume));
                 }
                 at = ops + resume->formIndex;
             } else {
@@ -909,7 +955,7 @@ cFormEnd RunForm(cScriptProgram& program, cScriptFrame& frame, const cScriptFunc
         case kBodyExpression: {
             const size_t base = program.stack.size();
             double value;
-            outcome = RunSteps(program, op.value, frame, limits, count, value);
+            outcome = RunSteps<Plain>(program, op.value, frame, limits, count, value);
             if (outcome == kStepsWalked) {
                 program.stack.resize(base);
                 outcome = kStepsDone;
@@ -923,25 +969,26 @@ cFormEnd RunForm(cScriptProgram& program, cScriptFrame& frame, const cScriptFunc
         case kBodyReturn: {
             const size_t base = program.stack.size();
             double number;
-            outcome = RunSteps(program, op.value, frame, limits, count, number);
+            outcome = RunSteps<Plain>(program, op.value, frame, limits, count, number);
             program.steps = count.steps;
             if (outcome == kStepsDone) {
                 // A whole number other than zero within 32 bits is its own whole-number form.
                 // A zero of either sign returns as 0 (adding 0 turns -0 into 0 and leaves every other number).
                 if (WholeWithin32Bits(number) && limits.maxTextLength >= 11) {
-                    frame[0].SetNumber(number + 0.0);
-                } else {
-                    StoreReturnedNumber(frame, number, limits);
+                    const double whole = number + 0.0;
+                    frame[0].SetNumber(whole);
+                    return {program.steps, whole};
                 }
-                return FormEnded(program, nullptr);
+                StoreReturnedNumber(frame, number, limits);
+                return FormEnded(program, frame, nullptr);
             }
             if (outcome == kStepsWalked) {
                 if (program.stack.size() <= base) {
-                    return FormEnded(program, op.line);
+                    return FormEnded(program, frame, op.line);
                 }
                 StoreReturnedEntry(program, frame, limits);
                 program.stack.resize(base);
-                return FormEnded(program, nullptr);
+                return FormEnded(program, frame, nullptr);
             }
             break;
         }
@@ -950,18 +997,22 @@ cFormEnd RunForm(cScriptProgram& program, cScriptFrame& frame, const cScriptFunc
         }
         program.steps = count.steps;
         if (outcome == kStepsFailed) {
-            return FormEnded(program, op.line);
+            return FormEnded(program, frame, op.line);
         }
         // The statement loop runs the rest of the call from this line, which it counts again.
         --program.steps;
-        return FormEnded(program, ExecuteStatements(program, frame, op.line));
+        return FormEnded(program, frame, ExecuteStatements(program, frame, op.line));
     }
 }
 
 } // namespace
 
 cScriptLine* RunBodyForm(cScriptProgram& program, cScriptFrame& frame, const cScriptFunction& function) {
-    return RunForm(program, frame, function, GetScriptLimits(), program.steps, program.callDepth).failed;
+    const cScriptLimits& limits = GetScriptLimits();
+    const cFormEnd end = function.form->plain
+                             ? RunForm<true>(program, frame, function, limits, program.steps, program.callDepth)
+                             : RunForm<false>(program, frame, function, limits, program.steps, program.callDepth);
+    return end.steps < 0 ? program.formFailed : nullptr;
 }
 
 } // namespace nTolvex

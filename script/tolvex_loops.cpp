@@ -296,6 +296,16 @@ private:
     return true;
 }
 
+// A number stored into an element, which is made when absent.
+[[gnu::always_inline]] inline void StoreElement(cScriptProgram& program, cScriptArray& array, uint32_t index,
+                                                double v) {
+    cScriptValue* element = cScriptGlobals::Element(array, index);
+    if (!element) {
+        element = program.globals.AddElement(array, index);
+    }
+    element->SetNumber(v);
+}
+
 // The value of a line's steps; false where the statement loop must run the line (an element absent or holding a
 // text, an index that names no element, a failing operator). The top value stays in a register of the processor
 // and only the values below it go to memory: a chain of operations then waits for no store and load at each step.
@@ -869,7 +879,7 @@ cScriptLine* RunNestedAccumulate(cScriptProgram& program, const cFusedLine* forL
 // where the statement loop goes on. Branches: the body holds If and Else lines, and lines are taken by index.
 // Kept: no line assigns the For loop's variable, which steps on in a register of the processor (and is stored for the
 // lines that read it), so that no round's End waits for the store and load of the one before.
-template <bool Branches, bool While, bool Kept>
+template <bool Branches, bool While, bool Kept, bool Moves>
 [[gnu::always_inline]] inline cScriptLine* FusedRounds(cScriptProgram& program, const cFusedLoop& loop, double* r,
                                                        int64_t& steps, int64_t& nextCheck) {
     double counter = Kept ? r[loop.counter] : 0.0;
@@ -946,6 +956,48 @@ template <bool Branches, bool While, bool Kept>
                 }
                 continue;
             }
+            // The commonest assignments by paths of their own, in the general path's order: the value read, the
+            // element's index taken, the line counted, the value stored.
+            switch (Moves ? f.move : kMoveAny) {
+            case kMoveRegisters: {
+                const double a = r[f.a.reg];
+                const double b = r[f.b.reg];
+                const double v = f.op == 0 ? a : f.op == kTokAdd ? a + b : f.op == kTokSubtract ? a - b : a * b;
+                if (!CountSteps(program, steps, nextCheck, f.steps)) {
+                    return f.line;
+                }
+                r[f.target.reg] = v;
+                continue;
+            }
+            case kMoveFromElement: {
+                double v;
+                if (!ElementValue(*f.a.array, r[f.a.reg], v) || !CountSteps(program, steps, nextCheck, f.steps)) {
+                    return f.line;
+                }
+                r[f.target.reg] = v;
+                continue;
+            }
+            case kMoveToElement: {
+                uint32_t index;
+                if (!ElementIndex(r[f.target.reg], index) || !CountSteps(program, steps, nextCheck, f.steps)) {
+                    return f.line;
+                }
+                StoreElement(program, *f.target.array, index, r[f.a.reg]);
+                continue;
+            }
+            case kMoveElementToElement: {
+                double v;
+                uint32_t index;
+                if (!ElementValue(*f.a.array, r[f.a.reg], v) || !ElementIndex(r[f.target.reg], index) ||
+                    !CountSteps(program, steps, nextCheck, f.steps)) {
+                    return f.line;
+                }
+                StoreElement(program, *f.target.array, index, v);
+                continue;
+            }
+            default:
+                break;
+            }
             double v;
             if (f.op == cFusedLine::kExpression) {
                 if (!ExpressionValue(f, r, v)) {
@@ -983,12 +1035,7 @@ template <bool Branches, bool While, bool Kept>
                 return f.line;
             }
             if (f.target.array) {
-                cScriptValue* element = cScriptGlobals::Element(*f.target.array, index);
-                if (!element) {
-                    element = program.globals.AddElement(*f.target.array, index);
-                }
-                cScriptValue& target = *element;
-                target.SetNumber(v);
+                StoreElement(program, *f.target.array, index, v);
             } else {
                 r[f.target.reg] = v;
             }
@@ -1026,15 +1073,32 @@ template <bool Branches, bool While, bool Kept>
 // The rounds with the statement count and the step of its next check in locals whose addresses no other code
 // takes: the compiler keeps them in registers, where counts through memory would chain every line's count to the
 // store of the one before.
-template <bool Branches, bool While, bool Kept = false>
-cScriptLine* RunFusedRounds(cScriptProgram& program, const cFusedLoop& loop, double* r, int64_t& steps,
-                            int64_t& nextCheck) {
+// Each kind of rounds is a function of its own, never merged into its caller: the code of one kind keeps its place
+// and shape whatever the others become.
+template <bool Branches, bool While, bool Kept = false, bool Moves = false>
+[[gnu::noinline]] cScriptLine* RunFusedRounds(cScriptProgram& program, const cFusedLoop& loop, double* r,
+                                              int64_t& steps, int64_t& nextCheck) {
     int64_t count = steps;
     int64_t check = nextCheck;
-    cScriptLine* const resume = FusedRounds<Branches, While, Kept>(program, loop, r, count, check);
+    cScriptLine* const resume = FusedRounds<Branches, While, Kept, Moves>(program, loop, r, count, check);
     steps = count;
     nextCheck = check;
     return resume;
+}
+
+// The path of its own an assignment line takes (see eFusedMove).
+int32_t FusedMove(const cFusedLine& f) {
+    if (f.wholeReturn || f.op < 0) {
+        return kMoveAny;
+    }
+    if (f.op != 0) {
+        const bool registers = !f.a.array && !f.b.array && !f.target.array;
+        return registers && IsIdiomOperator(f.op) ? kMoveRegisters : kMoveAny;
+    }
+    if (f.target.array) {
+        return f.a.array ? kMoveElementToElement : kMoveToElement;
+    }
+    return f.a.array ? kMoveFromElement : kMoveRegisters;
 }
 
 } // namespace
@@ -1330,6 +1394,12 @@ void PrepareFusedLoop(cScriptLine& end) {
     loop->computedStop = computedStop;
     loop->stopUnchanged = computedStop && StopUnchanged(*loop);
     loop->counterKept = CounterUnassigned(*loop);
+    if (loop->counterKept) {
+        for (cFusedLine& f : loop->lines) {
+            f.move = FusedMove(f);
+            loop->moves = loop->moves || f.move != kMoveAny;
+        }
+    }
     MarkAssignedFirst(*loop);
     loop->loopStart = forLine->next;
     loop->end = &end;
@@ -1371,6 +1441,9 @@ cScriptLine* RunFusedLoop(cScriptProgram& program, cScriptFrame& frame, const cF
     }
     if (loop.whileLoop) {
         resume = RunFusedRounds<true, true>(program, loop, r, steps, nextCheck);
+    } else if (loop.counterKept && loop.moves) {
+        resume = loop.branches ? RunFusedRounds<true, false, true, true>(program, loop, r, steps, nextCheck)
+                               : RunFusedRounds<false, false, true, true>(program, loop, r, steps, nextCheck);
     } else if (loop.counterKept) {
         resume = loop.branches ? RunFusedRounds<true, false, true>(program, loop, r, steps, nextCheck)
                                : RunFusedRounds<false, false, true>(program, loop, r, steps, nextCheck);

@@ -201,7 +201,8 @@ TEST_F(TolvexQuickPathTest, ArrayElements) {
          "z[4503599627370497] z[1]\n",
          "1 1 -1 1 0"},
         {"for i=1 to 2\nz[i*1e300]=i\nz[-i*1e20]=-i\nend\nprint z[1e300] z[-2e20] z.0 z[2]\n", "1 -2 z.0 z.2"},
-        {"function f(n)\nlocal i\nfor i=0 to n\nq[i-0.5]=i\nq[i*0]=i\nend\nreturn q[n-0.5]\nend\nprint f(3) q.0 q[1.5]\n",
+        {"function f(n)\nlocal i\nfor i=0 to n\nq[i-0.5]=i\nq[i*0]=i\nend\nreturn q[n-0.5]\nend\nprint f(3) q.0 "
+         "q[1.5]\n",
          "3 3 2"},
         // Far indexes first, then the dense part grows over them.
         {"a[5000]=1\nfor i=1 to 6000\na[i]=i\nend\nprint a[5000] a.5000 a[6000]\n", "5000 5000 6000"},
@@ -226,6 +227,27 @@ TEST_F(TolvexQuickPathTest, ArrayElements) {
         {"for i=0 to 40\na[i]=i\nend\ns=0\nfor i=40 to 0 step -3\ns=s+a[i]*2\nend\nprint s\n", "574"},
         {"for i=0 to 23\na[i]=i\nend\nfor i=0 to 22\nt=a[i]\na[i]=a[i+1]\na[i+1]=t\nend\nprint a.0 a.22 a.23\n",
          "1 23 0"},
+        // Elements side by side: filled downwards, in two runs that meet, evens then odds, past the memory taken
+        // first, one holding a text, and more arrays than get a range of their own.
+        {"for i=9 to 0 step -1\na[i]=i\nend\nfor i=20 to 10 step -1\na[i]=i\nend\ns=0\nfor i=0 to 20\ns=s+a[i]\nend\n"
+         "print s a.20 a[21]\n",
+         "210 20 a.21"},
+        {"for i=0 to 30 step 2\nb[i]=i\nend\nfor i=1 to 29 step 2\nb[i]=-i\nend\ns=0\nfor i=0 to 30\ns=s+b[i]\nend\n"
+         "print s b.29 b[31]\n",
+         "15 -29 b.31"},
+        {"for i=1 to 10000\nd[i]=i\nend\nprint d[4095] d[4096] d.4097 d[10000] d[10001] d.0\n",
+         "4095 4096 4097 10000 d.10001 d.0"},
+        {"for i=1 to 5\nc[i]=i\nend\nc[3]='x'\ns=0\nfor i=4 to 5\ns=s+c[i]\nend\nprint c[3] c.3 s\n", "x x 9"},
+        {"for k=1 to 70\nfor i=1 to 3\nm[k,i]=k*i\nend\nend\nprint m.1.3 m.70.3 m[65,2] m.70.4\n", "3 210 130 m.70.4"},
+        // Lines that copy between registers and elements by paths of their own: an element not yet made, an
+        // index that is no whole number, a text taken over by a register.
+        {"c=0\nfor i=1 to 6\nb[i]=i\nend\nfor j=1 to 5\nt=b[j]\nb[j]=c\nc=t\nu=t*2\nv=u-t\nend\n"
+         "print c b.1 b.5 b.6 u v\n",
+         "5 0 4 6 10 5"},
+        {"for i=1 to 3\na[i]=i\nend\nfor i=1 to 5\nt=a[i]\nc[i]=t\nend\nprint t c.3 c.5\n", "a.5 3 a.5"},
+        {"for i=1 to 3\nf[i]=i*10\nend\nfor i=1 to 3 step 0.5\ne[i]=f[i]\nend\nprint e.1 e[1.5] e.3\n",
+         "10 f.1.500000 30"},
+        {"a[2]='q'\nfor i=1 to 3\nt=a[i]\nb[i]=t\nend\nprint b.1 b.2 t\n", "a.1 q a.3"},
     };
     for (const cCase& c : cases) {
         const std::string shown = RunCompared(c.script);
@@ -396,6 +418,8 @@ TEST_F(TolvexQuickPathTest, StepLimitsStopAtTheSameLine) {
         "i=0\nwhile i<100\ni=i+1\nend\nprint i\n",
         "s=0\nfor i=1 to 20\nfor j=i to 10 step 3\ns=s+j\nend\nend\nprint s\n",
         "s=0\nhi=60\nfor i=1 to hi-1\ns=s+i\nend\nprint s\n",
+        "c=0\nfor i=1 to 100\nb[i]=i\nend\nfor j=1 to 99\nt=b[j]\nb[j]=c\nc=t\nend\nprint c b.1\n",
+        "for i=1 to 100\nb[i]=i\nend\nfor j=1 to 99\nb[j]=b[j+1]\nb[j+1]=b[j]\nend\nprint b.100\n",
     };
     for (const std::string& loop : loops) {
         for (const int64_t maxSteps :
@@ -421,6 +445,9 @@ TEST_F(TolvexQuickPathTest, StepLimitsStopFunctionBodiesAtTheSameLine) {
         "function fib(n)\nif n<2\nreturn n\nend\nreturn fib(n-1)+fib(n-2)\nend\nprint fib(6)\n",
         "function g(k)\nlocal t\nt=a[k]*2\nreturn t+1\nend\na[1]=4\nx=g(1)+g(1)\nprint x\n",
         "function g(a)\nreturn a+1\nend\nx=g(1)\ny=g(x)\nz=g(y)\nw=g(z)\nprint w\n",
+        // A function without loops or elements calling one with an element, and the other way round.
+        "function e(k)\nreturn a[k]\nend\nfunction p(k)\nreturn e(k)+1\nend\nfunction q(k)\nreturn p(k)*a[k]\nend\n"
+        "a[1]=3\nx=q(1)+p(1)\nprint x\n",
     };
     for (const std::string& script : scripts) {
         for (int64_t maxSteps = 1; maxSteps <= 90; ++maxSteps) {

@@ -124,6 +124,10 @@ struct cScriptVariable {
 // element is read without a pointer of its own; a page's values are made with its first element, and a small mask
 // beside them says which are elements. Elements never move: one made in the map stays there when the dense part
 // later reaches its index.
+// The pages of an array lie side by side in one range of addresses of its own, where the system gives one (the
+// range is reserved at the array's first page and its memory taken as the pages reach it): the run of indexes that
+// are all elements there (flatFirst and the flatCount after it, as an array filled from 0 or 1 up has) is then
+// found by one comparison and one load, without the page table.
 struct cScriptArray {
     static constexpr uint32_t kPageShift = 3;
     static constexpr uint32_t kPageSize = 1u << kPageShift;
@@ -131,6 +135,14 @@ struct cScriptArray {
         cScriptValue* values = nullptr; // kPageSize values, made with the page's first element
         uint64_t made = 0;              // bit k: values[k] is an element
     };
+    cScriptArray() = default;
+    cScriptArray(const cScriptArray&) = delete;
+    cScriptArray& operator=(const cScriptArray&) = delete;
+    // The run of elements side by side: index i of the run is flat[i].
+    uint32_t flatFirst = 0;
+    uint32_t flatCount = 0;
+    cScriptValue* flat = nullptr; // the place of index 0 in the range, null while the array has none
+    size_t flatPages = 0;         // the pages whose memory the range holds so far
     std::u16string name;
     std::vector<cPage> pages; // by index / kPageSize
     size_t pageLimit = 0;     // pages.size() * kPageSize: the indexes below it have a page, found by one comparison
@@ -199,6 +211,9 @@ public:
     // The array of that name, made when there is none (arrays are never removed).
     cScriptArray* Array(const std::u16string& name);
     [[gnu::always_inline]] static cScriptValue* Element(const cScriptArray& array, uint32_t index) {
+        if (index - array.flatFirst < array.flatCount) {
+            return array.flat + index;
+        }
         if (index < array.pageLimit) {
             const cScriptArray::cPage& p = array.pages.data()[index >> cScriptArray::kPageShift];
             const uint32_t k = index & (cScriptArray::kPageSize - 1);
@@ -230,6 +245,9 @@ private:
     // Values taken in turn from the blocks, made holding the empty text: an element of the map, or the values of a
     // page of the dense part, so that pages filled one after the other lie side by side.
     cScriptValue* TakeValues(size_t count);
+    // The values of a new page of the dense part: in the array's range when it has one that reaches the page.
+    cScriptValue* PageValues(cScriptArray& array, size_t page);
+    size_t mFlatRanges = 0; // arrays given a range of their own
 
     std::vector<cScriptValue*> mElementBlocks;
     size_t mBlockUsed = 0;
@@ -551,6 +569,8 @@ struct cFusedLine {
     int32_t steps = 1;           // statements the line counts: a call also counts its Function and Return lines
     // The operator's token kind, 0 for a lone operand, or one of the kinds above.
     int32_t op = 0;
+    // The commonest assignments, which the form runs by a path of their own (see eFusedMove).
+    int32_t move = 0;
     // The index of the line an If or an Else goes on at: the count of lines for the loop's End, one more for the
     // line after it (a While's condition).
     size_t jump = 0;
@@ -568,6 +588,15 @@ struct cFusedLine {
     // An If's condition of a register or an element alone (1), or compared with a register (2), which the form reads
     // without the loop over its steps; 0 for any other.
     int32_t quickCondition = 0;
+};
+// Assignment lines of one operand (or of two registers and +, - or *), by where they read and store, in a For loop
+// whose lines never assign its variable.
+enum eFusedMove : int32_t {
+    kMoveAny = 0,          // any other line, by the general path
+    kMoveRegisters,        // a register from a register, or from two and +, - or *
+    kMoveFromElement,      // a register from an element
+    kMoveToElement,        // an element from a register
+    kMoveElementToElement, // an element from an element
 };
 // Where a register is read from when the form starts, and written back to when it ends.
 struct cFusedRegister {
@@ -617,6 +646,8 @@ struct cFusedLoop {
     bool stopUnchanged = false;
     // A For loop whose lines never assign its variable: the variable steps on in a register of the processor.
     bool counterKept = false;
+    // A line of the loop takes a path of its own (see eFusedMove).
+    bool moves = false;
     // The expression that kIdiomAccumulateExpression adds to, subtracts from or multiplies by its variable, and the
     // operator.
     cFusedLine accumulated;
@@ -738,6 +769,7 @@ struct cBodyOperation {
 };
 struct cBodyForm {
     std::vector<cBodyOperation> operations; // the body's lines in order, the function's End last
+    bool plain = false;                     // no line is a loop's, no expression reads or assigns an element
 };
 
 struct cScriptLine {
@@ -837,6 +869,7 @@ public:
     int64_t steps = 0;
     int64_t nextStepCheck = 0; // the step count at which the step limit or the clock must be looked at
     int64_t lastBreakPoll = 0;
+    cScriptLine* formFailed = nullptr;                 // the line where the run of a function's body form failed
     std::vector<std::unique_ptr<cScriptFrame>> frames; // the frame of each call depth, kept for the next call there
     cScriptStack stack;                                // the evaluation stack, shared by nested evaluations
     std::vector<char16_t> commandOutput;               // the dispatcher's answer buffer, made at the first command

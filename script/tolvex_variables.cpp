@@ -1,4 +1,6 @@
 // Tolvex variables: the globals table, array elements, user functions and their calls.
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <memory>
 #include <new>
@@ -228,7 +230,144 @@ void GiveBlock(void* block) {
     ::operator delete(block);
 }
 
+// The ranges of addresses that arrays keep their pages in: reserved without memory, which is taken from the
+// system as the pages reach it. Like the blocks, the ranges of a program that ends are kept (up to a bound, with
+// their memory) for the next one on the same thread. Each array's values start at an offset of its own within the
+// first 4 KiB of its range: ranges lie at the same place of their pages, and elements of several arrays read and
+// written at one index would otherwise fall on the same lines of the processor's cache and stall its stores.
+constexpr size_t kFlatRangePages = size_t(1) << 23; // 2^26 values, 1 GiB of addresses
+constexpr size_t kFlatPageBytes = cScriptArray::kPageSize * sizeof(cScriptValue);
+constexpr size_t kFlatOffsetBytes = 4096;
+constexpr size_t kFlatRangeBytes = kFlatRangePages * kFlatPageBytes + kFlatOffsetBytes;
+constexpr size_t kFlatFirstPages = 512; // 64 KiB, the memory taken first
+constexpr size_t kFlatRangesPerProgram = 64;
+constexpr size_t kKeptRanges = 8;
+constexpr size_t kKeptRangeBytes = size_t(32) << 20; // the memory the kept ranges may hold together
+
+struct cFlatRange {
+    char* base;
+    size_t bytes; // the memory the range holds, from its start
+};
+
+struct cRangePool {
+    std::vector<cFlatRange> ranges;
+    size_t bytes = 0;
+    ~cRangePool() {
+        for (const cFlatRange& range : ranges) {
+            munmap(range.base, kFlatRangeBytes);
+        }
+    }
+};
+
+cRangePool& RangePool() {
+    thread_local cRangePool pool;
+    return pool;
+}
+
+// A range of addresses without memory, or a kept one; base null when the system has none.
+cFlatRange TakeRange() {
+    cRangePool& pool = RangePool();
+    if (!pool.ranges.empty()) {
+        const cFlatRange range = pool.ranges.back();
+        pool.ranges.pop_back();
+        pool.bytes -= range.bytes;
+        return range;
+    }
+    void* base = mmap(nullptr, kFlatRangeBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (base == MAP_FAILED) {
+        return {nullptr, 0};
+    }
+    return {static_cast<char*>(base), 0};
+}
+
+void GiveRange(const cFlatRange& range) {
+    cRangePool& pool = RangePool();
+    if (pool.ranges.size() < kKeptRanges && pool.bytes + range.bytes <= kKeptRangeBytes) {
+        try {
+            pool.ranges.push_back(range);
+            pool.bytes += range.bytes;
+            return;
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    munmap(range.base, kFlatRangeBytes);
+}
+
+// The range an array's values start in (they start within its first 4 KiB).
+char* RangeBase(const cScriptArray& array) {
+    return reinterpret_cast<char*>(reinterpret_cast<uintptr_t>(array.flat) & ~uintptr_t(kFlatOffsetBytes - 1));
+}
+size_t RangeOffset(const cScriptArray& array) {
+    return size_t(reinterpret_cast<char*>(array.flat) - RangeBase(array));
+}
+
+// True when the page's values lie in the array's range.
+bool InRange(const cScriptArray& array, size_t page) {
+    return array.flat && page < array.pages.size() && page < kFlatRangePages &&
+           array.pages[page].values == array.flat + page * cScriptArray::kPageSize;
+}
+
+// True for an index that is an element in the array's range.
+bool MadeInRange(const cScriptArray& array, size_t index) {
+    const size_t page = index >> cScriptArray::kPageShift;
+    return InRange(array, page) && ((array.pages[page].made >> (index & (cScriptArray::kPageSize - 1))) & 1);
+}
+
+// The run of elements side by side after a new element of the range at index: a new run, or the run it extends
+// (with the elements beyond it that it reaches).
+[[gnu::noinline]] void ExtendFlatRun(cScriptArray& array, uint32_t index) {
+    if (array.flatCount == 0) {
+        array.flatFirst = index;
+        array.flatCount = 1;
+    } else if (size_t(index) == size_t(array.flatFirst) + array.flatCount) {
+        ++array.flatCount;
+    } else if (size_t(index) + 1 == array.flatFirst) {
+        --array.flatFirst;
+        ++array.flatCount;
+    } else {
+        return;
+    }
+    while (MadeInRange(array, size_t(array.flatFirst) + array.flatCount)) {
+        ++array.flatCount;
+    }
+    while (array.flatFirst > 0 && MadeInRange(array, array.flatFirst - 1)) {
+        --array.flatFirst;
+        ++array.flatCount;
+    }
+}
+
 } // namespace
+
+cScriptValue* cScriptGlobals::PageValues(cScriptArray& array, size_t page) {
+    if (!array.flat && mFlatRanges < kFlatRangesPerProgram) {
+        // The array's first page: its range, once (an array that gets none keeps its pages in the blocks).
+        const cFlatRange range = TakeRange();
+        if (range.base) {
+            // Offsets 0, 1040, 2080, 3120, 64, 1104 ... bytes: a cache line apart, a quarter of 4 KiB and more.
+            const size_t offset = (mFlatRanges * 1040) % kFlatOffsetBytes;
+            array.flat = reinterpret_cast<cScriptValue*>(range.base + offset);
+            array.flatPages = range.bytes > offset ? (range.bytes - offset) / kFlatPageBytes : 0;
+        }
+        ++mFlatRanges;
+    }
+    if (array.flat && page < kFlatRangePages) {
+        if (page >= array.flatPages) {
+            // The memory up to the page, and as much again: an array filled one index after the other asks seldom.
+            const size_t pages = std::min(kFlatRangePages, std::max({kFlatFirstPages, page + 1, array.flatPages * 2}));
+            if (mprotect(RangeBase(array), RangeOffset(array) + pages * kFlatPageBytes, PROT_READ | PROT_WRITE) == 0) {
+                array.flatPages = pages;
+            }
+        }
+        if (page < array.flatPages) {
+            cScriptValue* values = array.flat + page * cScriptArray::kPageSize;
+            for (size_t k = 0; k < cScriptArray::kPageSize; ++k) {
+                new (values + k) cScriptValue();
+            }
+            return values;
+        }
+    }
+    return TakeValues(cScriptArray::kPageSize);
+}
 
 cScriptGlobals::cScriptGlobals() : mBuckets(kBucketCount, nullptr) {}
 
@@ -239,6 +378,19 @@ cScriptGlobals::~cScriptGlobals() {
             delete entry;
             entry = next;
         }
+    }
+    for (auto& [name, array] : mArrays) {
+        if (!array.flat) {
+            continue;
+        }
+        for (size_t page = 0; page < array.pages.size(); ++page) {
+            if (InRange(array, page)) {
+                for (size_t k = 0; k < cScriptArray::kPageSize; ++k) {
+                    array.pages[page].values[k].~cScriptValue();
+                }
+            }
+        }
+        GiveRange({RangeBase(array), RangeOffset(array) + array.flatPages * kFlatPageBytes});
     }
     for (size_t b = 0; b < mElementBlocks.size(); ++b) {
         cScriptValue* block = mElementBlocks[b];
@@ -290,11 +442,21 @@ cScriptValue* cScriptGlobals::AddElement(cScriptArray& array, uint32_t index) {
         }
         cScriptArray::cPage& p = array.pages[page];
         if (!p.values) {
-            p.values = TakeValues(cScriptArray::kPageSize);
+            p.values = PageValues(array, page);
         }
         const uint32_t k = index & (cScriptArray::kPageSize - 1);
         p.made |= uint64_t(1) << k;
         ++array.count;
+        if (array.flat && p.values == array.flat + page * cScriptArray::kPageSize) {
+            // Commonest: the element just past the run, the next index not yet made.
+            if (array.flatCount != 0 && size_t(index) == size_t(array.flatFirst) + array.flatCount &&
+                (k + 1 < cScriptArray::kPageSize ? !((p.made >> (k + 1)) & 1)
+                                                 : !MadeInRange(array, size_t(index) + 1))) {
+                ++array.flatCount;
+            } else {
+                ExtendFlatRun(array, index);
+            }
+        }
         return &p.values[k];
     }
     array.sparse.reserve(array.sparse.size() + 1);

@@ -40,15 +40,21 @@ inline bool InOrder(const std::string& output, const std::vector<std::string>& t
 // Under the sanitizers, on a busy machine, a start can take a while.
 inline constexpr std::chrono::seconds kPatience{120};
 
-inline bool WaitFor(const std::function<bool()>& condition, std::chrono::seconds limit) {
+// Whether the condition came to hold within the limit, asked every `step` (a condition that costs little, such as
+// a file's text or a process's end, may be asked more often than one that reads the window).
+inline bool WaitFor(const std::function<bool()>& condition, std::chrono::seconds limit,
+                    std::chrono::milliseconds step = std::chrono::milliseconds(50)) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end)
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(step);
     }
     return true;
 }
+
+// How often the conditions that cost little are asked.
+inline constexpr std::chrono::milliseconds kQuickStep{10};
 
 // One run of the program (arguments[0] is the program) with its output in files; killed when still running at
 // the end.
@@ -100,7 +106,7 @@ public:
                 mCode = WIFEXITED(status) ? WEXITSTATUS(status) : -2;
                 return true;
             },
-            limit);
+            limit, kQuickStep);
         return mEnded ? mCode : -1;
     }
     bool IsRunning() const { return !mEnded && kill(mPid, 0) == 0; }

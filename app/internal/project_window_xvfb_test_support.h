@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/internal/picture_scan_test_support.h"
 #include "app/internal/window_picture_test_support.h"
 #include "document/image_change.h"
 #include "document/internal/project_test_support.h"
@@ -51,10 +52,20 @@ template <class tTake> cBox BoxWhere(int32_t width, int32_t fromRow, int32_t toR
     return box;
 }
 
+inline cBox BoxOfPixels(const nPictureScan::cPixelBox& pixels) {
+    cBox box;
+    box.left = pixels.left;
+    box.top = pixels.top;
+    box.right = pixels.right;
+    box.bottom = pixels.bottom;
+    box.count = pixels.count;
+    return box;
+}
+
 // Only the rows above `below` are searched when it is given.
 inline cBox FindColour(const nWindowPicture::cWindowPicture& picture, uint32_t colour, int32_t below = 1 << 30) {
-    return BoxWhere(picture.width, 0, std::min(picture.height, below),
-                    [&](int32_t x, int32_t y) { return picture.At(x, y) == colour; });
+    return BoxOfPixels(
+        nPictureScan::BoxOfColour(picture.pixels.data(), picture.width, 0, std::min(picture.height, below), colour));
 }
 
 // The box of the pixels that differ between two pictures, in the rows from `fromRow` up to `toRow` (exclusive);
@@ -63,8 +74,8 @@ inline cBox Difference(const nWindowPicture::cWindowPicture& a, const nWindowPic
                        int32_t fromRow = 0, int32_t toRow = 1 << 30) {
     if (a.width != b.width || a.height != b.height)
         return cBox();
-    return BoxWhere(a.width, fromRow, std::min(a.height, toRow),
-                    [&](int32_t x, int32_t y) { return a.At(x, y) != b.At(x, y); });
+    return BoxOfPixels(
+        nPictureScan::BoxOfDifference(a.pixels.data(), b.pixels.data(), a.width, fromRow, std::min(a.height, toRow)));
 }
 
 // How many pixels differ between two pictures of one size within a box's columns and the rows top to bottom.

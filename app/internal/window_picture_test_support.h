@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/internal/picture_scan_test_support.h"
+
 // Xlib's hook called as a connection closes (declared in its internal header, whose macros would clash with ours).
 extern "C" int (*XESetCloseDisplay(Display* display, int extension, int (*proc)(Display*, XExtCodes*)))(Display*,
                                                                                                       XExtCodes*);
@@ -279,18 +281,16 @@ inline cWindowPicture ReadWindowPicture(Display* peer, ::Window window) {
     // The rows go in with memcpy: the sanitizer's own memmove, which a vector's range insert reaches, copies byte by
     // byte and took a third of the tests' own processor time in their waits.
     picture.pixels = cSparePixelBuffers::Get().Take(size_t(picture.width) * size_t(picture.height));
-    for (int32_t y = 0; y < picture.height; ++y) {
-        uint32_t* out = picture.pixels.data() + size_t(y) * size_t(picture.width);
-        if (direct) {
-            std::memcpy(out, image->data + size_t(y) * size_t(image->bytes_per_line),
-                        size_t(picture.width) * sizeof(uint32_t));
-        } else {
+    if (direct) {
+        nPictureScan::CopyRowsWithoutAlpha(picture.pixels.data(), image->data, picture.width, picture.height,
+                                           size_t(image->bytes_per_line));
+    } else {
+        for (int32_t y = 0; y < picture.height; ++y) {
+            uint32_t* out = picture.pixels.data() + size_t(y) * size_t(picture.width);
             for (int32_t x = 0; x < picture.width; ++x)
-                out[x] = uint32_t(XGetPixel(image, x, y));
+                out[x] = uint32_t(XGetPixel(image, x, y)) & 0xFFFFFFu;
         }
     }
-    for (uint32_t *pixel = picture.pixels.data(), *end = pixel + picture.pixels.size(); pixel != end; ++pixel)
-        *pixel &= 0xFFFFFFu;
     if (shared)
         ReleaseSharedWindowImage(image);
     else
@@ -316,12 +316,7 @@ inline bool WritePicture(const std::filesystem::path& path, const cWindowPicture
     std::fprintf(file, "P6\n%d %d\n255\n", picture.width, picture.height);
     // Converted whole and written at once: a write per pixel takes a sizeable share of an unoptimised test's time.
     std::vector<unsigned char> rgb(picture.pixels.size() * 3);
-    unsigned char* out = rgb.data();
-    for (const uint32_t pixel : picture.pixels) {
-        *out++ = uint8_t(pixel >> 16);
-        *out++ = uint8_t(pixel >> 8);
-        *out++ = uint8_t(pixel);
-    }
+    nPictureScan::ToRgbBytes(picture.pixels.data(), picture.pixels.size(), rgb.data());
     const bool written = rgb.empty() || std::fwrite(rgb.data(), 1, rgb.size(), file) == rgb.size();
     return std::fclose(file) == 0 && written;
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -198,18 +199,39 @@ protected:
         if (!Going())
             return;
         ASSERT_TRUE(WaitForWindow(**run)) << (*run)->Err();
-        Pause(1000);
+        // The rest of the start (its first pictures, the panels it opens) is over once the program and the server
+        // are idle; a program that keeps busy (a clip that plays) is taken after a second.
+        WaitUntilIdle(std::chrono::seconds(1));
     }
 
-    // Waits until the program LaunchOnServer started last and the server have dealt with all that reached them: over
+    // The process of the program whose window the test reads: the one that owns mWindow (its _NET_WM_PID), else the
+    // one LaunchOnServer started last.
+    pid_t WatchedProgram() const {
+        if (mPeer == nullptr || mWindow == 0)
+            return mProgramPid;
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        pid_t pid = mProgramPid;
+        if (XGetWindowProperty(mPeer, mWindow, XInternAtom(mPeer, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL,
+                               &type, &format, &count, &after, &data) == Success &&
+            type == XA_CARDINAL && format == 32 && count == 1 && data != nullptr)
+            pid = pid_t(*reinterpret_cast<const unsigned long*>(data));
+        if (data != nullptr)
+            XFree(data);
+        return pid;
+    }
+
+    // Waits until the program whose window the test reads and the server have dealt with all that reached them: over
     // two spans of 15 ms in a row neither took more than a quarter of a processor (the program's 10 ms tick takes a
     // few per cent) and at the end of each none of their threads runs or waits for a processor. On a busy machine a
     // program that has not had its turn yet shows no change on the screen either, so a settled picture does not say
     // it has taken the input sent before. Whether that came within the limit (false too when they cannot be watched).
-    bool WaitUntilIdle(std::chrono::seconds limit) const {
+    bool WaitUntilIdle(std::chrono::milliseconds limit) const {
         if (mPeer != nullptr)
             XSync(mPeer, False);
-        const pid_t watched[2] = {mProgramPid, mServer.Pid()};
+        const pid_t watched[2] = {WatchedProgram(), mServer.Pid()};
         cProcessLoad before[2];
         for (int i = 0; i < 2; ++i)
             if (!ReadProcessLoad(watched[i], &before[i]))
@@ -275,7 +297,7 @@ protected:
                 answer = ReadTestFile(name + ".txt");
                 return !answer.empty();
             },
-            nProgramRunTest::kPatience))
+            nProgramRunTest::kPatience, nProgramRunTest::kQuickStep))
             << run.Err();
         EXPECT_EQ(second->WaitForExit(nProgramRunTest::kPatience), 0) << second->Err();
         while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r'))
@@ -293,39 +315,92 @@ protected:
 
     cWindowPicture Shoot() const { return nWindowPicture::ReadWindowPicture(mPeer, mWindow); }
 
-    // The window once two pictures a moment apart are the same (on a busy machine the program draws late), or the
-    // last picture after that many tries a quarter of a second apart (a window with a moving selection outline never
-    // settles).
+    // The window once two pictures a moment apart are the same, or the last picture when it has not settled within
+    // `attempts` quarters of a second (a window with a moving selection outline never settles). The pictures are
+    // taken a quarter of a second apart, or `kSettleSpan` apart once the program and the server are idle: on a busy
+    // machine the program draws late, and a program that waits for a processor is not idle, so that two equal
+    // pictures taken while it waits do not pass for a settled window. The first picture waits a little for the
+    // program to take the input sent before.
     cWindowPicture Settled(int attempts = 100) const {
+        mSettledSinceClick = true;
+        constexpr auto kBusyStep = std::chrono::milliseconds(250);
+        const auto end = std::chrono::steady_clock::now() + attempts * kBusyStep;
+        WaitUntilIdle(std::chrono::milliseconds(100));
+        auto shot = std::chrono::steady_clock::now();
         cWindowPicture last = Shoot();
-        for (int attempt = 0; attempt < attempts; ++attempt) {
-            Pause(250);
+        for (;;) {
+            std::this_thread::sleep_until(shot + kSettleSpan);
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(shot + kBusyStep - std::chrono::steady_clock::now());
+            if (!WaitUntilIdle(std::max(left, std::chrono::milliseconds(0))))
+                std::this_thread::sleep_until(shot + kBusyStep);
+            const auto now = std::chrono::steady_clock::now();
             cWindowPicture next = Shoot();
-            if (next.pixels == last.pixels)
+            if (next.pixels == last.pixels || now >= end)
                 return next;
             last = std::move(next);
+            shot = now;
         }
-        return last;
     }
 
-    // The pointer to a point of the main window.
+    // Lets the program take the input sent last: until the program and the server are idle, at most `step`; where
+    // the program's load cannot be read, `step` is waited out.
+    void TakeInput(std::chrono::milliseconds step) const {
+        const auto start = std::chrono::steady_clock::now();
+        if (!WaitUntilIdle(step))
+            std::this_thread::sleep_until(start + step);
+    }
+
+    // Whether a button of the pointer is held down on the server.
+    bool ButtonHeld() const {
+        ::Window root = 0, child = 0;
+        int rootX = 0, rootY = 0, x = 0, y = 0;
+        unsigned mask = 0;
+        XQueryPointer(mPeer, DefaultRootWindow(mPeer), &root, &child, &rootX, &rootY, &x, &y, &mask);
+        return (mask & (Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask)) != 0;
+    }
+
+    // The pointer to a point of the main window. With a button held the moves keep a pace of 60 ms, as a drag's
+    // speed sets its pressure; otherwise the program is let take the move (TakeInput).
     void MoveTo(int32_t x, int32_t y) const {
         int rootX = 0, rootY = 0;
         ::Window child = 0;
         XTranslateCoordinates(mPeer, mWindow, DefaultRootWindow(mPeer), x, y, &rootX, &rootY, &child);
         XTestFakeMotionEvent(mPeer, -1, rootX, rootY, 0);
         XFlush(mPeer);
-        Pause(60);
+        if (ButtonHeld())
+            Pause(60);
+        else
+            TakeInput(std::chrono::milliseconds(60));
     }
 
+    // A click: the button is let go once the program has taken the press, and the click ends once it has taken the
+    // release (TakeInput, at most 120 ms each). Two clicks at one place less than the double-click time apart make
+    // a double click, as they do for a user: a click at the place of the click before keeps the pace clicks had
+    // when each took 300 ms, and, with a settled picture taken between them (Settled), waits out the double-click
+    // time, so that it counts as a double click exactly where it did then.
     void Click(int32_t x, int32_t y, unsigned button = 1) const {
+        const bool samePlace =
+            std::abs(x - mLastClickX) <= kDoubleClickReach && std::abs(y - mLastClickY) <= kDoubleClickReach;
+        auto earliest = std::chrono::steady_clock::time_point();
+        if (samePlace) {
+            earliest = mLastClick + kClickPace + (std::chrono::steady_clock::now() - mLastClickEnd);
+            if (mSettledSinceClick)
+                earliest = std::max(earliest, mLastClick + kDoubleClickTime);
+        }
+        mSettledSinceClick = false;
+        mLastClickX = x;
+        mLastClickY = y;
         MoveTo(x, y);
+        std::this_thread::sleep_until(earliest);
+        mLastClick = std::chrono::steady_clock::now();
         XTestFakeButtonEvent(mPeer, button, True, 0);
         XFlush(mPeer);
-        Pause(120);
+        TakeInput(std::chrono::milliseconds(120));
         XTestFakeButtonEvent(mPeer, button, False, 0);
         XFlush(mPeer);
-        Pause(120);
+        TakeInput(std::chrono::milliseconds(120));
+        mLastClickEnd = std::chrono::steady_clock::now();
     }
 
     // The pointer moved onto a menu row, a pixel to and fro, until the row lights up (its colours inverted against
@@ -519,6 +594,21 @@ protected:
                 band.push_back(shot.At(x, y));
         return band;
     }
+
+    // How long a picture must stay the same, with the program idle, to count as settled: idle spans of 30 ms come
+    // between two drawings of the start dialog (its test took a picture between them).
+    static constexpr std::chrono::milliseconds kSettleSpan{150};
+    // The program's double-click time and reach, with a margin.
+    static constexpr std::chrono::milliseconds kDoubleClickTime{600};
+    static constexpr int32_t kDoubleClickReach = 4;
+    // From one press of a click to the next at one place when the clicks took 300 ms each.
+    static constexpr std::chrono::milliseconds kClickPace{300};
+    // Where and when the last click pressed its button and ended, and whether a settled picture was taken since.
+    mutable std::chrono::steady_clock::time_point mLastClick;
+    mutable std::chrono::steady_clock::time_point mLastClickEnd;
+    mutable int32_t mLastClickX = -100;
+    mutable int32_t mLastClickY = -100;
+    mutable bool mSettledSinceClick = false;
 
     // The server outlives the connection to it, which TearDown closes.
     cXvfbServer mServer;

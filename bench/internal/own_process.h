@@ -5,7 +5,9 @@
 // iteration here: it starts this program again with the marker set in its environment and a filter of its own name,
 // reads the row's figures from that process's JSON output and reports them as its own (its time per iteration as
 // the iteration's manual time, every counter as a counter). In the process with the marker the row registers and
-// runs as it is written.
+// runs as it is written. A row may also hand its process entries for its environment (a library that reads its
+// settings once, as it loads, takes them only so) and lines the process must print among its output (that
+// library's own word that it took them); the row fails when one is missing.
 #include <benchmark/benchmark.h>
 
 #include "bench/internal/smoke_run.h"
@@ -40,6 +42,23 @@ inline void OwnProcessRow(benchmark::internal::Benchmark* row) {
     }
 }
 
+// The same for a row that its own process times as rows are timed by default (the real time of its loop, no manual
+// time): in the parent the row also takes the figure it reports as manual time, so only there its name gains
+// "/iterations:1/manual_time".
+inline void OwnProcessRowTimedByItsLoop(benchmark::internal::Benchmark* row) {
+    if (!InOwnProcess()) {
+        row->Iterations(1);
+        row->UseManualTime();
+    }
+}
+
+// What a row's own process gets beyond the marker: entries ("NAME=value") for its environment, and whole lines it
+// must print on its standard output.
+struct cOwnProcessSetup {
+    std::vector<std::string> environment;
+    std::vector<std::string> confirmations;
+};
+
 // The same for a row that runs for at least kSeconds in its own process (there its name gains
 // "/min_time:<kSeconds>.000"): for rows whose iterations are long enough that the default half second gives one or
 // two.
@@ -73,18 +92,32 @@ inline std::vector<std::string> OwnArguments() {
     return arguments;
 }
 
-// Everything the program printed on its standard output when started with the arguments and the marker; false when
-// it could not be started or did not end with 0.
-inline bool RunSelf(const std::vector<std::string>& arguments, std::string& output) {
+// Everything the program printed on its standard output when started with the arguments, the marker and the extra
+// environment entries; false when it could not be started or did not end with 0.
+inline bool RunSelf(const std::vector<std::string>& arguments, std::string& output,
+                    const std::vector<std::string>& extraEnvironment = {}) {
     int pipeEnds[2];
     if (::pipe(pipeEnds) != 0) {
         return false;
     }
+    // An extra entry takes the place of an inherited one of the same name (the first of a name is the one read).
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
-        environment.emplace_back(*entry);
+        const std::string inherited = *entry;
+        bool replaced = false;
+        for (const std::string& extra : extraEnvironment) {
+            const size_t nameEnd = extra.find('=');
+            replaced = replaced ||
+                       (nameEnd != std::string::npos && inherited.compare(0, nameEnd + 1, extra, 0, nameEnd + 1) == 0);
+        }
+        if (!replaced) {
+            environment.push_back(inherited);
+        }
     }
     environment.push_back(std::string(kMarker) + "=1");
+    for (const std::string& entry : extraEnvironment) {
+        environment.push_back(entry);
+    }
     std::vector<char*> envp;
     for (std::string& entry : environment) {
         envp.push_back(entry.data());
@@ -156,7 +189,8 @@ inline std::map<std::string, double> RowNumbers(const std::string& output, const
 
 // Runs the row called `name` (its full name, as the filter and the output give it) in a fresh process and reports
 // its figures as this run's. Only in the parent process: the row's body calls it and returns when not InOwnProcess.
-inline void ReportFromOwnProcess(benchmark::State& state, const std::string& name) {
+inline void ReportFromOwnProcess(benchmark::State& state, const std::string& name,
+                                 const cOwnProcessSetup& setup = {}) {
     std::vector<std::string> arguments = {"--benchmark_filter=^" + name + "$", "--benchmark_format=json"};
     for (const std::string& word : OwnArguments()) {
         if (word.rfind("--benchmark_min_time", 0) == 0) {
@@ -164,10 +198,16 @@ inline void ReportFromOwnProcess(benchmark::State& state, const std::string& nam
         }
     }
     std::string output;
-    const bool ran = RunSelf(arguments, output);
+    const bool ran = RunSelf(arguments, output, setup.environment);
+    std::string unconfirmed;
+    for (const std::string& confirmation : setup.confirmations) {
+        if (unconfirmed.empty() && ("\n" + output).find("\n" + confirmation + "\n") == std::string::npos) {
+            unconfirmed = "the row's own process did not print \"" + confirmation + "\"";
+        }
+    }
     std::map<std::string, double> numbers = RowNumbers(output, name);
-    if (!ran || numbers.count("real_time") == 0 || numbers.count("iterations") == 0) {
-        state.SkipWithError("the row's own process gave no figures");
+    if (!ran || numbers.count("real_time") == 0 || numbers.count("iterations") == 0 || !unconfirmed.empty()) {
+        state.SkipWithError(unconfirmed.empty() ? "the row's own process gave no figures" : unconfirmed.c_str());
         for (auto _ : state) {
         }
         return;
@@ -201,11 +241,11 @@ inline void ReportFromOwnProcess(benchmark::State& state, const std::string& nam
 // The row's first step: in the parent process it runs the row called `name` (its full name in the row's own process)
 // there, reports its figures and gives true, and the body returns; in the row's own process it gives false and the
 // body goes on to time.
-inline bool RanInOwnProcess(benchmark::State& state, const std::string& name) {
+inline bool RanInOwnProcess(benchmark::State& state, const std::string& name, const cOwnProcessSetup& setup = {}) {
     if (InOwnProcess()) {
         return false;
     }
-    ReportFromOwnProcess(state, name);
+    ReportFromOwnProcess(state, name, setup);
     return true;
 }
 

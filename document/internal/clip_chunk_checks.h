@@ -23,6 +23,10 @@ std::vector<cClipChunkCheck> ListClipChunkChecks(cFileInterface& stream);
 int32_t WriteClipChunkChecks(cTagFile& file, const std::vector<cClipChunkCheck>& checks);
 // Reads them back (the tag file inside the check chunk); false when the payload is not a whole list.
 bool ReadClipChunkChecks(cTagFile& file, uint64_t length, std::vector<cClipChunkCheck>& checks);
-// The starts of the chunks whose bytes in the stream do not give their check value (missing bytes included). The
-// stream's position is not kept.
-std::vector<int64_t> FindDamagedClipChunks(cFileInterface& stream, const std::vector<cClipChunkCheck>& checks);
+// Whether the chunk that starts at `offset` has a check whose bytes in the stream do not give its check value
+// (missing bytes included). `next` is where the search for the check starts, and is left after the check found: a
+// reader that asks for its chunks in stream order finds each check at once. Checking each chunk just before it is
+// read lets the reading find the chunk's bytes in the stream's read-ahead window, rather than reading the stream
+// twice. The stream's position is not kept.
+bool IsDamagedClipChunk(cFileInterface& stream, const std::vector<cClipChunkCheck>& checks, size_t& next,
+                        int64_t offset);

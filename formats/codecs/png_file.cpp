@@ -659,20 +659,66 @@ void Unfilter(uint8_t filter, uint8_t* row, const uint8_t* prior, size_t bytes, 
     }
 }
 
+// A buffer the decoding thread keeps from one picture to the next, so that a sequence of pictures does not take
+// fresh pages from the system (and fault them in) for every one. One larger than kMostKeptBytes goes after use.
+struct cKeptPngBuffer {
+    static constexpr size_t kMostKeptBytes = size_t(16) << 20;
+    std::unique_ptr<uint8_t[]> bytes;
+    size_t capacity = 0;
+
+    // At least `size` bytes (their content undefined), or null.
+    uint8_t* Get(size_t size) {
+        if (size > capacity || !bytes) {
+            bytes.reset(new (std::nothrow) uint8_t[std::max<size_t>(size, 1)]);
+            capacity = bytes ? size : 0;
+        }
+        return bytes.get();
+    }
+    void Trim() {
+        if (capacity > kMostKeptBytes) {
+            bytes.reset();
+            capacity = 0;
+        }
+    }
+};
+
+// The whole-stream decoding's buffers of this thread: the file's rest, the joined image data, the inflated rows.
+struct cWholeStreamBuffers {
+    cKeptPngBuffer rest, joined, raw;
+    void Trim() {
+        rest.Trim();
+        joined.Trim();
+        raw.Trim();
+    }
+};
+
+cWholeStreamBuffers& WholeStreamBuffers() {
+    thread_local cWholeStreamBuffers buffers;
+    return buffers;
+}
+
+// Trims the thread's buffers when the decoding is over.
+struct cTrimOnExit {
+    ~cTrimOnExit() { WholeStreamBuffers().Trim(); }
+};
+
 // The image data of rest (the bytes after the first IDAT chunk's header) as one zlib stream: the chunks' data
 // joined when there are several. Empty when a CRC is wrong, a length runs past the bytes, or the chunk after the
 // data is not an empty, intact IEND.
-std::vector<uint8_t> GatherImageData(const uint8_t* header, const uint8_t* rest, size_t size, bool& ok) {
+// Joins the IDAT payloads from rest into `joined` (which holds at least size bytes); their total length, with ok
+// set when every chunk up to IEND is whole and its check value right.
+size_t GatherImageData(const uint8_t* header, const uint8_t* rest, size_t size, uint8_t* joined, bool& ok) {
     ok = false;
-    std::vector<uint8_t> joined;
+    size_t total = 0;
     uint32_t length = BigEndian32(header);
     const uint8_t* type = header + 4;
     size_t at = 0;
     while (std::memcmp(type, "IDAT", 4) == 0) {
         if (length > 0x7FFFFFFFu || size - at < uint64_t(length) + 4 + 8 ||
             !ChunkCrcRight(type, rest + at, length, rest + at + length))
-            return joined;
-        joined.insert(joined.end(), rest + at, rest + at + length);
+            return total;
+        std::memcpy(joined + total, rest + at, length);
+        total += length;
         at += size_t(length) + 4;
         length = BigEndian32(rest + at);
         type = rest + at + 4;
@@ -680,26 +726,30 @@ std::vector<uint8_t> GatherImageData(const uint8_t* header, const uint8_t* rest,
     }
     ok = std::memcmp(type, "IEND", 4) == 0 && length == 0 && size - at >= 4 &&
          ChunkCrcRight(type, rest + at, 0, rest + at);
-    return joined;
+    return total;
 }
 
 // Decodes the picture from rest into the image (which holds it): true when done, false to leave it to libpng.
 bool DecodeWholeStream(const uint8_t* header, const uint8_t* rest, size_t size, int32_t channels, cRGBABlock* image,
                        int32_t width, int32_t height, int32_t alphaLoadMode) {
     bool ok = false;
-    const std::vector<uint8_t> stream = GatherImageData(header, rest, size, ok);
+    cWholeStreamBuffers& buffers = WholeStreamBuffers();
+    uint8_t* const stream = buffers.joined.Get(size);
+    if (stream == nullptr)
+        return false;
+    const size_t streamSize = GatherImageData(header, rest, size, stream, ok);
     // The full window, as libpng's zlib would otherwise refuse distances beyond a smaller one that libdeflate takes.
-    if (!ok || stream.size() < 2 || stream[0] != 0x78)
+    if (!ok || streamSize < 2 || stream[0] != 0x78)
         return false;
     const size_t rowBytes = size_t(width) * size_t(channels), stride = rowBytes + 1;
     const size_t expected = stride * size_t(height);
-    std::unique_ptr<uint8_t[]> raw(new (std::nothrow) uint8_t[expected]);
+    uint8_t* const raw = buffers.raw.Get(expected);
     libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
     size_t consumed = 0, produced = 0;
-    const bool inflated = raw && inflater != nullptr &&
-                          libdeflate_zlib_decompress_ex(inflater, stream.data(), stream.size(), raw.get(), expected,
-                                                        &consumed, &produced) == LIBDEFLATE_SUCCESS &&
-                          consumed == stream.size() && produced == expected;
+    const bool inflated = raw != nullptr && inflater != nullptr &&
+                          libdeflate_zlib_decompress_ex(inflater, stream, streamSize, raw, expected, &consumed,
+                                                        &produced) == LIBDEFLATE_SUCCESS &&
+                          consumed == streamSize && produced == expected;
     if (inflater != nullptr)
         libdeflate_free_decompressor(inflater);
     if (!inflated)
@@ -708,7 +758,7 @@ bool DecodeWholeStream(const uint8_t* header, const uint8_t* rest, size_t size, 
         if (raw[size_t(y) * stride] > 4)
             return false;
     for (int32_t y = 0; y < height; ++y) {
-        uint8_t* row = raw.get() + size_t(y) * stride + 1;
+        uint8_t* row = raw + size_t(y) * stride + 1;
         Unfilter(row[-1], row, y > 0 ? row - stride : nullptr, rowBytes, size_t(channels));
         cRGBAPixel* out = image->Row(y);
         if (channels == 4) {
@@ -725,8 +775,8 @@ bool DecodeWholeStream(const uint8_t* header, const uint8_t* rest, size_t size, 
 
 // For a one-pass 8-bit RGB or RGBA picture without a transparency chunk, read into an image that holds it: reads
 // the rest of the file into memory, which libpng reads from afterwards, and tries the whole-stream decoding.
-bool TryWholeStream(png_structp png, png_infop info, cPngContext& context, int64_t fileSize,
-                    std::unique_ptr<uint8_t[]>& rest, cRGBABlock* image, int32_t alphaLoadMode) {
+bool TryWholeStream(png_structp png, png_infop info, cPngContext& context, int64_t fileSize, cRGBABlock* image,
+                    int32_t alphaLoadMode) {
     const int colourType = png_get_color_type(png, info);
     if (context.buffer == nullptr || png_get_bit_depth(png, info) != 8 ||
         (colourType != PNG_COLOR_TYPE_RGB && colourType != PNG_COLOR_TYPE_RGB_ALPHA) ||
@@ -741,22 +791,24 @@ bool TryWholeStream(png_structp png, png_infop info, cPngContext& context, int64
         (uint64_t(width) * uint64_t(channels) + 1) * uint64_t(height) > kMaxWholeStreamBytes)
         return false;
     const size_t capacity = size_t(buffered + uint64_t(fileSize - position));
-    rest.reset(new (std::nothrow) uint8_t[std::max<size_t>(capacity, 1)]);
-    if (!rest)
+    // The rest stays the context's buffer, which libpng reads from when the whole-stream decoding gives up: the
+    // thread keeps it until its next picture.
+    uint8_t* const rest = WholeStreamBuffers().rest.Get(capacity);
+    if (rest == nullptr)
         return false;
-    std::memcpy(rest.get(), context.buffer + context.place, size_t(buffered));
+    std::memcpy(rest, context.buffer + context.place, size_t(buffered));
     size_t size = size_t(buffered);
     while (size < capacity) {
-        const int32_t got = context.file->Read(rest.get() + size, int32_t(std::min<size_t>(capacity - size, 1 << 30)));
+        const int32_t got = context.file->Read(rest + size, int32_t(std::min<size_t>(capacity - size, 1 << 30)));
         if (got <= 0)
             break;
         size += size_t(got);
     }
-    context.buffer = rest.get();
+    context.buffer = rest;
     context.capacity = size;
     context.place = 0;
     context.filled = size;
-    return DecodeWholeStream(context.chunkHeader, rest.get(), size, channels, image, width, height, alphaLoadMode);
+    return DecodeWholeStream(context.chunkHeader, rest, size, channels, image, width, height, alphaLoadMode);
 }
 
 int32_t LoadPngFrom(cFileInterface* file, const cFilePath& path, cRGBABlock* image, int32_t alphaLoadMode) {
@@ -803,8 +855,8 @@ int32_t LoadPngFrom(cFileInterface* file, const cFilePath& path, cRGBABlock* ima
     // A picture read in one pass straight into the image has each row converted by the load mode as soon as libpng
     // gives it, while the row is still in the cache; interlaced pictures and pictures larger than the image are
     // converted once they are whole.
-    std::unique_ptr<uint8_t[]> rest;
-    if (passes == 1 && target == image && TryWholeStream(png, info, context, fileSize, rest, image, alphaLoadMode))
+    const cTrimOnExit trim;
+    if (passes == 1 && target == image && TryWholeStream(png, info, context, fileSize, image, alphaLoadMode))
         return 1;
     if (passes == 1 && target == image) {
         const bool read = PngGuard(png, [&] {
