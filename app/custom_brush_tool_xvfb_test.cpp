@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 #include "app/internal/canvas_stroke_xvfb_test_support.h"
@@ -41,22 +40,13 @@ protected:
         return title;
     }
 
-    // A click on a button of the panel's second row; the pointer then rests over the menu bar. The title is read
-    // once two settled pictures in a row show the same one: on a loaded machine the title may be redrawn after a
-    // picture of the window has already settled once.
+    // A click on a button of the panel's second row; the pointer then rests over the menu bar.
     std::vector<uint32_t> ChooseAndReadTitle(int32_t place) {
         const int32_t left = mPanel.left + (mPanel.Width() - kButtonBlockWidth) / 2;
         const int32_t top = mPanel.top + kTitleHeight + 2;
         Click(left + place * kButtonStep + kButtonSize / 2, top + kButtonStep + kButtonSize / 2);
         MoveTo(600, 4);
-        std::vector<uint32_t> title = Title(Settled());
-        for (int32_t i = 0; i < 20; ++i) {
-            std::vector<uint32_t> again = Title(Settled());
-            if (again == title)
-                break;
-            title = std::move(again);
-        }
-        return title;
+        return Title(Settled());
     }
 
     cBox mPanel;

@@ -343,64 +343,34 @@ protected:
         }
     }
 
-    // Lets the program take the input sent last: until the program and the server are idle, at most `step`; where
-    // the program's load cannot be read, `step` is waited out.
-    void TakeInput(std::chrono::milliseconds step) const {
-        const auto start = std::chrono::steady_clock::now();
-        if (!WaitUntilIdle(step))
-            std::this_thread::sleep_until(start + step);
-    }
-
-    // Whether a button of the pointer is held down on the server.
-    bool ButtonHeld() const {
-        ::Window root = 0, child = 0;
-        int rootX = 0, rootY = 0, x = 0, y = 0;
-        unsigned mask = 0;
-        XQueryPointer(mPeer, DefaultRootWindow(mPeer), &root, &child, &rootX, &rootY, &x, &y, &mask);
-        return (mask & (Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask)) != 0;
-    }
-
-    // The pointer to a point of the main window. With a button held the moves keep a pace of 60 ms, as a drag's
-    // speed sets its pressure; otherwise the program is let take the move (TakeInput).
+    // The pointer to a point of the main window.
     void MoveTo(int32_t x, int32_t y) const {
         int rootX = 0, rootY = 0;
         ::Window child = 0;
         XTranslateCoordinates(mPeer, mWindow, DefaultRootWindow(mPeer), x, y, &rootX, &rootY, &child);
         XTestFakeMotionEvent(mPeer, -1, rootX, rootY, 0);
         XFlush(mPeer);
-        if (ButtonHeld())
-            Pause(60);
-        else
-            TakeInput(std::chrono::milliseconds(60));
+        Pause(60);
     }
 
-    // A click: the button is let go once the program has taken the press, and the click ends once it has taken the
-    // release (TakeInput, at most 120 ms each). Two clicks at one place less than the double-click time apart make
-    // a double click, as they do for a user: a click at the place of the click before keeps the pace clicks had
-    // when each took 300 ms, and, with a settled picture taken between them (Settled), waits out the double-click
-    // time, so that it counts as a double click exactly where it did then.
+    // A click. Two clicks in a row at one place make a double click, as they do for a user; a click at the place of
+    // the click before with a settled picture taken between them (Settled) is held back until the double-click
+    // time is over, so that it counts as a click of its own however soon the picture settled.
     void Click(int32_t x, int32_t y, unsigned button = 1) const {
-        const bool samePlace =
-            std::abs(x - mLastClickX) <= kDoubleClickReach && std::abs(y - mLastClickY) <= kDoubleClickReach;
-        auto earliest = std::chrono::steady_clock::time_point();
-        if (samePlace) {
-            earliest = mLastClick + kClickPace + (std::chrono::steady_clock::now() - mLastClickEnd);
-            if (mSettledSinceClick)
-                earliest = std::max(earliest, mLastClick + kDoubleClickTime);
-        }
+        if (mSettledSinceClick && std::abs(x - mLastClickX) <= kDoubleClickReach &&
+            std::abs(y - mLastClickY) <= kDoubleClickReach)
+            std::this_thread::sleep_until(mLastClick + kDoubleClickTime);
         mSettledSinceClick = false;
         mLastClickX = x;
         mLastClickY = y;
         MoveTo(x, y);
-        std::this_thread::sleep_until(earliest);
         mLastClick = std::chrono::steady_clock::now();
         XTestFakeButtonEvent(mPeer, button, True, 0);
         XFlush(mPeer);
-        TakeInput(std::chrono::milliseconds(120));
+        Pause(120);
         XTestFakeButtonEvent(mPeer, button, False, 0);
         XFlush(mPeer);
-        TakeInput(std::chrono::milliseconds(120));
-        mLastClickEnd = std::chrono::steady_clock::now();
+        Pause(120);
     }
 
     // The pointer moved onto a menu row, a pixel to and fro, until the row lights up (its colours inverted against
@@ -601,11 +571,8 @@ protected:
     // The program's double-click time and reach, with a margin.
     static constexpr std::chrono::milliseconds kDoubleClickTime{600};
     static constexpr int32_t kDoubleClickReach = 4;
-    // From one press of a click to the next at one place when the clicks took 300 ms each.
-    static constexpr std::chrono::milliseconds kClickPace{300};
-    // Where and when the last click pressed its button and ended, and whether a settled picture was taken since.
+    // Where and when the last click pressed its button, and whether a settled picture was taken since.
     mutable std::chrono::steady_clock::time_point mLastClick;
-    mutable std::chrono::steady_clock::time_point mLastClickEnd;
     mutable int32_t mLastClickX = -100;
     mutable int32_t mLastClickY = -100;
     mutable bool mSettledSinceClick = false;
