@@ -570,6 +570,24 @@ void ClassifyIdiom(cFusedLoop& loop) {
     return !program.userBreak;
 }
 
+// Counts an assignment line's statements, the End it goes past included (see cFusedLine::passed); when the next
+// look at the step limit falls within them, the line counts its own alone and the End runs after it. False when
+// the run must stop.
+template <bool Branches>
+[[gnu::always_inline]] inline bool CountLine(cScriptProgram& program, int64_t& steps, int64_t& nextCheck,
+                                             const cFusedLine& f, const cFusedLine*& line) {
+    if (steps + f.steps < nextCheck) {
+        steps += f.steps;
+        return true;
+    }
+    int32_t own = f.steps;
+    if (Branches && f.passed != 0) {
+        line = &f + 1;
+        own -= f.passed;
+    }
+    return CountSteps(program, steps, nextCheck, own);
+}
+
 template <int32_t Op> [[gnu::always_inline]] inline double Apply(double a, double b) {
     return Op == kTokAdd ? a + b : Op == kTokSubtract ? a - b : Op == kTokMultiply ? a * b : a;
 }
@@ -949,7 +967,7 @@ template <bool Branches, bool While, bool Kept, bool Moves>
                 }
                 }
             }
-            ++line;
+            line += Branches ? f.advance : 1;
             if (!Branches && f.op == cFusedLine::kNothing) {
                 if (!CountSteps(program, steps, nextCheck, f.steps)) {
                     return f.line;
@@ -963,7 +981,7 @@ template <bool Branches, bool While, bool Kept, bool Moves>
                 const double a = r[f.a.reg];
                 const double b = r[f.b.reg];
                 const double v = f.op == 0 ? a : f.op == kTokAdd ? a + b : f.op == kTokSubtract ? a - b : a * b;
-                if (!CountSteps(program, steps, nextCheck, f.steps)) {
+                if (!CountLine<Branches>(program, steps, nextCheck, f, line)) {
                     return f.line;
                 }
                 r[f.target.reg] = v;
@@ -971,7 +989,8 @@ template <bool Branches, bool While, bool Kept, bool Moves>
             }
             case kMoveFromElement: {
                 double v;
-                if (!ElementValue(*f.a.array, r[f.a.reg], v) || !CountSteps(program, steps, nextCheck, f.steps)) {
+                if (!ElementValue(*f.a.array, r[f.a.reg], v) ||
+                    !CountLine<Branches>(program, steps, nextCheck, f, line)) {
                     return f.line;
                 }
                 r[f.target.reg] = v;
@@ -979,7 +998,7 @@ template <bool Branches, bool While, bool Kept, bool Moves>
             }
             case kMoveToElement: {
                 uint32_t index;
-                if (!ElementIndex(r[f.target.reg], index) || !CountSteps(program, steps, nextCheck, f.steps)) {
+                if (!ElementIndex(r[f.target.reg], index) || !CountLine<Branches>(program, steps, nextCheck, f, line)) {
                     return f.line;
                 }
                 StoreElement(program, *f.target.array, index, r[f.a.reg]);
@@ -989,7 +1008,7 @@ template <bool Branches, bool While, bool Kept, bool Moves>
                 double v;
                 uint32_t index;
                 if (!ElementValue(*f.a.array, r[f.a.reg], v) || !ElementIndex(r[f.target.reg], index) ||
-                    !CountSteps(program, steps, nextCheck, f.steps)) {
+                    !CountLine<Branches>(program, steps, nextCheck, f, line)) {
                     return f.line;
                 }
                 StoreElement(program, *f.target.array, index, v);
@@ -1031,7 +1050,7 @@ template <bool Branches, bool While, bool Kept, bool Moves>
             if (f.target.array && !ElementIndex(r[f.target.reg], index)) {
                 return f.line;
             }
-            if (!CountSteps(program, steps, nextCheck, f.steps)) {
+            if (!CountLine<Branches>(program, steps, nextCheck, f, line)) {
                 return f.line;
             }
             if (f.target.array) {
@@ -1102,6 +1121,32 @@ int32_t FusedMove(const cFusedLine& f) {
 }
 
 } // namespace
+
+// An End of an If (or an empty line) after an assignment line, reached only from that line, is counted by it and
+// gone past (see cFusedLine::passed): a round runs one line fewer there.
+void PassOverEnds(cFusedLoop& loop) {
+    if (!loop.branches) {
+        return; // the rounds without branches go from line to line
+    }
+    const size_t n = loop.lines.size();
+    std::vector<bool> jumpTarget(n + 2, false);
+    for (const cFusedLine& f : loop.lines) {
+        if (f.op == cFusedLine::kIf || f.op == cFusedLine::kElse || f.op == cFusedLine::kForStart ||
+            f.op == cFusedLine::kForEnd) {
+            jumpTarget[std::min(f.jump, n + 1)] = true;
+        }
+    }
+    for (size_t k = 1; k < n; ++k) {
+        const cFusedLine& end = loop.lines[k];
+        cFusedLine& before = loop.lines[k - 1];
+        if (end.op == cFusedLine::kNothing && !jumpTarget[k] &&
+            (before.op >= 0 || before.op == cFusedLine::kExpression) && before.advance == 1) {
+            before.steps += end.steps;
+            before.passed = end.steps;
+            before.advance = 2;
+        }
+    }
+}
 
 // The fused lines of a loop's lines from first up to its End; false when a line has no fused form. Jumps go to the
 // index of a line, to the count of lines for the loop's End, and for a While's condition one past it (out of the
@@ -1191,6 +1236,7 @@ bool BuildFusedBody(cFusedBuilder& builder, cFusedLoop& loop, cScriptLine* first
         }
         loop.lines[from].jump = index;
     }
+    PassOverEnds(loop);
     return !builder.Aliased();
 }
 

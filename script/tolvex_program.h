@@ -588,6 +588,11 @@ struct cFusedLine {
     // An If's condition of a register or an element alone (1), or compared with a register (2), which the form reads
     // without the loop over its steps; 0 for any other.
     int32_t quickCondition = 0;
+    // The statements of the End of an If (or an empty line) right after an assignment line, which the line counts
+    // as well (its steps include them) and goes past (it goes on advance lines further). The End still runs as a
+    // line of its own when the next look at the step limit falls within the count.
+    int32_t passed = 0;
+    int32_t advance = 1;
 };
 // Assignment lines of one operand (or of two registers and +, - or *), by where they read and store, in a For loop
 // whose lines never assign its variable.
