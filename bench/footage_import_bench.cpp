@@ -15,6 +15,8 @@
 // the same decoding work (zlib inflation and the PNG row filters of the same files); ours does more: the alpha
 // premultiplication, placing each picture into the clip, the coding into tiles and the layer's bookkeeping, which is
 // what an import costs in the program. The clip and its layer are made afresh between runs, untimed.
+// Last measured in a release build pinned with taskset -c 13-14, the row in its own process (medians of three):
+// 19.7 against FFmpeg's 21.3 ms a frame, 1.06-1.10.
 #include <benchmark/benchmark.h>
 
 extern "C" {

@@ -22,15 +22,17 @@
 //   than the peer's whole open, and deflating them about as long as the peer's (0.8-1.4 times). Without thumbnails
 //   the records would deflate to 0.94 times the peer's bytes. So as long as the file keeps its records as they are
 //   (older files and other readers rely on them), the open stays under 1.0 here, the file about 1.45 times the
-//   peer's, and the save near parity.
+//   peer's, and the save near parity. Last measured in a release build pinned with taskset -c 13-14 (medians of
+//   three): the open at zlib:0 1.01-1.12 times the uncompressed copy, at zlib:1 0.68-0.70 times libdeflate.
 // The files live in /dev/shm where it exists, so that the time is the work's and not the disk's. The worker pool gets
 // the thread count of the first argument (one, as the peers use). Opening times, on our side, OpenProject: the file
-// read through its read-ahead window, every chunk parsed, each compressed container inflated, every record's
-// run-length tiles checked and laid into the image store, the document built. Opening is timed after one untimed open
-// and one untimed read of each peer, so that every side's buffers are made before timing. Each row runs in a
-// process of its own: the figures moved with the allocator's and the page cache's state that the rows before left
-// (save and open at a fifth of their own-process speed in a whole-suite run); there each runs for at least two
-// seconds, as one turn of the compressed save takes most of one. Reported time: ours.
+// read through its read-ahead window, every chunk checked against its check value just before it is parsed, each
+// compressed container inflated, every record's run-length tiles checked and laid into the image store, the document
+// built. Opening is timed after one untimed open and one untimed read of each peer, so that every side's buffers are
+// made before timing. Each row runs in a process of its own: the figures moved with the allocator's and the page
+// cache's state that the rows before left (save and open at a fifth of their own-process speed in a whole-suite
+// run); there each runs for at least two seconds, as one turn of the compressed save takes most of one. Reported
+// time: ours.
 // Counters: "vs_<peer>" (the peer's time over ours, above 1: we are faster), "bytes" (our file's size) and
 // "size_vs_<peer>" (our size over the peer's), and for opening "same" (1 when the opened project's pictures are the
 // saved ones, checked on a sample of frames, and every peer read back the saved pictures).

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "document/clip_content.h"
@@ -15,6 +17,7 @@
 #include "document/layer.h"
 #include "foundation/file.h"
 #include "foundation/file_path.h"
+#include "foundation/system_info.h"
 #include "image/rgba_block.h"
 #include "platform/testing/temp_folder.h"
 
@@ -294,6 +297,49 @@ TEST_F(PackAnimParent, UnpackingKeepsUndeliveredFramesPacked) {
             EXPECT_EQ(image.At(4, 1), FrameColour(i)) << i;
         }
     }
+}
+
+// A fake source that can be read from several threads at once: each frame takes a while and the thread that read
+// it is noted.
+class cSlowConcurrentSource : public cFakeSource {
+public:
+    cSlowConcurrentSource(int32_t frames, std::vector<std::thread::id>& readers)
+        : cFakeSource(8, 4, frames), mReaders(readers) {}
+    bool ReadsFramesConcurrently() const override { return true; }
+    bool GetFrame(int32_t frame, cRGBABlock* image) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (frame >= 0 && size_t(frame) < mReaders.size())
+            mReaders[size_t(frame)] = std::this_thread::get_id();
+        return cFakeSource::GetFrame(frame, image);
+    }
+
+private:
+    std::vector<std::thread::id>& mReaders;
+};
+
+// Unpacking reads frames ahead on the other threads; on two processors the rendering thread, which would otherwise
+// wait for each frame, reads some of them itself. Every frame lands in its own slot either way.
+TEST_F(PackAnimParent, UnpackingReadsAheadAndTheRenderingThreadHelps) {
+    constexpr int32_t kFrames = 24;
+    std::vector<std::thread::id> readers(static_cast<size_t>(kFrames));
+    nOS::SetProcessorOverride(2);
+    auto* parent = new cPackAnimParent(new cSlowConcurrentSource(kFrames, readers), 1, 0, kFrames - 1, 8, 4, 0, 8, 4,
+                                       0, kFrames, 0, 0);
+    cImageList list(8, 4, cPackAnimParent::GetItem(parent, 0), kFrames, 1.0);
+    const bool unpacked = list.UnpackImages(nullptr);
+    nOS::SetProcessorOverride(0);
+    ASSERT_TRUE(unpacked);
+    cRGBABlock image(8, 4);
+    int32_t readHere = 0;
+    int32_t readElsewhere = 0;
+    for (int32_t i = 0; i < kFrames; ++i) {
+        ASSERT_EQ(list.GetImage(&image, i), 1) << i;
+        EXPECT_EQ(image.At(3, 2), FrameColour(i)) << i;
+        (readers[size_t(i)] == std::this_thread::get_id() ? readHere : readElsewhere) += 1;
+    }
+    // Waiting, it would read only the frames no reader had taken yet (at most the first).
+    EXPECT_GE(readHere, kFrames / 4);
+    EXPECT_GT(readElsewhere, 0);
 }
 
 // ---- files and the "PRTL" chunk ------------------------------------------------------------------------------------

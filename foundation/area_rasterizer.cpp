@@ -46,18 +46,21 @@ cAreaRasterizer::cAreaRasterizer(int32_t rows) {
     mRows = std::clamp(rows, 0, kRowLimit);
     mStart = mLast = MakeVertex(0.0, 0.0);
     std::swap(mStore, sSpare);
+    if (mStore.rowHead.size() < size_t(mRows))
+        mStore.rowHead.resize(size_t(mRows), -1);
 }
 
 cAreaRasterizer::~cAreaRasterizer() {
     ClearRows();
-    if (mStore.cells.size() + mStore.byRow.size() > sSpare.cells.size() + sSpare.byRow.size())
+    if (mStore.cells.size() + mStore.rowHead.size() > sSpare.cells.size() + sSpare.rowHead.size())
         std::swap(mStore, sSpare);
 }
 
 void cAreaRasterizer::ClearRows() {
+    if (mFirstRow <= mLastRow)
+        std::fill(mStore.rowHead.begin() + mFirstRow, mStore.rowHead.begin() + mLastRow + 1, -1);
     mFirstRow = 0;
     mLastRow = -1;
-    mGrouped = false;
 }
 
 cAreaRasterizer::cVertex cAreaRasterizer::MakeVertex(double x, double y) const {
@@ -115,11 +118,12 @@ struct cAreaRasterizer::cCursor {
     uint32_t cover;
     uint32_t area;
     cCell* cells;
+    int32_t* rowHead;
     size_t count;
 };
 
 __attribute__((always_inline)) inline cAreaRasterizer::cCursor cAreaRasterizer::Cursor() {
-    return cCursor{mCellX, mCellY, mCellCover, mCellArea, mStore.cells.data(), mCellCount};
+    return cCursor{mCellX, mCellY, mCellCover, mCellArea, mStore.cells.data(), mStore.rowHead.data(), mCellCount};
 }
 
 __attribute__((always_inline)) inline void cAreaRasterizer::Keep(const cCursor& c) {
@@ -134,8 +138,11 @@ __attribute__((always_inline)) inline void cAreaRasterizer::AddToCell(cCursor& c
                                                                       uint32_t area) {
     if (x != c.x || y != c.y) {
         // Room for it was reserved by the edge that left it.
-        if (c.cover != 0 || c.area != 0)
-            c.cells[c.count++] = cCell(c.x, c.y, c.cover, c.area);
+        if (c.cover != 0 || c.area != 0) {
+            int32_t& head = c.rowHead[size_t(c.y)];
+            c.cells[c.count] = cCell(c.x, head, c.cover, c.area);
+            head = int32_t(c.count++);
+        }
         c.x = x;
         c.y = y;
         c.cover = cover;
@@ -208,7 +215,6 @@ void cAreaRasterizer::AddClippedEdge(double x0, double y0, double x1, double y1)
 void cAreaRasterizer::AddFixedEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     if (y0 == y1)
         return;
-    mGrouped = false;
     const bool upwards = y0 > y1;
     if (upwards) {
         std::swap(x0, x1);
@@ -395,49 +401,19 @@ __attribute__((always_inline)) inline void cAreaRasterizer::WalkRow(cCursor& c, 
     }
 }
 
-void cAreaRasterizer::GroupByRow() const {
-    mGrouped = true;
-    if (mFirstRow > mLastRow)
-        return;
-    const bool pending = mCellY >= mFirstRow && mCellY <= mLastRow && (mCellCover != 0 || mCellArea != 0);
-    const size_t total = mCellCount + (pending ? 1 : 0);
-    std::vector<int32_t>& start = mStore.rowStart;
-    start.assign(size_t(mLastRow - mFirstRow) + 2, 0);
-    if (mStore.byRow.size() < total)
-        mStore.byRow.resize(std::max(total, mStore.byRow.size() * 2));
-    const cCell* const cells = mStore.cells.data();
-    const int32_t first = mFirstRow;
-    // Counted one entry on, so that the sums give each row's start at its own entry.
-    int32_t* const counts = start.data() + 1;
-    for (size_t i = 0; i < mCellCount; ++i)
-        ++counts[cells[i].y - first];
-    if (pending)
-        ++counts[mCellY - first];
-    int32_t sum = 0;
-    for (size_t r = 0; r + 1 < start.size(); ++r) {
-        const int32_t n = counts[r];
-        counts[r] = sum;
-        sum += n;
-    }
-    // Each row's entry moves from its start to its end, where the next row starts.
-    cCell* const out = mStore.byRow.data();
-    for (size_t i = 0; i < mCellCount; ++i)
-        out[counts[cells[i].y - first]++] = cells[i];
-    if (pending)
-        out[counts[mCellY - first]++] = cCell(mCellX, mCellY, mCellCover, mCellArea);
-}
-
-// The row's cells, sorted by column: they come in a few runs, one for each time the outline passes through the row,
-// each in the order of its columns, and where the outline runs one way they all come in one order. Empty for a row
-// without cells.
+// The row's cells, from its list (newest first) and the cell still being added to, sorted by column: they come in a
+// few runs, one for each time the outline passes through the row, each in the order of its columns, and where the
+// outline runs one way they all come in one order. Empty for a row without cells.
 std::pair<const cAreaRasterizer::cCell*, const cAreaRasterizer::cCell*> cAreaRasterizer::SortedRow(int32_t row) const {
-    if (!mGrouped)
-        GroupByRow();
-    if (row < mFirstRow || row > mLastRow)
-        return {nullptr, nullptr};
-    cCell* const begin = mStore.byRow.data() + mStore.rowStart[size_t(row - mFirstRow)];
-    cCell* const end = mStore.byRow.data() + mStore.rowStart[size_t(row - mFirstRow) + 1];
-    if (begin == end)
+    std::vector<cCell>& cells = mStore.row;
+    cells.clear();
+    if (mCellY == row && (mCellCover != 0 || mCellArea != 0))
+        cells.push_back(cCell(mCellX, -1, mCellCover, mCellArea));
+    for (int32_t i = mStore.rowHead[size_t(row)]; i >= 0; i = mStore.cells[size_t(i)].next)
+        cells.push_back(mStore.cells[size_t(i)]);
+    cCell* const begin = cells.data();
+    cCell* const end = begin + cells.size();
+    if (cells.empty())
         return {begin, end};
     // Cut into its runs, each turned to rising columns, then merged two by two: linear in the cells for the few
     // runs a row has, where sorting them by insertion grew with their square. Cells of one column may come in any

@@ -53,9 +53,9 @@ private:
     struct cCell {
         // Left as they are when a buffer grows: every cell is written before it is read.
         cCell() {}
-        cCell(int32_t cx, int32_t cy, uint32_t c, uint32_t a) : x(cx), y(cy), cover(c), area(a) {}
+        cCell(int32_t cx, int32_t link, uint32_t c, uint32_t a) : x(cx), next(link), cover(c), area(a) {}
         int32_t x;
-        int32_t y;
+        int32_t next; // the row's cell added before it, or -1
         // Kept modulo 2^32: the even-odd rule needs them only modulo a power of two far below that.
         uint32_t cover;
         uint32_t area;
@@ -63,11 +63,11 @@ private:
     // The buffers, handed from one rasterizer to the next on a thread: outlines are often rasterised one after
     // another by short-lived rasterizers.
     struct cStore {
-        std::vector<cCell> cells;      // the first mCellCount as the walk left them; the rest is room
-        std::vector<cCell> byRow;      // the same cells and the one still being added to, grouped by row
-        std::vector<int32_t> rowStart; // where row mFirstRow + i starts in byRow (and ends, at i + 1)
-        std::vector<cCell> merged;     // room for merging a row's runs
-        std::vector<size_t> runs;      // where a row's runs start, and its end
+        std::vector<cCell> cells;     // the first mCellCount as the walk left them; the rest is room
+        std::vector<int32_t> rowHead; // each row's last cell, -1 for none (every entry -1 between outlines)
+        std::vector<cCell> row;       // a row's cells gathered for reading
+        std::vector<cCell> merged;    // room for merging a row's runs
+        std::vector<size_t> runs;     // where a row's runs start, and its end
     };
     static thread_local cStore sSpare;
     // A point as given (held in range) and, when it lies inside the rows and columns, in positions.
@@ -94,9 +94,6 @@ private:
     void Reserve(size_t n);
     // Empties the rows that received cells.
     void ClearRows();
-    // Groups the cells by row for reading: two passes over them, a count of each row's cells and a scatter, so
-    // that each row's cells lie together, in the order they were added.
-    void GroupByRow() const;
 
     int32_t mRows = 0;
     cVertex mStart;
@@ -111,7 +108,6 @@ private:
 
     mutable cStore mStore;
     size_t mCellCount = 0;
-    mutable bool mGrouped = false; // byRow holds every cell
     int32_t mFirstRow = 0; // rows that may hold cells (none when first > last)
     int32_t mLastRow = -1;
 };

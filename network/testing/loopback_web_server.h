@@ -123,6 +123,14 @@ public:
     // TLS handshakes the peer broke off (it refused the certificate, say), and those that went through.
     int RefusedHandshakes() const { return mRefusedHandshakes; }
     int Handshakes() const { return mHandshakes; }
+    // The refused handshakes once they reach `count`, or as they stand after `patience`: the client may have given up
+    // on the certificate and returned before the server's side of the handshake has seen it go.
+    int RefusedHandshakesOnceAtLeast(int count, std::chrono::milliseconds patience = std::chrono::seconds(10)) const {
+        const auto end = std::chrono::steady_clock::now() + patience;
+        while (mRefusedHandshakes < count && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return mRefusedHandshakes;
+    }
 
 private:
     // Reads one request (its head and, with a length, its body); false when the peer went away first.
