@@ -909,75 +909,74 @@ template <bool Branches, bool While, bool Kept, bool Moves>
     for (;;) {
         for (const cFusedLine* line = lines; line != last;) {
             const cFusedLine& f = *line;
-            // Every line but an assignment: one test takes the assignments past them.
-            if (Branches && f.op < 0 && f.op != cFusedLine::kExpression) {
-                switch (f.op) {
-                case cFusedLine::kForStart: {
-                    // A nested loop's For line: its variable takes the start, and the loop is entered or passed by.
-                    double start;
-                    if (!ExpressionValue(f, r, start) || !CountSteps(program, steps, nextCheck, f.steps)) {
-                        return f.line;
-                    }
-                    r[f.target.reg] = start;
-                    if (!Again(start, r[f.a.reg], r[f.b.reg])) {
-                        line = lines + f.jump;
-                    } else if (!f.fillValue && f.accumulateOperator == 0) {
-                        line = line + 1;
-                    } else {
-                        // The nested loop counts in copies: the counts of these rounds never leave the processor's
-                        // registers for memory.
-                        int64_t nestedSteps = steps;
-                        int64_t nestedCheck = nextCheck;
-                        cScriptLine* const resume =
-                            f.fillValue ? RunNestedFill(program, line, r, nestedSteps, nestedCheck)
-                                        : RunNestedAccumulate(program, line, r, nestedSteps, nestedCheck);
-                        steps = nestedSteps;
-                        nextCheck = nestedCheck;
-                        if (resume) {
-                            return resume;
-                        }
-                        line = line + 3; // past the nested loop's End
-                    }
-                    continue;
+            // One switch takes every kind of line with branches to its path, the commonest assignments included.
+            switch (Branches ? f.path : Moves ? f.move : kMoveAny) {
+            case kPathForStart: {
+                if constexpr (!Branches) {
+                    __builtin_unreachable();
                 }
-                case cFusedLine::kForEnd: {
-                    if (!CountSteps(program, steps, nextCheck, f.steps)) {
-                        return f.line;
-                    }
-                    const double step = r[f.b.reg];
-                    const double next = r[f.target.reg] + step;
-                    r[f.target.reg] = next;
-                    line = Again(next, r[f.a.reg], step) ? lines + f.jump : line + 1;
-                    continue;
+                // A nested loop's For line: its variable takes the start, and the loop is entered or passed by.
+                double start;
+                if (!ExpressionValue(f, r, start) || !CountSteps(program, steps, nextCheck, f.steps)) {
+                    return f.line;
                 }
-                default: {
-                    double condition = 0.0;
-                    if (f.op == cFusedLine::kIf && !ConditionValue(f, r, condition)) {
-                        return f.line;
+                r[f.target.reg] = start;
+                if (!Again(start, r[f.a.reg], r[f.b.reg])) {
+                    line = lines + f.jump;
+                } else if (!f.fillValue && f.accumulateOperator == 0) {
+                    line = line + 1;
+                } else {
+                    // The nested loop counts in copies: the counts of these rounds never leave the processor's
+                    // registers for memory.
+                    int64_t nestedSteps = steps;
+                    int64_t nestedCheck = nextCheck;
+                    cScriptLine* const resume = f.fillValue
+                                                    ? RunNestedFill(program, line, r, nestedSteps, nestedCheck)
+                                                    : RunNestedAccumulate(program, line, r, nestedSteps, nestedCheck);
+                    steps = nestedSteps;
+                    nextCheck = nestedCheck;
+                    if (resume) {
+                        return resume;
                     }
-                    if (!CountSteps(program, steps, nextCheck, f.steps)) {
-                        return f.line;
-                    }
-                    const bool onward = f.op == cFusedLine::kNothing || (f.op == cFusedLine::kIf && condition != 0.0);
-                    if (While && !onward && f.jump > loop.lines.size()) {
-                        return loop.end->next;
-                    }
-                    line = onward ? line + 1 : lines + f.jump;
-                    continue;
+                    line = line + 3; // past the nested loop's End
                 }
-                }
+                continue;
             }
-            line += Branches ? f.advance : 1;
-            if (!Branches && f.op == cFusedLine::kNothing) {
+            case kPathForEnd: {
+                if constexpr (!Branches) {
+                    __builtin_unreachable();
+                }
                 if (!CountSteps(program, steps, nextCheck, f.steps)) {
                     return f.line;
                 }
+                const double step = r[f.b.reg];
+                const double next = r[f.target.reg] + step;
+                r[f.target.reg] = next;
+                line = Again(next, r[f.a.reg], step) ? lines + f.jump : line + 1;
+                continue;
+            }
+            case kPathBranch: {
+                if constexpr (!Branches) {
+                    __builtin_unreachable();
+                }
+                double condition = 0.0;
+                if (f.op == cFusedLine::kIf && !ConditionValue(f, r, condition)) {
+                    return f.line;
+                }
+                if (!CountSteps(program, steps, nextCheck, f.steps)) {
+                    return f.line;
+                }
+                const bool onward = f.op == cFusedLine::kNothing || (f.op == cFusedLine::kIf && condition != 0.0);
+                if (While && !onward && f.jump > loop.lines.size()) {
+                    return loop.end->next;
+                }
+                line = onward ? line + 1 : lines + f.jump;
                 continue;
             }
             // The commonest assignments by paths of their own, in the general path's order: the value read, the
             // element's index taken, the line counted, the value stored.
-            switch (Moves ? f.move : kMoveAny) {
             case kMoveRegisters: {
+                line += Branches ? f.advance : 1;
                 const double a = r[f.a.reg];
                 const double b = r[f.b.reg];
                 const double v = f.op == 0 ? a : f.op == kTokAdd ? a + b : f.op == kTokSubtract ? a - b : a * b;
@@ -988,6 +987,7 @@ template <bool Branches, bool While, bool Kept, bool Moves>
                 continue;
             }
             case kMoveFromElement: {
+                line += Branches ? f.advance : 1;
                 double v;
                 if (!ElementValue(*f.a.array, r[f.a.reg], v) ||
                     !CountLine<Branches>(program, steps, nextCheck, f, line)) {
@@ -997,6 +997,7 @@ template <bool Branches, bool While, bool Kept, bool Moves>
                 continue;
             }
             case kMoveToElement: {
+                line += Branches ? f.advance : 1;
                 uint32_t index;
                 if (!ElementIndex(r[f.target.reg], index) || !CountLine<Branches>(program, steps, nextCheck, f, line)) {
                     return f.line;
@@ -1005,6 +1006,7 @@ template <bool Branches, bool While, bool Kept, bool Moves>
                 continue;
             }
             case kMoveElementToElement: {
+                line += Branches ? f.advance : 1;
                 double v;
                 uint32_t index;
                 if (!ElementValue(*f.a.array, r[f.a.reg], v) || !ElementIndex(r[f.target.reg], index) ||
@@ -1016,6 +1018,13 @@ template <bool Branches, bool While, bool Kept, bool Moves>
             }
             default:
                 break;
+            }
+            line += Branches ? f.advance : 1;
+            if (!Branches && f.op == cFusedLine::kNothing) {
+                if (!CountSteps(program, steps, nextCheck, f.steps)) {
+                    return f.line;
+                }
+                continue;
             }
             double v;
             if (f.op == cFusedLine::kExpression) {
@@ -1103,6 +1112,28 @@ template <bool Branches, bool While, bool Kept = false, bool Moves = false>
     steps = count;
     nextCheck = check;
     return resume;
+}
+
+// The path a round in a loop with branches takes each line by (see cFusedLine::path).
+void SetFusedPaths(cFusedLoop& loop) {
+    for (cFusedLine& f : loop.lines) {
+        switch (f.op) {
+        case cFusedLine::kForStart:
+            f.path = kPathForStart;
+            break;
+        case cFusedLine::kForEnd:
+            f.path = kPathForEnd;
+            break;
+        case cFusedLine::kIf:
+        case cFusedLine::kElse:
+        case cFusedLine::kNothing:
+            f.path = kPathBranch;
+            break;
+        default:
+            f.path = f.move;
+            break;
+        }
+    }
 }
 
 // The path of its own an assignment line takes (see eFusedMove).
@@ -1385,6 +1416,7 @@ void PrepareFusedLoop(cScriptLine& end) {
             return;
         }
         MarkAssignedFirst(*loop);
+        SetFusedPaths(*loop);
         loop->loopStart = end.partner;
         loop->end = &end;
         end.fused = std::move(loop);
@@ -1447,6 +1479,7 @@ void PrepareFusedLoop(cScriptLine& end) {
         }
     }
     MarkAssignedFirst(*loop);
+    SetFusedPaths(*loop);
     loop->loopStart = forLine->next;
     loop->end = &end;
     end.fused = std::move(loop);

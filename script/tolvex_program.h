@@ -571,6 +571,8 @@ struct cFusedLine {
     int32_t op = 0;
     // The commonest assignments, which the form runs by a path of their own (see eFusedMove).
     int32_t move = 0;
+    // The path a round takes the line by in a loop with branches: move, or one of the kinds of eFusedPath.
+    int32_t path = 0;
     // The index of the line an If or an Else goes on at: the count of lines for the loop's End, one more for the
     // line after it (a While's condition).
     size_t jump = 0;
@@ -602,6 +604,12 @@ enum eFusedMove : int32_t {
     kMoveFromElement,      // a register from an element
     kMoveToElement,        // an element from a register
     kMoveElementToElement, // an element from an element
+};
+// The lines other than assignments, by the path a round in a loop with branches takes them (beside eFusedMove).
+enum eFusedPath : int32_t {
+    kPathForStart = kMoveElementToElement + 1, // a nested loop's For line
+    kPathForEnd,                               // a nested loop's End
+    kPathBranch,                               // an If, an Else, or a line that only counts
 };
 // Where a register is read from when the form starts, and written back to when it ends.
 struct cFusedRegister {
