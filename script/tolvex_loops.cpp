@@ -288,6 +288,12 @@ private:
     if (!ElementIndex(indexNumber, index)) {
         return false;
     }
+    // The run of elements side by side first, where an element is never absent.
+    if (index - array.flatFirst < array.flatCount) {
+        const cScriptValue& flat = array.flat[index];
+        number = flat.number;
+        return !flat.isText;
+    }
     const cScriptValue* element = cScriptGlobals::Element(array, index);
     if (!element || element->isText) {
         return false;
@@ -299,6 +305,10 @@ private:
 // A number stored into an element, which is made when absent.
 [[gnu::always_inline]] inline void StoreElement(cScriptProgram& program, cScriptArray& array, uint32_t index,
                                                 double v) {
+    if (index - array.flatFirst < array.flatCount) {
+        array.flat[index].SetNumber(v);
+        return;
+    }
     cScriptValue* element = cScriptGlobals::Element(array, index);
     if (!element) {
         element = program.globals.AddElement(array, index);
