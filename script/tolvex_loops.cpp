@@ -919,8 +919,10 @@ template <bool Branches, bool While, bool Kept, bool Moves>
     for (;;) {
         for (const cFusedLine* line = lines; line != last;) {
             const cFusedLine& f = *line;
-            // One switch takes every kind of line with branches to its path, the commonest assignments included.
-            switch (Branches ? f.path : Moves ? f.move : kMoveAny) {
+            // One switch takes every kind of line with branches to its path, the commonest assignments included;
+            // without those paths one test takes the assignments past the other kinds.
+            const bool other = f.op < 0 && f.op != cFusedLine::kExpression;
+            switch (Branches ? (Moves || other ? f.path : kMoveAny) : Moves ? f.move : kMoveAny) {
             case kPathForStart: {
                 if constexpr (!Branches) {
                     __builtin_unreachable();
