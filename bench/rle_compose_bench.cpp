@@ -16,6 +16,7 @@
 // portable path (its C fast paths and general path, both left on) beside ours. The row fails unless that process
 // printed pixman's own word that it dropped each of the three ("pixman: Disabled sse2 implementation"); in the
 // parent those rows' names gain "/iterations:1/manual_time", the time being the one their own process measured.
+// Every side of a counter, ours included, is timed the same way: the best of five batches of 200 calls.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -197,12 +198,11 @@ void BM_RunKernelTile(benchmark::State& state) {
     nOS::SetUseSSE(state.range(3) != 0);
     const tBlendRunKernel kernel = GetBlendingModeRunKernel(bench.mode);
     const tBlendSpanKernel span = GetBlendingModeSpanKernel(bench.mode);
-    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
         bench.RunKernel(kernel);
-    const double ours =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / double(state.iterations());
     state.SetItemsProcessed(state.iterations() * kRleTile * kRleTile);
+    // Timed for the counters as every other side is, so that no side gains from the spread between batches.
+    const double ours = KernelSecondsPerCall([&] { bench.RunKernel(kernel); });
     state.counters["vs_span_floor"] = KernelSecondsPerCall([&] { bench.SpanKernel(span); }) / ours;
     state.counters["vs_decode_span"] = KernelSecondsPerCall([&] { bench.DecodeThenSpan(span); }) / ours;
     state.counters["vs_bounded_row"] = KernelSecondsPerCall([&] { bench.BoundedRow(); }) / ours;
@@ -223,12 +223,10 @@ void BM_ColorWalkTile(benchmark::State& state) {
         return;
     }
     const tBlendRunKernel kernel = avx2 ? BlendRunRowColorAVX2 : BlendRunRowColorSSE2;
-    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
         bench.RunKernel(kernel);
-    const double ours =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / double(state.iterations());
     state.SetItemsProcessed(state.iterations() * kRleTile * kRleTile);
+    const double ours = KernelSecondsPerCall([&] { bench.RunKernel(kernel); });
     cPixmanTile pixman(bench);
     state.counters["vs_pixman"] = KernelSecondsPerCall([&] { pixman.Compose(); }) / ours;
 }

@@ -154,6 +154,7 @@ template <class tDerived> struct cModeBase {
     }
 };
 
+// The source scaled by the opacity, as the modes that add a scaled source take it.
 struct cColor : cModeBase<cColor> {
     static bool PrepareMore(cSource& src) {
         src.p = src.s;
@@ -162,23 +163,90 @@ struct cColor : cModeBase<cColor> {
                 PixelChannel(src.p, i) = uint8_t((src.a * PixelChannel(src.s, i)) >> 8);
         return true;
     }
-    static void ApplyRun(const cSource& src, cRGBAPixel* d, int32_t n) {
-        if (src.p.a == 255) {
-            FillWords(d, LoadBits(src.p), n);
-            return;
-        }
-        for (int32_t i = 0; i < n; ++i)
-            Apply(src, d[i]);
-    }
-    static void Apply(const cSource& src, cRGBAPixel& d) {
-        if (src.p.a == 255 || d.a == 0) {
-            d = src.p;
-            return;
-        }
-        for (int32_t i = 0; i < 4; ++i)
-            PixelChannel(d, i) = uint8_t(PixelChannel(src.p, i) + Mul255(PixelChannel(d, i), 255 - src.k));
-    }
 };
+
+// The normal mode's portable walk, two channels to a 16-bit lane of one 64-bit word: a pixel word b g r a spreads to
+// lanes b r (bits 0 and 16) and g a (bits 32 and 48), so one multiply scales all four channels. Per source pixel s
+// (its alpha k on the full path, s scaled by the opacity with alpha k = (opacity * s.a) >> 8 on the partial path):
+// k 0 leaves the destination, an opaque source on the full path is written as it is, and otherwise each channel
+// becomes s + Mul255(d, 255 - k), truncated to a byte, with a destination of alpha 0 taken as all zero (so the
+// source is written as it is).
+namespace nColorWords {
+
+constexpr uint64_t kLanes = 0x00ff00ff00ff00ffull;
+constexpr uint64_t kHalf = 0x0080008000800080ull;
+
+inline uint64_t Spread(uint32_t word) {
+    return (uint64_t(word) | (uint64_t(word) << 24)) & kLanes;
+}
+inline uint32_t Gather(uint64_t lanes) {
+    lanes &= kLanes;
+    return uint32_t(lanes) | uint32_t(lanes >> 24);
+}
+inline uint32_t Load(const void* at) {
+    uint32_t word;
+    std::memcpy(&word, at, 4);
+    return word;
+}
+inline void Store(void* at, uint32_t word) {
+    std::memcpy(at, &word, 4);
+}
+// The source lanes plus every channel of the destination word times w / 255, rounded to nearest.
+inline uint32_t Over(uint64_t sourceLanes, uint32_t destination, uint64_t w) {
+    destination &= 0u - uint32_t(destination >= 0x01000000u); // alpha 0: nothing of it shows through
+    const uint64_t t = Spread(destination) * w + kHalf;
+    return Gather(sourceLanes + (((t + ((t >> 8) & kLanes)) >> 8) & kLanes));
+}
+
+template <bool kFull>
+const uint8_t* WalkRow(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity) {
+    const uint64_t a = kFull ? 255 : uint64_t(std::max(opacity, 0));
+    while (count > 0) {
+        const int32_t header = static_cast<int8_t>(*source++);
+        if (header == -128) // a filler byte
+            continue;
+        if (header < 0) {
+            const int32_t n = std::min(1 - header, count);
+            const uint32_t s = Load(source);
+            source += 4;
+            const uint32_t k = kFull ? s >> 24 : uint32_t((a * (s >> 24)) >> 8);
+            if (kFull && k == 255) {
+                FillWords(destination, s, n);
+            } else if (k != 0) {
+                const uint64_t p = kFull ? Spread(s) : ((Spread(s) * a) >> 8) & kLanes;
+                const uint64_t w = 255 - k;
+                for (int32_t i = 0; i < n; ++i)
+                    Store(destination + i, Over(p, Load(destination + i), w));
+            }
+            destination += n;
+            count -= n;
+        } else {
+            const int32_t n = header + 1;
+            const int32_t m = std::min(n, count);
+            for (int32_t i = 0; i < m; ++i) {
+                const uint32_t s = Load(source + 4 * i);
+                if (kFull) {
+                    const uint32_t k = s >> 24;
+                    if (k == 255)
+                        Store(destination + i, s);
+                    else if (k != 0)
+                        Store(destination + i, Over(Spread(s), Load(destination + i), 255 - k));
+                } else {
+                    const uint64_t p = ((Spread(s) * a) >> 8) & kLanes;
+                    const uint32_t k = uint32_t(p >> 48);
+                    if (k != 0)
+                        Store(destination + i, Over(p, Load(destination + i), 255 - k));
+                }
+            }
+            source += 4 * n;
+            destination += m;
+            count -= m;
+        }
+    }
+    return source;
+}
+
+} // namespace nColorWords
 
 struct cBehind : cModeBase<cBehind> {
     static void Apply(const cSource& src, cRGBAPixel& d) {
@@ -925,7 +993,10 @@ using cSaturation = cColorModel<SaturationPixel, SaturationPixelWithOpacity>;
         return WalkRow<mode>(destination, source, count, opacity);                                                     \
     }
 
-CORVANA_RUN_KERNEL(Color, cColor)
+const uint8_t* BlendRunRowColor(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity) {
+    return opacity >= 255 ? nColorWords::WalkRow<true>(destination, source, count, opacity)
+                          : nColorWords::WalkRow<false>(destination, source, count, opacity);
+}
 CORVANA_RUN_KERNEL(Behind, cBehind)
 CORVANA_RUN_KERNEL(Erase, cErase)
 CORVANA_RUN_KERNEL(Shade, cShade)

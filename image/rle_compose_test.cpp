@@ -240,6 +240,69 @@ TEST(BlendRunRowTest, NamedPixelCases) {
     }
 }
 
+// The normal mode's plain bytes, one pixel at a time: an invisible source (alpha 0, or faded to 0) leaves the
+// destination, a destination of alpha 0 takes the (faded) source, otherwise each channel is the faded source plus the
+// destination times 255 - alpha / 255 rounded to nearest, kept to a byte.
+cRGBAPixel NormalReference(cRGBAPixel d, cRGBAPixel s, int32_t opacity) {
+    const int32_t a = opacity >= 255 ? 256 : std::max(opacity, 0);
+    auto fade = [a](int32_t c) { return a == 256 ? c : (a * c) >> 8; };
+    const cRGBAPixel p{uint8_t(fade(s.b)), uint8_t(fade(s.g)), uint8_t(fade(s.r)), uint8_t(fade(s.a))};
+    if (p.a == 0)
+        return d;
+    if (d.a == 0 || p.a == 255)
+        return p;
+    auto over = [&](int32_t sc, int32_t dc) {
+        const int32_t t = dc * (255 - p.a) + 128;
+        return uint8_t(sc + ((t + (t >> 8)) >> 8));
+    };
+    return {over(p.b, d.b), over(p.g, d.g), over(p.r, d.r), over(p.a, d.a)};
+}
+
+// The plain normal walk against the pixel rule: every source alpha under colour bytes at, below and above it, over
+// destinations of alpha 0, 1, half, 254 and 255 (colour under alpha 0 included), at the opacities where the fading
+// rounds to 0 or 1 and at the edges of the partial and full paths, in literal runs and in repeat runs.
+TEST(BlendRunRowTest, PlainNormalWalkGivesThePixelRule) {
+    const std::vector<cRGBAPixel> destinations = {
+        {0, 0, 0, 0}, {9, 200, 255, 0}, {1, 0, 1, 1}, {255, 255, 255, 1}, {64, 100, 127, 128},
+        {200, 10, 254, 254}, {255, 255, 255, 255}, {0, 128, 255, 255}, {127, 129, 1, 200}};
+    std::vector<cRGBAPixel> sources;
+    for (int32_t alpha = 0; alpha <= 255; ++alpha)
+        for (int32_t colour : {0, alpha / 2, alpha, std::min(255, alpha + 1), 255})
+            sources.push_back({uint8_t(colour), uint8_t(alpha - alpha / 3), uint8_t(255 - colour), uint8_t(alpha)});
+    const int32_t width = int32_t(sources.size());
+    std::vector<uint8_t> literal;
+    std::vector<uint8_t> repeat;
+    for (int32_t x = 0; x < width; x += 128) {
+        const int32_t n = std::min(128, width - x);
+        literal.push_back(uint8_t(n - 1));
+        const auto* at = reinterpret_cast<const uint8_t*>(sources.data() + x);
+        literal.insert(literal.end(), at, at + 4 * n);
+    }
+    for (const cRGBAPixel& source : sources) {
+        repeat.push_back(uint8_t(-1)); // two pixels, so each source goes over two destinations
+        const auto* at = reinterpret_cast<const uint8_t*>(&source);
+        repeat.insert(repeat.end(), at, at + 4);
+    }
+    for (int32_t opacity : {-3, 0, 1, 2, 127, 128, 129, 253, 254, 255, 256}) {
+        for (const cRGBAPixel& d : destinations) {
+            std::vector<cRGBAPixel> row(width, d);
+            BlendRunRowColor(row.data(), literal.data(), width, opacity);
+            std::vector<cRGBAPixel> pairs(2 * width, d);
+            BlendRunRowColor(pairs.data(), repeat.data(), 2 * width, opacity);
+            for (int32_t i = 0; i < width; ++i) {
+                const cRGBAPixel expected = NormalReference(d, sources[i], opacity);
+                const cRGBAPixel& s = sources[i];
+                const std::string what = "opacity " + std::to_string(opacity) + " source " + std::to_string(s.b) +
+                                         "," + std::to_string(s.g) + "," + std::to_string(s.r) + "," +
+                                         std::to_string(s.a) + " destination alpha " + std::to_string(d.a);
+                ASSERT_EQ(row[i], expected) << "literal " << what;
+                ASSERT_EQ(pairs[2 * i], expected) << "repeat " << what;
+                ASSERT_EQ(pairs[2 * i + 1], expected) << "repeat " << what;
+            }
+        }
+    }
+}
+
 TEST(BlendRunRowTest, RowWalkBoundaries) {
     // count 0 reads nothing and returns the position as it is.
     EXPECT_EQ(BlendRunRowColor(nullptr, nullptr, 0, 255), nullptr);
