@@ -288,6 +288,12 @@ private:
     if (!ElementIndex(indexNumber, index)) {
         return false;
     }
+    // The run of elements side by side first, where an element is never absent.
+    if (index - array.flatFirst < array.flatCount) {
+        const cScriptValue& flat = array.flat[index];
+        number = flat.number;
+        return !flat.isText;
+    }
     const cScriptValue* element = cScriptGlobals::Element(array, index);
     if (!element || element->isText) {
         return false;
@@ -299,6 +305,10 @@ private:
 // A number stored into an element, which is made when absent.
 [[gnu::always_inline]] inline void StoreElement(cScriptProgram& program, cScriptArray& array, uint32_t index,
                                                 double v) {
+    if (index - array.flatFirst < array.flatCount) {
+        array.flat[index].SetNumber(v);
+        return;
+    }
     cScriptValue* element = cScriptGlobals::Element(array, index);
     if (!element) {
         element = program.globals.AddElement(array, index);
@@ -568,6 +578,24 @@ void ClassifyIdiom(cFusedLoop& loop) {
     steps = CountStepsSlowly(program, steps, count);
     nextCheck = program.nextStepCheck;
     return !program.userBreak;
+}
+
+// Counts an assignment line's statements, the End it goes past included (see cFusedLine::passed); when the next
+// look at the step limit falls within them, the line counts its own alone and the End runs after it. False when
+// the run must stop.
+template <bool Branches>
+[[gnu::always_inline]] inline bool CountLine(cScriptProgram& program, int64_t& steps, int64_t& nextCheck,
+                                             const cFusedLine& f, const cFusedLine*& line) {
+    if (steps + f.steps < nextCheck) {
+        steps += f.steps;
+        return true;
+    }
+    int32_t own = f.steps;
+    if (Branches && f.passed != 0) {
+        line = &f + 1;
+        own -= f.passed;
+    }
+    return CountSteps(program, steps, nextCheck, own);
 }
 
 template <int32_t Op> [[gnu::always_inline]] inline double Apply(double a, double b) {
@@ -891,105 +919,110 @@ template <bool Branches, bool While, bool Kept, bool Moves>
     for (;;) {
         for (const cFusedLine* line = lines; line != last;) {
             const cFusedLine& f = *line;
-            // Every line but an assignment: one test takes the assignments past them.
-            if (Branches && f.op < 0 && f.op != cFusedLine::kExpression) {
-                switch (f.op) {
-                case cFusedLine::kForStart: {
-                    // A nested loop's For line: its variable takes the start, and the loop is entered or passed by.
-                    double start;
-                    if (!ExpressionValue(f, r, start) || !CountSteps(program, steps, nextCheck, f.steps)) {
-                        return f.line;
-                    }
-                    r[f.target.reg] = start;
-                    if (!Again(start, r[f.a.reg], r[f.b.reg])) {
-                        line = lines + f.jump;
-                    } else if (!f.fillValue && f.accumulateOperator == 0) {
-                        line = line + 1;
-                    } else {
-                        // The nested loop counts in copies: the counts of these rounds never leave the processor's
-                        // registers for memory.
-                        int64_t nestedSteps = steps;
-                        int64_t nestedCheck = nextCheck;
-                        cScriptLine* const resume =
-                            f.fillValue ? RunNestedFill(program, line, r, nestedSteps, nestedCheck)
-                                        : RunNestedAccumulate(program, line, r, nestedSteps, nestedCheck);
-                        steps = nestedSteps;
-                        nextCheck = nestedCheck;
-                        if (resume) {
-                            return resume;
-                        }
-                        line = line + 3; // past the nested loop's End
-                    }
-                    continue;
+            // One switch takes every kind of line with branches to its path, the commonest assignments included;
+            // without those paths one test takes the assignments past the other kinds.
+            const bool other = f.op < 0 && f.op != cFusedLine::kExpression;
+            switch (Branches ? (Moves || other ? f.path : kMoveAny) : Moves ? f.move : kMoveAny) {
+            case kPathForStart: {
+                if constexpr (!Branches) {
+                    __builtin_unreachable();
                 }
-                case cFusedLine::kForEnd: {
-                    if (!CountSteps(program, steps, nextCheck, f.steps)) {
-                        return f.line;
-                    }
-                    const double step = r[f.b.reg];
-                    const double next = r[f.target.reg] + step;
-                    r[f.target.reg] = next;
-                    line = Again(next, r[f.a.reg], step) ? lines + f.jump : line + 1;
-                    continue;
+                // A nested loop's For line: its variable takes the start, and the loop is entered or passed by.
+                double start;
+                if (!ExpressionValue(f, r, start) || !CountSteps(program, steps, nextCheck, f.steps)) {
+                    return f.line;
                 }
-                default: {
-                    double condition = 0.0;
-                    if (f.op == cFusedLine::kIf && !ConditionValue(f, r, condition)) {
-                        return f.line;
+                r[f.target.reg] = start;
+                if (!Again(start, r[f.a.reg], r[f.b.reg])) {
+                    line = lines + f.jump;
+                } else if (!f.fillValue && f.accumulateOperator == 0) {
+                    line = line + 1;
+                } else {
+                    // The nested loop counts in copies: the counts of these rounds never leave the processor's
+                    // registers for memory.
+                    int64_t nestedSteps = steps;
+                    int64_t nestedCheck = nextCheck;
+                    cScriptLine* const resume = f.fillValue
+                                                    ? RunNestedFill(program, line, r, nestedSteps, nestedCheck)
+                                                    : RunNestedAccumulate(program, line, r, nestedSteps, nestedCheck);
+                    steps = nestedSteps;
+                    nextCheck = nestedCheck;
+                    if (resume) {
+                        return resume;
                     }
-                    if (!CountSteps(program, steps, nextCheck, f.steps)) {
-                        return f.line;
-                    }
-                    const bool onward = f.op == cFusedLine::kNothing || (f.op == cFusedLine::kIf && condition != 0.0);
-                    if (While && !onward && f.jump > loop.lines.size()) {
-                        return loop.end->next;
-                    }
-                    line = onward ? line + 1 : lines + f.jump;
-                    continue;
+                    line = line + 3; // past the nested loop's End
                 }
-                }
+                continue;
             }
-            ++line;
-            if (!Branches && f.op == cFusedLine::kNothing) {
+            case kPathForEnd: {
+                if constexpr (!Branches) {
+                    __builtin_unreachable();
+                }
                 if (!CountSteps(program, steps, nextCheck, f.steps)) {
                     return f.line;
                 }
+                const double step = r[f.b.reg];
+                const double next = r[f.target.reg] + step;
+                r[f.target.reg] = next;
+                line = Again(next, r[f.a.reg], step) ? lines + f.jump : line + 1;
+                continue;
+            }
+            case kPathBranch: {
+                if constexpr (!Branches) {
+                    __builtin_unreachable();
+                }
+                double condition = 0.0;
+                if (f.op == cFusedLine::kIf && !ConditionValue(f, r, condition)) {
+                    return f.line;
+                }
+                if (!CountSteps(program, steps, nextCheck, f.steps)) {
+                    return f.line;
+                }
+                const bool onward = f.op == cFusedLine::kNothing || (f.op == cFusedLine::kIf && condition != 0.0);
+                if (While && !onward && f.jump > loop.lines.size()) {
+                    return loop.end->next;
+                }
+                line = onward ? line + 1 : lines + f.jump;
                 continue;
             }
             // The commonest assignments by paths of their own, in the general path's order: the value read, the
             // element's index taken, the line counted, the value stored.
-            switch (Moves ? f.move : kMoveAny) {
             case kMoveRegisters: {
+                line += Branches ? f.advance : 1;
                 const double a = r[f.a.reg];
                 const double b = r[f.b.reg];
                 const double v = f.op == 0 ? a : f.op == kTokAdd ? a + b : f.op == kTokSubtract ? a - b : a * b;
-                if (!CountSteps(program, steps, nextCheck, f.steps)) {
+                if (!CountLine<Branches>(program, steps, nextCheck, f, line)) {
                     return f.line;
                 }
                 r[f.target.reg] = v;
                 continue;
             }
             case kMoveFromElement: {
+                line += Branches ? f.advance : 1;
                 double v;
-                if (!ElementValue(*f.a.array, r[f.a.reg], v) || !CountSteps(program, steps, nextCheck, f.steps)) {
+                if (!ElementValue(*f.a.array, r[f.a.reg], v) ||
+                    !CountLine<Branches>(program, steps, nextCheck, f, line)) {
                     return f.line;
                 }
                 r[f.target.reg] = v;
                 continue;
             }
             case kMoveToElement: {
+                line += Branches ? f.advance : 1;
                 uint32_t index;
-                if (!ElementIndex(r[f.target.reg], index) || !CountSteps(program, steps, nextCheck, f.steps)) {
+                if (!ElementIndex(r[f.target.reg], index) || !CountLine<Branches>(program, steps, nextCheck, f, line)) {
                     return f.line;
                 }
                 StoreElement(program, *f.target.array, index, r[f.a.reg]);
                 continue;
             }
             case kMoveElementToElement: {
+                line += Branches ? f.advance : 1;
                 double v;
                 uint32_t index;
                 if (!ElementValue(*f.a.array, r[f.a.reg], v) || !ElementIndex(r[f.target.reg], index) ||
-                    !CountSteps(program, steps, nextCheck, f.steps)) {
+                    !CountLine<Branches>(program, steps, nextCheck, f, line)) {
                     return f.line;
                 }
                 StoreElement(program, *f.target.array, index, v);
@@ -997,6 +1030,13 @@ template <bool Branches, bool While, bool Kept, bool Moves>
             }
             default:
                 break;
+            }
+            line += Branches ? f.advance : 1;
+            if (!Branches && f.op == cFusedLine::kNothing) {
+                if (!CountSteps(program, steps, nextCheck, f.steps)) {
+                    return f.line;
+                }
+                continue;
             }
             double v;
             if (f.op == cFusedLine::kExpression) {
@@ -1031,7 +1071,7 @@ template <bool Branches, bool While, bool Kept, bool Moves>
             if (f.target.array && !ElementIndex(r[f.target.reg], index)) {
                 return f.line;
             }
-            if (!CountSteps(program, steps, nextCheck, f.steps)) {
+            if (!CountLine<Branches>(program, steps, nextCheck, f, line)) {
                 return f.line;
             }
             if (f.target.array) {
@@ -1086,6 +1126,28 @@ template <bool Branches, bool While, bool Kept = false, bool Moves = false>
     return resume;
 }
 
+// The path a round in a loop with branches takes each line by (see cFusedLine::path).
+void SetFusedPaths(cFusedLoop& loop) {
+    for (cFusedLine& f : loop.lines) {
+        switch (f.op) {
+        case cFusedLine::kForStart:
+            f.path = kPathForStart;
+            break;
+        case cFusedLine::kForEnd:
+            f.path = kPathForEnd;
+            break;
+        case cFusedLine::kIf:
+        case cFusedLine::kElse:
+        case cFusedLine::kNothing:
+            f.path = kPathBranch;
+            break;
+        default:
+            f.path = f.move;
+            break;
+        }
+    }
+}
+
 // The path of its own an assignment line takes (see eFusedMove).
 int32_t FusedMove(const cFusedLine& f) {
     if (f.wholeReturn || f.op < 0) {
@@ -1102,6 +1164,32 @@ int32_t FusedMove(const cFusedLine& f) {
 }
 
 } // namespace
+
+// An End of an If (or an empty line) after an assignment line, reached only from that line, is counted by it and
+// gone past (see cFusedLine::passed): a round runs one line fewer there.
+void PassOverEnds(cFusedLoop& loop) {
+    if (!loop.branches) {
+        return; // the rounds without branches go from line to line
+    }
+    const size_t n = loop.lines.size();
+    std::vector<bool> jumpTarget(n + 2, false);
+    for (const cFusedLine& f : loop.lines) {
+        if (f.op == cFusedLine::kIf || f.op == cFusedLine::kElse || f.op == cFusedLine::kForStart ||
+            f.op == cFusedLine::kForEnd) {
+            jumpTarget[std::min(f.jump, n + 1)] = true;
+        }
+    }
+    for (size_t k = 1; k < n; ++k) {
+        const cFusedLine& end = loop.lines[k];
+        cFusedLine& before = loop.lines[k - 1];
+        if (end.op == cFusedLine::kNothing && !jumpTarget[k] &&
+            (before.op >= 0 || before.op == cFusedLine::kExpression) && before.advance == 1) {
+            before.steps += end.steps;
+            before.passed = end.steps;
+            before.advance = 2;
+        }
+    }
+}
 
 // The fused lines of a loop's lines from first up to its End; false when a line has no fused form. Jumps go to the
 // index of a line, to the count of lines for the loop's End, and for a While's condition one past it (out of the
@@ -1191,6 +1279,7 @@ bool BuildFusedBody(cFusedBuilder& builder, cFusedLoop& loop, cScriptLine* first
         }
         loop.lines[from].jump = index;
     }
+    PassOverEnds(loop);
     return !builder.Aliased();
 }
 
@@ -1339,6 +1428,7 @@ void PrepareFusedLoop(cScriptLine& end) {
             return;
         }
         MarkAssignedFirst(*loop);
+        SetFusedPaths(*loop);
         loop->loopStart = end.partner;
         loop->end = &end;
         end.fused = std::move(loop);
@@ -1401,6 +1491,7 @@ void PrepareFusedLoop(cScriptLine& end) {
         }
     }
     MarkAssignedFirst(*loop);
+    SetFusedPaths(*loop);
     loop->loopStart = forLine->next;
     loop->end = &end;
     end.fused = std::move(loop);

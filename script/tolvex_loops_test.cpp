@@ -302,6 +302,13 @@ TEST_F(TolvexQuickPathTest, LongerExpressionsAndBranchesInLoops) {
          "4452"},
         {"for i=1 to 8\na[i]=9-i\nend\na[6]='q'\nc=0\nfor i=1 to 8\nif a[i]>=i\nc=c+1\nend\nend\nprint c\n", nullptr},
         {"t='x'\nc=0\nfor i=1 to 9\nif i>1\nc=c+t\nend\nend\nprint c\n", nullptr},
+        // An End or an empty line right after an assignment, the line before it leaving the form in some round.
+        {"for i=1 to 60\nb[i]=61-i\nend\nk=0\nfor j=1 to 60\nif b[j]<=30\nk=k+1\nt=b[k]\nb[k]=b[j]\nb[j]=t\nend\n"
+         "end\nprint k b.1 b.30 b.31 b.60\n",
+         "30 30 1 60 31"},
+        {"s=0\nx=0\nfor i=1 to 100\nif i>50\ns=s+1\n\nend\nx=x+s\n\nend\nprint s x\n", "50 1275"},
+        {"for i=1 to 9\na[i]=i\nend\na[5]='v'\nc=0\nfor i=1 to 9\nif i>2\nc=c+a[i]\nend\nend\nprint c\n", nullptr},
+        {"x=0\nfor i=1 to 50\nif i>25\nx=f(x)\nend\nend\nprint x\nfunction f(a)\nreturn a+1\nend\n", "25"},
         // Number functions in the body and in a condition: sqr of a negative, log of 0, degrees for the angles.
         {"s=0\nfor i=1 to 50\nd=i*i+1\ns=s+i/(d*sqr(d))\nend\nprint s\n", nullptr},
         {"s=0\nfor i=-3 to 3\ns=s+sqr(i)+log(i+3)+exp(-i)\nend\nprint s\n", nullptr},
@@ -420,6 +427,11 @@ TEST_F(TolvexQuickPathTest, StepLimitsStopAtTheSameLine) {
         "s=0\nhi=60\nfor i=1 to hi-1\ns=s+i\nend\nprint s\n",
         "c=0\nfor i=1 to 100\nb[i]=i\nend\nfor j=1 to 99\nt=b[j]\nb[j]=c\nc=t\nend\nprint c b.1\n",
         "for i=1 to 100\nb[i]=i\nend\nfor j=1 to 99\nb[j]=b[j+1]\nb[j+1]=b[j]\nend\nprint b.100\n",
+        // Ends and empty lines right after an assignment, which a round counts with it.
+        "for i=1 to 60\nb[i]=61-i\nend\nk=0\nfor j=1 to 60\nif b[j]<=30\nk=k+1\nt=b[k]\nb[k]=b[j]\nb[j]=t\nend\n"
+        "end\nprint k b.1\n",
+        "s=0\nx=0\nfor i=1 to 100\nif i>50\ns=s+1\n\nend\nx=x+s\n\nend\nprint s x\n",
+        "x=0\nfor i=1 to 50\nif i>25\nx=f(x)\nend\nend\nprint x\nfunction f(a)\nreturn a+1\nend\n",
     };
     for (const std::string& loop : loops) {
         for (const int64_t maxSteps :

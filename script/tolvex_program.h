@@ -571,6 +571,8 @@ struct cFusedLine {
     int32_t op = 0;
     // The commonest assignments, which the form runs by a path of their own (see eFusedMove).
     int32_t move = 0;
+    // The path a round takes the line by in a loop with branches: move, or one of the kinds of eFusedPath.
+    int32_t path = 0;
     // The index of the line an If or an Else goes on at: the count of lines for the loop's End, one more for the
     // line after it (a While's condition).
     size_t jump = 0;
@@ -588,6 +590,11 @@ struct cFusedLine {
     // An If's condition of a register or an element alone (1), or compared with a register (2), which the form reads
     // without the loop over its steps; 0 for any other.
     int32_t quickCondition = 0;
+    // The statements of the End of an If (or an empty line) right after an assignment line, which the line counts
+    // as well (its steps include them) and goes past (it goes on advance lines further). The End still runs as a
+    // line of its own when the next look at the step limit falls within the count.
+    int32_t passed = 0;
+    int32_t advance = 1;
 };
 // Assignment lines of one operand (or of two registers and +, - or *), by where they read and store, in a For loop
 // whose lines never assign its variable.
@@ -597,6 +604,12 @@ enum eFusedMove : int32_t {
     kMoveFromElement,      // a register from an element
     kMoveToElement,        // an element from a register
     kMoveElementToElement, // an element from an element
+};
+// The lines other than assignments, by the path a round in a loop with branches takes them (beside eFusedMove).
+enum eFusedPath : int32_t {
+    kPathForStart = kMoveElementToElement + 1, // a nested loop's For line
+    kPathForEnd,                               // a nested loop's End
+    kPathBranch,                               // an If, an Else, or a line that only counts
 };
 // Where a register is read from when the form starts, and written back to when it ends.
 struct cFusedRegister {
