@@ -460,6 +460,10 @@ TEST_F(TolvexQuickPathTest, StepLimitsStopFunctionBodiesAtTheSameLine) {
         // A function without loops or elements calling one with an element, and the other way round.
         "function e(k)\nreturn a[k]\nend\nfunction p(k)\nreturn e(k)+1\nend\nfunction q(k)\nreturn p(k)*a[k]\nend\n"
         "a[1]=3\nx=q(1)+p(1)\nprint x\n",
+        // Loops inside a function, entered in the register form from their For line: one round, none, several.
+        "function s(n)\nlocal i t\nt=0\nfor i=1 to n\nt=t+i*2\nend\nreturn t\nend\nx=s(1)+s(3)+s(0)\nprint x s(4)\n",
+        "function s(n)\nlocal i j t\nt=0\nfor i=1 to n\nfor j=i to n\nif j>i\nt=t+j\nend\nend\nend\nreturn t\nend\n"
+        "x=s(3)+s(1)\nprint x\n",
     };
     for (const std::string& script : scripts) {
         for (int64_t maxSteps = 1; maxSteps <= 90; ++maxSteps) {
@@ -626,6 +630,12 @@ TEST_F(TolvexQuickPathTest, FunctionBodiesInTheBodyForm) {
         {"function f(n)\nlocal s\ns=0\nwhile n>0\ns=s+sq(n)\nn=n-1\nend\nreturn s\nend\nprint f(3)\n", "14"},
         {"function f(x)\nreturn y=x/2\nend\nprint f(3) y f(4)\n", "1.500000 1.500000 2"},
         {"function f(x)\nreturn x*0\nend\nprint f(3) len(f(-3))\n", "0 1"},
+        // Loops of the register form run from their For line: rounds of none, one and several, and a first round
+        // that reads a local still holding its text before any line assigns it (the rounds go by the lines then).
+        {"function f(n)\nlocal i s\ns=0\nfor i=1 to n\ns=s+i\nend\nreturn s\nend\nprint f(0) f(1) f(5)\n", "0 1 15"},
+        {"function f(n)\nlocal i t s\ns=0\nfor i=1 to n\nif i>1\ns=s+t\nend\nt=i\nend\nreturn s t\nend\n"
+         "print f(1) f(4)\nfor k=1 to 70\nx=f(3)\nend\nprint x\n",
+         "0 1 6 4|3 3"},
         // A loop in the register form inside the function: a quicksort.
         {"function qs(lo,hi)\nlocal i j p t\nif lo<hi\np=a[hi]\ni=lo-1\nfor j=lo to hi-1\nif a[j]<=p\ni=i+1\nt=a[i]\n"
          "a[i]=a[j]\na[j]=t\nend\nend\nt=a[i+1]\na[i+1]=a[hi]\na[hi]=t\nqs(lo,i)\nqs(i+2,hi)\nend\nend\n"

@@ -1107,16 +1107,17 @@ bool CallUserFunction(cScriptProgram& program, cScriptStack& stack, size_t base,
 // The frame for a call at the current depth, its slots emptied: at once when the depth has a frame of the right size
 // (the common case of a function called again), else made or resized.
 cScriptFrame& TakeFrameSlowly(cScriptProgram& program, const cScriptFunction& function);
-// The depth given is the program's call depth, held by the caller where it need not be read again.
+// The depth given is the program's call depth, held by the caller where it need not be read again. A caller that
+// stores a number into each of the first `assigned` slots at once (SetNumber) may leave them as they are here.
 [[gnu::always_inline]] inline cScriptFrame& TakeFrame(cScriptProgram& program, const cScriptFunction& function,
-                                                      int32_t callDepth) {
+                                                      int32_t callDepth, size_t assigned = 0) {
     const size_t depth = size_t(callDepth);
     if (depth < program.frames.size()) {
         cScriptFrame& frame = *program.frames[depth];
         if (frame.size() == function.frameSlots) {
-            for (cScriptValue& slot : frame) {
-                slot.ClearText();
-                slot.isText = true;
+            for (size_t k = assigned; k < frame.size(); ++k) {
+                frame[k].ClearText();
+                frame[k].isText = true;
             }
             return frame;
         }
