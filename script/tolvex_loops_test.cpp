@@ -248,6 +248,22 @@ TEST_F(TolvexQuickPathTest, ArrayElements) {
         {"for i=1 to 3\nf[i]=i*10\nend\nfor i=1 to 3 step 0.5\ne[i]=f[i]\nend\nprint e.1 e[1.5] e.3\n",
          "10 f.1.500000 30"},
         {"a[2]='q'\nfor i=1 to 3\nt=a[i]\nb[i]=t\nend\nprint b.1 b.2 t\n", "a.1 q a.3"},
+        // The same paths with the elements the loop's variable names while it also steps on as a whole number:
+        // past the last whole index, down past zero, from a fraction, by a step a line changes or the variable
+        // itself is, by the largest whole step and one beyond it, and an If reading an element beside the copies.
+        {"for i=2147483644 to 2147483648\nt=i\nz[i]=t\nu=z[i]\nend\nprint z.2147483646 z[2147483647] u\n",
+         "2147483646 2147483647.000000 2147483648.000000"},
+        {"for i=2 to -2 step -1\nt=i*1\nw[i]=t\nv=w[i]\nend\nprint w.0 w[-1] w[-2] v w.2\n", "0 -1 -2 -2 2"},
+        {"for i=0.5 to 3\nw[i]=i\nt=w[i]\nend\nprint w.0.500000 w[2.5] t\n", "0.500000 2.500000 2.500000"},
+        {"s=1\nfor i=1 to 9 step s\nt=i\nw[i]=t\ns=2\nend\nprint w.1 w.2 w.3 w.4 w.9\n", "1 w.2 3 w.4 9"},
+        {"for i=1 to 40 step i\nw[i]=i\nt=w[i]\nend\nprint w.1 w.2 w.3 w.32 t\n", "1 2 w.3 32 32"},
+        {"for i=0 to 4294967296 step 2147483647\nw[i]=i\nt=w[i]\nend\nprint w.0 w[2147483647] w[4294967294] t\n",
+         "0 2147483647.000000 4294967294.000000 4294967294.000000"},
+        {"for i=0 to 4294967296 step 2147483648\nw[i]=i\nt=w[i]\nend\nprint w.0 w[2147483648] w[4294967296] t\n",
+         "0 2147483648.000000 4294967296.000000 4294967296.000000"},
+        {"for i=1 to 9\nw[i]=10-i\nend\nk=0\nfor i=1 to 9\nif w[i]<=4\nk=k+1\nt=w[i]\nw[k+10]=t\nend\nend\n"
+         "print k w.11 w.14\n",
+         "4 4 1"},
     };
     for (const cCase& c : cases) {
         const std::string shown = RunCompared(c.script);

@@ -659,6 +659,8 @@ struct cFusedLoop {
     bool stopUnchanged = false;
     // A For loop whose lines never assign its variable: the variable steps on in a register of the processor.
     bool counterKept = false;
+    // A For loop whose step is a register of its own that no line assigns: the step stays the same over the rounds.
+    bool stepKept = false;
     // A line of the loop takes a path of its own (see eFusedMove).
     bool moves = false;
     // The expression that kIdiomAccumulateExpression adds to, subtracts from or multiplies by its variable, and the
