@@ -450,8 +450,8 @@ TEST_F(TolvexQuickPathTest, StepLimitsStopAtTheSameLine) {
         "x=0\nfor i=1 to 50\nif i>25\nx=f(x)\nend\nend\nprint x\nfunction f(a)\nreturn a+1\nend\n",
     };
     for (const std::string& loop : loops) {
-        for (const int64_t maxSteps :
-             {3, 4, 5, 63, 64, 65, 66, 127, 128, 129, 130, 201, 202, 203, 204, 301, 302, 303, 304, 305, 400}) {
+        for (const int64_t maxSteps : {3,   4,   5,   63,  64,  65,  66,  127, 128,  129,  130,  201,  202,
+                                       203, 204, 301, 302, 303, 304, 305, 400, 1023, 1024, 1025, 1026, 2049}) {
             cScriptLimits limits;
             limits.maxSteps = maxSteps;
             SetScriptLimits(limits);
@@ -687,7 +687,8 @@ TEST_F(TolvexQuickPathTest, FunctionBodiesInTheBodyForm) {
         "t=a[i]\na[i]=a[j]\na[j]=t\nend\nend\nt=a[i+1]\na[i+1]=a[hi]\na[hi]=t\nqs(lo,i)\nqs(i+2,hi)\nend\nend\n"
         "x=0\nfor i=1 to 40\nx=x+17\nif x>=41\nx=x-41\nend\na[i]=x\nend\nqs(1,40)\nprint a[1] a[40]\n";
     for (const std::string& script : {functions + "x=fib(8)\nprint x\n", quicksort}) {
-        for (const int64_t maxSteps : {1, 2, 3, 4, 5, 63, 64, 65, 66, 100, 129, 130, 131, 400, 1000, 1001}) {
+        for (const int64_t maxSteps :
+             {1, 2, 3, 4, 5, 63, 64, 65, 66, 100, 129, 130, 131, 400, 1000, 1001, 1023, 1024, 1025, 2048}) {
             cScriptLimits limits;
             limits.maxSteps = maxSteps;
             SetScriptLimits(limits);

@@ -883,6 +883,7 @@ public:
     int32_t callDepth = 0;
     int64_t steps = 0;
     int64_t nextStepCheck = 0; // the step count at which the step limit or the clock must be looked at
+    int64_t nextClockLook = 0; // the step count from which the clock is looked at
     int64_t lastBreakPoll = 0;
     cScriptLine* formFailed = nullptr;                 // the line where the run of a function's body form failed
     std::vector<std::unique_ptr<cScriptFrame>> frames; // the frame of each call depth, kept for the next call there
