@@ -785,6 +785,11 @@ cScriptLine* EnterFused(cScriptProgram& program, cScriptFrame& frame, const cScr
     const cFusedLoop& loop = *end.fused;
     return loop.Waiting() ? loop.loopStart : RunFusedLoop(program, frame, loop);
 }
+// The same from the loop's For line: rounds that wait for the statement loop are left to the End to count.
+cScriptLine* EnterFusedFromStart(cScriptProgram& program, cScriptFrame& frame, const cScriptLine& end) {
+    const cFusedLoop& loop = *end.fused;
+    return loop.waitRounds > 0 ? loop.loopStart : RunFusedLoop(program, frame, loop, true);
+}
 
 // A whole number strictly between -2147483647 and 2147483647.
 [[gnu::always_inline]] inline bool WholeWithin32Bits(double number) {
@@ -920,7 +925,7 @@ cFormEnd RunForm(cScriptProgram& program, cScriptFrame& frame, const cScriptFunc
             const cScriptLine* endLine = op.line->partner;
             if (endLine->fused && (endLine->runKind == kRunQuickForEnd || op.line->next != endLine)) {
                 program.steps = count.steps;
-                const cScriptLine* resume = EnterFused(program, frame, *endLine);
+                const cScriptLine* resume = EnterFusedFromStart(program, frame, *endLine);
                 count.steps = program.steps;
                 if (program.userBreak) {
                     return FormEnded(program, frame, const_cast<cScriptLine*>(resume));

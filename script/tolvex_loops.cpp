@@ -1555,7 +1555,7 @@ void PrepareFusedLoop(cScriptLine& end) {
     end.fused = std::move(loop);
 }
 
-cScriptLine* RunFusedLoop(cScriptProgram& program, cScriptFrame& frame, const cFusedLoop& loop) {
+cScriptLine* RunFusedLoop(cScriptProgram& program, cScriptFrame& frame, const cFusedLoop& loop, bool firstRound) {
     const cScriptLimits& limits = GetScriptLimits();
     if ((loop.calls && (program.callDepth >= limits.maxCallDepth || limits.maxTextLength < 11)) ||
         loop.elementNameLength > size_t(limits.maxTextLength)) {
@@ -1577,7 +1577,9 @@ cScriptLine* RunFusedLoop(cScriptProgram& program, cScriptFrame& frame, const cF
             r[k] = UnassignedMark();
             startedText |= uint32_t(1) << k;
         } else {
-            loop.waitRounds = cFusedLoop::kWaitRounds; // these rounds by the statement loop
+            if (!firstRound) {
+                loop.waitRounds = cFusedLoop::kWaitRounds; // these rounds by the statement loop
+            }
             return loop.loopStart;
         }
     }

@@ -924,9 +924,11 @@ bool QuickFormsEnabled();
 void SetScriptQuickForms(bool enabled);
 // The register form of a For loop whose End has its quick form, when its body allows one.
 void PrepareFusedLoop(cScriptLine& end);
-// Runs rounds of a fused loop after its End went back to the first body line; the line where the statement loop
-// goes on.
-cScriptLine* RunFusedLoop(cScriptProgram& program, cScriptFrame& frame, const cFusedLoop& loop);
+// Runs rounds of a fused loop after its End went back to the first body line, or from its For line (firstRound);
+// the line where the statement loop goes on. A variable holding a text at the first round does not make the rounds
+// wait (see cFusedLoop::waitRounds): the End tries again after it.
+cScriptLine* RunFusedLoop(cScriptProgram& program, cScriptFrame& frame, const cFusedLoop& loop,
+                          bool firstRound = false);
 void RunScriptProgram(cScriptProgram& program, const std::u16string& arguments);
 // The step count reached the next look at the step limit or the clock: true when the run must stop there.
 [[gnu::noinline]] bool CheckStepsSlowly(cScriptProgram& program, const cScriptLimits& limits);
