@@ -940,8 +940,11 @@ template <bool Branches, bool While, bool Kept, bool Moves>
     const int32_t counterReg = Kept && Moves ? loop.counter : -1;
     int64_t whole = kNotWhole;
     int64_t wholeStep = 0;
+    // A step that no line assigns, read once for the rounds.
+    const bool stepOnce = Kept && !While && loop.stepKept;
+    const double keptStep = stepOnce ? r[loop.step] : 0.0;
     if (Kept && Moves && !While && loop.stepKept) {
-        const double step = r[loop.step];
+        const double step = keptStep;
         if (std::fabs(counter) < 2147483648.0 && std::fabs(step) < 2147483648.0 &&
             double(int64_t(counter)) == counter && double(int64_t(step)) == step) {
             whole = int64_t(counter);
@@ -1137,7 +1140,7 @@ template <bool Branches, bool While, bool Kept, bool Moves>
         if (While) {
             continue;
         }
-        const double step = r[loop.step];
+        const double step = stepOnce ? keptStep : r[loop.step];
         const double next = (Kept ? counter : r[loop.counter]) + step;
         if (Kept) {
             counter = next;

@@ -256,6 +256,9 @@ TEST_F(TolvexQuickPathTest, ArrayElements) {
         {"for i=2 to -2 step -1\nt=i*1\nw[i]=t\nv=w[i]\nend\nprint w.0 w[-1] w[-2] v w.2\n", "0 -1 -2 -2 2"},
         {"for i=0.5 to 3\nw[i]=i\nt=w[i]\nend\nprint w.0.500000 w[2.5] t\n", "0.500000 2.500000 2.500000"},
         {"s=1\nfor i=1 to 9 step s\nt=i\nw[i]=t\ns=2\nend\nprint w.1 w.2 w.3 w.4 w.9\n", "1 w.2 3 w.4 9"},
+        {"s=1\nfor i=1 to 9 step s\nt=i\nw[i]=t\nx=f(t)\nend\nprint w.1 w.2 w.3 w.9 x s\nfunction f(a)\ns=2\nreturn "
+         "a\nend\n",
+         "1 w.2 3 9 9 2"},
         {"for i=1 to 40 step i\nw[i]=i\nt=w[i]\nend\nprint w.1 w.2 w.3 w.32 t\n", "1 2 w.3 32 32"},
         {"for i=0 to 4294967296 step 2147483647\nw[i]=i\nt=w[i]\nend\nprint w.0 w[2147483647] w[4294967294] t\n",
          "0 2147483647.000000 4294967294.000000 4294967294.000000"},
