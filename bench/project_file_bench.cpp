@@ -33,9 +33,10 @@
 //   other readers rely on the records as they are), the open stays near 0.7 here and the file about 1.45 times the
 //   peer's. The save passes its bytes once: the check values of the clip's chunks are worked out as the compressed
 //   chunks are written, where they used to be read back from the file (4 % of the save). Last measured in a release
-//   build pinned with taskset -c 13-14, old and new builds in turns (three runs each): the save at zlib:1
-//   0.98-1.04 times libdeflate (0.93-0.99 before), the open at zlib:1 0.67-0.71 (0.69-0.73 before), the file 1.45
-//   times the peer's; the open at zlib:0 1.01-1.12 times the uncompressed copy.
+//   build pinned with taskset -c 13-14, old and new builds in turns (six runs each): the save at zlib:1
+//   0.98-1.04 times libdeflate, median 1.02 (0.89-1.05, median 0.96 before), the open at zlib:1 0.67-0.71, median
+//   0.70 (0.69-0.73, median 0.70 before), the file 1.45 times the peer's; the open at zlib:0 1.01-1.12 times the
+//   uncompressed copy.
 // The files live in /dev/shm where it exists, so that the time is the work's and not the disk's. The worker pool gets
 // the thread count of the first argument (one, as the peers use). Opening times, on our side, OpenProject: the file
 // read through its read-ahead window, every chunk checked against its check value just before it is parsed, each
