@@ -935,10 +935,6 @@ void RunScriptProgram(cScriptProgram& program, const std::u16string& arguments);
 cScriptLine* ExecuteStatements(cScriptProgram& program, cScriptFrame& frame, cScriptLine* firstLine);
 // Runs a user function from its Function line; the failing line, or null when it returned.
 cScriptLine* ExecuteFunction(cScriptProgram& program, cScriptFrame& frame, cScriptLine* functionLine);
-// Work that runs long inside one statement (the multiplications of a power) calls this between its slices: the
-// slice counts as one statement of the running program and the user break is polled as between statements. True
-// when the run must stop (its user break is then set); false when no program is running.
-bool BreakLongWork();
 bool IsScriptSpace(char16_t c);
 bool IsScriptLetter(char16_t c);
 // Words of a statement text, split at white space outside single and double quotes.

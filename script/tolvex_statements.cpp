@@ -24,7 +24,6 @@ constexpr int32_t kBreakClockEvery = 1024;
 
 tScriptUserBreakTest gUserBreakTest = nullptr;
 tScriptCommandRunner gCommandRunner = nullptr;
-cScriptProgram* gRunningProgram = nullptr; // the innermost program that runs on this thread
 bool gQuickForms = true;
 
 bool DefaultUserBreakTest() {
@@ -1287,28 +1286,11 @@ cScriptLine* ExecuteFunction(cScriptProgram& program, cScriptFrame& frame, cScri
     return RunReturn(program, frame, *body, limits) ? nullptr : body;
 }
 
-bool BreakLongWork() {
-    cScriptProgram* program = gRunningProgram;
-    if (!program) {
-        return false;
-    }
-    if (!program->userBreak && CheckUserBreak(*program, GetScriptLimits())) {
-        program->userBreak = true;
-    }
-    return program->userBreak;
-}
-
 void RunScriptProgram(cScriptProgram& program, const std::u16string& arguments) {
     program.resultVariable = program.globals.FindOrCreate(u"result");
     StoreText(*program.resultVariable, arguments);
     cScriptFrame frame(16);
     program.lastBreakPoll = NowMilliseconds();
-    // A script started by a command of this one runs inside it; this one is the running program again afterwards.
-    struct cRunning {
-        cScriptProgram* outer;
-        explicit cRunning(cScriptProgram& program) : outer(gRunningProgram) { gRunningProgram = &program; }
-        ~cRunning() { gRunningProgram = outer; }
-    } running(program);
     if (cScriptLine* failed = ExecuteStatements(program, frame, program.mainStart)) {
         AddMessage(LineReport(*failed, program.userBreak ? u"User break." : u"Execution ERROR."));
         ShowScriptMessages();
