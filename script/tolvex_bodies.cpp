@@ -358,6 +358,10 @@ bool BuildForm(const cScriptFunction& function, cBodyForm& form) {
             }
             op.code = kBodyIf;
             op.jump = line->partner->next->formIndex;
+            if (op.value.quick >= kBodyQuickLess && op.value.quick <= kBodyQuickNotEqual && !op.value.quickAssigns &&
+                op.value.quickA.slot >= 0 && !op.value.quickB.global) {
+                op.code = kBodyIfLess + (op.value.quick - kBodyQuickLess);
+            }
             break;
         case kKindFor: {
             const std::vector<cScriptExpression>& e = line->expressions;
@@ -382,6 +386,9 @@ bool BuildForm(const cScriptFunction& function, cBodyForm& form) {
                 return false;
             }
             op.code = kBodyReturn;
+            if (op.value.quick == kBodyQuickOperand && !op.value.quickAssigns && op.value.quickA.slot >= 0) {
+                op.code = kBodyReturnLocal;
+            }
             break;
         default:
             return false;
@@ -411,8 +418,9 @@ cFormEnd RunForm(cScriptProgram& program, cScriptFrame& frame, const cScriptFunc
 
 // The statements counted by the form that runs, held in a register of the processor while no other code counts:
 // written to the program before any other code runs, read back after it. Beside it the call depth of the form,
-// which the program holds too: a call between body forms hands both over in registers, where counts kept in the
-// program would chain every call to the stores and loads of the one before.
+// likewise written to the program before any other code runs: a call between body forms hands both over in
+// registers and leaves the program's depth alone, where counts kept in the program would chain every call to the
+// stores and loads of the one before.
 struct cStepCount {
     int64_t steps;
     int32_t depth;
@@ -707,14 +715,12 @@ template <bool Plain>
             } else {
                 below[++top] = v;
             }
-            program.callDepth = count.depth + 1;
             double returned;
             if (function.form) {
                 const cFormEnd end =
                     function.form->plain
                         ? RunForm<true>(program, callFrame, function, limits, count.steps, count.depth + 1)
                         : RunForm<false>(program, callFrame, function, limits, count.steps, count.depth + 1);
-                program.callDepth = count.depth;
                 if (end.steps < 0) {
                     count.steps = program.steps;
                     return kStepsFailed;
@@ -723,6 +729,7 @@ template <bool Plain>
                 returned = end.number;
             } else {
                 program.steps = count.steps;
+                program.callDepth = count.depth + 1;
                 const cScriptLine* failed = ExecuteFunction(program, callFrame, function.line);
                 count.steps = program.steps;
                 program.callDepth = count.depth;
@@ -734,6 +741,7 @@ template <bool Plain>
             called = true;
             if (callFrame[0].isText) {
                 program.steps = count.steps;
+                program.callDepth = count.depth;
                 const bool walked = HandOverSteps(program, x, frame, target, below, top - 1, below[top],
                                                   size_t(step->token) + 1, 0, &callFrame[0]);
                 count.steps = program.steps;
@@ -757,6 +765,7 @@ template <bool Plain>
             return kStepsAside;
         }
         program.steps = count.steps;
+        program.callDepth = count.depth;
         const bool walked =
             HandOverSteps(program, x, frame, target, below, top, v, size_t(step->token), step->arguments, nullptr);
         count.steps = program.steps;
@@ -800,6 +809,33 @@ cScriptLine* EnterFusedFromStart(cScriptProgram& program, cScriptFrame& frame, c
 #else
     return std::fabs(number) < 2147483647.0 && double(int32_t(number)) == number;
 #endif
+}
+
+// The condition of a kBodyIfLess..kBodyIfNotEqual operation: 1 when it holds, 0 when not, -1 when a local holds a
+// text (the condition then runs as kBodyIf runs it).
+template <int32_t Code>
+[[gnu::always_inline]] inline int32_t CompareLocal(const cBodyExpression& x, const cScriptFrame& frame) {
+    const cScriptValue& left = frame[size_t(x.quickA.slot)];
+    const int32_t rightSlot = x.quickB.slot;
+    const cScriptValue* right = rightSlot >= 0 ? &frame[size_t(rightSlot)] : nullptr;
+    if (left.isText || (right && right->isText)) {
+        return -1;
+    }
+    const double a = left.number;
+    const double b = right ? right->number : x.quickB.number;
+    if constexpr (Code == kBodyIfLess) {
+        return a < b;
+    } else if constexpr (Code == kBodyIfLessEqual) {
+        return a <= b;
+    } else if constexpr (Code == kBodyIfGreater) {
+        return a > b;
+    } else if constexpr (Code == kBodyIfGreaterEqual) {
+        return a >= b;
+    } else if constexpr (Code == kBodyIfEqual) {
+        return a == b;
+    } else {
+        return a != b;
+    }
 }
 
 // Counts one statement; true when the run must stop there (the user break is then set).
@@ -877,7 +913,8 @@ cFormEnd RunForm(cScriptProgram& program, cScriptFrame& frame, const cScriptFunc
         case kBodyElse:
             at = ops + op.jump;
             continue;
-        case kBodyIf: {
+        case kBodyIf:
+        conditionByValue : {
             double condition;
             outcome = RunNumber<Plain>(program, op.value, frame, limits, count, condition);
             if (outcome != kStepsDone) {
@@ -886,12 +923,29 @@ cFormEnd RunForm(cScriptProgram& program, cScriptFrame& frame, const cScriptFunc
             at = condition != 0.0 ? at + 1 : ops + op.jump;
             continue;
         }
+#define TOLVEX_BODY_COMPARE(code)                                                                                      \
+    case code: {                                                                                                       \
+        const int32_t holds = CompareLocal<code>(op.value, frame);                                                     \
+        if (holds < 0) {                                                                                               \
+            goto conditionByValue;                                                                                     \
+        }                                                                                                              \
+        at = holds ? at + 1 : ops + op.jump;                                                                           \
+        continue;                                                                                                      \
+    }
+            TOLVEX_BODY_COMPARE(kBodyIfLess)
+            TOLVEX_BODY_COMPARE(kBodyIfLessEqual)
+            TOLVEX_BODY_COMPARE(kBodyIfGreater)
+            TOLVEX_BODY_COMPARE(kBodyIfGreaterEqual)
+            TOLVEX_BODY_COMPARE(kBodyIfEqual)
+            TOLVEX_BODY_COMPARE(kBodyIfNotEqual)
+#undef TOLVEX_BODY_COMPARE
         case kBodyWhileEnd:
             if constexpr (Plain) {
                 __builtin_unreachable();
             }
             if (op.line->runKind == kRunQuickWhileEnd) {
                 program.steps = count.steps;
+                program.callDepth = count.depth;
                 const cScriptLine* resume = EnterFused(program, frame, *op.line);
                 count.steps = program.steps;
                 if (program.userBreak) {
@@ -925,6 +979,7 @@ cFormEnd RunForm(cScriptProgram& program, cScriptFrame& frame, const cScriptFunc
             const cScriptLine* endLine = op.line->partner;
             if (endLine->fused && (endLine->runKind == kRunQuickForEnd || op.line->next != endLine)) {
                 program.steps = count.steps;
+                program.callDepth = count.depth;
                 const cScriptLine* resume = EnterFusedFromStart(program, frame, *endLine);
                 count.steps = program.steps;
                 if (program.userBreak) {
@@ -961,6 +1016,7 @@ cFormEnd RunForm(cScriptProgram& program, cScriptFrame& frame, const cScriptFunc
             const cScriptLine* forLine = op.line->partner;
             if (op.line->fused && (op.line->runKind == kRunQuickForEnd || forLine->next != op.line)) {
                 program.steps = count.steps;
+                program.callDepth = count.depth;
                 const cScriptLine* resume = EnterFused(program, frame, *op.line);
                 count.steps = program.steps;
                 if (program.userBreak) {
@@ -986,7 +1042,23 @@ cFormEnd RunForm(cScriptProgram& program, cScriptFrame& frame, const cScriptFunc
             ++at;
             continue;
         }
-        case kBodyReturn: {
+        case kBodyReturnLocal: {
+            const cScriptValue& local = frame[size_t(op.value.quickA.slot)];
+            if (local.isText) {
+                goto returnByValue;
+            }
+            const double number = local.number;
+            program.steps = count.steps;
+            if (WholeWithin32Bits(number) && limits.maxTextLength >= 11) {
+                const double whole = number + 0.0;
+                frame[0].SetNumber(whole);
+                return {program.steps, whole};
+            }
+            StoreReturnedNumber(frame, number, limits);
+            return FormEnded(program, frame, nullptr);
+        }
+        case kBodyReturn:
+        returnByValue : {
             const size_t base = program.stack.size();
             double number;
             outcome = RunSteps<Plain>(program, op.value, frame, limits, count, number);
@@ -1021,6 +1093,7 @@ cFormEnd RunForm(cScriptProgram& program, cScriptFrame& frame, const cScriptFunc
         }
         // The statement loop runs the rest of the call from this line, which it counts again.
         --program.steps;
+        program.callDepth = count.depth;
         return FormEnded(program, frame, ExecuteStatements(program, frame, op.line));
     }
 }
@@ -1029,9 +1102,11 @@ cFormEnd RunForm(cScriptProgram& program, cScriptFrame& frame, const cScriptFunc
 
 cScriptLine* RunBodyForm(cScriptProgram& program, cScriptFrame& frame, const cScriptFunction& function) {
     const cScriptLimits& limits = GetScriptLimits();
-    const cFormEnd end = function.form->plain
-                             ? RunForm<true>(program, frame, function, limits, program.steps, program.callDepth)
-                             : RunForm<false>(program, frame, function, limits, program.steps, program.callDepth);
+    const int32_t depth = program.callDepth;
+    const cFormEnd end = function.form->plain ? RunForm<true>(program, frame, function, limits, program.steps, depth)
+                                              : RunForm<false>(program, frame, function, limits, program.steps, depth);
+    // Calls from one body form into the next leave the program's depth as the last code that read it set it.
+    program.callDepth = depth;
     return end.steps < 0 ? program.formFailed : nullptr;
 }
 

@@ -668,6 +668,16 @@ TEST_F(TolvexQuickPathTest, FunctionBodiesInTheBodyForm) {
         {"function c(a,b)\nif a<b\nreturn a-b\nend\nreturn m*b\nend\nm=2\nprint c('a',1) c(2,'b') c(3,1)\n"
          "m='q'\nprint c(3,1)\n",
          nullptr},
+        // Every comparison of a local with a literal, a literal on the left, and the local holding a text.
+        {"function w(n)\nlocal r\nr=0\nif n<=2\nr=r+1\nend\nif n>=2\nr=r+2\nend\nif n==2.5\nr=r+4\nend\n"
+         "if n<>2\nr=r+8\nend\nif n>2\nr=r+16\nend\nif 2<n\nr=r+32\nend\nif n<-0.5\nr=r+64\nend\nreturn r\nend\n"
+         "print w(2) w(2.5) w(-1) w(-0.5)\n",
+         "3 62 73 9"},
+        {"function w(n)\nif n>=2\nreturn 1\nend\nreturn 0\nend\nprint w('2.5') w('1')\nprint w('x')\n", nullptr},
+        // A local returned alone: a fraction, a zero of either sign, numbers past 32 bits, a text.
+        {"function r(x)\nlocal t\nt=x*0\nif x>9\nreturn x\nend\nreturn t\nend\nfunction u(x)\nreturn x\nend\n"
+         "print u(0.5) r(-3) len(r(-3)) r(3) u(-2147483647) u(2147483647) u(3000000000) r(12) u('ab') len(u(''))\n",
+         "0.500000 0 1 0 -2147483647.000000 2147483647.000000 3000000000.000000 12 ab 0"},
         // A local and a literal after a call, the local holding a text: the token walk takes the rest.
         {"function h(n)\nreturn sq(2)+(n-1)*(n*2)\nend\nprint h(3) h('x') h('5') h('')\n", nullptr},
         // Failures inside the form: a division by zero, a text that is no number, a parameter holding a text.

@@ -770,6 +770,16 @@ enum eBodyOperation : int32_t {
     kBodyExpression, // evaluated for its effects
     kBodyReturn,     // one word, its number returned
     kBodyExit,       // the function returns (an Exit, its End)
+    // An If or While whose condition compares a local with a local or a number literal, by its operator (in the
+    // order of kBodyQuickLess on): the two numbers read and compared where the condition's value would be made.
+    // A local holding a text takes the condition as kBodyIf does.
+    kBodyIfLess,
+    kBodyIfLessEqual,
+    kBodyIfGreater,
+    kBodyIfGreaterEqual,
+    kBodyIfEqual,
+    kBodyIfNotEqual,
+    kBodyReturnLocal, // a Return of one local, its number returned; a local holding a text runs as kBodyReturn
 };
 struct cBodyOperation {
     int32_t code = kBodyNext;
@@ -1107,8 +1117,8 @@ bool CallUserFunction(cScriptProgram& program, cScriptStack& stack, size_t base,
                       cScriptFrame& frame);
 // The frame for a call at the current depth, its slots emptied: at once when the depth has a frame of the right size
 // (the common case of a function called again), else made or resized.
-cScriptFrame& TakeFrameSlowly(cScriptProgram& program, const cScriptFunction& function);
-// The depth given is the program's call depth, held by the caller where it need not be read again. A caller that
+cScriptFrame& TakeFrameSlowly(cScriptProgram& program, const cScriptFunction& function, int32_t callDepth);
+// The depth given is the caller's call depth: the program's, or the one a body form holds in a register. A caller that
 // stores a number into each of the first `assigned` slots at once (SetNumber) may leave them as they are here.
 [[gnu::always_inline]] inline cScriptFrame& TakeFrame(cScriptProgram& program, const cScriptFunction& function,
                                                       int32_t callDepth, size_t assigned = 0) {
@@ -1123,7 +1133,7 @@ cScriptFrame& TakeFrameSlowly(cScriptProgram& program, const cScriptFunction& fu
             return frame;
         }
     }
-    return TakeFrameSlowly(program, function);
+    return TakeFrameSlowly(program, function, callDepth);
 }
 [[gnu::always_inline]] inline cScriptFrame& TakeFrame(cScriptProgram& program, const cScriptFunction& function) {
     return TakeFrame(program, function, program.callDepth);

@@ -674,8 +674,8 @@ bool CallUserFunction(cScriptProgram& program, cScriptStack& stack, size_t base,
 // The frame for a call at the current depth, kept from the last call at that depth: one empty text slot per slot
 // name, and slot 0 also for a function without names (a Return stores its text there). Frames are held by pointer,
 // so that the frames of the calls in progress stay in place while deeper ones are added.
-cScriptFrame& TakeFrameSlowly(cScriptProgram& program, const cScriptFunction& function) {
-    const size_t depth = size_t(program.callDepth);
+cScriptFrame& TakeFrameSlowly(cScriptProgram& program, const cScriptFunction& function, int32_t callDepth) {
+    const size_t depth = size_t(callDepth);
     if (depth == program.frames.size()) {
         program.frames.push_back(std::make_unique<cScriptFrame>());
     }
