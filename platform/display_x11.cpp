@@ -1087,6 +1087,12 @@ void cX11DisplayImpl::Present(const cDisplayRect& rect) {
     for (const cDisplayRect& dirty : mDirty)
         if (IntersectRects(dirty, clipped) == clipped)
             return; // already covered
+    // A band right under the last one, as wide: a picture shown band by band goes to the server as one rectangle.
+    if (!mDirty.empty() && mDirty.back().left == clipped.left && mDirty.back().width == clipped.width &&
+        mDirty.back().Bottom() == clipped.top) {
+        mDirty.back().height += clipped.height;
+        return;
+    }
     // Many small rectangles cost more in requests than one larger copy.
     if (mDirty.size() >= 32) {
         int32_t left = clipped.left, top = clipped.top, right = clipped.Right(), bottom = clipped.Bottom();

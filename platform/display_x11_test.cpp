@@ -625,6 +625,11 @@ TEST_P(X11Present, ReadBackGivesTheFramebufferPixels) {
     mBackend->Present({30, 40, 20, 10});
     FillRect(frame, {150, 110, 10, 10}, 0x44, 0x55, 0x66);
     mBackend->Present({150, 110, 50, 50});
+    // Bands presented one under the other show as a whole.
+    for (int32_t band = 0; band < 3; ++band) {
+        FillRect(frame, {60, 20 + 8 * band, 30, 8}, uint8_t(0x20 * band), 0x40, 0x60);
+        mBackend->Present({60, 20 + 8 * band, 30, 8});
+    }
     mBackend->Flush();
     check("partial");
 

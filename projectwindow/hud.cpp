@@ -225,14 +225,28 @@ bool CopyClipped(const cRGBABlock* picture, cRGBABlock* image, int32_t sourceX, 
     return true;
 }
 
+// Rows of one band of a large show: the copy into the back buffer and the copy from it to the screen take a band
+// each in turn, so that the second reads rows the first has just left in the processor's cache (a band of a canvas
+// as wide as a full HD screen is half a megabyte) instead of a whole picture that the caches no longer hold.
+constexpr int32_t kShowBandRows = 64;
+
 // Copies a rectangle of the composed picture into the requester's back buffer at (destX, destY) (requester pixels)
-// and shows it, everything clipped to both.
+// and shows it, everything clipped to both. A rectangle of more than two bands goes band by band where each flush
+// works on its own rectangle alone.
 void ShowInRequester(const cRGBABlock* picture, cAIRequester* requester, int32_t sourceX, int32_t sourceY,
                      int32_t destX, int32_t destY, int32_t width, int32_t height) {
     if (requester == nullptr || !IsRequesterValid(requester))
         return;
-    if (CopyClipped(picture, requester->mBackBuffer, sourceX, sourceY, destX, destY, width, height))
-        requester->FlushRect(destX, destY, width, height);
+    if (height <= 2 * kShowBandRows || !requester->FlushesRectAlone()) {
+        if (CopyClipped(picture, requester->mBackBuffer, sourceX, sourceY, destX, destY, width, height))
+            requester->FlushRect(destX, destY, width, height);
+        return;
+    }
+    for (int32_t row = 0; row < height && IsRequesterValid(requester); row += kShowBandRows) {
+        int32_t x = destX, y = destY + row, w = width, h = std::min(kShowBandRows, height - row);
+        if (CopyClipped(picture, requester->mBackBuffer, sourceX, sourceY + row, x, y, w, h))
+            requester->FlushRect(x, y, w, h);
+    }
 }
 
 } // namespace
