@@ -260,10 +260,11 @@ cAIRequester* ShownWindow() {
     return window;
 }
 
-// Args: threads.
+// Args: threads, overlay (0 empty, 1 a grid every 100 canvas pixels).
 void BM_CanvasShown(benchmark::State& state) {
     using namespace nBenchCanvas;
     const int32_t threads = RowThreads(int32_t(state.range(0)));
+    const bool grid = state.range(1) != 0;
     cAIRequester* window = ShownWindow();
     nPlatform::cDisplayBackend* backend = GetMainWindowHandle();
     if (window == nullptr || backend == nullptr || window->mBackBuffer == nullptr) {
@@ -291,6 +292,9 @@ void BM_CanvasShown(benchmark::State& state) {
     drawing.SetView(canvasView);
     drawing.SetBackground(nBenchScreen::kCanvasBackground);
     drawing.RedrawAll(true);
+    constexpr uint32_t kGridColour = 0xff00c0ff;
+    if (grid)
+        overlay.DrawGrid(cPoint2D(0, 0), 100, 100, cHudStyle(kGridColour));
     int32_t rect[4];
     CanvasBounds(canvasView.clipToCanvas, -1, -1, kFrameWidth + 2, kFrameHeight + 2, kCanvasWidth, kCanvasHeight, rect);
 
@@ -304,6 +308,12 @@ void BM_CanvasShown(benchmark::State& state) {
         pixman_image_create_bits(PIXMAN_a8r8g8b8, kCanvasWidth, kCanvasHeight,
                                  reinterpret_cast<uint32_t*>(pixmanCanvas.Pixels()), kCanvasWidth * 4);
     SetPixmanCanvasTransform(source, canvasView.canvasToClip, false);
+    pixman_image_t* overlayImage =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, kCanvasWidth, kCanvasHeight,
+                                 reinterpret_cast<uint32_t*>(overlay.OverlayImage().Pixels()), kCanvasWidth * 4);
+    pixman_image_t* screenImage =
+        pixman_image_create_bits(PIXMAN_x8r8g8b8, nBenchScreen::kScreenWidth, nBenchScreen::kScreenHeight,
+                                 pixmanScreen.data(), nBenchScreen::kScreenWidth * 4);
     cPixmanCanvasJob compose{
         source, canvasImage, rect[0], rect[1], rect[2], rect[3], std::max(1, std::min(rect[3], threads * 8))};
     const int32_t screenX = window->mX + canvasX, screenY = window->mY + canvasY;
@@ -321,6 +331,9 @@ void BM_CanvasShown(benchmark::State& state) {
         pixman_blt(reinterpret_cast<uint32_t*>(pixmanCanvas.Pixels()), pixmanScreen.data(), kCanvasWidth,
                    nBenchScreen::kScreenWidth, 32, 32, rect[0], rect[1], screenX + rect[0], screenY + rect[1], rect[2],
                    rect[3]);
+        if (grid)
+            pixman_image_composite32(PIXMAN_OP_OVER, overlayImage, nullptr, screenImage, rect[0], rect[1], 0, 0,
+                                     screenX + rect[0], screenY + rect[1], rect[2], rect[3]);
         benchmark::DoNotOptimize(pixmanScreen.data());
     };
     runPixman();
@@ -342,11 +355,13 @@ void BM_CanvasShown(benchmark::State& state) {
     const double ratio = TimeInTurns(state, runOurs, runPixman);
     pixman_image_unref(source);
     pixman_image_unref(canvasImage);
+    pixman_image_unref(overlayImage);
+    pixman_image_unref(screenImage);
     nOS::SetProcessorOverride(0);
     state.counters["vs_pixman"] = ratio;
     state.counters["same_as_pixman"] = same ? 1 : 0;
     state.SetItemsProcessed(int64_t(state.iterations()) * rect[2] * rect[3]);
-    state.SetLabel("100% shown");
+    state.SetLabel(grid ? "100% shown, a grid over it" : "100% shown");
 }
 
 } // namespace
@@ -357,4 +372,8 @@ BENCHMARK(BM_DisplayArea)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-BENCHMARK(BM_CanvasShown)->ArgsProduct({{1, 4}})->ArgNames({"threads"})->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CanvasShown)
+    ->ArgsProduct({{1, 4}, {0, 1}})
+    ->ArgNames({"threads", "overlay"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
