@@ -30,7 +30,10 @@
 // same colours at the same screen pixels ("same_as_pixman" 1) from the same picture, so the pair is fair. Ours also
 // leaves the canvas in the window's back buffer, which the toolkit repaints the window from (uncovered, redrawn,
 // dimmed behind a dialog) and composes with the windows over it: three copies of the canvas against pixman's two, one
-// that the program cannot drop, and that bounds the row.
+// that the program cannot drop, and that bounds the row. With "overlay:1" a grid of opaque lines every 100 canvas
+// pixels lies in the surface's overlay, as the guides or the grid do: ours composes it over the canvas on the way into
+// the back buffer, pixman composites it (PIXMAN_OP_OVER) onto its screen image after the blit; the grid is opaque, so
+// both still show the same colours.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
