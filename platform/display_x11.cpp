@@ -317,7 +317,10 @@ private:
     bool mDetectableRepeat = false;
 
     // framebuffer and output image
-    std::unique_ptr<uint8_t[]> mPixels;
+    struct cFreePixels {
+        void operator()(uint8_t* pixels) const { std::free(pixels); }
+    };
+    std::unique_ptr<uint8_t, cFreePixels> mPixels;
     cFrameBuffer mFrame;
     XImage* mImage = nullptr;
     XShmSegmentInfo mShm{};
@@ -1032,7 +1035,8 @@ bool cX11DisplayImpl::ResizeFrameBuffer(int32_t width, int32_t height) {
     if (mFrame.pixels && width == mFrame.width && height == mFrame.height)
         return true;
     const size_t stride = size_t(width) * 4;
-    std::unique_ptr<uint8_t[]> pixels(new (std::nothrow) uint8_t[stride * size_t(height)]());
+    // Zeroed by the allocator: a large block comes as fresh pages, which no pass has to clear.
+    std::unique_ptr<uint8_t, cFreePixels> pixels(static_cast<uint8_t*>(std::calloc(stride * size_t(height), 1)));
     if (!pixels)
         return false;
     XImage* image = nullptr;
