@@ -17,7 +17,10 @@ namespace nTolvex {
 namespace {
 
 constexpr int64_t kBreakPollMilliseconds = 500;
-constexpr int32_t kBreakClockEvery = 64; // statements between two looks at the clock
+// Statements between two looks at the clock while no command runs: a line of numbers or texts takes well under a
+// microsecond to tens of them, and the clock costs as much as tens of such lines. After a command, which may take
+// long, the next line looks.
+constexpr int32_t kBreakClockEvery = 1024;
 
 tScriptUserBreakTest gUserBreakTest = nullptr;
 tScriptCommandRunner gCommandRunner = nullptr;
@@ -327,12 +330,16 @@ bool CheckStepsSlowly(cScriptProgram& program, const cScriptLimits& limits) {
     if (limits.maxSteps > 0 && program.steps > limits.maxSteps) {
         return true;
     }
-    int64_t next = (program.steps / kBreakClockEvery + 1) * kBreakClockEvery;
+    const bool look = program.steps >= program.nextClockLook;
+    if (look) {
+        program.nextClockLook = (program.steps / kBreakClockEvery + 1) * kBreakClockEvery;
+    }
+    int64_t next = program.nextClockLook;
     if (limits.maxSteps > 0 && limits.maxSteps + 1 < next) {
         next = limits.maxSteps + 1;
     }
     program.nextStepCheck = next;
-    return program.steps % kBreakClockEvery == 0 && PollUserBreak(program);
+    return look && PollUserBreak(program);
 }
 
 namespace {
@@ -489,6 +496,9 @@ void RunScriptCommand(cScriptProgram& program, const std::u16string& text, std::
     out[0] = 0;
     const int32_t length = (gCommandRunner ? gCommandRunner : &ExecuteCommandW)(text.c_str(), out.data());
     out[kCommandOutputCapacity] = 0; // a runner that filled the whole buffer still leaves a terminated text
+    // The next line looks at the clock: a command may have run for long.
+    program.nextClockLook = program.steps + 1;
+    program.nextStepCheck = std::min(program.nextStepCheck, program.steps + 1);
     if (length == 0) {
         answer.clear();
     } else {
