@@ -321,7 +321,10 @@ private:
     bool mDetectableRepeat = false;
 
     // framebuffer and output image
-    std::unique_ptr<uint8_t[]> mPixels;
+    struct cFreePixels {
+        void operator()(uint8_t* pixels) const { std::free(pixels); }
+    };
+    std::unique_ptr<uint8_t, cFreePixels> mPixels;
     cFrameBuffer mFrame;
     XImage* mImage = nullptr;
     XShmSegmentInfo mShm{};
@@ -1044,14 +1047,15 @@ bool cX11DisplayImpl::ResizeFrameBuffer(int32_t width, int32_t height) {
     // present then copies nothing in this process (the server reads the rows where the program drew them). Any other
     // layout, or no image at all, keeps a framebuffer of its own that each present converts.
     const bool inPlace = image != nullptr && IsDirectLayout(image) && image->bytes_per_line >= width * 4;
-    std::unique_ptr<uint8_t[]> pixels;
+    std::unique_ptr<uint8_t, cFreePixels> pixels;
     uint8_t* rows = nullptr;
     size_t stride = size_t(width) * 4;
     if (inPlace) {
         rows = reinterpret_cast<uint8_t*>(image->data);
         stride = size_t(image->bytes_per_line);
     } else {
-        pixels.reset(new (std::nothrow) uint8_t[stride * size_t(height)]());
+        // Zeroed by the allocator: a large block comes as fresh pages, which no pass has to clear.
+        pixels.reset(static_cast<uint8_t*>(std::calloc(stride * size_t(height), 1)));
         if (!pixels) {
             DestroyImage(image, shm, shared);
             return false;

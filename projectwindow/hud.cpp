@@ -86,11 +86,7 @@ int32_t MapperQuality(bool smooth, int32_t quality) {
 cHud::cHud(int32_t width, int32_t height)
     : mWidth(std::max(width, 0)), mHeight(std::max(height, 0)), mCentre(mWidth / 2.0, mHeight / 2.0), mPivot(mCentre),
       mBase(std::max(width, 0), std::max(height, 0)), mOverlay(std::max(width, 0), std::max(height, 0)) {
-    const uint32_t zero = 0;
-    if (mBase.HasPixels())
-        mBase.Fill(&zero);
-    if (mOverlay.HasPixels())
-        mOverlay.Fill(&zero);
+    // Both layers start clear: a new block's pixels are zero.
     if (mWidth > 0 && mHeight > 0)
         mScreen = CreateCanvasPixelBlock(mWidth, mHeight);
     mDirtyX1 = mWidth - 1;
