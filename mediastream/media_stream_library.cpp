@@ -12,6 +12,7 @@
 #include "foundation/wide_string.h"
 #include "image/alpha_load_mode.h"
 #include "image/rgba_block.h"
+#include "platform/ffmpeg_library.h"
 #include "platform/file_ops.h"
 
 namespace {
@@ -167,6 +168,14 @@ bool AllOpaque(const cRGBAPixel* pixels, int64_t count) {
 bool LoadMediaStreamLibrary() {
     if (gState != 0) {
         return gState == 1;
+    }
+    // The library links FFmpeg; loading FFmpeg through the program's loader first names a missing FFmpeg library
+    // itself, and keeps FFmpeg resident when the library is unloaded again.
+    std::string reason;
+    if (nPlatform::LoadFFmpeg(&reason) == nullptr) {
+        gState = -1;
+        std::fprintf(stderr, "Movies are not available: %s\n", reason.c_str());
+        return false;
     }
     const std::string folder = DataFolder();
     std::string first;

@@ -4,16 +4,19 @@
 #include <climits>
 #include <cstring>
 
-extern "C" {
-#include <libavutil/channel_layout.h>
-#include <libavutil/mathematics.h>
-#include <libavutil/opt.h>
-#include <libavutil/samplefmt.h>
-#include <libswresample/swresample.h>
-}
+#include "platform/ffmpeg_library.h"
 
 namespace nSound::nInternal {
 namespace {
+
+using nPlatform::FFmpeg;
+
+// A context exists only once the libraries are loaded.
+void FreePCMResampler(SwrContext** context) {
+    if (*context != nullptr) {
+        FFmpeg().swr_free(context);
+    }
+}
 
 AVSampleFormat LibraryFormat(eSampleKind kind) {
     switch (kind) {
@@ -81,18 +84,18 @@ bool IntegerKindOfBits(int32_t bits, eSampleKind& kind) {
 }
 
 cPCMConverter::~cPCMConverter() {
-    swr_free(&mContext);
+    FreePCMResampler(&mContext);
 }
 
 bool cPCMConverter::Open(const cPCMFormat& from, const cPCMFormat& to) {
-    swr_free(&mContext);
-    if (!IsValid(from) || !IsValid(to)) {
+    FreePCMResampler(&mContext);
+    if (!IsValid(from) || !IsValid(to) || nPlatform::LoadFFmpeg() == nullptr) {
         return false;
     }
     AVChannelLayout inLayout;
-    av_channel_layout_default(&inLayout, from.channels);
+    FFmpeg().av_channel_layout_default(&inLayout, from.channels);
     const bool opened = OpenFromLibrary(&inLayout, int32_t(LibraryFormat(from.kind)), from.rate, to);
-    av_channel_layout_uninit(&inLayout);
+    FFmpeg().av_channel_layout_uninit(&inLayout);
     if (opened) {
         // Packed 24-bit sources are widened before they reach the library.
         mFrom = from;
@@ -102,35 +105,35 @@ bool cPCMConverter::Open(const cPCMFormat& from, const cPCMFormat& to) {
 
 bool cPCMConverter::OpenFromLibrary(const void* channelLayout, int32_t sampleFormat, int32_t rate,
                                     const cPCMFormat& to) {
-    swr_free(&mContext);
+    FreePCMResampler(&mContext);
     const auto* inLayout = static_cast<const AVChannelLayout*>(channelLayout);
     if (inLayout == nullptr || inLayout->nb_channels < 1 || inLayout->nb_channels > kMaxChannels || rate < kMinRate ||
         rate > kMaxRate || !IsValid(to) || sampleFormat <= int32_t(AV_SAMPLE_FMT_NONE) ||
-        sampleFormat >= int32_t(AV_SAMPLE_FMT_NB)) {
+        sampleFormat >= int32_t(AV_SAMPLE_FMT_NB) || nPlatform::LoadFFmpeg() == nullptr) {
         return false;
     }
     AVChannelLayout outLayout;
-    av_channel_layout_default(&outLayout, to.channels);
+    FFmpeg().av_channel_layout_default(&outLayout, to.channels);
     SwrContext* context = nullptr;
-    int result =
-        swr_alloc_set_opts2(&context, &outLayout, LibraryFormat(to.kind), to.rate,
-                            const_cast<AVChannelLayout*>(inLayout), AVSampleFormat(sampleFormat), rate, 0, nullptr);
-    av_channel_layout_uninit(&outLayout);
+    int result = FFmpeg().swr_alloc_set_opts2(&context, &outLayout, LibraryFormat(to.kind), to.rate,
+                                              const_cast<AVChannelLayout*>(inLayout), AVSampleFormat(sampleFormat),
+                                              rate, 0, nullptr);
+    FFmpeg().av_channel_layout_uninit(&outLayout);
     if (result < 0 || context == nullptr) {
-        swr_free(&context);
+        FreePCMResampler(&context);
         return false;
     }
     // A mono sound plays at full level on both sides, and stereo folds down to the mean of its sides; the
     // library's own matrices would lower both by 3 dB.
     if (inLayout->nb_channels == 1 && to.channels == 2) {
         const double matrix[2] = {1.0, 1.0};
-        result = swr_set_matrix(context, matrix, 1);
+        result = FFmpeg().swr_set_matrix(context, matrix, 1);
     } else if (inLayout->nb_channels == 2 && to.channels == 1) {
         const double matrix[2] = {0.5, 0.5};
-        result = swr_set_matrix(context, matrix, 2);
+        result = FFmpeg().swr_set_matrix(context, matrix, 2);
     }
-    if (result < 0 || swr_init(context) < 0) {
-        swr_free(&context);
+    if (result < 0 || FFmpeg().swr_init(context) < 0) {
+        FreePCMResampler(&context);
         return false;
     }
     mContext = context;
@@ -147,7 +150,7 @@ int64_t cPCMConverter::ExpectedOutputFrames(int64_t sourceFrames) const {
     if (mContext == nullptr || sourceFrames <= 0) {
         return 0;
     }
-    return av_rescale_rnd(sourceFrames, mTo.rate, mFrom.rate, AV_ROUND_UP);
+    return FFmpeg().av_rescale_rnd(sourceFrames, mTo.rate, mFrom.rate, AV_ROUND_UP);
 }
 
 int64_t cPCMConverter::PendingOutputFrames() const {
@@ -158,7 +161,7 @@ int64_t cPCMConverter::MaxOutputFrames(int64_t sourceFrames) const {
     if (mContext == nullptr || sourceFrames < 0 || sourceFrames > INT_MAX) {
         return 0;
     }
-    const int result = swr_get_out_samples(mContext, int(sourceFrames));
+    const int result = FFmpeg().swr_get_out_samples(mContext, int(sourceFrames));
     return result < 0 ? 0 : result;
 }
 
@@ -199,8 +202,8 @@ int64_t cPCMConverter::Flush(void* destination, int64_t capacityFrames) {
     // is cut at the stream's own length.
     const int64_t due = std::min(PendingOutputFrames(), std::max<int64_t>(capacityFrames, 0));
     const int32_t padFrames = 64 + 64 * std::max(1, mFrom.rate / mTo.rate);
-    if (swr_inject_silence(mContext, padFrames) < 0) {
-        swr_free(&mContext);
+    if (FFmpeg().swr_inject_silence(mContext, padFrames) < 0) {
+        FreePCMResampler(&mContext);
         return -1;
     }
     uint8_t* out = static_cast<uint8_t*>(destination);
@@ -208,7 +211,7 @@ int64_t cPCMConverter::Flush(void* destination, int64_t capacityFrames) {
     while (written < due) {
         const int64_t produced = Run(nullptr, 0, out + written * mTo.BytesPerFrame(), due - written);
         if (produced < 0) {
-            swr_free(&mContext);
+            FreePCMResampler(&mContext);
             return -1;
         }
         if (produced == 0) {
@@ -217,7 +220,7 @@ int64_t cPCMConverter::Flush(void* destination, int64_t capacityFrames) {
         written += produced;
     }
     // Whatever the resampler still holds belongs to the silence: the stream is at its end.
-    swr_free(&mContext);
+    FreePCMResampler(&mContext);
     return written;
 }
 
@@ -233,8 +236,8 @@ int64_t cPCMConverter::Run(const uint8_t* const* planes, int32_t sourceFrames, v
         output = mDestinationScratch.data();
     }
     uint8_t* outPlanes[1] = {output};
-    const int produced = swr_convert(mContext, outPlanes, capacity, const_cast<const uint8_t**>(planes),
-                                     planes != nullptr ? sourceFrames : 0);
+    const int produced = FFmpeg().swr_convert(mContext, outPlanes, capacity, const_cast<const uint8_t**>(planes),
+                                              planes != nullptr ? sourceFrames : 0);
     if (produced < 0) {
         return -1;
     }

@@ -13,18 +13,14 @@
 #include "platform/file_io.h"
 #include "sound/internal/pcm_converter.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/dict.h>
-}
+#include "platform/ffmpeg_library.h"
 #include <sndfile.h>
 
 namespace nSound {
 namespace {
 
 using nBase::nUserInteraction::cProgressBarInterface;
+using nPlatform::FFmpeg;
 
 constexpr int32_t kLocalizedReloadTitle = 1450;
 
@@ -159,50 +155,57 @@ struct cMediaReader {
     int stream = -1;
 
     ~cMediaReader() {
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        avcodec_free_context(&codec);
-        avformat_close_input(&format);
+        // Nothing was opened when the libraries could not be loaded.
+        if (nPlatform::LoadedFFmpeg() == nullptr) {
+            return;
+        }
+        FFmpeg().av_frame_free(&frame);
+        FFmpeg().av_packet_free(&packet);
+        FFmpeg().avcodec_free_context(&codec);
+        FFmpeg().avformat_close_input(&format);
     }
 
     // Opens the file with the file protocol only and its best audio stream's decoder.
     bool Open(const cFilePath& path) {
+        if (nPlatform::LoadFFmpeg() == nullptr) {
+            return false;
+        }
         AVDictionary* options = nullptr;
-        av_dict_set(&options, "protocol_whitelist", "file", 0);
+        FFmpeg().av_dict_set(&options, "protocol_whitelist", "file", 0);
         // FFmpeg's WAVE reader checks whether 16-bit PCM data is really a compressed stream (MP3, DTS, AC-3, ...)
         // by running every format probe it has over the first 32 packets, 4 KB to 128 KB of samples in six
         // rounds: half the time of opening a plain WAV file. Only the first packet (4 KB) is checked here: a stream
         // the probes recognise there is still decoded as such; one they would recognise only further on is read as
         // the PCM samples the header declares, as the built-in WAVE reader reads it.
         if (!gFullWaveCodecProbe && StartsAsWave(path)) {
-            av_dict_set(&options, "max_probe_packets", "1", 0);
+            FFmpeg().av_dict_set(&options, "max_probe_packets", "1", 0);
         }
         const std::string url = std::string("file:") + path.GetNarrowText();
-        const int opened = avformat_open_input(&format, url.c_str(), nullptr, &options);
-        av_dict_free(&options);
-        if (opened < 0 || avformat_find_stream_info(format, nullptr) < 0) {
+        const int opened = FFmpeg().avformat_open_input(&format, url.c_str(), nullptr, &options);
+        FFmpeg().av_dict_free(&options);
+        if (opened < 0 || FFmpeg().avformat_find_stream_info(format, nullptr) < 0) {
             return false;
         }
         const AVCodec* decoder = nullptr;
-        stream = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+        stream = FFmpeg().av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
         if (stream < 0 || decoder == nullptr) {
             return false;
         }
-        codec = avcodec_alloc_context3(decoder);
-        packet = av_packet_alloc();
-        frame = av_frame_alloc();
+        codec = FFmpeg().avcodec_alloc_context3(decoder);
+        packet = FFmpeg().av_packet_alloc();
+        frame = FFmpeg().av_frame_alloc();
         return codec != nullptr && packet != nullptr && frame != nullptr &&
-               avcodec_parameters_to_context(codec, format->streams[stream]->codecpar) >= 0 &&
-               avcodec_open2(codec, decoder, nullptr) >= 0;
+               FFmpeg().avcodec_parameters_to_context(codec, format->streams[stream]->codecpar) >= 0 &&
+               FFmpeg().avcodec_open2(codec, decoder, nullptr) >= 0;
     }
 
     // The stream's length in frames at a rate, as the container announces it; 0 when unknown.
     int64_t EstimatedFrames(int32_t rate) const {
         const AVStream* audio = format->streams[stream];
         if (audio->duration > 0) {
-            return av_rescale_q(audio->duration, audio->time_base, AVRational{1, rate});
+            return FFmpeg().av_rescale_q(audio->duration, audio->time_base, AVRational{1, rate});
         }
-        return format->duration > 0 ? av_rescale(format->duration, rate, AV_TIME_BASE) : 0;
+        return format->duration > 0 ? FFmpeg().av_rescale(format->duration, rate, AV_TIME_BASE) : 0;
     }
 };
 
@@ -222,12 +225,12 @@ public:
             return true;
         }
         if (!mOpen || frame->format != mFormat || frame->sample_rate != mRate ||
-            av_channel_layout_compare(&frame->ch_layout, &mLayout) != 0) {
+            FFmpeg().av_channel_layout_compare(&frame->ch_layout, &mLayout) != 0) {
             if (mOpen && !Finish()) {
                 return false;
             }
-            av_channel_layout_uninit(&mLayout);
-            if (av_channel_layout_copy(&mLayout, &frame->ch_layout) < 0) {
+            FFmpeg().av_channel_layout_uninit(&mLayout);
+            if (FFmpeg().av_channel_layout_copy(&mLayout, &frame->ch_layout) < 0) {
                 return false;
             }
             mFormat = frame->format;
@@ -235,12 +238,12 @@ public:
             // A layout that names no channels (a WAV file without a channel mask) gets the usual one of its count.
             AVChannelLayout layout{};
             if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
-                av_channel_layout_default(&layout, frame->ch_layout.nb_channels);
-            } else if (av_channel_layout_copy(&layout, &frame->ch_layout) < 0) {
+                FFmpeg().av_channel_layout_default(&layout, frame->ch_layout.nb_channels);
+            } else if (FFmpeg().av_channel_layout_copy(&layout, &frame->ch_layout) < 0) {
                 return false;
             }
             mOpen = mConverter.OpenFromLibrary(&layout, mFormat, mRate, mTo);
-            av_channel_layout_uninit(&layout);
+            FFmpeg().av_channel_layout_uninit(&layout);
             if (!mOpen) {
                 return false;
             }
@@ -264,7 +267,7 @@ public:
         return produced >= 0 && Append(produced);
     }
 
-    ~cStreamedConversion() { av_channel_layout_uninit(&mLayout); }
+    ~cStreamedConversion() { FFmpeg().av_channel_layout_uninit(&mLayout); }
 
 private:
     bool Append(int64_t frames) { return frames <= 0 || AppendStreamedAudio(mCache, mBuffer.data(), int32_t(frames)); }
@@ -284,21 +287,21 @@ void DecodeInto(cMediaReader& reader, cDataCache* cache) {
     cStreamedConversion conversion(cache);
     bool going = true;
     auto receive = [&]() {
-        while (going && avcodec_receive_frame(reader.codec, reader.frame) == 0) {
+        while (going && FFmpeg().avcodec_receive_frame(reader.codec, reader.frame) == 0) {
             going = conversion.Add(reader.frame);
-            av_frame_unref(reader.frame);
+            FFmpeg().av_frame_unref(reader.frame);
         }
     };
-    while (going && av_read_frame(reader.format, reader.packet) >= 0) {
+    while (going && FFmpeg().av_read_frame(reader.format, reader.packet) >= 0) {
         if (reader.packet->stream_index == reader.stream) {
             // A damaged packet is skipped; the decoder goes on with the next.
-            if (avcodec_send_packet(reader.codec, reader.packet) >= 0) {
+            if (FFmpeg().avcodec_send_packet(reader.codec, reader.packet) >= 0) {
                 receive();
             }
         }
-        av_packet_unref(reader.packet);
+        FFmpeg().av_packet_unref(reader.packet);
     }
-    if (going && avcodec_send_packet(reader.codec, nullptr) >= 0) {
+    if (going && FFmpeg().avcodec_send_packet(reader.codec, nullptr) >= 0) {
         receive();
     }
     // Frames received before a stop are kept.

@@ -16,6 +16,7 @@ extern "C" {
 
 #include "foundation/result_code.h"
 #include "foundation/user_interaction.h"
+#include "platform/ffmpeg_library.h"
 #include "platform/testing/run_program.h"
 #include "sound/internal/sound_test_support.h"
 #include "sound/track_mixer.h"
@@ -429,6 +430,39 @@ TEST_F(SoundFiles, BuiltInDecodersReadWaveAndAiffWithoutTheMediaLibrary) {
     EXPECT_EQ(missing->LoadFile(), FourCC("osim"));
     EXPECT_EQ(missing->GetChannelCount(), 0);
     missing->Release();
+}
+
+// When FFmpeg's libraries cannot be loaded, what only FFmpeg reads (the sound of a movie) and what needs its rate
+// conversion fail; a WAVE file already in the mixer format still opens.
+TEST_F(SoundFiles, WithoutFFmpegOnlyWhatNeedsItFails) {
+    const cFilePath movie = PathIn("clip.avi");
+    ASSERT_TRUE(WriteMovie(movie, 24000, 48000));
+    const int32_t mixerRate = nSound::GetMixerSamplingRate();
+    const cFilePath mixerWave = PathIn("mixer.wav");
+    const cFilePath otherWave = PathIn("other.wav");
+    WriteFile(mixerWave, SimpleWave(4410, 2, mixerRate));
+    WriteFile(otherWave, SimpleWave(4410, 2, mixerRate / 2));
+
+    nPlatform::nFFmpegTesting::SetLibraryFolder("/nonexistent/ffmpeg");
+    cDataCache* fromMovie = nSound::GetSoundDataCache(movie, true);
+    cDataCache* atMixerRate = nSound::GetSoundDataCache(mixerWave, true);
+    cDataCache* atOtherRate = nSound::GetSoundDataCache(otherWave, true);
+    std::string error;
+    EXPECT_EQ(nPlatform::LoadFFmpeg(&error), nullptr);
+    nPlatform::nFFmpegTesting::SetLibraryFolder("");
+
+    EXPECT_NE(error.find("libavutil.so."), std::string::npos) << error;
+    EXPECT_EQ(fromMovie, nullptr);
+    EXPECT_EQ(atOtherRate, nullptr);
+    ASSERT_NE(atMixerRate, nullptr);
+    EXPECT_EQ(atMixerRate->GetSampleCount(), 4410);
+    atMixerRate->Release();
+
+    // With the libraries back the movie opens.
+    cDataCache* again = nSound::GetSoundDataCache(movie, true);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetSampleCount(), 22050);
+    again->Release();
 }
 
 TEST_F(SoundFiles, MemoryDataReadsSilenceOutsideAndReportsTheFramesCopied) {

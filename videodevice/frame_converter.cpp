@@ -5,13 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-extern "C" {
-#include <libavutil/imgutils.h>
-#include <libavutil/mem.h>
-#include <libavutil/pixdesc.h>
-#include <libavutil/pixfmt.h>
-#include <libswscale/swscale.h>
-}
+#include "platform/ffmpeg_library.h"
+
+using nPlatform::FFmpeg;
 
 namespace {
 
@@ -22,16 +18,26 @@ constexpr uint32_t Fourcc(char a, char b, char c, char d) {
 // The pixel format libswscale reads for the formats it converts here.
 AVPixelFormat ScaleSource(uint32_t fourcc) {
     switch (fourcc) {
-    case V4L2_PIX_FMT_NV12: return AV_PIX_FMT_NV12;
-    case V4L2_PIX_FMT_NV21: return AV_PIX_FMT_NV21;
-    case V4L2_PIX_FMT_YVU420: return AV_PIX_FMT_YUV420P;
-    case V4L2_PIX_FMT_RGB24: return AV_PIX_FMT_RGB24;
-    case V4L2_PIX_FMT_RGB565: return AV_PIX_FMT_RGB565LE;
-    case V4L2_PIX_FMT_GREY: return AV_PIX_FMT_GRAY8;
-    case V4L2_PIX_FMT_YVYU: return AV_PIX_FMT_YVYU422;
-    case V4L2_PIX_FMT_RGBX32: return AV_PIX_FMT_RGB0;
-    case V4L2_PIX_FMT_RGBA32: return AV_PIX_FMT_RGBA;
-    default: return AV_PIX_FMT_NONE;
+    case V4L2_PIX_FMT_NV12:
+        return AV_PIX_FMT_NV12;
+    case V4L2_PIX_FMT_NV21:
+        return AV_PIX_FMT_NV21;
+    case V4L2_PIX_FMT_YVU420:
+        return AV_PIX_FMT_YUV420P;
+    case V4L2_PIX_FMT_RGB24:
+        return AV_PIX_FMT_RGB24;
+    case V4L2_PIX_FMT_RGB565:
+        return AV_PIX_FMT_RGB565LE;
+    case V4L2_PIX_FMT_GREY:
+        return AV_PIX_FMT_GRAY8;
+    case V4L2_PIX_FMT_YVYU:
+        return AV_PIX_FMT_YVYU422;
+    case V4L2_PIX_FMT_RGBX32:
+        return AV_PIX_FMT_RGB0;
+    case V4L2_PIX_FMT_RGBA32:
+        return AV_PIX_FMT_RGBA;
+    default:
+        return AV_PIX_FMT_NONE;
     }
 }
 
@@ -55,7 +61,7 @@ uint64_t TightRow(uint32_t fourcc, int32_t width) {
     case V4L2_PIX_FMT_RGBA32:
         return w * 4;
     default:
-        return w;  // planar formats and grey: one byte of luma a pixel
+        return w; // planar formats and grey: one byte of luma a pixel
     }
 }
 
@@ -153,7 +159,7 @@ uint64_t RequiredFrameBytes(const cDeviceFrameLayout& layout) {
         if (layout.width % 2 != 0 || stride % 2 != 0)
             return 0;
         const uint64_t chromaRows = (h + 1) / 2;
-        return stride * h + stride * chromaRows;  // two half-width planes or one interleaved plane
+        return stride * h + stride * chromaRows; // two half-width planes or one interleaved plane
     }
     return stride * (h - 1) + tight;
 }
@@ -203,9 +209,12 @@ void ConvertRGB24ToRGB32(const uint8_t* src, int32_t srcStride, int32_t width, i
 
 cFrameConverter::~cFrameConverter() {
     std::free(mBuffer);
-    sws_freeContext(mScaler);
-    av_freep(&mScaleSource[0]);
-    av_freep(&mScaleOut[0]);
+    // Nothing was allocated by the libraries when they could not be loaded.
+    if (nPlatform::LoadedFFmpeg() == nullptr)
+        return;
+    FFmpeg().sws_freeContext(mScaler);
+    FFmpeg().av_freep(&mScaleSource[0]);
+    FFmpeg().av_freep(&mScaleOut[0]);
 }
 
 bool cFrameConverter::SetFormat(const cDeviceFrameLayout& layout) {
@@ -264,14 +273,16 @@ bool cFrameConverter::SetFormat(const cDeviceFrameLayout& layout) {
 }
 
 bool cFrameConverter::SetScaler(const cDeviceFrameLayout& layout) {
+    if (nPlatform::LoadFFmpeg() == nullptr)
+        return false;
     // What a refused format left behind.
-    av_freep(&mScaleSource[0]);
-    av_freep(&mScaleOut[0]);
-    sws_freeContext(mScaler);
+    FFmpeg().av_freep(&mScaleSource[0]);
+    FFmpeg().av_freep(&mScaleOut[0]);
+    FFmpeg().sws_freeContext(mScaler);
     mScaler = nullptr;
     const AVPixelFormat source = ScaleSource(layout.fourcc);
-    const AVPixFmtDescriptor* description = av_pix_fmt_desc_get(source);
-    if (description == nullptr || av_image_fill_linesizes(mScaleRowBytes, source, layout.width) < 0)
+    const AVPixFmtDescriptor* description = FFmpeg().av_pix_fmt_desc_get(source);
+    if (description == nullptr || FFmpeg().av_image_fill_linesizes(mScaleRowBytes, source, layout.width) < 0)
         return false;
     // Every row libswscale reads must lie inside the device's row.
     int64_t offsets[4];
@@ -280,15 +291,16 @@ bool cFrameConverter::SetScaler(const cDeviceFrameLayout& layout) {
     for (int p = 0; p < 4; ++p) {
         if (mScaleRowBytes[p] > strides[p])
             return false;
-        mScaleRows[p] = p == 1 || p == 2 ? AV_CEIL_RSHIFT(layout.height, int(description->log2_chroma_h))
-                                         : layout.height;
+        mScaleRows[p] =
+            p == 1 || p == 2 ? AV_CEIL_RSHIFT(layout.height, int(description->log2_chroma_h)) : layout.height;
     }
-    if (av_image_alloc(mScaleSource, mScaleSourceLines, layout.width, layout.height, source, kScaleAlign) < 0)
+    if (FFmpeg().av_image_alloc(mScaleSource, mScaleSourceLines, layout.width, layout.height, source, kScaleAlign) < 0)
         return false;
-    if (av_image_alloc(mScaleOut, mScaleOutLines, layout.width, layout.height, AV_PIX_FMT_BGRA, kScaleAlign) < 0)
+    if (FFmpeg().av_image_alloc(mScaleOut, mScaleOutLines, layout.width, layout.height, AV_PIX_FMT_BGRA, kScaleAlign) <
+        0)
         return false;
-    mScaler = sws_getContext(layout.width, layout.height, source, layout.width, layout.height, AV_PIX_FMT_BGRA,
-                             SWS_BILINEAR, nullptr, nullptr, nullptr);
+    mScaler = FFmpeg().sws_getContext(layout.width, layout.height, source, layout.width, layout.height, AV_PIX_FMT_BGRA,
+                                      SWS_BILINEAR, nullptr, nullptr, nullptr);
     return mScaler != nullptr;
 }
 
@@ -319,10 +331,10 @@ const cVideoInFrame* cFrameConverter::Convert(const uint8_t* data, size_t bytesU
         DevicePlanes(mLayout, offsets, strides);
         for (int p = 0; p < 4; ++p) {
             if (offsets[p] >= 0 && mScaleRowBytes[p] > 0)
-                av_image_copy_plane(mScaleSource[p], mScaleSourceLines[p], data + offsets[p], strides[p],
-                                    mScaleRowBytes[p], mScaleRows[p]);
+                FFmpeg().av_image_copy_plane(mScaleSource[p], mScaleSourceLines[p], data + offsets[p], strides[p],
+                                             mScaleRowBytes[p], mScaleRows[p]);
         }
-        sws_scale(mScaler, mScaleSource, mScaleSourceLines, 0, height, mScaleOut, mScaleOutLines);
+        FFmpeg().sws_scale(mScaler, mScaleSource, mScaleSourceLines, 0, height, mScaleOut, mScaleOutLines);
         mFrame.pixels = mScaleOut[0];
         break;
     }

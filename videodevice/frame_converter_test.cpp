@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ffmpeg_library.h"
 #include "videodevice/frame_converter.h"
 
 namespace {
@@ -132,6 +133,23 @@ TEST(FrameConverter, OtherFormatsGoThroughTheScalerToBGRA) {
             EXPECT_EQ(pixels[x + 3], 255);
         }
     }
+}
+
+// Without FFmpeg's libraries only the formats that need the scaler are refused; the others still convert.
+TEST(FrameConverter, WithoutFFmpegOnlyScaledFormatsAreRefused) {
+    nPlatform::nFFmpegTesting::SetLibraryFolder("/nonexistent/ffmpeg");
+    cFrameConverter scaled;
+    const bool scaledSet = scaled.SetFormat(Layout(V4L2_PIX_FMT_NV12, 4, 2, 4));
+    cFrameConverter packed;
+    const bool packedSet = packed.SetFormat(Layout(V4L2_PIX_FMT_BGR24, 2, 2, 8));
+    std::string error;
+    EXPECT_EQ(nPlatform::LoadFFmpeg(&error), nullptr);
+    nPlatform::nFFmpegTesting::SetLibraryFolder("");
+    EXPECT_FALSE(scaledSet);
+    EXPECT_NE(error.find("libavutil.so."), std::string::npos) << error;
+    ASSERT_TRUE(packedSet);
+    const std::vector<uint8_t> buffer(16, 7);
+    EXPECT_NE(packed.Convert(buffer.data(), buffer.size()), nullptr);
 }
 
 // The scaler reads and writes whole vectors past the ends of rows. A device buffer of exactly its image's bytes, of any

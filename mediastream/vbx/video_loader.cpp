@@ -7,15 +7,9 @@
 #include <cstring>
 #include <new>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/cpu.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
+#include "platform/ffmpeg_library.h"
+
+using nPlatform::FFmpeg;
 
 namespace {
 
@@ -39,7 +33,7 @@ bool PlausibleSize(int64_t width, int64_t height) {
 } // namespace
 
 cVideoLoader::cVideoLoader(const char* path, int32_t mode, const cVideoLoaderOptions& options) : mOptions(options) {
-    if (path == nullptr || path[0] == '\0') {
+    if (path == nullptr || path[0] == '\0' || nPlatform::LoadFFmpeg() == nullptr) {
         return;
     }
     mPath = path;
@@ -51,14 +45,18 @@ cVideoLoader::cVideoLoader(const char* path, int32_t mode, const cVideoLoaderOpt
 }
 
 cVideoLoader::~cVideoLoader() {
-    sws_freeContext(mScaler);
-    sws_freeContext(mThreadedScaler);
-    swr_free(&mResampler);
-    av_frame_free(&mOutput);
-    av_frame_free(&mFrame);
-    av_packet_free(&mPacket);
-    avcodec_free_context(&mCodec);
-    avformat_close_input(&mFormat);
+    // Nothing was opened when the libraries could not be loaded.
+    if (nPlatform::LoadedFFmpeg() == nullptr) {
+        return;
+    }
+    FFmpeg().sws_freeContext(mScaler);
+    FFmpeg().sws_freeContext(mThreadedScaler);
+    FFmpeg().swr_free(&mResampler);
+    FFmpeg().av_frame_free(&mOutput);
+    FFmpeg().av_frame_free(&mFrame);
+    FFmpeg().av_packet_free(&mPacket);
+    FFmpeg().avcodec_free_context(&mCodec);
+    FFmpeg().avformat_close_input(&mFormat);
 }
 
 cVideoLoader* cVideoLoader::CreateReader(const char* path, int32_t mode, const cVideoLoaderOptions& options) {
@@ -76,19 +74,19 @@ cVideoLoader* cVideoLoader::CreateReader(const char* path, int32_t mode, const c
 
 bool cVideoLoader::OpenFile(int type) {
     // Damaged files are answered through results; FFmpeg's own messages would only fill the program's output.
-    av_log_set_level(AV_LOG_QUIET);
+    FFmpeg().av_log_set_level(AV_LOG_QUIET);
     // Only the file protocol: a movie names no other resource that would be fetched on the user's behalf.
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    FFmpeg().av_dict_set(&options, "protocol_whitelist", "file", 0);
     const std::string url = "file:" + mPath;
     const AVInputFormat* container = nullptr;
-    if (mOptions.container != nullptr && (container = av_find_input_format(mOptions.container)) == nullptr) {
-        av_dict_free(&options);
+    if (mOptions.container != nullptr && (container = FFmpeg().av_find_input_format(mOptions.container)) == nullptr) {
+        FFmpeg().av_dict_free(&options);
         return false;
     }
-    const int opened = avformat_open_input(&mFormat, url.c_str(), container, &options);
-    av_dict_free(&options);
-    if (opened < 0 || avformat_find_stream_info(mFormat, nullptr) < 0) {
+    const int opened = FFmpeg().avformat_open_input(&mFormat, url.c_str(), container, &options);
+    FFmpeg().av_dict_free(&options);
+    if (opened < 0 || FFmpeg().avformat_find_stream_info(mFormat, nullptr) < 0) {
         return false;
     }
     const AVCodec* decoder = nullptr;
@@ -98,12 +96,12 @@ bool cVideoLoader::OpenFile(int type) {
             const AVStream* stream = mFormat->streams[i];
             if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
                 (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) == 0 &&
-                (decoder = avcodec_find_decoder(stream->codecpar->codec_id)) != nullptr) {
+                (decoder = FFmpeg().avcodec_find_decoder(stream->codecpar->codec_id)) != nullptr) {
                 mStream = int(i);
             }
         }
     } else {
-        mStream = av_find_best_stream(mFormat, AVMediaType(type), -1, -1, &decoder, 0);
+        mStream = FFmpeg().av_find_best_stream(mFormat, AVMediaType(type), -1, -1, &decoder, 0);
     }
     if (mStream < 0 || decoder == nullptr) {
         return false;
@@ -113,19 +111,19 @@ bool cVideoLoader::OpenFile(int type) {
             mFormat->streams[i]->discard = AVDISCARD_ALL;
         }
     }
-    mCodec = avcodec_alloc_context3(decoder);
-    mPacket = av_packet_alloc();
-    mFrame = av_frame_alloc();
+    mCodec = FFmpeg().avcodec_alloc_context3(decoder);
+    mPacket = FFmpeg().av_packet_alloc();
+    mFrame = FFmpeg().av_frame_alloc();
     if (mCodec == nullptr || mPacket == nullptr || mFrame == nullptr ||
-        avcodec_parameters_to_context(mCodec, mFormat->streams[mStream]->codecpar) < 0) {
+        FFmpeg().avcodec_parameters_to_context(mCodec, mFormat->streams[mStream]->codecpar) < 0) {
         return false;
     }
     // One decoding thread for each processor this process may run on. FFmpeg's own choice (thread_count 0) adds
     // one more, which beside the conversion's slice threads leaves more threads than processors, and on two
     // processors decoded a frame in 12.4-16.6 ms against 11.1-11.5 ms with two. The frames are the same bytes whatever
     // the count. At most 16, FFmpeg's own cap for its choice.
-    mCodec->thread_count = std::min(av_cpu_count(), 16);
-    return avcodec_open2(mCodec, decoder, nullptr) >= 0;
+    mCodec->thread_count = std::min(FFmpeg().av_cpu_count(), 16);
+    return FFmpeg().avcodec_open2(mCodec, decoder, nullptr) >= 0;
 }
 
 bool cVideoLoader::BuildPictures() {
@@ -142,7 +140,7 @@ bool cVideoLoader::BuildPictures() {
     if (parameters->sample_aspect_ratio.num > 0 && parameters->sample_aspect_ratio.den > 0) {
         mPixelAspect = av_q2d(parameters->sample_aspect_ratio);
     }
-    const AVRational rate = av_guess_frame_rate(mFormat, stream, nullptr);
+    const AVRational rate = FFmpeg().av_guess_frame_rate(mFormat, stream, nullptr);
     double fps = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0.0;
     if (!(fps > 0.0) || fps > kVBXMaxFramesPerSecond) {
         fps = kVBXDefaultFramesPerSecond;
@@ -156,9 +154,9 @@ bool cVideoLoader::BuildPictures() {
     // A count estimated from the duration (a container without one) is no bound on the packets found.
     const int64_t declared = stream->nb_frames;
     int64_t inFile = 0;
-    const int entries = avformat_index_get_entries_count(stream);
+    const int entries = FFmpeg().avformat_index_get_entries_count(stream);
     for (int i = 0; i < entries; ++i) {
-        const AVIndexEntry* entry = avformat_index_get_entry(stream, i);
+        const AVIndexEntry* entry = FFmpeg().avformat_index_get_entry(stream, i);
         if (entry != nullptr && fileSize >= 0 && entry->pos >= 0 && entry->pos + int64_t(entry->size) <= fileSize) {
             ++inFile;
         }
@@ -166,20 +164,20 @@ bool cVideoLoader::BuildPictures() {
     int64_t count = declared;
     if (declared <= 0 || inFile < declared) {
         int64_t packets = 0;
-        while (av_read_frame(mFormat, mPacket) >= 0) {
+        while (FFmpeg().av_read_frame(mFormat, mPacket) >= 0) {
             packets += mPacket->stream_index == mStream ? 1 : 0;
-            av_packet_unref(mPacket);
+            FFmpeg().av_packet_unref(mPacket);
         }
         count = packets;
         if (declared > 0) {
             count = std::min(count, declared);
         }
-        if (av_seek_frame(mFormat, mStream, stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0,
-                          AVSEEK_FLAG_BACKWARD) < 0) {
+        if (FFmpeg().av_seek_frame(mFormat, mStream, stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0,
+                                   AVSEEK_FLAG_BACKWARD) < 0) {
             // A file that cannot go back cannot deliver frames by number.
             return false;
         }
-        avcodec_flush_buffers(mCodec);
+        FFmpeg().avcodec_flush_buffers(mCodec);
     }
     // Every frame takes at least a byte of the file.
     if (fileSize > 0) {
@@ -210,19 +208,20 @@ bool cVideoLoader::BuildSound() {
     AVStream* stream = mFormat->streams[mStream];
     int64_t end = 0;
     bool any = false;
-    while (av_read_frame(mFormat, mPacket) >= 0) {
+    while (FFmpeg().av_read_frame(mFormat, mPacket) >= 0) {
         if (mPacket->stream_index == mStream && mPacket->pts != AV_NOPTS_VALUE) {
             end = std::max(end, mPacket->pts + std::max<int64_t>(mPacket->duration, 0));
             any = true;
         }
-        av_packet_unref(mPacket);
+        FFmpeg().av_packet_unref(mPacket);
     }
     if (!any) {
         return false;
     }
     const int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
-    mSampleCount = av_rescale_q(std::max<int64_t>(end - start, 0), stream->time_base, AVRational{1, int(mSampleRate)});
-    return av_seek_frame(mFormat, mStream, start, AVSEEK_FLAG_BACKWARD) >= 0;
+    mSampleCount =
+        FFmpeg().av_rescale_q(std::max<int64_t>(end - start, 0), stream->time_base, AVRational{1, int(mSampleRate)});
+    return FFmpeg().av_seek_frame(mFormat, mStream, start, AVSEEK_FLAG_BACKWARD) >= 0;
 }
 
 bool cVideoLoader::FindOrigin() {
@@ -260,11 +259,11 @@ bool cVideoLoader::SeekBefore(int32_t frame) {
     // own time lands past the first key frame and the first pictures could not be decoded.
     const double seconds = frame > 0 ? double(frame) / mFramesPerSecond : -1.0;
     const int64_t target = start + int64_t(std::floor(seconds / av_q2d(stream->time_base)));
-    if (av_seek_frame(mFormat, mStream, target, AVSEEK_FLAG_BACKWARD) < 0 &&
-        av_seek_frame(mFormat, mStream, start, AVSEEK_FLAG_BACKWARD) < 0) {
+    if (FFmpeg().av_seek_frame(mFormat, mStream, target, AVSEEK_FLAG_BACKWARD) < 0 &&
+        FFmpeg().av_seek_frame(mFormat, mStream, start, AVSEEK_FLAG_BACKWARD) < 0) {
         return false;
     }
-    avcodec_flush_buffers(mCodec);
+    FFmpeg().avcodec_flush_buffers(mCodec);
     mDecodedFrame = -1;
     mAtEnd = false;
     return true;
@@ -272,24 +271,24 @@ bool cVideoLoader::SeekBefore(int32_t frame) {
 
 bool cVideoLoader::DecodeNext() {
     for (;;) {
-        const int received = avcodec_receive_frame(mCodec, mFrame);
+        const int received = FFmpeg().avcodec_receive_frame(mCodec, mFrame);
         if (received >= 0) {
             return true;
         }
         if (received != AVERROR(EAGAIN) || mAtEnd) {
             return false;
         }
-        if (av_read_frame(mFormat, mPacket) < 0) {
+        if (FFmpeg().av_read_frame(mFormat, mPacket) < 0) {
             // End of the file: drain what the decoder still holds.
             mAtEnd = true;
-            avcodec_send_packet(mCodec, nullptr);
+            FFmpeg().avcodec_send_packet(mCodec, nullptr);
             continue;
         }
         if (mPacket->stream_index == mStream) {
             // A damaged packet is skipped; the decoder goes on with the next.
-            avcodec_send_packet(mCodec, mPacket);
+            FFmpeg().avcodec_send_packet(mCodec, mPacket);
         }
-        av_packet_unref(mPacket);
+        FFmpeg().av_packet_unref(mPacket);
     }
 }
 
@@ -297,21 +296,21 @@ bool cVideoLoader::ConvertWhole(tVBXImage* target) {
     const int width = mFrame->width, height = mFrame->height, format = mFrame->format;
     if (mThreadedScaler == nullptr || width != mThreadedWidth || height != mThreadedHeight ||
         format != mThreadedFormat) {
-        sws_freeContext(mThreadedScaler);
-        mThreadedScaler = sws_alloc_context();
+        FFmpeg().sws_freeContext(mThreadedScaler);
+        mThreadedScaler = FFmpeg().sws_alloc_context();
         if (mThreadedScaler == nullptr) {
             return false;
         }
-        av_opt_set_int(mThreadedScaler, "srcw", width, 0);
-        av_opt_set_int(mThreadedScaler, "srch", height, 0);
-        av_opt_set_int(mThreadedScaler, "src_format", format, 0);
-        av_opt_set_int(mThreadedScaler, "dstw", width, 0);
-        av_opt_set_int(mThreadedScaler, "dsth", height, 0);
-        av_opt_set_int(mThreadedScaler, "dst_format", AV_PIX_FMT_BGRA, 0);
-        av_opt_set_int(mThreadedScaler, "sws_flags", SWS_POINT, 0);
-        av_opt_set_int(mThreadedScaler, "threads", 0, 0);
-        if (sws_init_context(mThreadedScaler, nullptr, nullptr) < 0) {
-            sws_freeContext(mThreadedScaler);
+        FFmpeg().av_opt_set_int(mThreadedScaler, "srcw", width, 0);
+        FFmpeg().av_opt_set_int(mThreadedScaler, "srch", height, 0);
+        FFmpeg().av_opt_set_int(mThreadedScaler, "src_format", format, 0);
+        FFmpeg().av_opt_set_int(mThreadedScaler, "dstw", width, 0);
+        FFmpeg().av_opt_set_int(mThreadedScaler, "dsth", height, 0);
+        FFmpeg().av_opt_set_int(mThreadedScaler, "dst_format", AV_PIX_FMT_BGRA, 0);
+        FFmpeg().av_opt_set_int(mThreadedScaler, "sws_flags", SWS_POINT, 0);
+        FFmpeg().av_opt_set_int(mThreadedScaler, "threads", 0, 0);
+        if (FFmpeg().sws_init_context(mThreadedScaler, nullptr, nullptr) < 0) {
+            FFmpeg().sws_freeContext(mThreadedScaler);
             mThreadedScaler = nullptr;
             return false;
         }
@@ -319,13 +318,13 @@ bool cVideoLoader::ConvertWhole(tVBXImage* target) {
         mThreadedHeight = height;
         mThreadedFormat = format;
     }
-    if (mOutput == nullptr && (mOutput = av_frame_alloc()) == nullptr) {
+    if (mOutput == nullptr && (mOutput = FFmpeg().av_frame_alloc()) == nullptr) {
         return false;
     }
     // The target's pixels, lent to the frame (never freed through it).
     const int stride = target->width * 4;
-    mOutput->buf[0] = av_buffer_create(reinterpret_cast<uint8_t*>(target->pixels), stride * height,
-                                       [](void*, uint8_t*) {}, nullptr, 0);
+    mOutput->buf[0] = FFmpeg().av_buffer_create(
+        reinterpret_cast<uint8_t*>(target->pixels), stride * height, [](void*, uint8_t*) {}, nullptr, 0);
     if (mOutput->buf[0] == nullptr) {
         return false;
     }
@@ -334,8 +333,8 @@ bool cVideoLoader::ConvertWhole(tVBXImage* target) {
     mOutput->width = width;
     mOutput->height = height;
     mOutput->format = AV_PIX_FMT_BGRA;
-    const bool converted = sws_scale_frame(mThreadedScaler, mOutput, mFrame) >= 0;
-    av_frame_unref(mOutput);
+    const bool converted = FFmpeg().sws_scale_frame(mThreadedScaler, mOutput, mFrame) >= 0;
+    FFmpeg().av_frame_unref(mOutput);
     return converted;
 }
 
@@ -355,8 +354,8 @@ void cVideoLoader::CopyFrame(tVBXImage* target) {
     // Whole rows of the frame go straight into the target; a target shorter than the frame gets them through a
     // scratch picture, since a conversion works on whole slices.
     const bool direct = h == frameHeight;
-    mScaler = sws_getCachedContext(mScaler, w, frameHeight, AVPixelFormat(mFrame->format), w, frameHeight,
-                                   AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
+    mScaler = FFmpeg().sws_getCachedContext(mScaler, w, frameHeight, AVPixelFormat(mFrame->format), w, frameHeight,
+                                            AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
     if (mScaler == nullptr) {
         return;
     }
@@ -370,7 +369,7 @@ void cVideoLoader::CopyFrame(tVBXImage* target) {
         destination[0] = mScratch.data();
         strides[0] = w * 4;
     }
-    sws_scale(mScaler, mFrame->data, mFrame->linesize, 0, frameHeight, destination, strides);
+    FFmpeg().sws_scale(mScaler, mFrame->data, mFrame->linesize, 0, frameHeight, destination, strides);
     if (!direct) {
         for (int y = 0; y < h; ++y) {
             std::memcpy(target->pixels + int64_t(y) * target->width, mScratch.data() + size_t(y) * strides[0],
@@ -439,36 +438,36 @@ bool cVideoLoader::GetFrame(int32_t frame, tVBXImage* target) {
 int64_t cVideoLoader::SoundPositionOf(int64_t timestamp) const {
     const AVStream* stream = mFormat->streams[mStream];
     const int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
-    return av_rescale_q(timestamp - start, stream->time_base, AVRational{1, int(mSampleRate)});
+    return FFmpeg().av_rescale_q(timestamp - start, stream->time_base, AVRational{1, int(mSampleRate)});
 }
 
 int32_t cVideoLoader::ConvertSound() {
     if (mResampler == nullptr) {
         AVChannelLayout out{};
-        av_channel_layout_default(&out, mChannels);
+        FFmpeg().av_channel_layout_default(&out, mChannels);
         AVChannelLayout in{};
-        if (av_channel_layout_copy(&in, &mFrame->ch_layout) < 0 || in.order == AV_CHANNEL_ORDER_UNSPEC) {
-            av_channel_layout_uninit(&in);
-            av_channel_layout_default(&in, mFrame->ch_layout.nb_channels);
+        if (FFmpeg().av_channel_layout_copy(&in, &mFrame->ch_layout) < 0 || in.order == AV_CHANNEL_ORDER_UNSPEC) {
+            FFmpeg().av_channel_layout_uninit(&in);
+            FFmpeg().av_channel_layout_default(&in, mFrame->ch_layout.nb_channels);
         }
         const AVSampleFormat format = mBytesPerSample == 1 ? AV_SAMPLE_FMT_U8 : AV_SAMPLE_FMT_S16;
-        const int made = swr_alloc_set_opts2(&mResampler, &out, format, int(mSampleRate), &in,
-                                             AVSampleFormat(mFrame->format), mFrame->sample_rate, 0, nullptr);
-        av_channel_layout_uninit(&in);
-        av_channel_layout_uninit(&out);
-        if (made < 0 || swr_init(mResampler) < 0) {
-            swr_free(&mResampler);
+        const int made = FFmpeg().swr_alloc_set_opts2(&mResampler, &out, format, int(mSampleRate), &in,
+                                                      AVSampleFormat(mFrame->format), mFrame->sample_rate, 0, nullptr);
+        FFmpeg().av_channel_layout_uninit(&in);
+        FFmpeg().av_channel_layout_uninit(&out);
+        if (made < 0 || FFmpeg().swr_init(mResampler) < 0) {
+            FFmpeg().swr_free(&mResampler);
             return 0;
         }
     }
-    const int room = swr_get_out_samples(mResampler, mFrame->nb_samples);
+    const int room = FFmpeg().swr_get_out_samples(mResampler, mFrame->nb_samples);
     if (room <= 0) {
         return 0;
     }
     mPcm.resize(size_t(room) * size_t(mChannels * mBytesPerSample));
     uint8_t* out[1] = {mPcm.data()};
-    const int frames =
-        swr_convert(mResampler, out, room, const_cast<const uint8_t**>(mFrame->extended_data), mFrame->nb_samples);
+    const int frames = FFmpeg().swr_convert(mResampler, out, room, const_cast<const uint8_t**>(mFrame->extended_data),
+                                            mFrame->nb_samples);
     return std::max(frames, 0);
 }
 
@@ -477,9 +476,9 @@ bool cVideoLoader::StreamAudio(VBXAudioCallback callback, void* user) {
         return true;
     }
     const AVStream* stream = mFormat->streams[mStream];
-    av_seek_frame(mFormat, mStream, stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0,
-                  AVSEEK_FLAG_BACKWARD);
-    avcodec_flush_buffers(mCodec);
+    FFmpeg().av_seek_frame(mFormat, mStream, stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0,
+                           AVSEEK_FLAG_BACKWARD);
+    FFmpeg().avcodec_flush_buffers(mCodec);
     mAtEnd = false;
     const int32_t bytesPerFrame = mChannels * mBytesPerSample;
     while (!mStopRequested && DecodeNext()) {
@@ -503,12 +502,12 @@ bool cVideoLoader::ReadAudio(void* buffer, int64_t first, int64_t count) {
     }
     const AVStream* stream = mFormat->streams[mStream];
     const int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
-    const int64_t target = start + av_rescale_q(first, AVRational{1, int(mSampleRate)}, stream->time_base);
-    if (av_seek_frame(mFormat, mStream, target, AVSEEK_FLAG_BACKWARD) < 0) {
-        av_seek_frame(mFormat, mStream, start, AVSEEK_FLAG_BACKWARD);
+    const int64_t target = start + FFmpeg().av_rescale_q(first, AVRational{1, int(mSampleRate)}, stream->time_base);
+    if (FFmpeg().av_seek_frame(mFormat, mStream, target, AVSEEK_FLAG_BACKWARD) < 0) {
+        FFmpeg().av_seek_frame(mFormat, mStream, start, AVSEEK_FLAG_BACKWARD);
     }
-    avcodec_flush_buffers(mCodec);
-    swr_free(&mResampler);
+    FFmpeg().avcodec_flush_buffers(mCodec);
+    FFmpeg().swr_free(&mResampler);
     mAtEnd = false;
     int64_t position = -1;
     while (DecodeNext()) {
