@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -221,7 +220,10 @@ TEST_F(SecondStart, AClosedOutputPipeDoesNotEndTheProgram) {
         envp.push_back(variable.data());
     envp.push_back(nullptr);
     std::string program = mProgram;
-    char* argv[] = {program.data(), nullptr};
+    // The script's line goes to standard error once the start, and with it the version line into the pipe, is over.
+    const std::string marker = "pipe script ran";
+    std::string script = "script=" + Script("pipe.tlx", marker);
+    char* argv[] = {program.data(), script.data(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
@@ -240,18 +242,22 @@ TEST_F(SecondStart, AClosedOutputPipeDoesNotEndTheProgram) {
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     close(pipeEnds[1]);
-    // The settings folder is made at start; the program then writes its version line into the pipe.
+    // The program writes its version line into the pipe, then runs the script; it ends by itself only when the
+    // write killed it.
+    int status = -1;
+    bool ended = false;
     const bool started = WaitFor(
         [&] {
-            int status = 0;
-            return waitpid(pid, &status, WNOHANG) == pid || fs::exists(ConfigSetFile());
+            ended = waitpid(pid, &status, WNOHANG) == pid;
+            return ended || ReadTestFile(errors).find(marker) != std::string::npos;
         },
-        kPatience);
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    kill(pid, SIGTERM);
-    int status = -1;
-    waitpid(pid, &status, 0);
+        kPatience, kQuickStep);
+    if (!ended) {
+        kill(pid, SIGTERM);
+        waitpid(pid, &status, 0);
+    }
     ASSERT_TRUE(started);
+    EXPECT_NE(ReadTestFile(errors).find(marker), std::string::npos) << ReadTestFile(errors);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n"
                                    << ReadTestFile(errors);
     EXPECT_EQ(WEXITSTATUS(status), 0) << ReadTestFile(errors);

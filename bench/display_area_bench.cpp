@@ -13,9 +13,27 @@
 // we are faster). The sides sample the same points with the same filter, so the pairs are fair; measured once inside
 // the picture's area, "max_diff_<peer>" is the largest difference of one channel from ours and "diff_share_<peer>" the
 // share of pixels that differ at all, in per cent: bilinear weights rounded each side's own way differ by a few units,
-// and a nearest point that falls within rounding of a pixel's edge may take the neighbour on one side. At zoom 1 there is nothing to resample: ours and pixman both see that every
-// point hits a pixel centre and copy rows, where OpenCV's warp maps and (bilinear) interpolates every pixel; that
-// pair would measure a shortcut OpenCV lacks rather than the same work, so zoom 1 has no OpenCV pair.
+// and a nearest point that falls within rounding of a pixel's edge may take the neighbour on one side. At zoom 1 there
+// is nothing to resample: ours and pixman both see that every point hits a pixel centre and copy rows, where OpenCV's
+// warp maps and (bilinear) interpolates every pixel; that pair would measure a shortcut OpenCV lacks rather than the
+// same work, so zoom 1 has no OpenCV pair. The zoom 1 rows (labelled "zoom1, a copy") therefore time one 8 MB copy on
+// each side: a fair pair, bound by the cache's bandwidth, the same for both.
+//
+// BM_CanvasShown follows the picture at 100 % to the screen as the project window does once its frame has changed:
+// the canvas drawing redraws the 1600 x 900 canvas of the window's overlay surface from the picture, and the surface
+// shows the drawn area in the window's requester at the canvas's place (its overlay empty, as while painting without
+// guides or handles): the canvas is copied into the requester's back buffer and from there into the framebuffer of a
+// display back end that hands presented rectangles on without work of its own, as the X11 one does where the screen
+// takes the framebuffer's bytes as they are (its framebuffer is then the server's image). Beside it, pixman composes
+// the picture into a canvas image of its own through the same matrix and filter (PIXMAN_OP_SRC, banded over the same
+// pool) and blits that canvas into an image of the screen's size at the same place (pixman_blt). Both end with the
+// same colours at the same screen pixels ("same_as_pixman" 1) from the same picture, so the pair is fair. Ours also
+// leaves the canvas in the window's back buffer, which the toolkit repaints the window from (uncovered, redrawn,
+// dimmed behind a dialog) and composes with the windows over it: three copies of the canvas against pixman's two, one
+// that the program cannot drop, and that bounds the row. With "overlay:1" a grid of opaque lines every 100 canvas
+// pixels lies in the surface's overlay, as the guides or the grid do: ours composes it over the canvas on the way into
+// the back buffer, pixman composites it (PIXMAN_OP_OVER) onto its screen image after the blit; the grid is opaque, so
+// both still show the same colours.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -30,11 +48,18 @@
 #include <opencv2/imgproc.hpp>
 
 #include "bench/bench_support.h"
+#include "bench/internal/bench_canvas.h"
+#include "bench/internal/bench_screen.h"
+#include "document/project_view.h"
 #include "foundation/matrix.h"
 #include "foundation/parallel.h"
 #include "foundation/system_info.h"
+#include "gui/requester.h"
 #include "image/display_area.h"
 #include "image/rgba_block.h"
+#include "projectwindow/canvas_drawing.h"
+#include "projectwindow/hud.h"
+#include "shell/main_window.h"
 
 namespace {
 
@@ -58,7 +83,7 @@ const cRGBABlock& DisplayPicture() {
 }
 
 enum eView : int32_t { kZoom1, kZoom037, kTurned30 };
-constexpr const char* kViewNames[] = {"zoom1", "zoom0.37", "turn30"};
+constexpr const char* kViewNames[] = {"zoom1, a copy", "zoom0.37", "turn30"};
 
 // The window-to-picture transform of a view.
 cTransform2D ViewTransform(eView view) {
@@ -202,10 +227,156 @@ void BM_DisplayArea(benchmark::State& state) {
     state.SetLabel(kViewNames[view]);
 }
 
+// ---- The picture shown ------------------------------------------------------------------------------------------
+
+// What the project window does with the drawing's changes: the canvas rectangle drawn marks the overlay surface, and
+// the drawn area is then shown in the window's requester at the canvas's place (the window's canvas host does the
+// same two steps).
+class cShownCanvasHost : public cCanvasHost {
+public:
+    cShownCanvasHost(cHud* overlay, cAIRequester* window, int32_t x, int32_t y)
+        : mOverlay(overlay), mWindow(window), mX(x), mY(y) {}
+    void CanvasRectDrawn(int32_t x, int32_t y, int32_t width, int32_t height) override {
+        mOverlay->MarkDirty(x, y, x + width - 1, y + height - 1);
+    }
+    void FlushCanvasRect(int32_t, int32_t, int32_t, int32_t) override { mOverlay->FlushPending(mWindow, mX, mY); }
+
+private:
+    cHud* mOverlay;
+    cAIRequester* mWindow;
+    int32_t mX;
+    int32_t mY;
+};
+
+int64_t ShownWindowQuiet(cAIRequester*, uint32_t, void*) {
+    return 1;
+}
+
+// The requester the canvas is shown in: frameless, over the whole screen, made once; null when it cannot be made.
+cAIRequester* ShownWindow() {
+    static cAIRequester* window = []() -> cAIRequester* {
+        if (nBenchScreen::ScreenRecord() == nullptr)
+            return nullptr;
+        return CreateRequesterXY(0, 0, nBenchScreen::kScreenWidth, nBenchScreen::kScreenHeight,
+                                 cAIRequester::kCreateFrameless, cWString(), ShownWindowQuiet);
+    }();
+    return window;
+}
+
+// Args: threads, overlay (0 empty, 1 a grid every 100 canvas pixels).
+void BM_CanvasShown(benchmark::State& state) {
+    using namespace nBenchCanvas;
+    const int32_t threads = RowThreads(int32_t(state.range(0)));
+    const bool grid = state.range(1) != 0;
+    cAIRequester* window = ShownWindow();
+    nPlatform::cDisplayBackend* backend = GetMainWindowHandle();
+    if (window == nullptr || backend == nullptr || window->mBackBuffer == nullptr) {
+        state.SkipWithError("no screen or no window");
+        return;
+    }
+    cAIRequester::BringToFront(window, false);
+    nOS::SetUseSSE(true);
+    nOS::SetProcessorOverride(threads);
+    const cRGBABlock& picture = DisplayPicture();
+    // The window's canvas, where the program has it, showing the picture at 100 %: its centre on the canvas's.
+    const int32_t canvasX = window->mInnerLeft + nBenchScreen::kCanvasLeft;
+    const int32_t canvasY = window->mInnerTop + nBenchScreen::kCanvasTop;
+    cProjectView view;
+    view.SetClipSize(kFrameWidth, kFrameHeight);
+    view.SetCanvasSize(kCanvasWidth, kCanvasHeight);
+    view.SetCentre(kCanvasWidth / 2.0, kCanvasHeight / 2.0);
+    const cCanvasView canvasView = CanvasViewOf(view);
+    cHud overlay(kCanvasWidth, kCanvasHeight);
+    cShownCanvasHost host(&overlay, window, canvasX, canvasY);
+    cCanvasDrawing drawing;
+    drawing.SetHost(&host);
+    drawing.SetCanvas(&overlay.Base());
+    drawing.SetClipImage(&picture);
+    drawing.SetView(canvasView);
+    drawing.SetBackground(nBenchScreen::kCanvasBackground);
+    drawing.RedrawAll(true);
+    constexpr uint32_t kGridColour = 0xff00c0ff;
+    if (grid)
+        overlay.DrawGrid(cPoint2D(0, 0), 100, 100, cHudStyle(kGridColour));
+    int32_t rect[4];
+    CanvasBounds(canvasView.clipToCanvas, -1, -1, kFrameWidth + 2, kFrameHeight + 2, kCanvasWidth, kCanvasHeight, rect);
+
+    // pixman: the picture composed into a canvas image of its own through the same matrix and filter, in bands over
+    // the same pool, then the canvas blitted into an image of the screen's size at the same place.
+    cRGBABlock pixmanCanvas(kCanvasWidth, kCanvasHeight);
+    std::vector<uint32_t> pixmanScreen(size_t(nBenchScreen::kScreenWidth) * nBenchScreen::kScreenHeight, 0);
+    pixman_image_t* source = pixman_image_create_bits(PIXMAN_a8r8g8b8, kFrameWidth, kFrameHeight,
+                                                      reinterpret_cast<uint32_t*>(picture.Pixels()), kFrameWidth * 4);
+    pixman_image_t* canvasImage =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, kCanvasWidth, kCanvasHeight,
+                                 reinterpret_cast<uint32_t*>(pixmanCanvas.Pixels()), kCanvasWidth * 4);
+    SetPixmanCanvasTransform(source, canvasView.canvasToClip, false);
+    pixman_image_t* overlayImage =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, kCanvasWidth, kCanvasHeight,
+                                 reinterpret_cast<uint32_t*>(overlay.OverlayImage().Pixels()), kCanvasWidth * 4);
+    pixman_image_t* screenImage =
+        pixman_image_create_bits(PIXMAN_x8r8g8b8, nBenchScreen::kScreenWidth, nBenchScreen::kScreenHeight,
+                                 pixmanScreen.data(), nBenchScreen::kScreenWidth * 4);
+    cPixmanCanvasJob compose{
+        source, canvasImage, rect[0], rect[1], rect[2], rect[3], std::max(1, std::min(rect[3], threads * 8))};
+    const int32_t screenX = window->mX + canvasX, screenY = window->mY + canvasY;
+
+    auto runOurs = [&] {
+        drawing.RedrawClipRegion(0, 0, kFrameWidth, kFrameHeight, 0);
+        int32_t pending[4];
+        if (drawing.GetPendingRect(pending))
+            host.FlushCanvasRect(pending[0], pending[1], pending[2], pending[3]);
+        drawing.ClearPendingRect();
+        benchmark::DoNotOptimize(backend->GetFrameBuffer().pixels);
+    };
+    auto runPixman = [&] {
+        nOS::RunParallelCallback(&PixmanCanvasBand, 0, compose.bands - 1, &compose);
+        pixman_blt(reinterpret_cast<uint32_t*>(pixmanCanvas.Pixels()), pixmanScreen.data(), kCanvasWidth,
+                   nBenchScreen::kScreenWidth, 32, 32, rect[0], rect[1], screenX + rect[0], screenY + rect[1], rect[2],
+                   rect[3]);
+        if (grid)
+            pixman_image_composite32(PIXMAN_OP_OVER, overlayImage, nullptr, screenImage, rect[0], rect[1], 0, 0,
+                                     screenX + rect[0], screenY + rect[1], rect[2], rect[3]);
+        benchmark::DoNotOptimize(pixmanScreen.data());
+    };
+    runPixman();
+    runOurs();
+    // The same colours at the same screen pixels (the framebuffer's fourth byte is not shown), over the canvas pixels
+    // that show the picture (around it each side leaves what it had).
+    const nPlatform::cFrameBuffer frame = backend->GetFrameBuffer();
+    bool same = frame.pixels != nullptr;
+    int32_t inside[4];
+    CanvasBounds(canvasView.clipToCanvas, 0.5, 0.5, kFrameWidth - 1, kFrameHeight - 1, kCanvasWidth, kCanvasHeight,
+                 inside);
+    for (int32_t y = inside[1]; same && y < inside[1] + inside[3]; ++y) {
+        const uint8_t* shown = frame.Row(screenY + y);
+        for (int32_t x = inside[0]; same && x < inside[0] + inside[2]; ++x)
+            same = (uint32_t(shown[size_t(screenX + x) * 4]) | uint32_t(shown[size_t(screenX + x) * 4 + 1]) << 8 |
+                    uint32_t(shown[size_t(screenX + x) * 4 + 2]) << 16) ==
+                   (pixmanScreen[size_t(screenY + y) * nBenchScreen::kScreenWidth + size_t(screenX + x)] & 0xFFFFFFu);
+    }
+    const double ratio = TimeInTurns(state, runOurs, runPixman);
+    pixman_image_unref(source);
+    pixman_image_unref(canvasImage);
+    pixman_image_unref(overlayImage);
+    pixman_image_unref(screenImage);
+    nOS::SetProcessorOverride(0);
+    state.counters["vs_pixman"] = ratio;
+    state.counters["same_as_pixman"] = same ? 1 : 0;
+    state.SetItemsProcessed(int64_t(state.iterations()) * rect[2] * rect[3]);
+    state.SetLabel(grid ? "100% shown, a grid over it" : "100% shown");
+}
+
 } // namespace
 
 BENCHMARK(BM_DisplayArea)
     ->ArgsProduct({{kZoom1, kZoom037, kTurned30}, {0, 1}, {1, 4}})
     ->ArgNames({"view", "bilinear", "threads"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_CanvasShown)
+    ->ArgsProduct({{1, 4}, {0, 1}})
+    ->ArgNames({"threads", "overlay"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

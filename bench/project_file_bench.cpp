@@ -11,28 +11,41 @@
 //   stream behind its length) in one file, synced, and read back (the file in one read, every stream inflated into
 //   pictures made before timing): "vs_libdeflate", the fair pair. Also, as PNG with libpng at the same level
 //   (libpng's default filters; rows handed over as they are): "vs_libpng", speed only, since PNG filters every row
-//   before deflating it and so does work of another kind. Our compressed records are run-length coded before zlib: our
-//   file holds 1.45 times libdeflate's compressed bytes, which inflate to 101 MB against libdeflate's 288 MB.
+//   before deflating it and so does work of another kind. Our compressed records are run-length coded before zlib:
+//   our file holds 1.45 times libdeflate's compressed bytes, which inflate to 101 MB against libdeflate's 288 MB.
 //   What bounds this pair: our streams are libdeflate's already, at the same level (foundation/compressor.cpp), so
 //   the two sides differ in what they code, not in the coder. Each record holds the picture's run-length coded tiles
-//   and the 96 x 54 thumbnail the format keeps with every picture (27 % of the record bytes, 36 % of their compressed
-//   bytes), and deflate finds fewer and shorter matches in run-length coded pixels than in plain ones. Taken apart
-//   with libdeflate alone (this benchmark's 5000 records and pictures in memory, level 1, one thread, three runs on a
-//   loaded 8-processor machine): inflating our streams takes 0.40-0.48 s against 0.30-0.38 s for the peer's, more
-//   than the peer's whole open, and deflating them about as long as the peer's (0.8-1.4 times). Without thumbnails
-//   the records would deflate to 0.94 times the peer's bytes. So as long as the file keeps its records as they are
-//   (older files and other readers rely on them), the open stays under 1.0 here, the file about 1.45 times the
-//   peer's, and the save near parity. Last measured in a release build pinned with taskset -c 13-14 (medians of
-//   three): the open at zlib:0 1.01-1.12 times the uncompressed copy, at zlib:1 0.68-0.70 times libdeflate.
+//   and the 96 x 54 thumbnail the format keeps with every picture, and the thumbnails are what the peer does not
+//   have. Taken apart with libdeflate alone (this benchmark's 5000 records, level 1, one processor pinned with
+//   taskset, best of five): the thumbnails are 27.5 of the records' 101 MB and 18.4 of their 49.4 MB compressed (37 %);
+//   the records without them deflate to 32.2 MB, 0.93 times the peer's 34.5 MB. Inflating the records takes 163-183
+//   ms, 67 of them the thumbnails' and 113 the rest's, while the peer's whole open takes about 167 ms: inflating our
+//   streams alone takes longer than the peer's whole open. A profile of our open (perf, release build) puts 71 % of
+//   it in libdeflate's inflate; the rest is the image store's copy of every tile and thumbnail into its blocks
+//   (11 %), the file's reading (4 %), the tile check (3 %), the chunks' CRC-32 (2 %) and the layers' settings (2 %).
+//   The other codings the format lets the writer choose were measured the same way and none is smaller and faster:
+//   tiles as plain rows, one literal packet a row, deflate to 52.7 MB and inflate in 192 ms against 159 ms; the
+//   thumbnails through zlib's Huffman-only or run strategy deflate to 25.1 against 18.4 MB and inflate as slowly
+//   (65 against 67 ms); the thumbnail in a stored block before the rest at level 1 (still one zlib stream) inflates
+//   in 122 against 163 ms and deflates in 0.46 against 0.68 s, but makes the file 21 % larger (1.76 times the
+//   peer's), so it is not taken; libdeflate's levels 2 to 6 deflate to 47.2-46.6 MB, inflate no faster (172-193 ms)
+//   and deflate 1.5-2.2 times as long. So as long as the file keeps a thumbnail with every picture (older files and
+//   other readers rely on the records as they are), the open stays near 0.7 here and the file about 1.45 times the
+//   peer's. The save passes its bytes once: the check values of the clip's chunks are worked out as the compressed
+//   chunks are written, where they used to be read back from the file (4 % of the save). Last measured in a release
+//   build pinned with taskset -c 13-14, old and new builds in turns (six runs each): the save at zlib:1
+//   0.98-1.04 times libdeflate, median 1.02 (0.89-1.05, median 0.96 before), the open at zlib:1 0.67-0.71, median
+//   0.70 (0.69-0.73, median 0.70 before), the file 1.45 times the peer's; the open at zlib:0 1.01-1.12 times the
+//   uncompressed copy.
 // The files live in /dev/shm where it exists, so that the time is the work's and not the disk's. The worker pool gets
 // the thread count of the first argument (one, as the peers use). Opening times, on our side, OpenProject: the file
 // read through its read-ahead window, every chunk checked against its check value just before it is parsed, each
-// compressed container inflated, every record's run-length tiles checked and laid into the image store, the document
-// built. Opening is timed after one untimed open and one untimed read of each peer, so that every side's buffers are
-// made before timing. Each row runs in a process of its own: the figures moved with the allocator's and the page
-// cache's state that the rows before left (save and open at a fifth of their own-process speed in a whole-suite
-// run); there each runs for at least two seconds, as one turn of the compressed save takes most of one. Reported
-// time: ours.
+// compressed container inflated from where it lies in that window, every record's run-length tiles checked and laid
+// into the image store, the document built. Opening is timed after one untimed open and one untimed read of each
+// peer, so that every side's buffers are made before timing. Each row runs in a process of its own: the figures moved
+// with the allocator's and the page cache's state that the rows before left (save and open at a fifth of their
+// own-process speed in a whole-suite run); there each runs for at least two seconds, as one turn of the compressed
+// save takes most of one. Reported time: ours.
 // Counters: "vs_<peer>" (the peer's time over ours, above 1: we are faster), "bytes" (our file's size) and
 // "size_vs_<peer>" (our size over the peer's), and for opening "same" (1 when the opened project's pictures are the
 // saved ones, checked on a sample of frames, and every peer read back the saved pictures).

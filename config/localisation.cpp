@@ -223,10 +223,25 @@ int32_t VerifyBytes(const cFilePath& path, const std::vector<char>& bytes) {
 // that starts with a NUL byte.
 class cLineSource {
 public:
-    explicit cLineSource(cFileInterface& file) : mFile(file) {}
+    cLineSource(const char* data, size_t size) : mData(data), mSize(size) {}
 
+    // One line as a file's ReadLine gives it: at most kLineCapacity - 1 bytes, carriage returns left out, ended
+    // after its line feed or at a NUL (which is taken but not kept).
     bool Next() {
-        const int32_t n = mFile.ReadLine(mLine, kLineCapacity);
+        int32_t n = 0;
+        while (n < kLineCapacity - 1 && mAt < mSize) {
+            const char c = mData[mAt++];
+            if (c == '\r') {
+                continue;
+            }
+            if (c == '\0') {
+                break;
+            }
+            mLine[n++] = c;
+            if (c == '\n') {
+                break;
+            }
+        }
         if (n <= 0) {
             return false;
         }
@@ -250,7 +265,9 @@ public:
     const char* Line() const { return mLine; }
 
 private:
-    cFileInterface& mFile;
+    const char* mData;
+    size_t mSize;
+    size_t mAt = 0;
     char mLine[kLineCapacity];
     int32_t mLength = 0;
 };
@@ -331,8 +348,8 @@ std::string ReadText(const char* p, cLineSource& lines) {
     return text;
 }
 
-void ParseLines(cFileInterface& file, cLocalizedTextTable* table, bool utf8) {
-    std::unique_ptr<cLineSource> lines = std::make_unique<cLineSource>(file);
+void ParseLines(const char* data, size_t size, cLocalizedTextTable* table, bool utf8) {
+    std::unique_ptr<cLineSource> lines = std::make_unique<cLineSource>(data, size);
     while (lines->Next()) {
         const char* p = lines->Line();
         while (*p == ' ' || *p == '\t') {
@@ -437,9 +454,10 @@ bool LoadLocalisation() {
     gLastRefusal = cRefusal();
     gMainTable = LoadLocalizedTextTable(englishName.Data(), true);
     if (gMainTable) {
-        // The user's language over the English base; a missing or refused file leaves the English texts.
+        // The user's language over the English base; a missing or refused file leaves the English texts. English
+        // itself is not read a second time over its own texts.
         cFilePath path;
-        if (FindLocalisationFile(fileName, path)) {
+        if (!fileName.EqualsNoCase(kEnglishFileName) && FindLocalisationFile(fileName, path)) {
             ParseLocalizedTextFile(path, gMainTable, true);
         }
     } else {
@@ -484,19 +502,16 @@ cLocalizedTextTable* ParseLocalizedTextFile(const cFilePath& path, cLocalizedTex
             return nullptr;
         }
     }
-    cFileMemory file(bytes.data(), int64_t(bytes.size()));
-    unsigned char mark[3] = {0, 0, 0};
-    const bool utf8 = file.Read(mark, 3) == 3 && mark[0] == 0xEF && mark[1] == 0xBB && mark[2] == 0xBF;
-    if (!utf8) {
-        file.Rewind();
-    }
+    const bool utf8 = bytes.size() >= 3 && uint8_t(bytes[0]) == 0xEF && uint8_t(bytes[1]) == 0xBB &&
+                      uint8_t(bytes[2]) == 0xBF;
+    const size_t start = utf8 ? 3 : 0;
     if (!table) {
         table = NewTable();
         if (!table) {
             return nullptr;
         }
     }
-    ParseLines(file, table, utf8);
+    ParseLines(bytes.data() + start, bytes.size() - start, table, utf8);
     return table;
 }
 

@@ -168,22 +168,27 @@ int32_t ReadCompressedChunk(cFileInterface& stream, cKeptBytes& buffer, int64_t&
         return fail(FourCC("frmt"));
     }
     const int64_t containerLength = size - 8;
-    // The container is only read here: its buffer stays with the thread (a large one goes when the read is done).
+    // The container is only read here. Bytes the stream can lend (its read-ahead window, which the chunk's check
+    // value has just filled) are inflated where they lie; any other container is read into a buffer that stays with
+    // the thread (a large one goes when the read is done). Nothing reads the stream before the inflating is done.
     cKeptBytes& kept = tContainerBuffer;
-    uint8_t* container = kept.Reserve(size_t(containerLength));
     struct cLetGoLarge {
         cKeptBytes& kept;
         ~cLetGoLarge() { cKeptBytes::TakeFrom(kept).GiveBackTo(kept); }
     } letGoLarge{kept};
-    if (container == nullptr) {
-        return fail(FourCC("aloc"));
-    }
-    if (stream.Read(container, int32_t(containerLength)) != containerLength) {
-        return fail(FourCC("read"));
+    const uint8_t* data = stream.Peek(int32_t(containerLength));
+    if (data == nullptr) {
+        uint8_t* container = kept.Reserve(size_t(containerLength));
+        if (container == nullptr) {
+            return fail(FourCC("aloc"));
+        }
+        if (stream.Read(container, int32_t(containerLength)) != containerLength) {
+            return fail(FourCC("read"));
+        }
+        data = container;
     }
     // The declared block sizes must add up to the inner chunk before anything is decompressed, so that a damaged
     // container cannot make the decompressor allocate more than the data can hold.
-    const uint8_t* data = container;
     const int64_t total = ClipBigEndian32(data + 4);
     const int64_t count = ClipBigEndian32(data + 8);
     const int64_t expected = innerSize + 8;

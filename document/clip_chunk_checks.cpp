@@ -4,6 +4,7 @@
 #include <libdeflate.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -76,6 +77,77 @@ std::vector<cClipChunkCheck> ListClipChunkChecks(cFileInterface& stream) {
     }
     stream.Seek(end, 0);
     return checks;
+}
+
+int32_t cClipChunkCheckWriter::Write(const void* buffer, int32_t length) {
+    const int64_t at = mStream.Tell();
+    const int32_t written = mStream.Write(buffer, length);
+    if (!mInOrder || length <= 0) {
+        return written;
+    }
+    if (written != length) {
+        mInOrder = false;
+    } else if (at == mEnd) {
+        Take(static_cast<const uint8_t*>(buffer), length);
+    } else if (at < 0 || at + length > kFormHeader) {
+        // Only the form header (its size, patched last) lies outside every check.
+        mInOrder = false;
+    }
+    return written;
+}
+
+void cClipChunkCheckWriter::Take(const uint8_t* bytes, int64_t length) {
+    while (length > 0) {
+        if (mEnd < kFormHeader) {
+            const int64_t skipped = std::min(length, kFormHeader - mEnd);
+            bytes += skipped;
+            length -= skipped;
+            mEnd += skipped;
+            continue;
+        }
+        if (mChunkStart < 0) {
+            mChunkStart = mEnd;
+            mChunkLength = 0;
+            mCrc = libdeflate_crc32(0, nullptr, 0);
+        }
+        const int64_t taken = mEnd - mChunkStart;
+        int64_t piece = 0;
+        if (taken < 8) {
+            // The header: its size field tells where the chunk ends (payload and pad byte).
+            piece = std::min(length, 8 - taken);
+            std::memcpy(mHead + taken, bytes, size_t(piece));
+            if (taken + piece == 8) {
+                mChunkLength = 8 + ((int64_t(ClipBigEndian32(mHead + 4)) + 1) & ~int64_t(1));
+            }
+        } else {
+            piece = std::min(length, mChunkLength - taken);
+        }
+        mCrc = libdeflate_crc32(mCrc, bytes, size_t(piece));
+        bytes += piece;
+        length -= piece;
+        mEnd += piece;
+        if (mChunkLength > 0 && mEnd - mChunkStart == mChunkLength) {
+            cClipChunkCheck check;
+            check.offset = uint32_t(mChunkStart);
+            check.length = uint32_t(mChunkLength);
+            check.crc = mCrc;
+            mChecks.push_back(check);
+            mChunkStart = -1;
+        }
+    }
+}
+
+std::vector<cClipChunkCheck> cClipChunkCheckWriter::Checks() {
+    // A stream whose bytes did not all pass in order, or whose size is not what passed, is read back.
+    if (!mInOrder || mStream.Size() != mEnd) {
+        return ListClipChunkChecks(mStream);
+    }
+    mStream.Seek(mEnd, 0);
+    // As read back: a chunk cut short by the end of the stream leaves no checks at all.
+    if (mChunkStart >= 0 || mEnd > kMostOffset) {
+        return {};
+    }
+    return mChecks;
 }
 
 int32_t WriteClipChunkChecks(cTagFile& file, const std::vector<cClipChunkCheck>& checks) {

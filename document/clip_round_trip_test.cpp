@@ -273,6 +273,35 @@ TEST_F(ClipRoundTrip, LargeBodiesAndTheSpareImage) {
     EXPECT_TRUE(SamePixels(back, spareImage));
 }
 
+// A memory file that lends none of its bytes: every reader of it has to read them out.
+class cUnlendingMemory : public cFileMemory {
+public:
+    cUnlendingMemory(const void* data, int64_t size) : cFileMemory(data, size) {}
+    const uint8_t* Peek(int32_t) override { return nullptr; }
+};
+
+// Compressed chunks inflate from the bytes where the stream lends them, and from a copy where it cannot: both read
+// the same layers.
+TEST_F(ClipRoundTrip, CompressedChunksFromLendingAndUnlendingStreams) {
+    Open(150, 70);
+    mHooks.SetCompression(u"1");
+    AddLayer(cLayer::kTypeSequence, 0, 3, u"Ink");
+    AddLayer(cLayer::kTypeScribbles, 0, 2, u"Scribbles");
+    cFileMemory out;
+    ASSERT_TRUE(WriteClipContent(*mClip, out));
+    ASSERT_EQ(out.Close(), 0);
+    for (const bool lends : {true, false}) {
+        SCOPED_TRACE(lends ? "lending" : "unlending");
+        cMultiProject::Close(mRead);
+        cFileMemory lending(out.GetData(), out.Size());
+        cUnlendingMemory unlending(out.GetData(), out.Size());
+        mRead = ReadClipContent(lends ? static_cast<cFileInterface&>(lending) : unlending, nullptr, nullptr);
+        ASSERT_NE(mRead, nullptr);
+        EXPECT_EQ(mHooks.Warnings(), 0);
+        ExpectSameLayers(mClip, mRead);
+    }
+}
+
 // The notes tiles come back under their keys with the same coded bytes; keys without a tile stay empty.
 TEST_F(ClipRoundTrip, TimelineNotesTiles) {
     Open(16, 16);

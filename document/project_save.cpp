@@ -409,11 +409,13 @@ int32_t cStoryboard::cDrawing::Save(cTagFile& file) {
     std::vector<cClipChunkCheck> checks;
     result = WriteTagChunk(file, nProjectChunk::kDrawingProject, [&]() {
         return WriteThroughChunkWriter(file, kResultClip, [&](cFileInterface& stream) {
-            if (!WriteClipContent(*mContent, stream)) {
+            // The check values come from the bytes as written: taken on their way into the stream, or read back
+            // when they were not all written in order (none when they cannot be read back).
+            cClipChunkCheckWriter checked(stream);
+            if (!WriteClipContent(*mContent, checked)) {
                 return kResultClip;
             }
-            // The check values come from the bytes as written, read back (none when they cannot be read back).
-            checks = ListClipChunkChecks(stream);
+            checks = checked.Checks();
             return 0;
         });
     });

@@ -1,5 +1,7 @@
 #include "foundation/config_file.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -572,6 +574,47 @@ int32_t cConfigFile::Read(cFileInterface& file) {
     return 0;
 }
 
+namespace {
+
+// A memory file whose line reader takes the bytes of a line at once: the lines are those a file's ReadLine gives
+// (at most capacity - 1 bytes, carriage returns left out, ended after the line feed or at a NUL, which is taken but
+// not kept).
+class cLineMemory final : public cFileMemory {
+public:
+    using cFileMemory::cFileMemory;
+
+    int32_t ReadLine(char* buffer, int32_t capacity) override {
+        if (buffer == nullptr || capacity <= 0) {
+            return 0;
+        }
+        const int64_t left = std::min<int64_t>(Size() - Tell(), INT32_MAX);
+        const uint8_t* at = left > 0 ? Peek(int32_t(left)) : nullptr;
+        const int32_t limit = capacity - 1;
+        int32_t stored = 0;
+        int64_t taken = 0;
+        while (at != nullptr && stored < limit && taken < left) {
+            const char c = char(at[taken++]);
+            if (c == '\r') {
+                continue;
+            }
+            if (c == '\0') {
+                break;
+            }
+            buffer[stored++] = c;
+            if (c == '\n') {
+                break;
+            }
+        }
+        if (taken > 0) {
+            (void)Seek(taken, 1);
+        }
+        buffer[stored] = '\0';
+        return stored;
+    }
+};
+
+} // namespace
+
 int32_t cConfigFile::Load() {
     cFileSystemInterface* fileSystem = mPath.GetFileSystem();
     cFileInterface* file = mPath.GetComponentCount() > 0 ? fileSystem->Open(mPath, 1) : nullptr;
@@ -583,10 +626,10 @@ int32_t cConfigFile::Load() {
     int32_t result;
     const int64_t size = file->Size();
     if (size > 0 && size <= kMaxBufferedRead) {
-        // One read instead of one per byte; the memory file's line reader is the same as the file's.
+        // One read instead of one per byte; the memory file's lines are the file's.
         std::unique_ptr<uint8_t[]> bytes(new uint8_t[size_t(size)]);
         const int32_t got = file->Read(bytes.get(), int32_t(size));
-        cFileMemory memory(bytes.get(), got > 0 ? got : 0);
+        cLineMemory memory(bytes.get(), got > 0 ? got : 0);
         result = Read(memory);
     } else {
         result = Read(*file);

@@ -24,6 +24,9 @@ struct cThreadPrivate {
     // Kernel id of the thread while Run executes, 0 otherwise; guarded so SetPriority never reaches a finished thread.
     std::mutex idMutex;
     int32_t threadId = 0;
+    // The running thread's wake descriptor (guarded by idMutex; -1 while it does not run): signalled by Stop and
+    // Wake, so that the thread's socket waits end at once.
+    int wakeDescriptor = -1;
     std::atomic<bool> stopRequested{false};
     std::atomic<bool> wakeRequested{false};
     std::atomic<int32_t> priority{0};
@@ -38,6 +41,9 @@ std::atomic<int32_t> gThreadCounter{1};
 
 std::atomic<double (*)()> gTimerNow{nullptr};
 std::atomic<void (*)(double)> gTimerSleep{nullptr};
+
+// The wake descriptor of the thread object that runs on this thread (-1 on other threads).
+thread_local int tWakeDescriptor = -1;
 
 double TimerNow() {
     double (*now)() = gTimerNow.load();
@@ -62,6 +68,11 @@ void ThreadEntry(void* argument) {
     {
         std::lock_guard<std::mutex> hold(state->idMutex);
         state->threadId = nPlatform::GetCurrentThreadId();
+        state->wakeDescriptor = nPlatform::CreateWakeDescriptor();
+        // A request made before the descriptor existed still ends the first wait.
+        if (state->stopRequested.load() || state->wakeRequested.load())
+            nPlatform::SignalWakeDescriptor(state->wakeDescriptor);
+        tWakeDescriptor = state->wakeDescriptor;
     }
     owner->Run();
     // The blocks this thread cached go back to the shared lists now, before anyone can see it has stopped, rather
@@ -72,6 +83,9 @@ void ThreadEntry(void* argument) {
     {
         std::lock_guard<std::mutex> hold(state->idMutex);
         state->threadId = 0;
+        tWakeDescriptor = -1;
+        nPlatform::CloseWakeDescriptor(state->wakeDescriptor);
+        state->wakeDescriptor = -1;
     }
     state->running.store(false);
     if (!autoDelete)
@@ -145,14 +159,26 @@ void cThread::Stop() {
         return;
     mPrivate->stopRequested.store(true);
     mPrivate->wakeRequested.store(true);
+    SignalWake();
     nPlatform::JoinThread(mPrivate->handle);
     mPrivate->stopRequested.store(false);
     mPrivate->wakeRequested.store(false);
 }
 
 void cThread::Wake() {
-    if (mPrivate->running.load())
-        mPrivate->wakeRequested.store(true);
+    if (!mPrivate->running.load())
+        return;
+    mPrivate->wakeRequested.store(true);
+    SignalWake();
+}
+
+void cThread::SignalWake() {
+    std::lock_guard<std::mutex> hold(mPrivate->idMutex);
+    nPlatform::SignalWakeDescriptor(mPrivate->wakeDescriptor);
+}
+
+int GetCurrentThreadWakeDescriptor() {
+    return tWakeDescriptor;
 }
 
 void cThread::StopIfRunning() {

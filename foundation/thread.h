@@ -32,9 +32,16 @@ public:
     const cWString& GetName() const { return mName; }
 
 private:
+    // Ends the running thread's socket waits (its wake descriptor).
+    void SignalWake();
+
     cThreadPrivate* mPrivate;
     cWString mName;
 };
+
+// The wake descriptor of the thread object running on the calling thread, or -1 (another thread, or the system
+// gave none): readable once the thread is asked to stop or wake, so that a wait that also watches it ends at once.
+int GetCurrentThreadWakeDescriptor();
 
 void Sleep(int32_t milliseconds);
 void SleepSeconds(int32_t seconds);

@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <functional>
@@ -152,6 +153,48 @@ TEST(Thread, StopIfRunningEndsAThreadThatEndsOnWake) {
     thread.StopIfRunning();
     EXPECT_FALSE(thread.IsRunning());
     EXPECT_EQ(thread.mRuns.load(), 1);
+}
+
+// Waits once on its wake descriptor for a minute, then records how long it took; Wake or Stop ends the wait at once,
+// also when asked before the thread reached it.
+class cWaitingThread : public nOS::cThread {
+public:
+    cWaitingThread() : nOS::cThread(cWString()) {}
+    ~cWaitingThread() override { Stop(); }
+    void Run() override {
+        mDescriptor = nOS::GetCurrentThreadWakeDescriptor();
+        const auto start = std::chrono::steady_clock::now();
+        nPlatform::SleepUntilWoken(mDescriptor, 60000);
+        mSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        mDone = true;
+    }
+    std::atomic<int> mDescriptor{-2};
+    std::atomic<double> mSeconds{-1.0};
+    std::atomic<bool> mDone{false};
+};
+
+TEST(Thread, StopAndWakeEndTheThreadsWaitsAtOnce) {
+    EXPECT_EQ(nOS::GetCurrentThreadWakeDescriptor(), -1); // not a thread object's thread
+    enum eAsk { kStopAtOnce, kStopWhileWaiting, kWakeWhileWaiting };
+    for (eAsk ask : {kStopAtOnce, kStopWhileWaiting, kWakeWhileWaiting}) {
+        SCOPED_TRACE(int(ask));
+        cWaitingThread thread;
+        ASSERT_TRUE(thread.Start());
+        if (ask != kStopAtOnce) {
+            ASSERT_TRUE(WaitUntil([&] { return thread.mDescriptor.load() != -2; }));
+            nOS::Sleep(20);
+        }
+        const auto start = std::chrono::steady_clock::now();
+        if (ask == kWakeWhileWaiting) {
+            thread.Wake();
+            ASSERT_TRUE(WaitUntil([&] { return thread.mDone.load(); }));
+        }
+        thread.Stop();
+        EXPECT_TRUE(thread.mDone);
+        EXPECT_GE(thread.mDescriptor.load(), 0);
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 30.0);
+        EXPECT_LT(thread.mSeconds.load(), 30.0);
+    }
 }
 
 std::atomic<int32_t> gAutoDeleted{0};

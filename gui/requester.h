@@ -224,6 +224,9 @@ public:
     // The background effect behind a modal requester, over a rectangle of the back buffer.
     bool ApplyDimEffect(int32_t x, int32_t y, int32_t width, int32_t height);
     void UndoDimEffect();
+    // Whether showing a rectangle (FlushRect) works on that rectangle alone: false while a modal requester dims this
+    // one with an effect of the whole window (the blur, the mosaic), which every flush then works over all of it.
+    bool FlushesRectAlone() const;
 
     // Event dispatch: the default input handler, turning an input kind (with the gadget or null) into events.
     static int64_t DispatchInput(cAIRequester* requester, cAIButton* gadget, int32_t kind);

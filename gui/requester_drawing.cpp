@@ -491,7 +491,8 @@ void DefaultFlushRect(cAIRequester* requester, int32_t x, int32_t y, int32_t wid
 }
 
 void UncoverArea(cAIRequester* stop, int32_t x, int32_t y, int32_t width, int32_t height) {
-    if (width <= 0 || height <= 0)
+    // While the program ends its windows close one after another: what lay behind each is not drawn again.
+    if (width <= 0 || height <= 0 || IsToolkitQuitting())
         return;
     FillUncovered(GetBackRequester(), x, y, width, height, GetSchemeColor(kColorDesktop));
     std::vector<cRequesterRef> behind;

@@ -143,7 +143,8 @@ void ShowViewState() {
     cAIRequester* window = State().window;
     if (window == nullptr)
         return;
-    RefreshThumbnail();
+    // A closed or collapsed navigator draws its thumbnail when it is shown again, not at every step of the view.
+    NavigatorRedraw();
     cAIRequester::SetStringGadgetText(window, kZoomText, ZoomText(Followed().zoom));
     cAIRequester::SelectGadget(window, kFit, Followed().fitMode);
 }

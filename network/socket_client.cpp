@@ -9,6 +9,7 @@
 
 #include "foundation/wide_string_list.h"
 #include "platform/ip_socket.h"
+#include "platform/thread.h"
 
 namespace nSocket {
 
@@ -35,7 +36,8 @@ int32_t ReceiveInto(int socket, bool datagram, int32_t& count, void* buffer, int
                     int32_t failure) {
     count = 0;
     const int64_t got = nPlatform::IpSocketReceive(socket, buffer, size_t(size < 0 ? 0 : size),
-                                                   datagram ? kDatagramReceiveMs : kStreamReceiveMs, false, from);
+                                                   datagram ? kDatagramReceiveMs : kStreamReceiveMs, false, from,
+                                                   nOS::GetCurrentThreadWakeDescriptor());
     if (got == nPlatform::kIpReceiveTimedOut)
         return kReceiveTimeOut;
     if (got < 0)
@@ -46,7 +48,7 @@ int32_t ReceiveInto(int socket, bool datagram, int32_t& count, void* buffer, int
 
 int32_t PeekSize(int socket, int32_t& size, int32_t failure) {
     size = 0;
-    const int64_t got = nPlatform::IpSocketPeekDatagramSize(socket, kDatagramReceiveMs);
+    const int64_t got = nPlatform::IpSocketPeekDatagramSize(socket, kDatagramReceiveMs, nOS::GetCurrentThreadWakeDescriptor());
     if (got == nPlatform::kIpReceiveTimedOut)
         return kReceiveTimeOut;
     if (got < 0)
@@ -123,7 +125,7 @@ int32_t cClient::Open() {
         return Fail(kClientNoStreamSocket);
     if (!parsed)
         return Fail(kClientConnectFailed);
-    switch (nPlatform::IpSocketConnect(mRecord.socket, address, mPort, kConnectMs)) {
+    switch (nPlatform::IpSocketConnect(mRecord.socket, address, mPort, kConnectMs, nOS::GetCurrentThreadWakeDescriptor())) {
     case nPlatform::kIpConnected:
         mOpen = true;
         return 0;
@@ -296,12 +298,13 @@ int32_t cServer::Start() {
 
 int32_t cServer::Wait(double seconds) {
     if (mRecord.socket < 0) {
-        nOS::SleepSeconds(seconds);
+        nPlatform::SleepUntilWoken(nOS::GetCurrentThreadWakeDescriptor(), int64_t(std::lround(seconds * 1000.0)));
         return kServerTimeOut;
     }
     int32_t error = 0;
     const int32_t ready =
-        nPlatform::IpSocketWaitReadable(mRecord.socket, int32_t(std::lround(seconds * 1000.0)), error);
+        nPlatform::IpSocketWaitReadable(mRecord.socket, int32_t(std::lround(seconds * 1000.0)), error,
+                                        nOS::GetCurrentThreadWakeDescriptor());
     if (ready > 0)
         return 0;
     return ready == 0 ? kServerTimeOut : error;

@@ -2,7 +2,8 @@
 // The transports of the message protocol over IPv4 sockets: a client (UDP datagrams, broadcast included, or a TCP
 // connection to a server), the connection a listener hands out for each TCP client it accepts or datagram it
 // receives, and the listener with its own thread. Every receive waits at most its time-out (500 ms for a datagram,
-// 1,000 ms for a stream) and answers 14000 when it ran out.
+// 1,000 ms for a stream) and answers 14000 when it ran out; on a thread that is asked to stop or wake (nOS::cThread)
+// every wait ends at once as if its time ran out.
 #include <cstdint>
 
 #include "foundation/ref_count.h"

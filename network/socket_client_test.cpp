@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,61 @@ TEST_F(Sockets, AListenerWithoutSocketIdlesAndTheAddressListIsOnlyUpInterfaces) 
         listed.emplace_back(addresses[i].View());
     EXPECT_NE(std::find(listed.begin(), listed.end(), u"127.0.0.1"), listed.end());
     EXPECT_EQ(std::find(listed.begin(), listed.end(), u"stale"), listed.end());
+}
+
+// One wait of a transport on a thread of its own, timed.
+class cWaitOnThread : public nOS::cThread {
+public:
+    explicit cWaitOnThread(std::function<int32_t()> wait) : nOS::cThread(u"wait"), mWait(std::move(wait)) {}
+    ~cWaitOnThread() override { Stop(); }
+    void Run() override {
+        mWaiting = true;
+        const auto start = std::chrono::steady_clock::now();
+        mResult = mWait();
+        mSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    std::function<int32_t()> mWait;
+    std::atomic<bool> mWaiting{false};
+    std::atomic<int32_t> mResult{-1};
+    std::atomic<double> mSeconds{-1.0};
+};
+
+TEST_F(Sockets, AThreadAskedToStopNeverWaitsOutItsTimeOut) {
+    auto* silent = new cEchoServer(24907); // listening, never started: a connect succeeds, nothing answers
+    ASSERT_EQ(silent->Open(), 0);
+    auto* listener = new cEchoServer(24908);
+    ASSERT_EQ(listener->Open(), 0);
+    auto* portless = new cEchoServer(24908); // the port is taken: no socket, its wait is a sleep
+    nSocket::cClient stream(u"127.0.0.1", 24907, 0, false, false);
+    ASSERT_EQ(stream.Open(), 0);
+    nSocket::cClient datagram(u"127.0.0.1", 24909, 24910, true, false);
+    ASSERT_EQ(datagram.Open(), 0);
+    nSocket::cProtocolHeader header;
+    const struct {
+        const char* name;
+        std::function<int32_t()> wait;
+        int32_t timedOut;
+        double timeOut; // seconds the wait takes when nobody asks
+    } cases[] = {
+        {"stream receive", [&] { return stream.ReceiveMessage(header); }, nSocket::kReceiveTimeOut, 1.0},
+        {"datagram receive", [&] { return datagram.ReceiveMessage(header); }, nSocket::kReceiveTimeOut, 0.5},
+        {"listener", [&] { return listener->Wait(60.0); }, nSocket::kServerTimeOut, 60.0},
+        {"listener without socket", [&] { return portless->Wait(60.0); }, nSocket::kServerTimeOut, 60.0},
+    };
+    for (const auto& one : cases) {
+        SCOPED_TRACE(one.name);
+        cWaitOnThread thread(one.wait);
+        ASSERT_TRUE(thread.Start());
+        for (int32_t i = 0; i < 5000 && !thread.mWaiting; ++i)
+            nOS::Sleep(1);
+        nOS::Sleep(20);
+        thread.Stop();
+        EXPECT_EQ(thread.mResult.load(), one.timedOut);
+        EXPECT_LT(thread.mSeconds.load(), one.timeOut * 0.7);
+    }
+    nBase::cRefCountObject::Release(portless);
+    nBase::cRefCountObject::Release(listener);
+    nBase::cRefCountObject::Release(silent);
 }
 
 TEST_F(Sockets, TwoStreamListenersCannotShareAPort) {

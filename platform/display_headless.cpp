@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -33,6 +34,10 @@ void DrainDescriptor(int descriptor) {
 }
 
 } // namespace
+
+void cHeadlessDisplay::cFreeBlock::operator()(void* block) const {
+    std::free(block);
+}
 
 cHeadlessDisplay::cHeadlessDisplay(const cHeadlessOptions& options)
     : mMonitors(options.monitors), mDepth(ValidDepth(options.depth)),
@@ -86,8 +91,8 @@ bool cHeadlessDisplay::OpenWindow(const cWindowOptions& options) {
     mResizable = options.resizable;
     mWidth = 0;
     mHeight = 0;
-    mPixels.clear();
-    mScreen.clear();
+    mPixels.reset();
+    mScreen.reset();
     if (!ResizeFrameBuffer(options.client.width, options.client.height))
         return false;
     mWindowOpen = true;
@@ -102,8 +107,8 @@ void cHeadlessDisplay::CloseWindow() {
         return;
     mWindowOpen = false;
     mShown = false;
-    std::vector<uint8_t>().swap(mPixels);
-    std::vector<uint32_t>().swap(mScreen);
+    mPixels.reset();
+    mScreen.reset();
     mWidth = 0;
     mHeight = 0;
     std::lock_guard lock(mMutex);
@@ -226,9 +231,9 @@ bool cHeadlessDisplay::HasFocus() {
 // --- framebuffer ---
 
 cFrameBuffer cHeadlessDisplay::GetFrameBuffer() {
-    if (mPixels.empty())
+    if (!mPixels)
         return {};
-    return {mPixels.data(), mWidth, mHeight, mWidth * 4};
+    return {mPixels.get(), mWidth, mHeight, mWidth * 4};
 }
 
 bool cHeadlessDisplay::ResizeFrameBuffer(int32_t width, int32_t height) {
@@ -236,22 +241,20 @@ bool cHeadlessDisplay::ResizeFrameBuffer(int32_t width, int32_t height) {
         return false;
     if (width == mWidth && height == mHeight)
         return true;
-    std::vector<uint8_t> pixels;
-    std::vector<uint32_t> screen;
-    try {
-        pixels.assign(size_t(width) * size_t(height) * 4, 0);
-        screen.assign(size_t(width) * size_t(height), 0);
-    } catch (const std::bad_alloc&) {
+    const size_t count = size_t(width) * size_t(height);
+    std::unique_ptr<uint8_t, cFreeBlock> pixels(static_cast<uint8_t*>(std::calloc(count, 4)));
+    std::unique_ptr<uint32_t, cFreeBlock> screen(static_cast<uint32_t*>(std::calloc(count, 4)));
+    if (!pixels || !screen)
         return false;
-    }
     const int32_t keepWidth = std::min(width, mWidth), keepHeight = std::min(height, mHeight);
     for (int32_t y = 0; y < keepHeight; ++y) {
-        std::memcpy(&pixels[size_t(y) * size_t(width) * 4], &mPixels[size_t(y) * size_t(mWidth) * 4],
+        std::memcpy(pixels.get() + size_t(y) * size_t(width) * 4, mPixels.get() + size_t(y) * size_t(mWidth) * 4,
                     size_t(keepWidth) * 4);
-        std::memcpy(&screen[size_t(y) * size_t(width)], &mScreen[size_t(y) * size_t(mWidth)], size_t(keepWidth) * 4);
+        std::memcpy(screen.get() + size_t(y) * size_t(width), mScreen.get() + size_t(y) * size_t(mWidth),
+                    size_t(keepWidth) * 4);
     }
-    mPixels.swap(pixels);
-    mScreen.swap(screen);
+    mPixels = std::move(pixels);
+    mScreen = std::move(screen);
     mWidth = width;
     mHeight = height;
     return true;
@@ -264,8 +267,8 @@ void cHeadlessDisplay::Present(const cDisplayRect& rect) {
     mPresentedRects.push_back(area);
     const int32_t depth = GetDepth();
     for (int32_t y = area.top; y < area.Bottom(); ++y) {
-        const uint8_t* source = &mPixels[(size_t(y) * size_t(mWidth) + size_t(area.left)) * 4];
-        uint32_t* target = &mScreen[size_t(y) * size_t(mWidth) + size_t(area.left)];
+        const uint8_t* source = mPixels.get() + (size_t(y) * size_t(mWidth) + size_t(area.left)) * 4;
+        uint32_t* target = mScreen.get() + size_t(y) * size_t(mWidth) + size_t(area.left);
         if (depth == 16) {
             for (int32_t x = 0; x < area.width; ++x, source += 4) {
                 const uint32_t blue = source[0], green = source[1], red = source[2];
@@ -297,7 +300,7 @@ bool cHeadlessDisplay::SetPalette(int32_t first, const std::vector<cPaletteColor
 uint32_t cHeadlessDisplay::GetScreenValue(int32_t x, int32_t y) {
     if (x < 0 || y < 0 || x >= mWidth || y >= mHeight)
         return 0;
-    return mScreen[size_t(y) * size_t(mWidth) + size_t(x)];
+    return mScreen.get()[size_t(y) * size_t(mWidth) + size_t(x)];
 }
 
 cPaletteColor cHeadlessDisplay::GetScreenColor(int32_t x, int32_t y) {

@@ -178,10 +178,14 @@ private:
     cDisplayRect mRestored;
     int32_t mState = kWindowNormal;
 
-    std::vector<uint8_t> mPixels; // the framebuffer
+    // A zero-filled block from the allocator (a large one comes as fresh pages that no pass has to clear).
+    struct cFreeBlock {
+        void operator()(void* block) const;
+    };
+    std::unique_ptr<uint8_t, cFreeBlock> mPixels; // the framebuffer
     int32_t mWidth = 0;
     int32_t mHeight = 0;
-    std::vector<uint32_t> mScreen; // screen values after Present, mWidth x mHeight
+    std::unique_ptr<uint32_t, cFreeBlock> mScreen; // screen values after Present, mWidth x mHeight
     bool mFailResizes = false;
     int32_t mTabletCount = 0;
     std::vector<cPaletteColor> mPalette;

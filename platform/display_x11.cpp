@@ -257,6 +257,10 @@ private:
     // presenting
     bool MakeImage(int32_t width, int32_t height, XImage*& image, XShmSegmentInfo& shm, bool& shared);
     void DestroyImage(XImage*& image, XShmSegmentInfo& shm, bool shared);
+    // The image takes the framebuffer's bytes as they are: blue, green, red and the fourth byte, in 32-bit pixels.
+    bool IsDirectLayout(const XImage* image) const;
+    // Copies a framebuffer rectangle into the output image in the screen's pixel format (nothing when the
+    // framebuffer is the output image's own rows).
     void ConvertRect(const cDisplayRect& rect);
     void FlushPresents();
 
@@ -317,7 +321,10 @@ private:
     bool mDetectableRepeat = false;
 
     // framebuffer and output image
-    std::unique_ptr<uint8_t[]> mPixels;
+    struct cFreePixels {
+        void operator()(uint8_t* pixels) const { std::free(pixels); }
+    };
+    std::unique_ptr<uint8_t, cFreePixels> mPixels;
     cFrameBuffer mFrame;
     XImage* mImage = nullptr;
     XShmSegmentInfo mShm{};
@@ -1031,20 +1038,35 @@ bool cX11DisplayImpl::ResizeFrameBuffer(int32_t width, int32_t height) {
         return false;
     if (mFrame.pixels && width == mFrame.width && height == mFrame.height)
         return true;
-    const size_t stride = size_t(width) * 4;
-    std::unique_ptr<uint8_t[]> pixels(new (std::nothrow) uint8_t[stride * size_t(height)]());
-    if (!pixels)
-        return false;
     XImage* image = nullptr;
     XShmSegmentInfo shm{};
     bool shared = false;
     if (!Lost() && !MakeImage(width, height, image, shm, shared))
         return false;
+    // Where the screen takes the framebuffer's bytes as they are, the output image's rows are the framebuffer: a
+    // present then copies nothing in this process (the server reads the rows where the program drew them). Any other
+    // layout, or no image at all, keeps a framebuffer of its own that each present converts.
+    const bool inPlace = image != nullptr && IsDirectLayout(image) && image->bytes_per_line >= width * 4;
+    std::unique_ptr<uint8_t, cFreePixels> pixels;
+    uint8_t* rows = nullptr;
+    size_t stride = size_t(width) * 4;
+    if (inPlace) {
+        rows = reinterpret_cast<uint8_t*>(image->data);
+        stride = size_t(image->bytes_per_line);
+    } else {
+        // Zeroed by the allocator: a large block comes as fresh pages, which no pass has to clear.
+        pixels.reset(static_cast<uint8_t*>(std::calloc(stride * size_t(height), 1)));
+        if (!pixels) {
+            DestroyImage(image, shm, shared);
+            return false;
+        }
+        rows = pixels.get();
+    }
     if (mFrame.pixels) {
-        const int32_t rows = std::min(height, mFrame.height);
+        const int32_t keep = std::min(height, mFrame.height);
         const size_t bytes = size_t(std::min(width, mFrame.width)) * 4;
-        for (int32_t y = 0; y < rows; ++y)
-            std::memcpy(pixels.get() + size_t(y) * stride, mFrame.Row(y), bytes);
+        for (int32_t y = 0; y < keep; ++y)
+            std::memcpy(rows + size_t(y) * stride, mFrame.Row(y), bytes);
     }
     DestroyImage(mImage, mShm, mImageShared);
     mImage = image;
@@ -1053,7 +1075,7 @@ bool cX11DisplayImpl::ResizeFrameBuffer(int32_t width, int32_t height) {
     if (shared)
         mImage->obdata = reinterpret_cast<char*>(&mShm); // XShmPutImage finds the segment through it
     mPixels = std::move(pixels);
-    mFrame.pixels = mPixels.get();
+    mFrame.pixels = rows;
     mFrame.width = width;
     mFrame.height = height;
     mFrame.stride = int32_t(stride);
@@ -1069,6 +1091,12 @@ void cX11DisplayImpl::Present(const cDisplayRect& rect) {
     for (const cDisplayRect& dirty : mDirty)
         if (IntersectRects(dirty, clipped) == clipped)
             return; // already covered
+    // A band right under the last one, as wide: a picture shown band by band goes to the server as one rectangle.
+    if (!mDirty.empty() && mDirty.back().left == clipped.left && mDirty.back().width == clipped.width &&
+        mDirty.back().Bottom() == clipped.top) {
+        mDirty.back().height += clipped.height;
+        return;
+    }
     // Many small rectangles cost more in requests than one larger copy.
     if (mDirty.size() >= 32) {
         int32_t left = clipped.left, top = clipped.top, right = clipped.Right(), bottom = clipped.Bottom();
@@ -1085,12 +1113,17 @@ void cX11DisplayImpl::Present(const cDisplayRect& rect) {
     mDirty.push_back(clipped);
 }
 
-// Copies a framebuffer rectangle into the output image in the screen's pixel format.
+bool cX11DisplayImpl::IsDirectLayout(const XImage* image) const {
+    return !mIndexed && image->bits_per_pixel == 32 && image->byte_order != MSBFirst && mRed.shift == 16 &&
+           mRed.bits == 8 && mGreen.shift == 8 && mGreen.bits == 8 && mBlue.shift == 0 && mBlue.bits == 8;
+}
+
 void cX11DisplayImpl::ConvertRect(const cDisplayRect& rect) {
+    if (mFrame.pixels == reinterpret_cast<uint8_t*>(mImage->data))
+        return; // the framebuffer is the image
     const int bytesPerPixel = mImage->bits_per_pixel / 8;
     const bool msbFirst = mImage->byte_order == MSBFirst;
-    const bool direct = !mIndexed && bytesPerPixel == 4 && !msbFirst && mRed.shift == 16 && mRed.bits == 8 &&
-                        mGreen.shift == 8 && mGreen.bits == 8 && mBlue.shift == 0 && mBlue.bits == 8;
+    const bool direct = IsDirectLayout(mImage);
     for (int32_t y = rect.top; y < rect.Bottom(); ++y) {
         const uint8_t* source = mFrame.Row(y) + size_t(rect.left) * 4;
         uint8_t* target = reinterpret_cast<uint8_t*>(mImage->data) + size_t(y) * size_t(mImage->bytes_per_line) +
@@ -1131,8 +1164,9 @@ void cX11DisplayImpl::FlushPresents() {
     }
     mDirty.clear();
     // Wait until the server has taken the pixels: shared memory is read after the request, so the next conversion
-    // could tear the picture, and whatever reads the screen next (another program too) sees the new pixels. One
-    // round trip per batch also keeps a fast drawing loop from running ahead of the server.
+    // (or, where the framebuffer is the image, the program's next drawing) could tear the picture, and whatever reads
+    // the screen next (another program too) sees the new pixels. One round trip per batch also keeps a fast drawing
+    // loop from running ahead of the server.
     XSync(mDisplay, False);
 }
 

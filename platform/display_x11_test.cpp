@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -596,17 +597,17 @@ TEST_P(X11Present, ReadBackGivesTheFramebufferPixels) {
     const int32_t width = 160, height = 120;
     OpenShown({10, 10, width, height}, false);
     EXPECT_EQ(mBackend->UsesSharedMemory(), GetParam()); // Xvfb on this machine offers MIT-SHM
-    const cFrameBuffer frame = mBackend->GetFrameBuffer();
+    cFrameBuffer frame = mBackend->GetFrameBuffer();
     PaintPattern(frame, 7);
     mBackend->Present({0, 0, width, height});
     mBackend->Flush();
     auto check = [&](const char* step) {
         SCOPED_TRACE(step);
-        XImage* image = ReadBack(width, height);
+        XImage* image = ReadBack(frame.width, frame.height);
         ASSERT_NE(image, nullptr);
         int mismatches = 0;
-        for (int32_t y = 0; y < height && mismatches < 5; ++y)
-            for (int32_t x = 0; x < width && mismatches < 5; ++x) {
+        for (int32_t y = 0; y < frame.height && mismatches < 5; ++y)
+            for (int32_t x = 0; x < frame.width && mismatches < 5; ++x) {
                 const uint8_t* p = frame.Row(y) + x * 4;
                 const unsigned long expected = (unsigned long)p[2] << 16 | (unsigned long)p[1] << 8 | p[0];
                 const unsigned long actual = XGetPixel(image, x, y) & 0xFFFFFF;
@@ -624,6 +625,11 @@ TEST_P(X11Present, ReadBackGivesTheFramebufferPixels) {
     mBackend->Present({30, 40, 20, 10});
     FillRect(frame, {150, 110, 10, 10}, 0x44, 0x55, 0x66);
     mBackend->Present({150, 110, 50, 50});
+    // Bands presented one under the other show as a whole.
+    for (int32_t band = 0; band < 3; ++band) {
+        FillRect(frame, {60, 20 + 8 * band, 30, 8}, uint8_t(0x20 * band), 0x40, 0x60);
+        mBackend->Present({60, 20 + 8 * band, 30, 8});
+    }
     mBackend->Flush();
     check("partial");
 
@@ -637,6 +643,19 @@ TEST_P(X11Present, ReadBackGivesTheFramebufferPixels) {
     while (mBackend->NextEvent(ignored)) {
     }
     check("after exposure");
+
+    // A new framebuffer keeps the picture where both lie, and is shown like the first.
+    std::vector<uint8_t> kept;
+    for (int32_t y = 0; y < 90; ++y)
+        kept.insert(kept.end(), frame.Row(y), frame.Row(y) + 120 * 4);
+    ASSERT_TRUE(mBackend->ResizeFrameBuffer(120, 90));
+    frame = mBackend->GetFrameBuffer();
+    for (int32_t y = 0; y < 90; ++y)
+        ASSERT_EQ(std::memcmp(frame.Row(y), kept.data() + size_t(y) * 480, 480), 0) << "row " << y;
+    FillRect(frame, {100, 70, 20, 20}, 0x77, 0x88, 0x99);
+    mBackend->Present({0, 0, 120, 90});
+    mBackend->Flush();
+    check("after a resize");
 }
 
 INSTANTIATE_TEST_SUITE_P(SharedAndPlain, X11Present, ::testing::Values(true, false),

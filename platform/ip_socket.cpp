@@ -35,18 +35,21 @@ int64_t MonotonicMilliseconds() {
     return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-// Waits for the events within timeoutMs, resuming after signals: 1 ready, 0 time-out, -1 failure.
-int32_t WaitFor(int socket, short events, int32_t timeoutMs, short& revents) {
+// Waits for the events within timeoutMs, resuming after signals: 1 ready, 0 time-out (or the wake descriptor is
+// readable), -1 failure.
+int32_t WaitFor(int socket, short events, int32_t timeoutMs, short& revents, int wakeDescriptor) {
     const int64_t end = MonotonicMilliseconds() + (timeoutMs < 0 ? 0 : timeoutMs);
     for (;;) {
-        pollfd entry{socket, events, 0};
+        pollfd entries[2] = {{socket, events, 0}, {wakeDescriptor, POLLIN, 0}};
         const int64_t left = end - MonotonicMilliseconds();
-        const int ready = poll(&entry, 1, int(left < 0 ? 0 : left));
+        const int ready = poll(entries, wakeDescriptor >= 0 ? 2 : 1, int(left < 0 ? 0 : left));
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready < 0)
             return -1;
-        revents = entry.revents;
+        if (wakeDescriptor >= 0 && entries[1].revents != 0)
+            return 0;
+        revents = entries[0].revents;
         return ready > 0 ? 1 : 0;
     }
 }
@@ -111,7 +114,7 @@ int IpSocketAccept(int socket, uint32_t& peerAddress) {
     return accepted;
 }
 
-int32_t IpSocketConnect(int socket, uint32_t address, int32_t port, int32_t timeoutMs) {
+int32_t IpSocketConnect(int socket, uint32_t address, int32_t port, int32_t timeoutMs, int wakeDescriptor) {
     if (!IpSocketSetBlocking(socket, false))
         return kIpConnectNoMode;
     const sockaddr_in where = MakeAddress(address, port);
@@ -121,7 +124,7 @@ int32_t IpSocketConnect(int socket, uint32_t address, int32_t port, int32_t time
         return errno == ECONNREFUSED || errno == ENETUNREACH || errno == EHOSTUNREACH ? kIpConnectRefused
                                                                                       : kIpConnectFailedAtOnce;
     short revents = 0;
-    const int32_t ready = WaitFor(socket, POLLOUT, timeoutMs, revents);
+    const int32_t ready = WaitFor(socket, POLLOUT, timeoutMs, revents, wakeDescriptor);
     if (ready < 0)
         return kIpConnectWaitFailed;
     if (ready == 0)
@@ -133,16 +136,17 @@ int32_t IpSocketConnect(int socket, uint32_t address, int32_t port, int32_t time
     return IpSocketSetBlocking(socket, true) ? kIpConnected : kIpConnectNoMode;
 }
 
-int32_t IpSocketWaitReadable(int socket, int32_t timeoutMs, int32_t& errorNumber) {
+int32_t IpSocketWaitReadable(int socket, int32_t timeoutMs, int32_t& errorNumber, int wakeDescriptor) {
     short revents = 0;
-    const int32_t ready = WaitFor(socket, POLLIN, timeoutMs, revents);
+    const int32_t ready = WaitFor(socket, POLLIN, timeoutMs, revents, wakeDescriptor);
     errorNumber = ready < 0 ? errno : 0;
     return ready;
 }
 
-int64_t IpSocketReceive(int socket, void* buffer, size_t size, int32_t timeoutMs, bool peek, uint32_t* fromAddress) {
+int64_t IpSocketReceive(int socket, void* buffer, size_t size, int32_t timeoutMs, bool peek, uint32_t* fromAddress,
+                        int wakeDescriptor) {
     short revents = 0;
-    const int32_t ready = WaitFor(socket, POLLIN, timeoutMs, revents);
+    const int32_t ready = WaitFor(socket, POLLIN, timeoutMs, revents, wakeDescriptor);
     if (ready < 0)
         return kIpReceiveFailed;
     if (ready == 0)
@@ -162,9 +166,9 @@ int64_t IpSocketReceive(int socket, void* buffer, size_t size, int32_t timeoutMs
     return received;
 }
 
-int64_t IpSocketPeekDatagramSize(int socket, int32_t timeoutMs) {
+int64_t IpSocketPeekDatagramSize(int socket, int32_t timeoutMs, int wakeDescriptor) {
     short revents = 0;
-    const int32_t ready = WaitFor(socket, POLLIN, timeoutMs, revents);
+    const int32_t ready = WaitFor(socket, POLLIN, timeoutMs, revents, wakeDescriptor);
     if (ready < 0)
         return kIpReceiveFailed;
     if (ready == 0)

@@ -1,7 +1,9 @@
 #pragma once
 // IPv4 sockets for the share services between peers: UDP (broadcast included) and TCP, with every wait bounded by
 // a time-out. Addresses are IPv4 numbers in host byte order (127.0.0.1 is 0x7F000001); ports are host numbers.
-// Descriptors are close-on-exec; sends never raise SIGPIPE.
+// Descriptors are close-on-exec; sends never raise SIGPIPE. A wait given a wake descriptor (an eventfd, -1 for
+// none) ends at once as a time-out while that descriptor is readable: a thread asked to stop never waits out its
+// time-out.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -29,19 +31,20 @@ enum eIpConnect : int32_t {
     kIpConnectNoMode = 5,       // the socket could not be made non-blocking or blocking again
 };
 // Connects a TCP socket within timeoutMs (non-blocking connect, then SO_ERROR); the socket is blocking afterwards.
-int32_t IpSocketConnect(int socket, uint32_t address, int32_t port, int32_t timeoutMs);
+int32_t IpSocketConnect(int socket, uint32_t address, int32_t port, int32_t timeoutMs, int wakeDescriptor = -1);
 
 // Waits for the socket to become readable: 1 ready, 0 time-out, -1 failure (errorNumber receives errno).
-int32_t IpSocketWaitReadable(int socket, int32_t timeoutMs, int32_t& errorNumber);
+int32_t IpSocketWaitReadable(int socket, int32_t timeoutMs, int32_t& errorNumber, int wakeDescriptor = -1);
 
 // Receive results besides a byte count (0: the stream was closed).
 inline constexpr int64_t kIpReceiveTimedOut = -1;
 inline constexpr int64_t kIpReceiveFailed = -2;
 // One receive of at most size bytes within timeoutMs; fromAddress (when given) receives the sender's address.
 // With peek the bytes stay queued. On a datagram socket a datagram longer than size is cut and the rest dropped.
-int64_t IpSocketReceive(int socket, void* buffer, size_t size, int32_t timeoutMs, bool peek, uint32_t* fromAddress);
+int64_t IpSocketReceive(int socket, void* buffer, size_t size, int32_t timeoutMs, bool peek, uint32_t* fromAddress,
+                        int wakeDescriptor = -1);
 // The size of the datagram waiting (it stays queued), kIpReceiveTimedOut or kIpReceiveFailed.
-int64_t IpSocketPeekDatagramSize(int socket, int32_t timeoutMs);
+int64_t IpSocketPeekDatagramSize(int socket, int32_t timeoutMs, int wakeDescriptor = -1);
 // Sends every byte (to the address when toAddress is given, a datagram): the count sent, or -1.
 int64_t IpSocketSend(int socket, const void* data, size_t size, const uint32_t* toAddress, int32_t toPort);
 

@@ -1,7 +1,9 @@
 #include "platform/thread.h"
 
+#include <poll.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/eventfd.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -102,6 +104,43 @@ void SetThreadPriority(int32_t threadId, int32_t priority) {
     static const int niceValues[] = {10, 5, 0, -5, -10}; // priority -2 .. 2
     int value = niceValues[std::clamp(priority, -2, 2) + 2];
     setpriority(PRIO_PROCESS, id_t(threadId), value);
+}
+
+int CreateWakeDescriptor() {
+    return eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+}
+
+void SignalWakeDescriptor(int descriptor) {
+    if (descriptor < 0)
+        return;
+    const uint64_t one = 1;
+    // A full counter (never reached: it only counts requests) or a signal leaves it readable all the same.
+    (void)!write(descriptor, &one, sizeof(one));
+}
+
+void CloseWakeDescriptor(int descriptor) {
+    if (descriptor >= 0)
+        close(descriptor);
+}
+
+void SleepUntilWoken(int descriptor, int64_t milliseconds) {
+    if (descriptor < 0) {
+        SleepMilliseconds(milliseconds);
+        return;
+    }
+    timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const int64_t spent = int64_t(now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+        const int64_t left = std::clamp<int64_t>(milliseconds - spent, 0, INT32_MAX);
+        pollfd entry{descriptor, POLLIN, 0};
+        const int ready = poll(&entry, 1, int(left));
+        if (ready < 0 && errno == EINTR && left > 0)
+            continue;
+        return;
+    }
 }
 
 void SleepMilliseconds(int64_t milliseconds) {

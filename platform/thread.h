@@ -33,6 +33,15 @@ int32_t GetCurrentThreadId();
 // are clamped) as its nice value. A refusal by the system is ignored.
 void SetThreadPriority(int32_t threadId, int32_t priority);
 
+// A wake descriptor: an eventfd that a thread's waits on other descriptors also watch, so that another thread can
+// end them at once. Create gives -1 when the system refuses; Signal makes it readable (safe from any thread) and it
+// stays readable until it is closed. Nothing for -1.
+int CreateWakeDescriptor();
+void SignalWakeDescriptor(int descriptor);
+void CloseWakeDescriptor(int descriptor);
+// Sleeps the calling thread until the descriptor is readable, at most the time (a plain sleep for -1).
+void SleepUntilWoken(int descriptor, int64_t milliseconds);
+
 // Sleeps the calling thread; 0 or less only yields the processor.
 void SleepMilliseconds(int64_t milliseconds);
 void YieldThread();

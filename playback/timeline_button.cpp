@@ -116,9 +116,8 @@ cTimeLineButton::cTimeLineButton(cRemoteControl* remote, cAIRequester* area, int
         auto* image = new cRGBABlock(std::max(1, inner.width * scale), std::max(1, inner.height * scale));
         cAIRequester::SetGadgetImage(window, kImageGadget, image, 0);
     }
+    // Speed, position and marks are all drawn by one redraw of the strip.
     OnSpeedChanged();
-    OnPositionChanged();
-    OnMarksChanged();
 }
 
 cTimeLineButton::~cTimeLineButton() {

@@ -86,11 +86,7 @@ int32_t MapperQuality(bool smooth, int32_t quality) {
 cHud::cHud(int32_t width, int32_t height)
     : mWidth(std::max(width, 0)), mHeight(std::max(height, 0)), mCentre(mWidth / 2.0, mHeight / 2.0), mPivot(mCentre),
       mBase(std::max(width, 0), std::max(height, 0)), mOverlay(std::max(width, 0), std::max(height, 0)) {
-    const uint32_t zero = 0;
-    if (mBase.HasPixels())
-        mBase.Fill(&zero);
-    if (mOverlay.HasPixels())
-        mOverlay.Fill(&zero);
+    // Both layers start clear: a new block's pixels are zero.
     if (mWidth > 0 && mHeight > 0)
         mScreen = CreateCanvasPixelBlock(mWidth, mHeight);
     mDirtyX1 = mWidth - 1;
@@ -176,20 +172,23 @@ void cHud::Flush() {
     int32_t rect[4];
     const bool any = GetDirtyRect(rect);
     mDirty = false;
-    if (!any || !IsUsable())
+    if ((!any && !mScreenStale) || !IsUsable())
         return;
     // An empty overlay is all zero pixels, which the composition would pass through unchanged: the base is shown
     // as it is, without a copy.
     if (mOverlayEmpty) {
         mScreenIsBase = true;
+        mScreenStale = false;
         return;
     }
-    if (mScreenIsBase) {
-        // The surface missed the changes made while the overlay was empty.
+    if (mScreenIsBase || mScreenStale) {
+        // The surface missed the changes made while the overlay was empty, or those composed straight into a
+        // requester.
         rect[0] = rect[1] = 0;
         rect[2] = mWidth;
         rect[3] = mHeight;
         mScreenIsBase = false;
+        mScreenStale = false;
     }
     mScreen->ComposeOverInto(&mBase, rect[0], rect[1], &mOverlay, rect[0], rect[1], rect[0], rect[1], rect[2], rect[3]);
 }
@@ -197,9 +196,10 @@ void cHud::Flush() {
 namespace {
 
 // Copies a rectangle of the picture into the image at (destX, destY), clipped to both; false when nothing of it lies
-// in both. The rectangle copied is left in the destination and size arguments.
-bool CopyClipped(const cRGBABlock* picture, cRGBABlock* image, int32_t sourceX, int32_t sourceY, int32_t& destX,
-                 int32_t& destY, int32_t& width, int32_t& height) {
+// in both. With `over` (an image of the picture's size) that image is composed over the picture on the way. The
+// rectangle copied is left in the destination and size arguments.
+bool CopyClipped(const cRGBABlock* picture, const cRGBABlock* over, cRGBABlock* image, int32_t sourceX, int32_t sourceY,
+                 int32_t& destX, int32_t& destY, int32_t& width, int32_t& height) {
     if (picture == nullptr || image == nullptr || !image->HasPixels())
         return false;
     int64_t sx = sourceX, sy = sourceY, dx = destX, dy = destY, w = width, h = height;
@@ -216,8 +216,14 @@ bool CopyClipped(const cRGBABlock* picture, cRGBABlock* image, int32_t sourceX, 
     h = std::min({h, int64_t(picture->Height()) - sy, int64_t(image->Height()) - dy});
     if (w <= 0 || h <= 0)
         return false;
-    for (int64_t row = 0; row < h; ++row)
-        CopyPixels32(&image->At(int32_t(dx), int32_t(dy + row)), &picture->At(int32_t(sx), int32_t(sy + row)), w);
+    for (int64_t row = 0; row < h; ++row) {
+        cRGBAPixel* out = &image->At(int32_t(dx), int32_t(dy + row));
+        const cRGBAPixel* under = &picture->At(int32_t(sx), int32_t(sy + row));
+        if (over != nullptr)
+            ComposeOverRow(under, &over->At(int32_t(sx), int32_t(sy + row)), out, int32_t(w));
+        else
+            CopyPixels32(out, under, w);
+    }
     destX = int32_t(dx);
     destY = int32_t(dy);
     width = int32_t(w);
@@ -225,14 +231,28 @@ bool CopyClipped(const cRGBABlock* picture, cRGBABlock* image, int32_t sourceX, 
     return true;
 }
 
-// Copies a rectangle of the composed picture into the requester's back buffer at (destX, destY) (requester pixels)
-// and shows it, everything clipped to both.
-void ShowInRequester(const cRGBABlock* picture, cAIRequester* requester, int32_t sourceX, int32_t sourceY,
-                     int32_t destX, int32_t destY, int32_t width, int32_t height) {
+// Rows of one band of a large show: the copy into the back buffer and the copy from it to the screen take a band
+// each in turn, so that the second reads rows the first has just left in the processor's cache (a band of a canvas
+// as wide as a full HD screen is half a megabyte) instead of a whole picture that the caches no longer hold.
+constexpr int32_t kShowBandRows = 64;
+
+// Copies a rectangle of the picture (with `over` composed over it, as CopyClipped) into the requester's back buffer at
+// (destX, destY) (requester pixels) and shows it, everything clipped to both. A rectangle of more than two bands goes
+// band by band where each flush works on its own rectangle alone.
+void ShowInRequester(const cRGBABlock* picture, const cRGBABlock* over, cAIRequester* requester, int32_t sourceX,
+                     int32_t sourceY, int32_t destX, int32_t destY, int32_t width, int32_t height) {
     if (requester == nullptr || !IsRequesterValid(requester))
         return;
-    if (CopyClipped(picture, requester->mBackBuffer, sourceX, sourceY, destX, destY, width, height))
-        requester->FlushRect(destX, destY, width, height);
+    if (height <= 2 * kShowBandRows || !requester->FlushesRectAlone()) {
+        if (CopyClipped(picture, over, requester->mBackBuffer, sourceX, sourceY, destX, destY, width, height))
+            requester->FlushRect(destX, destY, width, height);
+        return;
+    }
+    for (int32_t row = 0; row < height && IsRequesterValid(requester); row += kShowBandRows) {
+        int32_t x = destX, y = destY + row, w = width, h = std::min(kShowBandRows, height - row);
+        if (CopyClipped(picture, over, requester->mBackBuffer, sourceX, sourceY + row, x, y, w, h))
+            requester->FlushRect(x, y, w, h);
+    }
 }
 
 } // namespace
@@ -243,20 +263,29 @@ void cHud::FlushPending(cAIRequester* requester, int32_t x, int32_t y) {
         mDirty = false;
         return;
     }
-    Flush();
-    ShowInRequester(ScreenImage(), requester, rect[0], rect[1], x + rect[0], y + rect[1], rect[2], rect[3]);
+    if (mOverlayEmpty || !IsUsable()) {
+        Flush();
+        ShowInRequester(ScreenImage(), nullptr, requester, rect[0], rect[1], x + rect[0], y + rect[1], rect[2],
+                        rect[3]);
+        return;
+    }
+    // The overlay is composed over the base straight into the requester's back buffer, without a stop in the
+    // surface: the surface misses the rectangle until it is composed whole again.
+    mDirty = false;
+    mScreenStale = true;
+    ShowInRequester(&mBase, &mOverlay, requester, rect[0], rect[1], x + rect[0], y + rect[1], rect[2], rect[3]);
 }
 
 void cHud::CopyToRequester(cAIRequester* requester, int32_t sourceX, int32_t sourceY, int32_t destX, int32_t destY,
                            int32_t width, int32_t height) {
     Flush();
-    ShowInRequester(ScreenImage(), requester, sourceX, sourceY, destX, destY, width, height);
+    ShowInRequester(ScreenImage(), nullptr, requester, sourceX, sourceY, destX, destY, width, height);
 }
 
 void cHud::DrawIntoImage(cRGBABlock* image, int32_t sourceX, int32_t sourceY, int32_t destX, int32_t destY,
                          int32_t width, int32_t height) {
     Flush();
-    CopyClipped(ScreenImage(), image, sourceX, sourceY, destX, destY, width, height);
+    CopyClipped(ScreenImage(), nullptr, image, sourceX, sourceY, destX, destY, width, height);
 }
 
 void cHud::WarpImage(const cRGBABlock& image, const cPoint2D (&corners)[4], bool smooth, int32_t quality) {

@@ -1,9 +1,9 @@
 #pragma once
 // The overlay surface of one canvas view: the picture of the view (the base image, drawn by the window), a
 // transparent overlay image that the on-canvas drawing (handles, guides, rubber bands, labels, warped previews) goes
-// into through cHudContext, and the screen surface into which the two are composed for the rectangles that changed
-// before they are copied into the window's requester. Four transforms map canvas (clip) points and directions to
-// view pixels and back.
+// into through cHudContext, and the screen surface into which the two are composed for a repaint of the window. The
+// rectangles that changed go into the window's requester straight: the base copied, or the overlay composed over it
+// on the way. Four transforms map canvas (clip) points and directions to view pixels and back.
 //
 // User-interface thread only.
 #include <cstdint>
@@ -61,7 +61,8 @@ public:
     cRGBABlock& Base() { return mBase; }
     const cRGBABlock& OverlayImage() const { return mOverlay; }
     // The composed picture as last flushed (null when the surface could not be made). While the overlay is empty
-    // that is the base image itself.
+    // that is the base image itself. FlushPending composes into the requester instead (the surface follows at the
+    // next Flush).
     const cRGBABlock* ScreenImage() const;
 
     // The pending (dirty) rectangle in view pixels, inclusive corners in any order; it grows with every drawing.
@@ -161,6 +162,9 @@ private:
     // The last flush found the overlay empty and left the screen surface as it was: the base is the picture, and
     // the surface must be composed whole before it is shown again.
     bool mScreenIsBase = false;
+    // A flush composed the overlay over the base straight into a requester: the surface must be composed whole before
+    // it is shown again.
+    bool mScreenStale = false;
     cRGBABlock mBase;
     cRGBABlock mOverlay;
     // Made on first use: only a dimmed view needs them.

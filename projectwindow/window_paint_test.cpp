@@ -315,6 +315,11 @@ TEST_F(WindowPaintTest, TheClipsOverlayDrawingIsShownOverThePictureUntilARecompo
     EXPECT_TRUE(SamePixel(mWindow->mOverlay->BaseImage().At(x, y), PatternPixel(160, 95)));
     RunIdleCallbacks();
     EXPECT_TRUE(SamePixel(Shown(x, y), ArgbPixel(kMagenta)));
+    EXPECT_EQ(OnScreen(x, y), 0xff00ffu);
+    // The window repainted by the toolkit (every gadget drawn again) shows the line as well.
+    mWindow->mRequester->DrawGadgets();
+    EXPECT_TRUE(SamePixel(Shown(x, y), ArgbPixel(kMagenta)));
+    EXPECT_EQ(OnScreen(x, y), 0xff00ffu);
     // A recompose redraws the clip's overlays anew: nothing draws the line again, so the picture shows.
     mWindow->Invalidate();
     RecomposeWindowIfNeeded(mWindow);

@@ -694,17 +694,15 @@ template <bool Plain>
                 return kStepsFailed; // deeper recursion would exhaust the machine stack
             }
             const cScriptFunction& function = *step->function;
-            cScriptFrame& callFrame = TakeFrame(program, function, count.depth);
+            const int32_t parameters = function.parameterCount;
+            cScriptFrame& callFrame = TakeFrame(program, function, count.depth, size_t(parameters));
             // The value below the arguments waits in memory while the call runs (no register of the processor
             // keeps a number across a call): the top value is the last argument, or else pushed.
-            const int32_t parameters = function.parameterCount;
             if (parameters > 0) {
                 cScriptValue* slots = callFrame.data();
-                slots[parameters - 1].isText = false;
-                slots[parameters - 1].number = v;
+                slots[parameters - 1].SetNumber(v);
                 for (int32_t k = parameters - 1; k-- > 0;) {
-                    slots[k].isText = false;
-                    slots[k].number = below[top--];
+                    slots[k].SetNumber(below[top--]);
                 }
             } else {
                 below[++top] = v;
@@ -786,6 +784,11 @@ template <bool Plain>
 cScriptLine* EnterFused(cScriptProgram& program, cScriptFrame& frame, const cScriptLine& end) {
     const cFusedLoop& loop = *end.fused;
     return loop.Waiting() ? loop.loopStart : RunFusedLoop(program, frame, loop);
+}
+// The same from the loop's For line: rounds that wait for the statement loop are left to the End to count.
+cScriptLine* EnterFusedFromStart(cScriptProgram& program, cScriptFrame& frame, const cScriptLine& end) {
+    const cFusedLoop& loop = *end.fused;
+    return loop.waitRounds > 0 ? loop.loopStart : RunFusedLoop(program, frame, loop, true);
 }
 
 // A whole number strictly between -2147483647 and 2147483647.
@@ -913,7 +916,24 @@ cFormEnd RunForm(cScriptProgram& program, cScriptFrame& frame, const cScriptFunc
                 break;
             }
             const bool enter = (start < stop && step > 0.0) || (start > stop && step < 0.0) || start == stop;
-            at = enter ? at + 1 : ops + op.jump;
+            if (!enter) {
+                at = ops + op.jump;
+                continue;
+            }
+            // A loop with a register form runs its first round there too: the rounds start with the loop's first
+            // line, as they do from its End.
+            const cScriptLine* endLine = op.line->partner;
+            if (endLine->fused && (endLine->runKind == kRunQuickForEnd || op.line->next != endLine)) {
+                program.steps = count.steps;
+                const cScriptLine* resume = EnterFusedFromStart(program, frame, *endLine);
+                count.steps = program.steps;
+                if (program.userBreak) {
+                    return FormEnded(program, frame, const_cast<cScriptLine*>(resume));
+                }
+                at = ops + resume->formIndex;
+            } else {
+                at = at + 1;
+            }
             continue;
         }
         case kBodyForEnd: {

@@ -283,11 +283,7 @@ private:
 
 // The number of an element whose index a register holds; false when the element is absent or holds a text, or
 // when the number names no element.
-[[gnu::always_inline]] inline bool ElementValue(const cScriptArray& array, double indexNumber, double& number) {
-    uint32_t index;
-    if (!ElementIndex(indexNumber, index)) {
-        return false;
-    }
+[[gnu::always_inline]] inline bool ElementAt(const cScriptArray& array, uint32_t index, double& number) {
     // The run of elements side by side first, where an element is never absent.
     if (index - array.flatFirst < array.flatCount) {
         const cScriptValue& flat = array.flat[index];
@@ -300,6 +296,30 @@ private:
     }
     number = element->number;
     return true;
+}
+[[gnu::always_inline]] inline bool ElementValue(const cScriptArray& array, double indexNumber, double& number) {
+    uint32_t index;
+    return ElementIndex(indexNumber, index) && ElementAt(array, index, number);
+}
+
+// The loop's variable beside its number as a whole number of 64 bits, while the rounds may keep it so (see
+// FusedRounds); kNotWhole, which never names an element, while they may not.
+constexpr int64_t kNotWhole = -1;
+
+// The index of an element that a register names: that of the loop's variable at once while it is a whole number,
+// without the conversion of its number, which every element of the round would wait for.
+[[gnu::always_inline]] inline bool RegisterIndex(const double* r, int32_t reg, int32_t counter, int64_t whole,
+                                                 uint32_t& index) {
+    if (reg == counter && uint64_t(whole) < 2147483647u) {
+        index = uint32_t(whole);
+        return true;
+    }
+    return ElementIndex(r[reg], index);
+}
+[[gnu::always_inline]] inline bool RegisterElement(const cScriptArray& array, const double* r, int32_t reg,
+                                                   int32_t counter, int64_t whole, double& number) {
+    uint32_t index;
+    return RegisterIndex(r, reg, counter, whole, index) && ElementAt(array, index, number);
 }
 
 // A number stored into an element, which is made when absent.
@@ -439,7 +459,8 @@ int32_t QuickCondition(const std::vector<cFusedStep>& steps) {
 }
 
 // An If's condition, as its steps compute it.
-[[gnu::always_inline]] inline bool ConditionValue(const cFusedLine& f, const double* r, double& value) {
+[[gnu::always_inline]] inline bool ConditionValue(const cFusedLine& f, const double* r, int32_t counter, int64_t whole,
+                                                  double& value) {
     if (f.quickCondition == 0) {
         return StepsValue(f.expression, r, value);
     }
@@ -447,7 +468,7 @@ int32_t QuickCondition(const std::vector<cFusedStep>& steps) {
     double v;
     if (s[0].code == kCodePush) {
         v = r[s[0].reg];
-    } else if (!ElementValue(*s[0].array, r[s[0].reg], v)) {
+    } else if (!RegisterElement(*s[0].array, r, s[0].reg, counter, whole, v)) {
         return false;
     }
     if (f.quickCondition == 2) {
@@ -472,12 +493,13 @@ int32_t QuickCondition(const std::vector<cFusedStep>& steps) {
 }
 
 // The number an operand holds; false for an element that is absent or holds a text, or whose index names none.
-[[gnu::always_inline]] inline bool OperandValue(const cFusedOperand& operand, const double* r, double& number) {
+[[gnu::always_inline]] inline bool OperandValue(const cFusedOperand& operand, const double* r, int32_t counter,
+                                                int64_t whole, double& number) {
     if (!operand.array) {
         number = r[operand.reg];
         return true;
     }
-    return ElementValue(*operand.array, r[operand.reg], number);
+    return RegisterElement(*operand.array, r, operand.reg, counter, whole, number);
 }
 
 bool IsIdiomOperator(int32_t op) {
@@ -911,6 +933,24 @@ template <bool Branches, bool While, bool Kept, bool Moves>
 [[gnu::always_inline]] inline cScriptLine* FusedRounds(cScriptProgram& program, const cFusedLoop& loop, double* r,
                                                        int64_t& steps, int64_t& nextCheck) {
     double counter = Kept ? r[loop.counter] : 0.0;
+    // While the variable and the step are whole numbers below 2^31 and no line assigns the step, the variable also
+    // steps on as a whole number: its numbers stay exact (every one lies between the start and the current one), and
+    // an element it indexes waits for no conversion of the number.
+    // Taken by the rounds whose lines have paths of their own, the moves between registers and elements.
+    const int32_t counterReg = Kept && Moves ? loop.counter : -1;
+    int64_t whole = kNotWhole;
+    int64_t wholeStep = 0;
+    // A step that no line assigns, read once for the rounds.
+    const bool stepOnce = Kept && !While && loop.stepKept;
+    const double keptStep = stepOnce ? r[loop.step] : 0.0;
+    if (Kept && Moves && !While && loop.stepKept) {
+        const double step = keptStep;
+        if (std::fabs(counter) < 2147483648.0 && std::fabs(step) < 2147483648.0 &&
+            double(int64_t(counter)) == counter && double(int64_t(step)) == step) {
+            whole = int64_t(counter);
+            wholeStep = int64_t(step);
+        }
+    }
     const cFusedLine* const lines = loop.lines.data();
     const cFusedLine* const last = lines + loop.lines.size();
     // A stop that stays the same over the rounds, computed once (when it cannot be, at every End as it stands).
@@ -972,7 +1012,7 @@ template <bool Branches, bool While, bool Kept, bool Moves>
                     __builtin_unreachable();
                 }
                 double condition = 0.0;
-                if (f.op == cFusedLine::kIf && !ConditionValue(f, r, condition)) {
+                if (f.op == cFusedLine::kIf && !ConditionValue(f, r, counterReg, whole, condition)) {
                     return f.line;
                 }
                 if (!CountSteps(program, steps, nextCheck, f.steps)) {
@@ -1001,7 +1041,7 @@ template <bool Branches, bool While, bool Kept, bool Moves>
             case kMoveFromElement: {
                 line += Branches ? f.advance : 1;
                 double v;
-                if (!ElementValue(*f.a.array, r[f.a.reg], v) ||
+                if (!RegisterElement(*f.a.array, r, f.a.reg, counterReg, whole, v) ||
                     !CountLine<Branches>(program, steps, nextCheck, f, line)) {
                     return f.line;
                 }
@@ -1011,7 +1051,8 @@ template <bool Branches, bool While, bool Kept, bool Moves>
             case kMoveToElement: {
                 line += Branches ? f.advance : 1;
                 uint32_t index;
-                if (!ElementIndex(r[f.target.reg], index) || !CountLine<Branches>(program, steps, nextCheck, f, line)) {
+                if (!RegisterIndex(r, f.target.reg, counterReg, whole, index) ||
+                    !CountLine<Branches>(program, steps, nextCheck, f, line)) {
                     return f.line;
                 }
                 StoreElement(program, *f.target.array, index, r[f.a.reg]);
@@ -1021,7 +1062,8 @@ template <bool Branches, bool While, bool Kept, bool Moves>
                 line += Branches ? f.advance : 1;
                 double v;
                 uint32_t index;
-                if (!ElementValue(*f.a.array, r[f.a.reg], v) || !ElementIndex(r[f.target.reg], index) ||
+                if (!RegisterElement(*f.a.array, r, f.a.reg, counterReg, whole, v) ||
+                    !RegisterIndex(r, f.target.reg, counterReg, whole, index) ||
                     !CountLine<Branches>(program, steps, nextCheck, f, line)) {
                     return f.line;
                 }
@@ -1043,11 +1085,11 @@ template <bool Branches, bool While, bool Kept, bool Moves>
                 if (!ExpressionValue(f, r, v)) {
                     return f.line;
                 }
-            } else if (!OperandValue(f.a, r, v)) {
+            } else if (!OperandValue(f.a, r, counterReg, whole, v)) {
                 return f.line;
             } else if (f.op != 0) {
                 double b;
-                if (!OperandValue(f.b, r, b)) {
+                if (!OperandValue(f.b, r, counterReg, whole, b)) {
                     return f.line;
                 }
                 if (f.op == kTokAdd) {
@@ -1068,7 +1110,7 @@ template <bool Branches, bool While, bool Kept, bool Moves>
                 return f.line;
             }
             uint32_t index = 0;
-            if (f.target.array && !ElementIndex(r[f.target.reg], index)) {
+            if (f.target.array && !RegisterIndex(r, f.target.reg, counterReg, whole, index)) {
                 return f.line;
             }
             if (!CountLine<Branches>(program, steps, nextCheck, f, line)) {
@@ -1098,10 +1140,13 @@ template <bool Branches, bool While, bool Kept, bool Moves>
         if (While) {
             continue;
         }
-        const double step = r[loop.step];
+        const double step = stepOnce ? keptStep : r[loop.step];
         const double next = (Kept ? counter : r[loop.counter]) + step;
         if (Kept) {
             counter = next;
+        }
+        if (Kept && Moves) {
+            whole += wholeStep;
         }
         r[loop.counter] = next;
         if (!Again(next, stop, step)) {
@@ -1394,6 +1439,21 @@ bool CounterUnassigned(const cFusedLoop& loop) {
     return true;
 }
 
+// True when the loop's step is no register that its lines or its variable assign.
+bool StepUnassigned(const cFusedLoop& loop) {
+    if (loop.step == loop.counter) {
+        return false;
+    }
+    for (const cFusedLine& f : loop.lines) {
+        const bool assigns = f.op >= 0 || f.op == cFusedLine::kExpression || f.op == cFusedLine::kForStart ||
+                             f.op == cFusedLine::kForEnd;
+        if (assigns && !f.target.array && f.target.reg == loop.step) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // True when no line of the loop (nor its End) assigns a register that the loop's computed stop reads, and the stop
 // reads no element.
 bool StopUnchanged(const cFusedLoop& loop) {
@@ -1484,6 +1544,7 @@ void PrepareFusedLoop(cScriptLine& end) {
     loop->computedStop = computedStop;
     loop->stopUnchanged = computedStop && StopUnchanged(*loop);
     loop->counterKept = CounterUnassigned(*loop);
+    loop->stepKept = StepUnassigned(*loop);
     if (loop->counterKept) {
         for (cFusedLine& f : loop->lines) {
             f.move = FusedMove(f);
@@ -1497,7 +1558,7 @@ void PrepareFusedLoop(cScriptLine& end) {
     end.fused = std::move(loop);
 }
 
-cScriptLine* RunFusedLoop(cScriptProgram& program, cScriptFrame& frame, const cFusedLoop& loop) {
+cScriptLine* RunFusedLoop(cScriptProgram& program, cScriptFrame& frame, const cFusedLoop& loop, bool firstRound) {
     const cScriptLimits& limits = GetScriptLimits();
     if ((loop.calls && (program.callDepth >= limits.maxCallDepth || limits.maxTextLength < 11)) ||
         loop.elementNameLength > size_t(limits.maxTextLength)) {
@@ -1519,7 +1580,9 @@ cScriptLine* RunFusedLoop(cScriptProgram& program, cScriptFrame& frame, const cF
             r[k] = UnassignedMark();
             startedText |= uint32_t(1) << k;
         } else {
-            loop.waitRounds = cFusedLoop::kWaitRounds; // these rounds by the statement loop
+            if (!firstRound) {
+                loop.waitRounds = cFusedLoop::kWaitRounds; // these rounds by the statement loop
+            }
             return loop.loopStart;
         }
     }

@@ -248,6 +248,25 @@ TEST_F(TolvexQuickPathTest, ArrayElements) {
         {"for i=1 to 3\nf[i]=i*10\nend\nfor i=1 to 3 step 0.5\ne[i]=f[i]\nend\nprint e.1 e[1.5] e.3\n",
          "10 f.1.500000 30"},
         {"a[2]='q'\nfor i=1 to 3\nt=a[i]\nb[i]=t\nend\nprint b.1 b.2 t\n", "a.1 q a.3"},
+        // The same paths with the elements the loop's variable names while it also steps on as a whole number:
+        // past the last whole index, down past zero, from a fraction, by a step a line changes or the variable
+        // itself is, by the largest whole step and one beyond it, and an If reading an element beside the copies.
+        {"for i=2147483644 to 2147483648\nt=i\nz[i]=t\nu=z[i]\nend\nprint z.2147483646 z[2147483647] u\n",
+         "2147483646 2147483647.000000 2147483648.000000"},
+        {"for i=2 to -2 step -1\nt=i*1\nw[i]=t\nv=w[i]\nend\nprint w.0 w[-1] w[-2] v w.2\n", "0 -1 -2 -2 2"},
+        {"for i=0.5 to 3\nw[i]=i\nt=w[i]\nend\nprint w.0.500000 w[2.5] t\n", "0.500000 2.500000 2.500000"},
+        {"s=1\nfor i=1 to 9 step s\nt=i\nw[i]=t\ns=2\nend\nprint w.1 w.2 w.3 w.4 w.9\n", "1 w.2 3 w.4 9"},
+        {"s=1\nfor i=1 to 9 step s\nt=i\nw[i]=t\nx=f(t)\nend\nprint w.1 w.2 w.3 w.9 x s\nfunction f(a)\ns=2\nreturn "
+         "a\nend\n",
+         "1 w.2 3 9 9 2"},
+        {"for i=1 to 40 step i\nw[i]=i\nt=w[i]\nend\nprint w.1 w.2 w.3 w.32 t\n", "1 2 w.3 32 32"},
+        {"for i=0 to 4294967296 step 2147483647\nw[i]=i\nt=w[i]\nend\nprint w.0 w[2147483647] w[4294967294] t\n",
+         "0 2147483647.000000 4294967294.000000 4294967294.000000"},
+        {"for i=0 to 4294967296 step 2147483648\nw[i]=i\nt=w[i]\nend\nprint w.0 w[2147483648] w[4294967296] t\n",
+         "0 2147483648.000000 4294967296.000000 4294967296.000000"},
+        {"for i=1 to 9\nw[i]=10-i\nend\nk=0\nfor i=1 to 9\nif w[i]<=4\nk=k+1\nt=w[i]\nw[k+10]=t\nend\nend\n"
+         "print k w.11 w.14\n",
+         "4 4 1"},
     };
     for (const cCase& c : cases) {
         const std::string shown = RunCompared(c.script);
@@ -434,8 +453,8 @@ TEST_F(TolvexQuickPathTest, StepLimitsStopAtTheSameLine) {
         "x=0\nfor i=1 to 50\nif i>25\nx=f(x)\nend\nend\nprint x\nfunction f(a)\nreturn a+1\nend\n",
     };
     for (const std::string& loop : loops) {
-        for (const int64_t maxSteps :
-             {3, 4, 5, 63, 64, 65, 66, 127, 128, 129, 130, 201, 202, 203, 204, 301, 302, 303, 304, 305, 400}) {
+        for (const int64_t maxSteps : {3,   4,   5,   63,  64,  65,  66,  127, 128,  129,  130,  201,  202,
+                                       203, 204, 301, 302, 303, 304, 305, 400, 1023, 1024, 1025, 1026, 2049}) {
             cScriptLimits limits;
             limits.maxSteps = maxSteps;
             SetScriptLimits(limits);
@@ -460,6 +479,10 @@ TEST_F(TolvexQuickPathTest, StepLimitsStopFunctionBodiesAtTheSameLine) {
         // A function without loops or elements calling one with an element, and the other way round.
         "function e(k)\nreturn a[k]\nend\nfunction p(k)\nreturn e(k)+1\nend\nfunction q(k)\nreturn p(k)*a[k]\nend\n"
         "a[1]=3\nx=q(1)+p(1)\nprint x\n",
+        // Loops inside a function, entered in the register form from their For line: one round, none, several.
+        "function s(n)\nlocal i t\nt=0\nfor i=1 to n\nt=t+i*2\nend\nreturn t\nend\nx=s(1)+s(3)+s(0)\nprint x s(4)\n",
+        "function s(n)\nlocal i j t\nt=0\nfor i=1 to n\nfor j=i to n\nif j>i\nt=t+j\nend\nend\nend\nreturn t\nend\n"
+        "x=s(3)+s(1)\nprint x\n",
     };
     for (const std::string& script : scripts) {
         for (int64_t maxSteps = 1; maxSteps <= 90; ++maxSteps) {
@@ -626,6 +649,12 @@ TEST_F(TolvexQuickPathTest, FunctionBodiesInTheBodyForm) {
         {"function f(n)\nlocal s\ns=0\nwhile n>0\ns=s+sq(n)\nn=n-1\nend\nreturn s\nend\nprint f(3)\n", "14"},
         {"function f(x)\nreturn y=x/2\nend\nprint f(3) y f(4)\n", "1.500000 1.500000 2"},
         {"function f(x)\nreturn x*0\nend\nprint f(3) len(f(-3))\n", "0 1"},
+        // Loops of the register form run from their For line: rounds of none, one and several, and a first round
+        // that reads a local still holding its text before any line assigns it (the rounds go by the lines then).
+        {"function f(n)\nlocal i s\ns=0\nfor i=1 to n\ns=s+i\nend\nreturn s\nend\nprint f(0) f(1) f(5)\n", "0 1 15"},
+        {"function f(n)\nlocal i t s\ns=0\nfor i=1 to n\nif i>1\ns=s+t\nend\nt=i\nend\nreturn s t\nend\n"
+         "print f(1) f(4)\nfor k=1 to 70\nx=f(3)\nend\nprint x\n",
+         "0 1 6 4|3 3"},
         // A loop in the register form inside the function: a quicksort.
         {"function qs(lo,hi)\nlocal i j p t\nif lo<hi\np=a[hi]\ni=lo-1\nfor j=lo to hi-1\nif a[j]<=p\ni=i+1\nt=a[i]\n"
          "a[i]=a[j]\na[j]=t\nend\nend\nt=a[i+1]\na[i+1]=a[hi]\na[hi]=t\nqs(lo,i)\nqs(i+2,hi)\nend\nend\n"
@@ -661,7 +690,8 @@ TEST_F(TolvexQuickPathTest, FunctionBodiesInTheBodyForm) {
         "t=a[i]\na[i]=a[j]\na[j]=t\nend\nend\nt=a[i+1]\na[i+1]=a[hi]\na[hi]=t\nqs(lo,i)\nqs(i+2,hi)\nend\nend\n"
         "x=0\nfor i=1 to 40\nx=x+17\nif x>=41\nx=x-41\nend\na[i]=x\nend\nqs(1,40)\nprint a[1] a[40]\n";
     for (const std::string& script : {functions + "x=fib(8)\nprint x\n", quicksort}) {
-        for (const int64_t maxSteps : {1, 2, 3, 4, 5, 63, 64, 65, 66, 100, 129, 130, 131, 400, 1000, 1001}) {
+        for (const int64_t maxSteps :
+             {1, 2, 3, 4, 5, 63, 64, 65, 66, 100, 129, 130, 131, 400, 1000, 1001, 1023, 1024, 1025, 2048}) {
             cScriptLimits limits;
             limits.maxSteps = maxSteps;
             SetScriptLimits(limits);

@@ -659,6 +659,8 @@ struct cFusedLoop {
     bool stopUnchanged = false;
     // A For loop whose lines never assign its variable: the variable steps on in a register of the processor.
     bool counterKept = false;
+    // A For loop whose step is a register of its own that no line assigns: the step stays the same over the rounds.
+    bool stepKept = false;
     // A line of the loop takes a path of its own (see eFusedMove).
     bool moves = false;
     // The expression that kIdiomAccumulateExpression adds to, subtracts from or multiplies by its variable, and the
@@ -881,6 +883,7 @@ public:
     int32_t callDepth = 0;
     int64_t steps = 0;
     int64_t nextStepCheck = 0; // the step count at which the step limit or the clock must be looked at
+    int64_t nextClockLook = 0; // the step count from which the clock is looked at
     int64_t lastBreakPoll = 0;
     cScriptLine* formFailed = nullptr;                 // the line where the run of a function's body form failed
     std::vector<std::unique_ptr<cScriptFrame>> frames; // the frame of each call depth, kept for the next call there
@@ -921,19 +924,17 @@ bool QuickFormsEnabled();
 void SetScriptQuickForms(bool enabled);
 // The register form of a For loop whose End has its quick form, when its body allows one.
 void PrepareFusedLoop(cScriptLine& end);
-// Runs rounds of a fused loop after its End went back to the first body line; the line where the statement loop
-// goes on.
-cScriptLine* RunFusedLoop(cScriptProgram& program, cScriptFrame& frame, const cFusedLoop& loop);
+// Runs rounds of a fused loop after its End went back to the first body line, or from its For line (firstRound);
+// the line where the statement loop goes on. A variable holding a text at the first round does not make the rounds
+// wait (see cFusedLoop::waitRounds): the End tries again after it.
+cScriptLine* RunFusedLoop(cScriptProgram& program, cScriptFrame& frame, const cFusedLoop& loop,
+                          bool firstRound = false);
 void RunScriptProgram(cScriptProgram& program, const std::u16string& arguments);
 // The step count reached the next look at the step limit or the clock: true when the run must stop there.
 [[gnu::noinline]] bool CheckStepsSlowly(cScriptProgram& program, const cScriptLimits& limits);
 cScriptLine* ExecuteStatements(cScriptProgram& program, cScriptFrame& frame, cScriptLine* firstLine);
 // Runs a user function from its Function line; the failing line, or null when it returned.
 cScriptLine* ExecuteFunction(cScriptProgram& program, cScriptFrame& frame, cScriptLine* functionLine);
-// Work that runs long inside one statement (the multiplications of a power) calls this between its slices: the
-// slice counts as one statement of the running program and the user break is polled as between statements. True
-// when the run must stop (its user break is then set); false when no program is running.
-bool BreakLongWork();
 bool IsScriptSpace(char16_t c);
 bool IsScriptLetter(char16_t c);
 // Words of a statement text, split at white space outside single and double quotes.
@@ -1107,16 +1108,17 @@ bool CallUserFunction(cScriptProgram& program, cScriptStack& stack, size_t base,
 // The frame for a call at the current depth, its slots emptied: at once when the depth has a frame of the right size
 // (the common case of a function called again), else made or resized.
 cScriptFrame& TakeFrameSlowly(cScriptProgram& program, const cScriptFunction& function);
-// The depth given is the program's call depth, held by the caller where it need not be read again.
+// The depth given is the program's call depth, held by the caller where it need not be read again. A caller that
+// stores a number into each of the first `assigned` slots at once (SetNumber) may leave them as they are here.
 [[gnu::always_inline]] inline cScriptFrame& TakeFrame(cScriptProgram& program, const cScriptFunction& function,
-                                                      int32_t callDepth) {
+                                                      int32_t callDepth, size_t assigned = 0) {
     const size_t depth = size_t(callDepth);
     if (depth < program.frames.size()) {
         cScriptFrame& frame = *program.frames[depth];
         if (frame.size() == function.frameSlots) {
-            for (cScriptValue& slot : frame) {
-                slot.ClearText();
-                slot.isText = true;
+            for (size_t k = assigned; k < frame.size(); ++k) {
+                frame[k].ClearText();
+                frame[k].isText = true;
             }
             return frame;
         }

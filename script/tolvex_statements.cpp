@@ -17,11 +17,13 @@ namespace nTolvex {
 namespace {
 
 constexpr int64_t kBreakPollMilliseconds = 500;
-constexpr int32_t kBreakClockEvery = 64; // statements between two looks at the clock
+// Statements between two looks at the clock while no command runs: a line of numbers or texts takes well under a
+// microsecond to tens of them, and the clock costs as much as tens of such lines. After a command, which may take
+// long, the next line looks.
+constexpr int32_t kBreakClockEvery = 1024;
 
 tScriptUserBreakTest gUserBreakTest = nullptr;
 tScriptCommandRunner gCommandRunner = nullptr;
-cScriptProgram* gRunningProgram = nullptr; // the innermost program that runs on this thread
 bool gQuickForms = true;
 
 bool DefaultUserBreakTest() {
@@ -327,12 +329,16 @@ bool CheckStepsSlowly(cScriptProgram& program, const cScriptLimits& limits) {
     if (limits.maxSteps > 0 && program.steps > limits.maxSteps) {
         return true;
     }
-    int64_t next = (program.steps / kBreakClockEvery + 1) * kBreakClockEvery;
+    const bool look = program.steps >= program.nextClockLook;
+    if (look) {
+        program.nextClockLook = (program.steps / kBreakClockEvery + 1) * kBreakClockEvery;
+    }
+    int64_t next = program.nextClockLook;
     if (limits.maxSteps > 0 && limits.maxSteps + 1 < next) {
         next = limits.maxSteps + 1;
     }
     program.nextStepCheck = next;
-    return program.steps % kBreakClockEvery == 0 && PollUserBreak(program);
+    return look && PollUserBreak(program);
 }
 
 namespace {
@@ -489,6 +495,9 @@ void RunScriptCommand(cScriptProgram& program, const std::u16string& text, std::
     out[0] = 0;
     const int32_t length = (gCommandRunner ? gCommandRunner : &ExecuteCommandW)(text.c_str(), out.data());
     out[kCommandOutputCapacity] = 0; // a runner that filled the whole buffer still leaves a terminated text
+    // The next line looks at the clock: a command may have run for long.
+    program.nextClockLook = program.steps + 1;
+    program.nextStepCheck = std::min(program.nextStepCheck, program.steps + 1);
     if (length == 0) {
         answer.clear();
     } else {
@@ -1277,28 +1286,11 @@ cScriptLine* ExecuteFunction(cScriptProgram& program, cScriptFrame& frame, cScri
     return RunReturn(program, frame, *body, limits) ? nullptr : body;
 }
 
-bool BreakLongWork() {
-    cScriptProgram* program = gRunningProgram;
-    if (!program) {
-        return false;
-    }
-    if (!program->userBreak && CheckUserBreak(*program, GetScriptLimits())) {
-        program->userBreak = true;
-    }
-    return program->userBreak;
-}
-
 void RunScriptProgram(cScriptProgram& program, const std::u16string& arguments) {
     program.resultVariable = program.globals.FindOrCreate(u"result");
     StoreText(*program.resultVariable, arguments);
     cScriptFrame frame(16);
     program.lastBreakPoll = NowMilliseconds();
-    // A script started by a command of this one runs inside it; this one is the running program again afterwards.
-    struct cRunning {
-        cScriptProgram* outer;
-        explicit cRunning(cScriptProgram& program) : outer(gRunningProgram) { gRunningProgram = &program; }
-        ~cRunning() { gRunningProgram = outer; }
-    } running(program);
     if (cScriptLine* failed = ExecuteStatements(program, frame, program.mainStart)) {
         AddMessage(LineReport(*failed, program.userBreak ? u"User break." : u"Execution ERROR."));
         ShowScriptMessages();

@@ -1,4 +1,5 @@
 #include <chrono>
+#include <thread>
 
 #include "script/tolvex_test_support.h"
 
@@ -235,6 +236,32 @@ TEST_F(TolvexStatementTest, TheUserBreakStopsALoopWithinHalfASecondOrSo) {
     EXPECT_EQ(gBreakPolls, 1);
     EXPECT_GE(seconds, 0.45); // polled at most every 500 ms
     EXPECT_LT(seconds, 5.0);
+}
+
+int gSlowCommands = 0;
+int32_t SlowCommand(const char16_t* /*text*/, char16_t* out) {
+    ++gSlowCommands;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    out[0] = 0;
+    return 0;
+}
+
+// Lines of numbers look at the clock only now and then, but the line after a command looks: a loop of slow commands
+// stops at the first look past the half second, not hundreds of commands later.
+TEST_F(TolvexStatementTest, TheUserBreakStopsALoopOfSlowCommandsAfterTheHalfSecond) {
+    gBreakPolls = 0;
+    gSlowCommands = 0;
+    SetScriptUserBreakTest(&BreakAtOnce);
+    SetScriptCommandRunner(&SlowCommand);
+    const auto start = std::chrono::steady_clock::now();
+    const std::vector<std::string> shown = Run("x=0\nfor i=1 to 1 step 0\ncv_slow\nx=x+1\nend\n");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("User break."), std::string::npos) << shown[0];
+    EXPECT_EQ(gBreakPolls, 1);
+    EXPECT_GE(gSlowCommands, 5);
+    EXPECT_LE(gSlowCommands, 7);
+    EXPECT_LT(seconds, 3.0);
 }
 
 TEST_F(TolvexStatementTest, LoadErrorsShowTheirMessageThenTheReport) {

@@ -456,4 +456,31 @@ TEST_F(SharePeers, TwoHostsFindEachOtherSendAProjectAndShrugOffBadPeers) {
     peer.Stop();
 }
 
+TEST_F(SharePeers, TheEndOfTheServicesStopsAPresenceCheckWaitingForItsAnswer) {
+    // A host that takes the connection and never answers: the check would wait its receive time-outs out.
+    uint32_t loopback = 0;
+    ASSERT_TRUE(nPlatform::ParseIpv4("127.0.0.1", loopback));
+    const int silent = nPlatform::IpSocketCreate(false);
+    ASSERT_GE(silent, 0);
+    ASSERT_TRUE(nPlatform::IpSocketSetReuseAddress(silent));
+    ASSERT_TRUE(nPlatform::IpSocketBind(silent, loopback, nShare::kShareTcpPort));
+    ASSERT_TRUE(nPlatform::IpSocketListen(silent, 4));
+    cGUID auid;
+    auid.Create();
+    auto* user = new cShareUser(auid, u"127.0.0.1", kShareAllowedServices, u"Silent", u"");
+    auto* check = new cShareClientServiceIsUserOnline(user);
+    check->SetAutoDelete();
+    ASSERT_TRUE(check->Start());
+    // Well inside its first receive (a second) when the services end.
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    const auto start = std::chrono::steady_clock::now();
+    nShare::SetServicesEnding(true);
+    EXPECT_TRUE(nShare::WaitForPresenceJobs(3.0));
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.5);
+    nShare::SetServicesEnding(false);
+    nBase::cRefCountObject::Release(user);
+    cShareManager::Destroy();
+    nPlatform::IpSocketClose(silent);
+}
+
 } // namespace

@@ -1,7 +1,12 @@
 #include "share/share_service.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <unordered_set>
 
 #include "foundation/config_file.h"
 #include "foundation/system_info.h"
@@ -9,27 +14,53 @@
 namespace {
 
 // Discovery and presence jobs that exist: most delete themselves when their thread ends and belong to no list, so
-// the end of the services waits for them here.
-std::atomic<int32_t> gPresenceJobs{0};
+// the end of the services wakes them and waits for them here.
+struct cPresenceJobs {
+    std::mutex lock;
+    std::condition_variable gone;
+    std::unordered_set<cShareService*> jobs;
+};
+
+cPresenceJobs& PresenceJobs() {
+    static cPresenceJobs* jobs = new cPresenceJobs; // never destroyed: jobs may end while the program exits
+    return *jobs;
+}
+
 std::atomic<bool> gServicesEnding{false};
 
 } // namespace
 
 cShareService::cShareService(int32_t type) : nOS::cThread(u"cShareService"), mType(type) {
     mId.Create();
-    if (mType == kShareServicePresence)
-        gPresenceJobs.fetch_add(1);
+    if (mType == kShareServicePresence) {
+        cPresenceJobs& presence = PresenceJobs();
+        std::lock_guard<std::mutex> hold(presence.lock);
+        presence.jobs.insert(this);
+    }
 }
 
 cShareService::~cShareService() {
-    if (mType == kShareServicePresence)
-        gPresenceJobs.fetch_sub(1);
+    if (mType == kShareServicePresence) {
+        cPresenceJobs& presence = PresenceJobs();
+        std::lock_guard<std::mutex> hold(presence.lock);
+        presence.jobs.erase(this);
+        if (presence.jobs.empty())
+            presence.gone.notify_all();
+    }
 }
 
 namespace nShare {
 
 void SetServicesEnding(bool ending) {
     gServicesEnding.store(ending);
+    if (!ending)
+        return;
+    // The jobs waiting for an answer stop waiting now rather than at their next time-out. A job is taken out of the
+    // set under the lock before its thread object goes, so each one woken here still exists.
+    cPresenceJobs& presence = PresenceJobs();
+    std::lock_guard<std::mutex> hold(presence.lock);
+    for (cShareService* job : presence.jobs)
+        job->Wake();
 }
 
 bool AreServicesEnding() {
@@ -37,10 +68,11 @@ bool AreServicesEnding() {
 }
 
 bool WaitForPresenceJobs(double seconds) {
-    const double end = nOS::GetMonotonicTime() + seconds;
-    while (gPresenceJobs.load() > 0 && nOS::GetMonotonicTime() < end)
-        nOS::Sleep(10);
-    return gPresenceJobs.load() == 0;
+    cPresenceJobs& presence = PresenceJobs();
+    std::unique_lock<std::mutex> hold(presence.lock);
+    const auto time = std::chrono::duration<double>(seconds > 0.0 ? std::min(seconds, 86400.0) : 0.0);
+    return presence.gone.wait_for(hold, std::chrono::duration_cast<std::chrono::steady_clock::duration>(time),
+                                  [&] { return presence.jobs.empty(); });
 }
 
 } // namespace nShare

@@ -233,29 +233,30 @@ void cPCPixelBlock::ComposeOverInto(const cRGBABlock* bottom, int32_t bottomX, i
     // Kept inside all three images, whatever the caller passed.
     width = FitSize(width, {{bottomX, bottom->Width()}, {topX, top->Width()}, {x, mImage->Width()}});
     height = FitSize(height, {{bottomY, bottom->Height()}, {topY, top->Height()}, {y, mImage->Height()}});
-    for (int32_t row = 0; row < height; ++row) {
-        const cRGBAPixel* under = bottom->Row(bottomY + row) + bottomX;
-        const cRGBAPixel* over = top->Row(topY + row) + topX;
-        cRGBAPixel* out = mImage->Row(y + row) + x;
-        for (int32_t i = 0; i < width;) {
-            // Most of an overlay is clear: its clear runs show the bottom as it is, copied whole.
-            const int32_t clear = ClearPixelsFrom(over, i, width);
-            if (clear > i) {
-                std::memcpy(out + i, under + i, size_t(clear - i) * sizeof(cRGBAPixel));
-                i = clear;
-                continue;
-            }
-            const cRGBAPixel t = over[i];
-            if (t.a == 255) {
-                out[i] = t;
-            } else {
-                const int32_t keep = 255 - t.a;
-                const cRGBAPixel b = under[i];
-                out[i] = {uint8_t(t.b + b.b * keep / 256), uint8_t(t.g + b.g * keep / 256),
-                          uint8_t(t.r + b.r * keep / 256), uint8_t(t.a + b.a * keep / 256)};
-            }
-            ++i;
+    for (int32_t row = 0; row < height; ++row)
+        ComposeOverRow(bottom->Row(bottomY + row) + bottomX, top->Row(topY + row) + topX, mImage->Row(y + row) + x,
+                       width);
+}
+
+void ComposeOverRow(const cRGBAPixel* under, const cRGBAPixel* over, cRGBAPixel* out, int32_t width) {
+    for (int32_t i = 0; i < width;) {
+        // Most of an overlay is clear: its clear runs show the bottom as it is, copied whole.
+        const int32_t clear = ClearPixelsFrom(over, i, width);
+        if (clear > i) {
+            std::memcpy(out + i, under + i, size_t(clear - i) * sizeof(cRGBAPixel));
+            i = clear;
+            continue;
         }
+        const cRGBAPixel t = over[i];
+        if (t.a == 255) {
+            out[i] = t;
+        } else {
+            const int32_t keep = 255 - t.a;
+            const cRGBAPixel b = under[i];
+            out[i] = {uint8_t(t.b + b.b * keep / 256), uint8_t(t.g + b.g * keep / 256), uint8_t(t.r + b.r * keep / 256),
+                      uint8_t(t.a + b.a * keep / 256)};
+        }
+        ++i;
     }
 }
 

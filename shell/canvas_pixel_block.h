@@ -10,6 +10,7 @@
 #include "foundation/geometry.h"
 
 class cRGBABlock;
+struct cRGBAPixel;
 
 // One frame or field as a video device delivers it. The device owns the buffers; the record only points at them.
 struct cVideoFrameDescription {
@@ -130,3 +131,7 @@ private:
 
 // A new surface with a cleared backing image of the size; null only when the image object cannot be made.
 cPCPixelBlock* CreateCanvasPixelBlock(int32_t width, int32_t height);
+
+// One row of the surface's composition: `count` top pixels over as many bottom pixels into `out` (premultiplied; the
+// clear runs of the top show the bottom as it is). `out` is neither input.
+void ComposeOverRow(const cRGBAPixel* bottom, const cRGBAPixel* top, cRGBAPixel* out, int32_t count);

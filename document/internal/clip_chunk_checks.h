@@ -2,7 +2,8 @@
 #include <cstdint>
 #include <vector>
 
-class cFileInterface;
+#include "foundation/file.h"
+
 class cTagFile;
 
 // Check values of a clip content stream, stored in the project file beside the stream: for every chunk at the top of
@@ -30,3 +31,46 @@ bool ReadClipChunkChecks(cTagFile& file, uint64_t length, std::vector<cClipChunk
 // twice. The stream's position is not kept.
 bool IsDamagedClipChunk(cFileInterface& stream, const std::vector<cClipChunkCheck>& checks, size_t& next,
                         int64_t offset);
+
+// A stream that a clip content stream is written through: it passes everything on to the stream below and works out
+// the check values of the chunks from the bytes on their way, so that they need not be read back. Bytes written
+// anywhere but at the end of what was written (a size field patched afterwards, a chunk taken back), other than in
+// the form header, leave the checks to be read back from the stream below, as does any write that fails.
+class cClipChunkCheckWriter final : public cFileInterface {
+public:
+    explicit cClipChunkCheckWriter(cFileInterface& stream) : mStream(stream) {}
+    cClipChunkCheckWriter(const cClipChunkCheckWriter&) = delete;
+    cClipChunkCheckWriter& operator=(const cClipChunkCheckWriter&) = delete;
+
+    // The checks of everything written, as ListClipChunkChecks would read them back (which it does when the bytes
+    // did not all pass in order); the stream below is left at its end.
+    std::vector<cClipChunkCheck> Checks();
+    // Whether every byte passed in order, so that Checks needs no reading back.
+    bool TookEveryByteInOrder() const { return mInOrder; }
+
+    int32_t Close() override { return mStream.Close(); }
+    int32_t OpenReadWrite(const cFilePath& path) override { return mStream.OpenReadWrite(path); }
+    int32_t OpenRead(const cFilePath& path) override { return mStream.OpenRead(path); }
+    int32_t OpenWrite(const cFilePath& path) override { return mStream.OpenWrite(path); }
+    int32_t Read(void* buffer, int32_t length) override { return mStream.Read(buffer, length); }
+    const uint8_t* Peek(int32_t length) override { return mStream.Peek(length); }
+    int32_t Write(const void* buffer, int32_t length) override;
+    int32_t Seek(int64_t offset, int32_t origin) override { return mStream.Seek(offset, origin); }
+    int64_t Tell() const override { return mStream.Tell(); }
+    int64_t Size() override { return mStream.Size(); }
+    bool IsOpen() const override { return mStream.IsOpen(); }
+    int32_t Mode() const override { return mStream.Mode(); }
+    void SetDeleteOnClose() override { mStream.SetDeleteOnClose(); }
+
+private:
+    void Take(const uint8_t* bytes, int64_t length);
+
+    cFileInterface& mStream;
+    bool mInOrder = true;
+    int64_t mEnd = 0;          // bytes taken in order
+    int64_t mChunkStart = -1;  // where the chunk being taken starts; -1 before the first
+    int64_t mChunkLength = 0;  // its header and payload, once its header is whole
+    uint8_t mHead[8] = {};
+    uint32_t mCrc = 0;
+    std::vector<cClipChunkCheck> mChecks;
+};

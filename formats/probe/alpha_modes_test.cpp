@@ -10,6 +10,7 @@
 #include "config/config_manager.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
+#include "foundation/system_info.h"
 #include "foundation/wide_string.h"
 
 namespace {
@@ -93,6 +94,41 @@ TEST_F(AlphaModesTest, SaveModeTwoTruncatesEveryValue) {
             scaled ? cRGBAPixel{uint8_t(p.b * 255 / p.a), uint8_t(p.g * 255 / p.a), uint8_t(p.r * 255 / p.a), p.a} : p;
         ASSERT_EQ(out[i], expected) << "colour " << int(p.b) << " alpha " << int(p.a);
     }
+}
+
+// Each channel through every value with every alpha while the other two lie at, below and above it, so that a
+// colour above alpha keeps its pixel; the vector path and the plain one, into another span and in place. The count
+// is not a multiple of four, so the last pixels go one by one.
+TEST_F(AlphaModesTest, SaveModeTwoGivesTheSameBytesOnEitherPath) {
+    std::vector<cRGBAPixel> pixels;
+    for (int a = 0; a < 256; ++a)
+        for (int c = 0; c < 256; ++c) {
+            const uint8_t v = uint8_t(c), k = uint8_t(a);
+            pixels.push_back(cRGBAPixel{v, uint8_t(a / 2), k, k});
+            pixels.push_back(cRGBAPixel{k, v, uint8_t(a / 3), k});
+            pixels.push_back(cRGBAPixel{uint8_t(255 - a / 4), k, v, k});
+        }
+    pixels.resize(pixels.size() - 1);
+    auto expected = [](cRGBAPixel p) {
+        if (p.a == 0 || p.a == 255 || p.b > p.a || p.g > p.a || p.r > p.a)
+            return p;
+        return cRGBAPixel{uint8_t(p.b * 255 / p.a), uint8_t(p.g * 255 / p.a), uint8_t(p.r * 255 / p.a), p.a};
+    };
+    const bool vectorBefore = nOS::UseSSE();
+    for (const bool vector : {false, true}) {
+        nOS::SetUseSSE(vector);
+        std::vector<cRGBAPixel> out(pixels.size());
+        ApplyAlphaSaveMode(pixels.data(), out.data(), int32_t(pixels.size()), 2);
+        std::vector<cRGBAPixel> inPlace = pixels;
+        ApplyAlphaSaveMode(inPlace.data(), inPlace.data(), int32_t(inPlace.size()), 2);
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            const cRGBAPixel p = pixels[i];
+            ASSERT_EQ(out[i], expected(p)) << "vector " << vector << " pixel " << int(p.b) << " " << int(p.g) << " "
+                                           << int(p.r) << " " << int(p.a);
+            ASSERT_EQ(inPlace[i], out[i]) << "vector " << vector << " at " << i;
+        }
+    }
+    nOS::SetUseSSE(vectorBefore);
 }
 
 TEST_F(AlphaModesTest, SaveModesOnEdgePixels) {
