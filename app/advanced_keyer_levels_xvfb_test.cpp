@@ -146,7 +146,7 @@ protected:
         ASSERT_GT(opened.Width(), 300) << "the panel opened";
 
         // The panel's lower edge dragged down makes room for the page.
-        Drag({opened.CentreX(), opened.bottom}, {{opened.CentreX(), opened.bottom + 500}}, 10, 40);
+        DragAtEase({opened.CentreX(), opened.bottom}, {{opened.CentreX(), opened.bottom + 500}});
         MoveTo(1200, 1000);
         ASSERT_TRUE(WaitFor(
             [&] {
@@ -181,7 +181,7 @@ TEST_F(AdvancedKeyerLevelsXvfb, DraggingALevelsHandleChangesTheMatteOnTheCanvas)
     const cRamp ramp = FindRamp(shown, panel.left);
     ASSERT_GE(ramp.left, 0) << "the levels page shows its output ramp";
     const std::pair<int32_t, int32_t> grab{ramp.left + 3, ramp.top + kLevelsHandleRow};
-    Drag(grab, {{ramp.left + ramp.width * 3 / 5, grab.second}}, 12, 40);
+    DragAtEase(grab, {{ramp.left + ramp.width * 3 / 5, grab.second}});
     MoveTo(1200, 1000);
     cWindowPicture lifted;
     ASSERT_TRUE(WaitFor(

@@ -127,7 +127,7 @@ protected:
         const cProbe from = Pixel(kScribbleLeft + 8, kScribbleTop + 8);
         CtrlDrag(from, Pixel(kScribbleLeft + 8 + kShift, kScribbleTop + 8));
         MoveTo(from.first, 4);
-        Pause(300);
+        TakeInput(std::chrono::milliseconds(300));
         Click(apply.first, apply.second);
         MoveTo(from.first, 4);
         return true;
@@ -201,13 +201,13 @@ TEST_F(AutoPaintXvfb, APassBeyondTheScribblesLayerGrowsItOverTheHeldDrawing) {
     // Frame 2 shows the drawing of frame 1, held.
     // (The canvas looks the same on both frames: the window is let settle after the key before it is looked at.)
     PressKey(XK_Right);
-    Pause(1500);
+    TakeInput(std::chrono::milliseconds(1500));
     picture = Settled(8);
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("auto_paint_xvfb_grown_held.ppm"), picture));
     EXPECT_TRUE(IsRed(picture, inside.first, inside.second)) << "err: " << run->Err();
     // Back on frame 1 (the frame changes are selection steps of the history), Ctrl+Z takes the pass's step back.
     PressKey(XK_Left);
-    Pause(1500);
+    TakeInput(std::chrono::milliseconds(1500));
     EXPECT_TRUE(UndoUntil({inside}, IsNotRed, picture, "auto_paint_xvfb_grown_undone.ppm")) << "err: " << run->Err();
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }

@@ -113,7 +113,7 @@ TEST_F(BrushChoiceXvfb, EveryBrushChosenFromTheToolsPanelPaintsItsStroke) {
         lines.push_back(from.second);
         Drag(from, {to}, 20, 40);
         MoveTo(600, 4);
-        Pause(200);
+        TakeInput(std::chrono::milliseconds(200));
     }
     const cWindowPicture after = Settled();
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("brush_choice_xvfb.ppm"), after));

@@ -49,7 +49,7 @@ TEST_F(BrushGrabXvfb, TheRectangleGrabTakesTheRedSquaresCornerAsTheBrushThatPain
     const cProbe to = Pixel(220, 180);
     MoveTo(from.first, from.second);
     PressKey(XK_b);
-    Pause(500);
+    TakeInput(std::chrono::milliseconds(500));
     Drag(from, {to}, 12, 50);
     MoveTo(to.first, 4);
 
@@ -88,7 +88,7 @@ TEST_F(BrushGrabXvfb, TheFloodCutEntryTakesTheClickedColourRegion) {
     const cProbe inside = Pixel(130, 90);
     Click(inside.first, inside.second);
     MoveTo(inside.first, 4);
-    Pause(500);
+    TakeInput(std::chrono::milliseconds(500));
 
     const cProbe stamp = Pixel(330, 150);
     Click(stamp.first, stamp.second);
@@ -151,7 +151,7 @@ TEST_F(BrushCutXvfb, TheSecondButtonCutsTheRectangleOutOfTheSquare) {
     const cProbe to = Pixel(220, 180);
     MoveTo(from.first, from.second);
     PressKey(XK_b);
-    Pause(500);
+    TakeInput(std::chrono::milliseconds(500));
     RightDrag(from, to, 12);
     MoveTo(to.first, 4);
     const std::vector<cProbe> cut = {Pixel(165, 125), Pixel(190, 150), Pixel(215, 175)};

@@ -71,7 +71,7 @@ TEST_F(BrushPreviewLeaveXvfb, ThePreviewGoesWhenThePointerLeavesTheWindow) {
                       CopyFromParent, CWOverrideRedirect, &attributes);
     XMapRaised(mPeer, other);
     XSync(mPeer, False);
-    Pause(200);
+    TakeInput(std::chrono::milliseconds(200));
     MoveTo(mCanvas.CentreX(), mCanvas.CentreY());
     cWindowPicture picture;
     EXPECT_TRUE(WaitForProbes({Edge()}, IsPaper, picture, "brush_preview_leave_window_xvfb.ppm"))

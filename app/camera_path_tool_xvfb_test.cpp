@@ -77,12 +77,12 @@ TEST_F(CameraPathToolXvfb, TwoKeysSetOnTheCanvasMoveTheCameraEvenlyAndUndoTakesT
     // The pointer over the canvas gives the path its first key; a drag beside it adds the second and moves it.
     const auto [ox, oy] = Pixel(60, 280);
     MoveTo(ox, oy);
-    Pause(300);
+    TakeInput(std::chrono::milliseconds(300));
     const auto [ax, ay] = Pixel(300, 170);
     const auto [bx, by] = Pixel(330, 195);
-    Drag({ax, ay}, {{bx, by}}, 10, 40);
+    DragAtEase({ax, ay}, {{bx, by}});
     MoveTo(ox, oy);
-    Pause(300);
+    TakeInput(std::chrono::milliseconds(300));
 
     cPlacementAnswer first, second, half;
     ASSERT_TRUE(ReadPlacement(AskByHandOver(*run, "cv_cameraenumpoints 0\nanswer=result\n"), first)) << run->Err();
@@ -99,9 +99,9 @@ TEST_F(CameraPathToolXvfb, TwoKeysSetOnTheCanvasMoveTheCameraEvenlyAndUndoTakesT
 
     // The view takes up the camera of the edited path at a step of the frame: one there and back first.
     PressKey(XK_Right);
-    Pause(500);
+    TakeInput(std::chrono::milliseconds(500));
     PressKey(XK_Left);
-    Pause(500);
+    TakeInput(std::chrono::milliseconds(500));
     // Frames first, middle and last: the view follows the camera, the mark moves against its way.
     cBox start, middle, last, back;
     ASSERT_TRUE(MarkMoved(cBox(), start, "camera_path_tool_xvfb.ppm")) << run->Err();

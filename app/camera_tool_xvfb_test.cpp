@@ -54,7 +54,7 @@ TEST_F(CameraToolXvfb, TheCameraEntryEditsTheCurrentKeyAndUndoTakesItBack) {
     // The first key: its frame is the whole clip, nothing stands inside it.
     const auto [cx, cy] = Pixel(240, 150);
     Click(cx, cy);
-    Pause(300);
+    TakeInput(std::chrono::milliseconds(300));
     MoveTo(cx, 4);
     EXPECT_TRUE(WaitForProbes(ZoomedEdges(), NoLineNear, picture, "camera_tool_xvfb_key.ppm")) << run->Err();
 

@@ -171,7 +171,7 @@ TEST_F(CanvasHandlesXvfb, HandlesOverTheCanvasEditTheBlurAtEveryZoomAndTurnAndUn
     // ">" twice: 150 %, then 200 %; the arrow is twice as long on screen.
     for (int32_t press = 0; press < 2; ++press) {
         PressKeyWith(XK_Shift_L, XK_period);
-        Pause(200);
+        TakeInput(std::chrono::milliseconds(200));
     }
     cWindowPicture zoomed =
         WaitForHandles([&](const cWindowPicture& p) { return Arrow(p).Width() >= 2 * int32_t(kBlurLength) - 2; },
@@ -180,7 +180,7 @@ TEST_F(CanvasHandlesXvfb, HandlesOverTheCanvasEditTheBlurAtEveryZoomAndTurnAndUn
     const int32_t hx = square.CentreX(), hy = square.CentreY();
 
     // The square dragged by (40, 20) view pixels: the point moves by (20, 10) image pixels.
-    Drag({hx, hy}, {{hx + 40, hy + 20}}, 10, 30);
+    DragAtEase({hx, hy}, {{hx + 40, hy + 20}});
     Rest();
     WaitForHandles([&](const cWindowPicture& p) { return Square(p).CentreX() == hx + 40; },
                    "canvas_handles_xvfb_moved.ppm");
@@ -200,7 +200,7 @@ TEST_F(CanvasHandlesXvfb, HandlesOverTheCanvasEditTheBlurAtEveryZoomAndTurnAndUn
     const double turn = 30 * M_PI / 180;
     const int32_t toX = hx + int32_t(std::lround(2 * kBlurLength * std::cos(turn)));
     const int32_t toY = hy - int32_t(std::lround(2 * kBlurLength * std::sin(turn)));
-    Drag({tipX, hy}, {{toX, toY}}, 10, 30);
+    DragAtEase({tipX, hy}, {{toX, toY}});
     Rest();
     WaitForHandles([&](const cWindowPicture& p) { return Arrow(p).top < hy - 30; }, "canvas_handles_xvfb_turned.ppm");
     state = SavedBlur(*run);
@@ -222,7 +222,7 @@ TEST_F(CanvasHandlesXvfb, HandlesOverTheCanvasEditTheBlurAtEveryZoomAndTurnAndUn
     };
     for (int32_t press = 0; press < 2; ++press) {
         PressKeyWith(XK_Shift_L, XK_Page_Up);
-        Pause(200);
+        TakeInput(std::chrono::milliseconds(200));
     }
     for (const cRow& row :
          {cRow{"canvas_handles_xvfb_200_turned.ppm", 0, 2.0}, cRow{"canvas_handles_xvfb_50_turned.ppm", 4, 0.5},
@@ -230,7 +230,7 @@ TEST_F(CanvasHandlesXvfb, HandlesOverTheCanvasEditTheBlurAtEveryZoomAndTurnAndUn
         SCOPED_TRACE(row.artefact);
         for (int32_t press = 0; press < row.zoomOutPresses; ++press) {
             PressKeyWith(XK_Shift_L, XK_comma);
-            Pause(200);
+            TakeInput(std::chrono::milliseconds(200));
         }
         Rest();
         // The arrow leans: 30 degrees of its length on screen rise above the square.
@@ -243,7 +243,7 @@ TEST_F(CanvasHandlesXvfb, HandlesOverTheCanvasEditTheBlurAtEveryZoomAndTurnAndUn
         const cBlurState was = SavedBlur(*run);
         const cBox at = Square(before);
         const int32_t fromX = at.CentreX(), fromY = at.CentreY();
-        Drag({fromX, fromY}, {{fromX + 40, fromY + 20}}, 10, 30);
+        DragAtEase({fromX, fromY}, {{fromX + 40, fromY + 20}});
         Rest();
         const cWindowPicture after = WaitForHandles(
             [&](const cWindowPicture& p) { return std::abs(Square(p).CentreX() - (fromX + 40)) <= 1; }, row.artefact);
@@ -332,7 +332,7 @@ protected:
     // A right click on the view point; the popup menu's box (empty when none opened) and its picture.
     cBox OpenMenu(int32_t x, int32_t y, cWindowPicture* opened) {
         MoveTo(x, y);
-        Pause(300);
+        TakeInput(std::chrono::milliseconds(300));
         const cWindowPicture before = Settled(8);
         Click(x, y, 3);
         // The menu opens at the pointer: what changed near it (the status bar changes too).
@@ -374,7 +374,7 @@ TEST_F(CanvasPathXvfb, ThePathsMenuChangesTheKeysInterpolationAndDeletesThemABan
     ASSERT_EQ(state.keys, 3);
 
     // A rubber band from empty space below the path over the last two keys selects them.
-    Drag({ViewX(200), ViewY(220)}, {{ViewX(300), ViewY(180)}, {ViewX(420), ViewY(120)}}, 8, 30);
+    DragAtEase({ViewX(200), ViewY(220)}, {{ViewX(300), ViewY(180)}, {ViewX(420), ViewY(120)}});
     Rest();
     shown = WaitForPicture([&](const cWindowPicture& p) { return Selected(p, 1) && Selected(p, 2); },
                            "canvas_path_xvfb_banded.ppm");
@@ -424,7 +424,7 @@ TEST_F(CanvasPathXvfb, ThePathsMenuChangesTheKeysInterpolationAndDeletesThemABan
         nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("canvas_path_xvfb_submenu.ppm"), withSubmenu));
     ASSERT_GT(submenu.Width(), 30) << "no submenu";
     MoveTo(submenu.left + 10, submenu.CentreY());
-    Pause(300);
+    TakeInput(std::chrono::milliseconds(300));
     Click(submenu.left + 10, submenu.CentreY());
     Rest();
     shown = WaitForPicture(
@@ -438,7 +438,7 @@ TEST_F(CanvasPathXvfb, ThePathsMenuChangesTheKeysInterpolationAndDeletesThemABan
 
     // The radius's right handle dragged 20 pixels outwards: the radius grows by 20; the stack's undo takes it back.
     const int32_t handleX = ViewX(kKeyX[0] + kWaveRadius), handleY = ViewY(kKeyY);
-    Drag({handleX, handleY}, {{handleX + 20, handleY}}, 10, 30);
+    DragAtEase({handleX, handleY}, {{handleX + 20, handleY}});
     Rest();
     EXPECT_TRUE(WaitFor([&] { return std::abs(SavedWave(*run).radius - (kWaveRadius + 20)) < 0.01; },
                         std::chrono::seconds(20)));
@@ -476,10 +476,8 @@ TEST_F(CanvasHandlesXvfb, TheShadowsArrowTurnsItsDirection) {
     const int32_t tipX = arrow.right, tipY = arrow.CentreY();
     const int32_t anchorX = tipX - int32_t(kBlurLength);
     const double turn = 30 * M_PI / 180;
-    Drag({tipX, tipY},
-         {{anchorX + int32_t(std::lround(kBlurLength * std::cos(turn))),
-           tipY - int32_t(std::lround(kBlurLength * std::sin(turn)))}},
-         10, 30);
+    DragAtEase({tipX, tipY}, {{anchorX + int32_t(std::lround(kBlurLength * std::cos(turn))),
+                               tipY - int32_t(std::lround(kBlurLength * std::sin(turn)))}});
     Rest();
     WaitForArrow([&](const cBox& a) { return a.top < tipY - 12; }, "canvas_handles_xvfb_shadow_turned.ppm");
     auto [direction, distance] = SavedShadow(*run);
@@ -532,7 +530,7 @@ TEST_F(CanvasHandlesXvfb, TheRadialBlursCentreFollowsItsDraggedSquare) {
     };
     const cBox at = square("canvas_handles_xvfb_radial_shown.ppm", [](const cBox&) { return true; });
     const int32_t x = at.CentreX(), y = at.CentreY();
-    Drag({x, y}, {{x + 30, y + 20}}, 10, 30);
+    DragAtEase({x, y}, {{x + 30, y + 20}});
     Rest();
     square("canvas_handles_xvfb_radial_moved.ppm",
            [&](const cBox& b) { return std::abs(b.CentreX() - (x + 30)) <= 1; });

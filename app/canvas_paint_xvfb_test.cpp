@@ -76,7 +76,7 @@ TEST_F(CanvasPaintXvfb, ADragTakenWhileTheProgramIsBusyPaintsUpToTheRelease) {
     const auto [x1, y1] = At(kStrokeTo.x, kStrokeTo.y);
     DragWhileBusy({x0, y0}, {x1, y1}, 10);
     MoveTo(x1, 4);
-    Pause(300);
+    TakeInput(std::chrono::milliseconds(300));
     std::vector<cProbe> along;
     for (int32_t i = 0; i < 4; ++i) {
         const double t = 0.3 + 0.2 * i;

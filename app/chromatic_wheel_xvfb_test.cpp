@@ -75,16 +75,16 @@ TEST_F(ChromaticWheelXvfb, AClickInTheWheelSetsTheColourOfTheNextStroke) {
     // The top of the inner ring is hue 0; the triangle's hue corner then points up, and a click below it, inside the
     // triangle, gives a strong red.
     Click(wheel.centreX, wheel.centreY - wheel.ringRadius + 3);
-    Pause(300);
+    TakeInput(std::chrono::milliseconds(300));
     Click(wheel.centreX, wheel.centreY - wheel.ringRadius * 55 / 100);
-    Pause(300);
+    TakeInput(std::chrono::milliseconds(300));
     MoveTo(4, 4);
     const cWindowPicture chosen = Settled();
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("chromatic_wheel_xvfb.ppm"), chosen));
 
     // With the panel closed, the pen paints in the A colour.
     PressKey(XK_p, false);
-    Pause(500);
+    TakeInput(std::chrono::milliseconds(500));
     const std::vector<cProbe> along = DragStroke(24);
     cWindowPicture painted;
     const bool red = WaitForProbes(

@@ -52,11 +52,17 @@ TEST_F(ChronoPanelXvfb, TheStopwatchOpensRunsAndListsItsMarks) {
     // The start button: right of the 50-unit mark button, in the top row.
     Click(panel.left + 95, panel.top + 38);
     MoveTo(1200, 1000);
-    Pause(700);
+    TakeInput(std::chrono::milliseconds(700));
     const cWindowPicture first = Settled(2);
-    Pause(1300);
-    const cWindowPicture later = Settled(2);
-    EXPECT_GT(ChangedPixels(first, later, panel, faceTop, faceBottom), 20) << "the face does not move";
+    // The face moves on by itself: looked at until it has.
+    cWindowPicture later;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            later = Shoot();
+            return ChangedPixels(first, later, panel, faceTop, faceBottom) > 20;
+        },
+        std::chrono::seconds(20)))
+        << "the face does not move";
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("chrono_panel_xvfb_running.ppm"), later));
 
     // A mark adds a row to the list.

@@ -77,7 +77,7 @@ TEST_F(ChronoPlaybackXvfb, AMarkTakenWhileTheClipPlaysLeavesPlaybackRunning) {
             return first > 0;
         },
         std::chrono::seconds(10)));
-    Pause(500);
+    TakeInput(std::chrono::milliseconds(500));
     EXPECT_TRUE(WaitFor(
         [&] {
             later = PlaybackFrameShown(Shoot());

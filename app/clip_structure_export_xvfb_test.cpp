@@ -104,11 +104,11 @@ protected:
         PressKey(XK_End);
         for (int i = 0; i < 120; ++i)
             PressKey(XK_BackSpace);
-        Pause(100);
+        TakeInput(std::chrono::milliseconds(100));
         TypeText(path);
-        Pause(100);
+        TakeInput(std::chrono::milliseconds(100));
         PressKey(XK_Tab);
-        Pause(300);
+        TakeInput(std::chrono::milliseconds(300));
         Click(kStructureXvfbButtonX, kStructureXvfbButtonY);
         ASSERT_TRUE(WaitFor([&] { return !PanelOpen(Settled(8)); }, std::chrono::seconds(120)))
             << "a successful export closes the panel\n"

@@ -74,7 +74,7 @@ TEST_F(ColorGroupPanelXvfb, TheUsedGroupsButtonListsGroupThreeWhoseDisplayButton
     // The used-groups button: the bottom row's last place.
     Click(panel.right - 14, panel.bottom - 12);
     MoveTo(1200, 1000);
-    Pause(500);
+    TakeInput(std::chrono::milliseconds(500));
     picture = Settled(8);
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("color_group_panel_xvfb_used.ppm"), picture));
     // Group 0 gives way to group 3: its row's field in the group's colour (yellow in a new clip).

@@ -105,7 +105,7 @@ TEST_F(ColourCorrectorSliderXvfb, DraggingTheLuminanceBiasSliderLightensTheCanva
     EXPECT_EQ(GreyPointsIn(shown, kSliderGrey), count);
 
     // The panel's lower edge dragged down makes room for the master group's bias sliders.
-    Drag({panel.CentreX(), panel.bottom}, {{panel.CentreX(), panel.bottom + 400}}, 10, 40);
+    DragAtEase({panel.CentreX(), panel.bottom}, {{panel.CentreX(), panel.bottom + 400}});
     MoveTo(1200, 1000);
     const cWindowPicture opened = Settled(8);
     EXPECT_TRUE(
@@ -117,7 +117,7 @@ TEST_F(ColourCorrectorSliderXvfb, DraggingTheLuminanceBiasSliderLightensTheCanva
     // the filter makes of it.
     const int32_t knobX = panel.left + 197;
     const int32_t knobY = panel.top + 181;
-    Drag({knobX, knobY}, {{knobX + 200, knobY}}, 12, 40);
+    DragAtEase({knobX, knobY}, {{knobX + 200, knobY}});
     MoveTo(1200, 1000);
     nFilterStack::cFSFCCorrect reference(nullptr);
     reference.Slider(0, 0, 2)->SetValue(1.0);

@@ -65,9 +65,9 @@ TEST_F(CropShapeXvfb, ApplyMakesANewDocumentOfTheRectangleCutFromTheClip) {
     // The rectangle starts over the middle half: (120, 75) to (359, 224); its top-left handle goes to (100, 60).
     const auto [hx, hy] = Pixel(120, 75);
     const auto [tx, ty] = Pixel(100, 60);
-    Drag({hx, hy}, {{tx, ty}}, 8, 40);
+    DragAtEase({hx, hy}, {{tx, ty}});
     MoveTo(tx, 4);
-    Pause(300);
+    TakeInput(std::chrono::milliseconds(300));
     PressKey(XK_Return);
 
     cBox cut[4];

@@ -106,7 +106,7 @@ TEST_F(CurrentFrameXvfb, AClickOnAFrameShowsThatFrameInTheInfoBar) {
     Pause(400);
     const std::vector<uint32_t> moved = InfoBand(FrameX(12), mBarLineY);
     Click(FrameX(12), mBarLineY);
-    Pause(400);
+    TakeInput(std::chrono::milliseconds(400));
     const std::vector<uint32_t> again = InfoBand(FrameX(12), mBarLineY);
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("current_frame_xvfb_click.ppm"), Shoot()));
     EXPECT_TRUE(moved == again) << "the info bar named another frame than the current one";

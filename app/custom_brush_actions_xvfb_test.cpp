@@ -53,7 +53,7 @@ protected:
     void StampAndProbe(int32_t x, int32_t y, std::vector<cProbe>& vertical, std::vector<cProbe>& horizontal) {
         Click(x, y);
         MoveTo(x, 4);
-        Pause(300);
+        TakeInput(std::chrono::milliseconds(300));
         vertical = {{x, y - 12}, {x, y + 12}};
         horizontal = {{x - 12, y}, {x + 12, y}};
     }
@@ -71,13 +71,13 @@ TEST_F(CustomBrushActionsXvfb, TheRotateKeyTurnsTheBrushThatTheNextClickStamps) 
     const int32_t pressX = originX + 300;
     const int32_t pressY = originY + 150;
     MoveTo(pressX, pressY);
-    Pause(200);
+    TakeInput(std::chrono::milliseconds(200));
     PressKey(XK_c);
-    Pause(300);
+    TakeInput(std::chrono::milliseconds(300));
     MoveTo(pressX + 1, pressY);
     MoveTo(pressX, pressY);
     Drag({pressX, pressY}, {{pressX - kArm, pressY - 40}}, 12, 60);
-    Pause(300);
+    TakeInput(std::chrono::milliseconds(300));
 
     std::vector<cProbe> vertical;
     std::vector<cProbe> horizontal;
@@ -99,12 +99,12 @@ TEST_F(CustomBrushActionsXvfb, TheSecondButtonEndsTheRotationAndTheBrushStaysLev
     const int32_t pressX = originX + 300;
     const int32_t pressY = originY + 150;
     MoveTo(pressX, pressY);
-    Pause(200);
+    TakeInput(std::chrono::milliseconds(200));
     PressKey(XK_c);
-    Pause(300);
+    TakeInput(std::chrono::milliseconds(300));
     MoveTo(pressX - kArm, pressY - 40);
     Click(pressX - kArm, pressY - 40, 3);
-    Pause(300);
+    TakeInput(std::chrono::milliseconds(300));
 
     std::vector<cProbe> vertical;
     std::vector<cProbe> horizontal;

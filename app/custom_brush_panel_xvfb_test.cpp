@@ -190,9 +190,9 @@ TEST_F(CustomBrushPanelXvfb, TheEditButtonOpensThePanelWhoseApplyRebuildsTheBrus
 
     // The double button (the first of the top row of icons), then apply (across the bottom).
     Click(kEditPanelX + kEditIconCentre, kEditPanelY + kEditIconCentre);
-    Pause(300);
+    TakeInput(std::chrono::milliseconds(300));
     Click(panel.CentreX(), panel.bottom - kEditApplyFromBottom);
-    Pause(300);
+    TakeInput(std::chrono::milliseconds(300));
 
     // The brush is 48 x 48 now: a click on the paper stamps it centred there.
     const nCanvasStrokeXvfbTest::cProbe stamp = Pixel(240, 150);
@@ -239,7 +239,7 @@ TEST_F(CustomBrushPanelXvfb, TheOpacityMapSwitchFadesTheStampedBrush) {
     EXPECT_TRUE(
         nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("custom_brush_edit_xvfb_map.ppm"), Settled()));
     Click(panel.CentreX(), panel.bottom - kEditApplyFromBottom);
-    Pause(300);
+    TakeInput(std::chrono::milliseconds(300));
 
     // The 24 x 24 brush centred on (240, 150): its columns 228 to 251.
     const nCanvasStrokeXvfbTest::cProbe stamp = Pixel(240, 150);

@@ -158,7 +158,7 @@ protected:
     std::vector<cStampRun> PaintStroke(size_t count, cWindowPicture& picture, const std::string& artefact) {
         Drag(Clip(kStrokeLeft, kStrokeRow), {Clip(kStrokeRight, kStrokeRow)}, 40, 40);
         MoveTo(Clip(kStrokeRight, kStrokeRow).first, 4);
-        Pause(300);
+        TakeInput(std::chrono::milliseconds(300));
         std::vector<cStampRun> runs;
         WaitFor(
             [&] {
@@ -218,10 +218,10 @@ TEST_F(CustomBrushStrokeXvfb, ARectangleCutFromTheImageStampsAlongTheStrokeAndUn
     // The rectangle round the square, then the selection becomes the brush.
     Drag(Clip(kCutLeft, kCutTop), {Clip(kCutLeft + kCutSize - 1, kCutTop + kCutSize - 1)}, 16, 40);
     MoveTo(600, 4);
-    Pause(300);
+    TakeInput(std::chrono::milliseconds(300));
     // The selection is cleared after the copy: a selection keeps the paint inside it.
     EXPECT_EQ(AskByHandOver(*run, "cv_selectionmask action copy2brush action clear\nanswer=result\n"), "empty");
-    Pause(300);
+    TakeInput(std::chrono::milliseconds(300));
 
     const std::vector<cStampRun> runs = PaintStroke(20, picture, "custom_brush_stroke_xvfb.ppm");
     ExpectSpacedStamps(runs, 7);

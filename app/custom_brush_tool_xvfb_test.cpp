@@ -1,7 +1,8 @@
 // The built program on a real X server: the custom brush is chosen by a click on its button in the tools panel (the
-// last of the second row). The panel's title then names a tool of its own, neither the airbrush chosen before nor
-// left as it was, which a button of a tool the program does not have would do ("not available yet" on the info bar);
-// and the airbrush's button brings the airbrush's title back.
+// last of the second row), after the airbrush (the first of that row) has replaced the pen the program starts with.
+// The panel's title then names a tool of its own, neither the airbrush chosen before nor left as it was, which a
+// button of a tool the program does not have would do ("not available yet" on the info bar); and the airbrush's
+// button brings the airbrush's title back.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -40,13 +41,22 @@ protected:
         return title;
     }
 
-    // A click on a button of the panel's second row; the pointer then rests over the menu bar.
-    std::vector<uint32_t> ChooseAndReadTitle(int32_t place) {
+    // A click on a button of the panel's second row; the pointer then rests over the menu bar. The title is read
+    // from the settled window once it no longer shows `shown`, the title before the click (each click here chooses
+    // another tool than the one before); as it was when that does not come within 20 seconds.
+    std::vector<uint32_t> ChooseAndReadTitle(int32_t place, const std::vector<uint32_t>& shown) {
         const int32_t left = mPanel.left + (mPanel.Width() - kButtonBlockWidth) / 2;
         const int32_t top = mPanel.top + kTitleHeight + 2;
         Click(left + place * kButtonStep + kButtonSize / 2, top + kButtonStep + kButtonSize / 2);
         MoveTo(600, 4);
-        return Title(Settled());
+        std::vector<uint32_t> title;
+        WaitFor(
+            [&] {
+                title = Title(Settled());
+                return title != shown;
+            },
+            std::chrono::seconds(20));
+        return title;
     }
 
     cBox mPanel;
@@ -73,12 +83,16 @@ TEST_F(CustomBrushToolXvfb, TheToolsPanelButtonMakesTheCustomBrushCurrent) {
     ASSERT_TRUE(WaitFor([&] { return Difference(withoutPanel, Shoot(), kToolBarBottom).count >= mPanel.count / 2; },
                         std::chrono::seconds(20)));
     ASSERT_GE(mPanel.Width(), kPanelWidth - 1);
+    // The panel takes clicks once it has been drawn whole: on a loaded machine a click on the half-drawn panel
+    // found no button.
+    const std::vector<uint32_t> pen = Title(Settled());
 
-    const std::vector<uint32_t> airbrush = ChooseAndReadTitle(kAirbrushPlace);
-    const std::vector<uint32_t> custom = ChooseAndReadTitle(kCustomBrushPlace);
+    const std::vector<uint32_t> airbrush = ChooseAndReadTitle(kAirbrushPlace, pen);
+    EXPECT_NE(airbrush, pen) << "the airbrush's button left the pen current";
+    const std::vector<uint32_t> custom = ChooseAndReadTitle(kCustomBrushPlace, airbrush);
     EXPECT_NE(custom, airbrush) << "the custom brush's button left the airbrush current";
-    EXPECT_EQ(ChooseAndReadTitle(kAirbrushPlace), airbrush);
-    EXPECT_EQ(ChooseAndReadTitle(kCustomBrushPlace), custom);
+    EXPECT_EQ(ChooseAndReadTitle(kAirbrushPlace, custom), airbrush);
+    EXPECT_EQ(ChooseAndReadTitle(kCustomBrushPlace, airbrush), custom);
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("custom_brush_tool_xvfb.ppm"), Settled()));
 }
 

@@ -62,7 +62,7 @@ protected:
     // Presses Shift with the key of a button and lets the program settle.
     void Press(KeySym key) {
         PressKeyWith(XK_Shift_L, key);
-        Pause(600);
+        TakeInput(std::chrono::milliseconds(600));
     }
 
     std::unique_ptr<cProgramRun> mRun;

@@ -132,7 +132,7 @@ protected:
     cWindowPicture FirstLine(const cCustomPanelBox& editor, const std::string& label, int32_t row) {
         TypeText(label);
         PressKey(XK_Return);
-        Pause(300);
+        TakeInput(std::chrono::milliseconds(300));
         WaitUntilIdle(std::chrono::seconds(10));
         const cWindowPicture before = Settled();
         const int32_t x = editor.left + 6 + 80;
@@ -186,32 +186,32 @@ TEST_F(CustomPanelXvfb, ButtonsBuiltInTheEditorRunAndLastAcrossRestartsAndProjec
     // A button whose one line is the script command that makes a layer.
     cCustomPanelBox editor = NewButton(kPanelX + 100, kPanelY + 2);
     FirstLine(editor, "Layer", 2);
-    Pause(500);
+    TakeInput(std::chrono::milliseconds(500));
     TypeText("cv_layercreate Buttoned");
     PressKey(XK_Return);
-    Pause(500);
+    TakeInput(std::chrono::milliseconds(500));
     Shot("first_line");
     PressKey(XK_Return);
-    Pause(500);
+    TakeInput(std::chrono::milliseconds(500));
 
     // A button running a script file.
     const std::string script = mBase + "/make_layer.tlx";
     ASSERT_TRUE(WriteTestFile(script, "cv_layercreate Scripted\n"));
     editor = NewButton(kPanelX + 150, kPanelY + 4);
     FirstLine(editor, "Script", 2);
-    Pause(500);
+    TakeInput(std::chrono::milliseconds(500));
     TypeText("cv_runscript " + script);
     PressKey(XK_Return);
-    Pause(500);
+    TakeInput(std::chrono::milliseconds(500));
     PressKey(XK_Return);
-    Pause(500);
+    TakeInput(std::chrono::milliseconds(500));
     Shot("built");
 
     Click(kPanelX + 12, kPanelY + 12);
-    Pause(500);
+    TakeInput(std::chrono::milliseconds(500));
     EXPECT_EQ(LayerCount(), start + 1) << "the first button makes a layer";
     Click(kPanelX + kButtonPitch + 12 + 40, kPanelY + 12);
-    Pause(500);
+    TakeInput(std::chrono::milliseconds(500));
     EXPECT_EQ(LayerCount(), start + 2) << "the second button runs its script";
     Stop();
 
@@ -228,7 +228,7 @@ TEST_F(CustomPanelXvfb, ButtonsBuiltInTheEditorRunAndLastAcrossRestartsAndProjec
         return;
     const int32_t again = LayerCount();
     PressKeyWith(XK_Shift_L, XK_F12);
-    Pause(500);
+    TakeInput(std::chrono::milliseconds(500));
     EXPECT_EQ(LayerCount(), again + 1) << "the key runs the button";
     Shot("restarted");
 
@@ -242,7 +242,7 @@ TEST_F(CustomPanelXvfb, ButtonsBuiltInTheEditorRunAndLastAcrossRestartsAndProjec
     EXPECT_TRUE(ChooseFromMenuGroup(menuOpened, panelMenu.left + 30, panelMenu.top + kPanelMenuInset + 8,
                                     kPanelMenuRow, 8))
         << "Attach to the Current Project";
-    Pause(500);
+    TakeInput(std::chrono::milliseconds(500));
     const std::string project = mBase + "/panels.crvp";
     AskByHandOver(*mRun, "cv_saveproject \"" + project + "\"\nanswer=result\n");
     Stop();
@@ -256,10 +256,10 @@ TEST_F(CustomPanelXvfb, ButtonsBuiltInTheEditorRunAndLastAcrossRestartsAndProjec
     const int32_t reopened = LayerCount();
     // A panel from a project file asks before its first line that runs a script command; Return says yes.
     Click(kPanelX + 12, kPanelY + 12);
-    Pause(1000);
+    TakeInput(std::chrono::milliseconds(1000));
     Shot("question");
     PressKey(XK_Return);
-    Pause(500);
+    TakeInput(std::chrono::milliseconds(500));
     EXPECT_EQ(LayerCount(), reopened + 1) << "the project's panel runs its button once allowed";
     Stop();
 }

@@ -182,7 +182,7 @@ TEST_F(DeformationLibraryXvfb, ALibraryPictureFollowsTheGridAndIsPastedIntoTheDr
     // The grid moved with a Ctrl+drag; Return pastes the picture where it went.
     CtrlDrag(Pixel(40, 24), Pixel(40 + kDragX, 24 + kDragY), 12);
     MoveTo(away.first, away.second);
-    Pause(300);
+    TakeInput(std::chrono::milliseconds(300));
     PressKey(XK_Return);
     const std::vector<cProbe> moved = inPicture(kDragX, kDragY);
     EXPECT_TRUE(WaitForProbes(moved, Is(kLibraryGreen), picture, "deformation_library_xvfb_pasted.ppm"))

@@ -79,11 +79,11 @@ protected:
         const KeyCode shift = XKeysymToKeycode(mPeer, XK_Shift_L);
         XTestFakeKeyEvent(mPeer, shift, True, 0);
         XFlush(mPeer);
-        Pause(150);
+        TakeInput(std::chrono::milliseconds(150));
         Click(at.first, at.second);
         XTestFakeKeyEvent(mPeer, shift, False, 0);
         XFlush(mPeer);
-        Pause(200);
+        TakeInput(std::chrono::milliseconds(200));
     }
 
     static cProbeCheck Is(uint32_t colour) {
@@ -111,9 +111,9 @@ TEST_F(DeformationXvfb, TwoPinsBendTheDrawingAndCtrlZUndoes) {
     // Both pins set, then the red square's pin dragged to the right.
     ShiftClick(red);
     ShiftClick(blue);
-    Drag(red, {Pixel(kDraggedPinX + kDragX, kPinY)}, 10, 60);
+    DragAtEase(red, {Pixel(kDraggedPinX + kDragX, kPinY)});
     MoveTo(red.first, 4);
-    Pause(300);
+    TakeInput(std::chrono::milliseconds(300));
     PressKey(XK_Return);
 
     // The red square's centre moved with its pin: a few pixels about it are red, and so is its old left part no

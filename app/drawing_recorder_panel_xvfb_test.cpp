@@ -48,7 +48,7 @@ protected:
         const auto [x0, y0] = At(0.15, fy);
         const auto [x1, y1] = At(0.85, fy);
         Drag({x0, y0}, {{x1, y1}}, 30, 40);
-        Pause(150);
+        TakeInput(std::chrono::milliseconds(150));
     }
 };
 
@@ -103,7 +103,7 @@ TEST_F(DrawingRecorderPanelXvfb, ThePanelRecordsStrokesPlaysThemBackAndMakesADra
     for (const double fy : {0.3, 0.5, 0.7}) {
         StrokeAt(fy);
         MoveTo(1200, 1000);
-        Pause(200);
+        TakeInput(std::chrono::milliseconds(200));
     }
     const bool recorded = WaitFor([&] { return InkShown(picture = Settled(4), preview, &shown) > 60 && shown; },
                                   std::chrono::seconds(20));
@@ -117,8 +117,8 @@ TEST_F(DrawingRecorderPanelXvfb, ThePanelRecordsStrokesPlaysThemBackAndMakesADra
     // Pause, then the slider's knob dragged from its end to its start: the preview plays back to the first frame, the
     // paper before the strokes.
     Click(record.first, record.second);
-    Pause(300);
-    Drag({panel.left + 108, record.second}, {{panel.left + 2, record.second}}, 12, 40);
+    TakeInput(std::chrono::milliseconds(300));
+    DragAtEase({panel.left + 108, record.second}, {{panel.left + 2, record.second}});
     MoveTo(1200, 1000);
     const bool playedBack = WaitFor([&] { return InkShown(picture = Settled(4), preview, &shown) == 0 && shown; },
                                     std::chrono::seconds(20));
@@ -134,7 +134,7 @@ TEST_F(DrawingRecorderPanelXvfb, ThePanelRecordsStrokesPlaysThemBackAndMakesADra
     MoveTo(1200, 1000);
     Pause(600);
     EXPECT_EQ(InkShown(picture = Settled(4), preview, &shown), 0) << "the preview stays where the slider is";
-    Drag({panel.left + 10, record.second}, {{panel.left + 118, record.second}}, 12, 40);
+    DragAtEase({panel.left + 10, record.second}, {{panel.left + 118, record.second}});
     MoveTo(1200, 1000);
     const bool following = WaitFor([&] { return InkShown(picture = Settled(4), preview, &shown) > 60 && shown; },
                                    std::chrono::seconds(20));
@@ -142,7 +142,7 @@ TEST_F(DrawingRecorderPanelXvfb, ThePanelRecordsStrokesPlaysThemBackAndMakesADra
         nWindowPicture::ArtefactPath("drawing_recorder_panel_xvfb_following.ppm"), picture));
     ASSERT_TRUE(following) << run->Err();
     Click(record.first, record.second);
-    Pause(300);
+    TakeInput(std::chrono::milliseconds(300));
 
     // The new-drawing button: the new drawing is current, one Sequence layer of the recorded frames.
     const std::string oldClip = AskByHandOver(*run, "cv_clipcurrentid\nanswer=result\n");

@@ -143,7 +143,7 @@ TEST_F(EffectStackPointEditorXvfb, DraggingTheCentreOnTheCanvasMovesTheSharpArea
     const int32_t nameX = fieldLeft - 180;
     const int32_t nameY = fieldTop + 11;
     Click(nameX, nameY);
-    Pause(300);
+    TakeInput(std::chrono::milliseconds(300));
     MoveTo(1200, 1000);
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_point_editor_xvfb_named.ppm"),
                                              Settled(8)));
@@ -151,7 +151,7 @@ TEST_F(EffectStackPointEditorXvfb, DraggingTheCentreOnTheCanvasMovesTheSharpArea
     // A drag on the canvas takes the centre from the first place to the second.
     const auto [fromX, fromY] = Screen(kFirstCentreX, kCentreY);
     const auto [toX, toY] = Screen(kSecondCentreX, kCentreY);
-    Drag({fromX, fromY}, {{toX, toY}}, 20, 30);
+    DragAtEase({fromX, fromY}, {{toX, toY}});
     MoveTo(1200, 1000);
     cWindowPicture moved;
     const bool followed = WaitFor(

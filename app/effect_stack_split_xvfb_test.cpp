@@ -84,7 +84,7 @@ TEST_F(EffectStackSplitXvfb, DraggingTheSplitLineBelowTheImageMovesTheBoundaryBe
 
     // A press on the image over the line leaves the split where it is.
     const auto [onImageX, onImageY] = Screen({240, 250});
-    Drag({onImageX, onImageY}, {{onImageX - 100, onImageY}}, 10, 20);
+    DragAtEase({onImageX, onImageY}, {{onImageX - 100, onImageY}});
     MoveTo(1200, 1000);
     split = Settled(8);
     EXPECT_TRUE(ShowsUnfiltered(split, *render, 130, 236, true)) << "a press on the image moved the line";
@@ -103,7 +103,7 @@ TEST_F(EffectStackSplitXvfb, DraggingTheSplitLineBelowTheImageMovesTheBoundaryBe
         << "the hovered line is yellow: " << std::hex << hovered.At(lineX, imageBottom + 30);
 
     // Dragged 100 columns to the left: the boundary follows to column 140.
-    Drag({lineX + 2, belowY}, {{lineX + 2 - 100, belowY}}, 20, 30);
+    DragAtEase({lineX + 2, belowY}, {{lineX + 2 - 100, belowY}});
     MoveTo(1200, 1000);
     nSplit::cWindowPicture moved;
     ASSERT_TRUE(nSplit::WaitFor(

@@ -98,11 +98,11 @@ protected:
         PressKey(XK_End);
         for (int i = 0; i < 120; ++i)
             PressKey(XK_BackSpace);
-        Pause(100);
+        TakeInput(std::chrono::milliseconds(100));
         TypeText(text);
-        Pause(100);
+        TakeInput(std::chrono::milliseconds(100));
         PressKey(XK_Tab);
-        Pause(300);
+        TakeInput(std::chrono::milliseconds(300));
     }
 
     std::vector<std::string> Written(const std::string& extension) const {
@@ -168,12 +168,12 @@ TEST_F(ExportPanelXvfb, TheClipGoesOutAsAPngSequenceAndAStoppedExportKeepsItsFra
     Pause(400);
     PressKey(XK_Escape);
     // The report waits for its button.
-    Pause(1500);
+    TakeInput(std::chrono::milliseconds(1500));
     const cWindowPicture reported = Settled(8);
     EXPECT_TRUE(
         nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("export_panel_xvfb_stopped.ppm"), reported));
     PressKey(XK_Return);
-    Pause(1000);
+    TakeInput(std::chrono::milliseconds(1000));
     const cWindowPicture after = Settled(8);
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("export_panel_xvfb_after_stop.ppm"), after));
     EXPECT_TRUE(PreviewShowsAFrame(after)) << "the panel stays open";

@@ -62,7 +62,7 @@ TEST_F(FillToolXvfb, AClickInsideADrawnSquareFillsItAndUndoGivesItBack) {
 
     const auto [x, y] = Pixel(240, 150);
     Click(x, y);
-    Pause(200);
+    TakeInput(std::chrono::milliseconds(200));
     MoveTo(x, 4);
     EXPECT_TRUE(WaitForProbes(Inside(), is(kFill), picture, "fill_tool_xvfb_filled.ppm"));
     for (const auto& [px, py] : Outside())

@@ -32,8 +32,8 @@ TEST_F(FilledRectangleXvfb, ShiftRAndADragFillTheRectangleWithThePen) {
     const cProbe to = Pixel(360, 220);
     MoveTo(from.first, from.second);
     PressKeyWith(XK_Shift_L, XK_r);
-    Pause(500);
-    Drag(from, {to}, 12, 40);
+    TakeInput(std::chrono::milliseconds(500));
+    DragAtEase(from, {to});
     MoveTo(to.first, 4);
 
     const std::vector<cProbe> inside = {Pixel(130, 90), Pixel(240, 150), Pixel(350, 210), Pixel(130, 210),

@@ -77,10 +77,10 @@ TEST_F(GradientFillXvfb, EveryGradientKindFillsTheClipWithTheRampAtItsProbes) {
         ASSERT_GE(mCanvas.Width(), kClipWidth / 2);
         const auto [cx, cy] = Pixel(30, 280);
         Click(cx, cy);
-        Pause(200);
+        TakeInput(std::chrono::milliseconds(200));
         const auto [x0, y0] = Pixel(kind.sx, kind.sy);
         const auto [x1, y1] = Pixel(kind.ex, kind.ey);
-        Drag({x0, y0}, {{x1, y1}}, 8, 40);
+        DragAtEase({x0, y0}, {{x1, y1}});
         MoveTo(x1, 4);
 
         std::vector<cProbe> probes;
@@ -148,7 +148,7 @@ TEST_F(GradientFillXvfb, TheBrushMapTilesOrStretchesTheCustomBrushOverTheFill) {
             return;
         const auto [cx, cy] = Pixel(240, 150);
         Click(cx, cy);
-        Pause(200);
+        TakeInput(std::chrono::milliseconds(200));
         MoveTo(cx, 4);
         std::vector<cProbe> probes;
         for (const auto& [x, y] : c.probes)

@@ -62,14 +62,14 @@ TEST_F(GradientPanelXvfb, AStopAddedInThePanelIsPaintedByTheNextFill) {
     const int32_t top = redY - 1 - 80;
     // The colour strip: 99 units down, 42 high; its stop band below 25 units; half way along 286 units.
     Click(left + 1 + 142, top + 99 + 33);
-    Pause(300);
+    TakeInput(std::chrono::milliseconds(300));
 
     const auto [cx, cy] = Pixel(30, 280);
     Click(cx, cy);
-    Pause(200);
+    TakeInput(std::chrono::milliseconds(200));
     const auto [x0, y0] = Pixel(100, 150);
     const auto [x1, y1] = Pixel(380, 150);
-    Drag({x0, y0}, {{x1, y1}}, 8, 40);
+    DragAtEase({x0, y0}, {{x1, y1}});
     MoveTo(x1, 4);
 
     // Along the vector: a quarter of the way red (the ramp alone would give three quarters red, a quarter blue), three

@@ -60,19 +60,19 @@ TEST_F(GuidelineImageSourceXvfb, ThePictureChosenInTheImageSourceChooserIsPlaced
     entry = findEntry(shown);
     // The entry takes the typed path in place of the one it shows; the confirm button stands 4 units right of it.
     Click(entry.CentreX(), entry.CentreY());
-    Pause(200);
+    TakeInput(std::chrono::milliseconds(200));
     PressKey(XK_End);
     for (int i = 0; i < 4; ++i)
         PressKey(XK_BackSpace);
     TypeText(picturePath);
     PressKey(XK_Return);
-    Pause(300);
+    TakeInput(std::chrono::milliseconds(300));
     Click(entry.right + 4 + 37, entry.CentreY());
     // The guide follows the pointer until a click places it.
-    Pause(500);
+    TakeInput(std::chrono::milliseconds(500));
     const cProbe place = At(240.5 / kClipWidth, 200.5 / kClipHeight);
     MoveTo(place.first - 10, place.second);
-    Pause(100);
+    TakeInput(std::chrono::milliseconds(100));
     Click(place.first, place.second);
     MoveTo(mCanvas.left + mCanvas.Width() / 2, 4);
     const std::vector<cProbe> inside = {place, At(275.5 / kClipWidth, 215.5 / kClipHeight),

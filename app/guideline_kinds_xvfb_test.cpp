@@ -90,7 +90,7 @@ protected:
     // The pointer over the menu bar, off the canvas.
     void Away() {
         MoveTo(mCanvas.left + mCanvas.Width() / 2, 4);
-        Pause(200);
+        TakeInput(std::chrono::milliseconds(200));
     }
     std::vector<cProbe> CanvasProbes(const std::vector<cPoint2D>& points) const {
         std::vector<cProbe> probes;
@@ -122,7 +122,7 @@ protected:
                 EXPECT_FALSE(IsInk(picture, x, y)) << x << "," << y;
             if (after != NoSymbol) {
                 PressKey(after);
-                Pause(300);
+                TakeInput(std::chrono::milliseconds(300));
             }
         }
     }
@@ -153,7 +153,7 @@ TEST_F(GuidelineKindsXvfb, EachKindAddedByItsActionIsDrawnOverTheCanvas) {
         SCOPED_TRACE(c.what);
         Away();
         PressKey(c.key);
-        Pause(300);
+        TakeInput(std::chrono::milliseconds(300));
         for (const cPoint2D& at : c.clicks)
             ClickCanvas(at.x, at.y);
         Away();

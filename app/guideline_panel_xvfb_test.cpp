@@ -37,10 +37,10 @@ TEST_F(GuidelinePanelXvfb, ACircleChosenFromThePanelsMenuIsPlacedAndDrawn) {
     ASSERT_TRUE(WaitFor([&] { return nProjectWindowXvfbTest::Difference(opened, Shoot(), 170, 260).count > 300; },
                         std::chrono::seconds(30)))
         << "err: " << run->Err();
-    Pause(300);
+    TakeInput(std::chrono::milliseconds(300));
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("guideline_panel_menu_xvfb.ppm"), Settled()));
     Click(circleItem.first, circleItem.second);
-    Pause(300);
+    TakeInput(std::chrono::milliseconds(300));
     // The centre, then a point of the outline, 60 pixels below.
     auto canvas = [this](int32_t x, int32_t y) -> cProbe { return {mCanvas.left + x, mCanvas.top + y}; };
     Click(canvas(300, 200).first, canvas(300, 200).second);

@@ -29,7 +29,7 @@ TEST_F(GuidelineRowXvfb, TheRowsNameColourMenusAndCollapsedIcon) {
         return;
     MoveTo(mCanvas.left + mCanvas.Width() / 2, 4);
     PressKey(XK_F11);
-    Pause(500);
+    TakeInput(std::chrono::milliseconds(500));
     EXPECT_EQ(AskByHandOver(*run, "cv_guidelineadd circle x 300 y 200 radius 40\nanswer=result\n"), "0");
     // The row's colour button shows the circle's colour (0x0080ff when made); the row's other gadgets are found from
     // it: the header line 19 pixels above, the visible switch 67 and the collapse mark 80 pixels left of it, the name
@@ -63,7 +63,7 @@ TEST_F(GuidelineRowXvfb, TheRowsNameColourMenusAndCollapsedIcon) {
     // (a) A double click on the name edits it in place; Return keeps the edit.
     Click(nameX, headerY);
     Click(nameX, headerY);
-    Pause(800);
+    TakeInput(std::chrono::milliseconds(800));
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("guideline_row_xvfb_editor.ppm"), Settled()));
     PressKey(XK_End);
     for (int i = 0; i < 12; ++i)
@@ -76,10 +76,10 @@ TEST_F(GuidelineRowXvfb, TheRowsNameColourMenusAndCollapsedIcon) {
 
     // (b) The colour button, then a click on the paper: the circle takes the paper's colour.
     Click(button.CentreX(), button.CentreY());
-    Pause(500);
+    TakeInput(std::chrono::milliseconds(500));
     const cProbe paper = At(0.8, 0.85);
     MoveTo(paper.first - 5, paper.second);
-    Pause(200);
+    TakeInput(std::chrono::milliseconds(200));
     Click(paper.first, paper.second);
     EXPECT_TRUE(WaitFor([&] { return ask("cv_guidelinecolor 0").rfind("210 220 230 ", 0) == 0; },
                         std::chrono::seconds(20)))

@@ -41,7 +41,7 @@ TEST_F(GuidelineVanishXvfb, FourClicksFindTheVanishingPointAndItsRaysShow) {
     ASSERT_EQ(TintedPixels(Settled()), 0);
 
     PressKey(XK_F9);
-    Pause(300);
+    TakeInput(std::chrono::milliseconds(300));
     // Line 1 falls to the right, line 2 rises to the right: they meet at 60 % of the width, half the height.
     for (const cProbe& at : {At(0.2, 0.3), At(0.4, 0.4), At(0.2, 0.7), At(0.4, 0.6)})
         Click(at.first, at.second);

@@ -114,7 +114,7 @@ protected:
     // A click that the preview takes as one step.
     void ClickAt(int32_t x, int32_t y) const {
         Click(x, y);
-        Pause(400);
+        TakeInput(std::chrono::milliseconds(400));
     }
 
     int32_t mClipLeft = 0;
@@ -173,7 +173,7 @@ TEST_F(HealingTrackingXvfb, AShapeDrawnOnTheCanvasHealsTheBlemishAndUndoTakesAnE
     const double firstX = state.firstX, firstY = state.firstY;
 
     // The first point dragged past the blemish's middle: its upper left part shows again.
-    Drag({cx - kHalfSide, cy - kHalfSide}, {{cx + 10, cy + 10}}, 10, 30);
+    DragAtEase({cx - kHalfSide, cy - kHalfSide}, {{cx + 10, cy + 10}});
     Rest();
     WaitForCanvas([&](const cWindowPicture& p) { return Blemish(p).count > 20; }, "healing_tracking_xvfb_edited.ppm");
     state = SavedHealing(*run);

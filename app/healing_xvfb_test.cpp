@@ -71,16 +71,16 @@ TEST_F(HealingXvfb, TheSourcePickedWithShiftCIsHealedIntoAStrokeThatCtrlZTakesAw
     const int32_t sourceX = line.left + 10;
     const int32_t sourceY = line.CentreY();
     MoveTo(sourceX, sourceY + kHealingDrop);
-    Pause(200);
+    TakeInput(std::chrono::milliseconds(200));
     PressKeyWith(XK_Shift_L, XK_c);
-    Pause(300);
+    TakeInput(std::chrono::milliseconds(300));
     Click(sourceX, sourceY);
-    Pause(300);
+    TakeInput(std::chrono::milliseconds(300));
 
     const int32_t startY = sourceY + kHealingDrop;
     Drag({sourceX, startY}, {{sourceX + kHealingLength, startY}}, 20, 60);
     MoveTo(sourceX + kHealingLength, 4);
-    Pause(300);
+    TakeInput(std::chrono::milliseconds(300));
 
     std::vector<cProbe> middle;
     std::vector<cProbe> edges;

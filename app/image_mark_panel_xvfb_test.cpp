@@ -175,7 +175,7 @@ TEST_F(ImageMarkPanelXvfb, KeyOpensThePanelItsAddButtonMarksTheCurrentImageAndTh
     EXPECT_EQ(MarkAt(*run, 1), "0");
     // With all images of the layer selected (a key bound to "LayerSelectAllImage") the same button marks them all.
     PressKey(XK_F7);
-    Pause(300);
+    TakeInput(std::chrono::milliseconds(300));
     Click(field.right + kFieldToAddButtonMiddle, field.CentreY());
     MoveTo(1200, 1000);
     EXPECT_EQ(MarkAt(*run, 1), "1") << "the image selection is marked";
@@ -236,7 +236,7 @@ TEST_F(ImageMarkPanelXvfb, ColourMenuTicksTwoColoursEscapeListsThemAndShowAllLis
     EXPECT_TRUE(HoverMenuRow(Shoot(), yellow.right + 4, yellow.CentreY())) << "the row of colour 3 does not light up";
     Click(yellow.right + 4, yellow.CentreY());
     MoveTo(1200, 1000);
-    Pause(300);
+    TakeInput(std::chrono::milliseconds(300));
     PressKey(XK_Escape);
     cBox field;
     ASSERT_TRUE(WaitForPanel(

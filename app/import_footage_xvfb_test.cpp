@@ -133,9 +133,9 @@ TEST_F(ImportFootageXvfb, OpeningASequenceImportsEveryFrameAsANewProject) {
         return;
     MoveTo(1200, 900);
     PressKey(XK_o, true);
-    Pause(1500);
+    TakeInput(std::chrono::milliseconds(1500));
     TypeText(FirstFile());
-    Pause(300);
+    TakeInput(std::chrono::milliseconds(300));
     PressKey(XK_Return, false);
     ASSERT_NO_FATAL_FAILURE(ExpectFirstFrameShown("import_footage_xvfb_open.ppm"));
 
@@ -161,10 +161,10 @@ TEST_F(ImportFootageXvfb, TheImportSequenceActionAddsALayerToTheCurrentClip) {
     PressKeyWith(XK_Shift_L, XK_q);
     XTestFakeKeyEvent(mPeer, control, False, 0);
     XFlush(mPeer);
-    Pause(1500);
+    TakeInput(std::chrono::milliseconds(1500));
     // The file chooser takes a whole path as the name.
     TypeText(FirstFile());
-    Pause(300);
+    TakeInput(std::chrono::milliseconds(300));
     PressKey(XK_Return, false);
     ASSERT_NO_FATAL_FAILURE(ExpectFirstFrameShown("import_footage_xvfb_action.ppm"));
 

@@ -107,7 +107,7 @@ TEST_F(LayerHeaderScribblesXvfb, SourceListTicksASourceAndTheColourRenderingMenu
     EXPECT_TRUE(HoverMenuRow(list, popup.left + 30, rowY)) << "the row does not light up";
     Click(popup.left + 30, rowY);
     MoveTo(1200, 1000);
-    Pause(300);
+    TakeInput(std::chrono::milliseconds(300));
     PressKey(XK_Escape);
     const bool sourced = WaitFor(
         [&] {

@@ -215,7 +215,7 @@ TEST_F(LayerHeaderXvfb, TheSwitchesOfTheHeaderChangeTheLayer) {
     {
         const int32_t sliderY = rowTop + 2 + 2 * 19 + kIconSize / 2;
         const int32_t sliderLeft = right - 5 * kIconSize;
-        Drag({right - 3, sliderY}, {{sliderLeft - 30, sliderY}}, 12, 40);
+        DragAtEase({right - 3, sliderY}, {{sliderLeft - 30, sliderY}});
         MoveTo(canvas.CentreX(), canvas.CentreY());
         EXPECT_TRUE(WaitFor([&] { return Shoot().At(canvas.CentreX(), canvas.CentreY()) != kHeaderColour; },
                             std::chrono::seconds(10)))

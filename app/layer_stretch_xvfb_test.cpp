@@ -178,7 +178,7 @@ TEST_F(LayerStretchXvfb, DraggingTheLayersEndAsksHowToFitItsImages) {
                 Click(dialog.right - 15, rowsTop + 19 + 8);
             else
                 Click((dialog.left + dialog.right) / 2, rowsTop + (row == 2 ? 42 : row == 4 ? 84 : 0) + 8);
-            Pause(200);
+            TakeInput(std::chrono::milliseconds(200));
         }
         // Return answers as OK does, Escape as Cancel.
         PressKey(answer.ok ? XK_Return : XK_Escape);
@@ -197,7 +197,7 @@ TEST_F(LayerStretchXvfb, DraggingTheLayersEndAsksHowToFitItsImages) {
             // Undo takes the change back (after the frame changes the probes made, each undone on its own).
             for (int32_t undo = 0; undo < 8 && Range(*run) != "0 9"; ++undo) {
                 PressKey(XK_z, true);
-                Pause(300);
+                TakeInput(std::chrono::milliseconds(300));
             }
             ASSERT_EQ(Range(*run), "0 9");
         }

@@ -144,12 +144,12 @@ TEST_F(LightTableXvfb, ThePreviousFrameShowsAtItsOpacityAndThePanelsOutOfPegEdit
 
     // The out-of-peg button of the previous level begins its edit: the out-of-peg shape takes the canvas.
     Click(outOfPegButton(-1).first, outOfPegButton(-1).second);
-    Pause(500);
+    TakeInput(std::chrono::milliseconds(500));
     EXPECT_EQ(Item(LightTableState(*run), "OoPValueCurrent ", 1), "-1");
     // A drag inside the drawing's frame moves the ghost by whole clip pixels, the drawing itself stays.
     const int32_t kMoveX = 100;
     const int32_t kMoveY = 60;
-    Drag(Pixel(240, 200), {Pixel(240 + kMoveX, 200 + kMoveY)}, 12, 60);
+    DragAtEase(Pixel(240, 200), {Pixel(240 + kMoveX, 200 + kMoveY)});
     MoveTo(1200, 1000);
     EXPECT_TRUE(WaitForProbes(Ghost(kMoveX, kMoveY), Near(kGhost), picture, "light_table_xvfb_moved.ppm"));
     for (const auto& [x, y] : Ghost())
@@ -192,7 +192,7 @@ TEST_F(LightTableXvfb, ThePreviousFrameShowsAtItsOpacityAndThePanelsOutOfPegEdit
     } steps[] = {{XK_F6, "0"}, {XK_F6, "1"}, {XK_F7, "0"}, {XK_F7, "-1"}};
     for (const auto& step : steps) {
         PressKey(step.key);
-        Pause(300);
+        TakeInput(std::chrono::milliseconds(300));
         EXPECT_EQ(Item(LightTableState(*run), "OoPValueCurrent ", 1), step.current);
     }
     EXPECT_TRUE(WaitForProbes(halved, Near(kGhost), picture));

@@ -130,7 +130,7 @@ TEST_F(MissingFileDialogXvfb, LocateRememberAndSkipAllAnswerForTheProjectsPictur
             << "no file chooser";
         Settled();
         TypeText(path);
-        Pause(300);
+        TakeInput(std::chrono::milliseconds(300));
         PressKey(XK_Return, false);
     };
 

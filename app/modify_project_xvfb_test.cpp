@@ -110,10 +110,10 @@ protected:
     void TypeInto(int32_t x, int32_t y, const std::string& text) {
         Click(x, y);
         PressKey(XK_a, true);
-        Pause(100);
+        TakeInput(std::chrono::milliseconds(100));
         TypeText(text);
         PressKey(XK_Return);
-        Pause(400);
+        TakeInput(std::chrono::milliseconds(400));
     }
 
     std::unique_ptr<cProgramRun> mRun;
@@ -162,7 +162,7 @@ TEST_F(ModifyProjectXvfb, CancelAndAStoppedConversionChangeNothing) {
     XTestFakeKeyEvent(mPeer, space, True, 0);
     XTestFakeKeyEvent(mPeer, space, False, 0);
     XFlush(mPeer);
-    Pause(3000);
+    TakeInput(std::chrono::milliseconds(3000));
     const nWindowPicture::cWindowPicture stopped = Settled();
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("modify_project_xvfb_stopped.ppm"), stopped));
     EXPECT_TRUE(PanelShown(stopped)) << "the panel stays open";

@@ -162,7 +162,7 @@ TEST_F(MultiColorReplacerEditorXvfb, SourcePickedOnTheCanvasLandsInTheEditorAndT
 
     // Its click starts the pick; a click on the canvas's red half picks red.
     Click(swatch.CentreX(), swatch.CentreY());
-    nXvfbProgramTest::Pause(300);
+    TakeInput(std::chrono::milliseconds(300));
     const cPoint redPoint{160, 260};
     const auto [redX, redY] = Screen(redPoint);
     Click(redX, redY);

@@ -120,7 +120,7 @@ protected:
         for (int32_t turn = 0; turn < 12 && !findButton(mAdded); ++turn) {
             MoveTo(mPanel.left + 300, mPanel.top + 60);
             Click(mPanel.left + 300, mPanel.top + 60, 5);
-            Pause(300);
+            TakeInput(std::chrono::milliseconds(300));
             mAdded = Settled(8);
         }
         MoveTo(1200, 1000);

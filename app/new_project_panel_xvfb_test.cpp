@@ -95,9 +95,9 @@ protected:
         PressKey(XK_End);
         for (int i = 0; i < 10; ++i)
             PressKey(XK_BackSpace);
-        Pause(100);
+        TakeInput(std::chrono::milliseconds(100));
         TypeText(text);
-        Pause(100);
+        TakeInput(std::chrono::milliseconds(100));
     }
 
     // The create button, centred at the bottom of the layout area.
@@ -121,7 +121,7 @@ protected:
             nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("new_project_panel_xvfb_page.ppm"), page));
         PressKey(XK_Escape);
         EXPECT_TRUE(WaitFor([&] { return Shoot().At(2, 2) != 0u; }, std::chrono::seconds(30))) << "the page view ends";
-        Pause(300);
+        TakeInput(std::chrono::milliseconds(300));
         return paper;
     }
 
@@ -152,7 +152,7 @@ TEST_F(NewProjectPanelXvfb, APanelProjectOf1280By720At25IsMadeAndCancelMakesNoth
     ASSERT_TRUE(Going());
     ReplaceField(0, "999");
     PressKey(XK_Escape);
-    Pause(200);
+    TakeInput(std::chrono::milliseconds(200));
     PressKey(XK_Escape);
     PointerAside(firstPaper);
     cWindowPicture after;
@@ -178,7 +178,7 @@ TEST_F(NewProjectPanelXvfb, APanelProjectOf1280By720At25IsMadeAndCancelMakesNoth
     ReplaceField(1, "720");
     ReplaceField(2, "25");
     PressKey(XK_Tab);
-    Pause(200);
+    TakeInput(std::chrono::milliseconds(200));
     EXPECT_TRUE(
         nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("new_project_panel_xvfb_filled.ppm"), Shoot()));
     ClickCreate();

@@ -37,7 +37,7 @@ TEST_F(OffsetToolXvfb, APanDragMovesThePictureAndUndoPutsItBack) {
     // A drag of 100 clip pixels to the right, well inside the canvas.
     const cProbe from = Pixel(240, 250);
     const cProbe to = Pixel(340, 250);
-    Drag(from, {to}, 20, 40);
+    DragAtEase(from, {to});
     MoveTo(to.first, 4);
 
     // The square now stands from about 200 to 280: its old left part is paper, its new right part dark.

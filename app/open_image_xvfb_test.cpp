@@ -112,9 +112,9 @@ TEST_F(OpenImageXvfb, CtrlOOpensATypedPictureAndTheProjectWindowShowsIt) {
 
     MoveTo(kOpenImageRestX, kOpenImageRestY);
     PressKey(XK_o, true);
-    Pause(1500);
+    TakeInput(std::chrono::milliseconds(1500));
     TypeText(path);
-    Pause(300);
+    TakeInput(std::chrono::milliseconds(300));
     PressKey(XK_Return, false);
     // The import footage window shows the picture in its preview; its Import button imports it.
     const bool asked = WaitFor(
@@ -125,7 +125,7 @@ TEST_F(OpenImageXvfb, CtrlOOpensATypedPictureAndTheProjectWindowShowsIt) {
         std::chrono::seconds(40));
     ASSERT_TRUE(asked) << "the import footage window shows the picture\n" << run->Err();
     Click(kOpenImageImportX, kOpenImageImportY);
-    Pause(3000);
+    TakeInput(std::chrono::milliseconds(3000));
 
     cPicture shot;
     const bool shown = WaitFor(

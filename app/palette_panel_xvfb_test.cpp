@@ -57,7 +57,7 @@ TEST_F(PalettePanelXvfb, AColourPickedFromThePaletteIsThePenColourOfTheNextStrok
 
     // Cells are 18 units with a pitch of 19 at the scale of 1: the middle of the third.
     Click(cellX + 2 * 19 + 9, cellY + 9);
-    Pause(300);
+    TakeInput(std::chrono::milliseconds(300));
     const std::vector<cProbe> along = DragStroke(24);
     cWindowPicture painted;
     const bool orange = WaitForProbes(

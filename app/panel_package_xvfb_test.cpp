@@ -46,11 +46,11 @@ protected:
     // A field of the dialog (inner area at left, top) emptied and typed into, the edit ended with Return.
     void Fill(int32_t left, int32_t top, int32_t row, const std::string& text) {
         Click(left + kDialogFieldX, top + kDialogRowY[row] + 8);
-        Pause(200);
+        TakeInput(std::chrono::milliseconds(200));
         PressKey(XK_a, true);
         TypeText(text);
         PressKey(XK_Return);
-        Pause(300);
+        TakeInput(std::chrono::milliseconds(300));
     }
 
     void Shot(const std::string& name, const cWindowPicture& picture) const {
@@ -123,7 +123,7 @@ TEST_F(PanelPackageXvfb, ExportPackageShowsItsDialogAndWritesThePackageItWasGive
     ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(package) && std::filesystem::file_size(package) > 0; },
                         kPatience))
         << "OK writes the package";
-    Pause(500);
+    TakeInput(std::chrono::milliseconds(500));
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 
     const std::string out = mBase + "/out";

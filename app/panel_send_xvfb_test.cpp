@@ -240,7 +240,7 @@ TEST_F(PanelSendXvfb, APanelSentFromItsMenuArrivesAtThePeerAndIsInstalledAfterTh
         << "the question before the peer's code runs";
     Shot("question", asked);
     PressKey(XK_Escape);
-    Pause(500);
+    TakeInput(std::chrono::milliseconds(500));
 
     EXPECT_EQ(runB->Stop(), 0) << runB->Err();
     const cConfigFile kept(PathOf(settingsB));

@@ -111,7 +111,7 @@ TEST_F(PaperXvfb, AStrokeTakesTheGrainOfThePaper) {
     const auto [x1, y1] = ClipPoint(384, 150);
     Drag({x0, y0}, {{x1, y1}}, 40, 50);
     MoveTo(x1, 4);
-    Pause(300);
+    TakeInput(std::chrono::milliseconds(300));
 
     // The middles of the stripes along the stroke: ink where the paper is white, paper where it is black.
     std::vector<cProbe> white;
@@ -164,7 +164,7 @@ TEST_F(PaperXvfb, ANewPaperFromTheCurrentImageShowsInTheGridAndAfterARestart) {
     ASSERT_TRUE(offered) << run->Err();
     Click(menu.left + menu.Width() / 2, menu.top + menu.Height() / 2);
     // The question for the name (its default, the clip's name, is empty here): "grain" typed and Return.
-    Pause(1000);
+    TakeInput(std::chrono::milliseconds(1000));
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("paper_xvfb_question.ppm"), Settled(8)));
     TypeText("grain");
     PressKey(XK_Return);

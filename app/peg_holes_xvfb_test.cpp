@@ -114,7 +114,7 @@ TEST_F(PegHolesXvfb, ThePanelsRegisterButtonAlignsTheScanOnTheReferenceByItsPegH
     // The Register button is the panel's last row.
     Click(panel.left + panel.Width() / 2, panel.bottom - 12);
     MoveTo(1200, 1000);
-    Pause(500);
+    TakeInput(std::chrono::milliseconds(500));
     AskByHandOver(*run, "cv_projectcurrentframe 1\nanswer=result\n");
     EXPECT_TRUE(WaitForProbes({referenceMark}, dark, picture, "peg_holes_xvfb_registered.ppm")) << run->Err();
     EXPECT_FALSE(IsDark(picture.At(scanMark.first, scanMark.second)));
@@ -126,10 +126,10 @@ TEST_F(PegHolesXvfb, ThePanelsRegisterButtonAlignsTheScanOnTheReferenceByItsPegH
     // button again ends it.
     Click(panel.left + panel.Width() / 2, panel.bottom - 12 - 23);
     MoveTo(1200, 1000);
-    Pause(300);
-    Drag(Pixel(kPegHoles[0][0], kPegHoles[0][1]), {Pixel(kPegHoles[0][0] + 20, kPegHoles[0][1] + 10)}, 10, 40);
+    TakeInput(std::chrono::milliseconds(300));
+    DragAtEase(Pixel(kPegHoles[0][0], kPegHoles[0][1]), {Pixel(kPegHoles[0][0] + 20, kPegHoles[0][1] + 10)});
     MoveTo(1200, 1000);
-    Pause(300);
+    TakeInput(std::chrono::milliseconds(300));
     EXPECT_TRUE(WaitFor(
         [&] {
             return AskByHandOver(*run, "cv_pegholesset\nanswer=result\n") ==

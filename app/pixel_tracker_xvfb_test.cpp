@@ -100,9 +100,9 @@ TEST_F(PixelTrackerXvfb, TheTrackerFollowsThePatchIntoANamedPathThatThePathManag
 
     // Forward: the button at the left of the last row; the name prompt takes Return.
     Click(kTrackerX + 37, kTrackerY + kForwardRowY + 8);
-    nXvfbProgramTest::Pause(1500);
+    TakeInput(std::chrono::milliseconds(1500));
     PressKey(XK_Return);
-    nXvfbProgramTest::Pause(800);
+    TakeInput(std::chrono::milliseconds(800));
 
     // The tracked path is the current path: the stroke query reads its point at each frame.
     std::string script = "a=\"\"\n";

@@ -114,9 +114,9 @@ protected:
         const cProbe field = FindLayersField(Settled(12));
         ASSERT_GT(field.second, 0) << "no Layers field in the tools panel";
         Click(field.first, field.second);
-        Pause(600);
+        TakeInput(std::chrono::milliseconds(600));
         Click(field.first + kPopupItemDX, field.second + item * kPopupItemDY);
-        Pause(400);
+        TakeInput(std::chrono::milliseconds(400));
     }
 
     static cProbeCheck Is(uint32_t colour) {
@@ -127,9 +127,9 @@ protected:
     void DragInkAndApply() {
         const cProbe from = Pixel(kInkBlock.left + 20, kInkBlock.top + 16);
         const cProbe to = Pixel(kInkBlock.left + 20 + kScopeMoveX, kInkBlock.top + 16 + kScopeMoveY);
-        Drag(from, {to}, 12, 60);
+        DragAtEase(from, {to});
         MoveTo(to.first, 4);
-        Pause(300);
+        TakeInput(std::chrono::milliseconds(300));
         PressKey(XK_Return);
     }
 
@@ -172,7 +172,7 @@ TEST_F(PlacementScopeXvfb, ThePositionToolMovesTheColourGroupsLayersAndCtrlZPuts
     ASSERT_TRUE(WaitForProbes(Inside(kInkBlock), Is(kScopeInk), picture));
     ASSERT_TRUE(WaitForProbes(Inside(kBlueBlock), Is(kScopeBlue), picture));
     PressKey(XK_t, true);
-    Pause(500);
+    TakeInput(std::chrono::milliseconds(500));
     // The two layers share the colour group of new layers.
     ASSERT_NO_FATAL_FAILURE(ChooseLayers(1));
     DragInkAndApply();
@@ -193,9 +193,9 @@ TEST_F(PlacementScopeXvfb, TheWarpMovesAllLayersAndCtrlZPutsThemBack) {
     ASSERT_TRUE(WaitForProbes(Inside(kBlueBlock), Is(kScopeBlue), picture));
     // The wrap entry: its gadget pressed opens the popup of its entries; leaving the popup keeps the gadget's entry.
     Click(kWrapGadgetX, kWrapGadgetY);
-    Pause(400);
+    TakeInput(std::chrono::milliseconds(400));
     PressKey(XK_Escape);
-    Pause(500);
+    TakeInput(std::chrono::milliseconds(500));
     ASSERT_NO_FATAL_FAILURE(ChooseLayers(3));
     // The quadrilateral (the black block's rectangle) dragged as a whole.
     DragInkAndApply();

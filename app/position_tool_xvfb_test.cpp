@@ -61,13 +61,13 @@ TEST_F(PositionToolXvfb, ADragMovesTheDrawingEnterAppliesItAndUndoPutsItBack) {
     ASSERT_GE(mCanvas.Width(), kClipWidth / 2);
 
     PressKey(XK_t, true);
-    Pause(300);
+    TakeInput(std::chrono::milliseconds(300));
     // The drag starts inside the block, away from the placement's handles, and moves it by whole clip pixels.
     const cProbe from = Pixel(kBlockLeft + 20, kBlockTop + 20);
     const cProbe to = Pixel(kBlockLeft + 20 + kMoveX, kBlockTop + 20 + kMoveY);
-    Drag(from, {to}, 12, 60);
+    DragAtEase(from, {to});
     MoveTo(to.first, 4);
-    Pause(200);
+    TakeInput(std::chrono::milliseconds(200));
     PressKey(XK_Return);
     EXPECT_TRUE(WaitForProbes(After(), is(kBlockInk), picture, "position_tool_xvfb_applied.ppm"));
     for (const auto& [x, y] : Before())
@@ -91,11 +91,11 @@ TEST_F(PositionToolXvfb, TheSizeKeyDoublesTheDrawingAboutItsCentreAndUndoPutsItB
     };
     ASSERT_TRUE(WaitForProbes(Before(), is(kBlockInk), picture));
     PressKey(XK_t, true);
-    Pause(300);
+    TakeInput(std::chrono::milliseconds(300));
     // The layer covers the clip, so the placement's centre is the clip's (240, 150); "+" adds 1 % a press.
     for (int32_t i = 0; i < 100; ++i)
         TypeText("+");
-    Pause(200);
+    TakeInput(std::chrono::milliseconds(200));
     PressKey(XK_Return);
     // Doubled about (240, 150), the block spans -120 to 80 across and -30 to 130 down.
     const std::vector<cProbe> grown = {Pixel(10, 10), Pixel(70, 120), Pixel(40, 60)};
@@ -122,10 +122,10 @@ TEST_F(PositionToolXvfb, NinetyTurnsOfOneDegreeTurnTheDrawingAQuarterAndUndoPuts
     };
     ASSERT_TRUE(WaitForProbes(Before(), is(kBlockInk), picture));
     PressKey(XK_t, true);
-    Pause(300);
+    TakeInput(std::chrono::milliseconds(300));
     for (int32_t i = 0; i < 90; ++i)
         TypeText("*");
-    Pause(200);
+    TakeInput(std::chrono::milliseconds(200));
     PressKey(XK_Return);
     // The reference: a clip point (x, y) shows the source at the centre plus the turn back of its offset; a quarter
     // turn to the left takes (dx, dy) from the centre to (dy, -dx), so the point shows the source at (-dy, dx).

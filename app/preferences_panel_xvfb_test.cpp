@@ -119,7 +119,7 @@ protected:
         EXPECT_TRUE(WaitFor([&] { return (frame = FindPrefsFrame(before, Shoot())).Found(); },
                             std::chrono::seconds(60)))
             << run.Err();
-        Pause(300);
+        TakeInput(std::chrono::milliseconds(300));
         frame = FindPrefsFrame(before, Settled());
         mTabs = FindPrefsTabs(Settled(), frame);
         EXPECT_EQ(mTabs.size(), 8u) << "the eight tabs";
@@ -135,7 +135,7 @@ protected:
     // The pointer away from the gadgets, over the panel's empty lower part.
     void Rest(const cPrefsFrame& frame) const {
         MoveTo(frame.AreaX() + 300, frame.bottom - 60);
-        Pause(300);
+        TakeInput(std::chrono::milliseconds(300));
     }
 
     // The text of the field in the second column of a page row replaced by the digits typed, ended with Return.
@@ -191,7 +191,7 @@ TEST_F(PreferencesPanelXvfb, UndoCapAndReminderDelaySurviveARestartAndCancelDrop
     EXPECT_NE(undo300, undoBefore) << "the field shows the new cap";
     // OK, at the left of the buttons' row.
     Click(frame.AreaX() + 37, frame.bottom - 13);
-    Pause(500);
+    TakeInput(std::chrono::milliseconds(500));
     EXPECT_EQ(run->Stop(), 0) << run->Err();
     EXPECT_EQ(ReadSetting(u"Undo", u"MaxSize"), "314572800");
     EXPECT_EQ(ReadSetting(u"SaveAlarm", u"Delay"), "7");
@@ -211,7 +211,7 @@ TEST_F(PreferencesPanelXvfb, UndoCapAndReminderDelaySurviveARestartAndCancelDrop
     TypeIntoField(frame, frame.RowY(kPrefsUndoRow), "500");
     EXPECT_NE(Field(frame, frame.RowY(kPrefsUndoRow)), undo300);
     Click(frame.right - 7 - 37, frame.bottom - 13);
-    Pause(500);
+    TakeInput(std::chrono::milliseconds(500));
     frame = OpenPanel(*run);
     ASSERT_TRUE(frame.Found());
     ShowPage(frame, kPrefsMemoryPage);
@@ -227,7 +227,7 @@ TEST_F(PreferencesPanelXvfb, UndoCapAndReminderDelaySurviveARestartAndCancelDrop
     }
     // Escape closes it as Cancel does.
     PressKey(XK_Escape);
-    Pause(500);
+    TakeInput(std::chrono::milliseconds(500));
     EXPECT_EQ(run->Stop(), 0) << run->Err();
     EXPECT_EQ(ReadSetting(u"Undo", u"MaxSize"), "314572800");
     EXPECT_EQ(ReadSetting(u"SaveAlarm", u"Delay"), "7");
@@ -253,7 +253,7 @@ TEST_F(PreferencesPanelXvfb, TheProxyTypedOnTheWebPageSurvivesARestart) {
     Save("preferences_web.ppm");
     EXPECT_NE(Field(frame, frame.RowY(2 * kPrefsRowPitch)), hostOff) << "the host field shows the host, enabled";
     Click(frame.AreaX() + 37, frame.bottom - 13);
-    Pause(500);
+    TakeInput(std::chrono::milliseconds(500));
     EXPECT_EQ(run->Stop(), 0) << run->Err();
     EXPECT_EQ(ReadSetting(u"ProxyWeb", u"Active"), "1");
     EXPECT_EQ(ReadSetting(u"ProxyWeb", u"Host"), "proxy.example");

@@ -198,11 +198,11 @@ TEST_F(ProjectWindowCanvasXvfb, TheWindowShowsTheComposedFrameThatTheFlipAndZoom
     // diagonal: the top right quarter goes below the top left one and the bottom left one beside it.
     for (int32_t press = 0; press < 3; ++press) {
         PressKeyWith(XK_Shift_L, XK_comma);
-        Pause(150);
+        TakeInput(std::chrono::milliseconds(150));
     }
     for (int32_t press = 0; press < 6; ++press) {
         PressKeyWith(XK_Shift_L, XK_Page_Up);
-        Pause(100);
+        TakeInput(std::chrono::milliseconds(100));
     }
     const bool turned = WaitForQuarters(
         [&] {

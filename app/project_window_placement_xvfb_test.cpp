@@ -53,7 +53,7 @@ protected:
     void OpenSecondWindow() const {
         MoveTo(kProjectWindowPlacementRestX, kProjectWindowPlacementRestY);
         PressKey(XK_m);
-        Pause(2000);
+        TakeInput(std::chrono::milliseconds(2000));
     }
 };
 

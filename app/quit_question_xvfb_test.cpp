@@ -95,7 +95,7 @@ TEST_F(QuitQuestionXvfb, ShiftQAsksCancelKeepsTheChangedProjectAndQuitWithoutSav
         [&] { return Difference(resting, Shoot(), 0, resting.height - kQuitQuestionInfoBandRows).Width() < 300; },
         std::chrono::seconds(30)))
         << "the question closes";
-    Pause(1000);
+    TakeInput(std::chrono::milliseconds(1000));
     EXPECT_TRUE(run->IsRunning()) << run->Err();
     ASSERT_TRUE(AskToQuit(*run, Settled(), "")) << "the change was kept, so quitting asks again\n" << run->Err();
 

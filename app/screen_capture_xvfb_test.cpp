@@ -63,12 +63,12 @@ TEST_F(ScreenCaptureXvfb, TheScreenIsRecordedAndRenderedIntoANewProject) {
     ShowPattern(1040, 300, 160, 80);
     // The pointer rests far from the window, so that its lines on the pointer layer miss it.
     MoveTo(20, 1000);
-    Pause(300);
+    TakeInput(std::chrono::milliseconds(300));
     const std::string before = AskByHandOver(*run, "cv_clipcurrentid\nanswer=result\n");
     EXPECT_EQ(AskByHandOver(*run, "cv_magicnumber \"capture fps 10\"\ncv_magicnumber \"capture start\"\n"
                                   "answer=\"started\"\n"),
               "started");
-    Pause(800);
+    TakeInput(std::chrono::milliseconds(800));
     EXPECT_EQ(AskByHandOver(*run, "cv_magicnumber \"capture render\"\nanswer=\"rendered\"\n"), "rendered");
     ASSERT_TRUE(WaitFor([&] { return AskByHandOver(*run, "cv_clipcurrentid\nanswer=result\n") != before; },
                         std::chrono::seconds(30)))

@@ -99,7 +99,7 @@ TEST_F(ScribbleColorsSubPanelXvfb, LockedColoursShowInTheColourPanelWhoseRowSets
     // The Hair row becomes the drawing colour; the next speed-fill stroke on the layer paints Hair.
     Click(hairRow.CentreX(), hairRow.CentreY());
     MoveTo(1200, 1000);
-    Pause(300);
+    TakeInput(std::chrono::milliseconds(300));
     EXPECT_EQ(AskByHandOver(*run, "cv_speedfillbrush 3\ncv_line 200 220 320 220 0 0\nanswer=\"painted\"\n"), "painted");
     // The stroke shows on the canvas, 120 pixels long at 100 %, as the layer shows its scribbles: a fine checker of
     // the stroke's colour lightened and darkened by 25 in each channel, whose mean is the colour.
@@ -150,9 +150,9 @@ TEST_F(ScribbleColorsSubPanelXvfb, AReplacementPickedFromTheScreenRepaintsTheCol
 
     // The first click makes Hair the drawing colour, the second picks its replacement: the B swatch.
     Click(hair.CentreX(), hair.CentreY());
-    Pause(500);
+    TakeInput(std::chrono::milliseconds(500));
     Click(hair.CentreX(), hair.CentreY());
-    Pause(300);
+    TakeInput(std::chrono::milliseconds(300));
     MoveTo(bSwatch.CentreX() - 1, bSwatch.CentreY());
     Click(bSwatch.CentreX(), bSwatch.CentreY());
     MoveTo(1200, 1000);

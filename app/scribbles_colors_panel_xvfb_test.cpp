@@ -98,7 +98,7 @@ TEST_F(ScribblesColorsPanelXvfb, TheColourRenderingMenuOpensThePanelWhichAddsAnd
 
     // Hair marked for removal and applied: its row goes, and so do its pixels in the drawing.
     Click(cross.CentreX(), cross.CentreY());
-    Pause(300);
+    TakeInput(std::chrono::milliseconds(300));
     Click(right - 37, skin.top + 182);
     cWindowPicture applied;
     const bool removed = WaitFor(

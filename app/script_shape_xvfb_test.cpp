@@ -42,7 +42,7 @@ TEST_F(ScriptShapeXvfb, ADragRunsTheArmedScriptWithTheLineAndShapeApplyRunsItAga
     ASSERT_TRUE(WriteTestFile(script, "param line\ncv_writetextfile Append \"" + out + "\" result\n"));
     auto second = Start({mProgram, "script=" + script}, Environment());
     EXPECT_EQ(second->WaitForExit(kPatience), 0) << second->Err();
-    Pause(300);
+    TakeInput(std::chrono::milliseconds(300));
 
     const auto [x0, y0] = Pixel(100, 100);
     const auto [x1, y1] = Pixel(200, 150);

@@ -71,7 +71,7 @@ protected:
         const cProbe centre = At(0.62, 0.52);
         Click(centre.first, centre.second);
         MoveTo(600, 4);
-        Pause(300);
+        TakeInput(std::chrono::milliseconds(300));
     }
 };
 

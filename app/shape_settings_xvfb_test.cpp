@@ -25,7 +25,7 @@ TEST_F(ShapeSettingsXvfb, APantoPickDragSetsTheOffsetAndTheNextStartKeepsIt) {
     const auto [x0, y0] = At(0.3, 0.5);
     MoveTo(x0, y0);
     PressKeyWith(XK_Shift_L, XK_p);
-    Pause(300);
+    TakeInput(std::chrono::milliseconds(300));
     const int32_t dx = 90;
     const int32_t dy = -30;
     Drag({x0, y0}, {{x0 + dx, y0 + dy}}, 10, 60);

@@ -67,14 +67,14 @@ protected:
         Click(mPanel.left + kGadgetsLeft + column * kShapeGadget + kShapeGadget / 2,
               innerTop + kGadgetsTop + kShapeGadget / 2);
         MoveTo(600, 4);
-        Pause(300);
+        TakeInput(std::chrono::milliseconds(300));
     }
 
     // A drag from the press through the points given, in steps the program sees one by one; released at the last.
     void Drag(cProbe from, const std::vector<cProbe>& through) const {
         cXvfbProgramTest::Drag(from, through, 12, 50);
         MoveTo(600, 4);
-        Pause(300);
+        TakeInput(std::chrono::milliseconds(300));
     }
 
     std::unique_ptr<cProgramRun> mRun;

@@ -76,7 +76,7 @@ TEST_F(ShortcutPanelXvfb, OkAndCancelCloseTheWindowAndKeepOrDropTheChange) {
     // OK: "p" is unbound.
     ASSERT_NO_FATAL_FAILURE(UnbindPAndClose(kOkX, *run));
     PressKey(XK_p, false);
-    Pause(2000);
+    TakeInput(std::chrono::milliseconds(2000));
     EXPECT_TRUE(ColourPanelOpen()) << "\"p\" no longer toggles the panel";
 
     EXPECT_EQ(run->Stop(), 0) << run->Err();

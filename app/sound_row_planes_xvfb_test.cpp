@@ -152,7 +152,7 @@ TEST_F(SoundRowPlanesXvfb, TheWaveformShowsAndTheFadeInHandleFadesTheMixUndoably
     EXPECT_EQ(envelope(), (std::vector<double>{0.0, 0.0, 1.0, 1.0}));
 
     // The fade-in end's handle, on the top line at the sound's start, dragged a quarter of a second on.
-    Drag({start, top.y}, {{start + int32_t(0.25 * perSecond), top.y}}, 8, 40);
+    DragAtEase({start, top.y}, {{start + int32_t(0.25 * perSecond), top.y}});
     cWindowPicture faded;
     const bool dropped = WaitFor(
         [&] {

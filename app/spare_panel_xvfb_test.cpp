@@ -70,7 +70,7 @@ TEST_F(SparePanelXvfb, TheEditMenuOpensThePanelAndApplyCombinesTheSpare) {
     const int32_t rowX = menuLeft + 30;
     const int32_t rowY = menuTop + kSpareMenuInset + kSpareRow * kSpareMenuRow + kSpareMenuRow / 2;
     ASSERT_TRUE(ChooseFromMenuGroup(opened, rowX, rowY, kSpareMenuRow, 3)) << "Spare > the spare panel";
-    Pause(800);
+    TakeInput(std::chrono::milliseconds(800));
     const cWindowPicture panel = Settled();
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("spare_panel_xvfb_open.ppm"), panel));
     // The panel shows over the canvas: its area differs from the quiet screen.
@@ -82,7 +82,7 @@ TEST_F(SparePanelXvfb, TheEditMenuOpensThePanelAndApplyCombinesTheSpare) {
 
     // Apply, the full-width button at the bottom of the panel.
     Click(kSparePanelX + 95, kSparePanelY + 286 - 20);
-    Pause(800);
+    TakeInput(std::chrono::milliseconds(800));
     EXPECT_EQ(AskByHandOver(*mRun, "cv_imagegetbound\nanswer=result\n"), "empty")
         << "the opaque spare removed the whole picture";
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("spare_panel_xvfb_applied.ppm"), Settled()));

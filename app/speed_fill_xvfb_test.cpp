@@ -57,7 +57,7 @@ protected:
         XFlush(mPeer);
         Pause(200);
         MoveTo(x1, 4);
-        Pause(300);
+        TakeInput(std::chrono::milliseconds(300));
     }
 };
 
@@ -125,7 +125,7 @@ TEST_F(SpeedFillXvfb, WithExcludeTheBrushPaintsTheExcludeColourAndTheEraserTakes
     // speed-fill eraser on a scribbles layer; its default radius, 5, takes the middle of the stroke away.
     Click(kEraserButton.first, kEraserButton.second);
     MoveTo(kEraserButton.first, 4);
-    Pause(300);
+    TakeInput(std::chrono::milliseconds(300));
     DragStroke(24);
     EXPECT_TRUE(WaitForProbes(along, IsPaper, picture, "speed_fill_xvfb_eraser.ppm")) << "err: " << run->Err();
     // The eraser is current: its script command answers its radius as it was before.

@@ -143,7 +143,7 @@ TEST_F(StartupDialogXvfb, ModeOneShowsTheDialogAndStartMakesTheStoredProject) {
 
     // No templates folder: the press opens nothing.
     Click(templateX, templateY);
-    Pause(500);
+    TakeInput(std::chrono::milliseconds(500));
     MoveTo(kDialogWidthUnits * scale - 4, 4);
     const cWindowPicture unchanged = Settled();
     Keep("no_templates", unchanged);
@@ -153,7 +153,7 @@ TEST_F(StartupDialogXvfb, ModeOneShowsTheDialogAndStartMakesTheStoredProject) {
     ASSERT_TRUE(WriteTestFile(TemplatesFolder() + "/wide.ini", "[project]\nname=Wide\nwidth=800\n"));
     ClickForMenu(templateX, templateY, before, "template_menu");
     PressKey(XK_Escape);
-    Pause(500);
+    TakeInput(std::chrono::milliseconds(500));
 
     Click(kStartButtonX * scale, kStartButtonY * scale);
     const std::string info = ProjectInfo(*run);
@@ -222,10 +222,10 @@ TEST_F(StartupDialogXvfb, ShiftOrCtrlHeldAtTheStartShowsTheDialogAndEscapeQuits)
             // The set's field opens the configuration menu; Escape closes it.
             ClickForMenu(kSetFieldX * scale, kSetFieldY * scale, shown, "configuration_menu");
             PressKey(XK_Escape);
-            Pause(500);
+            TakeInput(std::chrono::milliseconds(500));
             // New asks for a name: the set is made from the installed defaults and becomes the one in use.
             Click(kNewSetX * scale, kNewSetY * scale);
-            Pause(1000);
+            TakeInput(std::chrono::milliseconds(1000));
             TypeText("work");
             PressKey(XK_Return);
             const std::string root = mConfigHome + "/crv studio 11";

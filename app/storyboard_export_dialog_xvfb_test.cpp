@@ -96,7 +96,7 @@ TEST_F(StoryboardExportDialogXvfb, TheKeyOpensTheDialogAndTheTabChoiceRebuildsIt
     }
 
     Click(left + kSbxXvfbTabEdl, tabsY);
-    Pause(800);
+    TakeInput(std::chrono::milliseconds(800));
     const cWindowPicture edl = Settled(8);
     Save("edl", edl);
     EXPECT_TRUE(FindColour(edl, kSbxXvfbEven).Empty());

@@ -153,7 +153,7 @@ TEST_F(StoryboardExportXvfb, HtmlPagesPackAndPdfFromTheExportDialog) {
         XK_F5, [&](const cChangedBox&) { PressKey(XK_Return); },
         [&] { return fs::is_regular_file(index) && fs::is_directory(mBase + "/board_files/content"); }))
         << mRun->Err();
-    Pause(2000);
+    TakeInput(std::chrono::milliseconds(2000));
     const std::string checked = Python(kCheckHtmlExport, {index, "2", std::to_string(kClips)});
     EXPECT_EQ(checked, "pages 3 styles 2 clips 6,6\n");
 
@@ -227,7 +227,7 @@ TEST_F(StoryboardExportXvfb, HtmlPagesPackAndPdfFromTheExportDialog) {
         },
         [&] { return fs::is_regular_file(mBase + "/board.tar") && !fs::exists(index); }))
         << mRun->Err();
-    Pause(1000);
+    TakeInput(std::chrono::milliseconds(1000));
     EXPECT_EQ(Python(kListTarTop, {mBase + "/board.tar"}).substr(0, 22), "board.html,board_files");
     EXPECT_FALSE(fs::exists(mBase + "/board_files"));
 
@@ -236,7 +236,7 @@ TEST_F(StoryboardExportXvfb, HtmlPagesPackAndPdfFromTheExportDialog) {
     ASSERT_TRUE(ExportWith(
         XK_F6, [&](const cChangedBox&) { PressKey(XK_Return); }, [&] { return fs::is_regular_file(pdf); }))
         << mRun->Err();
-    Pause(2000);
+    TakeInput(std::chrono::milliseconds(2000));
     std::string info;
     EXPECT_EQ(RunProgram({"pdfinfo", pdf}, &info), 0) << info;
     // Each clip's name and its number (shot-clip/clips of the shot) on one page.
@@ -302,7 +302,7 @@ TEST_F(StoryboardExportXvfb, HtmlPagesPackAndPdfFromTheExportDialog) {
             return false;
         }))
         << mRun->Err();
-    Pause(2000);
+    TakeInput(std::chrono::milliseconds(2000));
     const std::string events = Python(R"(import re, sys
 lines = open(sys.argv[1], encoding='utf-8', errors='replace').read().splitlines()
 print(len([l for l in lines if re.match(r'^\d{3}\s', l)]))

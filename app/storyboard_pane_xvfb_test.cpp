@@ -195,7 +195,7 @@ TEST_F(StoryboardPaneXvfb, PanesShowLabelsAndShotMarksHideAndDuplicateTheirClips
     PressKeyWith(XK_Control_L, XK_a);
     TypeText("azure");
     PressKey(XK_Return);
-    Pause(500);
+    TakeInput(std::chrono::milliseconds(500));
     const std::string renamed = ClipNames(4);
     EXPECT_EQ(renamed.substr(renamed.size() - 6), " azure") << renamed;
 

@@ -122,7 +122,7 @@ TEST_F(StoryboardPanelXvfb, DraggingAPaneReordersTheClipsAndUndoPutsThemBack) {
     const int32_t blueCentre = (blue.left + blue.right) / 2;
     const int32_t titleY = blue.top - 13;
     const int32_t shift = redPaneLeft + paneWidth / 4 - blueCentre;
-    Drag({blueCentre, titleY}, {{blueCentre + shift / 2, titleY + 3}, {blueCentre + shift, titleY}}, 12, 40);
+    DragAtEase({blueCentre, titleY}, {{blueCentre + shift / 2, titleY + 3}, {blueCentre + shift, titleY}});
 
     const bool moved = WaitFor([&] { return ShownInOrder(Shoot(), {2, 0, 1}); }, kPatience);
     const cWindowPicture after = Settled();

@@ -221,7 +221,7 @@ TEST_F(StoryboardTimelineXvfb, PanesAsWideAsTheClipsAndTheRulerMovesTheTime) {
     // The last pane's right edge dragged two frames and a half to the right: the clip lasts two frames more, its
     // pane grows by two frame widths; Ctrl+Z gives the clip its out point back.
     const int32_t edgeY = viewY + kTimelineRulerHeight + 50;
-    Drag({viewX + total - 2, edgeY}, {{viewX + total - 2 + kTimelineFrameWidth * 5 / 2, edgeY}}, 10, 40);
+    DragAtEase({viewX + total - 2, edgeY}, {{viewX + total - 2 + kTimelineFrameWidth * 5 / 2, edgeY}});
     const int32_t longer = total + 2 * kTimelineFrameWidth;
     auto lastEdgeAt = [&](int32_t end) {
         const cWindowPicture picture = Shoot();

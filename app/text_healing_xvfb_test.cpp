@@ -63,11 +63,11 @@ TEST_F(TextHealingXvfb, ALetterInTheHealingModeHealsTheSourceIntoItsShape) {
     const int32_t clickY = sourceY + kLetterHealDrop;
     const int32_t lineRow = line.CentreY() + kLetterHealDrop;
     MoveTo(clickX, clickY);
-    Pause(200);
+    TakeInput(std::chrono::milliseconds(200));
     PressKeyWith(XK_Shift_L, XK_c);
-    Pause(300);
+    TakeInput(std::chrono::milliseconds(300));
     Click(sourceX, sourceY);
-    Pause(300);
+    TakeInput(std::chrono::milliseconds(300));
     MoveTo(600, 4);
     const cWindowPicture before = Settled();
 

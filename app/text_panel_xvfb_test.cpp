@@ -82,7 +82,7 @@ TEST_F(TextPanelXvfb, TheTextToolsPanelShowsWhenTheToolIsChosenAndItsTextFieldSe
     const int32_t fieldX = textPanel.left + kTextFieldX;
     const int32_t fieldY = textPanel.top + kPanelTitle + kPanelFrame + kTextFieldY;
     Click(fieldX, fieldY);
-    Pause(200);
+    TakeInput(std::chrono::milliseconds(200));
     PressKey(XK_End);
     for (int32_t i = 0; i < 3; ++i)
         PressKey(XK_BackSpace);

@@ -177,11 +177,11 @@ TEST_F(TexturizerXvfb, TheTexturesDialogStartsThePassWithItsPanelReturnTexturesT
 
     // The pass waits on the drawing: Return, with the pointer over the canvas away from the grid, applies its grid.
     MoveTo(900, 320);
-    Pause(300);
+    TakeInput(std::chrono::milliseconds(300));
     PressKey(XK_Return);
     // The canvas draws the current Scribbles layer's scribbles over everything: the new layer, the first row of the
     // timeline, is made current to look at it (a click on its name).
-    Pause(1500);
+    TakeInput(std::chrono::milliseconds(1500));
     Click(159, 563);
     MoveTo(900, 320);
     cWindowPicture textured;
@@ -203,7 +203,7 @@ TEST_F(TexturizerXvfb, TheTexturesDialogStartsThePassWithItsPanelReturnTexturesT
     // Ctrl+Z over the canvas: the pass waits on the drawing again, with its panel, and the texture is gone from the
     // new layer (made current again to look at it).
     MoveTo(900, 320);
-    Pause(300);
+    TakeInput(std::chrono::milliseconds(300));
     PressKey(XK_z, true);
     cWindowPicture undone;
     EXPECT_TRUE(WaitFor(
@@ -289,9 +289,9 @@ TEST_F(TexturizerXvfb, ModifyTexturesOfTheTimelinesFrameMenuOpensTheTexturizerOn
 
     // Return renders the texture again; the texture layer, made current, shows it.
     MoveTo(900, 320);
-    Pause(300);
+    TakeInput(std::chrono::milliseconds(300));
     PressKey(XK_Return);
-    Pause(1500);
+    TakeInput(std::chrono::milliseconds(1500));
     Click(159, 563);
     MoveTo(900, 320);
     cWindowPicture textured;

@@ -423,7 +423,7 @@ TEST_F(TimelineFrameXvfb, TheMergeAndPopupButtonsActOnTheClip) {
                             std::chrono::seconds(30)))
             << "the popup did not show the choice";
         PressKey(XK_Escape);
-        Pause(300);
+        TakeInput(std::chrono::milliseconds(300));
         EXPECT_EQ(ask("cv_background"), background);
     }
     // (b) The same row kept by a click elsewhere: the clip has no background.
@@ -484,7 +484,7 @@ TEST_F(TimelineFrameXvfb, TheMergeAndPopupButtonsActOnTheClip) {
         const int32_t rowY = frame.top + kLine + kLine + kLine / 2 - 1;
         EXPECT_TRUE(HoverMenuRow(opened, rowX, rowY)) << "the second row does not light up";
         Click(rowX, rowY);
-        Pause(1000);
+        TakeInput(std::chrono::milliseconds(1000));
         EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_popups_xvfb_merge_options.ppm"),
                                                  Settled()));
         // The merge options: accepted as they stand.

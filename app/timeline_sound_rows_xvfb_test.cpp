@@ -140,9 +140,9 @@ TEST_F(TimelineSoundRowsXvfb, TheSoundRowShowsItsWaveAndItsMenuEditsTheTrackWith
     ASSERT_TRUE(HoverMenuRow(opened, addMenu.left + 20, addMenu.top + 4 + 8))
         << addMenu.left << "," << addMenu.top << " " << addMenu.right << "," << addMenu.bottom;
     Click(addMenu.left + 20, addMenu.top + 4 + 8);
-    Pause(1500);
+    TakeInput(std::chrono::milliseconds(1500));
     TypeText(wave);
-    Pause(300);
+    TakeInput(std::chrono::milliseconds(300));
     PressKey(XK_Return, false);
 
     // The sound row below the master row: the waveform stands tall in the loud half second (frames 0 to 11) and lies
@@ -282,14 +282,14 @@ TEST_F(TimelineSoundRowsXvfb, TheSoundRowShowsItsWaveAndItsMenuEditsTheTrackWith
     // (f) "Set Start Time...": its question shows the start (0); the start typed into it moves the sound there, and
     // Ctrl+Z brings it back.
     ASSERT_NO_FATAL_FAILURE(chooseFromRowMenu(6, 9, "timeline_sound_rows_start_menu.ppm"));
-    Pause(1000);
+    TakeInput(std::chrono::milliseconds(1000));
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_sound_rows_start_question.ppm"),
                                              Settled()));
     PressKey(XK_End);
     for (int32_t i = 0; i < 12; ++i)
         PressKey(XK_BackSpace);
     TypeText("0.75");
-    Pause(300);
+    TakeInput(std::chrono::milliseconds(300));
     PressKey(XK_Return);
     EXPECT_TRUE(
         WaitFor([&] { return Ask("cv_soundclipinfo 0 0").rfind("0.750000 ", 0) == 0; }, std::chrono::seconds(20)))

@@ -60,7 +60,7 @@ TEST_F(TransportPanelXvfb, PlayInTheTransportPanelAdvancesTheCanvasAndARightClic
     // the pixels where it stands.
     const cWindowPicture before = picture;
     Click(kRemoteButtonX, kRemoteButtonY);
-    Pause(500);
+    TakeInput(std::chrono::milliseconds(500));
     ASSERT_TRUE(run->IsRunning()) << run->Err();
     picture = Settled();
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("transport_panel_xvfb_open.ppm"), picture));

@@ -83,11 +83,11 @@ TEST_F(UndoPanelXvfb, AClickOnARowOfTheUndoPanelJumpsTheHistory) {
     // Two changes: each "i" asks how many frames to append to the project, and the answer 1 appends one.
     for (int32_t change = 0; change < 2; ++change) {
         PressKey(XK_i, false);
-        Pause(800);
+        TakeInput(std::chrono::milliseconds(800));
         PressKey(XK_1, false);
-        Pause(200);
+        TakeInput(std::chrono::milliseconds(200));
         PressKey(XK_Return, false);
-        Pause(800);
+        TakeInput(std::chrono::milliseconds(800));
     }
 
     // The right button on the menu panel's undo button opens the panel.

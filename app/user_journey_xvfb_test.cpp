@@ -84,7 +84,7 @@ TEST_F(UserJourneyXvfb, APictureBecomesAProjectThatIsPaintedSavedQuitWithTheQues
         return;
     ASSERT_NO_FATAL_FAILURE(WaitForCanvas(*run, kPaper));
     Click(kUserJourneyImportX, kUserJourneyImportY);
-    Pause(3000);
+    TakeInput(std::chrono::milliseconds(3000));
     ASSERT_NO_FATAL_FAILURE(WaitForCanvas(*run, kPaper));
     ASSERT_GE(mCanvas.Width(), kClipWidth / 2);
 
@@ -98,8 +98,8 @@ TEST_F(UserJourneyXvfb, APictureBecomesAProjectThatIsPaintedSavedQuitWithTheQues
     const cProbe to = Pixel(kRectTo.first, kRectTo.second);
     MoveTo(from.first, from.second);
     PressKeyWith(XK_Shift_L, XK_r);
-    Pause(500);
-    Drag(from, {to}, 12, 40);
+    TakeInput(std::chrono::milliseconds(500));
+    DragAtEase(from, {to});
     MoveTo(to.first, 4);
     const auto isPen = [](const cWindowPicture& p, int32_t x, int32_t y) { return p.At(x, y) == kUserJourneyPen; };
     ASSERT_TRUE(WaitForProbes(InsideRectangle(), isPen, picture)) << "the rectangle is filled\n" << run->Err();
@@ -113,9 +113,9 @@ TEST_F(UserJourneyXvfb, APictureBecomesAProjectThatIsPaintedSavedQuitWithTheQues
     // Ctrl+S: the project, made from a picture, has no project file yet, so the program asks for its name.
     const std::string saved = mBase + "/journey.crvp";
     PressKey(XK_s, true);
-    Pause(1500);
+    TakeInput(std::chrono::milliseconds(1500));
     TypeText(saved);
-    Pause(300);
+    TakeInput(std::chrono::milliseconds(300));
     PressKey(XK_Return);
     ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(saved); }, std::chrono::seconds(30)))
         << "the project is saved\n" << run->Err();

@@ -102,8 +102,8 @@ protected:
         const cProbe end = Pixel(to.x + 0.5, to.y + 0.5);
         MoveTo(start.first, start.second);
         PressKeyWith(XK_Shift_L, XK_r);
-        Pause(500);
-        Drag(start, {end}, 12, 40);
+        TakeInput(std::chrono::milliseconds(500));
+        DragAtEase(start, {end});
         MoveTo(end.first, 4);
         cWindowPicture picture;
         ASSERT_TRUE(WaitForProbes({Pixel((from.x + to.x) / 2, (from.y + to.y) / 2), Pixel(from.x + 10, from.y + 10)},
@@ -122,14 +122,14 @@ TEST_F(WarpToolXvfb, TheWrapEntryWarpsTheDrawingOntoTheDraggedCornersAndCtrlZUnd
     const cProbe to = Pixel(360.5, 220.5);
     cWindowPicture picture;
     MoveTo(to.first, 4);
-    Pause(300);
+    TakeInput(std::chrono::milliseconds(300));
 
     // The whole clip is the source (the paper is the layer's own); its lower right corner goes to (400, 240).
     const cMapPoint quad[4] = {{0, 0}, {double(kClipWidth), 0}, {400, 240}, {0, double(kClipHeight)}};
     const cClipToQuad map(quad);
-    Drag(Pixel(kClipWidth - 0.5, kClipHeight - 0.5), {Pixel(400, 240)}, 16, 40);
+    DragAtEase(Pixel(kClipWidth - 0.5, kClipHeight - 0.5), {Pixel(400, 240)});
     MoveTo(to.first, 4);
-    Pause(300);
+    TakeInput(std::chrono::milliseconds(300));
     // Return applies only once the drag has ended: on a busy machine the program may still be taking the drag's last
     // motions and its release when the key would come.
     WaitUntilIdle(std::chrono::seconds(10));
@@ -193,7 +193,7 @@ TEST_F(WarpToolXvfb, TheWrapMenusFlipMirrorsTheDrawing) {
     // The menu, from what changed around the pointer after the right click.
     const cProbe at = Pixel(240, 150);
     MoveTo(at.first, at.second);
-    Pause(300);
+    TakeInput(std::chrono::milliseconds(300));
     const cWindowPicture before = Settled();
     Click(at.first, at.second, 3);
     cWindowPicture menu;
@@ -210,9 +210,9 @@ TEST_F(WarpToolXvfb, TheWrapMenusFlipMirrorsTheDrawing) {
         << "no menu";
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("warp_tool_xvfb_menu.ppm"), menu));
     Click(opened.left + 30, opened.top + 4 + 8 + 2 * 17);
-    Pause(300);
+    TakeInput(std::chrono::milliseconds(300));
     MoveTo(to.first, 4);
-    Pause(300);
+    TakeInput(std::chrono::milliseconds(300));
     PressKey(XK_Return);
     // Mirrored: the rectangle now spans x 300 to 420, the left part is paper.
     const std::vector<cProbe> mirrored = {Pixel(360, 150), Pixel(410, 90), Pixel(310, 210)};

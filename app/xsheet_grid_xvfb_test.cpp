@@ -90,7 +90,7 @@ TEST_F(XSheetGridXvfb, ACellRangeDraggedDownMovesTheExposuresAndUndoGivesThemBac
     Button(false);
     Pause(150);
     Click(1190, 953);
-    Pause(1500);
+    TakeInput(std::chrono::milliseconds(1500));
     const bool shown = WaitFor([&] { return GridSheetColumn(Shoot()).count > 0; }, std::chrono::seconds(20));
     const cWindowPicture picture = Settled();
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("xsheet_grid_xvfb.ppm"), picture));

@@ -77,7 +77,7 @@ protected:
         Pause(300);
         Button(1, false);
         Click(1190, 953);
-        Pause(1500);
+        TakeInput(std::chrono::milliseconds(1500));
         const bool shown = WaitFor([&] { return SheetColumnOf(Shoot()).count > 0; }, std::chrono::seconds(20));
         MoveTo(1200, 1010);
         const cWindowPicture picture = Settled();
@@ -202,7 +202,7 @@ protected:
         if (!lit)
             return false;
         Click(rowX, rowY);
-        Pause(300);
+        TakeInput(std::chrono::milliseconds(300));
         return true;
     }
 
@@ -251,7 +251,7 @@ TEST_F(XSheetPanelMenusXvfb, TheTweenCountMenuAddsTheChosenNumberOfTweens) {
     Glide(cellX, at.RowY(0), cellX, at.RowY(1), 6);
     Button(1, false);
     HoldKey(XK_Shift_L, false);
-    Pause(500);
+    TakeInput(std::chrono::milliseconds(500));
 
     // The tool bar above the grid: the grid's area begins 101 pixels left of its first column and 41 above its rows;
     // the bar's 25-pixel buttons stand 3 apart from the area's left edge, a 1-pixel separator after the second, and
@@ -419,7 +419,7 @@ TEST_F(XSheetPanelMenusXvfb, TheSourceAndDefaultSourceMenusRenameRetypeAndRelink
     Pause(500);
     EXPECT_EQ(Shoot().At(fieldX + 35, clipRowY), clips.At(fieldX + 35, clipRowY)) << "the current clip lights up";
     PressKey(XK_Escape);
-    Pause(300);
+    TakeInput(std::chrono::milliseconds(300));
 
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }

@@ -90,7 +90,7 @@ TEST_F(XSheetPanelXvfb, TheCellEditorExposesATypedImageAndUndoGivesTheCellBack) 
     XFlush(mPeer);
     Pause(300);
     Click(1190, 953);
-    Pause(1500);
+    TakeInput(std::chrono::milliseconds(1500));
     // The panel shows the sheet: the current (sheet) layer's column is drawn in its light colour.
     const bool panelShown = WaitFor([&] { return SheetColumn(Shoot()).count > 0; }, std::chrono::seconds(20));
     const cWindowPicture picture = Settled();
@@ -124,7 +124,7 @@ TEST_F(XSheetPanelXvfb, TheCellEditorExposesATypedImageAndUndoGivesTheCellBack) 
     // (a) A double click on frame 0's cell opens the cell editor there.
     Click(cellX, row0);
     Click(cellX, row0);
-    Pause(500);
+    TakeInput(std::chrono::milliseconds(500));
     const cWindowPicture editing = Settled();
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("xsheet_panel_xvfb_editor.ppm"), editing));
     EXPECT_GT(rowChanged(picture, editing, row0), 20) << "the editor over frame 0's cell";
@@ -138,7 +138,7 @@ TEST_F(XSheetPanelXvfb, TheCellEditorExposesATypedImageAndUndoGivesTheCellBack) 
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("xsheet_panel_xvfb_next.ppm"), next));
     EXPECT_GT(rowChanged(picture, next, row1), 20) << "the editor over frame 1's cell";
     PressKey(XK_Escape);
-    Pause(300);
+    TakeInput(std::chrono::milliseconds(300));
 
     // (c) A double click on the painted layer's column rings the refusal bell and changes nothing.
     EXPECT_TRUE(bells) << "the server reports no bells";

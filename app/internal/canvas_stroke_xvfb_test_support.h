@@ -123,10 +123,9 @@ protected:
             },
             std::chrono::seconds(20)))
             << "the shape gadget's popup did not open";
-        Pause(200);
+        TakeInput(std::chrono::milliseconds(200));
         PressKey(XK_Escape);
         WaitUntilIdle(std::chrono::seconds(10));
-        Pause(200);
     }
 
     // A drag of the left button with Ctrl held.
@@ -135,11 +134,11 @@ protected:
         const KeyCode ctrl = XKeysymToKeycode(mPeer, XK_Control_L);
         XTestFakeKeyEvent(mPeer, ctrl, True, 0);
         XFlush(mPeer);
-        Pause(150);
+        TakeInput(std::chrono::milliseconds(150));
         Drag(from, {to}, steps, 60);
         XTestFakeKeyEvent(mPeer, ctrl, False, 0);
         XFlush(mPeer);
-        Pause(200);
+        TakeInput(std::chrono::milliseconds(200));
     }
 
     // The drag from kStrokeFrom to kStrokeTo in steps the program sees one by one; then the pointer leaves the canvas
@@ -149,7 +148,7 @@ protected:
         const auto [x1, y1] = At(kStrokeTo.x, kStrokeTo.y);
         Drag({x0, y0}, {{x1, y1}}, steps, 60);
         MoveTo(x1, 4);
-        Pause(300);
+        TakeInput(std::chrono::milliseconds(300));
 
         std::vector<cProbe> along;
         for (int32_t i = 0; i < 5; ++i) {

@@ -315,7 +315,7 @@ protected:
                 return false;
             MoveTo(restX, restY);
             PressKey(now < frame ? XK_Right : XK_Left);
-            nXvfbProgramTest::Pause(100);
+            TakeInput(std::chrono::milliseconds(100));
         }
         return false;
     }

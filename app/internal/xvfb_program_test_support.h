@@ -258,6 +258,16 @@ protected:
         return true;
     }
 
+    // Lets the program take the input sent before and do what it asks: back once the program and the server are
+    // idle (WaitUntilIdle), or after `limit` while they stay busy; the whole `limit` where their load cannot be read
+    // (the program has ended, say). What the program does later by a timer of its own (a hover's delay, a playing
+    // clip) is not waited for.
+    void TakeInput(std::chrono::milliseconds limit) const {
+        const auto start = std::chrono::steady_clock::now();
+        if (!WaitUntilIdle(limit))
+            std::this_thread::sleep_until(start + limit);
+    }
+
     // One value of the program's settings file, or "<absent>".
     std::string ReadSetting(const char16_t* section, const char16_t* key) const {
         cConfigFile file(PathOf(ConfigSetFile()));
@@ -343,13 +353,18 @@ protected:
         }
     }
 
-    // The pointer to a point of the main window.
-    void MoveTo(int32_t x, int32_t y) const {
+    // The pointer to a point of the main window, at once.
+    void MovePointer(int32_t x, int32_t y) const {
         int rootX = 0, rootY = 0;
         ::Window child = 0;
         XTranslateCoordinates(mPeer, mWindow, DefaultRootWindow(mPeer), x, y, &rootX, &rootY, &child);
         XTestFakeMotionEvent(mPeer, -1, rootX, rootY, 0);
         XFlush(mPeer);
+    }
+
+    // The pointer to a point of the main window, then a pause of 60 ms.
+    void MoveTo(int32_t x, int32_t y) const {
+        MovePointer(x, y);
         Pause(60);
     }
 
@@ -480,6 +495,30 @@ protected:
         XTestFakeButtonEvent(mPeer, 1, False, 0);
         XFlush(mPeer);
         Pause(200);
+    }
+
+    // A drag with the left button whose result does not hang on its pace (a rectangle, a handle, a slider, a panel
+    // moved), from one point through the points given, each reached in `steps` moves; released at the last. The
+    // press, each move and the release go once the program has taken the input before (TakeInput) instead of at a
+    // fixed pace. A brush's stroke keeps Drag: a mouse's pressure comes from the pointer's speed.
+    void DragAtEase(std::pair<int32_t, int32_t> from, const std::vector<std::pair<int32_t, int32_t>>& through,
+                    int32_t steps = 4) const {
+        MovePointer(from.first, from.second);
+        TakeInput(std::chrono::milliseconds(60));
+        XTestFakeButtonEvent(mPeer, 1, True, 0);
+        XFlush(mPeer);
+        TakeInput(std::chrono::milliseconds(150));
+        for (const auto& to : through) {
+            for (int32_t i = 1; i <= steps; ++i) {
+                MovePointer(from.first + (to.first - from.first) * i / steps,
+                            from.second + (to.second - from.second) * i / steps);
+                TakeInput(std::chrono::milliseconds(100));
+            }
+            from = to;
+        }
+        XTestFakeButtonEvent(mPeer, 1, False, 0);
+        XFlush(mPeer);
+        TakeInput(std::chrono::milliseconds(200));
     }
 
     // A drag as a busy machine delivers it: the press is taken on its own, then the program is held while the
