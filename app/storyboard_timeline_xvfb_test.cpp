@@ -15,6 +15,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -184,9 +185,22 @@ TEST_F(StoryboardTimelineXvfb, PanesAsWideAsTheClipsAndTheRulerMovesTheTime) {
         MoveTo(viewX + 5 + target * kTimelineFrameWidth * i / 12, viewY + 8);
         Pause(40);
     }
-    const bool scrubbed =
-        WaitFor([&] { return FindColour(Shoot(), kTimelineClipColours[1], canvasBelow).count > 1000; }, kPatience);
-    const cWindowPicture held = Shoot();
+    // The drag's last moves may still be on their way: the held picture is the first that shows the second clip with
+    // its camera frame at the target frame (or the last one taken when none does in time).
+    const double scale = double(clipOnCanvas.Width()) / 160.0;
+    const double cameraX = clipOnCanvas.left + (40 + 80 * 3.0 / 11) * scale;
+    const double cameraY = clipOnCanvas.top + (25 + 50 * 3.0 / 11) * scale;
+    cWindowPicture held;
+    bool scrubbed = false;
+    WaitFor(
+        [&] {
+            held = Shoot();
+            scrubbed = FindColour(held, kTimelineClipColours[1], canvasBelow).count > 1000;
+            const cBox frame = FindColour(held, kTimelineCameraColour, canvasBelow);
+            return scrubbed && !frame.Empty() && std::fabs(frame.CentreX() - cameraX) <= 3 &&
+                   std::fabs(frame.CentreY() - cameraY) <= 3;
+        },
+        kPatience);
     XTestFakeButtonEvent(mPeer, 1, False, 0);
     XFlush(mPeer);
     Pause(200);
@@ -195,11 +209,10 @@ TEST_F(StoryboardTimelineXvfb, PanesAsWideAsTheClipsAndTheRulerMovesTheTime) {
     // The camera frame's outline, half the clip's size, centred on (40 + 80 x 3/11, 25 + 50 x 3/11) of the clip.
     const cBox camera = FindColour(held, kTimelineCameraColour, canvasBelow);
     ASSERT_FALSE(camera.Empty()) << "no camera frame on the canvas while the ruler is held";
-    const double scale = double(clipOnCanvas.Width()) / 160.0;
     EXPECT_NEAR(camera.Width(), 80 * scale, 3);
     EXPECT_NEAR(camera.Height(), 50 * scale, 3);
-    EXPECT_NEAR(camera.CentreX(), clipOnCanvas.left + (40 + 80 * 3.0 / 11) * scale, 3);
-    EXPECT_NEAR(camera.CentreY(), clipOnCanvas.top + (25 + 50 * 3.0 / 11) * scale, 3);
+    EXPECT_NEAR(camera.CentreX(), cameraX, 3);
+    EXPECT_NEAR(camera.CentreY(), cameraY, 3);
     const auto moved = WaitForCursor([&](auto cursor) { return cursor.first == viewX + target * kTimelineFrameWidth; });
     const cWindowPicture after = Settled();
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("storyboard_timeline_scrub.ppm"), after));
