@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/internal/bench_screen.h"
 #include "bench/internal/smoke_run.h"
 #include "document/document.h"
 #include "document/shot.h"
@@ -34,7 +35,6 @@
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
 #include "image/rgba_block.h"
-#include "platform/display_headless.h"
 #include "shell/main_window.h"
 #include "shell/screen_output.h"
 #include "storyboard/storyboard_pane.h"
@@ -53,20 +53,16 @@ int64_t BoardQuiet(cAIRequester*, uint32_t, void*) {
     return 1;
 }
 
-// The main window (the one another row made, or a headless one of our own), a storyboard of 500 clips made current
-// and the panel shown in a window's content area with the thumbnails view; null when something cannot be made.
+// The benchmarks' screen (nBenchScreen), a storyboard of 500 clips made current and the panel shown in a window's
+// content area with the thumbnails view; null when something cannot be made.
 cAIRequester* BoardPanelWindow() {
     static cAIRequester* panel = []() -> cAIRequester* {
         if (!cDiskMap::IsOpen()) {
             SetPreferredTempFolder(cWString());
             cDiskMap::Initialise(cDiskMap::kAutomaticBudget);
         }
-        if (GetMainDisplay() == nullptr) {
-            SetDisplayBackend(std::make_unique<nPlatform::cHeadlessDisplay>());
-            cDisplayRecord* record = CreateMainWindow();
-            if (record == nullptr || DisplayResized(record) != 1)
-                return nullptr;
-        }
+        if (nBenchScreen::ScreenRecord() == nullptr)
+            return nullptr;
         SetUiScale(1);
         auto* document = new cStoryboard(320, 180, 24.0, 1.0, 0, 0, true);
         cStoryboard::cShot* shot = nullptr;

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/internal/bench_screen.h"
 #include "bench/internal/smoke_run.h"
 #include "document/document.h"
 #include "document/layer.h"
@@ -39,7 +40,6 @@
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
 #include "image/rgba_block.h"
-#include "platform/display_headless.h"
 #include "shell/main_window.h"
 #include "shell/screen_output.h"
 #include "timeline/xsheet_grid.h"
@@ -61,9 +61,8 @@ struct cSheetBench {
     std::unique_ptr<cXSheetGadget3> gadget;
 };
 
-// The main window (another row's or a headless one of our own), a document whose clip holds the sheet, and a grid
-// gadget of the size in a window of its own, each made once and kept for the run; a null gadget when something cannot
-// be made.
+// The benchmarks' screen (nBenchScreen), a document whose clip holds the sheet, and a grid gadget of the size in a
+// window of its own, each made once and kept for the run; a null gadget when something cannot be made.
 cSheetBench& SheetBench(int32_t width, int32_t height) {
     // Kept to the end of the process, as the program keeps its windows: nothing is torn down at exit.
     static auto* made = new std::map<std::pair<int32_t, int32_t>, cSheetBench>();
@@ -72,12 +71,8 @@ cSheetBench& SheetBench(int32_t width, int32_t height) {
             SetPreferredTempFolder(cWString());
             cDiskMap::Initialise(cDiskMap::kAutomaticBudget);
         }
-        if (GetMainDisplay() == nullptr) {
-            SetDisplayBackend(std::make_unique<nPlatform::cHeadlessDisplay>());
-            cDisplayRecord* record = CreateMainWindow();
-            if (record == nullptr || DisplayResized(record) != 1)
-                return false;
-        }
+        if (nBenchScreen::ScreenRecord() == nullptr)
+            return false;
         SetUiScale(1);
         auto* document = new cStoryboard(320, 180, 24.0, 1.0, 0, 0, false);
         if (document->GetDrawingAt(0) == nullptr)
