@@ -35,14 +35,14 @@ std::atomic<const cFFmpegFunctions*> gFFmpegLoaded{nullptr};
 // Opens every library and fills the table; the message of the first failure otherwise. Handles stay open for the
 // rest of the run: the functions are called until the program ends.
 bool LoadFFmpegLibraries(cFFmpegFunctions& table, std::string& error) {
+    if (gFFmpegFolder.empty() || gFFmpegFolder[0] != '/') {
+        error = std::string("FFmpeg's library ") + kLibraryNames[0] + " cannot be loaded from " + gFFmpegFolder +
+                ": not an absolute path";
+        return false;
+    }
     void* handles[kFFmpegLibraryCount] = {};
     for (int i = 0; i < kFFmpegLibraryCount; ++i) {
         const std::string path = gFFmpegFolder + "/" + kLibraryNames[i];
-        if (path[0] != '/') {
-            error = std::string("FFmpeg's library ") + kLibraryNames[i] + " cannot be loaded from " + gFFmpegFolder +
-                    ": not an absolute path";
-            return false;
-        }
         handles[i] = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (handles[i] == nullptr) {
             const char* reason = dlerror();

@@ -82,13 +82,9 @@ inline constexpr uint32_t kCanvasBackground = 0xFF404040;
 // The main window on the framebuffer display, made once for the process; null when it cannot be made.
 inline cDisplayRecord* ScreenRecord() {
     static cDisplayRecord* record = [] {
-        // The program has one main window: a row of a benchmark that made it another way keeps it (it is then sized
-        // as this screen), so that every row of one process draws on the same window whatever ran first.
-        cDisplayRecord* made = GetMainDisplay();
-        if (made == nullptr) {
-            SetDisplayBackend(std::make_unique<cFramebufferDisplay>());
-            made = CreateMainWindow();
-        }
+        // The program has one main window: every benchmark that draws in a window takes it from here.
+        SetDisplayBackend(std::make_unique<cFramebufferDisplay>());
+        cDisplayRecord* made = CreateMainWindow();
         nPlatform::cDisplayBackend* backend = GetMainWindowHandle();
         if (made == nullptr || backend == nullptr || !backend->ResizeFrameBuffer(kScreenWidth, kScreenHeight) ||
             DisplayResized(made) != 1) {
