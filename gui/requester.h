@@ -3,6 +3,7 @@
 
 #include "foundation/pointer_array.h"
 #include "foundation/wide_string.h"
+#include "gui/back_buffer.h"
 
 class cAIButton;
 class cAIReqBin;
@@ -197,6 +198,14 @@ public:
     void DeliverPress(int32_t x, int32_t y);
     // The default blit of a window to the screen (window coordinates), cut around the windows in front.
     void BlitToScreen(int32_t x, int32_t y, int32_t width, int32_t height);
+    // Shows the rectangle of `base` (with `over`, of the same size, composed over it; or null) at rect.x, rect.y
+    // (window pixels) on the screen straight and leaves it owed to the back buffer, settled through `settle` when the
+    // back buffer is next used. Done only where a flush would copy the same pixels to the same place unaltered: an
+    // open, shown, top-level window without an update lock, a flush handler of its own or a dimming dialog, the
+    // rectangle inside the window, both images and the screen, no window over any of it and the screen not locked.
+    // False (nothing drawn, nothing owed) otherwise: the caller then copies into the back buffer and flushes.
+    bool ShowStraight(const cRGBABlock& base, const cRGBABlock* over, const cOwedRect& rect, tSettleOwed settle,
+                      void* owner);
 
     // Gadget painting.
     void RedrawGadget(cAIButton* gadget);
@@ -227,6 +236,8 @@ public:
     // Whether showing a rectangle (FlushRect) works on that rectangle alone: false while a modal requester dims this
     // one with an effect of the whole window (the blur, the mosaic), which every flush then works over all of it.
     bool FlushesRectAlone() const;
+    // Behind a modal requester and shown with the background effect.
+    bool IsDimmedByModal() const;
 
     // Event dispatch: the default input handler, turning an input kind (with the gadget or null) into events.
     static int64_t DispatchInput(cAIRequester* requester, cAIButton* gadget, int32_t kind);
@@ -522,7 +533,7 @@ public:
     bool mMoving = false;
     cAIRequester* mFrontLink = nullptr;
     cAIRequester* mBackLink = nullptr;
-    cRGBABlock* mBackBuffer = nullptr;
+    cBackBuffer mBackBuffer;
     bool mShown = false;
     int32_t mLevel = 0;
     tAIEventCallback mEventCallback = nullptr;

@@ -678,6 +678,10 @@ bool cAIRequester::ApplyDimEffect(int32_t x, int32_t y, int32_t width, int32_t h
     return true;
 }
 
+bool cAIRequester::IsDimmedByModal() const {
+    return mOpen && DimmedByModal(this);
+}
+
 bool cAIRequester::FlushesRectAlone() const {
     return !mOpen || !DimmedByModal(this) || BackgroundEffectIsPerPixel(GetBackgroundEffect());
 }

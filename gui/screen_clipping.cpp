@@ -269,6 +269,37 @@ void cAIRequester::BlitToScreen(int32_t x, int32_t y, int32_t width, int32_t hei
     FreeVisibleRectList(pieces);
 }
 
+bool cAIRequester::ShowStraight(const cRGBABlock& base, const cRGBABlock* over, const cOwedRect& rect,
+                                tSettleOwed settle, void* owner) {
+    cRGBABlock* pixels = mBackBuffer.Unsettled();
+    if (settle == nullptr || pixels == nullptr || !pixels->HasPixels() || !IsRequesterValid(this) || !mOpen ||
+        !mShown || !TakesPart(this) || mUpdateLock != 0 || mFlushHandler != DefaultFlushRect || mBin != nullptr ||
+        (mParent != nullptr && mParentGadget != nullptr) || IsDimmedByModal() || IsScreenLocked())
+        return false;
+    if (rect.width <= 0 || rect.height <= 0 || rect.x < 0 || rect.y < 0 || int64_t(rect.x) + rect.width > mWidth ||
+        int64_t(rect.y) + rect.height > mHeight || pixels->Width() != mWidth || pixels->Height() != mHeight)
+        return false;
+    cDisplayRecord* display = GetMainDisplay();
+    if (display == nullptr || display->iconic != 0)
+        return false;
+    // Straight only when no window lies over any of it: the one visible piece is then the whole rectangle.
+    cFlushRectList pieces;
+    InitVisibleRectList(pieces);
+    CollectVisibleRects(this, rect.x, rect.y, rect.width, rect.height, rect.x, rect.y, pieces);
+    cCopyArea area{rect.x, rect.y, int32_t(int64_t(mX) + rect.x), int32_t(int64_t(mY) + rect.y), rect.width,
+                   rect.height};
+    const bool whole = pieces.count == 1 && pieces.items[0].destX == area.x && pieces.items[0].destY == area.y &&
+                       pieces.items[0].width == rect.width && pieces.items[0].height == rect.height;
+    FreeVisibleRectList(pieces);
+    if (!whole || !ClipToScreen(display, area) || area.width != rect.width || area.height != rect.height ||
+        area.sourceX != rect.x || area.sourceY != rect.y)
+        return false;
+    if (!BlitComposedWhole(base, over, rect.sourceX, rect.sourceY, display, area.x, area.y, rect.width, rect.height))
+        return false;
+    mBackBuffer.Owe(rect, settle, owner);
+    return true;
+}
+
 void DrawDragFrame(int32_t x, int32_t y, int32_t width, int32_t height) {
     // Skipped while the screen is locked, as the erasing repaint is, so the inverting outline never stays behind.
     cDisplayRecord* display = GetMainDisplay();

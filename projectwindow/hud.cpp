@@ -94,6 +94,7 @@ cHud::cHud(int32_t width, int32_t height)
 }
 
 cHud::~cHud() {
+    SettleDebt();
     delete mSavedBase;
     delete mSavedOverlay;
     delete mScreen;
@@ -257,6 +258,37 @@ void ShowInRequester(const cRGBABlock* picture, const cRGBABlock* over, cAIReque
 
 } // namespace
 
+void cHud::SettleOwed(void* owner, cRGBABlock* pixels, const cOwedRect& rect) {
+    const auto* hud = static_cast<const cHud*>(owner);
+    int32_t x = rect.x, y = rect.y, width = rect.width, height = rect.height;
+    CopyClipped(&hud->mBase, hud->mOverlayEmpty ? nullptr : &hud->mOverlay, pixels, rect.sourceX, rect.sourceY, x, y,
+                width, height);
+}
+
+void cHud::Show(const cRGBABlock* picture, const cRGBABlock* over, cAIRequester* requester, int32_t sourceX,
+                int32_t sourceY, int32_t destX, int32_t destY, int32_t width, int32_t height) {
+    if (requester == nullptr || !IsRequesterValid(requester))
+        return;
+    // What another window still owes of this surface goes in before this one is shown.
+    if (mOwedTo != requester)
+        SettleDebt();
+    // The screen straight from the base (and the overlay) where nothing is over the rectangle; the back buffer
+    // takes it when it is next used.
+    if (IsUsable() && requester->ShowStraight(mBase, mOverlayEmpty ? nullptr : &mOverlay,
+                                              cOwedRect{sourceX, sourceY, destX, destY, width, height},
+                                              &cHud::SettleOwed, this)) {
+        mOwedTo = requester;
+        return;
+    }
+    ShowInRequester(picture, over, requester, sourceX, sourceY, destX, destY, width, height);
+}
+
+void cHud::SettleDebt() {
+    if (mOwedTo != nullptr && IsRequesterValid(mOwedTo))
+        mOwedTo->mBackBuffer.SettleOwedBy(this);
+    mOwedTo = nullptr;
+}
+
 void cHud::FlushPending(cAIRequester* requester, int32_t x, int32_t y) {
     int32_t rect[4];
     if (!GetDirtyRect(rect)) {
@@ -265,21 +297,20 @@ void cHud::FlushPending(cAIRequester* requester, int32_t x, int32_t y) {
     }
     if (mOverlayEmpty || !IsUsable()) {
         Flush();
-        ShowInRequester(ScreenImage(), nullptr, requester, rect[0], rect[1], x + rect[0], y + rect[1], rect[2],
-                        rect[3]);
+        Show(ScreenImage(), nullptr, requester, rect[0], rect[1], x + rect[0], y + rect[1], rect[2], rect[3]);
         return;
     }
-    // The overlay is composed over the base straight into the requester's back buffer, without a stop in the
-    // surface: the surface misses the rectangle until it is composed whole again.
+    // The overlay is composed over the base straight into the requester's back buffer (or the screen), without a
+    // stop in the surface: the surface misses the rectangle until it is composed whole again.
     mDirty = false;
     mScreenStale = true;
-    ShowInRequester(&mBase, &mOverlay, requester, rect[0], rect[1], x + rect[0], y + rect[1], rect[2], rect[3]);
+    Show(&mBase, &mOverlay, requester, rect[0], rect[1], x + rect[0], y + rect[1], rect[2], rect[3]);
 }
 
 void cHud::CopyToRequester(cAIRequester* requester, int32_t sourceX, int32_t sourceY, int32_t destX, int32_t destY,
                            int32_t width, int32_t height) {
     Flush();
-    ShowInRequester(ScreenImage(), nullptr, requester, sourceX, sourceY, destX, destY, width, height);
+    Show(ScreenImage(), nullptr, requester, sourceX, sourceY, destX, destY, width, height);
 }
 
 void cHud::DrawIntoImage(cRGBABlock* image, int32_t sourceX, int32_t sourceY, int32_t destX, int32_t destY,

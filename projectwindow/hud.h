@@ -14,6 +14,7 @@
 
 class cAIRequester;
 class cPCPixelBlock;
+struct cOwedRect;
 
 class cHud : public cHudContext {
 public:
@@ -149,6 +150,15 @@ private:
     void DrawConic(const cPoint2D& centre, double rx, double ry, double sa, double ca, double from, double to,
                    double end, bool screenSized, uint32_t colour, bool arcForm);
     void Segment(const cPoint2D& a, const cPoint2D& b, bool screenSpace, uint32_t colour);
+    // Shows a rectangle in the requester: on the screen straight from the base and the overlay as they are, owed to
+    // the requester's back buffer, where nothing lies over it; otherwise `picture` (with `over` composed over it) is
+    // copied into the back buffer and flushed.
+    void Show(const cRGBABlock* picture, const cRGBABlock* over, cAIRequester* requester, int32_t sourceX,
+              int32_t sourceY, int32_t destX, int32_t destY, int32_t width, int32_t height);
+    // Copies an owed rectangle into the back buffer: the base, with the overlay composed over it when it holds any.
+    static void SettleOwed(void* owner, cRGBABlock* pixels, const cOwedRect& rect);
+    // Has the requester last shown straight take in what it is owed.
+    void SettleDebt();
 
     int32_t mWidth;
     int32_t mHeight;
@@ -171,6 +181,8 @@ private:
     cRGBABlock* mSavedBase = nullptr;
     cRGBABlock* mSavedOverlay = nullptr;
     cPCPixelBlock* mScreen = nullptr;
+    // The requester whose back buffer may still be owed rectangles of this surface.
+    cAIRequester* mOwedTo = nullptr;
     bool mDirty = true;
     int32_t mDirtyX0 = 0;
     int32_t mDirtyY0 = 0;

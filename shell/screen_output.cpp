@@ -12,6 +12,7 @@
 #include "image/high_colour_dither.h"
 #include "image/rgba_block.h"
 #include "platform/display.h"
+#include "shell/canvas_pixel_block.h"
 #include "shell/desktop_services.h"
 #include "shell/main_window.h"
 
@@ -351,6 +352,23 @@ void CopyRowDirect(uint8_t* at, const cRGBAPixel* source, int64_t count) {
     }
 }
 
+// Puts count pixels of a row into the framebuffer at (x, y) through the current output routine.
+void OutputRow(const cOutputState& state, const cTarget& target, const cRGBAPixel* source, int32_t x, int32_t y,
+               int64_t count, std::vector<uint16_t>& words) {
+    uint8_t* at = target.frame.Row(y) + size_t(x) * 4;
+    if (state.routine == kOutputDirect) {
+        CopyRowDirect(at, source, count);
+    } else if (state.routine == kOutputDithered16) {
+        words.resize(size_t(count));
+        nHighColour::ConvertRowDithered(source, words.data(), int32_t(count), x, y);
+        for (int64_t i = 0; i < count; ++i, at += 4)
+            PutWord565(at, words[size_t(i)]);
+    } else {
+        for (int64_t i = 0; i < count; ++i, at += 4)
+            PutPixel(state, at, source[i], int32_t(x + i), y);
+    }
+}
+
 } // namespace
 
 void BlitPixels(const cRGBAPixel* pixels, int64_t rowPixels, int32_t imageWidth, int32_t imageHeight, int32_t sourceX,
@@ -393,21 +411,38 @@ void BlitPixels(const cRGBAPixel* pixels, int64_t rowPixels, int32_t imageWidth,
     std::vector<uint16_t> words;
     for (int64_t row = 0; row < h; ++row) {
         const int32_t y = int32_t(dy + row);
-        const cRGBAPixel* source = pixels + (sy + row) * rowPixels + sx;
-        uint8_t* at = target.frame.Row(y) + dx * 4;
-        if (state.routine == kOutputDirect) {
-            CopyRowDirect(at, source, w);
-        } else if (state.routine == kOutputDithered16) {
-            words.resize(size_t(w));
-            nHighColour::ConvertRowDithered(source, words.data(), int32_t(w), int32_t(dx), y);
-            for (int64_t i = 0; i < w; ++i, at += 4)
-                PutWord565(at, words[size_t(i)]);
-        } else {
-            for (int64_t i = 0; i < w; ++i, at += 4)
-                PutPixel(state, at, source[i], int32_t(dx + i), y);
-        }
+        OutputRow(state, target, pixels + (sy + row) * rowPixels + sx, int32_t(dx), y, w, words);
     }
     Present(target.backend, int32_t(dx), int32_t(dy), int32_t(w), int32_t(h));
+}
+
+bool BlitComposedWhole(const cRGBABlock& base, const cRGBABlock* over, int32_t sourceX, int32_t sourceY,
+                       cDisplayRecord* display, int32_t destX, int32_t destY, int32_t width, int32_t height) {
+    if (!base.HasPixels() || width <= 0 || height <= 0 ||
+        (over != nullptr && (!over->HasPixels() || over->Width() != base.Width() || over->Height() != base.Height())))
+        return false;
+    if (sourceX < 0 || sourceY < 0 || int64_t(sourceX) + width > base.Width() ||
+        int64_t(sourceY) + height > base.Height())
+        return false;
+    cTarget target;
+    if (!GetTarget(display, target))
+        return false;
+    if (destX < 0 || destY < 0 || int64_t(destX) + width > target.width || int64_t(destY) + height > target.height)
+        return false;
+    const cOutputState& state = OutputState();
+    std::vector<uint16_t> words;
+    // With an overlay each row is composed into a row of its own first, which stays in the first-level cache.
+    std::vector<cRGBAPixel> composed(over != nullptr ? size_t(width) : 0);
+    for (int32_t row = 0; row < height; ++row) {
+        const cRGBAPixel* source = base.Row(sourceY + row) + sourceX;
+        if (over != nullptr) {
+            ComposeOverRow(source, over->Row(sourceY + row) + sourceX, composed.data(), width);
+            source = composed.data();
+        }
+        OutputRow(state, target, source, destX, destY + row, width, words);
+    }
+    Present(target.backend, destX, destY, width, height);
+    return true;
 }
 
 void BlitImage(const cRGBABlock* image, int32_t sourceX, int32_t sourceY, cDisplayRecord* display, int32_t destX,

@@ -79,3 +79,9 @@ void SetScreenOutputSeams(const cScreenOutputSeams& seams);
 // output routine, clipped like `BlitImage`, and presents it.
 void BlitPixels(const cRGBAPixel* pixels, int64_t rowPixels, int32_t imageWidth, int32_t imageHeight, int32_t sourceX,
                 int32_t sourceY, cDisplayRecord* display, int32_t destX, int32_t destY, int32_t width, int32_t height);
+// Copies the width x height rectangle at (sourceX, sourceY) of `base`, with `over` (an image of the same size, or
+// null) composed over it, to (destX, destY) of the window through the current output routine and presents it, as
+// BlitImage would from an image holding the composed pixels. Only a rectangle lying whole inside the images and the
+// drawable area is drawn: false (nothing drawn) otherwise, and while the window is minimised or missing.
+bool BlitComposedWhole(const cRGBABlock& base, const cRGBABlock* over, int32_t sourceX, int32_t sourceY,
+                       cDisplayRecord* display, int32_t destX, int32_t destY, int32_t width, int32_t height);
