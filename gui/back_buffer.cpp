@@ -50,3 +50,23 @@ void cBackBuffer::Settle() const {
     for (int32_t i = 0; i < count; ++i)
         settle(owner, mPixels, owed[i]);
 }
+
+void cBackBuffer::SettleWithin(int32_t x1, int32_t y1, int32_t x2, int32_t y2) const {
+    cOwedRect meeting[kMaxOwed];
+    int32_t count = 0;
+    int32_t kept = 0;
+    for (int32_t i = 0; i < mCount; ++i) {
+        const cOwedRect& rect = mOwed[i];
+        const bool meets = int64_t(rect.x) <= x2 && int64_t(rect.x) + rect.width > x1 && int64_t(rect.y) <= y2 &&
+                           int64_t(rect.y) + rect.height > y1;
+        if (meets)
+            meeting[count++] = rect;
+        else
+            mOwed[kept++] = rect;
+    }
+    mCount = kept;
+    if (mPixels == nullptr || mSettle == nullptr)
+        return;
+    for (int32_t i = 0; i < count; ++i)
+        mSettle(mOwner, mPixels, meeting[i]);
+}

@@ -52,6 +52,13 @@ public:
             Settle();
         return mPixels;
     }
+    // The pixels for a use that reads or writes only the inclusive rectangle x1, y1 - x2, y2 (window pixels): the
+    // owed rectangles that meet it are copied in, the others stay owed.
+    cRGBABlock* GetFor(int32_t x1, int32_t y1, int32_t x2, int32_t y2) const {
+        if (mCount > 0)
+            SettleWithin(x1, y1, x2, y2);
+        return mPixels;
+    }
     // The pixels as they are, owed rectangles still missing.
     cRGBABlock* Unsettled() const { return mPixels; }
 
@@ -71,6 +78,8 @@ public:
     }
 
 private:
+    void SettleWithin(int32_t x1, int32_t y1, int32_t x2, int32_t y2) const;
+
     cRGBABlock* mPixels = nullptr;
     mutable cOwedRect mOwed[kMaxOwed];
     mutable int32_t mCount = 0;

@@ -103,6 +103,35 @@ TEST(BackBufferTest, AnotherOwnerAFullListAndNewPixelsSettleFirst) {
     buffer = nullptr;
 }
 
+// A use of one rectangle takes in only the owed rectangles that meet it.
+TEST(BackBufferTest, AUseOfOneRectangleSettlesOnlyWhatMeetsIt) {
+    struct cCase {
+        const char* name;
+        int32_t x1, y1, x2, y2;
+        size_t settled; // of the two owed: (10, 10) - (19, 19) and (40, 10) - (49, 19)
+    };
+    const std::vector<cCase> cases = {
+        {"apart from both", 20, 0, 39, 30, 0},  {"touching the first's corner", 0, 0, 10, 10, 1},
+        {"inside the second", 42, 12, 44, 14, 1}, {"across both", 15, 15, 45, 15, 2},
+        {"just past the first", 20, 10, 20, 19, 0},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        cRGBABlock pixels(60, 30);
+        cBackBuffer buffer;
+        buffer = &pixels;
+        cOwedPainter painter;
+        buffer.Owe({0, 0, 10, 10, 10, 10}, PaintOwed, &painter);
+        buffer.Owe({0, 0, 40, 10, 10, 10}, PaintOwed, &painter);
+        EXPECT_EQ(buffer.GetFor(c.x1, c.y1, c.x2, c.y2), &pixels);
+        EXPECT_EQ(painter.settled.size(), c.settled);
+        EXPECT_EQ(buffer.OwedCount(), int32_t(2 - c.settled));
+        buffer.Settle();
+        EXPECT_EQ(painter.settled.size(), 2u);
+        buffer = nullptr;
+    }
+}
+
 class BackBufferScreenTest : public cRequesterScreenTest {
 protected:
     // An opaque image whose pixel (x, y) has red x and green y and blue 7.
@@ -145,9 +174,10 @@ TEST_F(BackBufferScreenTest, AStraightShowIsOwedUntilTheBackBufferIsUsed) {
     // Beside the cover it is still taken.
     EXPECT_TRUE(window->ShowStraight(*image, nullptr, {0, 0, 60, 0, 10, 10}, SettleGradient, image.get()));
 
-    // The cover goes: what lay under it comes from the back buffer, which takes what it was owed first.
+    // The cover goes: what lay under it comes from the back buffer, which takes what it was owed there first; the
+    // rectangle beside it stays owed.
     delete cover;
-    EXPECT_EQ(window->mBackBuffer.OwedCount(), 0);
+    EXPECT_EQ(window->mBackBuffer.OwedCount(), 1);
     EXPECT_EQ(Screen(35, 35), GradientAt(35 - 15 + 2, 35 - 16 + 3));
     EXPECT_EQ(Screen(49, 45), GradientAt(49 - 15 + 2, 45 - 16 + 3));
     EXPECT_EQ(Screen(75, 15), GradientAt(5, 5));

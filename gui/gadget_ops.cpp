@@ -133,18 +133,17 @@ void ComposeChild(cAIRequester* requester, cAIButton* gadget, cAIRequester* chil
         return;
     const int32_t dx = gadget->mX1 + child->mX;
     const int32_t dy = gadget->mY1 + child->mY;
+    cRGBABlock* target = requester->mBackBuffer.GetFor(x1, y1, x2, y2);
     if ((child->mBackgroundColor >> 24) < 255)
-        child->mBackBuffer->BlendOntoInClip(0, 0, requester->mBackBuffer, dx, dy, child->mWidth, child->mHeight, x1, y1,
-                                            x2, y2, 256);
+        child->mBackBuffer->BlendOntoInClip(0, 0, target, dx, dy, child->mWidth, child->mHeight, x1, y1, x2, y2, 256);
     else
-        child->mBackBuffer->CopyRectInClip(0, 0, requester->mBackBuffer, dx, dy, child->mWidth, child->mHeight, x1, y1,
-                                           x2, y2);
+        child->mBackBuffer->CopyRectInClip(0, 0, target, dx, dy, child->mWidth, child->mHeight, x1, y1, x2, y2);
 }
 
 // Paints an area gadget over a rectangle of the frame: background, attached children, then the image.
 void PaintArea(cAIRequester* requester, cAIButton* gadget, int32_t x, int32_t y, int32_t w, int32_t h) {
-    cRGBABlock* image = requester->mBackBuffer;
-    if (!requester->mOpen || image == nullptr || !image->HasPixels())
+    const cRGBABlock* pixels = requester->mBackBuffer.Unsettled();
+    if (!requester->mOpen || pixels == nullptr || !pixels->HasPixels())
         return;
     if (requester->mCollapsed && gadget->mId >= 0)
         return;
@@ -155,6 +154,8 @@ void PaintArea(cAIRequester* requester, cAIButton* gadget, int32_t x, int32_t y,
     const int32_t y2 = std::min({gadget->mY2, y + h - 1, requester->mInnerTop + requester->mInnerHeight - 1});
     if (x1 > x2 || y1 > y2)
         return;
+    // Only the rectangle is painted: what the back buffer is owed elsewhere stays owed.
+    cRGBABlock* image = requester->mBackBuffer.GetFor(x1, y1, x2, y2);
     // A child copied over the whole rectangle hides the background and every child composed before it: the
     // composition starts with that child (a scrolled or redrawn child area then costs one copy, not a fill and a copy).
     int32_t covering = -1;

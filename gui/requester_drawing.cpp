@@ -132,8 +132,8 @@ void FlushChild(cAIRequester* child, int32_t x, int32_t y, int32_t width, int32_
     if (image != nullptr && image->HasPixels() && parent->mBackBuffer != nullptr) {
         const int32_t ix = gadget->mX1 + (gadget->mX2 - gadget->mX1 + 1 - image->Width()) / 2 + gadget->mImageDX;
         const int32_t iy = gadget->mY1 + (gadget->mY2 - gadget->mY1 + 1 - image->Height()) / 2 + gadget->mImageDY;
-        image->BlendOntoInClip(0, 0, parent->mBackBuffer, ix, iy, image->Width(), image->Height(), ax, ay, ax + aw - 1,
-                               ay + ah - 1, 256);
+        image->BlendOntoInClip(0, 0, parent->mBackBuffer.GetFor(ax, ay, ax + aw - 1, ay + ah - 1), ix, iy,
+                               image->Width(), image->Height(), ax, ay, ax + aw - 1, ay + ah - 1, 256);
     }
     parent->FlushRect(ax, ay, aw, ah);
 }

@@ -255,7 +255,11 @@ void cAIRequester::BlitToScreen(int32_t x, int32_t y, int32_t width, int32_t hei
         return;
     // The visible pieces of the rectangle are listed first and each is then copied from the back buffer.
     cDisplayRecord* display = GetMainDisplay();
-    if (display == nullptr || mBackBuffer == nullptr || !mBackBuffer->HasPixels() || IsScreenLocked())
+    if (display == nullptr || mBackBuffer == nullptr || IsScreenLocked())
+        return;
+    // Only the rectangle is read: what the back buffer is owed elsewhere stays owed.
+    const cRGBABlock* pixels = mBackBuffer.GetFor(left, top, right - 1, bottom - 1);
+    if (!pixels->HasPixels())
         return;
     cFlushRectList pieces;
     InitVisibleRectList(pieces);
@@ -264,7 +268,7 @@ void cAIRequester::BlitToScreen(int32_t x, int32_t y, int32_t width, int32_t hei
         const cFlushRect& piece = pieces.items[i];
         cCopyArea area{piece.sourceX, piece.sourceY, piece.destX, piece.destY, piece.width, piece.height};
         if (ClipToScreen(display, area))
-            BlitImage(mBackBuffer, area.sourceX, area.sourceY, display, area.x, area.y, area.width, area.height);
+            BlitImage(pixels, area.sourceX, area.sourceY, display, area.x, area.y, area.width, area.height);
     }
     FreeVisibleRectList(pieces);
 }
