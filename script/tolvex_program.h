@@ -295,11 +295,29 @@ public:
         return array.name.size() + 11 <= size_t(maxTextLength);
     }
     // A new element where Element finds none, holding the empty text (the caller stores its value).
-    cScriptValue* AddElement(cScriptArray& array, uint32_t index);
+    [[gnu::always_inline]] cScriptValue* AddElement(cScriptArray& array, uint32_t index) {
+        // Commonest: the index just past the run of elements side by side, within a page of the range already made
+        // and not its last place, the next place no element (an array filled index after index): it only extends
+        // the run.
+        const uint32_t k = index & (cScriptArray::kPageSize - 1);
+        const size_t page = index >> cScriptArray::kPageShift;
+        if (array.flatCount != 0 && index - array.flatFirst == array.flatCount && k + 1 != cScriptArray::kPageSize &&
+            page < array.pages.size()) {
+            cScriptArray::cPage& p = array.pages[page];
+            if (p.values == array.flat + page * cScriptArray::kPageSize && !((p.made >> (k + 1)) & 1)) {
+                p.made |= uint64_t(1) << k;
+                ++array.count;
+                ++array.flatCount;
+                return &p.values[k];
+            }
+        }
+        return AddElementSlowly(array, index);
+    }
     // The element, made when absent holding its own name as text value.
     cScriptValue* FindOrCreateElement(cScriptArray& array, uint32_t index);
 
 private:
+    [[gnu::noinline]] cScriptValue* AddElementSlowly(cScriptArray& array, uint32_t index);
     std::vector<cScriptVariable*> mBuckets;
     std::unordered_map<std::u16string_view, cScriptVariable*> mIndex; // keys view the entries' own names
     std::unordered_map<std::u16string, cScriptArray> mArrays;         // values never move

@@ -448,7 +448,7 @@ cScriptArray* cScriptGlobals::Array(const std::u16string& name) {
     return &array;
 }
 
-cScriptValue* cScriptGlobals::AddElement(cScriptArray& array, uint32_t index) {
+cScriptValue* cScriptGlobals::AddElementSlowly(cScriptArray& array, uint32_t index) {
     // The dense part reaches as far as four times the array's count of elements (and at least 1024): indexes
     // counted up from 0 or 1 stay in it, a few far-off indexes do not make it huge.
     const size_t bound = std::max<size_t>(1024, (array.count + 1) * 4);
