@@ -73,6 +73,9 @@ TEST_F(TolvexQuickPathTest, TextKeysNameTheSameGlobalEveryTime) {
         {"h[2.5]=1\nh[2.5]=h[2.5]+1\nprint h.2.500000\n", "2"},
         {"k='a'\nh[k]=1\nk=1\nh[k]=2\nk='a'\nprint h[k] h[1]\n", "1 2"},
         {"h['k']=1\ng['k']=2\nprint h['k'] g['k']\n", "1 2"}, // each array its own keys
+        // A local's text as the key, and a local never assigned (its empty text).
+        {"function f(k)\nlocal e\nh[k]=h[k]+1\nh[e]=h[k]\nreturn h[k]\nend\nh.ab=5\nprint f('ab') f('ab') h.ab h.\n",
+         "6 7 7 7"},
         // Keys enough to make the keys' table grow several times, all found again.
         {"for i=1 to 100\nh['k' i]=i\nend\ns=0\nfor i=1 to 100\ns=s+h['k' i]\nend\nprint s h.k1 h.k64 h.k100\n",
          "5050 1 64 100"},

@@ -618,11 +618,19 @@ bool ResolveArrayElement(cScriptProgram& program, cScriptStack& stack, size_t ba
     }
     // One index of any other value: the variable its name finds, remembered by the index's text.
     if (indexes == 1 && QuickFormsEnabled()) {
-        // A text index (a literal, or a concatenation's result) is its own key, looked up without a copy.
-        std::u16string& key = top.kind == kTokString ? top.text : program.keyScratch;
-        if (top.kind != kTokString) {
-            TokenToText(top, frame, key);
+        // A text index (a literal, a concatenation's result, a variable's text) is its own key, looked up without a
+        // copy; a number's printed form is the key of any other.
+        const cScriptValue* variable = top.kind == kTokLocal    ? &frame[size_t(top.slot)]
+                                       : top.kind == kTokGlobal ? top.global
+                                                                : nullptr;
+        const std::u16string* text = top.kind == kTokString          ? &top.text
+                                     : variable && variable->isText ? &variable->Text()
+                                                                     : nullptr;
+        if (!text) {
+            TokenToText(top, frame, program.keyScratch);
+            text = &program.keyScratch;
         }
+        const std::u16string& key = *text;
         if (token.text.size() + 1 + key.size() <= size_t(GetScriptLimits().maxTextLength)) {
             cScriptValue*& found = token.array->named.Find(key);
             if (!found) {
