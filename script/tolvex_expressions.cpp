@@ -426,6 +426,42 @@ namespace {
     text.assign(s.begin(), s.end());
 }
 
+// Units of the longest whole number's printed form ("-2147483646"), and room to spare.
+constexpr size_t kWholeNumberUnits = 12;
+// The printed form of a number that prints as a whole one (a fraction below 0.000001 prints as its integer part),
+// written back from end into the units before it; null for any other number.
+[[gnu::always_inline]] inline char16_t* WholeNumberDigits(double number, char16_t* end) {
+    const double a = std::fabs(number);
+    if (!(a - std::trunc(a) < 0.000001 && a < 2147483647.0)) {
+        return nullptr;
+    }
+    const int32_t whole = int32_t(number);
+    uint32_t rest = whole < 0 ? uint32_t(0) - uint32_t(whole) : uint32_t(whole);
+    char16_t* at = end;
+    do {
+        *--at = char16_t(u'0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    if (whole < 0) {
+        *--at = u'-';
+    }
+    return at;
+}
+
+// True when the entry is a number, or a variable that holds one (not a text that reads as one).
+[[gnu::always_inline]] inline bool HeldNumber(const cStackEntry& entry, const cScriptFrame& frame, double& number) {
+    if (entry.kind == kTokNumber) {
+        number = entry.number;
+        return true;
+    }
+    if (entry.kind == kTokString) {
+        return false;
+    }
+    const cScriptValue& value = entry.kind == kTokLocal ? frame[size_t(entry.slot)] : *entry.global;
+    number = value.number;
+    return !value.isText;
+}
+
 // The text an entry holds, without copying it: a view of the literal's or the variable's own text, or of a number's
 // printed form written into scratch. Valid while neither the entry, the variable nor scratch changes.
 std::u16string_view ViewText(const cStackEntry& entry, const cScriptFrame& frame, std::u16string& scratch) {
@@ -519,6 +555,16 @@ void KeepPart(cStackEntry& out, std::u16string_view text, size_t from, size_t co
         return true;
     }
     default: { // concat and the implicit concatenation
+        if (out.kind == kTokString) {
+            // A whole number appended to a text (a key such as "k" j): its digits go straight onto the text.
+            char16_t digits[kWholeNumberUnits];
+            const char16_t* at = HeldNumber(args[1], frame, x) ? WholeNumberDigits(x, digits + kWholeNumberUnits)
+                                                               : nullptr;
+            if (at) {
+                AppendBounded(out.text, at, size_t(digits + kWholeNumberUnits - at));
+                return true;
+            }
+        }
         const std::u16string_view b = ViewText(args[1], frame, Scratch(1));
         if (out.kind != kTokString) {
             const std::u16string_view a = ViewText(args[0], frame, Scratch(0));
@@ -1857,11 +1903,12 @@ void TokenToText(const cStackEntry& entry, const cScriptFrame& frame, std::u16st
 }
 
 void FormatScriptNumber(double number, std::u16string& text) {
-    const double a = std::fabs(number);
-    if (a - std::trunc(a) < 0.000001 && a < 2147483647.0) {
-        char buffer[16];
-        const auto result = std::to_chars(buffer, buffer + sizeof(buffer), int32_t(number));
-        text.assign(buffer, result.ptr);
+    // The digits straight in the text's own units: no narrow copy to widen, and an append where the text's room
+    // holds them.
+    char16_t buffer[kWholeNumberUnits];
+    if (const char16_t* at = WholeNumberDigits(number, buffer + kWholeNumberUnits)) {
+        text.clear();
+        text.append(at, size_t(buffer + kWholeNumberUnits - at));
     } else {
         FormatFixed(number, 6, text);
     }

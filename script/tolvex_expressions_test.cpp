@@ -315,8 +315,19 @@ TEST_F(TolvexExpressionTest, TextsNextToValuesAreConcatenated) {
             {"'a'(1+1)", "a2"},
             {"'a'version", "2.5"}, // nothing is inserted next to a text value: two values, the last one counts
             {"\"it's\"", "it's"},
+            // A number appended to a text prints as print shows it; a text that reads as a number stays its text.
+            {"'a'(0-12)", "a-12"},
+            {"'a'(0*-1)", "a0"},
+            {"'a'(3+0.0000001)", "a3"},
+            {"'a'(1/3)", "a0.333333"},
+            {"'a'2147483646", "a2147483646"},
+            {"'a'(0-2147483646)", "a-2147483646"},
+            {"'a'2147483647", "a2147483647.000000"},
+            {"'a'n", "a7b"},
+            {"'a'x'b'x", "a5b5"},
+            {"concat('a',x)", "a5"},
         },
-        "x=5\n");
+        "x=5\nn='7b'\n");
 }
 
 TEST_F(TolvexExpressionTest, CompileErrorsStopTheLoad) {
@@ -357,6 +368,12 @@ TEST_F(TolvexExpressionTest, LongTextsCountAsExhaustedMemory) {
     EXPECT_EQ(Run("s=\"ab\"\nwhile 1\na[s]=1\ns=s \"ab\"\nend\n"), expected);
     // Below the limit the same loop ends normally.
     EXPECT_EQ(RunJoined("s=\"ab\"\nfor i=1 to 8\ns=concat(s,s)\nend\nprint len(s)\n"), "512");
+    // A number's digits appended to a text count against the limit as any text does.
+    limits.maxTextLength = 8;
+    SetScriptLimits(limits);
+    EXPECT_EQ(RunJoined("t='abcde' 123\nprint len(t)\n"), "8");
+    EXPECT_EQ(Run("t='abcdef' 123\n"), expected);
+    EXPECT_EQ(Run("x=-12\nt='abcdef' x\n"), expected);
 }
 
 TEST_F(TolvexExpressionTest, AppendingInPlaceKeepsTheAssignmentRules) {

@@ -73,6 +73,16 @@ TEST_F(TolvexQuickPathTest, TextKeysNameTheSameGlobalEveryTime) {
         {"h[2.5]=1\nh[2.5]=h[2.5]+1\nprint h.2.500000\n", "2"},
         {"k='a'\nh[k]=1\nk=1\nh[k]=2\nk='a'\nprint h[k] h[1]\n", "1 2"},
         {"h['k']=1\ng['k']=2\nprint h['k'] g['k']\n", "1 2"}, // each array its own keys
+        // A local's text as the key, and a local never assigned (its empty text).
+        {"function f(k)\nlocal e\nh[k]=h[k]+1\nh[e]=h[k]\nreturn h[k]\nend\nh.ab=5\nprint f('ab') f('ab') h.ab h.\n",
+         "6 7 7 7"},
+        // Keys enough to make the keys' table grow several times, all found again.
+        {"for i=1 to 100\nh['k' i]=i\nend\ns=0\nfor i=1 to 100\ns=s+h['k' i]\nend\nprint s h.k1 h.k64 h.k100\n",
+         "5050 1 64 100"},
+        // Keys of every length from one unit to nine, and keys that differ only past their fourth unit.
+        {"k=''\nfor i=1 to 9\nk=k 'z'\nh[k]=i\nend\nprint h.z h.zzzz h.zzzzz h.zzzzzzzzz\n", "1 4 5 9"},
+        {"h['abcd1']=1\nh['abcd2']=2\nh['abce1']=3\nh['abcd']=4\nprint h.abcd1 h.abcd2 h.abce1 h.abcd\n",
+         "1 2 3 4"},
     };
     for (const cCase& c : cases) {
         EXPECT_EQ(RunCompared(c.script), c.shown) << c.script;

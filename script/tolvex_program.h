@@ -7,6 +7,7 @@
 // aborting the program as the string pool does.
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -108,6 +109,67 @@ private:
 };
 static_assert(sizeof(cScriptValue) == 16);
 
+// The variables that an array's text keys found, by the key's text. Keys are mostly a few units long ("k17",
+// "x.3"): open addressing in one array, each key's hash kept beside it so that a probe compares texts only where the
+// hashes agree, and the hash taken four units at a time inline, without the library's call and byte loop.
+class cKeyTable {
+public:
+    // The place that holds the key's variable: null for a key met for the first time, where the caller stores the
+    // variable it found (the place stays valid until the next call).
+    [[gnu::always_inline]] cScriptValue*& Find(const std::u16string& key) {
+        const uint64_t hash = Hash(key);
+        if ((mUsed + 1) * 2 > mSlots.size()) {
+            Grow();
+        }
+        const size_t mask = mSlots.size() - 1;
+        for (size_t i = size_t(hash) & mask;; i = (i + 1) & mask) {
+            cSlot& slot = mSlots[i];
+            if (slot.hash == hash && slot.key.size() == key.size() &&
+                std::char_traits<char16_t>::compare(slot.key.data(), key.data(), key.size()) == 0) {
+                return slot.value;
+            }
+            if (slot.hash == 0) {
+                slot.key = key;
+                slot.hash = hash;
+                ++mUsed;
+                return slot.value;
+            }
+        }
+    }
+
+private:
+    struct cSlot {
+        uint64_t hash = 0; // 0 for a free slot (a key's hash is never 0)
+        cScriptValue* value = nullptr;
+        std::u16string key;
+    };
+    static uint64_t Hash(const std::u16string& key) {
+        const char16_t* at = key.data();
+        size_t left = key.size();
+        uint64_t h = 0x9E3779B97F4A7C15ull ^ left;
+        for (; left >= 4; left -= 4, at += 4) {
+            uint64_t word;
+            std::memcpy(&word, at, sizeof(word));
+            h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+            h ^= h >> 32;
+        }
+        uint64_t word = 0;
+        for (size_t k = 0; k < left; ++k) {
+            word |= uint64_t(at[k]) << (16 * k);
+        }
+        // The last words' bits spread over the low ones that pick the slot.
+        h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 33;
+        h *= 0xC4CEB9FE1A85EC53ull;
+        h ^= h >> 33;
+        return h | 1;
+    }
+    // Twice the room (16 slots at first), every key moved to its place there.
+    [[gnu::noinline]] void Grow();
+    std::vector<cSlot> mSlots; // a power of two long, at most half of it used
+    size_t mUsed = 0;
+};
+
 // One global variable, chained in its bucket. An element of an array (below) is a value alone: it is found through
 // its array and index, and code refers to every global by its value.
 struct cScriptVariable {
@@ -150,7 +212,7 @@ struct cScriptArray {
     size_t count = 0;
     // The variables that a[key] named by a text key (any index but a whole number) found, by the key's text: the
     // global named by the array's name, "." and the key, looked up once. Globals and elements never move nor go.
-    std::unordered_map<std::u16string, cScriptValue*> named;
+    cKeyTable named;
 };
 
 // Any number but a whole one from 0 on (see ElementIndex).
@@ -233,11 +295,29 @@ public:
         return array.name.size() + 11 <= size_t(maxTextLength);
     }
     // A new element where Element finds none, holding the empty text (the caller stores its value).
-    cScriptValue* AddElement(cScriptArray& array, uint32_t index);
+    [[gnu::always_inline]] cScriptValue* AddElement(cScriptArray& array, uint32_t index) {
+        // Commonest: the index just past the run of elements side by side, within a page of the range already made
+        // and not its last place, the next place no element (an array filled index after index): it only extends
+        // the run.
+        const uint32_t k = index & (cScriptArray::kPageSize - 1);
+        const size_t page = index >> cScriptArray::kPageShift;
+        if (array.flatCount != 0 && index - array.flatFirst == array.flatCount && k + 1 != cScriptArray::kPageSize &&
+            page < array.pages.size()) {
+            cScriptArray::cPage& p = array.pages[page];
+            if (p.values == array.flat + page * cScriptArray::kPageSize && !((p.made >> (k + 1)) & 1)) {
+                p.made |= uint64_t(1) << k;
+                ++array.count;
+                ++array.flatCount;
+                return &p.values[k];
+            }
+        }
+        return AddElementSlowly(array, index);
+    }
     // The element, made when absent holding its own name as text value.
     cScriptValue* FindOrCreateElement(cScriptArray& array, uint32_t index);
 
 private:
+    [[gnu::noinline]] cScriptValue* AddElementSlowly(cScriptArray& array, uint32_t index);
     std::vector<cScriptVariable*> mBuckets;
     std::unordered_map<std::u16string_view, cScriptVariable*> mIndex; // keys view the entries' own names
     std::unordered_map<std::u16string, cScriptArray> mArrays;         // values never move

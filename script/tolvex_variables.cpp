@@ -338,6 +338,25 @@ bool MadeInRange(const cScriptArray& array, size_t index) {
 
 } // namespace
 
+void cKeyTable::Grow() {
+    // Made whole before it replaces the old slots, so that a failing allocation leaves the table as it was.
+    std::vector<cSlot> slots(mSlots.empty() ? 16 : mSlots.size() * 2);
+    const size_t mask = slots.size() - 1;
+    for (cSlot& old : mSlots) {
+        if (old.hash == 0) {
+            continue;
+        }
+        size_t i = size_t(old.hash) & mask;
+        while (slots[i].hash != 0) {
+            i = (i + 1) & mask;
+        }
+        slots[i].hash = old.hash;
+        slots[i].value = old.value;
+        slots[i].key = std::move(old.key);
+    }
+    mSlots = std::move(slots);
+}
+
 cScriptValue* cScriptGlobals::PageValues(cScriptArray& array, size_t page) {
     if (!array.flat && mFlatRanges < kFlatRangesPerProgram) {
         // The array's first page: its range, once (an array that gets none keeps its pages in the blocks).
@@ -429,7 +448,7 @@ cScriptArray* cScriptGlobals::Array(const std::u16string& name) {
     return &array;
 }
 
-cScriptValue* cScriptGlobals::AddElement(cScriptArray& array, uint32_t index) {
+cScriptValue* cScriptGlobals::AddElementSlowly(cScriptArray& array, uint32_t index) {
     // The dense part reaches as far as four times the array's count of elements (and at least 1024): indexes
     // counted up from 0 or 1 stay in it, a few far-off indexes do not make it huge.
     const size_t bound = std::max<size_t>(1024, (array.count + 1) * 4);
@@ -599,10 +618,21 @@ bool ResolveArrayElement(cScriptProgram& program, cScriptStack& stack, size_t ba
     }
     // One index of any other value: the variable its name finds, remembered by the index's text.
     if (indexes == 1 && QuickFormsEnabled()) {
-        std::u16string& key = program.keyScratch;
-        TokenToText(top, frame, key);
+        // A text index (a literal, a concatenation's result, a variable's text) is its own key, looked up without a
+        // copy; a number's printed form is the key of any other.
+        const cScriptValue* variable = top.kind == kTokLocal    ? &frame[size_t(top.slot)]
+                                       : top.kind == kTokGlobal ? top.global
+                                                                : nullptr;
+        const std::u16string* text = top.kind == kTokString          ? &top.text
+                                     : variable && variable->isText ? &variable->Text()
+                                                                     : nullptr;
+        if (!text) {
+            TokenToText(top, frame, program.keyScratch);
+            text = &program.keyScratch;
+        }
+        const std::u16string& key = *text;
         if (token.text.size() + 1 + key.size() <= size_t(GetScriptLimits().maxTextLength)) {
-            cScriptValue*& found = token.array->named[key];
+            cScriptValue*& found = token.array->named.Find(key);
             if (!found) {
                 std::u16string name = token.text;
                 name += u'.';
