@@ -1,5 +1,5 @@
-// The built program on a real X server, given a project of one light clip and a pen of 14 pixels: a stroke painted over the
-// canvas with no window over it reaches the screen, and a window opened over the canvas afterwards (the modal new
+// The built program on a real X server, given a project of one light clip and a pen of 14 pixels: a stroke painted over
+// the canvas with no window over it reaches the screen, and a window opened over the canvas afterwards (the modal new
 // project panel, Shift+N) leaves the painting where the window does not lie, dimmed like the rest of the program, and
 // shows the stroke again, as it was before, when it closes. The pictures are kept as test artefacts
 // ("test-artefacts/canvas_uncover_xvfb_*.ppm" in the build tree).
@@ -43,8 +43,7 @@ TEST_F(CanvasUncoverXvfb, AWindowOverAFreshStrokeLeavesItAndShowsItAgainWhenItCl
         },
         kPatience))
         << "the panel opens; err: " << run->Err();
-    EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("canvas_uncover_xvfb_covered.ppm"), covered));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("canvas_uncover_xvfb_covered.ppm"), covered));
     // Where the canvas is not the panel it is the painted canvas dimmed: no pixel of the stroke shows the dimmed
     // paper (the panel is drawn in colours of its own). The dimming takes colours a step or two from the paper's to
     // the same colour as the paper, so only the stroke's pixels well off the paper are counted.

@@ -22,18 +22,18 @@
 // BM_CanvasShown follows the picture at 100 % to the screen as the project window does once its frame has changed:
 // the canvas drawing redraws the 1600 x 900 canvas of the window's overlay surface from the picture, and the surface
 // shows the drawn area in the window's requester at the canvas's place (its overlay empty, as while painting without
-// guides or handles): the canvas is copied into the requester's back buffer and from there into the framebuffer of a
-// display back end that hands presented rectangles on without work of its own, as the X11 one does where the screen
-// takes the framebuffer's bytes as they are (its framebuffer is then the server's image). Beside it, pixman composes
-// the picture into a canvas image of its own through the same matrix and filter (PIXMAN_OP_SRC, banded over the same
-// pool) and blits that canvas into an image of the screen's size at the same place (pixman_blt). Both end with the
-// same colours at the same screen pixels ("same_as_pixman" 1) from the same picture, so the pair is fair. Ours also
-// leaves the canvas in the window's back buffer, which the toolkit repaints the window from (uncovered, redrawn,
-// dimmed behind a dialog) and composes with the windows over it: three copies of the canvas against pixman's two, one
-// that the program cannot drop, and that bounds the row. With "overlay:1" a grid of opaque lines every 100 canvas
-// pixels lies in the surface's overlay, as the guides or the grid do: ours composes it over the canvas on the way into
-// the back buffer, pixman composites it (PIXMAN_OP_OVER) onto its screen image after the blit; the grid is opaque, so
-// both still show the same colours.
+// guides or handles). No window lies over the requester, so the surface writes the canvas straight into the
+// framebuffer of a display back end that hands presented rectangles on without work of its own, as the X11 one does
+// where the screen takes the framebuffer's bytes as they are (its framebuffer is then the server's image), and leaves
+// the rectangle owed to the requester's back buffer, which takes it in when it is next used (repainted, dimmed,
+// uncovered, drawn into): in the steady painting and playback path nothing uses it, so the canvas is copied twice,
+// picture to canvas and canvas to screen. Beside it, pixman composes the picture into a canvas image of its own
+// through the same matrix and filter (PIXMAN_OP_SRC, banded over the same pool) and blits that canvas into an image
+// of the screen's size at the same place (pixman_blt): the same two copies. Both end with the same colours at the
+// same screen pixels ("same_as_pixman" 1) from the same picture, so the pair is fair. With "overlay:1" a grid of
+// opaque lines every 100 canvas pixels lies in the surface's overlay, as the guides or the grid do: ours composes it
+// over the canvas row by row on the way to the screen, pixman composites it (PIXMAN_OP_OVER) onto its screen image
+// after the blit; the grid is opaque, so both still show the same colours.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 

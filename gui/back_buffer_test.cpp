@@ -111,8 +111,8 @@ TEST(BackBufferTest, AUseOfOneRectangleSettlesOnlyWhatMeetsIt) {
         size_t settled; // of the two owed: (10, 10) - (19, 19) and (40, 10) - (49, 19)
     };
     const std::vector<cCase> cases = {
-        {"apart from both", 20, 0, 39, 30, 0},  {"touching the first's corner", 0, 0, 10, 10, 1},
-        {"inside the second", 42, 12, 44, 14, 1}, {"across both", 15, 15, 45, 15, 2},
+        {"apart from both", 20, 0, 39, 30, 0},      {"touching the first's corner", 0, 0, 10, 10, 1},
+        {"inside the second", 42, 12, 44, 14, 1},   {"across both", 15, 15, 45, 15, 2},
         {"just past the first", 20, 10, 20, 19, 0},
     };
     for (const cCase& c : cases) {
@@ -198,7 +198,8 @@ TEST_F(BackBufferScreenTest, AStraightShowIsRefusedWhereAFlushWouldNotCopyItAsIt
         {"at a negative place", {0, 0, -1, 0, 20, 10}, nullptr},
         {"update lock", {0, 0, 0, 0, 20, 10}, [](cAIRequester* w) { cAIRequester::BeginUpdate(w); }},
         {"hidden", {0, 0, 0, 0, 20, 10}, [](cAIRequester* w) { w->mShown = false; }},
-        {"a flush handler of its own", {0, 0, 0, 0, 20, 10},
+        {"a flush handler of its own",
+         {0, 0, 0, 0, 20, 10},
          [](cAIRequester* w) { w->mFlushHandler = [](cAIRequester*, int32_t, int32_t, int32_t, int32_t) {}; }},
         {"partly off the screen", {0, 0, 0, 0, 20, 10}, [](cAIRequester* w) { w->mX = -5; }},
         {"the screen locked", {0, 0, 0, 0, 20, 10}, [](cAIRequester*) { LockScreenQuietly(); }},

@@ -290,8 +290,8 @@ bool cAIRequester::ShowStraight(const cRGBABlock& base, const cRGBABlock* over, 
     cFlushRectList pieces;
     InitVisibleRectList(pieces);
     CollectVisibleRects(this, rect.x, rect.y, rect.width, rect.height, rect.x, rect.y, pieces);
-    cCopyArea area{rect.x, rect.y, int32_t(int64_t(mX) + rect.x), int32_t(int64_t(mY) + rect.y), rect.width,
-                   rect.height};
+    cCopyArea area{rect.x,     rect.y,     int32_t(int64_t(mX) + rect.x), int32_t(int64_t(mY) + rect.y),
+                   rect.width, rect.height};
     const bool whole = pieces.count == 1 && pieces.items[0].destX == area.x && pieces.items[0].destY == area.y &&
                        pieces.items[0].width == rect.width && pieces.items[0].height == rect.height;
     FreeVisibleRectList(pieces);

@@ -274,9 +274,9 @@ void cHud::Show(const cRGBABlock* picture, const cRGBABlock* over, cAIRequester*
         SettleDebt();
     // The screen straight from the base (and the overlay) where nothing is over the rectangle; the back buffer
     // takes it when it is next used.
-    if (IsUsable() && requester->ShowStraight(mBase, mOverlayEmpty ? nullptr : &mOverlay,
-                                              cOwedRect{sourceX, sourceY, destX, destY, width, height},
-                                              &cHud::SettleOwed, this)) {
+    if (IsUsable() &&
+        requester->ShowStraight(mBase, mOverlayEmpty ? nullptr : &mOverlay,
+                                cOwedRect{sourceX, sourceY, destX, destY, width, height}, &cHud::SettleOwed, this)) {
         mOwedTo = requester;
         return;
     }
