@@ -944,7 +944,7 @@ TEST_F(XSheetGrid, AScrolledGridComposesLikeAWholeRedraw) {
     cAIRequester* grid = mGadget->GetGridWindow();
     auto composed = [&] {
         std::vector<uint32_t> all;
-        for (const cRGBABlock* image : {grid->mBackBuffer, mWindow->mBackBuffer}) {
+        for (const cRGBABlock* image : {grid->mBackBuffer.Get(), mWindow->mBackBuffer.Get()}) {
             for (int32_t i = 0; i < image->mWidth * image->mHeight; ++i) {
                 const cRGBAPixel& p = image->mPixels[i];
                 all.push_back(uint32_t(p.a) << 24 | uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | p.b);
