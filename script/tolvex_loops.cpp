@@ -184,6 +184,14 @@ public:
                     fused.expression.back() = step;
                     continue;
                 }
+                if (!fused.expression.empty() && fused.expression.back().code == kCodePushElement &&
+                    code <= kCodeMultiply) {
+                    // An element pushed right before +, - or * is that operator's right operand at once.
+                    cFusedStep& element = fused.expression.back();
+                    element.code = code + (kCodeAddElement - kCodeAdd);
+                    element.kind = token.kind;
+                    continue;
+                }
                 step.code = code;
             }
             fused.expression.push_back(step);
@@ -339,7 +347,10 @@ constexpr int64_t kNotWhole = -1;
 // The value of a line's steps; false where the statement loop must run the line (an element absent or holding a
 // text, an index that names no element, a failing operator). The top value stays in a register of the processor
 // and only the values below it go to memory: a chain of operations then waits for no store and load at each step.
-[[gnu::always_inline]] inline bool StepsValue(const std::vector<cFusedStep>& steps, const double* r, double& value) {
+// Elements indexed by the loop's variable (counter, as a whole number whole; see RegisterIndex) take its index without
+// the conversion of its number.
+[[gnu::always_inline]] inline bool StepsValue(const std::vector<cFusedStep>& steps, const double* r, double& value,
+                                              int32_t counter = -1, int64_t whole = kNotWhole) {
     double below[cFusedLine::kMaxDepth + 1]; // the first push moves an unset top into below[0], never read
     int32_t top = -1;
     double v = 0.0;
@@ -377,7 +388,7 @@ constexpr int64_t kNotWhole = -1;
             break;
         case kCodePushElement: {
             double element;
-            if (!ElementValue(*step.array, r[step.reg], element)) {
+            if (!RegisterElement(*step.array, r, step.reg, counter, whole, element)) {
                 return false;
             }
             below[++top] = v;
@@ -403,6 +414,30 @@ constexpr int64_t kNotWhole = -1;
                 return false;
             }
             v = result;
+            break;
+        }
+        case kCodeAddElement: {
+            double element;
+            if (!RegisterElement(*step.array, r, step.reg, counter, whole, element)) {
+                return false;
+            }
+            v += element;
+            break;
+        }
+        case kCodeSubtractElement: {
+            double element;
+            if (!RegisterElement(*step.array, r, step.reg, counter, whole, element)) {
+                return false;
+            }
+            v -= element;
+            break;
+        }
+        case kCodeMultiplyElement: {
+            double element;
+            if (!RegisterElement(*step.array, r, step.reg, counter, whole, element)) {
+                return false;
+            }
+            v *= element;
             break;
         }
         case kCodeAddRegister:
@@ -441,8 +476,9 @@ constexpr int64_t kNotWhole = -1;
     return true;
 }
 
-[[gnu::always_inline]] inline bool ExpressionValue(const cFusedLine& f, const double* r, double& value) {
-    return StepsValue(f.expression, r, value);
+[[gnu::always_inline]] inline bool ExpressionValue(const cFusedLine& f, const double* r, double& value,
+                                                   int32_t counter = -1, int64_t whole = kNotWhole) {
+    return StepsValue(f.expression, r, value, counter, whole);
 }
 
 // The shape of an If's condition (see cFusedLine::quickCondition).
@@ -462,7 +498,7 @@ int32_t QuickCondition(const std::vector<cFusedStep>& steps) {
 [[gnu::always_inline]] inline bool ConditionValue(const cFusedLine& f, const double* r, int32_t counter, int64_t whole,
                                                   double& value) {
     if (f.quickCondition == 0) {
-        return StepsValue(f.expression, r, value);
+        return StepsValue(f.expression, r, value, counter, whole);
     }
     const cFusedStep* s = f.expression.data();
     double v;
@@ -936,14 +972,13 @@ template <bool Branches, bool While, bool Kept, bool Moves>
     // While the variable and the step are whole numbers below 2^31 and no line assigns the step, the variable also
     // steps on as a whole number: its numbers stay exact (every one lies between the start and the current one), and
     // an element it indexes waits for no conversion of the number.
-    // Taken by the rounds whose lines have paths of their own, the moves between registers and elements.
-    const int32_t counterReg = Kept && Moves ? loop.counter : -1;
+    const int32_t counterReg = Kept ? loop.counter : -1;
     int64_t whole = kNotWhole;
     int64_t wholeStep = 0;
     // A step that no line assigns, read once for the rounds.
     const bool stepOnce = Kept && !While && loop.stepKept;
     const double keptStep = stepOnce ? r[loop.step] : 0.0;
-    if (Kept && Moves && !While && loop.stepKept) {
+    if (Kept && !While && loop.stepKept) {
         const double step = keptStep;
         if (std::fabs(counter) < 2147483648.0 && std::fabs(step) < 2147483648.0 &&
             double(int64_t(counter)) == counter && double(int64_t(step)) == step) {
@@ -1082,7 +1117,7 @@ template <bool Branches, bool While, bool Kept, bool Moves>
             }
             double v;
             if (f.op == cFusedLine::kExpression) {
-                if (!ExpressionValue(f, r, v)) {
+                if (!ExpressionValue(f, r, v, counterReg, whole)) {
                     return f.line;
                 }
             } else if (!OperandValue(f.a, r, counterReg, whole, v)) {
@@ -1145,7 +1180,7 @@ template <bool Branches, bool While, bool Kept, bool Moves>
         if (Kept) {
             counter = next;
         }
-        if (Kept && Moves) {
+        if (Kept) {
             whole += wholeStep;
         }
         r[loop.counter] = next;
@@ -1467,7 +1502,7 @@ bool StopUnchanged(const cFusedLoop& loop) {
         }
     }
     for (const cFusedStep& step : loop.stopLine.expression) {
-        if (step.code == kCodeElement || step.code == kCodePushElement ||
+        if (step.code == kCodeElement || step.code == kCodePushElement || step.code >= kCodeAddElement ||
             ((step.code == kCodePush || step.code >= kCodeAddRegister) && assigned[size_t(step.reg)])) {
             return false;
         }
