@@ -344,6 +344,26 @@ constexpr int64_t kNotWhole = -1;
     element->SetNumber(v);
 }
 
+// An If's condition of a register or an element compared with a register (quickCondition 2) by the comparison
+// Code, its steps' code, without making its value; false where the statement loop must run the line.
+template <int32_t Code>
+[[gnu::always_inline]] inline bool ComparedCondition(const cFusedLine& f, const double* r, int32_t counter,
+                                                     int64_t whole, bool& holds) {
+    const cFusedStep* s = f.expression.data();
+    double v;
+    if (s[0].code == kCodePush) {
+        v = r[s[0].reg];
+    } else if (!RegisterElement(*s[0].array, r, s[0].reg, counter, whole, v)) {
+        return false;
+    }
+    const double b = r[s[1].reg];
+    holds = Code == kCodeLessRegister      ? v < b
+            : Code == kCodeGreaterRegister ? v > b
+            : Code == kCodeLessEqualRegister ? v <= b
+                                             : v >= b;
+    return true;
+}
+
 // The value of a line's steps; false where the statement loop must run the line (an element absent or holding a
 // text, an index that names no element, a failing operator). The top value stays in a register of the processor
 // and only the values below it go to memory: a chain of operations then waits for no store and load at each step.
@@ -1060,6 +1080,28 @@ template <bool Branches, bool While, bool Kept, bool Moves>
                 line = onward ? line + 1 : lines + f.jump;
                 continue;
             }
+#define TOLVEX_COMPARED_IF(path, code)                                                                                \
+    case path: {                                                                                                     \
+        if constexpr (!Branches) {                                                                                   \
+            __builtin_unreachable();                                                                                 \
+        }                                                                                                            \
+        bool holds = false;                                                                                          \
+        if (!ComparedCondition<code>(f, r, counterReg, whole, holds) ||                                              \
+            !CountSteps(program, steps, nextCheck, f.steps)) {                                                       \
+            return f.line;                                                                                           \
+        }                                                                                                            \
+        if (While && !holds && f.jump > loop.lines.size()) {                                                         \
+            return loop.end->next;                                                                                   \
+        }                                                                                                            \
+        line = holds ? line + 1 : lines + f.jump;                                                                    \
+        continue;                                                                                                    \
+    }
+            // An If comparing a register or an element with a register, by a path for each comparison.
+            TOLVEX_COMPARED_IF(kPathIfLess, kCodeLessRegister)
+            TOLVEX_COMPARED_IF(kPathIfGreater, kCodeGreaterRegister)
+            TOLVEX_COMPARED_IF(kPathIfLessEqual, kCodeLessEqualRegister)
+            TOLVEX_COMPARED_IF(kPathIfGreaterEqual, kCodeGreaterEqualRegister)
+#undef TOLVEX_COMPARED_IF
             // The commonest assignments by paths of their own, in the general path's order: the value read, the
             // element's index taken, the line counted, the value stored.
             case kMoveRegisters: {
@@ -1217,6 +1259,8 @@ void SetFusedPaths(cFusedLoop& loop) {
             f.path = kPathForEnd;
             break;
         case cFusedLine::kIf:
+            f.path = f.quickCondition == 2 ? kPathIfLess + (f.expression[1].code - kCodeLessRegister) : kPathBranch;
+            break;
         case cFusedLine::kElse:
         case cFusedLine::kNothing:
             f.path = kPathBranch;

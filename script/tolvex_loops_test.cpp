@@ -345,6 +345,9 @@ TEST_F(TolvexQuickPathTest, LongerExpressionsAndBranchesInLoops) {
          "if a[i]>=i\nc=c+100\nend\nif a[i]<i\nc=c+1000\nend\nif a[i]>i\nc=c+1\nend\nend\nprint c\n",
          "4452"},
         {"for i=1 to 8\na[i]=9-i\nend\na[6]='q'\nc=0\nfor i=1 to 8\nif a[i]>=i\nc=c+1\nend\nend\nprint c\n", nullptr},
+        {"c=0\nfor i=1 to 6\nfor j=1 to 6\nif j<=i\nc=c+1\nend\nif i>=j\nc=c+10\nend\nend\nend\nprint c\n", "231"},
+        {"t=0\nfor i=1 to 6\nif t<i\nt=t+2\nend\nif i==3\nt='z'\nend\nend\nprint t\n", nullptr},
+        {"i=0\nwhile i>=1\ni=i+1\nend\nk=9\nwhile k>i\nk=k-2\nend\nprint i k\n", "0 -1"},
         {"t='x'\nc=0\nfor i=1 to 9\nif i>1\nc=c+t\nend\nend\nprint c\n", nullptr},
         // An End or an empty line right after an assignment, the line before it leaving the form in some round.
         {"for i=1 to 60\nb[i]=61-i\nend\nk=0\nfor j=1 to 60\nif b[j]<=30\nk=k+1\nt=b[k]\nb[k]=b[j]\nb[j]=t\nend\n"
