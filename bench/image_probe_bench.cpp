@@ -1,18 +1,19 @@
 // Recognising 1,000 picture files (200 each of PNG, JPEG, BMP, GIF and TGA, 320 x 240, under different names): ours
 // through the image-file information cache, emptied before each pass so that every file is probed again
-// (GetImageFileInfo: the readers' own header checks, in registration order), and the detector alone
-// (DetectImageFileFormat, no cache); beside a "file"-style header read that opens each file, reads its first 4 KiB
-// once and matches the magic numbers directly, taking the size from the header (from the frame marker for JPEG); like
-// "file" it reads the file's status first, so it reads only regular files. Beside the cache the header read keeps
-// what it learns of each file in a std::unordered_map by path (the facts, the size and the modification time),
-// emptied before each pass as ours is, so that both sides look each path up, make an entry and fill it; beside the
-// detector it keeps nothing.
-// Both sides learn the same facts of every file: its format, width, height and frame count. A still's frame count is
-// 1; a GIF's is in no header, so the header read, like ours, walks the GIF's blocks to the trailer to count its
-// images (reading the rest of the file in one call). Both make the same system calls for each file (open, status,
-// one read of the start, for a GIF one more read of the rest, close). The files live in /dev/shm where it exists, so
-// that the time is the probing's and not the disk's. Each iteration's reported time is ours; "vs_header_read" is the
-// header read's total time over ours (above 1: we are faster).
+// (GetImageFileInfo: the header checks of the readers that may take the path's extension, in registration order), and
+// the detector alone (DetectImageFileFormat, no cache); beside a "file"-style header read that opens each file, reads
+// its first 4 KiB once and matches the magic numbers directly, taking the size from the header (from the frame marker
+// for JPEG); like "file" it reads the file's status first, so it reads only regular files. Beside the cache the header
+// read keeps what it learns of each file in a std::unordered_map by path (the facts, the size and the modification
+// time), emptied before each pass as ours is, so that both sides look each path up, make an entry and fill it; beside
+// the detector it keeps nothing. Both sides learn the same facts of every file: its format, width, height and frame
+// count. A still's frame count is 1; a GIF's is in no header, so the header read, like ours, walks the GIF's blocks to
+// the trailer to count its images (reading the rest of the file in one call). Both make the same system calls for each
+// file (open, status, one read of the start, for a GIF one more read of the rest, close). The files live in /dev/shm
+// where it exists, so that the time is the probing's and not the disk's. Each iteration's reported time is ours;
+// "vs_header_read" is the header read's total time over ours (above 1: we are faster). Measured: 0.97-0.98 for the
+// detector, 0.94-0.95 through the cache; what bounds them is in docs/performance.md ("Recognising picture files"): the
+// system calls are the same, and the difference is the checks the program must make that the header read does not.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>

@@ -20,9 +20,19 @@
 //   taskset, best of five): the thumbnails are 27.5 of the records' 101 MB and 18.4 of their 49.4 MB compressed (37 %);
 //   the records without them deflate to 32.2 MB, 0.93 times the peer's 34.5 MB. Inflating the records takes 163-183
 //   ms, 67 of them the thumbnails' and 113 the rest's, while the peer's whole open takes about 167 ms: inflating our
-//   streams alone takes longer than the peer's whole open. A profile of our open (perf, release build) puts 71 % of
-//   it in libdeflate's inflate; the rest is the image store's copy of every tile and thumbnail into its blocks
-//   (11 %), the file's reading (4 %), the tile check (3 %), the chunks' CRC-32 (2 %) and the layers' settings (2 %).
+//   streams alone takes longer than the peer's whole open. A profile of our open (perf with call graphs, release
+//   build, the samples under OpenProject) puts 70.6 % of it in libdeflate's inflate, and everything else is done
+//   once: every container is inflated into one buffer kept by the thread and its record read where it lies there
+//   (in the first-level cache), the chunks' bytes are read once into the read-ahead window and checked and inflated
+//   where they lie. The rest: laying the tiles and thumbnails into the image store's blocks, 8.1 % (5.5 % the copy,
+//   which now writes past the caches: the plain copy took 9.1 %, most of it fetching the cold store memory it
+//   overwrote); the file's reading, 5.9 % (the system's copy from the page cache, which the peer's read pays alike);
+//   the tile check, 3.6 % (a walk of the run headers alone over bytes still in the first-level cache, so folding it
+//   into the copy would save no pass over memory); the layers' settings, 2.4 % (the frames' identifiers as text);
+//   the chunks' CRC-32, 2.0 % (libdeflate's, 11.8 GB/s here against zlib's 2.7 GB/s on 64 KiB); the first picture of
+//   each layer, which the format keeps as rows, coded into tiles and a thumbnail, 2 %. The inflating alone (about 174
+//   of 246 ms) is within 3 % of the peer's whole open (about 179 ms, its read included): with the thumbnails this
+//   open would reach about 1.03 at most if it did no other work at all.
 //   The other codings the format lets the writer choose were measured the same way and none is smaller and faster:
 //   tiles as plain rows, one literal packet a row, deflate to 52.7 MB and inflate in 192 ms against 159 ms; the
 //   thumbnails through zlib's Huffman-only or run strategy deflate to 25.1 against 18.4 MB and inflate as slowly
@@ -33,10 +43,12 @@
 //   other readers rely on the records as they are), the open stays near 0.7 here and the file about 1.45 times the
 //   peer's. The save passes its bytes once: the check values of the clip's chunks are worked out as the compressed
 //   chunks are written, where they used to be read back from the file (4 % of the save). Last measured in a release
-//   build pinned with taskset -c 13-14, old and new builds in turns (six runs each): the save at zlib:1
-//   0.98-1.04 times libdeflate, median 1.02 (0.89-1.05, median 0.96 before), the open at zlib:1 0.67-0.71, median
-//   0.70 (0.69-0.73, median 0.70 before), the file 1.45 times the peer's; the open at zlib:0 1.01-1.12 times the
-//   uncompressed copy.
+//   build pinned with taskset -c 13-14, old and new builds in turns, when the store began taking records past the
+//   caches: the open at zlib:1 0.71-0.76 times libdeflate, median 0.73, in six runs (0.68-0.72, median 0.70, in nine
+//   before); the open at zlib:0 1.02-1.25 times the uncompressed copy, median 1.12 (0.98-1.09, median 1.02, before;
+//   three runs each); the save, unchanged, at zlib:1 0.93-1.12, median 0.98, in ten runs (0.96-1.08, median 1.03,
+//   for the build before) and at zlib:0 1.52-1.62, median 1.57 (1.48-1.60, median 1.57); the file 1.45 times the
+//   peer's, its bytes unchanged.
 // The files live in /dev/shm where it exists, so that the time is the work's and not the disk's. The worker pool gets
 // the thread count of the first argument (one, as the peers use). Opening times, on our side, OpenProject: the file
 // read through its read-ahead window, every chunk checked against its check value just before it is parsed, each

@@ -393,6 +393,8 @@ int32_t cImageList::ReadTileRecord(int32_t position, cFileInterface& stream, int
         }
         data = scratch;
     }
+    // A record's tiles and thumbnail are rarely looked at right after reading (a project opens thousands of them).
+    const cDiskMap::cStreamedStores streamed;
     const uint8_t* at = data;
     const uint8_t* const end = data + payload;
     // Where the bytes at p lie in the scratch buffer, for the reordering (which only reads from it).

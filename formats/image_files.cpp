@@ -37,19 +37,10 @@ namespace {
 constexpr uint32_t kTextNotRecognised = 2355;
 constexpr uint32_t kTextMissingFile = 2367;
 
-// Whether the extension is one of a list's, given as the list's packed keys: the extension is packed once and
-// compared as a number with each key, rather than with each text of the list.
-template <size_t N>
-bool InList(const char16_t* extension, const std::array<uint64_t, N>& keys) {
-    if (extension[0] == u'\0')
-        return false;
-    const cExtensionKey key = PackExtensionKey(extension);
-    if (!key.packed)
-        return false;
-    bool found = false;
-    for (const uint64_t listed : keys)
-        found |= listed == key.value;
-    return found;
+// Whether the extension is one of a set's: the extension is packed once and looked up as a number, rather than
+// compared with each text of a list.
+template <size_t N> bool InList(const char16_t* extension, const cExtensionKeySet<N>& keys) {
+    return keys.Contains(PackExtensionKey(extension));
 }
 
 // Detection stops at these before opening the file.
@@ -58,7 +49,7 @@ constexpr const char16_t* kNonImageExtensions[] = {
     u".tar",  u".doc", u".txt", u".tlx", u".rtf", u".lnk", u".nfo", u".reg", u".r00", u".r01", u".htm",
     u".html", u".dot", u".net", u".pwd", u".psw", u".dso", u".obj", u".o",   u".mcw", u".wps", u".bak",
     u".lib",  u".mp3", u".wav", u".c",   u".cpp", u".tmp", u".h",   nullptr};
-constexpr auto kNonImageKeys = PackExtensionKeys(kNonImageExtensions);
+constexpr cExtensionKeySet kNonImageKeys(PackExtensionKeys(kNonImageExtensions));
 
 // The quick classification's own lists: it also refuses .bin, and keeps .rla and .rpf open for movie readers.
 constexpr const char16_t* kNotPictureExtensions[] = {
@@ -66,12 +57,12 @@ constexpr const char16_t* kNotPictureExtensions[] = {
     u".bin", u".doc",  u".txt", u".tlx", u".rtf", u".lnk", u".nfo", u".reg", u".r00", u".r01",
     u".htm", u".html", u".dot", u".net", u".pwd", u".psw", u".dso", u".obj", u".o",   u".mcw",
     u".wps", u".bak",  u".lib", u".mp3", u".wav", u".tmp", u".c",   u".cpp", u".h",   nullptr};
-constexpr auto kNotPictureKeys = PackExtensionKeys(kNotPictureExtensions);
+constexpr cExtensionKeySet kNotPictureKeys(PackExtensionKeys(kNotPictureExtensions));
 constexpr const char16_t* kPictureExtensions[] = {u".tga",  u".vst", u".bmp",  u".pcx",  u".png", u".ppm", u".psd",
                                                   u".cin",  u".vpb", u".dip",  u".deep", u".ulm", u".crv", u".crvp",
                                                   u".crvs", u".zep", u".tiff", u".tif",  u".sun", u".rle", u".iff",
                                                   u".lbm",  u".jpg", u".ilbm", nullptr};
-constexpr auto kPictureKeys = PackExtensionKeys(kPictureExtensions);
+constexpr cExtensionKeySet kPictureKeys(PackExtensionKeys(kPictureExtensions));
 
 bool ProbeClipFile(const cFilePath& path, cImageFileInfo& info) {
     return ProbeFormFileType(path, &info.width, &info.height) == kImageFormatClip;
@@ -220,6 +211,10 @@ int32_t SavePcx(const char* path, const cRGBABlock& image) {
 
 bool IsNonImageExtension(const char16_t* extension) {
     return InList(extension, kNonImageKeys);
+}
+
+bool IsNonImageExtensionKey(const cExtensionKey& key) {
+    return kNonImageKeys.Contains(key);
 }
 
 int32_t ClassifyUnrecognisedFile(const cFilePath& path) {

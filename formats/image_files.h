@@ -4,6 +4,7 @@
 #include "foundation/wide_string.h"
 
 class cFilePath;
+struct cExtensionKey;
 class cRGBABlock;
 struct cImageFileInfo;
 
@@ -15,6 +16,8 @@ struct cImageFileInfo;
 // True for the extensions that never hold pictures: detection stops there without opening the file.
 // The extension as cFilePath::GetExtensionText gives it.
 bool IsNonImageExtension(const char16_t* extension);
+// The same for the extension's packed key (PackExtensionKey), for a caller that packs it anyway.
+bool IsNonImageExtensionKey(const cExtensionKey& key);
 // A cheap classification for files the still readers did not recognise (the cache's quick pass): -1 not a picture,
 // 1 a picture extension (also one whose reader is not built yet), 2 a movie extension whose reader accepts the file,
 // 0 none of these.

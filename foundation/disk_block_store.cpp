@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <emmintrin.h>
 #include <new>
 
 #include "foundation/block_file.h"
@@ -1208,6 +1209,38 @@ int64_t cDiskMap::DefaultCacheBudget() {
     return nPlatform::GetPhysicalMemorySize() / 2;
 }
 
+namespace {
+
+// Set while a cDiskMap::cStreamedStores lives on this thread.
+thread_local bool tStreamedStores = false;
+
+// Copies count bytes into a cache block's data (2048-byte aligned) with streaming stores, whole 64-byte lines first;
+// the caller fences before the block is shared.
+void StreamIntoBlock(uint8_t* to, const uint8_t* from, uint32_t count) {
+    uint32_t k = 0;
+    for (; k + 64 <= count; k += 64) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k + 16));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k + 32));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k + 48));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + k), a);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + k + 16), b);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + k + 32), c);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + k + 48), d);
+    }
+    std::memcpy(to + k, from + k, count - k);
+}
+
+} // namespace
+
+cDiskMap::cStreamedStores::cStreamedStores() : mWasOn(tStreamedStores) {
+    tStreamedStores = true;
+}
+
+cDiskMap::cStreamedStores::~cStreamedStores() {
+    tStreamedStores = mWasOn;
+}
+
 cDiskMapEntry* cDiskMap::CreateEntry(const void* data, int32_t size) {
     if (size < 0 || (size > 0 && data == nullptr)) {
         return nullptr;
@@ -1255,6 +1288,7 @@ cDiskMapEntry* cDiskMap::CreateEntry(const void* data, int32_t size) {
         ++gStore.storeCount;
         gStore.storedBlocks += needed;
     }
+    const bool streamed = tStreamedStores;
     int32_t offset = 0;
     for (uint32_t b = record->firstBlock; b != 0; b = Record(b).next) {
         const uint32_t n = uint32_t(std::min<int32_t>(int32_t(kBlockSize), size - offset));
@@ -1266,7 +1300,11 @@ cDiskMapEntry* cDiskMap::CreateEntry(const void* data, int32_t size) {
             MoveToFront(block);
             // The bytes after the entry's end in its last block are never read (the backing file has no name and
             // goes with the process), so they are left as they are rather than cleared on every store.
-            std::memcpy(block->data, in + offset, n);
+            if (streamed) {
+                StreamIntoBlock(block->data, in + offset, n);
+            } else {
+                std::memcpy(block->data, in + offset, n);
+            }
             block->clean = 0;
         } else if (!gStore.file->WriteBlock(b, in + offset, n, gStore.faults.writes, gStore.failedWrites)) {
             FreeChain(record);
@@ -1274,6 +1312,10 @@ cDiskMapEntry* cDiskMap::CreateEntry(const void* data, int32_t size) {
             return nullptr;
         }
         offset += int32_t(n);
+    }
+    if (streamed) {
+        // Streaming stores are ordered by no later store: the bytes are out before the lock lets the entry go.
+        _mm_sfence();
     }
     record->refCount.store(1, std::memory_order_release);
     return record;

@@ -68,6 +68,19 @@ public:
     // A new entry with a copy of the bytes and one reference; null when the store is not open or storing failed.
     // When the file cannot grow, the bytes are kept as a memory copy instead.
     static cDiskMapEntry* CreateEntry(const void* data, int32_t size);
+    // While one lives, CreateEntry on this thread writes the cache blocks it fills past the processor's caches, for
+    // many stores in a row whose bytes are not read again soon (a project's pictures as it opens): a plain copy would
+    // first fetch every line of the cold cache memory it overwrites. The bytes stored are the same.
+    class cStreamedStores {
+    public:
+        cStreamedStores();
+        ~cStreamedStores();
+        cStreamedStores(const cStreamedStores&) = delete;
+        cStreamedStores& operator=(const cStreamedStores&) = delete;
+
+    private:
+        bool mWasOn;
+    };
     static void AddRef(cDiskMapEntry* entry);
     // One reference less; true when that was the last (the entry is freed) or for null.
     static bool ReleaseEntry(cDiskMapEntry* entry);

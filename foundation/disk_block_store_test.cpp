@@ -306,6 +306,36 @@ TEST_F(DiskMap, CacheStaysWithinItsBudget) {
     EXPECT_EQ(cDiskMap::Statistics(0), 0);
 }
 
+// Stores that bypass the processor's caches keep every byte: line and block ends, a source off its alignment, a
+// cache too small to hold them (the streamed blocks are written to the file as they are evicted), and a nested scope
+// whose end leaves the outer one streaming.
+TEST_F(DiskMap, StreamedStoresHoldTheirBytes) {
+    Open(2 * kChunkBytes);
+    {
+        const cDiskMap::cStreamedStores streamed;
+        const size_t sizes[] = {1, 15, 63, 64, 65, 127, 2047, 2048, 2049, 4096 + 80, 20480};
+        for (uint32_t round = 0; round < 40; ++round) {
+            for (size_t k = 0; k < std::size(sizes); ++k) {
+                const uint32_t seed = round * 100 + uint32_t(k);
+                // One byte in front, so that the source is not on a 16-byte boundary.
+                std::vector<uint8_t> data(sizes[k] + 1, 0x5A);
+                const std::vector<uint8_t> pattern = StorePattern(sizes[k], seed);
+                std::copy(pattern.begin(), pattern.end(), data.begin() + 1);
+                cDiskMapEntry* entry = cDiskMap::CreateEntry(data.data() + 1, int32_t(sizes[k]));
+                ASSERT_NE(entry, nullptr);
+                mEntries.push_back(entry);
+                mSeeds.push_back(seed);
+            }
+            if (round == 20) {
+                const cDiskMap::cStreamedStores inner;
+            }
+        }
+        EXPECT_GT(cDiskMap::Statistics(1), 2 * 2 * kChunkBytes) << "the entries do not fit the cache";
+    }
+    ASSERT_NE(Store(3000, 9999), nullptr);
+    CheckAll();
+}
+
 TEST_F(DiskMap, BackgroundWriterWritesEveryChangedBlock) {
     Open(4 * kChunkBytes);
     const int64_t failuresBefore = cDiskMap::FailedWriteCount();

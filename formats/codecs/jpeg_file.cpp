@@ -388,9 +388,14 @@ bool HuffmanTablesFit(const uint8_t* bytes, size_t length) {
     size_t at = 0;
     while (length - at > 16) {
         const uint32_t slot = bytes[at] & ~uint32_t(0x10);
-        size_t count = 0;
-        for (size_t i = 1; i <= 16; ++i)
-            count += bytes[at + i];
+        // The 16 counts added eight at a time: pairs of bytes into 16-bit lanes, the lanes by a multiply.
+        uint64_t low = 0, high = 0;
+        std::memcpy(&low, bytes + at + 1, 8);
+        std::memcpy(&high, bytes + at + 9, 8);
+        constexpr uint64_t kEvenBytes = 0x00FF00FF00FF00FFull;
+        const uint64_t pairs = (low & kEvenBytes) + ((low >> 8) & kEvenBytes) + (high & kEvenBytes) +
+                               ((high >> 8) & kEvenBytes);
+        const size_t count = size_t((pairs * 0x0001000100010001ull) >> 48);
         at += 17;
         if (slot >= NUM_HUFF_TBLS || count > 256 || count > length - at)
             return false;

@@ -378,7 +378,8 @@ bool HeadHoldsAcceptedHeader(const cImageFileHead& head, cPngHeader& header);
 // The same probe on the head the detector read (and the file after it): the same bytes go through libpng, but for a
 // head whose header libpng is certain to accept, which is read here without making libpng's objects.
 int32_t ProbePngHead(const cImageFileHead& head, cImageFileInfo& info) {
-    if (head.length < 8 || png_sig_cmp(head.bytes, 0, 8) != 0)
+    static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (head.length < 8 || std::memcmp(head.bytes, kSignature, 8) != 0)
         return 0;
     cPngHeader header;
     if (!HeadHoldsAcceptedHeader(head, header)) {
@@ -534,6 +535,11 @@ bool ChunkCrcRight(const uint8_t* type, const uint8_t* data, uint32_t length, co
     return libdeflate_crc32(libdeflate_crc32(0, type, 4), data, length) == BigEndian32(stored);
 }
 
+// The same for a chunk held whole in memory, its data and CRC straight after its type: one pass over both.
+bool WholeChunkCrcRight(const uint8_t* type, uint32_t length) {
+    return libdeflate_crc32(0, type, 4 + size_t(length)) == BigEndian32(type + 4 + length);
+}
+
 // True when the head holds, after the signature, a header that ReadPngHeaderAfterSignature accepts for certain, read
 // into the record: an IHDR chunk with its CRC right and valid fields, at most an sBIT chunk as libpng takes it
 // without a word (CRC right, one valid depth a channel), then the first IDAT chunk's header with a length below the
@@ -543,7 +549,7 @@ bool HeadHoldsAcceptedHeader(const cImageFileHead& head, cPngHeader& header) {
     const uint8_t* const bytes = head.bytes;
     constexpr size_t kHeaderEnd = 8 + 8 + 13 + 4;
     if (head.length < kHeaderEnd + 8 || BigEndian32(bytes + 8) != 13 || std::memcmp(bytes + 12, "IHDR", 4) != 0 ||
-        !ChunkCrcRight(bytes + 12, bytes + 16, 13, bytes + 29))
+        !WholeChunkCrcRight(bytes + 12, 13))
         return false;
     const uint32_t width = BigEndian32(bytes + 16);
     const uint32_t height = BigEndian32(bytes + 20);
@@ -563,7 +569,7 @@ bool HeadHoldsAcceptedHeader(const cImageFileHead& head, cPngHeader& header) {
     if (std::memcmp(bytes + at + 4, "sBIT", 4) == 0) {
         const uint32_t length = BigEndian32(bytes + at);
         if (length != uint32_t(ChannelsOf(colourType)) || head.length < at + 12 + length + 8 ||
-            !ChunkCrcRight(bytes + at + 4, bytes + at + 8, length, bytes + at + 8 + length))
+            !WholeChunkCrcRight(bytes + at + 4, length))
             return false;
         for (uint32_t i = 0; i < length; ++i)
             if (bytes[at + 8 + i] == 0 || bytes[at + 8 + i] > bitDepth)

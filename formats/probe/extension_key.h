@@ -43,3 +43,44 @@ constexpr std::array<uint64_t, N - 1> PackExtensionKeys(const char16_t* const (&
     }
     return keys;
 }
+
+// A set of packed keys in an open-addressing table made at compile time (at most half full), so that asking whether
+// an extension is one of a list's takes one hash and a probe or two rather than a comparison with every key.
+template <size_t N> class cExtensionKeySet {
+public:
+    static constexpr size_t kSlotBits = [] {
+        size_t bits = 3;
+        while ((size_t(1) << bits) < 2 * N)
+            ++bits;
+        return bits;
+    }();
+
+    constexpr explicit cExtensionKeySet(const std::array<uint64_t, N>& keys) {
+        for (const uint64_t key : keys) {
+            // No extension of a list is empty, the only text whose key is 0 (the mark of a free slot).
+            if (key == 0)
+                throw "an extension of the list is empty";
+            size_t slot = SlotOf(key);
+            while (mSlots[slot] != 0 && mSlots[slot] != key)
+                slot = (slot + 1) & kMask;
+            mSlots[slot] = key;
+        }
+    }
+
+    constexpr bool Contains(const cExtensionKey& key) const {
+        if (!key.packed || key.value == 0)
+            return false;
+        for (size_t slot = SlotOf(key.value);; slot = (slot + 1) & kMask) {
+            if (mSlots[slot] == key.value)
+                return true;
+            if (mSlots[slot] == 0)
+                return false;
+        }
+    }
+
+private:
+    static constexpr size_t kMask = (size_t(1) << kSlotBits) - 1;
+    static constexpr size_t SlotOf(uint64_t key) { return size_t((key * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits)); }
+
+    std::array<uint64_t, size_t(1) << kSlotBits> mSlots{};
+};

@@ -42,4 +42,26 @@ TEST(ExtensionKey, AgreesWithTheTextComparison) {
     EXPECT_EQ(keys[1], PackExtensionKey(u".jpeg").value);
 }
 
+// A set made from a list holds each of its extensions in any letter case and nothing else: not a neighbour of a
+// listed one, not the empty text (whose key is that of a free slot), not a text that does not pack. The list nearly
+// fills half the table, so that keys collide and are found further along.
+TEST(ExtensionKey, SetHoldsExactlyItsList) {
+    constexpr const char16_t* kList[] = {u".a",   u".b",   u".c",   u".png", u".jpeg", u".tar", u".o", u".h",
+                                         u".cpp", u".doc", u".zip", u".r00", u".r01",  u".abcdefg", nullptr};
+    constexpr cExtensionKeySet set(PackExtensionKeys(kList));
+    static_assert(set.Contains(PackExtensionKey(u".PNG")) && !set.Contains(PackExtensionKey(u".pn")));
+    for (const char16_t* const* e = kList; *e != nullptr; ++e) {
+        std::u16string upper(*e);
+        for (char16_t& unit : upper)
+            unit = unit >= u'a' && unit <= u'z' ? char16_t(unit - 32) : unit;
+        EXPECT_TRUE(set.Contains(PackExtensionKey(*e))) << std::string(upper.begin(), upper.end());
+        EXPECT_TRUE(set.Contains(PackExtensionKey(upper.c_str()))) << std::string(upper.begin(), upper.end());
+    }
+    const char16_t* const others[] = {u"",      u".",    u".d",        u".pngg",   u".r02",
+                                      u".jpe",  u"png",  u".abcdefgh", u".p\u00e9g", u".cpp.bak"};
+    for (const char16_t* other : others)
+        EXPECT_FALSE(set.Contains(PackExtensionKey(other))) << std::u16string(other).size();
+    EXPECT_FALSE(set.Contains(cExtensionKey{}));
+}
+
 } // namespace

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <memory>
 #include <new>
 #include <optional>
@@ -260,7 +263,21 @@ cFoldedKey FoldedKey(const cFilePath& path) {
         key.resize(length);
         char16_t* const to = key.data();
         uint8_t high = 0;
-        for (size_t i = 0; i < length; ++i) {
+        size_t i = 0;
+#if defined(__SSE2__)
+        // Sixteen bytes at a time: the capitals among them lowered, each widened to a unit, their high bits kept.
+        const __m128i zero = _mm_setzero_si128();
+        for (; i + 16 <= length; i += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(narrow + i));
+            high |= _mm_movemask_epi8(bytes) != 0 ? 0x80 : 0;
+            const __m128i capital = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('A' - 1)),
+                                                  _mm_cmplt_epi8(bytes, _mm_set1_epi8('Z' + 1)));
+            const __m128i lowered = _mm_add_epi8(bytes, _mm_and_si128(capital, _mm_set1_epi8(32)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_unpacklo_epi8(lowered, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 8), _mm_unpackhi_epi8(lowered, zero));
+        }
+#endif
+        for (; i < length; ++i) {
             const uint8_t unit = uint8_t(narrow[i]);
             high |= unit;
             to[i] = nWideText::ToLower(char16_t(unit));

@@ -469,6 +469,27 @@ TEST(ImageFileCacheKeys, OneEntryAPathThroughGrowth) {
     EXPECT_EQ(ImageFileInfoCacheCount(), 503);
     EXPECT_EQ(GetImageFileStatus(PathOf("/no-such-folder/\xc3\xa9t\xc3\xa9-1.png")), -1);
     EXPECT_EQ(ImageFileInfoCacheCount(), 504);
+    // Pairs of paths, the letters that differ near the start of a long path (where the text is folded many bytes at a
+    // time) and near its end: the same entry only where they differ in ASCII letter case alone; the neighbours of the
+    // capitals ("@" and "[" beside "`" and "{") and letters beyond ASCII do not fold.
+    struct {
+        const char* first;
+        const char* second;
+        bool same;
+    } const pairs[] = {
+        {"/Ab/no-such-folder/name-of-a-file.png", "/aB/no-such-folder/name-of-a-file.png", true},
+        {"/@[/no-such-folder/name-of-a-file.png", "/`{/no-such-folder/name-of-a-file.png", false},
+        {"/\xc3\x89/no-such-folder/name-of-a-file.png", "/\xc3\xa9/NO-SUCH-FOLDER/name-of-a-file.png", false},
+        {"/\xc3\xa9/no-such-folder/name-of-a-file.png", "/\xc3\xa9/NO-SUCH-FOLDER/NAME-OF-A-FILE.PNG", true},
+        {"/no-such-folder/name-of-a-file.pnZ", "/no-such-folder/name-of-a-file.pnz", true},
+        {"/no-such-folder/name-of-a-file.pn@", "/no-such-folder/name-of-a-file.pn`", false},
+    };
+    for (const auto& pair : pairs) {
+        ClearImageFileInfoCache();
+        EXPECT_EQ(GetImageFileStatus(PathOf(pair.first)), -1) << pair.first;
+        EXPECT_EQ(GetImageFileStatus(PathOf(pair.second)), -1) << pair.second;
+        EXPECT_EQ(ImageFileInfoCacheCount(), pair.same ? 1 : 2) << pair.first << " " << pair.second;
+    }
     ClearImageFileInfoCache();
     EXPECT_EQ(ImageFileInfoCacheCount(), 0);
 }

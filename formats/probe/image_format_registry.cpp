@@ -60,8 +60,8 @@ cHeadTests& HeadTestsFor(int32_t format) {
 
 // What detection reads of the registered readers, made again on each registration (registrations are not made
 // while other threads detect): each reader with its tests, in registration order, and for each extension that a
-// reader lists the readers that list it, so that a query looks its extension up once instead of walking every
-// reader's list.
+// reader lists the readers that list it and the readers to ask for it, so that a query looks its extension up once
+// and asks only those readers instead of walking every reader and every reader's list.
 class cDetectionPlan {
 public:
     struct cReader {
@@ -76,33 +76,31 @@ public:
 
     std::vector<cReader> readers;
 
-    // The indices of the readers listing the extension (as cFilePath::GetExtensionText gives it), ascending and
-    // ended by -1.
+    // What detection tries for one extension: the indices of the readers listing it, then those of the still readers
+    // and of the movie readers to ask for a path with it (the readers without a list and those listing it), each
+    // list ascending and ended by -1.
+    struct cTries {
+        const int32_t* claims;
+        const int32_t* stills;
+        const int32_t* movies;
+    };
+
+    // The lists of the extension (as cFilePath::GetExtensionText gives it), packed by the caller into key.
+    cTries Find(const cExtensionKey& key, const char16_t* extension) const {
+        return TriesAt(Place(key, extension));
+    }
+
+    // The indices of the readers listing the extension, ascending and ended by -1.
     const int32_t* Claims(const char16_t* extension) const {
-        const cExtensionKey key = PackExtensionKey(extension);
-        if (key.packed) {
-            if (mSlots.empty())
-                return &kNoClaims;
-            const size_t mask = mSlots.size() - 1;
-            for (size_t slot = SlotOf(key.value, mask);; slot = (slot + 1) & mask) {
-                const cSlot& at = mSlots[slot];
-                if (at.place < 0)
-                    return &kNoClaims;
-                if (at.key == key.value)
-                    return mClaims.data() + at.place;
-            }
-        }
-        for (const cLongExtension& other : mLongExtensions)
-            if (nWideText::CompareNoCase(extension, other.text) == 0)
-                return mClaims.data() + other.place;
-        return &kNoClaims;
+        return Find(PackExtensionKey(extension), extension).claims;
     }
 
     void Build(const std::vector<cImageFormatReader>& known) {
         readers.clear();
         mSlots.clear();
         mLongExtensions.clear();
-        mClaims.clear();
+        mLists.clear();
+        mEntries.clear();
         // Each extension once, with the readers that list it, in registration order.
         struct cExtension {
             cExtensionKey key;
@@ -141,10 +139,9 @@ public:
                 size *= 2;
             mSlots.assign(size, cSlot{});
         }
+        mUnclaimed = AddLists({});
         for (const cExtension& extension : extensions) {
-            const int32_t place = int32_t(mClaims.size());
-            mClaims.insert(mClaims.end(), extension.readers.begin(), extension.readers.end());
-            mClaims.push_back(-1);
+            const int32_t place = AddLists(extension.readers);
             if (!extension.key.packed) {
                 mLongExtensions.push_back({extension.text, place});
                 continue;
@@ -160,7 +157,7 @@ public:
 private:
     struct cSlot {
         uint64_t key = 0;
-        // Where the extension's readers start in mClaims; -1 for an empty slot.
+        // The extension's entry in mEntries; -1 for an empty slot.
         int32_t place = -1;
     };
     struct cLongExtension {
@@ -172,11 +169,67 @@ private:
         return size_t((key * 0x9E3779B97F4A7C15ull) >> 40) & mask;
     }
 
-    static constexpr int32_t kNoClaims = -1;
+    // Where the lists of the extension start: its own, or those of an extension no reader lists.
+    int32_t Place(const cExtensionKey& key, const char16_t* extension) const {
+        if (key.packed) {
+            if (mSlots.empty())
+                return mUnclaimed;
+            const size_t mask = mSlots.size() - 1;
+            for (size_t slot = SlotOf(key.value, mask);; slot = (slot + 1) & mask) {
+                const cSlot& at = mSlots[slot];
+                if (at.place < 0)
+                    return mUnclaimed;
+                if (at.key == key.value)
+                    return at.place;
+            }
+        }
+        for (const cLongExtension& other : mLongExtensions)
+            if (nWideText::CompareNoCase(extension, other.text) == 0)
+                return other.place;
+        return mUnclaimed;
+    }
+
+    cTries TriesAt(int32_t place) const {
+        if (mEntries.empty())
+            return {&kNone, &kNone, &kNone};
+        const cEntry& entry = mEntries[size_t(place)];
+        const int32_t* const lists = mLists.data();
+        return {lists + entry.claims, lists + entry.stills, lists + entry.movies};
+    }
+
+    // Adds the lists of an extension the readers of claims list (ascending): the claims, the still readers to ask,
+    // the movie readers to ask; returns the entry that holds where they start.
+    int32_t AddLists(const std::vector<int32_t>& claims) {
+        cEntry entry;
+        entry.claims = int32_t(mLists.size());
+        mLists.insert(mLists.end(), claims.begin(), claims.end());
+        mLists.push_back(-1);
+        for (const bool movies : {false, true}) {
+            (movies ? entry.movies : entry.stills) = int32_t(mLists.size());
+            for (size_t i = 0; i < readers.size(); ++i)
+                if (readers[i].movie == movies &&
+                    (!readers[i].listed || std::find(claims.begin(), claims.end(), int32_t(i)) != claims.end()))
+                    mLists.push_back(int32_t(i));
+            mLists.push_back(-1);
+        }
+        mEntries.push_back(entry);
+        return int32_t(mEntries.size() - 1);
+    }
+
+    // Where an extension's three lists start in mLists.
+    struct cEntry {
+        int32_t claims = 0;
+        int32_t stills = 0;
+        int32_t movies = 0;
+    };
+
+    static constexpr int32_t kNone = -1;
     std::vector<cSlot> mSlots;
     // The extensions that do not pack (long ones, or ones beyond ASCII), compared as texts.
     std::vector<cLongExtension> mLongExtensions;
-    std::vector<int32_t> mClaims;
+    std::vector<int32_t> mLists;
+    std::vector<cEntry> mEntries;
+    int32_t mUnclaimed = 0;
 };
 
 cDetectionPlan& Plan() {
@@ -388,18 +441,6 @@ const cImageFileHead* cOpenedImageFile::Head() {
     return &mHead;
 }
 
-void cImageFileInfo::Reset() {
-    format = 0;
-    width = 0;
-    height = 0;
-    frameCount = 0;
-    fieldOrder = 0;
-    frameRate = 0.0;
-    fileSize = 0;
-    pixelAspect = 0.0;
-    texts.Clear();
-}
-
 void RegisterImageFormatReader(const cImageFormatReader& reader) {
     if (!tRegisteringBuiltIns)
         EnsureBuiltInImageReaders();
@@ -450,8 +491,9 @@ int32_t DetectImageFileFormat(const cFilePath& path, cImageFileInfo* info, bool 
     cImageFileInfo& record = info != nullptr ? *info : own.emplace();
     record.Reset();
     const char16_t* const extension = path.GetExtensionText();
+    const cExtensionKey key = PackExtensionKey(extension);
     // Files named as documents, archives, programs or sounds are not opened at all.
-    if (IsNonImageExtension(extension)) {
+    if (IsNonImageExtensionKey(key)) {
         record.format = kImageFormatUnknown;
         return kImageFormatUnknown;
     }
@@ -462,24 +504,14 @@ int32_t DetectImageFileFormat(const cFilePath& path, cImageFileInfo* info, bool 
     // full one): they answer from the same file as before.
     EnsureBuiltInImageReaders();
     const cDetectionPlan& plan = Plan();
-    const int32_t* const claims = plan.Claims(extension);
+    const cDetectionPlan::cTries tries = plan.Find(key, extension);
     for (const bool movies : {false, true}) {
         if (movies && noMovies)
             break;
         if (!movies && file.mStillsRefused)
             continue;
-        const int32_t* claim = claims;
-        const int32_t count = int32_t(plan.readers.size());
-        for (int32_t i = 0; i < count; ++i) {
-            const cDetectionPlan::cReader& reader = plan.readers[size_t(i)];
-            if (reader.movie != movies)
-                continue;
-            if (reader.listed) {
-                while (*claim >= 0 && *claim < i)
-                    ++claim;
-                if (*claim != i)
-                    continue;
-            }
+        for (const int32_t* at = movies ? tries.movies : tries.stills; *at >= 0; ++at) {
+            const cDetectionPlan::cReader& reader = plan.readers[size_t(*at)];
             if (!Recognises(reader, path, file, record))
                 continue;
             KeepDetectedFacts(record, reader.format, movies);

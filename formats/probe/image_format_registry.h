@@ -26,8 +26,19 @@ struct cImageFileInfo {
     // file probed.
     cWStringList texts{0};
 
-    // Format 0, every number 0, no texts (the state of a new record).
-    void Reset();
+    // Format 0, every number 0, no texts (the state of a new record). Inline: detection resets the record before
+    // every reader it asks.
+    void Reset() {
+        format = 0;
+        width = 0;
+        height = 0;
+        frameCount = 0;
+        fieldOrder = 0;
+        frameRate = 0.0;
+        fileSize = 0;
+        pixelAspect = 0.0;
+        texts.Clear();
+    }
 };
 
 // Format codes of the detector.

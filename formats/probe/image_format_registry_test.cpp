@@ -57,6 +57,28 @@ bool ProbeLate(const cFilePath&, cImageFileInfo& info) {
     return true;
 }
 
+// Readers without an extension list registered after detection has run, a still one and a movie one, each
+// accepting the files that start with its mark and counting its calls.
+constexpr int32_t kUnlistedStillFormat = 79;
+constexpr int32_t kUnlistedMovieFormat = 1079;
+int gUnlistedStillProbes = 0;
+int gUnlistedMovieProbes = 0;
+bool StartsWith(const cFilePath& path, const char* mark) {
+    const std::string bytes = ReadTestFile(path.GetNarrowText());
+    return bytes.compare(0, 4, mark) == 0;
+}
+bool ProbeUnlistedStill(const cFilePath& path, cImageFileInfo& info) {
+    ++gUnlistedStillProbes;
+    info.width = info.height = 4;
+    return StartsWith(path, "LATE");
+}
+bool ProbeUnlistedMovie(const cFilePath& path, cImageFileInfo& info) {
+    ++gUnlistedMovieProbes;
+    info.width = info.height = 6;
+    info.frameCount = 9;
+    return StartsWith(path, "MOVE");
+}
+
 class ImageProbeTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -213,6 +235,48 @@ TEST_F(ImageProbeTest, ReaderRegisteredLaterIsFoundByItsExtensions) {
     EXPECT_EQ(DetectImageFileFormat(PathOf(mFolder / "a.late"), nullptr, true), -1);
     EXPECT_EQ(DetectImageFileFormat(PathOf(mFolder / "i.PNG"), nullptr, true), -1);
     EXPECT_EQ(gLateProbes, 0);
+}
+
+// A reader without an extension list runs for every path that is not named as a non-picture, whatever its extension
+// (one another reader lists, one no reader lists, a long one, none), after the readers registered before it; a movie
+// reader only when movies are probed, after every still reader. Registered again with an empty list, neither runs.
+TEST_F(ImageProbeTest, ReaderWithoutListRunsForEveryExtension) {
+    WriteTestFile(mFolder / "first.png", mPng);
+    EXPECT_EQ(DetectImageFileFormat(PathOf(mFolder / "first.png"), nullptr, true), kImageFormatPng);
+    RegisterImageFormatReader({kUnlistedStillFormat, nullptr, false, &ProbeUnlistedStill, nullptr});
+    RegisterImageFormatReader({kUnlistedMovieFormat, nullptr, true, &ProbeUnlistedMovie, nullptr});
+    struct {
+        const char* name;
+        std::string bytes;
+        bool noMovies;
+        int32_t format;
+        int stillProbes, movieProbes;
+    } const cases[] = {
+        {"a.png", "LATE", true, kUnlistedStillFormat, 1, 0},
+        {"b.whatever", "LATE", false, kUnlistedStillFormat, 1, 0},
+        {"c", "LATE", true, kUnlistedStillFormat, 1, 0},
+        {"d.LongerThanEight", "LATE", true, kUnlistedStillFormat, 1, 0},
+        {"e.txt", "LATE", false, -1, 0, 0},
+        {"f.mov", "MOVE", true, -1, 1, 0},
+        {"g.mov", "MOVE", false, kUnlistedMovieFormat, 1, 1},
+        {"h.PNG", mPng, false, kImageFormatPng, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const std::string path = mFolder / c.name;
+        WriteTestFile(path, c.bytes);
+        gUnlistedStillProbes = gUnlistedMovieProbes = 0;
+        cImageFileInfo info;
+        EXPECT_EQ(DetectImageFileFormat(PathOf(path), &info, c.noMovies), c.format) << c.name;
+        EXPECT_EQ(gUnlistedStillProbes, c.stillProbes) << c.name;
+        EXPECT_EQ(gUnlistedMovieProbes, c.movieProbes) << c.name;
+        EXPECT_EQ(info.frameCount, c.format == kUnlistedMovieFormat ? 9 : c.format < 0 ? 0 : 1) << c.name;
+    }
+    RegisterImageFormatReader({kUnlistedStillFormat, kNoExtensions, false, &ProbeUnlistedStill, nullptr});
+    RegisterImageFormatReader({kUnlistedMovieFormat, kNoExtensions, true, &ProbeUnlistedMovie, nullptr});
+    gUnlistedStillProbes = gUnlistedMovieProbes = 0;
+    EXPECT_EQ(DetectImageFileFormat(PathOf(mFolder / "c"), nullptr, false), -1);
+    EXPECT_EQ(DetectImageFileFormat(PathOf(mFolder / "g.mov"), nullptr, false), -1);
+    EXPECT_EQ(gUnlistedStillProbes + gUnlistedMovieProbes, 0);
 }
 
 // Through the cache: a PNG replaced by a larger one under a new modification time is probed again; the full
