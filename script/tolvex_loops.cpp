@@ -184,14 +184,6 @@ public:
                     fused.expression.back() = step;
                     continue;
                 }
-                if (!fused.expression.empty() && fused.expression.back().code == kCodePushElement &&
-                    code <= kCodeMultiply) {
-                    // An element pushed right before +, - or * is that operator's right operand at once.
-                    cFusedStep& element = fused.expression.back();
-                    element.code = code + (kCodeAddElement - kCodeAdd);
-                    element.kind = token.kind;
-                    continue;
-                }
                 step.code = code;
             }
             fused.expression.push_back(step);
@@ -434,30 +426,6 @@ template <int32_t Code>
                 return false;
             }
             v = result;
-            break;
-        }
-        case kCodeAddElement: {
-            double element;
-            if (!RegisterElement(*step.array, r, step.reg, counter, whole, element)) {
-                return false;
-            }
-            v += element;
-            break;
-        }
-        case kCodeSubtractElement: {
-            double element;
-            if (!RegisterElement(*step.array, r, step.reg, counter, whole, element)) {
-                return false;
-            }
-            v -= element;
-            break;
-        }
-        case kCodeMultiplyElement: {
-            double element;
-            if (!RegisterElement(*step.array, r, step.reg, counter, whole, element)) {
-                return false;
-            }
-            v *= element;
             break;
         }
         case kCodeAddRegister:
@@ -1546,7 +1514,7 @@ bool StopUnchanged(const cFusedLoop& loop) {
         }
     }
     for (const cFusedStep& step : loop.stopLine.expression) {
-        if (step.code == kCodeElement || step.code == kCodePushElement || step.code >= kCodeAddElement ||
+        if (step.code == kCodeElement || step.code == kCodePushElement ||
             ((step.code == kCodePush || step.code >= kCodeAddRegister) && assigned[size_t(step.reg)])) {
             return false;
         }

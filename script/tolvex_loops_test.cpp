@@ -314,8 +314,8 @@ TEST_F(TolvexQuickPathTest, LongerExpressionsAndBranchesInLoops) {
         {"for i=1 to 100\na[i]=i\nend\ns=0\nfor i=1 to 100\ns=s+a[i]*a[i]\nend\nprint s\n", "338350"},
         {"for i=1 to 10\na[i]=i\nend\nfor i=2 to 10\na[i]=a[i-1]+a[i]\nend\nprint a.10 a[5]\n", "55 15"},
         {"for i=1 to 5\na[i]=i\nend\na[3]='7'\ns=0\nfor i=1 to 5\ns=s+a[i]*2\nend\nprint s\n", "38"},
-        // Elements as the right operand of +, - and *: indexed by the loop variable (stepping by a whole number, by
-        // a half, assigned by a line), by another variable, by an outer loop's variable; in a computed stop.
+        // Elements as operands of +, - and * in longer expressions: indexed by the loop variable (stepping by a whole
+        // number, by a half, assigned by a line), by another variable, by an outer loop's variable; in a computed stop.
         {"for i=1 to 6\na[i]=i*i\nb[i]=7-i\nend\ns=0\nk=2\nfor i=1 to 6\ns=s+2*a[i]-b[k]*b[i]+(1-a[i])\nend\n"
          "print s\n",
          "-8"},

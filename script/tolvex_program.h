@@ -624,10 +624,6 @@ enum eFusedCode : int32_t {
     kCodeGreaterRegister,
     kCodeLessEqualRegister,
     kCodeGreaterEqualRegister,
-    // The top and the element a register indexes, by +, - or *.
-    kCodeAddElement,
-    kCodeSubtractElement,
-    kCodeMultiplyElement,
 };
 struct cFusedStep {
     int32_t code = kCodePush;
