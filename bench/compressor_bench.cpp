@@ -8,6 +8,10 @@
 // (its blocks' output buffers made once, as the peers' streams are). Wall-clock time, since the work is spread over
 // threads. Counters: "vs_libdeflate" / "vs_zlib" are the peer's time divided by the container's (above 1: the
 // container is faster), "size_vs_libdeflate" / "size_vs_zlib" the container's size divided by the peer's whole stream.
+// On 2 and more threads the coder bounds both sides alike: measured on two threads, our worker starts its first
+// block 87 us into a call of 6 ms and the peer's arena thread 82 us (a sleeping thread's wake-up), and the last
+// block's tail is most of the rest on both, so the compress pair sits at parity (0.99-1.01 timed alone) and
+// decompress leads (1.04-1.08); see docs/performance.md.
 #include <benchmark/benchmark.h>
 #include <libdeflate.h>
 #include <tbb/enumerable_thread_specific.h>
