@@ -7,7 +7,7 @@
 // as ours (its pixel centres lie on whole numbers, ours and pixman's on halves), and pixman compositing the picture
 // with the same transform (PIXMAN_OP_SRC, PIXMAN_FILTER_NEAREST / BILINEAR), split into 8 bands of rows per thread
 // over the same worker pool (which hands them out as one contiguous run of bands per participant). Ours times the
-// whole draw (its column tables, then runs of rows, a few per participant), OpenCV the whole warp call (its stripes
+// whole draw (its column tables where a row mixes, then runs of rows, a few per participant), OpenCV the whole warp call (its stripes
 // over its TBB pool), pixman the banded composite only: its images and transform are made once before the loop.
 // The time reported is ours (manual time); "vs_opencv" and "vs_pixman" are the peer's total time over ours (above 1:
 // we are faster). The sides sample the same points with the same filter, so the pairs are fair; measured once inside
@@ -17,7 +17,9 @@
 // is nothing to resample: ours and pixman both see that every point hits a pixel centre and copy rows, where OpenCV's
 // warp maps and (bilinear) interpolates every pixel; that pair would measure a shortcut OpenCV lacks rather than the
 // same work, so zoom 1 has no OpenCV pair. The zoom 1 rows (labelled "zoom1, a copy") therefore time one 8 MB copy on
-// each side: a fair pair, bound by the cache's bandwidth, the same for both.
+// each side: a fair pair, bound by the cache's bandwidth, the same for both. With bilinear sampling our last column
+// and last row of the picture are the mixes halfway between its last two (their points lie past the last centre and
+// are pulled in), drawn the general way.
 //
 // BM_CanvasShown follows the picture at 100 % to the screen as the project window does once its frame has changed:
 // the canvas drawing redraws the 1600 x 900 canvas of the window's overlay surface from the picture, and the surface

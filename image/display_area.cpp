@@ -662,9 +662,10 @@ void cDisplayAreaFLOAT::PrepareColumns() {
     mLeftWeights = weightBuffer.data() + columnBuffer.size();
     mColumnTables = true;
     // A bilinear view at unit step across whose columns hit source pixel centres draws its rows as copies of source
-    // rows where their y hits one too, and reads the tables for the pixels at their ends alone: they are filled by
+    // rows where their y hits one too (the pixels pulled in at their ends from their points), and reads the tables
+    // only in rows whose y does not hit a centre, such as the last rows of the picture at zoom 1: they are filled by
     // the first row that reads them, on a participant that is already drawing, instead of before the workers are
-    // woken.
+    // woken, and not at all when no row reads them.
     mColumnsDeferred = mShiftedSpan && mShiftHits;
     if (!mColumnsDeferred)
         FillColumns();
@@ -793,6 +794,13 @@ void cDisplayAreaFLOAT::DrawBilinearSpan(int32_t r, int32_t from, int32_t to, cL
         DrawBilinearColumns(X, Y, from, to, out, last);
         return;
     }
+    DrawBilinearPoints(r, from, to);
+}
+
+void cDisplayAreaFLOAT::DrawBilinearPoints(int32_t r, int32_t from, int32_t to) {
+    const float X = float(mX0) + 0.50001f;
+    const float Y = float(r) + 0.50001f;
+    cRGBAPixel* out = mDestination->Row(r) + mX0;
     cPoint* points = RowPoints(to - from + 1);
     PointsFrom(X, Y, from, to - from + 1, points);
     DrawBilinear(points, to - from + 1, out + from);
@@ -802,7 +810,7 @@ void cDisplayAreaFLOAT::DrawKeptEdges(cLastRow& last) {
     const int32_t row = last.edgeRow;
     last.edgeRow = -1;
     for (int32_t e = 0; row >= 0 && e < last.edgeCount; ++e)
-        DrawBilinearSpan(row, last.edgeFrom[e], last.edgeTo[e], last);
+        DrawBilinearPoints(row, last.edgeFrom[e], last.edgeTo[e]);
     last.edgeCount = 0;
 }
 
@@ -930,7 +938,7 @@ void cDisplayAreaFLOAT::DrawRow(int32_t r, cLastRow& last) {
         int32_t keptTo[2] = {0, 0};
         auto keep = [&](int32_t from, int32_t to) {
             if (mOpacity < 255) {
-                general(from, to);
+                DrawBilinearPoints(r, from, to);
                 return;
             }
             keptFrom[keptCount] = from;

@@ -84,6 +84,9 @@ private:
     void DrawRow(int32_t r, cLastRow& last);
     // Bilinear pixels from .. to of row r, the general way.
     void DrawBilinearSpan(int32_t r, int32_t from, int32_t to, cLastRow& last);
+    // The same pixels from their points alone, without the column tables: for the few pulled-in pixels at the ends
+    // of a row drawn as a copy, which would otherwise make every participant wait for the tables to be filled.
+    void DrawBilinearPoints(int32_t r, int32_t from, int32_t to);
     // Draws the kept edge pixels, if any.
     void DrawKeptEdges(cLastRow& last);
     void DrawNearest(float x, float y, int32_t j, int32_t k, cRGBAPixel* out) const;

@@ -713,3 +713,47 @@ TEST(DisplayArea, RowsOverTheSourceAreDrawnOnEveryParticipantCount) {
 }
 
 } // namespace
+
+// Pictures of every shape seen at zoom 1, moved by whole pixels and clipped, drawn whole on every participant count,
+// at full opacity and below it, checked pixel by pixel against the formula: rows that are copies (their last column
+// pulled in to the mix halfway between the last two), the last row that mixes the last two rows, pictures one row
+// high or one column wide (no copies: their one row or column is its own neighbour), two pixels and a few, and clips
+// that cut the picture's last column or row away or keep only them.
+TEST(DisplayArea, ZoomOnePicturesOfEveryShapeMatchTheFormula) {
+    struct cShape {
+        int32_t width, height;
+    };
+    const cShape shapes[] = {{1, 1}, {1, 37}, {45, 1}, {2, 2}, {3, 70}, {70, 3}, {97, 41}};
+    struct cOffset {
+        double c, f;
+    };
+    const cOffset offsets[] = {{0, 0}, {2, -3}, {-5, 4}};
+    struct cClip {
+        int32_t x0, y0, n, m; // n, m <= 0: to the destination's edge
+    };
+    const cClip clips[] = {{0, 0, 0, 0}, {1, 2, 0, 0}, {0, 0, 40, 20}, {44, 0, 1, 0}, {0, 40, 0, 1}, {6, 0, 1, 0}};
+    cSwitchGuard guard;
+    nOS::SetUseSSE(true);
+    for (const cShape& shape : shapes) {
+        cPixels source = RandomPixels(shape.width, shape.height, uint32_t(shape.width * 131 + shape.height));
+        const int32_t width = shape.width + 9, height = shape.height + 9;
+        for (const cOffset& offset : offsets) {
+            const cTransform2D t = Affine(1, 0, offset.c, 0, 1, offset.f);
+            for (const cClip& clip : clips) {
+                const int32_t x0 = std::min(clip.x0, width - 1), y0 = std::min(clip.y0, height - 1);
+                const int32_t n = clip.n > 0 ? clip.n : width - x0, m = clip.m > 0 ? clip.m : height - y0;
+                for (const int32_t opacity : {256, 200}) {
+                    ForParticipantCounts([&](int32_t participants) {
+                        SCOPED_TRACE(testing::Message()
+                                     << shape.width << "x" << shape.height << " moved " << offset.c << "," << offset.f
+                                     << ", clip " << x0 << "," << y0 << " " << n << "x" << m << ", opacity "
+                                     << opacity << ", participants " << participants);
+                        cPixels destination(width, height, kSentinel);
+                        cDisplayAreaFLOAT::Draw(t, &source.image, &destination.image, x0, y0, n, m, 1, opacity);
+                        ASSERT_GE(CheckBilinearFormula(source, destination, t, x0, y0, n, m, opacity, true), 0);
+                    });
+                }
+            }
+        }
+    }
+}

@@ -336,10 +336,33 @@ constexpr int64_t kNotWhole = -1;
     element->SetNumber(v);
 }
 
+// An If's condition of a register or an element compared with a register (quickCondition 2) by the comparison
+// Code, its steps' code, without making its value; false where the statement loop must run the line.
+template <int32_t Code>
+[[gnu::always_inline]] inline bool ComparedCondition(const cFusedLine& f, const double* r, int32_t counter,
+                                                     int64_t whole, bool& holds) {
+    const cFusedStep* s = f.expression.data();
+    double v;
+    if (s[0].code == kCodePush) {
+        v = r[s[0].reg];
+    } else if (!RegisterElement(*s[0].array, r, s[0].reg, counter, whole, v)) {
+        return false;
+    }
+    const double b = r[s[1].reg];
+    holds = Code == kCodeLessRegister      ? v < b
+            : Code == kCodeGreaterRegister ? v > b
+            : Code == kCodeLessEqualRegister ? v <= b
+                                             : v >= b;
+    return true;
+}
+
 // The value of a line's steps; false where the statement loop must run the line (an element absent or holding a
 // text, an index that names no element, a failing operator). The top value stays in a register of the processor
 // and only the values below it go to memory: a chain of operations then waits for no store and load at each step.
-[[gnu::always_inline]] inline bool StepsValue(const std::vector<cFusedStep>& steps, const double* r, double& value) {
+// Elements indexed by the loop's variable (counter, as a whole number whole; see RegisterIndex) take its index without
+// the conversion of its number.
+[[gnu::always_inline]] inline bool StepsValue(const std::vector<cFusedStep>& steps, const double* r, double& value,
+                                              int32_t counter = -1, int64_t whole = kNotWhole) {
     double below[cFusedLine::kMaxDepth + 1]; // the first push moves an unset top into below[0], never read
     int32_t top = -1;
     double v = 0.0;
@@ -377,7 +400,7 @@ constexpr int64_t kNotWhole = -1;
             break;
         case kCodePushElement: {
             double element;
-            if (!ElementValue(*step.array, r[step.reg], element)) {
+            if (!RegisterElement(*step.array, r, step.reg, counter, whole, element)) {
                 return false;
             }
             below[++top] = v;
@@ -441,8 +464,9 @@ constexpr int64_t kNotWhole = -1;
     return true;
 }
 
-[[gnu::always_inline]] inline bool ExpressionValue(const cFusedLine& f, const double* r, double& value) {
-    return StepsValue(f.expression, r, value);
+[[gnu::always_inline]] inline bool ExpressionValue(const cFusedLine& f, const double* r, double& value,
+                                                   int32_t counter = -1, int64_t whole = kNotWhole) {
+    return StepsValue(f.expression, r, value, counter, whole);
 }
 
 // The shape of an If's condition (see cFusedLine::quickCondition).
@@ -462,7 +486,7 @@ int32_t QuickCondition(const std::vector<cFusedStep>& steps) {
 [[gnu::always_inline]] inline bool ConditionValue(const cFusedLine& f, const double* r, int32_t counter, int64_t whole,
                                                   double& value) {
     if (f.quickCondition == 0) {
-        return StepsValue(f.expression, r, value);
+        return StepsValue(f.expression, r, value, counter, whole);
     }
     const cFusedStep* s = f.expression.data();
     double v;
@@ -936,14 +960,13 @@ template <bool Branches, bool While, bool Kept, bool Moves>
     // While the variable and the step are whole numbers below 2^31 and no line assigns the step, the variable also
     // steps on as a whole number: its numbers stay exact (every one lies between the start and the current one), and
     // an element it indexes waits for no conversion of the number.
-    // Taken by the rounds whose lines have paths of their own, the moves between registers and elements.
-    const int32_t counterReg = Kept && Moves ? loop.counter : -1;
+    const int32_t counterReg = Kept ? loop.counter : -1;
     int64_t whole = kNotWhole;
     int64_t wholeStep = 0;
     // A step that no line assigns, read once for the rounds.
     const bool stepOnce = Kept && !While && loop.stepKept;
     const double keptStep = stepOnce ? r[loop.step] : 0.0;
-    if (Kept && Moves && !While && loop.stepKept) {
+    if (Kept && !While && loop.stepKept) {
         const double step = keptStep;
         if (std::fabs(counter) < 2147483648.0 && std::fabs(step) < 2147483648.0 &&
             double(int64_t(counter)) == counter && double(int64_t(step)) == step) {
@@ -1025,6 +1048,28 @@ template <bool Branches, bool While, bool Kept, bool Moves>
                 line = onward ? line + 1 : lines + f.jump;
                 continue;
             }
+#define TOLVEX_COMPARED_IF(path, code)                                                                                \
+    case path: {                                                                                                     \
+        if constexpr (!Branches) {                                                                                   \
+            __builtin_unreachable();                                                                                 \
+        }                                                                                                            \
+        bool holds = false;                                                                                          \
+        if (!ComparedCondition<code>(f, r, counterReg, whole, holds) ||                                              \
+            !CountSteps(program, steps, nextCheck, f.steps)) {                                                       \
+            return f.line;                                                                                           \
+        }                                                                                                            \
+        if (While && !holds && f.jump > loop.lines.size()) {                                                         \
+            return loop.end->next;                                                                                   \
+        }                                                                                                            \
+        line = holds ? line + 1 : lines + f.jump;                                                                    \
+        continue;                                                                                                    \
+    }
+            // An If comparing a register or an element with a register, by a path for each comparison.
+            TOLVEX_COMPARED_IF(kPathIfLess, kCodeLessRegister)
+            TOLVEX_COMPARED_IF(kPathIfGreater, kCodeGreaterRegister)
+            TOLVEX_COMPARED_IF(kPathIfLessEqual, kCodeLessEqualRegister)
+            TOLVEX_COMPARED_IF(kPathIfGreaterEqual, kCodeGreaterEqualRegister)
+#undef TOLVEX_COMPARED_IF
             // The commonest assignments by paths of their own, in the general path's order: the value read, the
             // element's index taken, the line counted, the value stored.
             case kMoveRegisters: {
@@ -1082,7 +1127,7 @@ template <bool Branches, bool While, bool Kept, bool Moves>
             }
             double v;
             if (f.op == cFusedLine::kExpression) {
-                if (!ExpressionValue(f, r, v)) {
+                if (!ExpressionValue(f, r, v, counterReg, whole)) {
                     return f.line;
                 }
             } else if (!OperandValue(f.a, r, counterReg, whole, v)) {
@@ -1145,7 +1190,7 @@ template <bool Branches, bool While, bool Kept, bool Moves>
         if (Kept) {
             counter = next;
         }
-        if (Kept && Moves) {
+        if (Kept) {
             whole += wholeStep;
         }
         r[loop.counter] = next;
@@ -1182,6 +1227,8 @@ void SetFusedPaths(cFusedLoop& loop) {
             f.path = kPathForEnd;
             break;
         case cFusedLine::kIf:
+            f.path = f.quickCondition == 2 ? kPathIfLess + (f.expression[1].code - kCodeLessRegister) : kPathBranch;
+            break;
         case cFusedLine::kElse:
         case cFusedLine::kNothing:
             f.path = kPathBranch;

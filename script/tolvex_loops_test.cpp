@@ -314,9 +314,24 @@ TEST_F(TolvexQuickPathTest, LongerExpressionsAndBranchesInLoops) {
         {"for i=1 to 100\na[i]=i\nend\ns=0\nfor i=1 to 100\ns=s+a[i]*a[i]\nend\nprint s\n", "338350"},
         {"for i=1 to 10\na[i]=i\nend\nfor i=2 to 10\na[i]=a[i-1]+a[i]\nend\nprint a.10 a[5]\n", "55 15"},
         {"for i=1 to 5\na[i]=i\nend\na[3]='7'\ns=0\nfor i=1 to 5\ns=s+a[i]*2\nend\nprint s\n", "38"},
+        // Elements as operands of +, - and * in longer expressions: indexed by the loop variable (stepping by a whole
+        // number, by a half, assigned by a line), by another variable, by an outer loop's variable; in a computed stop.
+        {"for i=1 to 6\na[i]=i*i\nb[i]=7-i\nend\ns=0\nk=2\nfor i=1 to 6\ns=s+2*a[i]-b[k]*b[i]+(1-a[i])\nend\n"
+         "print s\n",
+         "-8"},
+        {"for i=1 to 3 step 0.5\nh[i]=i\nend\ns=0\nfor i=1 to 3 step 0.5\ns=s+1*h[i]\nend\nprint s\n", "10"},
+        {"for i=1 to 10\na[i]=i\nend\ns=0\nfor i=1 to 10\ns=s+0-a[i]\nif i==4\ni=i+2\nend\nend\nprint s i\n",
+         "-44 11"},
+        {"for i=1 to 4\nx[i]=i*i\nend\ne=0\nfor i=1 to 4\nfor j=i+1 to 4\ne=e+x[i]*x[j]-x[j]\nend\nend\nprint e\n",
+         "203"},
+        {"for i=1 to 5\na[i]=i\nend\na[2]=6\nk=2\nc=0\nfor i=1 to 1*a[k]\nc=c+1\na[k]=a[k]-1\nend\nprint c i a[2]\n",
+         "3 4 3"},
         // An element absent or holding a text, and a division by zero, in a later round.
         {"for i=1 to 5\na[i]=i\nend\ns=0\nfor i=1 to 7\ns=s+a[i]*2\nend\nprint s\n", nullptr},
         {"for i=1 to 5\na[i]=i\nend\na[3]='x'\ns=0\nfor i=1 to 5\ns=s+a[i]*2\nend\nprint s\n", nullptr},
+        {"for i=1 to 5\na[i]=i\nend\ns=0\nfor i=1 to 7\ns=s+1-a[i]\nend\nprint s\n", nullptr},
+        {"for i=1 to 5\na[i]=i\nend\na[4]='x'\ns=0\nfor i=1 to 5\ns=s+2*a[i]\nend\nprint s\n", nullptr},
+        {"for i=1 to 5\na[i]=i\nend\na[4]='3'\ns=0\nfor i=1 to 5\ns=s+2*a[i]\nend\nprint s\n", "28"},
         {"for i=-2 to 2\nx=10/i+1\nend\nprint x\n", nullptr},
         // If and Else blocks, nested, with empty lines, and one that changes the loop variable.
         {"s=0\nfor i=1 to 100\nif i>50\ns=s+1\nend\nend\nprint s\n", "50"},
@@ -330,6 +345,9 @@ TEST_F(TolvexQuickPathTest, LongerExpressionsAndBranchesInLoops) {
          "if a[i]>=i\nc=c+100\nend\nif a[i]<i\nc=c+1000\nend\nif a[i]>i\nc=c+1\nend\nend\nprint c\n",
          "4452"},
         {"for i=1 to 8\na[i]=9-i\nend\na[6]='q'\nc=0\nfor i=1 to 8\nif a[i]>=i\nc=c+1\nend\nend\nprint c\n", nullptr},
+        {"c=0\nfor i=1 to 6\nfor j=1 to 6\nif j<=i\nc=c+1\nend\nif i>=j\nc=c+10\nend\nend\nend\nprint c\n", "231"},
+        {"t=0\nfor i=1 to 6\nif t<i\nt=t+2\nend\nif i==3\nt='z'\nend\nend\nprint t\n", nullptr},
+        {"i=0\nwhile i>=1\ni=i+1\nend\nk=9\nwhile k>i\nk=k-2\nend\nprint i k\n", "0 -1"},
         {"t='x'\nc=0\nfor i=1 to 9\nif i>1\nc=c+t\nend\nend\nprint c\n", nullptr},
         // An End or an empty line right after an assignment, the line before it leaving the form in some round.
         {"for i=1 to 60\nb[i]=61-i\nend\nk=0\nfor j=1 to 60\nif b[j]<=30\nk=k+1\nt=b[k]\nb[k]=b[j]\nb[j]=t\nend\n"

@@ -690,6 +690,12 @@ enum eFusedPath : int32_t {
     kPathForStart = kMoveElementToElement + 1, // a nested loop's For line
     kPathForEnd,                               // a nested loop's End
     kPathBranch,                               // an If, an Else, or a line that only counts
+    // An If whose condition is a register or an element compared with a register (quickCondition 2), by the
+    // comparison: <, >, <= and >=, in the order of their steps' codes.
+    kPathIfLess,
+    kPathIfGreater,
+    kPathIfLessEqual,
+    kPathIfGreaterEqual,
 };
 // Where a register is read from when the form starts, and written back to when it ends.
 struct cFusedRegister {
