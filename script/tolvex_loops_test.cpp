@@ -409,6 +409,35 @@ TEST_F(TolvexQuickPathTest, LongerExpressionsAndBranchesInLoops) {
               Report(6, "Execution ERROR.", "if a[i]>3"));
 }
 
+// Elements as the right operand of each operator of a longer expression in the register form: indexed by the loop's
+// variable or by another variable (the assigned one among them), in a loop of that one line and of several, and the
+// element absent, holding a text, a zero divisor or indexed by a fraction in some round.
+TEST_F(TolvexQuickPathTest, ElementsAsRightOperands) {
+    const std::string arrays = "for i=0 to 9\na[i]=i\nb[i]=7-i\nend\n";
+    const cCase cases[] = {
+        {"s=0\nd=0\nm=1\nq=0\nc=0\nfor i=1 to 6\ns=s+1+a[i]\nd=d-(1-b[i])\nm=m*(1*a[i])\nq=q+60/a[i]\n"
+         "c=c+(i<b[i])+(i==b[i])+(3>=a[i])+(0||a[i])\nend\nprint s d m q c\n",
+         "27 15 720 147 12"},
+        {"s=0\nfor k=1 to 6\ni=7-k\ns=s+k*b[i]-k/a[i]\nend\nprint trunc(s,6)\n", "79.850000"},
+        {"s=0\nfor i=1 to 9\ns=s+i*a[i]\nend\nprint s\n", "285"},
+        {"s=0\nfor i=1 to 3\ns=s+1*a[s]\nend\nprint s\n", "0"},
+        {"s=1\nfor i=1 to 3\ns=s+1*a[s]\nend\nprint s\n", "8"},
+        {"s=0\nfor i=1 to 12\ns=s+2*a[i]\nend\nprint s\n", nullptr},
+        {"a[4]='x'\ns=0\nfor i=1 to 6\ns=s-1*a[i]\nend\nprint s\n", nullptr},
+        {"a[4]='4'\ns=0\nfor i=1 to 6\ns=s+60/a[i]+(i<a[i])\nend\nprint s\n", "147"},
+        {"a[3]='x'\nc=0\nfor i=1 to 6\nc=c+(c==a[i])\nend\nprint c\n", nullptr},
+        {"k=0.5\ns=0\nfor i=1 to 3\ns=s+1*a[k]\nk=k+0.5\nend\nprint s\n", nullptr},
+    };
+    for (const cCase& c : cases) {
+        const std::string shown = RunCompared(arrays + c.script);
+        if (c.shown) {
+            EXPECT_EQ(shown, c.shown) << c.script;
+        }
+    }
+    EXPECT_EQ(RunCompared(arrays + "q=0\nfor i=9 to 0 step -1\nq=q+6/a[i]\nend\n"),
+              Report(7, "Execution ERROR.", "q=q+6/a[i]"));
+}
+
 // The text functions read their arguments where they stand (a variable's text, a number printed once) and leave
 // their results in the evaluation stack's own room, which keeps what earlier rounds put there: nothing of an
 // argument or of an earlier result may show through, whichever variable the result is stored back into.
@@ -750,6 +779,48 @@ TEST_F(TolvexQuickPathTest, FunctionBodiesInTheBodyForm) {
     limits.maxCallDepth = 10;
     SetScriptLimits(limits);
     EXPECT_NE(RunCompared(quicksort), "1 40");
+}
+
+// Calls from one body form into the next: none and several arguments, each computed from a local and a literal or
+// two locals, locals and parameters beside globals of the same names, a function that returns nothing, calls inside
+// an expression of a loop, and the depth of calls at its limit.
+TEST_F(TolvexQuickPathTest, CallsBetweenFunctionBodies) {
+    const std::string functions =
+        "function zero()\nreturn 7\nend\n"
+        "function one(n)\nreturn n*2+1\nend\n"
+        "function four(a,b,c,d)\nreturn (a+1)*(b-2)+(c*3)-d\nend\n"
+        "function six(a,b,c,d,e,f)\nreturn a-b+c-d+e-f\nend\n"
+        "function mix(a,b)\nreturn (a*2)+b-(a<b)*(b-1)\nend\n"
+        "function shadow(n)\nlocal t\nt=n+1\nreturn t*10+n\nend\n"
+        "function none(n)\nlocal t\nt=n+1\nend\n"
+        "function down(n)\nif n<1\nreturn 0\nend\nreturn one(n-1)+down(n-1)\nend\n"
+        "function even(n)\nif n<1\nreturn 1\nend\nreturn odd(n-1)\nend\n"
+        "function odd(n)\nif n<1\nreturn 0\nend\nreturn even(n-1)\nend\n";
+    const cCase cases[] = {
+        {"print zero()+one(3) four(1,5,2,4) six(1,2,3,4,5,6) six(one(1),2,zero(),4,5,one(0))\n", "14 8 -3 8"},
+        {"print mix(3,4) mix(4,3) mix(-1,0.5) four(one(1),one(2)-1,zero(),mix(1,1))\n", "7 11 -1 26"},
+        {"n=5\nt=9\nprint shadow(2) n t shadow(n) n t\n", "32 5 9 65 5 9"},
+        {"print none(4) len(none('')) down(5) even(7) odd(7) even(10)\n", "4 0 25 0 1 1"},
+        {"s=0\nfor i=1 to 10\ns=s+one(i)*2-down(i-5)\nend\nprint s\n", "185"},
+        {"s=0\nfor i=1 to 20\nx=one(i)\ns=s+x\nend\nprint s x\n", "440 41"},
+        // Arguments holding texts, that read as numbers and that do not.
+        {"print one('3') mix('2',5) four(1,'x',2,3)\n", nullptr},
+        {"print mix('a','b')\n", nullptr},
+        {"print shadow('')\n", nullptr},
+    };
+    for (const cCase& c : cases) {
+        const std::string shown = RunCompared(functions + c.script);
+        if (c.shown) {
+            EXPECT_EQ(shown, c.shown) << c.script;
+        }
+    }
+    // The depth of calls: a chain through two functions stops at the limit, and the depth comes back after it.
+    cScriptLimits limits;
+    limits.maxCallDepth = 8;
+    SetScriptLimits(limits);
+    EXPECT_EQ(RunCompared(functions + "print even(7) down(7)\nx=even(8)\n"),
+              "0 49|" + Report(44, "Execution ERROR.", "x=even(8)"));
+    EXPECT_EQ(RunCompared(functions + "s=0\nfor k=1 to 30\ns=s+even(6)+down(6)\nend\nprint s\n"), "1110");
 }
 
 } // namespace
