@@ -9,11 +9,13 @@
 // the detector it keeps nothing. Both sides learn the same facts of every file: its format, width, height and frame
 // count. A still's frame count is 1; a GIF's is in no header, so the header read, like ours, walks the GIF's blocks to
 // the trailer to count its images (reading the rest of the file in one call). Both make the same system calls for each
-// file (open, status, one read of the start, for a GIF one more read of the rest, close). The files live in /dev/shm
-// where it exists, so that the time is the probing's and not the disk's. Each iteration's reported time is ours;
-// "vs_header_read" is the header read's total time over ours (above 1: we are faster). Measured: 0.97-0.98 for the
-// detector, 0.94-0.95 through the cache; what bounds them is in docs/performance.md ("Recognising picture files"): the
-// system calls are the same, and the difference is the checks the program must make that the header read does not.
+// file (open, status, one read of the start, for a GIF one more read of the rest, close); ours asks the status with
+// the system's fstat call itself, where the header read uses the C library's fstat as "file" does (which the library
+// makes as a status query of an empty name). The files live in /dev/shm where it exists, so that the time is the
+// probing's and not the disk's. Each iteration's reported time is ours; "vs_header_read" is the header read's total
+// time over ours (above 1: we are faster). Measured: 0.98-0.99 for the detector, 0.97-0.98 through the cache (0.97-0.98
+// and 0.94-0.95 before); what bounds them is in docs/performance.md ("Recognising picture files"): the system calls are
+// the same, and the difference is the checks the program must make that the header read does not.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>

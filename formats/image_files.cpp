@@ -217,12 +217,14 @@ bool IsNonImageExtensionKey(const cExtensionKey& key) {
     return kNonImageKeys.Contains(key);
 }
 
+bool IsUnrecognisedFileNoPicture(const cFilePath& path) {
+    return StartsWithNoCase(path.GetText(), u"::{") || InList(path.GetExtensionText(), kNotPictureKeys);
+}
+
 int32_t ClassifyUnrecognisedFile(const cFilePath& path) {
-    if (StartsWithNoCase(path.GetText(), u"::{"))
+    if (IsUnrecognisedFileNoPicture(path))
         return -1;
     const char16_t* const extension = path.GetExtensionText();
-    if (InList(extension, kNotPictureKeys))
-        return -1;
     if (InList(extension, kPictureKeys))
         return 1;
     // Extensions of the registered readers: a still reader's, or a movie reader's that accepts the file.

@@ -22,6 +22,9 @@ bool IsNonImageExtensionKey(const cExtensionKey& key);
 // 1 a picture extension (also one whose reader is not built yet), 2 a movie extension whose reader accepts the file,
 // 0 none of these.
 int32_t ClassifyUnrecognisedFile(const cFilePath& path);
+// Whether that classification gives -1 (from the path alone: no reader is asked), for a caller that probes every
+// reader next anyway and needs only that answer.
+bool IsUnrecognisedFileNoPicture(const cFilePath& path);
 // Registers the recognisers of the program's own files that are not pictures: clip files (code 1) and project files
 // (code 18). They have no picture reader.
 void RegisterDocumentFileFormats();

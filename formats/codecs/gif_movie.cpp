@@ -342,6 +342,16 @@ struct cGifHeadSource {
             const uint8_t* bytes = reader.Available(&count);
             size_t at = 0;
             while (at < count) {
+                // Encoders fill every sub-block of an image's data but the last to 255 bytes: eight full ones in a
+                // row are passed at once, their length bytes read side by side rather than each after the one
+                // before (the walk's whole cost is that chain of reads). Where any of them is not full, the walk
+                // goes on one block at a time.
+                while (at + 7 * 256 < count &&
+                       (bytes[at] & bytes[at + 256] & bytes[at + 2 * 256] & bytes[at + 3 * 256] & bytes[at + 4 * 256] &
+                        bytes[at + 5 * 256] & bytes[at + 6 * 256] & bytes[at + 7 * 256]) == 255)
+                    at += 8 * 256;
+                if (at >= count)
+                    break;
                 const uint8_t length = bytes[at];
                 if (length == 0) {
                     reader.Skip(at + 1);

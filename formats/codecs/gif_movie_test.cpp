@@ -404,6 +404,73 @@ TEST_F(GifMovieTest, DeclaredSizesAreBoundedBeforeAllocating) {
 }
 
 // The detector finds GIF files by their signature, with any extension, once movies are asked for.
+// The detector's walk passes runs of full data sub-blocks several at a time: whatever the lengths of an image's
+// sub-blocks (runs of full ones of every length, broken by a shorter one anywhere, their contents all 0xFF so that a
+// misstep lands on a length byte that looks full), across the head's end and up to a file cut short, it counts the
+// same images as the walk through the C library's stream, and the count the file holds.
+TEST_F(GifMovieTest, TheDetectorWalksEverySubBlockLayout) {
+    RegisterImageFormats();
+    // An image of 1 x 1 whose data is the sub-blocks of the given lengths, then the terminating empty one.
+    const auto image = [](const std::vector<uint8_t>& lengths) {
+        tBytes bytes = {',', 0, 0, 0, 0, 1, 0, 1, 0, 0, 2};
+        for (const uint8_t length : lengths) {
+            bytes.push_back(length);
+            bytes.insert(bytes.end(), length, 0xFF);
+        }
+        bytes.push_back(0);
+        return bytes;
+    };
+    const auto full = [](size_t count, std::vector<uint8_t> after = {}) {
+        std::vector<uint8_t> lengths(count, 255);
+        lengths.insert(lengths.end(), after.begin(), after.end());
+        return lengths;
+    };
+    const auto broken = [&](size_t count, size_t at, uint8_t length) {
+        std::vector<uint8_t> lengths = full(count);
+        lengths[at] = length;
+        return lengths;
+    };
+    struct {
+        const char* name;
+        std::vector<std::vector<uint8_t>> images;
+        // Bytes cut from the end of the file (0: the whole file).
+        size_t cut;
+        int32_t frames;
+    } const cases[] = {
+        {"no full block", {{10}}, 0, 1},
+        {"seven full", {full(7, {3})}, 0, 1},
+        {"eight full", {full(8)}, 0, 1},
+        {"nine full", {full(9, {1})}, 0, 1},
+        {"sixteen full", {full(16)}, 0, 1},
+        {"forty full, three images", {full(40, {200}), full(17), full(8, {254})}, 0, 3},
+        {"a short one first", {broken(20, 0, 254)}, 0, 1},
+        {"a short one in the first eight", {broken(20, 3, 1)}, 0, 1},
+        {"a short one at the eighth", {broken(20, 7, 128)}, 0, 1},
+        {"a short one at the ninth", {broken(20, 8, 0xFE)}, 0, 1},
+        {"a short one late", {broken(30, 27, 2), full(9)}, 0, 2},
+        {"cut in a run of full ones", {full(12), full(30)}, 1000, 1},
+        {"cut at the trailer", {full(12), full(30)}, 1, 2},
+        {"cut in the first run", {full(30)}, 2000, 0},
+    };
+    for (const auto& c : cases) {
+        tBytes bytes = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0};
+        for (const auto& lengths : c.images) {
+            const tBytes one = image(lengths);
+            bytes.insert(bytes.end(), one.begin(), one.end());
+        }
+        bytes.push_back(';');
+        bytes.resize(bytes.size() - c.cut);
+        const std::string path = Write("walk.gif", bytes);
+        int32_t streamFrames = -1;
+        ASSERT_EQ(ProbeGifMovie(path.c_str(), nullptr, nullptr, &streamFrames, nullptr, nullptr, nullptr), 1) << c.name;
+        EXPECT_EQ(streamFrames, c.frames) << c.name;
+        cImageFileInfo info;
+        ASSERT_EQ(DetectImageFileFormat(cFilePath(MultiByteToWString(path.c_str(), 1)), &info, false), kImageFormatGif)
+            << c.name;
+        EXPECT_EQ(info.frameCount, c.frames) << c.name;
+    }
+}
+
 TEST_F(GifMovieTest, TheDetectorRecognisesGifsWhateverTheirName) {
     RegisterImageFormats();
     cTestFrame first{0, 0, 3, 2, {1, 2, 3, 4, 5, 6}};

@@ -108,7 +108,7 @@ struct cFoldedKey {
 // entries live in blocks of kBlockEntries, the texts in a pool of large pieces, and the index is a table of entry
 // pointers, each beside its key's hash, looked up by that hash (open addressing, at most half full): a look-up
 // compares the texts only of entries whose hash is the same, and a grow does not hash the keys again. Nothing is
-// freed before Clear.
+// freed before Clear, which ends the entries but keeps their blocks, the pieces and the table for the next ones.
 class cEntryStore {
 public:
     ~cEntryStore() { Clear(); }
@@ -137,6 +137,7 @@ public:
         for (int32_t i = 0; i < count; ++i)
             units += 2 + size_t(std::max(parts[i].Length(), 0));
         if (mCount == mBlocks.size() * kBlockEntries) {
+            // Every block kept from before the last Clear is in use again.
             std::unique_ptr<cImageFileInfoEntry, cBlockFree> block(
                 static_cast<cImageFileInfoEntry*>(::operator new(kBlockEntries * sizeof(cImageFileInfoEntry))));
             mBlocks.push_back(std::move(block));
@@ -168,10 +169,10 @@ public:
         for (size_t i = 0; i < mCount; ++i)
             mBlocks[i / kBlockEntries].get()[i % kBlockEntries].~cImageFileInfoEntry();
         mCount = 0;
-        mBlocks.clear();
-        mPieces.clear();
-        mPieceUsed = mPieceSize = 0;
-        // The table keeps its size, as the next entries will likely need it again.
+        // The blocks, the pieces and the table are kept, as the next entries will likely need them again.
+        mPiece = 0;
+        mPieceUsed = 0;
+        mPieceSize = mPieces.empty() ? 0 : mPieces.front().size;
         std::fill(mSlots.begin(), mSlots.end(), cSlot{});
     }
 
@@ -205,20 +206,36 @@ private:
                 Insert(slot);
     }
 
+    // Units from the current piece; when it has too few, from the next kept piece that has enough (those passed over
+    // stay unused until the next Clear), else from a new piece.
     char16_t* TakeText(size_t units) {
         if (mPieces.empty() || mPieceSize - mPieceUsed < units) {
-            mPieceSize = std::max(units, kPieceUnits);
-            mPieces.emplace_back(new char16_t[mPieceSize]);
+            size_t next = mPieces.empty() ? 0 : mPiece + 1;
+            while (next < mPieces.size() && mPieces[next].size < units)
+                ++next;
+            if (next == mPieces.size()) {
+                const size_t size = std::max(units, kPieceUnits);
+                mPieces.push_back({std::unique_ptr<char16_t[]>(new char16_t[size]), size});
+            }
+            mPiece = next;
+            mPieceSize = mPieces[next].size;
             mPieceUsed = 0;
         }
-        char16_t* text = mPieces.back().get() + mPieceUsed;
+        char16_t* text = mPieces[mPiece].units.get() + mPieceUsed;
         mPieceUsed += units;
         return text;
     }
 
+    struct cPiece {
+        std::unique_ptr<char16_t[]> units;
+        size_t size = 0;
+    };
+
     std::vector<std::unique_ptr<cImageFileInfoEntry, cBlockFree>> mBlocks;
     size_t mCount = 0;
-    std::vector<std::unique_ptr<char16_t[]>> mPieces;
+    std::vector<cPiece> mPieces;
+    // The piece texts are taken from, the units taken from it and its size.
+    size_t mPiece = 0;
     size_t mPieceUsed = 0;
     size_t mPieceSize = 0;
     std::vector<cSlot> mSlots;
@@ -229,32 +246,87 @@ cEntryStore& Store() {
     return store;
 }
 
-// The hash of a folded text, taken four units at a time.
+// The hash of a folded text. A text all of whose units are ASCII (nearly every path) is taken eight units at a time,
+// one a byte, so that the path's narrow text is hashed as it is folded; any other text four units at a time. The
+// two never hash texts that could be equal: a text that holds a unit beyond ASCII equals no text without one.
+class cFoldedHash {
+public:
+    explicit cFoldedHash(size_t length) : mHash(uint64_t(length) * kFactor) {}
+
+    void Mix(uint64_t word) {
+        mHash = (mHash ^ word) * kFactor;
+        mHash ^= mHash >> 29;
+    }
+
+    size_t Finish() const {
+        uint64_t hash = mHash;
+        hash ^= hash >> 32;
+        hash *= 0xD6E8FEB86659FD93ull;
+        hash ^= hash >> 32;
+        return size_t(hash);
+    }
+
+private:
+    static constexpr uint64_t kFactor = 0x9E3779B97F4A7C15ull;
+    uint64_t mHash;
+};
+
+// The bytes of an ASCII text's folded units, eight a word, the last word filled with zeros.
+class cAsciiWords {
+public:
+    explicit cAsciiWords(cFoldedHash& hash) : mHash(hash) {}
+    void Put(uint8_t byte) {
+        mWord |= uint64_t(byte) << mShift;
+        mShift += 8;
+        if (mShift == 64) {
+            mHash.Mix(mWord);
+            mWord = 0;
+            mShift = 0;
+        }
+    }
+    void Finish() {
+        if (mShift != 0)
+            mHash.Mix(mWord);
+    }
+
+private:
+    cFoldedHash& mHash;
+    uint64_t mWord = 0;
+    uint32_t mShift = 0;
+};
+
+// The hash of a folded text.
 size_t HashFolded(const char16_t* text, size_t length) {
-    constexpr uint64_t kFactor = 0x9E3779B97F4A7C15ull;
-    uint64_t hash = uint64_t(length) * kFactor;
+    cFoldedHash hash(length);
+    char16_t high = 0;
+    for (size_t i = 0; i < length; ++i)
+        high |= text[i];
+    if (high < 0x80) {
+        cAsciiWords words(hash);
+        for (size_t i = 0; i < length; ++i)
+            words.Put(uint8_t(text[i]));
+        words.Finish();
+        return hash.Finish();
+    }
     size_t i = 0;
     for (; i + 4 <= length; i += 4) {
         uint64_t units = 0;
         std::memcpy(&units, text + i, sizeof units);
-        hash = (hash ^ units) * kFactor;
-        hash ^= hash >> 29;
+        hash.Mix(units);
     }
     if (i < length) {
         uint64_t units = 0;
         std::memcpy(&units, text + i, (length - i) * sizeof(char16_t));
-        hash = (hash ^ units) * kFactor;
+        hash.Mix(units);
     }
-    hash ^= hash >> 32;
-    hash *= 0xD6E8FEB86659FD93ull;
-    hash ^= hash >> 32;
-    return size_t(hash);
+    return hash.Finish();
 }
 
 // The path's text folded into a buffer kept from query to query (under the cache lock), so that a look-up allocates
 // nothing, and its hash; valid until the next call. A path of the operating system's file system is folded from its
 // narrow text, which the opening reads anyway, where that text is all ASCII: the narrow text is the text's UTF-8 form
-// up to its first zero unit, so then it holds those units one a byte, and the key is the same as the text's.
+// up to its first zero unit, so then it holds those units one a byte, and the key is the same as the text's. Its
+// hash is taken in the same pass, from the folded bytes.
 cFoldedKey FoldedKey(const cFilePath& path) {
     static std::u16string key;
     if (path.GetFileSystem() == GetOSFileSystem()) {
@@ -262,10 +334,12 @@ cFoldedKey FoldedKey(const cFilePath& path) {
         const size_t length = std::strlen(narrow);
         key.resize(length);
         char16_t* const to = key.data();
+        cFoldedHash hash(length);
         uint8_t high = 0;
         size_t i = 0;
-#if defined(__SSE2__)
-        // Sixteen bytes at a time: the capitals among them lowered, each widened to a unit, their high bits kept.
+#if defined(__SSE2__) && defined(__x86_64__)
+        // Sixteen bytes at a time: the capitals among them lowered, each widened to a unit, their high bits kept,
+        // the lowered bytes hashed as two words.
         const __m128i zero = _mm_setzero_si128();
         for (; i + 16 <= length; i += 16) {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(narrow + i));
@@ -275,15 +349,21 @@ cFoldedKey FoldedKey(const cFilePath& path) {
             const __m128i lowered = _mm_add_epi8(bytes, _mm_and_si128(capital, _mm_set1_epi8(32)));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_unpacklo_epi8(lowered, zero));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 8), _mm_unpackhi_epi8(lowered, zero));
+            hash.Mix(uint64_t(_mm_cvtsi128_si64(lowered)));
+            hash.Mix(uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(lowered, lowered))));
         }
 #endif
+        cAsciiWords words(hash);
         for (; i < length; ++i) {
             const uint8_t unit = uint8_t(narrow[i]);
             high |= unit;
-            to[i] = nWideText::ToLower(char16_t(unit));
+            const char16_t folded = nWideText::ToLower(char16_t(unit));
+            to[i] = folded;
+            words.Put(uint8_t(folded));
         }
+        words.Finish();
         if (high < 0x80)
-            return {key, HashFolded(key.data(), length)};
+            return {key, hash.Finish()};
     }
     const cWString& text = path.GetText();
     const size_t length = size_t(std::max(text.Length(), 0));
@@ -302,7 +382,10 @@ tProjectThumbnailHook gProjectThumbnailHook = nullptr;
 // The queries open a path's file at most once: the entry's status, its embedded thumbnail and both probes share the
 // opening (and the head read through it) for the whole query, and its path, which names the entry's file (see
 // OpeningPath) and has its texts made already.
-void QuickProbe(cImageFileInfoEntry& entry, cOpenedImageFile& file) {
+// With fullProbeNext the caller probes fully next (FullProbe), which sets validity and animation itself: of the
+// classification of a file the still readers refused only a "not a picture" matters then, which spares the full probe,
+// and the movie readers listing the extension are not asked twice.
+void QuickProbe(cImageFileInfoEntry& entry, cOpenedImageFile& file, bool fullProbeNext) {
     if (entry.quickProbed || entry.missing)
         return;
     const uint64_t fileSize = entry.info.fileSize;
@@ -316,7 +399,12 @@ void QuickProbe(cImageFileInfoEntry& entry, cOpenedImageFile& file) {
         entry.fullProbed = true;
         return;
     }
-    switch (ClassifyUnrecognisedFile(file.Path())) {
+    int32_t kind = -1;
+    if (!fullProbeNext)
+        kind = ClassifyUnrecognisedFile(file.Path());
+    else if (!IsUnrecognisedFileNoPicture(file.Path()))
+        kind = 0;
+    switch (kind) {
     case -1:
         entry.valid = false;
         entry.animated = false;
@@ -368,7 +456,7 @@ cRGBABlock* EmbeddedThumbnail(const cFilePath& path, cOpenedImageFile& file) {
 
 // Steps 3 and 4 of making an entry: the time, the embedded thumbnail (with a full probe) or a quick probe, the size.
 // The time and the size come from the opened file's status where the file could be opened.
-void ProbeExisting(cImageFileInfoEntry& entry, cOpenedImageFile& file) {
+void ProbeExisting(cImageFileInfoEntry& entry, cOpenedImageFile& file, bool fullProbeNext) {
     const bool opened = file.Open();
     entry.modificationTime = opened ? file.ModificationTime() : file.Path().ModificationTime();
     std::unique_ptr<cRGBABlock> embedded(EmbeddedThumbnail(file.Path(), file));
@@ -377,7 +465,7 @@ void ProbeExisting(cImageFileInfoEntry& entry, cOpenedImageFile& file) {
         embedded.reset();
         FullProbe(entry, file);
     } else {
-        QuickProbe(entry, file);
+        QuickProbe(entry, file, fullProbeNext);
     }
     entry.info.fileSize = uint64_t(std::max<int64_t>(0, opened ? file.Size() : file.Path().Size()));
 }
@@ -405,12 +493,12 @@ const cFilePath& OpeningPath(const cFilePath& asked, cImageFileInfoEntry& entry,
 }
 
 // The rest of making an entry: missing, or probed. A file that opens exists; only one that does not is asked about.
-void LookAtNewEntry(cImageFileInfoEntry& entry, cOpenedImageFile& file) {
+void LookAtNewEntry(cImageFileInfoEntry& entry, cOpenedImageFile& file, bool fullProbeNext = false) {
     if (!file.Open() && !file.Path().Exists()) {
         entry.missing = true;
         return;
     }
-    ProbeExisting(entry, file);
+    ProbeExisting(entry, file, fullProbeNext);
 }
 
 // Whether the file exists, and its modification time and size: one status query for a file of the operating system.
@@ -433,7 +521,7 @@ bool CurrentStatus(const cFilePath& path, double* modificationTime, uint64_t* si
 // Probes the entry again when the file's modification time or size differs from the recorded one: a file written
 // anew within one tick of the file system's clock keeps its time but seldom its size. An entry made by the same
 // query was looked at just now and is not looked at again.
-void StaleCheck(cImageFileInfoEntry& entry, cOpenedImageFile& file, bool made) {
+void StaleCheck(cImageFileInfoEntry& entry, cOpenedImageFile& file, bool made, bool fullProbeNext = false) {
     if (made)
         return;
     double modificationTime = 0.0;
@@ -449,7 +537,7 @@ void StaleCheck(cImageFileInfoEntry& entry, cOpenedImageFile& file, bool made) {
     entry.ReleaseThumbnail();
     entry.valid = entry.animated = entry.fullProbed = entry.quickProbed = false;
     entry.missing = false;
-    ProbeExisting(entry, file);
+    ProbeExisting(entry, file, fullProbeNext);
 }
 
 cRGBABlock* StoredThumbnail(const cImageFileInfoEntry& entry) {
@@ -621,8 +709,8 @@ static cImageFileInfoEntry& FullyProbedEntry(const cFilePath& path) {
     cImageFileInfoEntry* entry = FindOrAddEntry(path, &made);
     cOpenedImageFile file(OpeningPath(path, *entry, made));
     if (made)
-        LookAtNewEntry(*entry, file);
-    StaleCheck(*entry, file, made);
+        LookAtNewEntry(*entry, file, true);
+    StaleCheck(*entry, file, made, true);
     FullProbe(*entry, file);
     return *entry;
 }
@@ -665,7 +753,7 @@ bool GetQuickImageFileInfo(const cFilePath& path, cImageFileInfo* info) {
     cOpenedImageFile file(OpeningPath(path, *entry, made));
     if (made)
         LookAtNewEntry(*entry, file);
-    QuickProbe(*entry, file);
+    QuickProbe(*entry, file, false);
     if (!entry->valid || entry->missing)
         return false;
     if (info != nullptr)

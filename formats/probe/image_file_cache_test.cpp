@@ -4,6 +4,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -445,6 +446,78 @@ TEST_F(ImageFileCacheTest, AQueryOpensTheFileOnce) {
     EXPECT_EQ(counter.Take(), 1);
 }
 
+// A query that probes fully asks a movie reader that lists the file's extension once (the quick pass's classification
+// would ask it as well), and a name that is never a picture keeps every movie reader from the file all the same.
+TEST_F(ImageFileCacheTest, AFullProbeAsksEachReaderOnce) {
+    const tBytes gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0,    0,    0, ',', 0,
+                        0,   0,   0,   1,   0,   1,   0, 0, 2, 2, 0x44, 0x01, 0, ';'};
+    struct {
+        const char* name;
+        tBytes bytes;
+        bool valid;
+        int32_t format;
+        int32_t frames;
+        int probes;
+        // GetImageFileStatus of a new entry, from the quick pass.
+        int32_t status;
+    } const cases[] = {
+        {"m.tsm", TestFile(2, 2, 12), true, kTestMovieFormat, 12, 1, 1},
+        {"s.tst", TestFile(3, 2), true, kTestFormat, 1, 1, 1},
+        {"g.dat", gif, true, kImageFormatGif, 1, 0, 0},
+        {"g.bin", gif, false, -1, 0, 0, 0},
+        {"m.bin", TestFile(2, 2, 12), false, -1, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const cFilePath path = PathOf(Write(c.name, c.bytes));
+        ClearImageFileInfoCache();
+        gProbes = 0;
+        cImageFileInfo info;
+        EXPECT_EQ(GetImageFileInfo(path, &info), c.valid) << c.name;
+        EXPECT_EQ(info.format, c.format) << c.name;
+        if (c.valid) {
+            EXPECT_EQ(info.frameCount, c.frames) << c.name;
+        }
+        EXPECT_EQ(gProbes, c.probes) << c.name;
+        // The quick pass alone still classifies with the readers: the movie is known as one before any full probe.
+        ClearImageFileInfoCache();
+        EXPECT_EQ(GetImageFileStatus(path), c.status) << c.name;
+    }
+}
+
+// The cache keeps its storage over a Clear: entries made again afterwards, in another order and with a text longer
+// than a whole piece of the text pool first, hold only what their own files give now.
+TEST_F(ImageFileCacheTest, EntriesMadeAgainAfterAClear) {
+    constexpr int32_t kFiles = 150;
+    const std::string longName = std::string(20000, 'x') + ".tst";
+    const auto name = [](int32_t i) { return "f" + std::to_string(i) + ".tst"; };
+    for (int32_t round = 0; round < 3; ++round) {
+        // Round 0 writes the even files, round 1 the odd ones (at other sizes), round 2 all of them.
+        for (int32_t i = 0; i < kFiles; ++i) {
+            const bool exists = round == 2 || i % 2 == round;
+            if (exists)
+                Write(name(i), TestFile(i % 7 + 1 + round, 2));
+            else
+                fs::remove(mFolder / name(i));
+        }
+        ClearImageFileInfoCache();
+        EXPECT_EQ(ImageFileInfoCacheCount(), 0);
+        if (round > 0) {
+            EXPECT_EQ(GetImageFileStatus(PathOf(mFolder / longName)), -1);
+        }
+        for (int32_t k = 0; k < kFiles; ++k) {
+            const int32_t i = round == 1 ? kFiles - 1 - k : k;
+            const bool exists = round == 2 || i % 2 == round;
+            cImageFileInfo info;
+            EXPECT_EQ(GetImageFileInfo(PathOf(mFolder / name(i)), &info), exists) << round << " " << i;
+            EXPECT_EQ(info.width, exists ? i % 7 + 1 + round : 0) << round << " " << i;
+        }
+        if (round == 0) {
+            EXPECT_EQ(GetImageFileStatus(PathOf(mFolder / longName)), -1);
+        }
+        EXPECT_EQ(ImageFileInfoCacheCount(), kFiles + 1) << round;
+    }
+}
+
 // Many entries, so that the index grows several times while its keys view the entries' own texts: every path keeps one
 // entry whatever the letter case it is asked in, and paths that differ in more than case get their own (ASCII names,
 // folded from the narrow text, and names beyond ASCII, folded from the wide text).
@@ -492,6 +565,30 @@ TEST(ImageFileCacheKeys, OneEntryAPathThroughGrowth) {
     }
     ClearImageFileInfoCache();
     EXPECT_EQ(ImageFileInfoCacheCount(), 0);
+}
+
+// Paths of every length around the sixteen bytes the folding takes at a time (and the eight its hash takes), asked in
+// both letter cases through the operating system's file system (folded from the narrow text) and through another one
+// (folded from the wide text): one entry a text whichever way it comes, another for a text one letter longer.
+TEST(ImageFileCacheKeys, EveryLengthThroughEitherFolding) {
+    cOneFileSystem other(0, [] { return nullptr; });
+    const std::string letters = "/no-such-folder/abcdefghijklmnopqrstuvwxyz-ABCDEFGHIJKLM";
+    for (size_t length = 2; length <= letters.size(); ++length) {
+        const std::string text = letters.substr(0, length);
+        std::string upper = text;
+        for (char& c : upper)
+            c = char(std::toupper(static_cast<unsigned char>(c)));
+        ClearImageFileInfoCache();
+        GetImageFileStatus(PathOf(text));
+        GetImageFileStatus(PathOf(upper));
+        GetImageFileStatus(cFilePath(MultiByteToWString(upper.c_str(), 1), &other));
+        GetImageFileStatus(cFilePath(MultiByteToWString(text.c_str(), 1), &other));
+        EXPECT_EQ(ImageFileInfoCacheCount(), 1) << text;
+        GetImageFileStatus(cFilePath(MultiByteToWString((text + "q").c_str(), 1), &other));
+        GetImageFileStatus(PathOf(upper + "+"));
+        EXPECT_EQ(ImageFileInfoCacheCount(), 3) << text;
+    }
+    ClearImageFileInfoCache();
 }
 
 TEST(NewThumbnailImage, SizeRule) {
