@@ -6,7 +6,9 @@
 // lies from ours in per cent, and "cairo_max_diff" and "pixman_max_diff" the largest difference of one pixel's
 // coverage from ours in 1/255 (ours rounded to 8 bits), so that the figures show the three did the same work at the
 // same anti-aliasing quality. Each side writes its own coverage format: ours 16-bit samples (the program's coverage
-// buffer, 4 MB at 1920 x 1080), cairo and pixman 8-bit A8 surfaces (2 MB).
+// buffer, 4 MB at 1920 x 1080), cairo and pixman 8-bit A8 surfaces (2 MB). Since ours writes twice the peers' bytes,
+// the ratios move with the cache and memory bandwidth other processes leave: the same build of the ellipse gave 1.09
+// to 1.44 beside cairo on one processor, the low figures while the other processors were busy.
 //
 // - A closed anti-aliased polygon of 1,000 points (a wobbly flower, 860 pixels across) filled into a 1920 x 1080
 //   coverage buffer, beside cairo's anti-aliased fill of the same polygon into an A8 surface of the same size and
