@@ -13,9 +13,10 @@
 // the system's fstat call itself, where the header read uses the C library's fstat as "file" does (which the library
 // makes as a status query of an empty name). The files live in /dev/shm where it exists, so that the time is the
 // probing's and not the disk's. Each iteration's reported time is ours; "vs_header_read" is the header read's total
-// time over ours (above 1: we are faster). Measured: 0.98-0.99 for the detector, 0.97-0.98 through the cache (0.97-0.98
-// and 0.94-0.95 before); what bounds them is in docs/performance.md ("Recognising picture files"): the system calls are
-// the same, and the difference is the checks the program must make that the header read does not.
+// time over ours (above 1: we are faster). Measured: 0.98-1.00 for the detector, 0.987-0.993 through the cache
+// (0.964-0.985 before the entry kept the path's text, 0.94-0.95 before the round ahead of that); what bounds them is in
+// docs/performance.md ("Recognising picture files"): the system calls are the same, and the difference is the checks the
+// program must make that the header read does not.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>

@@ -1,5 +1,6 @@
 #include "foundation/file_path.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -98,7 +99,9 @@ cFilePath::~cFilePath() {
 void cFilePath::DropCaches() {
     delete mText;
     mText = nullptr;
-    delete[] mNarrowText;
+    if (mNarrowText != nullptr) {
+        delete[] (mNarrowText - kNarrowTextStart);
+    }
     mNarrowText = nullptr;
 }
 
@@ -252,13 +255,30 @@ const cWString& cFilePath::GetText() const {
     return *mText;
 }
 
+bool cFilePath::TextNamesPath() const {
+    return GetNarrowText()[-1] != 0;
+}
+
 const char* cFilePath::GetNarrowText() const {
     if (mNarrowText == nullptr) {
         const cNarrowText narrow(GetText(), true);
-        // The block: the narrow text and its terminator, then, at an even place, the extension's units as
-        // ExtensionInLastComponent gives them (to the end of the component, embedded terminators included) and a
-        // terminator. The narrow text holds no zero byte before its terminator (the conversion stops at the first zero
-        // unit), so GetExtensionText finds the copy from the text's length.
+        // The block: a zero byte and TextNamesPath's answer in a byte, the narrow text and its terminator, then, at an
+        // even place, the extension's units as ExtensionInLastComponent gives them (to the end of the component,
+        // embedded terminators included) and a terminator. The narrow text holds no zero byte before its terminator
+        // (the conversion stops at the first zero unit), so GetExtensionText finds the copy from the text's length.
+        const cWString& text = GetText();
+        const int32_t count = mComponents.Count();
+        // The text parses back into the components when its only separators are the ones put before each component
+        // (the root's one without components) and the last component, which a trailing separator would lose, is not
+        // empty.
+        bool names = count == 0 || !mComponents[count - 1].IsEmpty();
+        int32_t separators = 0;
+        const char16_t* const units = text.Text();
+        for (int32_t i = 0; i < text.Length(); ++i) {
+            separators += IsSeparator(units[i]) ? 1 : 0;
+            names &= units[i] != u'\0';
+        }
+        names &= separators == std::max(count, 1);
         const char16_t* const extension = ExtensionInLastComponent();
         const size_t extensionUnits =
             extension[0] == u'\0'
@@ -266,7 +286,10 @@ const char* cFilePath::GetNarrowText() const {
                 : size_t(mComponents[mComponents.Count() - 1].Length() -
                          int32_t(extension - mComponents[mComponents.Count() - 1].Text()));
         const size_t offset = NarrowExtensionOffset(size_t(narrow.Length()));
-        char* copy = new char[offset + (extensionUnits + 1) * sizeof(char16_t)];
+        char* const block = new char[kNarrowTextStart + offset + (extensionUnits + 1) * sizeof(char16_t)];
+        block[0] = '\0';
+        block[1] = names ? 1 : 0;
+        char* const copy = block + kNarrowTextStart;
         std::memcpy(copy, narrow.Data(), size_t(narrow.Length()));
         copy[narrow.Length()] = '\0';
         if (offset > size_t(narrow.Length()) + 1) {

@@ -88,6 +88,10 @@ public:
     const cWString& GetText() const;
     // The same as zero-terminated narrow text (UTF-8), for the C library and the system; same lifetime.
     const char* GetNarrowText() const;
+    // True when the text names this path again: Set(GetText()) gives the same components (none holds a separator and
+    // the last is not empty), and the text holds no zero unit, so that the narrow text holds all of it. A holder that
+    // keeps such a path may keep its text alone. Makes the narrow text when it is not made.
+    bool TextNamesPath() const;
 
     // Same file system object, same number of components, every pair equal under ordinal comparison.
     bool operator==(const cFilePath& other) const;
@@ -149,6 +153,9 @@ private:
     // Where the extension's copy begins in the narrow text's block, for a narrow text of the given length: after its
     // terminator, at an even place.
     static size_t NarrowExtensionOffset(size_t narrowLength) { return (narrowLength + 2) & ~size_t(1); }
+    // Where the narrow text begins in its block: after a byte that keeps the text at an even place and TextNamesPath's
+    // answer, the byte just before the text.
+    static constexpr size_t kNarrowTextStart = 2;
 
     cWStringList mComponents;
     cFileSystemInterface* mFileSystem;

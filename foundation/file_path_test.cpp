@@ -79,6 +79,53 @@ TEST(FilePathTest, AppendKeepsALeadingSeparatorAsEmptyComponent) {
     EXPECT_EQ(Components(named), (std::vector<std::u16string>{u"a", u"b\\c"}));
 }
 
+// Whether the text names the path again, for paths parsed and built component by component; where it does, the
+// text parses back into an equal path.
+TEST(FilePathTest, TextNamesPathWhenItParsesBackToTheSameComponents) {
+    struct cCase {
+        const char16_t* text;
+        std::vector<std::u16string> appended; // components appended to the parsed text, each as it stands
+        bool names;
+    };
+    const std::vector<cCase> cases = {
+        {u"/home/me/cat.png", {}, true},
+        {u"", {}, true},
+        {u"\\\\server\\share", {}, true},         // an empty first component
+        {u"/a//b", {}, true},                       // an empty one between
+        {u"/\u00e9t\u00e9/bild.J\u00C4G", {}, true},
+        {u"/a//", {}, false},                       // the empty last component a trailing separator loses
+        {u"/a", {u""}, false},
+        {u"", {u""}, false},
+        {u"/a", {u"b\\c"}, false},
+        {u"/a", {u"b/c"}, false},
+        {u"/a", {u"/"}, false},
+        {u"/a", {std::u16string(u"b\0c", 3)}, false}, // a zero unit, where the narrow text stops
+        {u"/a", {u"b", u"c.png"}, true},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(std::string(cNarrowText(c.text).View()) + " + " + std::to_string(c.appended.size()));
+        cFilePath path(c.text);
+        for (const std::u16string& name : c.appended) {
+            path.AppendComponent(cWString(name.data(), int32_t(name.size())));
+        }
+        EXPECT_EQ(path.TextNamesPath(), c.names);
+        if (c.names) {
+            EXPECT_TRUE(cFilePath(path.GetText()) == path);
+        }
+    }
+    // The answer follows the changes of the path.
+    cFilePath changed(u"/a/b");
+    EXPECT_TRUE(changed.TextNamesPath());
+    changed.AppendComponent(u"c/d");
+    EXPECT_FALSE(changed.TextNamesPath());
+    changed.RemoveLast();
+    EXPECT_TRUE(changed.TextNamesPath());
+    changed.AppendComponent(u"");
+    EXPECT_FALSE(changed.TextNamesPath());
+    changed = cFilePath(u"/x");
+    EXPECT_TRUE(changed.TextNamesPath());
+}
+
 TEST(FilePathTest, SafeComponentsAreSinglePlainNames) {
     struct cCase {
         const char16_t* name;

@@ -31,13 +31,15 @@ constexpr int32_t kMaxScannedChunks = 10;
 constexpr uint32_t kMaxPaletteBytes = 1024;
 
 struct cImageFileInfoEntry {
-    cImageFileInfoEntry(cFileSystemInterface* entryFileSystem, const char16_t* entryComponents,
-                        std::u16string_view foldedKey)
-        : fileSystem(entryFileSystem), components(entryComponents), key(foldedKey) {}
+    cImageFileInfoEntry(cFileSystemInterface* entryFileSystem, std::u16string_view pathText,
+                        const char16_t* entryComponents, std::u16string_view foldedKey)
+        : fileSystem(entryFileSystem), text(pathText), components(entryComponents), key(foldedKey) {}
 
-    // The path the entry was made for, made from its components on the first call.
+    // The path the entry was made for, made from its text or its components on the first call.
     const cFilePath& Path() {
-        if (!path) {
+        if (!path && text.data() != nullptr) {
+            path.emplace(cWString(text.data(), int32_t(text.size())), fileSystem);
+        } else if (!path) {
             cFilePath& made = path.emplace(fileSystem);
             const char16_t* at = components + 2;
             for (uint32_t count = Number(components), i = 0; i < count; ++i) {
@@ -52,10 +54,12 @@ struct cImageFileInfoEntry {
     // A number kept in two units of the text pool.
     static uint32_t Number(const char16_t* at) { return uint32_t(at[0]) << 16 | at[1]; }
 
-    // The path is kept as its file system and its components in the entry store's text pool (their count, then each
-    // component's length and units; the numbers in two units each), so that making an entry copies no path: Path()
-    // makes the path itself when a later query needs it.
+    // The path is kept as its file system and, in the entry store's text pool, its text where that names it
+    // (cFilePath::TextNamesPath), else its components (their count, then each component's length and units; the
+    // numbers in two units each), so that making an entry copies no path: Path() makes the path itself when a later
+    // query needs it. A text the folding left as it was is the key's.
     cFileSystemInterface* fileSystem;
+    std::u16string_view text;
     const char16_t* components;
     std::optional<cFilePath> path;
     // The path's text folded as the path comparison folds it, also in the text pool: the entry's key in the index.
@@ -98,11 +102,29 @@ nOS::cProcessLock& CacheLock() {
     return lock;
 }
 
-// A path's folded text and its hash.
+// A path's folded text and its hash; for a key folded from an ASCII narrow text, that text (the path's own, one unit
+// a byte) and whether the folding changed it.
 struct cFoldedKey {
     std::u16string_view text;
     size_t hash = 0;
+    const char* narrow = nullptr;
+    bool lowered = false;
 };
+
+// ASCII bytes widened to units, sixteen at a time where the processor has SSE2.
+void WidenBytes(const char* from, size_t length, char16_t* to) {
+    size_t i = 0;
+#if defined(__SSE2__) && defined(__x86_64__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= length; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 8), _mm_unpackhi_epi8(bytes, zero));
+    }
+#endif
+    for (; i < length; ++i)
+        to[i] = char16_t(uint8_t(from[i]));
+}
 
 // The entries, their texts and their index, made in blocks so that a new entry takes no allocation of its own: the
 // entries live in blocks of kBlockEntries, the texts in a pool of large pieces, and the index is a table of entry
@@ -131,9 +153,12 @@ public:
         const std::u16string_view key = folded.text;
         if (2 * (mCount + 1) > mSlots.size())
             Grow();
+        // The path's text where it names the path and is at hand in the narrow text the key was folded from: then the
+        // components are not read at all.
+        const bool byText = folded.narrow != nullptr && path.TextNamesPath();
         const cWStringList& parts = path.GetComponents();
-        const int32_t count = std::max(parts.Count(), 0);
-        size_t units = key.size() + 2;
+        const int32_t count = byText ? 0 : std::max(parts.Count(), 0);
+        size_t units = key.size() + (byText ? (folded.lowered ? key.size() : 0) : 2);
         for (int32_t i = 0; i < count; ++i)
             units += 2 + size_t(std::max(parts[i].Length(), 0));
         if (mCount == mBlocks.size() * kBlockEntries) {
@@ -146,20 +171,29 @@ public:
         std::copy(key.begin(), key.end(), text);
         const std::u16string_view storedKey(text, key.size());
         char16_t* at = text + key.size();
-        const char16_t* const components = at;
-        const auto put = [&at](uint32_t number) {
-            *at++ = char16_t(number >> 16);
-            *at++ = char16_t(number & 0xFFFF);
-        };
-        put(uint32_t(count));
-        for (int32_t i = 0; i < count; ++i) {
-            const uint32_t length = uint32_t(std::max(parts[i].Length(), 0));
-            put(length);
-            std::copy(parts[i].Text(), parts[i].Text() + length, at);
-            at += length;
+        std::u16string_view pathText;
+        const char16_t* components = nullptr;
+        if (byText && !folded.lowered) {
+            pathText = storedKey;
+        } else if (byText) {
+            WidenBytes(folded.narrow, key.size(), at);
+            pathText = std::u16string_view(at, key.size());
+        } else {
+            components = at;
+            const auto put = [&at](uint32_t number) {
+                *at++ = char16_t(number >> 16);
+                *at++ = char16_t(number & 0xFFFF);
+            };
+            put(uint32_t(count));
+            for (int32_t i = 0; i < count; ++i) {
+                const uint32_t length = uint32_t(std::max(parts[i].Length(), 0));
+                put(length);
+                std::copy(parts[i].Text(), parts[i].Text() + length, at);
+                at += length;
+            }
         }
         cImageFileInfoEntry* entry = new (mBlocks[mCount / kBlockEntries].get() + mCount % kBlockEntries)
-            cImageFileInfoEntry(path.GetFileSystem(), components, storedKey);
+            cImageFileInfoEntry(path.GetFileSystem(), pathText, components, storedKey);
         ++mCount;
         Insert({folded.hash, entry});
         return entry;
@@ -336,6 +370,7 @@ cFoldedKey FoldedKey(const cFilePath& path) {
         char16_t* const to = key.data();
         cFoldedHash hash(length);
         uint8_t high = 0;
+        bool lowered = false;
         size_t i = 0;
 #if defined(__SSE2__) && defined(__x86_64__)
         // Sixteen bytes at a time: the capitals among them lowered, each widened to a unit, their high bits kept,
@@ -346,6 +381,7 @@ cFoldedKey FoldedKey(const cFilePath& path) {
             high |= _mm_movemask_epi8(bytes) != 0 ? 0x80 : 0;
             const __m128i capital = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('A' - 1)),
                                                   _mm_cmplt_epi8(bytes, _mm_set1_epi8('Z' + 1)));
+            lowered |= _mm_movemask_epi8(capital) != 0;
             const __m128i lowered = _mm_add_epi8(bytes, _mm_and_si128(capital, _mm_set1_epi8(32)));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_unpacklo_epi8(lowered, zero));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 8), _mm_unpackhi_epi8(lowered, zero));
@@ -359,11 +395,12 @@ cFoldedKey FoldedKey(const cFilePath& path) {
             high |= unit;
             const char16_t folded = nWideText::ToLower(char16_t(unit));
             to[i] = folded;
+            lowered |= folded != unit;
             words.Put(uint8_t(folded));
         }
         words.Finish();
         if (high < 0x80)
-            return {key, hash.Finish()};
+            return {key, hash.Finish(), narrow, lowered};
     }
     const cWString& text = path.GetText();
     const size_t length = size_t(std::max(text.Length(), 0));

@@ -407,6 +407,43 @@ TEST_F(ImageFileCacheTest, LaterQueriesOpenTheEntrysOwnPath) {
     EXPECT_EQ(picture->At(1, 0).r, 7);
 }
 
+// The same for names the path's text names as well, whose entries keep that text: the entry's own name is opened
+// whether its text is the folded key (no capitals) or not, also where the capitals lie in the part of the text that
+// is folded many bytes at a time.
+TEST_F(ImageFileCacheTest, LaterQueriesOpenTheEntrysOwnTextPath) {
+    struct cCase {
+        const char* name; // on disk, and asked first
+        const char* later;
+    };
+    const cCase cases[] = {
+        {"y.tst", "Y.TST"},
+        {"Y.tst", "y.tst"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ-abcdef.tst", "abcdefghijklmnopqrstuvwxyz-ABCDEF.TST"},
+    };
+    int32_t seconds = 1000000;
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearImageFileInfoCache();
+        const std::string file = Write(c.name, TestFile(3, 2));
+        SetTime(file, seconds += 1000);
+        int32_t width = 0, height = 0;
+        ASSERT_TRUE(ProbeImageFile(PathOf(mFolder / c.name), &width, &height, nullptr));
+        EXPECT_EQ(width, 3);
+        const tBytes bigger = TestFile(7, 5);
+        WriteTestFile(file, std::string(bigger.begin(), bigger.end()));
+        SetTime(file, seconds += 1000);
+        const cFilePath later = PathOf(mFolder / c.later);
+        ASSERT_TRUE(ProbeImageFile(later, &width, &height, nullptr));
+        EXPECT_EQ(width, 7);
+        EXPECT_EQ(height, 5);
+        EXPECT_EQ(ImageFileInfoCacheCount(), 1);
+        const std::unique_ptr<cRGBABlock> picture(GetImageFileThumbnail(later, 1));
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->At(1, 0).r, 7);
+        fs::remove(file);
+    }
+}
+
 // A query opens a file once: its status, its embedded-thumbnail test and its probes share the opening, and a still
 // is detected once. A later query only looks at the file's status, until its time changes.
 TEST_F(ImageFileCacheTest, AQueryOpensTheFileOnce) {
