@@ -11,6 +11,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -39,6 +40,17 @@ void FillStatus(const struct stat& st, cEntryStatus& status) {
     status.device = uint64_t(st.st_dev);
     status.permissions = uint32_t(st.st_mode & 07777);
     status.inode = uint64_t(st.st_ino);
+}
+
+// The status of an open file. Where the system has a call for exactly that, it is made directly: the C library's
+// fstat asks for the status of an empty name relative to the descriptor, whose handling (the name copied in and
+// looked at) costs the system about a tenth of the call's time, measurable when probing file after file.
+int StatusOfOpenFile(int descriptor, struct stat& st) {
+#if defined(__linux__) && defined(__x86_64__) && defined(SYS_fstat)
+    return int(syscall(SYS_fstat, descriptor, &st));
+#else
+    return fstat(descriptor, &st);
+#endif
 }
 
 // The names in an open folder (the descriptor stays open and owned by the caller).
@@ -289,7 +301,7 @@ bool GetLinkStatus(const char* path, cEntryStatus& status) {
 bool GetOpenFileStatus(int descriptor, cEntryStatus& status) {
     status = cEntryStatus();
     struct stat st;
-    if (descriptor < 0 || fstat(descriptor, &st) != 0) {
+    if (descriptor < 0 || StatusOfOpenFile(descriptor, st) != 0) {
         return false;
     }
     FillStatus(st, status);

@@ -382,11 +382,11 @@ cFoldedKey FoldedKey(const cFilePath& path) {
             const __m128i capital = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('A' - 1)),
                                                   _mm_cmplt_epi8(bytes, _mm_set1_epi8('Z' + 1)));
             lowered |= _mm_movemask_epi8(capital) != 0;
-            const __m128i lowered = _mm_add_epi8(bytes, _mm_and_si128(capital, _mm_set1_epi8(32)));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_unpacklo_epi8(lowered, zero));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 8), _mm_unpackhi_epi8(lowered, zero));
-            hash.Mix(uint64_t(_mm_cvtsi128_si64(lowered)));
-            hash.Mix(uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(lowered, lowered))));
+            const __m128i folded = _mm_add_epi8(bytes, _mm_and_si128(capital, _mm_set1_epi8(32)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_unpacklo_epi8(folded, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 8), _mm_unpackhi_epi8(folded, zero));
+            hash.Mix(uint64_t(_mm_cvtsi128_si64(folded)));
+            hash.Mix(uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(folded, folded))));
         }
 #endif
         cAsciiWords words(hash);

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +21,7 @@
 #include "foundation/file_system.h"
 #include "foundation/wide_string.h"
 #include "image/rgba_block.h"
+#include "platform/file_ops.h"
 #include "platform/wide_text.h"
 
 namespace {
@@ -375,21 +375,6 @@ int32_t cImageFileHeadReader::GetAfterFill() {
     return Read(&byte, 1) == 1 ? byte : -1;
 }
 
-namespace {
-
-// The status of an open file. Where the system has a call for exactly that, it is made directly: the C library's
-// fstat asks for the status of an empty name relative to the descriptor, whose handling (the name copied in and
-// looked at) costs the system about a tenth of the call's time, measurable when probing file after file.
-int StatusOfOpenFile(int descriptor, struct stat& status) {
-#if defined(__linux__) && defined(__x86_64__) && defined(SYS_fstat)
-    return int(syscall(SYS_fstat, descriptor, &status));
-#else
-    return fstat(descriptor, &status);
-#endif
-}
-
-} // namespace
-
 cOpenedImageFile::cOpenedImageFile(const cFilePath& path) : mPath(path) {}
 
 cOpenedImageFile::~cOpenedImageFile() {
@@ -408,17 +393,15 @@ bool cOpenedImageFile::Open() {
     const int descriptor = open(mPath.GetNarrowText(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (descriptor < 0)
         return false;
-    // Only what the probes and the cache use of the status: its kind, size and modification time (in seconds, as
-    // the platform's status gives it).
-    struct stat status {};
-    if (StatusOfOpenFile(descriptor, status) != 0) {
+    nPlatform::cEntryStatus status;
+    if (!nPlatform::GetOpenFileStatus(descriptor, status)) {
         close(descriptor);
         return false;
     }
     mDescriptor = descriptor;
-    mRegular = S_ISREG(status.st_mode);
-    mModificationTime = double(status.st_mtim.tv_sec) + double(status.st_mtim.tv_nsec) * 1e-9;
-    mSize = int64_t(status.st_size);
+    mRegular = status.kind == nPlatform::kEntryFile;
+    mModificationTime = status.modifiedTime;
+    mSize = status.size;
     return true;
 }
 
