@@ -712,6 +712,8 @@ void InstallDocumentOpening() {
     imageLibHooks.closeProgress = CloseProgress;
     SetImageLibHostHooks(imageLibHooks);
     nDocumentOpening::InstallHooks(&gDocumentOpeningHooks);
+    // File lists show a project file by the icon its save stored.
+    SetProjectThumbnailHook(ReadProjectIcon);
     // Imported footage, loaded sequences and movies read their frames through the image readers.
     InstallPackSourceOpener();
     // A layer's picture that cannot be found is asked about in the missing file dialog, where someone can answer it;

@@ -1,7 +1,7 @@
 // The built program on a real X server, driven with XTest input: File > Open (Ctrl+O) shows the Browser window in the
 // home folder; after a click in its list, the first letters of a folder's name select that folder and Return enters
-// it; the thumbnails its button makes show the pictures of the files, each in its own cell; the first letter of a
-// picture's name and Return open that picture, whose red then fills the canvas. The screens go to the test artefacts
+// it; the thumbnails its button makes show the pictures of the files, each in its own cell, and a project file the
+// icon its save stored; the first letter of a picture's name and Return open that picture, whose red then fills the canvas. The screens go to the test artefacts
 // ("test-artefacts/file_browser_xvfb_*.ppm" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
@@ -81,6 +81,20 @@ TEST_F(FileBrowserXvfb, FileOpenShowsTheBrowserWhoseThumbnailsAndTypedLettersOpe
     std::filesystem::create_directories(mBase + "/pictures");
     ASSERT_TRUE(WritePicturePng(mBase + "/pictures/red.png", 255, 0));
     ASSERT_TRUE(WritePicturePng(mBase + "/pictures/blue.png", 0, 255));
+    // A headless run saves a project showing the blue picture beside them.
+    {
+        const std::string project = mBase + "/pictures/sky.crvp";
+        auto maker = Start({mProgram}, Environment());
+        ASSERT_TRUE(WaitFor([&] { return maker->Out().find("LINUX64") != std::string::npos; }, kPatience));
+        const std::string script = mBase + "/make.tlx";
+        ASSERT_TRUE(WriteTestFile(script, "cv_projectnew \"" + project + "\" 64 48 1 24 none 0\ncv_loadsequence \"" +
+                                              mBase + "/pictures/blue.png\"\ncv_saveproject \"" + project +
+                                              "\"\ncv_quit\n"));
+        auto second = Start({mProgram, "script=" + script}, Environment());
+        EXPECT_EQ(second->WaitForExit(kPatience), 0) << second->Err();
+        EXPECT_EQ(maker->WaitForExit(kPatience), 0) << maker->Err();
+        ASSERT_TRUE(std::filesystem::is_regular_file(project)) << maker->Err();
+    }
     // The script at the end writes its answer without the question the write-warning setting would ask.
     ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nTolvexCanWriteFileDisplayPopup=0\n[FileBrowser]\nWIN_X=40\nWIN_Y=60\n"
                                                "WIN_WIDTH=1000\nWIN_HEIGHT=600\n"));
@@ -109,18 +123,20 @@ TEST_F(FileBrowserXvfb, FileOpenShowsTheBrowserWhoseThumbnailsAndTypedLettersOpe
     // Letters typed within a second of the last one add to the name searched for.
     const auto typed = std::chrono::steady_clock::now();
     PressKey(XK_Return);
-    // Inside: blue.png, then red.png, the first of them selected.
+    // Inside: blue.png, red.png and sky.crvp, the first of them selected.
     ASSERT_TRUE(WaitFor(
         [&] {
             shot = Shoot();
             return shot.At(list.x + 300, list.y + 8) == kBrowserSelected &&
                    shot.At(list.x + 300, list.y + 17 + 8) != kBrowserSelected &&
-                   shot.At(list.x + 300, list.y + 2 * 17 + 8) != kBrowserFirstRow;
+                   shot.At(list.x + 300, list.y + 2 * 17 + 8) == kBrowserFirstRow &&
+                   shot.At(list.x + 300, list.y + 3 * 17 + 8) != kBrowserFirstRow;
         },
         std::chrono::seconds(30)))
         << run->Err();
 
-    // The thumbnail view, then its pictures made: the blue file's cell first, the red one's beside it.
+    // The thumbnail view, then its pictures made: the blue file's cell first, the red one's beside it, then the
+    // project's stored icon of its blue clip.
     const int32_t buttons = list.y - 55 + 27;
     Click(list.x + 40, buttons);
     Click(list.x + 2 * 88 + 40, buttons);
@@ -129,13 +145,15 @@ TEST_F(FileBrowserXvfb, FileOpenShowsTheBrowserWhoseThumbnailsAndTypedLettersOpe
         [&] {
             shot = Settled(8);
             return CountPure(shot, false, list.x, cells, list.x + 128, cells + 128) > 1000 &&
-                   CountPure(shot, true, list.x + 128, cells, list.x + 256, cells + 128) > 1000;
+                   CountPure(shot, true, list.x + 128, cells, list.x + 256, cells + 128) > 1000 &&
+                   CountPure(shot, false, list.x + 256, cells, list.x + 384, cells + 128) > 1000;
         },
         std::chrono::seconds(60));
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("file_browser_xvfb_thumbnails.ppm"), shot));
     ASSERT_TRUE(made) << run->Err();
     EXPECT_EQ(CountPure(shot, true, list.x, cells, list.x + 128, cells + 128), 0) << "no red in the blue cell";
     EXPECT_EQ(CountPure(shot, false, list.x + 128, cells, list.x + 256, cells + 128), 0) << "no blue in the red cell";
+    EXPECT_EQ(CountPure(shot, true, list.x + 256, cells, list.x + 384, cells + 128), 0) << "no red in the project's";
 
     // "r" selects red.png, Return opens it: the browser goes, the import footage window shows the red picture, and
     // its Import button makes the picture the current project (64 x 48, read by a script a second start hands over).

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "app/application_run.h"
@@ -11,6 +12,7 @@
 #include "document/document.h"
 #include "document/internal/project_test_support.h"
 #include "document/multi_project.h"
+#include "document/project_file.h"
 #include "formats/image_files.h"
 #include "formats/probe/image_file_cache.h"
 #include "formats/probe/image_format_registry.h"
@@ -230,6 +232,37 @@ TEST_F(OpenImageWindowTest, TheOpenedPicturesWindowFillsTheFreeArea) {
     EXPECT_EQ(front->mCanvas[2], first->mCanvas[2]);
     EXPECT_EQ(front->mCanvas[3], first->mCanvas[3]);
     EXPECT_TRUE(ShowsPicture(front));
+}
+
+// File lists ask the image-file cache for thumbnails; a project file answers with the icon its save stored, and a
+// project cut short before its icon answers with none (the list then shows it as unreadable).
+TEST_F(OpenImageWindowTest, FileListsShowAProjectByItsStoredIcon) {
+    const std::string saved = mBase + "/white.crvp";
+    ASSERT_EQ(mDocument->SaveAsPath(PathOf(saved)), 0);
+    ClearImageFileInfoCache();
+    std::unique_ptr<cRGBABlock> listed(GetImageFileThumbnail(PathOf(saved), 1));
+    ASSERT_NE(listed, nullptr);
+    // The white 320 x 200 clip fitted in 128 x 128.
+    ASSERT_EQ(listed->Width(), 128);
+    ASSERT_EQ(listed->Height(), 80);
+    const std::unique_ptr<cRGBABlock> icon(ReadProjectIcon(PathOf(saved)));
+    ASSERT_NE(icon, nullptr);
+    for (int32_t y = 0; y < listed->Height(); ++y)
+        for (int32_t x = 0; x < listed->Width(); ++x) {
+            ASSERT_EQ(listed->At(x, y), icon->At(x, y)) << x << "," << y;
+            ASSERT_EQ(listed->At(x, y), (cRGBAPixel{255, 255, 255, 255})) << x << "," << y;
+        }
+    // Asked again, the stored thumbnail answers without a new read.
+    std::unique_ptr<cRGBABlock> again(GetImageFileThumbnail(PathOf(saved), 0));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->Width(), 128);
+
+    const std::string cut = mBase + "/cut.crvp";
+    std::string bytes = ReadTestFile(saved);
+    ASSERT_GT(bytes.size(), size_t(64));
+    bytes.resize(64);
+    ASSERT_TRUE(WriteTestFile(cut, bytes));
+    EXPECT_EQ(std::unique_ptr<cRGBABlock>(GetImageFileThumbnail(PathOf(cut), 1)), nullptr);
 }
 
 } // namespace
