@@ -712,8 +712,9 @@ void InstallDocumentOpening() {
     imageLibHooks.closeProgress = CloseProgress;
     SetImageLibHostHooks(imageLibHooks);
     nDocumentOpening::InstallHooks(&gDocumentOpeningHooks);
-    // File lists show a project file by the icon its save stored.
-    SetProjectThumbnailHook(ReadProjectIcon);
+    // File lists show a project file by the icon its save stored; a file that does not begin with the project's
+    // first chunk is not opened again for it.
+    SetProjectThumbnailHook(ReadProjectIcon, nProjectChunk::kStoryboard.bytes);
     // Imported footage, loaded sequences and movies read their frames through the image readers.
     InstallPackSourceOpener();
     // A layer's picture that cannot be found is asked about in the missing file dialog, where someone can answer it;

@@ -415,6 +415,9 @@ cFoldedKey FoldedKey(const cFilePath& path) {
 }
 
 tProjectThumbnailHook gProjectThumbnailHook = nullptr;
+// The bytes every project file begins with, when the hook was given them.
+uint8_t gProjectFirstBytes[16] = {};
+bool gProjectFirstBytesKnown = false;
 
 // The queries open a path's file at most once: the entry's status, its embedded thumbnail and both probes share the
 // opening (and the head read through it) for the whole query, and its path, which names the entry's file (see
@@ -488,7 +491,12 @@ cRGBABlock* EmbeddedThumbnail(const cFilePath& path, cOpenedImageFile& file) {
     if (std::memcmp(type, "PBM ", 4) == 0 || std::memcmp(type, "ILBM", 4) == 0 || std::memcmp(type, "DEEP", 4) == 0 ||
         std::memcmp(type, "CRVP", 4) == 0)
         return LoadEmbeddedThumbnail(path);
-    return gProjectThumbnailHook != nullptr ? gProjectThumbnailHook(path) : nullptr;
+    if (gProjectThumbnailHook == nullptr)
+        return nullptr;
+    if (gProjectFirstBytesKnown && (head->length < sizeof gProjectFirstBytes ||
+                                    std::memcmp(head->bytes, gProjectFirstBytes, sizeof gProjectFirstBytes) != 0))
+        return nullptr;
+    return gProjectThumbnailHook(path);
 }
 
 // Steps 3 and 4 of making an entry: the time, the embedded thumbnail (with a full probe) or a quick probe, the size.
@@ -736,8 +744,11 @@ cRGBABlock* LoadEmbeddedThumbnail(const cFilePath& path) {
     return thumbnail;
 }
 
-void SetProjectThumbnailHook(tProjectThumbnailHook hook) {
+void SetProjectThumbnailHook(tProjectThumbnailHook hook, const uint8_t* firstBytes) {
     gProjectThumbnailHook = hook;
+    gProjectFirstBytesKnown = firstBytes != nullptr;
+    if (firstBytes != nullptr)
+        std::memcpy(gProjectFirstBytes, firstBytes, sizeof gProjectFirstBytes);
 }
 
 // The entry of a file, made or refreshed when it changed, and fully probed. The cache lock is held by the caller.

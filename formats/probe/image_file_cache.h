@@ -34,9 +34,10 @@ void ClearImageFileInfoCache();
 cRGBABlock* NewThumbnailImage(int32_t w, int32_t h, int32_t n, double a);
 
 // The stored thumbnail of a project file (a new image owned by the caller) or null. The project formats install it;
-// until then every file gives null.
+// until then every file gives null. With the 16 bytes every project file begins with, a file whose head is already
+// read and begins otherwise is not opened again for it (its answer would be null).
 using tProjectThumbnailHook = cRGBABlock* (*)(const cFilePath& path);
-void SetProjectThumbnailHook(tProjectThumbnailHook hook);
+void SetProjectThumbnailHook(tProjectThumbnailHook hook, const uint8_t* firstBytes = nullptr);
 
 // The number of entries, for tests of the cache's keying.
 int32_t ImageFileInfoCacheCount();

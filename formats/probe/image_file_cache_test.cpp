@@ -483,6 +483,52 @@ TEST_F(ImageFileCacheTest, AQueryOpensTheFileOnce) {
     EXPECT_EQ(counter.Take(), 1);
 }
 
+// The project thumbnail hook answers for the files its head bytes could be a project of; told those bytes, the cache
+// does not ask it (and so does not open the file again) for files that begin otherwise.
+int gProjectAsks = 0;
+cRGBABlock* ProjectThumbnail(const cFilePath&) {
+    ++gProjectAsks;
+    auto* image = new cRGBABlock(3, 2);
+    image->At(2, 1) = cRGBAPixel{1, 2, 3, 255};
+    return image;
+}
+
+TEST_F(ImageFileCacheTest, TheProjectThumbnailIsAskedOfFilesBeginningLikeAProject) {
+    const uint8_t first[16] = {'P', 'R', 'O', 'J', 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    tBytes project(first, first + 16);
+    project.resize(64, 0);
+    cRGBABlock image(30, 20);
+    ASSERT_EQ(SavePng32(PathOf(mFolder / "p.png"), &image, 6), 1);
+    Write("s.crvp", project);
+    Write("t.crvp", tBytes(first, first + 15));
+    const struct {
+        const char* name;
+        bool filtered;
+        bool asked;
+    } cases[] = {
+        {"p.png", true, false}, {"s.crvp", true, true}, {"t.crvp", true, false},
+        {"p.png", false, true}, {"s.crvp", false, true},
+    };
+    cOpenCounter counter(mFolder.Path());
+    ASSERT_TRUE(counter.Ok());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.filtered ? " filtered" : " unfiltered"));
+        SetProjectThumbnailHook(ProjectThumbnail, c.filtered ? first : nullptr);
+        ClearImageFileInfoCache();
+        gProjectAsks = 0;
+        counter.Take();
+        std::unique_ptr<cRGBABlock> thumbnail(GetImageFileThumbnail(PathOf(mFolder / c.name), 0));
+        EXPECT_EQ(gProjectAsks, c.asked ? 1 : 0);
+        EXPECT_EQ(thumbnail != nullptr, c.asked);
+        if (thumbnail != nullptr) {
+            EXPECT_EQ(thumbnail->At(2, 1), (cRGBAPixel{1, 2, 3, 255}));
+        }
+        // The hook here reads nothing itself: a file it is not asked about is opened once.
+        EXPECT_EQ(counter.Take(), 1);
+    }
+    SetProjectThumbnailHook(nullptr);
+}
+
 // A query that probes fully asks a movie reader that lists the file's extension once (the quick pass's classification
 // would ask it as well), and a name that is never a picture keeps every movie reader from the file all the same.
 TEST_F(ImageFileCacheTest, AFullProbeAsksEachReaderOnce) {
