@@ -33,6 +33,8 @@ public:
     virtual int64_t Write(const uint8_t* data, int64_t frames) = 0;
     virtual int64_t Delay() = 0;
     virtual void Drop() = 0;
+    // Starts a device that waits for more sound before it plays what it holds.
+    virtual void Start() {}
 };
 
 // Keeps time as a device that plays `rate` frames a second and holds at most 100 ms: the null sink, and the base of
@@ -240,6 +242,14 @@ public:
         snd_pcm_prepare(mPcm);
     }
 
+    // Not every device says how much it holds before it runs (the "null" plug-in does not): a prepared device is
+    // started whatever it holds, and one started empty runs dry at once, which the next write recovers from.
+    void Start() override {
+        if (snd_pcm_state(mPcm) == SND_PCM_STATE_PREPARED) {
+            snd_pcm_start(mPcm);
+        }
+    }
+
 private:
     snd_pcm_t* mPcm = nullptr;
 };
@@ -260,6 +270,7 @@ struct cDevice {
     uint64_t resets = 0;
     int32_t openings = 0;
     bool noticeGiven = false;
+    bool standIn = false; // the null sink in place of an ALSA device that could not be opened
 };
 
 cDevice& Device() {
@@ -271,6 +282,7 @@ cDevice& Device() {
 int32_t OpenDevice(cDevice& device, const cWaveFormat& format) {
     device.sink.reset();
     device.kind = eWaveSink::kClosed;
+    device.standIn = false;
     std::string choice;
     if (!GetEnvironmentValue("CORVANA_AUDIO_SINK", choice)) {
         choice = "alsa";
@@ -297,6 +309,7 @@ int32_t OpenDevice(cDevice& device, const cWaveFormat& format) {
         } else {
             device.sink = std::make_unique<cClockSink>(format.rate);
             device.kind = eWaveSink::kNull;
+            device.standIn = true;
             if (!device.noticeGiven) {
                 device.noticeGiven = true;
                 tNoSoundDeviceHook hook = gNoSoundDeviceHook.load();
@@ -398,6 +411,14 @@ int64_t cWaveOut::GetDelayFrames() const {
     return device.sink->Delay();
 }
 
+void cWaveOut::StartPlaying() {
+    cDevice& device = Device();
+    std::lock_guard<std::mutex> hold(device.lock);
+    if (mOpen && device.sink != nullptr && device.format == mFormat) {
+        device.sink->Start();
+    }
+}
+
 void cWaveOut::Close() {
     if (!mOpen) {
         return;
@@ -408,6 +429,7 @@ void cWaveOut::Close() {
     if (--device.users == 0) {
         device.sink.reset();
         device.kind = eWaveSink::kClosed;
+        device.standIn = false;
     }
 }
 
@@ -431,6 +453,12 @@ int32_t CountWaveOutOpenings() {
 
 void SetNoSoundDeviceHook(tNoSoundDeviceHook hook) {
     gNoSoundDeviceHook.store(hook);
+}
+
+bool HasNoSoundDevice() {
+    cDevice& device = Device();
+    std::lock_guard<std::mutex> hold(device.lock);
+    return device.standIn;
 }
 
 } // namespace nPlatform

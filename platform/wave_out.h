@@ -48,6 +48,10 @@ public:
     void Reset();
     // Frames written and not heard yet (ALSA's snd_pcm_delay); 0 when closed or when the device cannot say.
     int64_t GetDelayFrames() const;
+    // Has the device play what it holds now. ALSA starts playing only once its buffer is full, so the end of a sound
+    // shorter than the device's latency would wait there unheard; a player that has written its last frames calls
+    // this before it waits for them. The clock sinks play what they take at once: nothing happens there.
+    void StartPlaying();
     // Leaves the device; the last player to leave closes it.
     void Close();
 
@@ -67,5 +71,8 @@ int32_t CountWaveOutOpenings();
 // hand the notice to its own thread. The default writes one line to standard error; null restores it.
 typedef void (*tNoSoundDeviceHook)(const std::string& detail);
 void SetNoSoundDeviceHook(tNoSoundDeviceHook hook);
+// True while the shared device is the null sink standing in for an ALSA device that could not be opened: what is
+// written now is not heard. False for the null sink that CORVANA_AUDIO_SINK chooses.
+bool HasNoSoundDevice();
 
 } // namespace nPlatform

@@ -168,12 +168,14 @@ TEST(WaveOut, NoAlsaDeviceFallsBackToTheNullSinkAndSaysSoOnce) {
         const char* sink;
         eWaveSink kind;
         size_t notices;
+        bool noDevice; // the null sink stands in
     };
     const cCase cases[] = {
-        {"alsa:corvana_missing", eWaveSink::kNull, 1},
-        {"alsa:corvana_missing", eWaveSink::kNull, 1}, // said once
-        {"alsa:corvana_test", eWaveSink::kAlsa, 1},
-        {"alsa:corvana_missing", eWaveSink::kNull, 2}, // the device went away again
+        {"alsa:corvana_missing", eWaveSink::kNull, 1, true},
+        {"alsa:corvana_missing", eWaveSink::kNull, 1, true}, // said once
+        {"alsa:corvana_test", eWaveSink::kAlsa, 1, false},
+        {"alsa:corvana_missing", eWaveSink::kNull, 2, true}, // the device went away again
+        {"null", eWaveSink::kNull, 2, false},                // asked for: nothing is missing
     };
     for (const cCase& c : cases) {
         cScopedEnv sink("CORVANA_AUDIO_SINK", c.sink);
@@ -181,8 +183,12 @@ TEST(WaveOut, NoAlsaDeviceFallsBackToTheNullSinkAndSaysSoOnce) {
         ASSERT_EQ(out.Open(kStereo48k), 0) << c.sink;
         EXPECT_EQ(nPlatform::GetWaveOutSink(), c.kind) << c.sink;
         EXPECT_EQ(gNotices.size(), c.notices) << c.sink;
+        EXPECT_EQ(nPlatform::HasNoSoundDevice(), c.noDevice) << c.sink;
         EXPECT_EQ(out.Write(ramp.data(), int32_t(ramp.size() * 2)), int32_t(ramp.size() * 2)) << c.sink;
+        out.StartPlaying();
         EXPECT_GE(out.GetDelayFrames(), 0);
+        out.Close();
+        EXPECT_FALSE(nPlatform::HasNoSoundDevice()) << c.sink << ": closed";
     }
     nPlatform::SetNoSoundDeviceHook(nullptr);
     ASSERT_FALSE(gNotices.empty());
