@@ -138,11 +138,13 @@ TEST_F(ShareServicesProgram, TheProgramAnnouncesItselfAnswersPeersAndSaysGoodbye
 }
 
 // A peer opens a file transfer and introduces itself: the program lists it and plays the installed
-// "ShareNotification.wav" on its output device, every sample of the mono file on both channels. The peer speaks from
-// 127.0.0.2, which is not one of the program's own addresses (a share from those is not listed and makes no sound).
+// "ShareNotification.wav" on an output stream of its own, leaving the shared device alone, every sample of the mono
+// file on both channels. The peer speaks from 127.0.0.2, which is not one of the program's own addresses (a share
+// from those is not listed and makes no sound).
 TEST_F(ShareServicesProgram, AShareArrivingPlaysTheShareNotification) {
-    const std::string capture = mBase + "/played.wav";
-    mExtraEnvironment.push_back("CORVANA_AUDIO_SINK=wav:" + capture);
+    const std::string shared = mBase + "/played.wav";
+    mExtraEnvironment.push_back("CORVANA_AUDIO_SINK=wav:" + shared);
+    const std::string capture = shared + ".private.wav"; // the notification's own stream
     nSocket::cClient announcements(u"255.255.255.255", 24587, 24587, true, true);
     ASSERT_EQ(announcements.Open(), 0);
     auto run = Start({mProgram}, Environment());
@@ -186,6 +188,7 @@ TEST_F(ShareServicesProgram, AShareArrivingPlaysTheShareNotification) {
     close(peer);
     EXPECT_EQ(run->Stop(), 0) << run->Err();
     EXPECT_EQ(ReadTestWavFile(capture).Samples16(), expected);
+    EXPECT_FALSE(std::filesystem::exists(shared)) << "the shared device is left alone";
 }
 
 // Two programs on two hosts find each other: at their ends each has written the other into its share users.

@@ -106,14 +106,15 @@ TEST_F(ShellHelpersTest, NotificationSoundsPlayTheInstalledFilesOrBeep) {
     EXPECT_EQ(gPlayed, std::vector<std::string>{"Metronome.wav"});
 }
 
-// With the player the program installs, the installed files reach the output device sample for sample (the mono
+// With the player the program installs, the installed files reach its stream sample for sample (the mono
 // files on both channels of the mixer format); a file that is missing gives the warning beep and one that does not
 // read as sound the plain beep.
 TEST_F(ShellHelpersTest, NotificationSoundsPlayThroughTheSoundEngine) {
     cScopedDiskMap sampleStore;
     ASSERT_TRUE(sampleStore.IsOpen());
-    const std::string capture = mFolder / "played.wav";
-    cScopedEnv sink("CORVANA_AUDIO_SINK", ("wav:" + capture).c_str());
+    const std::string shared = mFolder / "played.wav";
+    cScopedEnv sink("CORVANA_AUDIO_SINK", ("wav:" + shared).c_str());
+    const std::string capture = shared + ".private.wav"; // where the player's own stream writes
     const std::string shipped = CORVANA_RUNTIME_DIR;
     const std::string damaged = mFolder / "damaged";
     fs::create_directories(damaged + "/Default Config");
@@ -143,10 +144,11 @@ TEST_F(ShellHelpersTest, NotificationSoundsPlayThroughTheSoundEngine) {
             EXPECT_FALSE(fs::exists(capture)) << c.install << " " << c.kind;
             continue;
         }
-        // The player leaves the device once the sound is heard.
+        // The player closes its stream once the sound is heard; the shared device was never opened.
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (nPlatform::GetWaveOutSink() != nPlatform::eWaveSink::kClosed && std::chrono::steady_clock::now() < until)
+        while (nPlatform::CountPrivateWaveOuts() != 0 && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_FALSE(fs::exists(shared)) << c.played;
         const cTestWavFile file = ReadTestWavFile(shipped + "/audio/" + c.played);
         const cTestWavFile heard = ReadTestWavFile(capture);
         ASSERT_TRUE(file.valid && heard.valid) << c.played;

@@ -22,8 +22,9 @@ constexpr double kDrainSlackSeconds = 0.25;
 
 } // namespace
 
-// Writes one sound to the device, waits until it has been heard and leaves the device. The owner hands the sound and
-// the device over while the thread is stopped and frees them after it has stopped again.
+// Writes one sound to its stream and waits until it has been heard, then closes the stream; stopped before, it drops
+// what the stream holds and leaves the stream open for the owner. The owner hands the sound and the stream over while
+// the thread is stopped and frees or takes them back after it has stopped again.
 class cSoundFilePlayer::cPlayThread : public nOS::cThread {
 public:
     cPlayThread() : nOS::cThread(cWString(u"cSoundFilePlayer")) {}
@@ -31,7 +32,7 @@ public:
     void Run() override;
 
     cDataCache* mSound = nullptr;
-    nPlatform::cWaveOut* mDevice = nullptr;
+    nPlatform::cPrivateWaveOut* mStream = nullptr;
 };
 
 void cSoundFilePlayer::cPlayThread::Run() {
@@ -43,25 +44,27 @@ void cSoundFilePlayer::cPlayThread::Run() {
         const int32_t frames = std::min(kBlockFrames, total - next);
         int32_t delivered = 0;
         if (mSound->ReadFrames(block.data(), frames, delivered, next) != 0 ||
-            mDevice->Write(block.data(), frames * frameBytes) < 0) {
+            mStream->Write(block.data(), frames * frameBytes) < 0) {
             break;
         }
         next += frames;
     }
     if (!IsStopRequested()) {
-        // The device closes with the last player that leaves it, dropping what it still holds: the end is waited for.
-        mDevice->StartPlaying();
-        const double held = double(mDevice->GetDelayFrames()) / double(mDevice->GetFormat().rate);
+        // Closing the stream drops what it still holds: the end is waited for.
+        mStream->StartPlaying();
+        const double held = double(mStream->GetDelayFrames()) / double(mStream->GetFormat().rate);
         const double until = nOS::GetMonotonicTime() + held + kDrainSlackSeconds;
-        while (!IsStopRequested() && mDevice->GetDelayFrames() > 0 && nOS::GetMonotonicTime() < until) {
+        while (!IsStopRequested() && mStream->GetDelayFrames() > 0 && nOS::GetMonotonicTime() < until) {
             nOS::Sleep(5);
         }
     }
     if (IsStopRequested()) {
-        // A later sound or the program's end: what the device holds of this one is not heard.
-        mDevice->Reset();
+        // A later sound or the program's end: what the stream holds of this one is not heard.
+        mStream->Reset();
+        return;
     }
-    mDevice->Close();
+    // Heard: the stream closes, so that a device that takes one stream at a time is free again.
+    mStream->Close();
 }
 
 cSoundFilePlayer::cSoundFilePlayer() : mThread(new cPlayThread()) {}
@@ -78,17 +81,28 @@ bool cSoundFilePlayer::Play(const cFilePath& path) {
     if (sound == nullptr) {
         return false;
     }
+    if (sound->GetSampleCount() <= 0) {
+        sound->Release();
+        return false;
+    }
     const nPlatform::cWaveFormat format{sound->GetSamplingRate(), sound->GetChannelCount(), sound->GetBitsPerChannel()};
-    auto device = std::make_unique<nPlatform::cWaveOut>();
-    // The device is joined before the sound playing leaves it, so that it stays open from one sound to the next.
-    if (sound->GetSampleCount() <= 0 || device->Open(format) != 0 || nPlatform::HasNoSoundDevice()) {
-        device.reset();
+    std::unique_ptr<nPlatform::cPrivateWaveOut> stream;
+    if (mThread->mStream != nullptr && mThread->mStream->GetFormat() == format) {
+        // The sound before hands its stream on: a device that takes one stream at a time stays with the player, and
+        // the stream stays open from one sound to the next (it is opened again when it had closed at its sound's end).
+        mThread->StopIfRunning();
+        stream.reset(mThread->mStream);
+        mThread->mStream = nullptr;
+    } else {
+        stream = std::make_unique<nPlatform::cPrivateWaveOut>();
+    }
+    if (stream->Open(format) != 0) {
         sound->Release();
         return false;
     }
     EndSound();
     mThread->mSound = sound;
-    mThread->mDevice = device.release();
+    mThread->mStream = stream.release();
     if (!mThread->Start()) {
         EndSound();
         return false;
@@ -107,8 +121,8 @@ bool cSoundFilePlayer::IsPlaying() const {
 
 void cSoundFilePlayer::EndSound() {
     mThread->StopIfRunning();
-    delete mThread->mDevice; // closes it, if the thread had not
-    mThread->mDevice = nullptr;
+    delete mThread->mStream; // closes it, if the thread had not
+    mThread->mStream = nullptr;
     cData::Release(mThread->mSound);
     mThread->mSound = nullptr;
 }
@@ -116,9 +130,6 @@ void cSoundFilePlayer::EndSound() {
 namespace {
 
 cSoundFilePlayer& ProgramPlayer() {
-    // The shared output device is asked for first so that it is made first and destroyed after the player.
-    static const int32_t deviceFirst = nPlatform::CountWaveOutOpenings();
-    (void)deviceFirst;
     static cSoundFilePlayer player;
     return player;
 }

@@ -1,6 +1,5 @@
 #include "sound/sound_file_player.h"
 
-#include <alsa/asoundlib.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/testing/alsa_file_device.h"
 #include "platform/testing/scoped_env.h"
 #include "platform/testing/wav_file.h"
 #include "platform/wave_out.h"
@@ -63,9 +63,10 @@ protected:
         EXPECT_TRUE(WriteTestFile(path, nSoundTest::SimpleWave(5 * 44100, 1, 44100)));
         return path;
     }
-    // The samples the WAV sink has stored so far.
-    std::vector<int16_t> Captured() const { return ReadTestWavFile(mCapture).Samples16(); }
+    // The samples the player's stream has stored so far: its WAV sink writes beside the shared device's file.
+    std::vector<int16_t> Captured() const { return ReadTestWavFile(mCapture + ".private.wav").Samples16(); }
 
+    // The sink choice of the tests that listen: the shared device's WAV file.
     const std::string mCapture = mFolder / "captured.wav";
 };
 
@@ -104,8 +105,8 @@ TEST_F(SoundFilePlayer, ShippedNotificationSoundsDecode) {
     }
 }
 
-// Play returns while the sound plays; the device gets every frame of it, and the player leaves the device only once
-// the device has played them (the WAV sink plays on the clock, so not before the chime's 0.3 s): closing it earlier
+// Play returns while the sound plays; the player's stream gets every frame of it, and the player closes the stream
+// only once it has played them (the WAV sink plays on the clock, so not before the chime's 0.3 s): closing it earlier
 // would drop the end of the sound.
 TEST_F(SoundFilePlayer, PlaysTheWholeFileAndLeavesTheDevice) {
     cScopedEnv sink("CORVANA_AUDIO_SINK", ("wav:" + mCapture).c_str());
@@ -114,15 +115,16 @@ TEST_F(SoundFilePlayer, PlaysTheWholeFileAndLeavesTheDevice) {
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(player.Play(FilePathOf(chime)));
     EXPECT_TRUE(player.IsPlaying()) << "0.3 s of sound cannot be over yet";
+    EXPECT_EQ(nPlatform::CountPrivateWaveOuts(), 1);
     ASSERT_TRUE(WaitFor([&] { return !player.IsPlaying(); }));
     EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.29);
-    EXPECT_EQ(nPlatform::GetWaveOutSink(), nPlatform::eWaveSink::kClosed);
+    EXPECT_EQ(nPlatform::CountPrivateWaveOuts(), 0);
     EXPECT_EQ(Captured(), MonoAsStereo(chime));
     player.Stop();
 }
 
-// A later sound cuts the one playing short and plays whole after what was written of it, on the device that stayed
-// open; a stop cuts it short too and leaves the device.
+// A later sound cuts the one playing short and plays whole after what was written of it, on the stream that stayed
+// open; a stop cuts it short too and closes the stream.
 TEST_F(SoundFilePlayer, ALaterSoundOrAStopEndsTheSoundPlaying) {
     cScopedEnv sink("CORVANA_AUDIO_SINK", ("wav:" + mCapture).c_str());
     const std::string tone = WriteLongTone();
@@ -146,16 +148,18 @@ TEST_F(SoundFilePlayer, ALaterSoundOrAStopEndsTheSoundPlaying) {
     ASSERT_TRUE(WaitFor([&] { return !Captured().empty(); }));
     player.Stop();
     EXPECT_FALSE(player.IsPlaying());
-    EXPECT_EQ(nPlatform::GetWaveOutSink(), nPlatform::eWaveSink::kClosed);
+    EXPECT_EQ(nPlatform::CountPrivateWaveOuts(), 0);
     captured = Captured();
     EXPECT_LT(captured.size(), toneFrames.size());
     EXPECT_TRUE(Prefixes(captured, toneFrames));
 }
 
-// False, with nothing left open, for a file that no opener reads and when no device that is heard opens; a silent
-// sink that was asked for is a device. A file that cannot be played leaves the sound playing alone.
+// False, with nothing left open, for a file that no opener reads and when the stream cannot be opened, without the
+// shared device's notice of a missing device; a silent sink that was asked for is a device. A file that cannot be
+// played leaves the sound playing alone.
 TEST_F(SoundFilePlayer, UnreadableFilesAndNoDeviceAreRefused) {
-    nPlatform::SetNoSoundDeviceHook([](const std::string&) {});
+    static int notices = 0;
+    nPlatform::SetNoSoundDeviceHook([](const std::string&) { ++notices; });
     const std::string text = mFolder / "text.wav";
     ASSERT_TRUE(WriteTestFile(text, "RIFF, but only in name"));
     const std::string empty = mFolder / "empty.wav";
@@ -171,7 +175,7 @@ TEST_F(SoundFilePlayer, UnreadableFilesAndNoDeviceAreRefused) {
         {text, "null", false},
         {empty, "null", false},
         {mFolder / "missing.wav", "null", false},
-        {click, "alsa:corvana_missing", false},                 // the null sink stands in: not heard
+        {click, "alsa:corvana_missing", false},                 // no device
         {click, "wav:" + (mFolder / "missing/out.wav"), false}, // the file sink cannot be made
         {click, "null", true},
         {click, "alsa:null", true}, // ALSA's own null device
@@ -182,10 +186,12 @@ TEST_F(SoundFilePlayer, UnreadableFilesAndNoDeviceAreRefused) {
         EXPECT_EQ(player.Play(FilePathOf(c.file)), c.plays) << c.file << " " << c.sink;
         if (!c.plays) {
             EXPECT_FALSE(player.IsPlaying()) << c.file << " " << c.sink;
-            EXPECT_EQ(nPlatform::GetWaveOutSink(), nPlatform::eWaveSink::kClosed) << c.file << " " << c.sink;
+            EXPECT_EQ(nPlatform::CountPrivateWaveOuts(), 0) << c.file << " " << c.sink;
         }
         player.Stop();
+        EXPECT_EQ(nPlatform::GetWaveOutSink(), nPlatform::eWaveSink::kClosed) << c.file << " " << c.sink;
     }
+    EXPECT_EQ(notices, 0);
 
     cScopedEnv sink("CORVANA_AUDIO_SINK", "null");
     cSoundFilePlayer player;
@@ -200,25 +206,50 @@ TEST_F(SoundFilePlayer, UnreadableFilesAndNoDeviceAreRefused) {
 // as the default device of an .asoundrc in the test's own home folder gets every frame of it, and the player ends by
 // itself.
 TEST_F(SoundFilePlayer, ThroughAlsaTheDefaultDeviceGetsTheClick) {
-    cTempFolder home;
-    cScopedEnv homeEnv("HOME", home.Path().c_str());
-    cScopedEnv xdgEnv("XDG_CONFIG_HOME", home.Path().c_str());
+    cAlsaFileDevice device("!default");
+    ASSERT_TRUE(device.IsReady());
     cScopedEnv alsa("CORVANA_AUDIO_SINK", "alsa");
-    const std::string raw = home / "out.raw";
-    ASSERT_TRUE(WriteTestFile(home / ".asoundrc", "pcm.!default {\n type file\n slave.pcm \"null\"\n file \"" + raw +
-                                                      "\"\n format \"raw\"\n}\n"));
-    snd_config_update_free_global(); // ALSA reads its configuration again, from this home
     const std::string click = ShippedSound("Metronome.wav");
     {
         cSoundFilePlayer player;
         ASSERT_TRUE(player.Play(FilePathOf(click)));
         EXPECT_TRUE(WaitFor([&] { return !player.IsPlaying(); }));
     }
-    snd_config_update_free_global();
-    const std::string bytes = ReadTestFile(raw);
-    const std::vector<int16_t> expected = MonoAsStereo(click);
-    ASSERT_EQ(bytes.size(), expected.size() * 2);
-    EXPECT_EQ(std::memcmp(bytes.data(), expected.data(), bytes.size()), 0);
+    EXPECT_EQ(device.Samples16(), MonoAsStereo(click));
+}
+
+// A notification heard while a document plays: the playback has the shared device open in its own format (48 kHz)
+// and writes to it block by block while the notification (44.1 kHz) plays. The shared device is neither reopened nor
+// reset: it holds every frame of the playback and nothing else, and the notification is heard whole on its own stream.
+TEST_F(SoundFilePlayer, ANotificationLeavesThePlaybackAlone) {
+    cScopedEnv sink("CORVANA_AUDIO_SINK", ("wav:" + mCapture).c_str());
+    const nPlatform::cWaveFormat playbackFormat{48000, 2, 16};
+    // 0.6 s of a ramp, twice the chime, in blocks of 20 ms.
+    std::vector<int16_t> played(size_t(28800) * 2);
+    for (size_t i = 0; i < played.size(); ++i) {
+        played[i] = int16_t(i * 7);
+    }
+    constexpr size_t kBlock = 960 * 2;
+    nPlatform::cWaveOut playback;
+    ASSERT_EQ(playback.Open(playbackFormat), 0);
+    ASSERT_EQ(playback.Write(played.data(), int32_t(kBlock * 2)), int32_t(kBlock * 2));
+    const int32_t openings = nPlatform::CountWaveOutOpenings();
+
+    cSoundFilePlayer player;
+    const std::string chime = ShippedSound("ShareNotification.wav");
+    ASSERT_TRUE(player.Play(FilePathOf(chime)));
+    for (size_t at = kBlock; at < played.size(); at += kBlock) {
+        EXPECT_EQ(playback.Write(played.data() + at, int32_t(kBlock * 2)), int32_t(kBlock * 2)) << at;
+    }
+    EXPECT_TRUE(WaitFor([&] { return !player.IsPlaying(); }));
+    EXPECT_EQ(nPlatform::CountWaveOutOpenings(), openings);
+    EXPECT_EQ(nPlatform::GetWaveOutFormat(), playbackFormat);
+    playback.Close();
+
+    const cTestWavFile heard = ReadTestWavFile(mCapture);
+    EXPECT_EQ(heard.rate, 48000);
+    EXPECT_EQ(heard.Samples16(), played);
+    EXPECT_EQ(Captured(), MonoAsStereo(chime));
 }
 
 } // namespace
