@@ -224,6 +224,7 @@
 #include "shell/main_window.h"
 #include "shell/program_entry.h"
 #include "shell/screen_output.h"
+#include "sound/sound_file_player.h"
 #include "storyboard/storyboard_panel.h"
 #include "timeline/timeline_hooks.h"
 #include "tools/brushes/airbrush.h"
@@ -1272,6 +1273,8 @@ int32_t RunInitialisationPhase() {
     InstallSaverOptionsWindows();
     InstallImageLibOptionsWindow();
     InstallNotificationSounds();
+    // The sound files of the notifications play through the sound engine's player.
+    SetShellHelperSeams({.playSoundFile = &nSound::PlaySoundFile});
     InstallSoundEngine();
     InstallPlaybackLinks();
     InstallShareLinks();

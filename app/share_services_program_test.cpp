@@ -1,10 +1,14 @@
 // The built program is a share peer from its start to its end: it announces itself online, answers discoveries and
-// is-online checks on the fixed ports, and announces itself offline when it ends. The test runs it in a network
-// namespace of the test's own (with a veth link that carries broadcasts), and speaks to it as another peer would.
+// is-online checks on the fixed ports, and announces itself offline when it ends; a share arriving sounds its
+// notification. The test runs it in a network namespace of the test's own (with a veth link that carries
+// broadcasts), and speaks to it as another peer would.
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +32,8 @@
 #include "foundation/wide_string.h"
 #include "network/socket_client.h"
 #include "platform/testing/private_network.h"
+#include "platform/testing/wav_file.h"
+#include "share/share_server.h"
 
 namespace {
 
@@ -129,6 +135,60 @@ TEST_F(ShareServicesProgram, TheProgramAnnouncesItselfAnswersPeersAndSaysGoodbye
     auto second = Start({mProgram}, Environment());
     EXPECT_EQ(Await(announcements, 2, 120).auid, online.auid) << second->Err();
     EXPECT_EQ(second->Stop(), 0) << second->Err();
+}
+
+// A peer opens a file transfer and introduces itself: the program lists it and plays the installed
+// "ShareNotification.wav" on an output stream of its own, leaving the shared device alone, every sample of the mono
+// file on both channels. The peer speaks from 127.0.0.2, which is not one of the program's own addresses (a share
+// from those is not listed and makes no sound).
+TEST_F(ShareServicesProgram, AShareArrivingPlaysTheShareNotification) {
+    const std::string shared = mBase + "/played.wav";
+    mExtraEnvironment.push_back("CORVANA_AUDIO_SINK=wav:" + shared);
+    const std::string capture = shared + ".private.wav"; // the notification's own stream
+    nSocket::cClient announcements(u"255.255.255.255", 24587, 24587, true, true);
+    ASSERT_EQ(announcements.Open(), 0);
+    auto run = Start({mProgram}, Environment());
+    ASSERT_EQ(Await(announcements, 2, 120).type, 2u) << "out: " << run->Out() << "\nerr: " << run->Err();
+    EXPECT_FALSE(std::filesystem::exists(capture)) << "nothing plays before the share";
+
+    auto message = [](uint32_t type, const std::string& body) {
+        std::string out(12, '\0');
+        const uint64_t length = 12 + body.size();
+        for (int i = 0; i < 4; ++i)
+            out[size_t(i)] = char(type >> (24 - 8 * i));
+        for (int i = 0; i < 8; ++i)
+            out[size_t(4 + i)] = char(length >> (56 - 8 * i));
+        return out + body;
+    };
+    // The identity: the peer's id, its services (3) and its name as a counted text with its NUL.
+    const std::string identity =
+        std::string(16, '\x5a') + std::string("\0\0\0\3", 4) + std::string("\0\0\0\4", 4) + std::string("Ann", 4);
+    const std::string both =
+        message(nShare::kShareMessageSendFile, "") + message(nSocket::ProtocolType("susr"), identity);
+    const int peer = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(peer, 0);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    from.sin_addr.s_addr = htonl(0x7F000002);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(24585);
+    to.sin_addr.s_addr = htonl(0x7F000001);
+    ASSERT_EQ(bind(peer, reinterpret_cast<sockaddr*>(&from), sizeof from), 0);
+    ASSERT_EQ(connect(peer, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    ASSERT_EQ(send(peer, both.data(), both.size(), MSG_NOSIGNAL), ssize_t(both.size()));
+
+    const cTestWavFile shipped = ReadTestWavFile(std::string(CORVANA_RUNTIME_DIR) + "/audio/ShareNotification.wav");
+    ASSERT_TRUE(shipped.valid);
+    std::vector<int16_t> expected;
+    for (int16_t sample : shipped.Samples16())
+        expected.insert(expected.end(), {sample, sample});
+    EXPECT_TRUE(WaitFor([&] { return ReadTestWavFile(capture).data.size() >= expected.size() * 2; }, kPatience))
+        << "err: " << run->Err();
+    close(peer);
+    EXPECT_EQ(run->Stop(), 0) << run->Err();
+    EXPECT_EQ(ReadTestWavFile(capture).Samples16(), expected);
+    EXPECT_FALSE(std::filesystem::exists(shared)) << "the shared device is left alone";
 }
 
 // Two programs on two hosts find each other: at their ends each has written the other into its share users.

@@ -45,7 +45,8 @@ bool OpenInBrowser(const cWString& address);
 // --- calls into subsystems built later ---
 struct cShellHelperSeams {
     // Sound: starts playing a sound file and returns at once; a later sound interrupts it. False when it cannot be
-    // played (default: no player; the default beep stands in).
+    // played. The program's start installs the sound engine's player (nSound::PlaySoundFile); without one the default
+    // beep stands in.
     bool (*playSoundFile)(const cFilePath& file) = nullptr;
 };
 void SetShellHelperSeams(const cShellHelperSeams& seams);

@@ -2,19 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "config/config_manager.h"
+#include "document/internal/image_store_test_support.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
 #include "image/rgba_block.h"
 #include "platform/testing/scoped_env.h"
 #include "platform/testing/temp_folder.h"
+#include "platform/testing/wav_file.h"
+#include "platform/wave_out.h"
 #include "shell/desktop_services.h"
 #include "shell/internal/shell_test_support.h"
+#include "sound/sound_file_player.h"
 
 namespace {
 
@@ -98,6 +104,60 @@ TEST_F(ShellHelpersTest, NotificationSoundsPlayTheInstalledFilesOrBeep) {
     gPlayed.clear();
     PlayFeedbackSound(3);
     EXPECT_EQ(gPlayed, std::vector<std::string>{"Metronome.wav"});
+}
+
+// With the player the program installs, the installed files reach its stream sample for sample (the mono
+// files on both channels of the mixer format); a file that is missing gives the warning beep and one that does not
+// read as sound the plain beep.
+TEST_F(ShellHelpersTest, NotificationSoundsPlayThroughTheSoundEngine) {
+    cScopedDiskMap sampleStore;
+    ASSERT_TRUE(sampleStore.IsOpen());
+    const std::string shared = mFolder / "played.wav";
+    cScopedEnv sink("CORVANA_AUDIO_SINK", ("wav:" + shared).c_str());
+    const std::string capture = shared + ".private.wav"; // where the player's own stream writes
+    const std::string shipped = CORVANA_RUNTIME_DIR;
+    const std::string damaged = mFolder / "damaged";
+    fs::create_directories(damaged + "/Default Config");
+    fs::create_directories(damaged + "/audio");
+    std::ofstream(damaged + "/audio/Metronome.wav") << "RIFF....WAVE";
+    SetShellHelperSeams({.playSoundFile = &nSound::PlaySoundFile});
+    struct cCase {
+        std::string install;
+        int32_t kind;
+        std::vector<int32_t> beeps;
+        const char* played; // the file whose samples the device gets, or null
+    };
+    const cCase cases[] = {
+        {shipped, 3, {}, "Metronome.wav"},
+        {shipped, 4, {}, "ShareNotification.wav"},
+        {damaged, 3, {nPlatform::kBeepDefault}, nullptr},
+        {damaged, 4, {nPlatform::kBeepWarning}, nullptr},
+    };
+    for (const cCase& c : cases) {
+        cConfigManager::Destroy();
+        cConfigManager::Get()->Initialise(PathOf(c.install), Wide(mFolder / "root"));
+        fs::remove(capture);
+        mDisplay->ClearRecords();
+        PlayNotificationSound(c.kind);
+        EXPECT_EQ(mDisplay->GetBeeps(), c.beeps) << c.install << " " << c.kind;
+        if (c.played == nullptr) {
+            EXPECT_FALSE(fs::exists(capture)) << c.install << " " << c.kind;
+            continue;
+        }
+        // The player closes its stream once the sound is heard; the shared device was never opened.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (nPlatform::CountPrivateWaveOuts() != 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_FALSE(fs::exists(shared)) << c.played;
+        const cTestWavFile file = ReadTestWavFile(shipped + "/audio/" + c.played);
+        const cTestWavFile heard = ReadTestWavFile(capture);
+        ASSERT_TRUE(file.valid && heard.valid) << c.played;
+        std::vector<int16_t> expected;
+        for (int16_t sample : file.Samples16())
+            expected.insert(expected.end(), {sample, sample});
+        EXPECT_EQ(heard.Samples16(), expected) << c.played;
+    }
+    nSound::StopSoundFile();
 }
 
 TEST_F(ShellHelpersTest, EscapeAbortsOnlyAloneAndWithFocus) {

@@ -17,6 +17,7 @@
 #include "shell/input_queue.h"
 #include "shell/main_window.h"
 #include "shell/program_entry.h"
+#include "sound/sound_file_player.h"
 
 cRunImages& GetRunImages() {
     static cRunImages images;
@@ -69,6 +70,9 @@ void ShutdownAll() {
     SetCurrentStoryboard(nullptr);
     while (CountOpenDocuments() > 0)
         delete GetOpenDocument(0);
+    // The documents' sound outputs went with them; a notification sound still playing ends too, and lets go of its
+    // sample data before the store that holds it closes.
+    nSound::StopSoundFile();
     // The clips have stored the stack; the panel goes with them.
     UninstallEffectStackLinks();
 

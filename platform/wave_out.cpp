@@ -33,6 +33,8 @@ public:
     virtual int64_t Write(const uint8_t* data, int64_t frames) = 0;
     virtual int64_t Delay() = 0;
     virtual void Drop() = 0;
+    // Starts a device that waits for more sound before it plays what it holds.
+    virtual void Start() {}
 };
 
 // Keeps time as a device that plays `rate` frames a second and holds at most 100 ms: the null sink, and the base of
@@ -240,6 +242,14 @@ public:
         snd_pcm_prepare(mPcm);
     }
 
+    // Not every device says how much it holds before it runs (the "null" plug-in does not): a prepared device is
+    // started whatever it holds, and one started empty runs dry at once, which the next write recovers from.
+    void Start() override {
+        if (snd_pcm_state(mPcm) == SND_PCM_STATE_PREPARED) {
+            snd_pcm_start(mPcm);
+        }
+    }
+
 private:
     snd_pcm_t* mPcm = nullptr;
 };
@@ -250,8 +260,15 @@ void DefaultNoSoundDevice(const std::string& detail) {
 
 std::atomic<tNoSoundDeviceHook> gNoSoundDeviceHook{nullptr};
 
-// The shared device.
-struct cDevice {
+std::atomic<int32_t> gPrivateStreamsOpen{0};
+
+} // namespace
+
+// The shared device, or a private stream's own.
+struct cWaveDevice {
+    explicit cWaveDevice(bool privateStream) : isPrivate(privateStream) {}
+
+    const bool isPrivate;
     std::mutex lock;
     std::unique_ptr<cSink> sink;
     eWaveSink kind = eWaveSink::kClosed;
@@ -262,13 +279,15 @@ struct cDevice {
     bool noticeGiven = false;
 };
 
-cDevice& Device() {
-    static cDevice device;
+namespace {
+
+cWaveDevice& SharedDevice() {
+    static cWaveDevice device(false);
     return device;
 }
 
 // Opens the device in the format, closing what was open. Called with the lock held.
-int32_t OpenDevice(cDevice& device, const cWaveFormat& format) {
+int32_t OpenDevice(cWaveDevice& device, const cWaveFormat& format) {
     device.sink.reset();
     device.kind = eWaveSink::kClosed;
     std::string choice;
@@ -277,7 +296,7 @@ int32_t OpenDevice(cDevice& device, const cWaveFormat& format) {
     }
     if (choice.rfind("wav:", 0) == 0) {
         auto sink = std::make_unique<cWavFileSink>(format);
-        int32_t result = sink->Open(choice.substr(4));
+        int32_t result = sink->Open(choice.substr(4) + (device.isPrivate ? ".private.wav" : ""));
         if (result < 0) {
             return result;
         }
@@ -290,10 +309,15 @@ int32_t OpenDevice(cDevice& device, const cWaveFormat& format) {
         std::string name = choice.rfind("alsa:", 0) == 0 && choice.size() > 5 ? choice.substr(5) : "default";
         auto sink = std::make_unique<cAlsaSink>();
         std::string reason;
-        if (sink->Open(name, format, reason) == 0) {
+        int32_t result = sink->Open(name, format, reason);
+        if (result == 0) {
             device.sink = std::move(sink);
             device.kind = eWaveSink::kAlsa;
             device.noticeGiven = false;
+        } else if (device.isPrivate) {
+            // Nothing stands in for a private stream: its caller learns that it would not be heard, and the notice
+            // is the shared device's.
+            return result;
         } else {
             device.sink = std::make_unique<cClockSink>(format.rate);
             device.kind = eWaveSink::kNull;
@@ -309,6 +333,23 @@ int32_t OpenDevice(cDevice& device, const cWaveFormat& format) {
     return 0;
 }
 
+// A player joins or leaves the device. Called with the lock held.
+void Join(cWaveDevice& device) {
+    if (device.users++ == 0 && device.isPrivate) {
+        ++gPrivateStreamsOpen;
+    }
+}
+
+void Leave(cWaveDevice& device) {
+    if (--device.users == 0) {
+        device.sink.reset();
+        device.kind = eWaveSink::kClosed;
+        if (device.isPrivate) {
+            --gPrivateStreamsOpen;
+        }
+    }
+}
+
 } // namespace
 
 bool cWaveFormat::IsValid() const {
@@ -316,24 +357,37 @@ bool cWaveFormat::IsValid() const {
            (bits == 8 || bits == 16 || bits == 24 || bits == 32);
 }
 
+cWaveOut::cWaveOut() : mDevice(&SharedDevice()), mOwnsDevice(false) {}
+
+cWaveOut::cWaveOut(cWaveDevice* own) : mDevice(own), mOwnsDevice(true) {}
+
+cWaveOut::~cWaveOut() {
+    Close();
+    if (mOwnsDevice) {
+        delete mDevice;
+    }
+}
+
+cPrivateWaveOut::cPrivateWaveOut() : cWaveOut(new cWaveDevice(true)) {}
+
 int32_t cWaveOut::Open(const cWaveFormat& format) {
     if (!format.IsValid()) {
         return -EINVAL;
     }
-    cDevice& device = Device();
+    cWaveDevice& device = *mDevice;
     std::lock_guard<std::mutex> hold(device.lock);
     if (device.sink == nullptr || device.format != format) {
         int32_t result = OpenDevice(device, format);
         if (result < 0) {
             if (mOpen) {
                 mOpen = false;
-                --device.users;
+                Leave(device);
             }
             return result;
         }
     }
     if (!mOpen) {
-        ++device.users;
+        Join(device);
     }
     mOpen = true;
     mFormat = format;
@@ -347,7 +401,7 @@ int32_t cWaveOut::Write(const void* data, int32_t bytes) {
     const int32_t frameBytes = mFormat.BytesPerFrame();
     const int64_t frames = bytes > 0 ? bytes / frameBytes : 0;
     const uint8_t* from = static_cast<const uint8_t*>(data);
-    cDevice& device = Device();
+    cWaveDevice& device = *mDevice;
     uint64_t resets;
     {
         std::lock_guard<std::mutex> hold(device.lock);
@@ -381,7 +435,7 @@ int32_t cWaveOut::Write(const void* data, int32_t bytes) {
 }
 
 void cWaveOut::Reset() {
-    cDevice& device = Device();
+    cWaveDevice& device = *mDevice;
     std::lock_guard<std::mutex> hold(device.lock);
     ++device.resets;
     if (mOpen && device.sink != nullptr) {
@@ -390,7 +444,7 @@ void cWaveOut::Reset() {
 }
 
 int64_t cWaveOut::GetDelayFrames() const {
-    cDevice& device = Device();
+    cWaveDevice& device = *mDevice;
     std::lock_guard<std::mutex> hold(device.lock);
     if (!mOpen || device.sink == nullptr || device.format != mFormat) {
         return 0;
@@ -398,35 +452,44 @@ int64_t cWaveOut::GetDelayFrames() const {
     return device.sink->Delay();
 }
 
+void cWaveOut::StartPlaying() {
+    cWaveDevice& device = *mDevice;
+    std::lock_guard<std::mutex> hold(device.lock);
+    if (mOpen && device.sink != nullptr && device.format == mFormat) {
+        device.sink->Start();
+    }
+}
+
 void cWaveOut::Close() {
     if (!mOpen) {
         return;
     }
     mOpen = false;
-    cDevice& device = Device();
+    cWaveDevice& device = *mDevice;
     std::lock_guard<std::mutex> hold(device.lock);
-    if (--device.users == 0) {
-        device.sink.reset();
-        device.kind = eWaveSink::kClosed;
-    }
+    Leave(device);
 }
 
 eWaveSink GetWaveOutSink() {
-    cDevice& device = Device();
+    cWaveDevice& device = SharedDevice();
     std::lock_guard<std::mutex> hold(device.lock);
     return device.kind;
 }
 
 cWaveFormat GetWaveOutFormat() {
-    cDevice& device = Device();
+    cWaveDevice& device = SharedDevice();
     std::lock_guard<std::mutex> hold(device.lock);
     return device.kind == eWaveSink::kClosed ? cWaveFormat() : device.format;
 }
 
 int32_t CountWaveOutOpenings() {
-    cDevice& device = Device();
+    cWaveDevice& device = SharedDevice();
     std::lock_guard<std::mutex> hold(device.lock);
     return device.openings;
+}
+
+int32_t CountPrivateWaveOuts() {
+    return gPrivateStreamsOpen.load();
 }
 
 void SetNoSoundDeviceHook(tNoSoundDeviceHook hook) {

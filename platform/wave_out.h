@@ -10,6 +10,12 @@
 // - the WAV-file sink, which writes everything it is given to a WAV file (and keeps time like the null sink).
 // The environment variable CORVANA_AUDIO_SINK chooses: unset or "alsa" the ALSA device "default", "alsa:NAME" the
 // ALSA device NAME, "null" the null sink, "wav:PATH" the WAV file at PATH (made anew at each opening).
+//
+// A sound that must not disturb the shared device (a notification heard while a document plays) goes through a
+// private stream instead (cPrivateWaveOut): a sink of its own of the same choice, which the ALSA device or the sound
+// server behind it mixes with the shared device's. Its openings, resets and closes never touch the shared device.
+// It has no null sink standing in: when its ALSA device cannot be opened, its Open fails (and no notice is given).
+// Its WAV-file sink writes PATH with ".private.wav" appended, so that the shared device's file stays whole.
 namespace nPlatform {
 
 // Interleaved PCM in the machine's (little-endian) order: 8-bit unsigned, 16-, 24- (3 bytes) or 32-bit signed.
@@ -25,12 +31,15 @@ struct cWaveFormat {
 
 enum class eWaveSink { kClosed, kAlsa, kNull, kWavFile };
 
-// One player's use of the shared device. Not for use by two threads at once, except `Reset` and `GetDelayFrames`,
-// which any thread may call while another writes.
+// An output device: the shared one, or a private stream's own (defined in wave_out.cpp).
+struct cWaveDevice;
+
+// One player's use of the shared device (or, as a cPrivateWaveOut, of a device of its own). Not for use by two
+// threads at once, except `Reset` and `GetDelayFrames`, which any thread may call while another writes.
 class cWaveOut {
 public:
-    cWaveOut() = default;
-    ~cWaveOut() { Close(); }
+    cWaveOut();
+    ~cWaveOut();
     cWaveOut(const cWaveOut&) = delete;
     cWaveOut& operator=(const cWaveOut&) = delete;
 
@@ -48,12 +57,30 @@ public:
     void Reset();
     // Frames written and not heard yet (ALSA's snd_pcm_delay); 0 when closed or when the device cannot say.
     int64_t GetDelayFrames() const;
+    // Has the device play what it holds now. ALSA starts playing only once its buffer is full, so the end of a sound
+    // shorter than the device's latency would wait there unheard; a player that has written its last frames calls
+    // this before it waits for them. The clock sinks play what they take at once: nothing happens there.
+    void StartPlaying();
     // Leaves the device; the last player to leave closes it.
     void Close();
 
+protected:
+    // A player of a device of its own, which it owns.
+    explicit cWaveOut(cWaveDevice* own);
+
 private:
+    cWaveDevice* mDevice;
+    bool mOwnsDevice;
     cWaveFormat mFormat;
     bool mOpen = false;
+};
+
+// A private stream: a cWaveOut on a device of its own, independent of the shared device (see the top of this file).
+// Open opens it, in a format of its own; it fails, with ALSA's error, when the ALSA device cannot be opened, where
+// the shared device would take the null sink. Close closes it.
+class cPrivateWaveOut : public cWaveOut {
+public:
+    cPrivateWaveOut();
 };
 
 // What the shared device is now, and how many times it has been opened (reopenings included) since the program
@@ -61,6 +88,8 @@ private:
 eWaveSink GetWaveOutSink();
 cWaveFormat GetWaveOutFormat();
 int32_t CountWaveOutOpenings();
+// The private streams open now.
+int32_t CountPrivateWaveOuts();
 
 // Called when the ALSA device cannot be opened and sound goes to the null sink: once, until an ALSA device opens
 // again. The detail is ALSA's reason. It runs on the thread that opened the device, so a user-interface hook should

@@ -1,13 +1,14 @@
 #include "platform/wave_out.h"
 
-#include <alsa/asoundlib.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/testing/alsa_file_device.h"
 #include "platform/testing/scoped_env.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/testing/wav_file.h"
@@ -32,11 +33,6 @@ std::vector<int16_t> Ramp(int32_t frames, int32_t first) {
 std::vector<std::string> gNotices;
 void RecordNotice(const std::string& detail) {
     gNotices.push_back(detail);
-}
-
-// ALSA reads its configuration once; a test that points HOME at another .asoundrc makes it read again.
-void ForgetAlsaConfiguration() {
-    snd_config_update_free_global();
 }
 
 TEST(WaveOut, WavSinkStoresEverySampleAndKeepsTime) {
@@ -154,13 +150,8 @@ TEST(WaveOut, NullSinkPacesOnTheClockAndResetEndsAWrite) {
 // Without a usable ALSA device the null sink plays, and that is said once until an ALSA device opens again. The ALSA
 // device is the "file" plug-in over "null" of an .asoundrc in the test's own home folder.
 TEST(WaveOut, NoAlsaDeviceFallsBackToTheNullSinkAndSaysSoOnce) {
-    cTempFolder home;
-    cScopedEnv homeEnv("HOME", home.Path().c_str());
-    cScopedEnv xdgEnv("XDG_CONFIG_HOME", home.Path().c_str());
-    const std::string raw = home / "out.raw";
-    ASSERT_TRUE(WriteTestFile(home / ".asoundrc", "pcm.corvana_test {\n type file\n slave.pcm \"null\"\n file \"" +
-                                                      raw + "\"\n format \"raw\"\n}\n"));
-    ForgetAlsaConfiguration();
+    cAlsaFileDevice alsa("corvana_test");
+    ASSERT_TRUE(alsa.IsReady());
     nPlatform::SetNoSoundDeviceHook(&RecordNotice);
     gNotices.clear();
     const std::vector<int16_t> ramp = Ramp(4800, 7);
@@ -174,6 +165,7 @@ TEST(WaveOut, NoAlsaDeviceFallsBackToTheNullSinkAndSaysSoOnce) {
         {"alsa:corvana_missing", eWaveSink::kNull, 1}, // said once
         {"alsa:corvana_test", eWaveSink::kAlsa, 1},
         {"alsa:corvana_missing", eWaveSink::kNull, 2}, // the device went away again
+        {"null", eWaveSink::kNull, 2},                 // asked for: nothing is missing
     };
     for (const cCase& c : cases) {
         cScopedEnv sink("CORVANA_AUDIO_SINK", c.sink);
@@ -182,16 +174,83 @@ TEST(WaveOut, NoAlsaDeviceFallsBackToTheNullSinkAndSaysSoOnce) {
         EXPECT_EQ(nPlatform::GetWaveOutSink(), c.kind) << c.sink;
         EXPECT_EQ(gNotices.size(), c.notices) << c.sink;
         EXPECT_EQ(out.Write(ramp.data(), int32_t(ramp.size() * 2)), int32_t(ramp.size() * 2)) << c.sink;
+        out.StartPlaying();
         EXPECT_GE(out.GetDelayFrames(), 0);
+        out.Close();
     }
     nPlatform::SetNoSoundDeviceHook(nullptr);
     ASSERT_FALSE(gNotices.empty());
     EXPECT_NE(gNotices[0].find("corvana_missing"), std::string::npos) << gNotices[0];
     // What the ALSA device was given reached its file whole once the device closed.
-    const std::string bytes = ReadTestFile(raw);
-    ASSERT_EQ(bytes.size(), ramp.size() * 2);
-    EXPECT_EQ(std::memcmp(bytes.data(), ramp.data(), bytes.size()), 0);
-    ForgetAlsaConfiguration();
+    EXPECT_EQ(alsa.Samples16(), ramp);
+}
+
+// A private stream opens a sink of its own of the sink's choice while the shared device plays on in another format:
+// the shared device is not reopened, its sound is neither dropped by the stream's reset nor mixed with the stream's,
+// and the stream's sound reaches a sink of its own. Where its ALSA device cannot be opened the stream does not open
+// and nothing is said (the notice is the shared device's).
+TEST(WaveOut, APrivateStreamLeavesTheSharedDeviceAlone) {
+    cAlsaFileDevice alsa("corvana_test");
+    ASSERT_TRUE(alsa.IsReady());
+    const std::string raw = alsa.RawPath();
+    nPlatform::SetNoSoundDeviceHook(&RecordNotice);
+    gNotices.clear();
+    cTempFolder folder;
+    const std::string shared = folder / "shared.wav";
+    const cWaveFormat privateFormat{44100, 2, 16};
+    const std::vector<int16_t> before = Ramp(4800, 0); // the shared device's sound around the stream's
+    const std::vector<int16_t> after = Ramp(4800, 9600);
+    const std::vector<int16_t> notification = Ramp(2205, -20000);
+    struct cCase {
+        std::string sink; // the stream's choice
+        bool opens;
+        std::string capture; // where the stream's sound goes, or empty
+    };
+    const cCase cases[] = {
+        {"wav:" + shared, true, shared + ".private.wav"}, // the same choice as the shared device's
+        {"null", true, ""},
+        {"alsa:corvana_test", true, raw},
+        {"alsa:corvana_missing", false, ""},
+        {"wav:" + (folder / "missing/out.wav"), false, ""},
+    };
+    for (const cCase& c : cases) {
+        std::remove(raw.c_str());
+        cScopedEnv sharedSink("CORVANA_AUDIO_SINK", ("wav:" + shared).c_str());
+        cWaveOut playback;
+        ASSERT_EQ(playback.Open(kStereo48k), 0);
+        const int32_t openings = nPlatform::CountWaveOutOpenings();
+        {
+            cScopedEnv sink("CORVANA_AUDIO_SINK", c.sink.c_str());
+            nPlatform::cPrivateWaveOut stream;
+            ASSERT_EQ(stream.Open(privateFormat) == 0, c.opens) << c.sink;
+            EXPECT_EQ(stream.IsOpen(), c.opens) << c.sink;
+            EXPECT_EQ(nPlatform::CountPrivateWaveOuts(), c.opens ? 1 : 0) << c.sink;
+            EXPECT_EQ(playback.Write(before.data(), int32_t(before.size() * 2)), int32_t(before.size() * 2));
+            stream.Reset();
+            EXPECT_GT(playback.GetDelayFrames(), 0) << c.sink << ": the shared device's sound was dropped";
+            if (c.opens) {
+                const int32_t bytes = int32_t(notification.size() * 2);
+                EXPECT_EQ(stream.Write(notification.data(), bytes), bytes) << c.sink;
+                stream.StartPlaying();
+            }
+        }
+        EXPECT_EQ(nPlatform::CountPrivateWaveOuts(), 0) << c.sink;
+        EXPECT_EQ(playback.Write(after.data(), int32_t(after.size() * 2)), int32_t(after.size() * 2)) << c.sink;
+        EXPECT_EQ(nPlatform::CountWaveOutOpenings(), openings) << c.sink;
+        EXPECT_EQ(nPlatform::GetWaveOutSink(), eWaveSink::kWavFile) << c.sink;
+        EXPECT_EQ(nPlatform::GetWaveOutFormat(), kStereo48k) << c.sink;
+        playback.Close();
+        std::vector<int16_t> both = before;
+        both.insert(both.end(), after.begin(), after.end());
+        EXPECT_EQ(ReadTestWavFile(shared).Samples16(), both) << c.sink;
+        if (!c.capture.empty()) {
+            const std::vector<int16_t> heard =
+                c.capture == raw ? alsa.Samples16() : ReadTestWavFile(c.capture).Samples16();
+            EXPECT_EQ(heard, notification) << c.sink;
+        }
+    }
+    nPlatform::SetNoSoundDeviceHook(nullptr);
+    EXPECT_TRUE(gNotices.empty()) << gNotices[0];
 }
 
 } // namespace

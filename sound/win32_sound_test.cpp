@@ -1,16 +1,15 @@
 #include "sound/win32_sound.h"
 
-#include <alsa/asoundlib.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/testing/alsa_file_device.h"
 #include "platform/testing/scoped_env.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/testing/wav_file.h"
@@ -164,14 +163,9 @@ TEST_F(AudioOutput, PlayRangeWritesTheSoundOfTheRange) {
 // Through ALSA itself: the "file" plug-in over "null" of an .asoundrc in the test's own home folder gets the 2 s of
 // the tone.
 TEST_F(AudioOutput, PlayRangeThroughAlsaWritesTheTone) {
-    cTempFolder home;
-    cScopedEnv homeEnv("HOME", home.Path().c_str());
-    cScopedEnv xdgEnv("XDG_CONFIG_HOME", home.Path().c_str());
+    cAlsaFileDevice device("!default");
+    ASSERT_TRUE(device.IsReady());
     cScopedEnv alsa("CORVANA_AUDIO_SINK", "alsa");
-    const std::string raw = home / "out.raw";
-    ASSERT_TRUE(WriteTestFile(home / ".asoundrc", "pcm.!default {\n type file\n slave.pcm \"null\"\n file \"" + raw +
-                                                      "\"\n format \"raw\"\n}\n"));
-    snd_config_update_free_global(); // ALSA reads its configuration again, from this home
     {
         cWin32Sound sound(&mixer);
         ASSERT_TRUE(sound.PlayRange(0.0, 2.0));
@@ -183,11 +177,8 @@ TEST_F(AudioOutput, PlayRangeThroughAlsaWritesTheTone) {
         // The null device plays at once: the whole range is written long before its two seconds.
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     }
-    snd_config_update_free_global();
-    const std::string bytes = ReadTestFile(raw);
-    ASSERT_EQ(bytes.size(), size_t(88200) * 4);
-    std::vector<int16_t> samples(bytes.size() / 2);
-    std::memcpy(samples.data(), bytes.data(), bytes.size());
+    const std::vector<int16_t> samples = device.Samples16();
+    ASSERT_EQ(samples.size(), size_t(88200) * 2);
     int32_t worst = 0;
     for (int32_t i = 0; i < 88200; ++i) {
         const int32_t expected = ToneSample(i, 44100);
