@@ -35,6 +35,8 @@ public:
     virtual void Drop() = 0;
     // Starts a device that waits for more sound before it plays what it holds.
     virtual void Start() {}
+    // False while the device waits to be started before it plays anything.
+    virtual bool HasStarted() { return true; }
 };
 
 // Keeps time as a device that plays `rate` frames a second and holds at most 100 ms: the null sink, and the base of
@@ -249,6 +251,8 @@ public:
             snd_pcm_start(mPcm);
         }
     }
+
+    bool HasStarted() override { return snd_pcm_state(mPcm) != SND_PCM_STATE_PREPARED; }
 
 private:
     snd_pcm_t* mPcm = nullptr;
@@ -486,6 +490,12 @@ int32_t CountWaveOutOpenings() {
     cWaveDevice& device = SharedDevice();
     std::lock_guard<std::mutex> hold(device.lock);
     return device.openings;
+}
+
+bool HasWaveOutStarted() {
+    cWaveDevice& device = SharedDevice();
+    std::lock_guard<std::mutex> hold(device.lock);
+    return device.sink == nullptr || device.sink->HasStarted();
 }
 
 int32_t CountPrivateWaveOuts() {

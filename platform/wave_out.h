@@ -88,6 +88,9 @@ public:
 eWaveSink GetWaveOutSink();
 cWaveFormat GetWaveOutFormat();
 int32_t CountWaveOutOpenings();
+// False while the shared device is an ALSA device that has been made ready and has not started: what it holds is not
+// heard until it starts (by itself only once its buffer is full). True otherwise, and always for the clock sinks.
+bool HasWaveOutStarted();
 // The private streams open now.
 int32_t CountPrivateWaveOuts();
 

@@ -136,6 +136,8 @@ void cWin32Sound::cAudioPlayer::Run() {
             mFree.Append(buffer);
         }
     }
+    // Whether sound was written since the queue last ran empty.
+    bool written = false;
     while (!IsStopRequested()) {
         cAudioBuffer* buffer = nullptr;
         {
@@ -146,6 +148,12 @@ void cWin32Sound::cAudioPlayer::Run() {
             }
         }
         if (buffer == nullptr) {
+            // Nothing more to come for now: what the device holds is played even when it is less than the device
+            // waits for before it starts (a frame step's sound, the end of a short range).
+            if (written) {
+                device->StartPlaying();
+                written = false;
+            }
             nOS::Sleep(10);
             continue;
         }
@@ -155,6 +163,7 @@ void cWin32Sound::cAudioPlayer::Run() {
         if (buffer->byteCount > 0) {
             // Waits while the device is full; once written the device holds its own copy of the sound.
             device->Write(buffer->data, buffer->byteCount);
+            written = true;
         }
         nOS::cProcessLockGuard hold(mLock);
         mFree.Append(buffer);

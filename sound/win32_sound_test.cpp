@@ -187,6 +187,23 @@ TEST_F(AudioOutput, PlayRangeThroughAlsaWritesTheTone) {
     EXPECT_LE(worst, 1);
 }
 
+// ALSA starts a device only once its buffer is full: a range shorter than that (a frame step's sound) is started by
+// the player when nothing more is queued, rather than left waiting unheard.
+TEST_F(AudioOutput, AShortRangeIsStartedOnTheAlsaDevice) {
+    cAlsaFileDevice device("!default");
+    ASSERT_TRUE(device.IsReady());
+    cScopedEnv alsa("CORVANA_AUDIO_SINK", "alsa");
+    cWin32Sound sound(&mixer);
+    ASSERT_TRUE(sound.PlayRange(0.0, 1.0 / 24.0));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((nPlatform::GetWaveOutSink() != nPlatform::eWaveSink::kAlsa || !nPlatform::HasWaveOutStarted()) &&
+           std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(nPlatform::GetWaveOutSink(), nPlatform::eWaveSink::kAlsa);
+    EXPECT_TRUE(nPlatform::HasWaveOutStarted());
+}
+
 // Zero crossings of channel 0 per second of the file: twice the tone's frequency.
 double CrossingsPerSecond(const cTestWavFile& wav) {
     const std::vector<int16_t> samples = wav.Samples16();
