@@ -11,12 +11,16 @@
 // the trailer to count its images (reading the rest of the file in one call). Both make the same system calls for each
 // file (open, status, one read of the start, for a GIF one more read of the rest, close); ours asks the status with
 // the system's fstat call itself, where the header read uses the C library's fstat as "file" does (which the library
-// makes as a status query of an empty name). The files live in /dev/shm where it exists, so that the time is the
+// makes as a status query of an empty name). Ours opens with O_NOATIME where the system grants it (the file's owner,
+// which the benchmark's files have), so that recognising a file leaves its access time and the kernel skips its
+// access-time test on each read; the header read opens as "file" does, which sets the access time as any reader
+// does. The files live in /dev/shm where it exists, so that the time is the
 // probing's and not the disk's. Each iteration's reported time is ours; "vs_header_read" is the header read's total
-// time over ours (above 1: we are faster). Measured: 0.98-1.00 for the detector, 0.987-0.993 through the cache
-// (0.964-0.985 before the entry kept the path's text, 0.94-0.95 before the round ahead of that); what bounds them is in
-// docs/performance.md ("Recognising picture files"): the system calls are the same, and the difference is the checks the
-// program must make that the header read does not.
+// time over ours (above 1: we are faster). Measured: 0.984-1.004 for the detector and 0.993-1.010 through the cache
+// (0.982-0.999 and 0.980-0.998 before the opening left the access time and the index's slots became eight bytes,
+// 0.964-0.985 through the cache before the entry kept the path's text, 0.94-0.95 before the round ahead of that);
+// what bounds them is in docs/performance.md ("Recognising picture files"): the system calls are the same, and the
+// difference is the checks the program must make that the header read does not.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>

@@ -19,7 +19,6 @@
 #include "formats/codecs/tga_input.h"
 #include "formats/codecs/tga_output.h"
 #include "formats/deep_file.h"
-#include "formats/internal/no_case.h"
 #include "formats/palette_reduction.h"
 #include "formats/probe/alpha_modes.h"
 #include "formats/probe/extension_key.h"
@@ -217,8 +216,11 @@ bool IsNonImageExtensionKey(const cExtensionKey& key) {
     return kNonImageKeys.Contains(key);
 }
 
+// A name of the shell's namespace ("::{" and a class identifier) is no picture either; it never reaches here as a
+// path, whose text always begins with its separator ("/" and the components), so the path's text is not asked for
+// it (in a probe that text is not otherwise read, and would be fetched from memory only for this).
 bool IsUnrecognisedFileNoPicture(const cFilePath& path) {
-    return StartsWithNoCase(path.GetText(), u"::{") || InList(path.GetExtensionText(), kNotPictureKeys);
+    return InList(path.GetExtensionText(), kNotPictureKeys);
 }
 
 int32_t ClassifyUnrecognisedFile(const cFilePath& path) {

@@ -128,9 +128,10 @@ void WidenBytes(const char* from, size_t length, char16_t* to) {
 
 // The entries, their texts and their index, made in blocks so that a new entry takes no allocation of its own: the
 // entries live in blocks of kBlockEntries, the texts in a pool of large pieces, and the index is a table of entry
-// pointers, each beside its key's hash, looked up by that hash (open addressing, at most half full): a look-up
-// compares the texts only of entries whose hash is the same, and a grow does not hash the keys again. Nothing is
-// freed before Clear, which ends the entries but keeps their blocks, the pieces and the table for the next ones.
+// numbers, each beside the low half of its key's hash, looked up by that hash (open addressing, at most half full): a
+// look-up compares the texts only of entries whose half hash is the same, and a grow does not hash the keys again.
+// Nothing is freed before Clear, which ends the entries but keeps their blocks, the pieces and the table for the next
+// ones.
 class cEntryStore {
 public:
     ~cEntryStore() { Clear(); }
@@ -141,10 +142,16 @@ public:
         if (mSlots.empty())
             return nullptr;
         const size_t mask = mSlots.size() - 1;
-        for (size_t slot = key.hash & mask;; slot = (slot + 1) & mask) {
+        const uint32_t hash = uint32_t(key.hash);
+        for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
             const cSlot& at = mSlots[slot];
-            if (at.entry == nullptr || (at.hash == key.hash && at.entry->key == key.text))
-                return at.entry;
+            if (at.place == 0)
+                return nullptr;
+            if (at.hash == hash) {
+                cImageFileInfoEntry* const entry = EntryAt(at.place - 1);
+                if (entry->key == key.text)
+                    return entry;
+            }
         }
     }
 
@@ -195,7 +202,7 @@ public:
         cImageFileInfoEntry* entry = new (mBlocks[mCount / kBlockEntries].get() + mCount % kBlockEntries)
             cImageFileInfoEntry(path.GetFileSystem(), pathText, components, storedKey);
         ++mCount;
-        Insert({folded.hash, entry});
+        Insert({uint32_t(folded.hash), uint32_t(mCount)});
         return entry;
     }
 
@@ -219,15 +226,23 @@ private:
         void operator()(cImageFileInfoEntry* block) const { ::operator delete(block); }
     };
 
+    // A slot of the index: the low half of its entry's hash, whose low bits are the slot's place when no other entry
+    // took it first, and the entry's number plus one (0: the slot is free). Eight bytes a slot keep the index small,
+    // so that fewer of its lines have left the processor's caches when a query looks one up (the files' reads between
+    // two queries pass much memory through them).
     struct cSlot {
-        size_t hash = 0;
-        cImageFileInfoEntry* entry = nullptr;
+        uint32_t hash = 0;
+        uint32_t place = 0;
     };
+
+    cImageFileInfoEntry* EntryAt(size_t number) const {
+        return mBlocks[number / kBlockEntries].get() + number % kBlockEntries;
+    }
 
     void Insert(const cSlot& slot) {
         const size_t mask = mSlots.size() - 1;
         size_t at = slot.hash & mask;
-        while (mSlots[at].entry != nullptr)
+        while (mSlots[at].place != 0)
             at = (at + 1) & mask;
         mSlots[at] = slot;
     }
@@ -236,7 +251,7 @@ private:
         std::vector<cSlot> old(std::max<size_t>(64, 2 * mSlots.size()));
         old.swap(mSlots);
         for (const cSlot& slot : old)
-            if (slot.entry != nullptr)
+            if (slot.place != 0)
                 Insert(slot);
     }
 

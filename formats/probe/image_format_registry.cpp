@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -382,6 +383,26 @@ cOpenedImageFile::~cOpenedImageFile() {
         close(mDescriptor);
 }
 
+namespace {
+
+// Whether the system refused the opening that leaves the access time alone: it takes it only of the file's owner
+// (or a holder of the file-owner capability). Once refused, probes open as every reader does.
+std::atomic<bool> gNoAccessTimeRefused{false};
+
+} // namespace
+
+int OpenForProbing(const char* path) {
+    // Looking at a file's head to recognise it is not an access by the user: the file's access time is left as it
+    // was, as indexers do, which also spares the system's access-time test on every read.
+    if (!gNoAccessTimeRefused.load(std::memory_order_relaxed)) {
+        const int descriptor = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOATIME);
+        if (descriptor >= 0 || errno != EPERM)
+            return descriptor;
+        gNoAccessTimeRefused.store(true, std::memory_order_relaxed);
+    }
+    return open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+}
+
 bool cOpenedImageFile::Open() {
     if (mOpenTried)
         return mDescriptor >= 0;
@@ -390,7 +411,7 @@ bool cOpenedImageFile::Open() {
     if (mPath.GetFileSystem() != GetOSFileSystem())
         return false;
     // Not blocking: a named pipe must not hold the caller (and the cache's lock) until a writer comes.
-    const int descriptor = open(mPath.GetNarrowText(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int descriptor = OpenForProbing(mPath.GetNarrowText());
     if (descriptor < 0)
         return false;
     nPlatform::cEntryStatus status;

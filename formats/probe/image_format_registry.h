@@ -155,6 +155,10 @@ private:
     bool mWalksToEnd = false;
 };
 
+// The descriptor of the file at the narrow path opened for reading as the probes read (close on exec, not blocking,
+// the access time left alone where the system allows it), or -1 with errno set.
+int OpenForProbing(const char* path);
+
 // A file opened once to be recognised: its status and its head, which the detector, the readers' head probes and the
 // image-file information cache share, so that the file is not opened again by each of them. Only paths of the
 // operating system's file system are opened; the file stays open while the object lives.

@@ -1,6 +1,10 @@
 #include "formats/probe/image_format_registry.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <chrono>
@@ -299,6 +303,95 @@ TEST_F(ImageProbeTest, CacheRefreshesAPngWhenItsTimeChanges) {
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->Width(), 40);
     EXPECT_EQ(picture->At(5, 5), (cRGBAPixel{0, 0, 0, 255}));
+}
+
+// Probing leaves a file's access time as it was, for each kind of probe (the detector, the cache, a GIF read on past
+// its head), where a plain read of the file would set it; and where the system refuses that opening (a file of
+// another owner, asked without the file-owner capability), the probe opens the file as any reader does: it is still
+// recognised, there and at the next file.
+TEST_F(ImageProbeTest, ProbingLeavesTheAccessTimeAndStillOpensFilesOfOthers) {
+    // A GIF of one 1 x 1 image after a comment of twenty full sub-blocks, so that its walk reads on past the head.
+    std::string gif("GIF89a\x01\x00\x01\x00\x00\x00\x00\x21\xFE", 15);
+    for (int block = 0; block < 20; ++block)
+        gif += '\xFF' + std::string(255, 'c');
+    gif += std::string("\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;", 17);
+    ASSERT_GT(gif.size(), kImageFileHeadSize);
+    ASSERT_TRUE(WriteTestFile(mFolder / "a.gif", gif));
+    // An access time well before the modification time, which any read the system marks would move.
+    const auto setOldAccess = [](const std::string& path) {
+        struct stat status {};
+        ASSERT_EQ(stat(path.c_str(), &status), 0);
+        const timespec times[2] = {{status.st_mtim.tv_sec - 100000, 0}, {0, UTIME_OMIT}};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    };
+    const auto accessTime = [](const std::string& path) {
+        struct stat status {};
+        EXPECT_EQ(stat(path.c_str(), &status), 0);
+        return status.st_atim.tv_sec;
+    };
+    struct {
+        const char* name;
+        bool cached;
+        int32_t format;
+        int32_t frames;
+    } const cases[] = {{"source.png", false, kImageFormatPng, 1},
+                       {"source.png", true, kImageFormatPng, 1},
+                       {"a.gif", false, kImageFormatGif, 1},
+                       {"a.gif", true, kImageFormatGif, 1}};
+    bool marked = true;
+    for (const auto& c : cases) {
+        const std::string path = mFolder / c.name;
+        setOldAccess(path);
+        const time_t before = accessTime(path);
+        cImageFileInfo info;
+        ClearImageFileInfoCache();
+        if (c.cached)
+            EXPECT_TRUE(GetImageFileInfo(PathOf(path), &info)) << c.name;
+        else
+            EXPECT_EQ(DetectImageFileFormat(PathOf(path), &info, false), c.format) << c.name;
+        EXPECT_EQ(info.format, c.format) << c.name;
+        EXPECT_EQ(info.frameCount, c.frames) << c.name;
+        EXPECT_EQ(accessTime(path), before) << c.name << (c.cached ? " through the cache" : "");
+        // A plain read, which a file system that keeps access times marks.
+        ReadTestFile(path);
+        marked &= accessTime(path) != before;
+    }
+    // A file of another owner: this process's own files seen by a user without the capability, else a file of the
+    // system. In a process of its own, as the refusal is remembered.
+    const std::string other = geteuid() == 0 ? mFolder / "source.png" : std::string("/etc/passwd");
+    struct stat owner {};
+    if (stat(other.c_str(), &owner) != 0 || (geteuid() != 0 && owner.st_uid == geteuid()))
+        GTEST_SKIP() << "no file of another owner to read";
+    if (geteuid() == 0) {
+        fs::permissions(mFolder.Path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+        fs::permissions(other, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                   fs::perms::others_read);
+    }
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && setresuid(65534, 65534, 65534) != 0)
+            _exit(2);
+        int failed = 0;
+        for (int round = 0; round < 2; ++round) {
+            const int descriptor = OpenForProbing(other.c_str());
+            if (descriptor < 0)
+                failed |= 4 << round;
+            else
+                close(descriptor);
+            cImageFileInfo info;
+            if (other == mFolder / "source.png" &&
+                DetectImageFileFormat(PathOf(other), &info, false) != kImageFormatPng)
+                failed |= 16 << round;
+        }
+        _exit(failed);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    if (!marked)
+        GTEST_SKIP() << "the file system keeps no access times: only the openings were tried";
 }
 
 } // namespace
