@@ -152,6 +152,24 @@ protected:
     static void SetTime(const std::string& path, int seconds) {
         fs::last_write_time(path, fs::file_time_type(std::chrono::seconds(seconds)));
     }
+    // The file, probed at 3 x 2 before, rewritten at 7 x 5 with the new time: asked through `later`, the one entry
+    // is probed again and its whole picture loaded from the file (null when it is not).
+    static std::unique_ptr<cRGBABlock> ProbedAgainWhenChanged(const std::string& file, const cFilePath& later,
+                                                              int seconds) {
+        const tBytes bigger = TestFile(7, 5);
+        WriteTestFile(file, std::string(bigger.begin(), bigger.end()));
+        SetTime(file, seconds);
+        int32_t width = 0, height = 0;
+        EXPECT_TRUE(ProbeImageFile(later, &width, &height, nullptr));
+        EXPECT_EQ(width, 7);
+        EXPECT_EQ(height, 5);
+        EXPECT_EQ(ImageFileInfoCacheCount(), 1);
+        std::unique_ptr<cRGBABlock> picture(GetImageFileThumbnail(later, 1));
+        if (picture != nullptr) {
+            EXPECT_EQ(picture->At(1, 0).r, 7);
+        }
+        return picture;
+    }
     cTempFolder mFolder;
 };
 
@@ -393,18 +411,9 @@ TEST_F(ImageFileCacheTest, LaterQueriesOpenTheEntrysOwnPath) {
     int32_t width = 0, height = 0;
     ASSERT_TRUE(ProbeImageFile(inFolder(u"x\\Y.tst"), &width, &height, nullptr));
     EXPECT_EQ(width, 3);
-    const tBytes bigger = TestFile(7, 5);
-    WriteTestFile(file, std::string(bigger.begin(), bigger.end()));
-    SetTime(file, 2000000);
-    const cFilePath other = inFolder(u"X\\y.TST");
-    ASSERT_TRUE(ProbeImageFile(other, &width, &height, nullptr));
-    EXPECT_EQ(width, 7);
-    EXPECT_EQ(height, 5);
-    EXPECT_EQ(ImageFileInfoCacheCount(), 1);
-    const std::unique_ptr<cRGBABlock> picture(GetImageFileThumbnail(other, 1));
+    const std::unique_ptr<cRGBABlock> picture(ProbedAgainWhenChanged(file, inFolder(u"X\\y.TST"), 2000000));
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->Width(), 7);
-    EXPECT_EQ(picture->At(1, 0).r, 7);
 }
 
 // The same for names the path's text names as well, whose entries keep that text: the entry's own name is opened
@@ -429,17 +438,7 @@ TEST_F(ImageFileCacheTest, LaterQueriesOpenTheEntrysOwnTextPath) {
         int32_t width = 0, height = 0;
         ASSERT_TRUE(ProbeImageFile(PathOf(mFolder / c.name), &width, &height, nullptr));
         EXPECT_EQ(width, 3);
-        const tBytes bigger = TestFile(7, 5);
-        WriteTestFile(file, std::string(bigger.begin(), bigger.end()));
-        SetTime(file, seconds += 1000);
-        const cFilePath later = PathOf(mFolder / c.later);
-        ASSERT_TRUE(ProbeImageFile(later, &width, &height, nullptr));
-        EXPECT_EQ(width, 7);
-        EXPECT_EQ(height, 5);
-        EXPECT_EQ(ImageFileInfoCacheCount(), 1);
-        const std::unique_ptr<cRGBABlock> picture(GetImageFileThumbnail(later, 1));
-        ASSERT_NE(picture, nullptr);
-        EXPECT_EQ(picture->At(1, 0).r, 7);
+        EXPECT_NE(ProbedAgainWhenChanged(file, PathOf(mFolder / c.later), seconds += 1000), nullptr);
         fs::remove(file);
     }
 }
