@@ -6,19 +6,19 @@
 #include "config/config_access.h"
 #include "config/config_manager.h"
 #include "config/localisation.h"
+#include "formats/deep_file.h"
 #include "foundation/config_file.h"
 #include "foundation/file.h"
 #include "foundation/file_system.h"
 #include "foundation/file_system_tar.h"
 #include "foundation/result_code.h"
-#include "foundation/tar_archive.h"
 #include "foundation/system_folders.h"
+#include "foundation/tar_archive.h"
 #include "foundation/user_interaction.h"
-#include "platform/file_io.h"
-#include "formats/deep_file.h"
 #include "gui/requester.h"
 #include "image/rgba_block.h"
 #include "panels/custom/custom_panel.h"
+#include "platform/file_io.h"
 #include "script/script_files.h"
 
 namespace {
@@ -26,9 +26,6 @@ namespace {
 constexpr uint32_t kTextDamagedPanelFile = 10551031;
 const char16_t kPanelSection[] = u"ToolBox";
 const char16_t kListSection[] = u"ToolBoxList";
-// Bounds of what a panel record may announce: more elements or lines than this is a damaged file.
-constexpr int32_t kMostElements = 4096;
-constexpr int32_t kMostLines = 1024;
 // The most bytes of a panel archive read into memory.
 constexpr int64_t kMostArchiveBytes = int64_t(256) << 20;
 
@@ -148,12 +145,12 @@ int32_t CheckCustomPanelRecords(const cConfigFileInterface& config, const cWStri
     if (!config.HasSection(section))
         return FourCC("form");
     const int32_t count = config.GetInt(section, cWString(u"_count"), 0);
-    if (count < 0 || count > kMostElements)
+    if (count < 0 || count > kMostCustomPanelElements)
         return FourCC("form");
     for (int32_t i = 0; i < count; ++i) {
         const cWString prefix = cWString::Format(u"%d", i);
         const int32_t lines = config.GetInt(section, prefix + u"_count", 0);
-        if (lines < 0 || lines > kMostLines)
+        if (lines < 0 || lines > kMostCustomPanelLines)
             return FourCC("form");
         const cWString& id = config.GetValue(section, prefix + u"_keyboardshortcut");
         if (!id.IsEmpty() && !cGUID::IsValidString(id))
@@ -168,8 +165,7 @@ bool LoadCustomPanelFile(cCustomPanel* panel, const cFilePath& path, bool resetP
     if (!ReadConfig(path, config))
         return true; // a missing file gives the defaults
     if (CheckCustomPanelRecords(config, cWString(kPanelSection)) != 0) {
-        nBase::nUserInteraction::WarningDefaultButton(GetLocalizedText(kTextDamagedPanelFile) + u"\n" +
-                                                      path.GetText());
+        nBase::nUserInteraction::WarningDefaultButton(GetLocalizedText(kTextDamagedPanelFile) + u"\n" + path.GetText());
         return false;
     }
     panel->elements.clear();
@@ -473,8 +469,8 @@ void PurgeCustomPanelFiles() {
         for (int32_t i = 0; i < names.Count(); ++i) {
             if (!IsGeneratedName(names[i], u"_", u".dip"))
                 continue;
-            const bool used = referenced(
-                [&](const cCustomPanelElement& element) { return element.iconName.EqualsNoCase(names[i]); });
+            const bool used =
+                referenced([&](const cCustomPanelElement& element) { return element.iconName.EqualsNoCase(names[i]); });
             if (used)
                 continue;
             cFilePath icon = icons;
