@@ -1,8 +1,8 @@
 #include "app/startup_dialog.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
+#include <chrono>
 #include <iterator>
 #include <memory>
 #include <thread>

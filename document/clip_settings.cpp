@@ -340,8 +340,8 @@ void ApplyProjectTemplate(cMultiProject& clip, const cFilePath& path) {
     clip.mBackgroundColor1 = file.GetColor(project, u"bgcolor1", clip.mBackgroundColor1);
     clip.mBackgroundColor2 = file.GetColor(project, u"bgcolor2", clip.mBackgroundColor2);
     const uint32_t mode = uint32_t(file.GetInt(project, u"bgmode", int32_t(clip.mBackgroundFlags)));
-    clip.mBackgroundFlags =
-        (clip.mBackgroundFlags & ~cMultiProject::kBackgroundModeMask) | (mode & cMultiProject::kBackgroundModeMask);
+    clip.mBackgroundFlags = (clip.mBackgroundFlags & ~cMultiProject::kBackgroundModeMask) |
+                            (mode & cMultiProject::kBackgroundModeMask);
     SetFrameDisplayMode(file.GetInt(project, u"modetimecode", GetFrameDisplayMode()));
     const int32_t current = file.GetInt(project, u"currentlayer", 0);
     int32_t count = file.GetInt(project, u"layercount", clip.mLayerCount);

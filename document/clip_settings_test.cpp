@@ -17,11 +17,11 @@
 #include "document/internal/image_store_test_support.h"
 #include "document/internal/text_test_support.h"
 #include "document/layer.h"
-#include "document/layer_creation.h"
 #include "document/multi_project.h"
-#include "document/undo.h"
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
+#include "document/layer_creation.h"
+#include "document/undo.h"
 #include "foundation/time_code.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
@@ -567,7 +567,9 @@ struct cGuidelineRecorder : nGuidelines::cGuidelineHooks {
         calls.push_back("save " + std::to_string(Index(&list)) + " " + std::string(cNarrowText(section).View()) +
                         (&file == &owner->mInformation ? " information" : " other"));
     }
-    int32_t Index(const cGuidelines* list) const { return int32_t(reinterpret_cast<const char*>(list) - tokens); }
+    int32_t Index(const cGuidelines* list) const {
+        return int32_t(reinterpret_cast<const char*>(list) - tokens);
+    }
 
     cMultiProject* owner = nullptr;
     char tokens[4] = {};

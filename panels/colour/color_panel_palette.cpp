@@ -285,9 +285,10 @@ bool cColorPanelPalette::ImportPaletteFile(const cFilePath& path, const cWString
     const int32_t count = buffer.HasPixels() ? LoadPaletteFromImageFile(path, &buffer) : 0;
     // A file that gives nothing, or more colours than a palette holds, is refused and named.
     if (count <= 0 || count > kPaletteMaxColors) {
-        nBase::nUserInteraction::WarningDefaultButton(cWString::Format(
-            nBase::nUserInteraction::LocalizedText(count <= 0 ? kTextNoColours : kTextTooManyColours).Text(),
-            path.GetText().Text()));
+        nBase::nUserInteraction::WarningDefaultButton(
+            cWString::Format(nBase::nUserInteraction::LocalizedText(count <= 0 ? kTextNoColours : kTextTooManyColours)
+                                 .Text(),
+                             path.GetText().Text()));
         return false;
     }
     cColorPalette* palette = Append(cWString());

@@ -109,8 +109,8 @@ cCustomPanelExportSettings cCustomPanelExportSettings::CopyForClone() const {
 void cCustomPanelExportSettings::Load(const cConfigFileInterface& config, const cWString& section,
                                       const cWString& prefix) {
     savePath = config.GetPath(section, Key(prefix, u"_crvxexport_savepath"), cFilePath());
-    uniqueName =
-        config.GetString(section, Key(prefix, u"_crvxexport_uniquename"), GetLocalizedText(kTextDefaultUniqueName));
+    uniqueName = config.GetString(section, Key(prefix, u"_crvxexport_uniquename"),
+                                  GetLocalizedText(kTextDefaultUniqueName));
     name = config.GetString(section, Key(prefix, u"_crvxexport_name"), GetLocalizedText(kTextDefaultPackageName));
     author = config.GetString(section, Key(prefix, u"_crvxexport_author"), u"");
     copyright = config.GetString(section, Key(prefix, u"_crvxexport_copyright"), u"");

@@ -6,19 +6,19 @@
 #include "config/config_access.h"
 #include "config/config_manager.h"
 #include "config/localisation.h"
-#include "formats/deep_file.h"
 #include "foundation/config_file.h"
 #include "foundation/file.h"
 #include "foundation/file_system.h"
 #include "foundation/file_system_tar.h"
 #include "foundation/result_code.h"
-#include "foundation/system_folders.h"
 #include "foundation/tar_archive.h"
+#include "foundation/system_folders.h"
 #include "foundation/user_interaction.h"
+#include "platform/file_io.h"
+#include "formats/deep_file.h"
 #include "gui/requester.h"
 #include "image/rgba_block.h"
 #include "panels/custom/custom_panel.h"
-#include "platform/file_io.h"
 #include "script/script_files.h"
 
 namespace {
@@ -165,7 +165,8 @@ bool LoadCustomPanelFile(cCustomPanel* panel, const cFilePath& path, bool resetP
     if (!ReadConfig(path, config))
         return true; // a missing file gives the defaults
     if (CheckCustomPanelRecords(config, cWString(kPanelSection)) != 0) {
-        nBase::nUserInteraction::WarningDefaultButton(GetLocalizedText(kTextDamagedPanelFile) + u"\n" + path.GetText());
+        nBase::nUserInteraction::WarningDefaultButton(GetLocalizedText(kTextDamagedPanelFile) + u"\n" +
+                                                      path.GetText());
         return false;
     }
     panel->elements.clear();
@@ -469,8 +470,8 @@ void PurgeCustomPanelFiles() {
         for (int32_t i = 0; i < names.Count(); ++i) {
             if (!IsGeneratedName(names[i], u"_", u".dip"))
                 continue;
-            const bool used =
-                referenced([&](const cCustomPanelElement& element) { return element.iconName.EqualsNoCase(names[i]); });
+            const bool used = referenced(
+                [&](const cCustomPanelElement& element) { return element.iconName.EqualsNoCase(names[i]); });
             if (used)
                 continue;
             cFilePath icon = icons;

@@ -103,8 +103,8 @@ TEST_F(CustomPanelRecordsTest, DamagedRecordsAreRefused) {
 }
 
 TEST_F(CustomPanelRecordsTest, CodeRunningLinesAndNamesAreRecognised) {
-    for (const char16_t* line :
-         {u"Cmd:cv_x", u"cmd:cv_x", u"Tlx:a.tlx", u"EmbeddedTlx:a\\x", u"Plugin:P", u"Alias:P x", u"Tool:cv_pen"})
+    for (const char16_t* line : {u"Cmd:cv_x", u"cmd:cv_x", u"Tlx:a.tlx", u"EmbeddedTlx:a\\x", u"Plugin:P", u"Alias:P x",
+                                 u"Tool:cv_pen"})
         EXPECT_TRUE(CustomPanelCommandRunsCode(cWString(line))) << cNarrowText(cWString(line)).Data();
     for (const char16_t* line : {u"Key:NewProject", u"Panel:00000000-0000-0000-0000-000000000000", u"Nop:", u""})
         EXPECT_FALSE(CustomPanelCommandRunsCode(cWString(line))) << cNarrowText(cWString(line)).Data();

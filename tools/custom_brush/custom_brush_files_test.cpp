@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "document/internal/image_store_test_support.h"
 #include "config/config_access.h"
 #include "config/config_manager.h"
 #include "document/custom_brush.h"
 #include "document/image_list.h"
-#include "document/internal/image_store_test_support.h"
 #include "formats/brush_files.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/user_interaction.h"
@@ -144,8 +144,7 @@ TEST_F(CustomBrushFiles, StillAndAnimatedBrushesComeBackFrameForFrame) {
 }
 
 TEST_F(CustomBrushFiles, DamagedPicturesAreRefusedByNameAndTheIntactFramesOpen) {
-    WriteTestFile(mFolder / "garbage.dip", "FORM\0\0\0\x10"
-                                           "DEEPnothing here");
+    WriteTestFile(mFolder / "garbage.dip", "FORM\0\0\0\x10" "DEEPnothing here");
     EXPECT_EQ(ReadCustomBrushPicture(Path("garbage.dip")), nullptr);
     EXPECT_TRUE(WarnedAbout("garbage.dip")) << gBrushFileWarnings.size();
 
