@@ -11,6 +11,8 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -137,6 +139,35 @@ TEST_F(ProgramRun, EveryStartGoesThroughThePhasesAnswersAndEnds) {
         GTEST_SKIP() << "Xvfb is not available: only the headless starts ran";
 }
 
+// Counts in the settings and in the start-up template are clipped to the entries their files hold: each of these
+// held the start for hours (two billion elements of a kept panel, palettes, template layers each made by a walk of
+// the list), and the start did not answer SIGTERM meanwhile.
+TEST_F(ProgramRun, CountsTheSettingsAndTheStartUpTemplateAnnounceDoNotHoldTheStart) {
+    const std::string templates = mConfigHome + "/crv studio 11/default/templates";
+    std::filesystem::create_directories(templates);
+    ASSERT_TRUE(WriteTestFile(templates + "/huge", "[project]\nwidth=64\nheight=48\nlayercount=2000000000\n"
+                                                   "[layer0]\nname=Ink\n"));
+    const struct {
+        const char* name;
+        const char* settings;
+    } cases[] = {
+        {"a kept panel's elements",
+         "[ToolBoxList]\ncount=1\n00_name=Kept\n00_count=2000000000\n000_type=1\n000_count=2147483647\n"},
+        {"palettes", "[ColorPicker]\nNumPalette=2000000000\nP0 Name=warm\n"},
+        {"the start-up template's layers", "[Startup]\nMode=2\nTemplate=huge\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteTestFile(ConfigSetFile(), c.settings));
+        const auto start = std::chrono::steady_clock::now();
+        auto run = StartRunning(std::string());
+        ASSERT_EQ(kill(run->Pid(), SIGTERM), 0);
+        EXPECT_EQ(run->WaitForExit(kPatience), 0) << run->Err();
+        // A start under the sanitizers takes seconds; each of these took hours.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+    }
+}
+
 TEST_F(ProgramRun, AQuitSignalEndsAStartUpScriptThatLoopsAndTheRunSavesItsSettings) {
     RunOnce();
     {
@@ -153,9 +184,8 @@ TEST_F(ProgramRun, AQuitSignalEndsAStartUpScriptThatLoopsAndTheRunSavesItsSettin
         const char* body;
         bool userBreak;
     };
-    const cCase cases[] = {{SIGTERM, "while 1\nend\n", true},
-                           {SIGINT, "while 1\nend\n", true},
-                           {SIGTERM, "cv_waitbutton\n", false}};
+    const cCase cases[] = {
+        {SIGTERM, "while 1\nend\n", true}, {SIGINT, "while 1\nend\n", true}, {SIGTERM, "cv_waitbutton\n", false}};
     for (const cCase& c : cases) {
         const int signal = c.signal;
         SCOPED_TRACE(std::string(signal == SIGTERM ? "SIGTERM, " : "SIGINT, ") + c.body);

@@ -586,7 +586,9 @@ void KeysTyped(const cWString& text) {
 
 // ---- the banner ----
 
-// The language's own banner from the installation's "data" folder, else the English one.
+// The language's own banner from the installation's "data" folder, else the English one. A banner that cannot be
+// opened or whose first frame cannot be read counts as missing, without a message: its readers' warnings are kept
+// from the screen, which shows no window yet that they could stand in front of.
 void OpenBanner() {
     sStartupDialog& dialog = Dialog();
     const cConfigManager* manager = cConfigManager::Get();
@@ -597,12 +599,16 @@ void OpenBanner() {
         const cFilePath path = cFilePath::Combine(data, name);
         if (!path.Exists())
             continue;
+        nBase::nUserInteraction::cWarningKeeper unseen;
         std::unique_ptr<cMovieSource, sReleaseBanner> banner(OpenMovieFileSource(path));
         if (banner == nullptr || banner->mWidth <= 0 || banner->mHeight <= 0 || banner->mFrameCount <= 0)
             continue;
         auto frame = std::make_unique<cRGBABlock>(banner->mWidth, banner->mHeight, 1);
         if (!frame->HasPixels())
             return;
+        if (GetMovieSourceFrame(banner.get(), 0, frame.get()) == 0)
+            continue;
+        frame->Clear();
         dialog.banner = std::move(banner);
         dialog.bannerFrame = std::move(frame);
         dialog.bannerStart = 0.0;
@@ -654,13 +660,21 @@ void BannerStep() {
         return;
     }
     cRGBABlock* frame = dialog.bannerFrame.get();
-    if (GetMovieSourceFrame(dialog.banner.get(), dialog.nextBannerFrame, frame) != 0) {
-        if (cRGBABlock* picture = cAIRequester::GetGadgetImage(window, kBanner, false)) {
-            const int32_t dx = (picture->Width() - frame->Width()) / 2;
-            const int32_t dy = (picture->Height() - frame->Height()) / 2;
-            frame->CopyRectClipDst(0, 0, picture, dx, dy, frame->Width(), frame->Height());
-            window->RedrawGadget(kBanner);
-        }
+    bool read = false;
+    {
+        nBase::nUserInteraction::cWarningKeeper unseen;
+        read = GetMovieSourceFrame(dialog.banner.get(), dialog.nextBannerFrame, frame) != 0;
+    }
+    if (!read) {
+        // A frame the file cannot give ends the animation where it stands, as a missing banner shows none.
+        CloseBanner();
+        return;
+    }
+    if (cRGBABlock* picture = cAIRequester::GetGadgetImage(window, kBanner, false)) {
+        const int32_t dx = (picture->Width() - frame->Width()) / 2;
+        const int32_t dy = (picture->Height() - frame->Height()) / 2;
+        frame->CopyRectClipDst(0, 0, picture, dx, dy, frame->Width(), frame->Height());
+        window->RedrawGadget(kBanner);
     }
     ++dialog.nextBannerFrame;
 }

@@ -322,6 +322,62 @@ TEST_F(StartupDialogTest, TheBannerSetsTheSizeAndPlaysItsFramesAndARestart) {
     gBannerShownFrame = nullptr;
 }
 
+// A banner cut short is treated as a missing one: no message (its reader's warning stood, modal, in front of a
+// window not yet drawn). Cut in its headers it is no banner at all; cut in its frames it plays what it holds and
+// stops there.
+TEST_F(StartupDialogTest, ABannerCutShortShowsNoMessage) {
+    const fs::path bannerPath = mFolder / "install/data/english.tamsel.dip";
+    std::string whole;
+    {
+        cRGBABlock frame(500, 100);
+        cDeepWriter* writer = OpenDeepWriter(bannerPath.c_str(), &frame, 100.0, 24);
+        ASSERT_NE(writer, nullptr);
+        for (int32_t i = 0; i < 3; ++i) {
+            // A different noisy picture each frame, so that the frames take their room in the file.
+            for (int32_t y = 0; y < 100; ++y) {
+                for (int32_t x = 0; x < 500; ++x)
+                    frame.At(x, y) = cRGBAPixel{uint8_t(x * 7 + y * 13 + i), uint8_t(x ^ y), uint8_t(i * 90), 255};
+            }
+            ASSERT_NE(WriteDeepFrame(writer, &frame), 0);
+        }
+        ASSERT_EQ(CloseDeepWriter(writer), 1);
+        whole = ReadTestFile(bannerPath);
+    }
+    const struct {
+        const char* name;
+        size_t kept;
+        int32_t unitsWide, unitsHigh;
+    } cases[] = {
+        {"cut in its headers", 40, 382, 191},
+        {"cut in its frames", whole.size() / 2, 500, 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetQuitRequested(0);
+        WriteTestFile(bannerPath, whole.substr(0, c.kept));
+        gStartupWarnings.clear();
+        gBannerTicks.clear();
+        gBannerShownFrame = [](cAIRequester*) { return 0; };
+        int32_t gadgetWidth = 0;
+        int32_t gadgetHeight = 0;
+        std::vector<tStartupStep> steps;
+        steps.push_back([&](cAIRequester* dialog) {
+            int32_t x = 0, y = 0;
+            dialog->GetGadgetGeometry(10, &x, &y, &gadgetWidth, &gadgetHeight, false);
+            gStartupOwnCallback = dialog->mEventCallback;
+            dialog->mEventCallback = RecordBannerTicks;
+        });
+        if (c.unitsWide != 382)
+            steps.push_back(WaitUntil([] { return gBannerTicks.size() > 30; }));
+        steps.push_back(ReleaseStep(kStartupQuit));
+        EXPECT_FALSE(Run(steps));
+        EXPECT_EQ(gadgetWidth, c.unitsWide);
+        EXPECT_EQ(gadgetHeight, c.unitsHigh);
+        EXPECT_TRUE(gStartupWarnings.empty()) << gStartupWarnings.front();
+    }
+    gBannerShownFrame = nullptr;
+}
+
 TEST_F(StartupDialogTest, TypedValuesAreHeldToTheirRanges) {
     struct cCase {
         int32_t gadget;

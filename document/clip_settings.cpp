@@ -344,7 +344,15 @@ void ApplyProjectTemplate(cMultiProject& clip, const cFilePath& path) {
                             (mode & cMultiProject::kBackgroundModeMask);
     SetFrameDisplayMode(file.GetInt(project, u"modetimecode", GetFrameDisplayMode()));
     const int32_t current = file.GetInt(project, u"currentlayer", 0);
-    const int32_t count = file.GetInt(project, u"layercount", clip.mLayerCount);
+    int32_t count = file.GetInt(project, u"layercount", clip.mLayerCount);
+    // A stored count names layer sections: it is clipped to the sections the file holds, from the first on.
+    if (file.HasKey(project, u"layercount")) {
+        int32_t held = 0;
+        while (held < count && file.HasSection(cWString::Format(u"layer%d", held))) {
+            ++held;
+        }
+        count = held;
+    }
     cLayer* const oldCurrent = clip.mCurrentLayer;
     // Made from the last section to the first, each at the head: the finished stack is in the written order.
     cLayer* newCurrent = nullptr;

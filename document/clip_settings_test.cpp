@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,9 +20,9 @@
 #include "document/multi_project.h"
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
-#include "foundation/time_code.h"
 #include "document/layer_creation.h"
 #include "document/undo.h"
+#include "foundation/time_code.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
 
@@ -878,6 +879,36 @@ TEST_F(TemplateApplying, LayerTypesAndAnOutOfRangeCurrentLayer) {
                                              cLayer::kTypeImage, cLayer::kTypeSequence}));
     EXPECT_EQ(mClip->mCurrentLayer, mOldCurrent);
     EXPECT_EQ(cMultiProject::GetLayerAt(mClip, 4), mOldCurrent);
+}
+
+TEST_F(TemplateApplying, AStoredLayerCountIsClippedToTheLayerSectionsTheFileHolds) {
+    // Two billion layers asked of a file holding two made every one of them, each a walk of the list.
+    struct {
+        const char* count;
+        std::vector<int32_t> types; // the clip's layers afterwards, the old current one last when it stays
+    } const cases[] = {
+        {"2000000000", {cLayer::kTypeScribbles, cLayer::kTypeImage}},
+        {"2147483647", {cLayer::kTypeScribbles, cLayer::kTypeImage}},
+        {"1", {cLayer::kTypeScribbles}},
+        {"-2147483648", {cLayer::kTypeSequence}},
+        {"nan", {cLayer::kTypeSequence}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        while (mClip->mLayerCount > 1) {
+            cLayer* first = cMultiProject::GetLayerAt(mClip, 0);
+            cMultiProject::UnlinkLayer(mClip, first);
+            DeleteLayer(first);
+        }
+        ASSERT_EQ(mClip->mLayerCount, 1);
+        mClip->mCurrentLayer = cMultiProject::GetLayerAt(mClip, 0);
+        mClip->mCurrentLayer->mType = cLayer::kTypeSequence;
+        const auto start = std::chrono::steady_clock::now();
+        Apply(std::string("[project]\ncurrentlayer=0\nlayercount=") + c.count +
+              "\n[layer0]\ntype=5\n[layer1]\ntype=1\n[layer3]\ntype=2\n");
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        EXPECT_EQ(Types(), c.types);
+    }
 }
 
 TEST_F(TemplateApplying, ATemplateThatNamesNoFileGivesDefaultLayers) {

@@ -928,10 +928,10 @@ int32_t LoadDeepImage(const cFilePath& path, cRGBABlock* image) {
 
 namespace {
 
-// The probe on an open file. The probe reports the sides as signed 16-bit numbers; readers that make an image of the
-// file's size take them unsigned (wideSides).
-int32_t ProbeOpenDeepFile(cFileInterface* file, int32_t* width, int32_t* height, int32_t* bits, int32_t* frames,
-                          double* frameRate, double* pixelAspect, bool wideSides) {
+// The probe on an open file, at the path named in its warning. The probe reports the sides as signed 16-bit numbers;
+// readers that make an image of the file's size take them unsigned (wideSides).
+int32_t ProbeOpenDeepFile(cFileInterface* file, const cFilePath& path, int32_t* width, int32_t* height, int32_t* bits,
+                          int32_t* frames, double* frameRate, double* pixelAspect, bool wideSides) {
     uint8_t head[12];
     if (!ReadExact(file, head, 12))
         return -1;
@@ -941,6 +941,8 @@ int32_t ProbeOpenDeepFile(cFileInterface* file, int32_t* width, int32_t* height,
     int32_t result = -1;
     int32_t frameCount = 0;
     int32_t counted = 0;
+    // The sides of the last "DLOC", as the readers take them; 0 until one is read.
+    int32_t locatedWidth = 0, locatedHeight = 0;
     for (;;) {
         uint8_t id[4];
         if (!ReadExact(file, id, 4)) {
@@ -973,6 +975,8 @@ int32_t ProbeOpenDeepFile(cFileInterface* file, int32_t* width, int32_t* height,
             if (frameRate != nullptr)
                 *frameRate = int32_t(Big32(data)) * 0.001;
         } else if (IsId(id, "DLOC")) {
+            locatedWidth = Big16(data);
+            locatedHeight = Big16(data + 2);
             if (width != nullptr)
                 *width = wideSides ? int32_t(Big16(data)) : int16_t(Big16(data));
             if (height != nullptr)
@@ -1006,6 +1010,12 @@ int32_t ProbeOpenDeepFile(cFileInterface* file, int32_t* width, int32_t* height,
     }
     if (clip)
         return kDeepProbeClipForm;
+    // A size the bytes after the headers could never fill is no picture: a reader would make a frame of it (2 GB
+    // for 172 bytes) before finding the data missing.
+    if (locatedWidth > 0 && locatedHeight > 0 && !FrameFitsData(locatedWidth, locatedHeight, Remaining(file))) {
+        ReportDamagedFileAt(kDeepWarningBodyPastData, path);
+        return -1;
+    }
     return frameCount >= 2 ? kDeepProbeAnimation : result;
 }
 
@@ -1016,7 +1026,7 @@ int32_t ProbeDeepFile(const cFilePath& path, int32_t* width, int32_t* height, in
     std::unique_ptr<cFileInterface> file = OpenDeepForReading(path);
     if (!file)
         return -1;
-    return ProbeOpenDeepFile(file.get(), width, height, bits, frames, frameRate, pixelAspect, false);
+    return ProbeOpenDeepFile(file.get(), path, width, height, bits, frames, frameRate, pixelAspect, false);
 }
 
 bool IsDeepAnimation(const cFilePath& path, int32_t* width, int32_t* height, int32_t* frames, int32_t* fieldOrder,
@@ -1038,15 +1048,10 @@ cRGBABlock* LoadDeepImageFile(const cFilePath& path) {
         return nullptr;
     int32_t width = 0;
     int32_t height = 0;
-    if (ProbeOpenDeepFile(file.get(), &width, &height, nullptr, nullptr, nullptr, nullptr, true) !=
+    if (ProbeOpenDeepFile(file.get(), path, &width, &height, nullptr, nullptr, nullptr, nullptr, true) !=
             kDeepProbeAnimation ||
         width < 1 || height < 1)
-        return nullptr;
-    // The image is made only as large as the file's bytes could fill.
-    if (!FrameFitsData(width, height, file->Size())) {
-        ReportDamagedFileAt(kDeepWarningBodyPastData, path);
-        return nullptr;
-    }
+        return nullptr; // the probe refused a size the file's bytes could not fill, naming the file
     file.reset();
     auto* image = new (std::nothrow) cRGBABlock(width, height);
     if (image == nullptr || !image->HasPixels() || LoadDeepImage(path, image) != 0) {

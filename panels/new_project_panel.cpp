@@ -124,6 +124,22 @@ double NpTypedAspect(double shown) {
     return 1.0 / std::clamp(shown, 0.25, 4.0);
 }
 
+// A stored rate (a template's or the settings'), held as a typed one; a value that is not a number keeps the present
+// one.
+double NpStoredRate(double value, double present) {
+    return std::isnan(value) ? present : NpClampRate(value);
+}
+
+// A stored pixel aspect in the internal form, held where a typed one is; one without an inverse counts as square
+// pixels, as a template read at start-up does.
+double NpStoredAspect(double internal) {
+    return std::isfinite(internal) && internal > 0.0 ? std::clamp(internal, 0.25, 4.0) : 1.0;
+}
+
+int32_t NpStoredFieldOrder(int32_t order) {
+    return order >= 0 && order <= 2 ? order : 0;
+}
+
 // The value shown and given to the document for an internal one; a stored value without an inverse counts as square
 // pixels.
 double NpShownAspect(double internal) {
@@ -249,14 +265,16 @@ void cPanelNewProject::CanvasFollowsCamera() {
 }
 
 void cPanelNewProject::LoadSettings() {
-    cameraWidth = NpConfigText(u"CameraWidth", NpSizeText(1920)).ToInt();
-    cameraHeight = NpConfigText(u"CameraHeight", NpSizeText(1080)).ToInt();
-    cameraRate = NpConfigText(u"CameraFrameRate", NpRealText(24.0)).ToDouble();
-    cameraAspect = NpConfigText(u"CameraPixelAspectRatio", NpRealText(1.0)).ToDouble();
-    cameraFieldOrder = NpConfigText(u"CameraFieldOrder", NpSizeText(0)).ToInt();
-    widthMultiplier = NpConfigText(u"CameraMultiplierWidth", NpRealText(widthMultiplier)).ToDouble();
-    heightMultiplier = NpConfigText(u"CameraMultiplierHeight", NpRealText(heightMultiplier)).ToDouble();
-    mode = NpConfigText(u"CameraCurrentMode", NpSizeText(mode)).ToInt();
+    cameraWidth = NpClampSize(NpConfigText(u"CameraWidth", NpSizeText(1920)).ToInt());
+    cameraHeight = NpClampSize(NpConfigText(u"CameraHeight", NpSizeText(1080)).ToInt());
+    cameraRate = NpStoredRate(NpConfigText(u"CameraFrameRate", NpRealText(24.0)).ToDouble(), 24.0);
+    cameraAspect = NpStoredAspect(NpConfigText(u"CameraPixelAspectRatio", NpRealText(1.0)).ToDouble());
+    cameraFieldOrder = NpStoredFieldOrder(NpConfigText(u"CameraFieldOrder", NpSizeText(0)).ToInt());
+    const double widthStored = NpConfigText(u"CameraMultiplierWidth", NpRealText(widthMultiplier)).ToDouble();
+    const double heightStored = NpConfigText(u"CameraMultiplierHeight", NpRealText(heightMultiplier)).ToDouble();
+    widthMultiplier = std::isnan(widthStored) ? widthMultiplier : NpClampMultiplier(widthStored);
+    heightMultiplier = std::isnan(heightStored) ? heightMultiplier : NpClampMultiplier(heightStored);
+    mode = NpConfigText(u"CameraCurrentMode", NpSizeText(mode)).ToInt() == 1 ? 1 : 0;
     CanvasFollowsCamera();
     Refresh();
 }
@@ -490,11 +508,12 @@ void cPanelNewProject::ChooseTemplate() {
     const cWString& fileName = templates[size_t(chosen)].fileName;
     SetTemplateName(fileName);
     const cConfigFile file(ProjectTemplatePath(fileName));
-    cameraWidth = file.GetInt(u"project", u"width", cameraWidth);
-    cameraHeight = file.GetInt(u"project", u"height", cameraHeight);
-    cameraRate = file.GetDouble(u"project", u"framerate", cameraRate);
-    cameraAspect = file.GetDouble(u"project", u"aspectratio", cameraAspect);
-    cameraFieldOrder = file.GetInt(u"project", u"fieldorder", cameraFieldOrder);
+    // The template's camera, held as typed values are.
+    cameraWidth = NpClampSize(file.GetInt(u"project", u"width", cameraWidth));
+    cameraHeight = NpClampSize(file.GetInt(u"project", u"height", cameraHeight));
+    cameraRate = NpStoredRate(file.GetDouble(u"project", u"framerate", cameraRate), cameraRate);
+    cameraAspect = NpStoredAspect(file.GetDouble(u"project", u"aspectratio", cameraAspect));
+    cameraFieldOrder = NpStoredFieldOrder(file.GetInt(u"project", u"fieldorder", cameraFieldOrder));
     CanvasFollowsCamera();
 }
 

@@ -453,4 +453,79 @@ TEST_F(NewProjectPanel, ChoosingATemplateTakesItsCameraAndNoTemplateKeepsTheCame
     EXPECT_EQ(panel.cameraWidth, 1280);
 }
 
+// A template's camera is held as typed values are: a size of -100 or 0 made the panel create nothing ("Not enough
+// memory") and store the values for the next time it opened.
+TEST_F(NewProjectPanel, ATemplatesCameraIsHeldAsTypedValuesAreAndSoIsWhatIsStored) {
+    struct {
+        const char* keys;
+        int32_t width, height;
+        double rate, aspect;
+        int32_t fieldOrder;
+    } const cases[] = {
+        // A rate that is not a number keeps the present one, here the one of no settings.
+        {"width=1\nheight=1\nframerate=nan\naspectratio=nan\nfieldorder=2\n", 1, 1, 24.0, 1.0, 2},
+        {"width=-100\nheight=0\nframerate=-5\nfieldorder=0\n", 1, 1, 0.01, 1.0, 0},
+        {"width=2147483647\nheight=-2147483648\nframerate=1e308\naspectratio=1e-300\nfieldorder=3\n", 32000, 1, 200.0,
+         0.25, 0},
+        {"width=32001\nheight=32000\nframerate=inf\naspectratio=inf\nfieldorder=-1\n", 32000, 32000, 200.0, 1.0, 0},
+        {"width=640\nheight=480\nframerate=-inf\naspectratio=-4\nfieldorder=2147483647\n", 640, 480, 0.01, 1.0, 0},
+        {"width=64\nheight=48\nframerate=0\naspectratio=5\n", 64, 48, 0.01, 4.0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        WriteTestFile(mBase + "/root/default/templates/odd", std::string("[project]\nname=Odd\n") + c.keys);
+        cPanelNewProject panel;
+        Open(panel, 1);
+        gNewProjectMenu = nMenuClickTest::cMenuRowClicks{panel.window, mDisplay, {2}, {}};
+        AddIdleCallback(cCallbackFunctor{ClickNewProjectMenuRow, nullptr, nullptr}, true);
+        int32_t x = 0;
+        int32_t y = 0;
+        ASSERT_EQ(panel.window->GadgetToScreen(kNewProjectTemplate, 20, 8, &x, &y), 1);
+        GetInputState().windowX = x;
+        GetInputState().windowY = y;
+        cAIPointerEvent press;
+        press.gadget = kNewProjectTemplate;
+        panel.HandleEvent(panel.window, 200, &press);
+        RemoveIdleCallback(cCallbackFunctor{ClickNewProjectMenuRow, nullptr, nullptr});
+        ASSERT_EQ(Narrow(GetTemplateName()), "odd");
+        EXPECT_EQ(panel.cameraWidth, c.width);
+        EXPECT_EQ(panel.cameraHeight, c.height);
+        EXPECT_EQ(panel.cameraRate, c.rate);
+        EXPECT_EQ(panel.cameraAspect, c.aspect);
+        EXPECT_EQ(panel.cameraFieldOrder, c.fieldOrder);
+        EXPECT_EQ(panel.canvasWidth, std::min(2 * c.width, 64000));
+        // What is stored reads back as it was held.
+        panel.SaveSettings();
+        cPanelNewProject next;
+        next.LoadSettings();
+        EXPECT_EQ(next.cameraWidth, c.width);
+        EXPECT_EQ(next.cameraHeight, c.height);
+        EXPECT_EQ(next.cameraRate, c.rate);
+        EXPECT_EQ(next.cameraFieldOrder, c.fieldOrder);
+        cAIRequester::Delete(panel.window);
+    }
+}
+
+// Settings stored by hand (or by an older run that took a template as it stood) are held as typed values are.
+TEST_F(NewProjectPanel, StoredSettingsAreHeldAsTypedValuesAre) {
+    const std::pair<const char16_t*, const char16_t*> stored[] = {
+        {u"CameraWidth", u"-100"},          {u"CameraHeight", u"0"},
+        {u"CameraFrameRate", u"-5"},        {u"CameraPixelAspectRatio", u"-1"},
+        {u"CameraFieldOrder", u"7"},        {u"CameraMultiplierWidth", u"1e308"},
+        {u"CameraMultiplierHeight", u"-3"}, {u"CameraCurrentMode", u"-2147483648"}};
+    for (const auto& [key, value] : stored)
+        SetConfigString(u"Config", cWString(key), cWString(value));
+    cPanelNewProject panel;
+    panel.LoadSettings();
+    EXPECT_EQ(panel.cameraWidth, 1);
+    EXPECT_EQ(panel.cameraHeight, 1);
+    EXPECT_EQ(panel.cameraRate, 0.01);
+    EXPECT_EQ(panel.cameraAspect, 1.0);
+    EXPECT_EQ(panel.cameraFieldOrder, 0);
+    EXPECT_EQ(panel.widthMultiplier, 100.0);
+    EXPECT_EQ(panel.heightMultiplier, 0.01);
+    EXPECT_EQ(panel.mode, 0);
+    EXPECT_EQ(panel.canvasWidth, 100);
+}
+
 } // namespace

@@ -663,13 +663,52 @@ void cHud::DrawConic(const cPoint2D& centre, double rx, double ry, double sa, do
             return cPoint2D(centre.x + rx * ct * ca - ry * st * sa, centre.y + rx * ct * sa + ry * st * ca);
         return cPoint2D(centre.x + rx * ct * ca + ry * st * sa, centre.y + ry * st * ca - rx * ct * sa);
     };
-    cPoint2D last = at(from);
-    for (int64_t i = 1; from + double(i) * step < to; ++i) {
-        const cPoint2D next = at(from + double(i) * step);
-        Segment(last, next, screenSized, colour);
-        last = next;
-    }
-    Segment(last, at(end), screenSized, colour);
+    // The points are at(from + i * step) while below `to`, the last one i = last, then at(end). A curve far larger
+    // than the view would take a segment per pixel of its radius: only the runs of points that can reach the view
+    // are stepped. Around point i, the points of i - n to i + n lie within n steps of the curve's speed (at most
+    // rx + ry, times the scale to the screen), and so do the segments between them.
+    const double steps = (to - from) / step;
+    if (!(steps >= 0) || steps > 0x1p52)
+        return; // a curve whose points double precision cannot tell apart shows nothing
+    int64_t last = int64_t(steps);
+    while (last > 0 && !(from + double(last) * step < to))
+        --last;
+    while (from + double(last + 1) * step < to)
+        ++last;
+    const cMatrix3& m = mCanvasToScreen;
+    const double scale =
+        screenSized ? 1.0 : std::sqrt(m.m[0] * m.m[0] + m.m[1] * m.m[1] + m.m[3] * m.m[3] + m.m[4] * m.m[4]);
+    const double speed = (rx + ry) * scale * step;
+    if (!std::isfinite(speed))
+        return;
+    const auto parameter = [&](int64_t i) { return i <= last ? from + double(i) * step : end; };
+    const auto onScreen = [&](const cPoint2D& p) { return screenSized ? p : CanvasToScreen(p); };
+    constexpr double kMargin = 2; // the line's own width
+    const auto reachesView = [&](int64_t i, int64_t n) {
+        const cPoint2D p = onScreen(at(parameter(i)));
+        if (!Finite(p))
+            return false;
+        const double dx = std::max({0.0, -p.x, p.x - mWidth}), dy = std::max({0.0, -p.y, p.y - mHeight});
+        return std::hypot(dx, dy) <= double(n) * speed + kMargin;
+    };
+    // Segments lo to hi - 1 (from point lo to point hi): drawn when few, halved while they may reach the view.
+    const auto run = [&](auto& self, int64_t lo, int64_t hi) -> void {
+        if (hi - lo <= 32) {
+            cPoint2D previous = at(parameter(lo));
+            for (int64_t i = lo + 1; i <= hi; ++i) {
+                const cPoint2D next = at(parameter(i));
+                Segment(previous, next, screenSized, colour);
+                previous = next;
+            }
+            return;
+        }
+        const int64_t mid = lo + (hi - lo) / 2;
+        if (!reachesView(mid, std::max(mid - lo, hi - mid)))
+            return;
+        self(self, lo, mid);
+        self(self, mid, hi);
+    };
+    run(run, 0, last + 1);
 }
 
 void cHud::DrawEllipse(const cPoint2D& centre, double radiusX, double radiusY, double rotation, const cHudStyle& style,

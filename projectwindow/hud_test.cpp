@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <numbers>
 
 #include "image/draw_on_image.h"
 #include "image/rgba_block.h"
@@ -308,6 +310,64 @@ TEST(HudTest, CanvasPointsMapThroughTheViewTransforms) {
     // A handle moved by a view-pixel offset follows the view's orientation, not its zoom.
     hud.DrawHandle(cPoint2D(3, 4), cPoint2D(5, 0), cHud::kHandlePlus, kRed, 0);
     EXPECT_TRUE(Same(hud.OverlayImage().At(62, 21), ArgbPixel(kRed)));
+}
+
+} // namespace
+
+namespace {
+
+// A curve far larger than the view is stepped only where it can be seen: at a radius of 10^12 the whole curve would
+// take a segment per pixel of radius, hours of work, for the few hundred segments that cross the view.
+TEST(HudTest, ACurveFarLargerThanTheViewIsDrawnWhereItCrossesTheView) {
+    constexpr double kHuge = 1e12;
+    struct cCase {
+        const char* name;
+        bool arc;
+        cPoint2D centre;
+        double rx, ry, rotation;
+        uint8_t screenUnits;
+        bool zoomed;
+        // A view pixel the curve crosses, or -1 when it stays outside the view.
+        int32_t x, y;
+    };
+    const cCase cases[] = {
+        // Its leftmost point at column 15, its left side a vertical line there.
+        {"circle, view units", false, {kHuge + 15.5, 30}, kHuge, kHuge, 0, 1, false, 15, 7},
+        {"circle, canvas units", false, {kHuge + 15.5, 30}, kHuge, kHuge, 0, 0, false, 15, 50},
+        // Canvas x doubled: the leftmost point 15.5 lands on column 31.
+        {"circle, zoomed canvas", false, {kHuge + 15.5, 30}, kHuge, kHuge, 0, 0, true, 31, 20},
+        // Turned a quarter, its long axis across: its lowest point on row 40.
+        {"ellipse turned", false, {30.5, 40.5 - kHuge / 2}, kHuge / 2, kHuge, std::numbers::pi / 2, 1, false, 12, 40},
+        {"arc over the view", true, {kHuge + 15.5, 30}, kHuge, kHuge, 0, 1, false, 15, 60},
+        {"circle around the view", false, {50, 40}, kHuge, kHuge, 0, 1, false, -1, -1},
+        {"circle far from the view", false, {3 * kHuge, 40}, kHuge, kHuge, 0, 0, false, -1, -1},
+        {"beyond double precision", false, {50, 40}, 1e300, 1e300, 0, 1, false, -1, -1},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        cHud hud(100, 80);
+        if (c.zoomed) {
+            cMatrix3 toScreen;
+            toScreen.Set(2, 0, 0, 0, 1, 0, 0, 0, 1);
+            cMatrix3 toCanvas;
+            toCanvas.Set(0.5, 0, 0, 0, 1, 0, 0, 0, 1);
+            hud.SetTransforms(toScreen, toCanvas, toScreen, toCanvas);
+        }
+        const auto start = std::chrono::steady_clock::now();
+        if (c.arc)
+            hud.DrawArc(c.centre, c.rx, c.ry, c.rotation, std::numbers::pi / 2, 3 * std::numbers::pi / 2,
+                        cHudStyle(kRed), c.screenUnits);
+        else
+            hud.DrawEllipse(c.centre, c.rx, c.ry, c.rotation, cHudStyle(kRed), c.screenUnits);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        if (c.x < 0) {
+            EXPECT_EQ(CountSet(hud.OverlayImage()), 0);
+            continue;
+        }
+        EXPECT_TRUE(Same(hud.OverlayImage().At(c.x, c.y), ArgbPixel(kRed)));
+        // The visible part is one line across the view, unbroken.
+        EXPECT_GE(CountSet(hud.OverlayImage()), c.zoomed || c.arc || c.rotation == 0 ? 80 : 100);
+    }
 }
 
 } // namespace

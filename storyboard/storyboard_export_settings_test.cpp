@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -210,6 +211,24 @@ TEST_F(StoryboardExportSettings, OneStoredUnusedStyleGivesNoIndexPageAndNoUsedSt
     EXPECT_EQ(panel.GetStyle(0)->GetClipOrientation(), 0) << "text that is no number reads as 0";
 }
 
+// A stored style count is clipped to the entries the section holds: 300000 styles, each placed among the used ones
+// by a walk of the list, held the window's opening.
+TEST_F(StoryboardExportSettings, AStoredStyleCountIsClippedToTheEntriesTheSectionHolds) {
+    for (const char16_t* count : {u"300000", u"2147483647"}) {
+        SCOPED_TRACE(Narrow(cWString(count)));
+        Store(u"StylesCount", count);
+        Store(u"Style0_Name", u"Rows");
+        Store(u"Style1_Name", u"Grid");
+        const auto start = std::chrono::steady_clock::now();
+        cPanelStoryboardExport panel;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        // Three keys: at most three styles, the third of the defaults for what it does not hold.
+        ASSERT_EQ(panel.GetStyleCount(), 3);
+        EXPECT_EQ(Narrow(panel.GetStyle(0)->GetStyleNameText()), "Rows");
+        EXPECT_EQ(Narrow(panel.GetStyle(1)->GetStyleNameText()), "Grid");
+    }
+}
+
 TEST_F(StoryboardExportSettings, UsedStylesKeepTheOrderOfTheStyleListAndEqualNamesGetDistinctPages) {
     cPanelStoryboardExport panel;
     for (int32_t i = 0; i < 3; ++i)
@@ -384,6 +403,8 @@ TEST_F(StoryboardExportSettings, TheDialogsFieldsShowAndChangeTheSettings) {
 
 TEST_F(StoryboardExportSettings, TheStyleListScrollsSixRowsAtATime) {
     Store(u"StylesCount", u"10");
+    for (int32_t i = 0; i < 10; ++i)
+        Store(cWString::Format(u"Style%d_Used", i).Text(), u"1");
     cPanelStoryboardExport panel;
     panel.mTab = kStoryboardExportTabHTML;
     ASSERT_TRUE(panel.MakeWindow());

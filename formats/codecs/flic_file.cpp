@@ -68,6 +68,26 @@ bool ParseFlicHeader(const uint8_t* bytes, int64_t fileSize, cFlicHeader& header
            pixels <= std::max(kFlicMinPixels, fileSize * 128);
 }
 
+// The header's frame count clipped to the frame chunks the file holds whole after the header (a count of 65535 in a
+// file of 10 frames was reported and imported frame by frame). Walks the chunk heads only; the file's position is
+// left anywhere.
+int32_t CountHeldFlicFrames(std::FILE* file, int64_t fileSize, int32_t frames) {
+    int32_t held = 0;
+    int64_t at = kFlicHeaderSize;
+    while (held < frames && fileSize - at >= 16 && fseeko(file, off_t(at), SEEK_SET) == 0) {
+        uint8_t head[16];
+        if (std::fread(head, 1, 16, file) != 16)
+            break;
+        const uint32_t size = FlicLittle32(head);
+        if (size < 16 || int64_t(size) > fileSize - at)
+            break;
+        if (LittleEndian16(head + 4) == kFlicFrameType)
+            ++held;
+        at += size;
+    }
+    return held;
+}
+
 // --- decoding ---
 
 // Bounded reading of one sub-chunk's data.
@@ -541,8 +561,10 @@ bool FliProbe(const char* path, int32_t* width, int32_t* height, int32_t* frameC
         return false;
     uint8_t bytes[kFlicHeaderSize];
     cFlicHeader header;
-    const bool read = std::fread(bytes, 1, sizeof(bytes), file) == sizeof(bytes) &&
-                      ParseFlicHeader(bytes, FlicFileSize(file), header);
+    const int64_t size = FlicFileSize(file);
+    const bool read = std::fread(bytes, 1, sizeof(bytes), file) == sizeof(bytes) && ParseFlicHeader(bytes, size, header);
+    if (read)
+        header.frames = CountHeldFlicFrames(file, size, header.frames);
     std::fclose(file);
     if (!read)
         return false;
@@ -583,7 +605,11 @@ FliReader* FliOpenReader(const char* path) {
     }
     reader->file = file;
     reader->fileSize = size;
-    reader->frameCount = header.frames;
+    reader->frameCount = CountHeldFlicFrames(file, size, header.frames);
+    if (fseeko(file, kFlicHeaderSize, SEEK_SET) != 0) {
+        FliCloseReader(reader.release());
+        return nullptr;
+    }
     reader->width = header.width;
     reader->height = header.height;
     return reader.release();

@@ -209,6 +209,55 @@ TEST_F(FlicFileTest, ProbesRatesAndRefusesWhatTheFileCannotHold) {
     FliCloseReader(reader);
 }
 
+// The frame count of the header is clipped to the frames the file holds whole: 65535 claimed by a file of 10 was
+// reported so, and importing it decoded the file again for every missing frame.
+TEST_F(FlicFileTest, TheFrameCountIsClippedToTheFramesTheFileHolds) {
+    const tFlicBytes frame = Frame({SubChunk(kFlicBlack, {})});
+    const tFlicBytes prefix = Chunk(0xF100, {SubChunk(kFlicCopy, tFlicBytes(12, 4))});
+    struct cCase {
+        const char* name;
+        uint16_t type, claimed;
+        int32_t chunks;
+        bool cutLast;
+        int32_t held;
+    };
+    const cCase cases[] = {
+        {"FLC claiming 65535 of 10", kFlcType, 65535, 10, false, 10},
+        {"FLI claiming 65535 of 10", kFliType, 65535, 10, false, 10},
+        {"claiming 3 of 10", kFlcType, 3, 10, false, 3},
+        {"the last frame cut", kFlcType, 65535, 10, true, 9},
+        {"claiming 1 of none", kFlcType, 1, 0, false, 0},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<tFlicBytes> parts = {FlicHeader(c.type, c.claimed, 4, 3, 0), prefix};
+        for (int32_t i = 0; i < c.chunks; ++i)
+            parts.push_back(frame);
+        tFlicBytes file = Join(parts);
+        if (c.cutLast)
+            file.resize(file.size() - 2);
+        const std::string path = Put("claimed.flc", file);
+        int32_t frames = -1;
+        ASSERT_TRUE(FliProbe(path.c_str(), nullptr, nullptr, &frames, nullptr, nullptr));
+        EXPECT_EQ(frames, c.held);
+        FliReader* reader = FliOpenReader(path.c_str());
+        ASSERT_NE(reader, nullptr);
+        EXPECT_EQ(reader->frameCount, c.held);
+        cRGBABlock image(4, 3);
+        for (int32_t i = 0; i < c.held; ++i)
+            EXPECT_TRUE(FliReadFrame(reader, i, &image)) << i;
+        EXPECT_FALSE(FliReadFrame(reader, c.held, &image));
+        FliCloseReader(reader);
+        // The movie the import reads holds as many frames.
+        cMovieSource* movie = OpenMovieFileSource(PathOf(path));
+        if (c.held > 0) {
+            ASSERT_NE(movie, nullptr);
+            EXPECT_EQ(movie->mFrameCount, c.held);
+        }
+        ReleaseMovieSource(movie);
+    }
+}
+
 // The writer's file: the header, a width rounded down to even, a still alone with its bare ring frame, an unchanged
 // frame as a bare frame chunk, and the colour packets of a palette change.
 TEST_F(FlicFileTest, WritesTheFileTheFormatSays) {

@@ -7,6 +7,7 @@
 #include "config/config_manager.h"
 #include "formats/palette_files.h"
 #include "formats/save_settings.h"
+#include "foundation/config_key_count.h"
 #include "foundation/file_path.h"
 #include "foundation/user_interaction.h"
 #include "panels/colour/color_panel.h"
@@ -357,7 +358,10 @@ void cColorPanelPalette::LoadSettings() {
         GetConfigString(kPaletteSection, u"LastImageObjectId", mLastImageObjectId.ToString()));
     mChooserPath = GetConfigString(kPickerSection, u"Path", cWString());
     const int32_t position = ReadNumber(kPickerSection, u"PosPalette", u"0");
-    const int32_t stored = ReadNumber(kPickerSection, u"NumPalette", u"0");
+    // A stored count is clipped to the entries the section holds: each palette takes a key at least.
+    const cConfigFile* file = GetConfigFile(nullptr);
+    const int32_t stored = std::min(ReadNumber(kPickerSection, u"NumPalette", u"0"),
+                                    file != nullptr ? CountSectionKeys(*file, kPickerSection) : 0);
     mPalettes.clear();
     mCurrent = nullptr;
     if (stored > 0) {

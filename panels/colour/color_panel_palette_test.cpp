@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -163,6 +164,31 @@ TEST_F(PaletteStoreTest, SettingsRoundTrip) {
     EXPECT_EQ(mStore.GetCurrentIndex(), 0);
     EXPECT_EQ(mStore.GetPalette(0)->mCount, kPaletteMaxColors);
     EXPECT_EQ(mStore.GetPalette(1)->mColors[0], Color(255, 0, 12));
+}
+
+// A stored palette count is clipped to the entries the section holds: two billion palettes, each read key by key,
+// held the start.
+TEST_F(PaletteStoreTest, AStoredPaletteCountIsClippedToTheEntriesTheSectionHolds) {
+    struct {
+        const char16_t* count;
+        std::string names;
+    } const cases[] = {
+        {u"2000000000", "warm*;cold;;"},
+        {u"2147483647", "warm*;cold;;"},
+        {u"2", "warm*;cold;"},
+        {u"-2147483648", "text 21500*;text 21501;text 21502;text 21503;text 21504;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Narrow(cWString(c.count)));
+        RemoveConfigSection(u"ColorPicker");
+        SetConfigString(u"ColorPicker", u"NumPalette", c.count);
+        SetConfigString(u"ColorPicker", u"P0 Name", u"warm");
+        SetConfigString(u"ColorPicker", u"P1 Name", u"cold");
+        const auto start = std::chrono::steady_clock::now();
+        mStore.LoadSettings();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        EXPECT_EQ(Names(), c.names);
+    }
 }
 
 // Entries: reading below, inside and past the list; storing past the end appends, at 1023 colours warns, below 0

@@ -5,6 +5,7 @@
 
 #include "config/localisation.h"
 #include "foundation/config_file.h"
+#include "foundation/config_key_count.h"
 #include "foundation/result_code.h"
 #include "gui/interface_scale.h"
 #include "gui/req_bin.h"
@@ -150,7 +151,8 @@ cWString cCustomPanelElement::GetTooltip() const {
     return tip;
 }
 
-void cCustomPanelElement::Load(const cConfigFileInterface& config, const cWString& section, const cWString& prefix) {
+void cCustomPanelElement::Load(const cConfigFileInterface& config, const cWString& section, const cWString& prefix,
+                               int32_t held) {
     kind = config.GetInt(section, Key(prefix, u"_type"), kind);
     text = config.GetString(section, Key(prefix, u"_text"), text);
     comment = config.GetString(section, Key(prefix, u"_comment"), comment);
@@ -172,7 +174,7 @@ void cCustomPanelElement::Load(const cConfigFileInterface& config, const cWStrin
     cGUID iconId;
     if (cGUID::IsValidString(bare) && iconId.FromString(bare))
         iconName = iconId.ToString() + u".dip";
-    const int32_t count = config.GetInt(section, Key(prefix, u"_count"), 0);
+    const int32_t count = std::min({config.GetInt(section, Key(prefix, u"_count"), 0), held, kMostCustomPanelLines});
     for (int32_t j = 0; j < count; ++j) {
         const cWString line = config.GetString(section, LineKey(prefix, j), u"");
         commands.Append(line);
@@ -289,10 +291,12 @@ void cCustomPanel::Load(const cConfigFileInterface& config, const cWString& sect
     editMode = !config.GetBool(section, Key(prefix, u"_editable"), !editMode);
     exportSettings.Load(config, section, prefix);
     exported = config.GetBool(section, Key(prefix, u"_saveexportcrvx"), exported);
-    const int32_t count = config.GetInt(section, Key(prefix, u"_count"), 0);
+    // A stored count is clipped to the entries the section holds: each element and line takes a key at least.
+    const int32_t held = CountSectionKeys(config, section);
+    const int32_t count = std::min({config.GetInt(section, Key(prefix, u"_count"), 0), held, kMostCustomPanelElements});
     for (int32_t i = 0; i < count; ++i) {
         elements.emplace_back();
-        elements.back().Load(config, section, prefix + cWString::Format(u"%d", i));
+        elements.back().Load(config, section, prefix + cWString::Format(u"%d", i), held);
     }
 }
 

@@ -30,6 +30,10 @@ enum eCustomPanelElementKind : int32_t {
     kCustomPanelSpace = 5,
 };
 
+// Bounds of what a panel record may announce: more elements or lines than this is a damaged record.
+constexpr int32_t kMostCustomPanelElements = 4096;
+constexpr int32_t kMostCustomPanelLines = 1024;
+
 class cCustomPanel;
 
 // The package export settings of a panel.
@@ -65,7 +69,9 @@ public:
     int32_t scroll = 0;
     bool collapsed = false;
 
-    void Load(const cConfigFileInterface& config, const cWString& section, const cWString& prefix);
+    // At most `held` command lines are read: the keys the section holds, counted once by the panel being read.
+    void Load(const cConfigFileInterface& config, const cWString& section, const cWString& prefix,
+              int32_t held = kMostCustomPanelLines);
     void Save(cConfigFileInterface& config, const cWString& section, const cWString& prefix, bool relocateScripts,
               const cWString& scriptFolder) const;
     // Runs one command text of this element (its line `index`); true when it selected a tool.

@@ -26,9 +26,6 @@ namespace {
 constexpr uint32_t kTextDamagedPanelFile = 10551031;
 const char16_t kPanelSection[] = u"ToolBox";
 const char16_t kListSection[] = u"ToolBoxList";
-// Bounds of what a panel record may announce: more elements or lines than this is a damaged file.
-constexpr int32_t kMostElements = 4096;
-constexpr int32_t kMostLines = 1024;
 // The most bytes of a panel archive read into memory.
 constexpr int64_t kMostArchiveBytes = int64_t(256) << 20;
 
@@ -148,12 +145,12 @@ int32_t CheckCustomPanelRecords(const cConfigFileInterface& config, const cWStri
     if (!config.HasSection(section))
         return FourCC("form");
     const int32_t count = config.GetInt(section, cWString(u"_count"), 0);
-    if (count < 0 || count > kMostElements)
+    if (count < 0 || count > kMostCustomPanelElements)
         return FourCC("form");
     for (int32_t i = 0; i < count; ++i) {
         const cWString prefix = cWString::Format(u"%d", i);
         const int32_t lines = config.GetInt(section, prefix + u"_count", 0);
-        if (lines < 0 || lines > kMostLines)
+        if (lines < 0 || lines > kMostCustomPanelLines)
             return FourCC("form");
         const cWString& id = config.GetValue(section, prefix + u"_keyboardshortcut");
         if (!id.IsEmpty() && !cGUID::IsValidString(id))

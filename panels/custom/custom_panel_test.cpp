@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "foundation/config_file.h"
 
 namespace {
@@ -43,6 +45,42 @@ TEST_F(CustomPanelRecordsTest, APanelRoundTripsThroughItsRecordAndReloadedIdsSta
     EXPECT_EQ(copy->elements[0].commands[1], cWString());
     // The first panel holds the id already: the loaded element takes a fresh one, so each button has its action.
     EXPECT_NE(copy->elements[0].id, panel->elements[0].id);
+}
+
+// The open panels kept in the settings are read without the damaged-file check of panels from outside: their counts
+// are clipped to the entries the section holds. Two billion elements, or lines, held the start.
+TEST_F(CustomPanelRecordsTest, StoredCountsAreClippedToTheEntriesTheSectionHolds) {
+    struct cCase {
+        const char16_t* elements;
+        const char16_t* lines;
+        size_t elementsRead;
+        int32_t linesRead;
+    };
+    // The section holds six keys: the two counts, a type, a name, a text and a line.
+    const cCase cases[] = {{u"2000000000", u"1", 6, 1},
+                           {u"1", u"2147483647", 1, 6},
+                           {u"2147483647", u"2147483647", 6, 6},
+                           {u"-2147483648", u"5", 0, 0}};
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(cNarrowText(cWString(c.elements)).Data());
+        cConfigFile config;
+        config.SetString(u"ToolBoxList", u"00_count", c.elements);
+        config.SetString(u"ToolBoxList", u"000_count", c.lines);
+        config.SetString(u"ToolBoxList", u"000_type", u"1");
+        config.SetString(u"ToolBoxList", u"000_text", u"Layer");
+        config.SetString(u"ToolBoxList", u"000_cmd0", u"Cmd:cv_layercreate A");
+        config.SetString(u"ToolBoxList", u"00_name", u"Kept");
+        const auto start = std::chrono::steady_clock::now();
+        auto* panel = new cCustomPanel();
+        panel->Load(config, u"ToolBoxList", u"00");
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        ASSERT_EQ(panel->elements.size(), c.elementsRead);
+        if (c.elementsRead > 0) {
+            EXPECT_EQ(panel->elements[0].text, cWString(u"Layer"));
+            EXPECT_EQ(panel->elements[0].commands.Count(), c.linesRead);
+        }
+        delete panel;
+    }
 }
 
 TEST_F(CustomPanelRecordsTest, DamagedRecordsAreRefused) {
