@@ -36,7 +36,7 @@ TEST_F(CanvasUncoverXvfb, AWindowOverAFreshStrokeLeavesItAndShowsItAgainWhenItCl
     cWindowPicture covered;
     uint32_t dimmedPaper = kPaper;
     ASSERT_TRUE(WaitFor(
-        [&] {
+        [&, cornerX = cornerX, cornerY = cornerY] {
             covered = Settled(8);
             dimmedPaper = covered.At(cornerX, cornerY);
             return dimmedPaper != kPaper;
@@ -64,7 +64,7 @@ TEST_F(CanvasUncoverXvfb, AWindowOverAFreshStrokeLeavesItAndShowsItAgainWhenItCl
     PressKey(XK_Escape);
     cWindowPicture uncovered;
     EXPECT_TRUE(WaitFor(
-        [&] {
+        [&, cornerX = cornerX, cornerY = cornerY] {
             uncovered = Settled(8);
             return uncovered.At(cornerX, cornerY) == kPaper;
         },

@@ -13,6 +13,7 @@
 #include "guidelines/guidelines.h"
 #include "panels/import_footage.h"
 #include "shell/clipboard.h"
+#include "shell/input_queue.h"
 #include "tools/custom_brush/custom_brush_panel.h"
 #include "tools/custom_brush/custom_brush_stroke.h"
 #include "tools/framework/tool_registry.h"

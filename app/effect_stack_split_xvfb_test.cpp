@@ -95,7 +95,7 @@ TEST_F(EffectStackSplitXvfb, DraggingTheSplitLineBelowTheImageMovesTheBoundaryBe
     MoveTo(lineX + 2, belowY);
     nSplit::cWindowPicture hovered;
     EXPECT_TRUE(nSplit::WaitFor(
-        [&] {
+        [&, lineX = lineX, imageBottom = imageBottom] {
             hovered = Settled(8);
             return LineShows(hovered, lineX, imageBottom + 30, kSplitYellow);
         },
@@ -125,7 +125,7 @@ TEST_F(EffectStackSplitXvfb, DraggingTheSplitLineBelowTheImageMovesTheBoundaryBe
     MoveTo(1200, 1000);
     nSplit::cWindowPicture off;
     EXPECT_TRUE(nSplit::WaitFor(
-        [&] {
+        [&, movedLineX = movedLineX, movedLineY = movedLineY] {
             off = Settled(8);
             return ShowsUnfiltered(off, *render, 144, 470, true) &&
                    !LineShows(off, movedLineX, movedLineY + 30, kSplitRed);

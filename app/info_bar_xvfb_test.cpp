@@ -274,7 +274,7 @@ TEST_F(ProgramInfoBarOverCanvas, TheReadoutsShowThePicturesPixelAndColour) {
     const cReadout colour = HeadlessColorReadout(0xff000000u | kPaper);
     cShot shot;
     const bool shown = WaitFor(
-        [&] {
+        [&, x = x, y = y] {
             MoveTo(x, y);
             shot = Shot();
             return Readout(shot) == position && Readout(shot, kColorLeft, kColorWidth) == colour;

@@ -178,7 +178,7 @@ TEST_F(SecondStart, HandedOverFilesThatCannotOpenAreNamedOnBothSidesAndQuotedPat
         auto second = Start({mProgram, file}, Environment());
         EXPECT_EQ(second->WaitForExit(kPatience), 1) << second->Err();
         EXPECT_NE(second->Err().find("The running program did not open " + file), std::string::npos) << second->Err();
-        EXPECT_TRUE(WaitFor([&] { return first->Err().find(said) != std::string::npos; }, kPatience))
+        EXPECT_TRUE(WaitFor([&, said = said] { return first->Err().find(said) != std::string::npos; }, kPatience))
             << first->Err();
     }
     const std::string project = mBase + "/my project.crvp";

@@ -103,7 +103,7 @@ TEST_F(TextToolXvfb, TheTextToolChosenFromTheToolsPanelWritesItsTextWhereTheCanv
     MoveTo(600, 4);
     cWindowPicture after;
     ASSERT_TRUE(WaitFor(
-        [&] {
+        [&, clickX = clickX, clickY = clickY] {
             after = Shoot();
             return ChangedNear(before, after, clickX, clickY).count > 100;
         },
@@ -150,7 +150,7 @@ TEST_F(TextToolXvfb, TheTextToolChosenFromTheToolsPanelWritesItsTextWhereTheCanv
     PressKey(XK_z, true);
     cWindowPicture undone;
     const bool gone = WaitFor(
-        [&] {
+        [&, clickX = clickX, clickY = clickY] {
             undone = Shoot();
             return ChangedNear(before, undone, clickX, clickY).count == 0;
         },

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "config/product.h"
@@ -80,8 +81,10 @@ bool MakePrivateFolder(const cFilePath& folder, bool parents) {
             return false;
         }
     }
-    if (!folder.MakeDirectory(false, 0700)) {
-        return false;
+    // Only a folder made here is made private: one that appeared meanwhile (or that the check above did not see as
+    // a folder) keeps its mode.
+    if (mkdir(folder.GetNarrowText(), 0700) != 0) {
+        return folder.IsDirectory();
     }
     MakePrivate(DiskPath(folder));
     return true;

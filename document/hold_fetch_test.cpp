@@ -16,6 +16,7 @@
 #include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "document/undo.h"
+#include "foundation/user_interaction.h"
 #include "image/compositing.h"
 #include "image/rgba_block.h"
 

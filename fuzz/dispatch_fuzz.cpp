@@ -7,12 +7,25 @@
 // display keeps the addresses it is asked to open), and the commands that reach capture devices are left out.
 //
 // An input is either command text (it begins with "cv_" or "["), run line by line through the dispatcher, lines
-// naming a folder ("/" or "\") left out; or bytes that choose steps: a command with arguments drawn from numbers
-// (NaN, infinities, 2^31 and its neighbours), keywords and the sample files, or a key's action list run through
-// RunActionList. Each input starts on a new page made from the page defaults.
-#include <fcntl.h>
+// naming a folder ("/" or "\") left out and the sample files' names taken as the files of the private folder; or
+// "#extremes" and command names, one a line (none: every command): each command is run with each extreme number
+// (NaN, infinities, +-1e308, 1e-300, 0, +-2^31, 2^53+1) as its only argument, as all of eight, and in each of the
+// eight places among ordinary ones; or bytes that choose steps: a command with arguments drawn from numbers (those
+// and more), keywords and the sample files, or a key's action list run through RunActionList. Each input starts on a
+// new page made from the page defaults.
+//
+// A file name a script gives without a folder names a place in the root folder, whatever the working folder: the
+// sample files are therefore handed out by their full names in the private folder, and a run as the superuser (who
+// may write anywhere) sees the root folder's own entries read-only, in a mount namespace of its own, so that other
+// names (numbers taken for a project's name) are refused instead of written there; the temporary folders, the folder
+// the run was started in and the fuzzer's corpus folders stay writable. The harness also works in its private working
+// folder for its whole run, whatever folder it was started in, and takes the fuzzer's own paths (corpus folders,
+// artifacts) as seen from where it was started.
+#include <sched.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -50,7 +63,11 @@ constexpr const char* kLeftOut[] = {"cv_videodevice", "cv_grab"};
 const char* const kNumbers[] = {
     "0", "1", "-1", "2", "3", "7", "16", "64", "100", "255", "256", "1000", "65536", "-65536", "0.5", "-0.5",
     "1e300", "-1e300", "1e-300", "nan", "-nan", "inf", "-inf", "2147483647", "-2147483648", "2147483648",
-    "-2147483649", "4294967296", "9007199254740993",
+    "-2147483649", "4294967296", "9007199254740993", "1e308", "-1e308",
+};
+// The values every command's numeric arguments are given in an "#extremes" input.
+const char* const kExtremes[] = {
+    "nan", "inf", "-inf", "1e308", "-1e308", "1e-300", "0", "2147483648", "-2147483648", "9007199254740993",
 };
 const char* const kKeywords[] = {
     "on", "off", "toggle", "get", "set", "all", "none", "mode", "toolmode", "erase", "normal", "size", "name",
@@ -65,11 +82,40 @@ const char* const kFiles[] = {"image.png",   "script.tlx", "text.txt", "folder",
 struct cHarness {
     std::vector<std::string> commands; // the commands with a body, by name
     std::vector<std::string> actionLists;
+    std::vector<std::string> files; // kFiles by their full names in the working folder
 };
 
 cTempFolder& Scratch() {
     static cTempFolder folder;
     return folder;
+}
+
+// Folders that stay writable when the root folder is made read-only: the fuzzer's corpus folders.
+std::vector<std::string>& WritableFolders() {
+    static std::vector<std::string> folders;
+    return folders;
+}
+
+// As the superuser only: the root folder's mount read-only in a mount namespace of this process, the temporary
+// folders, the working folder and the fuzzer's folders bound writable over it. Before any thread starts, so that
+// every thread of the program shares the namespace. Nothing changes when a step is refused (no namespaces here).
+void KeepRootFolderUnwritten() {
+    if (geteuid() != 0)
+        return;
+    namespace fs = std::filesystem;
+    std::error_code error;
+    std::vector<std::string> writable = WritableFolders();
+    writable.push_back("/tmp");
+    if (const char* temporary = getenv("TMPDIR"); temporary != nullptr && temporary[0] == '/')
+        writable.push_back(temporary);
+    writable.push_back(fs::current_path(error).string());
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return;
+    for (const std::string& folder : writable) {
+        if (!folder.empty() && fs::is_directory(folder, error))
+            mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND | MS_REC, nullptr);
+    }
+    mount(nullptr, "/", nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr);
 }
 
 void Check(bool condition) {
@@ -112,9 +158,12 @@ void MakeFolders(const std::string& base) {
 
 cHarness& Start() {
     static cHarness* harness = [] {
+        KeepRootFolderUnwritten();
         const std::string& base = Scratch().Path();
         Check(!base.empty());
         MakeFolders(base);
+        // The working folder of the whole run, the program's start and end included.
+        Check(chdir((base + "/work").c_str()) == 0);
         setenv("CORVANA_HEADLESS", "1", 1);
         unsetenv("DISPLAY");
         setenv("XDG_CONFIG_HOME", (base + "/config").c_str(), 1);
@@ -145,6 +194,8 @@ cHarness& Start() {
             if (DefaultKeyBindings[i].actionList != nullptr)
                 made->actionLists.emplace_back(DefaultKeyBindings[i].actionList);
         }
+        for (const char* name : kFiles)
+            made->files.push_back(base + "/work/" + name);
         Check(!made->commands.empty() && !made->actionLists.empty());
         return made;
     }();
@@ -155,18 +206,78 @@ void RunCommand(const std::string& text) {
     RunCommandToString(MultiByteToWString(text.c_str(), 1));
 }
 
-// Command text: every line that names no folder.
-void RunText(const uint8_t* data, size_t size) {
+// The lines of a text.
+std::vector<std::string> Lines(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
+    std::vector<std::string> lines;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos)
             end = text.size();
-        const std::string line = text.substr(start, end - start);
-        if (line.find_first_of("/\\") == std::string::npos && line.find('\0') == std::string::npos)
-            RunCommand(line);
+        lines.push_back(text.substr(start, end - start));
         start = end + 1;
+    }
+    return lines;
+}
+
+// A sample file's name, where it stands as a word of the line, becomes its full name in the working folder.
+std::string WithSampleFiles(const cHarness& harness, const std::string& line) {
+    std::string out;
+    size_t at = 0;
+    while (at < line.size()) {
+        const size_t word = line.find_first_not_of(" \t\"[]", at);
+        out.append(line, at, (word == std::string::npos ? line.size() : word) - at);
+        if (word == std::string::npos)
+            break;
+        size_t end = line.find_first_of(" \t\"[]", word);
+        if (end == std::string::npos)
+            end = line.size();
+        const std::string name = line.substr(word, end - word);
+        size_t sample = 0;
+        while (sample < std::size(kFiles) && name != kFiles[sample])
+            ++sample;
+        out += sample < std::size(kFiles) ? harness.files[sample] : name;
+        at = end;
+    }
+    return out;
+}
+
+// Command text: every line that names no folder.
+void RunText(const cHarness& harness, const uint8_t* data, size_t size) {
+    for (const std::string& line : Lines(data, size)) {
+        if (line.find_first_of("/\\") == std::string::npos && line.find('\0') == std::string::npos)
+            RunCommand(WithSampleFiles(harness, line));
+    }
+}
+
+// "#extremes" and command names: each named command (none named: every command) with each extreme value alone, in
+// all of eight places and in each of the eight places among ordinary numbers.
+void RunExtremes(const cHarness& harness, const uint8_t* data, size_t size) {
+    std::vector<std::string> names = Lines(data, size);
+    names.erase(names.begin());
+    if (names.empty())
+        names = harness.commands;
+    constexpr int32_t kPlaces = 8;
+    for (const std::string& name : names) {
+        bool known = false;
+        for (const std::string& command : harness.commands)
+            known = known || command == name;
+        if (!known)
+            continue;
+        for (const char* value : kExtremes) {
+            RunCommand(name + " " + value);
+            std::string all = name;
+            for (int32_t place = 0; place < kPlaces; ++place)
+                all += std::string(" ") + value;
+            RunCommand(all);
+            for (int32_t place = 0; place < kPlaces; ++place) {
+                std::string text = name;
+                for (int32_t other = 0; other < kPlaces; ++other)
+                    text += other == place ? std::string(" ") + value : std::string(" 1");
+                RunCommand(text);
+            }
+        }
     }
 }
 
@@ -192,7 +303,7 @@ void RunSteps(const cHarness& harness, const uint8_t* data, size_t size) {
             else if (pick / 4 % 2 == 0)
                 text += kKeywords[pick / 8 % keywords];
             else
-                text += kFiles[pick / 8 % std::size(kFiles)];
+                text += harness.files[pick / 8 % harness.files.size()];
         }
         RunCommand(text);
     }
@@ -214,8 +325,51 @@ extern "C" const char* __lsan_default_options() {
 }
 #endif
 
+// The fuzzer's paths (corpus folders and files, and the flags that name a file or folder) as seen from the folder it
+// was started in, and its artifacts written there: the harness then works in its private folder.
+void AbsoluteFuzzerPaths(int* argc, char*** argv) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const std::string here = fs::current_path(error).string();
+    if (error)
+        return;
+    static std::vector<std::string> words;
+    static std::vector<char*> pointers;
+    bool artifacts = false;
+    for (int i = 0; i < *argc; ++i) {
+        std::string word = (*argv)[i];
+        const bool flag = !word.empty() && word[0] == '-';
+        const size_t equals = word.find('=');
+        if (i > 0 && !flag && !word.empty()) {
+            if (word[0] != '/')
+                word = here + "/" + word;
+            if (fs::is_directory(word, error))
+                WritableFolders().push_back(word);
+        } else if (flag && equals != std::string::npos) {
+            const std::string name = word.substr(0, equals);
+            const std::string value = word.substr(equals + 1);
+            artifacts = artifacts || name == "-artifact_prefix" || name == "-exact_artifact_path";
+            for (const char* path : {"-artifact_prefix", "-exact_artifact_path", "-dict", "-merge_control_file",
+                                     "-features_dir", "-seed_inputs", "-data_flow_trace", "-mutation_graph_file"}) {
+                if (name == path && !value.empty() && value[0] != '/' && value[0] != '@')
+                    word = name + "=" + here + "/" + value;
+            }
+        }
+        words.push_back(word);
+    }
+    if (!artifacts)
+        words.push_back("-artifact_prefix=" + here + "/");
+    for (std::string& word : words)
+        pointers.push_back(word.data());
+    pointers.push_back(nullptr);
+    *argc = int(words.size());
+    *argv = pointers.data();
+}
+
 // The program starts before the first input, so that what it keeps for its whole run is not taken for an input's leak.
-extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    if (argc != nullptr && argv != nullptr)
+        AbsoluteFuzzerPaths(argc, argv);
     Start();
     return 0;
 }
@@ -224,9 +378,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 4096)
         return 0;
     const cHarness& harness = Start();
-    // Commands work in the private working folder; the fuzzer's own files stay where it was started.
-    const int back = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    Check(back >= 0 && chdir((Scratch().Path() + "/work").c_str()) == 0);
+    // A command that moved the working folder does not take the next input with it.
+    Check(chdir((Scratch().Path() + "/work").c_str()) == 0);
     // A fresh page, no lock left from the input before.
     SetQuitRequested(0);
     UnlockUser();
@@ -236,13 +389,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // a number requester) then ends at once, cancelled, as nobody is there to answer it.
     SetQuitRequested(1);
     const bool text = (size >= 3 && data[0] == 'c' && data[1] == 'v' && data[2] == '_') || (size > 0 && data[0] == '[');
-    if (text)
-        RunText(data, size);
+    const std::string extremes = "#extremes";
+    if (size >= extremes.size() && std::equal(extremes.begin(), extremes.end(), data))
+        RunExtremes(harness, data, size);
+    else if (text)
+        RunText(harness, data, size);
     else
         RunSteps(harness, data, size);
     SetQuitRequested(0);
-    Check(fchdir(back) == 0);
-    close(back);
     return 0;
 }
 

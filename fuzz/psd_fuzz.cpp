@@ -27,7 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     Check(probed && width == reader.Width() && height == reader.Height() && layers == reader.LayerCount());
-    Check(int64_t(width) * height <= 64 * int64_t(size) + 64);
+    // The merged picture's planes fit the file's bytes coded at PackBits' highest ratio (128 bytes from two); a bitmap
+    // document holds 8 pixels a byte of each plane.
+    const int64_t pixelsPerByte = reader.Depth() == 1 ? 8 : 1;
+    Check(int64_t(width) * height <= pixelsPerByte * (64 * int64_t(size) + 64));
     cRGBABlock fixed(16, 8);
     reader.ReadMergedImage(fixed);
     CheckPremultiplied(fixed);

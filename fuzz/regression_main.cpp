@@ -50,10 +50,16 @@ int main(int argc, char** argv) {
     }
     int files = 0;
     bool ok = true;
+    // The names as seen from here: a target may work in a folder of its own.
+    std::vector<std::filesystem::path> paths;
+    for (int i = 2; i < argc; ++i) {
+        std::error_code error;
+        const std::filesystem::path absolute = std::filesystem::absolute(argv[i], error);
+        paths.push_back(error ? std::filesystem::path(argv[i]) : absolute);
+    }
     // The empty input is always part of the corpus.
     target->input(nullptr, 0);
-    for (int i = 2; i < argc; ++i) {
-        std::filesystem::path path(argv[i]);
+    for (const std::filesystem::path& path : paths) {
         std::error_code error;
         if (std::filesystem::is_directory(path, error)) {
             for (const auto& entry : std::filesystem::recursive_directory_iterator(path)) {

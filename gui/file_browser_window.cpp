@@ -4,6 +4,8 @@
 #include <functional>
 
 #include "config/localisation.h"
+#include "formats/probe/image_file_cache.h"
+#include "foundation/file_path.h"
 #include "foundation/system_info.h"
 #include "foundation/user_interaction.h"
 #include "gui/color_scheme.h"

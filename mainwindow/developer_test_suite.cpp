@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "foundation/geometry.h"
 #include "foundation/registry.h"
 #include "foundation/result_code.h"
 #include "foundation/user_interaction.h"

@@ -13,6 +13,7 @@
 #include "image/rgba_block.h"
 #include "mainwindow/library_image_panel.h"
 #include "script/command_dispatcher.h"
+#include "script/command_table.h"
 #include "tools/framework/script_arguments.h"
 
 namespace {

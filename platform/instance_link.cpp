@@ -87,17 +87,21 @@ std::string SafeFolderName(const std::string& productName) {
     return name;
 }
 
-// Makes the folder (0700) when missing; accepts it only as a real folder of ours, and tightens a looser mode.
+// Makes the folder (0700) when missing. A folder that was there is accepted only as a real folder of ours that
+// nobody else may write in, and its mode is left as it is: the program changes the mode of nothing it did not make.
 bool MakePrivateFolder(const std::string& path) {
-    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+    const bool made = mkdir(path.c_str(), 0700) == 0;
+    if (!made && errno != EEXIST)
         return false;
     const int descriptor = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (descriptor < 0)
         return false;
     struct stat info {};
     bool good = fstat(descriptor, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid();
-    if (good && (info.st_mode & 077) != 0)
+    if (good && made && (info.st_mode & 077) != 0)
         good = fchmod(descriptor, 0700) == 0;
+    else if (good && (info.st_mode & 022) != 0)
+        good = false;
     close(descriptor);
     return good;
 }

@@ -59,8 +59,8 @@ struct cInstancePaths {
 
 // Works out the paths for a product name (a '/' or control character in it becomes '_') and makes the folder when
 // missing. A runtime folder whose socket path would not fit a socket address gives way to the "/tmp" folder. False
-// when no safe folder can be had: it exists but is not a folder, is a link, belongs to another user, or even the
-// "/tmp" socket path would not fit. A folder of ours with a looser mode is set back to 0700.
+// when no safe folder can be had: it exists but is not a folder, is a link, belongs to another user, others may write
+// in it, or even the "/tmp" socket path would not fit. A folder that was there keeps its mode.
 bool PrepareInstancePaths(const std::string& productName, cInstancePaths& paths);
 
 // True when a peer's credentials name the allowed user.

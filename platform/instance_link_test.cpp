@@ -138,7 +138,7 @@ protected:
     cScopedEnv mEnv{"XDG_RUNTIME_DIR", mRuntime.Path().c_str()};
 };
 
-TEST_F(InstanceLinkTest, PrivateFolderUnderRuntimeDirIsMadeTightenedOrRefused) {
+TEST_F(InstanceLinkTest, PrivateFolderUnderRuntimeDirIsMadeKeptOrRefused) {
     cInstancePaths paths;
     ASSERT_TRUE(PrepareInstancePaths(kProduct, paths));
     EXPECT_EQ(paths.folder, mRuntime.Path() + "/CRV Studio 11");
@@ -148,11 +148,17 @@ TEST_F(InstanceLinkTest, PrivateFolderUnderRuntimeDirIsMadeTightenedOrRefused) {
     EXPECT_TRUE(S_ISDIR(info.st_mode));
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 
-    // A folder of ours left open to others is closed again.
-    chmod(paths.folder.c_str(), 0755);
-    ASSERT_TRUE(PrepareInstancePaths(kProduct, paths));
-    ASSERT_EQ(lstat(paths.folder.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    // A folder that was there keeps its mode: one that others may read serves, one they may write in is refused.
+    const std::string folder = paths.folder;
+    for (const mode_t mode : {mode_t(0755), mode_t(0777), mode_t(0730)}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(chmod(folder.c_str(), mode), 0);
+        cInstancePaths again;
+        EXPECT_EQ(PrepareInstancePaths(kProduct, again), (mode & 022) == 0);
+        ASSERT_EQ(lstat(folder.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, mode);
+    }
+    ASSERT_EQ(chmod(folder.c_str(), 0700), 0);
 
     // A symbolic link in the folder's place is not followed; names with separators stay one component.
     ASSERT_EQ(symlink(mRuntime.Path().c_str(), (mRuntime / "Linked").c_str()), 0);

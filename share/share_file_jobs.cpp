@@ -304,7 +304,7 @@ int32_t cShareClientServiceSendFile::Execute() {
     }
     NotifyChanged();
 
-    std::vector<uint8_t> buffer(size_t(nShare::kSharePacketBytes));
+    std::vector<uint8_t> buffer(static_cast<size_t>(nShare::kSharePacketBytes));
     int64_t sent = 0;
     while (sent < size) {
         mProgress.store(double(sent) / double(size));

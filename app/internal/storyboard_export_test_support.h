@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "document/document.h"
+#include "document/layer.h"
 #include "document/shot.h"
 #include "document/multi_project.h"
 #include "foundation/wide_string.h"

@@ -1,6 +1,7 @@
 #pragma once
 // The pictures of the saving benchmarks: soft gradients with a little noise and areas of partial and no alpha, and
 // the same pictures as the straight R, G, B, A bytes outside coders take.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -1,5 +1,6 @@
 #include "effects/engines/chroma_key_mask.h"
 
+#include <cstddef>
 #include <vector>
 
 #include "foundation/color_space.h"

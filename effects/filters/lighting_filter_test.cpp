@@ -18,6 +18,7 @@
 #include "effects/filters/filter_stack.h"
 #include "effects/keys/key_list.h"
 #include "effects/manipulators/meta_context.h"
+#include "effects/params/parameter.h"
 #include "effects/params/parameter_color.h"
 #include "effects/params/parameter_double.h"
 #include "effects/params/parameter_point.h"
@@ -29,6 +30,7 @@ namespace {
 
 using nEngineTest::ImagesWithin;
 using nFilterStack::cFSFLighting;
+using nFilterStack::cParameter;
 using nFilterStack::cPathPoint2D;
 using nFilterStack::nFSFLightingLOCAL::cLArray;
 

@@ -9,6 +9,7 @@
 #include "document/image_list.h"
 #include "document/internal/image_store_test_support.h"
 #include "formats/codecs/psd_writer.h"
+#include "formats/image_files.h"
 #include "formats/internal/codec_image_test_support.h"
 #include "formats/internal/file_test_support.h"
 #include "formats/internal/psd_test_support.h"

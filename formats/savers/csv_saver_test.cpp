@@ -10,6 +10,7 @@
 #include "formats/clip_structure_export.h"
 #include "formats/codecs/png_file.h"
 #include "formats/internal/clip_export_test_support.h"
+#include "formats/internal/file_test_support.h"
 #include "foundation/file_path.h"
 #include "image/blending_modes.h"
 #include "image/rgba_block.h"

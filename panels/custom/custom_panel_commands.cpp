@@ -18,6 +18,7 @@
 #include "effects/bins/bin.h"
 #include "effects/stack_panel/stack_gui.h"
 #include "formats/deep_file.h"
+#include "gui/requester.h"
 #include "image/rgba_block.h"
 #include "panels/lighttable/light_table_script.h"
 #include "panels/lighttable/light_table_settings.h"

@@ -18,6 +18,7 @@
 #include "foundation/time_code.h"
 #include "foundation/user_interaction.h"
 #include "gui/file_browser.h"
+#include "gui/requester.h"
 #include "shell/desktop_services.h"
 #include "tools/camera/internal/camera_panel.h"
 #include "tools/framework/paint_context.h"
@@ -244,7 +245,7 @@ void InstallHooks(cCameraToolHooks* hooks) {
 } // namespace nCameraToolHooks
 
 cTool* NewCameraTool() {
-    auto* tool = new (std::nothrow) cCameraTool{};
+    auto* tool = new (std::nothrow) cCameraTool();
     if (tool == nullptr) {
         return nullptr;
     }

@@ -8,6 +8,7 @@
 #include "document/image_operation.h"
 #include "document/neighbours.h"
 #include "foundation/wide_string.h"
+#include "gui/requester.h"
 #include "image/rgba_block.h"
 #include "shell/input_queue.h"
 #include "tools/custom_brush/custom_brush_panel.h"

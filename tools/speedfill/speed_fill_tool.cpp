@@ -9,6 +9,7 @@
 #include "config/localisation.h"
 #include "document/layer.h"
 #include "document/layer_list.h"
+#include "foundation/geometry.h"
 #include "foundation/wide_string.h"
 #include "gui/menu.h"
 #include "gui/requester.h"
