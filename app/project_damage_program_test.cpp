@@ -127,6 +127,90 @@ TEST_F(ProjectDamageProgram, ADamagedLayerIsNamedAndTheOtherLayerOpens) {
         << opened;
 }
 
+// A project of four clips, each with a line of its own, cut short at ten places (an interrupted copy): what lies
+// before the cut opens, each kept clip's picture as it was saved, and the message names the clips lost, by name
+// where the file still held it, else by number. Cut inside the first clip, nothing can be shown: it is not opened.
+TEST_F(ProjectDamageProgram, AProjectCutShortOpensWhatLiesBeforeTheCut) {
+    const std::string project = mBase + "/four.crvp";
+    std::string make = "cv_projectnew \"" + project + "\" 32 24 1 24 none 0\ncv_clipname 0 c1\n";
+    std::string look;
+    for (int32_t k = 0; k < 4; ++k) {
+        const std::string n = std::to_string(k);
+        const std::string y = std::to_string(2 + 5 * k);
+        if (k > 0) {
+            make += "cv_clipnew c" + std::to_string(k + 1) + "\n";
+        }
+        make += "cv_line 2 " + y + " 30 " + y + " 0 0\n";
+        look += "cv_clipenumid -1 " + n + "\nid=result\nprint \"Q id " + n + ":\" id\ncv_clipname id\nprint \"Q name " + n +
+                ":\" result\ncv_clipselect id\ncv_getpixel 16 " + y + "\nprint \"Q pixel " + n + ":\" result\n";
+    }
+    const std::string made = Run("make.tlx", make + "cv_saveproject \"" + project + "\"\n" + look);
+    const std::vector<std::string> before = Answers(made);
+    ASSERT_EQ(before.size(), 13u) << made;
+    for (int32_t k = 0; k < 4; ++k) {
+        ASSERT_EQ(before[size_t(3 * k + 1)], "Q name " + std::to_string(k) + ": c" + std::to_string(k + 1)) << made;
+        ASSERT_NE(before[size_t(3 * k + 2)], "Q pixel " + std::to_string(k) + ": 0 0 0 0") << made;
+    }
+
+    const std::string bytes = ReadTestFile(project);
+    // Where each clip's record starts (its chunk kind); the fourth runs to the end of the file.
+    const std::string clipKind = "\x33\x89\xb8\x46\xbc\x40\x11\xd7\x9e\xfe\x00\x10\x5a\xaf\xaa\xab";
+    std::vector<size_t> at;
+    for (size_t found = bytes.find(clipKind); found != std::string::npos; found = bytes.find(clipKind, found + 1)) {
+        at.push_back(found);
+    }
+    ASSERT_EQ(at.size(), 4u);
+    at.push_back(bytes.size());
+    auto middle = [&](int32_t k) { return (at[size_t(k)] + at[size_t(k) + 1]) / 2; };
+    const struct {
+        const char* where;
+        size_t keep;
+        int32_t kept;
+        std::vector<std::string> named; // the lines naming lost or damaged clips, in order
+    } cases[] = {
+        {"the last byte", bytes.size() - 1, 4, {"Clip \"c4\""}},
+        {"inside the fourth clip's picture", middle(3), 3, {"Clip \"c4\""}},
+        {"inside the fourth clip's name", at[3] + 24 + 24 + 6, 3, {"Clip 4"}},
+        {"inside the fourth clip's header", at[3] + 10, 3, {"Clip 4"}},
+        {"after the third clip", at[3], 3, {"Clip 4"}},
+        {"inside the third clip's picture", middle(2), 2, {"Clip \"c3\"", "Clip 4"}},
+        {"inside the third clip's header", at[2] + 10, 2, {"Clip 3", "Clip 4"}},
+        {"inside the second clip's picture", middle(1), 1, {"Clip \"c2\"", "Clip 3", "Clip 4"}},
+        {"inside the second clip's header", at[1] + 20, 1, {"Clip 2", "Clip 3", "Clip 4"}},
+        {"inside the first clip's picture", middle(0), 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        const std::string cut = mBase + "/cut.crvp";
+        ASSERT_TRUE(WriteTestFile(cut, bytes.substr(0, c.keep)));
+        const std::string opened = Run("look.tlx", "cv_projectinfo\nprint \"Q project:\" result\n" + look, {cut});
+        const std::vector<std::string> after = Answers(opened);
+        ASSERT_EQ(after.size(), 14u) << opened;
+        if (c.kept == 0) {
+            EXPECT_NE(opened.find("The project could not be opened: " + cut), std::string::npos) << opened;
+            EXPECT_EQ(after[0].find(cut), std::string::npos) << opened;
+            continue;
+        }
+        EXPECT_NE(after[0].find(cut), std::string::npos) << opened;
+        std::vector<std::string> message = {"The project was opened incomplete"};
+        message.insert(message.end(), c.named.begin(), c.named.end());
+        EXPECT_TRUE(InOrder(opened, message)) << opened;
+        for (int32_t k = 0; k < 4; ++k) {
+            const std::string n = std::to_string(k);
+            if (k < c.kept) {
+                EXPECT_EQ(after[size_t(3 * k + 2)], before[size_t(3 * k + 1)]) << opened;
+                EXPECT_EQ(after[size_t(3 * k + 3)], before[size_t(3 * k + 2)]) << opened;
+                // A clip that opened whole is not named as damaged.
+                if (k + 1 < c.kept || c.named.empty() || c.named[0] != "Clip \"c" + std::to_string(k + 1) + "\"") {
+                    EXPECT_EQ(opened.find("Clip \"c" + std::to_string(k + 1) + "\""), std::string::npos) << opened;
+                }
+            } else {
+                EXPECT_EQ(after[size_t(3 * k + 1)], "Q id " + n + ": none") << opened;
+            }
+        }
+    }
+}
+
 // On a full disk (a small file system filled up) the script's save under a new name answers the write error, and
 // the document keeps its name and path; nothing is left on the full disk.
 TEST_F(ProjectDamageProgram, AFailedSaveAsAnswersTheWriteErrorAndKeepsTheName) {
