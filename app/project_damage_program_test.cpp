@@ -19,6 +19,7 @@
 #include "formats/internal/codec_image_test_support.h"
 #include "foundation/internal/file_test_support.h"
 #include "image/rgba_block.h"
+#include "sound/internal/sound_test_support.h"
 
 namespace {
 
@@ -209,6 +210,37 @@ TEST_F(ProjectDamageProgram, AProjectCutShortOpensWhatLiesBeforeTheCut) {
             }
         }
     }
+}
+
+// A clip's sound whose file is offline when the project is opened (the headless program skips the file, as the
+// user's "Skip this file" does) keeps its track through a save: once the file is back, the track plays it again
+// from its place.
+TEST_F(ProjectDamageProgram, ASoundTrackWhoseFileIsOfflineIsKeptThroughASave) {
+    const std::string tone = mBase + "/tone.wav";
+    const std::string away = mBase + "/tone.wav.away";
+    ASSERT_TRUE(WriteTestFile(tone, nSoundTest::SimpleWave(11025, 1, 44100))); // a quarter of a second
+    const std::string project = mBase + "/sounding.crvp";
+    const std::string info = "cv_soundclipinfo 0 0\nprint \"Q track:\" result\n";
+    const std::string made =
+        Run("make.tlx", "cv_projectnew \"" + project + "\" 32 24 1 24 none 0\ncv_soundclipnew \"" + tone +
+                            "\"\ncv_soundclipadjust 0 0 1 1.5\ncv_saveproject \"" + project + "\"\n" + info);
+    const std::vector<std::string> before = Answers(made);
+    ASSERT_EQ(before.size(), 2u) << made;
+    ASSERT_NE(before[0].find(" 1.500000 1.000000 0 "), std::string::npos) << made;
+    ASSERT_NE(before[0].find("\"" + tone + "\""), std::string::npos) << made;
+
+    ASSERT_EQ(std::rename(tone.c_str(), away.c_str()), 0);
+    const std::string offline = Run("offline.tlx", info + "cv_saveproject\nprint \"Q saved:\" result\n", {project});
+    const std::vector<std::string> whileAway = Answers(offline);
+    ASSERT_EQ(whileAway.size(), 3u) << offline;
+    EXPECT_NE(whileAway[0].find("\"" + tone + "\""), std::string::npos) << offline;
+    EXPECT_EQ(whileAway[1], "Q saved: ") << offline;
+
+    ASSERT_EQ(std::rename(away.c_str(), tone.c_str()), 0);
+    const std::string back = Run("back.tlx", info, {project});
+    const std::vector<std::string> after = Answers(back);
+    ASSERT_EQ(after.size(), 2u) << back;
+    EXPECT_EQ(after[0], before[0]) << back;
 }
 
 // On a full disk (a small file system filled up) the script's save under a new name answers the write error, and
