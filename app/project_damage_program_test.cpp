@@ -313,4 +313,47 @@ TEST_F(ProjectDamageProgram, TheNextStartRemovesTemporariesOfKilledSaves) {
     EXPECT_EQ(names, expected);
 }
 
+// A project that is in no list of this start (a copied file): the temporaries its killed saves left go when it is
+// opened, and when it is saved under a name whose killed saves left some; those of other names stay.
+TEST_F(ProjectDamageProgram, OpeningOrSavingAProjectRemovesTheTemporariesOfItsKilledSaves) {
+    const std::string folder = mBase + "/copied";
+    fs::create_directories(folder);
+    const std::string opened = folder + "/scene.crvp";
+    const std::string saved = folder + "/saved.crvp";
+    fs::copy_file(std::string(CORVANA_SOURCE_DIR) + "/fuzz/corpus/project_file/two_shots", opened);
+    const std::vector<std::string> stale = {"scene.crvp.tmp", "scene.crvp.7.tmp", "saved.crvp.tmp"};
+    const std::vector<std::string> kept = {"scene.crvp.x.tmp", "other.crvp.tmp", "scene.crvp.tmp.txt"};
+    for (const std::string& name : stale) {
+        ASSERT_TRUE(WriteTestFile(folder + "/" + name, std::string(1000, 'p')));
+    }
+    for (const std::string& name : kept) {
+        ASSERT_TRUE(WriteTestFile(folder + "/" + name, "the user's"));
+    }
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const struct timespec old[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, entry.path().c_str(), old, 0), 0);
+    }
+    auto names = [&] {
+        std::vector<std::string> all;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            all.push_back(entry.path().filename().string());
+        }
+        std::sort(all.begin(), all.end());
+        return all;
+    };
+
+    const std::string run = Run("open.tlx", "cv_projectinfo\nprint \"Q project:\" result\n", {opened});
+    ASSERT_TRUE(InOrder(run, {"Q project: \"" + opened + "\""})) << run;
+    std::vector<std::string> expected = kept;
+    expected.insert(expected.end(), {"scene.crvp", "saved.crvp.tmp"});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names(), expected);
+
+    Run("save.tlx", "cv_saveproject \"" + saved + "\"\n", {opened});
+    expected = kept;
+    expected.insert(expected.end(), {"scene.crvp", "saved.crvp"});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names(), expected);
+}
+
 } // namespace

@@ -507,6 +507,8 @@ cStoryboard* OpenProject(const cFilePath& path) {
     cStoryboard* document = ReadDocument(path, file);
     if (document != nullptr) {
         nProjectFile::Hooks().AddRecentFile(path);
+        // Saves of this project that never finished left their temporary files beside it.
+        RemoveStaleProjectTemporaries(path);
     }
     return document;
 }
