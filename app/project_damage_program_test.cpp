@@ -19,6 +19,7 @@
 #include "formats/internal/codec_image_test_support.h"
 #include "foundation/internal/file_test_support.h"
 #include "image/rgba_block.h"
+#include "sound/internal/sound_test_support.h"
 
 namespace {
 
@@ -127,6 +128,121 @@ TEST_F(ProjectDamageProgram, ADamagedLayerIsNamedAndTheOtherLayerOpens) {
         << opened;
 }
 
+// A project of four clips, each with a line of its own, cut short at ten places (an interrupted copy): what lies
+// before the cut opens, each kept clip's picture as it was saved, and the message names the clips lost, by name
+// where the file still held it, else by number. Cut inside the first clip, nothing can be shown: it is not opened.
+TEST_F(ProjectDamageProgram, AProjectCutShortOpensWhatLiesBeforeTheCut) {
+    const std::string project = mBase + "/four.crvp";
+    std::string make = "cv_projectnew \"" + project + "\" 32 24 1 24 none 0\ncv_clipname 0 c1\n";
+    std::string look;
+    for (int32_t k = 0; k < 4; ++k) {
+        const std::string n = std::to_string(k);
+        const std::string y = std::to_string(2 + 5 * k);
+        if (k > 0) {
+            make += "cv_clipnew c" + std::to_string(k + 1) + "\n";
+        }
+        make += "cv_line 2 " + y + " 30 " + y + " 0 0\n";
+        look += "cv_clipenumid -1 " + n + "\nid=result\nprint \"Q id " + n + ":\" id\ncv_clipname id\nprint \"Q name " + n +
+                ":\" result\ncv_clipselect id\ncv_getpixel 16 " + y + "\nprint \"Q pixel " + n + ":\" result\n";
+    }
+    const std::string made = Run("make.tlx", make + "cv_saveproject \"" + project + "\"\n" + look);
+    const std::vector<std::string> before = Answers(made);
+    ASSERT_EQ(before.size(), 13u) << made;
+    for (int32_t k = 0; k < 4; ++k) {
+        ASSERT_EQ(before[size_t(3 * k + 1)], "Q name " + std::to_string(k) + ": c" + std::to_string(k + 1)) << made;
+        ASSERT_NE(before[size_t(3 * k + 2)], "Q pixel " + std::to_string(k) + ": 0 0 0 0") << made;
+    }
+
+    const std::string bytes = ReadTestFile(project);
+    // Where each clip's record starts (its chunk kind); the fourth runs to the end of the file.
+    const std::string clipKind = "\x33\x89\xb8\x46\xbc\x40\x11\xd7\x9e\xfe\x00\x10\x5a\xaf\xaa\xab";
+    std::vector<size_t> at;
+    for (size_t found = bytes.find(clipKind); found != std::string::npos; found = bytes.find(clipKind, found + 1)) {
+        at.push_back(found);
+    }
+    ASSERT_EQ(at.size(), 4u);
+    at.push_back(bytes.size());
+    auto middle = [&](int32_t k) { return (at[size_t(k)] + at[size_t(k) + 1]) / 2; };
+    const struct {
+        const char* where;
+        size_t keep;
+        int32_t kept;
+        std::vector<std::string> named; // the lines naming lost or damaged clips, in order
+    } cases[] = {
+        {"the last byte", bytes.size() - 1, 4, {"Clip \"c4\""}},
+        {"inside the fourth clip's picture", middle(3), 3, {"Clip \"c4\""}},
+        {"inside the fourth clip's name", at[3] + 24 + 24 + 6, 3, {"Clip 4"}},
+        {"inside the fourth clip's header", at[3] + 10, 3, {"Clip 4"}},
+        {"after the third clip", at[3], 3, {"Clip 4"}},
+        {"inside the third clip's picture", middle(2), 2, {"Clip \"c3\"", "Clip 4"}},
+        {"inside the third clip's header", at[2] + 10, 2, {"Clip 3", "Clip 4"}},
+        {"inside the second clip's picture", middle(1), 1, {"Clip \"c2\"", "Clip 3", "Clip 4"}},
+        {"inside the second clip's header", at[1] + 20, 1, {"Clip 2", "Clip 3", "Clip 4"}},
+        {"inside the first clip's picture", middle(0), 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        const std::string cut = mBase + "/cut.crvp";
+        ASSERT_TRUE(WriteTestFile(cut, bytes.substr(0, c.keep)));
+        const std::string opened = Run("look.tlx", "cv_projectinfo\nprint \"Q project:\" result\n" + look, {cut});
+        const std::vector<std::string> after = Answers(opened);
+        ASSERT_EQ(after.size(), 14u) << opened;
+        if (c.kept == 0) {
+            EXPECT_NE(opened.find("The project could not be opened: " + cut), std::string::npos) << opened;
+            EXPECT_EQ(after[0].find(cut), std::string::npos) << opened;
+            continue;
+        }
+        EXPECT_NE(after[0].find(cut), std::string::npos) << opened;
+        std::vector<std::string> message = {"The project was opened incomplete"};
+        message.insert(message.end(), c.named.begin(), c.named.end());
+        EXPECT_TRUE(InOrder(opened, message)) << opened;
+        for (int32_t k = 0; k < 4; ++k) {
+            const std::string n = std::to_string(k);
+            if (k < c.kept) {
+                EXPECT_EQ(after[size_t(3 * k + 2)], before[size_t(3 * k + 1)]) << opened;
+                EXPECT_EQ(after[size_t(3 * k + 3)], before[size_t(3 * k + 2)]) << opened;
+                // A clip that opened whole is not named as damaged.
+                if (k + 1 < c.kept || c.named.empty() || c.named[0] != "Clip \"c" + std::to_string(k + 1) + "\"") {
+                    EXPECT_EQ(opened.find("Clip \"c" + std::to_string(k + 1) + "\""), std::string::npos) << opened;
+                }
+            } else {
+                EXPECT_EQ(after[size_t(3 * k + 1)], "Q id " + n + ": none") << opened;
+            }
+        }
+    }
+}
+
+// A clip's sound whose file is offline when the project is opened (the headless program skips the file, as the
+// user's "Skip this file" does) keeps its track through a save: once the file is back, the track plays it again
+// from its place.
+TEST_F(ProjectDamageProgram, ASoundTrackWhoseFileIsOfflineIsKeptThroughASave) {
+    const std::string tone = mBase + "/tone.wav";
+    const std::string away = mBase + "/tone.wav.away";
+    ASSERT_TRUE(WriteTestFile(tone, nSoundTest::SimpleWave(11025, 1, 44100))); // a quarter of a second
+    const std::string project = mBase + "/sounding.crvp";
+    const std::string info = "cv_soundclipinfo 0 0\nprint \"Q track:\" result\n";
+    const std::string made =
+        Run("make.tlx", "cv_projectnew \"" + project + "\" 32 24 1 24 none 0\ncv_soundclipnew \"" + tone +
+                            "\"\ncv_soundclipadjust 0 0 1 1.5\ncv_saveproject \"" + project + "\"\n" + info);
+    const std::vector<std::string> before = Answers(made);
+    ASSERT_EQ(before.size(), 2u) << made;
+    ASSERT_NE(before[0].find(" 1.500000 1.000000 0 "), std::string::npos) << made;
+    ASSERT_NE(before[0].find("\"" + tone + "\""), std::string::npos) << made;
+
+    ASSERT_EQ(std::rename(tone.c_str(), away.c_str()), 0);
+    const std::string offline = Run("offline.tlx", info + "cv_saveproject\nprint \"Q saved:\" result\n", {project});
+    const std::vector<std::string> whileAway = Answers(offline);
+    ASSERT_EQ(whileAway.size(), 3u) << offline;
+    EXPECT_NE(whileAway[0].find("\"" + tone + "\""), std::string::npos) << offline;
+    EXPECT_EQ(whileAway[1], "Q saved: ") << offline;
+
+    ASSERT_EQ(std::rename(away.c_str(), tone.c_str()), 0);
+    const std::string back = Run("back.tlx", info, {project});
+    const std::vector<std::string> after = Answers(back);
+    ASSERT_EQ(after.size(), 2u) << back;
+    EXPECT_EQ(after[0], before[0]) << back;
+}
+
 // On a full disk (a small file system filled up) the script's save under a new name answers the write error, and
 // the document keeps its name and path; nothing is left on the full disk.
 TEST_F(ProjectDamageProgram, AFailedSaveAsAnswersTheWriteErrorAndKeepsTheName) {
@@ -195,6 +311,49 @@ TEST_F(ProjectDamageProgram, TheNextStartRemovesTemporariesOfKilledSaves) {
     expected.push_back("scene.crvp.4.tmp");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(names, expected);
+}
+
+// A project that is in no list of this start (a copied file): the temporaries its killed saves left go when it is
+// opened, and when it is saved under a name whose killed saves left some; those of other names stay.
+TEST_F(ProjectDamageProgram, OpeningOrSavingAProjectRemovesTheTemporariesOfItsKilledSaves) {
+    const std::string folder = mBase + "/copied";
+    fs::create_directories(folder);
+    const std::string opened = folder + "/scene.crvp";
+    const std::string saved = folder + "/saved.crvp";
+    fs::copy_file(std::string(CORVANA_SOURCE_DIR) + "/fuzz/corpus/project_file/two_shots", opened);
+    const std::vector<std::string> stale = {"scene.crvp.tmp", "scene.crvp.7.tmp", "saved.crvp.tmp"};
+    const std::vector<std::string> kept = {"scene.crvp.x.tmp", "other.crvp.tmp", "scene.crvp.tmp.txt"};
+    for (const std::string& name : stale) {
+        ASSERT_TRUE(WriteTestFile(folder + "/" + name, std::string(1000, 'p')));
+    }
+    for (const std::string& name : kept) {
+        ASSERT_TRUE(WriteTestFile(folder + "/" + name, "the user's"));
+    }
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const struct timespec old[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, entry.path().c_str(), old, 0), 0);
+    }
+    auto names = [&] {
+        std::vector<std::string> all;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            all.push_back(entry.path().filename().string());
+        }
+        std::sort(all.begin(), all.end());
+        return all;
+    };
+
+    const std::string run = Run("open.tlx", "cv_projectinfo\nprint \"Q project:\" result\n", {opened});
+    ASSERT_TRUE(InOrder(run, {"Q project: \"" + opened + "\""})) << run;
+    std::vector<std::string> expected = kept;
+    expected.insert(expected.end(), {"scene.crvp", "saved.crvp.tmp"});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names(), expected);
+
+    Run("save.tlx", "cv_saveproject \"" + saved + "\"\n", {opened});
+    expected = kept;
+    expected.insert(expected.end(), {"scene.crvp", "saved.crvp"});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names(), expected);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // opening entry points.
 #include "document/project_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <new>
@@ -74,6 +75,28 @@ void AppendLine(cWString& lines, const cWString& line) {
         lines += u"\n";
     }
     lines += line;
+}
+
+// Reading runs on the user-interface thread, one document at a time: the clips whose places the reader has passed,
+// read or not, so that a clip lost without its name is named by its number in the project.
+int32_t gClipPlacesPassed = 0;
+// Lost clips named one a line up to this many in a row; more are named as one range.
+constexpr int32_t kLostClipLines = 8;
+
+// Names the clips numbered first to last (from 1, through the whole project) as lost.
+void NameLostClips(cStoryboard* document, int32_t first, int32_t last) {
+    if (first > last) {
+        return;
+    }
+    document->mUnreadParts += 1;
+    const cWString clip = LocalizedText(kTextClip) + u" ";
+    if (int64_t(last) - first >= kLostClipLines) {
+        AppendLine(document->mUnreadClips, clip + cWString::Format(u"%d-%d", int(first), int(last)));
+        return;
+    }
+    for (int32_t number = first; number <= last; ++number) {
+        AppendLine(document->mUnreadClips, clip + cWString::Format(u"%d", int(number)));
+    }
 }
 
 bool IsOtherStoryboardId(const cStoryboard* self, const cGUID& id) {
@@ -160,11 +183,15 @@ bool FirstShotHasClip(const cStoryboard* document) {
 // ---- Reading constructors -----------------------------------------------------------------------------------------
 
 cStoryboard::cDrawing::cDrawing(cShot* shot, cTagFile& file) : cDrawing(shot, nullptr) {
+    const int32_t cutBefore = file.CountCutChunks();
+    const int32_t number = ++gClipPlacesPassed;
     cGUID kind;
     uint64_t length = 0;
     cWString name;
+    bool named = false;
     if (file.EnterChunk(kind, length)) {
         const cStringMap map(file);
+        named = map.Contains(cWString(u"Name"));
         name = Get(map, u"Name");
         mDialog = Get(map, u"Dialog");
         mAction = Get(map, u"Action");
@@ -180,33 +207,37 @@ cStoryboard::cDrawing::cDrawing(cShot* shot, cTagFile& file) : cDrawing(shot, nu
         mColorIdx = GetInt(map, u"ColorIdx");
         file.EndChunk();
     }
-    if (!file.EnterChunk(kind, length)) {
-        return;
-    }
     cStoryboard* document = shot != nullptr ? shot->mDocument : nullptr;
     int32_t skipped = 0;
     cClipReadReport report;
-    std::unique_ptr<cFileSubFile> reader(file.OpenChunkReader());
-    file.EndChunk();
-    // The check values after the stream (files of older versions have none) tell which of its chunks are damaged.
-    std::vector<cClipChunkCheck> checks;
-    bool checked = false;
     if (file.EnterChunk(kind, length)) {
-        checked = kind == nProjectChunk::kDrawingCheck && ReadClipChunkChecks(file, length, checks);
+        std::unique_ptr<cFileSubFile> reader(file.OpenChunkReader());
         file.EndChunk();
+        // The check values after the stream (files of older versions have none) tell which of its chunks are damaged.
+        std::vector<cClipChunkCheck> checks;
+        bool checked = false;
+        if (file.EnterChunk(kind, length)) {
+            checked = kind == nProjectChunk::kDrawingCheck && ReadClipChunkChecks(file, length, checks);
+            file.EndChunk();
+        }
+        // The reader reads its window wherever the file stands; the caller ends the clip's chunk after it.
+        if (reader != nullptr && document != nullptr && reader->Seek(0, 0) == 0) {
+            mContent = ReadClipContent(*reader, document->mSearchLists, document, &skipped, &report,
+                                       checked ? &checks : nullptr);
+        }
     }
-    // The reader reads its window wherever the file stands; the caller ends the clip's chunk after it.
-    if (reader != nullptr && document != nullptr && reader->Seek(0, 0) == 0) {
-        mContent = ReadClipContent(*reader, document->mSearchLists, document, &skipped, &report, checked ? &checks : nullptr);
-    }
+    // A clip whose record the file's end cut off is named even when what was there of it could be read.
+    const bool cut = file.CountCutChunks() != cutBefore;
     if (document != nullptr) {
         // A clip read with damaged parts left out is kept, and the user is told the project is incomplete and
-        // where: the clip (also one that could not be read at all) and its damaged layers.
-        if (mContent != nullptr && skipped > 0) {
+        // where: the clip (also one that could not be read at all) and its damaged layers. A clip whose
+        // information was lost with its name is named by its number.
+        if (mContent != nullptr && (skipped > 0 || cut)) {
             ++document->mUnreadParts;
         }
-        if (mContent == nullptr || skipped > 0) {
-            cWString line = LocalizedText(kTextClip) + u" \"" + name + u"\"";
+        if (mContent == nullptr || skipped > 0 || cut) {
+            cWString line = LocalizedText(kTextClip) + u" " +
+                            (named ? cWString(u"\"") + name + u"\"" : cWString::Format(u"%d", int(number)));
             for (size_t i = 0; i < report.damagedLayers.size(); ++i) {
                 line += (i == 0 ? u": " : u", ") + report.damagedLayers[i];
             }
@@ -236,6 +267,10 @@ cStoryboard::cShot::cShot(cStoryboard* document, cTagFile& file,
     }
     for (int32_t i = 0; i < drawings; ++i) {
         if (file.Size() - file.Tell() < kChunkHeaderSize || !file.EnterChunk(kind, length)) {
+            // The clip's own record is damaged or cut off: it and the clips after it in the shot are lost.
+            const int64_t last = int64_t(gClipPlacesPassed) + (drawings - i);
+            NameLostClips(document, gClipPlacesPassed + 1, int32_t(std::min<int64_t>(last, INT32_MAX)));
+            gClipPlacesPassed = int32_t(std::min<int64_t>(last, INT32_MAX));
             break;
         }
         auto* drawing = new cDrawing(this, file);
@@ -264,6 +299,7 @@ cStoryboard::cStoryboard(const cFilePath& path, cTagFile& file)
     Register();
     MakeSoundAndThreads();
 
+    gClipPlacesPassed = 0;
     cGUID kind;
     uint64_t length = 0;
     if (!file.EnterChunk(kind, length)) {
@@ -417,6 +453,13 @@ cStoryboard::cStoryboard(const cFilePath& path, cTagFile& file)
         file.EndChunk();
     }
     file.EndChunk();
+    // The shots the file ended before (cut short, or damaged) are lost: their clips are named by number.
+    if (CountShots() < shotsToRead) {
+        NameLostClips(this, gClipPlacesPassed + 1, total);
+    }
+    if (file.CountCutChunks() > 0 && mUnreadParts == 0) {
+        ++mUnreadParts;
+    }
 
     // The tracks keep the data they use; the references taken while reading go.
     for (int32_t i = 0; i < soundData.Count(); ++i) {
@@ -460,9 +503,12 @@ cStoryboard* OpenProject(const cFilePath& path) {
         return nullptr;
     }
     cTagFile file(stream, false);
+    file.SetReadCutChunks(true);
     cStoryboard* document = ReadDocument(path, file);
     if (document != nullptr) {
         nProjectFile::Hooks().AddRecentFile(path);
+        // Saves of this project that never finished left their temporary files beside it.
+        RemoveStaleProjectTemporaries(path);
     }
     return document;
 }
@@ -491,6 +537,7 @@ cStoryboard* OpenProjectFromStream(cFileCache& stream) {
     stream.SetMode(1);
     stream.Rewind();
     cTagFile file(&stream, true);
+    file.SetReadCutChunks(true);
     cStoryboard* document = ReadDocument(cFilePath(), file);
     if (document != nullptr) {
         document->Activate();
@@ -524,6 +571,7 @@ int32_t ReadProjectHeader(const cFilePath& path, int32_t* width, int32_t* height
         return result;
     }
     cTagFile file(stream, false);
+    file.SetReadCutChunks(true);
     cGUID kind;
     uint64_t length = 0;
     if (!file.EnterChunk(kind, length)) {
@@ -552,6 +600,7 @@ cRGBABlock* ReadProjectIcon(const cFilePath& path) {
         return nullptr;
     }
     cTagFile file(stream, false);
+    file.SetReadCutChunks(true);
     cGUID kind;
     uint64_t length = 0;
     if (!file.EnterChunk(kind, length) || kind != nProjectChunk::kStoryboard) {

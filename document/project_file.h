@@ -123,8 +123,8 @@ cRGBABlock* ReadProjectIcon(const cFilePath& path);
 int32_t WriteProjectIcon(const cRGBABlock& image, cTagFile& file);
 
 // Removes the temporary files that saves of the project left beside it ("name.tmp", "name.<n>.tmp") when they
-// never finished: plain files older than this instance. Returns how many were removed. Every save calls it, and the
-// program at its start for its recent projects.
+// never finished: plain files older than this instance. Returns how many were removed. Every save and every opening
+// of the project calls it, and the program at its start for its recent projects.
 int32_t RemoveStaleProjectTemporaries(const cFilePath& projectPath);
 
 // Backups: the project file name followed by the local time ".YYYYMMDD.hhmmss", in the configured backup folder or

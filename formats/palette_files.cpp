@@ -119,8 +119,9 @@ bool ParseEntryLine(const char* line, cRGBAPixel& entry) {
     if (kind == kRgb) {
         double values[3] = {0, 0, 0};
         const int32_t count = ParseNumbers(equals + 1, values);
+        // Rounded to the nearest step: the six decimals a file is written with then give back every 8-bit value.
         for (int32_t i = 0; i < count; ++i)
-            *channels[i] = uint8_t(ClampedInteger(values[i] * 255.0));
+            *channels[i] = uint8_t(ClampedInteger(std::round(values[i] * 255.0)));
     } else {
         int64_t values[3] = {0, 0, 0};
         const int32_t count = ParseNumbers(equals + 1, values);

@@ -75,7 +75,7 @@ TEST_F(PaletteFilesTest, ReadsTheTextFileKeywordsAndHeaders) {
     const cCase cases[] = {
         {"keywords",
          "[Palette]\nRGB8=1 2 3\nRGB16=65535 0 32768\nRGB=1.0 0.5 0.0\n",
-         {"1 2 3", "255 0 128", "255 127 0"}},
+         {"1 2 3", "255 0 128", "255 128 0"}},
         {"low bits of RGB8", "[Palette]\nRGB8=300 256 -1\n", {"44 0 255"}},
         {"case and blanks", "  \t[pAlEtTe\n   rgb8 = 9 8 7\r\n\tRgb=0 0 1\n", {"9 8 7", "0 0 255"}},
         {"skipped lines", "x\n[Palette]\nHSV=1 2 3\nRGB8 1 2 3\n\nRGB8=4 5 6\n", {"4 5 6"}},
@@ -105,7 +105,7 @@ TEST_F(PaletteFilesTest, ReadsAtMost1024EntriesAndNoLineAfterThe2047th) {
     EXPECT_EQ(split, (std::vector<std::string>{"1 1 1", "2 2 2"}));
 }
 
-// Written files hold the header and one "RGB=" line per entry; every byte comes back, 125 of them one lower.
+// Written files hold the header and one "RGB=" line per entry; every byte comes back as it was.
 TEST_F(PaletteFilesTest, WritesTextFilesThatReadBack) {
     std::vector<cRGBAPixel> entries(256);
     for (int32_t i = 0; i < 256; ++i)
@@ -120,13 +120,12 @@ TEST_F(PaletteFilesTest, WritesTextFilesThatReadBack) {
 
     std::vector<cRGBAPixel> read(kPaletteFileMaxEntries);
     ASSERT_EQ(ReadPaletteTextFile(PathOf(path), read.data()), 256);
-    int32_t lower = 0;
     for (int32_t i = 0; i < 256; ++i) {
-        EXPECT_TRUE(read[size_t(i)].r == i || read[size_t(i)].r == i - 1) << i;
-        lower += read[size_t(i)].r != i;
+        EXPECT_EQ(read[size_t(i)].r, i) << i;
+        EXPECT_EQ(read[size_t(i)].g, i) << i;
+        EXPECT_EQ(read[size_t(i)].b, 255 - i) << i;
         EXPECT_EQ(read[size_t(i)].a, 255);
     }
-    EXPECT_EQ(lower, 125);
 
     // A folder that does not exist: reported, nothing written.
     cReaderWarnings warnings({{2363, u"The file cannot be created."}});

@@ -89,13 +89,22 @@ bool cTagFile::EnterChunk(cGUID& kind, uint64_t& length) {
     }
     // The payload must fit in what encloses it; unsigned, so no length can wrap the sum.
     const uint64_t room = uint64_t(limit - (lengthPosition + 8));
-    if (stored > room) {
+    int64_t end = 0;
+    bool cut = false;
+    if (stored <= room) {
+        end = lengthPosition + 8 + int64_t(stored);
+    } else if (mReadCutChunks && (mStack.empty() || mStack.back().cut) && limit == mStream->Size()) {
+        // Cut off by the end of the file: the payload is what the file still holds.
+        end = limit;
+        cut = true;
+        ++mCutChunks;
+    } else {
         SkipToLimit(limit);
         return false;
     }
-    mStack.push_back({lengthPosition, lengthPosition + 8 + int64_t(stored)});
+    mStack.push_back({lengthPosition, end, cut});
     kind = read;
-    length = stored;
+    length = uint64_t(end - (lengthPosition + 8));
     return true;
 }
 
@@ -120,7 +129,7 @@ bool cTagFile::PeekChunkId(cGUID& kind) {
 
 int32_t cTagFile::BeginChunk(const cGUID& kind) {
     WriteGUID(kind);
-    mStack.push_back({mStream->Tell(), 0});
+    mStack.push_back({mStream->Tell(), 0, false});
     return WriteInt64(0);
 }
 

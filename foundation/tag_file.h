@@ -130,6 +130,14 @@ public:
     int32_t ReadCountedString(cWString& text) override;
     int32_t ReadGUID(cGUID& id) override;
 
+    // Reading a file that was cut short (an interrupted copy): a chunk whose payload runs past the end of the stream,
+    // at the top level or inside chunks that were all cut so, is entered anyway and ends where the stream ends (its
+    // length is what the stream holds of it), so that what lies before the cut can be read. A chunk that runs past an intact parent is still refused. Off by
+    // default.
+    void SetReadCutChunks(bool read) { mReadCutChunks = read; }
+    // How many chunks were entered cut short.
+    int32_t CountCutChunks() const { return mCutChunks; }
+
     // A bool is stored as a 32-bit 1 or 0; any non-zero value reads as true.
     int32_t WriteBool(bool value);
     int32_t ReadBool(bool& value);
@@ -138,6 +146,7 @@ private:
     struct cOpenChunk {
         int64_t lengthPosition; // where the chunk's 8-byte length field starts
         int64_t end;            // reading: the first byte after the payload
+        bool cut;               // reading: the stored length ran past the end of the stream
     };
 
     // Where the next chunk header would start and where the enclosing chunk (or the stream) ends.
@@ -159,4 +168,6 @@ private:
     std::vector<cOpenChunk> mStack;
     cGUID mPeekedKind;
     bool mPeekPending;
+    bool mReadCutChunks = false;
+    int32_t mCutChunks = 0;
 };

@@ -533,6 +533,64 @@ TEST(TagFileTest, LengthsBeyondWhatHoldsThemAreRefused) {
     }
 }
 
+// A file cut short: with cut chunks read, what lies before the cut is read and no chunk reaches past the stream;
+// a chunk that runs past an intact parent is refused as before.
+TEST(TagFileTest, ChunksCutOffByTheEndOfTheStreamAreReadAsFarAsItGoes) {
+    const std::string whole =
+        TagChunk(kKindA, TagChunk(kKindB, Hex("00000007")) + TagChunk(kKindB, Hex("0000000800000009")));
+    const size_t secondPayload = whole.size() - 8; // where the second B's values start
+    struct cCutCase {
+        const char* name;
+        size_t keep;          // bytes left of the whole tree
+        bool secondEntered;   // the second B is entered
+        uint64_t secondLength;
+        int32_t cut;          // chunks entered cut short
+    };
+    const std::vector<cCutCase> cases = {
+        {"by its last byte", whole.size() - 1, true, 7, 2},
+        {"after the second header", secondPayload, true, 0, 2},
+        {"inside the second header", secondPayload - 10, false, 0, 1},
+        {"after the first child", secondPayload - 24, false, 0, 1},
+    };
+    for (const cCutCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        cReading r(whole.substr(0, c.keep));
+        r.tag.SetReadCutChunks(true);
+        cGUID kind;
+        uint64_t length = 0;
+        ASSERT_TRUE(r.tag.EnterChunk(kind, length));
+        EXPECT_EQ(kind, kKindA);
+        EXPECT_EQ(length, c.keep - 24);
+        ASSERT_TRUE(r.tag.EnterChunk(kind, length));
+        int32_t value = 0;
+        EXPECT_EQ(r.tag.ReadInt32(value), 0);
+        EXPECT_EQ(value, 7);
+        EXPECT_EQ(r.tag.EndChunk(), 0);
+        EXPECT_EQ(r.tag.EnterChunk(kind, length), c.secondEntered);
+        if (c.secondEntered) {
+            EXPECT_EQ(length, c.secondLength);
+            EXPECT_EQ(r.tag.ReadInt32(value), c.secondLength >= 4 ? 0 : FourCC("read"));
+            EXPECT_EQ(r.tag.ReadInt32(value), FourCC("read")); // never past the cut
+            EXPECT_EQ(r.tag.EndChunk(), 0);
+        }
+        EXPECT_EQ(r.tag.EndChunk(), 0);
+        EXPECT_EQ(r.tag.Tell(), int64_t(c.keep));
+        EXPECT_EQ(r.tag.CountCutChunks(), c.cut);
+    }
+
+    // Read as every other reader reads: the cut root is refused.
+    cReading plain(whole.substr(0, whole.size() - 1));
+    cGUID kind;
+    uint64_t length = 0;
+    EXPECT_FALSE(plain.tag.EnterChunk(kind, length));
+    // A child one byte past its intact parent, at the very end of the stream.
+    cReading damaged(TagChunk(kKindA, TagHeader(kKindB, 5) + "abcd"));
+    damaged.tag.SetReadCutChunks(true);
+    ASSERT_TRUE(damaged.tag.EnterChunk(kind, length));
+    EXPECT_FALSE(damaged.tag.EnterChunk(kind, length));
+    EXPECT_EQ(damaged.tag.CountCutChunks(), 0);
+}
+
 // ---- Chunk readers and writers ----
 
 TEST(TagFileTest, ChunkWriterAndReaderCoverThePayload) {

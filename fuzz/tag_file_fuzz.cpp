@@ -115,9 +115,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) {
         return 0;
     }
-    cFileMemory file(data, int64_t(size));
-    cTagFile tag(&file, true);
-    Walk(tag, 0, int64_t(size), int64_t(size));
-    Check(tag.EndChunk() != 0); // nothing is left open
+    // Once as any reader walks it, once as the project reader does, taking chunks cut off by the end of the data.
+    for (const bool cut : {false, true}) {
+        cFileMemory file(data, int64_t(size));
+        cTagFile tag(&file, true);
+        tag.SetReadCutChunks(cut);
+        Walk(tag, 0, int64_t(size), int64_t(size));
+        Check(tag.EndChunk() != 0); // nothing is left open
+        Check(cut || tag.CountCutChunks() == 0);
+    }
     return 0;
 }

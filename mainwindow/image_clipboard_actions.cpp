@@ -1,5 +1,7 @@
 #include "mainwindow/image_clipboard_actions.h"
 
+#include <algorithm>
+#include <memory>
 #include <new>
 
 #include "document/custom_brush.h"
@@ -28,13 +30,40 @@ void Warn(uint32_t text) {
 
 } // namespace
 
+namespace {
+
+// The clipboard's picture, or null after the warning that says why there is none.
+std::unique_ptr<cRGBABlock> ReadClipboardPictureOrWarn() {
+    cClipboardPicture picture = ReadClipboardPicture();
+    if (picture.tooLarge) {
+        cDeclaredImageSize size;
+        size.width = picture.width;
+        size.height = picture.height;
+        nBase::nUserInteraction::WarningDefaultButton(TooLargePictureText(size));
+        return nullptr;
+    }
+    if (picture.image == nullptr) {
+        Warn(kTextNoClipboardImage);
+    }
+    return std::move(picture.image);
+}
+
+} // namespace
+
 int32_t LoadImageFromClipboard() {
+    // The picture is read first: one that is refused or cannot be read leaves the clip as it was.
+    const std::unique_ptr<cRGBABlock> picture = ReadClipboardPictureOrWarn();
+    if (picture == nullptr || GetCurrentProject() == nullptr)
+        return 1;
     NewLayerOfType(nullptr, false, cLayer::kTypeSequence);
     cRGBABlock* image = GetCurrentImage();
     cMultiProject* clip = GetCurrentProject();
     if (image == nullptr || clip == nullptr)
         return 1;
-    PasteClipboardIntoImage(image);
+    const int32_t width = std::min(picture->Width(), image->Width());
+    const int32_t height = std::min(picture->Height(), image->Height());
+    for (int32_t y = 0; y < height; ++y)
+        std::copy_n(picture->Row(y), width, image->Row(y));
     AddMainDirtyRect(0, 0, image->Width() - 1, image->Height() - 1);
     MarkDirtyTiles(0, 0, image->Width() - 1, image->Height() - 1);
     ToolContextChanged(0);
@@ -43,19 +72,8 @@ int32_t LoadImageFromClipboard() {
 }
 
 bool LoadBrushFromClipboard() {
-    cClipboardPicture picture = ReadClipboardPicture();
-    if (picture.tooLarge) {
-        cDeclaredImageSize size;
-        size.width = picture.width;
-        size.height = picture.height;
-        nBase::nUserInteraction::WarningDefaultButton(TooLargePictureText(size));
-        return false;
-    }
-    if (picture.image == nullptr) {
-        Warn(kTextNoClipboardImage);
-        return false;
-    }
-    return SetCustomBrushFromImage(picture.image.release(), 0, 0);
+    std::unique_ptr<cRGBABlock> picture = ReadClipboardPictureOrWarn();
+    return picture != nullptr && SetCustomBrushFromImage(picture.release(), 0, 0);
 }
 
 bool SaveBrushToClipboard() {

@@ -3,7 +3,8 @@
 #include <cstdint>
 
 // "LoadImageFromClipboard": a new Sequence layer after the current one at the current frame (one undo step), whose
-// image becomes the clipboard's picture; the clip is redrawn. 1.
+// image becomes the clipboard's picture; the clip is redrawn. The picture is read first: without one, the warnings
+// of LoadBrushFromClipboard and no layer. 1.
 int32_t LoadImageFromClipboard();
 // "LoadBrushFromClipboard": the clipboard's picture becomes the custom brush. False, after warning text 2373, when
 // the clipboard holds no picture that can be read; false after the too-large warning (TooLargePictureText) for a

@@ -172,4 +172,35 @@ TEST_F(ImageClipboardActions, TheScriptCommandsMoveThePictureAndTellItsSize) {
     EXPECT_EQ(gClipboardWarnings, (std::vector<std::string>{"The picture is too large to open: 40000 x 2 pixels."}));
 }
 
+// A paste that is refused (a picture declaring more than the readers take) or finds no picture makes no layer and
+// leaves the project unchanged; each is named.
+TEST_F(ImageClipboardActions, ARefusedPasteMakesNoLayerAndLeavesTheProjectUnchanged) {
+    InstallClipboardCommands();
+    // A PNG header declaring 100000 x 100000 pixels.
+    const uint8_t header[] = {0x89, 'P',  'N',  'G',  0x0D, 0x0A, 0x1A, 0x0A, 0,    0,    0, 13, 'I', 'H', 'D', 'R',
+                              0,    0x01, 0x86, 0xa0, 0,    0x01, 0x86, 0xa0, 8,    6,    0, 0,  0,   0,   0,   0, 0};
+    const struct {
+        const char* what;
+        std::vector<nPlatform::cClipboardItem> items;
+        std::string warning;
+    } cases[] = {
+        {"a picture too large", {{nPlatform::kClipboardPNG, std::vector<uint8_t>(std::begin(header), std::end(header))}},
+         "The picture is too large to open: 100000 x 100000 pixels."},
+        {"no picture", {{nPlatform::kClipboardText, std::vector<uint8_t>{'h', 'i'}}}, "no picture"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        gClipboardWarnings.clear();
+        ASSERT_TRUE(GetMainWindowHandle()->SetClipboard(c.items));
+        const int32_t layers = GetCurrentProject()->mLayerCount;
+        const int32_t changes = mDocument->GetUndoHistory()->GetChangeCounter();
+        RunActionList("LoadImageFromClipboard");
+        RunCommandToString(cWString(u"cv_imagefromclipboard"));
+        EXPECT_EQ(GetCurrentProject()->mLayerCount, layers);
+        EXPECT_EQ(mDocument->GetUndoHistory()->GetChangeCounter(), changes);
+        EXPECT_FALSE(mDocument->IsModified());
+        EXPECT_EQ(gClipboardWarnings, (std::vector<std::string>{c.warning, c.warning}));
+    }
+}
+
 } // namespace

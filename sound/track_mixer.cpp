@@ -73,7 +73,8 @@ void cTrackMixer::Load(const cConfigFileInterface& config, const cWString& secti
     cPointerArray loaded;
     for (int32_t i = 0; i < count; ++i) {
         auto* track = new cTrackSimple(config, TrackSection(section, i), searchList);
-        if (track->HasLoadFailed() != 0) {
+        // A track whose file is offline stays, so that saving keeps it.
+        if (track->HasLoadFailed() != 0 && !track->IsOffline()) {
             delete track;
         } else {
             loaded.Append(track);

@@ -545,7 +545,8 @@ TEST_F(TrackSettings, MixerSavesAndLoadsItsTracks) {
     EXPECT_FALSE(config.HasSection(cWString(u"Sound+2")));
 }
 
-TEST_F(TrackSettings, MissingFilesAreLookedForAndDroppedWhenNotFound) {
+// A file that is not found keeps its track offline: by its place and its file's path, written again by a save.
+TEST_F(TrackSettings, MissingFilesAreLookedForAndKeptOfflineWhenNotFound) {
     const cFilePath moved = WriteWave("moved.wav", 441);
     cConfigFile config;
     const cWString section(u"AUDIO");
@@ -553,6 +554,7 @@ TEST_F(TrackSettings, MissingFilesAreLookedForAndDroppedWhenNotFound) {
     // The first file was saved in another folder and now lies in a folder of the search list.
     config.SetString(cWString(u"AUDIO+0"), cWString(u"FilePath"), u"/nowhere/else/moved.wav");
     config.SetString(cWString(u"AUDIO+1"), cWString(u"FilePath"), u"/nowhere/else/gone.wav");
+    config.SetDouble(cWString(u"AUDIO+1"), cWString(u"Offset"), 1.5);
     static int32_t asked = 0;
     asked = 0;
     nSound::cReloadSoundHooks hooks;
@@ -566,10 +568,27 @@ TEST_F(TrackSettings, MissingFilesAreLookedForAndDroppedWhenNotFound) {
     cTrackMixer mixer;
     mixer.Load(config, section, &searchList);
     nSound::SetReloadSoundHooks(nSound::cReloadSoundHooks());
-    ASSERT_EQ(mixer.CountTracks(), 1);
+    ASSERT_EQ(mixer.CountTracks(), 2);
     EXPECT_EQ(static_cast<cTrackSimple*>(mixer.GetTrack(0))->GetFilePath(), moved);
+    EXPECT_FALSE(static_cast<cTrackSimple*>(mixer.GetTrack(0))->IsOffline());
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(searchList.IsNoPrompt());
+    const auto* offline = static_cast<cTrackSimple*>(mixer.GetTrack(1));
+    EXPECT_TRUE(offline->IsOffline());
+    EXPECT_EQ(offline->GetData(), nullptr);
+    EXPECT_EQ(offline->GetFilePath().GetText(), cWString(u"/nowhere/else/gone.wav"));
+    EXPECT_EQ(offline->GetName(), cWString(u"gone.wav"));
+    EXPECT_EQ(offline->GetStartTime(), 1.5);
+    cConfigFile saved;
+    mixer.Save(saved, section, cFilePath());
+    EXPECT_EQ(saved.GetInt(section, cWString(u"TrackCount"), 0), 2);
+    EXPECT_EQ(saved.GetString(cWString(u"AUDIO+1"), cWString(u"FilePath"), u""), cWString(u"/nowhere/else/gone.wav"));
+    EXPECT_EQ(saved.GetDouble(cWString(u"AUDIO+1"), cWString(u"Offset"), 0.0), 1.5);
+    // A section that names no file still gives no track.
+    config.SetInt(section, cWString(u"TrackCount"), 3);
+    cTrackMixer again;
+    again.Load(config, section, nullptr);
+    EXPECT_EQ(again.CountTracks(), 2);
     // A default envelope (1, 2, 3, 4) comes with a track whose section has none.
     const auto* envelope = dynamic_cast<const cEnvelopeSimple*>(mixer.GetTrack(0)->GetEnvelope());
     ASSERT_NE(envelope, nullptr);

@@ -15,11 +15,6 @@ namespace {
 
 constexpr double kFullVolume = 0.999;
 
-const cFilePath& EmptyPath() {
-    static const cFilePath empty;
-    return empty;
-}
-
 const cPeakArray& NoPeaks() {
     static const cPeakArray none;
     return none;
@@ -36,7 +31,8 @@ cTrackSimple::cTrackSimple(const cConfigFileInterface& config, const cWString& s
 cTrackSimple::cTrackSimple(const cTrackSimple& other)
     : cTrack(other), cTrackAnnotationsMixin(other), mStartTime(other.mStartTime), mMute(other.mMute),
       mVolume(other.mVolume), mEnvelope(other.mEnvelope != nullptr ? other.mEnvelope->Clone() : nullptr),
-      mData(other.mData != nullptr ? other.mData->Clone() : nullptr), mDisclosed(other.mDisclosed),
+      mData(other.mData != nullptr ? other.mData->Clone() : nullptr), mOfflinePath(other.mOfflinePath),
+      mDisclosed(other.mDisclosed),
       mLocked(other.mLocked), mPeaksOutOfDate(other.mPeaksOutOfDate) {}
 
 cTrackSimple::~cTrackSimple() {
@@ -56,7 +52,7 @@ void cTrackSimple::SetEnvelope(cEnvelope* envelope) {
 }
 
 cWString cTrackSimple::GetName() const {
-    return mData != nullptr ? mData->GetPath().GetFileName() : cWString();
+    return GetFilePath().GetFileName();
 }
 
 int32_t cTrackSimple::GetChannelTypes() const {
@@ -114,7 +110,7 @@ bool cTrackSimple::BuildPeaks() {
 }
 
 const cFilePath& cTrackSimple::GetFilePath() const {
-    return mData != nullptr ? mData->GetPath() : EmptyPath();
+    return mData != nullptr ? mData->GetPath() : mOfflinePath;
 }
 
 int32_t cTrackSimple::ReadFrames(int16_t* buffer, int32_t frames, int32_t& delivered, int32_t firstFrame) {
@@ -203,7 +199,13 @@ void cTrackSimple::Load(const cConfigFileInterface& config, const cWString& sect
     LoadAnnotations(config, section);
     cData::Release(mData);
     mData = nullptr;
-    AttachData(config.GetPath(section, cWString(u"FilePath"), cFilePath(cWString(u"/"))), searchList);
+    mOfflinePath = cFilePath();
+    const cFilePath path = config.GetPath(section, cWString(u"FilePath"), cFilePath());
+    AttachData(path.GetComponentCount() > 0 ? path : cFilePath(cWString(u"/")), searchList);
+    // A file that is not there now is kept by name; a section that names no file gives no track.
+    if (mData == nullptr && path.GetComponentCount() > 0 && !path.IsDirectory()) {
+        mOfflinePath = path;
+    }
 }
 
 void cTrackSimple::AttachData(cFilePath path, cFilePathList* searchList) {

@@ -31,7 +31,7 @@ public:
     void Load(const cConfigFileInterface& config, const cWString& section, cFilePathList* searchList) override;
     // The folder is not used: the path is stored as it is.
     void Save(cConfigFileInterface& config, const cWString& section, const cFilePath& folder) override;
-    // The last component of the sound file's path.
+    // The last component of the sound file's path (also of an offline track's).
     cWString GetName() const override;
     int32_t GetChannelTypes() const override;
     int32_t GetChannelCount() const override;
@@ -67,8 +67,12 @@ public:
     bool BuildPeaks() override;
     void Changed() override { mPeaksOutOfDate = true; }
 
-    // The path of the data, or an empty path.
+    // The path of the data; for a track whose file is offline, the path it was saved with; else an empty path.
     virtual const cFilePath& GetFilePath() const;
+    // The track's file could not be had when it was loaded (missing, unreadable, or skipped by the user): the track
+    // keeps its place, its settings and its file's path, plays nothing and is saved as it was, so that it finds its
+    // file again when the file is back.
+    bool IsOffline() const { return mData == nullptr && mOfflinePath.GetComponentCount() > 0; }
     virtual void SetStartTime(double seconds) { mStartTime = seconds; }
     virtual cData* GetData() const { return mData; }
 
@@ -86,6 +90,7 @@ private:
     double mVolume = 1.0;
     cEnvelope* mEnvelope = nullptr;
     cData* mData = nullptr;
+    cFilePath mOfflinePath;
     bool mDisclosed = false;
     bool mLocked = false;
     bool mPeaksOutOfDate = true;
