@@ -297,8 +297,17 @@ TEST_F(ImageFilterScriptTest, CommandsGiveTheirEnginesOutputAsOneUndoStep) {
         {"cv_smooth 2", "", false, 1, [](const cRGBABlock&, const cRGBABlock&, cRGBABlock& i) { i.Smooth(2); },
          true},
         {"cv_smooth 0", "", false, 1, NoChange, false},
+        // A radius beyond the picture smooths as the whole picture's window does.
+        {"cv_smooth 2000000000", "", false, 1,
+         [](const cRGBABlock&, const cRGBABlock&, cRGBABlock& i) {
+             BoxSmooth32(i.Pixels(), i.Width(), i.Height(), 2 * std::max(i.Width(), i.Height()) + 1);
+         },
+         true},
         {"cv_smoothdensity 3", "", false, 1,
          [](const cRGBABlock&, const cRGBABlock&, cRGBABlock& i) { i.SmoothDensity(3); }, true},
+        {"cv_smoothdensity 2147483647", "", false, 1,
+         [](const cRGBABlock&, const cRGBABlock&, cRGBABlock& i) { i.SmoothDensity(std::max(i.Width(), i.Height())); },
+         true},
         {"cv_fixmotion", "", false, 1, [](const cRGBABlock&, const cRGBABlock&, cRGBABlock& i) { i.SmoothVertically(); },
          true},
         // Field copies both ways.
@@ -561,7 +570,11 @@ TEST_F(ImageFilterScriptTest, TextIsDrawnInThePenColourItChooses) {
     } cases[] = {{"cv_text 10 20 0 Hello", false, true},
                  {"cv_text 10 20 1   Hello", true, true},
                  {"cv_text 10 20 0", false, false},
-                 {"cv_text 10 20 0    ", false, false}};
+                 {"cv_text 10 20 0    ", false, false},
+                 // Far outside the image nothing is drawn; a corner that is no number draws nothing either.
+                 {"cv_text -2147483648 2147483647 7 Hello", false, false},
+                 {"cv_text 2147483647 -2147483648 1 Hello", false, false},
+                 {"cv_text nan 20 0 Hello", false, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
         ASSERT_NO_FATAL_FAILURE(Redraw());

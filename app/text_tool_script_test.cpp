@@ -5,7 +5,9 @@
 // go into the configuration set's config.ini and come back from it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -33,7 +35,8 @@
 
 namespace {
 
-constexpr const char* kTextToolScriptCommands[] = {"cv_texttool", "cv_dot", "cv_undo", "cv_airbrush"};
+constexpr const char* kTextToolScriptCommands[] = {"cv_texttool", "cv_dot", "cv_undo", "cv_airbrush", "cv_rect",
+                                                    "cv_line"};
 
 std::vector<std::string> gTextToolPrinted;
 
@@ -127,6 +130,39 @@ TEST_F(TextToolScriptTest, AScriptWritesTheTextAtThePenAndUndoTakesItAway) {
         for (int32_t x = 0; x < undone->Width(); ++x) {
             ASSERT_EQ(undone->Row(y)[x], before->Row(y)[x]) << x << "," << y;
         }
+    }
+}
+
+// Only the part of a stroke where a letter can still touch the page is stepped along: a rectangle around the whole
+// plane a script may name draws nothing and ends at once, and a line from far off the page leaves its letters where
+// it crosses the page, in letter mode and in string mode with an outline (drawn as images) alike.
+TEST_F(TextToolScriptTest, AStrokeFarOffThePageStampsOnlyWhereItsLettersTouchThePage) {
+    for (const char* mode : {"letter 1", "letter 0 outline 2"}) {
+        SCOPED_TRACE(mode);
+        const std::unique_ptr<cRGBABlock> before = StoredFrame();
+        const auto began = std::chrono::steady_clock::now();
+        RunScript("far", {"cv_texttool reset",
+                          std::string("cv_texttool font '\"DejaVu Sans\"' size 12 angle off csize 0 copacity 0 "
+                                      "string '\"HIL\"' ") +
+                              mode,
+                          "cv_rect -2147483648 -2147483648 2147483647 2147483647 0",
+                          "cv_line -147483648 100 160 100 0 0"});
+        // Many seconds when every letter along the whole outline was drawn.
+        EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5));
+        const std::unique_ptr<cRGBABlock> after = StoredFrame();
+        int32_t changed = 0, astray = 0;
+        for (int32_t y = 0; y < after->Height(); ++y) {
+            for (int32_t x = 0; x < after->Width(); ++x) {
+                if (after->Row(y)[x] == before->Row(y)[x]) {
+                    continue;
+                }
+                ++changed;
+                astray += std::abs(y - 100) > 24 || x > 190 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(changed, 0) << "the line left its letters on the page";
+        EXPECT_EQ(astray, 0) << "ink away from the line";
+        RunScript("undo", {"cv_undo"});
     }
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "document/multi_project.h"
 #include "formats/clip_file.h"
 #include "formats/numbered_file_sequence.h"
 #include "formats/savers/ae_saver.h"
@@ -35,6 +36,17 @@ void SetUpFlix(cSaverFlix& saver, const cFilePath& path, const cWString& paramet
     saver.SetOutputPath(path.GetText());
     saver.SetSourceProject(sourceProject);
     saver.SetParameterTexts(parametersImport, parametersFile);
+}
+
+// A range of frames in order, clipped to the clip's frames: each frame written is one the clip holds, and a range
+// named from outside cannot set a file a frame going for billions of frames.
+void OrderAndClipRange(const cMultiProject& clip, int32_t& first, int32_t& last) {
+    if (last < first)
+        std::swap(first, last);
+    const int32_t low = clip.GetFirstFrame();
+    const int32_t high = std::max(clip.GetLastFrame(), low);
+    first = std::clamp(first, low, high);
+    last = std::clamp(last, low, high);
 }
 
 } // namespace
@@ -77,8 +89,7 @@ bool ExportFlixShot(cMultiProject& clip, const cFilePath& path, int32_t shot, co
 bool ExportFlixRange(cMultiProject& clip, const cFilePath& path, int32_t first, int32_t last,
                      const cWString& parametersImport, const cWString& parametersFile, bool send,
                      const cFilePath& sourceProject) {
-    if (last < first)
-        std::swap(first, last);
+    OrderAndClipRange(clip, first, last);
     if (first == last)
         return ExportFlixShot(clip, path, first, parametersImport, parametersFile, send, sourceProject);
     cSaverFlix saver;
@@ -104,8 +115,7 @@ bool ExportLayeredPsdFrame(cMultiProject& clip, const cFilePath& path, int32_t f
 }
 
 bool ExportLayeredPsdRange(cMultiProject& clip, const cFilePath& path, int32_t first, int32_t last) {
-    if (last < first)
-        std::swap(first, last);
+    OrderAndClipRange(clip, first, last);
     if (first == last)
         return ExportLayeredPsdFrame(clip, path, first);
     // One saver for every frame; the numbering comes from the path with the saver's extension.

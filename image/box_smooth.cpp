@@ -176,10 +176,20 @@ void BoxSmooth32(cRGBAPixel* pixels, int32_t width, int32_t height, int32_t size
     BoxSmoothChannels<4>(reinterpret_cast<uint8_t*>(pixels), width, height, size);
 }
 
+namespace {
+
+// The window of a radius: the smoother shrinks any window to the picture, so a radius beyond the picture's larger
+// side smooths as that side does (and 2 x radius + 1 stays within int32).
+int32_t SmoothWindow(int32_t radius, int32_t width, int32_t height) {
+    return 2 * std::min(radius, std::max(width, height)) + 1;
+}
+
+} // namespace
+
 void cRGBABlock::Smooth(int32_t radius) {
     if (radius <= 0 || !HasPixels())
         return;
-    BoxSmooth32(mPixels, mWidth, mHeight, 2 * radius + 1);
+    BoxSmooth32(mPixels, mWidth, mHeight, SmoothWindow(radius, mWidth, mHeight));
 }
 
 void cRGBABlock::SmoothDensity(int32_t radius) {
@@ -191,7 +201,7 @@ void cRGBABlock::SmoothDensity(int32_t radius) {
         return;
     for (size_t i = 0; i < count; ++i)
         plane[i] = mPixels[i].a;
-    BoxSmooth8(plane.get(), mWidth, mHeight, 2 * radius + 1);
+    BoxSmooth8(plane.get(), mWidth, mHeight, SmoothWindow(radius, mWidth, mHeight));
     for (size_t i = 0; i < count; ++i) {
         const int32_t f = 2 * int32_t(plane[i]) - 254;
         cRGBAPixel& p = mPixels[i];

@@ -46,8 +46,14 @@ void CvCameraEnumPoints(cCommandContext& context, const cWString& arguments) {
     AppendCommandResult(context, PlacementAnswer(keys[size_t(index)]));
 }
 
-cPlacement PlacementFromArguments() {
-    return {CommandRealArgs[1], CommandRealArgs[2], CommandRealArgs[3], CommandRealArgs[4]};
+// The key point of numbers 2 to 5; false when one of them is no number (NaN or infinite), which a path could not
+// interpolate and its file could not keep: such a key is not stored. Far values are held as coordinates are.
+bool PlacementFromArguments(cPlacement& placement) {
+    for (int32_t i = 1; i <= 4; ++i)
+        if (!HoldCommandCoordinate(CommandRealArgs[i]))
+            return false;
+    placement = {CommandRealArgs[1], CommandRealArgs[2], CommandRealArgs[3], CommandRealArgs[4]};
+    return true;
 }
 
 void CvCameraInsertPoint(cCommandContext& context, const cWString& arguments) {
@@ -57,9 +63,13 @@ void CvCameraInsertPoint(cCommandContext& context, const cWString& arguments) {
         return;
     }
     ParseCommandNumbers(arguments, 5);
+    cPlacement placement;
+    if (!PlacementFromArguments(placement)) {
+        return;
+    }
     cCameraPath& path = clip->mCameraPath;
     const int32_t index = std::clamp(CommandIntArgs[0], 0, int32_t(path.mPoints.size()));
-    path.mPoints.insert(path.mPoints.begin() + index, PlacementFromArguments());
+    path.mPoints.insert(path.mPoints.begin() + index, placement);
     path.mEditedPoint = index;
     PathEdited(clip);
 }
@@ -89,8 +99,9 @@ void CvCameraSetPoint(cCommandContext& context, const cWString& arguments) {
     ParseCommandNumbers(arguments, 5);
     cCameraPath& path = clip->mCameraPath;
     const int32_t index = CommandIntArgs[0];
-    if (index >= 0 && index < int32_t(path.mPoints.size())) {
-        path.mPoints[size_t(index)] = PlacementFromArguments();
+    cPlacement placement;
+    if (index >= 0 && index < int32_t(path.mPoints.size()) && PlacementFromArguments(placement)) {
+        path.mPoints[size_t(index)] = placement;
         path.mEditedPoint = index;
     }
     PathEdited(clip);
@@ -162,7 +173,10 @@ void CvCameraPath(cCommandContext& context, const cWString& arguments) {
     }
     if (const int32_t i = ValueIndex(words, u"motionblur"); i >= 0) {
         ParseCommandNumbers(words[i], 1);
-        copy.mMotionBlur = CommandRealArgs[0];
+        // Held to the share of a frame the camera panel gives it; no number leaves it.
+        if (double blur = CommandRealArgs[0]; HoldCommandNumber(blur, 0.0, 1.0)) {
+            copy.mMotionBlur = blur;
+        }
     }
     flag(u"lockall", copy.mLockAll);
     flag(u"lockx", copy.mXLock);

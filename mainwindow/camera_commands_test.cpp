@@ -91,6 +91,28 @@ TEST_F(CameraCommandsTest, KeyPointsAreInsertedClampedEnumeratedSetAndRemoved) {
     EXPECT_EQ(Path().mEditedPoint, -1);
 }
 
+// A key point that is no number is never stored (the path would spread it to every placement, and the file keep
+// it); far values are held within reach, and a motion blur that is no number leaves the one before.
+TEST_F(CameraCommandsTest, KeyPointsThatAreNoNumbersAreNotStored) {
+    Path().mPoints = {{100, 100, 0, 1}, {300, 200, 90, 3}};
+    for (const char16_t* text : {u"cv_camerainsertpoint 1 nan 2 3 4", u"cv_camerainsertpoint 0 1 inf 3 4",
+                                 u"cv_camerainsertpoint 0 1 2 -nan 4", u"cv_camerainsertpoint 2 1 2 3 -inf",
+                                 u"cv_camerasetpoint 1 nan 0 0 1", u"cv_camerasetpoint 0 1 2 3 inf"}) {
+        EXPECT_EQ(Run(text), "") << cNarrowText(cWString(text)).Data();
+        ASSERT_EQ(Path().mPoints.size(), 2u) << cNarrowText(cWString(text)).Data();
+        EXPECT_EQ(Run(u"cv_cameraenumpoints 0"), "100.000000 100.000000 0.000000 1.000000");
+        EXPECT_EQ(Run(u"cv_cameraenumpoints 1"), "300.000000 200.000000 90.000000 3.000000");
+    }
+    EXPECT_EQ(Run(u"cv_camerainterpolation 0.5"), "200.000000 150.000000 45.000000 2.000000");
+    EXPECT_EQ(Run(u"cv_camerainsertpoint 2 1e300 -1e300 2 3"), "");
+    EXPECT_EQ(Run(u"cv_cameraenumpoints 2"), "65536.000000 -65536.000000 2.000000 3.000000");
+    Run(u"cv_camerapath motionblur 0.5");
+    Run(u"cv_camerapath motionblur nan");
+    EXPECT_EQ(Path().mMotionBlur, 0.5);
+    Run(u"cv_camerapath motionblur 1e300");
+    EXPECT_EQ(Path().mMotionBlur, 1.0);
+}
+
 TEST_F(CameraCommandsTest, InterpolationAnswersThePlacementAlongThePath) {
     // No key: the camera centred in the clip.
     EXPECT_EQ(Run(u"cv_camerainterpolation 0.3"), "320.000000 240.000000 0.000000 1.000000");

@@ -41,15 +41,21 @@ cTimelineNotes& CurrentNotes() {
     return notes;
 }
 
-int32_t NoteColumn(double frames) {
-    return int32_t(std::clamp(frames * kNoteFrameWidth, -1e9, 1e9));
+// The column of a time in frames given by a script; false for one that is no number. The strip reaches as far
+// before and past the clip as a script may make a frame current there, so that what a number sets stays in
+// proportion to the clip.
+bool NoteColumn(double frames, int32_t& column) {
+    if (!HoldCommandFrame(GetCurrentProject(), frames, kCommandFramesPastClip, kCommandFramesPastClip))
+        return false;
+    column = int32_t(frames * kNoteFrameWidth);
+    return true;
 }
 
 // Composes the image over the strip with its top-left corner at (x, y): nothing while the strip is locked or when the
 // image lies wholly above row 0 or starts below the last row.
 void DrawIntoTimelineNotes(const cRGBABlock& image, int32_t x, int32_t y) {
     cTimelineNotes& notes = CurrentNotes();
-    if (notes.mLock || y + image.Height() <= 0 || y >= kNoteRows)
+    if (notes.mLock || y >= kNoteRows || y + image.Height() <= 0)
         return;
     notes.BlendImage(image, x, y);
     notes.mFullRedraw = 1;
@@ -70,9 +76,9 @@ void CvNoteText(cCommandContext& /*context*/, const cWString& arguments) {
     cWString text = ParseCommandNumbers(arguments, 3);
     text.TrimLeft();
     const int32_t colour = CommandIntArgs[0];
-    const double x = CommandRealArgs[1];
+    int32_t x = 0;
     const int32_t y = CommandIntArgs[2];
-    if (text.IsEmpty())
+    if (text.IsEmpty() || !NoteColumn(CommandRealArgs[1], x))
         return;
     const int32_t width = GetTextWidth(text);
     if (width <= 0)
@@ -83,27 +89,28 @@ void CvNoteText(cCommandContext& /*context*/, const cWString& arguments) {
     image.Clear();
     const cRGBAPixel pixel = NoteColour(colour);
     cRGBABlock::DrawText(&image, 2, 4, text, &pixel);
-    DrawIntoTimelineNotes(image, NoteColumn(x), y);
+    DrawIntoTimelineNotes(image, x, y);
 }
 
 // cv_noterect colour x1 y1 x2 y2: frames across, rows down; colour 0 fills with transparency.
 void CvNoteRect(cCommandContext& /*context*/, const cWString& arguments) {
     ParseCommandNumbers(arguments, 5);
     const int32_t colour = CommandIntArgs[0];
-    const double x1 = CommandRealArgs[1];
-    const double x2 = CommandRealArgs[3];
+    int32_t x1 = 0, x2 = 0;
+    if (!NoteColumn(CommandRealArgs[1], x1) || !NoteColumn(CommandRealArgs[3], x2))
+        return;
     const int32_t y1 = CommandIntArgs[2];
     const int32_t y2 = CommandIntArgs[4];
     const cRGBAPixel fill = colour == 0 ? cRGBAPixel{0, 0, 0, 0} : NoteColour(colour);
-    FillTimelineNotesRect(NoteColumn(std::min(x1, x2)), std::min(y1, y2), NoteColumn(std::max(x1, x2)),
-                          std::max(y1, y2), fill);
+    FillTimelineNotesRect(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), fill);
 }
 
 // cv_noteblitimage x y file: the picture file composed over the strip.
 void CvNoteBlitImage(cCommandContext& context, const cWString& arguments) {
     cWString name = ParseCommandNumbers(arguments, 2);
     name.TrimLeft();
-    const double x = CommandRealArgs[0];
+    int32_t x = 0;
+    const bool placed = NoteColumn(CommandRealArgs[0], x);
     const int32_t y = CommandIntArgs[1];
     const cFilePath path = ResolveScriptFilePath(name);
     if (name.IsEmpty() || !path.IsFile()) {
@@ -115,7 +122,8 @@ void CvNoteBlitImage(cCommandContext& context, const cWString& arguments) {
         AppendCommandError(context, -2);
         return;
     }
-    DrawIntoTimelineNotes(*image, NoteColumn(x), y);
+    if (placed)
+        DrawIntoTimelineNotes(*image, x, y);
 }
 
 // True when the text begins with the word, without regard to case.

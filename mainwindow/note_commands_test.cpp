@@ -2,6 +2,8 @@
 // notes at 40 note pixels a frame, within the strip's 200 rows, and nothing is drawn while the strip is locked.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "mainwindow/mark_commands.h"
 #include "platform/testing/temp_folder.h"
 #include "script/command_dispatcher.h"
+#include "script/command_shared.h"
 #include "script/command_table.h"
 #include "timeline/timeline_notes.h"
 #include "timeline/timeline_notes_store.h"
@@ -113,6 +116,27 @@ TEST_F(NoteCommands, RectanglesFillFramesAndRowsOfTheStripUnlessLocked) {
     EXPECT_EQ(Run("cv_notelock unlock"), "On");
     Run("cv_noterect 2 12 50 13 60");
     EXPECT_EQ(Pixel(500, 55), 0xffff0000u);
+}
+
+// The strip reaches as far before and past the clip as a script may make a frame current there: a rectangle over a
+// million frames fills the tiles of those frames only, and a frame that is no number draws nothing.
+TEST_F(NoteCommands, FramesFarFromTheClipAreHeldToIt) {
+    const cMultiProject* clip = GetCurrentProject();
+    const int32_t first = clip->GetFirstFrame() - kCommandFramesPastClip;
+    const int32_t last = clip->GetLastFrame() + kCommandFramesPastClip;
+    EXPECT_EQ(Run("cv_noterect 1 -1000000 0 1000000 199"), "");
+    const std::map<int32_t, cDiskMapEntry*>& tiles = clip->mNotesTiles.Tiles();
+    ASSERT_FALSE(tiles.empty());
+    EXPECT_EQ(tiles.begin()->first, int32_t(std::floor(first * 40 / 512.0)));
+    EXPECT_EQ(tiles.rbegin()->first, int32_t(std::floor(last * 40 / 512.0)));
+    EXPECT_EQ(Pixel(0, 0), 0xff0096ffu);
+    // Text and pictures at frames far away land at the held frame; a frame that is no number is refused.
+    const int32_t count = clip->mNotesTiles.Count();
+    for (const char* text : {"cv_noterect 2 nan 0 1 199", "cv_noterect 2 0 0 inf 199", "cv_notetext 2 nan 0 Hello",
+                             "cv_notetext 2 1e300 2147483647 Hello", "cv_noteblitimage -inf 0 nothing.png"})
+        Run(text);
+    EXPECT_EQ(clip->mNotesTiles.Count(), count);
+    EXPECT_EQ(Pixel(0, 0), 0xff0096ffu);
 }
 
 TEST_F(NoteCommands, TextAndPicturesLandAtTheirFrameAndRow) {

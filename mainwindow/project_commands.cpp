@@ -1,5 +1,6 @@
 #include "mainwindow/project_commands.h"
 
+#include <cstdint>
 #include <cwctype>
 
 #include "document/document.h"
@@ -213,8 +214,11 @@ void CvProjectCurrentFrame(cCommandContext& context, const cWString& arguments) 
         return;
     const int32_t frame = word.ToInt();
     cStoryboard::cDrawing* target = project->GetDrawingAtFrame(frame);
-    if (target)
-        project->ActivateDrawingFrame(target, frame + target->GetMarkInFrame() - target->GetStoryboardPosition());
+    if (!target)
+        return;
+    // The clip's frame, reckoned wide, then clipped to that clip.
+    const int64_t clipFrame = int64_t(frame) + target->GetMarkInFrame() - target->GetStoryboardPosition();
+    project->ActivateDrawingFrame(target, ClipCommandFrame(target->GetContent(), double(clipFrame), kCommandFramesPastClip));
 }
 
 void CvProjectSaveDependencies(cCommandContext& context, const cWString& arguments) {

@@ -11,6 +11,7 @@
 #include "foundation/internal/text_test_support.h"
 #include "mainwindow/internal/test_helpers.h"
 #include "script/command_dispatcher.h"
+#include "script/command_shared.h"
 
 namespace {
 
@@ -142,13 +143,20 @@ TEST_F(ProjectCommands, CurrentFrameCountsInProjectTime) {
     EXPECT_EQ(mFirst->GetCurrentDrawing(), a);
     EXPECT_EQ(a->mContent->mCurrentFrame, 3);
     // Frames before the project go to the first clip, frames past its end to the last, at the clip frame the project
-    // frame gives.
+    // frame gives, clipped to that clip: from its first frame to as far past its last as a script may go to draw.
     EXPECT_EQ(Cmd("cv_projectcurrentframe -50"), "3");
     EXPECT_EQ(mFirst->GetCurrentDrawing(), a);
-    EXPECT_EQ(a->mContent->mCurrentFrame, -50);
-    Cmd("cv_projectcurrentframe 100000");
+    EXPECT_EQ(a->mContent->mCurrentFrame, 0);
+    Cmd("cv_projectcurrentframe 100");
     EXPECT_EQ(mFirst->GetCurrentDrawing(), b);
-    EXPECT_EQ(b->mContent->mCurrentFrame, 100000 + 10 - 20);
+    EXPECT_EQ(b->mContent->mCurrentFrame, 100 + 10 - 20);
+    const int32_t farthest = b->mContent->GetLastFrame() + kCommandFramesPastClip;
+    for (const char* far : {"100000", "2147483647", "9007199254740993"}) {
+        Cmd(std::string("cv_projectcurrentframe ") + far);
+        EXPECT_EQ(mFirst->GetCurrentDrawing(), b) << far;
+        EXPECT_EQ(b->mContent->mCurrentFrame, farthest) << far;
+        EXPECT_EQ(Cmd("cv_projectcurrentframe"), std::to_string(farthest + 20 - 10)) << far;
+    }
     mFirst->SetCurrentDrawing(a);
     a->SetHidden(true);
     EXPECT_EQ(Cmd("cv_projectcurrentframe 30"), "hidden");

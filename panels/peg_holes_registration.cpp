@@ -370,6 +370,10 @@ void FitPegHoleZones() {
     double* ys[2] = {&r.Y1, &r.Y2};
     double* sxs[2] = {&r.SearchX1, &r.SearchX2};
     double* sys[2] = {&r.SearchY1, &r.SearchY2};
+    // Positions read from the settings as they stand: none of them is used unless it is a number within reach.
+    for (double* value : {xs[0], xs[1], ys[0], ys[1], sxs[0], sxs[1], sys[0], sys[1]})
+        if (!HoldCommandCoordinate(*value))
+            *value = 0;
     for (int32_t k = 0; k < 2; ++k) {
         double& x = *xs[k];
         double& y = *ys[k];
@@ -498,8 +502,10 @@ cWString SetPegHolesFromWords(const cWString& arguments) {
         } else if (pair != nullptr) {
             if (i + 2 >= n)
                 break;
-            pair[0] = words[i + 1].ToDouble();
-            pair[1] = words[i + 2].ToDouble();
+            // A position that is no number leaves the one before; a far one is held, and then fitted to the clip.
+            for (int32_t k = 0; k < 2; ++k)
+                if (double value = words[i + 1 + k].ToDouble(); HoldCommandCoordinate(value))
+                    pair[k] = value;
             i += 2;
         }
     }

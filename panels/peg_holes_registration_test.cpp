@@ -17,6 +17,8 @@
 #include "foundation/internal/text_test_support.h"
 #include "foundation/system_info.h"
 #include "image/rgba_block.h"
+#include "script/command_dispatcher.h"
+#include "script/command_table.h"
 
 namespace {
 
@@ -229,6 +231,27 @@ TEST_F(PegHolesRegistrationTest, TheSettingsAreClampedFittedAndSetByKeywords) {
     EXPECT_EQ(r.SearchY1, -2);
     EXPECT_EQ(r.X2, 400);
     EXPECT_EQ(r.Y2, 50);
+}
+
+// A centre or offset that is no number leaves the one before, a far one is held within reach and then fitted, and
+// settings read as they stand (never checked) are fitted without taking a number that is none.
+TEST_F(PegHolesRegistrationTest, PositionsThatAreNoNumbersOrFarAwayAreFittedIntoTheClip) {
+    InstallPegHolesCommands();
+    cPanelPegHolesRegistration& r = GetPegHolesRegistration();
+    SetPegHolesFromWords(cWString(u"w 40 h 40 sw 40 sh 40 c1 120 40 c2 520 40 so1 0 0 so2 0 0"));
+    EXPECT_EQ(Narrow(RunCommandToString(cWString(u"cv_pegholesset c1 1e300 nan so2 -inf 1e300"))),
+              "w 40 h 40 c1 120 40 c2 520 40 sw 40 sh 40 so1 0 0 so2 0 0");
+    EXPECT_EQ(r.X1, kPegWidth - 20);
+    EXPECT_EQ(r.Y1, 40);
+    EXPECT_TRUE(std::isfinite(r.SearchX2) && std::isfinite(r.SearchY2));
+    r.X2 = std::nan("");
+    r.SearchY1 = 1e300;
+    FitPegHoleZones();
+    EXPECT_TRUE(std::isfinite(r.X2));
+    EXPECT_GE(r.X2, 20);
+    EXPECT_TRUE(std::isfinite(r.SearchY1));
+    SetCommandHandler("cv_pegholesset", nullptr);
+    SetCommandHandler("cv_pegholesapply", nullptr);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "formats/savers/saver_registry.h"
 #include "foundation/file_path.h"
 #include "foundation/wide_string_list.h"
+#include "script/command_shared.h"
 #include "tools/framework/script_arguments.h"
 
 namespace {
@@ -28,6 +29,10 @@ public:
     int32_t Number(const char16_t* keyword, int32_t fallback) const {
         const cWString* value = Find(keyword);
         return value != nullptr ? value->ToInt() : fallback;
+    }
+    // A frame number, clipped to the clip's frames.
+    int32_t Frame(const cMultiProject& clip, const char16_t* keyword, int32_t fallback) const {
+        return ClipCommandFrame(&clip, Number(keyword, fallback));
     }
     bool YesNo(const char16_t* keyword, bool fallback) const {
         const cWString* value = Find(keyword);
@@ -73,13 +78,13 @@ int32_t StructureLayout(const cStructureWords& words) {
 bool SaveStructure(cMultiProject& clip, const cStructureWords& words) {
     const cFilePath path(words[0]);
     const cWString& format = words[1];
-    const int32_t first = words.Number(u"markin", clip.GetFirstFrame());
-    const int32_t last = words.Number(u"markout", clip.GetLastFrame());
+    const int32_t first = words.Frame(clip, u"markin", clip.GetFirstFrame());
+    const int32_t last = words.Frame(clip, u"markout", clip.GetLastFrame());
     if (format.EqualsNoCase(u"PSD")) {
         if (words.Text(u"mode").EqualsNoCase(u"all"))
             return ExportLayeredPsd(clip, path);
         if (words.Find(u"image") != nullptr)
-            return ExportLayeredPsdFrame(clip, path, words.Number(u"image", 0));
+            return ExportLayeredPsdFrame(clip, path, words.Frame(clip, u"image", 0));
         return ExportLayeredPsdRange(clip, path, first, last);
     }
     if (format.EqualsNoCase(u"CSV"))
@@ -92,7 +97,7 @@ bool SaveStructure(cMultiProject& clip, const cStructureWords& words) {
         const cWString file = words.Text(u"parametersfile");
         const bool send = words.YesNo(u"send", false);
         if (words.Find(u"image") != nullptr)
-            return ExportFlixShot(clip, path, words.Number(u"image", 0), import, file, send, source);
+            return ExportFlixShot(clip, path, words.Frame(clip, u"image", 0), import, file, send, source);
         return ExportFlixRange(clip, path, first, last, import, file, send, source);
     }
     if (format.EqualsNoCase(u"AfterEffects") || format.EqualsNoCase(u"JSON")) {

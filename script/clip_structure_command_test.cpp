@@ -84,6 +84,11 @@ TEST_F(ClipSaveStructureCommand, LayeredPsdFormsAndTheirOptions) {
         {"out.psd PSD Markin 2 markout 1", {"out00000.psd", "out00001.psd"}},
         // A keyword as the last word has no value.
         {"out.psd PSD markout 1 markin", {"out00000.psd", "out00001.psd"}},
+        // Frames are clipped to the clip: one document for each frame it holds, however far the range runs.
+        {"out.psd PSD markin 2 markout 2000000000", {"out00000.psd", "out00001.psd"}},
+        {"out.psd PSD markin -2147483648 markout 2147483647",
+         {"out00000.psd", "out00001.psd", "out00002.psd", "out00003.psd"}},
+        {"out.psd PSD image 2000000000", {"out.psd"}},
     };
     for (const auto& c : cases) {
         std::vector<std::string> files;
@@ -158,6 +163,21 @@ TEST_F(ClipSaveStructureCommand, ExposureSheetAndSpriteSheetAreWritten) {
     EXPECT_EQ(files, (std::vector<std::string>{"sheet.csv"}));
     EXPECT_EQ(Run("sprites.png sprite layout Vertical space 2", files), "");
     EXPECT_EQ(files.size(), 1u);
+}
+
+// The Flix range is clipped to the clip as well: its list and its documents name the clip's four frames only.
+TEST_F(ClipSaveStructureCommand, AFlixRangeIsClippedToTheClip) {
+    const std::string project = mFolder / "source.crvp";
+    ASSERT_TRUE(WriteTestFile(project, "saved"));
+    std::vector<std::string> files;
+    EXPECT_EQ(Run("out.xml Flix originalfile " + project + " markin -2147483648 markout 2147483647", files), "");
+    EXPECT_EQ(std::count_if(files.begin(), files.end(),
+                            [](const std::string& file) { return std::filesystem::path(file).extension() == ".psd"; }),
+              4);
+    EXPECT_EQ(Run("out.xml Flix originalfile " + project + " markin 3 markout 2000000000", files), "");
+    EXPECT_EQ(std::count_if(files.begin(), files.end(),
+                            [](const std::string& file) { return std::filesystem::path(file).extension() == ".psd"; }),
+              1);
 }
 
 TEST_F(ClipSaveStructureCommand, MissingFormatUnknownFormatOrNoClipAnswersMinusOne) {

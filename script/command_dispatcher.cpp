@@ -300,11 +300,15 @@ cWString ParseCommandNumbers(const cWString& arguments, int32_t count) {
     return cWString(p);
 }
 
-bool HoldCommandCoordinate(double& value) {
+bool HoldCommandNumber(double& value, double low, double high) {
     if (!std::isfinite(value))
         return false;
-    value = std::clamp(value, -kCommandCoordinateLimit, kCommandCoordinateLimit);
+    value = std::clamp(value, low, high);
     return true;
+}
+
+bool HoldCommandCoordinate(double& value) {
+    return HoldCommandNumber(value, -kCommandCoordinateLimit, kCommandCoordinateLimit);
 }
 
 bool ParseCommandCoordinates(cCommandContext& context, const cWString& arguments, int32_t count) {

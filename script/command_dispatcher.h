@@ -75,6 +75,10 @@ inline constexpr double kCommandCoordinateLimit = 65536.0;
 // One number given as a coordinate: false for NaN and the infinities, else true with the number held within
 // plus or minus kCommandCoordinateLimit.
 bool HoldCommandCoordinate(double& value);
+// One number given by a script, held within low..high: false for NaN and the infinities (the value is left as it
+// was), else true with the number clamped. Radii, sizes, counts and positions are held this way where they enter, so
+// that the work they set stays within what the picture, the clip or the engine holds.
+bool HoldCommandNumber(double& value, double low, double high);
 // Reads count numbers as ParseCommandNumbers does, for a command whose numbers are coordinates (with their flags,
 // pressures and angles): a NaN or an infinity among them refuses the command, which then appends the error answer
 // -1 and gives false; finite numbers are held as HoldCommandCoordinate holds them, in both arrays.

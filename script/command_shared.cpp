@@ -1,11 +1,15 @@
 #include "script/command_shared.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "config/config_access.h"
 #include "config/config_manager.h"
 #include "document/document.h"
 #include "document/multi_project.h"
 #include "foundation/system_folders.h"
 #include "image/rgba_block.h"
+#include "script/command_dispatcher.h"
 
 namespace {
 
@@ -32,6 +36,20 @@ void AddFolder(cFilePathList& folders, const cWString& folder) {
 }
 
 } // namespace
+
+bool HoldCommandFrame(const cMultiProject* clip, double& frame, int32_t framesPastEnd, int32_t framesBefore) {
+    const int64_t first = clip != nullptr ? clip->GetFirstFrame() : 0;
+    const int64_t last = std::max<int64_t>(first, clip != nullptr ? clip->GetLastFrame() : 0);
+    const int64_t low = std::max<int64_t>(first - std::max(framesBefore, 0), INT32_MIN);
+    const int64_t high = std::min<int64_t>(last + std::max(framesPastEnd, 0), INT32_MAX);
+    return HoldCommandNumber(frame, double(low), double(high));
+}
+
+int32_t ClipCommandFrame(const cMultiProject* clip, double frame, int32_t framesPastEnd) {
+    if (!HoldCommandFrame(clip, frame, framesPastEnd))
+        return clip != nullptr ? clip->GetFirstFrame() : 0;
+    return int32_t(frame);
+}
 
 cMultiProject* FindDocumentClipById(uint32_t id) {
     cStoryboard* document = GetCurrentStoryboard();

@@ -13,6 +13,19 @@ struct cRGBAPixel;
 // document has none (clips of other open documents are not found).
 cMultiProject* FindDocumentClipById(uint32_t id);
 
+// How far past a clip's last frame a script may make a frame current or name one to draw on: a script that makes
+// its frames one after the other never meets it, while a frame number far beyond any clip (2^31 - 1) is not taken
+// as a place to go and to build a layer up to.
+inline constexpr int32_t kCommandFramesPastClip = 1000;
+
+// A frame number (or a time in frames) given by a script, held to the clip: from its first frame less framesBefore
+// to its last frame plus framesPastEnd (`cMultiProject::GetFirstFrame`, `GetLastFrame`). False for NaN and the
+// infinities, the value then left as it was; without a clip the clip is taken as frame 0 alone.
+bool HoldCommandFrame(const cMultiProject* clip, double& frame, int32_t framesPastEnd = 0, int32_t framesBefore = 0);
+// The same as a whole frame, clipped to the clip's first frame to its last frame plus framesPastEnd, NaN giving the
+// first frame.
+int32_t ClipCommandFrame(const cMultiProject* clip, double frame, int32_t framesPastEnd = 0);
+
 // A file name from a script as a path: quotes become blanks and back slashes slashes; an absolute name that exists
 // is used as it stands, any other is looked for in the script search folders (see `GetScriptSearchFolders`); a name
 // found nowhere comes back as written. Names holding a ".." component are never looked up.

@@ -352,7 +352,11 @@ void CvPantoSet(cCommandContext& /*context*/, const cWString& arguments) {
 
 void CvText(cCommandContext& /*context*/, const cWString& arguments) {
     cWString text = ParseCommandNumbers(arguments, 3);
-    const int32_t x = CommandIntArgs[0], y = CommandIntArgs[1], choice = CommandIntArgs[2];
+    // The corner is a position: a text placed far outside the image is held where its box still adds up.
+    double left = CommandRealArgs[0], top = CommandRealArgs[1];
+    if (!HoldCommandCoordinate(left) || !HoldCommandCoordinate(top))
+        return;
+    const int32_t x = int32_t(left), y = int32_t(top), choice = CommandIntArgs[2];
     text.TrimLeft();
     cMultiProject* clip = GetCurrentProject();
     cRGBABlock* image = GetCurrentImage();

@@ -1,5 +1,6 @@
 #include "formats/savers/sprite_saver.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -21,6 +22,13 @@ const cSaverDescription kSpriteSheetDescription = {0, "155c1321-f8d5-4f45-ade1-1
 
 // The warning for a sheet beyond the largest side.
 constexpr uint32_t kTextSpriteSheetTooLarge = 11030921;
+// The warning for a sheet of more pixels than one picture may hold (the image readers' and the savers' bound): "%1"
+// the sheet's width, "%2" its height. The English text stands in where the language has none.
+constexpr uint32_t kTextSpriteSheetTooManyPixels = 11030922;
+constexpr const char16_t* kSpriteSheetTooManyPixelsEnglish =
+    u"The sprite sheet would be %1 x %2 pixels, more than one picture may hold. Choose another layout, a smaller "
+    u"space or fewer frames.";
+constexpr int64_t kSpriteSheetMostPixels = int64_t(1) << 28;
 // The zlib level of the sheet.
 constexpr int32_t kSpriteSheetPngLevel = 5;
 
@@ -63,7 +71,8 @@ void cSaverSpriteGenerator::SetLayout(uint32_t layout) {
 }
 
 void cSaverSpriteGenerator::SetSpacing(int32_t spacing) {
-    mSpacing = spacing < 0 ? 0 : spacing;
+    // No two cells of a sheet lie further apart than its largest side.
+    mSpacing = std::clamp(spacing, 0, kMaximumSide);
 }
 
 void cSaverSpriteGenerator::GetGrid(int32_t n, int32_t& columns, int32_t& rows) const {
@@ -128,6 +137,16 @@ bool cSaverSpriteGenerator::SaveProject(cMultiProject& clip) {
     const int64_t sheetHeight = int64_t(rows) * h + int64_t(rows - 1) * mSpacing;
     if (sheetWidth > kMaximumSide || sheetHeight > kMaximumSide) {
         nBase::nUserInteraction::WarningDefaultButton(nBase::nUserInteraction::LocalizedText(kTextSpriteSheetTooLarge));
+        return false;
+    }
+    if (sheetWidth * sheetHeight > kSpriteSheetMostPixels) {
+        const cWString& localised = nBase::nUserInteraction::LocalizedText(kTextSpriteSheetTooManyPixels);
+        cWString message = localised.Length() > 0 ? localised : cWString(kSpriteSheetTooManyPixelsEnglish);
+        const cWString width = cWString::Format(u"%d", int32_t(sheetWidth));
+        const cWString height = cWString::Format(u"%d", int32_t(sheetHeight));
+        message.ReplaceAll(u"%1", 2, width.View().data(), width.Length());
+        message.ReplaceAll(u"%2", 2, height.View().data(), height.Length());
+        nBase::nUserInteraction::WarningDefaultButton(message);
         return false;
     }
     cRGBABlock sheet(static_cast<int32_t>(sheetWidth), static_cast<int32_t>(sheetHeight));

@@ -23,7 +23,8 @@ public:
     // The path with the extension ".png".
     void SetOutputPath(const cWString& path) override;
     bool SaveClip(cMultiProject& clip, int32_t frame) override;
-    // True when the PNG file was written; a sheet larger than kMaximumSide either way is refused with a warning.
+    // True when the PNG file was written; a sheet larger than kMaximumSide either way is refused with a warning, and
+    // so is one of more pixels than one picture may hold (2^28), with its size named.
     bool SaveProject(cMultiProject& clip) override;
     bool ConvertImage(cRGBABlock& image) override;
     bool IsMovie() override;
@@ -32,7 +33,7 @@ public:
     // Values above 4 are ignored.
     void SetLayout(uint32_t layout);
     uint32_t GetLayout() const { return mLayout; }
-    // Pixels between neighbouring cells; negative values give 0.
+    // Pixels between neighbouring cells; negative values give 0, values above kMaximumSide that side.
     void SetSpacing(int32_t spacing);
     int32_t GetSpacing() const { return mSpacing; }
 

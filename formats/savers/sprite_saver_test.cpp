@@ -132,8 +132,8 @@ TEST_F(SpriteSheetExport, TheSheetHoldsEveryFrameInItsCell) {
     }
 }
 
-// A sheet beyond 50000 pixels either way is refused with the warning and nothing is written; a sheet within the sides
-// whose image cannot be had says that memory ran out.
+// A sheet beyond 50000 pixels either way is refused with the warning and nothing is written; so is a sheet within the
+// sides of more pixels than one picture may hold, with a warning naming its size.
 TEST_F(SpriteSheetExport, ATooLargeSheetIsRefused) {
     cMultiProject* clip = MakeClip(300, 2);
     AddLayer(clip, u"Ink", 0, {{u"", 0xff0000, 200}});
@@ -145,13 +145,44 @@ TEST_F(SpriteSheetExport, ATooLargeSheetIsRefused) {
     EXPECT_TRUE(ExportSpriteSheet(*clip, PathText("square.png"), 0, 0));
     EXPECT_EQ(ReadSheet(PathText("square.png"))->Width(), 15 * 300);
 
-    // 43 x 42 cells of 1000 x 1000: 7 gigabytes.
+    // 43 x 42 cells of 1000 x 1000: 7 gigabytes, more pixels than one picture may hold, refused with its size
+    // before anything is made.
     cMultiProject* big = MakeClip(1000, 1000);
     AddLayer(big, u"Ink", 0, {{u"", 0xff0000, 1800}});
     Warnings().clear();
     EXPECT_FALSE(ExportSpriteSheet(*big, PathText("big.png"), 0, 0));
-    EXPECT_EQ(Warnings(), (std::vector<std::string>{"No memory"}));
+    ASSERT_EQ(Warnings().size(), 1u);
+    EXPECT_EQ(Warnings()[0].rfind("The sprite sheet would be 43000 x 42000 pixels", 0), 0u) << Warnings()[0];
     EXPECT_FALSE(cFilePath(PathText("big.png")).Exists());
+}
+
+// The space between the cells asks for no more than a sheet may hold: four small frames far apart are refused with
+// the sheet's size, and a space beyond the largest side counts as that side.
+TEST_F(SpriteSheetExport, TheSpaceBetweenCellsIsBounded) {
+    cMultiProject* clip = MakeClip(24, 16);
+    AddLayer(clip, u"Ink", 0, {{u"", 0xff0000, 4}});
+    const struct {
+        int32_t space;
+        const char* warning;
+    } cases[] = {
+        {40000, "The sprite sheet would be 40048 x 40032 pixels"},
+        {2147483647, "Too large"},
+    };
+    for (const auto& c : cases) {
+        Warnings().clear();
+        EXPECT_FALSE(ExportSpriteSheet(*clip, PathText("spaced.png"), 0, c.space)) << c.space;
+        ASSERT_EQ(Warnings().size(), 1u) << c.space;
+        EXPECT_EQ(Warnings()[0].rfind(c.warning, 0), 0u) << Warnings()[0];
+        EXPECT_FALSE(cFilePath(PathText("spaced.png")).Exists());
+    }
+    cSaverSpriteGenerator saver;
+    saver.SetSpacing(2147483647);
+    EXPECT_EQ(saver.GetSpacing(), cSaverSpriteGenerator::kMaximumSide);
+    // Side by side in one row the same space still fits a sheet.
+    Warnings().clear();
+    EXPECT_TRUE(ExportSpriteSheet(*clip, PathText("row.png"), 1, 1000));
+    EXPECT_TRUE(Warnings().empty());
+    EXPECT_EQ(ReadSheet(PathText("row.png"))->Width(), 4 * 24 + 3 * 1000);
 }
 
 } // namespace

@@ -833,6 +833,60 @@ void TextToolBeginStroke(cPaintContext* ctx, const cPenEvent& sample, int32_t fl
     }
 }
 
+namespace nTextToolStroke {
+
+// How far from the pen what one dab draws can reach: the whole text's box as the font measures it at full size (the
+// connections only ever make it smaller), with its offsets from the pen, and the outline, border, smoothing and glow
+// around it, taken twice over and stretched by the pixel aspect. Negative when the text cannot be measured.
+double TextDabReach(cPaintContext* ctx, cTextTool* tool) {
+    cTextToolParams& p = tool->text;
+    const std::vector<int32_t> glyphs = tool->GetGlyphs();
+    ResetTextFactors(tool);
+    SetTextTransform(tool);
+    double width = 0, height = 0, left = 0, top = 0, endX = 0, endY = 0;
+    if (!MeasureTextGlyphs(tool, glyphs, width, height, left, top, endX, endY)) {
+        return -1.0;
+    }
+    const double around = (p.OutlineOn != 0 ? std::fabs(double(p.Outline)) : 0.0) +
+                          (p.BorderOn != 0 ? std::fabs(double(p.Border)) : 0.0) +
+                          (p.SmoothOn != 0 ? std::fabs(double(p.Smooth)) : 0.0) +
+                          (p.GlowOn != 0 ? std::fabs(double(p.Glow)) : 0.0);
+    const double reach = std::fabs(left) + std::fabs(top) + width + height + std::fabs(endX) + std::fabs(endY) + around;
+    const double aspect = AspectOf(ctx);
+    return std::isfinite(reach) ? 2.0 * (reach + 2.0) * std::max(1.0, 1.0 / aspect) : -1.0;
+}
+
+// The part of the segment from a to b inside the rectangle, as the fractions t0 <= t1 along it; false when none
+// of it is (Liang-Barsky).
+bool SegmentInside(double ax, double ay, double bx, double by, double left, double top, double right, double bottom,
+                   double& t0, double& t1) {
+    t0 = 0.0;
+    t1 = 1.0;
+    const double dx = bx - ax, dy = by - ay;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {ax - left, right - ax, ay - top, bottom - ay};
+    for (int32_t i = 0; i < 4; ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0) {
+                return false;
+            }
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0.0) {
+            t0 = std::max(t0, t);
+        } else {
+            t1 = std::min(t1, t);
+        }
+        if (t0 > t1) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace nTextToolStroke
+
 void TextToolSegment(cPaintContext* ctx, const cPenEvent& start, const cPenEvent& end, int32_t flags) {
     cTextTool* tool = ContextTool(ctx);
     if (tool == nullptr) {
@@ -842,6 +896,23 @@ void TextToolSegment(cPaintContext* ctx, const cPenEvent& start, const cPenEvent
     const double aspect = AspectOf(ctx);
     cPenEvent from = start;
     cPenEvent to = end;
+    // Only the part of the stroke where a letter can still touch the page is stepped along: the rest would stamp
+    // letters nobody sees, one after the other, however far the stroke runs (a script's line far off the page).
+    if (const double reach = TextDabReach(ctx, tool); reach >= 0.0 && ctx->width > 0 && ctx->height > 0) {
+        double t0 = 0.0, t1 = 1.0;
+        if (!SegmentInside(start.x, start.y, end.x, end.y, -reach, -reach, ctx->width + reach, ctx->height + reach,
+                           t0, t1)) {
+            p.lastX = end.x;
+            p.lastY = end.y;
+            return;
+        }
+        if (t0 > 0.0) {
+            cPenEvent::Interpolate(from, start, end, t0);
+        }
+        if (t1 < 1.0) {
+            cPenEvent::Interpolate(to, start, end, t1);
+        }
+    }
     double d = Distance(from.x, from.y, to.x, to.y, aspect);
     if (d == 0.0 && (flags & 1) == 0) {
         return;
