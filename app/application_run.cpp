@@ -224,6 +224,7 @@
 #include "shell/main_window.h"
 #include "shell/program_entry.h"
 #include "shell/screen_output.h"
+#include "shell/unattended_run.h"
 #include "sound/sound_file_player.h"
 #include "storyboard/storyboard_panel.h"
 #include "timeline/timeline_hooks.h"
@@ -368,6 +369,9 @@ struct cRunState {
     int32_t refreshFrame = kNoFrame;
     std::vector<int32_t> phases;
     bool printPhases = std::getenv("CORVANA_PHASE_LOG") != nullptr;
+    // The command line names a script; and whether, in a run without a screen, what it named failed.
+    bool commandLineScript = false;
+    bool scriptFailed = false;
 };
 
 cRunState& State() {
@@ -1463,9 +1467,17 @@ int32_t RunConfigurationPhase() {
     while (cInputEvent* event = PopInputEvent())
         DeleteInputEvent(event);
 
+    const cScriptOutcomes before = GetScriptOutcomes();
     if (!OpenQueuedFiles(true)) {
         if (cMultiProject* clip = GetCurrentProject())
             clip->SetRedrawPending();
+    }
+    // A batch run without a screen ends with the script it was started for, and says by its exit code whether that
+    // script ran through.
+    if (state.commandLineScript && IsUnattendedRun()) {
+        const cScriptOutcomes after = GetScriptOutcomes();
+        state.scriptFailed = after.run == before.run || after.failed != before.failed;
+        SetQuitRequested(1);
     }
     // The guideline panel for the clip opened, ready for the guideline actions (not shown yet).
     CreateGuidelinePanel();
@@ -1592,7 +1604,11 @@ int32_t RunApplication() {
         return kRunShareUsersFailed;
     if (RunFinishPhase() != 0)
         return kRunFinishFailed;
-    return 0;
+    return state.scriptFailed ? kRunScriptFailed : 0;
+}
+
+void SetCommandLineScriptRun(bool on) {
+    State().commandLineScript = on;
 }
 
 bool WasMainWindowIconic() {
@@ -1802,6 +1818,8 @@ void ResetRunState() {
     state.pointerWindow = nullptr;
     state.pointerGadget = 0;
     state.refreshFrame = kNoFrame;
+    state.commandLineScript = false;
+    state.scriptFailed = false;
     ResetIdleEntries(nullptr, nullptr);
 }
 

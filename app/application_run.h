@@ -27,6 +27,7 @@ inline constexpr int32_t kRunCancelled = int32_t(0x636E636Cu);      // "cncl"
 inline constexpr int32_t kRunNoDiskCache = int32_t(0x63616368u);    // "cach"
 inline constexpr int32_t kRunNoSettingsRoot = int32_t(0x636F6E66u); // "conf" from the folder check
 inline constexpr int32_t kRunSaveFailed = int32_t(0x73617665u);     // "save": the settings could not be written
+inline constexpr int32_t kRunScriptFailed = int32_t(0x73637270u);   // "scrp": the command line's script failed
 
 // Calls into subsystems that are not built yet. Each default does nothing or gives the plainest answer; a subsystem
 // replaces them when it exists.
@@ -106,6 +107,11 @@ void SetPhaseLogPrinting(bool on);
 
 // The whole run: 0 after a normal run, else the code of the phase that failed.
 int32_t RunApplication();
+// Set by the program's entry when its command line names a script (`IsScriptText`). A run without a screen then
+// ends once the start has run what the command line named, as after cv_quit, instead of waiting for hand-overs that
+// nobody will send: `RunApplication` answers kRunScriptFailed after the finish when no such script could be run, or
+// one could not be loaded or stopped on an error (its message is on standard error).
+void SetCommandLineScriptRun(bool on);
 // The phases one by one (RunApplication calls them in order).
 int32_t RunInitialisationPhase();
 // What the initialisation phase installs between the clips, the toolkit and the edit commands: the clip's notices to

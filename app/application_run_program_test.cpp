@@ -177,8 +177,8 @@ TEST_F(ProgramRun, AQuitSignalEndsAStartUpScriptThatLoopsAndTheRunSavesItsSettin
         ASSERT_EQ(config.Save(), 0);
     }
     const std::string script = mConfigHome + "/crv studio 11/default/startup.tlx";
-    // A script that loops (stopped as by the user), and one that waits for a mouse button nobody can press (the
-    // wait ends as the program quits).
+    // A script that loops (stopped as by the user), and one that waits for a mouse button nobody can press (answered
+    // at once without a screen: the run then waits for the signal as any other).
     struct cCase {
         int signal;
         const char* body;

@@ -9,6 +9,7 @@
 #include "document/layer.h"
 #include "document/multi_project.h"
 #include "document/project_file.h"
+#include "formats/image_files.h"
 #include "foundation/config_file.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string_list.h"
@@ -59,7 +60,8 @@ bool IsRecognisedFile(const cFilePath& path) {
 }
 
 // One queued path: a package is installed, a script run, a project or a recognised image opened. A project that
-// cannot be read is told to the user; an unrecognised file is passed over (the probe reports it).
+// cannot be read is told to the user, and so is a file no reader recognises, as File > Open tells it: the user named
+// it, and it is not dropped without a word.
 void OpenQueuedPath(const cWString& name) {
     const cFilePath path(name);
     const cWString extension = path.GetExtensionName();
@@ -79,7 +81,9 @@ void OpenQueuedPath(const cWString& name) {
         OpenProjectFiles(one);
         return;
     }
-    if (IsRecognisedFile(path) && seams.openDocument != nullptr)
+    if (!IsRecognisedFile(path))
+        GetImageInfo(path, nullptr, nullptr);
+    else if (seams.openDocument != nullptr)
         seams.openDocument(path);
 }
 
@@ -239,6 +243,10 @@ cFilePath TemplateFile(const cWString& name) {
 
 void QueueFileToOpen(const cWString& text) {
     gOpenQueue.AppendDoubling(text);
+}
+
+bool IsScriptText(const cWString& text) {
+    return HasPrefix(text, u"script=", 7) || cFilePath(text).GetExtensionName().EqualsNoCase(u"tlx");
 }
 
 const cWStringList& GetQueuedFiles() {

@@ -31,6 +31,8 @@ enum eStartupMode : int32_t {
 
 // Appends a copy of the text to the queue.
 void QueueFileToOpen(const cWString& text);
+// Whether the text runs a script when it is opened: "script=" and a file, or a path ending in ".tlx".
+bool IsScriptText(const cWString& text);
 // The texts waiting now (tests and the start-up log).
 const cWStringList& GetQueuedFiles();
 // Drains the queue in order. A command runs through the script dispatcher (an answer beginning with "error" stops

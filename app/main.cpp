@@ -22,8 +22,12 @@ int main(int argc, char** argv) {
     InstallMessageBoxHooks();
     // The shell has already split the command line: each argument is one word.
     cWStringList arguments;
-    for (int i = 1; i < argc; ++i)
+    for (int i = 1; i < argc; ++i) {
         arguments.AppendDoubling(MultiByteToWString(argv[i], 0));
+        // A run without a screen that was given a script ends with it.
+        if (IsScriptText(arguments[i - 1]))
+            nApplicationRun::SetCommandLineScriptRun(true);
+    }
 
     cProgramEntrySeams seams;
     seams.queueFileToOpen = QueueFileToOpen;

@@ -19,6 +19,7 @@
 #include "image/rgba_block.h"
 #include "shell/main_window.h"
 #include "shell/screen_output.h"
+#include "shell/unattended_run.h"
 
 namespace nSetupPanels {
 namespace {
@@ -236,11 +237,11 @@ void ShowColorHistoryPopup() {
 }
 
 // The next input event of a pick: a button code, or an idle tick after at most 10 ms so that the pixel under the
-// pointer is read again after pointer moves; kPickQuit once quitting is asked, which ends the pick as a release
-// would.
+// pointer is read again after pointer moves; kPickQuit once quitting is asked, or in a run that nobody watches (no
+// pointer will ever click there), which ends the pick as a release would.
 constexpr int32_t kPickQuit = INT32_MIN;
 int32_t NextPickEvent() {
-    if (IsQuitRequestPending() != 0) {
+    if (IsQuitRequestPending() != 0 || IsUnattendedRun()) {
         return kPickQuit;
     }
     return PollInput(11);

@@ -188,11 +188,11 @@ TEST_F(SecondStart, HandedOverFilesThatCannotOpenAreNamedOnBothSidesAndQuotedPat
     EXPECT_EQ(first->Stop(), 0) << first->Err();
 }
 
-// A first instance that takes the conversation but runs nothing (it waits for a button of the mouse, as under a
-// message box): the second start says that it is busy once its time-out is over, hands nothing over and ends with 1.
+// A first instance that takes the conversation but runs nothing (its script loops, as a long piece of work would):
+// the second start says that it is busy once its time-out is over, hands nothing over and ends with 1.
 TEST_F(SecondStart, ABusyFirstInstanceIsToldAfterTheTimeOut) {
     const std::string waiting = mBase + "/wait.tlx";
-    ASSERT_TRUE(WriteTestFile(waiting, "print \"waiting\"\ncv_waitbutton\nprint \"waited\"\n"));
+    ASSERT_TRUE(WriteTestFile(waiting, "print \"waiting\"\nwhile 1\nend\nprint \"waited\"\n"));
     auto first = Start({mProgram, "script=" + waiting}, Environment());
     ASSERT_TRUE(WaitFor([&] { return first->Err().find("waiting") != std::string::npos; }, kPatience))
         << "out: " << first->Out() << "\nerr: " << first->Err();
@@ -205,7 +205,7 @@ TEST_F(SecondStart, ABusyFirstInstanceIsToldAfterTheTimeOut) {
         << second->Err();
     EXPECT_NE(second->Err().find("was not handed over"), std::string::npos) << second->Err();
     EXPECT_EQ(first->Err().find("waited"), std::string::npos) << first->Err();
-    // The first instance still waits for its button; it is ended with the test.
+    // The first instance still loops; it is ended with the test.
 }
 
 // Output into a pipe whose reader has gone (`CorvanaStudio | head -0`) no longer ends the program by SIGPIPE before it

@@ -30,6 +30,8 @@ constexpr uint32_t kTextSaveClipAsTitle = 2951;
 // "Frame %d could not be saved to %s ..." and "Frame %d could not be rendered ...".
 constexpr uint32_t kTextFrameNotSaved = 26190;
 constexpr uint32_t kTextFrameNotRendered = 26101;
+// "The export was stopped. The files written before the stop are kept."
+constexpr uint32_t kTextSaveStopped = 3208;
 
 tSaverOptionsHook gSaverOptionsHook = nullptr;
 
@@ -69,10 +71,16 @@ int32_t RunCurrentSaver(const cWString& path, cMovieSource* source, cRGBABlock* 
     saver->SetOutputPath(path);
     if (written != nullptr)
         *written = saver->GetOutputPath();
+    ClearSaverStop();
     bool saved = saver->BeginSave();
     if (saved) {
         saved = source != nullptr ? saver->SaveAnimation(source) : saver->SaveImage(*image, pixelAspect);
-        if (!saved && source != nullptr)
+        // A stop (asked at the window, or by a quit signal) is named with the file the frames went to: a movie keeps
+        // the frames before it, a sequence its numbered files.
+        if (!saved && WasSaverStopped())
+            nBase::nUserInteraction::WarningDefaultButton(nBase::nUserInteraction::LocalizedText(kTextSaveStopped) +
+                                                          u"\n" + saver->GetOutputPath());
+        else if (!saved && source != nullptr)
             WarnFailedFrame(*saver);
         if (saved)
             saved = saver->EndSave();

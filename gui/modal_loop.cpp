@@ -818,8 +818,11 @@ int32_t TrackPointerUntilClick(tColorPickCallback callback, void* userData) {
         ToolkitSeams().addPickCount(1);
 
     int32_t result = 0;
-    bool cancelled = false;
-    while (!ButtonHeld()) {
+    // Looked at before every wait: a quit asked before the pick (or a run nobody watches) would otherwise wait for
+    // an event that may never come.
+    const auto ending = [] { return IsQuitRequestPending() != 0 || IsUnattendedRun(); };
+    bool cancelled = ending();
+    while (!cancelled && !ButtonHeld()) {
         uint32_t color = 0;
         GetOpaqueColorAtPointer(&color, state.windowX, state.windowY);
         if (callback == nullptr || callback(userData, color, 0) == 0 || CancelTyped(TakeTypedText()) ||
@@ -828,10 +831,7 @@ int32_t TrackPointerUntilClick(tColorPickCallback callback, void* userData) {
             break;
         }
         PollInput(1);
-        if (IsQuitRequestPending() != 0) {
-            cancelled = true;
-            break;
-        }
+        cancelled = ending();
     }
     if (!cancelled) {
         for (;;) {
@@ -843,7 +843,7 @@ int32_t TrackPointerUntilClick(tColorPickCallback callback, void* userData) {
                 result = 1;
                 break;
             }
-            if (IsQuitRequestPending() != 0)
+            if (ending())
                 break;
         }
     }

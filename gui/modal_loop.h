@@ -69,7 +69,8 @@ void GetKeyHook(cKeyHookFunctor* hook);
 
 // The screen colour pick: the callback sees (user data, opaque colour at the pointer, state: 0 hovering, 1 left
 // button held, 2 another button held) and cancels by answering 0. 1 when the pick ended with a release, 0 cancelled
-// (by the callback, Escape or Space).
+// (by the callback, Escape or Space, a quit asked before or during the pick, or a run that nobody watches, where no
+// pointer will ever click: the pick then ends at once without waiting for an event).
 using tColorPickCallback = int32_t (*)(void* userData, uint32_t color, int32_t state);
 int32_t TrackPointerUntilClick(tColorPickCallback callback, void* userData);
 // Event 217, sent to the requester under a colour read: the gadget there (0 for none), the point relative to it (or

@@ -17,6 +17,7 @@
 #include "shell/desktop_services.h"
 #include "shell/input_queue.h"
 #include "shell/main_window.h"
+#include "shell/unattended_run.h"
 
 namespace {
 
@@ -647,6 +648,8 @@ TEST_F(ModalLoopTest, ColorPickFollowsThePointerUntilAReleaseOrACancel) {
         int32_t answerAfter;
         int32_t result;
         std::vector<int32_t> states;
+        bool quitAsked = false;
+        bool unattended = false;
     };
     const cCase cases[] = {
         // A poll passes over motion: the hover phase sees the press, the press phase the release.
@@ -654,9 +657,15 @@ TEST_F(ModalLoopTest, ColorPickFollowsThePointerUntilAReleaseOrACancel) {
         {"a button held at the start is released first", true, false, -1, 1, {0, 1}},
         {"Escape cancels", false, true, -1, 0, {0, 0}},
         {"the callback cancels", false, false, 2, 0, {0, 1}},
+        // Before, a quit asked before the pick still waited for an event: until the pointer moved, for ever when
+        // nothing came. Now the pick ends before any wait, the click queued for it left alone.
+        {"a quit asked before ends it at once", false, false, -1, 0, {}, true},
+        {"a run nobody watches ends it at once", false, false, -1, 0, {}, false, true},
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.name);
+        SetQuitRequestPending(c.quitAsked ? 1 : 0);
+        SetUnattendedRun(c.unattended);
         gPick = cPickLog{};
         gPick.answerAfter = c.answerAfter;
         gPickCount = 0;
@@ -675,6 +684,8 @@ TEST_F(ModalLoopTest, ColorPickFollowsThePointerUntilAReleaseOrACancel) {
             mDisplay->PushButton(kButtonLeft, false, 32, 30);
         }
         EXPECT_EQ(TrackPointerUntilClick(PickCallback, nullptr), c.result);
+        SetQuitRequestPending(0);
+        SetUnattendedRun(false);
         EXPECT_EQ(gPick.states, c.states);
         EXPECT_EQ(gPickCount, 0);
         EXPECT_EQ(GetCursorShape(), 7);

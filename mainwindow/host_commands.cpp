@@ -17,6 +17,7 @@
 #include "shell/input_queue.h"
 #include "shell/main_window.h"
 #include "shell/program_settings.h"
+#include "shell/unattended_run.h"
 
 namespace {
 
@@ -80,11 +81,12 @@ void CvGetModifiers(cCommandContext& context, const cWString& /*arguments*/) {
                                                   (modifiers & kInputAlt) != 0 ? 1 : 0));
 }
 
-// Waits for a press or release of a mouse button; key presses, the wheel and pointer motion are passed over.
+// Waits for a press or release of a mouse button; key presses, the wheel and pointer motion are passed over. A run
+// that nobody watches answers at once as a quit would (no button), and the script goes on.
 void CvWaitButton(cCommandContext& context, const cWString& /*arguments*/) {
     const int32_t saved = SetCursorShape(0);
     int32_t button = 0;
-    while (button == 0) {
+    while (button == 0 && !IsUnattendedRun()) {
         const int32_t code = WaitInput();
         if (code == 0) // the program is quitting
             break;

@@ -836,12 +836,12 @@ void EfpClose(cPanelExportFootage& p) {
         cAIRequester::Delete(p.mRequester);
 }
 
-// A successful export closes the panel; a run the user stopped says so and leaves the panel open, the files written
-// before the stop kept.
+// A successful export closes the panel; a run the user stopped says so, naming the file (or the name the numbered
+// files are made from) it wrote to, and leaves the panel open, what was written before the stop kept.
 void EfpRunExport(cPanelExportFootage& p) {
     const bool written = p.Export();
     if (p.mRunCancelled) {
-        nBase::nUserInteraction::WarningDefaultButton(Text(kEfpTextStopped));
+        nBase::nUserInteraction::WarningDefaultButton(Text(kEfpTextStopped) + u"\n" + p.mOutputPath);
         return;
     }
     if (!written)

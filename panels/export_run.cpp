@@ -169,11 +169,13 @@ struct cExportWrite {
         saver->SetOutputPath(path);
         if (!saver->BeginSave())
             return false;
+        ClearSaverStop();
         const bool ok = mask != nullptr ? saver->SaveSequence(movie, mask) : saver->SaveAnimation(movie);
         if (!ok) {
-            // A sequence the user stopped keeps its files and counts as written.
+            // A sequence or a movie the user stopped keeps what it wrote (a movie its frames before the stop) and
+            // counts as written.
             auto* still = dynamic_cast<cFileFormatSaverStill*>(saver);
-            if (still != nullptr && still->WasCancelled()) {
+            if (WasSaverStopped() || (still != nullptr && still->WasCancelled())) {
                 stopped = true;
                 return true;
             }

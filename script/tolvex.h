@@ -9,6 +9,14 @@ class cWString;
 // Loads and runs one script. The text is a path (in double quotes when it holds blanks) followed by the argument
 // text, which the script finds in its variable "result". Every outcome is reported through messages.
 void RunScript(const char16_t* pathAndArguments);
+// What became of the scripts run so far in this process, counting only those started from outside a script (not
+// one a running script started): how many were run, and how many of them could not be loaded or stopped on an
+// error ("Execution ERROR.", an exhausted allocation). A run the user broke off is not counted as failed.
+struct cScriptOutcomes {
+    int32_t run = 0;
+    int32_t failed = 0;
+};
+cScriptOutcomes GetScriptOutcomes();
 
 // The process-wide message list: AddScriptMessage appends a copy of the text, ShowScriptMessages shows every
 // message in order through the Warning hook and empties the list, ShowScriptMessage shows one text at once.

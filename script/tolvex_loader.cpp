@@ -29,6 +29,7 @@ cScriptLimits gLimits;
 
 // Scripts running one inside another on this thread.
 int32_t gScriptDepth = 0;
+cScriptOutcomes gScriptOutcomes;
 struct cScriptDepth {
     cScriptDepth() { ++gScriptDepth; }
     ~cScriptDepth() { --gScriptDepth; }
@@ -355,6 +356,7 @@ void RunScript(const char16_t* pathAndArguments) {
     if (!*p) {
         return;
     }
+    bool outermost = false;
     try {
         std::u16string path;
         if (*p == u'"') {
@@ -387,11 +389,14 @@ void RunScript(const char16_t* pathAndArguments) {
             ShowScriptMessages();
             return;
         }
+        // Only the outermost run counts: what a script started is part of its run.
+        outermost = nTolvex::gScriptDepth == 0;
         const nTolvex::cScriptDepth depth;
+        if (outermost)
+            ++nTolvex::gScriptOutcomes.run;
         nTolvex::cScriptProgram program(path);
-        if (program.loadFailed == 0) {
-            nTolvex::RunScriptProgram(program, arguments);
-        }
+        if (program.loadFailed == 0 && nTolvex::RunScriptProgram(program, arguments))
+            return;
     } catch (const std::bad_alloc&) {
         nTolvex::AddMessage(u"Alert! Alert! Fatal ERROR of memory allocation.");
         ShowScriptMessages();
@@ -399,4 +404,10 @@ void RunScript(const char16_t* pathAndArguments) {
         nTolvex::AddMessage(u"Alert! Alert! Fatal ERROR of memory allocation.");
         ShowScriptMessages();
     }
+    if (outermost)
+        ++nTolvex::gScriptOutcomes.failed;
+}
+
+cScriptOutcomes GetScriptOutcomes() {
+    return nTolvex::gScriptOutcomes;
 }

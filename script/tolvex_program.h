@@ -1025,7 +1025,8 @@ void PrepareFusedLoop(cScriptLine& end);
 // wait (see cFusedLoop::waitRounds): the End tries again after it.
 cScriptLine* RunFusedLoop(cScriptProgram& program, cScriptFrame& frame, const cFusedLoop& loop,
                           bool firstRound = false);
-void RunScriptProgram(cScriptProgram& program, const std::u16string& arguments);
+// False when the run stopped on an error (a user break is no error).
+bool RunScriptProgram(cScriptProgram& program, const std::u16string& arguments);
 // The step count reached the next look at the step limit or the clock: true when the run must stop there.
 [[gnu::noinline]] bool CheckStepsSlowly(cScriptProgram& program, const cScriptLimits& limits);
 cScriptLine* ExecuteStatements(cScriptProgram& program, cScriptFrame& frame, cScriptLine* firstLine);

@@ -1286,7 +1286,7 @@ cScriptLine* ExecuteFunction(cScriptProgram& program, cScriptFrame& frame, cScri
     return RunReturn(program, frame, *body, limits) ? nullptr : body;
 }
 
-void RunScriptProgram(cScriptProgram& program, const std::u16string& arguments) {
+bool RunScriptProgram(cScriptProgram& program, const std::u16string& arguments) {
     program.resultVariable = program.globals.FindOrCreate(u"result");
     StoreText(*program.resultVariable, arguments);
     cScriptFrame frame(16);
@@ -1294,7 +1294,9 @@ void RunScriptProgram(cScriptProgram& program, const std::u16string& arguments) 
     if (cScriptLine* failed = ExecuteStatements(program, frame, program.mainStart)) {
         AddMessage(LineReport(*failed, program.userBreak ? u"User break." : u"Execution ERROR."));
         ShowScriptMessages();
+        return program.userBreak;
     }
+    return true;
 }
 
 } // namespace nTolvex

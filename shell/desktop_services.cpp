@@ -11,6 +11,7 @@
 #include "platform/display.h"
 #include "platform/system_info.h"
 #include "shell/main_window.h"
+#include "shell/program_entry.h"
 #include "shell/twain_scanning.h"
 
 namespace {
@@ -193,6 +194,8 @@ void SetPointerPosition(cDisplayRecord* display, int32_t x, int32_t y) {
 }
 
 bool IsUserBreak() {
+    if (WasQuitSignalled())
+        return true;
     nPlatform::cDisplayBackend* backend = GetMainWindowHandle();
     if (!backend || !backend->HasFocus() || !backend->IsKeyDown(nPlatform::kKeyEscape))
         return false;

@@ -22,8 +22,9 @@ int32_t SetCursorShape(int32_t shape);
 bool GetMonitorArea(int32_t x, int32_t y, int32_t& left, int32_t& top, int32_t& width, int32_t& height);
 // Moves the pointer to a client point.
 void SetPointerPosition(cDisplayRecord* display, int32_t x, int32_t y);
-// True while the main window has the keyboard focus and Escape is held without Shift and without Ctrl. Long
-// operations poll it to stop.
+// True while the main window has the keyboard focus and Escape is held without Shift and without Ctrl, and from the
+// arrival of a quit signal (SIGTERM, SIGINT, SIGHUP) on: long operations poll it to stop, so that one stop serves the
+// user at the window and a run asked to end.
 bool IsUserBreak();
 // 1 the default beep; 3 the metronome sound, 4 the notification sound; any other kind (0 included) the warning beep.
 void PlayFeedbackSound(int32_t kind);

@@ -75,6 +75,7 @@ int32_t ReadInteger(const cWString& text) {
 
 std::atomic<int> gQuitDescriptor{-1};
 std::atomic<int> gQuitRaised{0};
+std::atomic<int> gQuitSignalled{0};
 // The signals that end the program cleanly: SIGTERM, SIGINT (Ctrl+C) and SIGHUP (its terminal closed).
 constexpr int kQuitSignals[] = {SIGTERM, SIGINT, SIGHUP};
 struct sigaction gOldActions[std::size(kQuitSignals)];
@@ -83,6 +84,7 @@ static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a
 void QuitSignalHandler(int) {
     const int savedErrno = errno;
     gQuitRaised.store(1, std::memory_order_relaxed);
+    gQuitSignalled.store(1, std::memory_order_relaxed);
     const int descriptor = gQuitDescriptor.load(std::memory_order_relaxed);
     if (descriptor >= 0) {
         const uint64_t one = 1;
@@ -620,6 +622,7 @@ bool InstallQuitSignalHandlers() {
     if (descriptor < 0)
         return false;
     gQuitRaised.store(0);
+    gQuitSignalled.store(0);
     gQuitDescriptor.store(descriptor);
     struct sigaction action {};
     action.sa_handler = QuitSignalHandler;
@@ -651,6 +654,7 @@ void RemoveQuitSignalHandlers() {
     gQuitDescriptor.store(-1);
     close(descriptor);
     gQuitRaised.store(0);
+    gQuitSignalled.store(0);
 }
 
 int GetQuitSignalDescriptor() {
@@ -669,4 +673,8 @@ bool TakeQuitSignal() {
 
 bool IsQuitSignalPending() {
     return gQuitRaised.load(std::memory_order_relaxed) != 0;
+}
+
+bool WasQuitSignalled() {
+    return gQuitSignalled.load(std::memory_order_relaxed) != 0;
 }

@@ -166,3 +166,7 @@ bool TakeQuitSignal();
 // True while a quit signal waits for the main loop to take it (the signal stays pending): work that runs long without
 // the main loop, a script among it, ends early so that the program can end as asked.
 bool IsQuitSignalPending();
+// True from the arrival of a quit signal until the handlers are installed again or removed, whether or not the main
+// loop has taken it: the run is ending, and the stop that long work polls (`IsUserBreak`) answers yes from then on, so
+// that a render or an export in progress stops as Escape would stop it.
+bool WasQuitSignalled();

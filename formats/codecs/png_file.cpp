@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -283,8 +284,23 @@ struct cPngWriteJob {
     const void* source = nullptr;
 };
 
+// libpng's own writer says only "Write Error": the system's reason for the failed write (a full disk) is named.
+void PngWriteToStream(png_structp png, png_bytep data, size_t length) {
+    FILE* stream = static_cast<FILE*>(png_get_io_ptr(png));
+    if (std::fwrite(data, 1, length, stream) != length) {
+        thread_local char text[160];
+        std::snprintf(text, sizeof text, "Write Error: %s", std::strerror(errno));
+        png_error(png, text);
+    }
+}
+
+void PngFlushStream(png_structp png) {
+    // A flush that fails leaves the stream's error, which the commit of the file finds.
+    std::fflush(static_cast<FILE*>(png_get_io_ptr(png)));
+}
+
 void WriteHeader(png_structp png, png_infop info, FILE* stream, const cPngWriteJob& job) {
-    png_init_io(png, stream);
+    png_set_write_fn(png, stream, &PngWriteToStream, &PngFlushStream);
     png_set_IHDR(png, info, png_uint_32(job.width), png_uint_32(job.height), 8, job.colourType, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png, job.compressionLevel);

@@ -45,14 +45,26 @@ bool cSafeSaveFile::Open(const cFilePath& target) {
 bool cSafeSaveFile::Commit() {
     if (mStream == nullptr)
         return false;
-    bool sound = std::fflush(mStream) == 0 && std::ferror(mStream) == 0 && nPlatform::SyncDescriptor(fileno(mStream));
-    sound = std::fclose(mStream) == 0 && sound;
+    // The error of the first call that failed is what the caller reports (a full disk's "No space left on device"),
+    // not that of a later look at the target or of the clean-up.
+    int error = 0;
+    const auto noted = [&error](bool ok) {
+        if (!ok && error == 0)
+            error = errno != 0 ? errno : EIO;
+        return ok;
+    };
+    // A write that failed before leaves the stream's error flag, and its errno stands until a later call fails.
+    bool sound = noted(std::fflush(mStream) == 0) && noted(std::ferror(mStream) == 0) &&
+                 noted(nPlatform::SyncDescriptor(fileno(mStream)));
+    sound = noted(std::fclose(mStream) == 0) && sound;
     mStream = nullptr;
     // A replaced file keeps its permissions; a new one is readable by everyone and writable by its owner.
     struct stat existing;
-    const mode_t mode = stat(mTarget.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
-    if (!sound || chmod(mTemporary.c_str(), mode) != 0 || std::rename(mTemporary.c_str(), mTarget.c_str()) != 0) {
+    const mode_t mode = sound && stat(mTarget.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
+    if (!sound || !noted(chmod(mTemporary.c_str(), mode) == 0) ||
+        !noted(std::rename(mTemporary.c_str(), mTarget.c_str()) == 0)) {
         Discard();
+        errno = error;
         return false;
     }
     mTemporary.clear();

@@ -73,6 +73,22 @@ private:
 
 } // namespace
 
+namespace {
+bool gSaverStopped = false;
+} // namespace
+
+void NoteSaverStop() {
+    gSaverStopped = true;
+}
+
+void ClearSaverStop() {
+    gSaverStopped = false;
+}
+
+bool WasSaverStopped() {
+    return gSaverStopped;
+}
+
 cFileFormatSaver::~cFileFormatSaver() = default;
 
 const cWString& cFileFormatSaver::GetOutputPath() {

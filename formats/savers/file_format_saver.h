@@ -54,6 +54,11 @@ protected:
     cSaverMode* mOptions = nullptr;
 };
 
+// Whether a gauge of a save reported a stop (asked at the window, or by a quit signal) since ClearSaverStop: a save
+// that failed after that was stopped, whatever the saver (a movie, a sequence), and what it wrote before stays.
+void ClearSaverStop();
+bool WasSaverStopped();
+
 // Savers of formats that hold one image per file: a source of several frames is written as numbered files named
 // from the output path, one work image for all frames.
 class cFileFormatSaverStill : public cFileFormatSaver {

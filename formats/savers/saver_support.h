@@ -23,6 +23,9 @@ template <typename tWrite> bool WriteSafelyWith(const cWString& target, tWrite w
     return file.Commit();
 }
 
+// Notes that a gauge of a save reported a stop (WasSaverStopped, formats/savers/file_format_saver.h).
+void NoteSaverStop();
+
 // The progress gauge of a save: a title, a total, and a position that reports a stop request.
 class cSaverGauge {
 public:
@@ -41,7 +44,12 @@ public:
     cSaverGauge(const cSaverGauge&) = delete;
     cSaverGauge& operator=(const cSaverGauge&) = delete;
     // True when the user asked to stop.
-    bool Set(int32_t position) { return bar != nullptr && bar->SetPosition(position); }
+    bool Set(int32_t position) {
+        const bool stop = bar != nullptr && bar->SetPosition(position);
+        if (stop)
+            NoteSaverStop();
+        return stop;
+    }
 
 private:
     nBase::nUserInteraction::cProgressBarInterface* bar = nullptr;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -25,6 +26,24 @@ namespace {
 
 // Sound is handed to an encoder in blocks of this many frames when the encoder takes any length.
 constexpr int kPcmBlockFrames = 1024;
+
+// The permission bits a file made with open(..., 0666) gets: 0666 less the process's umask, read from the kernel's
+// status of this process so that the mask itself is never changed (other threads make files meanwhile); 022 when
+// the status does not say.
+mode_t NewFileMode() {
+    mode_t mask = 022;
+    if (FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[128];
+        while (std::fgets(line, sizeof line, status) != nullptr) {
+            if (std::strncmp(line, "Umask:", 6) == 0) {
+                mask = mode_t(std::strtoul(line + 6, nullptr, 8));
+                break;
+            }
+        }
+        std::fclose(status);
+    }
+    return 0666 & ~mask;
+}
 
 bool SyncPath(const std::string& path, int flags) {
     const int fd = open(path.c_str(), flags | O_CLOEXEC);
@@ -158,7 +177,13 @@ bool cVideoExport::Build(bool withSound) {
     if (fd < 0) {
         return false;
     }
+    // mkstemp makes the file private to its owner; the movie gets the bits every other file the program saves gets.
+    const int modeSet = fchmod(fd, NewFileMode());
     close(fd);
+    if (modeSet != 0) {
+        unlink(name.data());
+        return false;
+    }
     mTemporary = name.data();
 
     if (avformat_alloc_output_context2(&mFormat, nullptr, "avi", nullptr) < 0 || mFormat == nullptr) {
