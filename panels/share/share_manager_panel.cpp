@@ -419,8 +419,9 @@ void cPanelShareServicesManager::RebuildJobRows() {
     cShareManager* manager = cShareManager::Get();
     nBase::cArrayRCA<cShareUser>* selected = manager->GetSelectedUsers();
     std::vector<cShareFileJob*> jobs;
+    // Held while the rows are made: a job that ends by itself leaves the lists under the lock.
+    nOS::cProcessLockGuard hold(cShareManager::GetLock());
     {
-        nOS::cProcessLockGuard hold(cShareManager::GetLock());
         for (int32_t i = 0; i < selected->Count(); ++i) {
             auto* user = static_cast<cShareUser*>(selected->Get(i));
             const auto meet = [&](cShareFileJob* job) {
