@@ -233,6 +233,37 @@ TEST_F(ShareManagerPanel, AReceivedFileShowsItsSafeNameAndADamagedOneIsNamedWhen
     nBase::nUserInteraction::SetWarningHook(nullptr);
 }
 
+// Offers refused for their host's bounds show one line per host above the job rows, its count kept up to date; the
+// clear of finished jobs takes the lines away.
+TEST_F(ShareManagerPanel, RefusedOffersShowOneLinePerHostAboveTheJobs) {
+    cShareUser* alice = ListUser(1, u"Alice", true, false);
+    cShareFileJob* job = AddReceived(*alice, 100, kShareKindProject);
+    alice->mSelected = true;
+    NotifyShareJobsChanged();
+    Apply();
+    ASSERT_NE(job->mRowWindow, nullptr);
+    const int32_t top = RowTop(job->mRowWindow);
+    for (int32_t i = 0; i < 500; ++i)
+        nShare::NoteRefusedOffer(u"10.9.0.7");
+    nShare::NoteRefusedOffer(u"10.9.0.8");
+    Apply();
+    const auto line = [&](int32_t n) {
+        const cAIButton* text = cAIRequester::FindGadget(mPanel->Window(), cPanelShareServicesManager::kRefusedLines + n);
+        return text != nullptr ? Narrow(text->mLabel) : std::string("<none>");
+    };
+    EXPECT_NE(line(0).find("10.9.0.7 (500)"), std::string::npos) << line(0);
+    EXPECT_NE(line(1).find("10.9.0.8 (1)"), std::string::npos) << line(1);
+    EXPECT_EQ(line(2), "<none>");
+    ASSERT_NE(job->mRowWindow, nullptr);
+    EXPECT_EQ(RowTop(job->mRowWindow), top + UiScale(2 * cPanelShareServicesManager::kRefusedLineHeight));
+
+    cAIPointerEvent clear;
+    clear.gadget = cPanelShareServicesManager::kClearButton;
+    cPanelShareServicesManager::OnToolbarEvent(mPanel->Toolbar(), 201, &clear);
+    Apply();
+    EXPECT_EQ(line(0), "<none>");
+}
+
 // The progress line of a job row in each state.
 TEST_F(ShareManagerPanel, TheProgressLineNamesTheJobsState) {
     cShareUser* alice = ListUser(1, u"Alice", true, false);
