@@ -98,7 +98,7 @@ void StartShareServicesOfProgram() {
 }
 
 int32_t CountShareUsersOfProgram() {
-    return gStarted ? cShareManager::Get()->CountUsers() : 0;
+    return gStarted ? cShareManager::Get()->CountSavedUsers() : 0;
 }
 
 void WriteShareUserOfProgram(int32_t index, const cWString& section) {

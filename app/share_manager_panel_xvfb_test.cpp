@@ -88,7 +88,8 @@ protected:
             WriteSettings({{u"shareuser_name", name.c_str()},
                            {u"shareuser_auid", auid.c_str()},
                            {u"shareuser_ip", ip.c_str()},
-                           {u"shareuser_allowedservices", u"3"}},
+                           {u"shareuser_allowedservices", u"3"},
+                           {u"shareuser_infos", u"kept"}},
                           section.c_str());
         }
     }

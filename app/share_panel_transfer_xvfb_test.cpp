@@ -308,7 +308,7 @@ TEST_F(SharePanelTransferXvfb, AnOfferRefusedInThePanelEndsCancelledOnBothSides)
 }
 
 // A name entered in Bob's panel reaches Ann's at once (long before the minute after which her program would ask his
-// whether he is still there): her panel shows it, and both programs keep it.
+// whether he is still there): her panel shows it, and his program keeps it.
 TEST_F(SharePanelTransferXvfb, ANameEnteredInThePanelReachesThePeerAtOnce) {
     cWindowPicture bobQuiet, annQuiet;
     StartBoth(&bobQuiet, &annQuiet);
@@ -347,7 +347,8 @@ TEST_F(SharePanelTransferXvfb, ANameEnteredInThePanelReachesThePeerAtOnce) {
     EXPECT_EQ(mAnn->WaitForExit(kPatience), 0) << mAnn->Err();
     const cConfigFile annConfig(
         cFilePath(MultiByteToWString((mHomeAnn + "/crv studio 11/default/config.ini").c_str(), 1)));
-    EXPECT_EQ(annConfig.GetString(u"sharemanager_shareuser0", u"shareuser_name", u""), cWString(u"Robert"));
+    // She knows him from his announcements only: she stores no user.
+    EXPECT_EQ(annConfig.GetString(u"sharemanager", u"shareuserscount", u""), cWString(u"0"));
     const cConfigFile registry(cFilePath(MultiByteToWString((mConfigHome + "/corvana/registry.ini").c_str(), 1)));
     EXPECT_EQ(registry.GetString(u"Software\\Corvana Ateliers\\crv-studio-11", u"CurrentUserName", u""),
               cWString(u"Robert"));

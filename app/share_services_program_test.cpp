@@ -191,8 +191,9 @@ TEST_F(ShareServicesProgram, AShareArrivingPlaysTheShareNotification) {
     EXPECT_FALSE(std::filesystem::exists(shared)) << "the shared device is left alone";
 }
 
-// Two programs on two hosts find each other: at their ends each has written the other into its share users.
-TEST_F(ShareServicesProgram, TwoProgramsOnTwoHostsFindEachOther) {
+// Two programs on two hosts announce themselves to each other; at their ends neither has stored the other, whom it
+// knows from announcements only.
+TEST_F(ShareServicesProgram, TwoProgramsOnTwoHostsStoreNoUserKnownFromAnnouncementsOnly) {
     const std::string nsenter = "/usr/bin/nsenter";
     if (access(nsenter.c_str(), X_OK) != 0)
         GTEST_SKIP() << "nsenter is not installed";
@@ -222,18 +223,11 @@ TEST_F(ShareServicesProgram, TwoProgramsOnTwoHostsFindEachOther) {
     EXPECT_EQ(runB->Stop(), 0) << runB->Err();
     EXPECT_EQ(runA->Stop(), 0) << runA->Err();
 
-    const struct {
-        std::string file;
-        const char16_t* other;
-        const char16_t* address;
-    } sides[] = {{ConfigSetFile(), u"Bob", u"10.79.0.2"},
-                 {homeB + "/crv studio 11/default/config.ini", u"Ann", u"10.79.0.1"}};
-    for (const auto& side : sides) {
-        SCOPED_TRACE(side.file);
-        const cConfigFile config(cFilePath(MultiByteToWString(side.file.c_str(), 1)));
-        EXPECT_EQ(config.GetString(u"sharemanager", u"shareuserscount", u""), cWString(u"1"));
-        EXPECT_EQ(config.GetString(u"sharemanager_shareuser0", u"shareuser_name", u""), cWString(side.other));
-        EXPECT_EQ(config.GetString(u"sharemanager_shareuser0", u"shareuser_ip", u""), cWString(side.address));
+    for (const std::string& file : {ConfigSetFile(), homeB + "/crv studio 11/default/config.ini"}) {
+        SCOPED_TRACE(file);
+        const cConfigFile config(cFilePath(MultiByteToWString(file.c_str(), 1)));
+        EXPECT_EQ(config.GetString(u"sharemanager", u"shareuserscount", u""), cWString(u"0"));
+        EXPECT_FALSE(config.HasSection(u"sharemanager_shareuser0"));
     }
 }
 

@@ -5,6 +5,8 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 
 #include "network/proxy_web.h"
@@ -169,7 +171,10 @@ int32_t cCurlWebTransport::Transfer(const cWebTransfer& transfer, int32_t* statu
         setUp.Set(CURLOPT_SSL_CTX_FUNCTION, &AddTrustedCertificate);
         setUp.Set(CURLOPT_SSL_CTX_DATA, &trusted);
     }
-    setUp.Set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // A request made over https stays on it: its redirects may not lead to plain http.
+    const bool secure = address.size() >= 6 && std::equal(address.begin(), address.begin() + 6, "https:",
+                                                            [](char a, char b) { return std::tolower(uint8_t(a)) == b; });
+    setUp.Set(CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
     setUp.Set(CURLOPT_MAXREDIRS, long(kWebMaxRedirects));
     setUp.Set(CURLOPT_TIMEOUT, long(mTimeoutSeconds));
     setUp.Set(CURLOPT_FOLLOWLOCATION, 1L);

@@ -174,6 +174,35 @@ TEST_F(CurlWebTransport, HttpsIsVerifiedAgainstTheConfiguredRoot) {
     EXPECT_EQ(Fetch(address, nullptr, 0, 1), kRefused) << "removed again";
 }
 
+// A request over https follows redirects that stay on https, and none that leads to plain http.
+TEST_F(CurlWebTransport, AnHttpsRequestFollowsHttpsRedirectsOnly) {
+    cTempFolder folder;
+    const std::string certificate = folder.Path() + "/root.pem", key = folder.Path() + "/root.key";
+    if (!nWebTesting::MakeSelfSignedRoot(certificate, key, "Loopback Root"))
+        GTEST_SKIP() << "openssl cannot make a certificate here";
+    cLoopbackWebServer plain([](const std::string&) { return HttpAnswer(200, "plain news"); });
+    ASSERT_TRUE(plain.IsRunning());
+    const std::string down = plain.Address("/news");
+    cLoopbackWebServer server(
+        [&](const std::string& request) -> std::string {
+            const std::string line = request.substr(0, request.find("\r\n"));
+            if (line.find(" /down ") != std::string::npos)
+                return HttpAnswer(302, "", "Location: " + down + "\r\n");
+            if (line.find(" /moved ") != std::string::npos)
+                return HttpAnswer(302, "", "Location: /news\r\n");
+            return HttpAnswer(200, "secret news");
+        },
+        certificate, key);
+    ASSERT_TRUE(server.IsRunning());
+    mTransport.SetTrustedCertificate(1, ReadWhole(certificate));
+    std::string body;
+    EXPECT_EQ(Fetch(server.Address("/moved"), &body, 0, 1), 0);
+    EXPECT_EQ(body, "secret news");
+    EXPECT_EQ(Fetch(server.Address("/down"), &body, 0, 1), kWebTransferFailed | 1) << body;
+    EXPECT_EQ(Fetch(down, &body, 0, 0), 0) << "plain http itself is still allowed";
+    mTransport.SetTrustedCertificate(1, "");
+}
+
 // The user's proxy: used with its credentials when active, not at all when inactive (whatever the environment
 // names), and the environment's own when active without a host.
 TEST_F(CurlWebTransport, TransfersGoThroughTheUsersProxy) {

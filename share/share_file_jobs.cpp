@@ -1,6 +1,9 @@
 #include "share/share_file_jobs.h"
 
 #include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
 #include <vector>
 
 #include "config/localisation.h"
@@ -36,19 +39,51 @@ constexpr uint32_t kMessageReceiverError = nSocket::ProtocolType("erpt");
 // user's decision at once (each holds a connection and a thread).
 constexpr double kSenderSilenceSeconds = 60.0;
 constexpr int32_t kMostWaitingOffers = 64;
-std::atomic<int32_t> gWaitingOffers{0};
 
-// Counts an offer as waiting for the decision while it exists.
+struct cWaitingCounts {
+    std::mutex lock;
+    int32_t total = 0;
+    std::map<std::u16string, int32_t> byAddress;
+};
+
+cWaitingCounts& WaitingCounts() {
+    static cWaitingCounts* counts = new cWaitingCounts; // never destroyed: jobs may end while the program exits
+    return *counts;
+}
+
+// Counts an offer as waiting for the decision while it exists, when there was room for it in all and for its peer
+// address.
 class cWaitingOffer {
 public:
-    cWaitingOffer() : mAdmitted(gWaitingOffers.fetch_add(1) < kMostWaitingOffers) {}
-    ~cWaitingOffer() { gWaitingOffers.fetch_sub(1); }
+    explicit cWaitingOffer(const cWString& address) : mAddress(address.View()) {
+        cWaitingCounts& counts = WaitingCounts();
+        std::lock_guard<std::mutex> hold(counts.lock);
+        int32_t& mine = counts.byAddress[mAddress];
+        mAdmitted = counts.total < kMostWaitingOffers && mine < nShare::kShareMostWaitingOffersPerAddress;
+        if (mAdmitted) {
+            ++counts.total;
+            ++mine;
+        } else if (mine == 0) {
+            counts.byAddress.erase(mAddress);
+        }
+    }
+    ~cWaitingOffer() {
+        if (!mAdmitted)
+            return;
+        cWaitingCounts& counts = WaitingCounts();
+        std::lock_guard<std::mutex> hold(counts.lock);
+        --counts.total;
+        const auto found = counts.byAddress.find(mAddress);
+        if (found != counts.byAddress.end() && --found->second <= 0)
+            counts.byAddress.erase(found);
+    }
     cWaitingOffer(const cWaitingOffer&) = delete;
     cWaitingOffer& operator=(const cWaitingOffer&) = delete;
     bool IsAdmitted() const { return mAdmitted; }
 
 private:
-    bool mAdmitted;
+    std::u16string mAddress;
+    bool mAdmitted = false;
 };
 
 bool IsFileKind(uint32_t type) {
@@ -180,6 +215,7 @@ void cShareFileJob::SetOutcome(bool completed, bool cancelled, bool failed) {
     mCompleted.store(completed);
     mCancelled.store(cancelled);
     mError.store(failed);
+    mDecidedHere.store(completed || cancelled);
     mProgress.store(completed ? 1.0 : 0.0);
 }
 
@@ -213,6 +249,7 @@ void cShareFileJob::Load(cConfigFileInterface& config, const cWString& section, 
     mCompleted.store(config.GetBool(section, prefix + u"_completed", false));
     mCancelled.store(config.GetBool(section, prefix + u"_cancelled", false));
     mError.store(config.GetBool(section, prefix + u"_error", false));
+    mDecidedHere.store(mCompleted.load() || mCancelled.load());
     if (mCompleted.load()) {
         mAccepted.store(true);
         mProgress.store(1.0);
@@ -415,6 +452,20 @@ cShareServerServiceSendFile::~cShareServerServiceSendFile() {
     nBase::cRefCountObject::Release(mConnection);
 }
 
+void cShareServerServiceSendFile::Run() {
+    cShareService::Run();
+    // However the exchange ended, the peer's connection goes now, not with the job's row.
+    nBase::cRefCountObject::Release(mConnection);
+    mConnection = nullptr;
+    // An offer that failed before the local user took it leaves nothing behind: it goes from its user's list (unless
+    // the panel shows its row) and the job disposes of itself.
+    if (mUser != nullptr && mError.load() && !mAccepted.load() && mUser->TakeReceiveService(this)) {
+        SetAutoDelete();
+        NotifyShareJobsChanged();
+        nShare::RequestShareButtonRefresh();
+    }
+}
+
 int32_t cShareServerServiceSendFile::ReceiveInterruptible(uint32_t& type) {
     // A sender of this program sends its next message at once; one that keeps the connection silent loses it.
     const double end = nOS::GetMonotonicTime() + kSenderSilenceSeconds;
@@ -469,7 +520,18 @@ int32_t cShareServerServiceSendFile::Execute() {
         if (listed == nullptr && manager->AddUser(sender))
             listed = sender;
         if (listed == nullptr) {
-            // This machine's own address, or no listing possible: nothing would show the offer.
+            // This machine's own address, or no room for the sender (its address's users are all busy): nothing
+            // would show the offer.
+            if (!nShare::IsLocalAddress(sender->mAddress))
+                nShare::NoteRefusedOffer(sender->mAddress);
+            nBase::cRefCountObject::Release(sender);
+            SetAutoDelete();
+            return nShare::kShareReceiverFailed;
+        }
+        listed->mLastSeen = nOS::GetMonotonicTime();
+        if (listed->CountRunningReceiveJobs() >= nShare::kShareMostRunningReceivesPerUser) {
+            // One peer's transfers at a time have a bound: this one is refused unlisted.
+            nShare::NoteRefusedOffer(sender->mAddress);
             nBase::cRefCountObject::Release(sender);
             SetAutoDelete();
             return nShare::kShareReceiverFailed;
@@ -511,44 +573,10 @@ int32_t cShareServerServiceSendFile::Execute() {
     mFile->SetMode(2);
 
     // The local user's decision; meanwhile the sender may only withdraw or fail.
-    const cWaitingOffer waiting;
-    if (!waiting.IsAdmitted())
-        return nShare::kShareReceiverFailed;
-    for (;;) {
-        if (IsInterrupted())
-            return nShare::kShareReceiverFailed;
-        if (mCancelled.load()) {
-            CloseFile();
-            result = mConnection->SendMessage(kMessageCancel);
-            nShare::RequestShareButtonRefresh();
-            NotifyChanged();
-            return result;
-        }
-        if (mAccepted.load()) {
-            result = mConnection->SendMessage(kMessageAccept);
-            if (result != 0)
-                return result;
-            nShare::RequestShareButtonRefresh();
-            NotifyChanged();
-            break;
-        }
-        nSocket::cProtocolHeader header;
-        result = mConnection->ReceiveMessage(header);
-        if (result == nSocket::kReceiveTimeOut)
-            continue;
-        if (result != 0)
-            return result;
-        if (header.type == kMessageSenderError)
-            return nShare::kShareSenderFailed;
-        if (header.type != kMessageCancel)
-            return nShare::kShareReceiverFailed;
-        mCancelled.store(true);
-        NotifyChanged();
-        NotifyShareUserChanged(mUser->mAUID);
-        CloseFile();
-        nShare::RequestShareButtonRefresh();
-        return 0;
-    }
+    bool decided = false;
+    result = AwaitDecision(decided);
+    if (result != 0 || decided)
+        return result;
 
     std::vector<uint8_t> packet;
     for (;;) {
@@ -620,6 +648,56 @@ int32_t cShareServerServiceSendFile::Execute() {
     }
 }
 
+int32_t cShareServerServiceSendFile::AwaitDecision(bool& done) {
+    done = false;
+    const cWaitingOffer waiting(mUser->mAddress);
+    if (!waiting.IsAdmitted()) {
+        nShare::NoteRefusedOffer(mUser->mAddress);
+        return nShare::kShareReceiverFailed;
+    }
+    const double end = nOS::GetMonotonicTime() + nShare::kShareOfferWaitSeconds;
+    for (;;) {
+        if (IsInterrupted())
+            return nShare::kShareReceiverFailed;
+        if (mCancelled.load()) {
+            CloseFile();
+            const int32_t result = mConnection->SendMessage(kMessageCancel);
+            nShare::RequestShareButtonRefresh();
+            NotifyChanged();
+            done = true;
+            return result;
+        }
+        if (mAccepted.load()) {
+            const int32_t result = mConnection->SendMessage(kMessageAccept);
+            if (result != 0)
+                return result;
+            nShare::RequestShareButtonRefresh();
+            NotifyChanged();
+            return 0;
+        }
+        // An offer nobody answers does not hold its place for ever.
+        if (nOS::GetMonotonicTime() > end)
+            return nShare::kShareReceiverFailed;
+        nSocket::cProtocolHeader header;
+        const int32_t result = mConnection->ReceiveMessage(header);
+        if (result == nSocket::kReceiveTimeOut)
+            continue;
+        if (result != 0)
+            return result;
+        if (header.type == kMessageSenderError)
+            return nShare::kShareSenderFailed;
+        if (header.type != kMessageCancel)
+            return nShare::kShareReceiverFailed;
+        mCancelled.store(true);
+        NotifyChanged();
+        NotifyShareUserChanged(mUser->mAUID);
+        CloseFile();
+        nShare::RequestShareButtonRefresh();
+        done = true;
+        return 0;
+    }
+}
+
 void cShareServerServiceSendFile::OnError(int32_t code) {
     mError.store(true);
     NotifyChanged();
@@ -683,16 +761,21 @@ int32_t OpenReceivedClip(cFileCache& file, bool intoCurrent) {
 
 } // namespace
 
+cWString cShareServerServiceSendFile::DocumentName() const {
+    cWString safeName = nShare::SafeReceivedName(mName);
+    // A project keeps its file-name extension, so that saving it writes a project file.
+    if (mKind == kShareKindProject && !cFilePath(safeName).GetExtension().EqualsNoCase(u".crvp"))
+        safeName += u".crvp";
+    return safeName;
+}
+
 int32_t cShareServerServiceSendFile::OpenReceivedFile(bool intoCurrent) {
     if (mFile == nullptr || !mCompleted.load())
         return nShare::kShareNoFile;
     mFile->Rewind();
     mFile->SetMode(1);
-    cWString safeName = nShare::SafeReceivedName(mName);
+    const cWString safeName = DocumentName();
     if (mKind == kShareKindProject) {
-        // A project keeps its file-name extension, so that saving it writes a project file.
-        if (!cFilePath(safeName).GetExtension().EqualsNoCase(u".crvp"))
-            safeName += u".crvp";
         cStoryboard* document = OpenProjectFromStream(*mFile);
         if (document == nullptr)
             return nShare::kShareNotOpened;

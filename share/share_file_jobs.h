@@ -23,6 +23,12 @@ constexpr int32_t kShareReceiverFailed = int32_t(0x65727074u); // "erpt"
 constexpr int32_t kSharePacketWrong = int32_t(0x706B7767u);    // "pkwg"
 constexpr int32_t kShareNoFile = int32_t(0x66696C65u);         // "file"
 constexpr int32_t kShareNotOpened = int32_t(0x65726F72u);      // "eror"
+// How long an offer waits for the local user's decision before it is refused, in seconds; how many offers of one
+// peer address may wait at once, and how many transfers from one user may run at once (the further ones are
+// refused with "erpt").
+constexpr double kShareOfferWaitSeconds = 60.0;
+constexpr int32_t kShareMostWaitingOffersPerAddress = 8;
+constexpr int32_t kShareMostRunningReceivesPerUser = 8;
 // Bytes of one packet at most, and how often one packet is sent before the sender gives up.
 constexpr int32_t kSharePacketBytes = 1048576;
 constexpr int32_t kSharePacketTries = 5;
@@ -57,8 +63,17 @@ public:
     bool IsCancelled() const { return mCancelled.load(); }
     bool IsFailed() const { return mError.load(); }
     // The local user's decisions (the rows' buttons): accept an offer; refuse it or cancel the transfer.
-    void SetAccepted() { mAccepted.store(true); }
-    void SetCancelled() { mCancelled.store(true); }
+    void SetAccepted() {
+        mDecidedHere.store(true);
+        mAccepted.store(true);
+    }
+    void SetCancelled() {
+        mDecidedHere.store(true);
+        mCancelled.store(true);
+    }
+    // True once the local user accepted, refused or cancelled the job (a stored job that ended completed or
+    // cancelled counts as decided).
+    bool IsDecidedHere() const { return mDecidedHere.load(); }
     // A past transfer's outcome (stored and demonstration records).
     void SetOutcome(bool completed, bool cancelled, bool failed);
     // The size of the file held (0 without one).
@@ -81,6 +96,7 @@ protected:
     std::atomic<bool> mCompleted{false};
     std::atomic<bool> mCancelled{false};
     std::atomic<bool> mError{false};
+    std::atomic<bool> mDecidedHere{false};
 };
 
 // Sends one file to a user's share server.
@@ -110,6 +126,8 @@ public:
     cShareServerServiceSendFile(cShareUser* user, cFileCache* file, const cWString& name, int32_t kind);
     ~cShareServerServiceSendFile() override;
 
+    // The exchange; however it ends, the connection is closed at once.
+    void Run() override;
     int32_t Execute() override;
     void OnError(int32_t code) override;
 
@@ -118,11 +136,17 @@ public:
     // Opens the completed received file on the user-interface thread: a project as the current document, a clip
     // into the current document (intoCurrent) or as a new document, a package through the custom-panel importer.
     int32_t OpenReceivedFile(bool intoCurrent);
+    // The name the received file's document gets: the offered name made safe (nShare::SafeReceivedName), with the
+    // project extension for a project.
+    cWString DocumentName() const;
     // The bytes received, for checks: the in-memory file (null in a stored job).
     cFileCache* GetFile() const { return mFile; }
 
 private:
     int32_t ReceiveInterruptible(uint32_t& type);
+    // Waits for the local user's decision on the offer: 0 with the job accepted, cancelled or withdrawn (done set
+    // for the last two), else the error that ends it.
+    int32_t AwaitDecision(bool& done);
 
     nSocket::cConnectionWin32* mConnection; // one reference, or null
     int64_t mAnnouncedSize = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 
 #include <cstdio>
 
@@ -99,9 +100,24 @@ cShareUser* cShareManager::FindUser(const cGUID& auid) {
     return nullptr;
 }
 
+cShareUser* cShareManager::StalestDroppable(const cWString& address) {
+    cShareUser* stalest = nullptr;
+    for (int32_t i = 0; i < mUsers->Count(); ++i) {
+        cShareUser* user = UserAt(*mUsers, i);
+        // A user the panel shows in a row stays until the panel lets go of it.
+        if ((!address.IsEmpty() && user->mAddress != address) || user->IsKept() || user->HasRunningJob() ||
+            user->mRowWindow != nullptr)
+            continue;
+        if (stalest == nullptr || user->mLastSeen < stalest->mLastSeen)
+            stalest = user;
+    }
+    return stalest;
+}
+
 bool cShareManager::AddUser(cShareUser* user) {
     if (user == nullptr)
         return false;
+    nBase::cArrayRCA<cShareUser> dropped;
     {
         nOS::cProcessLockGuard hold(ManagerLock());
         bool failed = false;
@@ -109,12 +125,34 @@ bool cShareManager::AddUser(cShareUser* user) {
             return false;
         if (FindUser(user->mAUID) != nullptr)
             return false;
-        // Peers announce identities at will: the list has a bound.
-        if (mUsers->Count() >= nShare::kMostShareUsers)
-            return false;
+        // Peers announce identities at will: the list has a bound, and so has each address, and a newcomer takes
+        // the place of the stalest user that nothing keeps.
+        int32_t sameAddress = 0;
+        for (int32_t i = 0; i < mUsers->Count(); ++i)
+            if (UserAt(*mUsers, i)->mAddress == user->mAddress)
+                ++sameAddress;
+        for (const bool perAddress : {true, false}) {
+            const bool full = perAddress ? sameAddress >= nShare::kMostShareUsersPerAddress
+                                         : mUsers->Count() >= nShare::kMostShareUsers;
+            if (!full)
+                continue;
+            cShareUser* stalest = StalestDroppable(perAddress ? user->mAddress : cWString());
+            if (stalest == nullptr)
+                return false;
+            if (stalest->mAddress == user->mAddress)
+                --sameAddress;
+            dropped.Add(stalest);
+            mUsers->Remove(stalest);
+        }
+        user->mLastSeen = nOS::GetMonotonicTime();
         mUsers->Add(user);
     }
+    // Their jobs have ended: they go with them.
+    for (int32_t i = 0; i < dropped.Count(); ++i)
+        UserAt(dropped, i)->PurgeServices(true);
     NotifyShareUsersChanged();
+    if (dropped.Count() > 0)
+        NotifyShareJobsChanged();
     return true;
 }
 
@@ -128,6 +166,7 @@ void cShareManager::SetUserOnline(cShareUser* user) {
         AddUser(user);
         return;
     }
+    listed->mLastSeen = nOS::GetMonotonicTime();
     if (listed->mOnline && listed->mName == user->mName)
         return;
     const bool renamed = TakeDetails(*listed, *user, true);
@@ -212,7 +251,8 @@ void cShareManager::LoadUsers(cConfigFileInterface& config) {
             continue;
         auto* user = new cShareUser();
         user->Load(config, section, u"shareuser");
-        if (!AddUser(user))
+        // A user stored only for its announcement (by an earlier run) is not listed again.
+        if (!user->IsKept() || !AddUser(user))
             user->PurgeServices(true);
         nBase::cRefCountObject::Release(user);
     }
@@ -223,14 +263,32 @@ int32_t cShareManager::CountUsers() {
     return mUsers->Count();
 }
 
+nBase::cArrayRCA<cShareUser>* cShareManager::SnapshotSavedUsers() {
+    nOS::cProcessLockGuard hold(ManagerLock());
+    auto* copy = new nBase::cArrayRCA<cShareUser>();
+    for (int32_t i = 0; i < mUsers->Count(); ++i)
+        if (UserAt(*mUsers, i)->IsKept())
+            copy->Add(UserAt(*mUsers, i));
+    return copy;
+}
+
+int32_t cShareManager::CountSavedUsers() {
+    nBase::cArrayRCA<cShareUser>* users = SnapshotSavedUsers();
+    const int32_t count = users->Count();
+    nBase::cRefCountObject::Release(users);
+    return count;
+}
+
 void cShareManager::SaveUser(int32_t index, cConfigFileInterface& config, const cWString& section) {
     nOS::cProcessLockGuard hold(ManagerLock());
-    if (index >= 0 && index < mUsers->Count())
-        UserAt(*mUsers, index)->Save(config, section, u"shareuser");
+    nBase::cArrayRCA<cShareUser>* users = SnapshotSavedUsers();
+    if (index >= 0 && index < users->Count())
+        UserAt(*users, index)->Save(config, section, u"shareuser");
+    nBase::cRefCountObject::Release(users);
 }
 
 void cShareManager::SaveUsers(cConfigFileInterface& config) {
-    nBase::cArrayRCA<cShareUser>* users = SnapshotUsers();
+    nBase::cArrayRCA<cShareUser>* users = SnapshotSavedUsers();
     config.SetString(u"sharemanager", u"shareuserscount", cWString::Format(u"%d", users->Count()));
     for (int32_t i = 0; i < users->Count(); ++i)
         UserAt(*users, i)->Save(config, cWString::Format(u"sharemanager_shareuser%d", i), u"shareuser");
@@ -281,7 +339,31 @@ void cShareManager::CheckUsersOnline(void* manager) {
     self->CheckUsersOnlineNow();
 }
 
+void cShareManager::DropUnseenUsers() {
+    // Users that announced themselves and were not seen again go; those kept stay, offline or not.
+    nBase::cArrayRCA<cShareUser> unseen;
+    {
+        nOS::cProcessLockGuard hold(ManagerLock());
+        const double now = nOS::GetMonotonicTime();
+        for (int32_t i = 0; i < mUsers->Count(); ++i) {
+            cShareUser* user = UserAt(*mUsers, i);
+            if (now - user->mLastSeen > nShare::kShareUnseenUserSeconds && !user->IsKept() &&
+                !user->HasRunningJob() && user->mRowWindow == nullptr)
+                unseen.Add(user);
+        }
+        for (int32_t i = 0; i < unseen.Count(); ++i)
+            mUsers->Remove(UserAt(unseen, i));
+    }
+    for (int32_t i = 0; i < unseen.Count(); ++i)
+        UserAt(unseen, i)->PurgeServices(true);
+    if (unseen.Count() > 0) {
+        NotifyShareUsersChanged();
+        NotifyShareJobsChanged();
+    }
+}
+
 void cShareManager::CheckUsersOnlineNow() {
+    DropUnseenUsers();
     nBase::cArrayRCA<cShareUser>* users = SnapshotUsers();
     for (int32_t i = 0; i < users->Count(); ++i) {
         auto* job = new cShareClientServiceIsUserOnline(UserAt(*users, i));
@@ -332,6 +414,43 @@ void ReportShareProblem(int32_t problem, const cWString& fileName) {
     }
     const cNarrowText narrow(text, true);
     std::fprintf(stderr, "%s\n", narrow.Data());
+}
+
+namespace {
+
+std::mutex gRefusedLock;
+std::vector<cRefusedHost> gRefusedHosts;
+
+} // namespace
+
+void NoteRefusedOffer(const cWString& address) {
+    {
+        std::lock_guard<std::mutex> hold(gRefusedLock);
+        auto found = std::find_if(gRefusedHosts.begin(), gRefusedHosts.end(),
+                                  [&](const cRefusedHost& host) { return host.address == address; });
+        if (found == gRefusedHosts.end()) {
+            if (int32_t(gRefusedHosts.size()) >= kMostRefusedHosts)
+                gRefusedHosts.erase(gRefusedHosts.begin());
+            gRefusedHosts.push_back(cRefusedHost{address, 0});
+            found = gRefusedHosts.end() - 1;
+        }
+        if (found->count < INT32_MAX)
+            ++found->count;
+    }
+    gNotifications.load()->RefusalsChanged();
+}
+
+std::vector<cRefusedHost> RefusedOfferHosts() {
+    std::lock_guard<std::mutex> hold(gRefusedLock);
+    return gRefusedHosts;
+}
+
+void ClearRefusedOfferHosts() {
+    {
+        std::lock_guard<std::mutex> hold(gRefusedLock);
+        gRefusedHosts.clear();
+    }
+    gNotifications.load()->RefusalsChanged();
 }
 
 cFilePath ReceiveFolder() {

@@ -1,6 +1,7 @@
 #pragma once
 // The process-wide list of share users and what the share services tell the rest of the program.
 #include <cstdint>
+#include <vector>
 
 #include "foundation/guid.h"
 #include "foundation/process_lock.h"
@@ -33,7 +34,9 @@ public:
     // A snapshot of the selected users only.
     nBase::cArrayRCA<cShareUser>* GetSelectedUsers();
     // Lists the user (one reference taken) unless its AUID is listed already or its address is this machine's;
-    // true when it was listed.
+    // true when it was listed. A full list, or one holding the most users of that address, makes room by dropping the
+    // user of the two not kept (cShareUser::IsKept) and busy with no job that was seen longest ago; without one the
+    // newcomer is not listed.
     bool AddUser(cShareUser* user);
     // Updates the listed user with the given user's AUID from its fresh details, or lists the given one.
     void SetUserOnline(cShareUser* user);
@@ -53,8 +56,10 @@ public:
     void LoadUsers();
     void LoadUsers(cConfigFileInterface& config);
     void SaveUsers(cConfigFileInterface& config);
-    // User i's record into its section ("sharemanager_shareuser%d"): the finish phase writes them one by one.
     int32_t CountUsers();
+    // The users that are stored (those kept, cShareUser::IsKept) and stored user i's record into its section
+    // ("sharemanager_shareuser%d"): the finish phase writes them one by one.
+    int32_t CountSavedUsers();
     void SaveUser(int32_t index, cConfigFileInterface& config, const cWString& section);
 
     // Presence: announce the local user, discover the others and check the known ones once a minute; the last
@@ -63,12 +68,18 @@ public:
     void GoOffline();
     // The main-loop callback of the periodic check (argument: the manager).
     static void CheckUsersOnline(void* manager);
-    // Runs the check now whatever the time since the last one.
+    // Runs the check now whatever the time since the last one, after DropUnseenUsers.
     void CheckUsersOnlineNow();
+    // Drops the users not kept (cShareUser::IsKept) and not seen for nShare::kShareUnseenUserSeconds.
+    void DropUnseenUsers();
 
 private:
     cShareManager();
     ~cShareManager();
+    // The stored users, in list order (new references; the caller releases the array).
+    nBase::cArrayRCA<cShareUser>* SnapshotSavedUsers();
+    // Under the lock: the user not kept and with no running job, seen longest ago, of the address (empty: of any).
+    cShareUser* StalestDroppable(const cWString& address);
 
     nBase::cArrayRCA<cShareUser>* mUsers;
     bool mOnlineOnly = false;
@@ -93,6 +104,8 @@ public:
     virtual void UsersChanged() {}
     virtual void JobsChanged() {}
     virtual void UserChanged(const cGUID& auid) { (void)auid; }
+    // The hosts whose offers were refused changed (RefusedOfferHosts).
+    virtual void RefusalsChanged() {}
     virtual void JobChanged(const cGUID& auid, const cGUID& jobId) {
         (void)auid;
         (void)jobId;
@@ -124,13 +137,27 @@ enum eShareProblem : int32_t {
 };
 void ReportShareProblem(int32_t problem, const cWString& fileName);
 
+// Offers refused without the local user's decision because their host went beyond a bound: one record per host
+// address with the number refused, newest host last (at most kMostRefusedHosts hosts; an older one makes way).
+struct cRefusedHost {
+    cWString address;
+    int32_t count = 0;
+};
+constexpr int32_t kMostRefusedHosts = 16;
+void NoteRefusedOffer(const cWString& address);
+std::vector<cRefusedHost> RefusedOfferHosts();
+void ClearRefusedOfferHosts();
+
 // The folder that received files are named into (they are written only when the user saves them): the user's
 // documents folder unless set.
 cFilePath ReceiveFolder();
 void SetReceiveFolder(const cFilePath& folder);
 
-// The most users the manager lists (peers announce identities at will).
+// The most users the manager lists (peers announce identities at will), and of one address.
 constexpr int32_t kMostShareUsers = 1000;
+constexpr int32_t kMostShareUsersPerAddress = 4;
+// A user that is not kept goes from the list once it has not been seen for this long, in seconds.
+constexpr double kShareUnseenUserSeconds = 600.0;
 
 // The largest file a peer may offer (the receiver keeps the whole file in memory): 1 GiB.
 constexpr int64_t kMaxReceivedFileBytes = int64_t(1) << 30;

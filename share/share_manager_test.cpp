@@ -34,10 +34,12 @@ cShareUser* MakeUser(int32_t n, const char16_t* name, bool online) {
     return user;
 }
 
-// A past incoming transfer, started at the given second.
-void AddIncoming(cShareUser& user, double startTime) {
+// A past incoming transfer, started at the given second: completed, or under way when the program ended.
+void AddIncoming(cShareUser& user, double startTime, bool completed = false) {
     auto* job = new cShareServerServiceSendFile(&user, nullptr, u"scene.crvp", kShareKindProject);
     job->SetStartTime(startTime);
+    if (completed)
+        job->SetOutcome(true, false, false);
     user.AddReceiveService(job);
 }
 
@@ -103,13 +105,62 @@ TEST_F(ShareManager, ListsEachIdentityOnceAndNeverThisMachine) {
     EXPECT_EQ(mCounter.users, 1);
 }
 
-TEST_F(ShareManager, TheListHasABound) {
+TEST_F(ShareManager, AFullListMakesRoomForANewcomerByItsStalestAnnouncedUser) {
+    // A kept user (a favourite) among strangers that only announced themselves, each from an address of its own.
+    cShareUser* friendly = MakeUser(1, u"Friend", false);
+    friendly->mFavorite = true;
+    ASSERT_TRUE(Add(friendly));
+    std::vector<cGUID> strangers;
     for (int32_t i = 0; i < nShare::kMostShareUsers + 5; ++i) {
         cGUID id;
         id.Create();
-        Add(new cShareUser(id, cWString::Format(u"10.41.%d.%d", i / 200, i % 200 + 1), 3, u"Many", u""));
+        strangers.push_back(id);
+        EXPECT_TRUE(Add(new cShareUser(id, cWString::Format(u"10.41.%d.%d", i / 200, i % 200 + 1), 3, u"Many", u"")))
+            << i;
     }
     EXPECT_EQ(mManager->CountUsers(), nShare::kMostShareUsers);
+    EXPECT_NE(mManager->FindUser(Id(1)), nullptr) << "a kept user is never the one that makes way";
+    for (int32_t i = 0; i < 6; ++i)
+        EXPECT_EQ(mManager->FindUser(strangers[size_t(i)]), nullptr) << "the stalest went first: " << i;
+    EXPECT_NE(mManager->FindUser(strangers[6]), nullptr);
+    EXPECT_NE(mManager->FindUser(strangers.back()), nullptr);
+
+    // One address holds a few users at most: its newest identity replaces its stalest one.
+    std::vector<cGUID> sameHost;
+    for (int32_t i = 0; i < nShare::kMostShareUsersPerAddress + 2; ++i) {
+        cGUID id;
+        id.Create();
+        sameHost.push_back(id);
+        EXPECT_TRUE(Add(new cShareUser(id, u"10.42.0.1", 3, u"Mallory", u"")));
+    }
+    int32_t listed = 0;
+    for (const cGUID& id : sameHost)
+        listed += mManager->FindUser(id) != nullptr ? 1 : 0;
+    EXPECT_EQ(listed, nShare::kMostShareUsersPerAddress);
+    EXPECT_EQ(mManager->FindUser(sameHost[0]), nullptr);
+    EXPECT_NE(mManager->FindUser(sameHost.back()), nullptr);
+    EXPECT_EQ(mManager->CountUsers(), nShare::kMostShareUsers);
+}
+
+TEST_F(ShareManager, ThePresenceCheckDropsAnnouncedUsersNotSeenForLong) {
+    cShareUser* stale = MakeUser(1, u"Gone", false);
+    cShareUser* fresh = MakeUser(2, u"Here", false);
+    cShareUser* kept = MakeUser(3, u"Friend", false);
+    kept->mFavorite = true;
+    for (cShareUser* user : {stale, fresh, kept})
+        ASSERT_TRUE(Add(user));
+    const double longAgo = mManager->FindUser(Id(1))->mLastSeen - nShare::kShareUnseenUserSeconds - 1.0;
+    mManager->FindUser(Id(1))->mLastSeen = longAgo;
+    mManager->FindUser(Id(3))->mLastSeen = longAgo;
+    // Seen again just now: an announcement refreshes a listed user.
+    cShareUser* again = MakeUser(2, u"Here", true);
+    mManager->FindUser(Id(2))->mLastSeen = longAgo;
+    mManager->SetUserOnline(again);
+    nBase::cRefCountObject::Release(again);
+    mManager->DropUnseenUsers();
+    EXPECT_EQ(mManager->FindUser(Id(1)), nullptr);
+    EXPECT_NE(mManager->FindUser(Id(2)), nullptr);
+    EXPECT_NE(mManager->FindUser(Id(3)), nullptr);
 }
 
 TEST_F(ShareManager, PresenceUpdatesKnownUsersOnlyWhenSomethingChanged) {
@@ -156,23 +207,47 @@ TEST_F(ShareManager, StoredUsersAndJobsComeBackWithTheirLastState) {
     mManager->LoadUsers(config);
     EXPECT_EQ(mManager->CountUsers(), 0);
 
+    // Ann is a favourite with a finished transfer each way, one under way and one failed; Bo sent a file that
+    // arrived; Cy and Di only announced themselves (Di with a failed offer).
     cShareUser* ann = MakeUser(1, u"Ann", true);
     ann->mFavorite = true;
-    AddIncoming(*ann, 1000.75);
+    AddIncoming(*ann, 1000.75, true);
+    AddIncoming(*ann, 1001, false);
+    auto* failed = new cShareServerServiceSendFile(ann, nullptr, u"broken.crvp", kShareKindProject);
+    failed->SetOutcome(false, false, true);
+    ann->AddReceiveService(failed);
     auto* sent = new cShareClientServiceSendFile(ann, nullptr, u"take.clip", kShareKindClip);
+    sent->SetOutcome(false, true, false);
     ann->AddSendService(sent);
     Add(ann);
-    Add(MakeUser(2, u"Bo", false));
+    cShareUser* bo = MakeUser(2, u"Bo", false);
+    AddIncoming(*bo, 2000, true);
+    Add(bo);
+    Add(MakeUser(3, u"Cy", true));
+    cShareUser* di = MakeUser(4, u"Di", true);
+    auto* offer = new cShareServerServiceSendFile(di, nullptr, u"x.crvp", kShareKindProject);
+    offer->SetOutcome(false, false, true);
+    di->AddReceiveService(offer);
+    Add(di);
+    EXPECT_EQ(mManager->CountSavedUsers(), 2);
     mManager->SaveUsers(config);
     EXPECT_EQ(config.GetString(u"sharemanager", u"shareuserscount", u""), cWString(u"2"));
     EXPECT_EQ(config.GetString(u"sharemanager_shareuser0", u"shareuser_name", u""), cWString(u"Ann"));
+    EXPECT_EQ(config.GetString(u"sharemanager_shareuser1", u"shareuser_name", u""), cWString(u"Bo"));
+    EXPECT_FALSE(config.HasSection(u"sharemanager_shareuser2"));
+    EXPECT_EQ(config.GetString(u"sharemanager_shareuser0", u"shareuser_receiveservicecount", u""), cWString(u"1"));
     EXPECT_EQ(config.GetString(u"sharemanager_shareuser0_receiveservice0", u"receiveservice_starttime", u""),
               cWString(u"1000"));
+    EXPECT_FALSE(config.HasSection(u"sharemanager_shareuser0_receiveservice1"));
     EXPECT_EQ(config.GetString(u"sharemanager_shareuser0_sendservice0", u"sendservice_filekind", u""),
               cWString::Format(u"%d", kShareKindClip));
     // A receive job without its id is not listed again.
-    config.SetString(u"sharemanager_shareuser1", u"shareuser_receiveservicecount", u"1");
-    config.SetString(u"sharemanager_shareuser1_receiveservice0", u"receiveservice_filename", u"lost.crvp");
+    config.SetString(u"sharemanager_shareuser1", u"shareuser_receiveservicecount", u"2");
+    config.SetString(u"sharemanager_shareuser1_receiveservice1", u"receiveservice_filename", u"lost.crvp");
+    // A user of an earlier run's list that nothing keeps is not listed again.
+    config.SetString(u"sharemanager", u"shareuserscount", u"3");
+    config.SetString(u"sharemanager_shareuser2", u"shareuser_name", u"Announced");
+    config.SetString(u"sharemanager_shareuser2", u"shareuser_auid", Id(5).ToString());
 
     TearDown();
     SetUp();
@@ -187,12 +262,29 @@ TEST_F(ShareManager, StoredUsersAndJobsComeBackWithTheirLastState) {
     EXPECT_FALSE(loaded->mOnline);
     ASSERT_EQ(loaded->CountReceiveServices(), 1);
     ASSERT_EQ(loaded->CountSendServices(), 1);
-    // Transfers under way when the program ended show as failed.
-    EXPECT_TRUE(loaded->GetReceiveService(0)->IsFailed());
+    EXPECT_TRUE(loaded->GetReceiveService(0)->IsCompleted());
     EXPECT_EQ(loaded->GetReceiveService(0)->GetStartTime(), 1000.0);
     EXPECT_EQ(loaded->GetSendService(0)->GetKind(), kShareKindClip);
     EXPECT_EQ(loaded->GetSendService(0)->GetName(), cWString(u"take.clip"));
-    EXPECT_EQ(mManager->FindUser(Id(2))->CountReceiveServices(), 0);
+    EXPECT_TRUE(loaded->GetSendService(0)->IsCancelled());
+    ASSERT_NE(mManager->FindUser(Id(2)), nullptr);
+    EXPECT_EQ(mManager->FindUser(Id(2))->CountReceiveServices(), 1);
+    EXPECT_EQ(mManager->FindUser(Id(5)), nullptr);
+}
+
+TEST_F(ShareManager, AUserKeepsOnlyItsNewestFailedOffersListed) {
+    cShareUser* user = MakeUser(1, u"Flaky", true);
+    Add(user);
+    user = mManager->FindUser(Id(1));
+    for (int32_t i = 0; i < kShareMostFailedReceiveJobs + 5; ++i) {
+        auto* job = new cShareServerServiceSendFile(user, nullptr, cWString::Format(u"%d.crvp", i), kShareKindProject);
+        job->SetOutcome(false, false, true);
+        user->AddReceiveService(job);
+    }
+    AddIncoming(*user, 10, true);
+    ASSERT_EQ(user->CountReceiveServices(), kShareMostFailedReceiveJobs + 1);
+    EXPECT_EQ(user->GetReceiveService(0)->GetName(), cWString(u"5.crvp"));
+    EXPECT_TRUE(user->GetReceiveService(kShareMostFailedReceiveJobs)->IsCompleted());
 }
 
 TEST_F(ShareManager, AFinishedJobLoadsAcceptedAndCompleteAndCannotBeOpened) {

@@ -22,6 +22,7 @@
 #include "foundation/file_cache.h"
 #include "foundation/file_path.h"
 #include "foundation/registry.h"
+#include "foundation/system_info.h"
 #include "foundation/tag_file.h"
 #include "foundation/wide_string.h"
 #include "network/socket_client.h"
@@ -431,8 +432,20 @@ TEST_F(SharePeers, TwoHostsFindEachOtherSendAProjectAndShrugOffBadPeers) {
     manager->SetUserOnline(impostor);
     nBase::cRefCountObject::Release(impostor);
     ASSERT_TRUE(manager->FindUser(other) != nullptr && manager->FindUser(other)->mOnline);
-    manager->CheckUsersOnlineNow();
-    EXPECT_TRUE(WaitUntil([b] { return b->mOnline; }, 15)) << "B stopped answering";
+    // B may still be taking the last of the ten thousand from its queue, each counted against A's address: a check
+    // that finds A's connections at their bound is closed, and the next one (a minute later in the program) gets in.
+    double asked = -10.0;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const double now = nOS::GetMonotonicTime();
+            if (!b->mOnline && now - asked > 2.0) {
+                manager->CheckUsersOnlineNow();
+                asked = now;
+            }
+            return b->mOnline;
+        },
+        30))
+        << "B stopped answering";
     EXPECT_TRUE(WaitUntil([manager, other] { return !manager->FindUser(other)->mOnline; }, 15));
 
     WriteLine(toChild[1], "finish");

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
+#include <mutex>
 #include <string>
 
 #include "config/localisation.h"
@@ -10,6 +12,7 @@
 #include "foundation/system_info.h"
 #include "foundation/wide_string_list.h"
 #include "gui/progress.h"
+#include "platform/ip_socket.h"
 #include "share/share_file_jobs.h"
 #include "share/share_manager.h"
 #include "share/share_user.h"
@@ -67,9 +70,44 @@ cShareUser* ReadUser(nSocket::cProtocolBasic& message, const cWString& address, 
     return new cShareUser(auid, address, int32_t(allowed), name, cWString());
 }
 
+// The TCP connections open per peer address.
+struct cOpenConnections {
+    std::mutex lock;
+    std::map<std::u16string, int32_t> counts;
+};
+
+cOpenConnections& OpenConnections() {
+    static cOpenConnections* open = new cOpenConnections; // never destroyed: connections may end while the program exits
+    return *open;
+}
+
+// An accepted connection that counts against its peer address until it goes.
+class cCountedConnection : public nSocket::cConnectionWin32 {
+public:
+    cCountedConnection(nSocket::cServer* server, int socket, const cWString& address)
+        : nSocket::cConnectionWin32(server, false, socket, address), mAddress(address.View()) {}
+    ~cCountedConnection() override {
+        cOpenConnections& open = OpenConnections();
+        std::lock_guard<std::mutex> hold(open.lock);
+        const auto found = open.counts.find(mAddress);
+        if (found != open.counts.end() && --found->second <= 0)
+            open.counts.erase(found);
+    }
+
+private:
+    std::u16string mAddress;
+};
+
 } // namespace
 
 namespace nShare {
+
+int32_t CountOpenConnections(const cWString& address) {
+    cOpenConnections& open = OpenConnections();
+    std::lock_guard<std::mutex> hold(open.lock);
+    const auto found = open.counts.find(std::u16string(address.View()));
+    return found != open.counts.end() ? found->second : 0;
+}
 
 int32_t WriteIdentity(nSocket::cProtocolBasic& message, const cGUID& auid, uint32_t allowedServices,
                       const cWString& name) {
@@ -143,35 +181,78 @@ int32_t cShareServer::WriteLocalIdentity(nSocket::cProtocolBasic& message) const
     return nShare::WriteIdentity(message, mLocalAUID, uint32_t(mAllowedServices), GetLocalName());
 }
 
+nSocket::cConnectionWin32* cShareServer::Accept() {
+    uint32_t peer = 0;
+    const int accepted = HasSocket() ? nPlatform::IpSocketAccept(GetSocket(), peer) : -1;
+    if (accepted < 0)
+        return new nSocket::cConnectionWin32(this, false, -1, cWString());
+    const cWString address = MultiByteToWString(nPlatform::FormatIpv4(peer).c_str(), 1);
+    {
+        cOpenConnections& open = OpenConnections();
+        std::lock_guard<std::mutex> hold(open.lock);
+        int32_t& count = open.counts[std::u16string(address.View())];
+        if (count >= nShare::kShareMostConnectionsPerAddress) {
+            nPlatform::IpSocketClose(accepted);
+            return new nSocket::cConnectionWin32(this, false, -1, cWString());
+        }
+        ++count;
+    }
+    return new cCountedConnection(this, accepted, address);
+}
+
 int32_t cShareServer::HandleConnection() {
     nSocket::cConnectionWin32* connection = Accept();
-    nSocket::cProtocolHeader header;
-    int32_t result = connection->ReceiveMessage(header);
-    if (result != 0) {
+    if (connection->GetSenderAddress().IsEmpty()) {
         nBase::cRefCountObject::Release(connection);
-        return result;
+        return nShare::kShareNoSender;
     }
-    cShareService* job = nullptr;
+    auto* job = new cShareServerServiceConnection(this, connection);
+    nBase::cRefCountObject::Release(connection);
+    StartSelfDeleting(job);
+    return 0;
+}
+
+cShareServerServiceConnection::cShareServerServiceConnection(cShareServer* server,
+                                                             nSocket::cConnectionWin32* connection)
+    : cShareService(kShareServicePresence), mServer(server), mConnection(connection) {
+    mServer->AddRef();
+    mConnection->AddRef();
+}
+
+cShareServerServiceConnection::~cShareServerServiceConnection() {
+    nOS::cThread::Stop();
+    nBase::cRefCountObject::Release(mConnection);
+    nBase::cRefCountObject::Release(mServer);
+}
+
+int32_t cShareServerServiceConnection::Execute() {
+    nSocket::cProtocolHeader header;
+    const double end = nOS::GetMonotonicTime() + nShare::kShareFirstMessageSeconds;
+    int32_t result = 0;
+    for (;;) {
+        result = mConnection->ReceiveMessage(header);
+        if (result != nSocket::kReceiveTimeOut)
+            break;
+        if (IsInterrupted() || nShare::AreServicesEnding() || nOS::GetMonotonicTime() > end)
+            return result;
+    }
+    if (result != 0)
+        return result;
     switch (header.type) {
     case nShare::kShareMessageEnumServers:
-        job = new cShareServerServiceEnumServers(this, connection);
-        job->SetAutoDelete();
-        break;
+        return cShareServerServiceEnumServers(mServer, mConnection).Execute();
     case nShare::kShareMessageIsUserOnline:
-        job = new cShareServerServiceIsUserOnline(this, connection);
-        job->SetAutoDelete();
-        break;
-    case nShare::kShareMessageSendFile:
+        return cShareServerServiceIsUserOnline(mServer, mConnection).Execute();
+    case nShare::kShareMessageSendFile: {
         // Not self-deleting: the sending user's receive list owns it once its sender is known.
-        job = new cShareServerServiceSendFile(connection);
-        break;
-    default:
-        break;
+        auto* job = new cShareServerServiceSendFile(mConnection);
+        if (!job->Start())
+            delete job;
+        return 0;
     }
-    nBase::cRefCountObject::Release(connection);
-    if (job != nullptr && !job->Start())
-        delete job;
-    return 0;
+    default:
+        return 0;
+    }
 }
 
 // ---- UDP listener ---------------------------------------------------------------------------------------------------
@@ -205,24 +286,23 @@ int32_t cShareServerInfos::HandleConnection() {
         nBase::cRefCountObject::Release(connection);
         return nShare::kShareNoSender;
     }
-    cShareService* job = nullptr;
+    // Each datagram is served here on the listener's thread (its work is short and bounded): a burst of them from
+    // one host starts no thread per datagram.
     switch (header.type) {
     case nShare::kShareMessageEnumServers:
-        job = new cShareServerServiceEnumServers(mServer, connection);
+        result = cShareServerServiceEnumServers(mServer, connection).Execute();
         break;
     case nShare::kShareMessageUserOnline:
-        job = new cShareServerServiceUserOnline(mServer, connection, sender);
+        result = cShareServerServiceUserOnline(mServer, connection, sender).Execute();
         break;
     case nShare::kShareMessageUserOffline:
-        job = new cShareServerServiceUserOffline(mServer, connection, sender);
+        result = cShareServerServiceUserOffline(mServer, connection, sender).Execute();
         break;
     default:
         break;
     }
     nBase::cRefCountObject::Release(connection);
-    if (job != nullptr)
-        StartSelfDeleting(job);
-    return 0;
+    return result;
 }
 
 cShareServer* GetShareServer() {

@@ -28,6 +28,12 @@ constexpr int32_t kShareNoSender = nSocket::SocketCode("ptcd");
 constexpr int32_t kShareOtherIdentity = nSocket::SocketCode("auid");
 // How long an is-online check waits for its answer before the user counts as offline, in seconds.
 constexpr double kShareOnlineAnswerSeconds = 10.0;
+// How long the server waits for the first message of a connection, in seconds, and how many connections one peer
+// address may hold open at once (the further ones are closed as soon as they are accepted).
+constexpr double kShareFirstMessageSeconds = 10.0;
+constexpr int32_t kShareMostConnectionsPerAddress = 16;
+// The connections of that address the server holds open now.
+int32_t CountOpenConnections(const cWString& address);
 
 // The identity body: AUID, allowed services, counted name.
 int32_t WriteIdentity(nSocket::cProtocolBasic& message, const cGUID& auid, uint32_t allowedServices,
@@ -43,7 +49,12 @@ public:
     explicit cShareServer(int32_t allowedServices);
     ~cShareServer() override;
 
+    // Hands each accepted connection to a job of its own (cShareServerServiceConnection), which reads its first
+    // message: a silent client holds up nobody else.
     int32_t HandleConnection() override;
+    // The accepted connection, counted against its peer address while it exists; one beyond the address's bound is
+    // closed at once (the connection then has no sender address).
+    nSocket::cConnectionWin32* Accept() override;
 
     void SetUserName(const cWString& name);
     const cGUID& GetLocalAUID() const { return mLocalAUID; }
@@ -149,6 +160,21 @@ class cShareServerServiceIsUserOnline : public cShareService {
 public:
     cShareServerServiceIsUserOnline(cShareServer* server, nSocket::cConnectionWin32* connection);
     ~cShareServerServiceIsUserOnline() override;
+    int32_t Execute() override;
+    void OnError(int32_t) override {}
+
+private:
+    cShareServer* mServer;
+    nSocket::cConnectionWin32* mConnection;
+};
+
+// Reads the first message of a connection the TCP server accepted and serves it: type 1 and 4 are answered on this
+// job's thread, type 100 starts the receive job (which takes the connection over); any other, or silence for
+// nShare::kShareFirstMessageSeconds, closes it.
+class cShareServerServiceConnection : public cShareService {
+public:
+    cShareServerServiceConnection(cShareServer* server, nSocket::cConnectionWin32* connection);
+    ~cShareServerServiceConnection() override;
     int32_t Execute() override;
     void OnError(int32_t) override {}
 

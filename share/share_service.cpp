@@ -44,8 +44,11 @@ cShareService::~cShareService() {
         cPresenceJobs& presence = PresenceJobs();
         std::lock_guard<std::mutex> hold(presence.lock);
         presence.jobs.erase(this);
-        if (presence.jobs.empty())
+        if (presence.jobs.empty()) {
+            // A burst of datagrams grows the set's table: it does not keep that size once the burst is over.
+            std::unordered_set<cShareService*>().swap(presence.jobs);
             presence.gone.notify_all();
+        }
     }
 }
 

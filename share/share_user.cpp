@@ -22,12 +22,80 @@ void cShareUser::AddSendService(cShareClientServiceSendFile* job) {
     NotifyShareJobsChanged();
 }
 
+namespace {
+
+// Takes the oldest ended failed jobs out of the list, beyond the most a user keeps; a job that shows a row stays
+// until the panel lets go of it.
+void TakeSurplusFailures(cPointerArray& list, cPointerArray& taken) {
+    int32_t failed = 0;
+    for (int32_t i = 0; i < list.Count(); ++i) {
+        const auto* job = static_cast<cShareServerServiceSendFile*>(list[i]);
+        if (job->IsFailed() && !job->IsRunning())
+            ++failed;
+    }
+    for (int32_t i = 0; i < list.Count() && failed > kShareMostFailedReceiveJobs;) {
+        auto* job = static_cast<cShareServerServiceSendFile*>(list[i]);
+        if (job->IsFailed() && !job->IsRunning() && job->mRowWindow == nullptr) {
+            list.RemoveAt(i);
+            taken.Append(job);
+            --failed;
+            continue;
+        }
+        ++i;
+    }
+}
+
+} // namespace
+
 void cShareUser::AddReceiveService(cShareServerServiceSendFile* job) {
+    cPointerArray dropped;
     {
         nOS::cProcessLockGuard hold(cShareManager::GetLock());
         mReceiveServices.Append(job);
+        TakeSurplusFailures(mReceiveServices, dropped);
     }
+    // Their threads have ended: deleting them waits for nothing.
+    for (int32_t i = 0; i < dropped.Count(); ++i)
+        delete static_cast<cShareServerServiceSendFile*>(dropped[i]);
     NotifyShareJobsChanged();
+}
+
+bool cShareUser::TakeReceiveService(cShareServerServiceSendFile* job) {
+    nOS::cProcessLockGuard hold(cShareManager::GetLock());
+    const int32_t index = mReceiveServices.IndexOf(job);
+    if (index < 0 || job->mRowWindow != nullptr)
+        return false;
+    mReceiveServices.RemoveAt(index);
+    return true;
+}
+
+bool cShareUser::IsKept() const {
+    if (mFavorite || !mInfos.IsEmpty())
+        return true;
+    nOS::cProcessLockGuard hold(cShareManager::GetLock());
+    if (mSendServices.Count() > 0)
+        return true;
+    for (int32_t i = 0; i < mReceiveServices.Count(); ++i)
+        if (GetReceiveService(i)->IsCompleted() || GetReceiveService(i)->IsDecidedHere())
+            return true;
+    return false;
+}
+
+bool cShareUser::HasRunningJob() const {
+    nOS::cProcessLockGuard hold(cShareManager::GetLock());
+    for (int32_t i = 0; i < mSendServices.Count(); ++i)
+        if (GetSendService(i)->IsRunning())
+            return true;
+    return CountRunningReceiveJobs() > 0;
+}
+
+int32_t cShareUser::CountRunningReceiveJobs() const {
+    nOS::cProcessLockGuard hold(cShareManager::GetLock());
+    int32_t running = 0;
+    for (int32_t i = 0; i < mReceiveServices.Count(); ++i)
+        if (GetReceiveService(i)->IsRunning())
+            ++running;
+    return running;
 }
 
 cShareClientServiceSendFile* cShareUser::GetSendService(int32_t index) const {
@@ -98,12 +166,22 @@ void cShareUser::Save(cConfigFileInterface& config, const cWString& section, con
     config.SetString(section, prefix + u"_infos", mInfos);
     config.SetBool(section, prefix + u"_favorite", mFavorite);
     nOS::cProcessLockGuard hold(cShareManager::GetLock());
-    config.SetString(section, prefix + u"_receiveservicecount", cWString::Format(u"%d", mReceiveServices.Count()));
-    config.SetString(section, prefix + u"_sendservicecount", cWString::Format(u"%d", mSendServices.Count()));
-    for (int32_t j = 0; j < mReceiveServices.Count(); ++j)
-        GetReceiveService(j)->Save(config, section + cWString::Format(u"_receiveservice%d", j), u"receiveservice");
-    for (int32_t j = 0; j < mSendServices.Count(); ++j)
-        GetSendService(j)->Save(config, section + cWString::Format(u"_sendservice%d", j), u"sendservice");
+    // Only transfers that ended completed or cancelled are stored: a failed one, or one still under way (it would
+    // come back failed), is not.
+    const auto write = [&](const cPointerArray& list, const char16_t* kind) {
+        const cWString name(kind);
+        int32_t written = 0;
+        for (int32_t j = 0; j < list.Count(); ++j) {
+            auto* job = static_cast<cShareFileJob*>(list[j]);
+            if (job->IsRunning() || !(job->IsCompleted() || job->IsCancelled()) || job->IsFailed())
+                continue;
+            job->Save(config, section + u"_" + name + cWString::Format(u"%d", written), name);
+            ++written;
+        }
+        config.SetString(section, prefix + u"_" + name + u"count", cWString::Format(u"%d", written));
+    };
+    write(mReceiveServices, u"receiveservice");
+    write(mSendServices, u"sendservice");
 }
 
 void cShareUser::Load(cConfigFileInterface& config, const cWString& section, const cWString& prefix) {

@@ -28,6 +28,9 @@ public:
     // Append the job to its list and tell the panel that the job rows changed.
     void AddSendService(cShareClientServiceSendFile* job);
     void AddReceiveService(cShareServerServiceSendFile* job);
+    // Takes the job out of the receive list, unless it is not listed or shows a row; true when it was taken (the
+    // caller then owns it).
+    bool TakeReceiveService(cShareServerServiceSendFile* job);
     // Removes and deletes the jobs, newest first, send jobs before receive jobs; without force a job whose thread
     // still runs is kept. A running job is woken and stopped (its thread waited for) before it goes.
     void PurgeServices(bool force);
@@ -44,6 +47,16 @@ public:
     // The job of either list with that id, or null.
     cShareService* FindService(const cGUID& id) const;
 
+    // True when the user is worth keeping from one run to the next: a favourite, described, or one with whom a file
+    // was exchanged or decided on (a completed transfer, an offer the local user accepted or refused, or a send the
+    // local user chose). Users known only from their announcements
+    // are not stored, and they make way for newcomers.
+    bool IsKept() const;
+    // True while a job of either list still runs.
+    bool HasRunningJob() const;
+    // Receive jobs whose thread still runs.
+    int32_t CountRunningReceiveJobs() const;
+
     // Bit 1 (2): online; bit 2 (4): the user takes files (its allowed services include sending files). The menus
     // offer a user as a send target when both are set.
     uint32_t GetState() const;
@@ -56,6 +69,8 @@ public:
     bool mOnline = false;
     bool mSelected = false;
     bool mFavorite = false;
+    // When the user last announced itself, answered or offered a file (nOS::GetMonotonicTime).
+    double mLastSeen = 0.0;
     // The user's row in the manager panel and the window that hosts it (made and deleted by the rows).
     cAIRequester* mRowWindow = nullptr;
     cAIRequester* mPanelWindow = nullptr;
@@ -64,6 +79,9 @@ private:
     cPointerArray mSendServices;    // cShareClientServiceSendFile*, oldest first
     cPointerArray mReceiveServices; // cShareServerServiceSendFile*, oldest first
 };
+
+// The most ended failed receive jobs a user keeps listed: a newer failure takes the place of the oldest.
+constexpr int32_t kShareMostFailedReceiveJobs = 8;
 
 // The allowed services every peer of this program announces (bit 1: it takes files).
 constexpr int32_t kShareAllowedServices = 3;

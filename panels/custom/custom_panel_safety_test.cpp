@@ -110,6 +110,62 @@ TEST_F(CustomPanelSafetyTest, APanelFromAProjectAsksOnceBeforeItRunsCode) {
     EXPECT_EQ(gPanelRan, "first;first;");
 }
 
+// A panel imported from a file, declined, the program ended and started again: it still asks, runs nothing until
+// Yes, and its script lines still find only its own folder's scripts.
+TEST_F(CustomPanelSafetyTest, AnImportedPanelAsksAgainAfterARestartUntilTheUserAgrees) {
+    WriteTestFile(mBase + "/outside.tlx", "cv_layercreate outside\n");
+    fs::create_directories(mBase + "/from");
+    {
+        cCustomPanel source;
+        cCustomPanelElement button;
+        button.kind = kCustomPanelButton;
+        button.text = u"Go";
+        button.commands.Append(cWString(u"Cmd:cv_layercreate first"));
+        button.commands.Append(Wide("Tlx:" + mBase + "/outside.tlx"));
+        source.elements.push_back(button);
+        cConfigFile file(PathOf(mBase + "/from/panel.bin"));
+        source.Save(file, u"ToolBox", u"", false, u"", true);
+        ASSERT_EQ(file.Save(), 0);
+    }
+    gPanelAnswer = false;
+    auto* panel = new cCustomPanel();
+    ASSERT_TRUE(LoadCustomPanelFile(panel, PathOf(mBase + "/from/panel.bin"), true));
+    ASSERT_EQ(panel->elements.size(), 1u);
+    ASSERT_EQ(panel->elements[0].commands.Count(), 2);
+    panel->RunElement(0);
+    EXPECT_EQ(gPanelQuestions, 1);
+    const cGUID id = panel->id;
+    const cWString folder = panel->scriptFolder.GetText();
+
+    // The end of the program and a new start.
+    SaveOpenCustomPanels();
+    while (!CustomPanelList().empty())
+        delete CustomPanelList().front();
+    LoadOpenCustomPanels();
+    cCustomPanel* again = FindCustomPanel(id);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->foreign);
+    EXPECT_TRUE(again->received);
+    EXPECT_EQ(again->scriptFolder.GetText(), folder);
+    again->RunElement(0);
+    EXPECT_EQ(gPanelQuestions, 2);
+    EXPECT_EQ(gPanelRan, "") << "declined: nothing runs";
+    gPanelAnswer = true;
+    again->RunElement(0);
+    EXPECT_EQ(gPanelQuestions, 3);
+    EXPECT_EQ(gPanelRan, "first;") << "the script outside its folder never runs";
+
+    // Agreed once, it asks no more, after the next start either.
+    SaveOpenCustomPanels();
+    while (!CustomPanelList().empty())
+        delete CustomPanelList().front();
+    LoadOpenCustomPanels();
+    ASSERT_NE(FindCustomPanel(id), nullptr);
+    FindCustomPanel(id)->RunElement(0);
+    EXPECT_EQ(gPanelQuestions, 3);
+    EXPECT_EQ(gPanelRan, "first;first;");
+}
+
 TEST_F(CustomPanelSafetyTest, AReceivedScriptLineRunsScriptsOfThePanelsOwnFolderOnly) {
     // A script beside the set that a received line names by a path leading out of the panel's folder.
     WriteTestFile(mBase + "/outside.tlx", "cv_layercreate outside\n");

@@ -499,6 +499,12 @@ void SaveOpenCustomPanels() {
             panel->Save(*config, section, prefix, false, cWString(), false);
             config->SetGUID(section, prefix + u"_id", panel->id);
             config->SetBool(section, prefix + u"_open", panel->IsOpen());
+            // Where the panel came from stays with it: one from outside asks again at the next start until the
+            // user agreed, and a received one runs the scripts of its own folder only.
+            config->SetBool(section, prefix + u"_foreign", panel->foreign);
+            config->SetBool(section, prefix + u"_received", panel->received);
+            if (panel->received)
+                config->SetString(section, prefix + u"_scriptfolder", panel->scriptFolder.GetText());
             ++n;
         }
         config->SetInt(section, cWString(u"count"), n);
@@ -521,6 +527,10 @@ void LoadOpenCustomPanels() {
         cGUID fresh;
         fresh.Create();
         panel->id = config->GetGUID(section, prefix + u"_id", fresh);
+        panel->foreign = config->GetBool(section, prefix + u"_foreign", false);
+        panel->received = config->GetBool(section, prefix + u"_received", false);
+        if (panel->received)
+            panel->scriptFolder = cFilePath(config->GetString(section, prefix + u"_scriptfolder", u""));
         if (panel->window == nullptr)
             panel->CreateWindow(0);
         if (config->GetBool(section, prefix + u"_open", false))

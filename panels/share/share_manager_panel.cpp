@@ -36,6 +36,7 @@ constexpr uint32_t kManagerWheel = 260;
 constexpr int32_t kManagerWheelStep = 12;
 constexpr const char16_t* kManagerLayoutPrefix = u"PanelShareServicesManager-";
 
+constexpr uint32_t kManagerTextRefused = 74062;
 constexpr uint32_t kManagerTextProject = 74001;
 constexpr uint32_t kManagerTextClip = 74002;
 constexpr uint32_t kManagerTextPackage = 74003;
@@ -77,6 +78,8 @@ public:
         if (gManagerPanel != nullptr)
             gManagerPanel->MarkJobsChanged();
     }
+    // The lines of the hosts whose offers were refused stand above the job rows.
+    void RefusalsChanged() override { JobsChanged(); }
     void UserChanged(const cGUID& auid) override {
         std::lock_guard<std::mutex> hold(gManagerPanelLock);
         if (gManagerPanel != nullptr)
@@ -419,8 +422,9 @@ void cPanelShareServicesManager::RebuildJobRows() {
     cShareManager* manager = cShareManager::Get();
     nBase::cArrayRCA<cShareUser>* selected = manager->GetSelectedUsers();
     std::vector<cShareFileJob*> jobs;
+    // Held while the rows are made: a job that ends by itself leaves the lists under the lock.
+    nOS::cProcessLockGuard hold(cShareManager::GetLock());
     {
-        nOS::cProcessLockGuard hold(cShareManager::GetLock());
         for (int32_t i = 0; i < selected->Count(); ++i) {
             auto* user = static_cast<cShareUser*>(selected->Get(i));
             const auto meet = [&](cShareFileJob* job) {
@@ -441,6 +445,22 @@ void cPanelShareServicesManager::RebuildJobRows() {
     }
     int32_t ax = 0, ay = 0, aw = 0, ah = 0;
     mWindow->GetGadgetGeometry(kJobArea, &ax, &ay, &aw, &ah, false);
+    // One line per host whose offers were refused for its bounds, with the count so far, above the rows.
+    mWindow->RemoveGadgetRange(kRefusedLines, kRefusedLines + nShare::kMostRefusedHosts - 1);
+    const std::vector<nShare::cRefusedHost> refused = nShare::RefusedOfferHosts();
+    if (aw > 0 && ah > 0) {
+        const int32_t scale = std::max(UiScale(1), 1);
+        for (size_t i = 0; i < refused.size(); ++i)
+            mWindow->AddTextAligned(kRefusedLines + int32_t(i),
+                                    cIntRect{false, ax / scale, ay / scale + int32_t(i) * kRefusedLineHeight,
+                                             aw / scale, kRefusedLineHeight},
+                                    ManagerText(kManagerTextRefused) + u" " + refused[i].address +
+                                        cWString::Format(u" (%d)", refused[i].count),
+                                    0);
+        const int32_t lines = UiScale(int32_t(refused.size()) * kRefusedLineHeight);
+        ay += lines;
+        ah = std::max(ah - lines, 1);
+    }
     if (aw > 0 && ah > 0) {
         const int32_t scale = std::max(UiScale(1), 1);
         const int32_t total = UiScale(int32_t(jobs.size()) * nShareRows::kJobRowHeight);
@@ -826,6 +846,8 @@ int64_t cPanelShareServicesManager::OnToolbarEvent(cAIRequester* window, uint32_
             user->PurgeServices(false);
         }
         nBase::cRefCountObject::Release(selected);
+        // The refused hosts' lines are finished business too.
+        nShare::ClearRefusedOfferHosts();
         panel->MarkJobsChanged();
         panel->MarkUsersChanged();
         break;

@@ -43,6 +43,9 @@ public:
     static constexpr int32_t kFavouritesIcon = 1025;
     static constexpr int32_t kOthersIcon = 1028;
     static constexpr int32_t kHeaderHeight = 25;
+    // The lines of the hosts whose offers were refused (nShare::RefusedOfferHosts), one each, above the job rows.
+    static constexpr int32_t kRefusedLines = 1100;
+    static constexpr int32_t kRefusedLineHeight = 17;
 
     cPanelShareServicesManager();
     virtual ~cPanelShareServicesManager();

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "config/localisation.h"
+#include "foundation/file_cache.h"
 #include "foundation/internal/text_test_support.h"
+#include "foundation/user_interaction.h"
 #include "gui/button.h"
 #include "gui/interface_text.h"
 #include "gui/internal/screen_test_support.h"
@@ -52,6 +54,11 @@ cShareFileJob* AddSent(cShareUser& user, double start, int32_t kind) {
     job->SetStartTime(start);
     user.AddSendService(job);
     return job;
+}
+
+std::vector<std::string> gManagerPanelWarnings;
+void RecordManagerPanelWarning(const cWString& text, const cWString&) {
+    gManagerPanelWarnings.push_back(Narrow(text));
 }
 
 int32_t RowTop(cAIRequester* row) {
@@ -184,6 +191,77 @@ TEST_F(ShareManagerPanel, ListsTheSelectedUsersJobsNewestFirstAndFiltersThemByKi
     Apply();
     EXPECT_EQ(sameTime->mRowWindow, nullptr) << "clips are no longer listed";
     EXPECT_NE(newer->mRowWindow, nullptr);
+}
+
+// A received file is shown under the safe name its document gets; one whose bytes do not open says so, with that
+// name, when its row's open button is pressed.
+TEST_F(ShareManagerPanel, AReceivedFileShowsItsSafeNameAndADamagedOneIsNamedWhenOpened) {
+    cShareUser* alice = ListUser(1, u"Alice", true, false);
+    const struct {
+        int32_t kind;
+        const char16_t* offered;
+        const char* shown;
+    } cases[] = {{kShareKindProject, u"../../../../tmp/x", "x.crvp"}, {kShareKindClip, u"/etc/take.clip", "take.clip"}};
+    gManagerPanelWarnings.clear();
+    nBase::nUserInteraction::SetWarningHook(&RecordManagerPanelWarning);
+    alice->mSelected = true;
+    for (const auto& c : cases) {
+        auto* damaged = new cFileCache();
+        damaged->Write("not a tag file at all", 21);
+        auto* job = new cShareServerServiceSendFile(alice, damaged, c.offered, c.kind);
+        job->SetOutcome(true, false, false);
+        alice->AddReceiveService(job);
+        NotifyShareJobsChanged();
+        Apply();
+        ASSERT_NE(job->mRowWindow, nullptr);
+        const cAIButton* heading = cAIRequester::FindGadget(job->mRowWindow, nShareRows::kJobHeading);
+        ASSERT_NE(heading, nullptr);
+        const std::string text = Narrow(heading->mLabel);
+        EXPECT_NE(text.find(std::string(" : ") + c.shown), std::string::npos) << text;
+        EXPECT_EQ(text.find(".."), std::string::npos) << text;
+        const size_t before = gManagerPanelWarnings.size();
+        gManagerPanelMenus = nMenuClickTest::cMenuRowClicks{mPanel->Window(), mDisplay, {1}, {}};
+        const cCallbackFunctor clicks{&ClickManagerPanelMenuRow, nullptr, nullptr};
+        AddIdleCallback(clicks, true);
+        cAIPointerEvent open;
+        open.gadget = nShareRows::kJobOpen;
+        job->mRowWindow->SendEvent(201, &open);
+        RemoveIdleCallback(clicks);
+        ASSERT_EQ(gManagerPanelWarnings.size(), before + 1) << c.shown;
+        EXPECT_NE(gManagerPanelWarnings.back().find(c.shown), std::string::npos) << gManagerPanelWarnings.back();
+    }
+    nBase::nUserInteraction::SetWarningHook(nullptr);
+}
+
+// Offers refused for their host's bounds show one line per host above the job rows, its count kept up to date; the
+// clear of finished jobs takes the lines away.
+TEST_F(ShareManagerPanel, RefusedOffersShowOneLinePerHostAboveTheJobs) {
+    cShareUser* alice = ListUser(1, u"Alice", true, false);
+    cShareFileJob* job = AddReceived(*alice, 100, kShareKindProject);
+    alice->mSelected = true;
+    NotifyShareJobsChanged();
+    Apply();
+    ASSERT_NE(job->mRowWindow, nullptr);
+    const int32_t top = RowTop(job->mRowWindow);
+    for (int32_t i = 0; i < 500; ++i)
+        nShare::NoteRefusedOffer(u"10.9.0.7");
+    nShare::NoteRefusedOffer(u"10.9.0.8");
+    Apply();
+    const auto line = [&](int32_t n) {
+        const cAIButton* text = cAIRequester::FindGadget(mPanel->Window(), cPanelShareServicesManager::kRefusedLines + n);
+        return text != nullptr ? Narrow(text->mLabel) : std::string("<none>");
+    };
+    EXPECT_NE(line(0).find("10.9.0.7 (500)"), std::string::npos) << line(0);
+    EXPECT_NE(line(1).find("10.9.0.8 (1)"), std::string::npos) << line(1);
+    EXPECT_EQ(line(2), "<none>");
+    ASSERT_NE(job->mRowWindow, nullptr);
+    EXPECT_EQ(RowTop(job->mRowWindow), top + UiScale(2 * cPanelShareServicesManager::kRefusedLineHeight));
+
+    cAIPointerEvent clear;
+    clear.gadget = cPanelShareServicesManager::kClearButton;
+    cPanelShareServicesManager::OnToolbarEvent(mPanel->Toolbar(), 201, &clear);
+    Apply();
+    EXPECT_EQ(line(0), "<none>");
 }
 
 // The progress line of a job row in each state.

@@ -6,6 +6,7 @@
 #include "config/localisation.h"
 #include "foundation/guid.h"
 #include "foundation/rect.h"
+#include "foundation/user_interaction.h"
 #include "gui/color_scheme.h"
 #include "gui/interface_scale.h"
 #include "gui/menu.h"
@@ -22,6 +23,8 @@ namespace {
 
 constexpr int32_t kRowSelectedColour = 34;
 constexpr int32_t kRowFaceColour = 44;
+constexpr uint32_t kRowTextProjectNotOpened = 9580068;
+constexpr uint32_t kRowTextFileDamaged = 2350;
 constexpr uint32_t kRowTextKindProject = 74001;
 constexpr uint32_t kRowTextKindClip = 74002;
 constexpr uint32_t kRowTextKindPackage = 74003;
@@ -182,9 +185,21 @@ int64_t UserRowEvent(cAIRequester* row, uint32_t code, void* data) {
     return answer;
 }
 
+// Opens the received file; one whose bytes do not open is named to the user as the file opener names it (a package's
+// importer names its own problems).
+void OpenAndName(cShareServerServiceSendFile& job, bool intoCurrent) {
+    if (job.OpenReceivedFile(intoCurrent) != nShare::kShareNotOpened)
+        return;
+    if (job.GetKind() == kShareKindProject)
+        nBase::nUserInteraction::WarningDefaultButton(GetLocalizedText(kRowTextProjectNotOpened) + job.DocumentName());
+    else
+        nBase::nUserInteraction::WarningDefaultButton(job.DocumentName() + u"\n" +
+                                                      GetLocalizedText(kRowTextFileDamaged));
+}
+
 void ChooseOpening(cShareServerServiceSendFile& job) {
     if (job.GetKind() != kShareKindClip) {
-        (void)job.OpenReceivedFile(false);
+        OpenAndName(job, false);
         return;
     }
     cAIMenu menu;
@@ -192,7 +207,7 @@ void ChooseOpening(cShareServerServiceSendFile& job) {
     menu.AddItem(GetLocalizedText(kRowTextAsNew), 2, 0, nullptr, nullptr);
     const int32_t chosen = menu.Popup(-1);
     if (chosen == 1 || chosen == 2)
-        (void)job.OpenReceivedFile(chosen == 1);
+        OpenAndName(job, chosen == 1);
 }
 
 int64_t JobRowEvent(cAIRequester* row, uint32_t code, void* data) {
@@ -415,7 +430,10 @@ void DrawJobRow(cShareFileJob& job) {
     const uint32_t kindText = job.GetKind() == kShareKindProject ? kRowTextKindProject
                               : job.GetKind() == kShareKindClip  ? kRowTextKindClip
                                                                  : kRowTextKindPackage;
-    row->AddTextAligned(kJobHeading, line1, GetLocalizedText(kindText) + u" : " + job.GetName(), 0);
+    // A received file is shown under the name its document gets, never as the peer wrote it.
+    const cWString name =
+        receiving ? static_cast<const cShareServerServiceSendFile&>(job).DocumentName() : job.GetName();
+    row->AddTextAligned(kJobHeading, line1, GetLocalizedText(kindText) + u" : " + name, 0);
     const bool ended = job.IsCompleted() || job.IsCancelled() || job.IsFailed();
     if (!ended && (!receiving || job.IsAccepted())) {
         row->AddActionButton(kJobCancel, button, cWString());
