@@ -82,7 +82,7 @@ tList FilledList(const char* idText) {
         AddKeyAt(list.get(), 2, t, cKeyArgs::Colour(v, 255.5, i, 1e-9));
         AddKeyAt(list.get(), 3, t, cKeyArgs::Pixel(0x01020304u * uint32_t(i + 1)));
         AddKeyAt(list.get(), 4, t, cKeyArgs::Int(INT32_MAX - i));
-        AddKeyAt(list.get(), -(65536 + 5), t, cKeyArgs::Point(v, -v, v * 3), uint32_t(i % 3));
+        AddKeyAt(list.get(), -(65536 + 5), t, cKeyArgs::Point(v, -v, v / 3), uint32_t(i % 3));
         AddKeyAt(list.get(), -(65536 + 7), t, cKeyArgs::Quaternion(v, 0.5, -0.5, 1 - v));
         AddKeyAt(list.get(), 6, t, cKeyArgs::Int(-i));
     }
