@@ -4,6 +4,8 @@
 // stack while the layer's pixels, read back by a script, are still the image's own. Apply shuffles the layer itself,
 // and Ctrl+Z brings the image back. The pictures are kept as test artefacts
 // ("test-artefacts/effect_stack_panel_xvfb*.ppm" in the build tree).
+// A stack whose Center blur centre lies a million pixels off the picture previews within 2 s, the program answering
+// (its picture "test-artefacts/effect_stack_panel_xvfb_far_centre.ppm").
 // A second run drags a row to reorder two filters (the canvas shows the other order), applies to all layers at all
 // frames through the apply fields (one undo step), closes and reopens the panel (its place and fields kept) and
 // starts again in the same room (the panel and its split come back); its pictures are
@@ -28,9 +30,11 @@
 #include "document/layer.h"
 #include "document/layer_list.h"
 #include "effects/filters/blender_filter.h"
+#include "effects/filters/center_blur_filter.h"
 #include "effects/filters/filter_registry.h"
 #include "effects/filters/filter_stack.h"
 #include "effects/params/parameter_integer.h"
+#include "effects/params/parameter_point.h"
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
 
@@ -179,6 +183,55 @@ TEST_F(EffectStackPanelXvfb, KeyOpensThePanelBlenderAddsARowPreviewKeepsTheLayer
         std::chrono::seconds(60)))
         << "the canvas shows the image again: " << BlueAmongRed(undone) << " blue" << run->Err();
     EXPECT_EQ(RedInLayer(*run), count);
+    EXPECT_EQ(run->Stop(), 0) << run->Err();
+}
+
+// A stack whose Center blur has its centre a million pixels off the picture: its lines reach no further than the
+// picture's diagonal, so loading it into the panel draws the preview at once (it took minutes) and the program
+// keeps answering.
+TEST_F(EffectStackPanelXvfb, AStackWithACentreFarOffThePicturePreviewsAtOnceAndTheProgramKeepsAnswering) {
+    const std::string project = WriteOneClipProject(mBase + "/halves.crvp", kClipWidth, kClipHeight,
+                                                    [](int32_t x, int32_t) { return x < kClipWidth / 2 ? kRed : kBlue; });
+    const std::string stackFile = mBase + "/far.stk";
+    WriteStackFile(stackFile, [](cFilterStack* stack) {
+        auto* blur = new nFilterStack::cFSFCenterBlur(stack);
+        stack->AddFilter(blur);
+        blur->Centre()->SetValue(nFilterStack::cPathPoint2D{1e6, 1e6, 0});
+    });
+    std::unique_ptr<cProgramRun> run;
+    cWindowPicture start;
+    LaunchOnCanvas(&run, project, kBlue, &start);
+    if (!Going())
+        return;
+    const std::vector<cPoint> points = RedPoints();
+    const auto redShown = [&](const cWindowPicture& picture) {
+        int32_t red = 0;
+        for (const cPoint& p : points) {
+            const auto [x, y] = Screen(p);
+            red += Near(picture.At(x, y), kRed) ? 1 : 0;
+        }
+        return red;
+    };
+    const int32_t count = int32_t(points.size());
+    ASSERT_EQ(redShown(start), count);
+
+    const auto loaded = std::chrono::steady_clock::now();
+    LoadStackByScript(*run, stackFile);
+    // The blur's lines run from the red half towards the far corner, into the blue half: the preview mixes them.
+    cWindowPicture previewed;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            previewed = Settled(8);
+            return redShown(previewed) < count / 2;
+        },
+        std::chrono::seconds(60)))
+        << "the preview shows the blur: " << redShown(previewed) << " of " << count << " still red" << run->Err();
+    const auto drawn = std::chrono::steady_clock::now();
+    EXPECT_LT(drawn - loaded, std::chrono::seconds(2)) << "the preview is drawn within 2 s";
+    EXPECT_TRUE(
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_panel_xvfb_far_centre.ppm"), previewed));
+    EXPECT_EQ(AskByHandOver(*run, "answer=\"answering\"\n"), "answering");
+    EXPECT_LT(std::chrono::steady_clock::now() - drawn, std::chrono::seconds(2)) << "the program answers at once";
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
 

@@ -286,6 +286,12 @@ TEST_F(ImageFilterScriptTest, CommandsGiveTheirEnginesOutputAsOneUndoStep) {
         {"cv_crazyblur 2 4", "", false, 2,
          [](const cRGBABlock& b, const cRGBABlock&, cRGBABlock& i) { nRender8::RenderMedianBlur(&b, &i, 4, 2, 0, 2); },
          true},
+        // A radius beyond the picture reaches its diagonal (it aborted).
+        {"cv_crazyblur 1 2000000000", "", false, 1,
+         [](const cRGBABlock& b, const cRGBABlock&, cRGBABlock& i) {
+             nRender8::RenderMedianBlur(&b, &i, 2000000000, 1, 0, 1);
+         },
+         true},
         // The Gaussian blur: a second radius of 0 takes the first.
         {"cv_gblur 2.5", "", false, 1,
          [](const cRGBABlock&, const cRGBABlock&, cRGBABlock& i) { nImage8::cFastGauss2 g(&i, 2.5, 2.5, 1, false); },

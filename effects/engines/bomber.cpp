@@ -19,6 +19,9 @@ cBomber::cBomber(cMask16Block* field, const cRGBABlock* source, double radius, d
         return;
     const int32_t width = source->Width();
     const int32_t height = source->Height();
+    // The smoothing's reach stops at the picture's diagonal.
+    const double diagonal = std::ceil(std::hypot(double(width), double(height)));
+    mSmooth = mSmooth <= diagonal ? mSmooth : diagonal;
     // The distance to the nearest edge: 0 on the edge, 65535 at the radius or beyond.
     const cDistanceKernel kernel(mRadius, mPixelAspect, 65535, width, height);
     field->Fill(65535);

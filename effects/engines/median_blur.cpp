@@ -26,11 +26,19 @@ int32_t DiscHalfWidth(int32_t radius, double v) {
 constexpr int32_t kHashBuckets = 347;
 constexpr int32_t kMaxVerticalRadius = 1 << 20;
 
+// The radius, no less than 0 and no more than the picture's diagonal: the blur's reach stops there, and the disc's
+// tables and windows stay the picture's size.
+int32_t ReachInPicture(const cRGBABlock* source, int32_t radius) {
+    const double diagonal =
+        source != nullptr ? std::ceil(std::hypot(double(source->Width()), double(source->Height()))) : 0.0;
+    return int32_t(std::clamp(double(radius), 0.0, diagonal));
+}
+
 } // namespace
 
 cMedianBlur::cMedianBlur(const cRGBABlock* source, cRGBABlock* destination, int32_t radius, int32_t mode, int32_t field,
                          double pixelAspect)
-    : cRowEngine(const_cast<cRGBABlock*>(source), destination), mRadius(std::max(radius, 0)), mVerticalRadius(0),
+    : cRowEngine(const_cast<cRGBABlock*>(source), destination), mRadius(ReachInPicture(source, radius)), mVerticalRadius(0),
       mRowCount(1), mMode(mode), mField(field), mPixelAspect(pixelAspect) {
     const double aspect = pixelAspect > 0.0 ? pixelAspect : 1.0;
     // A vanishing aspect would ask for rows without end; no image is that high.

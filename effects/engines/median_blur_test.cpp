@@ -143,6 +143,20 @@ TEST(MedianBlur, DocumentedEdgeCases) {
     EXPECT_EQ(similar.At(2, 2), ArgbPixel(0xFF103050));
 }
 
+// A radius from a script or a stored stack may be any whole number: the blur's reach stops at the picture's
+// diagonal, so the largest radius gives what the diagonal gives, at once and without asking for memory without end.
+TEST(MedianBlur, ARadiusBeyondThePictureReachesItsDiagonal) {
+    cRGBABlock source(9, 7);
+    FillMedianSample(source, 5, false);
+    for (int32_t mode = 1; mode <= 7; ++mode) {
+        SCOPED_TRACE(mode);
+        cRGBABlock atDiagonal(9, 7), atLargest(9, 7);
+        nRender8::RenderMedianBlur(&source, &atDiagonal, 12, mode, 0, 1.0);
+        nRender8::RenderMedianBlur(&source, &atLargest, 2000000000, mode, 0, 1.0);
+        EXPECT_EQ(std::memcmp(atDiagonal.Pixels(), atLargest.Pixels(), 9 * 7 * 4), 0);
+    }
+}
+
 TEST(MedianBlur, MostFrequentValueAndItsTies) {
     // Three red and two blue in a row of five, radius 2: red wins at the centre, whichever is in the middle.
     const uint32_t red = 0xFFFF0000, blue = 0xFF0000FF;

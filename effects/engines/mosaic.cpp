@@ -1,5 +1,6 @@
 #include "effects/engines/mosaic.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -20,7 +21,9 @@ struct cMosaicSpan {
 // The cells along one axis of an area starting at `origin` of `length` pixels, cells of `cell` pixels: an odd count
 // n of whole cells centred in the area with a partial cell of (length / cell - n) x cell / 2 at each side; the last
 // partial cell is filled over a whole cell's width. An area shorter than one cell is one cell of its own length.
+// Cells are at least a pixel wide: at most one cell a pixel, whatever tiny size was asked for.
 std::vector<cMosaicSpan> MosaicSpans(int32_t origin, int32_t length, double cell) {
+    cell = std::max(cell, 1.0);
     const double q = double(length) / cell;
     int32_t n = int32_t(q);
     if (n % 2 == 0)

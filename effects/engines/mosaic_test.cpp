@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "effects/engines/internal/engine_test_support.h"
@@ -148,6 +149,21 @@ TEST(Mosaic, PreciseCellsMatchTheReference) {
         cRGBABlock destination(64, 48);
         nRender8::RenderMosaic(&source, &destination, c.cw, c.ch, false);
         EXPECT_TRUE(MatchesMosaicReference(destination, source, c.cw, c.ch));
+    }
+}
+
+// Cells smaller than a pixel (a stored or typed size from anywhere) are a pixel each: at most one cell a pixel, at
+// once, whatever tiny size was asked for.
+TEST(Mosaic, CellsBelowAPixelAreOnePixelEach) {
+    cRGBABlock source(64, 48);
+    nEngineTest::FillRandom(source, 17);
+    cRGBABlock pixelCells(64, 48);
+    nRender8::RenderMosaic(&source, &pixelCells, 1.0, 1.0, false);
+    for (const double cell : {0.5, 1e-4, 1e-300, 5e-324}) {
+        SCOPED_TRACE(cell);
+        cRGBABlock destination(64, 48);
+        nRender8::RenderMosaic(&source, &destination, cell, cell, false);
+        EXPECT_EQ(std::memcmp(destination.Pixels(), pixelCells.Pixels(), 64 * 48 * 4), 0);
     }
 }
 

@@ -86,7 +86,9 @@ struct cNoiseAxis {
 
 [[gnu::always_inline]] inline cNoiseAxis NoiseAxis(float c) {
     cNoiseAxis a;
-    const float t = c + 4096.0f;
+    // The lattice repeats every 256 cells, and past 2^24 a float holds no fraction of a cell: a coordinate beyond
+    // (or not a number) samples the lattice's origin instead of overflowing the cell number.
+    const float t = std::fabs(c) < 16777216.0f ? c + 4096.0f : 4096.0f;
     a.b0 = int32_t(t) & 255;
     a.b1 = (a.b0 + 1) & 255;
     a.r0 = t - float(int32_t(t));
@@ -189,7 +191,9 @@ void cPerlinNoise::FillNoise() {
 
 float cPerlinNoise::Spread(float scale) const {
     // A frame of constant noise has no range to spread: it reads as the lowest value everywhere.
-    return mMaximum > mMinimum ? scale / (mMaximum - mMinimum) : 0.0f;
+    // So does a range too narrow for a float to spread.
+    const float spread = mMaximum > mMinimum ? scale / (mMaximum - mMinimum) : 0.0f;
+    return std::isfinite(spread) ? spread : 0.0f;
 }
 
 void cPerlinNoise::Colour(int32_t y) {

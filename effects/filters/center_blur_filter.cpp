@@ -142,11 +142,20 @@ void cFSFCenterBlur::ProcessItem(int32_t y) {
         const double d2 = dx * dx + dy * dy;
         if (d2 <= mR2)
             return sourceRow[x];
-        const double d = std::sqrt(d2);
-        const double k = d / ((d - mR) * mA + d);
-        const int32_t x1 = int32_t(k * (x - mCx) + mCx);
-        const int32_t y1 = int32_t(k * (y - mCy) + mCy);
-        return LineAverage(*mSource, x, y, x1, y1);
+        // A centre too far for the square of its distance: the pull of a centre at infinity.
+        const double k = std::isfinite(d2) ? std::sqrt(d2) / ((std::sqrt(d2) - mR) * mA + std::sqrt(d2))
+                                           : 1.0 / (mA + 1.0);
+        if (!std::isfinite(k))
+            return sourceRow[x];
+        // The line runs from the pixel by (k - 1) times its offset from the centre; its reach stops at the
+        // picture's diagonal, so that a centre far outside the picture costs no more than one inside it.
+        const double ex = y - mCy;
+        const double ox = (k - 1.0) * dx, oy = (k - 1.0) * ex;
+        if (ox * ox + oy * oy <= mReach * mReach)
+            return LineAverage(*mSource, x, y, int32_t(k * dx + mCx), int32_t(k * ex + mCy));
+        const double m = std::max(std::fabs(dx), std::fabs(ex));
+        const double scale = (k < 1.0 ? -mReach : mReach) / std::hypot(dx / m, ex / m);
+        return LineAverage(*mSource, x, y, int32_t(x + dx / m * scale), int32_t(y + ex / m * scale));
     };
     if (mPreview) {
         // Every second pixel, written to itself and its left neighbour; an odd width's last column copies the
@@ -170,6 +179,7 @@ void cFSFCenterBlur::RunEngine(const cRGBABlock* source, cRGBABlock* destination
     mCy = centre.y;
     mR = mRadius->Value();
     mR2 = mR * mR;
+    mReach = std::hypot(double(mSource->Width()), double(mSource->Height()));
     mA = mAmount->Value() * 0.01;
     mAspect = context.PixelAspect;
     mField = field;

@@ -62,6 +62,8 @@ private:
     const cRGBABlock* mSource = nullptr;
     cRGBABlock* mDestination = nullptr;
     double mCx = 0, mCy = 0, mR = 0, mR2 = 0, mA = 0, mAspect = 1;
+    // The longest line a pixel averages: the picture's diagonal.
+    double mReach = 0;
     int32_t mField = 0;
     bool mPreview = false;
     cFilterRenderContext* mContext = nullptr;

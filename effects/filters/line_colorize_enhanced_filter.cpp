@@ -202,7 +202,8 @@ void cFSFLineColorizeEnhanced::Render(cRGBABlock* source, cRGBABlock* destinatio
     const double radius = mBlurRadius->Value();
     const int64_t count = int64_t(work->Width()) * work->Height();
     for (const cColorSetValue& set : value.ColorSets()) {
-        if (!set.active)
+        // A set without tones takes no line: its blurred layer would be empty (a stored count can give thousands).
+        if (!set.active || set.ColorCount() == 0)
             continue;
         for (int64_t i = 0; i < count; ++i)
             layer->Pixels()[i] =

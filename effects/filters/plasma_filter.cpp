@@ -278,7 +278,7 @@ void cFSFPlasma::RenderSources(cRGBABlock& work, double pixelAspect, int32_t fie
             for (int32_t j = 0; j < count; ++j) {
                 const double dy = (cy[j] - y) * pixelAspect;
                 const double d = std::sqrt((cx[j] - x) * (cx[j] - x) + dy * dy) * factor[j];
-                const double f = d - std::floor(d);
+                const double f = std::isfinite(d) ? d - std::floor(d) : 0.0;
                 const int32_t at = std::clamp(int32_t(f * 2048.0), 0, kTableSize - 1);
                 values[j] = waves[size_t(j) * kTableSize + at];
             }

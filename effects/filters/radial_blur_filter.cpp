@@ -6,6 +6,7 @@
 #include <new>
 
 #include "config/localisation.h"
+#include "effects/engines/engine.h"
 #include "effects/filters/filter_anatomy.h"
 #include "effects/filters/filter_stack.h"
 #include "effects/manipulators/meta_context.h"
@@ -27,13 +28,15 @@ constexpr uint32_t kTextRadialAmountTip = 40451;
 // 1024 / 2 pi in single precision, and a quarter of pi: the blur angle of 100 %.
 constexpr float kRadialTableScale = 162.97466f;
 constexpr float kRadialQuarterPi = 0.7853982f;
+constexpr float kRadialHalfTurn = 3.1415927f;
 // Bounds that keep a centre far off the picture from overflowing whole numbers or walking arcs without end: the
 // points of an arc are held this far around the picture, and an arc half takes at most this many steps.
 constexpr float kRadialReach = 65536.0f;
 constexpr int32_t kRadialMostSteps = 1 << 20;
 
 int32_t RadialWhole(float v, int32_t size) {
-    return int32_t(std::clamp(v, -kRadialReach, float(size) + kRadialReach));
+    // A value that is not a number (the arc of a centre at infinity) is held at the near end.
+    return int32_t(v > -kRadialReach ? std::min(v, float(size) + kRadialReach) : -kRadialReach);
 }
 
 // The angle of (dx, dy), with the vertical directions given exactly.
@@ -134,8 +137,13 @@ void cFSFRadialBlur::ShadeField(cRGBABlock* destination, const cRGBABlock* sourc
     const double aspect = pixelAspect > 0 ? pixelAspect : 1.0;
     mDestination = destination;
     mSource = source;
-    mCentreX = float(centreX);
-    mCentreY = float(centreY);
+    // A centre is held as far around the picture as the arcs' points, and an arc's length at what the blur sweeps at
+    // the picture's diagonal: a centre far outside the picture then costs no more than one in a corner.
+    mCentreX = std::clamp(float(nRender8::EngineCoordinate(centreX, source->Width())), -kRadialReach,
+                          float(source->Width()) + kRadialReach);
+    mCentreY = std::clamp(float(nRender8::EngineCoordinate(centreY, source->Height())), -kRadialReach,
+                          float(source->Height()) + kRadialReach);
+    mReach = float(std::hypot(double(source->Width()), double(source->Height())));
     mFactor = float(amount * 0.01);
     mAspect = float(aspect);
     mInverseAspect = float(1.0 / aspect);
@@ -181,6 +189,12 @@ void cFSFRadialBlur::ProcessItem(int32_t row) {
         out[width - 1] = ArcAverageFast(width - 1, row, blurAngle);
 }
 
+float cFSFRadialBlur::ArcHalf(float blurAngle, float radius) const {
+    // Past one whole turn an arc only goes over the same pixels again.
+    const float half = std::clamp(blurAngle * 0.5f, -kRadialHalfTurn, kRadialHalfTurn);
+    return radius <= mReach ? half : half * (mReach / radius);
+}
+
 void cFSFRadialBlur::ArcAt(float angle, float& c, float& s) const {
     const int32_t index = int32_t(angle * kRadialTableScale) & (kArcSteps - 1);
     c = mArc[index][0];
@@ -195,7 +209,7 @@ cRGBAPixel cFSFRadialBlur::ArcAverage(int32_t column, int32_t row, float blurAng
     const float radius = std::sqrt(dx * dx + dy * dy);
     const float phi = RadialAngle(dx, dy);
     const float radiusY = radius * mInverseAspect;
-    const float half = blurAngle * 0.5f;
+    const float half = ArcHalf(blurAngle, radius);
     const float length = radius * half;
     const bool inside = mCentreX - radius > 1 && mCentreY - radiusY > 1 && mCentreX + radius < float(width - 2) &&
                         mCentreY + radiusY < float(height - 2);
@@ -246,7 +260,7 @@ cRGBAPixel cFSFRadialBlur::ArcAverageFast(int32_t column, int32_t row, float blu
     const float radius = std::sqrt(dx * dx + dy * dy);
     const float phi = RadialAngle(dx, dy);
     const float radiusY = radius * mInverseAspect;
-    const float half = blurAngle * 0.5f;
+    const float half = ArcHalf(blurAngle, radius);
     const float segments = radius * half * 0.0625f;
     const int32_t steps = int32_t(std::min(segments, float(kRadialMostSteps)));
     const float step = segments > 0 ? half / segments : 0.0f;

@@ -65,6 +65,8 @@ public:
 
 private:
     // The arc table's (cosine, sine) at the angle.
+    // Half the arc angle of a pixel at the radius: no more than half a turn, its arc no longer than at the reach.
+    float ArcHalf(float blurAngle, float radius) const;
     void ArcAt(float angle, float& c, float& s) const;
     void RenderFrame(cRGBABlock* source, cRGBABlock* destination, cFilterRenderContext& context, int32_t field);
 
@@ -75,6 +77,8 @@ private:
     cRGBABlock* mDestination = nullptr;
     const cRGBABlock* mSource = nullptr;
     float mCentreX = 0;
+    // The radius beyond which a pixel's arc grows no longer: the picture's diagonal.
+    float mReach = 0;
     float mCentreY = 0;
     float mFactor = 0;
     float mAspect = 1;

@@ -354,10 +354,10 @@ void cFSFVolumetricLight::ProcessItem(int32_t r) {
     const cShade& s = mShade;
     if (s.context->Abort.load() != 0)
         return;
-    double rotation = s.rotation;
-    while (rotation < 0.0)
+    double rotation = std::isfinite(s.rotation) ? std::fmod(s.rotation, 360.0) : 0.0;
+    if (rotation < 0.0)
         rotation += 360.0;
-    while (rotation >= 360.0)
+    if (rotation >= 360.0)
         rotation -= 360.0;
     if ((s.field == 1 && r % 2 == 0) || (s.field == 2 && r % 2 == 1) || (s.preview && r % 2 == 1))
         return;

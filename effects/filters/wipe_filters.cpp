@@ -4,6 +4,7 @@
 #include <new>
 
 #include "config/localisation.h"
+#include "effects/engines/engine.h"
 #include "effects/engines/wipe_blind.h"
 #include "effects/engines/wipe_block.h"
 #include "effects/engines/wipe_classic.h"
@@ -492,7 +493,8 @@ void cFSFWipeClassic::Cut(cRGBABlock* image, cRGBABlock* source, double pixelAsp
     const cPathPoint2D centre = mCentre->Value();
     const cRGBAPixel colour = mColour->Value();
     nRender8::RenderWipeClassic(image, source, Fraction(), DirectionValue(), &colour, mBorderWidth->Value(),
-                                mSoftness->Value(), int32_t(centre.x), int32_t(centre.y), pixelAspect);
+                                mSoftness->Value(), nRender8::EnginePosition(centre.x, image->Width()),
+                                nRender8::EnginePosition(centre.y, image->Height()), pixelAspect);
 }
 
 void cFSFWipeClassic::Render(cRGBABlock* source, cRGBABlock* destination, cFilterRenderContext& context) {

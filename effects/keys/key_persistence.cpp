@@ -33,7 +33,9 @@ void AppendInt(std::string& text, int32_t value) {
 }
 
 // Reads numbers one after another as the C library's scanner would ("%lf", "%d"): white space skipped, and the first
-// field that does not scan ends the reading, leaving it and the fields after it as they were.
+// field that does not scan ends the reading, leaving it and the fields after it as they were. A real that is not
+// finite (an infinity, a NaN, a number too large for a double) counts as a field that does not scan: it would reach
+// every evaluation of the track, and the blends and handles of the keys around it.
 class cFieldReader {
 public:
     explicit cFieldReader(const char* text) : mText(text) {}
@@ -44,7 +46,7 @@ public:
         SkipSpace();
         char* end = nullptr;
         const double value = strtod_l(mText, &end, CLocale());
-        if (end == mText) {
+        if (end == mText || !std::isfinite(value)) {
             mFailed = true;
             return *this;
         }
@@ -296,7 +298,7 @@ bool cKeyList::LoadTrack(cConfigFile& file, const cWString& section, const cWStr
         if (!file.HasKey(section, name))
             break;
         const std::string text = Narrow(file.GetValue(section, name));
-        // A key text without a time is damaged: it adds no key (fields read before the failure stay as read).
+        // A key text without a finite time is damaged: it adds no key (fields read before the failure stay as read).
         if (!ReadKeyText(text.c_str(), track->keyType, track->currentTime, track->currentValue))
             continue;
         track->currentKey = nullptr;
@@ -373,7 +375,7 @@ int32_t cKeyList::LoadAll(tConfigFileHandle profile, const cWString& section) {
             double keyTime = 0;
             cKeyValue block;
             // A key without a readable, finite time is damaged and left out.
-            if (!ReadKeyText(entry->text.c_str(), track->keyType, keyTime, block) || !std::isfinite(keyTime))
+            if (!ReadKeyText(entry->text.c_str(), track->keyType, keyTime, block))
                 continue;
             cKey* key = new (std::nothrow) cKey(keyTime, block);
             if (key == nullptr)

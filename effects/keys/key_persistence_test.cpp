@@ -82,7 +82,7 @@ tList FilledList(const char* idText) {
         AddKeyAt(list.get(), 2, t, cKeyArgs::Colour(v, 255.5, i, 1e-9));
         AddKeyAt(list.get(), 3, t, cKeyArgs::Pixel(0x01020304u * uint32_t(i + 1)));
         AddKeyAt(list.get(), 4, t, cKeyArgs::Int(INT32_MAX - i));
-        AddKeyAt(list.get(), -(65536 + 5), t, cKeyArgs::Point(v, -v, v * 3), uint32_t(i % 3));
+        AddKeyAt(list.get(), -(65536 + 5), t, cKeyArgs::Point(v, -v, v / 3), uint32_t(i % 3));
         AddKeyAt(list.get(), -(65536 + 7), t, cKeyArgs::Quaternion(v, 0.5, -0.5, 1 - v));
         AddKeyAt(list.get(), 6, t, cKeyArgs::Int(-i));
     }
@@ -270,6 +270,29 @@ TEST(KeyPersistence, DamagedEntriesAreReadSafely) {
     EXPECT_EQ(second->Value().y, 5);
     EXPECT_EQ(second->Value().mode, 2u);
     EXPECT_EQ(list->FindTrack(5)->currentValue.x, 0.5);
+
+    // A stored stack's track (as a parameter reads it) takes no number that is not finite: a time that is not one
+    // adds no key, and a value field that is not one ends the key's reading there, as a field that does not scan.
+    tList stored(CreateKeyList("l", "kind"));
+    stored->CreateTrack(5, "point", kKeyTypePoint, cKeyArgs());
+    cConfigFile extremes;
+    extremes.SetString(kKeysSection, cWString(u"P_KE_0"), "nan 1 1 1");
+    extremes.SetString(kKeysSection, cWString(u"P_KE_1"), "inf 1 1 1");
+    extremes.SetString(kKeysSection, cWString(u"P_KE_2"), "3 4 nan 6");
+    extremes.SetString(kKeysSection, cWString(u"P_KE_3"), "5 -inf 1e999 7");
+    extremes.SetString(kKeysSection, cWString(u"P_KP_Val"), "inf 8");
+    EXPECT_TRUE(stored->LoadTrack(extremes, kKeysSection, cWString(u"P_"), 5));
+    ASSERT_EQ(stored->KeyCount(5), 2);
+    const cKey* first = stored->FindTrack(5)->firstKey;
+    EXPECT_EQ(first->Time(), 3);
+    EXPECT_EQ(first->Value().x, 4);
+    EXPECT_EQ(first->Value().y, 0);
+    EXPECT_EQ(first->next->Time(), 5);
+    EXPECT_EQ(first->next->Value().x, 4);
+    EXPECT_EQ(first->next->Value().z, 0);
+    for (const cKey* key = first; key != nullptr; key = key->next)
+        EXPECT_TRUE(std::isfinite(key->Value().x) && std::isfinite(key->Value().y) && std::isfinite(key->Value().z));
+    EXPECT_TRUE(std::isfinite(stored->FindTrack(5)->currentValue.x));
 }
 
 TEST(KeyPersistence, RemoveKeyEntriesTakesOnlyKeyNames) {

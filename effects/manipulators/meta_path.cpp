@@ -23,6 +23,9 @@ constexpr double kPathCurveStep = 0.125;
 constexpr double kPathProjectionGuard = 1e-5;
 // Deeper halving than this would only split segments far below a pixel.
 constexpr int32_t kPathCurveDepthLimit = 24;
+// The pieces one drawing of a path may take: keys thousands of frames apart (or far outside the picture) would
+// otherwise ask for millions of them. Past it the rest of each segment is drawn as its chord.
+constexpr int32_t kPathCurvePieces = 1 << 15;
 
 constexpr uint32_t kTextPathRemove = 25827;
 constexpr uint32_t kTextPathDeleteKeys = 25889;
@@ -162,6 +165,11 @@ void cMetaPath::DrawCurve(cMetaHudContext& context, const cPoint2D& a, const cPo
     if (Keys()->EvaluateTrack(TrackId(), tm, &value) == 0)
         return;
     const cPoint2D m = Project(value.d[0], value.d[1], value.d[2]);
+    if (mPiecesLeft <= 0 || !std::isfinite(m.x) || !std::isfinite(m.y)) {
+        context.DrawLine(a, b, cHudStyle(kMetaPathCurveColor));
+        return;
+    }
+    --mPiecesLeft;
     const cPoint2D ab = b - a, am = m - a;
     const double cross = std::fabs(am.x * ab.y - am.y * ab.x);
     const bool flat = 2 * cross <= std::max(std::fabs(ab.x), std::fabs(ab.y));
@@ -176,6 +184,7 @@ void cMetaPath::DrawCurve(cMetaHudContext& context, const cPoint2D& a, const cPo
 void cMetaPath::Draw(cMetaHudContext& context) {
     cKeyList* keys = Keys();
     const int32_t id = TrackId();
+    mPiecesLeft = kPathCurvePieces;
     if (cKeyTrack* track = Track()) {
         int32_t index = 0;
         for (cKey* key = track->firstKey; key != nullptr; key = key->next, ++index) {

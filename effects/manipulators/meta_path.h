@@ -101,6 +101,8 @@ private:
 
     cParameter* mPoint;
     uint8_t mHovered = 0;
+    // How many more pieces the drawing under way may split its segments into.
+    int32_t mPiecesLeft = 0;
     cPoint2D mLast{0, 0};
     int32_t mHandleKind = kPathHitNothing;
     int32_t mKeyIndex = 0;

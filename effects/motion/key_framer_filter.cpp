@@ -45,6 +45,8 @@ constexpr int32_t kFramerPageStyle = 2;
 constexpr int32_t kFramerCheckBoxStyle = 7;
 constexpr int32_t kFramerEdgeTile = 1;
 constexpr uint32_t kFramerPathColour = 0xFF808080u;
+// The most frame outlines the overlay draws along the keyed path.
+constexpr int32_t kFramerHudSteps = 2048;
 constexpr uint32_t kFramerDarkColour = 0xFF404040u;
 constexpr uint32_t kFramerLightColour = 0xFFC0C0C0u;
 constexpr uint32_t kFramerOutlineColour = 0xFFFFFF00u;
@@ -387,7 +389,9 @@ void cFSFKeyFramer::DrawHud(cMetaHudContext* context) {
     const int32_t track = FramerTrackId(mPosition);
     if (keys != nullptr && keys->KeyCount(track) > 0) {
         const double b = keys->FirstKeyTime(track), e = keys->LastKeyTime(track);
-        const int32_t h = int32_t(std::ceil(e - b)) + 4;
+        // One outline a frame, but no more than the overlay can show apart: keys a billion frames apart would
+        // otherwise keep the window drawing.
+        const int32_t h = int32_t(std::min(std::ceil(e - b), double(kFramerHudSteps))) + 4;
         const double step = (e - b) / h;
         cKeyFramerCorner previous[4], next[4];
         ComputeCorners(b, pw, ph, 1.0, W, H, a, false, previous);

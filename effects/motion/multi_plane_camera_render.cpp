@@ -144,7 +144,11 @@ void cRenderMultiPlaneCamera::Render() {
         work->Clear();
         nImage8::cPerspectiveWrappingPixelSource(pixels.get(), work.get(), s0, s1, s2, s3, p0, p1, p2, p3,
                                                  preview ? 0 : 1, mField, plane->blendMode, opacity, false, tiled);
-        const double r = std::fabs(plane->z - (mEye.z - mFocusDistance)) * mDepthOfField * plane->blurWeight * 0.001;
+        // The blur's reach stops at the picture's diagonal.
+        const double reach = std::hypot(double(work->Width()), double(work->Height()));
+        const double depthBlur =
+            std::fabs(plane->z - (mEye.z - mFocusDistance)) * mDepthOfField * plane->blurWeight * 0.001;
+        const double r = depthBlur < reach ? depthBlur : depthBlur >= reach ? reach : 0.0;
         if (!preview) {
             nImage8::cFastGauss2 blur(work.get(), r, mPixelAspect > 0 ? r / mPixelAspect : r,
                                       nImage8::cFastGauss2::kBorderExtend, false);

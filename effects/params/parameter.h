@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <concepts>
 #include <cstdint>
 #include <functional>
@@ -230,6 +231,16 @@ private:
     int32_t mSaved;
 };
 
+// Whether every real of a value is a number: a value from outside (a stored value, a key, a script's argument, the
+// blend of two extreme keys) that is not is refused where it enters, and the parameter keeps the value it had. The
+// kinds whose values hold reals add their overloads beside their value types; values without reals always pass.
+template <class T> bool FiniteValue(const T&) {
+    return true;
+}
+inline bool FiniteValue(double value) {
+    return std::isfinite(value);
+}
+
 // A parameter with a value of type T, a backup for snapshot and restore and a step value (the editors' increment for
 // numbers, a neutral value for other kinds).
 template <class T> class cSimpleParameter : public cParameter {
@@ -279,9 +290,10 @@ public:
     virtual T* ValueAddress() { return &mValue; }
     // The editors' setter: as SetValue, and the filter hears that a parameter was edited.
     virtual void SetValueNoKey(const T& value, tPassThrough a = 0) {
-        BeginStackChange();
         T v = value;
-        Clamp(v, a);
+        if (!Admit(v, a))
+            return;
+        BeginStackChange();
         mValue = v;
         NotifyValueChanged(a, 0);
         Refresh();
@@ -304,11 +316,17 @@ public:
     virtual T StepValue() { return mStepValue; }
 
 protected:
+    // Clamps the value; false when it still holds a real that is not a number (the value is then not taken).
+    bool Admit(T& value, tPassThrough a) {
+        Clamp(value, a);
+        return FiniteValue(value);
+    }
     // SetValue up to the listeners: clamps, stores, pushes the value into the tracks (one change of the filter's
     // stack), refreshes, and stores the key at the current time when the parameter has keys.
     void ApplyValue(const T& value, tPassThrough a) {
         T v = value;
-        Clamp(v, a);
+        if (!Admit(v, a))
+            return;
         mValue = v;
         BeginStackChange();
         NotifyValueChanged(a, 0);

@@ -49,6 +49,9 @@ struct cDoubleVariation {
     double value = 0.0;
     double variation = 0.0;
 };
+inline bool FiniteValue(const cDoubleVariation& value) {
+    return std::isfinite(value.value) && std::isfinite(value.variation);
+}
 
 // A bounded real with a variation: two real tracks (the value, and the variation named after the parameter followed
 // by " Variation") and a profile that shapes the spread. Only the value part is kept within the range.

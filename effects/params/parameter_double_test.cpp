@@ -111,6 +111,33 @@ TEST(ParameterDoubleTest, SetRange) {
     }
 }
 
+// A value from outside that is not finite (a script's argument, the blend of two extreme keys) is refused: the
+// parameter keeps the value it had, whether it is set, refreshed from its track or evaluated at a time.
+TEST(ParameterDoubleTest, AValueThatIsNotFiniteIsRefusedAndTheValueKept) {
+    cKeyedFilter filter;
+    auto* p = new cParameterDouble(&filter, cWString(u"Gain"), 1.0, false, 1, 0, cWString(), cWString(), 0.1);
+    filter.AddParameter(p);
+    p->SetValue(2.5);
+    for (const double v : {std::nan(""), std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity()}) {
+        p->SetValue(v);
+        EXPECT_EQ(p->Value(), 2.5);
+        p->SetValueNoKey(v);
+        EXPECT_EQ(p->Value(), 2.5);
+    }
+    // Keys at the ends of the doubles blend to an infinity halfway.
+    KeyAt(*p, 0.0, -1.7e308);
+    KeyAt(*p, 10.0, 1.7e308);
+    p->EvaluateAt(0.0, 0.0);
+    EXPECT_EQ(p->Value(), -1.7e308);
+    for (const double time : {2.5, 5.0, 7.5}) {
+        SCOPED_TRACE(time);
+        EXPECT_TRUE(std::isfinite(p->ValueAt(time)));
+        p->EvaluateAt(time, time);
+        EXPECT_TRUE(std::isfinite(p->Value()));
+    }
+}
+
 TEST(ParameterDoubleTest, InterpolatesBetweenKeysAndClampsOnRead) {
     cKeyedFilter filter;
     cParameterBoundedDouble* p = AddBoundedDouble(filter, 0.0, 0.0, 100.0);

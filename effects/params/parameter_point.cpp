@@ -208,7 +208,9 @@ template <class T> void cPathPointParameter<T>::StoreKey(tPassThrough a, tPassTh
 
 template <class T> void cPathPointParameter<T>::SetValue(const T& value, tPassThrough a) {
     T point = value;
-    this->Clamp(point, a);
+    if (!this->Admit(point, a)) {
+        return;
+    }
     this->mValue = WithLocks(point);
     this->BeginStackChange();
     this->NotifyValueChanged(a, 0);
@@ -220,9 +222,11 @@ template <class T> void cPathPointParameter<T>::SetValue(const T& value, tPassTh
 }
 
 template <class T> void cPathPointParameter<T>::SetValueNoKey(const T& value, tPassThrough a) {
-    this->BeginStackChange();
     T point = value;
-    this->Clamp(point, a);
+    if (!this->Admit(point, a)) {
+        return;
+    }
+    this->BeginStackChange();
     this->mValue = WithLocks(point);
     this->NotifyValueChanged(a, 0);
     this->Refresh();

@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <cstdint>
 
 #include "effects/params/parameter_tracks.h"
@@ -23,6 +24,13 @@ struct cPathPoint3D {
 
     friend bool operator==(const cPathPoint3D&, const cPathPoint3D&) = default;
 };
+
+inline bool FiniteValue(const cPathPoint2D& point) {
+    return std::isfinite(point.x) && std::isfinite(point.y);
+}
+inline bool FiniteValue(const cPathPoint3D& point) {
+    return std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z);
+}
 
 } // namespace nFilterStack
 

@@ -69,8 +69,7 @@ template <class T> void cTrackedParameter<T>::Refresh() {
     }
     this->RefreshKeyState();
     T value = this->mValue;
-    if (ReadTracks(value, nullptr)) {
-        this->Clamp(value, 0);
+    if (ReadTracks(value, nullptr) && this->Admit(value, 0)) {
         this->mValue = value;
     }
     this->NotifyChanged(0);
@@ -83,18 +82,17 @@ template <class T> void cTrackedParameter<T>::EvaluateAt(double time, double unw
         return;
     }
     T value = this->mValue;
-    if (ReadTracks(value, &time)) {
-        this->Clamp(value, 0);
+    if (ReadTracks(value, &time) && this->Admit(value, 0)) {
         this->mValue = value;
     }
 }
 
 template <class T> T cTrackedParameter<T>::ValueAt(double time) {
     T value = this->mValue;
-    if (this->IsAnimated() && ReadTracks(value, &time)) {
-        this->Clamp(value, 0);
+    if (this->IsAnimated() && ReadTracks(value, &time) && this->Admit(value, 0)) {
+        return value;
     }
-    return value;
+    return this->mValue;
 }
 
 template <class T> void cTrackedParameter<T>::StoreKey(tPassThrough a, tPassThrough b) {

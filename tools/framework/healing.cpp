@@ -1,5 +1,6 @@
 #include "tools/framework/healing.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "image/tool_span.h"
@@ -11,6 +12,16 @@ namespace {
 int32_t gSourceMode = kHealingSourceCurrent;
 int32_t gSourceX = 0;
 int32_t gSourceY = 0;
+
+// The offset from the source point to a stroke's first position, whole pixels toward zero. A position from outside
+// (a filter's path point, a script) may be anything: one that is not a number starts at the source point, and the
+// offset is held within 2^30, far beyond any picture.
+int32_t HealingOffset(double position, int32_t source) {
+    if (!(position == position))
+        return 0;
+    const double offset = std::trunc(position) - double(source);
+    return int32_t(std::clamp(offset, -1073741824.0, 1073741824.0));
+}
 
 } // namespace
 
@@ -36,7 +47,7 @@ int32_t GetHealingSourceY() {
 }
 
 void BeginHealingStroke(const cPenEvent& sample) {
-    SetHealingOffset(int32_t(std::trunc(sample.x)) - gSourceX, int32_t(std::trunc(sample.y)) - gSourceY);
+    SetHealingOffset(HealingOffset(sample.x, gSourceX), HealingOffset(sample.y, gSourceY));
 }
 
 int32_t GetHealingOffsetX() {

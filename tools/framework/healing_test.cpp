@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -231,6 +232,23 @@ TEST_F(HealingTest, AStrokeStartSetsTheOffsetFromTheSourcePoint) {
     BeginHealingStroke(sample);
     EXPECT_EQ(GetHealingOffsetX(), 12);
     EXPECT_EQ(GetHealingOffsetY(), -15); // truncated toward zero
+
+    // Positions from a filter's path or a script may be anything: no number starts at the source point, and the
+    // rest is held far beyond any picture.
+    const struct {
+        double x, y;
+        int32_t offsetX, offsetY;
+    } extremes[] = {
+        {std::nan(""), -std::nan(""), 0, 0},
+        {1e308, -1e308, 1 << 30, -(1 << 30)},
+        {2147483648.0, -2147483649.0, 1 << 30, -(1 << 30)},
+    };
+    for (const auto& e : extremes) {
+        SCOPED_TRACE(e.x);
+        BeginHealingStroke(cPenEvent(e.x, e.y));
+        EXPECT_EQ(GetHealingOffsetX(), e.offsetX);
+        EXPECT_EQ(GetHealingOffsetY(), e.offsetY);
+    }
 }
 
 } // namespace
