@@ -1,6 +1,5 @@
-// The built program on a real X server installs an extension package handed to it by a second start: the package is
-// signed with this build tree's own signing key (whose public half the program reads from its data folder), holds a
-// paper, a filter preset and an effect stack, and its selection dialog is answered with a click on OK. The paper is
+// The built program on a real X server installs an extension package handed to it by a second start: the package
+// (packages carry no signature) holds a paper, a filter preset and an effect stack, and its selection dialog is answered with a click on OK. The paper is
 // copied into the configuration set, the preset and the stack land in their bins' files, and the installed items are
 // recorded in the set's settings when the program ends. The screen with the dialog open is kept as a test artefact
 // ("test-artefacts/extension_install_xvfb.ppm" in the build tree).
@@ -8,8 +7,6 @@
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
-
-#include <openssl/pem.h>
 
 #include <algorithm>
 #include <cctype>
@@ -28,7 +25,6 @@
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
 #include "foundation/tar_archive.h"
-#include "network/testing/test_keys.h"
 
 namespace {
 
@@ -36,29 +32,16 @@ namespace fs = std::filesystem;
 using namespace nProgramRunTest;
 using namespace nXvfbProgramTest;
 
-using nExtensionPackageTest::SignedBytes;
 using nExtensionPackageTest::tEntries;
-
-// The build tree's private signing key, which signed the files the program ships.
-tKey BuildSigningKey() {
-    FILE* file = std::fopen(CORVANA_SIGNING_PRIVATE_KEY, "r");
-    if (file == nullptr)
-        return nullptr;
-    EVP_PKEY* key = PEM_read_PrivateKey(file, nullptr, nullptr, nullptr);
-    std::fclose(file);
-    return tKey(key);
-}
 
 class ExtensionInstallXvfb : public cXvfbProgramTest {
 protected:
-    std::string WritePackage(const tEntries& entries, const std::string& signature) {
+    std::string WritePackage(const tEntries& entries) {
         const std::string file = mBase + "/studio.crvx";
         cFileBasic output;
         EXPECT_EQ(output.OpenWrite(PathOf(file)), 0);
         cTarWriter writer(&output, true);
-        tEntries all = entries;
-        all.push_back({"signature.sig", signature});
-        for (const auto& [path, content] : all) {
+        for (const auto& [path, content] : entries) {
             if (path.back() == '/') {
                 EXPECT_EQ(writer.AddDirectory(Wide(path.substr(0, path.size() - 1))), 0);
             } else {
@@ -72,9 +55,8 @@ protected:
     std::string Set(const std::string& relative) const { return mConfigHome + "/crv studio 11/default/" + relative; }
 };
 
-TEST_F(ExtensionInstallXvfb, ASignedPackageHandedToTheProgramInstallsWhereItsKindsSay) {
-    const tKey key = BuildSigningKey();
-    ASSERT_TRUE(key) << CORVANA_SIGNING_PRIVATE_KEY;
+// A package (packages carry no signature) handed to the running program shows its list and installs its items.
+TEST_F(ExtensionInstallXvfb, APackageHandedToTheProgramInstallsWhereItsKindsSay) {
     const std::string blender = Narrow(nFilterStack::cFSFBlender::StaticClassAUID().ToString());
     const tEntries entries = {
         {"config.txt", "[Papers]\nkind=Paper.Dir\n[FX]\nkind=FX.FX\n[Stacks]\nkind=FX.Stack\n"},
@@ -85,7 +67,7 @@ TEST_F(ExtensionInstallXvfb, ASignedPackageHandedToTheProgramInstallsWhereItsKin
         {"Stacks/", ""},
         {"Stacks/night.bin", "[Stack]\nusername=Night\n"},
     };
-    const std::string package = WritePackage(entries, EncodeBase64(Sign(key.get(), SignedBytes(entries))));
+    const std::string package = WritePackage(entries);
 
     std::unique_ptr<cProgramRun> run;
     StartOnServer(&run);

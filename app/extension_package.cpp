@@ -27,18 +27,9 @@ using nBase::nUserInteraction::WarningDefaultButton;
 constexpr uint32_t kTextProgressTitle = 70003;
 constexpr uint32_t kTextMissingDependency = 70020;
 constexpr uint32_t kTextBadPackage = 70026;
-constexpr uint32_t kTextRefused = 27390;
-constexpr uint32_t kTextUnsigned = 27301;
-constexpr uint32_t kTextAltered = 27302;
 
 const char16_t kInstalledSection[] = u"InstalledExtensions";
 const char16_t kGlobalSection[] = u"GLOBAL";
-const char16_t kSignatureName[] = u"signature.sig";
-
-// The bounds of the signature walk: deeper nesting or more entries refuse the package.
-constexpr int32_t kMaxPackageDepth = 64;
-constexpr size_t kMaxPackageEntries = 100000;
-constexpr int32_t kReadBlock = 65536;
 
 cPointerArray gItems;
 bool gReinstall = true;
@@ -128,85 +119,11 @@ void DeselectAll(cExtensionItem& item, tVisited& visited) {
     }
 }
 
-// --- the signature walk ---
-
-struct cPackageEntry {
-    std::u16string path; // below the root, "/" between components
-    bool folder = false;
-};
-
-// Collects the entries below the folder; 0, 'deep' or 'many'.
-int32_t CollectEntries(cFileSystemInterface* package, const std::u16string& folder, int32_t depth,
-                       std::vector<cPackageEntry>& entries) {
-    if (depth > kMaxPackageDepth)
-        return FourCC("deep");
-    cWStringList names;
-    package->List(cFilePath(cWString(folder.c_str()), package), names, kSortNone, kListSkipDotEntries);
-    for (int32_t i = 0; i < names.Count(); ++i) {
-        const cWString& name = names[i];
-        // A name that cannot be one component is never reached by the installer either.
-        if (!cFilePath::IsSafeComponent(name))
-            continue;
-        std::u16string path =
-            folder.empty() ? std::u16string(name.View()) : folder + u"/" + std::u16string(name.View());
-        if (depth == 0 && path == kSignatureName)
-            continue;
-        const int32_t type = package->Type(cFilePath(cWString(path.c_str()), package));
-        if (type != kFileTypeFolder && type != kFileTypeFile)
-            continue;
-        if (entries.size() >= kMaxPackageEntries)
-            return FourCC("many");
-        entries.push_back({path, type == kFileTypeFolder});
-        if (type == kFileTypeFolder) {
-            if (const int32_t result = CollectEntries(package, path, depth + 1, entries))
-                return result;
-        }
-    }
-    return 0;
-}
-
-int32_t FeedFile(cSignedDataCheck& check, cFileSystemInterface* package, const cFilePath& path) {
-    const int64_t size = package->Size(path);
-    uint8_t header[8];
-    for (int i = 0; i < 8; ++i)
-        header[i] = uint8_t(uint64_t(size) >> (56 - 8 * i));
-    if (const int32_t result = check.Update(header, 8))
-        return result;
-    std::unique_ptr<cFileInterface> file(package->Open(path, 1));
-    if (!file)
-        return FourCC("read");
-    std::vector<uint8_t> block(kReadBlock);
-    int64_t total = 0;
-    for (;;) {
-        const int32_t n = file->Read(block.data(), kReadBlock);
-        if (n <= 0)
-            break;
-        total += n;
-        if (total > size)
-            break;
-        if (const int32_t result = check.Update(block.data(), n))
-            return result;
-    }
-    file->Close();
-    return total == size ? 0 : FourCC("read");
-}
-
 // Splits the description at every backslash followed by "n" and joins the pieces with line feeds.
 cWString DescriptionLines(const cWString& text) {
     cWString lines = text;
     lines.ReplaceAll(u"\\n", 2, u"\n", 1);
     return lines;
-}
-
-void WarnRefused(const cFilePath& package, int32_t result) {
-    cWString reason;
-    if (result == FourCC("open"))
-        reason = LocalizedText(kTextUnsigned);
-    else if (result == FourCC("!sig"))
-        reason = LocalizedText(kTextAltered);
-    else
-        reason = SignatureRefusalReason(result);
-    WarningDefaultButton(LocalizedText(kTextRefused) + u"\n" + package.GetText() + u"\n" + reason);
 }
 
 // Reads the item section of the name and makes its item; null after warning 70026 when it is no valid item.
@@ -356,34 +273,6 @@ void ResolveDependencies(cExtensionItem* item) {
     }
 }
 
-int32_t VerifyPackageSignature(cFileSystemInterface* package) {
-    std::vector<cPackageEntry> entries;
-    if (const int32_t result = CollectEntries(package, std::u16string(), 0, entries))
-        return result;
-    cSignedDataCheck check;
-    if (const int32_t result = check.Begin(cFilePath(cWString(kSignatureName), package)))
-        return result;
-    std::sort(entries.begin(), entries.end(),
-              [](const cPackageEntry& a, const cPackageEntry& b) { return a.path < b.path; });
-    for (const cPackageEntry& entry : entries) {
-        const cWString path(entry.path.c_str(), int32_t(entry.path.size()));
-        const cNarrowText narrow(path, true);
-        const uint8_t type = entry.folder ? 'D' : 'F';
-        const uint8_t zero = 0;
-        if (const int32_t result = check.Update(&type, 1))
-            return result;
-        if (const int32_t result = check.Update(narrow.Data(), narrow.Length()))
-            return result;
-        if (const int32_t result = check.Update(&zero, 1))
-            return result;
-        if (!entry.folder) {
-            if (const int32_t result = FeedFile(check, package, cFilePath(path, package)))
-                return result;
-        }
-    }
-    return check.Finish();
-}
-
 void ReadPackageItems(const cConfigFile& config, cFileSystemInterface* package) {
     cWStringList names;
     package->List(cFilePath(u"/", package), names, kSortNone, kListSkipDotEntries);
@@ -429,16 +318,9 @@ int32_t InstallPackage(const cFilePath& package) {
             return result;
         fileSystem = std::move(tar);
     }
+    // Packages carry no signature: whatever they bring comes from outside, and their custom panels ask before their
+    // first button that runs code (the panels' own rule for panels read from a file).
     cFileSystemInterface* fs = fileSystem.get();
-
-    // Nothing of the package is read, shown or installed before its signature is checked.
-    {
-        nBase::nUserInteraction::cWaitCursor wait;
-        if (const int32_t result = VerifyPackageSignature(fs)) {
-            WarnRefused(package, result);
-            return result;
-        }
-    }
 
     cConfigFile config;
     {

@@ -5,9 +5,8 @@
 // choose its items, installs the chosen ones and removes the others, each by its kind (app/extension_kinds.h), and
 // records in the current configuration set's file which items are installed.
 //
-// A package is installed only when it carries a valid signature: the entry "signature.sig" at its root holds, in the
-// localisation files' signature format, the signature over every other entry of the package (see
-// LoadExtension::VerifyPackageSignature). Nothing of the package is shown, read or run before that check passed.
+// Packages carry no signature: what they bring is treated as coming from outside (a custom panel installed from one
+// asks before its first button that runs code).
 #include <cstdint>
 
 #include "foundation/pointer_array.h"
@@ -79,17 +78,8 @@ namespace LoadExtension {
 
 // Installs the package (a ".crvx" file or a folder); reports every problem itself as a warning. 0 when the run ended
 // (also when the list was not confirmed or held no valid item); 'canc' when the licence was not accepted; 'badf'
-// when "config.txt" cannot be read or the folder cannot be opened; the open's or the tar reader's code; the
-// signature check's code when the package is refused ('open' unsigned, '!sig' altered, ...).
+// when "config.txt" cannot be read or the folder cannot be opened; the open's or the tar reader's code.
 int32_t InstallPackage(const cFilePath& package);
-
-// The signature check of an opened package: 0 when "signature.sig" at its root verifies, with the installation's key,
-// the package's entries (every folder and file but that one, in the order of their paths compared by UTF-16 code
-// units, each as a type byte 'D' or 'F', its path below the root in UTF-8 with "/" between components and a zero
-// byte, and for a file its size as 8 bytes, most significant first, followed by its bytes). 'open' when there is no
-// signature, '!sig' when it does not match, 'deep' or 'many' for a package nested deeper than 64 folders or holding
-// more than 100,000 entries, 'read' when an entry cannot be read whole, or another code of the check.
-int32_t VerifyPackageSignature(cFileSystemInterface* package);
 
 // The installed-state records in the current configuration set's file: [InstalledExtensions] folder = 1 or 0.
 bool IsInstalled(const cExtensionItem& item);

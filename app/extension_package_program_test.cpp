@@ -1,5 +1,6 @@
-// The built program handed extension packages on its command line: a package that is not signed for it, or that was
-// changed after signing, is refused with the warning and leaves the configuration set untouched.
+// The built program handed extension packages on its command line: packages carry no signature, so one without, or
+// with an entry of that name holding other bytes, is not refused but goes on to its item list (which a run without a
+// screen leaves unanswered: nothing is installed).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -19,8 +20,8 @@ using namespace nProgramRunTest;
 
 class ExtensionPackageProgramTest : public cProgramRunTest {};
 
-TEST_F(ExtensionPackageProgramTest, APackageWithoutAValidSignatureIsRefusedFromTheCommandLine) {
-    const std::string cases[] = {"unsigned", "altered"};
+TEST_F(ExtensionPackageProgramTest, APackageWithoutASignatureGoesOnToItsItemListFromTheCommandLine) {
+    const std::string cases[] = {"unsigned", "other-bytes"};
     for (const std::string& name : cases) {
         SCOPED_TRACE(name);
         const std::string package = mBase + "/" + name + ".crvx";
@@ -35,18 +36,21 @@ TEST_F(ExtensionPackageProgramTest, APackageWithoutAValidSignatureIsRefusedFromT
             EXPECT_EQ(writer.AddFile(cWString(u"config.txt"), &config), 0);
             EXPECT_EQ(writer.AddDirectory(cWString(u"Papers")), 0);
             EXPECT_EQ(writer.AddFile(cWString(u"Papers/p.png"), &paper), 0);
-            if (name == "altered") {
+            if (name == "other-bytes") {
                 EXPECT_EQ(writer.AddFile(cWString(u"signature.sig"), &signature), 0);
             }
             EXPECT_EQ(writer.Finish(), 0);
         }
         auto run = Start({mProgram, package}, Environment());
+        // The selection dialog's reinstall switch.
         ASSERT_TRUE(WaitFor(
             [&] {
-                return (run->Out() + run->Err()).find("This extension package is not installed") != std::string::npos;
+                return (run->Out() + run->Err()).find("Remove and install the selected items again") !=
+                       std::string::npos;
             },
             kPatience))
             << "out: " << run->Out() << "\nerr: " << run->Err();
+        EXPECT_EQ((run->Out() + run->Err()).find("This extension package is not installed"), std::string::npos);
         EXPECT_EQ(run->Stop(), 0) << run->Err();
         EXPECT_FALSE(fs::exists(mConfigHome + "/crv studio 11/default/papers"));
         EXPECT_EQ(ReadTestFile(ConfigSetFile()).find("InstalledExtensions"), std::string::npos);

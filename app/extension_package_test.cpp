@@ -33,7 +33,6 @@
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
 #include "image/rgba_block.h"
-#include "network/testing/test_keys.h"
 #include "panels/colour/palette_entry_points.h"
 #include "shell/input_queue.h"
 
@@ -42,7 +41,6 @@ namespace {
 namespace fs = std::filesystem;
 using nBase::nUserInteraction::cProgressBarInterface;
 
-using nExtensionPackageTest::SignedBytes;
 using nExtensionPackageTest::tEntries;
 
 // --- what the installer's neighbours saw ---
@@ -186,15 +184,10 @@ constexpr int32_t kLicenceCancel = 9001;
 
 class ExtensionPackageTest : public cRequesterScreenTest {
 protected:
-    static void SetUpTestSuite() { sKey = MakeRsaKey(); }
-    static void TearDownTestSuite() { sKey.reset(); }
-
     void SetUp() override {
         cRequesterScreenTest::SetUp();
         ResetInputQueue();
-        ASSERT_TRUE(sKey);
         WriteTestFile(mBase + "/install/Default Config/config.ini", "[Main]\nOrigin=template\n");
-        WriteTestFile(mBase + "/install/data/signature_key.pem", PublicPem(sKey.get()));
         fs::create_directories(mBase + "/root");
         fs::create_directories(mBase + "/sounds");
         cConfigManager::Get()->Initialise(PathOf(mBase + "/install"), Wide(mBase + "/root"));
@@ -237,7 +230,8 @@ protected:
         gLastDialog = nullptr;
     }
 
-    // Writes the package as a folder or a ".crvx" archive; signed with the test key unless told otherwise.
+    // Writes the package as a folder or a ".crvx" archive, with a "signature.sig" entry of that text when it is not
+    // empty (packages carry none: such an entry is one more the installer passes over).
     cFilePath Write(const std::string& name, const tEntries& entries, bool archive, const std::string& signature) {
         const std::string folder = mBase + "/packages/" + name;
         fs::create_directories(folder);
@@ -268,8 +262,8 @@ protected:
         EXPECT_EQ(writer.Finish(), 0);
         return PathOf(file);
     }
-    cFilePath WriteSigned(const std::string& name, const tEntries& entries, bool archive) {
-        return Write(name, entries, archive, EncodeBase64(Sign(sKey.get(), SignedBytes(entries))));
+    cFilePath WritePackage(const std::string& name, const tEntries& entries, bool archive) {
+        return Write(name, entries, archive, std::string());
     }
 
     std::string Set(const std::string& relative) const { return mBase + "/root/default/" + relative; }
@@ -277,11 +271,9 @@ protected:
         return cConfigManager::Get()->ConfigFile()->GetBool(cWString(u"InstalledExtensions"), Wide(folder), false);
     }
 
-    static tKey sKey;
     cTempFolder mFolder;
     const std::string mBase = mFolder.Path();
 };
-tKey ExtensionPackageTest::sKey;
 
 // A preset of the blender filter with the given names, as the text of its file.
 std::string BlenderPreset(const std::string& base, const char* name, const char* userName) {
@@ -359,7 +351,7 @@ tEntries EveryKind() {
 TEST_F(ExtensionPackageTest, EveryKindInstallsWhereItsKindSaysAndIsRemovedAgain) {
     for (const bool archive : {true, false}) {
         SCOPED_TRACE(archive ? "archive" : "folder");
-        const cFilePath package = WriteSigned(archive ? "every" : "every-folder", EveryKind(), archive);
+        const cFilePath package = WritePackage(archive ? "every" : "every-folder", EveryKind(), archive);
         gLog.clear();
         gExtensionPackageQuestions.clear();
         Script({Press(kOk)});
@@ -431,7 +423,7 @@ TEST_F(ExtensionPackageTest, PresetsAndStacksGoIntoTheEffectBinsAndLeaveThemAgai
                               {"FX/blur3.bin", BlenderPreset("blur3", "Blur", "Blur")},
                               {"Stacks/", ""},
                               {"Stacks/night.bin", StackFile("Night")}};
-    const cFilePath package = WriteSigned("bins", entries, true);
+    const cFilePath package = WritePackage("bins", entries, true);
     Script({Press(kOk)});
     EXPECT_EQ(LoadExtension::InstallPackage(package), 0);
     EXPECT_TRUE(gExtensionPackageWarnings.empty());
@@ -461,57 +453,37 @@ TEST_F(ExtensionPackageTest, PresetsAndStacksGoIntoTheEffectBinsAndLeaveThemAgai
     EXPECT_FALSE(Recorded("Stacks"));
 }
 
-// Unsigned and altered packages are refused with a warning before anything of them is shown or installed.
-TEST_F(ExtensionPackageTest, UnsignedOrAlteredPackagesAreRefused) {
+// Packages carry no signature: one without, or with an entry of that name holding anything, shows its licence and
+// its list and installs, with no warning.
+TEST_F(ExtensionPackageTest, PackagesInstallWithoutASignature) {
     const tEntries entries = {{"config.txt", "[GLOBAL]\nauthor=Someone\n[Papers]\nkind=Paper.Dir\n"},
                               {"Papers/", ""},
                               {"Papers/p.png", "paper"}};
-    tEntries changed = entries;
-    changed[2].second = "paper, changed";
-    tEntries added = entries;
-    added.push_back({"Papers/q.png", "slipped in"});
-    tEntries renamed = entries;
-    renamed[2].first = "Papers/r.png";
-    const tKey otherKey = MakeRsaKey();
-    const std::string valid = EncodeBase64(Sign(sKey.get(), SignedBytes(entries)));
-    struct {
+    const struct {
         const char* name;
-        tEntries entries;
         std::string signature;
-        int32_t result;
-    } const cases[] = {
-        {"unsigned", entries, "", FourCC("open")},
-        {"content changed after signing", changed, valid, FourCC("!sig")},
-        {"file added after signing", added, valid, FourCC("!sig")},
-        {"file renamed after signing", renamed, valid, FourCC("!sig")},
-        {"signed by another key", entries, EncodeBase64(Sign(otherKey.get(), SignedBytes(entries))), FourCC("!sig")},
-        {"signature damaged", entries, "@@@@\n", FourCC("bs64")},
-    };
+    } cases[] = {{"unsigned", ""}, {"damaged signature entry", "@@@@\n"}, {"other bytes", "QUJDRA==\n"}};
     int32_t n = 0;
     for (const auto& c : cases) {
         for (const bool archive : {true, false}) {
             SCOPED_TRACE(std::string(c.name) + (archive ? ", archive" : ", folder"));
-            const cFilePath package = Write("refused" + std::to_string(n++), c.entries, archive, c.signature);
+            fs::remove_all(Set("papers"));
+            const cFilePath package = Write("plain" + std::to_string(n++), entries, archive, c.signature);
             gExtensionPackageWarnings.clear();
-            Script({Press(kLicenceCancel), Press(kCancel)});
-            EXPECT_EQ(LoadExtension::InstallPackage(package), c.result);
-            EXPECT_EQ(gDialogsSeen, 0);
-            ASSERT_EQ(gExtensionPackageWarnings.size(), 1u);
-            EXPECT_EQ(gExtensionPackageWarnings[0].rfind("#27390", 0), 0u) << gExtensionPackageWarnings[0];
-            EXPECT_FALSE(fs::exists(Set("papers")));
-            EXPECT_FALSE(Recorded("Papers"));
+            Script({Press(kLicenceAccept), Press(kLicenceOk), Press(kOk)});
+            EXPECT_EQ(LoadExtension::InstallPackage(package), 0);
+            EXPECT_EQ(gDialogsSeen, 2) << "the licence, then the list";
+            EXPECT_TRUE(gExtensionPackageWarnings.empty()) << gExtensionPackageWarnings[0];
+            EXPECT_TRUE(fs::is_regular_file(Set("papers/p.png")));
+            EXPECT_TRUE(Recorded("Papers"));
         }
     }
-    // The signed original installs.
-    Script({Press(kLicenceAccept), Press(kLicenceOk), Press(kOk)});
-    EXPECT_EQ(LoadExtension::InstallPackage(WriteSigned("original", entries, true)), 0);
-    EXPECT_TRUE(fs::is_regular_file(Set("papers/p.png")));
 }
 
 // The licence must be accepted: OK without the box set warns and keeps the dialog; Cancel, Escape and the close box
 // end the installation with 'canc'; accepting leads on to the list.
 TEST_F(ExtensionPackageTest, TheLicenceMustBeAccepted) {
-    const cFilePath package = WriteSigned("licensed",
+    const cFilePath package = WritePackage("licensed",
                                           {{"config.txt", "[GLOBAL]\ncopyright=Someone\n[Papers]\nkind=Paper.Dir\n"},
                                            {"license/", ""},
                                            {"license/english/", ""},
@@ -550,7 +522,7 @@ TEST_F(ExtensionPackageTest, TheLicenceMustBeAccepted) {
 // The list: explicit orders first, then the items without one in listing order; platforms that cannot be chosen
 // start unselected and stay so; a doubled comma in the dependencies warns once and links both named items.
 TEST_F(ExtensionPackageTest, TheListIsOrderedAndKeepsDependenciesConsistent) {
-    const cFilePath package = WriteSigned("listed",
+    const cFilePath package = WritePackage("listed",
                                           {{"config.txt", "[Five]\nkind=Paper.Dir\norder=5\ndependencies=Three,,Win\n"
                                                           "[Three]\nkind=Paper.Dir\norder=3\nselected=0\n"
                                                           "[Win]\nkind=Paper.Dir\narch=Win32/*\n"
@@ -619,7 +591,7 @@ TEST(ExtensionItem, DependencyOperationsEndOnCycles) {
 // A plug-in is copied and loaded only when the user agrees; declined, it stays uninstalled and is offered again.
 TEST_F(ExtensionPackageTest, APluginIsInstalledOnlyWhenTheUserAgrees) {
     const cFilePath package =
-        WriteSigned("plugin", {{"config.txt", "[Plug]\nkind=Plugin\n"}, {"Plug/", ""}, {"Plug/p.so", "plug-in"}}, true);
+        WritePackage("plugin", {{"config.txt", "[Plug]\nkind=Plugin\n"}, {"Plug/", ""}, {"Plug/p.so", "plug-in"}}, true);
     gExtensionPackageAnswers = {false};
     Script({Press(kOk)});
     EXPECT_EQ(LoadExtension::InstallPackage(package), 0);
@@ -634,7 +606,7 @@ TEST_F(ExtensionPackageTest, APluginIsInstalledOnlyWhenTheUserAgrees) {
 
 // With the reinstall flag cleared, installed items that stay selected are left alone; the flag is set again after.
 TEST_F(ExtensionPackageTest, WithoutReinstallInstalledItemsAreLeftAlone) {
-    const cFilePath package = WriteSigned(
+    const cFilePath package = WritePackage(
         "papers", {{"config.txt", "[Papers]\nkind=Paper.Dir\n"}, {"Papers/", ""}, {"Papers/p.png", "paper"}}, true);
     Script({Press(kOk)});
     EXPECT_EQ(LoadExtension::InstallPackage(package), 0);

@@ -1,7 +1,7 @@
 // fuzz-deps: corvana_app
-// Extension packages come from outside: the archive is read as a tar file system, its entries walked and read for
-// the signature check, its "config.txt" parsed and its items made, linked and sorted, without reading past what the
-// archive holds, and without a name that could leave its folder becoming an item.
+// Extension packages come from outside: the archive is read as a tar file system, its "config.txt" parsed and its
+// items made, linked and sorted, without reading past what the archive holds, and without a name that could leave
+// its folder becoming an item.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -26,9 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cFileSystemTarReadOnly package(new cFileMemory(data, int64_t(size)));
     if (package.GetOpenResult() != 0)
         return 0;
-    // Without an installed key the check ends with a refusal, after the walk over every entry.
-    if (LoadExtension::VerifyPackageSignature(&package) == 0)
-        std::abort();
     cConfigFile config;
     if (std::unique_ptr<cFileInterface> file(package.Open(cFilePath(u"/config.txt", &package), 1)); file) {
         config.Read(*file);

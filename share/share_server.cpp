@@ -138,6 +138,30 @@ bool IsLocalAddress(const cWString& address, bool* failed) {
     return ListHolds(addresses, address);
 }
 
+int32_t TakeServerAnswer(nSocket::cProtocolBasic& message, const cWString& sender) {
+    int32_t result = 0;
+    cShareUser* user = ReadUser(message, sender, result);
+    if (user == nullptr)
+        return result;
+    cShareManager::Get()->SetUserOnline(user);
+    nBase::cRefCountObject::Release(user);
+    return 0;
+}
+
+int32_t TakeOnlineAnswer(nSocket::cProtocolBasic& message, const cShareUser& asked) {
+    int32_t result = 0;
+    cShareUser* answer = ReadUser(message, asked.mAddress, result);
+    if (answer == nullptr)
+        return result;
+    if (answer->mAUID != asked.mAUID) {
+        nBase::cRefCountObject::Release(answer);
+        return kShareOtherIdentity;
+    }
+    cShareManager::Get()->SetUserOnline(answer);
+    nBase::cRefCountObject::Release(answer);
+    return 0;
+}
+
 } // namespace nShare
 
 // ---- Server ---------------------------------------------------------------------------------------------------------
@@ -238,20 +262,29 @@ int32_t cShareServerServiceConnection::Execute() {
     }
     if (result != 0)
         return result;
+    // Not self-deleting: the sending user's receive list owns it once its sender is known.
+    cShareServerServiceSendFile* job = Dispatch(mServer, mConnection, header, result);
+    if (job != nullptr && !job->Start())
+        delete job;
+    return result;
+}
+
+cShareServerServiceSendFile* cShareServerServiceConnection::Dispatch(cShareServer* server,
+                                                                     nSocket::cConnectionWin32* connection,
+                                                                     const nSocket::cProtocolHeader& header,
+                                                                     int32_t& result) {
+    result = 0;
     switch (header.type) {
     case nShare::kShareMessageEnumServers:
-        return cShareServerServiceEnumServers(mServer, mConnection).Execute();
+        result = cShareServerServiceEnumServers(server, connection).Execute();
+        return nullptr;
     case nShare::kShareMessageIsUserOnline:
-        return cShareServerServiceIsUserOnline(mServer, mConnection).Execute();
-    case nShare::kShareMessageSendFile: {
-        // Not self-deleting: the sending user's receive list owns it once its sender is known.
-        auto* job = new cShareServerServiceSendFile(mConnection);
-        if (!job->Start())
-            delete job;
-        return 0;
-    }
+        result = cShareServerServiceIsUserOnline(server, connection).Execute();
+        return nullptr;
+    case nShare::kShareMessageSendFile:
+        return new cShareServerServiceSendFile(connection);
     default:
-        return 0;
+        return nullptr;
     }
 }
 
@@ -387,14 +420,8 @@ int32_t cShareClientEnumServers::EnumServers(bool quiet) {
         const cWString sender = GetSenderAddress();
         if (header.type != nShare::kShareMessageServerAnswer || sender.IsEmpty() || ListHolds(own, sender))
             continue;
-        int32_t read = 0;
-        cShareUser* user = ReadUser(*this, sender, read);
-        if (user == nullptr) {
-            // A damaged answer costs only itself: the next datagram is read as usual.
-            continue;
-        }
-        cShareManager::Get()->SetUserOnline(user);
-        nBase::cRefCountObject::Release(user);
+        // A damaged answer costs only itself: the next datagram is read as usual.
+        (void)nShare::TakeServerAnswer(*this, sender);
     }
     delete gauge;
     return result;
@@ -446,16 +473,7 @@ int32_t cShareClientServiceIsUserOnline::Execute() {
     }
     if (result != 0)
         return result;
-    cShareUser* answer = ReadUser(*mClient, mUser->mAddress, result);
-    if (answer == nullptr)
-        return result;
-    if (answer->mAUID != mUser->mAUID) {
-        nBase::cRefCountObject::Release(answer);
-        return nShare::kShareOtherIdentity;
-    }
-    cShareManager::Get()->SetUserOnline(answer);
-    nBase::cRefCountObject::Release(answer);
-    return 0;
+    return nShare::TakeOnlineAnswer(*mClient, *mUser);
 }
 
 void cShareClientServiceIsUserOnline::OnError(int32_t code) {

@@ -10,6 +10,7 @@
 #include "network/socket_client.h"
 #include "share/share_service.h"
 
+class cShareServerServiceSendFile;
 class cShareUser;
 
 namespace nShare {
@@ -41,6 +42,11 @@ int32_t WriteIdentity(nSocket::cProtocolBasic& message, const cGUID& auid, uint3
 int32_t ReadIdentity(nSocket::cProtocolBasic& message, cGUID& auid, uint32_t& allowedServices, cWString& name);
 // True when the dotted address is one of this machine's (a failed query answers false and sets `failed`).
 bool IsLocalAddress(const cWString& address, bool* failed = nullptr);
+// What the answers to this peer's questions bring, read from the message whose header was received: a discovery
+// answer ("sdsc") from the sender's address lists its user online; an is-online answer ("yuio") updates the user
+// asked about when it carries that user's identity ('auid' when another's). 0 or the read's error.
+int32_t TakeServerAnswer(nSocket::cProtocolBasic& message, const cWString& sender);
+int32_t TakeOnlineAnswer(nSocket::cProtocolBasic& message, const cShareUser& asked);
 } // namespace nShare
 
 // The TCP server of this peer, with the local user's identity.
@@ -177,6 +183,10 @@ public:
     ~cShareServerServiceConnection() override;
     int32_t Execute() override;
     void OnError(int32_t) override {}
+    // Serves the first message whose header was read: answers types 1 and 4 on the connection (result in `result`),
+    // gives the receive job of a type 100 (not started; the caller owns it), null for the others.
+    static cShareServerServiceSendFile* Dispatch(cShareServer* server, nSocket::cConnectionWin32* connection,
+                                                 const nSocket::cProtocolHeader& header, int32_t& result);
 
 private:
     cShareServer* mServer;
