@@ -683,18 +683,21 @@ cRGBABlock* RenderTextImage(cTextTool* tool, cRGBAPixel colour, const std::vecto
     } else if (p.BorderOn != 0) {
         g = p.Border, k = p.borderFactor;
     }
-    const int32_t cp = int32_t(std::ceil(g * k)), bp = int32_t(std::ceil(g / s * k));
-    const int32_t fp = (p.SmoothOn != 0 ? int32_t(std::ceil(p.Smooth * p.smoothFactor)) : 0) +
-                       (p.GlowOn != 0 ? int32_t(std::ceil(p.Glow * p.glowFactor)) : 0);
-    const int32_t ep = fp != 0 ? int32_t(std::ceil(fp / s)) : 0;
+    // The margins in reals first: a setting far out of its range (a script's, a damaged file's) gives an image
+    // too large, refused before any of them becomes a whole number.
+    const double cpReal = std::ceil(g * k), bpReal = std::ceil(g / s * k);
+    const double fpReal = (p.SmoothOn != 0 ? std::ceil(p.Smooth * p.smoothFactor) : 0.0) +
+                          (p.GlowOn != 0 ? std::ceil(p.Glow * p.glowFactor) : 0.0);
+    const double epReal = fpReal != 0 ? std::ceil(fpReal / s) : 0.0;
     double W = 0, H = 0, minX = 0, minY = 0, ax = 0, ay = 0;
     if (!MeasureTextGlyphs(tool, glyphs, W, H, minX, minY, ax, ay)) {
         return nullptr;
     }
     minY *= F, ay *= F, H *= F;
-    if (!(W + 2.0 * (fp + cp) < kLargestImageSide && H + 2.0 * (ep + bp) < kLargestImageSide)) {
+    if (!(W + 2.0 * (fpReal + cpReal) < kLargestImageSide && H + 2.0 * (epReal + bpReal) < kLargestImageSide)) {
         return nullptr;
     }
+    const int32_t cp = int32_t(cpReal), bp = int32_t(bpReal), fp = int32_t(fpReal), ep = int32_t(epReal);
     const int32_t width = int32_t(W) + int32_t(std::ceil(x)) + 2 * (fp + cp);
     const int32_t height = int32_t(std::ceil(H)) + int32_t(std::ceil(x)) + 2 * (ep + bp);
     if (width <= 0 || height <= 0) {
