@@ -810,32 +810,6 @@ cRGBABlock* RenderTextImage(cTextTool* tool, cRGBAPixel colour, const std::vecto
     return image;
 }
 
-void TextToolBeginStroke(cPaintContext* ctx, const cPenEvent& sample, int32_t flags) {
-    (void)flags;
-    cTextTool* tool = ContextTool(ctx);
-    if (tool == nullptr) {
-        return;
-    }
-    cTextToolParams& p = tool->text;
-    p.letterIndex = 0;
-    p.lastX = sample.x;
-    p.lastY = sample.y;
-    p.stepDistance = 0;
-    p.carried = 0;
-    BeginHealingStroke(sample);
-    if ((sample.buttons & kSecondButtonBit) != 0) {
-        if (p.secondButton == 0) {
-            ToolContextChanged(kContextDrawingMode);
-        }
-        p.secondButton = 1;
-    } else {
-        if (p.secondButton != 0) {
-            ToolContextChanged(kContextDrawingMode);
-        }
-        p.secondButton = 0;
-    }
-}
-
 namespace nTextToolStroke {
 
 // How far from the pen what one dab draws can reach: the whole text's box as the font measures it at full size (the
@@ -890,6 +864,33 @@ bool SegmentInside(double ax, double ay, double bx, double by, double left, doub
 
 } // namespace nTextToolStroke
 
+void TextToolBeginStroke(cPaintContext* ctx, const cPenEvent& sample, int32_t flags) {
+    (void)flags;
+    cTextTool* tool = ContextTool(ctx);
+    if (tool == nullptr) {
+        return;
+    }
+    cTextToolParams& p = tool->text;
+    p.letterIndex = 0;
+    p.lastX = sample.x;
+    p.lastY = sample.y;
+    p.stepDistance = 0;
+    p.carried = 0;
+    p.strokeReach = TextDabReach(ctx, tool);
+    BeginHealingStroke(sample);
+    if ((sample.buttons & kSecondButtonBit) != 0) {
+        if (p.secondButton == 0) {
+            ToolContextChanged(kContextDrawingMode);
+        }
+        p.secondButton = 1;
+    } else {
+        if (p.secondButton != 0) {
+            ToolContextChanged(kContextDrawingMode);
+        }
+        p.secondButton = 0;
+    }
+}
+
 void TextToolSegment(cPaintContext* ctx, const cPenEvent& start, const cPenEvent& end, int32_t flags) {
     cTextTool* tool = ContextTool(ctx);
     if (tool == nullptr) {
@@ -901,7 +902,7 @@ void TextToolSegment(cPaintContext* ctx, const cPenEvent& start, const cPenEvent
     cPenEvent to = end;
     // Only the part of the stroke where a letter can still touch the page is stepped along: the rest would stamp
     // letters nobody sees, one after the other, however far the stroke runs (a script's line far off the page).
-    if (const double reach = TextDabReach(ctx, tool); reach >= 0.0 && ctx->width > 0 && ctx->height > 0) {
+    if (const double reach = p.strokeReach; reach >= 0.0 && ctx->width > 0 && ctx->height > 0) {
         double t0 = 0.0, t1 = 1.0;
         if (!SegmentInside(start.x, start.y, end.x, end.y, -reach, -reach, ctx->width + reach, ctx->height + reach,
                            t0, t1)) {
@@ -971,6 +972,7 @@ void TextToolEndStroke(cPaintContext* ctx, const cPenEvent& sample, int32_t flag
         ctx->SetFeedbackRect(p.strokeX0, p.strokeY0, w, h);
         TextToolContextChanged(ctx, kContextGeneral);
     }
+    p.strokeReach = -1.0;
     ResetTextFactors(tool);
 }
 
