@@ -10,6 +10,7 @@
 #include "foundation/wide_string_list.h"
 #include "mainwindow/internal/command_words.h"
 #include "script/command_dispatcher.h"
+#include "script/command_shared.h"
 #include "script/command_table.h"
 #include "tools/camera/camera_tool.h"
 #include "tools/framework/paint_context.h"
@@ -228,17 +229,23 @@ void CvCameraInfo(cCommandContext& context, const cWString& arguments) {
         ParseCommandNumbers(words[2], 1);
         fieldOrder = CommandIntArgs[0] == 1 || CommandIntArgs[0] == 2 ? CommandIntArgs[0] : 0;
     }
-    const double frameRate = number(words[3]);
-    const double aspect = number(words[4]);
-    if (width <= 0 || height <= 0) {
+    double frameRate = number(words[3]);
+    double aspect = number(words[4]);
+    frameRate = frameRate > 0.001 ? frameRate : 25.0;
+    aspect = aspect > 0.001 ? aspect : 1.0;
+    // A format a project could not have is refused: a side beyond what the project file reads, a rate or an aspect
+    // that is no number; far rates and aspects are held as the new-project panel holds them.
+    const bool numbers = HoldCommandNumber(frameRate, kCommandMinFrameRate, kCommandMaxFrameRate) &&
+                         HoldCommandNumber(aspect, kCommandMinPixelAspect, kCommandMaxPixelAspect);
+    if (!numbers || width <= 0 || height <= 0 || width > kCommandMaxProjectSide || height > kCommandMaxProjectSide) {
         AppendCommandResult(context, u"");
         return;
     }
     camera.width = width;
     camera.height = height;
     camera.fieldOrder = fieldOrder;
-    camera.frameRate = frameRate > 0.001 ? frameRate : 25.0;
-    camera.pixelAspectRatio = aspect > 0.001 ? aspect : 1.0;
+    camera.frameRate = frameRate;
+    camera.pixelAspectRatio = aspect;
     if (cMultiProject* clip = GetCurrentProject()) {
         clip->SetRedrawPending();
     }

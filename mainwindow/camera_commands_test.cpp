@@ -196,7 +196,15 @@ TEST_F(CameraCommandsTest, CameraInfoAnswersTheFormatBeforeTheChange) {
     // A width or height not above 0: an empty answer and no change.
     EXPECT_EQ(Run(u"[cv_camerainfo 0 576 1 30 1]"), "[]");
     EXPECT_EQ(Run(u"[cv_camerainfo 720 -3 1 30 1]"), "[]");
+    // Nor beyond what a project may have, or a rate that is infinite.
+    EXPECT_EQ(Run(u"[cv_camerainfo 2147483647 2147483647 1 30 1]"), "[]");
+    EXPECT_EQ(Run(u"[cv_camerainfo 720 576 1 inf 1]"), "[]");
     EXPECT_EQ(Run(u"cv_camerainfo"), "720 576 0 25.000000 1.066700 1");
+    // Far rates and aspects are held as the new-project panel holds them.
+    Run(u"cv_camerainfo 720 576 0 1e300 1e300");
+    EXPECT_EQ(Run(u"cv_camerainfo"), "720 576 0 200.000000 4.000000 1");
+    Run(u"cv_camerainfo 720 576 0 0.002 0.002");
+    EXPECT_EQ(Run(u"cv_camerainfo"), "720 576 0 0.010000 0.250000 1");
 }
 
 } // namespace

@@ -19,10 +19,6 @@ namespace {
 
 cProjectCommandSeams gProjectSeams;
 
-// The largest side of a project a script may make, the largest the project file reads: a larger size is refused
-// before anything is allocated for it.
-constexpr int32_t kMaxProjectSide = 65535;
-
 // The identifier text of an open project, compared with the identifiers of the open projects in their list order.
 cStoryboard* FindOpenProject(const cWString& text) {
     cPointerArray& projects = GetOpenProjects();
@@ -108,7 +104,11 @@ void CvProjectNew(cCommandContext& context, const cWString& arguments) {
         rate = 25.0;
     const int32_t field = words[5].EqualsNoCase(u"lower") ? 1 : words[5].EqualsNoCase(u"upper") ? 2 : 0;
     const int32_t start = words[6].ToInt();
-    if (width <= 0 || height <= 0 || width > kMaxProjectSide || height > kMaxProjectSide) {
+    // A larger size is refused before anything is allocated for it, a rate or an aspect that is no number too; far
+    // ones are held as the new-project panel holds them.
+    const bool numbers = HoldCommandNumber(aspect, kCommandMinPixelAspect, kCommandMaxPixelAspect) &&
+                         HoldCommandNumber(rate, kCommandMinFrameRate, kCommandMaxFrameRate);
+    if (!numbers || width <= 0 || height <= 0 || width > kCommandMaxProjectSide || height > kCommandMaxProjectSide) {
         AppendCommandResult(context, cWString());
         return;
     }

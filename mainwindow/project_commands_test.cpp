@@ -64,6 +64,9 @@ TEST_F(ProjectCommands, NewProjectsAnswerTheirIdentifierAndSettings) {
         {"/tmp/p 64 48 2 0 lower 5", "64 48 2.000000 25.000000 lower 5"},
         {"/tmp/p 64 48 0 30 UPPER -2", "64 48 1.000000 30.000000 upper -2"},
         {"/tmp/p 64 48 1 12 sideways", "64 48 1.000000 12.000000 none 0"},
+        // Far rates and aspects are held as the new-project panel holds them.
+        {"/tmp/p 64 48 1e-300 1e300 none 0", "64 48 0.250000 200.000000 none 0"},
+        {"/tmp/p 64 48 1e300 -5 none 0", "64 48 4.000000 0.010000 none 0"},
     };
     for (const auto& c : cases) {
         const std::string id = Cmd("cv_projectnew " + c.arguments);
@@ -71,9 +74,10 @@ TEST_F(ProjectCommands, NewProjectsAnswerTheirIdentifierAndSettings) {
         EXPECT_EQ(Cmd("cv_projectinfo " + id), "\"/tmp/p\" " + c.info) << c.arguments;
     }
     const int32_t open = GetOpenProjects().Count();
-    // No size, or one beyond what a project may have, makes no project.
+    // No size, or one beyond what a project may have, or a rate or aspect that is no number, makes no project.
     for (const char* bad : {"cv_projectnew p 0 48", "cv_projectnew p 64 -1", "cv_projectnew",
-                            "cv_projectnew p 65536 48", "cv_projectnew p 64 2000000000"})
+                            "cv_projectnew p 65536 48", "cv_projectnew p 64 2000000000",
+                            "cv_projectnew p 64 48 nan 24", "cv_projectnew p 64 48 1 inf"})
         EXPECT_EQ(Cmd(bad), "") << bad;
     EXPECT_EQ(Cmd("[cv_projectnew p 0 48]"), "[]");
     EXPECT_EQ(GetOpenProjects().Count(), open);

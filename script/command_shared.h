@@ -13,6 +13,14 @@ struct cRGBAPixel;
 // document has none (clips of other open documents are not found).
 cMultiProject* FindDocumentClipById(uint32_t id);
 
+// The formats a script may give a project or its camera, as the new-project panel holds typed values: a side of at
+// most the largest the project file reads, a frame rate of 0.01 to 200 frames a second, a pixel aspect of 0.25 to 4.
+inline constexpr int32_t kCommandMaxProjectSide = 65535;
+inline constexpr double kCommandMinFrameRate = 0.01;
+inline constexpr double kCommandMaxFrameRate = 200.0;
+inline constexpr double kCommandMinPixelAspect = 0.25;
+inline constexpr double kCommandMaxPixelAspect = 4.0;
+
 // How far past a clip's last frame a script may make a frame current or name one to draw on: a script that makes
 // its frames one after the other never meets it, while a frame number far beyond any clip (2^31 - 1) is not taken
 // as a place to go and to build a layer up to.

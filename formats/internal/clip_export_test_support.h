@@ -115,6 +115,7 @@ private:
             {10530910, cWString(u"http://127.0.0.1:35980/import?xml=")},
             {10530920, cWString(u"No saved project")},
             {11030921, cWString(u"Too large")},
+            {11030922, cWString(u"Too many pixels: %1 x %2")},
         };
         for (const auto& [id, text] : texts)
             if (id == identifier)

@@ -23,11 +23,8 @@ const cSaverDescription kSpriteSheetDescription = {0, "155c1321-f8d5-4f45-ade1-1
 // The warning for a sheet beyond the largest side.
 constexpr uint32_t kTextSpriteSheetTooLarge = 11030921;
 // The warning for a sheet of more pixels than one picture may hold (the image readers' and the savers' bound): "%1"
-// the sheet's width, "%2" its height. The English text stands in where the language has none.
+// the sheet's width, "%2" its height.
 constexpr uint32_t kTextSpriteSheetTooManyPixels = 11030922;
-constexpr const char16_t* kSpriteSheetTooManyPixelsEnglish =
-    u"The sprite sheet would be %1 x %2 pixels, more than one picture may hold. Choose another layout, a smaller "
-    u"space or fewer frames.";
 constexpr int64_t kSpriteSheetMostPixels = int64_t(1) << 28;
 // The zlib level of the sheet.
 constexpr int32_t kSpriteSheetPngLevel = 5;
@@ -140,8 +137,7 @@ bool cSaverSpriteGenerator::SaveProject(cMultiProject& clip) {
         return false;
     }
     if (sheetWidth * sheetHeight > kSpriteSheetMostPixels) {
-        const cWString& localised = nBase::nUserInteraction::LocalizedText(kTextSpriteSheetTooManyPixels);
-        cWString message = localised.Length() > 0 ? localised : cWString(kSpriteSheetTooManyPixelsEnglish);
+        cWString message = nBase::nUserInteraction::LocalizedText(kTextSpriteSheetTooManyPixels);
         const cWString width = cWString::Format(u"%d", int32_t(sheetWidth));
         const cWString height = cWString::Format(u"%d", int32_t(sheetHeight));
         message.ReplaceAll(u"%1", 2, width.View().data(), width.Length());

@@ -152,7 +152,7 @@ TEST_F(SpriteSheetExport, ATooLargeSheetIsRefused) {
     Warnings().clear();
     EXPECT_FALSE(ExportSpriteSheet(*big, PathText("big.png"), 0, 0));
     ASSERT_EQ(Warnings().size(), 1u);
-    EXPECT_EQ(Warnings()[0].rfind("The sprite sheet would be 43000 x 42000 pixels", 0), 0u) << Warnings()[0];
+    EXPECT_EQ(Warnings()[0], "Too many pixels: 43000 x 42000");
     EXPECT_FALSE(cFilePath(PathText("big.png")).Exists());
 }
 
@@ -165,14 +165,14 @@ TEST_F(SpriteSheetExport, TheSpaceBetweenCellsIsBounded) {
         int32_t space;
         const char* warning;
     } cases[] = {
-        {40000, "The sprite sheet would be 40048 x 40032 pixels"},
+        {40000, "Too many pixels: 40048 x 40032"},
         {2147483647, "Too large"},
     };
     for (const auto& c : cases) {
         Warnings().clear();
         EXPECT_FALSE(ExportSpriteSheet(*clip, PathText("spaced.png"), 0, c.space)) << c.space;
         ASSERT_EQ(Warnings().size(), 1u) << c.space;
-        EXPECT_EQ(Warnings()[0].rfind(c.warning, 0), 0u) << Warnings()[0];
+        EXPECT_EQ(Warnings()[0], c.warning);
         EXPECT_FALSE(cFilePath(PathText("spaced.png")).Exists());
     }
     cSaverSpriteGenerator saver;

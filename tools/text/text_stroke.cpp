@@ -683,18 +683,21 @@ cRGBABlock* RenderTextImage(cTextTool* tool, cRGBAPixel colour, const std::vecto
     } else if (p.BorderOn != 0) {
         g = p.Border, k = p.borderFactor;
     }
-    const int32_t cp = int32_t(std::ceil(g * k)), bp = int32_t(std::ceil(g / s * k));
-    const int32_t fp = (p.SmoothOn != 0 ? int32_t(std::ceil(p.Smooth * p.smoothFactor)) : 0) +
-                       (p.GlowOn != 0 ? int32_t(std::ceil(p.Glow * p.glowFactor)) : 0);
-    const int32_t ep = fp != 0 ? int32_t(std::ceil(fp / s)) : 0;
+    // The margins in reals first: a setting far out of its range (a script's, a damaged file's) gives an image
+    // too large, refused before any of them becomes a whole number.
+    const double cpReal = std::ceil(g * k), bpReal = std::ceil(g / s * k);
+    const double fpReal = (p.SmoothOn != 0 ? std::ceil(p.Smooth * p.smoothFactor) : 0.0) +
+                          (p.GlowOn != 0 ? std::ceil(p.Glow * p.glowFactor) : 0.0);
+    const double epReal = fpReal != 0 ? std::ceil(fpReal / s) : 0.0;
     double W = 0, H = 0, minX = 0, minY = 0, ax = 0, ay = 0;
     if (!MeasureTextGlyphs(tool, glyphs, W, H, minX, minY, ax, ay)) {
         return nullptr;
     }
     minY *= F, ay *= F, H *= F;
-    if (!(W + 2.0 * (fp + cp) < kLargestImageSide && H + 2.0 * (ep + bp) < kLargestImageSide)) {
+    if (!(W + 2.0 * (fpReal + cpReal) < kLargestImageSide && H + 2.0 * (epReal + bpReal) < kLargestImageSide)) {
         return nullptr;
     }
+    const int32_t cp = int32_t(cpReal), bp = int32_t(bpReal), fp = int32_t(fpReal), ep = int32_t(epReal);
     const int32_t width = int32_t(W) + int32_t(std::ceil(x)) + 2 * (fp + cp);
     const int32_t height = int32_t(std::ceil(H)) + int32_t(std::ceil(x)) + 2 * (ep + bp);
     if (width <= 0 || height <= 0) {
@@ -807,32 +810,6 @@ cRGBABlock* RenderTextImage(cTextTool* tool, cRGBAPixel colour, const std::vecto
     return image;
 }
 
-void TextToolBeginStroke(cPaintContext* ctx, const cPenEvent& sample, int32_t flags) {
-    (void)flags;
-    cTextTool* tool = ContextTool(ctx);
-    if (tool == nullptr) {
-        return;
-    }
-    cTextToolParams& p = tool->text;
-    p.letterIndex = 0;
-    p.lastX = sample.x;
-    p.lastY = sample.y;
-    p.stepDistance = 0;
-    p.carried = 0;
-    BeginHealingStroke(sample);
-    if ((sample.buttons & kSecondButtonBit) != 0) {
-        if (p.secondButton == 0) {
-            ToolContextChanged(kContextDrawingMode);
-        }
-        p.secondButton = 1;
-    } else {
-        if (p.secondButton != 0) {
-            ToolContextChanged(kContextDrawingMode);
-        }
-        p.secondButton = 0;
-    }
-}
-
 namespace nTextToolStroke {
 
 // How far from the pen what one dab draws can reach: the whole text's box as the font measures it at full size (the
@@ -887,6 +864,33 @@ bool SegmentInside(double ax, double ay, double bx, double by, double left, doub
 
 } // namespace nTextToolStroke
 
+void TextToolBeginStroke(cPaintContext* ctx, const cPenEvent& sample, int32_t flags) {
+    (void)flags;
+    cTextTool* tool = ContextTool(ctx);
+    if (tool == nullptr) {
+        return;
+    }
+    cTextToolParams& p = tool->text;
+    p.letterIndex = 0;
+    p.lastX = sample.x;
+    p.lastY = sample.y;
+    p.stepDistance = 0;
+    p.carried = 0;
+    p.strokeReach = TextDabReach(ctx, tool);
+    BeginHealingStroke(sample);
+    if ((sample.buttons & kSecondButtonBit) != 0) {
+        if (p.secondButton == 0) {
+            ToolContextChanged(kContextDrawingMode);
+        }
+        p.secondButton = 1;
+    } else {
+        if (p.secondButton != 0) {
+            ToolContextChanged(kContextDrawingMode);
+        }
+        p.secondButton = 0;
+    }
+}
+
 void TextToolSegment(cPaintContext* ctx, const cPenEvent& start, const cPenEvent& end, int32_t flags) {
     cTextTool* tool = ContextTool(ctx);
     if (tool == nullptr) {
@@ -898,7 +902,7 @@ void TextToolSegment(cPaintContext* ctx, const cPenEvent& start, const cPenEvent
     cPenEvent to = end;
     // Only the part of the stroke where a letter can still touch the page is stepped along: the rest would stamp
     // letters nobody sees, one after the other, however far the stroke runs (a script's line far off the page).
-    if (const double reach = TextDabReach(ctx, tool); reach >= 0.0 && ctx->width > 0 && ctx->height > 0) {
+    if (const double reach = p.strokeReach; reach >= 0.0 && ctx->width > 0 && ctx->height > 0) {
         double t0 = 0.0, t1 = 1.0;
         if (!SegmentInside(start.x, start.y, end.x, end.y, -reach, -reach, ctx->width + reach, ctx->height + reach,
                            t0, t1)) {
@@ -968,6 +972,7 @@ void TextToolEndStroke(cPaintContext* ctx, const cPenEvent& sample, int32_t flag
         ctx->SetFeedbackRect(p.strokeX0, p.strokeY0, w, h);
         TextToolContextChanged(ctx, kContextGeneral);
     }
+    p.strokeReach = -1.0;
     ResetTextFactors(tool);
 }
 

@@ -139,6 +139,7 @@ struct cTextToolParams {
     double lastX = 0.0, lastY = 0.0;
     double carried = 0.0;
     double stepDistance = 0.0;
+    double strokeReach = -1.0; // how far from the pen a dab of the stroke can draw, measured as it begins; -1 unknown
     int32_t letterIndex = 0;
     uint32_t Loop = kLetterLoopLoop;
     uint32_t pingPongBackwards = 0;

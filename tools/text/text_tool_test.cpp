@@ -517,7 +517,10 @@ TEST_F(cTextToolTest, LetterOrderFollowsTheAnimationMode) {
 TEST_F(cTextToolTest, SettingsOutOfRangeStillDrawSafely) {
     const char16_t* cases[] = {u"size 1e300 letter 0 string HI", u"size 1e300 letter 1 string HI",
                                u"size 1e200 aspect 1e200 letter 0 string HI border 2",
-                               u"size 40 letter 0 string HI italic 1e300"};
+                               u"size 40 letter 0 string HI italic 1e300",
+                               u"size 40 letter 0 string HI outline -2147483648",
+                               u"size 40 letter 1 string HI border -1 smooth -2147483648",
+                               u"size 40 letter 0 string HI glow -2147483648 smooth 2147483647"};
     for (const char16_t* arguments : cases) {
         SCOPED_TRACE(Narrow(arguments));
         Restart();
