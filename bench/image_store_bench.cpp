@@ -146,7 +146,8 @@ void BM_ImageStoreDecodeFrame(benchmark::State& state) {
 // Arguments: how (0 serially on this thread, the blender without the pool; 1 BlendImage layer by layer on the pool,
 // a parallel run per layer; 2 BlendImageLayers, one parallel run of rows of tiles across the layers) and the number
 // of threads of the pool. pixman composites the same 20 frames the same number of times after our loop, each frame
-// timed alike.
+// timed alike. The pair compares speed only: pixman runs 20 whole-frame OVERs on one thread, while ours skips the
+// tiles the store holds as empty and, from one thread up, spreads the rows over the pool.
 void BM_ImageStoreBlend20Layers(benchmark::State& state) {
     cFrames& frames = Frames();
     const int how = int(state.range(0));
@@ -202,6 +203,7 @@ void BM_ImageStoreBlend20Layers(benchmark::State& state) {
         theirs += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     state.counters["vs_pixman_over"] = (theirs / double(passes)) / (ours / double(state.iterations()));
+    MarkSpeedOnly(state, "pixman_over");
     pixman_image_unref(destination);
     for (pixman_image_t* source : sources) {
         pixman_image_unref(source);

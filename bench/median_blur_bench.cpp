@@ -1,5 +1,7 @@
-// The Median blur engine over a 1920 x 1080 premultiplied frame on every core, beside OpenCV on the same pixels with
-// the same disc (the pixels with i^2 + j^2 <= R^2, given to OpenCV as an explicit 0/1 kernel):
+// The Median blur engine's mean, maximum and minimum modes over a 1920 x 1080 premultiplied frame on every core,
+// each a row of its own name, beside OpenCV on the same pixels with the same disc (the pixels with i^2 + j^2 <= R^2,
+// given to OpenCV as an explicit 0/1 kernel). The engine has no mode that cv::medianBlur matches: its nearest, the
+// most frequent value (mode 7), picks a mode of the disc rather than its median, so it has no pair here.
 // - maximum (mode 4) beside cv::dilate, minimum (mode 5) beside cv::erode. OpenCV's default border for these ignores
 //   outside pixels, as ours skips them, and on premultiplied input our minimum's alpha rule changes nothing, so the
 //   results are identical (checked once).
@@ -22,11 +24,10 @@
 
 namespace {
 
-// Args: mode (1 mean, 4 maximum, 5 minimum), radius, threads (0: every core).
-void BM_MedianBlurEngine(benchmark::State& state) {
-    const int32_t mode = int32_t(state.range(0));
-    const int32_t radius = int32_t(state.range(1));
-    const int32_t threads = RowThreads(int32_t(state.range(2)));
+// Args: radius, threads (0: every core).
+void RunMedianEngineMode(benchmark::State& state, int32_t mode) {
+    const int32_t radius = int32_t(state.range(0));
+    const int32_t threads = RowThreads(int32_t(state.range(1)));
     nOS::SetProcessorOverride(threads);
     cv::setNumThreads(threads > 0 ? threads : -1);
 
@@ -71,16 +72,36 @@ void BM_MedianBlurEngine(benchmark::State& state) {
     cv::setNumThreads(-1);
 }
 
+void BM_MedianEngineMean(benchmark::State& state) {
+    RunMedianEngineMode(state, nRender8::cMedianBlur::kMean);
+}
+
+void BM_MedianEngineMaximum(benchmark::State& state) {
+    RunMedianEngineMode(state, nRender8::cMedianBlur::kMaximum);
+}
+
+void BM_MedianEngineMinimum(benchmark::State& state) {
+    RunMedianEngineMode(state, nRender8::cMedianBlur::kMinimum);
+}
+
 } // namespace
 
-BENCHMARK(BM_MedianBlurEngine)
-    ->Args({4, 3, 0})
-    ->Args({4, 8, 0})
-    ->Args({5, 3, 0})
-    ->Args({5, 8, 0})
-    ->Args({1, 3, 0})
-    ->Args({1, 8, 0})
-    ->Args({1, 20, 0})
-    ->ArgNames({"mode", "radius", "threads"})
+BENCHMARK(BM_MedianEngineMaximum)
+    ->Args({3, 0})
+    ->Args({8, 0})
+    ->ArgNames({"radius", "threads"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MedianEngineMinimum)
+    ->Args({3, 0})
+    ->Args({8, 0})
+    ->ArgNames({"radius", "threads"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MedianEngineMean)
+    ->Args({3, 0})
+    ->Args({8, 0})
+    ->Args({20, 0})
+    ->ArgNames({"radius", "threads"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
