@@ -44,6 +44,12 @@ inline void MarkSpeedOnly(benchmark::State& state, const std::string& peer = std
     state.counters[peer.empty() ? "speed_only" : "speed_only_" + peer] = 1;
 }
 
+// Marks the row as timing one kernel on one row or tile rather than an operation a user runs, on a source of the
+// given kind ("opaque", "mixed" or "transparent"): scripts/bench's summary counts such pairs apart, by that kind.
+inline void MarkKernel(benchmark::State& state, const char* source) {
+    state.counters[std::string("kernel_") + source] = 1;
+}
+
 // Seconds from start until now.
 inline double Since(tClock::time_point start) {
     return std::chrono::duration<double>(tClock::now() - start).count();

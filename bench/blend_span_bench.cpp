@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "bench/internal/smoke_run.h"
 #include "foundation/system_info.h"
 #include "image/blending_modes.h"
@@ -126,6 +127,7 @@ void PairBench(benchmark::State& state, int32_t mode, pixman_op_t op, int32_t op
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kSpanPixels);
     state.counters["vs_pixman"] = oursSeconds > 0.0 ? theirSeconds / oursSeconds : 0.0;
+    MarkKernel(state, kSourceNames[kind]);
     if (mask != nullptr) {
         pixman_image_unref(mask);
     }

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "bench/internal/own_process.h"
 #include "bench/internal/smoke_run.h"
 #include "document/run_length_row.h"
@@ -211,6 +212,9 @@ void BM_RunKernelTile(benchmark::State& state) {
         state.counters[besidePlainPixman ? "vs_pixman_plain" : "vs_pixman"] =
             KernelSecondsPerCall([&] { pixman.Compose(); }) / ours;
     }
+    // A clear tile is all transparent, a flat one opaque; noise and a brush's edge mix alpha values.
+    const eTile tileKind = eTile(state.range(0));
+    MarkKernel(state, tileKind == kClear ? "transparent" : tileKind == kFlat ? "opaque" : "mixed");
     nOS::SetUseSSE(true);
 }
 
