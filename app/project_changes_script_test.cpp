@@ -60,12 +60,15 @@ TEST_F(ProjectChangesScriptTest, AChangeToAnyPartOfTheFileMarksTheProject) {
     const std::string root = "'" + Narrow(document->mLibraryImages->GetRoot()->mId.ToString()) + "'";
     const std::string clip = std::to_string(GetCurrentProject()->mId);
     const std::string layer = std::to_string(GetCurrentProject()->mCurrentLayer->mId);
+    const std::string id = "'" + Narrow(document->GetUniqueId().ToText()) + "'";
 
     const struct {
         const char* chunk;
         std::string script;                // the change through a script
         std::function<void()> operation;   // or the operation the user's menu calls
     } cases[] = {
+        {"information", "cv_projectheaderinfo " + id + " a_new_description\n", nullptr},
+        {"information: the notes", "cv_projectheadernotes " + id + " some_notes\n", nullptr},
         {"sound tracks", "cv_soundprojectnew \"" + tone + "\"\n", nullptr},
         {"custom panels (New Custom Panel for This Project)", "", [] { NewDocumentCustomPanel(GetCurrentStoryboard()); }},
         {"library: a folder", "cv_libraryimageadd parent " + root + " type folder name Skies\n", nullptr},
@@ -73,6 +76,8 @@ TEST_F(ProjectChangesScriptTest, AChangeToAnyPartOfTheFileMarksTheProject) {
          "cv_libraryimageadd parent " + root + " type image name Sky source file path \"" + picture + "\"\n", nullptr},
         {"library: the current layer's picture",
          "cv_libraryimageadd parent " + root + " type image name Layer source currentlayerimage\n", nullptr},
+        {"clip information: the name", "cv_clipname 0 renamed\n", nullptr},
+        {"clip information: the dialogue", "cv_clipdialog 0 words\n", nullptr},
         {"clip content: a colour group's colour", "cv_layercolor setcolor " + clip + " 3 10 20 30 sea\n", nullptr},
         {"clip content: a layer's colour group", "cv_layercolor set " + layer + " 4\n", nullptr},
     };
