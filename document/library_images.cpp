@@ -9,12 +9,14 @@
 
 #include "document/document.h"
 #include "document/image_list.h"
+#include "document/undo.h"
 #include "foundation/config_file.h"
 #include "foundation/file.h"
 #include "foundation/result_code.h"
 #include "foundation/string_map.h"
 #include "foundation/system_info.h"
 #include "foundation/tag_file.h"
+#include "foundation/user_interaction.h"
 #include "image/rgba_block.h"
 
 namespace {
@@ -361,6 +363,84 @@ cLibraryImageObject* cLibraryImages::FindEntry(const cGUID& id) const {
     return nullptr;
 }
 
+namespace {
+
+constexpr uint32_t kTextLibraryNewFolder = 11072003;
+constexpr uint32_t kTextLibraryAdd = 11072004;
+
+// A picture or a folder added to the library is a change of the project: one undo step, which takes the addition
+// out of the library and puts it back. Taken out, it is the record's until it goes back or the record is freed.
+class cLibraryAddUndo : public cUndoInterface {
+public:
+    cLibraryAddUndo(uint32_t text, cLibraryImages* library, const cGUID& parentId)
+        : cUndoInterface(nBase::nUserInteraction::LocalizedText(text)), mLibrary(library), mParentId(parentId) {}
+    ~cLibraryAddUndo() override {
+        if (mTakenOut) {
+            delete mCategory;
+            nBase::cRefCountObject::Release(mEntry);
+        }
+    }
+    int64_t MemorySize() override { return int64_t(sizeof *this); }
+    int32_t Undo() override {
+        if (mTakenOut)
+            return 1;
+        if (mEntry != nullptr) {
+            // An entry another part of the project uses stays.
+            if (mEntry->RefCount() != 1)
+                return 1;
+            auto& entries = mLibrary->mEntries;
+            entries.erase(std::remove(entries.begin(), entries.end(), mEntry), entries.end());
+            if (cLibraryCategory* holder = mLibrary->GetRoot()->FindHolder(mEntry->mId))
+                holder->RemoveEntryId(mEntry->mId);
+            mEntry->mOwner = nullptr;
+        } else if (mCategory != nullptr && mCategory->mParent != nullptr) {
+            mCategory->mParent->Detach(mCategory);
+        } else {
+            return 1;
+        }
+        mTakenOut = true;
+        return 1;
+    }
+    int32_t Redo() override {
+        cLibraryCategory* parent = mTakenOut ? mLibrary->GetRoot()->Find(mParentId) : nullptr;
+        if (parent == nullptr)
+            return 1;
+        if (mEntry != nullptr) {
+            mEntry->mOwner = mLibrary;
+            mLibrary->mEntries.push_back(mEntry);
+            parent->AddEntryId(mEntry->mId);
+        } else {
+            parent->AddChild(mCategory);
+        }
+        mTakenOut = false;
+        return 1;
+    }
+
+    cLibraryImages* mLibrary;
+    cGUID mParentId;
+    cLibraryCategory* mCategory = nullptr;
+    cLibraryImageObject* mEntry = nullptr;
+    bool mTakenOut = false;
+};
+
+// Records the addition on the document's history, when that is the history changes go to now.
+void RecordLibraryAddition(cLibraryImages* library, const cGUID& parentId, cLibraryCategory* category,
+                           cLibraryImageObject* entry) {
+    cStoryboard* document = library->mDocument;
+    if (document == nullptr || GetCurrentUndoHistory() != document->GetUndoHistory())
+        return;
+    auto* record =
+        new cLibraryAddUndo(category != nullptr ? kTextLibraryNewFolder : kTextLibraryAdd, library, parentId);
+    if (!record->WasPushed()) {
+        delete record;
+        return;
+    }
+    record->mCategory = category;
+    record->mEntry = entry;
+}
+
+} // namespace
+
 int32_t cLibraryImages::AddCategory(const cGUID& parentId, const cWString& name, cGUID* newId) {
     cLibraryCategory* parent = mRoot->Find(parentId);
     if (parent == nullptr)
@@ -368,6 +448,7 @@ int32_t cLibraryImages::AddCategory(const cGUID& parentId, const cWString& name,
     auto* category = new cLibraryCategory();
     category->mName = name;
     parent->AddChild(category);
+    RecordLibraryAddition(this, parentId, category, nullptr);
     if (newId != nullptr)
         *newId = category->mId;
     return 0;
@@ -390,6 +471,7 @@ int32_t cLibraryImages::AddImage(const cWString& name, const cRGBABlock* picture
     entry->mName = UniqueEntryName(category, name);
     Append(entry);
     category->AddEntryId(entry->mId);
+    RecordLibraryAddition(this, categoryId, nullptr, entry);
     if (newId != nullptr)
         *newId = entry->mId;
     return 0;

@@ -1,6 +1,7 @@
 #include "mainwindow/clip_commands.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "document/document.h"
 #include "document/frame_scope.h"
@@ -11,6 +12,7 @@
 #include "foundation/file_path.h"
 #include "foundation/wide_string.h"
 #include "foundation/wide_string_list.h"
+#include "mainwindow/internal/text_change_undo.h"
 #include "mainwindow/main_menu.h"
 #include "script/command_dispatcher.h"
 #include "script/command_table.h"
@@ -23,6 +25,8 @@ using cDrawing = cStoryboard::cDrawing;
 
 // The selection kind of the clip selection in the storyboard.
 constexpr int32_t kClipSelectionKind = 6;
+// The undo step of a clip's name or text changed.
+constexpr uint32_t kTextClipChange = 9580105;
 
 // The scene of the current project with the identifier; 0 is the scene of the current clip.
 cShot* FindShotById(int32_t id) {
@@ -190,6 +194,23 @@ void CvClipSelect(cCommandContext& /*context*/, const cWString& arguments) {
         GetCurrentStoryboard()->ActivateDrawing(drawing);
 }
 
+// A clip's name or text changed by a command: an undo step of its project, which finds the clip by its identifier
+// again (nothing once it is gone).
+void RecordClipText(cDrawing* drawing, std::function<void(cDrawing&, const cWString&)> set, const cWString& before,
+                    const cWString& after) {
+    cStoryboard* project = drawing->GetStoryboard();
+    const auto id = int32_t(drawing->GetClipId());
+    cTextChangeUndo::Record(
+        kTextClipChange, project != nullptr ? project->GetUndoHistory() : nullptr,
+        [id, set](const cWString& text) {
+            if (cDrawing* clip = FindClip(id)) {
+                set(*clip, text);
+                RefreshStoryboard();
+            }
+        },
+        before, after);
+}
+
 void CvClipNew(cCommandContext& /*context*/, const cWString& arguments) {
     cStoryboard* project = GetCurrentStoryboard();
     cDrawing* current = FindClip(0);
@@ -212,6 +233,8 @@ void CvClipName(cCommandContext& context, const cWString& arguments) {
     const cWString name = drawing->GetContent()->mName;
     if (words.Count() > 1) {
         drawing->SetName(words[1]);
+        RecordClipText(drawing, [](cDrawing& clip, const cWString& text) { clip.SetName(text); }, name,
+                       drawing->GetContent()->mName);
         if (drawing->IsCurrent())
             UpdateMainTitle();
         else
@@ -259,6 +282,8 @@ void ClipText(cCommandContext& context, const cWString& arguments, const cWStrin
     const cWString old = (drawing->*get)();
     if (!rest.IsEmpty()) {
         (drawing->*set)(UnescapeLines(rest));
+        RecordClipText(drawing, [set](cDrawing& clip, const cWString& text) { (clip.*set)(text); }, old,
+                       (drawing->*get)());
         RefreshStoryboard();
     }
     AppendCommandResult(context, EscapeLines(old));

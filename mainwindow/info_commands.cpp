@@ -18,6 +18,7 @@
 #include "foundation/guid.h"
 #include "foundation/wide_string.h"
 #include "foundation/wide_string_list.h"
+#include "mainwindow/internal/text_change_undo.h"
 #include "script/command_dispatcher.h"
 #include "script/command_table.h"
 #include "tools/framework/script_arguments.h"
@@ -29,6 +30,8 @@ cInfoCommandSeams gInfoSeams;
 constexpr uint32_t kTextVersionTail = 2;
 // The largest side of a page, the largest the project file reads: a larger size fails before anything is allocated.
 constexpr int32_t kMaxPageSide = 65535;
+// The undo step of a text of the project's information changed.
+constexpr uint32_t kTextProjectInformation = 9580007;
 
 // Takes the first word (quoted words may hold blanks) and removes the white space after it.
 cWString TakeWord(cWString& text) {
@@ -93,6 +96,14 @@ void HeaderText(cCommandContext& context, const cWString& arguments, cWString (c
         if (lines)
             rest.ReplaceAll(u"\\n", 2, u"\n", 1);
         (project->*set)(rest);
+        // The step is the project's own: it goes with the project.
+        cTextChangeUndo::Record(
+            kTextProjectInformation, project->GetUndoHistory(),
+            [project, set](const cWString& text) {
+                (project->*set)(text);
+                nStoryboard::Hooks().RefreshStoryboardPanel(false);
+            },
+            old, (project->*get)());
         nStoryboard::Hooks().RefreshStoryboardPanel(false);
     }
     if (lines)

@@ -25,6 +25,8 @@ namespace {
 // The undo steps of the group's layers shown and hidden together.
 constexpr uint32_t kTextShowColorGroup = 10085089;
 constexpr uint32_t kTextHideColorGroup = 10085090;
+// The undo step of a group's colour or name, or of a layer's group, changed.
+constexpr uint32_t kTextColorGroupChange = 60351;
 constexpr int32_t kLastColorGroup = cLayerColorGroups::kCount - 1;
 
 // True when the text begins with the first count characters of the word, without regard to case.
@@ -40,6 +42,51 @@ cWString LcRest(const cWString& text) {
     cWString rest(text.Text() + i);
     rest.TrimLeft();
     return rest;
+}
+
+// A colour group's colour and name, or a layer's group, changed by the command: one undo step, which finds the clip
+// (and the layer) by identifier again, so that it does nothing once they are gone.
+class cLcUndo : public cUndoInterface {
+public:
+    cLcUndo(uint32_t clipId, int32_t layerId, int32_t group)
+        : cUndoInterface(GetLocalizedText(kTextColorGroupChange)), mClipId(clipId), mLayerId(layerId), mGroup(group) {}
+    int64_t MemorySize() override { return int64_t(sizeof *this); }
+    int32_t Undo() override { return Apply(mColourBefore, mNameBefore, mGroupBefore); }
+    int32_t Redo() override { return Apply(mColourAfter, mNameAfter, mGroupAfter); }
+
+    uint32_t mColourBefore = 0, mColourAfter = 0;
+    cWString mNameBefore, mNameAfter;
+    int32_t mGroupBefore = 0, mGroupAfter = 0;
+
+private:
+    int32_t Apply(uint32_t colour, const cWString& name, int32_t group) {
+        cMultiProject* clip = FindClipById(mClipId);
+        if (clip == nullptr)
+            return 1;
+        if (mLayerId == 0) {
+            if (clip->mColorGroups != nullptr) {
+                clip->mColorGroups->SetColor(mGroup, colour);
+                clip->mColorGroups->SetName(mGroup, name);
+            }
+        } else if (cLayer* layer = cMultiProject::FindLayerById(clip, mLayerId)) {
+            layer->mColorGroup = group;
+        }
+        RedrawLayerPanels(false);
+        return 1;
+    }
+
+    uint32_t mClipId;
+    int32_t mLayerId;
+    int32_t mGroup;
+};
+
+template <typename tFill> void LcRecord(uint32_t clipId, int32_t layerId, int32_t group, tFill fill) {
+    auto* record = new cLcUndo(clipId, layerId, group);
+    if (!record->WasPushed()) {
+        delete record;
+        return;
+    }
+    fill(*record);
 }
 
 int32_t LcGroup(const cWString& text) {
@@ -138,9 +185,19 @@ void CvLayerColor(cCommandContext& context, const cWString& text) {
         AppendCommandResult(context, LcDescribe(words[0].ToInt(), group, *groups));
         const uint32_t colour = 0xff000000u | (uint32_t(words[2].ToInt() & 0xff) << 16) |
                                 (uint32_t(words[3].ToInt() & 0xff) << 8) | uint32_t(words[4].ToInt() & 0xff);
+        const uint32_t colourBefore = groups->GetColor(group);
+        const cWString nameBefore = groups->GetName(group);
         groups->SetColor(group, colour);
         if (words.Count() >= 6)
             groups->SetName(group, words[5]);
+        if (groups->GetColor(group) != colourBefore || groups->GetName(group) != nameBefore) {
+            LcRecord(uint32_t(words[0].ToInt()), 0, group, [&](cLcUndo& record) {
+                record.mColourBefore = colourBefore;
+                record.mNameBefore = nameBefore;
+                record.mColourAfter = groups->GetColor(group);
+                record.mNameAfter = groups->GetName(group);
+            });
+        }
         RedrawLayerPanels(false);
     } else if (LcBegins(command, u"get", 3)) {
         const cLayer* layer = cMultiProject::FindLayerById(GetCurrentProject(), arguments.ToInt());
@@ -151,7 +208,14 @@ void CvLayerColor(cCommandContext& context, const cWString& text) {
         cLayer* layer = cMultiProject::FindLayerById(GetCurrentProject(), words.Count() > 0 ? words[0].ToInt() : 0);
         AnswerNumber(context, layer != nullptr ? layer->mColorGroup : -1);
         if (layer != nullptr) {
+            const int32_t before = layer->mColorGroup;
             layer->mColorGroup = LcGroup(words.Count() > 1 ? words[1] : cWString());
+            if (layer->mColorGroup != before && GetCurrentProject() != nullptr) {
+                LcRecord(GetCurrentProject()->mId, layer->mId, 0, [&](cLcUndo& record) {
+                    record.mGroupBefore = before;
+                    record.mGroupAfter = layer->mColorGroup;
+                });
+            }
             RefreshLayerPanel(false);
         }
     } else if (LcBegins(command, u"lock", 4)) {

@@ -300,7 +300,7 @@ TEST_F(PaletteStoreTest, LoadAndSaveCommands) {
     EXPECT_EQ(Run("cv_loadpalette " + (mFolder / "out.pal")), "");
     const cColorPalette& back = *mStore.GetCurrentPalette();
     ASSERT_EQ(back.mCount, 3);
-    EXPECT_EQ(back.mColors[0], Color(1, 1, 3)); // 2 / 255 written with six decimals reads back as 1
+    EXPECT_EQ(back.mColors[0], Color(1, 2, 3)); // 2 / 255 written with six decimals reads back as 2
     EXPECT_EQ(back.mColors[1], Color(200, 100, 0));
     EXPECT_EQ(back.mColors[2], Color(255, 255, 255));
 
@@ -316,7 +316,7 @@ TEST_F(PaletteStoreTest, LoadAndSaveCommands) {
         return true;
     });
     EXPECT_EQ(Run("cv_savepalette"), "");
-    EXPECT_EQ(ReadTestFile(mFolder / "chosen.pal"), "[Palette]\nRGB=0.003922 0.003922 0.011765\nRGB=0.784314 "
+    EXPECT_EQ(ReadTestFile(mFolder / "chosen.pal"), "[Palette]\nRGB=0.003922 0.007843 0.011765\nRGB=0.784314 "
                                                     "0.392157 0.000000\nRGB=1.000000 1.000000 1.000000\n");
     chosen.clear();
     EXPECT_EQ(Run("cv_savepalette"), "ERROR -1");

@@ -1,6 +1,9 @@
 #include <cstdio>
+#include <new>
+
 #include "config/config_access.h"
 #include "config/localisation.h"
+#include "document/document.h"
 #include "document/undo.h"
 #include "gui/file_browser.h"
 #include "gui/requester.h"
@@ -75,9 +78,50 @@ void NewCustomPanel() {
         panel->Open(false);
 }
 
+namespace {
+
+constexpr uint32_t kTextNewDocumentPanel = 10551010;
+
+// A panel made for the project is a change of the project: one undo step, which deletes the panel and makes it
+// again (under its identifier and name, for the same project).
+class cNewDocumentPanelUndo : public cUndoInterface {
+public:
+    cNewDocumentPanelUndo(cStoryboard* document, const cCustomPanel& panel)
+        : cUndoInterface(GetLocalizedText(kTextNewDocumentPanel)), mDocument(document), mId(panel.id),
+          mName(panel.name) {}
+    int64_t MemorySize() override { return int64_t(sizeof *this); }
+    int32_t Undo() override {
+        delete FindCustomPanel(mId);
+        return 1;
+    }
+    int32_t Redo() override {
+        if (FindCustomPanel(mId) == nullptr) {
+            if (auto* panel = new (std::nothrow) cCustomPanel()) {
+                panel->id = mId;
+                panel->name = mName;
+                panel->owner = mDocument;
+                panel->Open(true);
+            }
+        }
+        return 1;
+    }
+
+private:
+    cStoryboard* mDocument;
+    cGUID mId;
+    cWString mName;
+};
+
+} // namespace
+
 void NewDocumentCustomPanel(cStoryboard* document) {
     if (auto* panel = new (std::nothrow) cCustomPanel()) {
         panel->owner = document;
+        if (document != nullptr && GetCurrentUndoHistory() == document->GetUndoHistory()) {
+            auto* record = new cNewDocumentPanelUndo(document, *panel);
+            if (!record->WasPushed())
+                delete record;
+        }
         panel->Open(true);
     }
 }

@@ -7,6 +7,7 @@
 #include "config/localisation.h"
 #include "document/custom_brush.h"
 #include "document/multi_project.h"
+#include "formats/codecs/safe_save_file.h"
 #include "formats/save_settings.h"
 #include "foundation/file.h"
 #include "foundation/file_cache.h"
@@ -227,15 +228,21 @@ void ExportCustomPanelWithDialog(cCustomPanel* panel) {
     const cCustomPanelExportSettings& settings = panel->exportSettings;
     if (settings.savePath.GetComponentCount() == 0 || ConfirmOverwrite(settings.savePath))
         return;
+    // The package is written beside the target and replaces it only when complete: a failed export leaves the
+    // package that was there.
+    cSafeSaveFile target;
     cFileBasic file;
-    if (file.OpenWrite(settings.savePath) != 0) {
+    if (!target.Open(settings.savePath) ||
+        file.OpenWrite(cFilePath(MultiByteToWString(target.TemporaryPath().c_str(), 1))) != 0) {
         nBase::nUserInteraction::WarningDefaultButton(GetLocalizedText(kTextPackageFailed));
         return;
     }
     const std::unique_ptr<cRGBABlock> splash = SplashPicture(panel, settings.splashKind);
-    if (ExportCustomPanelPackage(panel, file, settings, splash.get()) != 0)
+    const bool written = ExportCustomPanelPackage(panel, file, settings, splash.get()) == 0;
+    if (file.Close() != 0 || !written || !target.Commit()) {
+        target.Discard();
         nBase::nUserInteraction::WarningDefaultButton(GetLocalizedText(kTextPackageFailed));
-    file.Close();
+    }
 }
 
 int32_t SendCustomPanel(cCustomPanel* panel, cShareUser* user) {

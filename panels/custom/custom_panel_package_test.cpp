@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "config/config_manager.h"
+#include "document/project_file.h"
 #include "formats/deep_file.h"
 #include "foundation/config_file.h"
 #include "foundation/file.h"
@@ -239,6 +240,59 @@ TEST_F(CustomPanelPackageTest, TheDialogTakesTheChosenPackageFileAndShowsTheUniq
     EXPECT_EQ(Narrow(gPackageDialogUniqueShown), "Ink-Blue-Set") << "the field shows the name as it is kept";
     EXPECT_EQ(Narrow(mSettings.uniqueName), "Ink-Blue-Set");
     EXPECT_EQ(Narrow(mSettings.savePath.GetText()), mBase + "/chosen.crvx");
+}
+
+// Exporting over a package from the panel's menu: the new package replaces the old one only when it was written
+// whole; a failed export (its licence cannot be read) says so and leaves the old package as it was, and no
+// temporary file beside it.
+TEST_F(CustomPanelPackageTest, AFailedExportOverAPackageKeepsTheOldOne) {
+    struct cYes : nProjectFile::cProjectFileHooks {
+        bool ConfirmOverwrite(const cFilePath&) override { return true; }
+    } yes;
+    nProjectFile::InstallHooks(&yes);
+    static std::vector<std::string> warnings;
+    warnings.clear();
+    nBase::nUserInteraction::SetWarningHook(
+        [](const cWString& message, const cWString&) { warnings.push_back(Narrow(message)); });
+    fs::create_directories(mBase + "/packages");
+    const std::string package = mBase + "/packages/inks.crvx";
+    ASSERT_TRUE(WriteTestFile(package, "the good package"));
+    const struct {
+        const char* what;
+        std::string licence;
+        bool replaced;
+    } cases[] = {
+        {"a licence that cannot be read (a folder)", mBase + "/packages", false},
+        {"a whole export", "", true},
+    };
+    gPackageDialogScreen = mDisplay;
+    const cCallbackFunctor step{&StepPackageDialog, nullptr, nullptr};
+    AddIdleCallback(step, true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        warnings.clear();
+        mPanel->exportSettings = mSettings;
+        mPanel->exportSettings.savePath = PathOf(package);
+        mPanel->exportSettings.licenceFile = c.licence.empty() ? cFilePath() : PathOf(c.licence);
+        gPackageDialogSteps = {{1014, std::u16string(Wide(package).View())}, {3000, u""}};
+        ExportCustomPanelWithDialog(mPanel);
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(mBase + "/packages")) {
+            names.push_back(entry.path().filename().string());
+        }
+        EXPECT_EQ(names, std::vector<std::string>{"inks.crvx"});
+        if (c.replaced) {
+            EXPECT_TRUE(warnings.empty());
+            EXPECT_EQ(std::system(("tar -tf '" + package + "' > /dev/null").c_str()), 0);
+        } else {
+            EXPECT_EQ(warnings.size(), 1u);
+            EXPECT_EQ(ReadTestFile(package), "the good package");
+        }
+    }
+    RemoveIdleCallback(step);
+    gPackageDialogSteps.clear();
+    nBase::nUserInteraction::SetWarningHook(nullptr);
+    nProjectFile::InstallHooks(nullptr);
 }
 
 } // namespace

@@ -288,13 +288,19 @@ void SaveToolKindPresets(cToolKind* kind) {
         kind->current->SavePreset(kind->current, nullptr, ToolPresetSectionName(number, 0));
     }
     int32_t written = 0;
-    if (number != kToolKindCustomBrush) {
-        for (cTool* preset = kind->firstPreset; preset != nullptr; preset = preset->next) {
-            // A preset read from a tool file comes back from its file: written here too, it would be read twice.
-            if (preset->SavePreset != nullptr && preset->presetPath == nullptr) {
-                ++written;
-                preset->SavePreset(preset, nullptr, ToolPresetSectionName(number, written));
+    for (cTool* preset = kind->firstPreset; preset != nullptr; preset = preset->next) {
+        // A custom brush preset is kept in files of its own (its brush is no setting): one that has none yet
+        // writes them now.
+        if (number == kToolKindCustomBrush) {
+            if (preset->presetPath == nullptr && preset->SaveFile != nullptr) {
+                preset->SaveFile(preset, nullptr, 1);
             }
+            continue;
+        }
+        // A preset read from a tool file comes back from its file: written here too, it would be read twice.
+        if (preset->SavePreset != nullptr && preset->presetPath == nullptr) {
+            ++written;
+            preset->SavePreset(preset, nullptr, ToolPresetSectionName(number, written));
         }
     }
     std::vector<cKeptSection>& kept = KeptSections();
@@ -316,8 +322,9 @@ void SaveToolKindPresets(cToolKind* kind) {
     if (written > 0 || (config != nullptr && config->HasKey(ToolKindSectionName(number), u"num"))) {
         SetConfigString(ToolKindSectionName(number), u"num", cWString::Format(u"%d", written));
     }
+    // The presets go, their files stay: the next start reads them back.
     while (cTool* preset = kind->firstPreset) {
-        RemoveToolFromBin(preset);
+        RemoveToolFromBin(preset, false);
     }
 }
 

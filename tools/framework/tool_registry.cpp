@@ -117,7 +117,7 @@ void Unlink(cToolKind* kind, cTool* tool) {
     tool->next = nullptr;
 }
 
-void FreeTool(cTool* tool) {
+void FreeTool(cTool* tool, int32_t flags = 1) {
     if (tool == nullptr) {
         return;
     }
@@ -131,7 +131,7 @@ void FreeTool(cTool* tool) {
     // A tool read from a tool file keeps the file's path.
     std::free(tool->presetPath);
     tool->presetPath = nullptr;
-    tool->Free(tool, 1);
+    tool->Free(tool, flags);
 }
 
 // The refusal of the scribbles rule: on a scribbles layer (every kind but the scribbles pen and eraser refused) the
@@ -385,10 +385,10 @@ cTool* AddToolCopyToBin(cTool* tool) {
     return copy;
 }
 
-cTool* RemoveToolFromBin(cTool* preset) {
+cTool* RemoveToolFromBin(cTool* preset, bool withFiles) {
     if (preset != nullptr && preset->kind != nullptr) {
         Unlink(preset->kind, preset);
-        FreeTool(preset);
+        FreeTool(preset, withFiles ? 1 : 0);
     }
     return gCurrentTool;
 }

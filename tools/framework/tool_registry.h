@@ -111,8 +111,9 @@ bool ActivateToolPresetByGUID(const cGUID& guid);
 // Appends a copy of the tool to the end of its kind's bin; the copy, or null when the tool has no kind or cannot be
 // copied.
 cTool* AddToolCopyToBin(cTool* tool);
-// Unlinks the preset from its kind's bin and frees it; the current tool.
-cTool* RemoveToolFromBin(cTool* preset);
+// Unlinks the preset from its kind's bin and frees it, with the files a preset written to a temporary place keeps
+// unless withFiles is false (the program ending: the next start reads them); the current tool.
+cTool* RemoveToolFromBin(cTool* preset, bool withFiles = true);
 // The kind's current instance takes the preset's place in the bin, and the preset becomes the kind's current instance
 // and is activated (forced, the panel left alone).
 void SwapToolIntoCurrent(cTool* preset);

@@ -107,8 +107,17 @@ void Redraw(int32_t highlight) {
 }
 
 // A copy of the current tool joins the bin.
+// A custom brush preset keeps its brush in files of its own (the settings and the picture in the set's brush
+// folder), from which the next start reads it back.
+void SaveCustomBrushPreset(cTool* preset) {
+    if (preset != nullptr && preset->kind != nullptr && preset->kind->number == kToolKindCustomBrush &&
+        preset->SaveFile != nullptr) {
+        preset->SaveFile(preset, nullptr, 1);
+    }
+}
+
 void AddCurrentToBin() {
-    AddToolCopyToBin(GetCurrentTool());
+    SaveCustomBrushPreset(AddToolCopyToBin(GetCurrentTool()));
 }
 
 void AfterChange() {
@@ -387,6 +396,7 @@ void RunToolBinChoice(int32_t choice, int32_t n) {
         break;
     case kToolBinSwapPreset:
         SwapToolIntoCurrent(PresetAt(n));
+        SaveCustomBrushPreset(PresetAt(n));
         break;
     case kToolBinRemovePreset:
         if (cTool* preset = PresetAt(n)) {

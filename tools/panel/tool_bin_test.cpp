@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
+#include <string>
 #include <vector>
 
+#include "config/config_manager.h"
+#include "document/custom_brush.h"
+#include "foundation/internal/file_test_support.h"
 #include "gui/interface_scale.h"
 #include "gui/menu.h"
 #include "gui/requester.h"
@@ -13,6 +18,9 @@
 #include "tools/brushes/airbrush.h"
 #include "tools/brushes/brush_template.h"
 #include "tools/brushes/internal/brush_panel_test_support.h"
+#include "platform/testing/temp_folder.h"
+#include "tools/custom_brush/custom_brush_tool.h"
+#include "tools/framework/tool_presets.h"
 #include "tools/framework/tool_registry.h"
 #include "tools/panel/tools_panel.h"
 
@@ -95,7 +103,75 @@ protected:
     cToolBinKindHooks mHooks;
 };
 
+// The same with the custom brush current, over a configuration set in a temporary folder whose tool store is saved
+// at the end of a run and read at the next.
+class CustomBrushBinTest : public ToolBinTest {
+protected:
+    void SetUp() override {
+        WriteTestFile(mBase + "/install/Default Config/config.ini", "[Main]\n");
+        std::filesystem::create_directories(mBase + "/root");
+        cConfigManager::Get()->Initialise(PathOf(mBase + "/install"), MultiByteToWString((mBase + "/root").c_str(), 1));
+        ASSERT_NO_FATAL_FAILURE(OpenMainWindow(&mHooks, {kToolKindAirbrush, kToolKindCustomBrush}));
+        RegisterAirbrushTool();
+        RegisterCustomBrushTool();
+        LoadToolSettings();
+        ActivateToolKind(kToolKindCustomBrush, kActivateForced);
+        ASSERT_NE(GetCustomBrushTool(), nullptr);
+        ShowToolPanel();
+        ASSERT_TRUE(IsToolsPanelOpen());
+    }
+    void TearDown() override {
+        ToolBinTest::TearDown();
+        cConfigManager::Destroy();
+    }
+    // The files of the set's brush folder.
+    std::vector<std::string> BrushFiles() const {
+        std::vector<std::string> names;
+        const std::string folder = Narrow(cConfigManager::Get()->GetSetFolderFile(u"Brushes").GetText());
+        if (std::filesystem::is_directory(folder)) {
+            for (const auto& entry : std::filesystem::directory_iterator(folder))
+                names.push_back(entry.path().extension().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    cTempFolder mFolder;
+    const std::string mBase = mFolder.Path();
+};
+
 } // namespace
+
+// A custom brush stored through the bin's empty cell is there at the next start, with its brush: the copy writes its
+// settings and picture beside the set's other brushes, the end of the run keeps them, and the next start reads them.
+TEST_F(CustomBrushBinTest, AStoredCustomBrushIsInTheBinAtTheNextStart) {
+    cCustomBrushImage* brush = cCustomBrushImage::Create(6, 4, 1.0, false);
+    auto* picture = new cRGBABlock(6, 4);
+    const uint32_t red = 0xFFFF0000u;
+    picture->Fill(&red);
+    brush->SetStillImage(picture);
+    ReplaceSourceBrush(GetCustomBrushTool(), brush, 1, 0, 0);
+    ChooseTab(1);
+    ASSERT_EQ(GetToolBinCount(), 0);
+    Click(0, 0);
+    ASSERT_EQ(GetToolBinCount(), 1);
+    EXPECT_EQ(BrushFiles(), (std::vector<std::string>{".dip", ".ini"}));
+
+    ChooseTab(0);
+    SaveToolSettings();
+    EXPECT_EQ(BrushFiles(), (std::vector<std::string>{".dip", ".ini"})) << "the end of the run keeps them";
+
+    LoadToolSettings();
+    cToolKind* kind = GetToolKind(kToolKindCustomBrush);
+    ASSERT_NE(kind, nullptr);
+    ASSERT_NE(kind->firstPreset, nullptr);
+    EXPECT_EQ(kind->firstPreset->next, nullptr);
+    const auto* preset = AsCustomBrushTool(kind->firstPreset);
+    ASSERT_NE(preset, nullptr);
+    ASSERT_NE(preset->brush.sourceBrush, nullptr);
+    EXPECT_EQ(preset->brush.sourceBrush->Width(), 6);
+    EXPECT_EQ(preset->brush.sourceBrush->Height(), 4);
+}
 
 // The tab of the frame turns the panel to the bin and back; an empty bin shows one empty cell, and clicking it stores
 // the current tool as the first preset.
