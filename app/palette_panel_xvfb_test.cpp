@@ -1,8 +1,9 @@
 // The built program on a real X server, on a project of one light clip with the pen chosen and the colour panel
 // starting on its palette (mode 3) in the left docking bin: the grid shows the first built-in palette, whose first
 // row begins with red and runs through orange; a click on its third cell (0xff5f00) makes that the A colour, and a
-// drag over the canvas paints a stroke of it. The pictures of the grid and of the stroke are kept as test artefacts
-// ("test-artefacts/palette_panel_xvfb.ppm" and "palette_panel_xvfb_stroke.ppm" in the build tree).
+// drag over the canvas paints a stroke of it. A right-click on a cell opens the palette menu, every item of it named.
+// The pictures of the grid, the stroke and the menu are kept as test artefacts
+// ("test-artefacts/palette_panel_xvfb*.ppm" in the build tree).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -65,6 +66,53 @@ TEST_F(PalettePanelXvfb, AColourPickedFromThePaletteIsThePenColourOfTheNextStrok
         painted, "palette_panel_xvfb_stroke.ppm");
     EXPECT_TRUE(orange) << "the stroke has the palette's colour: " << std::hex
                         << painted.At(along[2].first, along[2].second) << run->Err();
+    EXPECT_EQ(run->Stop(), 0) << run->Err();
+}
+
+TEST_F(PalettePanelXvfb, TheRightButtonOnACellOpensThePaletteMenuWithEveryItemNamed) {
+    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[ColorPicker]\nsgCurrentTab=3\n"));
+    auto run = StartOnPaper({});
+    if (!Going())
+        return;
+    MoveTo(4, 4);
+    int32_t cellX = 0;
+    int32_t cellY = 0;
+    cWindowPicture grid;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            grid = Shoot();
+            return FindFirstCell(grid, &cellX, &cellY);
+        },
+        std::chrono::seconds(30)))
+        << run->Err();
+    grid = Settled(8);
+    Click(cellX + 9, cellY + 9, 3);
+    // The menu opens at the pointer; its labels run far to the right of the pointer, where the grid and the
+    // colour panel stay as they were: rows of lettering there are pixel rows with three or more runs of changed pixels.
+    // A menu of blank labels is a narrow column of arrows beside the pointer and changes nothing there.
+    const int32_t left = cellX + 80;
+    const int32_t right = cellX + 240;
+    const auto lettered = [&](const cWindowPicture& menu) {
+        int32_t rows = 0;
+        for (int32_t y = cellY; y < cellY + 300; ++y) {
+            int32_t runs = 0;
+            for (int32_t x = left; x < right; ++x)
+                runs += menu.At(x, y) != grid.At(x, y) && menu.At(x - 1, y) == grid.At(x - 1, y) ? 1 : 0;
+            rows += runs >= 3 ? 1 : 0;
+        }
+        return rows;
+    };
+    cWindowPicture menu;
+    const bool named = WaitFor(
+        [&] {
+            menu = Settled(8);
+            return lettered(menu) >= 40;
+        },
+        std::chrono::seconds(30));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("palette_panel_xvfb_menu.ppm"), menu));
+    EXPECT_TRUE(named) << "the menu's items show their names: " << lettered(menu) << " rows of lettering" << run->Err();
+    PressKey(XK_Escape);
+    TakeInput(std::chrono::milliseconds(300));
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
 
