@@ -227,8 +227,7 @@ cStackGUI::~cStackGUI() {
 
 void cStackGUI::ShowPanel(bool preview) {
     mShown = 1;
-    if (cMultiProject* clip = GetCurrentProject())
-        mStack->SetTimeAll(double(clip->mCurrentFrame));
+    FollowCurrentFrame();
     InstallActiveKeys(mStack);
     if (gView != nullptr && gView->show != nullptr)
         gView->show();
@@ -257,12 +256,19 @@ void cStackGUI::SetPreview(bool on) {
         gView->preview(on);
 }
 
+void cStackGUI::FollowCurrentFrame() {
+    // A stack just loaded stands at the time it was saved at: its filters, and so the editors, take the clip's frame.
+    if (cMultiProject* clip = GetCurrentProject())
+        mStack->SetTimeAll(double(clip->mCurrentFrame));
+}
+
 bool cStackGUI::LoadStackFromFile(const cFilePath& path) {
     cConfigFile file(path);
     if (!file.HasSection(kStackSection))
         return false;
     NotifyStackReplacing();
     const bool loaded = mStack->Load(file, cWString(kStackSection), path, false, true);
+    FollowCurrentFrame();
     if (mShown != 0)
         InstallActiveKeys(mStack);
     Modified();
@@ -508,6 +514,7 @@ void cStackGUI::LoadFromClip(const cConfigFile& settings) {
     NotifyStackReplacing();
     cConfigFile copy(settings);
     mStack->Load(copy, cWString(kStackSection), settings.GetFilePath(), false, true);
+    FollowCurrentFrame();
     if (mShown != 0)
         InstallActiveKeys(mStack);
     NotifyStackChanged();
