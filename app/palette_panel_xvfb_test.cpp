@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,25 +37,38 @@ bool IsPaletteOrange(uint32_t c) {
     return red >= 235 && std::abs(green - 0x5f) <= 16 && blue <= 20;
 }
 
-class PalettePanelXvfb : public cCanvasStrokeXvfbTest {};
+class PalettePanelXvfb : public cCanvasStrokeXvfbTest {
+protected:
+    // The program started on the colour panel's palette with the commands; the grid's first cell in mCellX, mCellY
+    // and the picture in mGrid. Check Going() after it.
+    std::unique_ptr<cProgramRun> StartOnGrid(const std::vector<std::string>& commands) {
+        EXPECT_TRUE(WriteTestFile(ConfigSetFile(), "[ColorPicker]\nsgCurrentTab=3\n"));
+        auto run = StartOnPaper(commands);
+        if (!Going())
+            return run;
+        MoveTo(4, 4);
+        const bool shown = WaitFor(
+            [&] {
+                mGrid = Shoot();
+                return FindFirstCell(mGrid, &mCellX, &mCellY);
+            },
+            std::chrono::seconds(30));
+        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("palette_panel_xvfb.ppm"), mGrid));
+        EXPECT_TRUE(shown) << "the palette grid shows its first colour" << run->Err();
+        return run;
+    }
+
+    int32_t mCellX = 0;
+    int32_t mCellY = 0;
+    cWindowPicture mGrid;
+};
 
 TEST_F(PalettePanelXvfb, AColourPickedFromThePaletteIsThePenColourOfTheNextStroke) {
-    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[ColorPicker]\nsgCurrentTab=3\n"));
-    auto run = StartOnPaper({"cmd=cv_pen 8 csize 0 cpower 0"});
-    if (!Going())
+    auto run = StartOnGrid({"cmd=cv_pen 8 csize 0 cpower 0"});
+    if (!Going() || HasFailure())
         return;
-    MoveTo(4, 4);
-    int32_t cellX = 0;
-    int32_t cellY = 0;
-    cWindowPicture grid;
-    const bool shown = WaitFor(
-        [&] {
-            grid = Shoot();
-            return FindFirstCell(grid, &cellX, &cellY);
-        },
-        std::chrono::seconds(30));
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("palette_panel_xvfb.ppm"), grid));
-    ASSERT_TRUE(shown) << "the palette grid shows its first colour" << run->Err();
+    const int32_t cellX = mCellX;
+    const int32_t cellY = mCellY;
 
     // Cells are 18 units with a pitch of 19 at the scale of 1: the middle of the third.
     Click(cellX + 2 * 19 + 9, cellY + 9);
@@ -70,22 +84,12 @@ TEST_F(PalettePanelXvfb, AColourPickedFromThePaletteIsThePenColourOfTheNextStrok
 }
 
 TEST_F(PalettePanelXvfb, TheRightButtonOnACellOpensThePaletteMenuWithEveryItemNamed) {
-    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[ColorPicker]\nsgCurrentTab=3\n"));
-    auto run = StartOnPaper({});
-    if (!Going())
+    auto run = StartOnGrid({});
+    if (!Going() || HasFailure())
         return;
-    MoveTo(4, 4);
-    int32_t cellX = 0;
-    int32_t cellY = 0;
-    cWindowPicture grid;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            grid = Shoot();
-            return FindFirstCell(grid, &cellX, &cellY);
-        },
-        std::chrono::seconds(30)))
-        << run->Err();
-    grid = Settled(8);
+    const int32_t cellX = mCellX;
+    const int32_t cellY = mCellY;
+    const cWindowPicture grid = Settled(8);
     Click(cellX + 9, cellY + 9, 3);
     // The menu opens at the pointer; its labels run far to the right of the pointer, where the grid and the
     // colour panel stay as they were: rows of lettering there are pixel rows with three or more runs of changed pixels.
