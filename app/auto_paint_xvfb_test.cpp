@@ -2,6 +2,8 @@
 // frame 0 shifted right by 30 pixels (a small square outline on paper), and above it a scribbles layer that follows it,
 // whose frame 0 holds a red scribble inside the square and whose frame 1 is empty. The A pen is that red and the main
 // panel's saved choice is its "ARAPAutoPaint" entry: the auto-paint tool starts a pass on frame 1 and shows its panel.
+// The main panel's deformation group offers that entry (and the texturizer's "ARAPTexturize"): chosen there, it shows
+// the auto-paint tool's panel.
 // The grid is moved by (30, 0) with a Ctrl+drag and a click on the panel's Apply button carries the scribble onto
 // frame 1, inside the shifted square and not where the square was; the pass then ends. Ctrl+Z takes the step back:
 // the pass waits on frame 1 again, with its grid moved as it was. The pictures are kept as test
@@ -135,6 +137,51 @@ protected:
 
     cProbe Pixel(int32_t x, int32_t y) const { return At((x + 0.5) / kClipWidth, (y + 0.5) / kClipHeight); }
 
+    // The button held on the gadget of the deformation's group (the fifth of the main panel's second row) opens the
+    // popup of its six entries (panning, position, wrap, deformation, auto-paint, texturizer) beside the gadget; a
+    // click on the entry's row chooses it.
+    void ChooseDeformationGroupEntry(int32_t entry) const {
+        constexpr int32_t kGadgetX = -2 + 20 + 4 * 25 + 12;
+        constexpr int32_t kGadgetY = 46 + 5 + 27 + 12;
+        constexpr int32_t kEntries = 6;
+        WaitUntilIdle(std::chrono::seconds(10));
+        const cWindowPicture before = Settled();
+        MoveTo(kGadgetX, kGadgetY);
+        XTestFakeButtonEvent(mPeer, 1, True, 0);
+        XFlush(mPeer);
+        cBox popup;
+        cWindowPicture opened;
+        const bool shown = WaitFor(
+            [&] {
+                opened = Shoot();
+                popup = BoxWhere(opened.width, kGadgetY - 30, kGadgetY + 200, [&](int32_t x, int32_t y) {
+                    return x > kGadgetX + 13 && x < kGadgetX + 260 && opened.At(x, y) != before.At(x, y);
+                });
+                return popup.Width() > 40 && popup.Height() > 17 * kEntries;
+            },
+            std::chrono::seconds(20));
+        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("auto_paint_xvfb_group.ppm"), opened));
+        if (!shown)
+            XTestFakeButtonEvent(mPeer, 1, False, 0);
+        ASSERT_TRUE(shown) << "the group's popup opens with its six entries";
+        // The button released on the entry's row may leave the popup open with the row lit: a click there chooses it.
+        const int32_t rowHeight = popup.Height() / kEntries;
+        const int32_t rowX = popup.left + popup.Width() / 3;
+        const int32_t rowY = popup.top + entry * rowHeight + rowHeight / 2;
+        for (int32_t step = 1; step <= 4; ++step) {
+            MoveTo(kGadgetX + (rowX - kGadgetX) * step / 4, kGadgetY + (rowY - kGadgetY) * step / 4);
+            TakeInput(std::chrono::milliseconds(100));
+        }
+        XTestFakeButtonEvent(mPeer, 1, False, 0);
+        XFlush(mPeer);
+        TakeInput(std::chrono::milliseconds(300));
+        const cWindowPicture released = Settled();
+        if (ChangedPixels(opened, released, popup, popup.top, popup.bottom) < popup.Width() * popup.Height() / 4)
+            Click(rowX, rowY);
+        MoveTo(4, 4);
+        WaitUntilIdle(std::chrono::seconds(10));
+    }
+
     static bool IsRed(const cWindowPicture& p, int32_t x, int32_t y) { return NearCarriedRed(p.At(x, y)); }
     static bool IsNotRed(const cWindowPicture& p, int32_t x, int32_t y) { return !NearCarriedRed(p.At(x, y)); }
 
@@ -175,6 +222,29 @@ TEST_F(AutoPaintXvfb, APassCarriesTheScribbleOntoTheShiftedDrawingAndCtrlZTakesI
     EXPECT_TRUE(IsNotRed(picture, left.first, left.second)) << "nothing where the square was";
 
     EXPECT_TRUE(UndoUntil({inside}, IsNotRed, picture, "auto_paint_xvfb_undone.ppm")) << "err: " << run->Err();
+    EXPECT_EQ(run->Stop(), 0) << run->Err();
+}
+
+TEST_F(AutoPaintXvfb, TheDeformationGroupOfTheMainPanelOffersTheAutoPaintEntry) {
+    EXPECT_TRUE(
+        WriteTestFile(ConfigSetFile(), "[Main]\nDisplayBrushDraw=on\nAPen=220 30 30\n[ToolsReq]\nDisplay=OFF\n"));
+    mProject = WriteAutoPaintProject(mBase + "/auto paint.crvp");
+    auto run = StartOnPaper({});
+    if (!Going())
+        return;
+    cWindowPicture picture = Settled();
+    cProbe apply;
+    ASSERT_FALSE(FindApplyButton(picture, &apply)) << "no tool panel before";
+    // The group's fifth entry, "ARAPAutoPaint".
+    ChooseDeformationGroupEntry(4);
+    const bool shown = WaitFor(
+        [&] {
+            picture = Settled();
+            return FindApplyButton(picture, &apply);
+        },
+        std::chrono::seconds(30));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("auto_paint_xvfb_chosen.ppm"), picture));
+    EXPECT_TRUE(shown) << "the auto-paint tool's panel shows its Apply button" << run->Err();
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
 

@@ -151,13 +151,63 @@ protected:
         ASSERT_TRUE(std::filesystem::exists(project));
         const std::string stackFile = mBase + "/" + stackName;
         ASSERT_NO_FATAL_FAILURE(WriteStackFile(stackFile, fill));
-        cWindowPicture start;
-        LaunchOnCanvas(run, project, kHandlesBackground, &start, "[Keyboard]\nF7=UndoFXSTack\n");
+        LaunchOnCanvas(run, project, kHandlesBackground, &mStart, "[Keyboard]\nF7=UndoFXSTack\n");
         if (!Going())
             return;
         LoadStackByScript(**run, stackFile);
     }
+
+    // The picture before the stack came.
+    cWindowPicture mStart;
 };
+
+// Ctrl+Z and Shift+Y (the program's undo and redo keys) with the preview's handles on the canvas step the stack's
+// own history: a drag of the square is undone and redone. The panel's undo and redo buttons show their arrows.
+TEST_F(CanvasHandlesXvfb, TheProgramsUndoAndRedoKeysStepBackAndForthOverADragOfAHandle) {
+    std::unique_ptr<cProgramRun> run;
+    ASSERT_NO_FATAL_FAILURE(StartWithStack("blur.stk", FillBlurStack, &run));
+    if (!Going())
+        return;
+    const cWindowPicture shown =
+        WaitForHandles([&](const cWindowPicture& p) { return Arrow(p).Width() >= int32_t(kBlurLength) - 2; },
+                       "canvas_handles_xvfb_keys.ppm");
+    const cBox square = Square(shown);
+    const int32_t hx = square.CentreX(), hy = square.CentreY();
+
+    // The undo and redo buttons: the last two 17-unit squares of the strip under the panel's title bar, right of the
+    // stack presets field. Each shows its arrow in the scheme's light ink.
+    const cBox panel = Difference(mStart, shown, nEffectStackXvfbTest::kToolBarsBottom, mCanvas.top - 10);
+    ASSERT_GT(panel.Width(), 400) << "the panel opened" << run->Err();
+    for (const int32_t left : {panel.right - 34, panel.right - 17}) {
+        int32_t ink = 0;
+        for (int32_t y = panel.top + 19; y < panel.top + 19 + 17; ++y)
+            for (int32_t x = left; x < left + 17; ++x) {
+                const uint32_t c = shown.At(x, y);
+                ink += (c & 0xff) >= 0xb0 && (c & 0xff) == ((c >> 8) & 0xff) && (c & 0xff) == (c >> 16) ? 1 : 0;
+            }
+        EXPECT_GE(ink, 6) << "the button at x " << left << " shows its arrow";
+    }
+
+    DragAtEase({hx, hy}, {{hx + 40, hy + 20}});
+    Rest();
+    WaitForHandles([&](const cWindowPicture& p) { return Square(p).CentreX() == hx + 40; },
+                   "canvas_handles_xvfb_keys_moved.ppm");
+    EXPECT_NEAR(SavedBlur(*run).x, kAnchorX + 40, 0.01);
+
+    // The pointer over the canvas, away from the handles.
+    MoveTo(hx - 120, hy - 60);
+    PressKey(XK_z, true);
+    WaitForHandles([&](const cWindowPicture& p) { return Square(p).CentreX() == hx; },
+                   "canvas_handles_xvfb_keys_undone.ppm");
+    EXPECT_NEAR(SavedBlur(*run).x, kAnchorX, 0.01);
+    PressKeyWith(XK_Shift_L, XK_y);
+    WaitForHandles([&](const cWindowPicture& p) { return Square(p).CentreX() == hx + 40; },
+                   "canvas_handles_xvfb_keys_redone.ppm");
+    const cBlurState redone = SavedBlur(*run);
+    EXPECT_NEAR(redone.x, kAnchorX + 40, 0.01);
+    EXPECT_NEAR(redone.y, kAnchorY + 20, 0.01);
+    EXPECT_EQ(run->Stop(), 0) << run->Err();
+}
 
 TEST_F(CanvasHandlesXvfb, HandlesOverTheCanvasEditTheBlurAtEveryZoomAndTurnAndUndoStepsBack) {
     std::unique_ptr<cProgramRun> run;

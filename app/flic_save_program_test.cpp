@@ -1,9 +1,11 @@
 // The Sun raster, PPM and FLC formats in the real program: a script handed to the headless program loads a numbered
 // sequence of Sun raster files that ImageMagick wrote, puts a PPM that ImageMagick wrote on its first frame, and saves
 // the clip as an FLC animation through the save mode "flc". ffprobe counts the animation's frames and ffmpeg decodes
-// them to the pictures the files held. The picture is also saved in the save modes "ilbm" and "sun".
+// them to the pictures the files held. The picture is also saved in the save modes "ilbm" and "sun". An ILBM saved
+// with palette words is an indexed picture over a colour map, as ffprobe reads it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -93,6 +95,66 @@ TEST_F(FlicSaveProgram, SunRasterAndPpmPicturesAreSavedAsAnFlcAnimation) {
     const cStraightPixels sun = ReadWithImageMagick(mBase + "/still.ras");
     ASSERT_EQ(sun.rgba.size(), size_t(kWidth * kHeight * 4)) << first->Err();
     EXPECT_EQ(std::vector<int32_t>(sun.rgba.begin(), sun.rgba.begin() + 4), (std::vector<int32_t>{50, 150, 250, 255}));
+}
+
+// The chunk ids of an IFF file after its FORM header, in order.
+std::vector<std::string> IffChunks(const std::string& file) {
+    std::vector<std::string> chunks;
+    for (size_t at = 12; at + 8 <= file.size();) {
+        chunks.push_back(file.substr(at, 4));
+        const uint32_t length = uint32_t(uint8_t(file[at + 4])) << 24 | uint32_t(uint8_t(file[at + 5])) << 16 |
+                                uint32_t(uint8_t(file[at + 6])) << 8 | uint32_t(uint8_t(file[at + 7]));
+        at += 8 + size_t(length) + (length & 1);
+    }
+    return chunks;
+}
+
+TEST_F(FlicSaveProgram, IlbmSaveModeWithPaletteWordsWritesAnIndexedPictureOverAColourMap) {
+    std::string version;
+    if (RunProgram({"ffprobe", "-version"}, &version) != 0)
+        GTEST_SKIP() << "ffprobe is not installed (scripts/setup installs it)";
+    // ImageMagick reads no ILBM: ffprobe's IFF decoder says how the picture is stored.
+    const struct {
+        const char* mode;
+        const char* file;
+        int32_t planes;
+        bool colourMap;
+        const char* pixels;
+    } cases[] = {
+        {"ilbm quant nodither 64", "quant.iff", 8, true, "pal8"},
+        {"ilbm fix dither 16", "fixed.iff", 8, true, "pal8"},
+        {"ilbm b24", "colour.iff", 24, false, "rgb0"},
+    };
+    // A picture of three colours, loaded into a new clip.
+    cRGBABlock picture(16, 8);
+    const uint32_t background = 0xFF102030u;
+    picture.Fill(&background);
+    for (int32_t y = 0; y < 8; ++y)
+        for (int32_t x = 0; x < 8; ++x)
+            picture.At(x, y) = y < 4 ? cRGBAPixel{250, 150, 50, 255} : cRGBAPixel{20, 200, 90, 255};
+    ASSERT_TRUE(WriteWithImageMagick(Straight(picture), mBase + "/raw", {}, mBase + "/picture.ppm"));
+    std::string script =
+        "cv_projectnew \"" + mBase + "/still.crvp\" 16 8 1 24 none 0\ncv_loadimage \"" + mBase + "/picture.ppm\"\n";
+    for (const auto& c : cases)
+        script += std::string("cv_savemode \"") + c.mode + "\"\ncv_saveimage \"" + mBase + "/" + c.file + "\"\n";
+    auto first = StartFirst();
+    ASSERT_NO_FATAL_FAILURE(RunByHandOver(*first, "ilbm.tlx", script + "cv_quit\n"));
+    for (const auto& c : cases) {
+        const std::string path = mBase + "/" + c.file;
+        const std::string ilbm = ReadTestFile(path);
+        ASSERT_GT(ilbm.size(), 48u) << c.mode << first->Err();
+        EXPECT_EQ(ilbm.substr(8, 8), "ILBMBMHD") << c.mode;
+        EXPECT_EQ(int32_t(uint8_t(ilbm[28])), c.planes) << c.mode;
+        const std::vector<std::string> chunks = IffChunks(ilbm);
+        EXPECT_EQ(std::find(chunks.begin(), chunks.end(), "CMAP") != chunks.end(), c.colourMap) << c.mode;
+        std::string probed;
+        ASSERT_EQ(RunProgram({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                              "stream=width,height,pix_fmt", "-of", "csv=p=0", path},
+                             &probed),
+                  0)
+            << c.mode;
+        EXPECT_EQ(probed, std::string("16,8,") + c.pixels + "\n") << c.mode;
+    }
 }
 
 } // namespace

@@ -95,19 +95,122 @@ void CollectConstants(const std::string& line, const std::string& where, tUses& 
     }
 }
 
-// A number written straight into a lookup: LocalizedText(n), GetLocalizedText(n), GetLocalizedTextA(n).
-void CollectLiteralLookups(const std::string& line, const std::string& where, tUses& uses) {
-    static const std::string kLookup = "LocalizedText";
-    for (size_t at = line.find(kLookup); at != std::string::npos; at = line.find(kLookup, at + 1)) {
-        size_t p = at + kLookup.size();
-        if (p < line.size() && line[p] == 'A')
+// Whether the name is one of the lookups (any function whose name ends in LocalizedText or LocalizedTextA) or of
+// the file's wrappers.
+bool IsLookup(const std::string& name, const std::vector<std::string>& wrappers) {
+    return EndsWith(name, "LocalizedText") || EndsWith(name, "LocalizedTextA") ||
+           std::find(wrappers.begin(), wrappers.end(), name) != wrappers.end();
+}
+
+// The name called at `at` (the position of its opening parenthesis), or empty when none stands there. A member
+// (".x(" or "->x(") of another name than a lookup's is another class's function.
+std::string CalledName(const std::string& text, size_t at) {
+    size_t start = at;
+    while (start > 0 && IsNameCharacter(text[start - 1]))
+        --start;
+    const std::string name = text.substr(start, at - start);
+    if (start > 0 && (text[start - 1] == '.' || (start > 1 && text[start - 1] == '>' && text[start - 2] == '-')) &&
+        !IsLookup(name, {}))
+        return std::string();
+    return name;
+}
+
+// The argument of the call whose parenthesis opens at `at`, when it is a single name or number.
+std::string SingleArgument(const std::string& text, size_t at) {
+    size_t p = SkipBlanks(text, at + 1);
+    const size_t start = p;
+    while (p < text.size() && IsNameCharacter(text[p]))
+        ++p;
+    const std::string argument = text.substr(start, p - start);
+    p = SkipBlanks(text, p);
+    return p < text.size() && text[p] == ')' ? argument : std::string();
+}
+
+// A file's own wrappers of the lookups: a function of one integer parameter whose body hands that parameter to a
+// lookup or to another wrapper (PgText(id) returning LocalizedText(id), PgWarn(id) warning with PgText(id)).
+std::vector<std::string> TextWrappers(const std::string& text) {
+    std::vector<std::string> lookups;
+    for (bool added = true; added;) {
+        added = false;
+        for (size_t at = text.find('('); at != std::string::npos; at = text.find('(', at + 1)) {
+            const std::string name = CalledName(text, at);
+            if (name.empty() || IsLookup(name, lookups))
+                continue;
+            size_t p = SkipBlanks(text, at + 1);
+            if (text.compare(p, 8, "uint32_t") != 0 && text.compare(p, 7, "int32_t") != 0)
+                continue;
+            p = SkipBlanks(text, text.find_first_of(" \t", p));
+            const size_t parameterStart = p;
+            while (p < text.size() && IsNameCharacter(text[p]))
+                ++p;
+            const std::string parameter = text.substr(parameterStart, p - parameterStart);
+            p = SkipBlanks(text, p);
+            if (parameter.empty() || p >= text.size() || text[p] != ')')
+                continue;
+            // The body: from the brace after the declaration to the function's closing brace at the line start.
+            const size_t open = text.find_first_not_of(" \t\n", p + 1);
+            if (open == std::string::npos || text[open] != '{')
+                continue;
+            size_t close = text.find("\n}", open);
+            if (close == std::string::npos)
+                close = text.size();
+            for (size_t call = text.find('(', open); call != std::string::npos && call < close;
+                 call = text.find('(', call + 1)) {
+                const std::string callee = CalledName(text, call);
+                if (IsLookup(callee, lookups) && SingleArgument(text, call) == parameter) {
+                    lookups.push_back(name);
+                    added = true;
+                    break;
+                }
+            }
+        }
+    }
+    return lookups;
+}
+
+// Every integer constant of the file by its name: "constexpr <type> <name> = <number>;".
+std::map<std::string, uint32_t> NamedNumbers(const std::string& text) {
+    std::map<std::string, uint32_t> numbers;
+    for (size_t at = text.find("constexpr "); at != std::string::npos; at = text.find("constexpr ", at + 1)) {
+        size_t p = SkipBlanks(text, at + 10);
+        while (p < text.size() && IsNameCharacter(text[p])) // the type
             ++p;
-        if (p >= line.size() || line[p] != '(')
+        p = SkipBlanks(text, p);
+        const size_t nameStart = p;
+        while (p < text.size() && IsNameCharacter(text[p]))
+            ++p;
+        const std::string name = text.substr(nameStart, p - nameStart);
+        p = SkipBlanks(text, p);
+        if (name.empty() || p >= text.size() || text[p] != '=')
             continue;
-        p = SkipBlanks(line, p + 1);
-        uint32_t id = 0;
-        if (ReadNumber(line, p, id) && (p >= line.size() || !IsNameCharacter(line[p])))
-            uses.emplace(id, where + " literal");
+        p = SkipBlanks(text, p + 1);
+        uint32_t value = 0;
+        if (ReadNumber(text, p, value) && SkipBlanks(text, p) < text.size() && text[SkipBlanks(text, p)] == ';')
+            numbers.emplace(name, value);
+    }
+    return numbers;
+}
+
+// Every identifier handed to a lookup or to one of the file's wrappers, as a number or as a constant of the file,
+// whatever the constant's name.
+void CollectLookups(const std::string& text, const std::string& where, tUses& uses) {
+    const std::vector<std::string> lookups = TextWrappers(text);
+    const std::map<std::string, uint32_t> numbers = NamedNumbers(text);
+    for (size_t at = text.find('('); at != std::string::npos; at = text.find('(', at + 1)) {
+        const std::string callee = CalledName(text, at);
+        if (callee.empty() || !IsLookup(callee, lookups))
+            continue;
+        const std::string argument = SingleArgument(text, at);
+        if (argument.empty())
+            continue;
+        if (std::isdigit(static_cast<unsigned char>(argument[0])) != 0) {
+            size_t p = 0;
+            uint32_t id = 0;
+            if (ReadNumber(argument, p, id) && p == argument.size())
+                uses.emplace(id, where + " " + callee + "(" + argument + ")");
+        } else if (const auto constant = numbers.find(argument); constant != numbers.end()) {
+            uses.emplace(constant->second, where + " " + callee + "(" + argument + ")");
+        }
     }
 }
 
@@ -138,9 +241,9 @@ tUses CollectUsedIdentifiers(const fs::path& sourceRoot) {
                     stop = text.size();
                 const std::string line = text.substr(start, stop - start);
                 CollectConstants(line, where, uses);
-                CollectLiteralLookups(line, where, uses);
                 start = stop + 1;
             }
+            CollectLookups(text, where, uses);
         }
     }
     return uses;
@@ -164,7 +267,8 @@ protected:
 TEST_F(ShippedTextsTest, EveryIdentifierNamedInTheSourcesHasAnEnglishText) {
     const tUses uses = CollectUsedIdentifiers(mSourceRoot);
     // The scan itself must see the texts of the lower layers and of the documents.
-    for (uint32_t known : {1000u, 1005u, 2350u, 9302u, 9303u, 1300u, 10085047u, 11022005u})
+    // The palette panel's menu names its texts through a wrapper, by numbers and by constants of other names.
+    for (uint32_t known : {1000u, 1005u, 2350u, 9302u, 9303u, 1300u, 10085047u, 11022005u, 21496u, 21470u})
         EXPECT_TRUE(uses.count(known) == 1) << "the scan missed " << known;
     for (const auto& [id, where] : uses)
         EXPECT_TRUE(Defines(id)) << id << " (" << where << ") has no text in " << mEnglish;

@@ -171,7 +171,7 @@ cWString CurrentModeString() {
     }
 }
 
-// The BMP and PCX savers write what their options' Mode says: the options follow the words given for the format
+// The ILBM, BMP and PCX savers write what their options' Mode says: the options follow the words given for the format
 // ("b32" RGBA, "b24" colour, a palette kind an indexed file over that palette with the dither and colour count).
 void SaverOptionsFollowPalette(int32_t id, const cPaletteSetting& setting) {
     std::unique_ptr<cFileFormatSaver> saver(CreateSaver(id));
@@ -284,6 +284,7 @@ cWString SwapSaveModeString(const cWString& given) {
     case 2:
         settings.ilbm.kind = kPaletteKind24Bits;
         ParsePalette(options, settings.ilbm);
+        SaverOptionsFollowPalette(id, settings.ilbm);
         break;
     case 8:
         settings.bmp.kind = kPaletteKind24Bits;

@@ -203,8 +203,8 @@ void PinAll(ePinChange change) {
 // clang-format off
 cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"RightClick", [] { if (IsKeyPressPending()) ArmRightClickEmulation(); }, 20015, nullptr, kActionBuiltIn, 0},
-    {"MultiRedo", [] { RedoLastChange(); }, 20283, nullptr, kActionBuiltIn, 0},
-    {"Undo", [] { UndoLastChange(); }, 20280, nullptr, kActionBuiltIn, 0},
+    {"MultiRedo", RedoWithCurrentShape, 20283, nullptr, kActionBuiltIn, 0},
+    {"Undo", UndoWithCurrentShape, 20280, nullptr, kActionBuiltIn, 0},
     {"RedoProject", [] { RedoLastChange(); }, 20285, nullptr, kActionBuiltIn, 0},
     {"UndoProject", [] { UndoLastChange(); }, 20284, nullptr, kActionBuiltIn, 0},
     {"RedoFXStack", [] { WithStackPanel([](cStackGUI& panel) { panel.Redo(); }); }, 45005, nullptr, kActionBuiltIn, 0},

@@ -93,7 +93,7 @@ constexpr cShapeInfoRow kShapeInfoRows[kShapeInfoCount] = {
     {S, 40, 0, u"Shape-Transform.dip", 9581135, 29066, "Position", "position", kShapeFormNone, N, nullptr},
     {S, 39, 0, u"Shape-Warp.dip", 9581136, 29067, "Wrap", "wrap", kShapeFormNone, N, nullptr},
     {S, 41, 0, u"Shape-Deformation.dip", 11081141, 11081144, "ARAP", "Deformation", kShapeFormNone, N, nullptr},
-    // The registration shape of the auto-paint (form 1) and texturizer (form 2) tools stands outside the groups.
+    // The registration shape of the auto-paint (form 1) and texturizer (form 2) tools: listed with the deformation.
     {S, 42, 0, nullptr, 11081142, 11081145, "ARAPAutoPaint", "Registering Parameters", 1, N, nullptr},
     {S, 43, 0, nullptr, 11081143, 11081146, "ARAPTexturize", "Registering Parameters", 2, N, nullptr},
     {S, 44, 0, u"Shape-Camera.dip", 9581137, 9581238, "Camera", "camera", kShapeFormNone, N, nullptr},
@@ -124,9 +124,19 @@ constexpr cShapeGadgetRow kShapeGadgetRows[kShapeGadgetCount] = {
     {202, 9581308, {20, 22, 21, 25, 26, 27, 28, kSep, kClear}, 9},
     {204, 9581309, {30, 31, 32, 33}, 4},
     {206, 9581310, {29}, 1},
-    {208, 9581311, {38, 40, 39, 41}, 4},
+    {208, 9581311, {38, 40, 39, 41, 42, 43}, 6},
     {212, 9581313, {44}, 1},
 };
+
+// The registration shapes of the auto-paint and texturizer tools. Their gadget lists them beside the deformation,
+// yet each is a choice of its own: it never becomes the gadget's current entry, so the gadget goes back to its own
+// shape when the tool's pass ends.
+constexpr int32_t kShapeTypeAutoPaint = 42;
+constexpr int32_t kShapeTypeTexturize = 43;
+
+bool IsRegistrationEntry(const cShapeInfo* entry) {
+    return entry != nullptr && (entry->mType == kShapeTypeAutoPaint || entry->mType == kShapeTypeTexturize);
+}
 
 // The types a Scribbles layer allows; the commands have type 0 and so stay available.
 constexpr int32_t kScribblesTypes[] = {0, 1, 2, 29, 30, 31, 32, 33, 38, 42, 43, 44};
@@ -349,7 +359,7 @@ void ActivateShapeInfo(cShapeGadget* gadget, cShapeInfo* entry) {
 
 void SelectMainPanelEntry(int32_t type) {
     BuildShapeInfoTable();
-    for (int32_t g = 0; g < gGadgets.Count(); ++g) {
+    for (int32_t g = 0; g < gGadgets.Count() && type != kShapeTypeAutoPaint && type != kShapeTypeTexturize; ++g) {
         cShapeGadget* gadget = GetShapeGadgetAt(g);
         for (int32_t i = 0; i < gadget->Count(); ++i) {
             // The separator carries a type number too, but is nothing to select.
@@ -395,24 +405,10 @@ void ResumeMainPanelSelection() {
     ActivateShapeInfo(gActiveGadget, gActiveEntry);
 }
 
-namespace {
-
-bool IsListedByAGadget(const cShapeInfo* entry) {
-    for (int32_t g = 0; g < gGadgets.Count(); ++g) {
-        const cShapeGadget* gadget = GetShapeGadgetAt(g);
-        for (int32_t i = 0; i < gadget->Count(); ++i)
-            if (gadget->EntryAt(i) == entry)
-                return true;
-    }
-    return false;
-}
-
-} // namespace
-
 void ReapplyActiveShapeEntry() {
     const cShapeInfo* entry = gActiveEntry;
-    // An entry of no gadget (the registration shapes) is the chosen one even though it suspends the active gadget.
-    const bool chosenByItself = entry != nullptr && !IsListedByAGadget(entry);
+    // A registration shape is the chosen one even though it suspends the active gadget.
+    const bool chosenByItself = IsRegistrationEntry(entry);
     if (entry == nullptr || entry->mKind != kShapeInfoShape || (gSuspended && !chosenByItself) ||
         !IsShapeInfoAvailable(entry))
         return;
@@ -515,7 +511,10 @@ int32_t cShapeGadget::ShowPopup(cAIRequester* requester, const cAIPointerEvent& 
     }
     const int32_t chosen = cAIMenu::PopupAtGadget(&menu, shown, kPopupPlacement, requester, mGadgetId);
     EndTemporaryToolShape();
-    if (chosen >= 0 && chosen < Count()) {
+    if (chosen >= 0 && chosen < Count() && IsRegistrationEntry(EntryAt(chosen))) {
+        // Chosen as SelectMainPanelEntry chooses it: the gadget keeps its current entry.
+        ActivateShapeInfo(nullptr, EntryAt(chosen));
+    } else if (chosen >= 0 && chosen < Count()) {
         if (EntryAt(chosen)->mSticky != 0)
             mCurrentIndex = chosen;
         ActivateShapeInfo(this, EntryAt(chosen));

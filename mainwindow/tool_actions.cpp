@@ -2,6 +2,7 @@
 
 #include "document/frame_scope.h"
 #include "document/multi_project.h"
+#include "document/undo.h"
 #include "gui/input_state.h"
 #include "mainwindow/action_table.h"
 #include "tools/framework/paint_context.h"
@@ -124,6 +125,19 @@ void AbortCurrentShape() {
         shape->Abort(shape, nullptr);
     }
     SetSelectionKind(kSelectionNone);
+}
+
+void UndoWithCurrentShape() {
+    // A shape that keeps steps of its own (the effect stack's preview) takes the request before the document does.
+    if (cShape* shape = GetCurrentShape(); shape != nullptr && shape->Undo != nullptr && shape->Undo(shape, 0) != 0)
+        return;
+    UndoLastChange();
+}
+
+void RedoWithCurrentShape() {
+    if (cShape* shape = GetCurrentShape(); shape != nullptr && shape->Redo != nullptr && shape->Redo(shape, 0) != 0)
+        return;
+    RedoLastChange();
 }
 
 void EraseLastShapePoint() {

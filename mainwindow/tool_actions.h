@@ -39,5 +39,9 @@ void ResetCurrentTool();
 bool ApplyCurrentShape();
 // ShapeAbort: then the selection is cleared, also when no shape ran.
 void AbortCurrentShape();
+// Undo and MultiRedo: the current shape's own undo or redo first; the document's when the shape has none or does not
+// take the request.
+void UndoWithCurrentShape();
+void RedoWithCurrentShape();
 // ShapeEraseLast: the last point of the shape being built, when the shape has that slot.
 void EraseLastShapePoint();

@@ -66,6 +66,12 @@ void cParameterGradient::NotifyValueChanged(tPassThrough a, tPassThrough b) {
     }
 }
 
+void cParameterGradient::SetValueNoKey(const cGradient& value, tPassThrough a) {
+    cSimpleParameter<cGradient>::SetValueNoKey(value, a);
+    if (IsAnimated())
+        NotifyChanged(0);
+}
+
 void cParameterGradient::EvaluateAt(double time, double unwrappedTime) {
     (void)time;
     (void)unwrappedTime;

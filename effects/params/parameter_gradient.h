@@ -24,6 +24,8 @@ public:
     void StoreKey(tPassThrough a = 0, tPassThrough b = 0) override;
     // The listeners hear of the change when the flag says not animated; otherwise SetValue tells them.
     void NotifyValueChanged(tPassThrough a = 0, tPassThrough b = 0) override;
+    // An editor's edit: with no key to store, an animated gradient announces the change itself, as SetValue does.
+    void SetValueNoKey(const cGradient& value, tPassThrough a = 0) override;
     void EvaluateAt(double time, double unwrappedTime) override;
 
     // Every live gradient parameter, in list order: the stops that follow a pen take its current colour, then the

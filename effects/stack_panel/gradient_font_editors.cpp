@@ -151,22 +151,33 @@ cParameterFontDefaultGUI::cParameterFontDefaultGUI(cGroupGUI* group, cParameterF
 
 cParameterFontDefaultGUI::~cParameterFontDefaultGUI() = default;
 
+nWindowingSystem::cVectorialFontInfo cParameterFontDefaultGUI::ShownFont() const {
+    nWindowingSystem::cVectorialFontInfo font = mFont->Value();
+    if (font.mFaceName.IsEmpty()) {
+        if (std::unique_ptr<nWindowingSystem::cTTFont> drawn(font.CreateFont()); drawn != nullptr)
+            font.mFaceName = drawn->GetFamilyName();
+    }
+    return font;
+}
+
 int32_t cParameterFontDefaultGUI::FamilyIndex() const {
-    return FindVectorFontIndex(mFont->Value());
+    return FindVectorFontIndex(ShownFont());
 }
 
 cWString cParameterFontDefaultGUI::FamilyText() const {
-    return mFont->Value().mFaceName;
+    return ShownFont().mFaceName;
 }
 
 cWString cParameterFontDefaultGUI::StyleText() const {
-    const int32_t family = FamilyIndex();
-    return family >= 0 ? GetFontStyleName(family, mFont->Value().mStyleFlags) : cWString();
+    const nWindowingSystem::cVectorialFontInfo font = ShownFont();
+    const int32_t family = FindVectorFontIndex(font);
+    return family >= 0 ? GetFontStyleName(family, font.mStyleFlags) : cWString();
 }
 
 cWString cParameterFontDefaultGUI::ScriptText() const {
-    const int32_t family = FamilyIndex();
-    return family >= 0 ? GetFontScriptName(family, mFont->Value().mCharset) : cWString();
+    const nWindowingSystem::cVectorialFontInfo font = ShownFont();
+    const int32_t family = FindVectorFontIndex(font);
+    return family >= 0 ? GetFontScriptName(family, font.mCharset) : cWString();
 }
 
 // Row k: separator at column 5, label from column 0 to column 3 - 4, value field from column 3 to column 5 - 4.
@@ -269,7 +280,7 @@ void cParameterFontDefaultGUI::ChooseStyle(int32_t item) {
     const int32_t family = FamilyIndex();
     if (item < 0 || family < 0 || item >= GetVectorFontStyleCount(family))
         return;
-    nWindowingSystem::cVectorialFontInfo font = mFont->Value();
+    nWindowingSystem::cVectorialFontInfo font = ShownFont();
     font.mStyleFlags = GetVectorFontStyleFlags(family, item);
     mFont->SetValueNoKey(font);
     Update(0);
@@ -279,7 +290,7 @@ void cParameterFontDefaultGUI::ChooseScript(int32_t item) {
     const int32_t family = FamilyIndex();
     if (item < 0 || family < 0 || item >= GetVectorFontScriptCount(family))
         return;
-    nWindowingSystem::cVectorialFontInfo font = mFont->Value();
+    nWindowingSystem::cVectorialFontInfo font = ShownFont();
     font.mCharset = GetVectorFontScriptCharset(family, item);
     mFont->SetValueNoKey(font);
     Update(0);

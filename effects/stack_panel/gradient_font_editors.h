@@ -112,7 +112,9 @@ public:
     int32_t ScriptFieldId() const { return mScriptFieldId; }
 
 private:
-    // The font list's index of the value's family; -1 when it has none of that name.
+    // The value, its family named: the default font (no family given) is the font the text is drawn with.
+    nWindowingSystem::cVectorialFontInfo ShownFont() const;
+    // The font list's index of the shown family; -1 when it has none of that name.
     int32_t FamilyIndex() const;
     // The three fields' labels from the value.
     void ShowFields();

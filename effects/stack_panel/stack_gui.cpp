@@ -27,6 +27,7 @@
 #include "effects/filters/filter_registry.h"
 #include "effects/filters/filter_stack.h"
 #include "effects/keys/active_anim_panel.h"
+#include "effects/keys/key_list.h"
 #include "effects/stack_panel/filter_catalogue.h"
 #include "effects/stack_panel/stack_preview_tool.h"
 #include "foundation/config_file.h"
@@ -78,6 +79,14 @@ void InstallActiveKeys(cFilterStack* stack) {
     nKeyAnim::SetActiveAnimPanelWithHooks(
         keys, [stack](double time) { stack->TimeChangedAll(time); }, [stack](double time) { stack->SetTimeAll(time); },
         [stack](double time) { return stack->MapTime(time); }, [stack] { stack->RefreshTimes(); });
+}
+
+// Whether any track of the list holds a key.
+bool HasKeys(const cKeyList* keys) {
+    for (const cKeyTrack* track = keys != nullptr ? keys->firstTrack : nullptr; track != nullptr; track = track->next)
+        if (track->firstKey != nullptr)
+            return true;
+    return false;
 }
 
 // Renders the stack into the current image (from a copy of it) and marks the image changed; the runner records the
@@ -257,12 +266,29 @@ void cStackGUI::SetPreview(bool on) {
         gView->preview(on);
 }
 
+void cStackGUI::FollowCurrentFrame() {
+    // A stack just loaded stands at the time it was saved at: each filter with keys takes the clip's frame, and so do
+    // its editors. A filter without keys has its values at every frame and is left as it was loaded (setting the time
+    // would run its value hooks again).
+    cMultiProject* clip = GetCurrentProject();
+    if (clip == nullptr)
+        return;
+    mStack->BeginBusy();
+    for (int32_t i = 0; i < mStack->FilterCount(); ++i) {
+        cFilter* filter = mStack->FilterAt(i);
+        if (HasKeys(filter->KeyList()))
+            filter->SetCurrentTime(double(clip->mCurrentFrame));
+    }
+    mStack->EndBusy();
+}
+
 bool cStackGUI::LoadStackFromFile(const cFilePath& path) {
     cConfigFile file(path);
     if (!file.HasSection(kStackSection))
         return false;
     NotifyStackReplacing();
     const bool loaded = mStack->Load(file, cWString(kStackSection), path, false, true);
+    FollowCurrentFrame();
     if (mShown != 0)
         InstallActiveKeys(mStack);
     Modified();
@@ -508,6 +534,7 @@ void cStackGUI::LoadFromClip(const cConfigFile& settings) {
     NotifyStackReplacing();
     cConfigFile copy(settings);
     mStack->Load(copy, cWString(kStackSection), settings.GetFilePath(), false, true);
+    FollowCurrentFrame();
     if (mShown != 0)
         InstallActiveKeys(mStack);
     NotifyStackChanged();

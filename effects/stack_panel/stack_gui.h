@@ -174,6 +174,8 @@ private:
     // Replaces the stack by a stack item's saved stack; an item of another kind leaves it as it is.
     void LoadStackItem(cBinable& item);
     bool StepHistory(bool forward);
+    // The keyed filters of a stack just loaded at the current clip's frame.
+    void FollowCurrentFrame();
     ~cStackGUI();
 
     cFilterStack* mStack;

@@ -113,8 +113,9 @@ struct cRowsContext : nHierarchicalGUI::cGUIContext {
     cRowsContext(cAIRequester* window, int32_t width) : cGUIContext(window, nIds::kFirstRowGadget, 0) {
         std::vector<int32_t> columns{0, 20, 44, 132, 288, width - 64, width - 60};
         SetColumns(columns);
-        // The presets field and the key buttons keep their right-hand columns at every depth.
-        SetIndentedColumns(5);
+        // The labels move right with the depth; the value fields, the presets field and the key buttons keep their
+        // columns at every depth, so that a field deep in groups keeps its width.
+        SetIndentedColumns(4);
     }
 };
 

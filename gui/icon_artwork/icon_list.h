@@ -14,7 +14,7 @@ struct cIconArtworkEntry {
     uint32_t colour = 0;
 };
 
-inline constexpr std::array<cIconArtworkEntry, 259> kIconArtwork = {{
+inline constexpr std::array<cIconArtworkEntry, 261> kIconArtwork = {{
     {"SystemClose", 11, 11},
     {"SystemIconify", 11, 11},
     {"SystemMaximize", 11, 11},
@@ -140,6 +140,9 @@ inline constexpr std::array<cIconArtworkEntry, 259> kIconArtwork = {{
     {"Warning", 11, 11},
     // The export footage panel: source-to-target arrows, the aspect lock, the mark resets and the options buttons.
     {"ExportPanelArrow", 13, 13},
+    // The effect-stack panel's undo and redo buttons.
+    {"FXUndo", 13, 13},
+    {"FXRedo", 13, 13},
     {"ExportAspectLock", 13, 13},
     {"ExportAspectUnlock", 13, 13},
     {"ExportPanelResetMarkInOut", 13, 13},

@@ -178,6 +178,21 @@ void ArrowHead(cCanvas& canvas, cPoint base, cPoint tip) {
                     {tip.x - 3.0 * ux + 2.5 * uy, tip.y - 3.0 * uy - 2.5 * ux}});
 }
 
+// --- the effect-stack panel's undo and redo, drawn in a 13 x 13 box ---
+
+// An arrow that turns over the top and comes down: towards the left for undo, mirrored for redo.
+void TurnArrow(cCanvas& canvas, bool mirrored) {
+    const auto x = [mirrored](double v) { return mirrored ? 13.0 - v : v; };
+    std::vector<cPoint> arc;
+    for (int32_t i = 0; i <= 12; ++i) {
+        const double a = 3.14159265358979 * i / 12.0;
+        arc.push_back({x(6.5 + 3.5 * std::cos(a)), 7.5 - 3.5 * std::sin(a)});
+    }
+    arc.push_back({x(3.0), 8.0});
+    canvas.Polyline(arc, 1.4);
+    ArrowHead(canvas, {x(3.0), 7.0}, {x(3.0), 11.5});
+}
+
 // --- the storyboard panel's icons, drawn in a 21 x 21 box ---
 
 // A shot: a clapper board, its striped bar over the slate.
@@ -1076,6 +1091,8 @@ const cIconDrawing kDrawings[] = {
          c.Line({1.5, 6.5}, {8.0, 6.5}, 1.4);
          ArrowHead(c, {1.5, 6.5}, {11.5, 6.5});
      }},
+    {"FXUndo", [](cCanvas& c) { TurnArrow(c, false); }},
+    {"FXRedo", [](cCanvas& c) { TurnArrow(c, true); }},
     {"ExportAspectLock",
      [](cCanvas& c) {
          // Two chain links joined.
