@@ -203,6 +203,7 @@
 #include "app/share_panel_link.h"
 #include "panels/tool/line_smoothing_panel.h"
 #include "platform/display.h"
+#include "platform/instance_link.h"
 #include "platform/wide_text.h"
 #include "playback/remote_control.h"
 #include "playback/remote_panel.h"
@@ -369,9 +370,11 @@ struct cRunState {
     int32_t refreshFrame = kNoFrame;
     std::vector<int32_t> phases;
     bool printPhases = std::getenv("CORVANA_PHASE_LOG") != nullptr;
-    // The command line names a script; and whether, in a run without a screen, what it named failed.
+    // The command line names a script; whether, in a run without a screen, what it named failed; and whether the
+    // run then ends as soon as no second start waits to be served.
     bool commandLineScript = false;
     bool scriptFailed = false;
+    bool endWhenServed = false;
 };
 
 cRunState& State() {
@@ -1063,6 +1066,20 @@ void WaitBlocking() {
     }
 }
 
+// A run that ends with its command line's script quits once no second start is connected and nothing it handed over
+// waits to be opened: a start that came meanwhile is answered rather than refused.
+void EndServedScriptRun() {
+    cRunState& state = State();
+    if (!state.endWhenServed || IsQuitRequested() != 0)
+        return;
+    // A second start already waiting in the socket's queue is taken in first.
+    if (cInputSource* source = GetHandOverInputSource())
+        source->Serve();
+    const nPlatform::cInstanceLink* link = GetInstanceLink();
+    if ((link == nullptr || link->GetConnectionCount() == 0) && GetQueuedFiles().Count() == 0 && !HasPendingCommand())
+        SetQuitRequested(1);
+}
+
 // The idle loop of step 7: its result (-1 pointer moved, 0 input to take, > 0 input taken).
 int32_t RunIdleLoop(int32_t waitMode) {
     cRunState& state = State();
@@ -1094,6 +1111,7 @@ int32_t RunIdleLoop(int32_t waitMode) {
         if (const int32_t r = PollInputEvents(waitMode))
             return r;
         // A close request of the window brings no input: it ends the idle wait itself.
+        EndServedScriptRun();
         if (IsQuitRequested() != 0 || state.pendingClose)
             return 0;
     }
@@ -1472,12 +1490,12 @@ int32_t RunConfigurationPhase() {
         if (cMultiProject* clip = GetCurrentProject())
             clip->SetRedrawPending();
     }
-    // A batch run without a screen ends with the script it was started for, and says by its exit code whether that
-    // script ran through.
+    // A batch run without a screen ends with the script it was started for (once what second starts handed over
+    // meanwhile is served), and says by its exit code whether that script ran through.
     if (state.commandLineScript && IsUnattendedRun()) {
         const cScriptOutcomes after = GetScriptOutcomes();
         state.scriptFailed = after.run == before.run || after.failed != before.failed;
-        SetQuitRequested(1);
+        state.endWhenServed = true;
     }
     // The guideline panel for the clip opened, ready for the guideline actions (not shown yet).
     CreateGuidelinePanel();
@@ -1659,7 +1677,7 @@ cRGBABlock* GetReferenceImage() {
 // --- the main loop ---
 
 void RunMainLoop() {
-    while (IsQuitRequested() == 0)
+    for (EndServedScriptRun(); IsQuitRequested() == 0; EndServedScriptRun())
         RunMainLoopPass();
 }
 
@@ -1820,6 +1838,7 @@ void ResetRunState() {
     state.refreshFrame = kNoFrame;
     state.commandLineScript = false;
     state.scriptFailed = false;
+    state.endWhenServed = false;
     ResetIdleEntries(nullptr, nullptr);
 }
 

@@ -108,9 +108,10 @@ void SetPhaseLogPrinting(bool on);
 // The whole run: 0 after a normal run, else the code of the phase that failed.
 int32_t RunApplication();
 // Set by the program's entry when its command line names a script (`IsScriptText`). A run without a screen then
-// ends once the start has run what the command line named, as after cv_quit, instead of waiting for hand-overs that
-// nobody will send: `RunApplication` answers kRunScriptFailed after the finish when no such script could be run, or
-// one could not be loaded or stopped on an error (its message is on standard error).
+// ends once the start has run what the command line named and what second starts handed over meanwhile has been
+// served, as after cv_quit, instead of waiting for hand-overs that nobody will send: `RunApplication` answers
+// kRunScriptFailed after the finish when no such script could be run, or one could not be loaded or stopped on an
+// error (its message is on standard error).
 void SetCommandLineScriptRun(bool on);
 // The phases one by one (RunApplication calls them in order).
 int32_t RunInitialisationPhase();

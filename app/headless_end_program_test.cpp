@@ -123,9 +123,9 @@ TEST_F(HeadlessEnd, SigtermStopsALongMovieExportAndNamesTheMovieKept) {
     const auto took = std::chrono::steady_clock::now() - asked;
     EXPECT_EQ(code, 0) << run->Err();
     EXPECT_LT(took, std::chrono::seconds(15)) << "the export went on after SIGTERM";
+    // The script stops after the export (a user break at its next line), as the run was asked to end.
     EXPECT_TRUE(InOrder(run->Err(), {"Q exporting",
-                                     "The export was stopped. The files written before the stop are kept.\n" + movie,
-                                     "Q saved  ERROR"}))
+                                     "The export was stopped. The files written before the stop are kept.\n" + movie}))
         << run->Err();
     struct stat info {};
     ASSERT_EQ(stat(movie.c_str(), &info), 0) << "the movie written before the stop is kept";

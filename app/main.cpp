@@ -1,7 +1,8 @@
 // Program entry. A second instance hands its command line to the running one and ends. The first instance finds its
 // installation, takes the configuration root and set into use (making them on the first start), queues the names of
 // its command line and runs the application: its phases tell the user why a start cannot go on, and any such end,
-// like settings that cannot be saved at the end, gives exit code 1.
+// like settings that cannot be saved at the end or, without a screen, a script of the command line that failed,
+// gives exit code 1.
 #include <cstdlib>
 
 #include "app/application_run.h"

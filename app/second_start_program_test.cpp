@@ -51,11 +51,11 @@ protected:
 struct cPair {
     std::unique_ptr<cProgramRun> runs[2];
     std::string markers[2];
-    int first = -1; // which run stayed
+    int first = -1; // which run became the first instance
 };
 
 // Pairs of starts at the same instant, a few pairs at a time (each pair in its own folders): in every pair both
-// scripts run in the one program that stays, and the other start ends with 0. A start that reached the first
+// scripts run in the one program that became the first instance, and both end with 0. A start that reached the first
 // instance before it listened used to end silently with its script lost.
 TEST_F(SecondStart, SimultaneousStartsEachRunBothScripts) {
     constexpr int kPairs = 40;
@@ -77,40 +77,17 @@ TEST_F(SecondStart, SimultaneousStartsEachRunBothScripts) {
         for (int p = 0; p < kAtOnce; ++p) {
             cPair& pair = pairs[p];
             SCOPED_TRACE(pair.markers[0]);
-            // The one that ends by itself is the second start.
-            ASSERT_TRUE(WaitFor(
-                [&] {
-                    for (int i = 0; i < 2; ++i) {
-                        if (pair.runs[i]->WaitForExit(std::chrono::seconds(0)) != -1) {
-                            pair.first = 1 - i;
-                            return true;
-                        }
-                    }
-                    return false;
-                },
-                kPatience));
-            cProgramRun& second = *pair.runs[1 - pair.first];
-            cProgramRun& first = *pair.runs[pair.first];
-            EXPECT_EQ(second.WaitForExit(std::chrono::seconds(0)), 0) << second.Err();
-            EXPECT_TRUE(
-                WaitFor([&] { return first.Err().find(pair.markers[1 - pair.first]) != std::string::npos; }, kPatience))
-                << "the second start's script\nfirst: " << first.Err() << "\nsecond: " << second.Err();
-            EXPECT_TRUE(
-                WaitFor([&] { return first.Err().find(pair.markers[pair.first]) != std::string::npos; }, kPatience))
-                << "its own script\n"
-                << first.Err();
-        }
-        // The first instances of the batch are asked to end together, so that they save and close side by side.
-        for (cPair& pair : pairs) {
-            if (pair.first >= 0)
-                pair.runs[pair.first]->AskToEnd();
-        }
-        for (cPair& pair : pairs) {
-            if (pair.first >= 0) {
-                SCOPED_TRACE(pair.markers[0]);
-                cProgramRun& first = *pair.runs[pair.first];
-                EXPECT_EQ(first.Stop(), 0) << first.Err();
+            // Without a screen both end by themselves: the second start once it has handed its script over, the first
+            // instance once it has run its own and served the one handed over.
+            for (int i = 0; i < 2; ++i)
+                EXPECT_EQ(pair.runs[i]->WaitForExit(kPatience), 0) << pair.runs[i]->Err();
+            for (int i = 0; i < 2; ++i) {
+                const std::string err = pair.runs[i]->Err();
+                if (err.find(pair.markers[0]) != std::string::npos && err.find(pair.markers[1]) != std::string::npos)
+                    pair.first = i;
             }
+            EXPECT_GE(pair.first, 0) << "both scripts run in the first instance\nfirst: " << pair.runs[0]->Err()
+                                     << "\nsecond: " << pair.runs[1]->Err();
         }
     }
 }
@@ -188,8 +165,9 @@ TEST_F(SecondStart, HandedOverFilesThatCannotOpenAreNamedOnBothSidesAndQuotedPat
     EXPECT_EQ(first->Stop(), 0) << first->Err();
 }
 
-// A first instance that takes the conversation but runs nothing (its script loops, as a long piece of work would):
-// the second start says that it is busy once its time-out is over, hands nothing over and ends with 1.
+// A first instance that runs nothing a second start hands over (its script loops, as a long piece of work would;
+// without a screen cv_waitbutton, which took the conversation while it waited, now answers at once): the second
+// start says that it may be busy once its time-out is over, hands nothing over and ends with 1.
 TEST_F(SecondStart, ABusyFirstInstanceIsToldAfterTheTimeOut) {
     const std::string waiting = mBase + "/wait.tlx";
     ASSERT_TRUE(WriteTestFile(waiting, "print \"waiting\"\nwhile 1\nend\nprint \"waited\"\n"));
@@ -200,7 +178,8 @@ TEST_F(SecondStart, ABusyFirstInstanceIsToldAfterTheTimeOut) {
     environment.push_back("CORVANA_HANDOVER_TIMEOUT=2000");
     auto second = Start({mProgram, "cmd=cv_getwidth"}, environment);
     EXPECT_EQ(second->WaitForExit(kPatience), 1) << second->Err();
-    EXPECT_NE(second->Err().find("The running program is busy: it did not answer within 2 seconds"),
+    EXPECT_NE(second->Err().find("The running program did not take up the conversation within 2 seconds (it may be "
+                                 "busy)"),
               std::string::npos)
         << second->Err();
     EXPECT_NE(second->Err().find("was not handed over"), std::string::npos) << second->Err();

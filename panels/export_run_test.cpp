@@ -416,6 +416,28 @@ TEST_F(ExportRunTest, AStoppedSequenceKeepsTheFramesWritten) {
     EXPECT_EQ(Written().size(), 13u);
 }
 
+// A movie stopped the same way keeps its file with the frames before the stop and counts as stopped (before, the run
+// counted as failed and the panel said nothing).
+TEST_F(ExportRunTest, AStoppedMovieKeepsItsFileAndCountsAsStopped) {
+    std::string version;
+    if (RunProgram({"ffprobe", "-version"}, &version) != 0)
+        GTEST_SKIP() << "ffprobe is not installed (scripts/setup installs it)";
+    cMultiProject* clip = NewProject(16, 8, 24.0, 10);
+    SetCurrentSaverId(kSaverIdAVIBasic);
+    cPanelExportFootage state(clip);
+    ASSERT_NO_FATAL_FAILURE(Prepare(state, kExportScopeClip, 2, mOut + "/stopped.avi"));
+    gExportRunStopAt = 3;
+    EXPECT_TRUE(state.Export());
+    EXPECT_TRUE(state.mRunCancelled);
+    ASSERT_EQ(Written(), (std::vector<std::string>{"stopped.avi"}));
+    std::string frames;
+    ASSERT_EQ(RunProgram({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                          "stream=nb_read_frames", "-of", "csv=p=0", mOut + "/stopped.avi"},
+                         &frames),
+              0);
+    EXPECT_LT(std::stoi(frames), 10) << "the movie ends at the stop";
+}
+
 // Nothing is written to a path without a folder part or into a folder that does not exist: a warning names the
 // folder; an empty path does nothing at all.
 TEST_F(ExportRunTest, AnOutputPathWithoutAnExistingFolderIsRefused) {

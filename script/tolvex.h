@@ -44,7 +44,7 @@ struct cScriptLimits {
 void SetScriptLimits(const cScriptLimits& limits);
 const cScriptLimits& GetScriptLimits();
 
-// The user-break test polled by a running script (at most every 500 ms): true stops the run with "User break.".
+// The user-break test polled by a running script (at most every 100 ms): true stops the run with "User break.".
 // The default asks the main window whether Escape is held; installing null restores it.
 typedef bool (*tScriptUserBreakTest)();
 void SetScriptUserBreakTest(tScriptUserBreakTest test);

@@ -16,7 +16,8 @@
 namespace nTolvex {
 namespace {
 
-constexpr int64_t kBreakPollMilliseconds = 500;
+// A stop (Escape, a quit signal) is seen within this time, however long the script runs.
+constexpr int64_t kBreakPollMilliseconds = 100;
 // Statements between two looks at the clock while no command runs: a line of numbers or texts takes well under a
 // microsecond to tens of them, and the clock costs as much as tens of such lines. After a command, which may take
 // long, the next line looks.
@@ -31,7 +32,7 @@ bool DefaultUserBreakTest() {
 }
 
 // The coarse monotonic clock: a look at it costs a fraction of the precise one's, and its few milliseconds of
-// resolution are nothing beside the 500 ms between two polls of the user break.
+// resolution are nothing beside the 100 ms between two polls of the user break.
 int64_t NowMilliseconds() {
     timespec now = {};
     clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
@@ -343,7 +344,7 @@ bool CheckStepsSlowly(cScriptProgram& program, const cScriptLimits& limits) {
 
 namespace {
 
-// Counts one statement and polls the user break (at most every 500 ms); a run past its step limit counts as
+// Counts one statement and polls the user break (at most every 100 ms); a run past its step limit counts as
 // stopped by the user.
 inline bool CheckUserBreak(cScriptProgram& program, const cScriptLimits& limits) {
     return ++program.steps >= program.nextStepCheck && CheckStepsSlowly(program, limits);

@@ -226,7 +226,7 @@ bool BreakAtOnce() {
     return true;
 }
 
-TEST_F(TolvexStatementTest, TheUserBreakStopsALoopWithinHalfASecondOrSo) {
+TEST_F(TolvexStatementTest, TheUserBreakStopsALoopWithinATenthOfASecondOrSo) {
     gBreakPolls = 0;
     SetScriptUserBreakTest(&BreakAtOnce);
     const auto start = std::chrono::steady_clock::now();
@@ -234,21 +234,21 @@ TEST_F(TolvexStatementTest, TheUserBreakStopsALoopWithinHalfASecondOrSo) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(shown, std::vector<std::string>{Report(2, "User break.", "end")});
     EXPECT_EQ(gBreakPolls, 1);
-    EXPECT_GE(seconds, 0.45); // polled at most every 500 ms
+    EXPECT_GE(seconds, 0.09); // polled at most every 100 ms
     EXPECT_LT(seconds, 5.0);
 }
 
 int gSlowCommands = 0;
 int32_t SlowCommand(const char16_t* /*text*/, char16_t* out) {
     ++gSlowCommands;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     out[0] = 0;
     return 0;
 }
 
 // Lines of numbers look at the clock only now and then, but the line after a command looks: a loop of slow commands
-// stops at the first look past the half second, not hundreds of commands later.
-TEST_F(TolvexStatementTest, TheUserBreakStopsALoopOfSlowCommandsAfterTheHalfSecond) {
+// stops at the first look past the tenth of a second, not hundreds of commands later.
+TEST_F(TolvexStatementTest, TheUserBreakStopsALoopOfSlowCommandsAfterATenthOfASecond) {
     gBreakPolls = 0;
     gSlowCommands = 0;
     SetScriptUserBreakTest(&BreakAtOnce);
