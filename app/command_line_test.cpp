@@ -124,12 +124,19 @@ TEST_F(CommandLineTest, QueuedTextsRunInOrderByTheirKind) {
     QueueFileToOpen(cWString(u"CMD=cv_runscript ") + QuoteCommandName(Wide(b)));
     QueueFileToOpen(Wide(c));
     QueueFileToOpen(Wide("Script=" + d));
-    // Texts shorter than a prefix are names, and a name that no format knows is passed over.
+    // Texts shorter than a prefix are names, and a name that no file answers to or no format knows is named to the
+    // user after the scripts, as File > Open names it.
     QueueFileToOpen(cWString(u"cmd"));
     QueueFileToOpen(Wide(mFolder / "unknown.xyz"));
     EXPECT_EQ(GetQueuedFiles().Count(), 6);
     EXPECT_FALSE(OpenQueuedFiles(true)) << "no document was opened, none closed";
-    EXPECT_EQ(CommandLineJoined(), "a|b|c|d");
+    const std::string shown = CommandLineJoined();
+    EXPECT_EQ(shown.substr(0, 8), "a|b|c|d|") << shown;
+    const size_t command = shown.find("cmd");
+    const size_t unknown = shown.find(mFolder / "unknown.xyz");
+    EXPECT_NE(command, std::string::npos) << shown;
+    EXPECT_NE(unknown, std::string::npos) << shown;
+    EXPECT_LT(command, unknown) << shown;
     EXPECT_EQ(GetQueuedFiles().Count(), 0);
     // An empty queue does nothing.
     EXPECT_FALSE(OpenQueuedFiles(true));
