@@ -184,8 +184,9 @@ TEST_F(ProgramRun, AQuitSignalEndsAStartUpScriptThatLoopsAndTheRunSavesItsSettin
         const char* body;
         bool userBreak;
     };
-    const cCase cases[] = {
-        {SIGTERM, "while 1\nend\n", true}, {SIGINT, "while 1\nend\n", true}, {SIGTERM, "cv_waitbutton\n", false}};
+    const cCase cases[] = {{SIGTERM, "while 1\nend\n", true},
+                           {SIGINT, "while 1\nend\n", true},
+                           {SIGTERM, "cv_waitbutton\n", false}};
     for (const cCase& c : cases) {
         const int signal = c.signal;
         SCOPED_TRACE(std::string(signal == SIGTERM ? "SIGTERM, " : "SIGINT, ") + c.body);
