@@ -170,7 +170,8 @@ TEST_F(ProgramRun, CountsTheSettingsAndTheStartUpTemplateAnnounceDoNotHoldTheSta
 
 // The configuration set's file with one extreme number in every key that holds a number: a run starts, reaches its
 // main loop and ends on SIGTERM with every one of them, without a crash or a sanitizer report (a frame rate of
-// 10^308 overflowed the timeline ruler, a page ratio of 10^-300 the window's size).
+// 10^308 overflowed the timeline ruler, a page ratio of 10^-300 the window's size, a gradient strength of
+// 2147483647 the buttons' shades).
 TEST_F(ProgramRun, EveryNumberOfTheSettingsMayBeExtreme) {
     RunOnce();
     struct cKey {
@@ -202,8 +203,8 @@ TEST_F(ProgramRun, EveryNumberOfTheSettingsMayBeExtreme) {
                                MultiByteToWString(line.substr(0, equals).c_str(), 1)});
     }
     ASSERT_GT(numeric.size(), 20u);
-    // The ends of the int range are left out: 2147483647 in one of the keys still overflows a shade of the
-    // buttons' colours.
+    // The ends of the int range are left out for now: 2147483647 in a key of the profile editor's settings still
+    // overflows its reading.
     for (const char* number : {"nan", "inf", "-inf", "1e308", "-1e308", "1e-300", "0", "-1"}) {
         SCOPED_TRACE(number);
         {

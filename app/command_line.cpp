@@ -174,14 +174,17 @@ void MarkRefused(const char16_t* key, bool refused, double used) {
     }
 }
 
-// A page size of the "Config" section: a number of pixels of at least 1, else the default.
+// A page size of the "Config" section: a number of pixels from 1 to 32000 (the largest side a new project may have),
+// else the default.
 int32_t ReadPageSize(const char16_t* key, int32_t defaultValue) {
+    constexpr int32_t kMostPageSide = 32000;
     const int32_t value = ReadConfigInt(kConfigSection, key, defaultValue);
-    MarkRefused(key, value < 1, defaultValue);
-    if (value >= 1)
+    const bool usable = value >= 1 && value <= kMostPageSide;
+    MarkRefused(key, !usable, defaultValue);
+    if (usable)
         return value;
     ReportRefusedValue(kConfigSection, key, GetConfigString(kConfigSection, key, cWString()),
-                       u"is no page size (at least 1 pixel)", cWString::Format(u"%d is used instead", defaultValue));
+                       u"is no page size (1 to 32000 pixels)", cWString::Format(u"%d is used instead", defaultValue));
     return defaultValue;
 }
 

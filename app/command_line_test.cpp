@@ -266,6 +266,9 @@ TEST_F(CommandLineTest, UnusableStartValuesAreReportedAndTheDefaultsUsed) {
         {u"Startup", u"Mode", u"-1", 1920, 1080, 24.0, "is not a start-up mode"},
         {u"Config", u"PageWidth", u"0", 1920, 1080, 24.0, "\"0\" of \"PageWidth\" in [Config]"},
         {u"Config", u"PageHeight", u"-5", 1920, 1080, 24.0, "\"-5\" of \"PageHeight\""},
+        // A side of 2147483647 overflowed the new clip's tile count before the page could be refused.
+        {u"Config", u"PageWidth", u"2147483647", 1920, 1080, 24.0, "is no page size (1 to 32000 pixels)"},
+        {u"Config", u"PageHeight", u"32001", 1920, 1080, 24.0, "\"32001\" of \"PageHeight\""},
         {u"Config", u"FrameRate", u"0", 1920, 1080, 24.0, "is no frame rate"},
         // A rate of 10^308 passed the check and ran the timeline ruler's ticks out of the int range.
         {u"Config", u"FrameRate", u"1e308", 1920, 1080, 24.0, "\"1e308\" of \"FrameRate\""},
