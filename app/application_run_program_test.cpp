@@ -170,8 +170,7 @@ TEST_F(ProgramRun, CountsTheSettingsAndTheStartUpTemplateAnnounceDoNotHoldTheSta
 
 // The configuration set's file with one extreme number in every key that holds a number: a run starts, reaches its
 // main loop and ends on SIGTERM with every one of them, without a crash or a sanitizer report (a frame rate of
-// 10^308 overflowed the timeline ruler, a page ratio of 10^-300 the window's size, a gradient strength of
-// 2147483647 the buttons' shades).
+// 10^308 overflowed the timeline ruler, a page ratio of 10^-300 the window's size).
 TEST_F(ProgramRun, EveryNumberOfTheSettingsMayBeExtreme) {
     RunOnce();
     struct cKey {
@@ -203,8 +202,8 @@ TEST_F(ProgramRun, EveryNumberOfTheSettingsMayBeExtreme) {
                                MultiByteToWString(line.substr(0, equals).c_str(), 1)});
     }
     ASSERT_GT(numeric.size(), 20u);
-    // The ends of the int range are left out for now: 2147483647 in a key of the profile editor's settings still
-    // overflows its reading.
+    // The ends of the int range are left out for now: 2147483647 in a key of the brush presets still overflows their
+    // opacity table.
     for (const char* number : {"nan", "inf", "-inf", "1e308", "-1e308", "1e-300", "0", "-1"}) {
         SCOPED_TRACE(number);
         {
