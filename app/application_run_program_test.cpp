@@ -168,6 +168,62 @@ TEST_F(ProgramRun, CountsTheSettingsAndTheStartUpTemplateAnnounceDoNotHoldTheSta
     }
 }
 
+// The configuration set's file with one extreme number in every key that holds a number: a run starts, reaches its
+// main loop and ends on SIGTERM with every one of them, without a crash or a sanitizer report (a frame rate of
+// 10^308 overflowed the timeline ruler, a page ratio of 10^-300 the window's size).
+TEST_F(ProgramRun, EveryNumberOfTheSettingsMayBeExtreme) {
+    RunOnce();
+    struct cKey {
+        cWString section, key;
+    };
+    const std::string text = ReadTestFile(ConfigSetFile());
+    // The sections and keys as the file lists them: "[name]" lines, then "key=value" lines.
+    std::vector<cKey> numeric;
+    std::string section;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.size() > 2 && line.front() == '[' && line.back() == ']') {
+            section = line.substr(1, line.size() - 2);
+            continue;
+        }
+        const size_t equals = line.find('=');
+        if (equals == std::string::npos || equals == 0)
+            continue;
+        const std::string value = line.substr(equals + 1);
+        if (!value.empty() && value.find_first_not_of("0123456789.-+e ") == std::string::npos)
+            numeric.push_back({MultiByteToWString(section.c_str(), 1),
+                               MultiByteToWString(line.substr(0, equals).c_str(), 1)});
+    }
+    ASSERT_GT(numeric.size(), 20u);
+    // The ends of the int range are left out for now: 2147483647 in a key of the brush presets still overflows their
+    // opacity table.
+    for (const char* number : {"nan", "inf", "-inf", "1e308", "-1e308", "1e-300", "0", "-1"}) {
+        SCOPED_TRACE(number);
+        {
+            cConfigFile config(cFilePath(MultiByteToWString(ConfigSetFile().c_str(), 0)));
+            for (const cKey& k : numeric)
+                config.SetString(k.section, k.key, number);
+            ASSERT_EQ(config.Save(), 0);
+        }
+        const auto start = std::chrono::steady_clock::now();
+        auto run = StartRunning(std::string());
+        ASSERT_EQ(kill(run->Pid(), SIGTERM), 0);
+        EXPECT_EQ(run->WaitForExit(kPatience), 0) << run->Err();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+        // The next start begins from the settings this one kept.
+        std::error_code ignored;
+        std::filesystem::remove(ConfigSetFile(), ignored);
+        RunOnce();
+    }
+}
+
 TEST_F(ProgramRun, AQuitSignalEndsAStartUpScriptThatLoopsAndTheRunSavesItsSettings) {
     RunOnce();
     {
@@ -184,8 +240,9 @@ TEST_F(ProgramRun, AQuitSignalEndsAStartUpScriptThatLoopsAndTheRunSavesItsSettin
         const char* body;
         bool userBreak;
     };
-    const cCase cases[] = {
-        {SIGTERM, "while 1\nend\n", true}, {SIGINT, "while 1\nend\n", true}, {SIGTERM, "cv_waitbutton\n", false}};
+    const cCase cases[] = {{SIGTERM, "while 1\nend\n", true},
+                           {SIGINT, "while 1\nend\n", true},
+                           {SIGTERM, "cv_waitbutton\n", false}};
     for (const cCase& c : cases) {
         const int signal = c.signal;
         SCOPED_TRACE(std::string(signal == SIGTERM ? "SIGTERM, " : "SIGINT, ") + c.body);

@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -126,9 +127,10 @@ double ReadDouble(const char16_t* section, const char16_t* key, double defaultVa
     return config != nullptr ? config->GetDouble(section, key, defaultValue) : defaultValue;
 }
 
-// The clip stores the inverse of the page ratio; a ratio that is not a positive number would make it infinite.
+// The clip stores the inverse of the page ratio; a ratio that is not a positive number would make it infinite. A
+// stored ratio is held where the start-up dialog holds typed ones (0.25 to 4): 10^-300 made the window's size.
 double InverseRatio(double ratio) {
-    return ratio > 0.0 ? 1.0 / ratio : 1.0;
+    return std::isfinite(ratio) && ratio > 0.0 ? 1.0 / std::clamp(ratio, 0.25, 4.0) : 1.0;
 }
 
 // The new project's clip becomes current and the document that was current before is closed.
@@ -176,26 +178,31 @@ void MarkRefused(const char16_t* key, bool refused, double used) {
     }
 }
 
-// A page size of the "Config" section: a number of pixels of at least 1, else the default.
+// A page size of the "Config" section: a number of pixels from 1 to 32000 (the largest side a new project may have),
+// else the default.
 int32_t ReadPageSize(const char16_t* key, int32_t defaultValue) {
+    constexpr int32_t kMostPageSide = 32000;
     const int32_t value = ReadConfigInt(kConfigSection, key, defaultValue);
-    MarkRefused(key, value < 1, defaultValue);
-    if (value >= 1)
+    const bool usable = value >= 1 && value <= kMostPageSide;
+    MarkRefused(key, !usable, defaultValue);
+    if (usable)
         return value;
     ReportRefusedValue(kConfigSection, key, GetConfigString(kConfigSection, key, cWString()),
-                       u"is no page size (at least 1 pixel)", cWString::Format(u"%d is used instead", defaultValue));
+                       u"is no page size (1 to 32000 pixels)", cWString::Format(u"%d is used instead", defaultValue));
     return defaultValue;
 }
 
-// The frame rate of the "Config" section: a positive number, else the default.
+// The frame rate of the "Config" section: a positive number no higher than a new project's highest rate (200), else
+// the default.
 double ReadFrameRate(double defaultValue) {
+    constexpr double kMostFrameRate = 200.0;
     const double value = ReadDouble(kConfigSection, u"FrameRate", defaultValue);
-    const bool usable = std::isfinite(value) && value > 0.0;
+    const bool usable = std::isfinite(value) && value > 0.0 && value <= kMostFrameRate;
     MarkRefused(u"FrameRate", !usable, defaultValue);
     if (usable)
         return value;
     ReportRefusedValue(kConfigSection, u"FrameRate", GetConfigString(kConfigSection, u"FrameRate", cWString()),
-                       u"is no frame rate (a positive number)", cWString::Format(u"%g is used instead", defaultValue));
+                       u"is no frame rate (a positive number up to 200)", cWString::Format(u"%g is used instead", defaultValue));
     return defaultValue;
 }
 

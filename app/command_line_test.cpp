@@ -273,7 +273,14 @@ TEST_F(CommandLineTest, UnusableStartValuesAreReportedAndTheDefaultsUsed) {
         {u"Startup", u"Mode", u"-1", 1920, 1080, 24.0, "is not a start-up mode"},
         {u"Config", u"PageWidth", u"0", 1920, 1080, 24.0, "\"0\" of \"PageWidth\" in [Config]"},
         {u"Config", u"PageHeight", u"-5", 1920, 1080, 24.0, "\"-5\" of \"PageHeight\""},
+        // A side of 2147483647 overflowed the new clip's tile count before the page could be refused.
+        {u"Config", u"PageWidth", u"2147483647", 1920, 1080, 24.0, "is no page size (1 to 32000 pixels)"},
+        {u"Config", u"PageHeight", u"32001", 1920, 1080, 24.0, "\"32001\" of \"PageHeight\""},
         {u"Config", u"FrameRate", u"0", 1920, 1080, 24.0, "is no frame rate"},
+        // A rate of 10^308 passed the check and ran the timeline ruler's ticks out of the int range.
+        {u"Config", u"FrameRate", u"1e308", 1920, 1080, 24.0, "\"1e308\" of \"FrameRate\""},
+        {u"Config", u"FrameRate", u"200.5", 1920, 1080, 24.0, "is no frame rate"},
+        {u"Config", u"FrameRate", u"nan", 1920, 1080, 24.0, "is no frame rate"},
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(Narrow(c.key) + "=" + Narrow(c.value));
@@ -289,6 +296,24 @@ TEST_F(CommandLineTest, UnusableStartValuesAreReportedAndTheDefaultsUsed) {
         EXPECT_EQ(GetCurrentStoryboard()->GetWidth(), c.width);
         EXPECT_EQ(GetCurrentStoryboard()->GetHeight(), c.height);
         EXPECT_DOUBLE_EQ(GetCurrentStoryboard()->GetFrameRate(), c.frameRate);
+        while (CountOpenDocuments() > 0)
+            delete GetOpenDocument(0);
+    }
+}
+
+// The stored page ratio is held where the start-up dialog holds typed ones; one that is no positive number gives
+// square pixels. A ratio of 10^-300 gave the clip a pixel aspect of 10^300, beyond what the window's size can hold.
+TEST_F(CommandLineTest, TheStoredPageRatioIsHeldToItsRange) {
+    const std::pair<const char16_t*, double> cases[] = {
+        {u"1e-300", 4.0}, {u"1e308", 0.25}, {u"inf", 1.0}, {u"nan", 1.0}, {u"-2", 1.0}, {u"2", 0.5}};
+    for (const auto& [ratio, pixelAspect] : cases) {
+        SCOPED_TRACE(Narrow(ratio));
+        RemoveConfigSection(u"Config");
+        Config(u"Config", u"Ratio", ratio);
+        StartDocument();
+        EXPECT_TRUE(RunStartupChoice());
+        ASSERT_NE(GetCurrentProject(), nullptr);
+        EXPECT_DOUBLE_EQ(GetCurrentProject()->mPixelAspect, pixelAspect);
         while (CountOpenDocuments() > 0)
             delete GetOpenDocument(0);
     }

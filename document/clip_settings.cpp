@@ -1,5 +1,7 @@
 #include "document/clip_settings.h"
 
+#include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "config/project_templates.h"
@@ -103,19 +105,28 @@ void LoadCameraPath(cConfigFileInterface& information, cCameraPath& path) {
     count = count < 0 ? 0 : (count > kMaxCameraPoints ? kMaxCameraPoints : count);
     path.mPoints.clear();
     path.mPoints.reserve(size_t(count));
+    // Points missing from the file read as 0 in every value, and so do values that are not finite numbers.
+    const auto finite = [&information](const cWString& key) {
+        const double value = information.GetDouble(kCameraData, key, 0.0);
+        return std::isfinite(value) ? value : 0.0;
+    };
     for (int32_t i = 0; i < count; ++i) {
-        // Points missing from the file read as 0 in every value.
         cPlacement point;
-        point.x = information.GetDouble(kCameraData, cWString::Format(u"mPoints-%d-X", i), 0.0);
-        point.y = information.GetDouble(kCameraData, cWString::Format(u"mPoints-%d-Y", i), 0.0);
-        point.rotation = information.GetDouble(kCameraData, cWString::Format(u"mPoints-%d-Rotation", i), 0.0);
-        point.zoom = information.GetDouble(kCameraData, cWString::Format(u"mPoints-%d-ZoomFactor", i), 0.0);
+        point.x = finite(cWString::Format(u"mPoints-%d-X", i));
+        point.y = finite(cWString::Format(u"mPoints-%d-Y", i));
+        point.rotation = finite(cWString::Format(u"mPoints-%d-Rotation", i));
+        point.zoom = finite(cWString::Format(u"mPoints-%d-ZoomFactor", i));
         path.mPoints.push_back(point);
     }
     path.mProfile.Load(information, kCameraData, cWString(u"mProfile_"));
-    path.mMode = information.GetInt(kCameraData, u"mMode", cCameraPath::kModeLocalSpline);
-    path.mMotionBlur = information.GetDouble(kCameraData, u"mMotionBlur", 0.0);
-    path.mEditedPoint = information.GetInt(kCameraData, u"mEditedPoint", -1);
+    const int32_t mode = information.GetInt(kCameraData, u"mMode", cCameraPath::kModeLocalSpline);
+    path.mMode = mode >= cCameraPath::kModeLinear && mode <= cCameraPath::kModeLocalSpline
+                     ? mode
+                     : cCameraPath::kModeLocalSpline;
+    path.mMotionBlur = finite(cWString(u"mMotionBlur"));
+    // A point being edited that the path does not hold is none.
+    const int32_t edited = information.GetInt(kCameraData, u"mEditedPoint", -1);
+    path.mEditedPoint = edited >= 0 && edited < count ? edited : -1;
 }
 
 void SaveClipInformation(cMultiProject& clip) {
@@ -274,16 +285,23 @@ bool ReadTemplateFormat(const cConfigFileInterface& file, cTemplateFormat& forma
     format = cTemplateFormat();
     format.width = file.GetInt(project, u"width", 0);
     format.height = file.GetInt(project, u"height", 1080);
-    // A template without a size is not used; neither is one whose size no clip can have.
-    if (format.width <= 0 || format.height <= 0) {
+    // A template without a size is not used; neither is one whose size no clip can have (the new-project panel
+    // holds each side to 32000).
+    constexpr int32_t kMostSide = 32000;
+    if (format.width <= 0 || format.height <= 0 || format.width > kMostSide || format.height > kMostSide) {
         return false;
     }
-    format.frameRate = file.GetDouble(project, u"framerate", 24.0);
+    // A rate that is not a positive number gives the default; others are held where the new-project panel holds
+    // typed ones.
+    const double rate = file.GetDouble(project, u"framerate", 24.0);
+    format.frameRate = std::isfinite(rate) && rate > 0.0 ? std::clamp(rate, 0.01, 200.0) : 24.0;
     const double aspect = file.GetDouble(project, u"aspectratio", 1.0);
-    // A ratio of 0 (or below) would give no pixel aspect at all: such a template keeps square pixels.
-    format.pixelAspect = aspect > 0.0 ? 1.0 / aspect : 1.0;
+    // A ratio of 0 (or below, or no number) would give no pixel aspect at all: such a template keeps square pixels.
+    // Others are held between 0.25 and 4, as typed ones are.
+    format.pixelAspect = std::isfinite(aspect) && aspect > 0.0 ? 1.0 / std::clamp(aspect, 0.25, 4.0) : 1.0;
     format.startFrame = file.GetInt(project, u"startframe", 1);
-    format.fieldOrder = file.GetInt(project, u"fieldorder", 0);
+    const int32_t fieldOrder = file.GetInt(project, u"fieldorder", 0);
+    format.fieldOrder = fieldOrder >= 0 && fieldOrder <= 2 ? fieldOrder : 0;
     return true;
 }
 

@@ -92,7 +92,9 @@ struct cTemplateFormat {
     int32_t startFrame = 1;
     int32_t fieldOrder = 0;
 };
-// Reads the format of a template; false when the template is not used (no width, or a size that is not positive).
+// Reads the format of a template; false when the template is not used (no width, or a side that is not positive or
+// beyond 32000). A rate or pixel aspect that is no positive number reads as its default, others are held to the
+// new-project panel's ranges, and a field order other than 0, 1 or 2 reads as 0.
 bool ReadTemplateFormat(const cConfigFileInterface& file, cTemplateFormat& format);
 // A new project document in the template file's format; its first clip's content, or null when the template is
 // not used or the document cannot be made.

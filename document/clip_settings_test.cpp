@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,11 +21,12 @@
 #include "document/multi_project.h"
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
+#include "foundation/time_code.h"
 #include "document/layer_creation.h"
 #include "document/undo.h"
-#include "foundation/time_code.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
+#include "image/rgba_block.h"
 
 namespace {
 
@@ -551,6 +553,59 @@ TEST_F(ClipTemplate, CameraPathReadingBoundsThePointCountAndFillsDefaults) {
     }
 }
 
+// The camera data of a clip's information with an extreme number in each of its keys: the path is read, evaluated,
+// framed, bounded and drawn without a crash, a sanitizer report or a long wait, and what it keeps is finite.
+TEST_F(ClipTemplate, CameraDataTakesAnyNumberInAnyKey) {
+    ASSERT_TRUE(mDiskMap.IsOpen());
+    NewClip(u"camera", true);
+    mDocument->Activate();
+    const char* const numbers[] = {"nan",  "inf", "-inf", "1e308",      "-1e308",      "1e-300",      "0",
+                                   "-1",   "1",   "3",    "2147483647", "2147483648",  "-2147483648", "-2147483649"};
+    const char16_t* const keys[] = {u"PathCount",          u"mPoints-0-X",        u"mPoints-0-Y",
+                                    u"mPoints-0-Rotation", u"mPoints-0-ZoomFactor", u"mPoints-1-X",
+                                    u"mPoints-1-ZoomFactor", u"mMode",            u"mMotionBlur",
+                                    u"mEditedPoint"};
+    for (const char16_t* key : keys) {
+        for (const char* number : numbers) {
+            // A count beyond the stored points makes default points up to the bound of 65536, and a path of that many
+            // is not evaluated in time: left out here.
+            if (cWString(key) == cWString(u"PathCount") && std::atof(number) > 65536)
+                continue;
+            SCOPED_TRACE(NarrowChars(cWString(key)) + "=" + number);
+            cConfigFile info;
+            info.SetString(u"CameraData", u"PathCount", u"3");
+            for (int32_t i = 0; i < 3; ++i) {
+                info.SetDouble(u"CameraData", cWString::Format(u"mPoints-%d-X", i), 10.0 * i);
+                info.SetDouble(u"CameraData", cWString::Format(u"mPoints-%d-Y", i), 5.0 * i);
+                info.SetDouble(u"CameraData", cWString::Format(u"mPoints-%d-Rotation", i), 3.0 * i);
+                info.SetDouble(u"CameraData", cWString::Format(u"mPoints-%d-ZoomFactor", i), 1.0 + i);
+            }
+            info.SetString(u"CameraData", key, number);
+            const auto start = std::chrono::steady_clock::now();
+            cCameraPath& path = mClip->mCameraPath;
+            nClipInfo::LoadCameraPath(info, path);
+            for (const cPlacement& point : path.mPoints) {
+                EXPECT_TRUE(std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.rotation) &&
+                            std::isfinite(point.zoom));
+            }
+            EXPECT_TRUE(std::isfinite(path.mMotionBlur));
+            EXPECT_GE(path.mEditedPoint, -1);
+            EXPECT_LT(path.mEditedPoint, int32_t(path.mPoints.size()));
+            for (const double t : {0.0, 0.5, 1.0}) {
+                cPlacement placement;
+                path.Evaluate(t, &placement);
+                cPoint2D corners[4];
+                path.GetFrameCorners(t, corners);
+            }
+            double box[4] = {};
+            path.GetBounds(0, 1, &box[0], &box[1], &box[2], &box[3]);
+            cRGBABlock image(64, 48);
+            path.DrawPreview(image, 2, 0xffff0000u, 0xff00ff00u, 1, 0xff0000ffu, 1.0);
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        }
+    }
+}
+
 // Records what the clip asks of its guideline list; the lists it hands out are stand-in addresses that are never
 // read.
 struct cGuidelineRecorder : nGuidelines::cGuidelineHooks {
@@ -908,6 +963,55 @@ TEST_F(TemplateApplying, AStoredLayerCountIsClippedToTheLayerSectionsTheFileHold
               "\n[layer0]\ntype=5\n[layer1]\ntype=1\n[layer3]\ntype=2\n");
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
         EXPECT_EQ(Types(), c.types);
+    }
+}
+
+// A template with an extreme number in each key it is read by: applied to a clip, and made into a project as start-up
+// makes one, without a crash, a sanitizer report or a long wait.
+TEST_F(TemplateApplying, ATemplateTakesAnyNumberInAnyKey) {
+    const char* const numbers[] = {"nan",  "inf", "-inf", "1e308",      "-1e308",     "1e-300",      "0",
+                                   "-1",   "1",   "2",    "2147483647", "2147483648", "-2147483648", "-2147483649"};
+    const std::pair<const char*, const char*> keys[] = {
+        {"project", "startframe"}, {"project", "bgmode"},      {"project", "modetimecode"},
+        {"project", "currentlayer"}, {"project", "layercount"}, {"project", "marks"},
+        {"project", "width"},      {"project", "height"},      {"project", "framerate"},
+        {"project", "aspectratio"}, {"project", "fieldorder"}, {"layer0", "density"},
+        {"layer0", "flags"},       {"layer0", "uicolor"},      {"layer0", "prebehavior"},
+        {"layer0", "postbehavior"}, {"layer0", "firstimage"},  {"layer0", "lastimage"},
+        {"layer0", "type"},        {"layer1", "small"},        {"layer1", "allicons"}};
+    for (const auto& [section, key] : keys) {
+        for (const char* number : numbers) {
+            SCOPED_TRACE(std::string(section) + " " + key + "=" + number);
+            std::map<std::string, std::map<std::string, std::string>> file = {
+                {"project", {{"width", "64"}, {"height", "48"}, {"framerate", "24"}, {"layercount", "2"},
+                             {"currentlayer", "1"}}},
+                {"layer0", {{"name", "Ink"}, {"type", "1"}}},
+                {"layer1", {{"name", "Paper"}, {"type", "2"}}}};
+            file[section][key] = number;
+            std::string text;
+            for (const auto& [name, values] : file) {
+                text += "[" + name + "]\n";
+                for (const auto& [k, v] : values)
+                    text += k + "=" + v + "\n";
+            }
+            const auto start = std::chrono::steady_clock::now();
+            const int32_t before = mClip->mLayerCount;
+            Apply(text);
+            // At most the two sections' layers in front of what the clip had.
+            EXPECT_LE(mClip->mLayerCount, before + 2);
+            cMultiProject* made = nClipInfo::CreateProjectFromTemplate(
+                cFilePath(cWString((std::filesystem::path(mRoot) / "applied").u16string().c_str())),
+                cWString(u"made"));
+            if (made != nullptr) {
+                EXPECT_GT(made->mWidth, 0);
+                EXPECT_GT(made->mHeight, 0);
+                EXPECT_TRUE(std::isfinite(made->mPixelAspect) && made->mPixelAspect > 0);
+                const double rate = made->GetStoryboard()->GetFrameRate();
+                EXPECT_TRUE(std::isfinite(rate) && rate > 0) << rate;
+                delete made->GetStoryboard();
+            }
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 #include "gui/color_scheme.h"
 
+#include <algorithm>
+
 #include "config/config_manager.h"
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
@@ -151,7 +153,9 @@ cWString cColorScheme::ComputeIconSet() const {
 }
 
 void cColorScheme::Load(const cConfigFileInterface& config, const cWString& section, const cWString& prefix) {
-    mLight = config.GetInt(section, SchemeKey(prefix, u"mLight"), mLight);
+    // The strength is added to and taken from channels of 0 to 255: beyond 255 either way it changes nothing more, and
+    // a stored 2147483647 overflowed the sum.
+    mLight = std::clamp(config.GetInt(section, SchemeKey(prefix, u"mLight"), mLight), -255, 255);
     mBorder = config.GetBool(section, SchemeKey(prefix, u"mBorder"), mBorder != 0) ? 1 : 0;
     mMirror = config.GetBool(section, SchemeKey(prefix, u"mMirror"), mMirror != 0) ? 1 : 0;
     mFlat = config.GetBool(section, SchemeKey(prefix, u"mFlat"), mFlat != 0) ? 1 : 0;

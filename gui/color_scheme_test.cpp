@@ -239,6 +239,18 @@ TEST_F(ColorSchemeTest, SaveKeepsAlphaAndLoadMakesColoursOpaque) {
     EXPECT_EQ(loaded.GetColor(1), 0xff0a141eu);
 }
 
+// A stored gradient strength is held to what a channel can take: 2147483647 overflowed the buttons' shades.
+TEST_F(ColorSchemeTest, AStoredGradientStrengthIsHeldToTheChannelRange) {
+    const std::pair<const char*, int32_t> cases[] = {{"2147483647", 255},  {"2147483648", 255}, {"-2147483648", -255},
+                                                     {"256", 255},         {"-300", -255},      {"32", 32},
+                                                     {"nan", 0}};
+    for (const auto& [stored, held] : cases) {
+        SCOPED_TRACE(stored);
+        const cColorScheme scheme = LoadFromText(std::string("[SysColors]\nmLight=") + stored + "\n");
+        EXPECT_EQ(scheme.mLight, held);
+    }
+}
+
 TEST_F(ColorSchemeTest, LoadOfASparseSection) {
     // Only a name: the default look, but colours 2..6 take the values for files that predate them.
     const cColorScheme named = LoadFromText("[SysColors]\nmName=Old\n");

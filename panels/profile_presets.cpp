@@ -120,20 +120,23 @@ void LoadProfileEditorSettings() {
     cPanelProfileEditor* editor = GetGlobalProfileEditor();
     if (editor == nullptr)
         return;
+    // A stored height is held to what a window may have (4096, as the custom panels hold theirs): 2147483647
+    // overflowed the width that follows it.
     const int32_t storedHeight = ReadSetting(u"WIN_H", 191);
-    const int32_t height = storedHeight <= 190 ? 191 : storedHeight;
+    const int32_t height = storedHeight <= 190 ? 191 : std::min(storedHeight, 4096);
     const int32_t width = height + kEditorColumn;
     const int32_t scale = std::max(UiScale(1), 1);
     int32_t px = 0, py = 0;
     GetPopupPosition(px, py, UiScale(width), UiScale(height));
     int32_t sx = 0, sy = 0, sw = 0, sh = 0;
     GetScreenArea(&sx, &sy, &sw, &sh);
-    int32_t x = ReadSetting(u"WIN_X", px / scale);
+    // A place beyond the screen is moved back onto it below: held to the screen first, it cannot overflow.
+    int32_t x = std::min(ReadSetting(u"WIN_X", px / scale), sw / scale);
     if (x > 0 && UiScale(x + width) > sw)
         x = sw / scale - width;
     if (x <= 0)
         x = 10;
-    int32_t y = ReadSetting(u"WIN_Y", py / scale);
+    int32_t y = std::min(ReadSetting(u"WIN_Y", py / scale), sh / scale);
     if (y > 0 && UiScale(y + height) > sh)
         y = sh / scale - height;
     if (y <= 0)

@@ -78,6 +78,8 @@ TEST_F(ProfilePresetsTest, SettingsGiveThePresetsAndTheWindowsSize) {
          "Preset_00_Prof_point0=0 0\nPreset_00_Prof_point1=0.5 0.9\nPreset_00_Prof_point2=1 1\n"
          "Preset_00_Prof_Name=Knee\n",
          1, 10, 398, 300},
+        // Stored at the end of the int range: the height held to 4096, the place moved back onto the screen.
+        {"[ProfileEditor]\nWIN_H=2147483647\nWIN_X=2147483647\nWIN_Y=2147483647\n", 10, -1, 4194, 4096},
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.settings);

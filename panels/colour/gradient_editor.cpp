@@ -1197,7 +1197,10 @@ void LoadGradientSettings() {
     if (gGeShared == nullptr)
         return;
     cIntRect rect = gGeShared->GetRect();
-    rect.width = std::max(GeReadInt(u"WIN_W", Integer(rect.width)), kGradientEditorMinWidth);
+    // A stored width is held to what a window may have (4096, as the custom panels hold theirs), and a place to the
+    // screen it is moved back onto below: 2147483647 overflowed the sizes on the screen.
+    rect.width = std::clamp(GeReadInt(u"WIN_W", Integer(rect.width)), kGradientEditorMinWidth,
+                            std::max(kGradientEditorMinWidth, 4096));
     rect.height = kGradientEditorHeight;
     int32_t px = 0;
     int32_t py = 0;
@@ -1207,12 +1210,12 @@ void LoadGradientSettings() {
     int32_t screenWidth = 0;
     int32_t screenHeight = 0;
     GetScreenArea(&screenX, &screenY, &screenWidth, &screenHeight);
-    rect.x = GeReadInt(u"WIN_X", Integer(px / GeScale()));
+    rect.x = std::min(GeReadInt(u"WIN_X", Integer(px / GeScale())), std::max(screenWidth / GeScale(), 0));
     if (rect.x < 0)
         rect.x = 10;
     else if (screenWidth > 0 && UiScale(rect.x + rect.width) > screenWidth)
         rect.x = screenWidth / GeScale() - rect.width;
-    rect.y = GeReadInt(u"WIN_Y", Integer(py / GeScale()));
+    rect.y = std::min(GeReadInt(u"WIN_Y", Integer(py / GeScale())), std::max(screenHeight / GeScale(), 0));
     if (rect.y < 0)
         rect.y = 10;
     else if (screenHeight > 0 && UiScale(rect.y + rect.height) > screenHeight)

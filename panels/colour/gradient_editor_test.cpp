@@ -156,6 +156,14 @@ TEST_F(GradientEditorTest, TheLibraryIsReadAndWrittenWithinItsLimits) {
     EXPECT_NE(Get(u"Gradient 4", u"NumPC"), "<none>");
     EXPECT_EQ(Get(u"Gradient", u"NumGradient"), "3");
 
+    // Stored at the end of the int range: the width held to 4096, the place moved back onto the screen.
+    Set(u"WIN_W", u"2147483647");
+    Set(u"WIN_X", u"2147483647");
+    Set(u"WIN_Y", u"2147483647");
+    LoadGradientSettings();
+    EXPECT_EQ(GetSharedGradientPanel()->GetRect().width, 4096);
+    EXPECT_LT(GetSharedGradientPanel()->GetRect().x, 2147483647);
+
     // A stored gradient that cannot be drawn is left out; a library with none left gets the built-in list.
     Set(u"NumGradient", u"1");
     SetConfigString(u"Gradient 0", u"NumPC", u"1");

@@ -317,8 +317,13 @@ void BuildSpeedCurve(int32_t x0, int32_t y0, int32_t x3, int32_t y3, int32_t t1x
 
 void RebuildSpeedCurve() {
     cConnectionSettings& s = GetConnectionSettings();
-    BuildSpeedCurve(0, 0, 255, 255, 2 * s.SpeedX, 2 * s.SpeedY, 510 - 2 * s.SpeedX, 510 - 2 * s.SpeedY, s.SpeedCurve,
-                    kCurveSize256, kCurveMaximum);
+    // The handle is kept as stored; the curve, long saturated by then, takes it within +-2^28 so that the tangents
+    // stay in the int range (a stored 2147483647 overflowed them).
+    constexpr int32_t kMostHandle = 1 << 28;
+    const int32_t x = std::clamp(s.SpeedX, -kMostHandle, kMostHandle);
+    const int32_t y = std::clamp(s.SpeedY, -kMostHandle, kMostHandle);
+    BuildSpeedCurve(0, 0, 255, 255, 2 * x, 2 * y, 510 - 2 * x, 510 - 2 * y, s.SpeedCurve, kCurveSize256,
+                    kCurveMaximum);
 }
 
 void DrawSpeedCurve(cAIRequester* window, int32_t gadget, const uint8_t* table) {

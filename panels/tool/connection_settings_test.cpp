@@ -194,6 +194,13 @@ TEST_F(ConnectionSettingsTest, LoadReadsIntegersWithDefaultsAndSaveWritesThemBac
     EXPECT_EQ(Value("Speed"), "7");
     EXPECT_EQ(Value("SpeedX"), "300");
     EXPECT_EQ(Value("SpeedY"), "-4");
+
+    // The ends of the int range are kept too, and the curve is made from them without overflowing its tangents.
+    SetConfigString(cWString(u"ConnectionSettings"), cWString(u"SpeedX"), cWString(u"2147483647"));
+    SetConfigString(cWString(u"ConnectionSettings"), cWString(u"SpeedY"), cWString(u"-2147483648"));
+    LoadConnectionSettings();
+    EXPECT_EQ(s.SpeedX, 2147483647);
+    EXPECT_EQ(s.SpeedY, -2147483647 - 1);
 }
 
 TEST_F(ConnectionSettingsTest, EntriesAndHandlesKeepTheRecordInItsLimits) {

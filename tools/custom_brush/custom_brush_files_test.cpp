@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "document/internal/image_store_test_support.h"
 #include "config/config_access.h"
 #include "config/config_manager.h"
 #include "document/custom_brush.h"
+#include "document/internal/image_store_test_support.h"
 #include "document/image_list.h"
 #include "formats/brush_files.h"
 #include "foundation/internal/file_test_support.h"

@@ -9,6 +9,7 @@
 #include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "foundation/config_file.h"
+#include "foundation/config_key_count.h"
 #include "foundation/pointer_array.h"
 #include "gui/menu.h"
 #include "gui/value_requester.h"
@@ -1008,7 +1009,8 @@ void LoadStoredSplines(const cConfigFileInterface& file) {
     if (text.Length() > 255) {
         text = cWString(text.Text(), 255);
     }
-    const int32_t count = text.ToInt();
+    // A stored count is clipped to the entries the section holds: each spline takes a key at least.
+    const int32_t count = std::min(text.ToInt(), CountSectionKeys(file, kStoredSplineSection));
     for (int32_t i = 0; i < count; ++i) {
         cShapePointList* list = CreatePointList(cWString());
         if (list == nullptr) {

@@ -996,6 +996,13 @@ TEST_F(SplineShape, StoredSplinesRoundTripThroughTheConfiguration) {
     cConfigFile empty;
     LoadStoredSplines(empty);
     EXPECT_EQ(GetStoredSplines().Count(), 0);
+    // A count beyond the entries the section holds is clipped to them: two billion splines held the start.
+    cConfigFile claimed;
+    claimed.SetString(u"FreeSpline16", u"NumFreeSpline16", u"2147483647");
+    claimed.SetString(u"FreeSpline16", u"FreeSpline16 0Name", u"only");
+    LoadStoredSplines(claimed);
+    EXPECT_LE(GetStoredSplines().Count(), 2);
+    ResetSplineShape();
 }
 
 // The overlay: the curve in red, the B-spline's control polygon in blue, the marks, and the current point in yellow;
