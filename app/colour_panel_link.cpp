@@ -18,6 +18,8 @@
 #include "panels/colour/gradient_editor.h"
 #include "panels/colour/palette_commands.h"
 #include "panels/colour/palette_entry_points.h"
+#include "panels/colour/color_variation.h"
+#include "panels/custom/custom_panel.h"
 #include "panels/tool/coordinates_panel.h"
 
 namespace {
@@ -95,8 +97,20 @@ public:
         }
         return true;
     }
+    void NewCustomPanelFromColors(const uint32_t* colors, int32_t count) override {
+        MakeCustomPanelFromColors(colors, count);
+    }
 };
 cApplicationPalettePanel gPalettePanel;
+
+// The colour variation swatches' menu makes a custom panel of their colours.
+class cApplicationVariation : public nColorVariation::cVariationHooks {
+public:
+    void NewCustomPanelFromColors(const uint32_t* colors, int32_t count) override {
+        MakeCustomPanelFromColors(colors, count);
+    }
+};
+cApplicationVariation gVariation;
 
 // The palette store's file chooser: its own browser in save mode, from the last place chosen.
 bool ChoosePaletteFile(const cWString& title, cWString& path) {
@@ -123,5 +137,6 @@ void InstallColorPanelLink() {
     InstallPaletteCommands();
     nGradientEditor::InstallHooks(&gGradientEditor);
     nColorPanelPalette::InstallPanelHooks(&gPalettePanel);
+    nColorVariation::InstallHooks(&gVariation);
     InstallGradientCommands();
 }

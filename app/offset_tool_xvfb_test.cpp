@@ -1,6 +1,8 @@
 // The built program on a real X server, on a project whose clip shows a dark square on paper: the "panning" shape
 // (the main panel's "Pan") chosen, a drag to the right moves the picture by the drag and leaves the square's old left
-// part as paper; Ctrl+Z puts the square back; "+" moves it a pixel to the left at each press. The pictures are kept as test artefacts ("offset_tool_xvfb_*.ppm").
+// part as paper; Ctrl+Z puts the square back; "+" moves it a pixel to the left at each press. With a rectangle selected
+// round the square's left half the drag moves only that half. The pictures are kept as test artefacts
+// ("offset_tool_xvfb_*.ppm").
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -20,15 +22,19 @@ constexpr int32_t kSquareSide = 80;
 class OffsetToolXvfb : public cCanvasStrokeXvfbTest {
 protected:
     cProbe Pixel(double x, double y) const { return At((x + 0.5) / kClipWidth, (y + 0.5) / kClipHeight); }
+    // The project the program opens: the dark square on paper.
+    void WriteSquareProject() {
+        mProject = WriteOneClipProject(mBase + "/square.crvp", kClipWidth, kClipHeight, [](int32_t x, int32_t y) {
+            const bool inside = x >= kSquareLeft && x < kSquareLeft + kSquareSide && y >= kSquareTop &&
+                                y < kSquareTop + kSquareSide;
+            return inside ? kOffsetSquare : kPaper;
+        });
+    }
 };
 
 TEST_F(OffsetToolXvfb, APanDragMovesThePictureAndUndoPutsItBack) {
     ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nDisplayBrushDraw=on\n[ToolsReq]\nDisplay=OFF\n"));
-    mProject = WriteOneClipProject(mBase + "/square.crvp", kClipWidth, kClipHeight, [](int32_t x, int32_t y) {
-        const bool inside = x >= kSquareLeft && x < kSquareLeft + kSquareSide && y >= kSquareTop &&
-                            y < kSquareTop + kSquareSide;
-        return inside ? kOffsetSquare : kPaper;
-    });
+    WriteSquareProject();
     auto run = StartOnPaper({"cmd=cv_setactiveshape panning"});
     if (!Going())
         return;
@@ -63,6 +69,35 @@ TEST_F(OffsetToolXvfb, APanDragMovesThePictureAndUndoPutsItBack) {
     const std::vector<cProbe> freed = {Pixel(145, 140), Pixel(175, 140)};
     EXPECT_TRUE(WaitForProbes(nudged, is(kOffsetSquare), picture, "offset_tool_xvfb_nudged.ppm")) << "err: " << run->Err();
     for (const auto& [x, y] : freed)
+        EXPECT_EQ(picture.At(x, y), kPaper) << x << "," << y;
+    EXPECT_EQ(run->Stop(), 0) << run->Err();
+}
+
+// A rectangle selected round the square's left half, then a pan drag to the right: only the selected pixels move (the
+// square's right half stays where it was), not the whole picture.
+TEST_F(OffsetToolXvfb, APanDragWithASelectionMovesOnlyTheSelectedPixels) {
+    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nDisplayBrushDraw=on\nTolvexCanWriteFileDisplayPopup=0\n"
+                                               "[ToolsReq]\nDisplay=OFF\n"));
+    WriteSquareProject();
+    auto run = StartOnPaper({"cmd=cv_setactiveshape selectrect"});
+    if (!Going())
+        return;
+    DragAtEase(Pixel(90, 90), {Pixel(139, 190)});
+    MoveTo(600, 4);
+    ASSERT_EQ(AskByHandOver(*run, "cv_setactiveshape panning\nanswer=\"panning\"\n"), "panning");
+
+    DragAtEase(Pixel(240, 250), {Pixel(340, 250)});
+    MoveTo(600, 4);
+    const auto is = [](uint32_t colour) {
+        return [colour](const cWindowPicture& p, int32_t x, int32_t y) { return p.At(x, y) == colour; };
+    };
+    // The selected half now stands from 200 to 240; the right half is still from 140 to 180.
+    const std::vector<cProbe> square = {Pixel(220, 140), Pixel(160, 140), Pixel(170, 120)};
+    const std::vector<cProbe> paper = {Pixel(260, 140), Pixel(270, 120)};
+    cWindowPicture picture;
+    EXPECT_TRUE(WaitForProbes(square, is(kOffsetSquare), picture, "offset_tool_xvfb_selection.ppm"))
+        << "err: " << run->Err();
+    for (const auto& [x, y] : paper)
         EXPECT_EQ(picture.At(x, y), kPaper) << x << "," << y;
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }

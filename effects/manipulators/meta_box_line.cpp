@@ -22,6 +22,8 @@ constexpr double kShapeTwoPi = 2 * 3.14159265358979323846;
 // The box's handles in its own frame, as multiples of (W/2, H/2).
 constexpr double kBoxHandleU[8] = {1, 0, -1, 0, -1, 1, 1, -1};
 constexpr double kBoxHandleV[8] = {0, 1, 0, -1, 1, 1, -1, -1};
+// Further than this from every handle, a press inside the box goes to its press callable.
+constexpr double kBoxPressReach = 15;
 
 // A size read as a double (an integer parameter too); 0 for another kind.
 double ShapeSize(cParameter* parameter) {
@@ -112,7 +114,21 @@ void cFilterStackMetaManipulationBox::Draw(cMetaHudContext& context) {
 
 bool cFilterStackMetaManipulationBox::HitTest(const cPenEvent& event, cPoint2D& anchor) {
     double squared = 0;
-    anchor = HandlePosition(Nearest(EventPosition(event), &squared));
+    const cPoint2D position = EventPosition(event);
+    anchor = HandlePosition(Nearest(position, &squared));
+    if (squared > kBoxPressReach * kBoxPressReach && mPress) {
+        // Anywhere inside the corners' upright bounds: an anchor just off the press, which the context accepts.
+        double left = HandlePosition(4).x, right = left, top = HandlePosition(4).y, bottom = top;
+        for (int32_t k = 5; k < 8; ++k) {
+            const cPoint2D corner = HandlePosition(k);
+            left = std::min(left, corner.x);
+            right = std::max(right, corner.x);
+            top = std::min(top, corner.y);
+            bottom = std::max(bottom, corner.y);
+        }
+        if (position.x >= left && position.x <= right && position.y >= top && position.y <= bottom)
+            anchor = position + cPoint2D(3, 3);
+    }
     return false;
 }
 
@@ -120,10 +136,14 @@ void cFilterStackMetaManipulationBox::Hover(const cPoint2D& anchor) {
     double squared = 0;
     mActive = Nearest(anchor, &squared);
     mHandlePoint = HandlePosition(mActive);
+    if (squared > kBoxPressReach * kBoxPressReach && mPress)
+        mActive = -1;
 }
 
 void cFilterStackMetaManipulationBox::BeginDrag(const cPenEvent& event) {
     FireBegin();
+    if (mActive == -1 && mPress)
+        mPress(*this, EventPosition(event));
     const cPoint2D second = EventSecondPosition(event);
     Hover(second);
     if (mActive >= 0 && mActive < 4)

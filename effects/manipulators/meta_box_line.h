@@ -16,6 +16,9 @@ inline constexpr uint32_t kMetaBoxOutlineColor = 0xFFFFFFFFu;
 inline constexpr uint32_t kMetaBoxHandleColor = 0xFFFF0000u;
 inline constexpr uint32_t kMetaShapeLineColor = 0xFFAAAAAAu;
 
+// A press callable of the box: run with the box and the press position (canvas units).
+using tMetaPressCallable = std::function<void(cMetaObject&, const cPoint2D&)>;
+
 class cFilterStackMetaManipulationBox : public cMetaObject {
 public:
     // Mode 0 the outline, 1 the outline and its ellipse, any other no outline. The width and height are double or
@@ -33,6 +36,8 @@ public:
     // Handle 0 to 3 the edges (right, bottom, left, top in the shape's frame), 4 to 7 the corners.
     cPoint2D HandlePosition(int32_t handle) const;
     int32_t ActiveHandle() const { return mActive; }
+    // While set, a press inside the box away from its handles is offered to the callable instead of resizing.
+    void SetPressCallback(const tMetaPressCallable& callable) { mPress = callable; }
 
 private:
     cPoint2D ToCanvas(double u, double v) const;
@@ -47,6 +52,7 @@ private:
     int32_t mMode;
     int32_t mActive = -1;
     cPoint2D mHandlePoint{0, 0};
+    tMetaPressCallable mPress;
 };
 
 class cFilterStackMetaManipulationLine : public cMetaObject {

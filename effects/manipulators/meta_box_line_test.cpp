@@ -104,4 +104,30 @@ TEST_F(MetaBoxLineTest, AnUprightBoxTakesIntegersAndItsInvisibleCornersTurnNothi
     EXPECT_EQ(mContext.HitTest(cPenEvent(100, 100), anchor), nullptr);
 }
 
+// With a press callable, a press inside the box away from its handles goes to it (with the press point) and resizes
+// nothing; near a handle, or outside the box, the handles behave as without it.
+TEST_F(MetaBoxLineTest, APressInsideTheBoxGoesToItsPressCallable) {
+    auto* width = Number(80);
+    auto* height = Number(60);
+    auto* box = new cFilterStackMetaManipulationBox(Centre(100, 100), width, height, Angle(0), 0);
+    mContext.AddMetaObject(box);
+    std::vector<cPoint2D> presses;
+    box->SetPressCallback([&](cMetaObject& object, const cPoint2D& at) {
+        EXPECT_EQ(&object, box);
+        presses.push_back(at);
+    });
+    Drag({95, 104}, {{120, 110}});
+    ASSERT_EQ(presses.size(), 1u);
+    EXPECT_NEAR(presses[0].x, 95, 1e-9);
+    EXPECT_NEAR(presses[0].y, 104, 1e-9);
+    EXPECT_NEAR(width->Value(), 80, 1e-9);
+    EXPECT_NEAR(height->Value(), 60, 1e-9);
+    // The right edge's handle still sets the width.
+    Drag({140, 100}, {{150, 100}});
+    EXPECT_EQ(presses.size(), 1u);
+    EXPECT_NEAR(width->Value(), 100, 1e-9);
+    cPoint2D anchor;
+    EXPECT_EQ(mContext.HitTest(cPenEvent(300, 300), anchor), nullptr);
+}
+
 } // namespace

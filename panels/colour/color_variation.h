@@ -38,7 +38,7 @@ enum class eVariationRow : int32_t {
 namespace nColorVariation {
 
 // What the sub-panel reaches outside its folder. The defaults show the real context menu and make no custom panel
-// (custom panels are not part of the program yet); the application installs its implementation, tests a recorder.
+// (the application installs the one that does); tests install a recorder.
 class cVariationHooks {
 public:
     virtual ~cVariationHooks() = default;

@@ -205,19 +205,22 @@ void cCustomPanelElement::Save(cConfigFileInterface& config, const cWString& sec
 
 // --- panels ---
 
-cCustomPanel::cCustomPanel() {
-    id.Create();
-    const cWString& base = GetLocalizedText(kTextDefaultPanelName);
+cWString UniqueCustomPanelName(const cWString& base, const cCustomPanel* except) {
     cWString candidate = base;
     for (int32_t counter = 0;;) {
         const auto& list = CustomPanelList();
-        const bool clash =
-            std::any_of(list.begin(), list.end(), [&](const cCustomPanel* other) { return other->name == candidate; });
+        const bool clash = std::any_of(list.begin(), list.end(), [&](const cCustomPanel* other) {
+            return other != except && other->name == candidate;
+        });
         if (!clash)
-            break;
+            return candidate;
         candidate = base + cWString::Format(u" (%d)", ++counter);
     }
-    name = candidate;
+}
+
+cCustomPanel::cCustomPanel() {
+    id.Create();
+    name = UniqueCustomPanelName(GetLocalizedText(kTextDefaultPanelName), nullptr);
     CustomPanelList().push_back(this);
 }
 

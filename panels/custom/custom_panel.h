@@ -182,6 +182,8 @@ cWString GetCustomPanelName(const cGUID& id);
 cCustomPanel* FindCustomPanel(const cGUID& id);
 // The name of a duplicated panel: its base with "(n)", the first n no panel has (case ignored).
 cWString DuplicateCustomPanelName(const cWString& source);
+// The base name, or the first "base (n)" no other panel than `except` has (exact comparison).
+cWString UniqueCustomPanelName(const cWString& base, const cCustomPanel* except);
 // The embedded script form: lines joined by the two characters "\x".
 cWString EncodeEmbeddedScript(const cWString& text);
 cWString DecodeEmbeddedScript(const cWString& text);
@@ -252,6 +254,8 @@ void NewCustomPanel();
 void NewDocumentCustomPanel(cStoryboard* document);
 void OpenAllCustomPanels();
 void OpenDocumentCustomPanels(cStoryboard* document);
+// A new panel, opened as a free window, with one colour button per colour (0xAARRGGBB) in order.
+void MakeCustomPanelFromColors(const uint32_t* colors, int32_t count);
 void ImportCustomPanelFile();
 // The shared chooser of panel files (made on first use with the filter given then); on confirmation the path is
 // stored as the next start and returned.

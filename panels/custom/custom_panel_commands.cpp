@@ -18,6 +18,7 @@
 #include "effects/bins/bin.h"
 #include "effects/stack_panel/stack_gui.h"
 #include "formats/deep_file.h"
+#include "gui/progress.h"
 #include "gui/requester.h"
 #include "image/rgba_block.h"
 #include "panels/lighttable/light_table_script.h"
@@ -38,6 +39,8 @@ namespace {
 constexpr uint32_t kTextUndoGroup = 10085035;
 constexpr uint32_t kTextRunForeignCode = 10551030;
 constexpr uint32_t kTextColorButtonName = 11051095;
+constexpr uint32_t kTextColorPanelProgress = 10551011;
+constexpr uint32_t kTextColorPanelName = 10551012;
 // The custom brush's tool kind, and the kinds above which a tool cannot be grabbed into a button.
 constexpr int32_t kCustomBrushKind = 5;
 constexpr int32_t kLastGrabbableKind = 1001;
@@ -306,8 +309,35 @@ bool cCustomPanelElement::MakeColorButton(bool withA, bool withB) {
     return true;
 }
 
-namespace {
-} // namespace
+void MakeCustomPanelFromColors(const uint32_t* colors, int32_t count) {
+    auto* panel = new (std::nothrow) cCustomPanel();
+    if (panel == nullptr)
+        return;
+    panel->SetName(UniqueCustomPanelName(GetLocalizedText(kTextColorPanelName), panel));
+    MadeSetFolder(u"icons");
+    count = colors != nullptr ? std::max(count, 0) : 0;
+    {
+        cAIGauge gauge(GetLocalizedText(kTextColorPanelProgress), true, false);
+        gauge.SetTotal(count);
+        for (int32_t i = 0; i < count; ++i) {
+            gauge.Step();
+            cRGBABlock icon(kIconSide, kIconSide);
+            if (!icon.HasPixels())
+                break;
+            const cRGBAPixel colour{uint8_t(colors[i]), uint8_t(colors[i] >> 8), uint8_t(colors[i] >> 16),
+                                    uint8_t(colors[i] >> 24)};
+            icon.FillRect(0, 0, kIconSide - 1, kIconSide - 1, &colour);
+            cCustomPanelElement element = NewButtonElement();
+            const cWString rgb = cWString::Format(u" %d %d %d", int32_t(colour.r), int32_t(colour.g), int32_t(colour.b));
+            element.comment = cWString(u"RGB:") + rgb;
+            element.StoreIcon(&icon);
+            element.commands.Append(cWString(u"ColorA:") + rgb);
+            panel->elements.push_back(element);
+        }
+    }
+    panel->Open(false);
+    panel->Rebuild(false);
+}
 
 bool CustomPanelCommandRunsCode(const cWString& text) {
     cWString argument;
