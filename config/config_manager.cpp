@@ -212,6 +212,10 @@ bool cConfigManager::CopyTemplate(const cFilePath& destination) const {
     if (!source.IsDirectory() || destination.Exists()) {
         return false;
     }
+    // The folder is made here first, so that what is made private afterwards is only what this copy made.
+    if (mkdir(destination.GetNarrowText(), 0700) != 0) {
+        return false;
+    }
     if (cFilePath::CopyRecursive(source, destination)) {
         MakeTreePrivate(destination);
         return true;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "document/color_groups.h"
 #include "document/document.h"
 #include "document/internal/project_test_support.h"
 #include "document/multi_project.h"

@@ -23,6 +23,7 @@
 #include "document/multi_project.h"
 #include "document/layer_properties.h"
 #include "document/undo.h"
+#include "foundation/internal/text_test_support.h"
 #include "foundation/user_interaction.h"
 #include "gui/button.h"
 #include "gui/internal/screen_test_support.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "config/config_manager.h"
+#include "config/localisation.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
 #include "foundation/user_interaction.h"

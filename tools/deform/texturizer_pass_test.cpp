@@ -20,6 +20,7 @@
 #include "formats/deep_file.h"
 #include "foundation/user_data.h"
 #include "image/rgba_block.h"
+#include "shell/input_queue.h"
 #include "document/neighbours.h"
 #include "tools/deform/deformation_tool.h"
 #include "tools/framework/paint_context.h"
