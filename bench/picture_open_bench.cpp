@@ -1,15 +1,17 @@
 // Opening a 2048 x 2048 photo-like picture that ImageMagick wrote (8-bit RGB with the chunks it writes: gAMA, cHRM,
 // bKGD and tIME before the image data, tEXt after them), written before timing to /dev/shm where it exists.
-// - PictureOpen/AsDocument: ours is OpenImageAsDocument, what opening a picture as a new document runs (the check for
-//   numbered neighbours, the detector's probe, LoadPng with the premultiplying load mode, the new document of the
-//   picture's size, the picture laid into its first layer and the current image buffer loaded); the document is
-//   closed untimed after each run.
+// - PictureOpen/AsProject: ours is what opening the picture from the file chooser or the command line runs without a
+//   screen, OpenFootageImportPanel for the current clip (none here), which imports it at once with the stored choices
+//   as a new project: the detector's probe, the check for numbered neighbours, LoadPng with the premultiplying load
+//   mode on the import's source, the new document, the picture coded into its first layer and the current image
+//   buffer loaded, with the readers registered and the opener of packed sources installed as the program does at
+//   start-up. The new document is closed untimed after each run.
 // - PictureOpen/IntoImage: ours is LoadImageFile, the reader the opening and the loading into the current image run
 //   (the probe, the picture's image, LoadPng).
 // Beside both, on one thread as ours: libpng used directly ("vs_libpng": png_read_info, the same transforms to blue,
 // green, red, alpha, every row read into a picture made before timing, png_read_end) and libvips' pngload
 // ("vs_vips": sequential, failing on errors so that it checks the CRCs and Adler-32 as ours and libpng do, written
-// into memory). Both peers only decode; ours also premultiplies, and AsDocument builds the document, so that row is
+// into memory). Both peers only decode; ours also premultiplies, and AsProject builds the project, so that row is
 // speed only.
 #include <benchmark/benchmark.h>
 #include <png.h>
@@ -27,7 +29,8 @@
 #include "bench/internal/bench_scratch_folder.h"
 #include "bench/internal/own_process.h"
 #include "document/document.h"
-#include "formats/document_opening.h"
+#include "document/multi_project.h"
+#include "formats/pack_frame_source.h"
 #include "formats/image_files.h"
 #include "formats/probe/image_format_registry.h"
 #include "foundation/disk_block_store.h"
@@ -35,6 +38,7 @@
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
 #include "image/rgba_block.h"
+#include "panels/import_footage_panel.h"
 
 namespace {
 
@@ -131,6 +135,7 @@ template <class tOurs, class tAfter> void TimeBesidePeers(benchmark::State& stat
         cDiskMap::Initialise(cDiskMap::kAutomaticBudget);
     }
     RegisterImageFormats();
+    InstallPackSourceOpener();
     nBase::nUserInteraction::SetWarningHook(&IgnoreWarning);
     cRGBABlock direct(kOpenSide, kOpenSide);
     bool ok = true;
@@ -149,22 +154,21 @@ template <class tOurs, class tAfter> void TimeBesidePeers(benchmark::State& stat
     }
 }
 
-constexpr const char* kAsDocumentRow = "PictureOpen/AsDocument_ImageMagickPng_2048";
+constexpr const char* kAsProjectRow = "PictureOpen/AsProject_ImageMagickPng_2048";
 constexpr const char* kIntoImageRow = "PictureOpen/IntoImage_ImageMagickPng_2048";
 
-void BM_PictureOpenAsDocument(benchmark::State& state) {
-    if (nOwnProcess::RanInOwnProcess(state, std::string(kAsDocumentRow) + "/manual_time"))
+void BM_PictureOpenAsProject(benchmark::State& state) {
+    if (nOwnProcess::RanInOwnProcess(state, std::string(kAsProjectRow) + "/manual_time"))
         return;
-    cStoryboard* opened = nullptr;
     TimeBesidePeers(
         state,
-        [&](const cFilePath& path) {
-            opened = OpenImageAsDocument(path);
-            return opened != nullptr;
+        [](const cFilePath& path) {
+            const int32_t before = CountOpenDocuments();
+            return OpenFootageImportPanel(path, GetCurrentProject(), 0) && CountOpenDocuments() == before + 1;
         },
-        [&] {
-            delete opened;
-            opened = nullptr;
+        [] {
+            while (CountOpenDocuments() > 0)
+                delete GetOpenDocument(CountOpenDocuments() - 1);
         });
     MarkSpeedOnly(state);
 }
@@ -181,8 +185,8 @@ void BM_PictureOpenIntoImage(benchmark::State& state) {
         [] {});
 }
 
-BENCHMARK(BM_PictureOpenAsDocument)
-    ->Name(kAsDocumentRow)
+BENCHMARK(BM_PictureOpenAsProject)
+    ->Name(kAsProjectRow)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Apply(nOwnProcess::OwnProcessRow);
