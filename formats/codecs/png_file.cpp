@@ -538,13 +538,14 @@ bool ReadPngDeclaredSize(const cFilePath& path, int32_t* width, int32_t* height,
 
 namespace {
 
-// Whole-stream decoding of plain 8-bit RGB and RGBA pictures. libpng inflates through zlib and unfilters row by row;
-// for these pictures the rest of the file (after the first IDAT chunk's header, where png_read_info stops) is read
-// into memory once, the image data inflated by libdeflate in one call and the rows unfiltered and converted here.
-// It applies only to files libpng reads without a word: every CRC right, a zlib stream with the full 32 KiB window
-// that ends exactly at the end of the image data with its Adler-32 right, known filter types, IEND straight after
-// the data. Anything else is left to libpng, which goes on reading the same bytes from memory and reports what it
-// always reports.
+// Whole-stream decoding of one-pass pictures. libpng inflates through zlib and unfilters row by row; for these
+// pictures the rest of the file (after the first IDAT chunk's header, where png_read_info stops, having read the
+// chunks before it) is read into memory once, the image data inflated by libdeflate in one call and the rows
+// unfiltered and converted here. It applies only to files libpng reads without a word: every CRC right, a zlib
+// stream with the full 32 KiB window that ends exactly at the end of the image data with its Adler-32 right, known
+// filter types, palette indices within the palette, and after the data only chunks libpng takes silently (texts, a
+// time, chunks it skips) up to IEND. Anything else is left to libpng, which reads the file again from where it
+// stopped and reports what it always reports.
 constexpr uint64_t kMaxWholeStreamBytes = uint64_t(64) << 20;
 
 bool ChunkCrcRight(const uint8_t* type, const uint8_t* data, uint32_t length, const uint8_t* stored) {
@@ -704,12 +705,12 @@ struct cKeptPngBuffer {
     }
 };
 
-// The whole-stream decoding's buffers of this thread: the file's rest, the joined image data, the inflated rows.
+// The whole-stream decoding's buffers of this thread: the file's rest (where the image data are joined in place)
+// and the inflated rows.
 struct cWholeStreamBuffers {
-    cKeptPngBuffer rest, joined, raw;
+    cKeptPngBuffer rest, raw;
     void Trim() {
         rest.Trim();
-        joined.Trim();
         raw.Trim();
     }
 };
@@ -724,52 +725,147 @@ struct cTrimOnExit {
     ~cTrimOnExit() { WholeStreamBuffers().Trim(); }
 };
 
-// The image data of rest (the bytes after the first IDAT chunk's header) as one zlib stream: the chunks' data
-// joined when there are several. Empty when a CRC is wrong, a length runs past the bytes, or the chunk after the
-// data is not an empty, intact IEND.
-// Joins the IDAT payloads from rest into `joined` (which holds at least size bytes); their total length, with ok
-// set when every chunk up to IEND is whole and its check value right.
-size_t GatherImageData(const uint8_t* header, const uint8_t* rest, size_t size, uint8_t* joined, bool& ok) {
+// How many text chunks came before the image data: libpng's chunk cache counts them with those after.
+struct cChunksBefore {
+    int32_t texts = 0;
+};
+
+// At most this many text chunks in all are read here; more are left to libpng, whose chunk cache has a limit.
+constexpr int32_t kMostTextsHere = 64;
+
+bool IsChunkName(const uint8_t* type) {
+    for (int i = 0; i < 4; ++i)
+        if (!((type[i] >= 'A' && type[i] <= 'Z') || (type[i] >= 'a' && type[i] <= 'z')))
+            return false;
+    return true;
+}
+
+// True for the chunk types libpng reads itself (everything else ancillary it skips unread).
+bool LibpngKnowsChunk(const uint8_t* type) {
+    static const char* const kKnown[] = {"IHDR", "PLTE", "IDAT", "IEND", "bKGD", "cHRM", "eXIf", "gAMA", "hIST",
+                                         "iCCP", "iTXt", "oFFs", "pCAL", "pHYs", "sBIT", "sCAL", "sPLT", "sRGB",
+                                         "tEXt", "tIME", "tRNS", "zTXt"};
+    for (const char* known : kKnown)
+        if (std::memcmp(type, known, 4) == 0)
+            return true;
+    return false;
+}
+
+// Whether libpng, reading the chunks after the image data without keeping them (png_read_end without a record),
+// takes one (whole, its CRC right) without a word: a text chunk within the chunk limits, a tIME chunk of 7 bytes, or
+// an ancillary chunk it does not know, which it skips. Anything else (compressed texts, which it inflates, chunks that
+// belong before the data, critical chunks) is left to libpng.
+bool SilentAfterData(const uint8_t* type, uint32_t length, cChunksBefore& seen) {
+    if (!IsChunkName(type) || length >= kMaxChunkBytes)
+        return false;
+    if (std::memcmp(type, "tEXt", 4) == 0)
+        return ++seen.texts <= kMostTextsHere;
+    if (std::memcmp(type, "tIME", 4) == 0)
+        return length == 7;
+    return (type[0] & 0x20) != 0 && !LibpngKnowsChunk(type);
+}
+
+// Joins the IDAT payloads of rest (the bytes after the first IDAT chunk's header) in place at its start, into one
+// zlib stream: its length, with ok set when every chunk up to IEND is whole with its CRC right, the image data are
+// one run of IDAT chunks, and every chunk after them is one libpng reads without a word.
+size_t GatherImageData(const uint8_t* header, uint8_t* rest, size_t size, cChunksBefore seen, bool& ok) {
     ok = false;
     size_t total = 0;
     uint32_t length = BigEndian32(header);
     const uint8_t* type = header + 4;
     size_t at = 0;
-    while (std::memcmp(type, "IDAT", 4) == 0) {
-        if (length > 0x7FFFFFFFu || size - at < uint64_t(length) + 4 + 8 ||
+    bool inData = true;
+    while (true) {
+        if (length > 0x7FFFFFFFu || size - at < uint64_t(length) + 4 ||
             !ChunkCrcRight(type, rest + at, length, rest + at + length))
-            return total;
-        std::memcpy(joined + total, rest + at, length);
-        total += length;
+            break;
+        if (std::memcmp(type, "IDAT", 4) == 0) {
+            if (!inData)
+                break;
+            // The next chunk's header lies beyond the bytes moved.
+            std::memmove(rest + total, rest + at, length);
+            total += length;
+        } else if (std::memcmp(type, "IEND", 4) == 0) {
+            ok = length == 0;
+            break;
+        } else {
+            inData = false;
+            if (!SilentAfterData(type, length, seen))
+                break;
+        }
         at += size_t(length) + 4;
+        if (size - at < 8)
+            break;
         length = BigEndian32(rest + at);
         type = rest + at + 4;
         at += 8;
     }
-    ok = std::memcmp(type, "IEND", 4) == 0 && length == 0 && size - at >= 4 &&
-         ChunkCrcRight(type, rest + at, 0, rest + at);
     return total;
 }
 
+// How the file's samples become our pixels: samples a pixel, bytes a sample (of which the first, the high byte, is
+// kept), and for a palette picture its colours with their alphas.
+struct cRowLayout {
+    int32_t samples = 4;
+    int32_t sampleBytes = 1;
+    int32_t colourCount = 0;
+    cRGBAPixel palette[256];
+};
+
+// Converts one unfiltered row: false for a palette index beyond the palette, which libpng reports.
+bool ConvertRow(const uint8_t* row, cRGBAPixel* out, int32_t width, const cRowLayout& layout) {
+    const size_t step = size_t(layout.sampleBytes);
+    switch (layout.samples) {
+    case 1:
+        if (layout.colourCount > 0) {
+            for (int32_t x = 0; x < width; ++x) {
+                if (row[x] >= layout.colourCount)
+                    return false;
+                out[x] = layout.palette[row[x]];
+            }
+        } else {
+            for (int32_t x = 0; x < width; ++x, row += step)
+                out[x] = cRGBAPixel{row[0], row[0], row[0], 255};
+        }
+        break;
+    case 2:
+        for (int32_t x = 0; x < width; ++x, row += 2 * step)
+            out[x] = cRGBAPixel{row[0], row[0], row[0], row[step]};
+        break;
+    case 3:
+        for (int32_t x = 0; x < width; ++x, row += 3 * step)
+            out[x] = cRGBAPixel{row[2 * step], row[step], row[0], 255};
+        break;
+    default:
+        for (int32_t x = 0; x < width; ++x, row += 4 * step)
+            out[x] = cRGBAPixel{row[2 * step], row[step], row[0], row[3 * step]};
+        break;
+    }
+    return true;
+}
+
 // Decodes the picture from rest into the image (which holds it): true when done, false to leave it to libpng.
-bool DecodeWholeStream(const uint8_t* header, const uint8_t* rest, size_t size, int32_t channels, cRGBABlock* image,
-                       int32_t width, int32_t height, int32_t alphaLoadMode) {
+bool DecodeWholeStream(const uint8_t* header, uint8_t* rest, size_t size, const cChunksBefore& seen,
+                       const cRowLayout& layout, cRGBABlock* image, int32_t width, int32_t height,
+                       int32_t alphaLoadMode) {
     bool ok = false;
-    cWholeStreamBuffers& buffers = WholeStreamBuffers();
-    uint8_t* const stream = buffers.joined.Get(size);
-    if (stream == nullptr)
+    const size_t streamSize = GatherImageData(header, rest, size, seen, ok);
+    if (!ok || streamSize < 2)
         return false;
-    const size_t streamSize = GatherImageData(header, rest, size, stream, ok);
-    // The full window, as libpng's zlib would otherwise refuse distances beyond a smaller one that libdeflate takes.
-    if (!ok || streamSize < 2 || stream[0] != 0x78)
-        return false;
-    const size_t rowBytes = size_t(width) * size_t(channels), stride = rowBytes + 1;
+    const size_t pixelBytes = size_t(layout.samples) * size_t(layout.sampleBytes);
+    const size_t rowBytes = size_t(width) * pixelBytes, stride = rowBytes + 1;
     const size_t expected = stride * size_t(height);
-    uint8_t* const raw = buffers.raw.Get(expected);
+    // libpng's zlib refuses distances beyond the window the stream declares, which libdeflate takes: the stream has
+    // the full window, or a smaller one (as libpng writes small pictures) that holds the whole picture, so that no
+    // distance can reach beyond it.
+    const int window = rest[0] >> 4;
+    if ((rest[0] & 0x0F) != 8 || window > 7 || (window < 7 && (size_t(1) << (window + 8)) < expected))
+        return false;
+    uint8_t* const raw = WholeStreamBuffers().raw.Get(expected);
     libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
     size_t consumed = 0, produced = 0;
     const bool inflated = raw != nullptr && inflater != nullptr &&
-                          libdeflate_zlib_decompress_ex(inflater, stream, streamSize, raw, expected, &consumed,
+                          libdeflate_zlib_decompress_ex(inflater, rest, streamSize, raw, expected, &consumed,
                                                         &produced) == LIBDEFLATE_SUCCESS &&
                           consumed == streamSize && produced == expected;
     if (inflater != nullptr)
@@ -781,43 +877,64 @@ bool DecodeWholeStream(const uint8_t* header, const uint8_t* rest, size_t size, 
             return false;
     for (int32_t y = 0; y < height; ++y) {
         uint8_t* row = raw + size_t(y) * stride + 1;
-        Unfilter(row[-1], row, y > 0 ? row - stride : nullptr, rowBytes, size_t(channels));
+        Unfilter(row[-1], row, y > 0 ? row - stride : nullptr, rowBytes, pixelBytes);
         cRGBAPixel* out = image->Row(y);
-        if (channels == 4) {
-            for (int32_t x = 0; x < width; ++x, row += 4)
-                out[x] = cRGBAPixel{row[2], row[1], row[0], row[3]};
-        } else {
-            for (int32_t x = 0; x < width; ++x, row += 3)
-                out[x] = cRGBAPixel{row[2], row[1], row[0], 255};
-        }
+        if (!ConvertRow(row, out, width, layout))
+            return false;
         ApplyAlphaLoadMode(out, out, width, alphaLoadMode);
     }
     return true;
 }
 
-// For a one-pass 8-bit RGB or RGBA picture without a transparency chunk, read into an image that holds it: reads
-// the rest of the file into memory, which libpng reads from afterwards, and tries the whole-stream decoding.
-bool TryWholeStream(png_structp png, png_infop info, cPngContext& context, int64_t fileSize, cRGBABlock* image,
-                    int32_t alphaLoadMode) {
+// The layout of a picture the whole-stream decoding takes, read from libpng's record before the transformations
+// change it: 8- or 16-bit grey, grey and alpha, RGB and RGBA without a transparent colour, and 8-bit palettes (their
+// tRNS alphas included). False for the others.
+bool WholeStreamLayout(png_structp png, png_infop info, cRowLayout& layout) {
     const int colourType = png_get_color_type(png, info);
-    if (context.buffer == nullptr || png_get_bit_depth(png, info) != 8 ||
-        (colourType != PNG_COLOR_TYPE_RGB && colourType != PNG_COLOR_TYPE_RGB_ALPHA) ||
-        png_get_valid(png, info, PNG_INFO_tRNS) != 0 || std::memcmp(context.chunkHeader + 4, "IDAT", 4) != 0)
+    const int bitDepth = png_get_bit_depth(png, info);
+    const bool transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    layout.samples = ChannelsOf(colourType);
+    layout.sampleBytes = bitDepth / 8;
+    if (colourType != PNG_COLOR_TYPE_PALETTE)
+        return !transparency && (bitDepth == 8 || bitDepth == 16);
+    png_colorp colours = nullptr;
+    int count = 0;
+    if (bitDepth != 8 || png_get_PLTE(png, info, &colours, &count) == 0 || count < 1 || count > 256)
         return false;
+    png_bytep alphas = nullptr;
+    int alphaCount = 0;
+    if (transparency && png_get_tRNS(png, info, &alphas, &alphaCount, nullptr) == 0)
+        alphaCount = 0;
+    layout.colourCount = count;
+    for (int i = 0; i < count; ++i)
+        layout.palette[i] = cRGBAPixel{colours[i].blue, colours[i].green, colours[i].red,
+                                       uint8_t(alphas != nullptr && i < alphaCount ? alphas[i] : 255)};
+    return true;
+}
+
+// For a one-pass picture of a layout the whole-stream decoding takes, read into an image that holds it: reads the
+// rest of the file into memory and tries the whole-stream decoding. When that gives up, the file is set back where
+// libpng stopped, and libpng reads on as if nothing had been read. 1 decoded, 0 left to libpng, -1 the file could not
+// be set back.
+int32_t TryWholeStream(png_structp png, png_infop info, const cRowLayout* layout, cPngContext& context,
+                       int64_t fileSize, cRGBABlock* image, int32_t alphaLoadMode) {
+    if (layout == nullptr || context.buffer == nullptr || std::memcmp(context.chunkHeader + 4, "IDAT", 4) != 0)
+        return 0;
     const int32_t width = int32_t(png_get_image_width(png, info));
     const int32_t height = int32_t(png_get_image_height(png, info));
-    const int32_t channels = colourType == PNG_COLOR_TYPE_RGB ? 3 : 4;
     const int64_t position = context.file->Tell();
     const uint64_t buffered = context.filled - context.place;
+    const uint64_t pixelBytes = uint64_t(layout->samples) * uint64_t(layout->sampleBytes);
     if (position < 0 || fileSize < position || uint64_t(fileSize - position) + buffered > kMaxWholeStreamBytes ||
-        (uint64_t(width) * uint64_t(channels) + 1) * uint64_t(height) > kMaxWholeStreamBytes)
-        return false;
+        (uint64_t(width) * pixelBytes + 1) * uint64_t(height) > kMaxWholeStreamBytes)
+        return 0;
+    cChunksBefore seen;
+    png_textp texts = nullptr;
+    seen.texts = png_get_text(png, info, &texts, nullptr);
     const size_t capacity = size_t(buffered + uint64_t(fileSize - position));
-    // The rest stays the context's buffer, which libpng reads from when the whole-stream decoding gives up: the
-    // thread keeps it until its next picture.
     uint8_t* const rest = WholeStreamBuffers().rest.Get(capacity);
     if (rest == nullptr)
-        return false;
+        return 0;
     std::memcpy(rest, context.buffer + context.place, size_t(buffered));
     size_t size = size_t(buffered);
     while (size < capacity) {
@@ -826,11 +943,10 @@ bool TryWholeStream(png_structp png, png_infop info, cPngContext& context, int64
             break;
         size += size_t(got);
     }
-    context.buffer = rest;
-    context.capacity = size;
-    context.place = 0;
-    context.filled = size;
-    return DecodeWholeStream(context.chunkHeader, rest, size, channels, image, width, height, alphaLoadMode);
+    if (DecodeWholeStream(context.chunkHeader, rest, size, seen, *layout, image, width, height, alphaLoadMode))
+        return 1;
+    // The context's buffer still holds what it held; the file goes back to where it was.
+    return context.file->Seek(position, 0) == 0 && context.file->Tell() == position ? 0 : -1;
 }
 
 int32_t LoadPngFrom(cFileInterface* file, const cFilePath& path, cRGBABlock* image, int32_t alphaLoadMode) {
@@ -852,8 +968,12 @@ int32_t LoadPngFrom(cFileInterface* file, const cFilePath& path, cRGBABlock* ima
     png_infop info = read.mInfo;
     const int64_t fileSize = file->Size();
     int32_t passes = 1;
+    // The whole-stream decoding's layout, when it takes the picture.
+    auto layout = std::make_unique<cRowLayout>();
+    bool wholeStream = false;
     if (!PngGuard(png, [&] {
             ReadPngHeader(png, info, &context, fileSize);
+            wholeStream = WholeStreamLayout(png, info, *layout);
             SetReadTransformations(png, info);
             passes = png_set_interlace_handling(png);
             png_read_update_info(png, info);
@@ -878,8 +998,12 @@ int32_t LoadPngFrom(cFileInterface* file, const cFilePath& path, cRGBABlock* ima
     // gives it, while the row is still in the cache; interlaced pictures and pictures larger than the image are
     // converted once they are whole.
     const cTrimOnExit trim;
-    if (passes == 1 && target == image && TryWholeStream(png, info, context, fileSize, image, alphaLoadMode))
-        return 1;
+    if (passes == 1 && target == image) {
+        const int32_t whole = TryWholeStream(png, info, wholeStream ? layout.get() : nullptr, context, fileSize,
+                                             image, alphaLoadMode);
+        if (whole != 0)
+            return whole > 0 ? 1 : 0;
+    }
     if (passes == 1 && target == image) {
         const bool read = PngGuard(png, [&] {
             for (int32_t y = 0; y < height; ++y) {

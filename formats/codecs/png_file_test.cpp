@@ -734,6 +734,176 @@ TEST_F(PngFileTest, ImageMagickAgreesOnThePixels) {
     ExpectPixels(loaded, Expected(greys, 3), "grey");
 }
 
+// What libpng used alone makes of a PNG file, with the transforms and limits of the loader: whether it reads, its
+// pixels (blue, green, red, alpha, straight) and how many warnings it gives.
+struct cLibpngReading {
+    bool read = false;
+    std::vector<cRGBAPixel> pixels;
+    int32_t warnings = 0;
+};
+
+[[noreturn]] void ReferenceError(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+
+void ReferenceWarning(png_structp png, png_const_charp) {
+    ++static_cast<cLibpngReading*>(png_get_error_ptr(png))->warnings;
+}
+
+cLibpngReading ReadWithLibpng(const std::string& path) {
+    cLibpngReading reading;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return reading;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reading, &ReferenceError, &ReferenceWarning);
+    png_infop info = png_create_info_struct(png);
+    std::vector<png_bytep> rows;
+    if (setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, file);
+        png_set_user_limits(png, kPngMaxSide, kPngMaxSide);
+        png_set_chunk_malloc_max(png, png_alloc_size_t(8) << 20);
+        png_set_chunk_cache_max(png, 128);
+        png_read_info(png, info);
+        const int colourType = png_get_color_type(png, info), bitDepth = png_get_bit_depth(png, info);
+        if (colourType == PNG_COLOR_TYPE_PALETTE || (colourType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) ||
+            png_get_valid(png, info, PNG_INFO_tRNS) != 0)
+            png_set_expand(png);
+        if (bitDepth == 16)
+            png_set_strip_16(png);
+        if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA)
+            png_set_gray_to_rgb(png);
+        png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+        png_set_bgr(png);
+        png_set_interlace_handling(png);
+        png_read_update_info(png, info);
+        const png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
+        reading.pixels.resize(size_t(width) * height);
+        rows.reserve(height);
+        for (png_uint_32 y = 0; y < height; ++y)
+            rows.push_back(reinterpret_cast<png_bytep>(reading.pixels.data() + size_t(y) * width));
+        png_read_image(png, rows.data());
+        png_read_end(png, nullptr);
+        reading.read = true;
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return reading;
+}
+
+// A chunk of the type and data with its length and CRC, to put into a file.
+tBytes MakeChunk(const char* type, const std::string& data) {
+    tBytes chunk = {uint8_t(data.size() >> 24), uint8_t(data.size() >> 16), uint8_t(data.size() >> 8),
+                    uint8_t(data.size())};
+    chunk.insert(chunk.end(), type, type + 4);
+    chunk.insert(chunk.end(), data.begin(), data.end());
+    const uLong crc = crc32(crc32(0, nullptr, 0), chunk.data() + 4, uInt(chunk.size() - 4));
+    for (int i = 0; i < 4; ++i)
+        chunk.push_back(uint8_t(crc >> (24 - 8 * i)));
+    return chunk;
+}
+
+// Files written by ImageMagick, with the chunks it writes (gAMA, cHRM, bKGD, tIME, its own caNv, pHYs before the
+// data, texts after them), in every layout it picks (8 and 16 bits, grey, palettes, interlaced), and the same files
+// with chunks put after the data (a time, a chunk libpng skips, a compressed text, a chunk that belongs before the
+// data), a damaged CRC of a chunk after the data, and cut short: each loads exactly as libpng alone reads it, the
+// same pixels, the same warnings, and the same refusals.
+TEST_F(PngFileTest, ImageMagickFilesLoadAsLibpngReadsThem) {
+    const int32_t w = 67, h = 45;
+    std::string raw;
+    uint32_t state = 17u;
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            state = state * 1664525u + 1013904223u;
+            const uint8_t noise = uint8_t(state >> 24);
+            // 16 bits a sample, the low byte apart from the high one.
+            raw += std::string{char(x * 3 + (noise & 7)), char(noise), char(y * 5), char(x),
+                               char(noise),           char(y),     char(x < 5 ? 0 : 128 + y), char(noise >> 1)};
+        }
+    WriteTestFile(Path("in.rgba"), raw);
+    const std::vector<std::string> source = {"-size", std::to_string(w) + "x" + std::to_string(h), "-depth", "16",
+                                             "rgba:" + Path("in.rgba")};
+    // Every other file has a tIME chunk before the data.
+    auto chunks = [](bool time) {
+        return std::vector<std::string>{"-define", time ? "png:include-chunk=tIME,pHYs" : "png:include-chunk=pHYs",
+                                        "-density", "72", "-units", "PixelsPerInch", "-page", "+3+4", "-set",
+                                        "comment", "a comment"};
+    };
+    struct cWrite {
+        const char* name;
+        std::vector<std::string> options;
+        const char* prefix;
+    };
+    const cWrite writes[] = {
+        {"rgb 8", {"-alpha", "off", "-depth", "8"}, ""},
+        {"rgba 8", {"-depth", "8"}, ""},
+        {"rgb 16", {"-alpha", "off", "-depth", "16"}, ""},
+        {"rgba 16", {"-depth", "16"}, ""},
+        {"grey 8", {"-alpha", "off", "-colorspace", "Gray", "-depth", "8"}, ""},
+        {"grey 16", {"-alpha", "off", "-colorspace", "Gray", "-depth", "16"}, ""},
+        {"grey and alpha", {"-colorspace", "Gray", "-depth", "8"}, ""},
+        {"grey 2 bits", {"-alpha", "off", "-colorspace", "Gray", "-depth", "2"}, ""},
+        {"interlaced", {"-depth", "8", "-interlace", "PNG"}, ""},
+        {"palette", {"-depth", "8"}, "PNG8:"},
+        {"palette, opaque", {"-alpha", "off", "-colors", "200", "-depth", "8"}, "PNG8:"},
+    };
+    int32_t checked = 0;
+    auto check = [&](const std::string& path, const std::string& what) {
+        mWarnings.Messages().clear();
+        const cLibpngReading reference = ReadWithLibpng(path);
+        cRGBABlock image(w, h);
+        EXPECT_EQ(LoadPng(PathOf(path), &image, 2), reference.read ? 1 : 0) << what;
+        EXPECT_EQ(int32_t(mWarnings.Messages().size()), reference.warnings + (reference.read ? 0 : 1)) << what;
+        std::vector<cRGBAPixel> expected = reference.pixels;
+        ApplyAlphaLoadMode(expected.data(), expected.data(), int32_t(expected.size()), 2);
+        if (reference.read)
+            ExpectPixels(image, expected, what);
+        ++checked;
+    };
+    for (const cWrite& write : writes) {
+        std::vector<std::string> arguments = {"convert"};
+        arguments.insert(arguments.end(), source.begin(), source.end());
+        arguments.insert(arguments.end(), write.options.begin(), write.options.end());
+        const std::vector<std::string> chunkOptions = chunks((&write - writes) % 2 == 0);
+        arguments.insert(arguments.end(), chunkOptions.begin(), chunkOptions.end());
+        const std::string path = Path("im.png");
+        arguments.push_back(write.prefix + path);
+        ASSERT_EQ(RunProgram(arguments), 0) << "ImageMagick's convert is needed: " << write.name;
+        check(path, write.name);
+        const tBytes file = ReadBytes(path);
+        ASSERT_GT(file.size(), 12u);
+        // Chunks put before IEND (the last 12 bytes).
+        const struct {
+            const char* name;
+            tBytes chunk;
+        } afterData[] = {
+            {"a time after the data", MakeChunk("tIME", std::string("\x07\xEA\x0C\x1D\x15\x30\x05", 7))},
+            {"a time out of range after the data", MakeChunk("tIME", std::string("\x07\xEA\x0D\x1D\x15\x30\x05", 7))},
+            {"a time of six bytes after the data", MakeChunk("tIME", std::string("\x07\xEA\x0C\x1D\x15\x30", 6))},
+            {"a skipped chunk after the data", MakeChunk("prVt", "private")},
+            {"an empty keyword after the data", MakeChunk("tEXt", std::string("\0text", 5))},
+            {"a compressed text after the data", MakeChunk("zTXt", std::string("k\0\0\x78\x9c\x03\0\0\0\0\x01", 12))},
+            {"a gamma after the data", MakeChunk("gAMA", std::string("\0\0\xB1\x8F", 4))},
+            {"a critical chunk after the data", MakeChunk("CRIT", "x")},
+        };
+        for (const auto& added : afterData) {
+            tBytes changed = file;
+            changed.insert(changed.end() - 12, added.chunk.begin(), added.chunk.end());
+            WriteBytes(Path("changed.png"), changed);
+            check(Path("changed.png"), std::string(write.name) + ", " + added.name);
+        }
+        // The last text chunk's CRC (just before IEND) damaged; the file cut inside the data and before IEND.
+        tBytes damaged = file;
+        damaged[damaged.size() - 13] ^= 0x01;
+        WriteBytes(Path("damaged.png"), damaged);
+        check(Path("damaged.png"), std::string(write.name) + ", a text's CRC damaged");
+        for (const size_t cut : {file.size() / 2, file.size() - 12, file.size() - 20}) {
+            WriteBytes(Path("cut.png"), tBytes(file.begin(), file.begin() + std::ptrdiff_t(cut)));
+            check(Path("cut.png"), std::string(write.name) + ", cut at " + std::to_string(cut));
+        }
+    }
+    EXPECT_EQ(checked, 11 * 13);
+}
+
 // The detector knows PNG files by extension and content as format 11, and loads them with the current load mode.
 TEST_F(PngFileTest, RegisteredWithTheDetector) {
     RegisterImageFormats();
