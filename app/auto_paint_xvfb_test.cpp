@@ -1,9 +1,8 @@
 // The built program on a real X server, on a one-clip project of two frames: a line-art layer whose frame 1 is its
 // frame 0 shifted right by 30 pixels (a small square outline on paper), and above it a scribbles layer that follows it,
-// whose frame 0 holds a red scribble inside the square and whose frame 1 is empty. The A pen is that red and the main
-// panel's saved choice is its "ARAPAutoPaint" entry: the auto-paint tool starts a pass on frame 1 and shows its panel.
-// The main panel's deformation group offers that entry (and the texturizer's "ARAPTexturize"): chosen there, it shows
-// the auto-paint tool's panel.
+// whose frame 0 holds a red scribble inside the square and whose frame 1 is empty. The A pen is that red and the
+// "ARAPAutoPaint" entry is chosen from the main panel's deformation group (which offers the texturizer's
+// "ARAPTexturize" too): the auto-paint tool starts a pass on frame 1, which the canvas shows, and shows its panel.
 // The grid is moved by (30, 0) with a Ctrl+drag and a click on the panel's Apply button carries the scribble onto
 // frame 1, inside the shifted square and not where the square was; the pass then ends. Ctrl+Z takes the step back:
 // the pass waits on frame 1 again, with its grid moved as it was. The pictures are kept as test
@@ -101,15 +100,19 @@ bool NearCarriedRed(uint32_t colour) {
 
 class AutoPaintXvfb : public cCanvasStrokeXvfbTest {
 protected:
-    // The program on the project with the A pen red and the auto-paint entry current: the pass starts on frame 1,
-    // where the square has moved right (its right edge, away from the grid's preview, is looked for). The picture
-    // then shown goes to `picture`. Check Going() after it.
+    // The program on the project with the A pen red and the auto-paint entry chosen from the main panel's deformation
+    // group: the pass starts on frame 1, where the square has moved right (its right edge, away from the grid's
+    // preview, is looked for). The picture then shown goes to `picture`. Check Going() after it.
     std::unique_ptr<cProgramRun> StartPass(const std::string& project, cWindowPicture& picture, const char* artefact) {
         EXPECT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nDisplayBrushDraw=on\nAPen=220 30 30\n[ToolsReq]\n"
-                                                   "Display=OFF\n[MainPanel]\nShapeInfoActive=42\n"));
+                                                   "Display=OFF\n"));
         mProject = project;
         auto run = StartOnPaper({});
         if (!Going())
+            return run;
+        // The group's fifth entry, "ARAPAutoPaint".
+        ChooseDeformationGroupEntry(4);
+        if (HasFatalFailure())
             return run;
         EXPECT_TRUE(WaitForProbes({Pixel(kSquareLeft + kShift + kSquareSide - 1, kSquareTop + 20)},
                                   [](const cWindowPicture& p, int32_t x, int32_t y) {

@@ -20,6 +20,7 @@
 #include "document/layer.h"
 #include "document/multi_project.h"
 #include "document/shot.h"
+#include "document/undo.h"
 #include "formats/image_files.h"
 #include "foundation/file_path.h"
 #include "foundation/internal/file_test_support.h"
@@ -128,6 +129,37 @@ TEST_F(DrawingScriptTest, SavingRightAfterDrawingKeepsTheStrokes) {
         const cRGBAPixel off = image->Row(60)[70];
         EXPECT_NE(on, off) << "the line at (70, 20) is missing";
     }
+}
+
+// A script's drawing is one undo step once the script has run: the project counts as changed (so quitting asks), and
+// undo takes the stroke back out of the layer.
+TEST_F(DrawingScriptTest, AScriptsStrokeIsAnUndoStepOnceTheScriptHasRun) {
+    cStoryboard* document = GetCurrentStoryboard();
+    ASSERT_NE(document, nullptr);
+    cMultiProject* clip = GetCurrentProject();
+    cLayer* layer = clip->mCurrentLayer;
+    ASSERT_NE(layer, nullptr);
+    cRGBABlock before(clip->mWidth, clip->mHeight);
+    ASSERT_EQ(layer->GetImage(before, clip->mCurrentFrame), 1);
+    const int32_t changes = document->GetUndoHistory()->GetChangeCounter();
+    ASSERT_FALSE(document->IsModified());
+
+    const std::string script = mBase + "/stroke.tlx";
+    ASSERT_TRUE(WriteTestFile(script, "cv_airbrush 3\ncv_line 20 20 120 20 0 0\n"));
+    EXPECT_EQ(HandOverScript(script), nPlatform::kAnswerData);
+    EXPECT_TRUE(document->IsModified());
+    EXPECT_EQ(document->GetUndoHistory()->GetChangeCounter(), changes + 1);
+    cRGBABlock drawn(clip->mWidth, clip->mHeight);
+    ASSERT_EQ(layer->GetImage(drawn, clip->mCurrentFrame), 1);
+    EXPECT_NE(drawn.Row(20)[70], before.Row(20)[70]) << "the stroke is in the layer";
+
+    const std::string undo = mBase + "/undo.tlx";
+    ASSERT_TRUE(WriteTestFile(undo, "cv_undo\n"));
+    EXPECT_EQ(HandOverScript(undo), nPlatform::kAnswerData);
+    EXPECT_FALSE(document->IsModified());
+    cRGBABlock undone(clip->mWidth, clip->mHeight);
+    ASSERT_EQ(layer->GetImage(undone, clip->mCurrentFrame), 1);
+    EXPECT_EQ(undone.Row(20)[70], before.Row(20)[70]) << "undo takes the stroke back";
 }
 
 } // namespace

@@ -357,6 +357,40 @@ TEST_F(PixelFiltersScriptTest, EachFilterLoadedByAScriptRendersTheCurrentFrame) 
     ApplyEachByScript(PixelScriptedFilters());
 }
 
+// The colour replacer's stored hue shift, set apart from its target colour, stays when the panel is shown again after
+// the stack was loaded (which puts the stack at the current frame) and when the clip goes to another frame: the
+// shifts follow the target and the ranges only when one of those is given a new value.
+TEST_F(PixelFiltersScriptTest, TheColourReplacersStoredHueShiftSurvivesThePanelShownAndAnotherFrame) {
+    cFilterStack stored(cWString(u"stored"));
+    auto* replacer = new cFSFTintReplacer(&stored);
+    replacer->HueShift()->SetValue(150.0);
+    stored.AddFilter(replacer);
+    const std::string path = mBase + "/replacer.stack";
+    {
+        const cFilePath file(Wide(path));
+        cConfigFile settings(file);
+        ASSERT_TRUE(stored.Save(settings, cWString(u"Stack"), file));
+        ASSERT_EQ(settings.Save(), 0);
+    }
+    const std::vector<std::string> answers =
+        RunScript("replacer", {"cv_stackopen", "cv_stackclear", "cv_stackload \"" + path + "\"", "cv_stackopen",
+                               "cv_stackapply CurrentLayer CurrentFrame"});
+    EXPECT_EQ(answers, (std::vector<std::string>{"", "", "", "", ""}));
+    cFilterStack* stack = cStackGUI::Current()->Stack();
+    ASSERT_EQ(stack->FilterCount(), 1);
+    auto* loaded = static_cast<cFSFTintReplacer*>(stack->FilterAt(0));
+    EXPECT_EQ(loaded->HueShift()->Value(), 150.0) << "after the panel was shown again";
+    loaded->SetCurrentTime(7.0);
+    EXPECT_EQ(loaded->HueShift()->Value(), 150.0) << "at another frame";
+
+    // The applied frame is the render with the stored shift.
+    cRGBABlock expected(mDrawing->Width(), mDrawing->Height());
+    cFilterRenderContext context(mDrawing->Width(), mDrawing->Height(), 24.0, 1.0, 0, 0, 0, 0, 1.0, false);
+    replacer->SetTime(0);
+    replacer->Render(mDrawing.get(), &expected, context);
+    EXPECT_TRUE(SamePixels(*CurrentFrame(), expected));
+}
+
 // HealingTracking on a drawing of its own: a red blemish inside the green disc, under a square shape whose edge and
 // whose source area (20 pixels to the right) lie in the flat green, so the blemish heals to the disc's green. The
 // user answers yes to the question before healing a frame this large.

@@ -143,6 +143,8 @@ void RunScriptText(const cWString& text) {
     }
     SaveCurrentImageForUndo();
     RunScript(text.Text());
+    // What the script drew is one undo step of its own, so the project counts as changed once the run has ended.
+    SaveCurrentImageForUndo();
     if (gScriptToolSeams.releaseScriptLocks)
         gScriptToolSeams.releaseScriptLocks();
 }

@@ -124,6 +124,10 @@ cFSFTintReplacer::cFSFTintReplacer(cFilterStack* stack)
     // Picked colours read as hue, saturation and lightness; a new target or range works out the shifts again.
     mPicker->SetLinks(mHue, mSaturation, mLightness);
     mPicker->SetColorModel(kColorModelHSL);
+    mFollowedHue = mHue->Value();
+    mFollowedSaturation = mSaturation->Value();
+    mFollowedLightness = mLightness->Value();
+    mFollowedTarget = mTarget->Value();
     for (cParameter* parameter : {static_cast<cParameter*>(mTarget), static_cast<cParameter*>(mPicker),
                                   static_cast<cParameter*>(mHue), static_cast<cParameter*>(mSaturation),
                                   static_cast<cParameter*>(mLightness)})
@@ -146,6 +150,13 @@ void cFSFTintReplacer::OnColorChanged() {
     const cColorChannelRange saturation = mSaturation->Value();
     const cColorChannelRange lightness = mLightness->Value();
     const cRGBAPixel target = mTarget->Value();
+    if (hue == mFollowedHue && saturation == mFollowedSaturation && lightness == mFollowedLightness &&
+        target == mFollowedTarget)
+        return;
+    mFollowedHue = hue;
+    mFollowedSaturation = saturation;
+    mFollowedLightness = lightness;
+    mFollowedTarget = target;
     double h = 0, s = 0, l = 0;
     RGBToHSL(target.r / 255.0, target.g / 255.0, target.b / 255.0, &h, &s, &l);
     const cAutoKeyOff noKeys;

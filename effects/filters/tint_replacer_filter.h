@@ -3,6 +3,8 @@
 // range get their hue, saturation and lightness shifted, fully inside the range and softly at its edges. Colours
 // picked on the canvas set the ranges, and a target colour sets the shifts that move the ranges' centre onto it.
 #include "effects/filters/filter.h"
+#include "effects/params/color_channel_range.h"
+#include "image/rgba_block.h"
 
 namespace nFilterStack {
 
@@ -38,7 +40,9 @@ public:
     const cGUID& ClassAUID() override { return StaticClassAUID(); }
     const cGUID& BinAUID() override { return StaticBinAUID(); }
 
-    // Sets the three shifts (without making keys) so that the centre of each range moves onto the target colour.
+    // Sets the three shifts (without making keys) so that the centre of each range moves onto the target colour, when
+    // the target or a range holds a value the shifts have not followed yet. A value read again (a change of time, the
+    // panel shown) leaves the shifts as they are, so that shifts set or stored apart from the target stay.
     void OnColorChanged();
 
     cParameterEnum<eCKDisplay>* Display() const { return mDisplay; }
@@ -65,6 +69,11 @@ private:
     cParameterBoundedDouble* mHueShift = nullptr;
     cParameterBoundedDouble* mSaturationShift = nullptr;
     cParameterBoundedDouble* mLightnessShift = nullptr;
+    // The ranges and the target the shifts last followed.
+    cColorChannelRange mFollowedHue;
+    cColorChannelRange mFollowedSaturation;
+    cColorChannelRange mFollowedLightness;
+    cRGBAPixel mFollowedTarget;
 };
 
 } // namespace nFilterStack

@@ -14,7 +14,7 @@ struct cIconArtworkEntry {
     uint32_t colour = 0;
 };
 
-inline constexpr std::array<cIconArtworkEntry, 261> kIconArtwork = {{
+inline constexpr std::array<cIconArtworkEntry, 262> kIconArtwork = {{
     {"SystemClose", 11, 11},
     {"SystemIconify", 11, 11},
     {"SystemMaximize", 11, 11},
@@ -93,6 +93,8 @@ inline constexpr std::array<cIconArtworkEntry, 261> kIconArtwork = {{
     {"RecorderRec", 21, 21},
     {"RecorderPause", 21, 21},
     {"FileNew", 21, 21},
+    // The undo button of the menu panel and of the undo panel.
+    {"Undo", 21, 21},
     // The tools panel's brush buttons.
     {"ToolAirBrush", 21, 21},
     {"ToolPenBrush", 21, 21},

@@ -178,19 +178,21 @@ void ArrowHead(cCanvas& canvas, cPoint base, cPoint tip) {
                     {tip.x - 3.0 * ux + 2.5 * uy, tip.y - 3.0 * uy - 2.5 * ux}});
 }
 
-// --- the effect-stack panel's undo and redo, drawn in a 13 x 13 box ---
+// --- the undo and redo arrows: the effect-stack panel's in a 13 x 13 box, the menu and undo panels' in 21 x 21 ---
 
-// An arrow that turns over the top and comes down: towards the left for undo, mirrored for redo.
-void TurnArrow(cCanvas& canvas, bool mirrored) {
-    const auto x = [mirrored](double v) { return mirrored ? 13.0 - v : v; };
+// An arrow that turns over the top and comes down: towards the left for undo, mirrored for redo; drawn for a 13 x 13
+// box and scaled to the box given.
+void TurnArrow(cCanvas& canvas, bool mirrored, double box = 13.0) {
+    const double k = box / 13.0;
+    const auto x = [mirrored, k](double v) { return (mirrored ? 13.0 - v : v) * k; };
     std::vector<cPoint> arc;
     for (int32_t i = 0; i <= 12; ++i) {
         const double a = 3.14159265358979 * i / 12.0;
-        arc.push_back({x(6.5 + 3.5 * std::cos(a)), 7.5 - 3.5 * std::sin(a)});
+        arc.push_back({x(6.5 + 3.5 * std::cos(a)), (7.5 - 3.5 * std::sin(a)) * k});
     }
-    arc.push_back({x(3.0), 8.0});
-    canvas.Polyline(arc, 1.4);
-    ArrowHead(canvas, {x(3.0), 7.0}, {x(3.0), 11.5});
+    arc.push_back({x(3.0), 8.0 * k});
+    canvas.Polyline(arc, 1.4 * k);
+    ArrowHead(canvas, {x(3.0), 7.0 * k}, {x(3.0), 11.5 * k});
 }
 
 // --- the storyboard panel's icons, drawn in a 21 x 21 box ---
@@ -764,6 +766,7 @@ const cIconDrawing kDrawings[] = {
          c.Rect(6.0, 5.0, 9.0, 16.0);
          c.Rect(12.0, 5.0, 15.0, 16.0);
      }},
+    {"Undo", [](cCanvas& c) { TurnArrow(c, false, 21.0); }},
     {"FileNew",
      [](cCanvas& c) {
          c.Frame(5.0, 3.0, 16.0, 18.0, 2.0);

@@ -63,6 +63,9 @@ void ShowAutoPaintFrame(cAutoPaintTool* tool) {
         SetCurrentLayerAndFrame(tool->layer, tool->currentFrame);
         ReloadCurrentImageBuffer();
         RefreshLayerPanel(false);
+        // The frame's picture is composed afresh: a pass started from the main panel's popup, on a canvas already
+        // shown, would otherwise go on showing the frame it started from.
+        RefreshCurrentImage(true);
         GetMainPaintContext().RequestRedraw();
     }
     // The panel is the current tool's.
