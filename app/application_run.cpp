@@ -46,6 +46,7 @@
 #include "app/shared_state.h"
 #include "app/shell_helpers.h"
 #include "app/shutdown.h"
+#include "app/text_layout_check.h"
 #include "app/sound_engine_link.h"
 #include "app/start_up.h"
 #include "app/startup_dialog.h"
@@ -1350,6 +1351,7 @@ int32_t RunInitialisationPhase() {
     InstallColorPanelLink();
     InstallKeyboardConfiguration();
     InstallSettingsPanels();
+    InstallTextLayoutCheckFromEnvironment();
 
     if (CreateMainWindow() == nullptr) {
         ShowSystemWarning(GetLocalizedText(kTextNoDisplay));

@@ -1,11 +1,13 @@
 // The built program on a real X server, driven with XTest input as a user would: the main menu's Effects title opens
 // the add-filter menu, its Stylize group opens beside it, and choosing Shadow and then Blender there adds the two
-// filters to the effect stack, which a script then saves and the test reads back. The picture with the group open is
-// kept as a test artefact ("test-artefacts/effects_menu_xvfb.ppm" in the build tree).
+// filters to the effect stack, which a script then saves and the test reads back; a pointer that comes to rest on the
+// Stylize row opens the group without a click or another move. The picture with the group open is kept as a test
+// artefact ("test-artefacts/effects_menu_xvfb.ppm" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <memory>
 #include <string>
@@ -96,6 +98,54 @@ TEST_F(EffectsMenuXvfb, ChoosingShadowAndBlenderAddsThemToTheStack) {
     EXPECT_NE(saved.find(kBlenderClass), std::string::npos) << saved;
     EXPECT_LT(saved.find(kShadowClass), saved.find(kBlenderClass)) << saved;
     EXPECT_NE(saved.find("count=2"), std::string::npos) << saved;
+    EXPECT_EQ(run->Stop(), 0) << run->Err();
+}
+
+// A group of the menu bar's menu opens once the pointer has rested on its row, without a click and without a move.
+TEST_F(EffectsMenuXvfb, AGroupOpensWhileThePointerRestsOnItsRow) {
+    std::unique_ptr<cProgramRun> run;
+    LaunchOnServer(&run);
+    if (!Going())
+        return;
+    std::vector<cMenuTitleSpan> titles;
+    ASSERT_TRUE(WaitForWindow(*run, [&] {
+        const cWindowPicture picture = Shoot();
+        titles = picture.width > 0 ? FindMenuTitles(picture, kEffectsStripHeight) : std::vector<cMenuTitleSpan>();
+        return titles.size() == 11;
+    })) << run->Err();
+    const cMenuTitleSpan effects = titles[6];
+    const int32_t x = effects.left + 6;
+    const int32_t rowY = kEffectsFirstRowY + kEffectsStylizeRow * kEffectsRowHeight;
+    const cWindowPicture closed = Settled();
+    Click(effects.Middle(), kEffectsStripHeight / 2);
+    cWindowPicture opened;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            opened = Shoot();
+            return opened.At(x + 20, rowY) != closed.At(x + 20, rowY);
+        },
+        kPatience))
+        << "the menu opens" << run->Err();
+    opened = Settled();
+    ASSERT_TRUE(HoverMenuRow(opened, x + 20, rowY)) << "the Stylize row lights up";
+    // From here on the pointer stays where it is: the group comes by itself, to the right of the menu.
+    const cWindowPicture lit = Shoot();
+    int32_t rowRight = x + 20;
+    while (rowRight + 1 < lit.width && lit.At(rowRight + 1, rowY) == (opened.At(rowRight + 1, rowY) ^ 0xFFFFFFu))
+        ++rowRight;
+    const auto groupShown = [&](const cWindowPicture& now) {
+        int32_t changed = 0;
+        for (int32_t column = rowRight + 8; column < rowRight + 80 && column < now.width; ++column)
+            changed += now.At(column, rowY) != opened.At(column, rowY) ? 1 : 0;
+        return changed > 20;
+    };
+    EXPECT_TRUE(WaitFor([&] { return groupShown(Shoot()); }, std::chrono::seconds(5)))
+        << "the group does not open while the pointer rests on its row";
+    // Escape closes the group, then the menu.
+    PressKey(XK_Escape);
+    TakeInput(std::chrono::milliseconds(500));
+    PressKey(XK_Escape);
+    TakeInput(std::chrono::milliseconds(500));
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
 

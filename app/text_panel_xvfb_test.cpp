@@ -1,7 +1,8 @@
 // The built program on a real X server: the text tool chosen from the tools panel shows its own panel there (the
 // window grows to the panel's height), a text typed into the panel's text field becomes the tool's text, the panel's
 // "Bigger" button opens the bigger text window at the place and width [BiggerText] of the settings file gave it, and
-// the end of the session writes the text and that place back. The pictures are kept as test artefacts
+// the end of the session writes the text and that place back; the panel's font chooser button opens the font chooser,
+// whose Cancel button at its bottom right closes it. The pictures are kept as test artefacts
 // ("test-artefacts/text_panel_xvfb*.ppm" in the build tree).
 #include <gtest/gtest.h>
 
@@ -35,6 +36,16 @@ constexpr int32_t kBiggerButtonX = 165;
 constexpr int32_t kBiggerPlaceX = 420;
 constexpr int32_t kBiggerPlaceY = 300;
 constexpr int32_t kBiggerPlaceWidth = 360;
+// The font chooser button on the font row of the text tool's area, and the chooser's Cancel button: 75 units wide,
+// the last of the buttons along the bottom of the window, 2 units inside its edges.
+constexpr int32_t kChooserButtonX = 163;
+constexpr int32_t kChooserButtonY = 32;
+constexpr int32_t kChooserCancelFromRight = 40;
+constexpr int32_t kChooserCancelFromBottom = 12;
+constexpr int32_t kChooserX = 160;
+constexpr int32_t kChooserY = 200;
+constexpr int32_t kChooserWidth = 573;
+constexpr int32_t kChooserHeight = 382;
 
 class TextPanelXvfb : public nCanvasStrokeXvfbTest::cCanvasStrokeXvfbTest {
 protected:
@@ -127,6 +138,55 @@ TEST_F(TextPanelXvfb, TheTextToolsPanelShowsWhenTheToolIsChosenAndItsTextFieldSe
     EXPECT_EQ(ReadSetting(u"BiggerText", u"SIZE"), std::to_string(kBiggerPlaceWidth));
     EXPECT_EQ(ReadSetting(u"BiggerText", u"WIN_X"), std::to_string(kBiggerPlaceX));
     EXPECT_EQ(ReadSetting(u"BiggerText", u"WIN_Y"), std::to_string(kBiggerPlaceY));
+}
+
+// The chooser's OK and Cancel are drawn along its bottom and take clicks: a click on Cancel closes the window.
+TEST_F(TextPanelXvfb, TheFontChoosersCancelButtonClosesIt) {
+    auto run = StartOnPaper({"cmd=cv_texttool font \"DejaVu Sans\" letter 0 size 40 string HIL", "cmd=cv_airbrush 5"});
+    if (!Going())
+        return;
+    const cBox airbrushPanel = ToolsPanel();
+    ASSERT_GT(airbrushPanel.count, 1000);
+    const int32_t buttonsLeft = airbrushPanel.left + (airbrushPanel.Width() - kButtonBlockWidth) / 2;
+    const int32_t buttonsTop = airbrushPanel.top + kPanelTitle + 2;
+    Click(buttonsLeft + 3 * kButtonStep + kButtonSize / 2, buttonsTop + kButtonStep + kButtonSize / 2);
+    const cBox textPanel = ToolsPanel();
+    // The chooser, 573 x 382 units inside at its first place (160, 200) on the screen: its white preview strip above
+    // the buttons, counted between the tools panel and the canvas.
+    const auto previewPixels = [&](const cWindowPicture& now) {
+        int32_t count = 0;
+        for (int32_t y = kChooserY + kChooserHeight - 80; y < kChooserY + kChooserHeight - 40; ++y)
+            for (int32_t x = kChooserX + 40; x < kChooserX + 320; ++x)
+                count += now.At(x, y) == 0xffffffu ? 1 : 0;
+        return count;
+    };
+    MoveTo(1200, 1000);
+    Settled();
+    Click(textPanel.left + kChooserButtonX, textPanel.top + kPanelTitle + kPanelFrame + kChooserButtonY);
+    MoveTo(1200, 1000);
+    cWindowPicture opened;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            opened = Shoot();
+            return previewPixels(opened) > 280 * 40 / 2;
+        },
+        std::chrono::seconds(20)))
+        << run->Err();
+    opened = Settled();
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("text_panel_xvfb_chooser.ppm"), opened));
+    ASSERT_GT(previewPixels(opened), 280 * 40 / 2) << "the chooser's preview shows";
+    Click(kChooserX + kChooserWidth - kChooserCancelFromRight, kChooserY + kChooserHeight - kChooserCancelFromBottom);
+    MoveTo(1200, 1000);
+    cWindowPicture after;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            after = Shoot();
+            return previewPixels(after) == 0;
+        },
+        std::chrono::seconds(20)))
+        << "the chooser is still open after a click on its Cancel button";
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("text_panel_xvfb_chooser_closed.ppm"), after));
+    EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
 
 } // namespace

@@ -3,7 +3,8 @@
 // whose layer panel shows its x-sheet tab: chosen in the info bar's room menu, the x-sheet panel shows the sheet; a double click on the sheet layer's cell of
 // frame 0 opens the cell editor, "3" and Return expose image 3 there (the canvas shows it) and the editor opens again on
 // frame 1; a double click on the painted layer's column rings the refusal bell; Ctrl+Z gives the cell back (the canvas
-// shows image 1 again). The pictures are kept as test artefacts ("test-artefacts/xsheet_panel_xvfb*.ppm" in the
+// shows image 1 again). A key bound to OpenXSheetPanel shows the sheet in the layer panel though no room or button offered
+// its tab before. The pictures are kept as test artefacts ("test-artefacts/xsheet_panel_xvfb*.ppm" in the
 // build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
@@ -158,3 +159,26 @@ TEST_F(XSheetPanelXvfb, TheCellEditorExposesATypedImageAndUndoGivesTheCellBack) 
 }
 
 } // namespace
+
+// The action offers the x-sheet tab itself: with fresh settings (the tab not offered yet) a key bound to it shows the
+// sheet in the layer panel.
+TEST_F(XSheetPanelXvfb, OpenXSheetPanelShowsTheSheetWithoutTheTabOfferedBefore) {
+    const std::string project = WriteFramesProject(mBase + "/sheet.crvp", kSheetClipWidth, kSheetClipHeight,
+                                                   kSheetImages, -1, 0, SheetImageColour, false, AddTheSheet);
+    ASSERT_TRUE(std::filesystem::exists(project));
+    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[ToolsReq]\nDisplay=OFF\n[Keyboard]\nF5=OpenXSheetPanel\n"));
+    std::unique_ptr<cProgramRun> run;
+    LaunchOnServer(&run, {project});
+    if (!Going())
+        return;
+    ASSERT_TRUE(WaitForWindow(*run, [&] { return FindColour(Shoot(), SheetImageColour(1)).count > 1000; }))
+        << "err: " << run->Err();
+    TakeInput(std::chrono::seconds(1));
+    EXPECT_EQ(SheetColumn(Settled()).count, 0) << "the sheet shows before the action";
+    MoveTo(1200, 700);
+    PressKey(XK_F5);
+    const bool panelShown = WaitFor([&] { return SheetColumn(Shoot()).count > 0; }, std::chrono::seconds(20));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("xsheet_panel_xvfb_action.ppm"), Settled()));
+    EXPECT_TRUE(panelShown) << "err: " << run->Err();
+    EXPECT_EQ(run->Stop(), 0) << run->Err();
+}

@@ -264,11 +264,31 @@ void Underline(cRGBABlock* image, const cAIButton* g, int32_t x, int32_t y, int3
     FillInClip(image, {x, row, x + t, row}, color, clip);
 }
 
+void (*gTextObserver)(const cGadgetTextDrawn&) = nullptr;
+
+void ReportLabel(const cAIRequester* r, const cAIButton* g, const cWString& text, int32_t x, int32_t y, int32_t width,
+                 const cBox& clip, bool outside) {
+    if (gTextObserver == nullptr)
+        return;
+    const cBox line = LabelBox(x, y, width);
+    gTextObserver({r, g, &text, line.x1, line.y1, line.x2 - 1, line.y2, clip.x1, clip.y1, clip.x2, clip.y2, outside});
+}
+
 void PaintLabel(cAIRequester* r, cAIButton* g, cRGBABlock* image, uint32_t face) {
     if (g->mLabel.IsEmpty())
         return;
     const uint32_t labelFlags = g->mLabelFlags;
-    const int32_t t = MeasureText(g->mLabel.Text(), g->mLabel.Length());
+    // A pop-up field's choice that is wider than the field ends in an ellipsis inside the field's margins.
+    cWString fitted;
+    const cWString* shown = &g->mLabel;
+    int32_t t = MeasureText(g->mLabel.Text(), g->mLabel.Length());
+    const int32_t room = g->mX2 - g->mX1 + 1 - 2 * UiScale(4) - 2;
+    if ((g->mFlags & B::kClick) != 0 && (labelFlags & (B::kLabelOutside | B::kLabelCentredInRequester)) == 0 &&
+        g->mId != cAIRequester::kTitleGadget && t > room && room > 0) {
+        fitted = FitTextWithEllipsis(g->mLabel, room);
+        shown = &fitted;
+        t = MeasureText(fitted.Text(), fitted.Length());
+    }
     const int32_t h = FontLineHeight();
     const int32_t m = UiScale(4);
     const int32_t width = g->mX2 - g->mX1 + 1;
@@ -279,6 +299,12 @@ void PaintLabel(cAIRequester* r, cAIButton* g, cRGBABlock* image, uint32_t face)
     const cBox labelClip{g->mLabelClipX1, g->mLabelClipY1, g->mLabelClipX2, g->mLabelClipY2};
     if (g->mHasLabelClip)
         clip = clip.Intersect(labelClip);
+
+    // A caption centred over a gadget's picture that is wider than the gadget would hide the picture and show
+    // neither whole: it is left out (a curve preview narrower than its channel's name).
+    if ((labelFlags & (B::kLabelOutside | B::kLabelCentredInRequester)) == 0 && g->CurrentImage() != nullptr &&
+        t > clip.x2 - clip.x1 + 1)
+        return;
 
     bool outside = false;
     int32_t x;
@@ -340,8 +366,10 @@ void PaintLabel(cAIRequester* r, cAIButton* g, cRGBABlock* image, uint32_t face)
         (ColorLuminance(face) <= 128) == (ColorLuminance(color) <= 128))
         color = (~color & 0x00ffffff) | 0xff000000;
 
-    const char16_t* text = g->mLabel.Text();
+    const char16_t* text = shown->Text();
     const bool erase = (labelFlags & B::kLabelErase) != 0;
+    if (!erase && g->mId != cAIRequester::kTitleGadget)
+        ReportLabel(r, g, *shown, x, y, t, clip, outside);
     if ((labelFlags & B::kLabelDisabled) != 0) {
         // Embossed: a light copy one pixel down and right, the dark copy over it; erasing draws both in the face.
         const uint32_t light = erase ? face : Lighter(face);
@@ -367,8 +395,9 @@ void PaintLabel(cAIRequester* r, cAIButton* g, cRGBABlock* image, uint32_t face)
             DrawTextLineOnBox(text, image, color, r->mBackgroundColor, x, Baseline(y), clip.x1, clip.y1, clip.x2,
                               clip.y2);
     } else if (g->mId == cAIRequester::kTitleGadget) {
-        const cWString fitted = FitTextWithEllipsis(g->mLabel, clip.x2 - clip.x1 + 1);
-        DrawTextLine(fitted.Text(), image, color, x, Baseline(y), clip.x1, clip.y1, clip.x2, clip.y2);
+        const cWString title = FitTextWithEllipsis(g->mLabel, clip.x2 - clip.x1 + 1);
+        ReportLabel(r, g, title, x, y, MeasureText(title.Text(), title.Length()), clip, false);
+        DrawTextLine(title.Text(), image, color, x, Baseline(y), clip.x1, clip.y1, clip.x2, clip.y2);
     } else {
         DrawTextLine(text, image, color, x, Baseline(y), clip.x1, clip.y1, clip.x2, clip.y2);
     }
@@ -394,6 +423,15 @@ void ReplaceImage(cRGBABlock*& slot, const char16_t* icon) {
 }
 
 } // namespace
+
+void SetGadgetTextObserver(void (*observer)(const cGadgetTextDrawn& drawn)) {
+    gTextObserver = observer;
+}
+
+void ReportGadgetText(const cGadgetTextDrawn& drawn) {
+    if (gTextObserver != nullptr)
+        gTextObserver(drawn);
+}
 
 void DrawGadget(cAIRequester* r, cAIButton* g) {
     if (r == nullptr || g == nullptr || !r->mOpen)

@@ -7,6 +7,7 @@
 class cAIButton;
 class cAIRequester;
 class cRGBABlock;
+class cWString;
 struct cIntRect;
 
 // Paints the gadget into the back buffer (nothing while the requester is closed or the gadget hidden or outside).
@@ -37,3 +38,19 @@ void StyleAsMiniSlider(cAIButton* gadget);
 void StyleAsHorizontalSeparator(cAIButton* gadget);
 void StyleAsVerticalSeparator(cAIButton* gadget);
 void SetStandardHeight(cAIButton* gadget);
+
+// A text the painter drew for a gadget (its label, or a field's text with its suffix): the text, the box its line
+// covers and the box it was cut to, inclusive. `outside` is set for a label placed beside its gadget, whose cut box is
+// then the requester's inside.
+struct cGadgetTextDrawn {
+    const cAIRequester* requester = nullptr;
+    const cAIButton* gadget = nullptr;
+    const cWString* text = nullptr;
+    int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    int32_t clipX1 = 0, clipY1 = 0, clipX2 = 0, clipY2 = 0;
+    bool outside = false;
+};
+// Told of every gadget text as it is drawn (null: nobody is told).
+void SetGadgetTextObserver(void (*observer)(const cGadgetTextDrawn& drawn));
+// Tells the observer, if there is one (the string gadget's drawing calls it too).
+void ReportGadgetText(const cGadgetTextDrawn& drawn);

@@ -627,8 +627,11 @@ cAIMenuItem* PopupMenuTree(cAIMenuItem* tree, int32_t currentIndex, int32_t plac
     double lastScroll = 0;
     for (int32_t pass = 1;; ++pass) {
         int32_t code = kPollNothing;
+        // While a submenu entry is hovered the wait is one tick at a time, so that its group opens once the pointer
+        // has rested there, without another event.
+        const bool submenuHovered = hovered >= 0 && tree[hovered].children != nullptr;
         if (pass > 1)
-            code = PollInput(1);
+            code = PollInput(submenuHovered ? 11 : 1);
         if (!IsRequesterValid(window)) {
             // The window went away: the hovered row is the answer.
             window = nullptr;

@@ -7,6 +7,7 @@
 #include "foundation/wide_string.h"
 #include "gui/button.h"
 #include "gui/color_scheme.h"
+#include "gui/gadget_painter.h"
 #include "gui/interface_scale.h"
 #include "gui/interface_text.h"
 #include "gui/internal/toolkit_codes.h"
@@ -141,6 +142,13 @@ void DrawStringGadget(cAIRequester* r, cAIButton* g) {
     const int32_t top = (y1 + y2 - h) / 2;
     const cWString visible(shown.Text() + scroll, shown.Length() - scroll);
     DrawText(visible, image, color, x, top, cx1, cy1, cx2, cy2);
+    if (scroll == 0 && g != GetActiveInputGadget() && !record.mSuffix.IsEmpty()) {
+        // A field with a unit after its value, not being edited, shows both whole: a longer free text scrolls.
+        cWString whole = visible;
+        whole += record.mSuffix;
+        ReportGadgetText({r, g, &whole, x, top + 1, x + MeasureText(whole.Text(), whole.Length()) - 1, top + h - 1, cx1,
+                          cy1, cx2, cy2, false});
+    }
     if (!record.mSuffix.IsEmpty())
         DrawText(record.mSuffix, image, color, x + Width(visible, 0, visible.Length()), top, cx1, cy1, cx2, cy2);
 

@@ -258,7 +258,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"OpenEffectPanel", [] { WithStackPanel([](cStackGUI& panel) { panel.ShowPanel(true); }); }, 45052, nullptr, kActionBuiltIn, 0},
     {"CloseEffectPanel", [] { WithStackPanel([](cStackGUI& panel) { panel.ClosePanel(); }); }, 45053, nullptr, kActionBuiltIn, 0},
     {"OpenTimeLinePanel", [] { ShowLayerPanelTab(1); }, 45054, nullptr, kActionBuiltIn, 0},
-    {"OpenXSheetPanel", [] { ShowLayerPanelTab(2); }, 45055, nullptr, kActionBuiltIn, 0},
+    {"OpenXSheetPanel", ShowXSheetPanelTab, 45055, nullptr, kActionBuiltIn, 0},
     {"SetFrameRepeat", [] { RunExposureAction("SetFrameRepeat"); }, 45056, nullptr, kActionBuiltIn, 0},
     {"OpenProjectPanel", [] { ShowLayerPanelTab(0); }, 45057, nullptr, kActionBuiltIn, 0},
     {"ToggleLTPanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelLightTable); }, 45058, nullptr, kActionBuiltIn, 0},

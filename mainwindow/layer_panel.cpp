@@ -885,14 +885,13 @@ void StopLayerPanelIdleRefresh() {
     RemoveIdleCallback(LayerPanelIdleFunctor());
 }
 
-namespace {
-
-// The x-sheet panel is shown in the x-sheet tab, which opening it offers when it was not offered yet.
 void ShowXSheetPanelTab() {
     if (!gState.xsheetTabEnabled)
         SetXSheetTabEnabled(true);
     ShowLayerPanelTab(2);
 }
+
+namespace {
 
 void HideXSheetPanelTab() {
     if (gState.tab == 2)

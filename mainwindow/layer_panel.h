@@ -69,6 +69,8 @@ void OpenLayerPanelWindow();
 int32_t CloseLayerPanelWindow();
 // Shows the tab (0 project, 1 timeline, 2 x-sheet), opening the window when needed.
 void ShowLayerPanelTab(int32_t tab);
+// The x-sheet panel is shown in the x-sheet tab, which opening it offers when it was not offered yet.
+void ShowXSheetPanelTab();
 int32_t GetLayerPanelTab();
 // Pinning: a pinned dock keeps its strip of the main window; an unpinned one folds to a 17-unit strip.
 // Unfolding shows a folded panel at its dock height; the window is made again in its new state.

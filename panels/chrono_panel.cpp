@@ -479,14 +479,17 @@ void cChronoPanel::BuildGadgets() {
         window->AddTextAligned(label, ChBox(R.x, y, gadgetLeft - 4 - R.x, 17), Text(text), kAlignRight);
     };
     const int32_t dragLeft = R.x + R.width - 21;
-    const int32_t middle = R.x + R.width / 2;
+    // The window's width does not hold the tempo's label, its value and the unit after it side by side: the label
+    // stands on the row above the entry, at its right.
+    const int32_t entryLeft = R.x + R.width / 4;
     window->AddGadgetKind14(kChTempoDrag, ChBox(dragLeft, tempoRow, 21, 17), cWString());
-    window->AddStringGadget(kChTempoEntry, ChBox(middle, tempoRow, dragLeft - 4 - middle, 17),
+    window->AddStringGadget(kChTempoEntry, ChBox(entryLeft, tempoRow, dragLeft - 4 - entryLeft, 17),
                             cWString::Format(u"%0.2f ", framesPerBeat));
     window->SetStringGadgetSuffix(kChTempoEntry, Text(kChFrames));
     window->SetGadgetHelp(kChTempoEntry, Text(kChHelpTempo), cWString());
-    labelled(kChTempoLabel, kChBeatEvery, tempoRow, middle);
-    const int32_t metronomeRow = tempoRow - 19;
+    const int32_t tempoLabelRow = tempoRow - 19;
+    labelled(kChTempoLabel, kChBeatEvery, tempoLabelRow, dragLeft);
+    const int32_t metronomeRow = tempoLabelRow - 19;
     window->AddToggleGadget(kChMetronomeToggle, ChBox(R.x + R.width - 17, metronomeRow, 17, 17), cWString(),
                             metronomeOn != 0);
     window->SetGadgetHelp(kChMetronomeToggle, Text(kChHelpMetronome), cWString());

@@ -75,10 +75,12 @@ void PpBuild(cAIRequester* window) {
     cAIRequester::RemoveAllGadgets(window);
     const cIntRect area = window->GetRect(3);
     const int32_t half = area.width / 2;
+    // The size rows give their labels ("Search height") the wider share: their entries hold a few digits.
+    const int32_t labelWidth = area.width * 3 / 5;
     int32_t y = area.y;
     for (const cPpSizeRow& row : kPpRows) {
-        window->AddTextAligned(row.label, PpBox(area.x, y, half - 3, kPpRow), Text(row.text), kAlignRight);
-        window->AddStringGadget(row.entry, PpBox(area.x + half, y, area.width - half - 23, kPpRow),
+        window->AddTextAligned(row.label, PpBox(area.x, y, labelWidth - 3, kPpRow), Text(row.text), kAlignRight);
+        window->AddStringGadget(row.entry, PpBox(area.x + labelWidth, y, area.width - labelWidth - 23, kPpRow),
                                 Integer(PpSizeOf(row.entry)));
         window->AddGadgetKind14(row.drag, PpBox(area.x + area.width - 21, y, 21, kPpRow), cWString());
         for (int32_t id : {row.label, row.entry, row.drag})

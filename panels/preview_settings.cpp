@@ -43,12 +43,13 @@ constexpr uint32_t kHelpTimingWarning = 30556;
 constexpr uint32_t kPreviewWindowFlags = 0x900010;
 constexpr int32_t kPreviewWindowWidth = 191;
 constexpr int32_t kPreviewWindowHeight = 144;
-// Rows of 17 units, 2 or 3 units apart; the toggles sit at the left, their labels beside them.
+// Rows of 17 units, 2 or 3 units apart; the toggles sit at the left, their labels beside them, up to the right edge
+// (a label's text keeps its own margin from the toggle), so that the longest ("Remote at preview quality") shows whole.
 constexpr int32_t kPreviewMargin = 4;
 constexpr int32_t kPreviewRowHeight = 17;
 constexpr int32_t kPreviewToggleWidth = 17;
-constexpr int32_t kPreviewLabelX = kPreviewMargin + kPreviewToggleWidth + 4;
-constexpr int32_t kPreviewLabelWidth = kPreviewWindowWidth - kPreviewLabelX - kPreviewMargin;
+constexpr int32_t kPreviewLabelX = kPreviewMargin + kPreviewToggleWidth;
+constexpr int32_t kPreviewLabelWidth = kPreviewWindowWidth - kPreviewLabelX;
 constexpr int32_t kQualityFieldX = 110;
 constexpr int32_t kQualityFieldWidth = 50;
 constexpr int32_t kArrowsWidth = 17;

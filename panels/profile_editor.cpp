@@ -231,11 +231,12 @@ void cPanelProfileEditor::DrawCurveImage() {
     cRGBABlock::DrawHLine(image, 0, width - kProfileMargin, height - kProfileMargin, &kGridColour);
     image->DrawVLine(width - kProfileMargin, 0, height - kProfileMargin, &kGridColour);
 
-    // The curve through the profile's own evaluation, one piece per column, kept inside the frame.
+    // The curve through the profile's own evaluation, one piece per column, kept inside the frame. The evaluation
+    // runs x backwards (EvaluateAt(s) is the curve at x = 1 - s): column i shows x = i / w, as the points do.
     auto rowOf = [h](double y) { return kProfileMargin + int32_t(std::lround((1.0 - std::clamp(y, 0.0, 1.0)) * h)); };
-    int32_t lastRow = rowOf(mProfile->EvaluateAt(0.0));
+    int32_t lastRow = rowOf(mProfile->EvaluateAt(1.0));
     for (int32_t i = 1; i <= w; ++i) {
-        const int32_t next = rowOf(mProfile->EvaluateAt(double(i) / w));
+        const int32_t next = rowOf(mProfile->EvaluateAt(1.0 - double(i) / w));
         cRGBABlock::DrawLine(image, kProfileMargin + i - 1, lastRow, kProfileMargin + i, next, &kCurveColour);
         lastRow = next;
     }

@@ -172,7 +172,8 @@ void ShowOptions() {
 void BuildTrackerGadgets(cAIRequester* window, int32_t top) {
     const cIntRect inner = window->GetInnerRect();
     const int32_t w = inner.width;
-    const int32_t third = w / 3;
+    // The label column holds the longest label ("Reference", "Search W") whole.
+    const int32_t third = w * 2 / 5;
     const int32_t fieldX = third + 3;
     const int32_t dragX = w - 21;
     int32_t y = top;

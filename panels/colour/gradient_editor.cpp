@@ -438,12 +438,13 @@ void cPanelGradientEditor::BuildStopRow() {
                     {kGradientAWell, kGradientAToggle, kGeTextAPen, 21875, 21874},
                     {kGradientUserWell, kGradientUserToggle, 0, 21873, 21872}};
         for (const auto& pen : pens) {
-            w.AddStatButton(pen.well, GeUnits(place(kGeWellWidth), y, kGeWellWidth, kGeRowHeight), cWString());
+            w.AddStatButton(pen.well, GeUnits(place(kGeWellWidth), y, kGeWellWidth, kGeRowHeight),
+                            pen.caption != 0 ? Text(pen.caption) : cWString());
             w.SetGadgetHelp(pen.well, Text(pen.wellTip), cWString());
             if (pen.well != kGradientUserWell)
                 w.SetGadgetUnselectable(pen.well, true);
-            w.AddToggleGadget(pen.toggle, GeUnits(place(kGeStepWidth), y, kGeStepWidth, kGeRowHeight),
-                              pen.caption != 0 ? Text(pen.caption) : cWString(), false);
+            w.AddToggleGadget(pen.toggle, GeUnits(place(kGeStepWidth), y, kGeStepWidth, kGeRowHeight), cWString(),
+                              false);
             w.SetGadgetHelp(pen.toggle, Text(pen.toggleTip), cWString());
         }
         w.AddTextAligned(kGradientColorLabel, GeUnits(0, y, right, kGeRowHeight), Text(kGeTextFixedColor), kAlignRight);

@@ -211,8 +211,9 @@ void cFontChooser::ForgetGadgets() {
 
 void cFontChooser::Layout() {
     cAIRequester* r = mRequester;
+    // Gadgets are placed in the inner area's own coordinates: its top left corner is (0, 0).
     const cIntRect inner = r->GetInnerRect();
-    const int32_t x0 = inner.x + 2;
+    const int32_t x0 = 2;
     const int32_t width = inner.width - 4;
     const int32_t columnWidth = (width - kChooserSizeColumn - 3 * 4) / 3;
     int32_t columnX[4];
@@ -224,7 +225,7 @@ void cFontChooser::Layout() {
     columnX[3] = x0 + width - kChooserSizeColumn;
     columnW[3] = kChooserSizeColumn;
     const uint32_t titles[4] = {kChooserTextFamilies, kChooserTextStyles, kChooserTextScripts, kChooserTextSizes};
-    int32_t y = inner.y + 2;
+    int32_t y = 2;
     for (int32_t i = 0; i < 4; ++i) {
         r->AddTextAligned(kChooserTitleIds[i], cIntRect{false, columnX[i], y, columnW[i], kChooserRowHeight}, ChooserText(titles[i]), 0);
     }
@@ -239,7 +240,7 @@ void cFontChooser::Layout() {
     r->AddGadgetKind14(kFontChooserSizeSteps, cIntRect{false, columnX[3] + columnW[3] - 38, y, 38, kChooserRowHeight},
                        cWString());
     y += kChooserRowHeight + 2;
-    const int32_t bottom = inner.y + inner.height - 2;
+    const int32_t bottom = inner.height - 2;
     const int32_t buttonsY = bottom - kChooserRowHeight;
     const int32_t previewY = buttonsY - 6 - kChooserPreviewHeight;
     const int32_t listsBottom = previewY - 6;
