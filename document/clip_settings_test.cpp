@@ -23,6 +23,7 @@
 #include "foundation/file_path.h"
 #include "foundation/time_code.h"
 #include "document/layer_creation.h"
+#include "document/layer_list.h"
 #include "document/undo.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
