@@ -202,3 +202,28 @@ TEST_F(CurrentFrameXvfb, AKeyAfterAPauseEndsPlaybackAndDoesItsOwnWork) {
 }
 
 } // namespace
+
+// A script handed over while playback is paused runs: the paused playback ends as it does for a key that is no
+// transport key, on the frame it held.
+TEST_F(CurrentFrameXvfb, AScriptHandedOverWhilePausedRuns) {
+    Start();
+    if (!Going())
+        return;
+    MoveTo(mClip.CentreX(), mClip.CentreY());
+    PressKey(XK_space);
+    if (ExpectPlaybackAdvances("current_frame_xvfb_pause_script", *mRun) < 0)
+        return;
+    PressKey(XK_space);
+    int32_t paused = -1;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const int32_t before = PlaybackFrameShown(Shoot());
+            Pause(400);
+            paused = PlaybackFrameShown(Shoot());
+            return paused >= 0 && paused == before;
+        },
+        std::chrono::seconds(10)));
+    EXPECT_EQ(AskByHandOver(*mRun, "answer=\"taken\"\n"), "taken");
+    EXPECT_EQ(PlaybackFrameShown(Settled()), paused);
+    EXPECT_EQ(mRun->Stop(), 0) << mRun->Err();
+}
