@@ -1222,6 +1222,9 @@ void cRemoteControl::ShowBufferedFrame(cPlaybackFrame* buffer) {
     } else if (document != nullptr && (drawing = document->GetDrawingAtFrame(buffer->frameNumber)) != nullptr) {
         clipFrame = buffer->frameNumber - drawing->GetStoryboardPosition() + drawing->GetMarkInFrame();
     }
+    if (drawing != nullptr && drawing == clip->mDrawing) {
+        notice.shownFrame = clipFrame;
+    }
     cPlaybackCamera camera;
     if (cameraOn != 0 && document != nullptr) {
         cPoint2D corners[4];
