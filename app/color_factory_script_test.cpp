@@ -76,10 +76,16 @@ protected:
     std::unique_ptr<cRGBABlock> mDrawing;
 };
 
+// An empty formula (the row's here, and the start's) is no fault: the console stays free of compile errors.
 TEST_F(ColorFactoryScriptTest, FormulasRecomputeTheCurrentImageAndUndoBringsItBack) {
-    ASSERT_NO_FATAL_FAILURE(RunScript(
-        "invert", {"cv_colorfactory '\"k = W / 2\"' '\"\"' '\"R = 1 - R; G = X < k ? 1 : G; A = A < 0.5 ? 1 : A\"'"}));
-    EXPECT_EQ(gFactoryScriptPrinted, std::vector<std::string>{"0= "});
+    testing::internal::CaptureStdout();
+    RunScript("invert",
+              {"cv_colorfactory '\"k = W / 2\"' '\"\"' '\"R = 1 - R; G = X < k ? 1 : G; A = A < 0.5 ? 1 : A\"'",
+               "cv_undo", "cv_colorfactory '\"\"' '\" \"' '\"R = 1 - R\"'", "cv_undo",
+               "cv_colorfactory '\"k = W / 2\"' '\"\"' '\"R = 1 - R; G = X < k ? 1 : G; A = A < 0.5 ? 1 : A\"'"});
+    const std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(console.find("ERROR"), std::string::npos) << console;
+    EXPECT_EQ(gFactoryScriptPrinted, (std::vector<std::string>{"0= ", "1= 1", "2= ", "3= 1", "4= "}));
     cRGBABlock expected(mDrawing->Width(), mDrawing->Height());
     ASSERT_EQ(RunColorFactory(*mDrawing, expected, cWString(u"k = W / 2"), cWString(),
                               cWString(u"R = 1 - R; G = X < k ? 1 : G; A = A < 0.5 ? 1 : A"))

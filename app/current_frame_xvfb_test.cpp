@@ -3,7 +3,7 @@
 // layer's row puts that frame into the info bar's text at once (a second click on the same frame changes nothing
 // there); Escape ends playback with the timeline's two lines back at the first frame; paused playback shows both lines
 // at the paused frame, and a key that is no transport key ends it and does its own work (R: the rectangle tool becomes
-// current), the window's title showing the frame playback stopped on. The pictures are
+// current), the window's title showing the frame playback stopped on and then the frame a step goes to. The pictures are
 // kept as test artefacts ("test-artefacts/current_frame_xvfb_*.ppm" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
@@ -20,6 +20,8 @@
 #include "app/internal/playback_xvfb_test_support.h"
 #include "app/internal/project_window_xvfb_test_support.h"
 #include "app/internal/xvfb_program_test_support.h"
+#include "document/document.h"
+#include "document/multi_project.h"
 
 namespace {
 
@@ -32,10 +34,10 @@ class CurrentFrameXvfb : public cPlaybackXvfbTest {
 protected:
     // The program on the playback clip with the timeline docked, once the canvas shows frame 0 and the timeline its
     // lines; the lines give frame 0's left edge and the frame width. Check Going() after it.
-    void Start() {
+    void Start(const std::string& project = std::string()) {
         if (!mServer.Start("1920x1080x24"))
             GTEST_SKIP() << "Xvfb is not available";
-        LaunchWithTheLayerPanel(&mRun, WritePlaybackProject(mBase + "/frames.crvp"));
+        LaunchWithTheLayerPanel(&mRun, project.empty() ? WritePlaybackProject(mBase + "/frames.crvp") : project);
         if (!Going())
             return;
         const bool shown = WaitForWindow(*mRun, [&] {
@@ -62,6 +64,16 @@ protected:
         rowTop += 17;
         ASSERT_LT(rowTop + 49, picture.height);
         mBarLineY = rowTop + 49;
+    }
+
+    // The pixels above the canvas (the window's title among them), the pointer's column aside.
+    std::vector<uint32_t> AboveTheCanvas(const cWindowPicture& picture, int32_t pointerX) const {
+        std::vector<uint32_t> pixels;
+        for (int32_t y = 0; y < mClip.top - 2; ++y)
+            for (int32_t x = 0; x < picture.width; ++x)
+                if (std::abs(x - pointerX) > 12)
+                    pixels.push_back(picture.At(x, y));
+        return pixels;
     }
 
     int32_t FrameX(int32_t frame) const { return mX0 + frame * mWidth + mWidth / 2; }
@@ -163,6 +175,17 @@ TEST_F(CurrentFrameXvfb, AKeyAfterAPauseEndsPlaybackAndDoesItsOwnWork) {
     ASSERT_LT(paused, kPlaybackFrames - 1);
     std::vector<cLineColumn> lines;
     EXPECT_TRUE(LinesAt(paused, &lines)) << "paused on " << paused << ", lines at " << Columns(lines);
+    // A step while paused shows the next frame, and the title names it; a step back returns to the paused frame.
+    const cWindowPicture held = Settled();
+    PressKey(XK_Right);
+    ASSERT_TRUE(WaitFor([&] { return PlaybackFrameShown(Shoot()) == paused + 1; }, std::chrono::seconds(10)));
+    const cWindowPicture pausedStep = Settled();
+    EXPECT_TRUE(
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("current_frame_xvfb_paused_step.ppm"), pausedStep));
+    EXPECT_FALSE(AboveTheCanvas(held, pointerX) == AboveTheCanvas(pausedStep, pointerX))
+        << "the title still names the frame paused on";
+    PressKey(XK_Left);
+    ASSERT_TRUE(WaitFor([&] { return PlaybackFrameShown(Shoot()) == paused; }, std::chrono::seconds(10)));
 
     // R ends playback on the paused frame and makes the rectangle tool current: the tool buttons of the main panel,
     // docked left of the canvas, show another tool chosen.
@@ -183,16 +206,13 @@ TEST_F(CurrentFrameXvfb, AKeyAfterAPauseEndsPlaybackAndDoesItsOwnWork) {
 
     // The window's title names the frame playback stopped on: a step there and back changes nothing above the canvas
     // (the pointer's column aside).
-    auto aboveTheCanvas = [&](const cWindowPicture& picture) {
-        std::vector<uint32_t> pixels;
-        for (int32_t y = 0; y < mClip.top - 2; ++y)
-            for (int32_t x = 0; x < picture.width; ++x)
-                if (std::abs(x - pointerX) > 12)
-                    pixels.push_back(picture.At(x, y));
-        return pixels;
-    };
+    auto aboveTheCanvas = [&](const cWindowPicture& picture) { return AboveTheCanvas(picture, pointerX); };
     PressKey(XK_Right);
     ASSERT_TRUE(WaitFor([&] { return PlaybackFrameShown(Shoot()) == paused + 1; }, std::chrono::seconds(10)));
+    // The title follows the step: it names the next frame.
+    const cWindowPicture stepped = Settled();
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("current_frame_xvfb_step.ppm"), stepped));
+    EXPECT_FALSE(aboveTheCanvas(stopped) == aboveTheCanvas(stepped)) << "the title still names the paused frame";
     PressKey(XK_Left);
     ASSERT_TRUE(WaitFor([&] { return PlaybackFrameShown(Shoot()) == paused; }, std::chrono::seconds(10)));
     const cWindowPicture back = Settled();
@@ -202,3 +222,54 @@ TEST_F(CurrentFrameXvfb, AKeyAfterAPauseEndsPlaybackAndDoesItsOwnWork) {
 }
 
 } // namespace
+
+// A script handed over while playback is paused runs: the paused playback ends as it does for a key that is no
+// transport key, on the frame it held.
+TEST_F(CurrentFrameXvfb, AScriptHandedOverWhilePausedRuns) {
+    Start();
+    if (!Going())
+        return;
+    MoveTo(mClip.CentreX(), mClip.CentreY());
+    PressKey(XK_space);
+    if (ExpectPlaybackAdvances("current_frame_xvfb_pause_script", *mRun) < 0)
+        return;
+    PressKey(XK_space);
+    int32_t paused = -1;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const int32_t before = PlaybackFrameShown(Shoot());
+            Pause(400);
+            paused = PlaybackFrameShown(Shoot());
+            return paused >= 0 && paused == before;
+        },
+        std::chrono::seconds(10)));
+    EXPECT_EQ(AskByHandOver(*mRun, "answer=\"taken\"\n"), "taken");
+    EXPECT_EQ(PlaybackFrameShown(Settled()), paused);
+    EXPECT_EQ(mRun->Stop(), 0) << mRun->Err();
+}
+
+// In a project that counts its frames from 1, "Go to image" (Shift+F) offers the current frame as the title names it
+// (1 for the first) and takes a typed number in the same count: 3 is the clip's third frame.
+TEST_F(CurrentFrameXvfb, GoToImageCountsAsTheTitleDoes) {
+    Start(WriteFramesProject(mBase + "/from_one.crvp", 320, 200, kPlaybackFrames, -1, 0, PlaybackFrameColour, false,
+                             [](cMultiProject* clip) { clip->GetStoryboard()->SetStartFrame(1); }));
+    if (!Going())
+        return;
+    MoveTo(mClip.CentreX(), mClip.CentreY());
+    // The offered number taken as it stands stays on the first frame.
+    PressKeyWith(XK_Shift_L, XK_f);
+    TakeInput(std::chrono::seconds(5));
+    PressKey(XK_Return);
+    TakeInput(std::chrono::seconds(5));
+    EXPECT_EQ(PlaybackFrameShown(Settled()), 0);
+    PressKeyWith(XK_Shift_L, XK_f);
+    TakeInput(std::chrono::seconds(5));
+    for (int i = 0; i < 4; ++i)
+        PressKey(XK_BackSpace);
+    TypeText("3");
+    PressKey(XK_Return);
+    EXPECT_TRUE(WaitFor([&] { return PlaybackFrameShown(Shoot()) == 2; }, std::chrono::seconds(10)))
+        << "on frame " << PlaybackFrameShown(Shoot());
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("current_frame_xvfb_goto.ppm"), Shoot()));
+    EXPECT_EQ(mRun->Stop(), 0) << mRun->Err();
+}

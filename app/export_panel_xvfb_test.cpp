@@ -54,12 +54,16 @@ protected:
         std::filesystem::create_directories(mBase + "/out");
     }
 
-    // The program on the project with the saver and sequence mode given; check Going() after it.
+    // The program on the project with the saver and sequence mode given (null: as fresh settings have them); check
+    // Going() after it.
     void LaunchOnProject(std::unique_ptr<cProgramRun>* run, const char16_t* saver, const char16_t* sequenceMode) {
         const std::string project = WriteFramesProject(mBase + "/walk.crvp", 320, 200, kExportXvfbFrames, -1, 0,
                                                        PlaybackFrameColour);
-        WriteSettings({{u"FileFormat", saver}}, u"IO");
-        WriteSettings({{u"SequenceMode", sequenceMode}, {u"WIN_X", u"100"}, {u"WIN_Y", u"100"}}, u"ExportFootage");
+        if (saver != nullptr)
+            WriteSettings({{u"FileFormat", saver}}, u"IO");
+        if (sequenceMode != nullptr)
+            WriteSettings({{u"SequenceMode", sequenceMode}}, u"ExportFootage");
+        WriteSettings({{u"WIN_X", u"100"}, {u"WIN_Y", u"100"}}, u"ExportFootage");
         LaunchOnServer(run, {project});
         if (!Going())
             return;
@@ -205,6 +209,48 @@ TEST_F(ExportPanelXvfb, TheClipGoesOutAsAnAviThroughTheMediaStreamSaver) {
               0)
         << probe;
     EXPECT_EQ(probe.substr(0, probe.find_last_not_of("\n") + 1), "320,200,24/1,12");
+    Quit(*run);
+}
+
+} // namespace
+
+namespace {
+
+// The row of the frames choice, right of its label: the choice's text.
+std::vector<uint32_t> FramesChoice(const cWindowPicture& picture) {
+    std::vector<uint32_t> pixels;
+    for (int32_t y = kExportXvfbPathY + 19 - 6; y <= kExportXvfbPathY + 19 + 6; ++y)
+        for (int32_t x = kExportXvfbLeft + 135; x < kExportXvfbLeft + 300; ++x)
+            pixels.push_back(picture.At(x, y));
+    return pixels;
+}
+
+// With fresh settings the panel starts on the PNG saver and on a choice of frames that saver offers, the one a
+// saved "Sequence" of PNG shows; the clip goes out as the numbered images of the name typed.
+TEST_F(ExportPanelXvfb, FreshSettingsStartOnAChoiceOfFramesThePngSaverOffers) {
+    std::unique_ptr<cProgramRun> run;
+    LaunchOnProject(&run, u"11", u"1");
+    if (!Going())
+        return;
+    ASSERT_TRUE(OpenPanel("sequence")) << run->Err();
+    const std::vector<uint32_t> sequence = FramesChoice(Settled(8));
+    PressKey(XK_Escape);
+    ASSERT_TRUE(WaitForPanelClosed());
+    Quit(*run);
+    std::filesystem::remove(ConfigSetFile());
+
+    LaunchOnProject(&run, nullptr, nullptr);
+    if (!Going())
+        return;
+    ASSERT_TRUE(OpenPanel("fresh")) << run->Err();
+    EXPECT_TRUE(FramesChoice(Settled(8)) == sequence) << "the frames choice is not the PNG saver's sequence";
+    PressKey(XK_Escape);
+    ASSERT_TRUE(WaitForPanelClosed());
+    ASSERT_NO_FATAL_FAILURE(ExportTo(*run, "fresh_export", mBase + "/out/walk_0001.png"));
+    const std::vector<std::string> pngs = Written(".png");
+    ASSERT_EQ(int32_t(pngs.size()), kExportXvfbFrames) << (pngs.empty() ? std::string() : pngs.front());
+    EXPECT_EQ(pngs.front(), "walk_0001.png");
+    EXPECT_EQ(pngs.back(), "walk_0012.png");
     Quit(*run);
 }
 

@@ -1,7 +1,8 @@
 // The built program on a real X server with a project of one clip: F7 (bound to "StoryboardExportHTML") opens the
 // storyboard export dialog on its HTML tab, whose scene colour swatches show the stored scene colours (green and
 // magenta here, found on the screen); a click on the tab choice's PDF item builds the PDF tab (no swatches, the window
-// shorter), the EDL item the EDL tab, and Escape closes the dialog. The pictures are kept as test artefacts
+// shorter), the EDL item the EDL tab, and Escape closes the dialog. With fresh settings (the PDF tab last) the HTML
+// action's export is named with the HTML tab's own extension. The pictures are kept as test artefacts
 // ("test-artefacts/storyboard_export_dialog_xvfb_*.ppm" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
@@ -11,6 +12,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -38,6 +40,18 @@ constexpr int32_t kSbxXvfbTabEdl = 90;
 
 class StoryboardExportDialogXvfb : public cXvfbProgramTest {
 protected:
+    // The program on a project of one clip of two frames ("board.crvp"), once its canvas shows the first; check
+    // Going() after it.
+    void LaunchOnBoard(std::unique_ptr<cProgramRun>* run) {
+        const std::string project =
+            WriteFramesProject(mBase + "/board.crvp", 320, 200, 2, -1, 0, PlaybackFrameColour);
+        LaunchOnServer(run, {project});
+        if (!Going())
+            return;
+        ASSERT_TRUE(WaitForWindow(**run, [&] { return !FindColour(Shoot(), PlaybackFrameColour(0)).Empty(); }))
+            << (*run)->Err();
+        Pause(500);
+    }
     void Save(const std::string& name, const cWindowPicture& picture) {
         EXPECT_TRUE(nWindowPicture::WritePicture(
             nWindowPicture::ArtefactPath("storyboard_export_dialog_xvfb_" + name + ".ppm"), picture));
@@ -45,17 +59,13 @@ protected:
 };
 
 TEST_F(StoryboardExportDialogXvfb, TheKeyOpensTheDialogAndTheTabChoiceRebuildsIt) {
-    const std::string project = WriteFramesProject(mBase + "/board.crvp", 320, 200, 2, -1, 0, PlaybackFrameColour);
     WriteSettings({{u"F7", u"StoryboardExportHTML"}}, u"Keyboard");
     WriteSettings({{u"SceneBackgroundColorEven", u"-16711936"}, {u"SceneBackgroundColorOdd", u"-65281"}},
                   u"StoryboardExport");
     std::unique_ptr<cProgramRun> run;
-    LaunchOnServer(&run, {project});
+    LaunchOnBoard(&run);
     if (!Going())
         return;
-    ASSERT_TRUE(WaitForWindow(*run, [&] { return !FindColour(Shoot(), PlaybackFrameColour(0)).Empty(); }))
-        << run->Err();
-    Pause(500);
     ASSERT_TRUE(FindColour(Settled(8), kSbxXvfbEven).Empty());
 
     MoveTo(20, 300);
@@ -119,6 +129,36 @@ TEST_F(StoryboardExportDialogXvfb, TheKeyOpensTheDialogAndTheTabChoiceRebuildsIt
     auto quit = Start({mProgram, "script=" + script}, Environment());
     EXPECT_EQ(quit->WaitForExit(kPatience), 0) << quit->Err();
     EXPECT_EQ(run->WaitForExit(kPatience), 0) << run->Err();
+}
+
+} // namespace
+
+namespace {
+
+// The HTML action on a project whose dialog last showed the PDF tab (fresh settings): Return exports the page under
+// the project's name with the HTML tab's own extension, "board.html" beside its folder "board_files".
+TEST_F(StoryboardExportDialogXvfb, TheHtmlActionExportsUnderItsOwnExtension) {
+    WriteSettings({{u"F7", u"StoryboardExportHTML"}}, u"Keyboard");
+    WriteSettings({{u"SceneBackgroundColorEven", u"-16711936"}}, u"StoryboardExport");
+    std::unique_ptr<cProgramRun> run;
+    LaunchOnBoard(&run);
+    if (!Going())
+        return;
+    MoveTo(20, 300);
+    PressKey(XK_F7);
+    ASSERT_TRUE(WaitFor([&] { return !FindColour(Settled(8), kSbxXvfbEven).Empty(); }, std::chrono::seconds(20)))
+        << run->Err();
+    PressKey(XK_Return);
+    const bool written = WaitFor([&] { return std::filesystem::is_regular_file(mBase + "/board.html"); },
+                                 std::chrono::seconds(60));
+    std::string names;
+    for (const auto& entry : std::filesystem::directory_iterator(mBase))
+        names += entry.path().filename().string() + " ";
+    EXPECT_TRUE(written) << names;
+    EXPECT_TRUE(std::filesystem::is_directory(mBase + "/board_files")) << names;
+    EXPECT_FALSE(std::filesystem::exists(mBase + "/board.pdf.html")) << names;
+    EXPECT_FALSE(std::filesystem::exists(mBase + "/board.pdf_files")) << names;
+    EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
 
 } // namespace

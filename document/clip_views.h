@@ -189,6 +189,8 @@ struct cPlaybackNotice {
     int32_t code = 0;
     uint8_t clear = 0;
     const cRGBABlock* frame = nullptr;
+    // The frame of the notified clip that `frame` shows (-1: a frame of another clip, or none).
+    int32_t shownFrame = -1;
     const cRGBABlock* waveform = nullptr;
     int32_t waveformPlacement = 0;
     int32_t quality = 0;

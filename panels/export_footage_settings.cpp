@@ -154,7 +154,8 @@ void cPanelExportFootage::LoadSettings() {
     s.timeInterpolation = ReadExportFlag(u"TimeInterpolation", s.timeInterpolation);
     s.exportAudio = ReadExportFlag(u"ExportAudio", s.exportAudio);
     s.splitShots = ReadExportFlag(u"SplitShots", s.splitShots);
-    s.sequenceMode = ReadExportInt(u"SequenceMode", s.sequenceMode);
+    // The frames choice is one the saver offers, whatever the settings hold (fresh ones name no saver's).
+    s.sequenceMode = SequenceModeForCurrentSaver(ReadExportInt(u"SequenceMode", s.sequenceMode));
     s.sequenceModeLayer = ReadExportInt(u"SequenceModeLayer", s.sequenceModeLayer);
     s.projectMode = ReadExportInt(u"ProjectMode", s.projectMode);
     s.path = ReadExportText(u"Path", cWString());

@@ -72,7 +72,8 @@ TEST_F(ExportFootageSettingsTest, AnEmptyConfigurationGivesTheStartValuesAndClos
         cPanelExportFootage state(mClip);
         const cExportFootageSettings& s = ExportFootageSettings();
         EXPECT_EQ(s.tab, kExportScopeClip);
-        EXPECT_EQ(s.sequenceMode, 2);
+        // The start value "Animation" is no choice of the PNG saver's: the panel starts on its "Sequence".
+        EXPECT_EQ(s.sequenceMode, 1);
         EXPECT_EQ(s.projectMode, kExportClipLayeredPSD);
         EXPECT_TRUE(s.keepAspect && s.correctAspect && s.stretchToProjectRate && s.exportAudio);
         EXPECT_FALSE(s.splitShots || s.timeInterpolation || s.blendMask || s.notes);
@@ -99,7 +100,7 @@ TEST_F(ExportFootageSettingsTest, AnEmptyConfigurationGivesTheStartValuesAndClos
         {u"CorrectAspect", "1"},
         {u"TimeInterpolation", "0"},
         {u"SplitShots", "0"},
-        {u"SequenceMode", "2"},
+        {u"SequenceMode", "1"},
         {u"SequenceModeLayer", "0"},
         {u"ProjectMode", "10002"},
         {u"Path", "/tmp/out.png"},

@@ -31,6 +31,8 @@
 #include "image/rgba_block.h"
 #include "playback/internal/requester_events.h"
 #include "playback/transport_frame.h"
+#include "shell/input_queue.h"
+#include "shell/main_window.h"
 #include "sound/win32_sound.h"
 #include "timeline/timeline_notes.h"
 
@@ -1220,6 +1222,9 @@ void cRemoteControl::ShowBufferedFrame(cPlaybackFrame* buffer) {
     } else if (document != nullptr && (drawing = document->GetDrawingAtFrame(buffer->frameNumber)) != nullptr) {
         clipFrame = buffer->frameNumber - drawing->GetStoryboardPosition() + drawing->GetMarkInFrame();
     }
+    if (drawing != nullptr && drawing == clip->mDrawing) {
+        notice.shownFrame = clipFrame;
+    }
     cPlaybackCamera camera;
     if (cameraOn != 0 && document != nullptr) {
         cPoint2D corners[4];
@@ -1532,6 +1537,14 @@ int64_t cRemoteControl::HandlePlaybackEvent(cAIRequester* window, uint32_t code,
     }
     switch (code) {
     case kEventIdle:
+        // This loop never waits for input, which is where the hand-over and the quit signal are taken: they are
+        // taken here. Paused playback looks ended: a script handed over meanwhile ends it, and runs once the loop is
+        // left.
+        ServeInputSources();
+        if (remote->paused != 0 && HasPendingCommand()) {
+            remote->Stop(true);
+            return 0;
+        }
         remote->DisplayTick();
         return 0;
     case kEventPressOutside: {

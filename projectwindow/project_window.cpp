@@ -1044,10 +1044,19 @@ int32_t cProjectWindow::HandleNotification(uint32_t code, intptr_t data) {
             TakeHold();
             mOverlayDirty = true;
             break;
-        case 1:
-            ShowPlaybackFrame(this, *reinterpret_cast<const cPlaybackNotice*>(data));
+        case 1: {
+            const auto& notice = *reinterpret_cast<const cPlaybackNotice*>(data);
+            ShowPlaybackFrame(this, notice);
+            // The title names the frame on the canvas; playback does not wait for an idle turn to rebuild it.
+            if (notice.shownFrame != mPlaybackFrame) {
+                mPlaybackFrame = notice.shownFrame;
+                RebuildTitle();
+            }
             break;
+        }
         case 3:
+            mPlaybackFrame = -1;
+            mTitleDirty = true;
             EndHold();
             mNeedsRecompose = true;
             RedrawCanvas(false);

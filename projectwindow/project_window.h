@@ -150,6 +150,8 @@ public:
     int32_t mCanvas[4] = {0, 0, 0, 0}; // canvas rectangle within the requester, pixels
     bool mNeedsRecompose = false;
     bool mTitleDirty = false;
+    // The clip's frame that playback shows on the canvas, which the title names; -1 without playback.
+    int32_t mPlaybackFrame = -1;
     bool mFullRedrawPending = false;
     int32_t mUpdateLock = 0;
     int32_t mHoldCount = 0;

@@ -482,7 +482,10 @@ cWString BuildTitleText(const cProjectWindow* window) {
     const cLayer* layer = clip != nullptr ? clip->mCurrentLayer : nullptr;
     title += layer != nullptr && !layer->mName.IsEmpty() ? layer->mName : Text(kTextUntitledLayer);
     title += u"\"  ";
-    title += Text(kTextCurrentFrame) + u" " + FrameText((clip != nullptr ? clip->mCurrentFrame : 0) + start);
+    const int32_t frame = window->mPlaybackFrame >= 0 ? window->mPlaybackFrame
+                          : clip != nullptr                ? clip->mCurrentFrame
+                                                           : 0;
+    title += Text(kTextCurrentFrame) + u" " + FrameText(frame + start);
     if (view.GetFlipX() == -1)
         title += u" " + Text(kTextFlippedX);
     if (view.GetFlipY() == -1)

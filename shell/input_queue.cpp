@@ -238,14 +238,14 @@ bool IsExtraButton(int32_t button) {
     return button == nPlatform::kButtonBack || button == nPlatform::kButtonForward;
 }
 
+} // namespace
+
 void ServeInputSources() {
     // A copy: a source may remove itself while it is served.
     const std::vector<cInputSource*> sources = Pump().sources;
     for (cInputSource* source : sources)
         source->Serve();
 }
-
-} // namespace
 
 // --- cPenEvent ---
 

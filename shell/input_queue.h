@@ -211,6 +211,8 @@ public:
 };
 void AddInputSource(cInputSource* source);
 void RemoveInputSource(cInputSource* source);
+// Takes what has arrived at every source without waiting: for a loop that polls without ever waiting for input.
+void ServeInputSources();
 
 // The clock of the tablet time, in seconds (the monotonic clock unless a test sets another; null restores it).
 typedef double (*tInputClock)();

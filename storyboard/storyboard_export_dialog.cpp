@@ -258,8 +258,19 @@ bool cPanelStoryboardExport::MakeWindow() {
     return true;
 }
 
-void cPanelStoryboardExport::Open(int32_t tab) {
+// The output path takes the extension of the kind the tab writes: a page is never named after a document.
+void cPanelStoryboardExport::ShowTab(int32_t tab) {
     mTab = tab;
+    if (mOutputPath.GetComponentCount() == 0)
+        return;
+    const cFilePath before = mOutputPath;
+    SetOutputPath(mOutputPath);
+    if (mOutputPath.GetText() != before.GetText())
+        RebuildExports();
+}
+
+void cPanelStoryboardExport::Open(int32_t tab) {
+    ShowTab(tab);
     if (!MakeWindow())
         return;
     cAIRequester* window = mWindow;
@@ -932,7 +943,7 @@ int64_t cPanelStoryboardExport::HandleEvent(cAIRequester* window, uint32_t event
     case kSbxEventChoice:
         if (const auto* choice = static_cast<const cStoryboardExportChoice*>(data);
             choice != nullptr && choice->gadget == kSbxTabs && choice->index != mTab) {
-            mTab = choice->index;
+            ShowTab(choice->index);
             BuildGadgets();
         }
         break;

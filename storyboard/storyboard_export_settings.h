@@ -85,6 +85,8 @@ public:
 
     // Sets the tab and runs the dialog modally until it closes; nothing more when it is open already.
     void Open(int32_t tab);
+    // Makes the tab current; the output path takes its extension.
+    void ShowTab(int32_t tab);
     // The window with its gadgets, open but not yet run; false when it exists already or cannot be made.
     bool MakeWindow();
     // Open on the EDL tab.

@@ -38,7 +38,9 @@ cColorFactoryOutcome CompileColorFactory(int64_t width, int64_t height, const cW
     const cWString* texts[3] = {&start, &row, &pixel};
     for (int32_t i = 0; i < 3; ++i) {
         const cNarrowText narrow(*texts[i]);
-        const std::string text = std::string(narrow.View()) + ";";
+        // A blank formula does nothing: it compiles as no statement at all, which is no error to report.
+        const bool blank = IsBlankFormula(narrow.View());
+        const std::string text = blank ? std::string() : std::string(narrow.View()) + ";";
         std::string diagnostics;
         bool failed = false;
         programs[i].reset(CompileExpression(text.c_str(), &diagnostics, &failed));
@@ -46,7 +48,7 @@ cColorFactoryOutcome CompileColorFactory(int64_t width, int64_t height, const cW
             outcome.result = eColorFactoryResult::kTooMuchWork; // no memory for the program
             return outcome;
         }
-        if (failed && !IsBlankFormula(narrow.View())) {
+        if (failed && !blank) {
             outcome.result = eColorFactoryResult::kFormulaRefused;
             outcome.formula = i;
             outcome.diagnostics = diagnostics;
