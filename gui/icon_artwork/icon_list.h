@@ -14,7 +14,7 @@ struct cIconArtworkEntry {
     uint32_t colour = 0;
 };
 
-inline constexpr std::array<cIconArtworkEntry, 262> kIconArtwork = {{
+inline constexpr std::array<cIconArtworkEntry, 282> kIconArtwork = {{
     {"SystemClose", 11, 11},
     {"SystemIconify", 11, 11},
     {"SystemMaximize", 11, 11},
@@ -93,8 +93,30 @@ inline constexpr std::array<cIconArtworkEntry, 262> kIconArtwork = {{
     {"RecorderRec", 21, 21},
     {"RecorderPause", 21, 21},
     {"FileNew", 21, 21},
-    // The undo button of the menu panel and of the undo panel.
+    // The undo and redo buttons of the menu panel and of the undo panel.
     {"Undo", 21, 21},
+    {"Redo", 21, 21},
+    // The menu panel's file buttons and the buttons that open and close the panels.
+    {"FileOpen", 21, 21},
+    {"FileSave", 21, 21},
+    {"MiscMainPanel", 21, 21},
+    {"ColorPicker", 21, 21},
+    {"DrawingTool", 21, 21},
+    {"MiscLayers", 21, 21},
+    {"Lighttable", 21, 21},
+    {"MiscRemote", 21, 21},
+    {"MiscNavigator", 21, 21},
+    {"FX", 21, 21},
+    {"LibraryImage", 21, 21},
+    {"MiscGuideline", 21, 21},
+    {"MiscShareServices", 21, 21},
+    {"MiscShareServicesNew", 21, 21},
+    // The undo panel's mark buttons, and the mark a marked row of its list shows.
+    {"HistoricalMark", 21, 21},
+    {"HistoricalNext", 21, 21},
+    {"HistoricalPrevious", 21, 21},
+    {"HistoricalClear", 21, 21},
+    {"HistoricalMarked", 13, 13},
     // The tools panel's brush buttons.
     {"ToolAirBrush", 21, 21},
     {"ToolPenBrush", 21, 21},

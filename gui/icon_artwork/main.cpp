@@ -767,6 +767,145 @@ const cIconDrawing kDrawings[] = {
          c.Rect(12.0, 5.0, 15.0, 16.0);
      }},
     {"Undo", [](cCanvas& c) { TurnArrow(c, false, 21.0); }},
+    {"Redo", [](cCanvas& c) { TurnArrow(c, true, 21.0); }},
+    // A folder: its tab over the upper left corner.
+    {"FileOpen",
+     [](cCanvas& c) {
+         c.Polygon({{3.0, 4.0}, {8.5, 4.0}, {10.0, 6.5}, {3.0, 6.5}});
+         c.Frame(3.0, 6.0, 18.0, 17.0, 1.8);
+         c.Line({3.5, 10.0}, {17.5, 10.0}, 1.2);
+     }},
+    // A disk: its metal shutter at the top and its label below.
+    {"FileSave",
+     [](cCanvas& c) {
+         c.Frame(3.0, 3.0, 18.0, 18.0, 1.8);
+         c.Rect(7.0, 3.0, 14.0, 8.0);
+         c.Rect(11.0, 4.0, 12.5, 7.0, true);
+         c.Frame(6.0, 11.0, 15.0, 18.0, 1.4);
+     }},
+    // A panel of buttons: a frame holding four squares.
+    {"MiscMainPanel",
+     [](cCanvas& c) {
+         c.Frame(2.5, 2.5, 18.5, 18.5, 1.4);
+         c.Rect(5.5, 5.5, 9.5, 9.5);
+         c.Rect(11.5, 5.5, 15.5, 9.5);
+         c.Rect(5.5, 11.5, 9.5, 15.5);
+         c.Rect(11.5, 11.5, 15.5, 15.5);
+     }},
+    // A pipette: the bulb at the upper right, the glass tube slanting down to the tip.
+    {"ColorPicker",
+     [](cCanvas& c) {
+         c.Disc({15.0, 6.0}, 3.2);
+         c.Line({11.5, 9.5}, {14.5, 6.5}, 3.4);
+         c.Line({5.5, 15.5}, {12.0, 9.0}, 2.0);
+         c.Line({3.5, 17.5}, {5.5, 15.5}, 1.0);
+     }},
+    // A pencil slanting from the lower left, its sharpened point at the bottom.
+    {"DrawingTool",
+     [](cCanvas& c) {
+         c.Polygon({{6.0, 12.0}, {14.0, 4.0}, {17.0, 7.0}, {9.0, 15.0}});
+         c.Polygon({{15.0, 3.0}, {16.0, 2.0}, {19.0, 5.0}, {18.0, 6.0}});
+         c.Polygon({{5.0, 13.0}, {8.0, 16.0}, {3.0, 18.0}});
+     }},
+    // Sheets stacked behind one another.
+    {"MiscLayers",
+     [](cCanvas& c) {
+         c.Frame(2.5, 8.5, 13.0, 18.5, 1.6);
+         c.Polyline({{5.5, 8.5}, {5.5, 5.5}, {16.0, 5.5}, {16.0, 15.5}, {13.0, 15.5}}, 1.4);
+         c.Polyline({{8.5, 5.5}, {8.5, 2.5}, {19.0, 2.5}, {19.0, 12.5}, {16.0, 12.5}}, 1.4);
+     }},
+    // A light box: a table whose glowing top sends rays up.
+    {"Lighttable",
+     [](cCanvas& c) {
+         c.Rect(2.5, 11.0, 18.5, 13.5);
+         c.Line({4.5, 13.5}, {4.5, 18.5}, 1.6);
+         c.Line({16.5, 13.5}, {16.5, 18.5}, 1.6);
+         c.Line({10.5, 8.5}, {10.5, 2.5}, 1.4);
+         c.Line({6.0, 8.5}, {3.5, 4.0}, 1.4);
+         c.Line({15.0, 8.5}, {17.5, 4.0}, 1.4);
+     }},
+    // A remote control standing upright, a round button over rows of small ones.
+    {"MiscRemote",
+     [](cCanvas& c) {
+         c.Frame(6.5, 1.5, 14.5, 19.5, 1.4);
+         c.Disc({10.5, 5.5}, 1.8);
+         for (const double y : {10.0, 13.0, 16.0}) {
+             c.Rect(8.5, y, 10.0, y + 1.5);
+             c.Rect(11.0, y, 12.5, y + 1.5);
+         }
+     }},
+    // The navigator: the picture with the part in view outlined thick inside it.
+    {"MiscNavigator",
+     [](cCanvas& c) {
+         c.Frame(1.5, 3.5, 19.5, 17.5, 1.2);
+         c.Frame(8.0, 7.0, 15.5, 13.5, 2.2);
+     }},
+    // The letters "FX".
+    {"FX",
+     [](cCanvas& c) {
+         c.Line({3.5, 4.0}, {3.5, 17.0}, 2.0);
+         c.Line({3.5, 4.0}, {9.0, 4.0}, 2.0);
+         c.Line({3.5, 10.0}, {8.0, 10.0}, 2.0);
+         c.Line({11.5, 4.0}, {18.0, 17.0}, 2.0);
+         c.Line({18.0, 4.0}, {11.5, 17.0}, 2.0);
+     }},
+    // A picture: hills under a sun inside its frame.
+    {"LibraryImage",
+     [](cCanvas& c) {
+         c.Frame(2.0, 4.0, 19.0, 17.0, 1.5);
+         c.Polygon({{3.5, 15.5}, {8.5, 9.0}, {11.5, 12.5}, {14.0, 10.0}, {17.5, 15.5}});
+         c.Disc({14.5, 7.5}, 1.6);
+     }},
+    // A set square with a dashed guide line along it.
+    {"MiscGuideline",
+     [](cCanvas& c) {
+         c.Polyline({{3.0, 18.0}, {3.0, 5.0}, {16.0, 18.0}, {3.0, 18.0}}, 1.6);
+         Dashed(c, {{6.0, 2.0}, {19.5, 15.5}}, false);
+     }},
+    // Three points joined: one sharing with two.
+    {"MiscShareServices",
+     [](cCanvas& c) {
+         c.Line({5.0, 10.5}, {15.5, 5.0}, 1.4);
+         c.Line({5.0, 10.5}, {15.5, 16.0}, 1.4);
+         c.Disc({15.5, 5.0}, 2.6);
+         c.Disc({5.0, 10.5}, 2.6);
+         c.Disc({15.5, 16.0}, 2.6);
+     }},
+    // The same with a ring at the upper left: something new was shared.
+    {"MiscShareServicesNew",
+     [](cCanvas& c) {
+         c.Line({5.0, 12.5}, {15.5, 7.0}, 1.4);
+         c.Line({5.0, 12.5}, {15.5, 18.0}, 1.4);
+         c.Disc({15.5, 7.0}, 2.6);
+         c.Disc({5.0, 12.5}, 2.6);
+         c.Disc({15.5, 18.0}, 2.6);
+         c.Ring({4.5, 4.0}, 3.0, 1.4);
+     }},
+    // A bookmark ribbon.
+    {"HistoricalMark", [](cCanvas& c) { c.Polygon({{6.0, 3.0}, {15.0, 3.0}, {15.0, 18.0}, {10.5, 14.0}, {6.0, 18.0}}); }},
+    // A bookmark with an arrow to the next one on the right, and mirrored to the previous one on the left.
+    {"HistoricalNext",
+     [](cCanvas& c) {
+         c.Polygon({{2.5, 4.0}, {8.5, 4.0}, {8.5, 17.0}, {5.5, 14.0}, {2.5, 17.0}});
+         c.Line({10.5, 10.5}, {15.0, 10.5}, 1.6);
+         ArrowHead(c, {10.5, 10.5}, {19.0, 10.5});
+     }},
+    {"HistoricalPrevious",
+     [](cCanvas& c) {
+         c.Polygon({{12.5, 4.0}, {18.5, 4.0}, {18.5, 17.0}, {15.5, 14.0}, {12.5, 17.0}});
+         c.Line({10.5, 10.5}, {6.0, 10.5}, 1.6);
+         ArrowHead(c, {10.5, 10.5}, {2.0, 10.5});
+     }},
+    // The list of steps, struck through.
+    {"HistoricalClear",
+     [](cCanvas& c) {
+         for (const double y : {5.0, 10.5, 16.0}) {
+             c.Line({3.0, y}, {18.0, y}, 1.6);
+         }
+         c.Line({6.0, 18.5}, {15.0, 2.5}, 2.0);
+     }},
+    // A small bookmark ribbon.
+    {"HistoricalMarked", [](cCanvas& c) { c.Polygon({{3.5, 1.5}, {9.5, 1.5}, {9.5, 11.5}, {6.5, 9.0}, {3.5, 11.5}}); }},
     {"FileNew",
      [](cCanvas& c) {
          c.Frame(5.0, 3.0, 16.0, 18.0, 2.0);
