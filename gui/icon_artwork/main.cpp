@@ -795,10 +795,10 @@ const cIconDrawing kDrawings[] = {
     // A pipette: the bulb at the upper right, the glass tube slanting down to the tip.
     {"ColorPicker",
      [](cCanvas& c) {
-         c.Disc({15.0, 6.0}, 3.2);
-         c.Line({11.5, 9.5}, {14.5, 6.5}, 3.4);
-         c.Line({5.5, 15.5}, {12.0, 9.0}, 2.0);
-         c.Line({3.5, 17.5}, {5.5, 15.5}, 1.0);
+         c.Disc({15.5, 5.5}, 2.8);
+         c.Line({10.0, 8.0}, {13.0, 11.0}, 1.8);
+         c.Line({5.0, 16.0}, {13.0, 8.0}, 2.0);
+         c.Line({3.0, 18.0}, {5.0, 16.0}, 1.0);
      }},
     // A pencil slanting from the lower left, its sharpened point at the bottom.
     {"DrawingTool",
@@ -856,11 +856,11 @@ const cIconDrawing kDrawings[] = {
          c.Polygon({{3.5, 15.5}, {8.5, 9.0}, {11.5, 12.5}, {14.0, 10.0}, {17.5, 15.5}});
          c.Disc({14.5, 7.5}, 1.6);
      }},
-    // A set square with a dashed guide line along it.
+    // A set square with a guide line along its long edge.
     {"MiscGuideline",
      [](cCanvas& c) {
-         c.Polyline({{3.0, 18.0}, {3.0, 5.0}, {16.0, 18.0}, {3.0, 18.0}}, 1.6);
-         Dashed(c, {{6.0, 2.0}, {19.5, 15.5}}, false);
+         c.Polyline({{3.0, 18.0}, {3.0, 5.0}, {16.0, 18.0}, {3.0, 18.0}}, 1.8);
+         c.Line({7.0, 2.5}, {19.0, 14.5}, 1.4);
      }},
     // Three points joined: one sharing with two.
     {"MiscShareServices",
