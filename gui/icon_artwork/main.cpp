@@ -896,13 +896,14 @@ const cIconDrawing kDrawings[] = {
          c.Line({10.5, 10.5}, {6.0, 10.5}, 1.6);
          ArrowHead(c, {10.5, 10.5}, {2.0, 10.5});
      }},
-    // The list of steps, struck through.
+    // The list of steps with a cross beside it: the list emptied.
     {"HistoricalClear",
      [](cCanvas& c) {
          for (const double y : {5.0, 10.5, 16.0}) {
-             c.Line({3.0, y}, {18.0, y}, 1.6);
+             c.Line({2.5, y}, {10.0, y}, 1.6);
          }
-         c.Line({6.0, 18.5}, {15.0, 2.5}, 2.0);
+         c.Line({13.0, 7.5}, {18.5, 13.0}, 1.8);
+         c.Line({18.5, 7.5}, {13.0, 13.0}, 1.8);
      }},
     // A small bookmark ribbon.
     {"HistoricalMarked", [](cCanvas& c) { c.Polygon({{3.5, 1.5}, {9.5, 1.5}, {9.5, 11.5}, {6.5, 9.0}, {3.5, 11.5}}); }},
