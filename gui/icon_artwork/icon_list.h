@@ -14,7 +14,7 @@ struct cIconArtworkEntry {
     uint32_t colour = 0;
 };
 
-inline constexpr std::array<cIconArtworkEntry, 282> kIconArtwork = {{
+inline constexpr std::array<cIconArtworkEntry, 293> kIconArtwork = {{
     {"SystemClose", 11, 11},
     {"SystemIconify", 11, 11},
     {"SystemMaximize", 11, 11},
@@ -149,6 +149,18 @@ inline constexpr std::array<cIconArtworkEntry, 282> kIconArtwork = {{
     {"Remote-Stop", 13, 13},
     {"Remote-LoopOff", 13, 13},
     {"Remote-LoopOn", 13, 13},
+    // The remote panel's sound and camera switches, its flip button and its steps through the pictures.
+    {"Remote-SoundOff", 13, 13},
+    {"Remote-SoundOn", 13, 13},
+    {"Remote-CameraOff", 13, 13},
+    {"Remote-CameraOn", 13, 13},
+    {"Flip", 13, 13},
+    {"Remote-Goto-FirstImage", 13, 13},
+    {"Remote-Goto-LastImage", 13, 13},
+    {"Remote-Goto-PreviousInstance", 13, 13},
+    {"Remote-Goto-NextInstance", 13, 13},
+    {"Remote-Goto-PreviousImage", 13, 13},
+    {"Remote-Goto-NextImage", 13, 13},
     // The colour panel: its group openers, pick, swap and lock buttons.
     {"Collapsed02", 9, 9},
     {"Uncollapsed02", 9, 9},

@@ -195,6 +195,52 @@ void TurnArrow(cCanvas& canvas, bool mirrored, double box = 13.0) {
     ArrowHead(canvas, {x(3.0), 7.0 * k}, {x(3.0), 11.5 * k});
 }
 
+// --- the remote panel's icons, drawn in a 13 x 13 box ---
+
+// The points mirrored left to right in the 13 x 13 box.
+std::vector<cPoint> MirroredInRemoteBox(std::vector<cPoint> points) {
+    for (cPoint& p : points) {
+        p.x = 13.0 - p.x;
+    }
+    return points;
+}
+
+// A loudspeaker on the left of the box.
+void Loudspeaker(cCanvas& canvas) {
+    canvas.Rect(1.5, 5.0, 4.0, 8.0);
+    canvas.Polygon({{4.0, 5.0}, {7.5, 2.0}, {7.5, 11.0}, {4.0, 8.0}});
+}
+
+// A camera: its body with the lens, open (off) or the body filled around it (on).
+void RemoteCamera(cCanvas& canvas, bool on) {
+    canvas.Rect(4.0, 2.0, 7.5, 4.0);
+    if (on) {
+        canvas.Rect(1.5, 4.0, 11.5, 11.0);
+        canvas.Disc({6.5, 7.5}, 2.0, true);
+    } else {
+        canvas.Frame(1.5, 4.0, 11.5, 11.0, 1.2);
+        canvas.Ring({6.5, 7.5}, 2.2, 1.1);
+    }
+}
+
+// Steps through the pictures, drawn pointing left and mirrored to point right: to the first picture a bar and two
+// heads, to the previous instance two heads, to the previous picture a bar and one head.
+void RemoteStep(cCanvas& canvas, int32_t kind, bool right) {
+    std::vector<std::vector<cPoint>> shapes;
+    if (kind == 0) {
+        shapes = {{{1.5, 2.5}, {3.0, 2.5}, {3.0, 10.5}, {1.5, 10.5}},
+                  {{7.5, 2.5}, {3.5, 6.5}, {7.5, 10.5}},
+                  {{11.5, 2.5}, {7.5, 6.5}, {11.5, 10.5}}};
+    } else if (kind == 1) {
+        shapes = {{{6.5, 2.5}, {1.5, 6.5}, {6.5, 10.5}}, {{11.5, 2.5}, {6.5, 6.5}, {11.5, 10.5}}};
+    } else {
+        shapes = {{{3.0, 2.5}, {4.5, 2.5}, {4.5, 10.5}, {3.0, 10.5}}, {{10.5, 2.5}, {5.0, 6.5}, {10.5, 10.5}}};
+    }
+    for (const std::vector<cPoint>& shape : shapes) {
+        canvas.Polygon(right ? MirroredInRemoteBox(shape) : shape);
+    }
+}
+
 // --- the storyboard panel's icons, drawn in a 21 x 21 box ---
 
 // A shot: a clapper board, its striped bar over the slate.
@@ -1068,6 +1114,33 @@ const cIconDrawing kDrawings[] = {
          ArrowHead(c, {4.0, 2.5}, {7.5, 2.5});
          c.Disc({6.5, 6.5}, 1.5);
      }},
+    // A loudspeaker struck out, and sounding.
+    {"Remote-SoundOff",
+     [](cCanvas& c) {
+         Loudspeaker(c);
+         c.Line({9.0, 5.0}, {12.0, 8.0}, 1.1);
+         c.Line({12.0, 5.0}, {9.0, 8.0}, 1.1);
+     }},
+    {"Remote-SoundOn",
+     [](cCanvas& c) {
+         Loudspeaker(c);
+         c.Line({9.5, 4.5}, {9.5, 8.5}, 1.1);
+         c.Line({11.5, 3.0}, {11.5, 10.0}, 1.1);
+     }},
+    {"Remote-CameraOff", [](cCanvas& c) { RemoteCamera(c, false); }},
+    {"Remote-CameraOn", [](cCanvas& c) { RemoteCamera(c, true); }},
+    // A sheet and the next one lifted: flipping between pictures.
+    {"Flip",
+     [](cCanvas& c) {
+         c.Frame(1.5, 2.0, 6.5, 11.0, 1.1);
+         c.Polygon({{7.5, 2.0}, {11.5, 3.5}, {11.5, 11.0}, {7.5, 11.0}});
+     }},
+    {"Remote-Goto-FirstImage", [](cCanvas& c) { RemoteStep(c, 0, false); }},
+    {"Remote-Goto-LastImage", [](cCanvas& c) { RemoteStep(c, 0, true); }},
+    {"Remote-Goto-PreviousInstance", [](cCanvas& c) { RemoteStep(c, 1, false); }},
+    {"Remote-Goto-NextInstance", [](cCanvas& c) { RemoteStep(c, 1, true); }},
+    {"Remote-Goto-PreviousImage", [](cCanvas& c) { RemoteStep(c, 2, false); }},
+    {"Remote-Goto-NextImage", [](cCanvas& c) { RemoteStep(c, 2, true); }},
     // A closed group points at its name, an open one down at its rows.
     {"Collapsed02",
      [](cCanvas& c) {
