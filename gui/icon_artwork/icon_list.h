@@ -14,7 +14,7 @@ struct cIconArtworkEntry {
     uint32_t colour = 0;
 };
 
-inline constexpr std::array<cIconArtworkEntry, 293> kIconArtwork = {{
+inline constexpr std::array<cIconArtworkEntry, 301> kIconArtwork = {{
     {"SystemClose", 11, 11},
     {"SystemIconify", 11, 11},
     {"SystemMaximize", 11, 11},
@@ -241,6 +241,15 @@ inline constexpr std::array<cIconArtworkEntry, 293> kIconArtwork = {{
     {"LayerAutoBreakOff", 13, 13},
     {"LayerAutoCreateOn", 13, 13},
     {"LayerAutoCreateOff", 13, 13},
+    // The timeline's switches for a layer's scribbles and its colour rendering, and an audio track's sound buttons.
+    {"LayerSquigglesOn", 13, 13},
+    {"LayerSquigglesOff", 13, 13},
+    {"LayerApplyChangesOn", 13, 13},
+    {"LayerApplyChangesOff", 13, 13},
+    {"LayerColorRendering", 13, 13},
+    {"SoundOn", 13, 13},
+    {"SoundOff", 13, 13},
+    {"SoundAdd", 13, 13},
     // The buttons of the layer-rows window's frame.
     {"LayerMerge", 13, 13},
     {"LayerStencil", 13, 13},

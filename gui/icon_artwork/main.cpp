@@ -241,6 +241,25 @@ void RemoteStep(cCanvas& canvas, int32_t kind, bool right) {
     }
 }
 
+// --- the timeline's layer and audio track icons, drawn in a 13 x 13 box ---
+
+// A wavy stroke across the box: a scribble.
+void Squiggle(cCanvas& canvas) {
+    std::vector<cPoint> wave;
+    for (int32_t i = 0; i <= 20; ++i) {
+        const double x = 1.5 + 10.0 * i / 20.0;
+        wave.push_back({x, 6.5 - 2.5 * std::sin((x - 1.5) * 3.14159265358979 / 2.5)});
+    }
+    canvas.Polyline(wave, 1.2);
+}
+
+// A musical note: its head at the lower left, its stem and flag.
+void Note(cCanvas& canvas) {
+    canvas.Disc({4.5, 10.0}, 2.2);
+    canvas.Line({6.3, 10.0}, {6.3, 2.0}, 1.2);
+    canvas.Line({6.3, 2.0}, {10.0, 3.5}, 1.6);
+}
+
 // --- the storyboard panel's icons, drawn in a 21 x 21 box ---
 
 // A shot: a clapper board, its striped bar over the slate.
@@ -1141,6 +1160,40 @@ const cIconDrawing kDrawings[] = {
     {"Remote-Goto-NextInstance", [](cCanvas& c) { RemoteStep(c, 1, true); }},
     {"Remote-Goto-PreviousImage", [](cCanvas& c) { RemoteStep(c, 2, false); }},
     {"Remote-Goto-NextImage", [](cCanvas& c) { RemoteStep(c, 2, true); }},
+    // Scribbles shown, and struck out when hidden.
+    {"LayerSquigglesOn", [](cCanvas& c) { Squiggle(c); }},
+    {"LayerSquigglesOff",
+     [](cCanvas& c) {
+         Squiggle(c);
+         c.Line({2.0, 11.5}, {11.0, 1.5}, 1.1);
+     }},
+    // A box ticked when the scribbles' changes are applied, empty when not.
+    {"LayerApplyChangesOn",
+     [](cCanvas& c) {
+         c.Frame(2.0, 2.0, 11.0, 11.0, 1.2);
+         c.Polyline({{4.0, 6.5}, {6.0, 9.0}, {9.5, 4.0}}, 1.6);
+     }},
+    {"LayerApplyChangesOff", [](cCanvas& c) { c.Frame(2.0, 2.0, 11.0, 11.0, 1.2); }},
+    // Three overlapping rings: the colours mixed.
+    {"LayerColorRendering",
+     [](cCanvas& c) {
+         c.Ring({4.5, 4.5}, 3.5, 1.5);
+         c.Ring({8.5, 4.5}, 3.5, 1.5);
+         c.Ring({6.5, 8.5}, 3.5, 1.5);
+     }},
+    // A note sounding, struck out when muted, and with a plus to add a track.
+    {"SoundOn", [](cCanvas& c) { Note(c); }},
+    {"SoundOff",
+     [](cCanvas& c) {
+         Note(c);
+         c.Line({1.5, 1.5}, {11.5, 11.5}, 1.1);
+     }},
+    {"SoundAdd",
+     [](cCanvas& c) {
+         Note(c);
+         c.Line({10.0, 7.0}, {10.0, 12.0}, 1.2);
+         c.Line({7.5, 9.5}, {12.5, 9.5}, 1.2);
+     }},
     // A closed group points at its name, an open one down at its rows.
     {"Collapsed02",
      [](cCanvas& c) {
