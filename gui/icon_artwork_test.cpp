@@ -308,7 +308,6 @@ TEST_F(IconArtworkTest, EveryIconTheSourcesAskForIsDrawn) {
         "MiscShareServicesOpen",
         "MiscShareServicesReceiveFile",
         "MiscShareServicesSendFile",
-        "Remote-PlaySmall",
         "ShareUserOffline",
         "ShareUserOnline",
         "SocialNetwork-DeviantArt",
@@ -321,11 +320,6 @@ TEST_F(IconArtworkTest, EveryIconTheSourcesAskForIsDrawn) {
         "SocialNetwork-Vimeo",
         "SocialNetwork-YouTube",
         "SocialNetwork-YouTubeLarge",
-        "View11",
-        "ViewPanning",
-        "ViewRotation",
-        "ViewStretch",
-        "ViewVideoIn",
     };
     // Pictures of the same kind that are no icons: the start-up picture of the data folder and the one an extension
     // package brings, both optional.

@@ -14,7 +14,7 @@ struct cIconArtworkEntry {
     uint32_t colour = 0;
 };
 
-inline constexpr std::array<cIconArtworkEntry, 301> kIconArtwork = {{
+inline constexpr std::array<cIconArtworkEntry, 307> kIconArtwork = {{
     {"SystemClose", 11, 11},
     {"SystemIconify", 11, 11},
     {"SystemMaximize", 11, 11},
@@ -161,6 +161,13 @@ inline constexpr std::array<cIconArtworkEntry, 301> kIconArtwork = {{
     {"Remote-Goto-NextInstance", 13, 13},
     {"Remote-Goto-PreviousImage", 13, 13},
     {"Remote-Goto-NextImage", 13, 13},
+    // The picture window's and the navigator's view buttons, the navigator's play button.
+    {"View11", 13, 13},
+    {"ViewStretch", 13, 13},
+    {"ViewVideoIn", 13, 13},
+    {"ViewRotation", 13, 13},
+    {"ViewPanning", 13, 13},
+    {"Remote-PlaySmall", 13, 13},
     // The colour panel: its group openers, pick, swap and lock buttons.
     {"Collapsed02", 9, 9},
     {"Uncollapsed02", 9, 9},

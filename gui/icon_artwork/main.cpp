@@ -1194,6 +1194,48 @@ const cIconDrawing kDrawings[] = {
          c.Line({10.0, 7.0}, {10.0, 12.0}, 1.2);
          c.Line({7.5, 9.5}, {12.5, 9.5}, 1.2);
      }},
+    // "1:1": the picture at its own size.
+    {"View11",
+     [](cCanvas& c) {
+         c.Line({3.5, 2.5}, {3.5, 10.5}, 1.6);
+         c.Disc({6.5, 4.5}, 1.0);
+         c.Disc({6.5, 8.5}, 1.0);
+         c.Line({9.5, 2.5}, {9.5, 10.5}, 1.6);
+     }},
+    // A double arrow out to two corners: the picture stretched to the window.
+    {"ViewStretch",
+     [](cCanvas& c) {
+         c.Line({4.0, 9.0}, {9.0, 4.0}, 1.4);
+         ArrowHead(c, {6.5, 6.5}, {11.5, 1.5});
+         ArrowHead(c, {6.5, 6.5}, {1.5, 11.5});
+     }},
+    // A screen on its stand: the picture as video shows it.
+    {"ViewVideoIn",
+     [](cCanvas& c) {
+         c.Frame(1.0, 2.0, 12.0, 10.0, 1.2);
+         c.Rect(4.5, 11.0, 8.5, 12.0);
+     }},
+    // An arrow turning three quarters round: the view rotated.
+    {"ViewRotation",
+     [](cCanvas& c) {
+         std::vector<cPoint> arc;
+         for (int32_t i = 0; i <= 18; ++i) {
+             const double a = 3.14159265358979 * 1.5 * i / 18.0;
+             arc.push_back({6.5 + 4.0 * std::cos(a), 6.5 + 4.0 * std::sin(a)});
+         }
+         c.Polyline(arc, 1.4);
+         ArrowHead(c, {4.0, 2.5}, {8.5, 2.5});
+     }},
+    // Arrows to the four sides: the view moved.
+    {"ViewPanning",
+     [](cCanvas& c) {
+         c.Line({6.5, 3.0}, {6.5, 10.0}, 1.4);
+         c.Line({3.0, 6.5}, {10.0, 6.5}, 1.4);
+         for (const cPoint& tip : {cPoint{6.5, 0.5}, cPoint{6.5, 12.5}, cPoint{0.5, 6.5}, cPoint{12.5, 6.5}}) {
+             ArrowHead(c, {6.5, 6.5}, tip);
+         }
+     }},
+    {"Remote-PlaySmall", [](cCanvas& c) { c.Polygon({{4.5, 3.5}, {9.5, 6.5}, {4.5, 9.5}}); }},
     // A closed group points at its name, an open one down at its rows.
     {"Collapsed02",
      [](cCanvas& c) {
