@@ -14,7 +14,7 @@ struct cIconArtworkEntry {
     uint32_t colour = 0;
 };
 
-inline constexpr std::array<cIconArtworkEntry, 307> kIconArtwork = {{
+inline constexpr std::array<cIconArtworkEntry, 311> kIconArtwork = {{
     {"SystemClose", 11, 11},
     {"SystemIconify", 11, 11},
     {"SystemMaximize", 11, 11},
@@ -111,6 +111,11 @@ inline constexpr std::array<cIconArtworkEntry, 307> kIconArtwork = {{
     {"MiscGuideline", 21, 21},
     {"MiscShareServices", 21, 21},
     {"MiscShareServicesNew", 21, 21},
+    // The share panel: a transfer's cancel and open buttons, and whether a user is on line.
+    {"MiscShareServicesCancel", 21, 21},
+    {"MiscShareServicesOpen", 21, 21},
+    {"ShareUserOnline", 13, 13},
+    {"ShareUserOffline", 13, 13},
     // The undo panel's mark buttons, and the mark a marked row of its list shows.
     {"HistoricalMark", 21, 21},
     {"HistoricalNext", 21, 21},

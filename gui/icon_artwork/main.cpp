@@ -946,6 +946,31 @@ const cIconDrawing kDrawings[] = {
          c.Disc({15.5, 18.0}, 2.6);
          c.Ring({4.5, 4.0}, 3.0, 1.4);
      }},
+    // A cross in a ring: the transfer stopped.
+    {"MiscShareServicesCancel",
+     [](cCanvas& c) {
+         c.Ring(kMid, 8.0, 1.6);
+         c.Line({7.5, 7.5}, {13.5, 13.5}, 1.8);
+         c.Line({13.5, 7.5}, {7.5, 13.5}, 1.8);
+     }},
+    // An arrow out of a box: the received file opened.
+    {"MiscShareServicesOpen",
+     [](cCanvas& c) {
+         c.Polyline({{10.0, 5.0}, {3.0, 5.0}, {3.0, 18.0}, {16.0, 18.0}, {16.0, 11.0}}, 1.6);
+         c.Line({9.0, 12.0}, {15.5, 5.5}, 1.6);
+         ArrowHead(c, {9.0, 12.0}, {18.5, 2.5});
+     }},
+    // A person, filled when on line, outlined when not.
+    {"ShareUserOnline",
+     [](cCanvas& c) {
+         c.Disc({6.5, 3.5}, 2.5);
+         EllipseFill(c, {6.5, 12.5}, 5.0, 5.0);
+     }},
+    {"ShareUserOffline",
+     [](cCanvas& c) {
+         c.Ring({6.5, 3.5}, 2.5, 1.1);
+         EllipseRing(c, {6.5, 12.5}, 5.0, 5.0, 1.2);
+     }},
     // A bookmark ribbon.
     {"HistoricalMark", [](cCanvas& c) { c.Polygon({{6.0, 3.0}, {15.0, 3.0}, {15.0, 18.0}, {10.5, 14.0}, {6.0, 18.0}}); }},
     // A bookmark with an arrow to the next one on the right, and mirrored to the previous one on the left.
