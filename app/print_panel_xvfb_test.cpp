@@ -3,13 +3,15 @@
 // server. Ctrl+P without a printer tells so in a message and opens no panel; "ConfigPrinter" then takes the PDF file
 // typed into its question, Ctrl+P opens the panel with its preview, and its print button prints the sheets the
 // settings ask for: 3 x 3 frames a page, every second frame, so frames 0, 2 ... 16 on the first page in order and
-// frame 18 on the second (pdfinfo, pdftoppm). The pictures are kept as test artefacts
+// frame 18 on the second (pdfinfo, pdftoppm). Frame 4's layer is transparent: the preview and the page show it
+// white, as the canvas shows the paper under it. The pictures are kept as test artefacts
 // ("test-artefacts/print_panel_xvfb_*.ppm" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -28,6 +30,8 @@ using namespace nXvfbProgramTest;
 namespace fs = std::filesystem;
 
 constexpr int32_t kPrintedFrames = 20;
+// The frame whose layer is transparent, the third cell of the first page.
+constexpr int32_t kTransparentFrame = 4;
 
 // Frame f is flat: red 10 + 12 f, green 200 - 9 f, blue 90.
 uint32_t PrintedFrameColour(int32_t f) {
@@ -99,8 +103,12 @@ protected:
 };
 
 TEST_F(PrintPanelXvfb, TheSheetsOfTheClipArePrintedIntoAPdfFile) {
-    const std::string project = nProjectWindowXvfbTest::WriteFramesProject(mBase + "/frames.crvp", 320, 200,
-                                                                           kPrintedFrames, -1, 0, PrintedFrameColour);
+    const std::string project = nProjectWindowXvfbTest::WriteFramesProject(
+        mBase + "/frames.crvp", 320, 200, kPrintedFrames, -1, 0, PrintedFrameColour, false, [](cMultiProject* clip) {
+            cRGBABlock clear(320, 200);
+            clear.Clear();
+            EXPECT_EQ(clip->mCurrentLayer->SetImage(clear, kTransparentFrame, nullptr), 1);
+        });
     ASSERT_TRUE(WriteTestFile(ConfigSetFile(),
                               "[Main]\nTolvexCanWriteFileDisplayPopup=0\n[Keyboard]\nF5=ConfigPrinter\n"
                               "[Printer]\nTabs=1\nRow=3\nsStep=2\nRatio=0.800000\n"));
@@ -151,6 +159,20 @@ TEST_F(PrintPanelXvfb, TheSheetsOfTheClipArePrintedIntoAPdfFile) {
         for (int32_t x = preview.x; x < preview.x + preview.side / 2 && !firstFrameShown; ++x)
             firstFrameShown = PrintedNear(panel.At(x, y), PrintedFrameColour(0));
     EXPECT_TRUE(firstFrameShown);
+    // The page is what is not black in the preview; the transparent frame's cell is white like the rest of it.
+    int32_t pageLeft = preview.x + preview.side, pageTop = preview.y + preview.side, pageRight = 0, pageBottom = 0;
+    for (int32_t y = preview.y; y < preview.y + preview.side; ++y)
+        for (int32_t x = preview.x; x < preview.x + preview.side; ++x)
+            if ((panel.At(x, y) & 0xFFFFFF) != 0) {
+                pageLeft = std::min(pageLeft, x);
+                pageTop = std::min(pageTop, y);
+                pageRight = std::max(pageRight, x);
+                pageBottom = std::max(pageBottom, y);
+            }
+    ASSERT_LT(pageLeft, pageRight);
+    const int32_t cellX = pageLeft + 5 * (pageRight - pageLeft) / 6, cellY = pageTop + (pageBottom - pageTop) / 6;
+    EXPECT_TRUE(PrintedNear(panel.At(cellX, cellY), 0xFFFFFFu))
+        << "the transparent frame's cell in the preview: " << std::hex << panel.At(cellX, cellY);
     // Below the preview: the page row, the size row, the grid, step and frame-number rows, then the print button.
     Click(preview.x + preview.side / 2, preview.y + preview.side + 4 + 20 + 4 + 20 + 4 + 60 + 4 + 8);
     std::string info;
@@ -183,7 +205,8 @@ TEST_F(PrintPanelXvfb, TheSheetsOfTheClipArePrintedIntoAPdfFile) {
         for (int32_t cell = 0; cell < 9; ++cell) {
             const int32_t x = (2 * (cell % 3) + 1) * page.width / 6, y = (2 * (cell / 3) + 1) * page.height / 6;
             const int32_t frame = (number - 1) * 18 + 2 * cell;
-            const uint32_t expected = frame < kPrintedFrames ? PrintedFrameColour(frame) : 0xFFFFFFu;
+            const uint32_t expected =
+                frame < kPrintedFrames && frame != kTransparentFrame ? PrintedFrameColour(frame) : 0xFFFFFFu;
             EXPECT_TRUE(PrintedNear(page.At(x, y), expected))
                 << "page " << number << " cell " << cell << ": " << std::hex << page.At(x, y);
         }

@@ -159,9 +159,9 @@ cRect PreviewPage(int32_t side) {
     return {(side - w) / 2, (side - h) / 2, w, h};
 }
 
-// The frame composed with all visible layers, opaque; false when it cannot be made.
+// The frame as the canvas shows it, the visible layers over the clip's paper, opaque; false when it cannot be made.
 bool ComposeFrame(cMultiProject* clip, int32_t frame, cRGBABlock& image) {
-    if (!image.HasPixels() || ComposeProjectFrame(image, clip, frame, 0) != 1)
+    if (!image.HasPixels() || ComposeProjectFrame(image, clip, frame, kComposeWithBackground) != 1)
         return false;
     image.SetAlpha(255);
     return true;

@@ -34,8 +34,8 @@ constexpr uint32_t kTextAskCloseNo = 11023392;
 constexpr const char kTypeName[] = "Project Window";
 
 // The smallest inner size a window opens with, interface units.
-constexpr int32_t kSmallestWidth = 350;
-constexpr int32_t kSmallestHeight = 60;
+constexpr int32_t kSmallestWidth = cProjectWindow::kControlsWidth;
+constexpr int32_t kSmallestHeight = cProjectWindow::kControlsHeight;
 
 cProjectWindowHooks gWindowHooks;
 cAIRequester* gActiveZoomWindow = nullptr;
@@ -382,8 +382,8 @@ int32_t OpenProjectWindow(cMultiProject* clip) {
                 framePlace = false;
             rect[0] = defaults.rect[0];
             rect[1] = defaults.rect[1];
-            rect[2] = std::max(defaults.rect[2], cProjectWindow::kMinimumSide);
-            rect[3] = std::max(defaults.rect[3], cProjectWindow::kMinimumSide);
+            rect[2] = defaults.rect[2];
+            rect[3] = defaults.rect[3];
             placedFromSettings = true;
             // The zoom and the picture position give way to the initial fit.
         }

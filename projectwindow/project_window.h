@@ -63,6 +63,10 @@ public:
     static constexpr int32_t kLastGadget = 18;
     // The smallest requester side, interface units.
     static constexpr int32_t kMinimumSide = 16;
+    // The smallest inner size of a floating window that shows its controls with the transport strip, interface
+    // units: the default size and a saved one never go below it.
+    static constexpr int32_t kControlsWidth = 350;
+    static constexpr int32_t kControlsHeight = 120;
 
     // Window events of the toolkit.
     static constexpr uint32_t kWindowRefresh = 100;

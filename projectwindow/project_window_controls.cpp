@@ -132,7 +132,7 @@ cIntRect Rect(int32_t x, int32_t y, int32_t width, int32_t height) {
 void LayoutControls(cProjectWindow* window, int32_t x, int32_t y, int32_t w, int32_t h) {
     cAIRequester* r = window->mRequester;
     const cProjectView& view = window->mView;
-    const int32_t c = h > 119 ? kStripHeight : 0;
+    const int32_t c = h >= cProjectWindow::kControlsHeight ? kStripHeight : 0;
     const int32_t canvasHeight = h - c - 19;
     r->AddText(cProjectWindow::kCanvasGadget, Rect(x, y, w - kButton, canvasHeight), cWString());
 

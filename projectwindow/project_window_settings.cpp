@@ -56,8 +56,8 @@ bool ReadDisplayDefaults(int32_t clipWidth, int32_t clipHeight, cDisplayDefaults
         defaults.aspectDisplay = ReadInt(u"PixelAspectRatio", defaults.aspectDisplay ? 1 : 0) != 0;
         defaults.rect[0] = ReadInt(u"ReqX", defaults.rect[0]);
         defaults.rect[1] = ReadInt(u"ReqY", defaults.rect[1]);
-        defaults.rect[2] = std::max(ReadInt(u"ReqW", defaults.rect[2]), cProjectWindow::kMinimumSide);
-        defaults.rect[3] = std::max(ReadInt(u"ReqH", defaults.rect[3]), cProjectWindow::kMinimumSide);
+        defaults.rect[2] = std::max(ReadInt(u"ReqW", defaults.rect[2]), cProjectWindow::kControlsWidth);
+        defaults.rect[3] = std::max(ReadInt(u"ReqH", defaults.rect[3]), cProjectWindow::kControlsHeight);
         defaults.zoom = ReadDouble(u"Zoom", defaults.zoom);
     }
     defaults.maximised = ReadInt(u"ReqMode", 1);
