@@ -14,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -221,6 +222,37 @@ TEST_F(ProgramRun, EveryNumberOfTheSettingsMayBeExtreme) {
         std::error_code ignored;
         std::filesystem::remove(ConfigSetFile(), ignored);
         RunOnce();
+    }
+}
+
+// The tools' kept presets with an opacity at the ends of the int range: a start read them into the brushes' opacity
+// tables unheld, and the table's product overflowed.
+TEST_F(ProgramRun, ToolPresetsWithFarOpacitiesStart) {
+    RunOnce();
+    const std::string text = ReadTestFile(ConfigSetFile());
+    std::vector<std::string> sections;
+    std::string section;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.size() > 2 && line.front() == '[' && line.back() == ']')
+            section = line.substr(1, line.size() - 2);
+        else if (line.rfind("opacity=", 0) == 0 && section.rfind("tooltype ", 0) == 0)
+            sections.push_back(section);
+    }
+    ASSERT_FALSE(sections.empty());
+    for (const char* number : {"2147483647", "-2147483648"}) {
+        SCOPED_TRACE(number);
+        {
+            cConfigFile config(cFilePath(MultiByteToWString(ConfigSetFile().c_str(), 0)));
+            for (const std::string& name : sections)
+                config.SetString(MultiByteToWString(name.c_str(), 1), u"opacity", number);
+            ASSERT_EQ(config.Save(), 0);
+        }
+        auto run = StartRunning(std::string());
+        ASSERT_EQ(kill(run->Pid(), SIGTERM), 0);
+        EXPECT_EQ(run->WaitForExit(kPatience), 0) << run->Err();
     }
 }
 

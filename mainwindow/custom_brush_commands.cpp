@@ -96,7 +96,14 @@ void CvBrushRestore(cCommandContext& context, const cWString& arguments) {
 void CvBrushStretch(cCommandContext& context, const cWString& arguments) {
     SwitchAndSend(context, arguments, [](const cWString& text) {
         ParseCommandNumbers(text, 2);
-        return cWString::Format(u"width %d height %d", CommandIntArgs[0], CommandIntArgs[1]);
+        // A side is held to the sides of an image; NaN or an infinity leaves the brush as it is.
+        double width = CommandRealArgs[0];
+        double height = CommandRealArgs[1];
+        const double side = double(cRGBABlock::kLargestLoadableSide);
+        if (!HoldCommandNumber(width, 1.0, side) || !HoldCommandNumber(height, 1.0, side)) {
+            return cWString();
+        }
+        return cWString::Format(u"width %d height %d", int32_t(width), int32_t(height));
     });
 }
 
@@ -113,8 +120,13 @@ double DirectionAngle(double dx, double dy) {
 void CvBrushRotate(cCommandContext& context, const cWString& arguments) {
     SwitchAndSend(context, arguments, [](const cWString& text) {
         ParseCommandNumbers(text, 2);
-        return cWString::Format(u"rotate %f",
-                                DirectionAngle(CommandRealArgs[0], CommandRealArgs[1]) * kBrushCommandDegreesPerRadian);
+        // NaN gives no direction: the brush stays as it is.
+        double dx = CommandRealArgs[0];
+        double dy = CommandRealArgs[1];
+        if (!HoldCommandCoordinate(dx) || !HoldCommandCoordinate(dy)) {
+            return cWString();
+        }
+        return cWString::Format(u"rotate %f", DirectionAngle(dx, dy) * kBrushCommandDegreesPerRadian);
     });
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "document/custom_brush.h"
+#include "image/rgba_block.h"
 #include "mainwindow/internal/test_helpers.h"
 #include "script/command_table.h"
 #include "tools/custom_brush/custom_brush_tool.h"
@@ -76,6 +77,26 @@ TEST_F(CustomBrushCommandsTest, TheRotationCommandSendsTheDirectionInDegrees) {
         EXPECT_EQ(GetCurrentTool(), GetCustomBrushTool());
         before = Params().Rotation;
     }
+}
+
+// A side beyond any image's is held to the largest image side, and a direction with no number leaves the brush as
+// it is.
+TEST_F(CustomBrushCommandsTest, FarSidesAreHeldAndNoNumberChangesNothing) {
+    Cmd("cv_brushstretch 100 50");
+    Cmd("cv_brushrotate 0 1");
+    for (const char* command : {"cv_brushstretch nan 5", "cv_brushstretch 5 inf", "cv_brushrotate nan 1",
+                                "cv_brushrotate 1 -nan"}) {
+        SCOPED_TRACE(command);
+        Cmd(command);
+        EXPECT_EQ(Params().Width, 100);
+        EXPECT_EQ(Params().Height, 50);
+        EXPECT_DOUBLE_EQ(Params().Rotation, 90.0);
+    }
+    Cmd("cv_brushstretch 1e308 -2147483648");
+    EXPECT_EQ(Params().Width, cRGBABlock::kLargestLoadableSide);
+    EXPECT_EQ(Params().Height, 1);
+    Cmd("cv_brushrotate 0 inf");
+    EXPECT_DOUBLE_EQ(Params().Rotation, 90.0);
 }
 
 TEST_F(CustomBrushCommandsTest, TheSwitchTakesTheModeOverUnlessToolmodeAndAnswersErrorWhenRefused) {

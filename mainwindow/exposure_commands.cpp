@@ -21,6 +21,7 @@
 #include "platform/wide_text.h"
 #include "playback/remote_control.h"
 #include "script/command_dispatcher.h"
+#include "script/command_shared.h"
 #include "script/command_table.h"
 #include "tools/framework/script_arguments.h"
 
@@ -216,9 +217,10 @@ constexpr int32_t kWaitCursorShape = 2;
 void CvFrameRate(cCommandContext& context, const cWString& arguments) {
     cWString word;
     const cWString rest = ExtractQuotedWord(arguments, word);
-    const double rate = word.ToDouble();
-    // The number reader takes "info" and "inf..." for infinity: such a word is not a rate.
-    if (!(rate > 0.0) || !std::isfinite(rate)) {
+    double rate = word.ToDouble();
+    // The number reader takes "info" and "inf..." for infinity: such a word is not a rate. A finite rate is held to
+    // the rates a clip plays at.
+    if (!(rate > 0.0) || !HoldCommandNumber(rate, kCommandMinFrameRate, kCommandMaxFrameRate)) {
         return;
     }
     cWString form;

@@ -234,4 +234,14 @@ TEST_F(InfoCommands, FrameRateTimeStretchReplacesTheProject) {
     SetCommandHandler("cv_framerate", nullptr);
 }
 
+// A rate far beyond any clip's, or too slow for one, is held to the rates a clip plays at.
+TEST_F(InfoCommands, FrameRateHoldsAFarRate) {
+    InstallExposureCommands();
+    EXPECT_EQ(Cmd("cv_framerate 1e308"), "24.000000");
+    EXPECT_DOUBLE_EQ(GetCurrentStoryboard()->GetFrameRate(), 200.0);
+    EXPECT_EQ(Cmd("cv_framerate 1e-300"), "200.000000");
+    EXPECT_DOUBLE_EQ(GetCurrentStoryboard()->GetFrameRate(), 0.01);
+    SetCommandHandler("cv_framerate", nullptr);
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "mainwindow/storyboard_sound_commands.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "document/document.h"
 #include "document/neighbours.h"
@@ -37,12 +38,12 @@ void CvSoundProjectRemove(cCommandContext& context, const cWString& arguments) {
     ParseCommandNumbers(arguments, 1);
     const cStoryboard* document = GetCurrentStoryboard();
     nSound::cTrackMixer* mixer = document != nullptr ? document->GetMixer() : nullptr;
-    const int32_t index = CommandIntArgs[0] + 1;
+    const int64_t index = int64_t(CommandIntArgs[0]) + 1;
     if (mixer == nullptr || index < 1 || index >= mixer->CountTracks()) {
         AppendCommandResult(context, u"-2");
         return;
     }
-    DeleteStoryboardTrack(mixer->GetTrack(index));
+    DeleteStoryboardTrack(mixer->GetTrack(int32_t(index)));
     AppendCommandResult(context, u"0");
 }
 
@@ -58,7 +59,7 @@ bool WordNumber(const cWString& word, double& value) {
 // an undo record.
 void CvSoundProjectAdjust(cCommandContext& context, const cWString& arguments) {
     const cWString rest = ParseCommandNumbers(arguments, 1);
-    const int32_t index = CommandIntArgs[0] + 1;
+    const int64_t index = int64_t(CommandIntArgs[0]) + 1;
     cWStringList words;
     SplitArguments(words, rest);
     const cStoryboard* document = GetCurrentStoryboard();
@@ -67,7 +68,7 @@ void CvSoundProjectAdjust(cCommandContext& context, const cWString& arguments) {
         AppendCommandResult(context, u"-2");
         return;
     }
-    auto* track = dynamic_cast<nSound::cTrackSimple*>(mixer->GetTrack(index));
+    auto* track = dynamic_cast<nSound::cTrackSimple*>(mixer->GetTrack(int32_t(index)));
     if (track == nullptr) {
         AppendCommandResult(context, u"-3");
         return;

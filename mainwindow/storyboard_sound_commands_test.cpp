@@ -75,6 +75,7 @@ TEST_F(StoryboardSoundCommands, NewAdjustAndRemoveTheDocumentsSoundTracks) {
     auto* envelope = dynamic_cast<nSound::cEnvelopeSimple*>(track->GetEnvelope());
     ASSERT_NE(envelope, nullptr);
     EXPECT_EQ(Cmd("cv_soundprojectadjust 1 1"), "-2");
+    EXPECT_EQ(Cmd("cv_soundprojectadjust 2147483647 1"), "-2");
     EXPECT_EQ(Cmd("cv_soundprojectadjust 0 1 0.5"), "0");
     EXPECT_TRUE(track->IsMuted());
     EXPECT_DOUBLE_EQ(track->GetVolume(), 0.5);
@@ -95,6 +96,7 @@ TEST_F(StoryboardSoundCommands, NewAdjustAndRemoveTheDocumentsSoundTracks) {
     // Track numbers count from the first track after the clips' own sound.
     EXPECT_EQ(Cmd("cv_soundprojectremove 1"), "-2");
     EXPECT_EQ(Cmd("cv_soundprojectremove -1"), "-2");
+    EXPECT_EQ(Cmd("cv_soundprojectremove 2147483647"), "-2");
     EXPECT_EQ(Cmd("cv_soundprojectremove 0"), "0");
     EXPECT_EQ(Tracks(), 1);
     ASSERT_EQ(UndoLastChange(), 1);

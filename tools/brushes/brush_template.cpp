@@ -412,7 +412,8 @@ void BuildOpacityTable(cBrushTool* brush) {
         return;
     }
     for (int32_t i = 0; i < 256; ++i) {
-        p.opacityTable[i] = uint8_t(std::clamp(i * p.Opacity / 100, 0, 255));
+        // In 64 bits: a preset's opacity is taken as it stands, up to the ends of the int range.
+        p.opacityTable[i] = uint8_t(std::clamp<int64_t>(int64_t(i) * p.Opacity / 100, 0, 255));
     }
 }
 
