@@ -86,5 +86,40 @@ TEST_F(ScreenCaptureXvfb, TheScreenIsRecordedAndRenderedIntoANewProject) {
     EXPECT_NE(beside, 0xffffffffu);
 }
 
+// After Ctrl+Z the key bar names the shortcut and its action, not the bare release of the keys ("[keyUp] -"): the
+// white text reaches far enough left on the bar only for the longer text.
+TEST_F(ScreenCaptureXvfb, TheKeyBarNamesTheShortcutLastPressed) {
+    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nTolvexCanWriteFileDisplayPopup=0\n[ToolsReq]\nDisplay=OFF\n"));
+    auto run = StartOnPaper({});
+    if (!Going())
+        return;
+    MoveTo(20, 300);
+    PressKeyWith(XK_Control_L, XK_z);
+    TakeInput(std::chrono::milliseconds(300));
+    const std::string before = AskByHandOver(*run, "cv_clipcurrentid\nanswer=result\n");
+    EXPECT_EQ(AskByHandOver(*run, "cv_magicnumber \"capture fps 10\"\ncv_magicnumber \"capture start\"\n"
+                                  "answer=\"started\"\n"),
+              "started");
+    TakeInput(std::chrono::milliseconds(500));
+    EXPECT_EQ(AskByHandOver(*run, "cv_magicnumber \"capture render\"\nanswer=\"rendered\"\n"), "rendered");
+    ASSERT_TRUE(WaitFor([&] { return AskByHandOver(*run, "cv_clipcurrentid\nanswer=result\n") != before; },
+                        std::chrono::seconds(30)))
+        << run->Err();
+
+    // The text ends 20 pixels from the right; "[keyUp] -" starts right of x = 1100, the shortcut's text left of it.
+    std::string probe = "out=\"\"\n";
+    for (int32_t y = 960; y < 1024; y += 2)
+        for (int32_t x = 1000; x < 1100; x += 2)
+            probe += "cv_getpixeldisplay " + std::to_string(x) + " " + std::to_string(y) + "\nout=out\" \"result\n";
+    const std::string answer = AskByHandOver(*run, probe + "answer=out\n");
+    std::istringstream in(answer);
+    int32_t white = 0, read = 0;
+    for (uint32_t r = 0, g = 0, b = 0, a = 0; in >> r >> g >> b >> a; ++read)
+        white += r >= 250 && g >= 250 && b >= 250 ? 1 : 0;
+    EXPECT_EQ(read, 32 * 50);
+    EXPECT_GT(white, 20);
+}
+
+
 } // namespace
 } // namespace nScreenCaptureXvfbTests

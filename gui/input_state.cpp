@@ -453,6 +453,10 @@ void SetInputStateSeams(const cInputStateSeams& seams) {
 }
 
 void NoteKeyEvent(const cInputEvent& event) {
+    // A release names no key of its own (its code alone, without the text that named the key), so the record keeps
+    // the key last pressed: Ctrl+Z stays "ctrl z" once both keys are up.
+    if ((event.code & kKeyReleased) != 0)
+        return;
     cKeyEventRecord record;
     record.code = event.code;
     record.text = GetKeyEventText(&event);
