@@ -247,29 +247,3 @@ TEST_F(CurrentFrameXvfb, AScriptHandedOverWhilePausedRuns) {
     EXPECT_EQ(PlaybackFrameShown(Settled()), paused);
     EXPECT_EQ(mRun->Stop(), 0) << mRun->Err();
 }
-
-// In a project that counts its frames from 1, "Go to image" (Shift+F) offers the current frame as the title names it
-// (1 for the first) and takes a typed number in the same count: 3 is the clip's third frame.
-TEST_F(CurrentFrameXvfb, GoToImageCountsAsTheTitleDoes) {
-    Start(WriteFramesProject(mBase + "/from_one.crvp", 320, 200, kPlaybackFrames, -1, 0, PlaybackFrameColour, false,
-                             [](cMultiProject* clip) { clip->GetStoryboard()->SetStartFrame(1); }));
-    if (!Going())
-        return;
-    MoveTo(mClip.CentreX(), mClip.CentreY());
-    // The offered number taken as it stands stays on the first frame.
-    PressKeyWith(XK_Shift_L, XK_f);
-    TakeInput(std::chrono::seconds(5));
-    PressKey(XK_Return);
-    TakeInput(std::chrono::seconds(5));
-    EXPECT_EQ(PlaybackFrameShown(Settled()), 0);
-    PressKeyWith(XK_Shift_L, XK_f);
-    TakeInput(std::chrono::seconds(5));
-    for (int i = 0; i < 4; ++i)
-        PressKey(XK_BackSpace);
-    TypeText("3");
-    PressKey(XK_Return);
-    EXPECT_TRUE(WaitFor([&] { return PlaybackFrameShown(Shoot()) == 2; }, std::chrono::seconds(10)))
-        << "on frame " << PlaybackFrameShown(Shoot());
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("current_frame_xvfb_goto.ppm"), Shoot()));
-    EXPECT_EQ(mRun->Stop(), 0) << mRun->Err();
-}

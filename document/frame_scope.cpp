@@ -277,19 +277,16 @@ int32_t SelectCurrentFrame() {
     return clip != nullptr ? SelectImageRange(clip->mCurrentFrame, clip->mCurrentFrame) : 0;
 }
 
-// "GoImage": asks for a frame and goes there on the current layer without sound. The number asked for is counted
-// from the project's start frame, as the window's title counts it.
+// "GoImage": asks for a frame and goes there on the current layer without sound.
 int32_t GoToImageNumber() {
     const cMultiProject* clip = GetCurrentProject();
     if (clip == nullptr) {
         return 0;
     }
-    const int32_t start = clip->GetStartFrame();
-    int32_t shown = int32_t(std::clamp<int64_t>(int64_t(clip->mCurrentFrame) + start, INT32_MIN, INT32_MAX));
-    if (!nFrameScope::Hooks().AskFrameNumber(kTextGoToImage, shown)) {
+    int32_t frame = clip->mCurrentFrame;
+    if (!nFrameScope::Hooks().AskFrameNumber(kTextGoToImage, frame)) {
         return 0;
     }
-    const int32_t frame = int32_t(std::clamp<int64_t>(int64_t(shown) - start, INT32_MIN, INT32_MAX));
     return GoToFrame(nullptr, frame, kSelectPlain, false);
 }
 
