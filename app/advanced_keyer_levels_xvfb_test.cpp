@@ -4,7 +4,7 @@
 // of the levels editor to the right with the pointer lifts the dark end of the level curve: the canvas shows the grey
 // half's matte mid-grey, and the panel's stack, saved by a script, holds the new level. With the keying page open
 // instead, the grown panel shows the three band editors. The pictures are kept as test artefacts
-// ("test-artefacts/advanced_keyer_levels_xvfb*.ppm" in the build tree).
+// ("test-artefacts/advanced_keyer_levels_xvfb*.png" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -141,7 +141,7 @@ protected:
             std::chrono::seconds(60)))
             << "the preview shows the matte" << (*run)->Err();
         EXPECT_TRUE(nWindowPicture::WritePicture(
-            nWindowPicture::ArtefactPath("advanced_keyer_levels_xvfb_open_" + std::to_string(page) + ".ppm"), mShown));
+            nWindowPicture::ArtefactPath("advanced_keyer_levels_xvfb_open_" + std::to_string(page) + ".png"), mShown));
         const cBox opened = Difference(mStart, mShown, kLevelsToolBarsBottom, mCanvas.top - 10);
         ASSERT_GT(opened.Width(), 300) << "the panel opened";
 
@@ -157,7 +157,7 @@ protected:
             std::chrono::seconds(60)))
             << "the panel grew" << (*run)->Err();
         EXPECT_TRUE(nWindowPicture::WritePicture(
-            nWindowPicture::ArtefactPath("advanced_keyer_levels_xvfb_grown_" + std::to_string(page) + ".ppm"), mShown));
+            nWindowPicture::ArtefactPath("advanced_keyer_levels_xvfb_grown_" + std::to_string(page) + ".png"), mShown));
         ASSERT_EQ(GreyPointsWithin(mShown, 0, 30), mCount) << "the grown panel leaves the probed canvas free";
     }
 
@@ -192,7 +192,7 @@ TEST_F(AdvancedKeyerLevelsXvfb, DraggingALevelsHandleChangesTheMatteOnTheCanvas)
         std::chrono::seconds(60)))
         << "the canvas shows the lifted matte" << run->Err();
     EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("advanced_keyer_levels_xvfb_lifted.ppm"), lifted));
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("advanced_keyer_levels_xvfb_lifted.png"), lifted));
 
     // The panel's stack, saved by a script, holds the new first output level; the curve's other points stay.
     const std::string saved = mBase + "/lifted.stk";

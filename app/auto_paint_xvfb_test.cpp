@@ -6,7 +6,7 @@
 // The grid is moved by (30, 0) with a Ctrl+drag and a click on the panel's Apply button carries the scribble onto
 // frame 1, inside the shifted square and not where the square was; the pass then ends. Ctrl+Z takes the step back:
 // the pass waits on frame 1 again, with its grid moved as it was. The pictures are kept as test
-// artefacts ("test-artefacts/auto_paint_xvfb_*.ppm" in the build tree).
+// artefacts ("test-artefacts/auto_paint_xvfb_*.png" in the build tree).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -163,7 +163,7 @@ protected:
                 return popup.Width() > 40 && popup.Height() > 17 * kEntries;
             },
             std::chrono::seconds(20));
-        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("auto_paint_xvfb_group.ppm"), opened));
+        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("auto_paint_xvfb_group.png"), opened));
         if (!shown)
             XTestFakeButtonEvent(mPeer, 1, False, 0);
         ASSERT_TRUE(shown) << "the group's popup opens with its six entries";
@@ -211,7 +211,7 @@ protected:
 
 TEST_F(AutoPaintXvfb, APassCarriesTheScribbleOntoTheShiftedDrawingAndCtrlZTakesItBack) {
     cWindowPicture picture;
-    auto run = StartPass(WriteAutoPaintProject(mBase + "/auto paint.crvp"), picture, "auto_paint_xvfb_started.ppm");
+    auto run = StartPass(WriteAutoPaintProject(mBase + "/auto paint.crvp"), picture, "auto_paint_xvfb_started.png");
     if (!Going())
         return;
     // Inside the carried scribble and right of where it was; inside where it was and left of the carried one.
@@ -221,10 +221,10 @@ TEST_F(AutoPaintXvfb, APassCarriesTheScribbleOntoTheShiftedDrawingAndCtrlZTakesI
     // The tools panel shows the tool's panel.
     ASSERT_TRUE(ShiftGridAndApply(picture)) << "no Apply button";
 
-    EXPECT_TRUE(WaitForProbes({inside}, IsRed, picture, "auto_paint_xvfb_applied.ppm")) << "err: " << run->Err();
+    EXPECT_TRUE(WaitForProbes({inside}, IsRed, picture, "auto_paint_xvfb_applied.png")) << "err: " << run->Err();
     EXPECT_TRUE(IsNotRed(picture, left.first, left.second)) << "nothing where the square was";
 
-    EXPECT_TRUE(UndoUntil({inside}, IsNotRed, picture, "auto_paint_xvfb_undone.ppm")) << "err: " << run->Err();
+    EXPECT_TRUE(UndoUntil({inside}, IsNotRed, picture, "auto_paint_xvfb_undone.png")) << "err: " << run->Err();
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
 
@@ -246,7 +246,7 @@ TEST_F(AutoPaintXvfb, TheDeformationGroupOfTheMainPanelOffersTheAutoPaintEntry) 
             return FindApplyButton(picture, &apply);
         },
         std::chrono::seconds(30));
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("auto_paint_xvfb_chosen.ppm"), picture));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("auto_paint_xvfb_chosen.png"), picture));
     EXPECT_TRUE(shown) << "the auto-paint tool's panel shows its Apply button" << run->Err();
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
@@ -260,28 +260,28 @@ namespace {
 // The scribbles layer has frame 0 alone and the shifted drawing is held over frames 1 and 2: the pass starts on frame
 // 1, beyond the layer; Apply brings the frame into the layer and paints it, and the pass, ending, holds that drawing
 // over frame 2 as the line art does. The Right key shows frame 2 with the carried scribble; back on frame 1 (Left),
-// Ctrl+Z takes the step back (the pictures are kept as "test-artefacts/auto_paint_xvfb_grown*.ppm").
+// Ctrl+Z takes the step back (the pictures are kept as "test-artefacts/auto_paint_xvfb_grown*.png").
 TEST_F(AutoPaintXvfb, APassBeyondTheScribblesLayerGrowsItOverTheHeldDrawing) {
     cWindowPicture picture;
     auto run = StartPass(WriteAutoPaintProject(mBase + "/auto paint growing.crvp", true), picture,
-                         "auto_paint_xvfb_grown_started.ppm");
+                         "auto_paint_xvfb_grown_started.png");
     if (!Going())
         return;
     const cProbe inside = Pixel(kScribbleLeft + kShift + kScribbleSide - 6, kScribbleTop + kScribbleSide / 2);
     ASSERT_TRUE(ShiftGridAndApply(picture)) << "no Apply button";
-    EXPECT_TRUE(WaitForProbes({inside}, IsRed, picture, "auto_paint_xvfb_grown_applied.ppm")) << "err: " << run->Err();
+    EXPECT_TRUE(WaitForProbes({inside}, IsRed, picture, "auto_paint_xvfb_grown_applied.png")) << "err: " << run->Err();
 
     // Frame 2 shows the drawing of frame 1, held.
     // (The canvas looks the same on both frames: the window is let settle after the key before it is looked at.)
     PressKey(XK_Right);
     TakeInput(std::chrono::milliseconds(1500));
     picture = Settled(8);
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("auto_paint_xvfb_grown_held.ppm"), picture));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("auto_paint_xvfb_grown_held.png"), picture));
     EXPECT_TRUE(IsRed(picture, inside.first, inside.second)) << "err: " << run->Err();
     // Back on frame 1 (the frame changes are selection steps of the history), Ctrl+Z takes the pass's step back.
     PressKey(XK_Left);
     TakeInput(std::chrono::milliseconds(1500));
-    EXPECT_TRUE(UndoUntil({inside}, IsNotRed, picture, "auto_paint_xvfb_grown_undone.ppm")) << "err: " << run->Err();
+    EXPECT_TRUE(UndoUntil({inside}, IsNotRed, picture, "auto_paint_xvfb_grown_undone.png")) << "err: " << run->Err();
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
 

@@ -1,7 +1,7 @@
 // The built program on a real X server, given a project of one clip of upright stripes: every brush is chosen by a
 // click on its button in the tools panel and paints a stroke dragged across the stripes with the mouse. The pixels
 // along each stroke change, the pixels between the strokes stay as they were, and the picture is kept as a test
-// artefact ("test-artefacts/brush_choice_xvfb.ppm" in the build tree).
+// artefact ("test-artefacts/brush_choice_xvfb.png" in the build tree).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -116,7 +116,7 @@ TEST_F(BrushChoiceXvfb, EveryBrushChosenFromTheToolsPanelPaintsItsStroke) {
         TakeInput(std::chrono::milliseconds(200));
     }
     const cWindowPicture after = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("brush_choice_xvfb.ppm"), after));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("brush_choice_xvfb.png"), after));
 
     for (size_t i = 0; i < titles.size(); ++i)
         for (size_t j = i + 1; j < titles.size(); ++j)

@@ -2,7 +2,7 @@
 // cut-brush entry (the rectangle cut with the brush grab tool), a drag over the square's corner takes that rectangle
 // into the custom brush (a copy: the square stays), and the freehand line then paints with it: a click on the paper
 // stamps the red brush of the rectangle's size, which Ctrl+Z takes away again. The pictures are kept as test artefacts
-// ("test-artefacts/brush_grab_xvfb_*.ppm" in the build tree). The flood cut entry does the same with a click.
+// ("test-artefacts/brush_grab_xvfb_*.png" in the build tree). The flood cut entry does the same with a click.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -57,7 +57,7 @@ TEST_F(BrushGrabXvfb, TheRectangleGrabTakesTheRedSquaresCornerAsTheBrushThatPain
                                         Pixel(130, 170)};
     cWindowPicture picture;
     const auto red = [](const cWindowPicture& p, int32_t x, int32_t y) { return p.At(x, y) == kGrabRed; };
-    EXPECT_TRUE(WaitForProbes(square, red, picture, "brush_grab_xvfb_copy.ppm")) << "err: " << run->Err();
+    EXPECT_TRUE(WaitForProbes(square, red, picture, "brush_grab_xvfb_copy.png")) << "err: " << run->Err();
 
     // The custom brush paints: one click on the paper stamps the red brush (61 x 61: the drag's last column and row are
     // taken whole) centred on it.
@@ -66,12 +66,12 @@ TEST_F(BrushGrabXvfb, TheRectangleGrabTakesTheRedSquaresCornerAsTheBrushThatPain
     MoveTo(stamp.first, 4);
     const std::vector<cProbe> stamped = {Pixel(360, 150), Pixel(335, 125), Pixel(384, 175)};
     const std::vector<cProbe> around = {Pixel(360, 110), Pixel(360, 190), Pixel(320, 150), Pixel(400, 150)};
-    EXPECT_TRUE(WaitForProbes(stamped, red, picture, "brush_grab_xvfb_stamp.ppm")) << "err: " << run->Err();
+    EXPECT_TRUE(WaitForProbes(stamped, red, picture, "brush_grab_xvfb_stamp.png")) << "err: " << run->Err();
     for (const auto& [x, y] : around)
         EXPECT_EQ(picture.At(x, y), kPaper) << x << "," << y;
 
     // Undo takes the stamp away; the square stays.
-    EXPECT_TRUE(UndoUntil(stamped, IsPaper, picture, "brush_grab_xvfb_undo.ppm")) << "err: " << run->Err();
+    EXPECT_TRUE(UndoUntil(stamped, IsPaper, picture, "brush_grab_xvfb_undo.png")) << "err: " << run->Err();
     for (const auto& [x, y] : square)
         EXPECT_EQ(picture.At(x, y), kGrabRed) << x << "," << y;
     EXPECT_EQ(run->Stop(), 0) << run->Err();
@@ -97,14 +97,14 @@ TEST_F(BrushGrabXvfb, TheFloodCutEntryTakesTheClickedColourRegion) {
     const std::vector<cProbe> around = {Pixel(330, 110), Pixel(330, 190), Pixel(290, 150), Pixel(370, 150)};
     cWindowPicture picture;
     const auto red = [](const cWindowPicture& p, int32_t x, int32_t y) { return p.At(x, y) == kGrabRed; };
-    EXPECT_TRUE(WaitForProbes(stamped, red, picture, "brush_grab_xvfb_flood.ppm")) << "err: " << run->Err();
+    EXPECT_TRUE(WaitForProbes(stamped, red, picture, "brush_grab_xvfb_flood.png")) << "err: " << run->Err();
     for (const auto& [x, y] : around)
         EXPECT_EQ(picture.At(x, y), kPaper) << x << "," << y;
     // A copy: the square stays.
     const cProbe square = Pixel(105, 65);
     EXPECT_EQ(picture.At(square.first, square.second), kGrabRed);
 
-    EXPECT_TRUE(UndoUntil(stamped, IsPaper, picture, "brush_grab_xvfb_flood_undo.ppm")) << "err: " << run->Err();
+    EXPECT_TRUE(UndoUntil(stamped, IsPaper, picture, "brush_grab_xvfb_flood_undo.png")) << "err: " << run->Err();
     EXPECT_EQ(picture.At(square.first, square.second), kGrabRed);
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
@@ -159,14 +159,14 @@ TEST_F(BrushCutXvfb, TheSecondButtonCutsTheRectangleOutOfTheSquare) {
     cWindowPicture picture;
     const auto notRed = [](const cWindowPicture& p, int32_t x, int32_t y) { return p.At(x, y) != kGrabRed; };
     const auto red = [](const cWindowPicture& p, int32_t x, int32_t y) { return p.At(x, y) == kGrabRed; };
-    EXPECT_TRUE(WaitForProbes(cut, notRed, picture, "brush_grab_xvfb_cut.ppm")) << "err: " << run->Err();
+    EXPECT_TRUE(WaitForProbes(cut, notRed, picture, "brush_grab_xvfb_cut.png")) << "err: " << run->Err();
     for (const auto& [x, y] : kept)
         EXPECT_EQ(picture.At(x, y), kGrabRed) << x << "," << y;
     const cProbe stamp = Pixel(360, 150);
     Click(stamp.first, stamp.second);
     MoveTo(stamp.first, 4);
     const std::vector<cProbe> stamped = {Pixel(360, 150), Pixel(335, 125), Pixel(384, 175)};
-    EXPECT_TRUE(WaitForProbes(stamped, red, picture, "brush_grab_xvfb_cut_stamp.ppm")) << "err: " << run->Err();
+    EXPECT_TRUE(WaitForProbes(stamped, red, picture, "brush_grab_xvfb_cut_stamp.png")) << "err: " << run->Err();
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
 

@@ -2,7 +2,7 @@
 // brush preview follows the pointer over the canvas, and when the pointer leaves the canvas for the panel beside it
 // (where the panel's menus are) the preview goes with it, also the part of it that would still lie on the canvas.
 // The same when the pointer leaves the program's window for another program's window lying over the canvas.
-// The pictures are kept as test artefacts ("test-artefacts/brush_preview_leave*_xvfb.ppm" in the build tree).
+// The pictures are kept as test artefacts ("test-artefacts/brush_preview_leave*_xvfb.png" in the build tree).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -50,7 +50,7 @@ TEST_F(BrushPreviewLeaveXvfb, ThePreviewLeavesTheCanvasWithThePointer) {
     // Off the canvas, over the panel beside it: the canvas shows the paper again.
     MoveTo(mCanvas.left - 14, mCanvas.CentreY());
     cWindowPicture picture;
-    EXPECT_TRUE(WaitForProbes({Edge()}, IsPaper, picture, "brush_preview_leave_xvfb.ppm")) << "err: " << run->Err();
+    EXPECT_TRUE(WaitForProbes({Edge()}, IsPaper, picture, "brush_preview_leave_xvfb.png")) << "err: " << run->Err();
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
 
@@ -74,7 +74,7 @@ TEST_F(BrushPreviewLeaveXvfb, ThePreviewGoesWhenThePointerLeavesTheWindow) {
     TakeInput(std::chrono::milliseconds(200));
     MoveTo(mCanvas.CentreX(), mCanvas.CentreY());
     cWindowPicture picture;
-    EXPECT_TRUE(WaitForProbes({Edge()}, IsPaper, picture, "brush_preview_leave_window_xvfb.ppm"))
+    EXPECT_TRUE(WaitForProbes({Edge()}, IsPaper, picture, "brush_preview_leave_window_xvfb.png"))
         << "err: " << run->Err();
     XDestroyWindow(mPeer, other);
     XSync(mPeer, False);

@@ -4,7 +4,7 @@
 // the path (cv_camerainterpolation 0.5) the camera stands at the mean of the two keys. Stepping through the frames
 // (first, middle, last) the view follows the camera, so the mark moves on the screen against the camera's way, half
 // of it at the middle frame: the camera travels at an even speed. Ctrl+Z takes the second key back. The pictures are
-// kept as test artefacts ("test-artefacts/camera_path_tool_xvfb*.ppm" in the build tree).
+// kept as test artefacts ("test-artefacts/camera_path_tool_xvfb*.png" in the build tree).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -104,11 +104,11 @@ TEST_F(CameraPathToolXvfb, TwoKeysSetOnTheCanvasMoveTheCameraEvenlyAndUndoTakesT
     TakeInput(std::chrono::milliseconds(500));
     // Frames first, middle and last: the view follows the camera, the mark moves against its way.
     cBox start, middle, last, back;
-    ASSERT_TRUE(MarkMoved(cBox(), start, "camera_path_tool_xvfb.ppm")) << run->Err();
+    ASSERT_TRUE(MarkMoved(cBox(), start, "camera_path_tool_xvfb.png")) << run->Err();
     PressKey(XK_Right);
-    EXPECT_TRUE(MarkMoved(start, middle, "camera_path_tool_xvfb_middle.ppm")) << run->Err();
+    EXPECT_TRUE(MarkMoved(start, middle, "camera_path_tool_xvfb_middle.png")) << run->Err();
     PressKey(XK_Right);
-    EXPECT_TRUE(MarkMoved(middle, last, "camera_path_tool_xvfb_last.ppm")) << run->Err();
+    EXPECT_TRUE(MarkMoved(middle, last, "camera_path_tool_xvfb_last.png")) << run->Err();
     const double scale = double(mCanvas.Width()) / kClipWidth;
     const double dx = (second.x - first.x) * scale;
     const double dy = (second.y - first.y) * scale;
@@ -119,7 +119,7 @@ TEST_F(CameraPathToolXvfb, TwoKeysSetOnTheCanvasMoveTheCameraEvenlyAndUndoTakesT
     // Back at the first frame the mark stands where it stood.
     PressKey(XK_Left);
     PressKey(XK_Left);
-    EXPECT_TRUE(MarkMoved(last, back, "camera_path_tool_xvfb_first.ppm")) << run->Err();
+    EXPECT_TRUE(MarkMoved(last, back, "camera_path_tool_xvfb_first.png")) << run->Err();
     EXPECT_NEAR(back.left, start.left, 1);
     EXPECT_NEAR(back.top, start.top, 1);
 

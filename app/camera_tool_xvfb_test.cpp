@@ -2,7 +2,7 @@
 // word) makes the camera tool current; a click on the canvas gives the clip's camera path its first key, whose frame
 // covers the clip; the size key "-" pressed twenty times zooms that key out to 80 %, so that the frame's edges stand
 // inside the canvas, and as many Ctrl+Z bring the frame back to the clip's edges. The pictures are kept as test
-// artefacts ("test-artefacts/camera_tool_xvfb*.ppm" in the build tree).
+// artefacts ("test-artefacts/camera_tool_xvfb*.png" in the build tree).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -56,13 +56,13 @@ TEST_F(CameraToolXvfb, TheCameraEntryEditsTheCurrentKeyAndUndoTakesItBack) {
     Click(cx, cy);
     TakeInput(std::chrono::milliseconds(300));
     MoveTo(cx, 4);
-    EXPECT_TRUE(WaitForProbes(ZoomedEdges(), NoLineNear, picture, "camera_tool_xvfb_key.ppm")) << run->Err();
+    EXPECT_TRUE(WaitForProbes(ZoomedEdges(), NoLineNear, picture, "camera_tool_xvfb_key.png")) << run->Err();
 
     for (int32_t i = 0; i < kZoomSteps; ++i) {
         PressKey(XK_minus);
         Pause(30);
     }
-    EXPECT_TRUE(WaitForProbes(ZoomedEdges(), LineNear, picture, "camera_tool_xvfb_zoomed.ppm")) << run->Err();
+    EXPECT_TRUE(WaitForProbes(ZoomedEdges(), LineNear, picture, "camera_tool_xvfb_zoomed.png")) << run->Err();
     for (const auto& [x, y] : centre)
         EXPECT_EQ(picture.At(x, y), kPaper) << x << "," << y;
 
@@ -71,7 +71,7 @@ TEST_F(CameraToolXvfb, TheCameraEntryEditsTheCurrentKeyAndUndoTakesItBack) {
         PressKey(XK_z, true);
         Pause(30);
     }
-    EXPECT_TRUE(UndoUntil(ZoomedEdges(), NoLineNear, picture, "camera_tool_xvfb_undone.ppm")) << run->Err();
+    EXPECT_TRUE(UndoUntil(ZoomedEdges(), NoLineNear, picture, "camera_tool_xvfb_undone.png")) << run->Err();
     for (const auto& [x, y] : centre)
         EXPECT_EQ(picture.At(x, y), kPaper) << x << "," << y;
     EXPECT_EQ(run->Stop(), 0) << run->Err();

@@ -4,7 +4,7 @@
 // (20, 10) image pixels, a drag of the arrow's tip turns the angle by the dragged angle, and the stack's undo key
 // takes each back. With the view zoomed and turned the square stays under the pointer that drags it. The stack is
 // read back through a script's save each time. A Shadow's arrow turns its direction the same way. The pictures are
-// kept as test artefacts ("test-artefacts/canvas_handles_xvfb_*.ppm" in the build tree).
+// kept as test artefacts ("test-artefacts/canvas_handles_xvfb_*.png" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -170,7 +170,7 @@ TEST_F(CanvasHandlesXvfb, TheProgramsUndoAndRedoKeysStepBackAndForthOverADragOfA
         return;
     const cWindowPicture shown =
         WaitForHandles([&](const cWindowPicture& p) { return Arrow(p).Width() >= int32_t(kBlurLength) - 2; },
-                       "canvas_handles_xvfb_keys.ppm");
+                       "canvas_handles_xvfb_keys.png");
     const cBox square = Square(shown);
     const int32_t hx = square.CentreX(), hy = square.CentreY();
 
@@ -191,18 +191,18 @@ TEST_F(CanvasHandlesXvfb, TheProgramsUndoAndRedoKeysStepBackAndForthOverADragOfA
     DragAtEase({hx, hy}, {{hx + 40, hy + 20}});
     Rest();
     WaitForHandles([&](const cWindowPicture& p) { return Square(p).CentreX() == hx + 40; },
-                   "canvas_handles_xvfb_keys_moved.ppm");
+                   "canvas_handles_xvfb_keys_moved.png");
     EXPECT_NEAR(SavedBlur(*run).x, kAnchorX + 40, 0.01);
 
     // The pointer over the canvas, away from the handles.
     MoveTo(hx - 120, hy - 60);
     PressKey(XK_z, true);
     WaitForHandles([&](const cWindowPicture& p) { return Square(p).CentreX() == hx; },
-                   "canvas_handles_xvfb_keys_undone.ppm");
+                   "canvas_handles_xvfb_keys_undone.png");
     EXPECT_NEAR(SavedBlur(*run).x, kAnchorX, 0.01);
     PressKeyWith(XK_Shift_L, XK_y);
     WaitForHandles([&](const cWindowPicture& p) { return Square(p).CentreX() == hx + 40; },
-                   "canvas_handles_xvfb_keys_redone.ppm");
+                   "canvas_handles_xvfb_keys_redone.png");
     const cBlurState redone = SavedBlur(*run);
     EXPECT_NEAR(redone.x, kAnchorX + 40, 0.01);
     EXPECT_NEAR(redone.y, kAnchorY + 20, 0.01);
@@ -216,7 +216,7 @@ TEST_F(CanvasHandlesXvfb, HandlesOverTheCanvasEditTheBlurAtEveryZoomAndTurnAndUn
         return;
     // At 100 % the arrow runs the blur's length to the right of the square.
     WaitForHandles([&](const cWindowPicture& p) { return Arrow(p).Width() >= int32_t(kBlurLength) - 2; },
-                   "canvas_handles_xvfb_shown.ppm");
+                   "canvas_handles_xvfb_shown.png");
 
     // ">" twice: 150 %, then 200 %; the arrow is twice as long on screen.
     for (int32_t press = 0; press < 2; ++press) {
@@ -225,7 +225,7 @@ TEST_F(CanvasHandlesXvfb, HandlesOverTheCanvasEditTheBlurAtEveryZoomAndTurnAndUn
     }
     cWindowPicture zoomed =
         WaitForHandles([&](const cWindowPicture& p) { return Arrow(p).Width() >= 2 * int32_t(kBlurLength) - 2; },
-                       "canvas_handles_xvfb_zoomed.ppm");
+                       "canvas_handles_xvfb_zoomed.png");
     const cBox square = Square(zoomed);
     const int32_t hx = square.CentreX(), hy = square.CentreY();
 
@@ -233,13 +233,13 @@ TEST_F(CanvasHandlesXvfb, HandlesOverTheCanvasEditTheBlurAtEveryZoomAndTurnAndUn
     DragAtEase({hx, hy}, {{hx + 40, hy + 20}});
     Rest();
     WaitForHandles([&](const cWindowPicture& p) { return Square(p).CentreX() == hx + 40; },
-                   "canvas_handles_xvfb_moved.ppm");
+                   "canvas_handles_xvfb_moved.png");
     cBlurState state = SavedBlur(*run);
     EXPECT_NEAR(state.x, kAnchorX + 20, 0.01);
     EXPECT_NEAR(state.y, kAnchorY + 10, 0.01);
     PressKey(XK_F7);
     WaitForHandles([&](const cWindowPicture& p) { return Square(p).CentreX() == hx; },
-                   "canvas_handles_xvfb_undone.ppm");
+                   "canvas_handles_xvfb_undone.png");
     state = SavedBlur(*run);
     EXPECT_NEAR(state.x, kAnchorX, 0.01);
     EXPECT_NEAR(state.y, kAnchorY, 0.01);
@@ -252,14 +252,14 @@ TEST_F(CanvasHandlesXvfb, HandlesOverTheCanvasEditTheBlurAtEveryZoomAndTurnAndUn
     const int32_t toY = hy - int32_t(std::lround(2 * kBlurLength * std::sin(turn)));
     DragAtEase({tipX, hy}, {{toX, toY}});
     Rest();
-    WaitForHandles([&](const cWindowPicture& p) { return Arrow(p).top < hy - 30; }, "canvas_handles_xvfb_turned.ppm");
+    WaitForHandles([&](const cWindowPicture& p) { return Arrow(p).top < hy - 30; }, "canvas_handles_xvfb_turned.png");
     state = SavedBlur(*run);
     EXPECT_NEAR(state.angle, 30, 1.0);
     EXPECT_NEAR(state.length, kBlurLength, 1.0);
     EXPECT_NEAR(state.x, kAnchorX, 0.01);
     PressKey(XK_F7);
     WaitForHandles([&](const cWindowPicture& p) { return Arrow(p).Height() < 12; },
-                   "canvas_handles_xvfb_turn_undone.ppm");
+                   "canvas_handles_xvfb_turn_undone.png");
     state = SavedBlur(*run);
     EXPECT_NEAR(state.angle, 0, 0.01);
 
@@ -275,8 +275,8 @@ TEST_F(CanvasHandlesXvfb, HandlesOverTheCanvasEditTheBlurAtEveryZoomAndTurnAndUn
         TakeInput(std::chrono::milliseconds(200));
     }
     for (const cRow& row :
-         {cRow{"canvas_handles_xvfb_200_turned.ppm", 0, 2.0}, cRow{"canvas_handles_xvfb_50_turned.ppm", 4, 0.5},
-          cRow{"canvas_handles_xvfb_33_turned.ppm", 1, 1.0 / 3}}) {
+         {cRow{"canvas_handles_xvfb_200_turned.png", 0, 2.0}, cRow{"canvas_handles_xvfb_50_turned.png", 4, 0.5},
+          cRow{"canvas_handles_xvfb_33_turned.png", 1, 1.0 / 3}}) {
         SCOPED_TRACE(row.artefact);
         for (int32_t press = 0; press < row.zoomOutPresses; ++press) {
             PressKeyWith(XK_Shift_L, XK_comma);
@@ -289,7 +289,7 @@ TEST_F(CanvasHandlesXvfb, HandlesOverTheCanvasEditTheBlurAtEveryZoomAndTurnAndUn
                 const cBox arrow = Arrow(p);
                 return arrow.Height() >= int32_t(kBlurLength * row.zoom * 0.5) - 2;
             },
-            "canvas_handles_xvfb_before_drag.ppm");
+            "canvas_handles_xvfb_before_drag.png");
         const cBlurState was = SavedBlur(*run);
         const cBox at = Square(before);
         const int32_t fromX = at.CentreX(), fromY = at.CentreY();
@@ -412,7 +412,7 @@ TEST_F(CanvasPathXvfb, ThePathsMenuChangesTheKeysInterpolationAndDeletesThemABan
         return;
     // The value's green square sits on the first key.
     cWindowPicture shown = WaitForPicture([&](const cWindowPicture& p) { return InView(p, kPathValue).count > 0; },
-                                          "canvas_path_xvfb_shown.ppm");
+                                          "canvas_path_xvfb_shown.png");
     const cBox value = InView(shown, kPathValue);
     ASSERT_GT(value.count, 0);
     mOriginX = value.CentreX() - int32_t(kKeyX[0]);
@@ -427,13 +427,13 @@ TEST_F(CanvasPathXvfb, ThePathsMenuChangesTheKeysInterpolationAndDeletesThemABan
     DragAtEase({ViewX(200), ViewY(220)}, {{ViewX(300), ViewY(180)}, {ViewX(420), ViewY(120)}});
     Rest();
     shown = WaitForPicture([&](const cWindowPicture& p) { return Selected(p, 1) && Selected(p, 2); },
-                           "canvas_path_xvfb_banded.ppm");
+                           "canvas_path_xvfb_banded.png");
     EXPECT_FALSE(Selected(shown, 0));
 
     // The last key's menu: "Smooth" (the sixth of its seven rows) for the selected keys.
     cWindowPicture opened;
     cBox menu = OpenMenu(ViewX(kKeyX[2]), ViewY(kKeyY), &opened);
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("canvas_path_xvfb_menu.ppm"), opened));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("canvas_path_xvfb_menu.png"), opened));
     ASSERT_GT(menu.Height(), 60) << "no menu";
     int32_t row = (menu.Height() - 8) / 7;
     const auto rowY = [&](const cBox& box, int32_t index) { return box.top + 4 + index * row + row / 2; };
@@ -471,7 +471,7 @@ TEST_F(CanvasPathXvfb, ThePathsMenuChangesTheKeysInterpolationAndDeletesThemABan
         std::chrono::seconds(30));
     const cWindowPicture withSubmenu = Settled(8);
     EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("canvas_path_xvfb_submenu.ppm"), withSubmenu));
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("canvas_path_xvfb_submenu.png"), withSubmenu));
     ASSERT_GT(submenu.Width(), 30) << "no submenu";
     MoveTo(submenu.left + 10, submenu.CentreY());
     TakeInput(std::chrono::milliseconds(300));
@@ -482,7 +482,7 @@ TEST_F(CanvasPathXvfb, ThePathsMenuChangesTheKeysInterpolationAndDeletesThemABan
             return Near(p, ViewX(kKeyX[2]), ViewY(kKeyY), kHandleSquare) == 0 &&
                    Near(p, ViewX(kKeyX[2]), ViewY(kKeyY), kPathSelectedKey) == 0;
         },
-        "canvas_path_xvfb_deleted.ppm");
+        "canvas_path_xvfb_deleted.png");
     state = SavedWave(*run);
     EXPECT_EQ(state.keys, 1);
 
@@ -493,7 +493,7 @@ TEST_F(CanvasPathXvfb, ThePathsMenuChangesTheKeysInterpolationAndDeletesThemABan
     EXPECT_TRUE(WaitFor([&] { return std::abs(SavedWave(*run).radius - (kWaveRadius + 20)) < 0.01; },
                         std::chrono::seconds(20)));
     WaitForPicture([&](const cWindowPicture& p) { return Near(p, handleX + 20, handleY, kHandleSquare) > 0; },
-                   "canvas_path_xvfb_radius.ppm");
+                   "canvas_path_xvfb_radius.png");
     PressKey(XK_F7);
     EXPECT_TRUE(
         WaitFor([&] { return std::abs(SavedWave(*run).radius - kWaveRadius) < 0.01; }, std::chrono::seconds(20)));
@@ -521,7 +521,7 @@ TEST_F(CanvasHandlesXvfb, TheShadowsArrowTurnsItsDirection) {
     // At 100 % the arrow runs the distance to the right of the anchor.
     const cWindowPicture shown =
         WaitForArrow([](const cBox& arrow) { return arrow.Height() < 14 && arrow.Width() >= 25; },
-                     "canvas_handles_xvfb_shadow_shown.ppm");
+                     "canvas_handles_xvfb_shadow_shown.png");
     const cBox arrow = Arrow(shown);
     const int32_t tipX = arrow.right, tipY = arrow.CentreY();
     const int32_t anchorX = tipX - int32_t(kBlurLength);
@@ -529,12 +529,12 @@ TEST_F(CanvasHandlesXvfb, TheShadowsArrowTurnsItsDirection) {
     DragAtEase({tipX, tipY}, {{anchorX + int32_t(std::lround(kBlurLength * std::cos(turn))),
                                tipY - int32_t(std::lround(kBlurLength * std::sin(turn)))}});
     Rest();
-    WaitForArrow([&](const cBox& a) { return a.top < tipY - 12; }, "canvas_handles_xvfb_shadow_turned.ppm");
+    WaitForArrow([&](const cBox& a) { return a.top < tipY - 12; }, "canvas_handles_xvfb_shadow_turned.png");
     auto [direction, distance] = SavedShadow(*run);
     EXPECT_NEAR(direction, 30, 1.5);
     EXPECT_NEAR(distance, kBlurLength, 1.5);
     PressKey(XK_F7);
-    WaitForArrow([&](const cBox& a) { return a.Height() < 14; }, "canvas_handles_xvfb_shadow_undone.ppm");
+    WaitForArrow([&](const cBox& a) { return a.Height() < 14; }, "canvas_handles_xvfb_shadow_undone.png");
     std::tie(direction, distance) = SavedShadow(*run);
     EXPECT_NEAR(direction, 0, 0.01);
     EXPECT_EQ(run->Stop(), 0) << run->Err();
@@ -578,17 +578,17 @@ TEST_F(CanvasHandlesXvfb, TheRadialBlursCentreFollowsItsDraggedSquare) {
         EXPECT_TRUE(ok) << artefact;
         return box;
     };
-    const cBox at = square("canvas_handles_xvfb_radial_shown.ppm", [](const cBox&) { return true; });
+    const cBox at = square("canvas_handles_xvfb_radial_shown.png", [](const cBox&) { return true; });
     const int32_t x = at.CentreX(), y = at.CentreY();
     DragAtEase({x, y}, {{x + 30, y + 20}});
     Rest();
-    square("canvas_handles_xvfb_radial_moved.ppm",
+    square("canvas_handles_xvfb_radial_moved.png",
            [&](const cBox& b) { return std::abs(b.CentreX() - (x + 30)) <= 1; });
     nFilterStack::cPathPoint2D centre = savedCentre();
     EXPECT_NEAR(centre.x, kAnchorX + 30, 1.0);
     EXPECT_NEAR(centre.y, 150 + 20, 1.0);
     PressKey(XK_F7);
-    square("canvas_handles_xvfb_radial_undone.ppm", [&](const cBox& b) { return std::abs(b.CentreX() - x) <= 1; });
+    square("canvas_handles_xvfb_radial_undone.png", [&](const cBox& b) { return std::abs(b.CentreX() - x) <= 1; });
     centre = savedCentre();
     EXPECT_NEAR(centre.x, kAnchorX, 0.01);
     EXPECT_NEAR(centre.y, 150, 0.01);
@@ -596,7 +596,7 @@ TEST_F(CanvasHandlesXvfb, TheRadialBlursCentreFollowsItsDraggedSquare) {
     // go.
     DragWhileBusy({x, y}, {x + 30, y + 20}, 10);
     Rest();
-    square("canvas_handles_xvfb_radial_busy.ppm", [&](const cBox& b) { return std::abs(b.CentreX() - (x + 30)) <= 1; });
+    square("canvas_handles_xvfb_radial_busy.png", [&](const cBox& b) { return std::abs(b.CentreX() - (x + 30)) <= 1; });
     centre = savedCentre();
     EXPECT_NEAR(centre.x, kAnchorX + 30, 1.0);
     EXPECT_NEAR(centre.y, 150 + 20, 1.0);

@@ -2,7 +2,7 @@
 // ("cv_airbrush 20", or the special brush's mixer): a mouse drag over the canvas paints a stroke that the window shows
 // (pixel probes along the stroke differ from the paper, probes away from it do not), and Ctrl+Z takes it away again,
 // with the pointer off the canvas, leaving no mark at the clip's corner. The pictures are kept as test artefacts
-// ("test-artefacts/canvas_paint_xvfb.ppm" and "canvas_paint_xvfb_undone.ppm" in the build tree, the special brush's
+// ("test-artefacts/canvas_paint_xvfb.png" and "canvas_paint_xvfb_undone.png" in the build tree, the special brush's
 // with "_special" in the name). A drag the program takes while busy paints the same way.
 #include <gtest/gtest.h>
 
@@ -57,13 +57,13 @@ void CanvasPaintXvfb::DragPaintsAndCtrlZTakesAway(const std::string& command, co
 }
 
 TEST_F(CanvasPaintXvfb, AMouseDragPaintsAnAirbrushStrokeThatCtrlZTakesAway) {
-    DragPaintsAndCtrlZTakesAway("cv_airbrush 20", "canvas_paint_xvfb.ppm", "canvas_paint_xvfb_undone.ppm");
+    DragPaintsAndCtrlZTakesAway("cv_airbrush 20", "canvas_paint_xvfb.png", "canvas_paint_xvfb_undone.png");
 }
 
 // The special brush's mixer carries the black pen colour along the drag.
 TEST_F(CanvasPaintXvfb, AMouseDragOfTheSpecialBrushsMixerCarriesThePenColour) {
-    DragPaintsAndCtrlZTakesAway("cv_special toolmode mode mixer size 20", "canvas_paint_xvfb_special.ppm",
-                                "canvas_paint_xvfb_special_undone.ppm");
+    DragPaintsAndCtrlZTakesAway("cv_special toolmode mode mixer size 20", "canvas_paint_xvfb_special.png",
+                                "canvas_paint_xvfb_special_undone.png");
 }
 
 // A drag the program takes while it is busy, the moves and the release queued together, still paints the whole way to
@@ -83,7 +83,7 @@ TEST_F(CanvasPaintXvfb, ADragTakenWhileTheProgramIsBusyPaintsUpToTheRelease) {
         along.push_back({x0 + int32_t((x1 - x0) * t), y0 + int32_t((y1 - y0) * t)});
     }
     cWindowPicture picture;
-    EXPECT_TRUE(WaitForProbes(along, IsNotPaper, picture, "canvas_paint_xvfb_busy.ppm")) << "err: " << run->Err();
+    EXPECT_TRUE(WaitForProbes(along, IsNotPaper, picture, "canvas_paint_xvfb_busy.png")) << "err: " << run->Err();
     ExpectPaperAway(picture);
 }
 

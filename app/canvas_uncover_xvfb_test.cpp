@@ -2,7 +2,7 @@
 // the canvas with no window over it reaches the screen, and a window opened over the canvas afterwards (the modal new
 // project panel, Shift+N) leaves the painting where the window does not lie, dimmed like the rest of the program, and
 // shows the stroke again, as it was before, when it closes. The pictures are kept as test artefacts
-// ("test-artefacts/canvas_uncover_xvfb_*.ppm" in the build tree).
+// ("test-artefacts/canvas_uncover_xvfb_*.png" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -27,7 +27,7 @@ TEST_F(CanvasUncoverXvfb, AWindowOverAFreshStrokeLeavesItAndShowsItAgainWhenItCl
         return;
     const std::vector<cProbe> along = DragStroke(24);
     cWindowPicture painted;
-    ASSERT_TRUE(WaitForProbes(along, IsNotPaper, painted, "canvas_uncover_xvfb_painted.ppm")) << "err: " << run->Err();
+    ASSERT_TRUE(WaitForProbes(along, IsNotPaper, painted, "canvas_uncover_xvfb_painted.png")) << "err: " << run->Err();
     ExpectPaperAway(painted);
 
     // The panel over the window: the program behind it dimmed, the paper to one other colour.
@@ -43,7 +43,7 @@ TEST_F(CanvasUncoverXvfb, AWindowOverAFreshStrokeLeavesItAndShowsItAgainWhenItCl
         },
         kPatience))
         << "the panel opens; err: " << run->Err();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("canvas_uncover_xvfb_covered.ppm"), covered));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("canvas_uncover_xvfb_covered.png"), covered));
     // Where the canvas is not the panel it is the painted canvas dimmed: no pixel of the stroke shows the dimmed
     // paper (the panel is drawn in colours of its own). The dimming takes colours a step or two from the paper's to
     // the same colour as the paper, so only the stroke's pixels well off the paper are counted.
@@ -71,7 +71,7 @@ TEST_F(CanvasUncoverXvfb, AWindowOverAFreshStrokeLeavesItAndShowsItAgainWhenItCl
         kPatience))
         << "the panel closes; err: " << run->Err();
     EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("canvas_uncover_xvfb_uncovered.ppm"), uncovered));
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("canvas_uncover_xvfb_uncovered.png"), uncovered));
     int32_t differing = 0;
     for (int32_t y = mCanvas.top; y <= mCanvas.bottom; ++y)
         for (int32_t x = mCanvas.left; x <= mCanvas.right; ++x)

@@ -2,7 +2,7 @@
 // that announces a newer version: the start-up check shows its notification at the top of the screen (a click closes
 // it), the Help menu's "What's New" row (third from the bottom: above the separator and About) opens the change-log
 // panel, which shows the news, and Escape closes the panel. The pictures are kept as test
-// artefacts ("test-artefacts/change_log_xvfb_*.ppm" in the build tree).
+// artefacts ("test-artefacts/change_log_xvfb_*.png" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -99,9 +99,9 @@ TEST_F(ChangeLogXvfb, TheHelpMenuOpensTheNewsOfTheStandInServer) {
         first = Shoot();
         return first.width > 0 && first.At(first.width / 2, first.height / 2) == 0xffffffu &&
                first.At(first.width / 2, 3) != first.At(first.width - 3, 3);
-    })) << run->Err() << nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("change_log_xvfb_start.ppm"), first);
+    })) << run->Err() << nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("change_log_xvfb_start.png"), first);
     first = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("change_log_xvfb_start.ppm"), first));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("change_log_xvfb_start.png"), first));
     Click(first.width / 2, 33);
     cPicture quiet;
     std::vector<cMenuTitleSpan> titles;
@@ -136,7 +136,7 @@ TEST_F(ChangeLogXvfb, TheHelpMenuOpensTheNewsOfTheStandInServer) {
         },
         kPatience))
         << "the Help menu opens";
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("change_log_xvfb_menu.ppm"), opened));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("change_log_xvfb_menu.png"), opened));
     const int32_t rowY = menu.bottom - kChangeLogMenuInset - 2 * kChangeLogMenuRow - kChangeLogMenuRow / 2;
     const int32_t rowX = menu.left + 30;
     EXPECT_TRUE(HoverMenuRow(opened, rowX, rowY)) << "the row lights up under the pointer";
@@ -155,7 +155,7 @@ TEST_F(ChangeLogXvfb, TheHelpMenuOpensTheNewsOfTheStandInServer) {
         kPatience))
         << "the change-log panel opens; its text area " << area.Width() << " x " << area.Height() << "\n"
         << run->Err();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("change_log_xvfb_panel.ppm"), shown));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("change_log_xvfb_panel.png"), shown));
     const int32_t left = area.left + 4;
     EXPECT_GT(nPictureProbe::InkIn(shown, left, area.top - 40, left + 150, area.top - 26), 20) << "version list";
     EXPECT_GT(nPictureProbe::InkIn(shown, left, area.top - 20, area.right - 4, area.top - 6), 20) << "link";
@@ -174,7 +174,7 @@ TEST_F(ChangeLogXvfb, TheHelpMenuOpensTheNewsOfTheStandInServer) {
         },
         kPatience))
         << "Escape closes the panel";
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("change_log_xvfb_closed.ppm"), closed));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("change_log_xvfb_closed.png"), closed));
 
     AskWindowToClose();
     EXPECT_EQ(run->WaitForExit(kPatience), 0) << run->Err();

@@ -2,7 +2,7 @@
 // open in the left docking bin and shows the chromatic wheel; a click at the top of its inner ring turns the A colour
 // to red's hue and a click near the triangle's hue corner makes it a strong red; with the panel closed by "p", a drag
 // over the canvas paints a red stroke. The pictures of the wheel and of the stroke are kept as test artefacts
-// ("test-artefacts/chromatic_wheel_xvfb.ppm" and "chromatic_wheel_xvfb_stroke.ppm" in the build tree).
+// ("test-artefacts/chromatic_wheel_xvfb.png" and "chromatic_wheel_xvfb_stroke.png" in the build tree).
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -80,7 +80,7 @@ TEST_F(ChromaticWheelXvfb, AClickInTheWheelSetsTheColourOfTheNextStroke) {
     TakeInput(std::chrono::milliseconds(300));
     MoveTo(4, 4);
     const cWindowPicture chosen = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("chromatic_wheel_xvfb.ppm"), chosen));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("chromatic_wheel_xvfb.png"), chosen));
 
     // With the panel closed, the pen paints in the A colour.
     PressKey(XK_p, false);
@@ -93,7 +93,7 @@ TEST_F(ChromaticWheelXvfb, AClickInTheWheelSetsTheColourOfTheNextStroke) {
             const uint32_t c = picture.At(x, y);
             return ChromaticWheelRed(c) > Green(c) + 60 && ChromaticWheelRed(c) > Blue(c) + 60;
         },
-        painted, "chromatic_wheel_xvfb_stroke.ppm");
+        painted, "chromatic_wheel_xvfb_stroke.png");
     EXPECT_TRUE(red) << "the stroke is red" << run->Err();
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }

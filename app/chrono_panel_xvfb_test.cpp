@@ -2,7 +2,7 @@
 // units with its face in the upper part); a click on its start button sets the clock running, so the face's hands move
 // from one picture to the next; a key bound to "StopwatchMarkTime" takes a mark, which adds a row to the mark list in
 // the lower part; a key bound to "ToggleChronoPanel" closes it. The pictures are kept as test artefacts
-// ("test-artefacts/chrono_panel_xvfb*.ppm" in the build tree).
+// ("test-artefacts/chrono_panel_xvfb*.png" in the build tree).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -42,7 +42,7 @@ TEST_F(ChronoPanelXvfb, TheStopwatchOpensRunsAndListsItsMarks) {
         },
         std::chrono::seconds(30)))
         << run->Err();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("chrono_panel_xvfb_open.ppm"), picture));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("chrono_panel_xvfb_open.png"), picture));
     // The window is 260 pixels wide; a column of its frame's shade beside it may change too.
     EXPECT_LE(panel.Width(), 262);
     // Below the title: the buttons' row, the face, the switches, the marks field and the list.
@@ -63,7 +63,7 @@ TEST_F(ChronoPanelXvfb, TheStopwatchOpensRunsAndListsItsMarks) {
         },
         std::chrono::seconds(20)))
         << "the face does not move";
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("chrono_panel_xvfb_running.ppm"), later));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("chrono_panel_xvfb_running.png"), later));
 
     // A mark adds a row to the list.
     const cWindowPicture unmarked = Settled(2);
@@ -71,7 +71,7 @@ TEST_F(ChronoPanelXvfb, TheStopwatchOpensRunsAndListsItsMarks) {
     EXPECT_TRUE(WaitFor([&] { return ChangedPixels(unmarked, Settled(2), panel, listTop, listBottom) > 20; },
                         std::chrono::seconds(10)))
         << run->Err();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("chrono_panel_xvfb_marked.ppm"), Settled(2)));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("chrono_panel_xvfb_marked.png"), Settled(2)));
 
     PressKey(XK_F7);
     EXPECT_TRUE(WaitFor([&] { return ChangedPixels(before, Settled(8), panel, panel.top + 8, panel.top + 8) < 4; },

@@ -1,7 +1,7 @@
 // The built program on a real X server, given the 48-frame clip: with the stopwatch open, Space plays the clip, and a
 // click on the stopwatch's mark button while the clip plays takes a mark (a row in the mark list) without stopping
 // playback; the canvas still moves on afterwards. The pictures are kept as test artefacts
-// ("test-artefacts/chrono_playback_xvfb*.ppm" in the build tree).
+// ("test-artefacts/chrono_playback_xvfb*.png" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/keysym.h>
@@ -66,7 +66,7 @@ TEST_F(ChronoPlaybackXvfb, AMarkTakenWhileTheClipPlaysLeavesPlaybackRunning) {
         std::chrono::seconds(10)))
         << "the click during playback took no mark\n"
         << run->Err();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("chrono_playback_xvfb_marked.ppm"), marked));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("chrono_playback_xvfb_marked.png"), marked));
 
     // Playback went on: the canvas still shows frame after frame.
     int32_t first = -1;

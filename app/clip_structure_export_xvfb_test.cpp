@@ -98,7 +98,7 @@ protected:
             },
             std::chrono::seconds(60));
         EXPECT_TRUE(nWindowPicture::WritePicture(
-            nWindowPicture::ArtefactPath("clip_structure_export_xvfb_" + name + ".ppm"), shown));
+            nWindowPicture::ArtefactPath("clip_structure_export_xvfb_" + name + ".png"), shown));
         ASSERT_TRUE(open) << run->Err();
         Click(kStructureXvfbPathX, kStructureXvfbPathY);
         PressKey(XK_End);

@@ -4,7 +4,7 @@
 // view: the patch black, everything else white, the small hole outlined in red and the larger gap not; a key bound to
 // "InactivateColorChecker" brings the drawing back; a key bound to "ToggleColorCheckerPanel" opens the colour checker
 // panel, whose on/off button switches the check view on again.
-// The pictures are kept as test artefacts ("test-artefacts/color_checker_xvfb*.ppm" in the build tree).
+// The pictures are kept as test artefacts ("test-artefacts/color_checker_xvfb*.png" in the build tree).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -76,12 +76,12 @@ TEST_F(ColorCheckerXvfb, TheCheckViewShowsTheStrayPatchBlackAndOutlinesOnlyTheSm
     const std::vector<cProbe> paper = {Pixel(20, 20), Pixel(300, 250), Pixel(kGapLeft + 15, kGapTop + 10),
                                        Pixel(kHoleLeft + 1, kHoleTop + 1)};
     cWindowPicture picture;
-    ASSERT_TRUE(WaitForProbes(patch, Is(kStrayBlue), picture, "color_checker_xvfb_drawing.ppm")) << run->Err();
+    ASSERT_TRUE(WaitForProbes(patch, Is(kStrayBlue), picture, "color_checker_xvfb_drawing.png")) << run->Err();
 
     // The check view: the stray patch black, paper and both transparent regions white.
     MoveTo(1200, 1000);
     PressKey(XK_F5);
-    ASSERT_TRUE(WaitForProbes(patch, Is(0x000000), picture, "color_checker_xvfb_check.ppm")) << run->Err();
+    ASSERT_TRUE(WaitForProbes(patch, Is(0x000000), picture, "color_checker_xvfb_check.png")) << run->Err();
     for (const auto& [x, y] : paper)
         EXPECT_TRUE(IsWithinStep(picture.At(x, y), 0xffffff, 4))
             << x << "," << y << " " << std::hex << picture.At(x, y);
@@ -93,7 +93,7 @@ TEST_F(ColorCheckerXvfb, TheCheckViewShowsTheStrayPatchBlackAndOutlinesOnlyTheSm
 
     // Leaving it brings the drawing back, without outlines.
     PressKey(XK_F6);
-    ASSERT_TRUE(WaitForProbes(patch, Is(kStrayBlue), picture, "color_checker_xvfb_left.ppm")) << run->Err();
+    ASSERT_TRUE(WaitForProbes(patch, Is(kStrayBlue), picture, "color_checker_xvfb_left.png")) << run->Err();
     EXPECT_EQ(RedWithin(picture, kHoleLeft - 4, kHoleTop - 4, kHoleLeft + kHoleSize + 4, kHoleTop + kHoleSize + 4), 0);
 
     // The panel: its window appears; its on/off button (the second row) switches the check view on.
@@ -108,11 +108,11 @@ TEST_F(ColorCheckerXvfb, TheCheckViewShowsTheStrayPatchBlackAndOutlinesOnlyTheSm
         },
         std::chrono::seconds(30)))
         << run->Err();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("color_checker_xvfb_panel.ppm"), picture));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("color_checker_xvfb_panel.png"), picture));
     EXPECT_LE(panel.Width(), 260) << "the panel is 191 units wide";
     Click(panel.left + panel.Width() / 2, panel.top + 24 + 19 + 8);
     MoveTo(1200, 1000);
-    EXPECT_TRUE(WaitForProbes(patch, Is(0x000000), picture, "color_checker_xvfb_panel_on.ppm")) << run->Err();
+    EXPECT_TRUE(WaitForProbes(patch, Is(0x000000), picture, "color_checker_xvfb_panel_on.png")) << run->Err();
 }
 
 } // namespace

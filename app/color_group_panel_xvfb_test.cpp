@@ -2,7 +2,7 @@
 // "OpenColorGroupPanel" opens the colour groups panel with the row of group 0; its used-groups button (bottom right)
 // lists group 3 instead; that row's display button hides the group's layer, so the drawing leaves the canvas.
 // A key bound to "ToggleColorGroupPanel" closes the panel. The pictures are kept as test artefacts
-// ("test-artefacts/color_group_panel_xvfb*.ppm" in the build tree).
+// ("test-artefacts/color_group_panel_xvfb*.png" in the build tree).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -53,7 +53,7 @@ TEST_F(ColorGroupPanelXvfb, TheUsedGroupsButtonListsGroupThreeWhoseDisplayButton
     cWindowPicture picture;
     ASSERT_TRUE(WaitForProbes(
         {ink}, [](const cWindowPicture& p, int32_t x, int32_t y) { return IsWithinStep(p.At(x, y), kGroupInk, 4); },
-        picture, "color_group_panel_xvfb_drawing.ppm"))
+        picture, "color_group_panel_xvfb_drawing.png"))
         << run->Err();
 
     MoveTo(1200, 1000);
@@ -68,7 +68,7 @@ TEST_F(ColorGroupPanelXvfb, TheUsedGroupsButtonListsGroupThreeWhoseDisplayButton
         },
         std::chrono::seconds(30)))
         << run->Err();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("color_group_panel_xvfb_open.ppm"), picture));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("color_group_panel_xvfb_open.png"), picture));
     EXPECT_LE(panel.Width(), 260);
 
     // The used-groups button: the bottom row's last place.
@@ -76,7 +76,7 @@ TEST_F(ColorGroupPanelXvfb, TheUsedGroupsButtonListsGroupThreeWhoseDisplayButton
     MoveTo(1200, 1000);
     TakeInput(std::chrono::milliseconds(500));
     picture = Settled(8);
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("color_group_panel_xvfb_used.ppm"), picture));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("color_group_panel_xvfb_used.png"), picture));
     // Group 0 gives way to group 3: its row's field in the group's colour (yellow in a new clip).
     const cBox field = BoxWhere(picture.width, panel.top, panel.bottom + 1, [&](int32_t x, int32_t y) {
         return x >= panel.left && x <= panel.right && IsWithinStep(picture.At(x, y), kGroupThree, 12);
@@ -89,7 +89,7 @@ TEST_F(ColorGroupPanelXvfb, TheUsedGroupsButtonListsGroupThreeWhoseDisplayButton
     MoveTo(1200, 1000);
     EXPECT_TRUE(WaitForProbes(
         {ink}, [](const cWindowPicture& p, int32_t x, int32_t y) { return !IsWithinStep(p.At(x, y), kGroupInk, 4); },
-        picture, "color_group_panel_xvfb_hidden.ppm"))
+        picture, "color_group_panel_xvfb_hidden.png"))
         << run->Err();
 
     PressKey(XK_F6);

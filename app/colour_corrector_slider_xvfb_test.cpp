@@ -2,7 +2,7 @@
 // stack of one slider colour corrector, whose row shows the master group's bias sliders; the preview shows the clip's
 // grey as it is (every slider at 0). Dragging the luminance slider's knob to the right end raises the bias of red,
 // green and blue: the canvas shows the grey lightened, and the stack saved by a script holds the slider at its
-// maximum. The pictures are kept as test artefacts ("test-artefacts/colour_corrector_slider_xvfb*.ppm" in the build
+// maximum. The pictures are kept as test artefacts ("test-artefacts/colour_corrector_slider_xvfb*.png" in the build
 // tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
@@ -109,7 +109,7 @@ TEST_F(ColourCorrectorSliderXvfb, DraggingTheLuminanceBiasSliderLightensTheCanva
     MoveTo(1200, 1000);
     const cWindowPicture opened = Settled(8);
     EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("colour_corrector_slider_xvfb_open.ppm"), opened));
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("colour_corrector_slider_xvfb_open.png"), opened));
     ASSERT_EQ(GreyPointsIn(opened, kSliderGrey), count);
 
     // The luminance slider is the third of the seven: its knob sits in the middle of the track (value 0). Dragged
@@ -134,7 +134,7 @@ TEST_F(ColourCorrectorSliderXvfb, DraggingTheLuminanceBiasSliderLightensTheCanva
         WaitFor([&] { return GreyPointsIn(moved = Settled(8), lightColour) == count; }, std::chrono::seconds(60)))
         << "the canvas shows the grey lightened" << run->Err();
     EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("colour_corrector_slider_xvfb_moved.ppm"), moved));
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("colour_corrector_slider_xvfb_moved.png"), moved));
 
     // The panel's stack, saved by a script, holds the slider at its maximum and every other one at 0.
     const std::string saved = mBase + "/moved.stk";

@@ -1,7 +1,7 @@
 // The built program on a real X server, driven with XTest input: the colour panel's swatch menus make a custom panel
 // of their colours. On the variation sub-panel the swatches' menu, and on the palette the grid's menu, each have an
 // item that opens a new free custom panel holding one colour button per colour; the buttons' icons show the colours.
-// The screens with the new panel are kept as test artefacts ("test-artefacts/colour_custom_panel_xvfb_*.ppm" in the
+// The screens with the new panel are kept as test artefacts ("test-artefacts/colour_custom_panel_xvfb_*.png" in the
 // build tree).
 #include <gtest/gtest.h>
 
@@ -100,7 +100,7 @@ TEST_F(ColourCustomPanelXvfb, TheVariationSwatchesMenuMakesAPanelOfTheirColours)
         },
         kPatience))
         << "the swatch shows a grey: " << std::hex << grey << run->Err();
-    EXPECT_TRUE(MakesPanelShowing(kSwatchX, kSwatchY, 0, 0x000000, "colour_custom_panel_xvfb_variation.ppm"))
+    EXPECT_TRUE(MakesPanelShowing(kSwatchX, kSwatchY, 0, 0x000000, "colour_custom_panel_xvfb_variation.png"))
         << "a panel with a button of the swatch's colour opens" << run->Err();
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
@@ -126,7 +126,7 @@ TEST_F(ColourCustomPanelXvfb, ThePaletteMenuMakesAPanelOfItsColours) {
         },
         kPatience))
         << "the palette grid shows its first colour" << run->Err();
-    EXPECT_TRUE(MakesPanelShowing(cellX + 9, cellY + 9, 12, 0xff0000, "colour_custom_panel_xvfb_palette.ppm"))
+    EXPECT_TRUE(MakesPanelShowing(cellX + 9, cellY + 9, 12, 0xff0000, "colour_custom_panel_xvfb_palette.png"))
         << "a panel with a button of the palette's red opens" << run->Err();
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }

@@ -1,7 +1,7 @@
 // The built program on a real X server, driven with XTest input: the colour panel starts open in the left docking
 // bin, its A and B swatches show the two pens (black and white at the first start), the "p" key toggles it closed and
 // open again in its bin, and a click on the swap button between the swatches swaps the pens and both swatches follow.
-// The picture with the pens swapped is kept as a test artefact ("test-artefacts/colour_panel_xvfb.ppm" in the build
+// The picture with the pens swapped is kept as a test artefact ("test-artefacts/colour_panel_xvfb.png" in the build
 // tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
@@ -69,7 +69,7 @@ TEST_F(ColourPanelXvfb, TheToggleKeyOpensThePanelAndItsSwapButtonSwapsThePens) {
 
     Click(kSwapX, kSwapY, 1);
     const bool swapped = WaitFor([&] { return Swatches(0xFFFFFF, 0x000000, &shot); }, std::chrono::seconds(30));
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("colour_panel_xvfb.ppm"), shot));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("colour_panel_xvfb.png"), shot));
     ASSERT_TRUE(swapped) << "the swatches follow the swapped pens" << run->Err();
 
     EXPECT_EQ(run->Stop(), 0) << run->Err();
@@ -96,7 +96,7 @@ TEST_F(ColourPanelXvfb, TheDockedPanelStartsWithTheSizeOfItsSliders) {
                    Near(shot.At(kHexFieldX, kHexFieldY), kFieldColour);
         },
         std::chrono::seconds(30));
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("colour_panel_sliders_xvfb.ppm"), shot));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("colour_panel_sliders_xvfb.png"), shot));
     EXPECT_TRUE(shown) << "the hexadecimal field shows" << run->Err();
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }

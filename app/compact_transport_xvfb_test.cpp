@@ -2,7 +2,7 @@
 // colour: the project window carries the compact transport strip below its bottom row; a click on the strip's Play
 // button plays the clip, so that two pictures taken some time apart show two different frames on the canvas; a right
 // click on its Stop button ends playback on the frame where it began. The pictures are kept as test artefacts
-// ("test-artefacts/compact_transport_xvfb_*.ppm" in the build tree).
+// ("test-artefacts/compact_transport_xvfb_*.png" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -79,7 +79,7 @@ TEST_F(CompactTransportXvfb, PlayInTheWindowsStripAdvancesTheCanvasAndARightClic
     const int32_t buttonY = row + 17 + 2 + 8;
     const int32_t playX = groups + 57 + 3 + 85 + 3 + 34 + 17;
     const int32_t stopX = playX + 34;
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("compact_transport_xvfb_open.ppm"), picture));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("compact_transport_xvfb_open.png"), picture));
     // The play button draws its image over the strip's background.
     int32_t marked = 0;
     for (int32_t y = buttonY - 8; y < buttonY + 9; ++y)

@@ -3,7 +3,7 @@
 // handle dragged on the canvas to (100, 60) and Enter (the shape's Apply) make a new document of the rectangle's
 // size, 260 x 165, current, its clip cut at (100, 60), so that the quarters meet at (100, 60) in it; the original
 // stays open and, chosen again, shows its whole unchanged clip. The pictures are kept as test artefacts
-// ("test-artefacts/crop_shape_xvfb*.ppm" in the build tree).
+// ("test-artefacts/crop_shape_xvfb*.png" in the build tree).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -59,7 +59,7 @@ TEST_F(CropShapeXvfb, ApplyMakesANewDocumentOfTheRectangleCutFromTheClip) {
     // The clip at the view's scale: the bottom-right quarter runs from the split to the clip's corner.
     const double scale = double(mCanvas.Width()) / (kClipWidth - kSplitX);
     cBox before[4];
-    ASSERT_TRUE(QuartersWhere(int32_t(kSplitX * scale + 0.5), before, "crop_shape_xvfb.ppm")) << run->Err();
+    ASSERT_TRUE(QuartersWhere(int32_t(kSplitX * scale + 0.5), before, "crop_shape_xvfb.png")) << run->Err();
     const std::string original = AskByHandOver(*run, "cv_projectcurrentid\nanswer=result\n");
 
     // The rectangle starts over the middle half: (120, 75) to (359, 224); its top-left handle goes to (100, 60).
@@ -71,7 +71,7 @@ TEST_F(CropShapeXvfb, ApplyMakesANewDocumentOfTheRectangleCutFromTheClip) {
     PressKey(XK_Return);
 
     cBox cut[4];
-    EXPECT_TRUE(QuartersWhere(int32_t((kSplitX - 100) * scale + 0.5), cut, "crop_shape_xvfb_cut.ppm")) << run->Err();
+    EXPECT_TRUE(QuartersWhere(int32_t((kSplitX - 100) * scale + 0.5), cut, "crop_shape_xvfb_cut.png")) << run->Err();
     // The new document's clip holds the rectangle, the quarters meeting at (100, 60) of it.
     EXPECT_NEAR(cut[0].Width(), 100 * scale, 2);
     EXPECT_NEAR(cut[0].Height(), 60 * scale, 2);
@@ -89,7 +89,7 @@ TEST_F(CropShapeXvfb, ApplyMakesANewDocumentOfTheRectangleCutFromTheClip) {
         << first << " " << second;
     EXPECT_EQ(AskByHandOver(*run, "cv_projectselect \"" + original + "\"\nanswer=\"chosen\"\n"), "chosen");
     cBox again[4];
-    EXPECT_TRUE(QuartersWhere(before[0].Width(), again, "crop_shape_xvfb_original.ppm")) << run->Err();
+    EXPECT_TRUE(QuartersWhere(before[0].Width(), again, "crop_shape_xvfb_original.png")) << run->Err();
     for (int32_t i = 0; i < 4; ++i) {
         EXPECT_EQ(again[i].Width(), before[i].Width()) << i;
         EXPECT_EQ(again[i].Height(), before[i].Height()) << i;

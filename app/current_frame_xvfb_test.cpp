@@ -4,7 +4,7 @@
 // there); Escape ends playback with the timeline's two lines back at the first frame; paused playback shows both lines
 // at the paused frame, and a key that is no transport key ends it and does its own work (R: the rectangle tool becomes
 // current), the window's title showing the frame playback stopped on and then the frame a step goes to. The pictures are
-// kept as test artefacts ("test-artefacts/current_frame_xvfb_*.ppm" in the build tree).
+// kept as test artefacts ("test-artefacts/current_frame_xvfb_*.png" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -45,7 +45,7 @@ protected:
             return PlaybackFrameShown(picture) == 0 && RedColumns(picture, 100).size() == 2;
         });
         const cWindowPicture picture = Settled();
-        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("current_frame_xvfb.ppm"), picture));
+        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("current_frame_xvfb.png"), picture));
         ASSERT_TRUE(shown) << "err: " << mRun->Err();
         const std::vector<cLineColumn> lines = RedColumns(picture, 100);
         ASSERT_EQ(lines.size(), 2u);
@@ -120,7 +120,7 @@ TEST_F(CurrentFrameXvfb, AClickOnAFrameShowsThatFrameInTheInfoBar) {
     Click(FrameX(12), mBarLineY);
     TakeInput(std::chrono::milliseconds(400));
     const std::vector<uint32_t> again = InfoBand(FrameX(12), mBarLineY);
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("current_frame_xvfb_click.ppm"), Shoot()));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("current_frame_xvfb_click.png"), Shoot()));
     EXPECT_TRUE(moved == again) << "the info bar named another frame than the current one";
     EXPECT_EQ(mRun->Stop(), 0) << mRun->Err();
 }
@@ -181,7 +181,7 @@ TEST_F(CurrentFrameXvfb, AKeyAfterAPauseEndsPlaybackAndDoesItsOwnWork) {
     ASSERT_TRUE(WaitFor([&] { return PlaybackFrameShown(Shoot()) == paused + 1; }, std::chrono::seconds(10)));
     const cWindowPicture pausedStep = Settled();
     EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("current_frame_xvfb_paused_step.ppm"), pausedStep));
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("current_frame_xvfb_paused_step.png"), pausedStep));
     EXPECT_FALSE(AboveTheCanvas(held, pointerX) == AboveTheCanvas(pausedStep, pointerX))
         << "the title still names the frame paused on";
     PressKey(XK_Left);
@@ -200,7 +200,7 @@ TEST_F(CurrentFrameXvfb, AKeyAfterAPauseEndsPlaybackAndDoesItsOwnWork) {
     PressKey(XK_r);
     const bool chosen = WaitFor([&] { return toolButtons(Shoot()) != before; }, std::chrono::seconds(10));
     const cWindowPicture stopped = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("current_frame_xvfb_key.ppm"), stopped));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("current_frame_xvfb_key.png"), stopped));
     EXPECT_TRUE(chosen) << "the key that ended the paused playback was lost";
     EXPECT_EQ(PlaybackFrameShown(stopped), paused);
 
@@ -211,12 +211,12 @@ TEST_F(CurrentFrameXvfb, AKeyAfterAPauseEndsPlaybackAndDoesItsOwnWork) {
     ASSERT_TRUE(WaitFor([&] { return PlaybackFrameShown(Shoot()) == paused + 1; }, std::chrono::seconds(10)));
     // The title follows the step: it names the next frame.
     const cWindowPicture stepped = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("current_frame_xvfb_step.ppm"), stepped));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("current_frame_xvfb_step.png"), stepped));
     EXPECT_FALSE(aboveTheCanvas(stopped) == aboveTheCanvas(stepped)) << "the title still names the paused frame";
     PressKey(XK_Left);
     ASSERT_TRUE(WaitFor([&] { return PlaybackFrameShown(Shoot()) == paused; }, std::chrono::seconds(10)));
     const cWindowPicture back = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("current_frame_xvfb_back.ppm"), back));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("current_frame_xvfb_back.png"), back));
     EXPECT_TRUE(aboveTheCanvas(stopped) == aboveTheCanvas(back)) << "the title did not name the frame stopped on";
     EXPECT_EQ(mRun->Stop(), 0) << mRun->Err();
 }

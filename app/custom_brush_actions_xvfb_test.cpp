@@ -83,7 +83,7 @@ TEST_F(CustomBrushActionsXvfb, TheRotateKeyTurnsTheBrushThatTheNextClickStamps) 
     std::vector<cProbe> horizontal;
     StampAndProbe(originX + 300, originY + 220, vertical, horizontal);
     cWindowPicture picture;
-    const bool stamped = WaitForProbes(vertical, IsBarRed, picture, "custom_brush_rotate_xvfb.ppm");
+    const bool stamped = WaitForProbes(vertical, IsBarRed, picture, "custom_brush_rotate_xvfb.png");
     ASSERT_TRUE(stamped) << "err: " << run->Err();
     for (const auto& [x, y] : horizontal)
         EXPECT_EQ(picture.At(x, y), kPaper) << x << "," << y;
@@ -110,7 +110,7 @@ TEST_F(CustomBrushActionsXvfb, TheSecondButtonEndsTheRotationAndTheBrushStaysLev
     std::vector<cProbe> horizontal;
     StampAndProbe(originX + 300, originY + 220, vertical, horizontal);
     cWindowPicture picture;
-    const bool stamped = WaitForProbes(horizontal, IsBarRed, picture, "custom_brush_rotate_cancel_xvfb.ppm");
+    const bool stamped = WaitForProbes(horizontal, IsBarRed, picture, "custom_brush_rotate_cancel_xvfb.png");
     ASSERT_TRUE(stamped) << "err: " << run->Err();
     for (const auto& [x, y] : vertical)
         EXPECT_EQ(picture.At(x, y), kPaper) << x << "," << y;

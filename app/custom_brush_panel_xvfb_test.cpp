@@ -3,7 +3,7 @@
 // its preview the red brush over the grey checkerboard. Choosing "Mask" from the panel's stamp menu (a click on the
 // choice, then on the row below the marked one) turns the tool into a mask stamp, whose preview shows the brush white
 // through its alpha. The panel's edit button opens the brush edit panel, whose apply rebuilds the brush. The pictures
-// are kept as test artefacts ("custom_brush_panel_xvfb_*.ppm" and "custom_brush_edit_xvfb_*.ppm").
+// are kept as test artefacts ("custom_brush_panel_xvfb_*.png" and "custom_brush_edit_xvfb_*.png").
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -116,7 +116,7 @@ TEST_F(CustomBrushPanelXvfb, TheToolsPanelShowsTheBrushAndItsStampMenuChangesThe
     nProjectWindowXvfbTest::cBox preview = mPreview;
     ASSERT_GT(preview.count, 1000) << "the panel's preview shows the red brush; err: " << run->Err();
     const nWindowPicture::cWindowPicture shown = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("custom_brush_panel_xvfb_red.ppm"), shown));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("custom_brush_panel_xvfb_red.png"), shown));
     preview = RedPreview(shown);
     // A square brush fills the square preview.
     ASSERT_GE(preview.Width(), kCbPreviewInside - 2);
@@ -149,7 +149,7 @@ TEST_F(CustomBrushPanelXvfb, TheToolsPanelShowsTheBrushAndItsStampMenuChangesThe
             return masked.At(preview.CentreX(), preview.CentreY()) == kPanelWhite && RedPreview(masked).count == 0;
         },
         std::chrono::seconds(30));
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("custom_brush_panel_xvfb_mask.ppm"), masked));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("custom_brush_panel_xvfb_mask.png"), masked));
     EXPECT_TRUE(white) << "the mask stamp's preview is white; err: " << run->Err();
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
@@ -183,7 +183,7 @@ TEST_F(CustomBrushPanelXvfb, TheEditButtonOpensThePanelWhoseApplyRebuildsTheBrus
         std::chrono::seconds(30)))
         << "the edit panel opens where it was placed; err: " << run->Err();
     opened = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("custom_brush_edit_xvfb_open.ppm"), opened));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("custom_brush_edit_xvfb_open.png"), opened));
     panel = ChangedRightOf(shown, opened, kEditPanelX - 20);
     EXPECT_NEAR(panel.left, kEditPanelX, 4);
     EXPECT_NEAR(panel.Width(), kEditPanelWidth, 4);
@@ -205,7 +205,7 @@ TEST_F(CustomBrushPanelXvfb, TheEditButtonOpensThePanelWhoseApplyRebuildsTheBrus
     const auto isRed = [](const nWindowPicture::cWindowPicture& p, int32_t x, int32_t y) {
         return p.At(x, y) == kPanelRed;
     };
-    EXPECT_TRUE(WaitForProbes(inside, isRed, picture, "custom_brush_edit_xvfb_stamp.ppm")) << "err: " << run->Err();
+    EXPECT_TRUE(WaitForProbes(inside, isRed, picture, "custom_brush_edit_xvfb_stamp.png")) << "err: " << run->Err();
     for (const auto& [x, y] : outside)
         EXPECT_EQ(picture.At(x, y), nCanvasStrokeXvfbTest::kPaper) << x << "," << y;
     EXPECT_EQ(run->Stop(), 0) << run->Err();
@@ -237,7 +237,7 @@ TEST_F(CustomBrushPanelXvfb, TheOpacityMapSwitchFadesTheStampedBrush) {
         std::chrono::seconds(10)))
         << "the switch shows on";
     EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("custom_brush_edit_xvfb_map.ppm"), Settled()));
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("custom_brush_edit_xvfb_map.png"), Settled()));
     Click(panel.CentreX(), panel.bottom - kEditApplyFromBottom);
     TakeInput(std::chrono::milliseconds(300));
 
@@ -252,7 +252,7 @@ TEST_F(CustomBrushPanelXvfb, TheOpacityMapSwitchFadesTheStampedBrush) {
     const auto isRed = [](const nWindowPicture::cWindowPicture& p, int32_t x, int32_t y) {
         return nCanvasStrokeXvfbTest::IsWithinStep(p.At(x, y), kPanelRed, 24);
     };
-    EXPECT_TRUE(WaitForProbes({right}, isRed, picture, "custom_brush_edit_xvfb_faded.ppm")) << "err: " << run->Err();
+    EXPECT_TRUE(WaitForProbes({right}, isRed, picture, "custom_brush_edit_xvfb_faded.png")) << "err: " << run->Err();
     EXPECT_TRUE(nCanvasStrokeXvfbTest::IsWithinStep(picture.At(left.first, left.second), nCanvasStrokeXvfbTest::kPaper,
                                                     24))
         << std::hex << picture.At(left.first, left.second);

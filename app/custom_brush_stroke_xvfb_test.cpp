@@ -4,7 +4,7 @@
 // brush tool; a mouse drag across the paper then stamps the red square at every spacing step along the path (the
 // transparent rest of the brush leaves the paper alone, so the stamps stand apart), and Ctrl+Z takes the stroke away.
 // An animated brush of three frames (a GIF of a red, a green and a blue square), loaded from the command line, stamps
-// its frames in turn. The pictures are kept as test artefacts ("test-artefacts/custom_brush_stroke_xvfb*.ppm" in the
+// its frames in turn. The pictures are kept as test artefacts ("test-artefacts/custom_brush_stroke_xvfb*.png" in the
 // build tree).
 #include <gtest/gtest.h>
 
@@ -223,7 +223,7 @@ TEST_F(CustomBrushStrokeXvfb, ARectangleCutFromTheImageStampsAlongTheStrokeAndUn
     EXPECT_EQ(AskByHandOver(*run, "cv_selectionmask action copy2brush action clear\nanswer=result\n"), "empty");
     TakeInput(std::chrono::milliseconds(300));
 
-    const std::vector<cStampRun> runs = PaintStroke(20, picture, "custom_brush_stroke_xvfb.ppm");
+    const std::vector<cStampRun> runs = PaintStroke(20, picture, "custom_brush_stroke_xvfb.png");
     ExpectSpacedStamps(runs, 7);
     for (const cStampRun& r : runs)
         EXPECT_TRUE(NearColour(r.colour, kBrushRed)) << r.start << ": " << std::hex << r.colour;
@@ -231,7 +231,7 @@ TEST_F(CustomBrushStrokeXvfb, ARectangleCutFromTheImageStampsAlongTheStrokeAndUn
     EXPECT_TRUE(NearColour(picture.At(sx, sy), kBrushRed));
     ExpectPaperAway(picture);
 
-    ExpectUndoRemovesTheStroke(picture, "custom_brush_stroke_xvfb_undo.ppm");
+    ExpectUndoRemovesTheStroke(picture, "custom_brush_stroke_xvfb_undo.png");
     EXPECT_TRUE(NearColour(picture.At(sx, sy), kBrushRed));
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
@@ -244,14 +244,14 @@ TEST_F(CustomBrushStrokeXvfb, AnAnimatedBrushStampsItsFramesInTurn) {
     if (!Going())
         return;
     cWindowPicture picture;
-    const std::vector<cStampRun> runs = PaintStroke(20, picture, "custom_brush_stroke_xvfb_animated.ppm");
+    const std::vector<cStampRun> runs = PaintStroke(20, picture, "custom_brush_stroke_xvfb_animated.png");
     ExpectSpacedStamps(runs, 6);
     // Frame after frame: red, green, blue, red ... from the first stamp on.
     const uint32_t cycle[3] = {kBrushRed, kBrushGreen, kBrushBlue};
     for (size_t i = 0; i < runs.size(); ++i)
         EXPECT_TRUE(NearColour(runs[i].colour, cycle[i % 3])) << "stamp " << i << ": " << std::hex << runs[i].colour;
 
-    ExpectUndoRemovesTheStroke(picture, "custom_brush_stroke_xvfb_animated_undo.ppm");
+    ExpectUndoRemovesTheStroke(picture, "custom_brush_stroke_xvfb_animated_undo.png");
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
 

@@ -93,7 +93,7 @@ TEST_F(CustomBrushToolXvfb, TheToolsPanelButtonMakesTheCustomBrushCurrent) {
     EXPECT_NE(custom, airbrush) << "the custom brush's button left the airbrush current";
     EXPECT_EQ(ChooseAndReadTitle(kAirbrushPlace, custom), airbrush);
     EXPECT_EQ(ChooseAndReadTitle(kCustomBrushPlace, airbrush), custom);
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("custom_brush_tool_xvfb.ppm"), Settled()));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("custom_brush_tool_xvfb.png"), Settled()));
 }
 
 } // namespace nCustomBrushToolXvfbTest

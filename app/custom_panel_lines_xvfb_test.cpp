@@ -3,7 +3,7 @@
 // sets the light table and the line smoothing (read back by scripts handed to the running program), grabs the pens
 // and the current tool into new buttons of the panel (with an icon file written into the set's "icons" folder) and
 // opens a stored panel of the tool-box bin as a new window; at the end all of it is kept in the settings. The screens
-// are kept as test artefacts ("test-artefacts/custom_panel_lines_xvfb_*.ppm" in the build tree).
+// are kept as test artefacts ("test-artefacts/custom_panel_lines_xvfb_*.png" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -56,7 +56,7 @@ protected:
 
     void Shot(const std::string& name) {
         EXPECT_TRUE(nWindowPicture::WritePicture(
-            nWindowPicture::ArtefactPath("custom_panel_lines_xvfb_" + name + ".ppm"), Settled()));
+            nWindowPicture::ArtefactPath("custom_panel_lines_xvfb_" + name + ".png"), Settled()));
     }
 
     // Presses Shift with the key of a button and lets the program settle.

@@ -3,7 +3,7 @@
 // makes a layer and one running a script file that makes another. Clicking them adds the layers. The panel is
 // still there after a restart, where a key bound to the first button's identifier runs it, and after the project is
 // saved and opened again as a project panel. A second start hands each run a script that reads the layers. The
-// screens are kept as test artefacts ("test-artefacts/custom_panel_xvfb_*.ppm" in the build tree).
+// screens are kept as test artefacts ("test-artefacts/custom_panel_xvfb_*.png" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -154,7 +154,7 @@ protected:
     }
 
     void Shot(const std::string& name) {
-        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("custom_panel_xvfb_" + name + ".ppm"),
+        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("custom_panel_xvfb_" + name + ".png"),
                                                  Settled()));
     }
 

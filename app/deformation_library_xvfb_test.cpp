@@ -5,7 +5,7 @@
 // grid with the picture away, and Return pastes the moved picture into the current image. The Source menu's
 // current image item then makes the drawing itself the picture: the green picture shows where it was dragged (pasted
 // into the drawing) and not at the top left, the blue square is still there, and Ctrl+Z takes the paste back. The
-// pictures are kept as test artefacts ("test-artefacts/deformation_library_xvfb_*.ppm" in the build tree).
+// pictures are kept as test artefacts ("test-artefacts/deformation_library_xvfb_*.png" in the build tree).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -133,7 +133,7 @@ TEST_F(DeformationLibraryXvfb, ALibraryPictureFollowsTheGridAndIsPastedIntoTheDr
     cWindowPicture picture;
     const cProbe square = Pixel(kSquareX, kSquareY);
     const cProbe topLeft = Pixel(8, 8);
-    ASSERT_TRUE(WaitForProbes({square}, Is(kDrawnBlue), picture, "deformation_library_xvfb_start.ppm"))
+    ASSERT_TRUE(WaitForProbes({square}, Is(kDrawnBlue), picture, "deformation_library_xvfb_start.png"))
         << "err: " << run->Err();
 
     // The deformation entry, then its panel's source field.
@@ -147,12 +147,12 @@ TEST_F(DeformationLibraryXvfb, ALibraryPictureFollowsTheGridAndIsPastedIntoTheDr
             return FindSourceField(panel, &field);
         },
         std::chrono::seconds(30));
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("deformation_library_xvfb_panel.ppm"), panel));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("deformation_library_xvfb_panel.png"), panel));
     ASSERT_TRUE(hasPanel) << "no deformation panel";
 
     // The library item (the row below the current image) opens the chooser on the library's thumbnails; a double
     // click picks the green picture, which then lies at the top left of the canvas.
-    ASSERT_TRUE(ChooseSource(field, 1, "deformation_library_xvfb_menu.ppm")) << "the source menu " << run->Err();
+    ASSERT_TRUE(ChooseSource(field, 1, "deformation_library_xvfb_menu.png")) << "the source menu " << run->Err();
     cBox thumbnail;
     ASSERT_TRUE(nProgramRunTest::WaitFor(
         [&] {
@@ -163,7 +163,7 @@ TEST_F(DeformationLibraryXvfb, ALibraryPictureFollowsTheGridAndIsPastedIntoTheDr
         << "the chooser shows the library " << run->Err();
     const cWindowPicture chooser = Settled(8);
     EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("deformation_library_xvfb_chooser.ppm"), chooser));
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("deformation_library_xvfb_chooser.png"), chooser));
     thumbnail = FindColour(chooser, kLibraryGreen);
     Click(thumbnail.CentreX(), thumbnail.CentreY());
     Click(thumbnail.CentreX(), thumbnail.CentreY());
@@ -175,7 +175,7 @@ TEST_F(DeformationLibraryXvfb, ALibraryPictureFollowsTheGridAndIsPastedIntoTheDr
     const auto inPicture = [&](int32_t dx, int32_t dy) {
         return std::vector<cProbe>{Pixel(8 + dx, 8 + dy), Pixel(40 + dx, 24 + dy), Pixel(56 + dx, 8 + dy)};
     };
-    ASSERT_TRUE(WaitForProbes(inPicture(0, 0), Is(kLibraryGreen), picture, "deformation_library_xvfb_chosen.ppm"))
+    ASSERT_TRUE(WaitForProbes(inPicture(0, 0), Is(kLibraryGreen), picture, "deformation_library_xvfb_chosen.png"))
         << "err: " << run->Err();
     EXPECT_TRUE(NearLibraryColour(picture.At(square.first, square.second), kDrawnBlue)) << "the drawing under it";
 
@@ -185,22 +185,22 @@ TEST_F(DeformationLibraryXvfb, ALibraryPictureFollowsTheGridAndIsPastedIntoTheDr
     TakeInput(std::chrono::milliseconds(300));
     PressKey(XK_Return);
     const std::vector<cProbe> moved = inPicture(kDragX, kDragY);
-    EXPECT_TRUE(WaitForProbes(moved, Is(kLibraryGreen), picture, "deformation_library_xvfb_pasted.ppm"))
+    EXPECT_TRUE(WaitForProbes(moved, Is(kLibraryGreen), picture, "deformation_library_xvfb_pasted.png"))
         << "err: " << run->Err();
 
     // The drawing itself as the picture: what the canvas shows now is the current image, with the picture pasted
     // where it was dragged.
-    ASSERT_TRUE(ChooseSource(field, -1, "deformation_library_xvfb_menu_again.ppm")) << "the source menu " << run->Err();
+    ASSERT_TRUE(ChooseSource(field, -1, "deformation_library_xvfb_menu_again.png")) << "the source menu " << run->Err();
     MoveTo(away.first + 2, away.second);
     MoveTo(away.first, away.second);
-    EXPECT_TRUE(WaitForProbes(inPicture(0, 0), Is(kGroundWhite), picture, "deformation_library_xvfb_current.ppm"))
+    EXPECT_TRUE(WaitForProbes(inPicture(0, 0), Is(kGroundWhite), picture, "deformation_library_xvfb_current.png"))
         << "the picture's first place shows the drawing " << run->Err();
     for (const cProbe& p : moved)
         EXPECT_TRUE(NearLibraryColour(picture.At(p.first, p.second), kLibraryGreen)) << "pasted at " << p.first;
     EXPECT_TRUE(NearLibraryColour(picture.At(square.first, square.second), kDrawnBlue)) << "the square stays";
 
     // Ctrl+Z takes the paste back.
-    EXPECT_TRUE(UndoUntil(moved, Is(kGroundWhite), picture, "deformation_library_xvfb_undone.ppm"))
+    EXPECT_TRUE(UndoUntil(moved, Is(kGroundWhite), picture, "deformation_library_xvfb_undone.png"))
         << "err: " << run->Err();
     EXPECT_TRUE(NearLibraryColour(picture.At(square.first, square.second), kDrawnBlue));
     EXPECT_EQ(run->Stop(), 0) << run->Err();

@@ -4,8 +4,8 @@
 // of both squares, the red square's pin is dragged by (50, 0) and Return applies the deformation. The red square's
 // centre has moved by 50 pixels with its pin, the blue square under the other pin stays where it was, and Ctrl+Z
 // brings the drawing back. The texturizer's entry "ARAPTexturize" is then chosen and makes its registration shape
-// current without a notice. The pictures are kept as test artefacts ("test-artefacts/deformation_xvfb.ppm" and
-// "deformation_xvfb_undone.ppm" in the build tree).
+// current without a notice. The pictures are kept as test artefacts ("test-artefacts/deformation_xvfb.png" and
+// "deformation_xvfb_undone.png" in the build tree).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -103,7 +103,7 @@ TEST_F(DeformationXvfb, TwoPinsBendTheDrawingAndCtrlZUndoes) {
     cWindowPicture picture;
     const cProbe red = Pixel(kDraggedPinX, kPinY);
     const cProbe blue = Pixel(kHeldPinX, kPinY);
-    ASSERT_TRUE(WaitForProbes({red}, Is(kDeformRed), picture, "deformation_xvfb_start.ppm")) << "err: " << run->Err();
+    ASSERT_TRUE(WaitForProbes({red}, Is(kDeformRed), picture, "deformation_xvfb_start.png")) << "err: " << run->Err();
     ASSERT_TRUE(NearDeformColour(picture.At(blue.first, blue.second), kDeformBlue));
 
     PickDeformationEntry();
@@ -121,7 +121,7 @@ TEST_F(DeformationXvfb, TwoPinsBendTheDrawingAndCtrlZUndoes) {
     const std::vector<cProbe> moved = {
         Pixel(kDraggedPinX + kDragX - 5, kPinY - 5), Pixel(kDraggedPinX + kDragX + 5, kPinY - 5),
         Pixel(kDraggedPinX + kDragX - 5, kPinY + 5), Pixel(kDraggedPinX + kDragX + 5, kPinY + 5)};
-    EXPECT_TRUE(WaitForProbes(moved, Is(kDeformRed), picture, "deformation_xvfb.ppm")) << "err: " << run->Err();
+    EXPECT_TRUE(WaitForProbes(moved, Is(kDeformRed), picture, "deformation_xvfb.png")) << "err: " << run->Err();
     for (const auto& p : {Pixel(kHeldPinX - 5, kPinY - 5), Pixel(kHeldPinX + 5, kPinY + 5),
                           Pixel(kHeldPinX - 10, kPinY + 10), Pixel(kHeldPinX + 10, kPinY - 10)})
         EXPECT_TRUE(NearDeformColour(picture.At(p.first, p.second), kDeformBlue)) << "blue " << p.first;
@@ -134,7 +134,7 @@ TEST_F(DeformationXvfb, TwoPinsBendTheDrawingAndCtrlZUndoes) {
     MoveTo(red.first, 4);
     EXPECT_TRUE(UndoUntil({Pixel(kDraggedPinX + 5, kPinY + 5), Pixel(kDraggedPinX - 10, kPinY + 5)}, Is(kDeformRed),
                           picture,
-                          "deformation_xvfb_undone.ppm"))
+                          "deformation_xvfb_undone.png"))
         << "err: " << run->Err();
     const cProbe gone = Pixel(kDraggedPinX + kDragX + 5, kPinY + 5);
     EXPECT_TRUE(NearDeformColour(picture.At(gone.first, gone.second), kDeformGround)) << "nothing where it had moved";

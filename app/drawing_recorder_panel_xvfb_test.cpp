@@ -3,7 +3,7 @@
 // the last), the button pauses it, the slider taken to its start shows the first frame again (the clean paper), and
 // the new-drawing button makes a drawing whose Sequence layer plays the recording: its first frame is the paper and
 // its last the three strokes. "ToggleProjectRecorderPanel" closes the panel. The pictures are kept as test artefacts
-// ("test-artefacts/drawing_recorder_panel_xvfb*.ppm" in the build tree). While the slider is away from its end the
+// ("test-artefacts/drawing_recorder_panel_xvfb*.png" in the build tree). While the slider is away from its end the
 // preview stays on the frame it shows, and follows the last frame again once the slider is back at the end.
 #include <gtest/gtest.h>
 
@@ -84,7 +84,7 @@ TEST_F(DrawingRecorderPanelXvfb, ThePanelRecordsStrokesPlaysThemBackAndMakesADra
         },
         std::chrono::seconds(30)))
         << run->Err();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("drawing_recorder_panel_xvfb_open.ppm"),
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("drawing_recorder_panel_xvfb_open.png"),
                                              picture));
     // 191 pixels wide; below the title the source field, the preview square and the row of the slider and the three
     // buttons.
@@ -107,7 +107,7 @@ TEST_F(DrawingRecorderPanelXvfb, ThePanelRecordsStrokesPlaysThemBackAndMakesADra
     }
     const bool recorded = WaitFor([&] { return InkShown(picture = Settled(4), preview, &shown) > 60 && shown; },
                                   std::chrono::seconds(20));
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("drawing_recorder_panel_xvfb_recorded.ppm"),
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("drawing_recorder_panel_xvfb_recorded.png"),
                                              picture));
     ASSERT_TRUE(recorded) << run->Err();
     // The record button became the pause button.
@@ -123,7 +123,7 @@ TEST_F(DrawingRecorderPanelXvfb, ThePanelRecordsStrokesPlaysThemBackAndMakesADra
     const bool playedBack = WaitFor([&] { return InkShown(picture = Settled(4), preview, &shown) == 0 && shown; },
                                     std::chrono::seconds(20));
     EXPECT_TRUE(nWindowPicture::WritePicture(
-        nWindowPicture::ArtefactPath("drawing_recorder_panel_xvfb_first_frame.ppm"), picture));
+        nWindowPicture::ArtefactPath("drawing_recorder_panel_xvfb_first_frame.png"), picture));
     ASSERT_TRUE(playedBack) << run->Err();
 
     // Recording again with the slider away from its end: the preview stays on the frame the slider shows, until the
@@ -139,7 +139,7 @@ TEST_F(DrawingRecorderPanelXvfb, ThePanelRecordsStrokesPlaysThemBackAndMakesADra
     const bool following = WaitFor([&] { return InkShown(picture = Settled(4), preview, &shown) > 60 && shown; },
                                    std::chrono::seconds(20));
     EXPECT_TRUE(nWindowPicture::WritePicture(
-        nWindowPicture::ArtefactPath("drawing_recorder_panel_xvfb_following.ppm"), picture));
+        nWindowPicture::ArtefactPath("drawing_recorder_panel_xvfb_following.png"), picture));
     ASSERT_TRUE(following) << run->Err();
     Click(record.first, record.second);
     TakeInput(std::chrono::milliseconds(300));
@@ -169,7 +169,7 @@ TEST_F(DrawingRecorderPanelXvfb, ThePanelRecordsStrokesPlaysThemBackAndMakesADra
     const uint32_t inked =
         AnswerColour(AskByHandOver(*run, "cv_layerimage " + std::to_string(last) + "\ncv_getpixel" + probe));
     EXPECT_LT(inked & 0xff, kPaper & 0xff) << std::hex << inked;
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("drawing_recorder_panel_xvfb_drawing.ppm"),
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("drawing_recorder_panel_xvfb_drawing.png"),
                                              Settled(8)));
 
     // The toggle closes the panel.

@@ -1,7 +1,7 @@
 // The built program on a real X server: a script opens the effect-stack panel and loads a stack of one Easy chroma
 // keyer set to the green of the picture's left half. The panel's preview shows what the keyer's display mode asks:
 // the matte (the green keyed out shows black), the untouched source (green again), or the keyed result (the green
-// gone). The pictures are kept as test artefacts ("test-artefacts/easy_keyer_preview_xvfb*.ppm" in the build tree).
+// gone). The pictures are kept as test artefacts ("test-artefacts/easy_keyer_preview_xvfb*.png" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -120,7 +120,7 @@ TEST_F(EasyKeyerPreviewXvfb, ThePreviewShowsTheMatteTheSourceOrTheKeyedResult) {
             std::chrono::seconds(60)))
             << "the preview shows the " << step.name << run->Err();
         EXPECT_TRUE(nWindowPicture::WritePicture(
-            nWindowPicture::ArtefactPath(std::string("easy_keyer_preview_xvfb_") + step.name + ".ppm"), shown));
+            nWindowPicture::ArtefactPath(std::string("easy_keyer_preview_xvfb_") + step.name + ".png"), shown));
     }
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }

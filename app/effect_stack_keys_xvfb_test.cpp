@@ -3,7 +3,7 @@
 // between the two, the canvas preview shows the Blender render of that seed and Apply puts it into the layer; the
 // seed is found by matching the layer's pixels against the filter's own renders. The panel's undo and redo, and a
 // stack loaded by a script, keep the editor at the current frame. The pictures are kept as test artefacts
-// ("test-artefacts/effect_stack_keys_xvfb_*.ppm" in the build tree).
+// ("test-artefacts/effect_stack_keys_xvfb_*.png" in the build tree).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -67,7 +67,7 @@ TEST_F(EffectStackKeysXvfb, KeysAtFramesOneAndTenGiveTheInterpolatedSeedAtFrameF
         },
         std::chrono::seconds(30)))
         << "the editor follows the frame" << run->Err();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_keys_xvfb_five.ppm"), atFive));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_keys_xvfb_five.png"), atFive));
 
     // Apply renders frame 5 into the layer: the seed is the one whose render the layer holds.
     const std::vector<cPoint> points = FreePoints();
@@ -113,7 +113,7 @@ TEST_F(EffectStackKeysXvfb, KeysAtFramesOneAndTenGiveTheInterpolatedSeedAtFrameF
         std::chrono::seconds(30)))
         << "the canvas shows the applied seed " << seed << ": " << shown << " of " << points.size();
     EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_keys_xvfb_applied.ppm"), after));
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_keys_xvfb_applied.png"), after));
 
     // The field at frame 5 showed that seed: typed there, it reads the same.
     TypeSeed(std::to_string(seed));
@@ -167,7 +167,7 @@ TEST_F(EffectStackKeysXvfb, UndoRedoAndAStackLoadedByAScriptKeepTheEditorAtTheCu
         nStack::cWindowPicture after = Settled(8);
         EXPECT_TRUE(nWindowPicture::WritePicture(
             nWindowPicture::ArtefactPath(std::string("effect_stack_keys_xvfb_") +
-                                         (step.step[0] == 'u' ? "redone" : "loaded") + ".ppm"),
+                                         (step.step[0] == 'u' ? "redone" : "loaded") + ".png"),
             after));
         EXPECT_EQ(SeedFieldPixels(after), fiveField) << "the editor shows frame 5's seed";
     }

@@ -3,7 +3,7 @@
 // the first level, and a value typed into them reaches the filter. The Time code filter's font rows show the family,
 // style and script of the default font it draws with. A stop added in the gradient panel of Perlin Noise's animated
 // gradient shows on the canvas at once. The pictures are kept as test artefacts
-// ("test-artefacts/effect_stack_nested_editors_xvfb_*.ppm" in the build tree).
+// ("test-artefacts/effect_stack_nested_editors_xvfb_*.png" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -119,7 +119,7 @@ TEST_F(EffectStackNestedEditorsXvfb, TheKeyFramersWidthAndHeightFourGroupsDeepSh
     if (!Going())
         return;
     EXPECT_TRUE(nWindowPicture::WritePicture(
-        nWindowPicture::ArtefactPath("effect_stack_nested_editors_xvfb_key_framer.ppm"), shown));
+        nWindowPicture::ArtefactPath("effect_stack_nested_editors_xvfb_key_framer.png"), shown));
     // The placement page ends with Width and Height (in the free size's group of the size mode's group of the page
     // of the pages' group) and Jitter (on the page itself).
     const cBox jitter = LowestField(shown);
@@ -135,7 +135,7 @@ TEST_F(EffectStackNestedEditorsXvfb, TheKeyFramersWidthAndHeightFourGroupsDeepSh
     TypeInRowAbove(jitter, 1, "75");
     const cWindowPicture typed = Settled(8);
     EXPECT_TRUE(nWindowPicture::WritePicture(
-        nWindowPicture::ArtefactPath("effect_stack_nested_editors_xvfb_key_framer_typed.ppm"), typed));
+        nWindowPicture::ArtefactPath("effect_stack_nested_editors_xvfb_key_framer_typed.png"), typed));
     cFilterStack reread(cWString(u"reread"));
     ASSERT_TRUE(StackSavedByScript(*run, reread));
     auto* framer = reread.FilterCount() == 1 ? dynamic_cast<nFilterStack::cFSFKeyFramer*>(reread.FilterAt(0)) : nullptr;
@@ -152,7 +152,7 @@ TEST_F(EffectStackNestedEditorsXvfb, TheTimeCodesFontRowsShowTheDefaultFontsFami
     if (!Going())
         return;
     EXPECT_TRUE(nWindowPicture::WritePicture(
-        nWindowPicture::ArtefactPath("effect_stack_nested_editors_xvfb_time_code.ppm"), shown));
+        nWindowPicture::ArtefactPath("effect_stack_nested_editors_xvfb_time_code.png"), shown));
     // The wide choice fields, top to bottom: the number's kind, then the font's family, style and script.
     struct cBand {
         int32_t top;
@@ -226,7 +226,7 @@ TEST_F(EffectStackNestedEditorsXvfb, AStopAddedToPerlinNoisesGradientShowsInTheP
         },
         std::chrono::seconds(30));
     EXPECT_TRUE(nWindowPicture::WritePicture(
-        nWindowPicture::ArtefactPath("effect_stack_nested_editors_xvfb_gradient_panel.ppm"), opened));
+        nWindowPicture::ArtefactPath("effect_stack_nested_editors_xvfb_gradient_panel.png"), opened));
     ASSERT_TRUE(open) << "the gradient panel opens" << run->Err();
 
     // A click half way along the colour strip's stop band (99 units below the window's top, which lies 80 units
@@ -242,7 +242,7 @@ TEST_F(EffectStackNestedEditorsXvfb, AStopAddedToPerlinNoisesGradientShowsInTheP
         },
         std::chrono::seconds(30));
     EXPECT_TRUE(nWindowPicture::WritePicture(
-        nWindowPicture::ArtefactPath("effect_stack_nested_editors_xvfb_gradient_edited.ppm"), edited));
+        nWindowPicture::ArtefactPath("effect_stack_nested_editors_xvfb_gradient_edited.png"), edited));
     EXPECT_TRUE(changed) << "the preview shows the gradient with its new stop" << run->Err();
     cFilterStack reread(cWString(u"reread"));
     ASSERT_TRUE(StackSavedByScript(*run, reread));

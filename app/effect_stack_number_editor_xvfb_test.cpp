@@ -2,7 +2,7 @@
 // stack of one Blender filter, whose row shows the seed's number editor; the preview shows the image shuffled by that
 // seed. Dragging the editor's jog gadget sideways with the pointer steps the seed: the field shows the new seed and
 // the canvas the image shuffled anew. The pictures are kept as test artefacts
-// ("test-artefacts/effect_stack_number_editor_xvfb*.ppm" in the build tree).
+// ("test-artefacts/effect_stack_number_editor_xvfb*.png" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -104,7 +104,7 @@ TEST_F(EffectStackNumberEditorXvfb, DraggingTheSeedsJogStepsTheSeedAndTheCanvasS
         std::chrono::seconds(60)))
         << "the preview shows the stack" << run->Err();
     EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_number_editor_xvfb_open.ppm"), shown));
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_number_editor_xvfb_open.png"), shown));
     const std::string firstShuffle = BlueAmongRed(shown);
     const cBox panel = Difference(start, shown, kJogToolBarsBottom, mCanvas.top - 10);
     ASSERT_GT(panel.Width(), 400) << "the panel opened";
@@ -134,7 +134,7 @@ TEST_F(EffectStackNumberEditorXvfb, DraggingTheSeedsJogStepsTheSeedAndTheCanvasS
         std::chrono::seconds(60)))
         << "the canvas shows the image shuffled by another seed" << run->Err();
     EXPECT_TRUE(nWindowPicture::WritePicture(
-        nWindowPicture::ArtefactPath("effect_stack_number_editor_xvfb_stepped.ppm"), stepped));
+        nWindowPicture::ArtefactPath("effect_stack_number_editor_xvfb_stepped.png"), stepped));
     EXPECT_NE(fieldPixels(stepped), fieldBefore) << "the field shows the new seed";
 
     // The panel's stack, saved by a script, holds the stepped seed.

@@ -3,13 +3,13 @@
 // whose row appears in the panel. The panel opens with the preview on: the canvas shows the image shuffled by the
 // stack while the layer's pixels, read back by a script, are still the image's own. Apply shuffles the layer itself,
 // and Ctrl+Z brings the image back. The pictures are kept as test artefacts
-// ("test-artefacts/effect_stack_panel_xvfb*.ppm" in the build tree).
+// ("test-artefacts/effect_stack_panel_xvfb*.png" in the build tree).
 // A stack whose Center blur centre lies a million pixels off the picture previews within 2 s, the program answering
-// (its picture "test-artefacts/effect_stack_panel_xvfb_far_centre.ppm").
+// (its picture "test-artefacts/effect_stack_panel_xvfb_far_centre.png").
 // A second run drags a row to reorder two filters (the canvas shows the other order), applies to all layers at all
 // frames through the apply fields (one undo step), closes and reopens the panel (its place and fields kept) and
 // starts again in the same room (the panel and its split come back); its pictures are
-// "test-artefacts/effect_stack_panel_fields*.ppm".
+// "test-artefacts/effect_stack_panel_fields*.png".
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -120,7 +120,7 @@ TEST_F(EffectStackPanelXvfb, KeyOpensThePanelBlenderAddsARowPreviewKeepsTheLayer
     EXPECT_LE(panel.Width(), 520);
     EXPECT_FALSE(Difference(start, shown, 0, kToolBarsBottom).Empty()) << "the tool bar's effect button lights up";
     EXPECT_EQ(BlueAmongRed(shown), 0) << "an empty stack shows the image as it is";
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_panel_xvfb_open.ppm"), shown));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_panel_xvfb_open.png"), shown));
 
     // (b) The add-filter field pops its menu up at the pointer; its Stylize group's Blender row adds the filter.
     mPanel = panel;
@@ -128,7 +128,7 @@ TEST_F(EffectStackPanelXvfb, KeyOpensThePanelBlenderAddsARowPreviewKeepsTheLayer
     AddFilterFromMenu(*run, shown, kStylizeRow, kBlenderRow, &opened);
     if (HasFatalFailure())
         return;
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_panel_xvfb_menu.ppm"), opened));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_panel_xvfb_menu.png"), opened));
 
     // Blender's row appears in the panel's list, and with the preview on the canvas shows the shuffled image.
     cWindowPicture previewed;
@@ -140,7 +140,7 @@ TEST_F(EffectStackPanelXvfb, KeyOpensThePanelBlenderAddsARowPreviewKeepsTheLayer
         std::chrono::seconds(60)))
         << "the preview shows the stack: " << BlueAmongRed(previewed) << " of " << count << run->Err();
     EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_panel_xvfb_preview.ppm"), previewed));
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_panel_xvfb_preview.png"), previewed));
     const cBox list = BoxWhere(previewed.width, panel.top + 40, panel.top + 90, [&](int32_t x, int32_t y) {
         return x > panel.left + 10 && x < panel.left + 200 && previewed.At(x, y) != shown.At(x, y);
     });
@@ -168,7 +168,7 @@ TEST_F(EffectStackPanelXvfb, KeyOpensThePanelBlenderAddsARowPreviewKeepsTheLayer
     const cWindowPicture applied = Settled(8);
     EXPECT_GT(BlueAmongRed(applied), count / 5) << "the canvas shows the applied stack";
     EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_panel_xvfb_applied.ppm"), applied));
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_panel_xvfb_applied.png"), applied));
 
     // (d) Ctrl+Z with the pointer over the canvas: the image comes back, on the canvas and in the layer.
     const auto [restX, restY] = Screen(points.front());
@@ -229,7 +229,7 @@ TEST_F(EffectStackPanelXvfb, AStackWithACentreFarOffThePicturePreviewsAtOnceAndT
     const auto drawn = std::chrono::steady_clock::now();
     EXPECT_LT(drawn - loaded, std::chrono::seconds(2)) << "the preview is drawn within 2 s";
     EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_panel_xvfb_far_centre.ppm"), previewed));
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_panel_xvfb_far_centre.png"), previewed));
     EXPECT_EQ(AskByHandOver(*run, "answer=\"answering\"\n"), "answering");
     EXPECT_LT(std::chrono::steady_clock::now() - drawn, std::chrono::seconds(2)) << "the program answers at once";
     EXPECT_EQ(run->Stop(), 0) << run->Err();
@@ -354,7 +354,7 @@ TEST_F(EffectStackPanelFieldsXvfb, DraggedRowReordersTheStackApplyFieldsReachEve
         },
         std::chrono::seconds(60)))
         << "no panel with a preview" << run->Err();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_panel_fields_open.ppm"), shown));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_panel_fields_open.png"), shown));
     ASSERT_EQ(PanelSeeds(*run), "5,9,");
 
     // (a) The top row (filter 1) dragged by its name below the bottom row becomes filter 0: the stack renders in the
@@ -382,7 +382,7 @@ TEST_F(EffectStackPanelFieldsXvfb, DraggedRowReordersTheStackApplyFieldsReachEve
         std::chrono::seconds(30)))
         << "the canvas shows the other order" << run->Err();
     EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_panel_fields_dragged.ppm"), reordered));
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_panel_fields_dragged.png"), reordered));
 
     // (b) The apply line (106 below the inner top): target "All layers", frames "All frames"; Apply renders into
     // both images of both layers, one undo step.
@@ -400,7 +400,7 @@ TEST_F(EffectStackPanelFieldsXvfb, DraggedRowReordersTheStackApplyFieldsReachEve
     const cWindowPicture framed = Settled(8);
     ChooseFromField(framed, splitLeft + 10, splitY, 2);
     const cWindowPicture fields = Settled(8);
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_panel_fields_set.ppm"), fields));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_panel_fields_set.png"), fields));
     EXPECT_FALSE(Difference(reordered, fields, applyLineY - 8, applyLineY + 8).Empty()) << "the fields name the choice";
     const cBox apply = BoxWhere(fields.width, panel.bottom - 24, panel.bottom + 1, [&](int32_t x, int32_t y) {
         return x >= panel.left && x <= panel.right && fields.At(x, y) == kButtonFace;
@@ -457,7 +457,7 @@ TEST_F(EffectStackPanelFieldsXvfb, DraggedRowReordersTheStackApplyFieldsReachEve
         std::chrono::seconds(30)))
         << "the apply line and the button show as before" << run->Err();
     EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_panel_fields_reopened.ppm"), reopened));
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_panel_fields_reopened.png"), reopened));
 
     // (d) The end of the run keeps the split and the window's layout; the next run shows the panel in its place at
     // once, its split field as it was.
@@ -479,7 +479,7 @@ TEST_F(EffectStackPanelFieldsXvfb, DraggedRowReordersTheStackApplyFieldsReachEve
         return splitField(reopened, again).Empty();
     });
     EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_panel_fields_next_run.ppm"), again));
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_panel_fields_next_run.png"), again));
     ASSERT_TRUE(back) << "the panel is back in its place with its split" << next->Err();
     EXPECT_FALSE(splitField(start, again).Empty()) << "the split field shows over the start's picture";
     EXPECT_EQ(next->Stop(), 0) << next->Err();
@@ -539,7 +539,7 @@ TEST_F(EffectStackPanelFieldsXvfb, TheScrollersArrowButtonsScrollTheRows) {
     };
     MoveTo(1200, 1000);
     const cWindowPicture top = Settled(8);
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_panel_arrows_top.ppm"), top));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_panel_arrows_top.png"), top));
 
     Click(arrowX, downY);
     MoveTo(1200, 1000);
@@ -551,7 +551,7 @@ TEST_F(EffectStackPanelFieldsXvfb, TheScrollersArrowButtonsScrollTheRows) {
         },
         std::chrono::seconds(30)))
         << "the rows move" << run->Err();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_panel_arrows_down.ppm"), down));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_panel_arrows_down.png"), down));
     // What showed 40 pixels lower before shows here now: of the shifts from 0 to 48 pixels, 40 matches best.
     auto matching = [&](int32_t shift) {
         int32_t same = 0;

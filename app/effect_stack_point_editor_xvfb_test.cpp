@@ -3,7 +3,7 @@
 // checks sharp around that centre and blurred far from it. A release on the centre editor's name gives the canvas to
 // the point, and a drag on the canvas takes the centre to the lower right: the preview then shows the checks sharp
 // there and blurred where they were sharp before, and the stack saved by a script holds the new centre. The pictures
-// are kept as test artefacts ("test-artefacts/effect_stack_point_editor_xvfb_*.ppm" in the build tree).
+// are kept as test artefacts ("test-artefacts/effect_stack_point_editor_xvfb_*.png" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -124,7 +124,7 @@ TEST_F(EffectStackPointEditorXvfb, DraggingTheCentreOnTheCanvasMovesTheSharpArea
         std::chrono::seconds(60)))
         << "the preview shows the blur around the first centre " << run->Err();
     EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_point_editor_xvfb_first.ppm"), shown));
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_point_editor_xvfb_first.png"), shown));
     const cBox panel = Difference(start, shown, kCheckToolBarsBottom, mCanvas.top - 10);
     ASSERT_GT(panel.Width(), 400) << "the panel opened";
 
@@ -145,7 +145,7 @@ TEST_F(EffectStackPointEditorXvfb, DraggingTheCentreOnTheCanvasMovesTheSharpArea
     Click(nameX, nameY);
     TakeInput(std::chrono::milliseconds(300));
     MoveTo(1200, 1000);
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_point_editor_xvfb_named.ppm"),
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_point_editor_xvfb_named.png"),
                                              Settled(8)));
 
     // A drag on the canvas takes the centre from the first place to the second.
@@ -161,7 +161,7 @@ TEST_F(EffectStackPointEditorXvfb, DraggingTheCentreOnTheCanvasMovesTheSharpArea
         },
         std::chrono::seconds(60));
     EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_point_editor_xvfb_moved.ppm"), moved));
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_point_editor_xvfb_moved.png"), moved));
     ASSERT_TRUE(followed) << "the preview shows the blur around the dragged centre; the name clicked at " << nameX
                           << ", " << nameY << " in the panel " << panel.left << " " << panel.top << " " << panel.right
                           << " " << panel.bottom << " " << run->Err();

@@ -2,7 +2,7 @@
 // saved as a preset into the filter's bin from the row's presets menu (the name asked for is taken as proposed); the
 // seed is typed over; the preset applied back from the same menu gives the saved seed again, in the editor and in
 // what Apply puts into the layer (matched against the filter's own render of that seed). The pictures are kept as
-// test artefacts ("test-artefacts/effect_stack_presets_xvfb_*.ppm" in the build tree).
+// test artefacts ("test-artefacts/effect_stack_presets_xvfb_*.png" in the build tree).
 #include <gtest/gtest.h>
 
 #include "app/internal/effect_stack_xvfb_test_support.h"
@@ -74,7 +74,7 @@ TEST_F(EffectStackPresetsXvfb, APresetSavedFromTheRowsMenuAndAppliedBackGivesThe
     MoveTo(1200, 1000);
     const nPresets::cWindowPicture asked = Settled(8);
     EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_presets_xvfb_name.ppm"), asked));
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_presets_xvfb_name.png"), asked));
     EXPECT_FALSE(nPresets::Difference(opened, asked, nPresets::kToolBarsBottom, asked.height).Empty());
     PressKey(XK_Return);
 
@@ -87,7 +87,7 @@ TEST_F(EffectStackPresetsXvfb, APresetSavedFromTheRowsMenuAndAppliedBackGivesThe
     menu = OpenPresetsMenu(*run, &opened);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_presets_xvfb_menu.ppm"), opened));
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_presets_xvfb_menu.png"), opened));
     ChooseRow(*run, menu, opened, kPresetsFirstItemRow);
     MoveTo(1200, 1000);
     nPresets::cWindowPicture back;
@@ -98,7 +98,7 @@ TEST_F(EffectStackPresetsXvfb, APresetSavedFromTheRowsMenuAndAppliedBackGivesThe
         },
         std::chrono::seconds(30)))
         << "the editor shows the preset's seed " << run->Err();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_presets_xvfb_back.ppm"), back));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_presets_xvfb_back.png"), back));
 
     // Apply renders with the preset's seed.
     const std::vector<cPoint> points = FreePoints();

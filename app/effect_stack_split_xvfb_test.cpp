@@ -3,7 +3,7 @@
 // of it. The line is drawn red, yellow while the pointer rests by its lower end below the image; dragging it from
 // there moves the boundary between unfiltered and filtered pixels with it. A press on the image over the line does
 // not move it. Choosing another tool switches the preview off. The pictures are kept as test artefacts
-// ("test-artefacts/effect_stack_split_xvfb_*.ppm" in the build tree).
+// ("test-artefacts/effect_stack_split_xvfb_*.png" in the build tree).
 #include <gtest/gtest.h>
 
 #include "app/internal/effect_stack_xvfb_test_support.h"
@@ -78,7 +78,7 @@ TEST_F(EffectStackSplitXvfb, DraggingTheSplitLineBelowTheImageMovesTheBoundaryBe
         std::chrono::seconds(60)))
         << "the preview splits at the middle " << run->Err();
     EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_split_xvfb_middle.ppm"), split));
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_split_xvfb_middle.png"), split));
     const auto [lineX, imageBottom] = Screen({240, nSplit::kClipHeight - 1});
     EXPECT_TRUE(LineShows(split, lineX, imageBottom + 30, kSplitRed)) << std::hex << split.At(lineX, imageBottom + 30);
 
@@ -113,7 +113,7 @@ TEST_F(EffectStackSplitXvfb, DraggingTheSplitLineBelowTheImageMovesTheBoundaryBe
         },
         std::chrono::seconds(60)))
         << "the boundary moved to column 140 " << run->Err();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_split_xvfb_moved.ppm"), moved));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_split_xvfb_moved.png"), moved));
     const auto [movedLineX, movedLineY] = Screen({140, nSplit::kClipHeight - 1});
     EXPECT_TRUE(LineShows(moved, movedLineX, movedLineY + 30, kSplitRed));
 
@@ -132,7 +132,7 @@ TEST_F(EffectStackSplitXvfb, DraggingTheSplitLineBelowTheImageMovesTheBoundaryBe
         },
         std::chrono::seconds(30)))
         << "the preview goes off with its tool " << run->Err();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_split_xvfb_off.ppm"), off));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effect_stack_split_xvfb_off.png"), off));
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
 

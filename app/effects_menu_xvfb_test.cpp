@@ -2,7 +2,7 @@
 // the add-filter menu, its Stylize group opens beside it, and choosing Shadow and then Blender there adds the two
 // filters to the effect stack, which a script then saves and the test reads back; a pointer that comes to rest on the
 // Stylize row opens the group without a click or another move. The picture with the group open is kept as a test
-// artefact ("test-artefacts/effects_menu_xvfb.ppm" in the build tree).
+// artefact ("test-artefacts/effects_menu_xvfb.png" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -87,7 +87,7 @@ TEST_F(EffectsMenuXvfb, ChoosingShadowAndBlenderAddsThemToTheStack) {
         ASSERT_TRUE(ChooseFromMenuGroup(opened, x + 20, rowY, kEffectsRowHeight, filterRow, &grouped))
             << "the Stylize row, its group or the filter's row does not show" << run->Err();
         if (filterRow == kEffectsBlenderRow) {
-            EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effects_menu_xvfb.ppm"), grouped));
+            EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("effects_menu_xvfb.png"), grouped));
         }
         EXPECT_TRUE(WaitFor([&] { return Shoot().At(x, rowY) == closed.At(x, rowY); }, kPatience)) << "the menus close";
     }

@@ -1,7 +1,7 @@
 // The built program on a real X server, given a project of one light clip and the eraser's or the wet brush's script
 // command on its command line: a mouse drag over the canvas erases the paper (the eraser) or lays the pen's paint
 // over it (the wet brush), and the window shows it: pixel probes along the stroke differ from the paper, probes away
-// from it do not. The pictures are kept as test artefacts ("test-artefacts/eraser_xvfb.ppm" and "wet_brush_xvfb.ppm"
+// from it do not. The pictures are kept as test artefacts ("test-artefacts/eraser_xvfb.png" and "wet_brush_xvfb.png"
 // in the build tree).
 #include <gtest/gtest.h>
 
@@ -33,11 +33,11 @@ protected:
 };
 
 TEST_F(EraserWetXvfb, AMouseDragWithTheEraserShowsThePaperErased) {
-    DragAndProbe("cv_eraser 20", "eraser_xvfb.ppm");
+    DragAndProbe("cv_eraser 20", "eraser_xvfb.png");
 }
 
 TEST_F(EraserWetXvfb, AMouseDragWithTheWetBrushShowsItsPaint) {
-    DragAndProbe("cv_wet 20 opacity 100", "wet_brush_xvfb.ppm");
+    DragAndProbe("cv_wet 20 opacity 100", "wet_brush_xvfb.png");
 }
 
 } // namespace

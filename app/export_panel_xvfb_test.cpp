@@ -3,7 +3,7 @@
 // extension is written with the saver's; the PNG saver writes the clip as 12 numbered images, which ImageMagick reads
 // at 320 x 200; the media stream library's saver writes one AVI movie of 12 frames at 24 frames a second, which
 // ffprobe reads. A big export stopped with Escape says so and leaves the panel open with the frames written before
-// the stop. The pictures are kept as test artefacts ("test-artefacts/export_panel_xvfb_*.ppm" in the build tree).
+// the stop. The pictures are kept as test artefacts ("test-artefacts/export_panel_xvfb_*.png" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -85,7 +85,7 @@ protected:
                 return PreviewShowsAFrame(shown);
             },
             std::chrono::seconds(60));
-        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("export_panel_xvfb_" + name + ".ppm"),
+        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("export_panel_xvfb_" + name + ".png"),
                                                  shown));
         return open;
     }
@@ -175,11 +175,11 @@ TEST_F(ExportPanelXvfb, TheClipGoesOutAsAPngSequenceAndAStoppedExportKeepsItsFra
     TakeInput(std::chrono::milliseconds(1500));
     const cWindowPicture reported = Settled(8);
     EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("export_panel_xvfb_stopped.ppm"), reported));
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("export_panel_xvfb_stopped.png"), reported));
     PressKey(XK_Return);
     TakeInput(std::chrono::milliseconds(1000));
     const cWindowPicture after = Settled(8);
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("export_panel_xvfb_after_stop.ppm"), after));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("export_panel_xvfb_after_stop.png"), after));
     EXPECT_TRUE(PreviewShowsAFrame(after)) << "the panel stays open";
     std::vector<std::string> big;
     for (const std::string& name : Written(".png"))

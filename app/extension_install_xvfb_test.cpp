@@ -2,7 +2,7 @@
 // (packages carry no signature) holds a paper, a filter preset and an effect stack, and its selection dialog is answered with a click on OK. The paper is
 // copied into the configuration set, the preset and the stack land in their bins' files, and the installed items are
 // recorded in the set's settings when the program ends. The screen with the dialog open is kept as a test artefact
-// ("test-artefacts/extension_install_xvfb.ppm" in the build tree).
+// ("test-artefacts/extension_install_xvfb.png" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -88,7 +88,7 @@ TEST_F(ExtensionInstallXvfb, APackageHandedToTheProgramInstallsWhereItsKindsSay)
                    shot.At(middleX, middleY) != before.At(middleX, middleY);
         },
         std::chrono::seconds(60));
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("extension_install_xvfb.ppm"), shot));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("extension_install_xvfb.png"), shot));
     ASSERT_TRUE(opened) << "the selection dialog did not show\n" << run->Err();
 
     // OK is the left one of the two buttons on the dialog's last row: a quarter of the dialog's width left of its

@@ -1,7 +1,7 @@
 // The built program on a real X server, driven with XTest input: a feature that asks for a path asks through its own
 // Browser window. The key bound to "SaveGradient" shows the gradient editor's browser in the home folder, with the
 // gradient files' pattern; the name typed into its name field and Return save the current gradient there as a ".grd"
-// file. The screen goes to the test artefacts ("test-artefacts/feature_browser_xvfb_save.ppm" in the build tree).
+// file. The screen goes to the test artefacts ("test-artefacts/feature_browser_xvfb_save.png" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -58,7 +58,7 @@ TEST_F(FeatureBrowserXvfb, TheGradientEditorSavesThroughItsOwnBrowserWindow) {
         std::chrono::seconds(60)))
         << "the gradient editor's browser shows\n"
         << run->Err();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("feature_browser_xvfb_save.ppm"), shot));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("feature_browser_xvfb_save.png"), shot));
 
     // The name field has the keys: the typed name and Return save the gradient in the home folder.
     TypeText("mine");

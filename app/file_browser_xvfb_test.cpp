@@ -2,7 +2,7 @@
 // home folder; after a click in its list, the first letters of a folder's name select that folder and Return enters
 // it; the thumbnails its button makes show the pictures of the files, each in its own cell, and a project file the
 // icon its save stored; the first letter of a picture's name and Return open that picture, whose red then fills the canvas. The screens go to the test artefacts
-// ("test-artefacts/file_browser_xvfb_*.ppm" in the build tree).
+// ("test-artefacts/file_browser_xvfb_*.png" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -115,7 +115,7 @@ TEST_F(FileBrowserXvfb, FileOpenShowsTheBrowserWhoseThumbnailsAndTypedLettersOpe
         std::chrono::seconds(60)))
         << "the browser shows\n"
         << run->Err();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("file_browser_xvfb_open.ppm"), shot));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("file_browser_xvfb_open.png"), shot));
 
     // A click on the list's first row gives the keys to the list; "pic" selects the folder "pictures".
     Click(list.x + 100, list.y + 8);
@@ -149,7 +149,7 @@ TEST_F(FileBrowserXvfb, FileOpenShowsTheBrowserWhoseThumbnailsAndTypedLettersOpe
                    CountPure(shot, false, list.x + 256, cells, list.x + 384, cells + 128) > 1000;
         },
         std::chrono::seconds(60));
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("file_browser_xvfb_thumbnails.ppm"), shot));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("file_browser_xvfb_thumbnails.png"), shot));
     ASSERT_TRUE(made) << run->Err();
     EXPECT_EQ(CountPure(shot, true, list.x, cells, list.x + 128, cells + 128), 0) << "no red in the blue cell";
     EXPECT_EQ(CountPure(shot, false, list.x + 128, cells, list.x + 256, cells + 128), 0) << "no blue in the red cell";
@@ -168,7 +168,7 @@ TEST_F(FileBrowserXvfb, FileOpenShowsTheBrowserWhoseThumbnailsAndTypedLettersOpe
         },
         std::chrono::seconds(60)))
         << run->Err();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("file_browser_xvfb_opened.ppm"), shot));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("file_browser_xvfb_opened.png"), shot));
     Click(kImportButtonX, kImportButtonY);
     const std::string answer = mBase + "/info.txt";
     const std::string script = mBase + "/info.tlx";

@@ -1,7 +1,7 @@
 // The built program on a real X server, given a project of one light clip with a closed black square drawn on it: the
 // flood shape is chosen by script on the command line and a click inside the square fills it with the A pen's
 // colour, leaving the square's lines and everything outside as they were; Ctrl+Z gives the paper back. The pictures
-// are kept as test artefacts ("test-artefacts/fill_tool_xvfb*.ppm" in the build tree).
+// are kept as test artefacts ("test-artefacts/fill_tool_xvfb*.png" in the build tree).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -57,20 +57,20 @@ TEST_F(FillToolXvfb, AClickInsideADrawnSquareFillsItAndUndoGivesItBack) {
     const auto is = [](uint32_t colour) {
         return [colour](const cWindowPicture& p, int32_t x, int32_t y) { return p.At(x, y) == colour; };
     };
-    ASSERT_TRUE(WaitForProbes(Lines(), is(kInk), picture, "fill_tool_xvfb.ppm"));
+    ASSERT_TRUE(WaitForProbes(Lines(), is(kInk), picture, "fill_tool_xvfb.png"));
     ASSERT_GE(mCanvas.Width(), kClipWidth / 2);
 
     const auto [x, y] = Pixel(240, 150);
     Click(x, y);
     TakeInput(std::chrono::milliseconds(200));
     MoveTo(x, 4);
-    EXPECT_TRUE(WaitForProbes(Inside(), is(kFill), picture, "fill_tool_xvfb_filled.ppm"));
+    EXPECT_TRUE(WaitForProbes(Inside(), is(kFill), picture, "fill_tool_xvfb_filled.png"));
     for (const auto& [px, py] : Outside())
         EXPECT_EQ(picture.At(px, py), kPaper) << px << "," << py;
     for (const auto& [px, py] : Lines())
         EXPECT_EQ(picture.At(px, py), kInk) << px << "," << py;
 
-    EXPECT_TRUE(UndoUntil(Inside(), is(kPaper), picture, "fill_tool_xvfb_undone.ppm"));
+    EXPECT_TRUE(UndoUntil(Inside(), is(kPaper), picture, "fill_tool_xvfb_undone.png"));
     for (const auto& [px, py] : Lines())
         EXPECT_EQ(picture.At(px, py), kInk) << px << "," << py;
     EXPECT_EQ(run->Stop(), 0) << run->Err();

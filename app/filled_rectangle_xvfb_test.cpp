@@ -1,6 +1,6 @@
 // The built program on a real X server, on a paper project: Shift+R chooses the filled rectangle, a mouse drag across
 // the canvas fills the rectangle between its corners with the A pen's colour and leaves the paper around it as it
-// was. The picture is kept as a test artefact ("test-artefacts/filled_rectangle_xvfb.ppm" in the build tree).
+// was. The picture is kept as a test artefact ("test-artefacts/filled_rectangle_xvfb.png" in the build tree).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -44,7 +44,7 @@ TEST_F(FilledRectangleXvfb, ShiftRAndADragFillTheRectangleWithThePen) {
     const auto is = [](uint32_t colour) {
         return [colour](const cWindowPicture& p, int32_t x, int32_t y) { return p.At(x, y) == colour; };
     };
-    EXPECT_TRUE(WaitForProbes(inside, is(kFilledRectanglePen), picture, "filled_rectangle_xvfb.ppm"))
+    EXPECT_TRUE(WaitForProbes(inside, is(kFilledRectanglePen), picture, "filled_rectangle_xvfb.png"))
         << "err: " << run->Err();
     for (const auto& [x, y] : inside)
         EXPECT_EQ(picture.At(x, y), kFilledRectanglePen) << x << "," << y;

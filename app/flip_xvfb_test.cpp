@@ -5,7 +5,7 @@
 // steps a forward/backward flip forwards while it is held, and its release brings the run back to frame 0. The canvas
 // is probed picture after picture while a flip runs, and the colours seen, in order, are the drawings the flip
 // showed. F9 held runs a manual flip: the pointer moved right steps forwards by drawing, every 30 units.
-// The pictures are kept as test artefacts ("test-artefacts/flip_xvfb*.ppm" in the build tree).
+// The pictures are kept as test artefacts ("test-artefacts/flip_xvfb*.png" in the build tree).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -107,7 +107,7 @@ TEST_F(FlipXvfb, TheFlipPanelOpensFromItsActionAndFlipsShowTheDrawingsInOrder) {
         },
         std::chrono::seconds(30)))
         << run->Err();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("flip_xvfb_panel.ppm"), picture));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("flip_xvfb_panel.png"), picture));
     PressKey(XK_F6);
     const int32_t insideX = panel.left + panel.Width() / 2, insideY = panel.top + panel.Height() / 2;
     EXPECT_TRUE(WaitFor([&] { return Near(Settled(8).At(insideX, insideY), before.At(insideX, insideY)); },
@@ -143,7 +143,7 @@ TEST_F(FlipXvfb, TheFlipPanelOpensFromItsActionAndFlipsShowTheDrawingsInOrder) {
         EXPECT_EQ(seen[i], seen[i - 1] - 1) << i;
     EXPECT_EQ(seen.back(), 0);
     picture = Settled(8);
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("flip_xvfb_back.ppm"), picture));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("flip_xvfb_back.png"), picture));
     EXPECT_EQ(DrawingShown(picture), 0);
 
     // The manual flip: while its key is held, every 30 units the pointer moves right from where it was step forwards
@@ -161,7 +161,7 @@ TEST_F(FlipXvfb, TheFlipPanelOpensFromItsActionAndFlipsShowTheDrawingsInOrder) {
     MoveTo(x - 100 + 61, y); // 61 units from where the key went down: two steps, the remaining unit dropped
     EXPECT_TRUE(WaitFor([&] { return DrawingShown(Shoot()) == 2; }, std::chrono::seconds(10))) << run->Err();
     picture = Settled(8);
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("flip_xvfb_manual.ppm"), picture));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("flip_xvfb_manual.png"), picture));
     EXPECT_EQ(DrawingShown(picture), 2);
     XTestFakeKeyEvent(mPeer, f9, False, 0);
     XFlush(mPeer);

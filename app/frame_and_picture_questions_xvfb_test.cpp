@@ -3,7 +3,7 @@
 // over); its mode button's menu, chosen with the pointer, switches the field to a time code, which Return takes back as
 // the frame; the colour panel's history button opens the picture chooser with the history's swatches, and the swatch
 // clicked becomes the A colour. The screens with the question and the chooser are kept as test artefacts
-// ("test-artefacts/frame_question_xvfb.ppm" and "test-artefacts/picture_chooser_xvfb.ppm" in the build tree).
+// ("test-artefacts/frame_question_xvfb.png" and "test-artefacts/picture_chooser_xvfb.png" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -121,7 +121,7 @@ protected:
 TEST_F(FrameAndPictureQuestionsXvfb, ShiftFGoesToTheFrameTypedIntoTheFrameQuestion) {
     std::unique_ptr<cProgramRun> run;
     cBox field;
-    if (!AskForFrame(&run, &field, "frame_question_xvfb.ppm"))
+    if (!AskForFrame(&run, &field, "frame_question_xvfb.png"))
         return;
     // The field takes the typing; Return goes there.
     TypeText("7");
@@ -132,7 +132,7 @@ TEST_F(FrameAndPictureQuestionsXvfb, ShiftFGoesToTheFrameTypedIntoTheFrameQuesti
 TEST_F(FrameAndPictureQuestionsXvfb, TheModeButtonsMenuSwitchesTheFrameQuestionToTimeCode) {
     std::unique_ptr<cProgramRun> run;
     cBox field;
-    if (!AskForFrame(&run, &field, "frame_question_mode_xvfb.ppm"))
+    if (!AskForFrame(&run, &field, "frame_question_mode_xvfb.png"))
         return;
     // A frame number typed in the field, taken when the pointer goes to the mode button.
     TypeText("7");
@@ -157,7 +157,7 @@ TEST_F(FrameAndPictureQuestionsXvfb, TheModeButtonsMenuSwitchesTheFrameQuestionT
         },
         std::chrono::seconds(30));
     EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("frame_question_mode_menu_xvfb.ppm"), opened));
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("frame_question_mode_menu_xvfb.png"), opened));
     ASSERT_TRUE(shown) << "the mode menu opens\n" << run->Err();
 
     // "Time Code", the second row, lights up under the pointer and is taken with a click. The pointer goes straight
@@ -177,7 +177,7 @@ TEST_F(FrameAndPictureQuestionsXvfb, TheModeButtonsMenuSwitchesTheFrameQuestionT
         },
         std::chrono::seconds(30));
     EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("frame_question_time_code_xvfb.ppm"), switched));
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("frame_question_time_code_xvfb.png"), switched));
     ASSERT_TRUE(timeCode) << "the field shows a time code (text reaching " << asNumber << " then "
                           << TextReach(switched, field) << " pixels into the field)\n"
                           << run->Err();
@@ -221,7 +221,7 @@ TEST_F(FrameAndPictureQuestionsXvfb, TheHistorySwatchClickedInTheChooserBecomesT
             return redX >= 0;
         },
         std::chrono::seconds(30));
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("picture_chooser_xvfb.ppm"), shot));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("picture_chooser_xvfb.png"), shot));
     ASSERT_TRUE(opened) << "the chooser shows the red swatch\n" << run->Err();
 
     Click(redX + 6, redY + 6);

@@ -1,6 +1,6 @@
 // The built program on a real X server, on a paper project: a script's cv_ghostline draws the guide line over the
 // canvas, where probes along it find its colour and probes beside it the paper, and removes it again. The picture is
-// kept as a test artefact ("test-artefacts/ghost_line_xvfb.ppm" in the build tree).
+// kept as a test artefact ("test-artefacts/ghost_line_xvfb.png" in the build tree).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -29,7 +29,7 @@ TEST_F(GhostLineXvfb, AScriptShowsTheGhostLineOverTheCanvasAndRemovesIt) {
                                         At(470.5 / kClipWidth, y)};
     EXPECT_FALSE(AskByHandOver(*run, "cv_ghostline 1 20 230 460 230\nanswer=result\n").empty());
     cWindowPicture picture;
-    EXPECT_TRUE(WaitForProbes(along, IsNotPaper, picture, "ghost_line_xvfb.ppm")) << "err: " << run->Err();
+    EXPECT_TRUE(WaitForProbes(along, IsNotPaper, picture, "ghost_line_xvfb.png")) << "err: " << run->Err();
     for (const auto& [x, py] : beside)
         EXPECT_EQ(picture.At(x, py), kPaper) << x << "," << py;
     EXPECT_FALSE(AskByHandOver(*run, "cv_ghostline 0 0 0 0 0\nanswer=result\n").empty());

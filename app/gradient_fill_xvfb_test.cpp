@@ -2,7 +2,7 @@
 // chosen by script on the command line, the A pen red and the B pen blue; a click on the paper and a drag of the fill
 // vector fill the whole clip with the gradient of each kind. Probes of the window's picture, at clip points whose
 // place along the gradient is worked out from the vector, show the ramp's colour there: red at its start, blue at
-// its end, the even mix half way. The pictures are kept as test artefacts ("test-artefacts/gradient_fill_xvfb_*.ppm"
+// its end, the even mix half way. The pictures are kept as test artefacts ("test-artefacts/gradient_fill_xvfb_*.png"
 // in the build tree).
 #include <gtest/gtest.h>
 
@@ -88,7 +88,7 @@ TEST_F(GradientFillXvfb, EveryGradientKindFillsTheClipWithTheRampAtItsProbes) {
             probes.push_back(Pixel(probe.x, probe.y));
         cWindowPicture picture;
         const bool filled =
-            WaitForProbes(probes, IsNotPaper, picture, std::string("gradient_fill_xvfb_") + kind.name + ".ppm");
+            WaitForProbes(probes, IsNotPaper, picture, std::string("gradient_fill_xvfb_") + kind.name + ".png");
         EXPECT_TRUE(filled);
         for (size_t i = 0; i < probes.size(); ++i) {
             const uint32_t colour = picture.At(probes[i].first, probes[i].second);
@@ -155,7 +155,7 @@ TEST_F(GradientFillXvfb, TheBrushMapTilesOrStretchesTheCustomBrushOverTheFill) {
             probes.push_back(Pixel(x, y));
         cWindowPicture picture;
         EXPECT_TRUE(
-            WaitForProbes(probes, IsNotPaper, picture, std::string("gradient_fill_xvfb_brush_") + c.mode + ".ppm"));
+            WaitForProbes(probes, IsNotPaper, picture, std::string("gradient_fill_xvfb_brush_") + c.mode + ".png"));
         for (size_t i = 0; i < probes.size(); ++i) {
             const auto [x, y] = c.probes[i];
             const uint32_t want =

@@ -2,7 +2,7 @@
 // the flood shape with a linear gradient chosen by script, and the gradient panel open at the start (its settings
 // say so): a click in the stop band of the panel's colour strip, half way along, adds a stop of the A pen's red
 // there; the fill that follows paints with the new stops: red to the middle, then the ramp to blue. The picture is
-// kept as a test artefact ("test-artefacts/gradient_panel_xvfb.ppm" in the build tree).
+// kept as a test artefact ("test-artefacts/gradient_panel_xvfb.png" in the build tree).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -56,7 +56,7 @@ TEST_F(GradientPanelXvfb, AStopAddedInThePanelIsPaintedByTheNextFill) {
             return FindPanelRed(opened, &redX, &redY);
         },
         std::chrono::seconds(30));
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("gradient_panel_xvfb_open.ppm"), opened));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("gradient_panel_xvfb_open.png"), opened));
     ASSERT_TRUE(shown) << "the gradient panel shows the A pen's red" << run->Err();
     const int32_t left = redX - 1;
     const int32_t top = redY - 1 - 80;
@@ -76,7 +76,7 @@ TEST_F(GradientPanelXvfb, AStopAddedInThePanelIsPaintedByTheNextFill) {
     // quarters the even mix of the new stop's red and the B pen's blue, past the end blue.
     const std::vector<cProbe> probes = {Pixel(170, 30), Pixel(310, 80), Pixel(420, 100)};
     cWindowPicture picture;
-    EXPECT_TRUE(WaitForProbes(probes, IsNotPaper, picture, "gradient_panel_xvfb.ppm"));
+    EXPECT_TRUE(WaitForProbes(probes, IsNotPaper, picture, "gradient_panel_xvfb.png"));
     EXPECT_TRUE(NearRedBlue(picture.At(probes[0].first, probes[0].second), 255, 0))
         << std::hex << picture.At(probes[0].first, probes[0].second);
     EXPECT_TRUE(NearRedBlue(picture.At(probes[1].first, probes[1].second), 127, 127))

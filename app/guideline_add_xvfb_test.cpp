@@ -1,7 +1,7 @@
 // The built program on a real X server, on a paper project: a key bound to the action "GuidelineAddGrid" adds a grid
 // guideline, and the grid shows on the canvas by itself, with the pointer resting away from it and no other input
 // (the clip's redraw request is carried out by the program's idle turn). The picture is kept as a test artefact
-// ("test-artefacts/guideline_add_xvfb.ppm" in the build tree).
+// ("test-artefacts/guideline_add_xvfb.png" in the build tree).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -46,7 +46,7 @@ TEST_F(GuidelineAddXvfb, AGridAddedByItsKeyShowsWithoutAnyOtherInput) {
         },
         std::chrono::seconds(30));
     picture = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("guideline_add_xvfb.ppm"), picture));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("guideline_add_xvfb.png"), picture));
     EXPECT_TRUE(shown) << "err: " << run->Err();
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }

@@ -1,7 +1,7 @@
 // The built program on a real X server, given a project whose clip keeps a grid guideline in its settings: the grid is
 // drawn over the canvas, and a mouse drag with the pen (radius 8) just below one of its horizontal lines paints along
 // that line instead, because every pointer sample snaps to the nearest grid intersection before the brush sees it. The
-// picture is kept as a test artefact ("test-artefacts/guideline_grid_xvfb.ppm" in the build tree).
+// picture is kept as a test artefact ("test-artefacts/guideline_grid_xvfb.png" in the build tree).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -74,7 +74,7 @@ TEST_F(GuidelineGridXvfb, AStrokeDrawnNearAGridLineLandsOnIt) {
         ASSERT_EQ(picture.At(x, y), kPaper) << x << "," << y;
 
     const std::vector<cProbe> drag = DragStroke(24);
-    const bool painted = WaitForProbes(onLine, IsNotPaper, picture, "guideline_grid_xvfb.ppm");
+    const bool painted = WaitForProbes(onLine, IsNotPaper, picture, "guideline_grid_xvfb.png");
     ASSERT_TRUE(painted) << "err: " << run->Err();
     for (const auto& [x, y] : onLine) {
         const uint32_t colour = picture.At(x, y);

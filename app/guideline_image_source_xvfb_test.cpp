@@ -1,7 +1,7 @@
 // The built program on a real X server, on a paper project: the key of "GuidelineAddImage" opens the image source
 // chooser on its file side; the path typed into its entry and its confirm button choose the picture, and a click on
 // the canvas places the guide, whose blue picture then lies over the canvas there. The screens are kept as test
-// artefacts ("test-artefacts/guideline_image_source_*.ppm" in the build tree).
+// artefacts ("test-artefacts/guideline_image_source_*.png" in the build tree).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -56,7 +56,7 @@ TEST_F(GuidelineImageSourceXvfb, ThePictureChosenInTheImageSourceChooserIsPlaced
         std::chrono::seconds(30)))
         << "no chooser on its file side; err: " << run->Err();
     const cWindowPicture shown = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("guideline_image_source_chooser.ppm"), shown));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("guideline_image_source_chooser.png"), shown));
     entry = findEntry(shown);
     // The entry takes the typed path in place of the one it shows; the confirm button stands 4 units right of it.
     Click(entry.CentreX(), entry.CentreY());
@@ -81,7 +81,7 @@ TEST_F(GuidelineImageSourceXvfb, ThePictureChosenInTheImageSourceChooserIsPlaced
     const auto isBlue = [](const cWindowPicture& p, int32_t x, int32_t y) {
         return IsWithinStep(p.At(x, y), kGuidePictureColour, 3);
     };
-    EXPECT_TRUE(WaitForProbes(inside, isBlue, picture, "guideline_image_source_placed.ppm")) << "err: " << run->Err();
+    EXPECT_TRUE(WaitForProbes(inside, isBlue, picture, "guideline_image_source_placed.png")) << "err: " << run->Err();
     for (const cProbe& away : {At(240.5 / kClipWidth, 230.5 / kClipHeight), At(300.5 / kClipWidth, 200.5 / kClipHeight)})
         EXPECT_EQ(picture.At(away.first, away.second), kPaper) << away.first << "," << away.second;
     // The guide keeps the chosen file.

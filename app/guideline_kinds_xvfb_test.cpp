@@ -5,7 +5,7 @@
 // chart, an animator field or an image guide it is painted where the pointer went; with a segment, a circle or two
 // vanishing points as the assist guideline, a free stroke is painted on a parallel copy of the segment, a concentric
 // circle or the ray toward the better-aligned point. The pictures are kept as test artefacts
-// ("test-artefacts/guideline_kinds_*.ppm" in the build tree).
+// ("test-artefacts/guideline_kinds_*.png" in the build tree).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -106,7 +106,7 @@ protected:
         std::vector<cPoint2D> painted;
         std::vector<cPoint2D> clear;
     };
-    // Each stroke in turn, its picture kept as "<artefact>_<n>.ppm"; the key `after` (when given) after each.
+    // Each stroke in turn, its picture kept as "<artefact>_<n>.png"; the key `after` (when given) after each.
     void ExpectStrokes(const cProgramRun& run, const std::vector<cStrokeCase>& cases, const std::string& artefact,
                        const cProbeCheck& painted, KeySym after = NoSymbol) {
         for (size_t i = 0; i < cases.size(); ++i) {
@@ -116,7 +116,7 @@ protected:
             Away();
             cWindowPicture picture;
             EXPECT_TRUE(WaitForProbes(CanvasProbes(c.painted), painted, picture,
-                                      artefact + "_" + std::to_string(i) + ".ppm"))
+                                      artefact + "_" + std::to_string(i) + ".png"))
                 << "err: " << run.Err();
             for (const auto& [x, y] : CanvasProbes(c.clear))
                 EXPECT_FALSE(IsInk(picture, x, y)) << x << "," << y;
@@ -160,7 +160,7 @@ TEST_F(GuidelineKindsXvfb, EachKindAddedByItsActionIsDrawnOverTheCanvas) {
         cWindowPicture picture;
         const std::vector<cProbe> on = CanvasProbes(c.on);
         const bool shown = WaitForProbes(on, IsTintedNear, picture,
-                                         "guideline_kinds_add_" + std::to_string(&c - cases) + ".ppm");
+                                         "guideline_kinds_add_" + std::to_string(&c - cases) + ".png");
         EXPECT_TRUE(shown) << "err: " << run->Err();
         for (const auto& [x, y] : CanvasProbes(c.off))
             EXPECT_TRUE(IsPaperAround(picture, x, y)) << x << "," << y;

@@ -1,6 +1,6 @@
 // The built program on a real X server, on a paper project: the guideline panel opened by its key, a circle chosen
 // from its add menu and placed by two clicks on the canvas, drawn there, with its row in the panel. The picture is
-// kept as a test artefact ("test-artefacts/guideline_panel_xvfb.ppm" in the build tree).
+// kept as a test artefact ("test-artefacts/guideline_panel_xvfb.png" in the build tree).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -38,7 +38,7 @@ TEST_F(GuidelinePanelXvfb, ACircleChosenFromThePanelsMenuIsPlacedAndDrawn) {
                         std::chrono::seconds(30)))
         << "err: " << run->Err();
     TakeInput(std::chrono::milliseconds(300));
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("guideline_panel_menu_xvfb.ppm"), Settled()));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("guideline_panel_menu_xvfb.png"), Settled()));
     Click(circleItem.first, circleItem.second);
     TakeInput(std::chrono::milliseconds(300));
     // The centre, then a point of the outline, 60 pixels below.
@@ -54,7 +54,7 @@ TEST_F(GuidelinePanelXvfb, ACircleChosenFromThePanelsMenuIsPlacedAndDrawn) {
                 return true;
         return false;
     };
-    EXPECT_TRUE(WaitForProbes(outline, tinted, picture, "guideline_panel_xvfb.ppm")) << "err: " << run->Err();
+    EXPECT_TRUE(WaitForProbes(outline, tinted, picture, "guideline_panel_xvfb.png")) << "err: " << run->Err();
     EXPECT_EQ(picture.At(canvas(330, 230).first, canvas(330, 230).second), kPaper);
     // The circle's row fills the top of the panel's list, empty before.
     int32_t changed = 0;

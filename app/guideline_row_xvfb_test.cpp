@@ -2,7 +2,7 @@
 // added by a script: a double click on the row's name edits it in place, the colour button picks the colour of the
 // screen where the next click falls, a collapsed row shows the guideline's colour behind its visible icon, and the
 // right button on the snap switch opens its menu, whose second item turns snapping off for every guideline. Read back
-// by scripts; the pictures are kept as test artefacts ("test-artefacts/guideline_row_xvfb_*.ppm" in the build tree).
+// by scripts; the pictures are kept as test artefacts ("test-artefacts/guideline_row_xvfb_*.png" in the build tree).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -52,7 +52,7 @@ TEST_F(GuidelineRowXvfb, TheRowsNameColourMenusAndCollapsedIcon) {
         std::chrono::seconds(30)))
         << "no row; err: " << run->Err();
     const cWindowPicture shown = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("guideline_row_xvfb_row.ppm"), shown));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("guideline_row_xvfb_row.png"), shown));
     button = findButton(shown, kRowColourMade);
     const int32_t headerY = button.top - 19 + 8;
     const int32_t nameX = button.left + 20;
@@ -64,7 +64,7 @@ TEST_F(GuidelineRowXvfb, TheRowsNameColourMenusAndCollapsedIcon) {
     Click(nameX, headerY);
     Click(nameX, headerY);
     TakeInput(std::chrono::milliseconds(800));
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("guideline_row_xvfb_editor.ppm"), Settled()));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("guideline_row_xvfb_editor.png"), Settled()));
     PressKey(XK_End);
     for (int i = 0; i < 12; ++i)
         PressKey(XK_BackSpace);
@@ -104,7 +104,7 @@ TEST_F(GuidelineRowXvfb, TheRowsNameColourMenusAndCollapsedIcon) {
         std::chrono::seconds(20)))
         << tintedPixels(collapsed);
     EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("guideline_row_xvfb_collapsed.ppm"), Settled()));
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("guideline_row_xvfb_collapsed.png"), Settled()));
     EXPECT_EQ(tintedPixels(shown), 0);
 
     // (d) The right button on the snap switch: its menu's second item turns snapping off for every guideline.
@@ -119,7 +119,7 @@ TEST_F(GuidelineRowXvfb, TheRowsNameColourMenusAndCollapsedIcon) {
         std::chrono::seconds(20)))
         << "no menu";
     menu = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("guideline_row_xvfb_menu.ppm"), menu));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("guideline_row_xvfb_menu.png"), menu));
     // The menu opens at the pointer, below the header line; only the part of the screen right of the switch counts.
     const nProjectWindowXvfbTest::cBox box = nProjectWindowXvfbTest::BoxWhere(
         std::min(menu.width, snapX + 400), headerY + 9, std::min(menu.height, headerY + 80),

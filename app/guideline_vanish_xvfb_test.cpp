@@ -1,7 +1,7 @@
 // The built program on a real X server, on a paper project: a key bound to "GuidelineAddVanishPoint1FromLines"
 // starts placing a vanishing point found from two lines; four clicks on the canvas draw the two lines, and the rays
 // through the point where they meet then cross the canvas. The picture is kept as a test artefact
-// ("test-artefacts/guideline_vanish_xvfb.ppm" in the build tree).
+// ("test-artefacts/guideline_vanish_xvfb.png" in the build tree).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -58,7 +58,7 @@ TEST_F(GuidelineVanishXvfb, FourClicksFindTheVanishingPointAndItsRaysShow) {
         },
         std::chrono::seconds(30));
     picture = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("guideline_vanish_xvfb.ppm"), picture));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("guideline_vanish_xvfb.png"), picture));
     EXPECT_TRUE(shown) << "tinted " << TintedPixels(picture) << " err: " << run->Err();
     // Away from every ray and line: the top left corner stays paper.
     const cProbe corner = At(0.02, 0.02);

@@ -4,7 +4,7 @@
 // healed from the flat background. Dragging a point of the closed shape away bares part of the blemish again, and the
 // stack's undo key takes the drag back, healing it once more. The clip has 100 x 100 pixels, so that the healing asks
 // no question. The stack is read back through a script's save. The pictures are kept as test artefacts
-// ("test-artefacts/healing_tracking_xvfb_*.ppm" in the build tree).
+// ("test-artefacts/healing_tracking_xvfb_*.png" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -147,7 +147,7 @@ TEST_F(HealingTrackingXvfb, AShapeDrawnOnTheCanvasHealsTheBlemishAndUndoTakesAnE
             return background.Width() == kHealClipSide && background.Height() == kHealClipSide &&
                    Blemish(p).count == 144;
         },
-        "healing_tracking_xvfb_loaded.ppm");
+        "healing_tracking_xvfb_loaded.png");
     const cBox blemish = Blemish(loaded);
     ASSERT_EQ(blemish.Width(), 12);
     EXPECT_EQ(blemish.left, mClipLeft + kBlemishFirst);
@@ -162,7 +162,7 @@ TEST_F(HealingTrackingXvfb, AShapeDrawnOnTheCanvasHealsTheBlemishAndUndoTakesAnE
     ClickAt(cx - kHalfSide + 1, cy - kHalfSide + 1);
     Rest();
     const cWindowPicture healed =
-        WaitForCanvas([&](const cWindowPicture& p) { return Blemish(p).count == 0; }, "healing_tracking_xvfb_healed.ppm");
+        WaitForCanvas([&](const cWindowPicture& p) { return Blemish(p).count == 0; }, "healing_tracking_xvfb_healed.png");
     EXPECT_EQ(healed.At(cx, cy), kHealBackground);
     cHealState state = SavedHealing(*run);
     EXPECT_EQ(state.shapes, 1);
@@ -175,14 +175,14 @@ TEST_F(HealingTrackingXvfb, AShapeDrawnOnTheCanvasHealsTheBlemishAndUndoTakesAnE
     // The first point dragged past the blemish's middle: its upper left part shows again.
     DragAtEase({cx - kHalfSide, cy - kHalfSide}, {{cx + 10, cy + 10}});
     Rest();
-    WaitForCanvas([&](const cWindowPicture& p) { return Blemish(p).count > 20; }, "healing_tracking_xvfb_edited.ppm");
+    WaitForCanvas([&](const cWindowPicture& p) { return Blemish(p).count > 20; }, "healing_tracking_xvfb_edited.png");
     state = SavedHealing(*run);
     EXPECT_NEAR(state.firstX, firstX + kHalfSide + 10, 1.0);
     EXPECT_NEAR(state.firstY, firstY + kHalfSide + 10, 1.0);
 
     // The stack's undo takes the drag back: the blemish is healed again.
     PressKey(XK_F7);
-    WaitForCanvas([&](const cWindowPicture& p) { return Blemish(p).count == 0; }, "healing_tracking_xvfb_undone.ppm");
+    WaitForCanvas([&](const cWindowPicture& p) { return Blemish(p).count == 0; }, "healing_tracking_xvfb_undone.png");
     state = SavedHealing(*run);
     EXPECT_EQ(state.points, 4);
     EXPECT_NEAR(state.firstX, firstX, 0.01);

@@ -3,7 +3,7 @@
 // source; a mouse drag below it, over a tinted band, then heals the line's texture into the tint there (probes along
 // the stroke's middle come out as the tint moved by the line's difference from the paper, probes at its edges keep
 // the tint), and Ctrl+Z takes the stroke away again. The picture is kept as
-// a test artefact ("test-artefacts/healing_xvfb.ppm" in the build tree).
+// a test artefact ("test-artefacts/healing_xvfb.png" in the build tree).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -90,7 +90,7 @@ TEST_F(HealingXvfb, TheSourcePickedWithShiftCIsHealedIntoAStrokeThatCtrlZTakesAw
         edges.push_back({sourceX + dx, startY + 6});
     }
     cWindowPicture picture;
-    const bool healed = WaitForProbes(middle, IsHealedLine, picture, "healing_xvfb.ppm");
+    const bool healed = WaitForProbes(middle, IsHealedLine, picture, "healing_xvfb.png");
     ASSERT_TRUE(healed) << "err: " << run->Err();
     // Around the line's copy the tint, not the source's paper: the patch has no seam.
     for (const auto& [x, y] : edges)

@@ -1,7 +1,7 @@
 // The built program on a 16-bit X server in the display's fast mode, opening a picture of horizontal gradients: the
 // canvas shows each pixel reduced to 5-6-5 after the offset of the 16 x 16 ordered-dither matrix at its place on the
 // screen was added to each channel, so the gradients show no bands. The picture is kept as a test artefact
-// ("test-artefacts/high_colour_xvfb.ppm" in the build tree).
+// ("test-artefacts/high_colour_xvfb.png" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -129,7 +129,7 @@ TEST_F(HighColourXvfb, AGradientShowsTheOrderedDitherOfItsPlaceOnTheScreen) {
         }
         return rows >= 40;
     });
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("high_colour_xvfb.ppm"), shot));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("high_colour_xvfb.png"), shot));
     ASSERT_TRUE(shown) << "rows matching: " << rows << " err: " << run->Err();
     // The same colour a row of 16 further down shows the same words, and neighbouring pixels of one column differ
     // only by the dither (never more than one level per channel).

@@ -4,7 +4,7 @@
 // cv_layermarkget by a script handed to the running program), a second click changes nothing, with every image of
 // the layer selected it marks them all, and a key bound to "ToggleImageMarkPanel" closes the window again. Its
 // colour menu: two colours ticked and Escape list exactly the colours then ticked, and "Show all colours" lists all
-// twelve. The pictures with the panel open are kept as test artefacts ("test-artefacts/image_mark_panel_xvfb*.ppm"
+// twelve. The pictures with the panel open are kept as test artefacts ("test-artefacts/image_mark_panel_xvfb*.png"
 // in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
@@ -155,7 +155,7 @@ TEST_F(ImageMarkPanelXvfb, KeyOpensThePanelItsAddButtonMarksTheCurrentImageAndTh
             return field.count > 100 && panel.Height() < 120;
         },
         std::chrono::seconds(30));
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("image_mark_panel_xvfb.ppm"), shown));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("image_mark_panel_xvfb.png"), shown));
     ASSERT_TRUE(listed) << "no row of colour 1\n" << run->Err();
     EXPECT_GE(field.Height(), 12) << "the colour field is a row high";
     EXPECT_LT(field.right + kFieldToAddButtonMiddle + 50, panel.right + 4) << "three more buttons right of it";
@@ -164,7 +164,7 @@ TEST_F(ImageMarkPanelXvfb, KeyOpensThePanelItsAddButtonMarksTheCurrentImageAndTh
     Click(field.right + kFieldToAddButtonMiddle, field.CentreY());
     MoveTo(1200, 1000);
     EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("image_mark_panel_xvfb_marked.ppm"), Settled(8)));
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("image_mark_panel_xvfb_marked.png"), Settled(8)));
     ASSERT_EQ(MarkAt(*run, 0), "1") << run->Err();
     EXPECT_EQ(MarkAt(*run, 1), "0") << "no image selection: only the current image is marked";
     EXPECT_EQ(MarkAt(*run, 2), "0");
@@ -248,7 +248,7 @@ TEST_F(ImageMarkPanelXvfb, ColourMenuTicksTwoColoursEscapeListsThemAndShowAllLis
         at))
         << "the panel does not list exactly colour 3\n"
         << run->Err();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("image_mark_panel_xvfb_yellow.ppm"), shown));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("image_mark_panel_xvfb_yellow.png"), shown));
     EXPECT_NEAR(panel.Height(), oneRowHeight, 3) << "still one colour row";
 
     Click(field.right + kFieldToAddButtonMiddle, field.CentreY());
@@ -272,7 +272,7 @@ TEST_F(ImageMarkPanelXvfb, ColourMenuTicksTwoColoursEscapeListsThemAndShowAllLis
         at))
         << "the panel does not list all twelve colours; " << panel.Height() << " high\n"
         << run->Err();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("image_mark_panel_xvfb_all.ppm"), shown));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("image_mark_panel_xvfb_all.png"), shown));
 
     Quit(*run);
 }

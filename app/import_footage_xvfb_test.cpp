@@ -4,7 +4,7 @@
 // for the test) asks for a file with the file chooser and opens the window for the current clip, whose Import adds a
 // layer of all the frames to that clip. A second start hands each run a script that writes the answers of
 // cv_projectinfo, cv_clipinfo and cv_layerinfo to a file. The screens are kept as test artefacts
-// ("test-artefacts/import_footage_xvfb_*.ppm" in the build tree). The same file dropped on the main window opens the
+// ("test-artefacts/import_footage_xvfb_*.png" in the build tree). The same file dropped on the main window opens the
 // window too; Cancel closes it and nothing is made.
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
@@ -137,9 +137,9 @@ TEST_F(ImportFootageXvfb, OpeningASequenceImportsEveryFrameAsANewProject) {
     TypeText(FirstFile());
     TakeInput(std::chrono::milliseconds(300));
     PressKey(XK_Return, false);
-    ASSERT_NO_FATAL_FAILURE(ExpectFirstFrameShown("import_footage_xvfb_open.ppm"));
+    ASSERT_NO_FATAL_FAILURE(ExpectFirstFrameShown("import_footage_xvfb_open.png"));
 
-    ImportAndWaitForTheWindowToClose("import_footage_xvfb_opened.ppm");
+    ImportAndWaitForTheWindowToClose("import_footage_xvfb_opened.png");
     const std::string project = Ask("cv_projectinfo\nanswer=result\n");
     EXPECT_NE(project.find(" 64 48 "), std::string::npos) << project;
     const std::string clip = ClipInfo();
@@ -166,9 +166,9 @@ TEST_F(ImportFootageXvfb, TheImportSequenceActionAddsALayerToTheCurrentClip) {
     TypeText(FirstFile());
     TakeInput(std::chrono::milliseconds(300));
     PressKey(XK_Return, false);
-    ASSERT_NO_FATAL_FAILURE(ExpectFirstFrameShown("import_footage_xvfb_action.ppm"));
+    ASSERT_NO_FATAL_FAILURE(ExpectFirstFrameShown("import_footage_xvfb_action.png"));
 
-    ImportAndWaitForTheWindowToClose("import_footage_xvfb_layer.ppm");
+    ImportAndWaitForTheWindowToClose("import_footage_xvfb_layer.png");
     EXPECT_EQ(Ask("cv_projectinfo\nanswer=result\n"), project) << "the same project";
     const std::string clip = ClipInfo();
     EXPECT_NE(clip.find("FrameCount 6 "), std::string::npos) << clip;
@@ -203,7 +203,7 @@ TEST_F(ImportFootageXvfb, ADroppedSequenceOpensTheWindowAndCancelMakesNothing) {
         source.Serve();
         Pause(20);
     }
-    ASSERT_NO_FATAL_FAILURE(ExpectFirstFrameShown("import_footage_xvfb_drop.ppm"));
+    ASSERT_NO_FATAL_FAILURE(ExpectFirstFrameShown("import_footage_xvfb_drop.png"));
 
     Click(kImportXvfbCancelX, kImportXvfbImportY);
     EXPECT_TRUE(WaitFor([&] { return !WindowShown(Shoot()); }, kPatience)) << "Cancel closes the window";

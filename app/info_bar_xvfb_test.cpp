@@ -1,6 +1,6 @@
 // The built program on a real X server: the info bar lies along the bottom of its window, and its pointer readout
 // follows the pointer that XTest moves over the window. The window's picture is kept as a test artefact
-// ("test-artefacts/info_bar_xvfb.ppm" in the build tree).
+// ("test-artefacts/info_bar_xvfb.png" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -209,7 +209,7 @@ TEST_F(ProgramInfoBar, ThePointerReadoutFollowsThePointer) {
         },
         kPatience);
     if (!shown && window.window != 0)
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("info_bar_xvfb.ppm"), window);
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("info_bar_xvfb.png"), window);
     ASSERT_TRUE(shown) << "window " << window.width << "x" << window.height << "\nerr: " << run->Err();
     const cReadout empty = Readout(window);
 
@@ -220,7 +220,7 @@ TEST_F(ProgramInfoBar, ThePointerReadoutFollowsThePointer) {
     cShot shot;
     ASSERT_TRUE(MoveAndRead(peer, window, 5, 6, empty, near, shot)) << run->Err();
     ASSERT_TRUE(MoveAndRead(peer, window, 150, 600, near, far, shot)) << run->Err();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("info_bar_xvfb.ppm"), shot));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("info_bar_xvfb.png"), shot));
     // "X:150  Y:600" is drawn wider than "X:5  Y:6", both centred in the readout.
     ASSERT_GE(near.inkLeft, 0);
     ASSERT_GE(far.inkLeft, 0);
@@ -280,7 +280,7 @@ TEST_F(ProgramInfoBarOverCanvas, TheReadoutsShowThePicturesPixelAndColour) {
             return Readout(shot) == position && Readout(shot, kColorLeft, kColorWidth) == colour;
         },
         std::chrono::seconds(30));
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("info_bar_canvas_xvfb.ppm"), shot));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("info_bar_canvas_xvfb.png"), shot));
     EXPECT_TRUE(shown) << "err: " << run->Err();
     EXPECT_TRUE(Readout(shot) == position) << "X:" << clipX << "  Y:" << clipY;
     EXPECT_TRUE(Readout(shot, kColorLeft, kColorWidth) == colour) << "the paper's colour";

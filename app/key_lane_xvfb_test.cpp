@@ -2,7 +2,7 @@
 // handed over opens the effect-stack panel and loads a stack whose filter has keys at frames 1 and 10; the current
 // layer's row then shows its key lane with a key mark at each of those frames and none between; closing the panel takes
 // the lane away, and the program quits cleanly with the panel open again. The pictures are kept as test artefacts
-// ("test-artefacts/key_lane_xvfb_*.ppm" in the build tree).
+// ("test-artefacts/key_lane_xvfb_*.png" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -117,7 +117,7 @@ TEST_F(KeyLaneXvfb, TheLoadedFilterKeysShowInTheCurrentLayersKeyLane) {
     if (!Going())
         return;
     const cWindowPicture before = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("key_lane_xvfb_before.ppm"), before));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("key_lane_xvfb_before.png"), before));
     EXPECT_FALSE(KeyMarkAt(before, 1));
     EXPECT_FALSE(KeyMarkAt(before, 10));
 
@@ -129,7 +129,7 @@ TEST_F(KeyLaneXvfb, TheLoadedFilterKeysShowInTheCurrentLayersKeyLane) {
         },
         std::chrono::seconds(10));
     const cWindowPicture after = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("key_lane_xvfb_keys.ppm"), after));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("key_lane_xvfb_keys.png"), after));
     EXPECT_TRUE(marked) << "no key marks at frames 1 and 10 (frame 0 at " << mX0 << ", " << mWidth
                         << " wide, panel top " << mPanelTop << "); err: " << mRun->Err();
     EXPECT_FALSE(KeyMarkAt(after, 5));

@@ -3,7 +3,7 @@
 // ticking the Sequence layer in the list of gadget 26 (the source count) makes it the layer's source and the count
 // loses its red; choosing "Follow the Source Layers' Exposures" from the menu of gadget 25 (colour rendering) gives
 // the Scribbles layer a drawing wherever its source changes image (its frames, read back by a script a second start
-// hands over). The pictures are kept as test artefacts ("test-artefacts/layer_header_scribbles_xvfb*.ppm" in the
+// hands over). The pictures are kept as test artefacts ("test-artefacts/layer_header_scribbles_xvfb*.png" in the
 // build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
@@ -83,7 +83,7 @@ TEST_F(LayerHeaderScribblesXvfb, SourceListTicksASourceAndTheColourRenderingMenu
         return count.count > 20;
     });
     cWindowPicture picture = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("layer_header_scribbles_xvfb.ppm"), picture));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("layer_header_scribbles_xvfb.png"), picture));
     ASSERT_TRUE(shown) << "no red source count\nerr: " << run->Err();
 
     // Gadget 26: the list of the clip's other layers hangs below it; its one row (the unnamed Sequence layer, listed
@@ -102,7 +102,7 @@ TEST_F(LayerHeaderScribblesXvfb, SourceListTicksASourceAndTheColourRenderingMenu
         std::chrono::seconds(30)))
         << "no source list";
     EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("layer_header_scribbles_xvfb_list.ppm"), list));
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("layer_header_scribbles_xvfb_list.png"), list));
     const int32_t rowY = popup.top + 4 + 8;
     EXPECT_TRUE(HoverMenuRow(list, popup.left + 30, rowY)) << "the row does not light up";
     Click(popup.left + 30, rowY);
@@ -116,7 +116,7 @@ TEST_F(LayerHeaderScribblesXvfb, SourceListTicksASourceAndTheColourRenderingMenu
         },
         std::chrono::seconds(30));
     EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("layer_header_scribbles_xvfb_sourced.ppm"), picture));
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("layer_header_scribbles_xvfb_sourced.png"), picture));
     ASSERT_TRUE(sourced) << "the source count stays red";
 
     // Gadget 25, 20 units from the header's left on the count's line: the colour rendering menu; its first item
@@ -137,7 +137,7 @@ TEST_F(LayerHeaderScribblesXvfb, SourceListTicksASourceAndTheColourRenderingMenu
         std::chrono::seconds(30)))
         << "no colour rendering menu";
     EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("layer_header_scribbles_xvfb_menu.ppm"), menu));
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("layer_header_scribbles_xvfb_menu.png"), menu));
     // Twelve rows: the colours panel, a separator, the textures dialog, a separator, three commands, a separator, the
     // colour extraction submenu (its two commands inside it), a separator and the two ticks.
     EXPECT_NEAR(opened.Height(), 12 * 17 + 8, 3) << "the menu's rows";

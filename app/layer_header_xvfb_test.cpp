@@ -3,7 +3,7 @@
 // probes of the icon; the layer's state read back by a script a second start hands over; hiding the layer empties
 // the canvas). A second click brings both back. The opacity slider fades the layer on the canvas, and undo brings
 // it back. The pictures are kept as test artefacts
-// ("test-artefacts/layer_header_xvfb*.ppm" in the build tree).
+// ("test-artefacts/layer_header_xvfb*.png" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -95,7 +95,7 @@ TEST_F(LayerHeaderXvfb, TheSwitchesOfTheHeaderChangeTheLayer) {
         return FindColour(picture, kHeaderColour).count > 1000 && !RedColumns(picture, 100).empty();
     });
     const cWindowPicture picture = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("layer_header_xvfb.ppm"), picture));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("layer_header_xvfb.png"), picture));
     ASSERT_TRUE(shown) << "err: " << run->Err();
 
     // The row: below the panel's top, a band of the header's colour 60 pixels high in the names column.
@@ -183,7 +183,7 @@ TEST_F(LayerHeaderXvfb, TheSwitchesOfTheHeaderChangeTheLayer) {
             EXPECT_TRUE(WaitFor([&] { return Shoot().At(canvas.CentreX(), canvas.CentreY()) != kHeaderColour; },
                                 std::chrono::seconds(10)));
             EXPECT_TRUE(
-                nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("layer_header_xvfb_hidden.ppm"), Settled()));
+                nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("layer_header_xvfb_hidden.png"), Settled()));
         }
         clickIcon(c.place);
         EXPECT_TRUE(WaitFor([&] { return icon(Shoot(), c.place) == before; }, std::chrono::seconds(10)))
@@ -208,7 +208,7 @@ TEST_F(LayerHeaderXvfb, TheSwitchesOfTheHeaderChangeTheLayer) {
     EXPECT_EQ(stencils, (std::vector<std::string>{"on normal", "on invert", "off invert"}));
     EXPECT_EQ(stencilIcons[3], stencilIcons[0]) << "off shows the same icon again";
     EXPECT_NE(stencilIcons[1], stencilIcons[2]);
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("layer_header_xvfb_end.ppm"), Settled()));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("layer_header_xvfb_end.png"), Settled()));
 
     // The opacity slider under the switches, dragged to its left end, shows the layer faded over the background
     // once let go; one undo (Ctrl+Z over the canvas) brings the layer's opacity back.
@@ -221,7 +221,7 @@ TEST_F(LayerHeaderXvfb, TheSwitchesOfTheHeaderChangeTheLayer) {
                             std::chrono::seconds(10)))
             << "the layer did not fade";
         EXPECT_TRUE(
-            nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("layer_header_xvfb_opacity.ppm"), Settled()));
+            nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("layer_header_xvfb_opacity.png"), Settled()));
         PressKey(XK_z, true);
         EXPECT_TRUE(WaitFor([&] { return Shoot().At(canvas.CentreX(), canvas.CentreY()) == kHeaderColour; },
                             std::chrono::seconds(10)))
@@ -249,7 +249,7 @@ TEST_F(LayerHeaderXvfb, TheSwitchesOfTheHeaderChangeTheLayer) {
                         std::chrono::seconds(10)))
         << "no menu";
     const cWindowPicture opened = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("layer_header_xvfb_new_menu.ppm"), opened));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("layer_header_xvfb_new_menu.png"), opened));
     // The menu's first row: the first row of its box with text in it.
     // (The status bar below shows the pointer's place: it is left out.)
     const cBox menu = Difference(beforeMenu, opened, rowTop + 60 + 30, picture.height - 60);
@@ -270,7 +270,7 @@ TEST_F(LayerHeaderXvfb, TheSwitchesOfTheHeaderChangeTheLayer) {
                         std::chrono::seconds(20)))
         << "no new layer";
     EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("layer_header_xvfb_new_layer.ppm"), Settled()));
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("layer_header_xvfb_new_layer.png"), Settled()));
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
 

@@ -1,7 +1,7 @@
 // The built program on a real X server, given a project on its command line: the layer panel is docked along the
 // bottom of the main window with the timeline in it, the red lines at the edges of the current frame's column run
 // down it, and the canvas lies above it. The picture is kept as a test artefact
-// ("test-artefacts/layer_panel_xvfb.ppm" in the build tree).
+// ("test-artefacts/layer_panel_xvfb.png" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -62,7 +62,7 @@ TEST_F(LayerPanelXvfb, DockedAtTheBottomWithTheTimelineAndTheCanvasAboveIt) {
         return !CanvasBox(picture).Empty() && !RedColumns(picture, 100).empty();
     });
     const cWindowPicture picture = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("layer_panel_xvfb.ppm"), picture));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("layer_panel_xvfb.png"), picture));
     ASSERT_TRUE(shown) << "err: " << run->Err();
 
     // The panel's lines: the current frame 0's right edge (its left edge is the frames' left edge, where no line is

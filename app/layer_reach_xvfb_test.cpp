@@ -45,7 +45,7 @@ protected:
         lastAfter = LastFrameOf(ask("cv_layerinfo -1"));
         const cWindowPicture after = Settled();
         EXPECT_TRUE(nWindowPicture::WritePicture(
-            nWindowPicture::ArtefactPath(std::string("layer_reach_xvfb_") + autoBreak + ".ppm"), after));
+            nWindowPicture::ArtefactPath(std::string("layer_reach_xvfb_") + autoBreak + ".png"), after));
         changed = ChangedPixels(before, after, mCanvas, mCanvas.top, mCanvas.bottom);
     }
 };

@@ -3,7 +3,7 @@
 // lengthening, dragging it to frame 5 with the one for shortening; each choice re-times the layer as its mode says
 // (the canvas shows the frames' images), Cancel leaves the layer as it was, and the choices are kept in the settings'
 // section "LayerStretch". The screens with the dialogs are kept as test artefacts
-// ("test-artefacts/layer_stretch_xvfb*.ppm" in the build tree).
+// ("test-artefacts/layer_stretch_xvfb*.png" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -169,8 +169,8 @@ TEST_F(LayerStretchXvfb, DraggingTheLayersEndAsksHowToFitItsImages) {
             << "no dialog";
         const cWindowPicture asked = Settled();
         EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath(answer.toFrame > kStretchFrames
-                                                                                  ? "layer_stretch_xvfb_longer.ppm"
-                                                                                  : "layer_stretch_xvfb_shorter.ppm"),
+                                                                                  ? "layer_stretch_xvfb_longer.png"
+                                                                                  : "layer_stretch_xvfb_shorter.png"),
                                                  asked));
         const int32_t rowsTop = dialog.top + 28;
         for (const int32_t row : answer.rows) {

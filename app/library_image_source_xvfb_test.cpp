@@ -3,7 +3,7 @@
 // the filter's image source editor opens the source menu; its library item opens the image source chooser on the
 // library's thumbnails, where a double click on the green picture picks it: the filter lays the picture over the
 // whole frame and the canvas turns green. The pictures are kept as test artefacts
-// ("test-artefacts/library_image_source_*.ppm" in the build tree).
+// ("test-artefacts/library_image_source_*.png" in the build tree).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -103,7 +103,7 @@ TEST_F(LibraryImageSourceXvfb, APictureOfTheLibraryPickedInTheImageSourceEditorI
         },
         std::chrono::seconds(30)))
         << "the source menu opens " << run->Err();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("library_image_source_menu.ppm"), menu));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("library_image_source_menu.png"), menu));
     ASSERT_TRUE(HoverMenuRow(menu, buttonX, buttonY + kLisLibraryRow * kLisMenuRow)) << "the library item";
     Click(buttonX, buttonY + kLisLibraryRow * kLisMenuRow);
 
@@ -118,7 +118,7 @@ TEST_F(LibraryImageSourceXvfb, APictureOfTheLibraryPickedInTheImageSourceEditorI
         << "the chooser shows the library " << run->Err();
     const cWindowPicture chooser = Settled(8);
     EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("library_image_source_chooser.ppm"), chooser));
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("library_image_source_chooser.png"), chooser));
     thumbnail = FindColour(chooser, kLisGreen);
     EXPECT_NEAR(thumbnail.Width(), 2 * thumbnail.Height(), 3) << "the thumbnail keeps the picture's proportions";
     Click(thumbnail.CentreX(), thumbnail.CentreY());
@@ -136,7 +136,7 @@ TEST_F(LibraryImageSourceXvfb, APictureOfTheLibraryPickedInTheImageSourceEditorI
         std::chrono::seconds(60)))
         << "the canvas shows the library picture: " << GreenPoints(rendered) << " of " << count << " " << run->Err();
     EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("library_image_source_rendered.ppm"), rendered));
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("library_image_source_rendered.png"), rendered));
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
 

@@ -2,7 +2,7 @@
 // holding a blue picture, a wide red and a tall green picture at the root): the key bound to "OpenLibraryImagePanel"
 // opens the library panel, whose thumbnails show the two root pictures at their proportions beside the folder's icon;
 // a double click on the folder shows the way up and its blue picture instead. The screens are kept as test artefacts
-// ("test-artefacts/library_panel_*.ppm" in the build tree).
+// ("test-artefacts/library_panel_*.png" in the build tree).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -78,7 +78,7 @@ TEST_F(LibraryPanelXvfb, TheLibraryPanelShowsTheProjectsPicturesAndOpensAFolder)
         std::chrono::seconds(30)))
         << "no thumbnails; err: " << run->Err();
     const cWindowPicture shown = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("library_panel_root.ppm"), shown));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("library_panel_root.png"), shown));
     redBox = FindColour(shown, kLibraryRed);
     greenBox = FindColour(shown, kLibraryGreen);
     EXPECT_NEAR(redBox.Width(), 2 * redBox.Height(), 3) << "the red picture keeps its proportions";
@@ -105,7 +105,7 @@ TEST_F(LibraryPanelXvfb, TheLibraryPanelShowsTheProjectsPicturesAndOpensAFolder)
         std::chrono::seconds(30)))
         << "the folder did not open; err: " << run->Err();
     const cWindowPicture opened = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("library_panel_folder.ppm"), opened));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("library_panel_folder.png"), opened));
     blueBox = FindColour(opened, kLibraryBlue);
     EXPECT_NEAR(blueBox.Width(), blueBox.Height(), 2);
     // The folder's first thumbnail is the way up (the folder icon with its arrow cut out), where the folder itself

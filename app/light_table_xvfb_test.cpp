@@ -5,7 +5,7 @@
 // on the canvas, a drag moves the ghost by whole pixels, the editor's entries move it back, turn it and scale it; keys
 // bound to "OutOfPegNext" and "OutOfPegPrev" step the level being edited and "OutOfPegReset" puts every ghost back on
 // its pegs.
-// The pictures are kept as test artefacts ("test-artefacts/light_table_xvfb*.ppm" in the build tree).
+// The pictures are kept as test artefacts ("test-artefacts/light_table_xvfb*.png" in the build tree).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -117,7 +117,7 @@ TEST_F(LightTableXvfb, ThePreviousFrameShowsAtItsOpacityAndThePanelsOutOfPegEdit
     // The second frame is made current.
     AskByHandOver(*run, "cv_projectcurrentframe 1\nanswer=result\n");
     cWindowPicture picture;
-    ASSERT_TRUE(WaitForProbes(Ghost(), Near(kGhost), picture, "light_table_xvfb.ppm"))
+    ASSERT_TRUE(WaitForProbes(Ghost(), Near(kGhost), picture, "light_table_xvfb.png"))
         << std::hex << picture.At(Ghost()[2].first, Ghost()[2].second) << " want " << kGhost;
     for (const auto& [x, y] : {Pixel(20, 20), Pixel(300, 200), Pixel(kGhostRight + 20, kGhostTop + 10)})
         EXPECT_EQ(picture.At(x, y), kPaper) << x << "," << y;
@@ -135,7 +135,7 @@ TEST_F(LightTableXvfb, ThePreviousFrameShowsAtItsOpacityAndThePanelsOutOfPegEdit
         },
         std::chrono::seconds(30)))
         << run->Err();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("light_table_xvfb_panel.ppm"), picture));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("light_table_xvfb_panel.png"), picture));
     const auto outOfPegButton = [&](int32_t index) {
         const int32_t column = index < 0 ? 10 + index : 10 + index;
         return cProbe{panel.left + kFirstColumnMiddle + column * kColumn + (column >= 10 ? 3 : 0) + (column >= 11 ? 3 : 0),
@@ -151,7 +151,7 @@ TEST_F(LightTableXvfb, ThePreviousFrameShowsAtItsOpacityAndThePanelsOutOfPegEdit
     const int32_t kMoveY = 60;
     DragAtEase(Pixel(240, 200), {Pixel(240 + kMoveX, 200 + kMoveY)});
     MoveTo(1200, 1000);
-    EXPECT_TRUE(WaitForProbes(Ghost(kMoveX, kMoveY), Near(kGhost), picture, "light_table_xvfb_moved.ppm"));
+    EXPECT_TRUE(WaitForProbes(Ghost(kMoveX, kMoveY), Near(kGhost), picture, "light_table_xvfb_moved.png"));
     for (const auto& [x, y] : Ghost())
         EXPECT_EQ(picture.At(x, y), kPaper) << x << "," << y;
     EXPECT_EQ(Item(LightTableState(*run), "OoPValuePosition -1 ", 2), "100 60");
@@ -169,18 +169,18 @@ TEST_F(LightTableXvfb, ThePreviousFrameShowsAtItsOpacityAndThePanelsOutOfPegEdit
     };
     type(kXEntry, "0");
     type(kYEntry, "0");
-    EXPECT_TRUE(WaitForProbes(Ghost(), Near(kGhost), picture, "light_table_xvfb_editor.ppm"));
+    EXPECT_TRUE(WaitForProbes(Ghost(), Near(kGhost), picture, "light_table_xvfb_editor.png"));
     EXPECT_EQ(Item(LightTableState(*run), "OoPValuePosition -1 ", 2), "0 0");
     type(kAngleEntry, "180");
     // Half round, the block spans 320 to 420 across and 160 to 240 down.
     const std::vector<cProbe> turned = {Pixel(330, 170), Pixel(410, 230), Pixel(370, 200)};
-    EXPECT_TRUE(WaitForProbes(turned, Near(kGhost), picture, "light_table_xvfb_turned.ppm"));
+    EXPECT_TRUE(WaitForProbes(turned, Near(kGhost), picture, "light_table_xvfb_turned.png"));
     for (const auto& [x, y] : Ghost())
         EXPECT_EQ(picture.At(x, y), kPaper) << x << "," << y;
     type(kScaleEntry, "50");
     // Halved about the centre, it spans 280 to 330 across and 155 to 195 down.
     const std::vector<cProbe> halved = {Pixel(285, 160), Pixel(325, 190), Pixel(305, 175)};
-    EXPECT_TRUE(WaitForProbes(halved, Near(kGhost), picture, "light_table_xvfb_halved.ppm"));
+    EXPECT_TRUE(WaitForProbes(halved, Near(kGhost), picture, "light_table_xvfb_halved.png"));
     EXPECT_EQ(picture.At(Pixel(410, 230).first, Pixel(410, 230).second), kPaper);
     EXPECT_EQ(Item(LightTableState(*run), "OoPValueAngle -1 ", 1), "180");
     EXPECT_EQ(Item(LightTableState(*run), "OoPValueScale -1 ", 1), "50");
@@ -198,7 +198,7 @@ TEST_F(LightTableXvfb, ThePreviousFrameShowsAtItsOpacityAndThePanelsOutOfPegEdit
     EXPECT_TRUE(WaitForProbes(halved, Near(kGhost), picture));
     // The reset ends the edit and puts every ghost back on its pegs.
     PressKey(XK_F8);
-    EXPECT_TRUE(WaitForProbes(Ghost(), Near(kGhost), picture, "light_table_xvfb_reset.ppm"));
+    EXPECT_TRUE(WaitForProbes(Ghost(), Near(kGhost), picture, "light_table_xvfb_reset.png"));
     for (const auto& [x, y] : halved)
         EXPECT_EQ(picture.At(x, y), kPaper) << x << "," << y;
     const std::string state = LightTableState(*run);

@@ -2,7 +2,7 @@
 // with cv_listrequest, the list opens as a popup menu at the pointer, a click on its second entry picks it, and the
 // script's answer is that entry ("1 beta"), which the script writes to a file. The screen with the menu open is kept as
 // a test artefact
-// ("test-artefacts/list_request_xvfb.ppm" in the build tree).
+// ("test-artefacts/list_request_xvfb.png" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -76,7 +76,7 @@ TEST_F(ListRequestXvfb, AScriptsListOpensAsAPopupAndTheClickedEntryIsTheAnswer) 
             return bottom - top >= 45 && right - left >= 30;
         },
         std::chrono::seconds(40));
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("list_request_xvfb.ppm"), shot));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("list_request_xvfb.png"), shot));
     ASSERT_TRUE(opened) << "the popup menu did not show\n" << run->Err();
 
     // The middle of the second of three rows lights up under the pointer (the popup looks at the pointer when it

@@ -1,7 +1,7 @@
 // The built program on a real X server, driven with XTest input as a user would: the main menu's titles are drawn
 // across the top of the window, clicking "Layer" opens its menu, its New Layer submenu adds a layer to the document
 // (one change that Ctrl+Z then undoes), and the window's title names the document. The first picture is kept as a
-// test artefact ("test-artefacts/main_menu_xvfb.ppm" in the build tree).
+// test artefact ("test-artefacts/main_menu_xvfb.png" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -80,7 +80,7 @@ TEST_F(MainMenuXvfb, LayerMenuAddsALayerThatCtrlZUndoes) {
         return;
     // The tool bar, the main panel and the info bar draw after the strip: the picture is read once it holds still.
     first = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("main_menu_xvfb.ppm"), first));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("main_menu_xvfb.png"), first));
     // The strip is a band of its own colour over the desktop, and the titles start at its left.
     // The desktop's colour shows right below the strip, on the plain face of the menu panel's bar, and around the new
     // document's paper in the maximised project window's canvas (right above the paper's middle).
@@ -209,7 +209,7 @@ TEST_F(MainMenuXvfb, LayerMenuAddsALayerThatCtrlZUndoes) {
 // A menu left without a choice lets the strip open the menu of the title the pointer then lies over: "File" opened by
 // a click gives way to "Edit" when the pointer slides onto that title; a click away from the menus closes it and the
 // strip stops, so that resting on another title opens nothing. The picture with the Edit menu open is kept as a test
-// artefact ("test-artefacts/main_menu_slide_xvfb.ppm" in the build tree).
+// artefact ("test-artefacts/main_menu_slide_xvfb.png" in the build tree).
 TEST_F(MainMenuXvfb, SlidingToAnotherTitleOpensItsMenuAndAClickAwayStops) {
     std::unique_ptr<cProgramRun> run;
     cPicture first;
@@ -249,7 +249,7 @@ TEST_F(MainMenuXvfb, SlidingToAnotherTitleOpensItsMenuAndAClickAwayStops) {
             return menuUnder(slid, edit) && !fileShown(slid);
         },
         kPatience);
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("main_menu_slide_xvfb.ppm"), slid));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("main_menu_slide_xvfb.png"), slid));
     ASSERT_TRUE(editOpened) << "Edit's menu replaces File's" << run->Err();
 
     // A click on the canvas, away from the menu: no menu is left, and the strip no longer follows the pointer.

@@ -1,6 +1,6 @@
 // The built program on a real X server: the menu panel is docked across the top of the window with a tab for the
 // open document, and the desktop shows below it. The picture is kept as a test artefact
-// ("test-artefacts/menu_panel_xvfb.ppm" in the build folder).
+// ("test-artefacts/menu_panel_xvfb.png" in the build folder).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -45,7 +45,7 @@ TEST_F(MenuPanelDesktop, TheDockedBarShowsItsButtonsAndTheDocumentsTab) {
         kPatience);
     XCloseDisplay(peer);
     ASSERT_TRUE(drawn) << "err: " << run->Err();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("menu_panel_xvfb.ppm"), shown));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("menu_panel_xvfb.png"), shown));
 
     // The grip is drawn left of the buttons; the tab's face runs along the bar and ends at the bar's bottom rows.
     bool grip = false;

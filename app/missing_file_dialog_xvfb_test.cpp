@@ -3,7 +3,7 @@
 // file chooser (which takes the whole path as the name); "locate and remember the folder" relinks the second and
 // finds the third in that folder without asking; "skip all" leaves the fourth missing and the fifth unasked, and the
 // project opens with the three relinked pictures over its canvas. The screens are kept as test artefacts
-// ("test-artefacts/missing_file_dialog_*.ppm" in the build tree).
+// ("test-artefacts/missing_file_dialog_*.png" in the build tree).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -135,18 +135,18 @@ TEST_F(MissingFileDialogXvfb, LocateRememberAndSkipAllAnswerForTheProjectsPictur
     };
 
     // (1) one.png: the default answer locates it.
-    const int32_t first = nextQuestion("missing_file_dialog_first.ppm");
+    const int32_t first = nextQuestion("missing_file_dialog_first.png");
     ASSERT_GT(first, 0) << "no question about one.png; err: " << run->Err();
     confirm(first);
     locate(elsewhere + "/one.png");
     // (2) two.png: located, and its folder remembered.
-    const int32_t second = nextQuestion("missing_file_dialog_second.ppm");
+    const int32_t second = nextQuestion("missing_file_dialog_second.png");
     ASSERT_GT(second, 0) << "no question about two.png; err: " << run->Err();
     choose(second, 4);
     confirm(second);
     locate(moved + "/two.png");
     // (3) three.png is found in that folder without a question; four.png is asked about next: skip all.
-    const int32_t third = nextQuestion("missing_file_dialog_third.ppm");
+    const int32_t third = nextQuestion("missing_file_dialog_third.png");
     ASSERT_GT(third, 0) << "no question about four.png; err: " << run->Err();
     choose(third, 1);
     confirm(third);
@@ -155,7 +155,7 @@ TEST_F(MissingFileDialogXvfb, LocateRememberAndSkipAllAnswerForTheProjectsPictur
     if (!Going())
         return;
     const cWindowPicture opened = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("missing_file_dialog_opened.ppm"), opened));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("missing_file_dialog_opened.png"), opened));
     EXPECT_LT(FindConfirmButton(opened), 0) << "a fourth question";
     EXPECT_EQ(dialogs, 3);
     // The three relinked pictures lie over the canvas at their places, the two missing ones leave it paper.

@@ -3,7 +3,7 @@
 // converted copy of that size and rate the current project; Cancel changes nothing; a conversion stopped by the user
 // (Space while it runs) leaves the project current and as it was, and the panel open. A second start hands each run a
 // script that writes the cv_projectinfo answer, the current project's format, to a file. The screens are kept as test artefacts
-// ("test-artefacts/modify_project_xvfb_*.ppm" in the build tree).
+// ("test-artefacts/modify_project_xvfb_*.png" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -127,14 +127,14 @@ TEST_F(ModifyProjectXvfb, OkMakesTheConvertedCopyCurrent) {
         return;
     const std::string before = Format(AskProjectInfo());
     ASSERT_EQ(before, "1920 1080 1.000000 24.000000 none 1");
-    ASSERT_TRUE(OpenPanel("modify_project_xvfb_open.ppm")) << mRun->Err();
+    ASSERT_TRUE(OpenPanel("modify_project_xvfb_open.png")) << mRun->Err();
     // Keep proportions is on: the height follows the width.
     TypeInto(kModifyEntryX, kModifyWidthY, "960");
     TypeInto(kModifyEntryX, kModifyRateY, "12");
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("modify_project_xvfb_typed.ppm"), Settled()));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("modify_project_xvfb_typed.png"), Settled()));
     Click(kModifyOkX, kModifyButtonY);
     EXPECT_TRUE(WaitFor([&] { return !PanelShown(Shoot()); }, kPatience)) << "the panel closes";
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("modify_project_xvfb_done.ppm"), Settled()));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("modify_project_xvfb_done.png"), Settled()));
     EXPECT_EQ(Format(AskProjectInfo()), "960 540 1.000000 12.000000 none 1");
     EXPECT_EQ(mRun->Stop(), 0) << mRun->Err();
 }
@@ -146,14 +146,14 @@ TEST_F(ModifyProjectXvfb, CancelAndAStoppedConversionChangeNothing) {
     const std::string before = AskProjectInfo();
     ASSERT_EQ(Format(before), "1920 1080 1.000000 24.000000 none 1");
 
-    ASSERT_TRUE(OpenPanel("modify_project_xvfb_cancel.ppm")) << mRun->Err();
+    ASSERT_TRUE(OpenPanel("modify_project_xvfb_cancel.png")) << mRun->Err();
     TypeInto(kModifyEntryX, kModifyWidthY, "640");
     Click(kModifyCancelX, kModifyButtonY);
     EXPECT_TRUE(WaitFor([&] { return !PanelShown(Shoot()); }, kPatience)) << "cancel closes the panel";
     EXPECT_EQ(AskProjectInfo(), before);
 
     // OK, with Space typed at once: the conversion's progress takes it as the user's stop.
-    ASSERT_TRUE(OpenPanel("modify_project_xvfb_reopened.ppm")) << mRun->Err();
+    ASSERT_TRUE(OpenPanel("modify_project_xvfb_reopened.png")) << mRun->Err();
     TypeInto(kModifyEntryX, kModifyWidthY, "640");
     MoveTo(kModifyOkX, kModifyButtonY);
     const KeyCode space = XKeysymToKeycode(mPeer, XK_space);
@@ -164,7 +164,7 @@ TEST_F(ModifyProjectXvfb, CancelAndAStoppedConversionChangeNothing) {
     XFlush(mPeer);
     TakeInput(std::chrono::milliseconds(3000));
     const nWindowPicture::cWindowPicture stopped = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("modify_project_xvfb_stopped.ppm"), stopped));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("modify_project_xvfb_stopped.png"), stopped));
     EXPECT_TRUE(PanelShown(stopped)) << "the panel stays open";
     Click(kModifyCancelX, kModifyButtonY);
     EXPECT_TRUE(WaitFor([&] { return !PanelShown(Shoot()); }, kPatience)) << "cancel closes the panel";

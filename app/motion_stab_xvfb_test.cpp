@@ -3,7 +3,7 @@
 // squares over the canvas. A drag of the reference square by (30, 20) view pixels at 100 % moves the reference
 // point by (30, 20) image pixels (read back through a script's save), the preview moves the frame with it (the
 // strip it uncovers shows no clip colour), and the stack's undo key takes the move back. The pictures are kept as
-// test artefacts ("test-artefacts/motion_stab_xvfb_*.ppm" in the build tree).
+// test artefacts ("test-artefacts/motion_stab_xvfb_*.png" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -114,20 +114,20 @@ TEST_F(MotionStabXvfb, DraggingTheReferencePointMovesTheFrameAndUndoTakesItBack)
     MoveTo(1200, 1000);
     cWindowPicture shown;
     const cBox at = WaitForSquare([](const cBox&, const cWindowPicture&) { return true; },
-                                  "motion_stab_xvfb_shown.ppm", &shown);
+                                  "motion_stab_xvfb_shown.png", &shown);
     // The frame already moves 60 pixels right: the strip it uncovers no longer shows the clip's colour.
     EXPECT_LT(FindColour(shown, kStabBackground).count, before);
     const int32_t x = at.CentreX(), y = at.CentreY();
     Drag({x, y}, {{x + 30, y + 20}}, 10, 30);
     MoveTo(1200, 1000);
     WaitForSquare([&](const cBox& b, const cWindowPicture&) { return std::abs(b.CentreX() - (x + 30)) <= 1; },
-                  "motion_stab_xvfb_moved.ppm");
+                  "motion_stab_xvfb_moved.png");
     nFilterStack::cPathPoint2D reference = SavedReference(*run);
     EXPECT_NEAR(reference.x, kStabReferenceX + 30, 1.0);
     EXPECT_NEAR(reference.y, kStabPointY + 20, 1.0);
     PressKey(XK_F7);
     WaitForSquare([&](const cBox& b, const cWindowPicture&) { return std::abs(b.CentreX() - x) <= 1; },
-                  "motion_stab_xvfb_undone.ppm");
+                  "motion_stab_xvfb_undone.png");
     reference = SavedReference(*run);
     EXPECT_NEAR(reference.x, kStabReferenceX, 0.01);
     EXPECT_NEAR(reference.y, kStabPointY, 0.01);

@@ -4,7 +4,7 @@
 // preview shows the red half in the replacer's green, and the saved stack holds the picked colour. With the filter's
 // row selected, the colour probe above the pointer shows the red under it in a box of its own colour between the
 // replacer's id and its green destination; over the blue half, which no replacer has, it shows only the labels and
-// the blue. The pictures are kept as test artefacts ("test-artefacts/multi_color_replacer_editor_xvfb*.ppm" in the
+// the blue. The pictures are kept as test artefacts ("test-artefacts/multi_color_replacer_editor_xvfb*.png" in the
 // build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
@@ -157,7 +157,7 @@ TEST_F(MultiColorReplacerEditorXvfb, SourcePickedOnTheCanvasLandsInTheEditorAndT
         std::chrono::seconds(60)))
         << "the replacer's source swatch shows " << run->Err();
     const cWindowPicture before = Settled(8);
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("multi_color_replacer_editor_xvfb_open.ppm"),
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("multi_color_replacer_editor_xvfb_open.png"),
                                              before));
 
     // Its click starts the pick; a click on the canvas's red half picks red.
@@ -176,7 +176,7 @@ TEST_F(MultiColorReplacerEditorXvfb, SourcePickedOnTheCanvasLandsInTheEditorAndT
         std::chrono::seconds(60)))
         << "the swatch shows the picked red " << run->Err();
     EXPECT_TRUE(nWindowPicture::WritePicture(
-        nWindowPicture::ArtefactPath("multi_color_replacer_editor_xvfb_picked.ppm"), picked));
+        nWindowPicture::ArtefactPath("multi_color_replacer_editor_xvfb_picked.png"), picked));
     // The preview shows the red half in green, the blue half as it was.
     const auto [blueX, blueY] = Screen({400, 260});
     EXPECT_TRUE(Near(picked.At(redX, redY), kProbeGreen)) << std::hex << picked.At(redX, redY);
@@ -189,7 +189,7 @@ TEST_F(MultiColorReplacerEditorXvfb, SourcePickedOnTheCanvasLandsInTheEditorAndT
     // Over the red half the probe's boxes stand 20 above the pointer: the id and the labels on the panel's colour,
     // the red under the pointer, the arrow, the green destination.
     const cWindowPicture overRed = HoverAt(redPoint);
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("multi_color_replacer_editor_xvfb_probe.ppm"),
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("multi_color_replacer_editor_xvfb_probe.png"),
                                              overRed));
     const std::vector<uint32_t> matched =
         ProbeWideColours(ProbeRowRuns(overRed, redY - 20 - 3, redX - 150, redX + 300), 6);
@@ -215,7 +215,7 @@ TEST_F(MultiColorReplacerEditorXvfb, SourcePickedOnTheCanvasLandsInTheEditorAndT
     const cPoint bluePoint{400, 260};
     const cWindowPicture overBlue = HoverAt(bluePoint);
     EXPECT_TRUE(nWindowPicture::WritePicture(
-        nWindowPicture::ArtefactPath("multi_color_replacer_editor_xvfb_probe_blue.ppm"), overBlue));
+        nWindowPicture::ArtefactPath("multi_color_replacer_editor_xvfb_probe_blue.png"), overBlue));
     // The row within the image (the desktop around it has the panels' colour too).
     const std::vector<uint32_t> plain =
         ProbeWideColours(ProbeRowRuns(overBlue, blueY - 10 - 3, blueX - 150, blueX + 70), 6);

@@ -4,7 +4,7 @@
 // the layer are as they were. A second run chooses a before and an after picture in the dialog's file choosers and
 // confirms: the learned pairs replace the list, and the preview shows the repainted colour. The pictures are kept as
 // test artefacts
-// ("test-artefacts/multi_color_replacer_xvfb*.ppm" in the build tree).
+// ("test-artefacts/multi_color_replacer_xvfb*.png" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -101,7 +101,7 @@ TEST_F(MultiColorReplacerXvfb, ThePanelPreviewsTheListAndTheButtonOpensTheLearni
         std::chrono::seconds(60)))
         << "no panel with the replaced preview" << run->Err();
     EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("multi_color_replacer_xvfb_panel.ppm"), shown));
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("multi_color_replacer_xvfb_panel.png"), shown));
     // The layer itself is still red: the panel only previews.
     EXPECT_EQ(LayerPixels(*run, {{100, 150}}), std::vector<std::string>{"192 32 32 255"});
 
@@ -127,7 +127,7 @@ TEST_F(MultiColorReplacerXvfb, ThePanelPreviewsTheListAndTheButtonOpensTheLearni
         std::chrono::seconds(60)))
         << "the learning dialog opens " << run->Err();
     EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("multi_color_replacer_xvfb_dialog.ppm"), dialog));
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("multi_color_replacer_xvfb_dialog.png"), dialog));
     // 779 x 433 with its frame; no pictures chosen yet.
     EXPECT_NEAR(window.Width(), 779, 12);
     EXPECT_NEAR(window.Height(), 433, 12);
@@ -144,7 +144,7 @@ TEST_F(MultiColorReplacerXvfb, ThePanelPreviewsTheListAndTheButtonOpensTheLearni
         std::chrono::seconds(60)))
         << "the dialog closes " << run->Err();
     EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("multi_color_replacer_xvfb_closed.ppm"), closed));
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("multi_color_replacer_xvfb_closed.png"), closed));
     EXPECT_GT(FindColour(closed, kReplacedGreen).count, 20000);
     EXPECT_EQ(LayerPixels(*run, {{100, 150}}), std::vector<std::string>{"192 32 32 255"});
 }
@@ -234,7 +234,7 @@ TEST_F(MultiColorReplacerXvfb, TheDialogLearnsFromTwoChosenPicturesAndOkReplaces
             << "the preview shows " << choice.path << run->Err();
     }
     EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("multi_color_replacer_xvfb_learn.ppm"), chosen));
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("multi_color_replacer_xvfb_learn.png"), chosen));
     // The pair gives replacers: the information rows make the window 42 higher.
     const cBox grown = PlainArea(chosen, kInnerBackground, 200);
     EXPECT_NEAR(grown.Height() - window.Height(), 42, 4);
@@ -250,7 +250,7 @@ TEST_F(MultiColorReplacerXvfb, TheDialogLearnsFromTwoChosenPicturesAndOkReplaces
         },
         std::chrono::seconds(60));
     EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("multi_color_replacer_xvfb_learned.ppm"), learned));
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("multi_color_replacer_xvfb_learned.png"), learned));
     ASSERT_TRUE(shows) << "the preview shows the learned list " << run->Err();
     EXPECT_EQ(LayerPixels(*run, {{100, 150}}), std::vector<std::string>{"192 32 32 255"});
 

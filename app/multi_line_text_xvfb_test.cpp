@@ -3,7 +3,7 @@
 // line's frame and typed keys go into that line's text, Tab moves the typing to the other line (wrapping), Enter adds
 // an empty line after the last and types into it. The stack is read back through a script's save each time, and the
 // typed letters show as more ink on the canvas. The pictures are kept as test artefacts
-// ("test-artefacts/multi_line_text_xvfb_*.ppm" in the build tree).
+// ("test-artefacts/multi_line_text_xvfb_*.png" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -129,7 +129,7 @@ TEST_F(MultiLineTextXvfb, TypingOnTheCanvasEditsTheLineItIsTypedIn) {
             lower = InView(p, kLineFrame, middle, kTypingViewBottom);
             return !upper.Empty() && !lower.Empty() && upper.bottom < lower.top && Ink(p) > 200;
         },
-        "multi_line_text_xvfb_shown.ppm");
+        "multi_line_text_xvfb_shown.png");
     const int64_t inkBefore = Ink(shown);
     EXPECT_EQ(SavedLines(*run), (std::vector<std::string>{"AB", "CD"}));
 
@@ -138,18 +138,18 @@ TEST_F(MultiLineTextXvfb, TypingOnTheCanvasEditsTheLineItIsTypedIn) {
     MoveTo(1200, 1000);
     WaitForPicture(
         [&](const cWindowPicture& p) { return !InView(p, kEditedFrame, lower.top - 2, lower.bottom + 3).Empty(); },
-        "multi_line_text_xvfb_clicked.ppm");
+        "multi_line_text_xvfb_clicked.png");
     PressKey(XK_End);
     TypeText("xy");
     const cWindowPicture typed = WaitForPicture([&](const cWindowPicture& p) { return Ink(p) > inkBefore + 100; },
-                                                "multi_line_text_xvfb_typed.ppm");
+                                                "multi_line_text_xvfb_typed.png");
     EXPECT_EQ(SavedLines(*run), (std::vector<std::string>{"AB", "CDxy"}));
 
     // Tab on the last line goes round to the first.
     PressKey(XK_Tab);
     PressKey(XK_End);
     TypeText("z");
-    WaitForPicture([&](const cWindowPicture& p) { return Ink(p) > Ink(typed) + 50; }, "multi_line_text_xvfb_tab.ppm");
+    WaitForPicture([&](const cWindowPicture& p) { return Ink(p) > Ink(typed) + 50; }, "multi_line_text_xvfb_tab.png");
     EXPECT_EQ(SavedLines(*run), (std::vector<std::string>{"ABz", "CDxy"}));
 
     // Enter adds an empty line after the last one and types into it.
@@ -161,7 +161,7 @@ TEST_F(MultiLineTextXvfb, TypingOnTheCanvasEditsTheLineItIsTypedIn) {
                        InView(p, kEditedFrame, kTypingViewTop, kTypingViewBottom).count >
                    0;
         },
-        "multi_line_text_xvfb_enter.ppm");
+        "multi_line_text_xvfb_enter.png");
     std::vector<std::string> lines;
     WaitFor(
         [&] {

@@ -4,7 +4,7 @@
 // background). A script's save of the stack then records the open view ("3DViewOpened"); the button closes the
 // window, and loading the saved stack by script opens it again. The filter's second action button runs the import of
 // planes through its two requesters, worked with the pointer and the keys. The pictures are kept as test artefacts
-// ("test-artefacts/multi_plane_camera_xvfb_*.ppm" in the build tree).
+// ("test-artefacts/multi_plane_camera_xvfb_*.png" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -158,7 +158,7 @@ TEST_F(MultiPlaneCameraXvfb, TheFiltersActionOpensThe3DViewAndALoadedStackReopen
     Start(&run, project);
     if (!Going())
         return;
-    OpenPanelWithCamera(*run, "multi_plane_camera_xvfb_added.ppm");
+    OpenPanelWithCamera(*run, "multi_plane_camera_xvfb_added.png");
     if (HasFatalFailure())
         return;
     const int32_t buttonX = mButtonX;
@@ -170,7 +170,7 @@ TEST_F(MultiPlaneCameraXvfb, TheFiltersActionOpensThe3DViewAndALoadedStackReopen
 
     Click(buttonX, buttonY);
     MoveTo(1200, 1000);
-    WaitForPicture([&](const cWindowPicture& p) { return ViewShows(p); }, "multi_plane_camera_xvfb_open.ppm");
+    WaitForPicture([&](const cWindowPicture& p) { return ViewShows(p); }, "multi_plane_camera_xvfb_open.png");
 
     // Saved while open, the stack records the view.
     const std::string saved = mBase + "/saved_open.stk";
@@ -187,11 +187,11 @@ TEST_F(MultiPlaneCameraXvfb, TheFiltersActionOpensThe3DViewAndALoadedStackReopen
     // The same button closes the window again.
     Click(buttonX, buttonY);
     MoveTo(1200, 1000);
-    WaitForPicture([&](const cWindowPicture& p) { return ViewGone(p); }, "multi_plane_camera_xvfb_closed.ppm");
+    WaitForPicture([&](const cWindowPicture& p) { return ViewGone(p); }, "multi_plane_camera_xvfb_closed.png");
 
     // Loading the saved stack opens the view again.
     LoadStackByScript(*run, saved);
-    WaitForPicture([&](const cWindowPicture& p) { return ViewShows(p); }, "multi_plane_camera_xvfb_reopened.ppm");
+    WaitForPicture([&](const cWindowPicture& p) { return ViewShows(p); }, "multi_plane_camera_xvfb_reopened.png");
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
 
@@ -263,7 +263,7 @@ TEST_F(MultiPlaneCameraXvfb, TheImportDialogMakesPlanesOfTheTickedLayers) {
     Start(&run, project);
     if (!Going())
         return;
-    OpenPanelWithCamera(*run, "multi_plane_camera_xvfb_import_added.ppm");
+    OpenPanelWithCamera(*run, "multi_plane_camera_xvfb_import_added.png");
     if (HasFatalFailure())
         return;
     const int32_t importX = ImportButtonX();
@@ -289,7 +289,7 @@ TEST_F(MultiPlaneCameraXvfb, TheImportDialogMakesPlanesOfTheTickedLayers) {
         EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath(artefact), shown));
         return ok;
     };
-    ASSERT_TRUE(waitForBody(19 + 72, "multi_plane_camera_xvfb_choice.ppm")) << "the choice shows " << run->Err();
+    ASSERT_TRUE(waitForBody(19 + 72, "multi_plane_camera_xvfb_choice.png")) << "the choice shows " << run->Err();
     const cWindowPicture clipsChosen = shown;
     const int32_t choiceRow = body.top + 4 + 19;
     Click(body.left + 40, choiceRow + 19 + 8);
@@ -306,7 +306,7 @@ TEST_F(MultiPlaneCameraXvfb, TheImportDialogMakesPlanesOfTheTickedLayers) {
 
     // The rows: the text's two lines, then a row of 19 units per layer.
     const int32_t textLines = 2;
-    ASSERT_TRUE(waitForBody(19 * (3 + textLines) + 34, "multi_plane_camera_xvfb_rows.ppm"))
+    ASSERT_TRUE(waitForBody(19 * (3 + textLines) + 34, "multi_plane_camera_xvfb_rows.png"))
         << "the list of layers shows " << run->Err();
     auto rowY = [&](int32_t row) { return body.top + 4 + 19 * (textLines + row) + 8; };
     auto swatchAt = [&](const cWindowPicture& p, int32_t row) { return p.At(body.left + 38, rowY(row)); };
@@ -341,7 +341,7 @@ TEST_F(MultiPlaneCameraXvfb, TheImportDialogMakesPlanesOfTheTickedLayers) {
         },
         std::chrono::seconds(30));
     EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("multi_plane_camera_xvfb_rows_set.ppm"), shown));
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("multi_plane_camera_xvfb_rows_set.png"), shown));
     ASSERT_TRUE(changed) << "the rows show their changes " << run->Err();
     // Button 1 under the rows.
     Click(body.left + 53, body.top + 4 + 19 * (textLines + 3) + 4 + 8);
@@ -355,7 +355,7 @@ TEST_F(MultiPlaneCameraXvfb, TheImportDialogMakesPlanesOfTheTickedLayers) {
         },
         std::chrono::seconds(30));
     EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("multi_plane_camera_xvfb_imported.ppm"), shown));
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("multi_plane_camera_xvfb_imported.png"), shown));
     ASSERT_TRUE(closed) << "the list closes " << run->Err();
     cFilterStack saved(cWString(u"saved"));
     ASSERT_TRUE(StackSavedByScript(*run, saved));
@@ -399,7 +399,7 @@ TEST_F(MultiPlaneCameraXvfb, TheImportDialogMakesPlanesOfTheTickedLayers) {
         std::chrono::seconds(30)))
         << "the canvas shows the planes " << run->Err();
     EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("multi_plane_camera_xvfb_imported.ppm"), shown));
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("multi_plane_camera_xvfb_imported.png"), shown));
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
 

@@ -2,7 +2,7 @@
 // new project panel. Typing a width and closing it with Escape makes nothing; typing 1280, 720 and 25 and pressing
 // Create makes the new project current: the page view (F11) shows its 1280 x 720 white paper, and cv_projectinfo,
 // handed over by a second start, answers 1280, 720 and 25. The values typed are kept in the settings. The pictures
-// are kept as test artefacts ("test-artefacts/new_project_panel_xvfb_*.ppm" in the build tree).
+// are kept as test artefacts ("test-artefacts/new_project_panel_xvfb_*.png" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -78,7 +78,7 @@ protected:
             kPatience))
             << "the panel opens";
         EXPECT_TRUE(nWindowPicture::WritePicture(
-            nWindowPicture::ArtefactPath("new_project_panel_xvfb_" + name + ".ppm"), shown));
+            nWindowPicture::ArtefactPath("new_project_panel_xvfb_" + name + ".png"), shown));
         EXPECT_LE(panel.Width(), kNewProjectXvfbInnerWidth + 8);
         EXPECT_GE(panel.Height(), kNewProjectXvfbInnerHeight);
         EXPECT_LE(panel.Height(), kNewProjectXvfbInnerHeight + 40);
@@ -118,7 +118,7 @@ protected:
             std::chrono::seconds(60)))
             << "the page view shows";
         EXPECT_TRUE(
-            nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("new_project_panel_xvfb_page.ppm"), page));
+            nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("new_project_panel_xvfb_page.png"), page));
         PressKey(XK_Escape);
         EXPECT_TRUE(WaitFor([&] { return Shoot().At(2, 2) != 0u; }, std::chrono::seconds(30))) << "the page view ends";
         TakeInput(std::chrono::milliseconds(300));
@@ -166,7 +166,7 @@ TEST_F(NewProjectPanelXvfb, APanelProjectOf1280By720At25IsMadeAndCancelMakesNoth
         std::chrono::seconds(60)))
         << "the panel closes and nothing else changes";
     EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("new_project_panel_xvfb_cancelled.ppm"), after));
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("new_project_panel_xvfb_cancelled.png"), after));
     const cBox before = PagePaper();
     EXPECT_NEAR(double(before.Width()) / before.Height(), 4.0 / 3, 0.01) << "the page is still the first project's";
     PointerAside(firstPaper);
@@ -180,7 +180,7 @@ TEST_F(NewProjectPanelXvfb, APanelProjectOf1280By720At25IsMadeAndCancelMakesNoth
     PressKey(XK_Tab);
     TakeInput(std::chrono::milliseconds(200));
     EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("new_project_panel_xvfb_filled.ppm"), Shoot()));
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("new_project_panel_xvfb_filled.png"), Shoot()));
     ClickCreate();
     PointerAside(firstPaper);
     EXPECT_TRUE(WaitFor(
@@ -192,7 +192,7 @@ TEST_F(NewProjectPanelXvfb, APanelProjectOf1280By720At25IsMadeAndCancelMakesNoth
         std::chrono::seconds(60)))
         << "the new project's paper shows";
     EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("new_project_panel_xvfb_made.ppm"), Settled()));
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("new_project_panel_xvfb_made.png"), Settled()));
 
     // The page view fits the page to the window: 1280 x 720 where the window is that wide, else the same shape.
     const cBox paper = PagePaper();
@@ -215,7 +215,7 @@ TEST_F(NewProjectPanelXvfb, APanelProjectOf1280By720At25IsMadeAndCancelMakesNoth
     EXPECT_EQ(ended, 0) << "cv_projectinfo did not answer 1280, 720 and 25\n" << run->Err();
     if (ended != 0) {
         EXPECT_TRUE(
-            nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("new_project_panel_xvfb_end.ppm"), Shoot()));
+            nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("new_project_panel_xvfb_end.png"), Shoot()));
         ASSERT_TRUE(WriteTestFile(script, "cv_quit\n"));
         auto quit = Start({mProgram, "script=" + script}, Environment());
         EXPECT_EQ(quit->WaitForExit(kPatience), 0) << quit->Err();

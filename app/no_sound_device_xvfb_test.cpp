@@ -1,7 +1,7 @@
 // The built program on a real X server, given the 48-frame clip with a sound track of its own: when Space starts
 // playback and the sound output finds no device (ALSA pointed at a device that does not exist), the info bar says so
 // while the clip plays; with a device (the test's WAV-file output) the info bar stays as it was. The pictures are
-// kept as test artefacts ("test-artefacts/no_sound_device_xvfb_*.ppm" in the build tree).
+// kept as test artefacts ("test-artefacts/no_sound_device_xvfb_*.png" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>

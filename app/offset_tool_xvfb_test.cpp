@@ -2,7 +2,7 @@
 // (the main panel's "Pan") chosen, a drag to the right moves the picture by the drag and leaves the square's old left
 // part as paper; Ctrl+Z puts the square back; "+" moves it a pixel to the left at each press. With a rectangle selected
 // round the square's left half the drag moves only that half. The pictures are kept as test artefacts
-// ("offset_tool_xvfb_*.ppm").
+// ("offset_tool_xvfb_*.png").
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -53,12 +53,12 @@ TEST_F(OffsetToolXvfb, APanDragMovesThePictureAndUndoPutsItBack) {
         return [colour](const cWindowPicture& p, int32_t x, int32_t y) { return p.At(x, y) == colour; };
     };
     cWindowPicture picture;
-    EXPECT_TRUE(WaitForProbes(moved, is(kOffsetSquare), picture, "offset_tool_xvfb_moved.ppm")) << "err: " << run->Err();
+    EXPECT_TRUE(WaitForProbes(moved, is(kOffsetSquare), picture, "offset_tool_xvfb_moved.png")) << "err: " << run->Err();
     for (const auto& [x, y] : left)
         EXPECT_EQ(picture.At(x, y), kPaper) << x << "," << y;
 
     // Undo: the square is back where it was.
-    EXPECT_TRUE(UndoUntil(left, is(kOffsetSquare), picture, "offset_tool_xvfb_undone.ppm")) << "err: " << run->Err();
+    EXPECT_TRUE(UndoUntil(left, is(kOffsetSquare), picture, "offset_tool_xvfb_undone.png")) << "err: " << run->Err();
     for (const auto& [x, y] : moved)
         EXPECT_EQ(picture.At(x, y), kPaper) << x << "," << y;
 
@@ -67,7 +67,7 @@ TEST_F(OffsetToolXvfb, APanDragMovesThePictureAndUndoPutsItBack) {
         PressKeyWith(XK_Shift_L, XK_plus);
     const std::vector<cProbe> nudged = {Pixel(65, 140), Pixel(135, 140)};
     const std::vector<cProbe> freed = {Pixel(145, 140), Pixel(175, 140)};
-    EXPECT_TRUE(WaitForProbes(nudged, is(kOffsetSquare), picture, "offset_tool_xvfb_nudged.ppm")) << "err: " << run->Err();
+    EXPECT_TRUE(WaitForProbes(nudged, is(kOffsetSquare), picture, "offset_tool_xvfb_nudged.png")) << "err: " << run->Err();
     for (const auto& [x, y] : freed)
         EXPECT_EQ(picture.At(x, y), kPaper) << x << "," << y;
     EXPECT_EQ(run->Stop(), 0) << run->Err();
@@ -95,7 +95,7 @@ TEST_F(OffsetToolXvfb, APanDragWithASelectionMovesOnlyTheSelectedPixels) {
     const std::vector<cProbe> square = {Pixel(220, 140), Pixel(160, 140), Pixel(170, 120)};
     const std::vector<cProbe> paper = {Pixel(260, 140), Pixel(270, 120)};
     cWindowPicture picture;
-    EXPECT_TRUE(WaitForProbes(square, is(kOffsetSquare), picture, "offset_tool_xvfb_selection.ppm"))
+    EXPECT_TRUE(WaitForProbes(square, is(kOffsetSquare), picture, "offset_tool_xvfb_selection.png"))
         << "err: " << run->Err();
     for (const auto& [x, y] : paper)
         EXPECT_EQ(picture.At(x, y), kPaper) << x << "," << y;
@@ -128,7 +128,7 @@ TEST_F(OffsetToolXvfb, AZoomInClickShowsTheSquareLarger) {
         std::chrono::seconds(30));
     EXPECT_TRUE(larger) << before.Width() << " then " << after.Width() << " err: " << run->Err();
     const cWindowPicture zoomed = Settled(12);
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("offset_tool_xvfb_zoomed.ppm"), zoomed));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("offset_tool_xvfb_zoomed.png"), zoomed));
     // The clicked point stays on the square.
     EXPECT_EQ(zoomed.At(centre.first, centre.second), kOffsetSquare);
     EXPECT_EQ(run->Stop(), 0) << run->Err();

@@ -2,7 +2,7 @@
 // (radius 20, size off the pen pressure, full power): a mouse drag over the canvas paints an oil stroke that the
 // window shows, dark paint with its relief (probes along the stroke are darker than the paper, probes away from it
 // are paper), and Ctrl+Z takes it away again. The picture is kept as a test artefact
-// ("test-artefacts/oil_brush_xvfb.ppm" in the build tree).
+// ("test-artefacts/oil_brush_xvfb.png" in the build tree).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -23,7 +23,7 @@ TEST_F(OilBrushXvfb, AMouseDragPaintsAnOilStrokeThatCtrlZTakesAway) {
 
     const std::vector<cProbe> along = DragStroke(24);
     cWindowPicture picture;
-    const bool painted = WaitForProbes(along, IsNotPaper, picture, "oil_brush_xvfb.ppm");
+    const bool painted = WaitForProbes(along, IsNotPaper, picture, "oil_brush_xvfb.png");
     ASSERT_TRUE(painted) << "err: " << run->Err();
     for (const auto& [x, y] : along) {
         const uint32_t colour = picture.At(x, y);

@@ -3,7 +3,7 @@
 // opacity editor, which shows the x curve in red; a click at the top of its middle adds a point there, so the curve
 // runs up to full coverage half way across and stays there. The next fill follows it: three quarters across the clip
 // the fill's colour is full (the straight ramp it replaced would have left a quarter of the paper), a fifth of the way
-// across it is still faint. The pictures are kept as test artefacts ("test-artefacts/opacity_editor_xvfb*.ppm").
+// across it is still faint. The pictures are kept as test artefacts ("test-artefacts/opacity_editor_xvfb*.png").
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -87,11 +87,11 @@ TEST_F(OpacityEditorXvfb, AnEditedCurveShapesTheNextFill) {
         },
         std::chrono::seconds(30)))
         << "the opacity editor opens; err: " << run->Err();
-    SaveArtefact(Settled(), "opacity_editor_xvfb_open.ppm");
+    SaveArtefact(Settled(), "opacity_editor_xvfb_open.png");
     // The top of the middle: the point (0.5, 1).
     Click(xCurve.left + xCurve.Width() / 2, xCurve.top);
     cWindowPicture edited = Settled();
-    SaveArtefact(edited, "opacity_editor_xvfb_edited.ppm");
+    SaveArtefact(edited, "opacity_editor_xvfb_edited.png");
 
     // The editor's own box, roughly, so that the probes look past it.
     const int32_t left = red.left - 10;
@@ -115,7 +115,7 @@ TEST_F(OpacityEditorXvfb, AnEditedCurveShapesTheNextFill) {
     MoveTo(4, 4);
     cWindowPicture filled;
     const auto full = [](const cWindowPicture& p, int32_t x, int32_t y) { return FillShare(p.At(x, y)) > 0.97; };
-    EXPECT_TRUE(WaitForProbes({probes[0], probes[1]}, full, filled, "opacity_editor_xvfb_filled.ppm"))
+    EXPECT_TRUE(WaitForProbes({probes[0], probes[1]}, full, filled, "opacity_editor_xvfb_filled.png"))
         << "three quarters across: " << FillShare(filled.At(probes[0].first, probes[0].second));
     const double faint = FillShare(filled.At(probes[2].first, probes[2].second));
     EXPECT_GT(faint, 0.05);

@@ -2,7 +2,7 @@
 // the question and Return open the import footage window for the picture, whose Import button imports it as a new
 // project (the stored target), and the project window then shows the picture (a red to blue gradient) in place of
 // the white page it showed before, in a window opened maximised over the first one below the menus. The picture
-// after the opening is kept as a test artefact ("test-artefacts/open_image_xvfb.ppm" in the build tree).
+// after the opening is kept as a test artefact ("test-artefacts/open_image_xvfb.png" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/XKBlib.h>
@@ -135,7 +135,7 @@ TEST_F(OpenImageXvfb, CtrlOOpensATypedPictureAndTheProjectWindowShowsIt) {
             return red >= 500 && blue >= 500;
         },
         std::chrono::seconds(40));
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("open_image_xvfb.ppm"), shot));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("open_image_xvfb.png"), shot));
     ASSERT_TRUE(shown) << "the project window shows the opened picture (red " << red << ", blue " << blue << ")\n"
                        << run->Err();
     // With the maximised default on, the picture's window opens maximised as the first did: it covers the first

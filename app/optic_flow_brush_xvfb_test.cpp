@@ -4,7 +4,7 @@
 // the grid points under the brush the other way (read back through a script's save; the mouse's pressure, which
 // scales the push, comes from its speed); the points far from the stroke keep their zero vectors, and the stack's
 // undo key takes the stroke back. The pictures
-// are kept as test artefacts ("test-artefacts/optic_flow_brush_xvfb_*.ppm" in the build tree).
+// are kept as test artefacts ("test-artefacts/optic_flow_brush_xvfb_*.png" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -93,11 +93,11 @@ TEST_F(OpticFlowBrushXvfb, ABrushStrokePushesTheVectorsUnderItAndUndoTakesItBack
                }).count;
     };
     // The grid's points show; no vector yet.
-    WaitForPicture([&](const cWindowPicture& p) { return vectorLines(p) == 0; }, "optic_flow_brush_xvfb_shown.ppm");
+    WaitForPicture([&](const cWindowPicture& p) { return vectorLines(p) == 0; }, "optic_flow_brush_xvfb_shown.png");
     const int32_t y = canvas.top + 150;
     Drag({canvas.left + 100, y}, {{canvas.left + 400, y}}, 40, 8);
     MoveTo(1200, 1000);
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("optic_flow_brush_xvfb_pushed.ppm"),
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("optic_flow_brush_xvfb_pushed.png"),
                                              Settled(8)));
     const nFilterStack::cArrayVector pushed = SavedGrid(*run);
     ASSERT_EQ(pushed.Width(), 20);

@@ -3,7 +3,7 @@
 // row begins with red and runs through orange; a click on its third cell (0xff5f00) makes that the A colour, and a
 // drag over the canvas paints a stroke of it. A right-click on a cell opens the palette menu, every item of it named.
 // The pictures of the grid, the stroke and the menu are kept as test artefacts
-// ("test-artefacts/palette_panel_xvfb*.ppm" in the build tree).
+// ("test-artefacts/palette_panel_xvfb*.png" in the build tree).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -53,7 +53,7 @@ protected:
                 return FindFirstCell(mGrid, &mCellX, &mCellY);
             },
             std::chrono::seconds(30));
-        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("palette_panel_xvfb.ppm"), mGrid));
+        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("palette_panel_xvfb.png"), mGrid));
         EXPECT_TRUE(shown) << "the palette grid shows its first colour" << run->Err();
         return run;
     }
@@ -77,7 +77,7 @@ TEST_F(PalettePanelXvfb, AColourPickedFromThePaletteIsThePenColourOfTheNextStrok
     cWindowPicture painted;
     const bool orange = WaitForProbes(
         along, [](const cWindowPicture& picture, int32_t x, int32_t y) { return IsPaletteOrange(picture.At(x, y)); },
-        painted, "palette_panel_xvfb_stroke.ppm");
+        painted, "palette_panel_xvfb_stroke.png");
     EXPECT_TRUE(orange) << "the stroke has the palette's colour: " << std::hex
                         << painted.At(along[2].first, along[2].second) << run->Err();
     EXPECT_EQ(run->Stop(), 0) << run->Err();
@@ -113,7 +113,7 @@ TEST_F(PalettePanelXvfb, TheRightButtonOnACellOpensThePaletteMenuWithEveryItemNa
             return lettered(menu) >= 40;
         },
         std::chrono::seconds(30));
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("palette_panel_xvfb_menu.ppm"), menu));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("palette_panel_xvfb_menu.png"), menu));
     EXPECT_TRUE(named) << "the menu's items show their names: " << lettered(menu) << " rows of lettering" << run->Err();
     PressKey(XK_Escape);
     TakeInput(std::chrono::milliseconds(300));

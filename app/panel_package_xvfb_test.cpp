@@ -2,7 +2,7 @@
 // opens the package settings dialog with its seven labelled rows; the unique name typed with a slash is kept with a
 // dash, and OK writes the ".crvx" package to the typed path, which the system's tar unpacks into the package's
 // description and the panel's record with its button. The screens are kept as test artefacts
-// ("test-artefacts/panel_package_xvfb_*.ppm").
+// ("test-artefacts/panel_package_xvfb_*.png").
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -55,7 +55,7 @@ protected:
 
     void Shot(const std::string& name, const cWindowPicture& picture) const {
         EXPECT_TRUE(nWindowPicture::WritePicture(
-            nWindowPicture::ArtefactPath("panel_package_xvfb_" + name + ".ppm"), picture));
+            nWindowPicture::ArtefactPath("panel_package_xvfb_" + name + ".png"), picture));
     }
 };
 

@@ -3,7 +3,7 @@
 // on the network, and choosing him sends the panel. Bob's program shows the offer in its share-services manager
 // panel; his accept brings the package over and his open installs it as a panel named as Ann's, with her button,
 // which asks before it runs code of Ann's and which his program keeps in its settings at its end. Ann's program keeps the finished transfer of the package. The
-// screens are kept as test artefacts ("test-artefacts/panel_send_xvfb_*.ppm").
+// screens are kept as test artefacts ("test-artefacts/panel_send_xvfb_*.png").
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -99,7 +99,7 @@ protected:
 
     void Shot(const std::string& name, const cWindowPicture& picture) const {
         EXPECT_TRUE(
-            nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("panel_send_xvfb_" + name + ".ppm"), picture));
+            nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("panel_send_xvfb_" + name + ".png"), picture));
     }
 
     // The picture once the job list's ink has changed from `before` by more than a few pixels.

@@ -4,7 +4,7 @@
 // show the ink. (2) A key bound to "OpenPaper" opens the paper panel; a click on its empty grid offers "new paper from
 // the current image", which asks for a name and writes the paper; the grid shows it (highlighted as the current
 // paper), and after the program is started again on the same settings the panel lists it still. The pictures are
-// kept as test artefacts ("test-artefacts/paper_xvfb*.ppm" in the build tree).
+// kept as test artefacts ("test-artefacts/paper_xvfb*.png" in the build tree).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -123,7 +123,7 @@ TEST_F(PaperXvfb, AStrokeTakesTheGrainOfThePaper) {
     ASSERT_GE(white.size(), 6u);
     ASSERT_GE(black.size(), 6u);
     cWindowPicture picture;
-    const bool painted = WaitForProbes(white, IsNotPaper, picture, "paper_xvfb_stroke.ppm");
+    const bool painted = WaitForProbes(white, IsNotPaper, picture, "paper_xvfb_stroke.png");
     ASSERT_TRUE(painted) << "err: " << run->Err();
     for (const auto& [x, y] : black)
         EXPECT_EQ(picture.At(x, y), kPaper) << "a black stripe holds the paint back at " << x << "," << y;
@@ -160,12 +160,12 @@ TEST_F(PaperXvfb, ANewPaperFromTheCurrentImageShowsInTheGridAndAfterARestart) {
             return menu.Width() > 60 && menu.Height() > 10;
         },
         std::chrono::seconds(30));
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("paper_xvfb_menu.ppm"), Settled(8)));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("paper_xvfb_menu.png"), Settled(8)));
     ASSERT_TRUE(offered) << run->Err();
     Click(menu.left + menu.Width() / 2, menu.top + menu.Height() / 2);
     // The question for the name (its default, the clip's name, is empty here): "grain" typed and Return.
     TakeInput(std::chrono::milliseconds(1000));
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("paper_xvfb_question.ppm"), Settled(8)));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("paper_xvfb_question.png"), Settled(8)));
     TypeText("grain");
     PressKey(XK_Return);
 
@@ -177,7 +177,7 @@ TEST_F(PaperXvfb, ANewPaperFromTheCurrentImageShowsInTheGridAndAfterARestart) {
             return highlight.count > 200;
         },
         std::chrono::seconds(60));
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("paper_xvfb_new.ppm"), shown));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("paper_xvfb_new.png"), shown));
     ASSERT_TRUE(listed) << "the new paper is not highlighted in the grid\n" << run->Err();
     const std::string name = AskByHandOver(*run, "cv_paperenum 0\nanswer=result\n");
     ASSERT_EQ(name, "grain") << run->Err();
@@ -195,7 +195,7 @@ TEST_F(PaperXvfb, ANewPaperFromTheCurrentImageShowsInTheGridAndAfterARestart) {
             return HighlightIn(shown, panel).count > 200;
         },
         std::chrono::seconds(60));
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("paper_xvfb_restart.ppm"), shown));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("paper_xvfb_restart.png"), shown));
     EXPECT_TRUE(kept) << again->Err();
     EXPECT_EQ(AskByHandOver(*again, "cv_paperenum 0\nanswer=result\n"), name);
     Quit(*again);

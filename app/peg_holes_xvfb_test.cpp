@@ -5,7 +5,7 @@
 // registers the layer: frame 1 then shows the mark where frame 0 has it. The panel's zone button starts the zone
 // editor, in which a drag inside a hole box on the canvas moves the box; the width entry keeps only the digits typed
 // and clamps them. A key bound to "TogglePegHolesRegistration" closes the panel.
-// The pictures are kept as test artefacts ("test-artefacts/peg_holes_xvfb*.ppm" in the build tree).
+// The pictures are kept as test artefacts ("test-artefacts/peg_holes_xvfb*.png" in the build tree).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -89,7 +89,7 @@ TEST_F(PegHolesXvfb, ThePanelsRegisterButtonAlignsTheScanOnTheReferenceByItsPegH
     const cProbeCheck dark = [](const cWindowPicture& p, int32_t x, int32_t y) { return IsDark(p.At(x, y)); };
     cWindowPicture picture;
     AskByHandOver(*run, "cv_projectcurrentframe 1\nanswer=result\n");
-    ASSERT_TRUE(WaitForProbes({scanMark}, dark, picture, "peg_holes_xvfb_scan.ppm")) << run->Err();
+    ASSERT_TRUE(WaitForProbes({scanMark}, dark, picture, "peg_holes_xvfb_scan.png")) << run->Err();
     EXPECT_FALSE(IsDark(picture.At(referenceMark.first, referenceMark.second)));
     AskByHandOver(*run, "cv_projectcurrentframe 0\nanswer=result\n");
 
@@ -106,7 +106,7 @@ TEST_F(PegHolesXvfb, ThePanelsRegisterButtonAlignsTheScanOnTheReferenceByItsPegH
         },
         std::chrono::seconds(30)))
         << run->Err();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("peg_holes_xvfb_panel.ppm"), picture));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("peg_holes_xvfb_panel.png"), picture));
 
     // The boxes and zones, set by a script: the answer gives the settings before the command.
     EXPECT_EQ(AskByHandOver(*run, "cv_pegholesset w 40 h 40 c1 80 40 c2 400 40 sw 40 sh 40\nanswer=result\n"),
@@ -116,7 +116,7 @@ TEST_F(PegHolesXvfb, ThePanelsRegisterButtonAlignsTheScanOnTheReferenceByItsPegH
     MoveTo(1200, 1000);
     TakeInput(std::chrono::milliseconds(500));
     AskByHandOver(*run, "cv_projectcurrentframe 1\nanswer=result\n");
-    EXPECT_TRUE(WaitForProbes({referenceMark}, dark, picture, "peg_holes_xvfb_registered.ppm")) << run->Err();
+    EXPECT_TRUE(WaitForProbes({referenceMark}, dark, picture, "peg_holes_xvfb_registered.png")) << run->Err();
     EXPECT_FALSE(IsDark(picture.At(scanMark.first, scanMark.second)));
     // The settings keep whole-number positions after an application.
     EXPECT_EQ(AskByHandOver(*run, "cv_pegholesset\nanswer=result\n"),

@@ -2,7 +2,7 @@
 // command line (radius 8, the width no longer following the pressure the mouse's speed makes): a mouse drag over the
 // canvas sweeps a pen stroke that the window shows (pixel probes along the stroke take the pen's colour, probes away
 // from it keep the paper), and Ctrl+Z takes it away again. The picture is kept as a test
-// artefact ("test-artefacts/pen_canvas_xvfb.ppm" in the build tree).
+// artefact ("test-artefacts/pen_canvas_xvfb.png" in the build tree).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -23,7 +23,7 @@ TEST_F(PenCanvasXvfb, AMouseDragSweepsAPenStrokeThatCtrlZTakesAway) {
 
     const std::vector<cProbe> along = DragStroke(20);
     cWindowPicture picture;
-    const bool painted = WaitForProbes(along, IsNotPaper, picture, "pen_canvas_xvfb.ppm");
+    const bool painted = WaitForProbes(along, IsNotPaper, picture, "pen_canvas_xvfb.png");
     ASSERT_TRUE(painted) << "err: " << run->Err();
     for (const auto& [x, y] : along) {
         const uint32_t colour = picture.At(x, y);

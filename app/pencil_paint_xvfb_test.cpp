@@ -3,7 +3,7 @@
 // speed, so that the stroke is painted at full strength): a mouse drag over the canvas paints a
 // stroke that the window shows (beside every probe along the stroke a pixel is darker than the paper, probes away from
 // it are paper), and Ctrl+Z takes it away again. The pictures are kept as test artefacts ("test-artefacts/
-// pencil_paint_xvfb.ppm", "mechanical_pencil_paint_xvfb.ppm" and their "_undone" pictures in the build tree).
+// pencil_paint_xvfb.png", "mechanical_pencil_paint_xvfb.png" and their "_undone" pictures in the build tree).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -50,13 +50,13 @@ TEST_F(PencilPaintXvfb, AMouseDragPaintsEachPencilsStrokeThatCtrlZTakesAway) {
             return Marked(picture, x, y, c.reach);
         };
         cWindowPicture picture;
-        const bool painted = WaitForProbes(along, marked, picture, std::string(c.artefact) + ".ppm");
+        const bool painted = WaitForProbes(along, marked, picture, std::string(c.artefact) + ".png");
         ASSERT_TRUE(painted) << "err: " << run->Err();
         ExpectPaperAway(picture);
 
         const bool undone = UndoUntil(
             along, [&](const cWindowPicture& shot, int32_t x, int32_t y) { return !marked(shot, x, y); }, picture,
-            std::string(c.artefact) + "_undone.ppm");
+            std::string(c.artefact) + "_undone.png");
         ASSERT_TRUE(undone) << "err: " << run->Err();
         run.reset();
     }

@@ -3,7 +3,7 @@
 // the patch over the frames and Return accepts the proposed name of the new path; F6 ("TogglePathManagerPanel")
 // opens the path manager on that path. A script reads the tracked points back (within half a pixel of the patch's
 // centre at every frame), and the path is kept in the configuration set when the program ends. The pictures are kept
-// as test artefacts ("test-artefacts/pixel_tracker_xvfb*.ppm").
+// as test artefacts ("test-artefacts/pixel_tracker_xvfb*.png").
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -96,7 +96,7 @@ TEST_F(PixelTrackerXvfb, TheTrackerFollowsThePatchIntoANamedPathThatThePathManag
         std::chrono::seconds(60)))
         << "no tracker panel; changed " << tracker.Width() << " x " << tracker.Height() << "\n" << run->Err();
     EXPECT_LE(tracker.left, kTrackerX);
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("pixel_tracker_xvfb_panel.ppm"), opened));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("pixel_tracker_xvfb_panel.png"), opened));
 
     // Forward: the button at the left of the last row; the name prompt takes Return.
     Click(kTrackerX + 37, kTrackerY + kForwardRowY + 8);
@@ -133,7 +133,7 @@ TEST_F(PixelTrackerXvfb, TheTrackerFollowsThePatchIntoANamedPathThatThePathManag
         },
         std::chrono::seconds(60)))
         << "no path manager; changed " << manager.Width() << " x " << manager.Height() << "\n" << run->Err();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("pixel_tracker_xvfb_manager.ppm"), managed));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("pixel_tracker_xvfb_manager.png"), managed));
 
     EXPECT_EQ(run->Stop(), 0) << run->Err();
     // The start-up path and the tracked one are kept, the tracked one current and named by the proposal.

@@ -3,7 +3,7 @@
 // the main panel's Position entry) and the perspective warp (the main panel's Wrap entry) are chosen, the layers they
 // cover is set in their options panel's "Layers" popup, a drag moves the black block and Return applies: the blue
 // block of the other layer moves with it. Ctrl+Z puts both back. The pictures are kept as test artefacts
-// ("test-artefacts/placement_scope_xvfb*.ppm" in the build tree).
+// ("test-artefacts/placement_scope_xvfb*.png" in the build tree).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -148,14 +148,14 @@ protected:
                         return p.At(x, y) == kScopeBlue;
                 return p.At(x, y) == kScopeInk;
             },
-            picture, artefact + ".ppm");
+            picture, artefact + ".png");
         EXPECT_TRUE(moved);
         for (const auto& [x, y] : Inside(kBlueBlock))
             EXPECT_NE(picture.At(x, y), kScopeBlue) << "blue left behind at " << x << "," << y;
         for (const auto& [x, y] : Inside(kInkBlock))
             EXPECT_NE(picture.At(x, y), kScopeInk) << "ink left behind at " << x << "," << y;
         EXPECT_TRUE(UndoUntil(Inside(kBlueBlock), Is(kScopeBlue), picture) &&
-                    WaitForProbes(Inside(kInkBlock), Is(kScopeInk), picture, artefact + "_undone.ppm"));
+                    WaitForProbes(Inside(kInkBlock), Is(kScopeInk), picture, artefact + "_undone.png"));
         for (const auto& [x, y] : Inside(kBlueBlock, kScopeMoveX, kScopeMoveY))
             EXPECT_EQ(picture.At(x, y), kPaper) << x << "," << y;
     }

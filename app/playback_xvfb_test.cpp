@@ -2,7 +2,7 @@
 // plays the clip from the current frame, so that two pictures of the window taken some time apart show two
 // different frames on the canvas; Escape ends playback on the frame where it began. With "ShowTC" of the preview
 // settings on, the frames played carry their time code at the bottom. The pictures are kept as test artefacts
-// ("test-artefacts/playback_xvfb_*.ppm" in the build tree).
+// ("test-artefacts/playback_xvfb_*.png" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -126,7 +126,7 @@ TEST_F(PlaybackXvfb, WithShowTCAndTheNotesPreviewTheFramesPlayedCarryTimeCodeAnd
             return frame > 0 && ink.dark > 4 && ink.light > 4 && centre == 0;
         },
         std::chrono::seconds(20));
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("playback_xvfb_overlays.ppm"), picture));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("playback_xvfb_overlays.png"), picture));
     EXPECT_TRUE(drawn) << "frame " << frame << ", dark " << ink.dark << ", light " << ink.light << ", centre " << centre
                        << "\n"
                        << run->Err();

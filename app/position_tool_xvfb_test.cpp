@@ -1,7 +1,7 @@
 // The built program on a real X server, given a project of one light clip with a black block drawn on it: Ctrl+T
 // (the main panel's Position entry) chooses the position tool, a drag inside the placement moves it, Enter applies
 // it, so the block is drawn at its new place; Ctrl+Z brings it back. The pictures are kept as test artefacts
-// ("test-artefacts/position_tool_xvfb*.ppm" in the build tree).
+// ("test-artefacts/position_tool_xvfb*.png" in the build tree).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -57,7 +57,7 @@ TEST_F(PositionToolXvfb, ADragMovesTheDrawingEnterAppliesItAndUndoPutsItBack) {
     const auto is = [](uint32_t colour) {
         return [colour](const cWindowPicture& p, int32_t x, int32_t y) { return p.At(x, y) == colour; };
     };
-    ASSERT_TRUE(WaitForProbes(Before(), is(kBlockInk), picture, "position_tool_xvfb.ppm"));
+    ASSERT_TRUE(WaitForProbes(Before(), is(kBlockInk), picture, "position_tool_xvfb.png"));
     ASSERT_GE(mCanvas.Width(), kClipWidth / 2);
 
     PressKey(XK_t, true);
@@ -69,11 +69,11 @@ TEST_F(PositionToolXvfb, ADragMovesTheDrawingEnterAppliesItAndUndoPutsItBack) {
     MoveTo(to.first, 4);
     TakeInput(std::chrono::milliseconds(200));
     PressKey(XK_Return);
-    EXPECT_TRUE(WaitForProbes(After(), is(kBlockInk), picture, "position_tool_xvfb_applied.ppm"));
+    EXPECT_TRUE(WaitForProbes(After(), is(kBlockInk), picture, "position_tool_xvfb_applied.png"));
     for (const auto& [x, y] : Before())
         EXPECT_NE(picture.At(x, y), kBlockInk) << x << "," << y;
 
-    EXPECT_TRUE(UndoUntil(Before(), is(kBlockInk), picture, "position_tool_xvfb_undone.ppm"));
+    EXPECT_TRUE(UndoUntil(Before(), is(kBlockInk), picture, "position_tool_xvfb_undone.png"));
     for (const auto& [x, y] : After())
         EXPECT_EQ(picture.At(x, y), kPaper) << x << "," << y;
     EXPECT_EQ(run->Stop(), 0) << run->Err();
@@ -99,11 +99,11 @@ TEST_F(PositionToolXvfb, TheSizeKeyDoublesTheDrawingAboutItsCentreAndUndoPutsItB
     PressKey(XK_Return);
     // Doubled about (240, 150), the block spans -120 to 80 across and -30 to 130 down.
     const std::vector<cProbe> grown = {Pixel(10, 10), Pixel(70, 120), Pixel(40, 60)};
-    EXPECT_TRUE(WaitForProbes(grown, is(kBlockInk), picture, "position_tool_xvfb_grown.ppm"));
+    EXPECT_TRUE(WaitForProbes(grown, is(kBlockInk), picture, "position_tool_xvfb_grown.png"));
     EXPECT_NE(
         picture.At(Pixel(kBlockRight - 10, kBlockBottom - 5).first, Pixel(kBlockRight - 10, kBlockBottom - 5).second),
         kBlockInk);
-    EXPECT_TRUE(UndoUntil(Before(), is(kBlockInk), picture, "position_tool_xvfb_grown_undone.ppm"));
+    EXPECT_TRUE(UndoUntil(Before(), is(kBlockInk), picture, "position_tool_xvfb_grown_undone.png"));
     EXPECT_EQ(picture.At(Pixel(10, 10).first, Pixel(10, 10).second), kPaper);
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
@@ -143,7 +143,7 @@ TEST_F(PositionToolXvfb, NinetyTurnsOfOneDegreeTurnTheDrawingAQuarterAndUndoPuts
     };
     // Inside the turned block, which lies across x 150 to 230 from y 230 down.
     const std::vector<cProbe> turned = {Pixel(160, 240), Pixel(220, 290), Pixel(190, 260)};
-    ASSERT_TRUE(WaitForProbes(turned, is(kBlockInk), picture, "position_tool_xvfb_turned.ppm")) << run->Err();
+    ASSERT_TRUE(WaitForProbes(turned, is(kBlockInk), picture, "position_tool_xvfb_turned.png")) << run->Err();
     background = picture.At(Pixel(20, 150).first, Pixel(20, 150).second);
     EXPECT_NE(background, kPaper);
     int32_t compared = 0;
@@ -166,7 +166,7 @@ TEST_F(PositionToolXvfb, NinetyTurnsOfOneDegreeTurnTheDrawingAQuarterAndUndoPuts
     }
     EXPECT_GT(compared, 7000);
     EXPECT_TRUE(wrong.empty()) << "first differences at clip points " << testing::PrintToString(wrong);
-    EXPECT_TRUE(UndoUntil(Before(), is(kBlockInk), picture, "position_tool_xvfb_turned_undone.ppm"));
+    EXPECT_TRUE(UndoUntil(Before(), is(kBlockInk), picture, "position_tool_xvfb_turned_undone.png"));
     EXPECT_EQ(picture.At(Pixel(190, 260).first, Pixel(190, 260).second), kPaper);
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
@@ -226,7 +226,7 @@ TEST_F(PositionToolXvfb, TheOutlineIsDrawnAtTheOverlaysOpacity) {
             std::chrono::seconds(30));
         picture = Settled(12);
         EXPECT_TRUE(nWindowPicture::WritePicture(
-            nWindowPicture::ArtefactPath("position_tool_xvfb_alpha" + std::to_string(c.alpha) + ".ppm"), picture));
+            nWindowPicture::ArtefactPath("position_tool_xvfb_alpha" + std::to_string(c.alpha) + ".png"), picture));
         EXPECT_TRUE(shown);
         EXPECT_EQ(CountNear(picture, mCanvas, c.absent), 0);
         PressKey(XK_Escape);

@@ -2,7 +2,7 @@
 // typed as 300 MB on the memory page and the save reminder's delay typed as 7 minutes on the backup page are kept by
 // OK, written when the program ends, and shown again by the panel of the next run, which reads the values the
 // program uses. There, changes ended by Cancel are dropped. The pictures of the pages are kept as test artefacts
-// ("test-artefacts/preferences_*.ppm" in the build tree). On the web page the proxy switched on with its host and
+// ("test-artefacts/preferences_*.png" in the build tree). On the web page the proxy switched on with its host and
 // port survives a restart.
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
@@ -174,20 +174,20 @@ TEST_F(PreferencesPanelXvfb, UndoCapAndReminderDelaySurviveARestartAndCancelDrop
         return;
     cPrefsFrame frame = OpenPanel(*run);
     ASSERT_TRUE(frame.Found());
-    Save("preferences_general.ppm");
+    Save("preferences_general.png");
 
     // The defaults first: 60 minutes and 256 MB.
     ShowPage(frame, kPrefsBackupPage);
     const std::vector<uint32_t> delayBefore = Field(frame, frame.RowY(kPrefsDelayRow));
     TypeIntoField(frame, frame.RowY(kPrefsDelayRow), "7");
     const std::vector<uint32_t> delaySeven = Field(frame, frame.RowY(kPrefsDelayRow));
-    Save("preferences_backup.ppm");
+    Save("preferences_backup.png");
     EXPECT_NE(delaySeven, delayBefore) << "the field shows the new delay";
     ShowPage(frame, kPrefsMemoryPage);
     const std::vector<uint32_t> undoBefore = Field(frame, frame.RowY(kPrefsUndoRow));
     TypeIntoField(frame, frame.RowY(kPrefsUndoRow), "300");
     const std::vector<uint32_t> undo300 = Field(frame, frame.RowY(kPrefsUndoRow));
-    Save("preferences_memory.ppm");
+    Save("preferences_memory.png");
     EXPECT_NE(undo300, undoBefore) << "the field shows the new cap";
     // OK, at the left of the buttons' row.
     Click(frame.AreaX() + 37, frame.bottom - 13);
@@ -217,10 +217,10 @@ TEST_F(PreferencesPanelXvfb, UndoCapAndReminderDelaySurviveARestartAndCancelDrop
     ShowPage(frame, kPrefsMemoryPage);
     EXPECT_EQ(Field(frame, frame.RowY(kPrefsUndoRow)), undo300);
     // The other pages, kept as pictures.
-    const std::vector<std::pair<size_t, const char*>> pages = {{2, "preferences_display.ppm"},
-                                                               {3, "preferences_interface.ppm"},
-                                                               {5, "preferences_sound.ppm"},
-                                                               {6, "preferences_start.ppm"}};
+    const std::vector<std::pair<size_t, const char*>> pages = {{2, "preferences_display.png"},
+                                                               {3, "preferences_interface.png"},
+                                                               {5, "preferences_sound.png"},
+                                                               {6, "preferences_start.png"}};
     for (const auto& [page, picture] : pages) {
         ShowPage(frame, page);
         Save(picture);
@@ -250,7 +250,7 @@ TEST_F(PreferencesPanelXvfb, TheProxyTypedOnTheWebPageSurvivesARestart) {
     Rest(frame);
     TypeIntoField(frame, frame.RowY(2 * kPrefsRowPitch), "proxy.example");
     TypeIntoField(frame, frame.RowY(3 * kPrefsRowPitch), "8080");
-    Save("preferences_web.ppm");
+    Save("preferences_web.png");
     EXPECT_NE(Field(frame, frame.RowY(2 * kPrefsRowPitch)), hostOff) << "the host field shows the host, enabled";
     Click(frame.AreaX() + 37, frame.bottom - 13);
     TakeInput(std::chrono::milliseconds(500));

@@ -2,7 +2,7 @@
 // "OpenPreviewSetPanel", which opens the preview and playback settings panel; a click on its "show time code" toggle
 // makes playback draw the time code over the played frames at once, the setting is written at the end of the run
 // ("PreviewSet"/"ShowTC") and the next run plays with the time code again. The pictures are kept as test artefacts
-// ("test-artefacts/preview_settings_xvfb_*.ppm").
+// ("test-artefacts/preview_settings_xvfb_*.png").
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -77,7 +77,7 @@ protected:
                 return frame > 0 && TimeCodeInk(picture, clip, frame) > 20;
             },
             std::chrono::seconds(20));
-        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath(name + ".ppm"), picture));
+        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath(name + ".png"), picture));
         PressKey(XK_Escape);
         ExpectBackOnTheFirstFrame(name);
         return drawn;
@@ -111,7 +111,7 @@ TEST_F(PreviewSettingsXvfb, TheGaugeOpensThePanelAndTheTimeCodeToggleTakesEffect
             return panel.Width() >= kPreviewPanelWidth && panel.Height() >= kPreviewPanelHeight;
         },
         kPatience);
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("preview_settings_xvfb_panel.ppm"), opened));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("preview_settings_xvfb_panel.png"), opened));
     ASSERT_TRUE(shown) << run->Err() << "the panel did not open: changed " << panel.Width() << " x " << panel.Height()
                        << "\n"
                        << run->Err();
@@ -134,7 +134,7 @@ TEST_F(PreviewSettingsXvfb, TheGaugeOpensThePanelAndTheTimeCodeToggleTakesEffect
         },
         kPatience);
     EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("preview_settings_xvfb_toggled.ppm"), toggled));
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("preview_settings_xvfb_toggled.png"), toggled));
     ASSERT_TRUE(lit) << "the toggle did not change";
 
     // Playback now draws the time code over the frames it plays.

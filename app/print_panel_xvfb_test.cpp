@@ -5,7 +5,7 @@
 // settings ask for: 3 x 3 frames a page, every second frame, so frames 0, 2 ... 16 on the first page in order and
 // frame 18 on the second (pdfinfo, pdftoppm). Frame 4's layer is transparent: the preview and the page show it
 // white, as the canvas shows the paper under it. The pictures are kept as test artefacts
-// ("test-artefacts/print_panel_xvfb_*.ppm" in the build tree).
+// ("test-artefacts/print_panel_xvfb_*.png" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -118,13 +118,13 @@ TEST_F(PrintPanelXvfb, TheSheetsOfTheClipArePrintedIntoAPdfFile) {
     ASSERT_TRUE(WaitForWindow(*mRun)) << mRun->Err();
     ASSERT_TRUE(WaitUntilIdle(std::chrono::seconds(60)));
     const cWindowPicture before = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("print_panel_xvfb_start.ppm"), before));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("print_panel_xvfb_start.png"), before));
 
     // No printer: a message, and no panel once it is answered.
     PressKey(XK_p, true);
     ASSERT_TRUE(WaitFor([&] { return Shoot().pixels != before.pixels; }, std::chrono::seconds(30)));
     const cWindowPicture told = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("print_panel_xvfb_no_printer.ppm"), told));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("print_panel_xvfb_no_printer.png"), told));
     EXPECT_EQ(FindPrintPreview(told).side, 0);
     EXPECT_GT(PrintDifferingPixels(before, told), 100000) << "the message dims the window behind it";
     PressKey(XK_Return);
@@ -152,7 +152,7 @@ TEST_F(PrintPanelXvfb, TheSheetsOfTheClipArePrintedIntoAPdfFile) {
         std::chrono::seconds(30)))
         << mRun->Err();
     const cWindowPicture panel = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("print_panel_xvfb_panel.ppm"), panel));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("print_panel_xvfb_panel.png"), panel));
     // The preview shows the page (white) with the first frame's colour in its first cell.
     bool firstFrameShown = false;
     for (int32_t y = preview.y; y < preview.y + preview.side && !firstFrameShown; ++y)

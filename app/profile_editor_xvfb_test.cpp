@@ -1,7 +1,7 @@
 // The built program on a real X server: the pen's Size row in the tools panel has its connection button, whose menu's
 // "Edit the curve..." row opens the curve editor on the rising pressure curve. The curve is drawn the same way up as
 // its points: the blue line starts at the start point's square (bottom left) and ends at the end point's (top right).
-// The picture is kept as a test artefact ("test-artefacts/profile_editor_xvfb.ppm" in the build tree).
+// The picture is kept as a test artefact ("test-artefacts/profile_editor_xvfb.png" in the build tree).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -67,7 +67,7 @@ TEST_F(ProfileEditorXvfb, TheCurveIsDrawnTheSameWayUpAsItsPoints) {
         << "the curve editor opens" << run->Err();
     shot = Settled();
     curve = BoxWhere(shot.width, 0, shot.height, [&](int32_t x, int32_t y) { return shot.At(x, y) == kCurveBlue; });
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("profile_editor_xvfb.ppm"), shot));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("profile_editor_xvfb.png"), shot));
     // The rows of the curve's first and last columns, and of the white point squares at either end.
     const auto rowOf = [&](int32_t x, bool point) {
         for (int32_t dx = 0; dx <= 4; ++dx)

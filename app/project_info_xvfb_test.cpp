@@ -2,7 +2,7 @@
 // above the list of open projects, the menu's last row) opens the project information window, whose nine text fields
 // all show a value; choosing the item again, while it is open or after its close box closed it, shows that window
 // again in the same place. The pictures are kept as test
-// artefacts ("test-artefacts/project_info_xvfb_*.ppm" in the build tree).
+// artefacts ("test-artefacts/project_info_xvfb_*.png" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -67,7 +67,7 @@ protected:
             },
             kPatience))
             << "the Project menu opens";
-        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("project_info_xvfb_menu.ppm"), opened));
+        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("project_info_xvfb_menu.png"), opened));
         // The menu's rows are all one height between its insets: the item sits right above the last row.
         const int32_t rowY = menu.bottom - kProjectInfoMenuInset - kProjectInfoMenuRow - kProjectInfoMenuRow / 2;
         const int32_t rowX = menu.left + 30;
@@ -94,7 +94,7 @@ TEST_F(ProjectInfoXvfb, ProjectMenuOpensTheWindowWithTheProjectValues) {
 
     const cPicture shown = ChooseProjectInfos(quiet, titles[2].left);
     ASSERT_TRUE(Going());
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("project_info_xvfb_open.ppm"), shown));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("project_info_xvfb_open.png"), shown));
     // The window is the one new thing on the screen, its frame a little larger than its inner area.
     const cChangedBox window = ChangedBox(quiet, shown);
     ASSERT_FALSE(window.Empty()) << run->Err();
@@ -151,7 +151,7 @@ TEST_F(ProjectInfoXvfb, ProjectMenuOpensTheWindowWithTheProjectValues) {
     EXPECT_TRUE(WaitFor([&] { return ChangedBox(quiet, Shoot()).Empty(); }, kPatience)) << "the window closes";
     const cPicture reopened = ChooseProjectInfos(quiet, titles[2].left);
     ASSERT_TRUE(Going());
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("project_info_xvfb_reopened.ppm"), reopened));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("project_info_xvfb_reopened.png"), reopened));
     const cChangedBox third = ChangedBox(quiet, reopened);
     EXPECT_EQ(third.left, window.left);
     EXPECT_EQ(third.top, window.top);

@@ -2,7 +2,7 @@
 // composed frame (four coloured quarters, found where they should be and of the colours the clip holds), the flip
 // key "[" mirrors the picture in the window, the zoom key ">" enlarges it about the canvas centre, and after "<" the
 // rotation key shift+Page Up turns it by 15 degrees a press. The pictures are kept as test artefacts
-// ("test-artefacts/project_window_canvas_xvfb.ppm", "..._flipped.ppm", "..._zoomed.ppm" and "..._turned.ppm" in the
+// ("test-artefacts/project_window_canvas_xvfb.png", "..._flipped.png", "..._zoomed.png" and "..._turned.png" in the
 // build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
@@ -135,7 +135,7 @@ TEST_F(ProjectWindowCanvasXvfb, TheWindowShowsTheComposedFrameThatTheFlipAndZoom
         FindQuarters(picture);
         return AllFound();
     });
-    KeepSettled(picture, "project_window_canvas_xvfb.ppm");
+    KeepSettled(picture, "project_window_canvas_xvfb.png");
     ASSERT_TRUE(shown) << "err: " << run->Err();
     ASSERT_TRUE(AllFound());
 
@@ -165,7 +165,7 @@ TEST_F(ProjectWindowCanvasXvfb, TheWindowShowsTheComposedFrameThatTheFlipAndZoom
     MoveTo((topLeft.left + bottomRight.right) / 2, (topLeft.top + bottomRight.bottom) / 2);
     PressKey(XK_bracketleft);
     const bool flipped = WaitForQuarters([&] { return mBoxes[0].left > mBoxes[1].right; }, picture,
-                                         "project_window_canvas_xvfb_flipped.ppm");
+                                         "project_window_canvas_xvfb_flipped.png");
     ASSERT_TRUE(flipped);
     EXPECT_NEAR(mBoxes[0].left, before[1].left, 2);
     EXPECT_NEAR(mBoxes[1].left, before[0].left, 2);
@@ -184,7 +184,7 @@ TEST_F(ProjectWindowCanvasXvfb, TheWindowShowsTheComposedFrameThatTheFlipAndZoom
     PressKeyWith(XK_Shift_L, XK_period);
     const int32_t heightBefore = flippedBoxes[1].bottom - flippedBoxes[1].top + 1;
     const bool zoomed = WaitForQuarters([&] { return mBoxes[1].bottom - mBoxes[1].top + 1 > heightBefore + 8; },
-                                        picture, "project_window_canvas_xvfb_zoomed.ppm");
+                                        picture, "project_window_canvas_xvfb_zoomed.png");
     ASSERT_TRUE(zoomed);
     EXPECT_NEAR(mBoxes[1].right, meetX, 2);
     EXPECT_NEAR(mBoxes[1].bottom, meetY, 2);
@@ -209,7 +209,7 @@ TEST_F(ProjectWindowCanvasXvfb, TheWindowShowsTheComposedFrameThatTheFlipAndZoom
             return mBoxes[1].top > mBoxes[0].bottom && mBoxes[2].left > mBoxes[0].right &&
                    mBoxes[0].bottom - mBoxes[0].top > mBoxes[0].right - mBoxes[0].left;
         },
-        picture, "project_window_canvas_xvfb_turned.ppm");
+        picture, "project_window_canvas_xvfb_turned.png");
     ASSERT_TRUE(turned);
     // The quarters meet where they met before, at the canvas centre about which the view zoomed and turned; the
     // picture is upright in the clip's proportions. Panels may cover inner edges here, so only the outer edges of the

@@ -3,8 +3,8 @@
 // the canvas (the scroll bars, the bottom row, the right column), and a click on the "+" button zooms the picture in
 // one step about the canvas centre (the square grows by half and moves away from the centre by half its distance)
 // while the zoom field and the title show the new zoom. The pictures are
-// kept as test artefacts ("test-artefacts/project_window_controls_xvfb.ppm" and
-// "..._zoomed.ppm" in the build tree).
+// kept as test artefacts ("test-artefacts/project_window_controls_xvfb.png" and
+// "..._zoomed.png" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -75,7 +75,7 @@ TEST_F(ProjectWindowControlsXvfb, TheWindowShowsItsControlsAndThePlusButtonZooms
     picture = Settled();
     box = FindColour(picture, kClipColour);
     EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("project_window_controls_xvfb.ppm"), picture));
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("project_window_controls_xvfb.png"), picture));
     ASSERT_TRUE(shown) << "err: " << run->Err();
     const cBox square = FindColour(picture, kSquareColour);
     ASSERT_EQ(square.count, kSquare * kSquare);
@@ -149,7 +149,7 @@ TEST_F(ProjectWindowControlsXvfb, TheWindowShowsItsControlsAndThePlusButtonZooms
     picture = Settled();
     grown = FindColour(picture, kSquareColour);
     EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("project_window_controls_xvfb_zoomed.ppm"), picture));
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("project_window_controls_xvfb_zoomed.png"), picture));
     ASSERT_TRUE(zoomed);
     EXPECT_NEAR(grown.Width(), kSquare * 3 / 2, 2);
     EXPECT_NEAR(grown.Height(), kSquare * 3 / 2, 2);

@@ -1,7 +1,7 @@
 // The built program on a real X server, given a project on its command line: the wheel with Ctrl held over the
 // canvas zooms the picture about the pointer, an Alt-drag on the canvas pans it and the scroll key "6" moves it by one
 // scroll step. The picture's four coloured quarters are found after each step where the view puts them. The pictures
-// are kept as test artefacts ("test-artefacts/project_window_gestures_xvfb_*.ppm" in the build tree).
+// are kept as test artefacts ("test-artefacts/project_window_gestures_xvfb_*.png" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -134,7 +134,7 @@ TEST_F(ProjectWindowGesturesXvfb, WheelAndKeysZoomAndPanIt) {
 
     const bool shown = WaitForWindow(*run, [&] { return PlaceOf(Shoot()).found; });
     ASSERT_TRUE(shown) << "err: " << run->Err();
-    const cPlace start = WaitForPlace([](const cPlace&) { return true; }, "project_window_gestures_xvfb.ppm");
+    const cPlace start = WaitForPlace([](const cPlace&) { return true; }, "project_window_gestures_xvfb.png");
     ASSERT_TRUE(start.found);
     ASSERT_GE(start.quarterWidth, 60);
     ExpectQuartersAround(start, "start");
@@ -155,7 +155,7 @@ TEST_F(ProjectWindowGesturesXvfb, WheelAndKeysZoomAndPanIt) {
     const double zoomedY = pointerY + (start.meetY - pointerY) * factor;
     const cPlace zoomed =
         WaitForPlace([&](const cPlace& place) { return place.quarterWidth > start.quarterWidth * 1.05; },
-                     "project_window_gestures_xvfb_wheel.ppm");
+                     "project_window_gestures_xvfb_wheel.png");
     EXPECT_NEAR(zoomed.quarterWidth, start.quarterWidth * factor, 2.5);
     EXPECT_NEAR(zoomed.meetX, zoomedX, 2.5);
     EXPECT_NEAR(zoomed.meetY, zoomedY, 2.5);
@@ -172,7 +172,7 @@ TEST_F(ProjectWindowGesturesXvfb, WheelAndKeysZoomAndPanIt) {
     Button(1, false);
     HoldKey(XK_Alt_L, false);
     const cPlace panned = WaitForPlace([&](const cPlace& place) { return place.meetX >= zoomed.meetX + 55; },
-                                       "project_window_gestures_xvfb_alt_drag.ppm");
+                                       "project_window_gestures_xvfb_alt_drag.png");
     EXPECT_NEAR(panned.meetX, zoomed.meetX + 60, 1.5);
     EXPECT_NEAR(panned.meetY, zoomed.meetY + 42, 1.5);
     EXPECT_NEAR(panned.quarterWidth, zoomed.quarterWidth, 1);
@@ -182,7 +182,7 @@ TEST_F(ProjectWindowGesturesXvfb, WheelAndKeysZoomAndPanIt) {
     MoveTo(panned.meetX, panned.meetY);
     PressKey(XK_6);
     const cPlace scrolled = WaitForPlace([&](const cPlace& place) { return place.meetX <= panned.meetX - 28; },
-                                         "project_window_gestures_xvfb_key.ppm");
+                                         "project_window_gestures_xvfb_key.png");
     EXPECT_NEAR(scrolled.meetX, panned.meetX - 32, 1.5);
     EXPECT_NEAR(scrolled.meetY, panned.meetY, 1.5);
     EXPECT_NEAR(scrolled.quarterWidth, panned.quarterWidth, 1);

@@ -110,7 +110,7 @@ TEST_F(ProjectWindowPlacementXvfb, ASmallPictureKeepsTheWindowsControls) {
         shot = Settled();
         box = FindColour(shot, kSmallPictureColour);
         EXPECT_TRUE(nWindowPicture::WritePicture(
-            nWindowPicture::ArtefactPath(saved ? "small_picture_saved_xvfb.ppm" : "small_picture_xvfb.ppm"), shot));
+            nWindowPicture::ArtefactPath(saved ? "small_picture_saved_xvfb.png" : "small_picture_xvfb.png"), shot));
         EXPECT_GE(StripColours(shot, box), 4u) << "no transport strip under the bottom row";
         Quit(*run);
         EXPECT_GE(Saved(u"ReqW"), 350);
@@ -138,7 +138,7 @@ TEST_F(ProjectWindowPlacementXvfb, SavedPlacementsAreFittedToTheScreen) {
     if (!Going())
         return;
     const cPicture shot = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("project_window_placement_xvfb.ppm"), shot));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("project_window_placement_xvfb.png"), shot));
     EXPECT_TRUE(Near(shot.At(kInfoBarX, kInfoBarY), infoBar)) << "the window leaves the info bar in view";
     Quit(*again);
     EXPECT_LE(Saved(u"ReqY") + Saved(u"ReqH"), kScreenHeight);
@@ -155,7 +155,7 @@ TEST_F(ProjectWindowPlacementXvfb, ACascadedWindowOpensOnTheScreen) {
         return;
     OpenSecondWindow();
     const cPicture shot = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("project_window_cascade_xvfb.ppm"), shot));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("project_window_cascade_xvfb.png"), shot));
     EXPECT_TRUE(Near(shot.At(kInfoBarX, kInfoBarY), infoBar)) << "the cascaded window leaves the info bar in view";
     Quit(*run);
 }

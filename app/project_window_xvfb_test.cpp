@@ -1,6 +1,6 @@
 // The built program on a real X server: at start it shows the project window of the new document's clip, a framed
 // window maximised below the main menu's strip and the menu panel's bar, with its title bar and its canvas showing
-// the clip. The picture is kept as a test artefact ("test-artefacts/project_window_xvfb.ppm" in the build tree).
+// the clip. The picture is kept as a test artefact ("test-artefacts/project_window_xvfb.png" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -76,7 +76,7 @@ TEST_F(ProjectWindowXvfb, TheProgramShowsTheProjectWindowOfItsClip) {
         return band.top > 0 && picture.At(ProbeColumn(picture), band.bottom + 5) == desktop &&
                picture.At(ProbeColumn(picture), picture.height / 2) == 0xffffffu;
     });
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("project_window_xvfb.ppm"), picture));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("project_window_xvfb.png"), picture));
     ASSERT_TRUE(shown) << "err: " << run->Err();
 
     const int32_t x = ProbeColumn(picture);

@@ -1,7 +1,7 @@
 // The built program on a real X server, driven with XTest input: with a change in the project not saved, Shift+Q asks
 // before quitting. Escape (Cancel) leaves the program running with the project still changed, so that Shift+Q asks
 // again, and so does closing the window; 'Q' (quit without saving) then ends it. The screen with the question is kept
-// as a test artefact ("test-artefacts/quit_question_xvfb.ppm" in the build tree).
+// as a test artefact ("test-artefacts/quit_question_xvfb.png" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -86,7 +86,7 @@ TEST_F(QuitQuestionXvfb, ShiftQAsksCancelKeepsTheChangedProjectAndQuitWithoutSav
     MoveTo(kQuitQuestionPointerX, kQuitQuestionPointerY);
     const cWindowPicture resting = Settled();
 
-    ASSERT_TRUE(AskToQuit(*run, resting, "quit_question_xvfb.ppm")) << "no question before quitting\n" << run->Err();
+    ASSERT_TRUE(AskToQuit(*run, resting, "quit_question_xvfb.png")) << "no question before quitting\n" << run->Err();
     EXPECT_TRUE(run->IsRunning());
 
     // Cancel: the question goes, the program and the change stay.

@@ -2,8 +2,8 @@
 // project of one light clip and "cv_plugin Sample open" on its command line: the plug-in opens its window and installs
 // its canvas tool for lines; a mouse drag over the canvas reaches it as a line, which it paints into the current image
 // through the host messages (opaque red, three pixels wide); the window shows the line, and one Ctrl+Z takes all of it
-// away again. The pictures are kept as test artefacts ("test-artefacts/sample_plugin_xvfb.ppm" and
-// "sample_plugin_xvfb_undone.ppm" in the build tree).
+// away again. The pictures are kept as test artefacts ("test-artefacts/sample_plugin_xvfb.png" and
+// "sample_plugin_xvfb_undone.png" in the build tree).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -48,13 +48,13 @@ TEST_F(SamplePluginXvfb, ALineDrawnWithThePluginsCanvasToolIsPaintedByThePluginA
 
     const std::vector<cProbe> along = DragStroke(24);
     cWindowPicture picture;
-    const bool painted = WaitForProbes(along, SamplePluginRed, picture, "sample_plugin_xvfb.ppm");
+    const bool painted = WaitForProbes(along, SamplePluginRed, picture, "sample_plugin_xvfb.png");
     ASSERT_TRUE(painted) << "err: " << run->Err();
     ExpectPaperAway(picture);
 
     const bool undone = UndoUntil(
         along, [](const cWindowPicture& shot, int32_t x, int32_t y) { return !SamplePluginRed(shot, x, y); }, picture,
-        "sample_plugin_xvfb_undone.ppm");
+        "sample_plugin_xvfb_undone.png");
     ASSERT_TRUE(undone) << "err: " << run->Err();
 }
 

@@ -2,7 +2,7 @@
 // the program's own, the diagnostics words "capture start" and then "capture render" (scripts handed to the running
 // program) record the root window and render the recording into a new project, whose composed first frame shows the
 // two colours where the window stood and the program's window elsewhere. The program's window after the rendering is
-// kept as a test artefact ("test-artefacts/screen_capture_xvfb.ppm" in the build tree).
+// kept as a test artefact ("test-artefacts/screen_capture_xvfb.png" in the build tree).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -73,7 +73,7 @@ TEST_F(ScreenCaptureXvfb, TheScreenIsRecordedAndRenderedIntoANewProject) {
     ASSERT_TRUE(WaitFor([&] { return AskByHandOver(*run, "cv_clipcurrentid\nanswer=result\n") != before; },
                         std::chrono::seconds(30)))
         << run->Err();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("screen_capture_xvfb.ppm"), Settled(8)));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("screen_capture_xvfb.png"), Settled(8)));
 
     // The new project has the screen's size; its first frame holds the window's two colours where it stood.
     EXPECT_EQ(AskByHandOver(*run, "cv_layerimage 0\ncv_getpixeldisplay 1279 0\nanswer=\"inside\"\n"), "inside");

@@ -4,7 +4,7 @@
 //   it the drawing colour, and the next speed-fill stroke on the layer paints in it;
 // - a second click on the drawing colour's swatch picks its replacement from the screen (the colour panel's B swatch),
 //   and Apply repaints the layer's drawing of that colour in the picked one.
-// The pictures are kept as test artefacts ("test-artefacts/scribble_colors_sub_panel_xvfb*.ppm" in the build tree).
+// The pictures are kept as test artefacts ("test-artefacts/scribble_colors_sub_panel_xvfb*.png" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -93,7 +93,7 @@ TEST_F(ScribbleColorsSubPanelXvfb, LockedColoursShowInTheColourPanelWhoseRowSets
                    skinRow.top == hairRow.top - 19;
         },
         std::chrono::seconds(30));
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("scribble_colors_sub_panel_xvfb.ppm"), rows));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("scribble_colors_sub_panel_xvfb.png"), rows));
     ASSERT_TRUE(moved) << "the colour panel shows no rows of the layer's colours\nerr: " << run->Err();
 
     // The Hair row becomes the drawing colour; the next speed-fill stroke on the layer paints Hair.
@@ -119,7 +119,7 @@ TEST_F(ScribbleColorsSubPanelXvfb, LockedColoursShowInTheColourPanelWhoseRowSets
             return stroke.Width() >= 100 && darker.Width() >= 100 && darker.count == stroke.count;
         },
         std::chrono::seconds(30));
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("scribble_colors_sub_panel_xvfb_stroke.ppm"),
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("scribble_colors_sub_panel_xvfb_stroke.png"),
                                              painted));
     ASSERT_TRUE(inHair) << "the stroke is not painted in the row's colour\nerr: " << run->Err();
     EXPECT_LE(stroke.Width(), 130);
@@ -167,7 +167,7 @@ TEST_F(ScribbleColorsSubPanelXvfb, AReplacementPickedFromTheScreenRepaintsTheCol
         },
         std::chrono::seconds(30)))
         << "the Hair row shows no picked replacement\nerr: " << run->Err();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("scribble_colors_sub_panel_xvfb_picked.ppm"),
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("scribble_colors_sub_panel_xvfb_picked.png"),
                                              pending));
     // The drawing keeps its colours until Apply.
     EXPECT_EQ(onCanvas(pending, kHair).count, hairLine.count);
@@ -181,7 +181,7 @@ TEST_F(ScribbleColorsSubPanelXvfb, AReplacementPickedFromTheScreenRepaintsTheCol
             return onCanvas(applied, kHair).Empty();
         },
         std::chrono::seconds(30));
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("scribble_colors_sub_panel_xvfb_applied.ppm"),
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("scribble_colors_sub_panel_xvfb_applied.png"),
                                              applied));
     ASSERT_TRUE(repainted) << "Hair stays on the canvas after Apply";
     int64_t picked = 0;

@@ -124,7 +124,7 @@ TEST_F(ScribbleColouringXvfb, EachRegionOfTheDrawingTakesTheColourOfItsScribbleA
     ASSERT_EQ(shown->Width(), kDrawingWidth);
     ASSERT_EQ(shown->Height(), kDrawingHeight);
     const cWindowPicture picture = Shoot();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("scribble_colouring_xvfb.ppm"), picture));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("scribble_colouring_xvfb.png"), picture));
 
     auto word = [&](int32_t x, int32_t y) {
         const cRGBAPixel p = shown->At(x, y);

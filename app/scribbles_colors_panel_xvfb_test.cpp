@@ -4,7 +4,7 @@
 // marked for removal and applied leaves the list and the layer's drawing on the canvas; the third item opens the
 // modal textures dialog, which Cancel and Apply close. The pictures are kept as test
 // artefacts
-// ("test-artefacts/scribbles_colors_panel_xvfb*.ppm" in the build tree).
+// ("test-artefacts/scribbles_colors_panel_xvfb*.png" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -57,7 +57,7 @@ TEST_F(ScribblesColorsPanelXvfb, TheColourRenderingMenuOpensThePanelWhichAddsAnd
             return skin.Width() >= 10 && hair.Width() >= 10;
         },
         std::chrono::seconds(30));
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("scribbles_colors_panel_xvfb.ppm"), panel));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("scribbles_colors_panel_xvfb.png"), panel));
     ASSERT_TRUE(panelShown) << "the panel shows no swatches of the layer's colours\nerr: " << run->Err();
     // Rows are 19 pixels apart, the background's line above the first colour.
     EXPECT_EQ(hair.top - skin.top, 19);
@@ -94,7 +94,7 @@ TEST_F(ScribblesColorsPanelXvfb, TheColourRenderingMenuOpensThePanelWhichAddsAnd
         std::chrono::seconds(30)))
         << "Add made no row of the drawing colour";
     EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("scribbles_colors_panel_xvfb_added.ppm"), added));
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("scribbles_colors_panel_xvfb_added.png"), added));
 
     // Hair marked for removal and applied: its row goes, and so do its pixels in the drawing.
     Click(cross.CentreX(), cross.CentreY());
@@ -109,7 +109,7 @@ TEST_F(ScribblesColorsPanelXvfb, TheColourRenderingMenuOpensThePanelWhichAddsAnd
         },
         std::chrono::seconds(30));
     EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("scribbles_colors_panel_xvfb_applied.ppm"), applied));
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("scribbles_colors_panel_xvfb_applied.png"), applied));
     ASSERT_TRUE(removed) << "the Hair row stays after Apply";
     EXPECT_GT(hairOnCanvas, 0);
     EXPECT_EQ(onCanvas(applied, kHair).count, 0);
@@ -142,7 +142,7 @@ TEST_F(ScribblesColorsPanelXvfb, TheColourRenderingMenuOpensThePanelWhichAddsAnd
             << "no textures dialog";
         if (!apply) {
             EXPECT_TRUE(nWindowPicture::WritePicture(
-                nWindowPicture::ArtefactPath("scribbles_colors_panel_xvfb_textures.ppm"), dialog));
+                nWindowPicture::ArtefactPath("scribbles_colors_panel_xvfb_textures.png"), dialog));
         }
         Click(cx + (apply ? 235 : 313), cy + 142);
         MoveTo(1200, 1000);

@@ -5,7 +5,7 @@
 // Backspace ("Clear") with the square selected clears that square only, shown at once, and undo brings it back. The
 // selected square's outline, dashed in near-black and near-white, appears on the canvas along its edges with no
 // further input, and nowhere away from them. The pictures are kept as test artefacts
-// ("test-artefacts/selection_tool_xvfb*.ppm" in the build tree).
+// ("test-artefacts/selection_tool_xvfb*.png" in the build tree).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -80,7 +80,7 @@ TEST_F(SelectionToolXvfb, AFloodSelectionKeepsAPenStrokeInsideTheSquareClicked) 
     std::unique_ptr<cProgramRun> run;
     cWindowPicture picture;
     StartAndSelect({"cmd=cv_pen 4 csize 0 cpower 0", "cmd=cv_setactiveshape selectflood range 10"},
-                   "selection_tool_xvfb_start.ppm", &run, &picture);
+                   "selection_tool_xvfb_start.png", &run, &picture);
     if (!Going())
         return;
     // The freehand line with the pen, dragged along one row from the paper left of the clicked square through both
@@ -93,7 +93,7 @@ TEST_F(SelectionToolXvfb, AFloodSelectionKeepsAPenStrokeInsideTheSquareClicked) 
 
     const auto onStroke = [&](double fx) { return cProbe{At(fx, 0.62).first, from.second}; };
     const std::vector<cProbe> inked = {onStroke(0.57), onStroke(0.62), onStroke(0.67)};
-    const bool painted = WaitForProbes(inked, SelectionToolIsInk, picture, "selection_tool_xvfb.ppm");
+    const bool painted = WaitForProbes(inked, SelectionToolIsInk, picture, "selection_tool_xvfb.png");
     EXPECT_TRUE(painted) << "err: " << run->Err();
     for (const auto& [x, y] : inked)
         EXPECT_TRUE(SelectionToolIsInk(picture, x, y)) << "selected square on the stroke " << x << "," << y;
@@ -108,7 +108,7 @@ TEST_F(SelectionToolXvfb, AFloodSelectionKeepsAPenStrokeInsideTheSquareClicked) 
         EXPECT_EQ(picture.At(x, y), kSelectionToolRed) << "selected square off the stroke " << x << "," << y;
 
     // Undo takes the ink away again.
-    EXPECT_TRUE(UndoUntil(inked, IsRed, picture, "selection_tool_xvfb_undo.ppm"));
+    EXPECT_TRUE(UndoUntil(inked, IsRed, picture, "selection_tool_xvfb_undo.png"));
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
 
@@ -121,7 +121,7 @@ TEST_F(SelectionToolXvfb, BackspaceClearsTheSelectedSquareOnly) {
     // Backspace runs "Clear": the selected square turns transparent and shows the clip's white background.
     PressKey(XK_BackSpace);
     const auto isBackground = [](const cWindowPicture& p, int32_t x, int32_t y) { return p.At(x, y) == kBackground; };
-    EXPECT_TRUE(WaitForProbes(In(kClicked), isBackground, picture, "selection_tool_xvfb_clear.ppm"))
+    EXPECT_TRUE(WaitForProbes(In(kClicked), isBackground, picture, "selection_tool_xvfb_clear.png"))
         << "err: " << run->Err();
     for (const auto& [x, y] : In(kOther))
         EXPECT_EQ(picture.At(x, y), kSelectionToolRed) << "other square " << x << "," << y;
@@ -131,7 +131,7 @@ TEST_F(SelectionToolXvfb, BackspaceClearsTheSelectedSquareOnly) {
         EXPECT_EQ(picture.At(x, y), kPaper) << "paper " << x << "," << y;
 
     // Undo brings the square back.
-    EXPECT_TRUE(UndoUntil(In(kClicked), IsRed, picture, "selection_tool_xvfb_clear_undo.ppm"));
+    EXPECT_TRUE(UndoUntil(In(kClicked), IsRed, picture, "selection_tool_xvfb_clear_undo.png"));
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
 
@@ -176,7 +176,7 @@ TEST_F(SelectionToolXvfb, TheSelectedSquaresOutlineIsDrawnAlongItsEdges) {
             return true;
         },
         std::chrono::seconds(30));
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("selection_tool_xvfb_outline.ppm"),
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("selection_tool_xvfb_outline.png"),
                                              picture));
     EXPECT_TRUE(outlined) << "err: " << run->Err();
     for (size_t i = 0; i < bands.size(); ++i)

@@ -1,7 +1,7 @@
 // The built program on a real X server, on a project of one paper-coloured clip: Shift+P ("ChangePanto") starts the
 // pantograph pick, and one drag on the canvas sets the offset to the drag's vector instead of painting; the offset is
 // kept in section "ShapeSettings" when the program ends. The pictures are kept as test artefacts
-// ("test-artefacts/shape_settings_xvfb*.ppm").
+// ("test-artefacts/shape_settings_xvfb*.png").
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -33,7 +33,7 @@ TEST_F(ShapeSettingsXvfb, APantoPickDragSetsTheOffsetAndTheNextStartKeepsIt) {
     cWindowPicture picture;
     // The drag picked the offset: nothing was painted along it.
     EXPECT_TRUE(
-        WaitForProbes({{x0 + dx / 2, y0 + dy / 2}, {x0 + dx, y0 + dy}}, IsPaper, picture, "shape_settings_xvfb.ppm"));
+        WaitForProbes({{x0 + dx / 2, y0 + dy / 2}, {x0 + dx, y0 + dy}}, IsPaper, picture, "shape_settings_xvfb.png"));
     EXPECT_EQ(run->Stop(), 0) << run->Err();
     // Window pixels to clip pixels: the canvas shows the whole clip.
     const double scale = double(kClipWidth) / mCanvas.Width();

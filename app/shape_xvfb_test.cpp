@@ -2,7 +2,7 @@
 // the line and the ellipse are chosen by clicks on their gadgets in the main panel, and a mouse drag over the canvas
 // draws each with the pen. Pixels on the straight line between press and release and on the ellipse's outline (centre
 // at the press, radii from the drag) take the ink; the ellipse's centre and the canvas away from both keep the paper.
-// The picture is kept as a test artefact ("test-artefacts/shape_xvfb.ppm" in the build tree).
+// The picture is kept as a test artefact ("test-artefacts/shape_xvfb.png" in the build tree).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -144,7 +144,7 @@ TEST_F(ShapeXvfb, TheLineAndTheEllipseChosenInTheMainPanelAreDrawnByADrag) {
     inked.insert(inked.end(), onOutline.begin(), onOutline.end());
 
     cWindowPicture picture;
-    const bool drawn = WaitForProbes(inked, IsInkNear, picture, "shape_xvfb.ppm");
+    const bool drawn = WaitForProbes(inked, IsInkNear, picture, "shape_xvfb.png");
     EXPECT_TRUE(drawn) << "err: " << mRun->Err();
     for (const auto& [x, y] : onLine)
         EXPECT_TRUE(IsInkNear(picture, x, y)) << "line " << x << "," << y;

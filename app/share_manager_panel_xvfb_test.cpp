@@ -2,7 +2,7 @@
 // set from earlier runs (one a favourite that sent a project, the other one a clip was offered to): the main tool
 // bar's share-services button runs the action that opens the share-services manager panel, which lists both users
 // under their group headers; a click on a user selects it and lists its transfer in the job list; the button then
-// closes the panel. The pictures are kept as test artefacts ("test-artefacts/share_manager_xvfb_*.ppm").
+// closes the panel. The pictures are kept as test artefacts ("test-artefacts/share_manager_xvfb_*.png").
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -141,12 +141,12 @@ TEST_F(ShareManagerPanelXvfb, TheToolBarButtonOpensThePanelWithTheStoredUsersAnd
                quiet.At(quiet.width / 2, quiet.height / 2) == 0xffffffu;
     })) << run->Err();
     quiet = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("share_manager_xvfb_start.ppm"), quiet));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("share_manager_xvfb_start.png"), quiet));
 
     const cPicture shown = OpenPanel(quiet, run);
     ASSERT_GE(ShareManagerChanges(quiet, shown).Width(), kShareManagerWidth - 20)
-        << nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("share_manager_xvfb_open.ppm"), shown);
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("share_manager_xvfb_open.ppm"), shown));
+        << nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("share_manager_xvfb_open.png"), shown);
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("share_manager_xvfb_open.png"), shown));
 
     // The user list along the panel's right side (area 1003, 200 units from the right edge, below the 19-unit name
     // row): the favourites' header, Alice, the other users' header and Bob, each row with text.
@@ -178,7 +178,7 @@ TEST_F(ShareManagerPanelXvfb, TheToolBarButtonOpensThePanelWithTheStoredUsersAnd
         kPatience))
         << "the job list shows Alice's transfer";
     EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("share_manager_xvfb_selected.ppm"), selected));
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("share_manager_xvfb_selected.png"), selected));
 
     // The button again closes the panel.
     MoveTo(kShareButtonX, kShareButtonY);
@@ -225,7 +225,7 @@ TEST_F(ShareManagerPanelXvfb, TheWheelScrollsTheUserListAndTheOpenPanelComesBack
         return;
     const int32_t listLeft = kShareManagerX + kShareManagerWidth - 200 + 2, listRight = listLeft + 176;
     const int32_t listTop = kShareManagerY + 19, listBottom = kShareManagerY + kShareManagerHeight - 45;
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("share_manager_xvfb_many.ppm"), shown));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("share_manager_xvfb_many.png"), shown));
     ASSERT_GT(nPictureProbe::InkIn(shown, listLeft, listBottom - 40, listRight, listBottom), 10)
         << "the list is full down to its end";
 
@@ -245,7 +245,7 @@ TEST_F(ShareManagerPanelXvfb, TheWheelScrollsTheUserListAndTheOpenPanelComesBack
         },
         std::chrono::seconds(20)))
         << "the list moved up by 36 pixels: " << mismatches << " pixels differ\n"
-        << nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("share_manager_xvfb_wheel.ppm"), scrolled);
+        << nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("share_manager_xvfb_wheel.png"), scrolled);
     EXPECT_NE(nPictureProbe::ChangedWithin(shown, scrolled, listLeft, listTop, listRight, listBottom).Empty(), true);
     // One step back away from the user: 24 pixels down from the first picture.
     Click(listLeft + 80, listTop + 100, 4);
@@ -279,7 +279,7 @@ TEST_F(ShareManagerPanelXvfb, TheWheelScrollsTheUserListAndTheOpenPanelComesBack
         << next->Err();
     again = Settled();
     EXPECT_LT(ShiftedMismatches(shown, again, listLeft, listTop + 6, listRight, listBottom - 60, 0), 40)
-        << nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("share_manager_xvfb_next_run.ppm"), again);
+        << nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("share_manager_xvfb_next_run.png"), again);
     AskWindowToClose();
     EXPECT_EQ(next->WaitForExit(kPatience), 0) << next->Err();
 }
@@ -325,7 +325,7 @@ TEST_F(ShareManagerPanelXvfb, TheClipFieldOffersTheProjectsClipsAndShowsTheChose
         },
         kPatience))
         << "the clip field shows"
-        << nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("share_manager_xvfb_clip_kind.ppm"), clipKind);
+        << nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("share_manager_xvfb_clip_kind.png"), clipKind);
 
     // The clip menu: the current clip, a separator and the project's one clip; choosing the clip names it.
     EXPECT_TRUE(ChooseFromMenuAtPointer((kShareClipFieldLeft + kShareClipFieldRight) / 2, kShareFieldY, 2, -1))
@@ -341,9 +341,9 @@ TEST_F(ShareManagerPanelXvfb, TheClipFieldOffersTheProjectsClipsAndShowsTheChose
         },
         kPatience))
         << "the clip field names the chosen clip"
-        << nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("share_manager_xvfb_clip_chosen.ppm"), chosen);
+        << nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("share_manager_xvfb_clip_chosen.png"), chosen);
     EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("share_manager_xvfb_clip_chosen.ppm"), chosen));
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("share_manager_xvfb_clip_chosen.png"), chosen));
     AskWindowToClose();
     EXPECT_EQ(run->WaitForExit(kPatience), 0) << run->Err();
 }

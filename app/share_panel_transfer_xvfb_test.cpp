@@ -2,7 +2,7 @@
 // X server of its own and driven with XTest: Ann's program finds Bob's, her share-services panel lists him, and she
 // sends him her project from it; his panel lists her offer, he accepts it there, and the project arrives whole, or he
 // refuses it and it ends cancelled on both sides. At their ends both programs keep the transfer's state. The pictures are kept as test artefacts
-// ("test-artefacts/share_transfer_xvfb_*.ppm").
+// ("test-artefacts/share_transfer_xvfb_*.png").
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -108,7 +108,7 @@ protected:
             << who << "'s panel lists the other user\n"
             << run.Err()
             << nWindowPicture::WritePicture(
-                   nWindowPicture::ArtefactPath(std::string("share_transfer_xvfb_") + who + ".ppm"), shown);
+                   nWindowPicture::ArtefactPath(std::string("share_transfer_xvfb_") + who + ".png"), shown);
         return shown;
     }
 
@@ -183,7 +183,7 @@ protected:
             kPatience))
             << "Ann's job list shows the sending row\n"
             << mAnn->Err();
-        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("share_transfer_xvfb_offered.ppm"),
+        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("share_transfer_xvfb_offered.png"),
                                                  mAnnOffered));
 
         // Bob's panel lists Ann; selecting her shows the offer with its accept and refuse buttons.
@@ -200,7 +200,7 @@ protected:
             kPatience))
             << "Bob's job list shows the offer\n"
             << mBob->Err();
-        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("share_transfer_xvfb_offer.ppm"), *offer));
+        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("share_transfer_xvfb_offer.png"), *offer));
     }
 
     // Once Bob has answered: the bar runs across the whole second line of his row where the accept and refuse
@@ -264,14 +264,14 @@ TEST_F(SharePanelTransferXvfb, AProjectSentFromOnePanelArrivesOnceTheOtherPanelA
     if (!Going())
         return;
     Click(kTransferAcceptX, kTransferLineTwoY);
-    EXPECT_TRUE(WaitForTheDecidedRow(offer, "share_transfer_xvfb_received.ppm"))
+    EXPECT_TRUE(WaitForTheDecidedRow(offer, "share_transfer_xvfb_received.png"))
         << "the offer was accepted and its bar runs full\n"
         << mBob->Err();
 
     // The open button of the completed row opens what arrived: Ann's clip, in its colour, on Bob's canvas.
     EXPECT_TRUE(nProjectWindowXvfbTest::FindColour(Settled(8), kTransferProjectColour).Empty());
     Click(kTransferOpenX, kTransferOpenY);
-    ExpectAnnsClipOnBobsCanvas("share_transfer_xvfb_opened.ppm");
+    ExpectAnnsClipOnBobsCanvas("share_transfer_xvfb_opened.png");
 
     // Both ends keep the transfer as completed, under the other user, with the project's name and kind.
     cConfigFile bob, ann;
@@ -291,12 +291,12 @@ TEST_F(SharePanelTransferXvfb, AnOfferRefusedInThePanelEndsCancelledOnBothSides)
     if (!Going())
         return;
     Click(kTransferLineEndX, kTransferLineTwoY);
-    EXPECT_TRUE(WaitForTheDecidedRow(offer, "share_transfer_xvfb_refused.ppm"))
+    EXPECT_TRUE(WaitForTheDecidedRow(offer, "share_transfer_xvfb_refused.png"))
         << "the offer was refused and its bar runs full\n"
         << mBob->Err();
     // Ann's row shows the refusal too, at her job's next receive.
     SwapPrograms();
-    EXPECT_TRUE(WaitForTheDecidedRow(mAnnOffered, "share_transfer_xvfb_refused_sender.ppm")) << mAnn->Err();
+    EXPECT_TRUE(WaitForTheDecidedRow(mAnnOffered, "share_transfer_xvfb_refused_sender.png")) << mAnn->Err();
     SwapPrograms();
 
     cConfigFile bob, ann;
@@ -338,7 +338,7 @@ TEST_F(SharePanelTransferXvfb, ANameEnteredInThePanelReachesThePeerAtOnce) {
         std::chrono::seconds(20)))
         << "Ann's panel shows Bob's new name\n"
         << mBob->Err()
-        << nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("share_transfer_xvfb_renamed.ppm"), renamed);
+        << nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("share_transfer_xvfb_renamed.png"), renamed);
     SwapPrograms();
     AskWindowToClose();
     EXPECT_EQ(mBob->WaitForExit(kPatience), 0) << mBob->Err();
@@ -362,10 +362,10 @@ TEST_F(SharePanelTransferXvfb, AClipSentFromThePanelOpensAsAProjectOfItsOwn) {
     if (!Going())
         return;
     Click(kTransferAcceptX, kTransferLineTwoY);
-    EXPECT_TRUE(WaitForTheDecidedRow(offer, "share_transfer_xvfb_clip.ppm")) << mBob->Err();
+    EXPECT_TRUE(WaitForTheDecidedRow(offer, "share_transfer_xvfb_clip.png")) << mBob->Err();
     EXPECT_TRUE(nProjectWindowXvfbTest::FindColour(Settled(8), kTransferProjectColour).Empty());
     EXPECT_TRUE(ChooseFromMenuAtPointer(kTransferOpenX, kTransferOpenY, 1, -1)) << "the open menu's new project";
-    ExpectAnnsClipOnBobsCanvas("share_transfer_xvfb_clip_opened.ppm");
+    ExpectAnnsClipOnBobsCanvas("share_transfer_xvfb_clip_opened.png");
 
     cConfigFile bob, ann;
     EndBoth(&bob, &ann, true);

@@ -4,7 +4,7 @@
 // from the current frame to the last, where it waits; a space plays it again from the first frame; the arrow keys step
 // it (Ctrl to the first or last frame, Left from the first frame round to the last); Escape ends it and the interface
 // comes back on the frame where it began. The pictures are kept as test artefacts
-// ("test-artefacts/show_page_xvfb_*.ppm").
+// ("test-artefacts/show_page_xvfb_*.png").
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -42,7 +42,7 @@ protected:
         return -1;
     }
 
-    // Waits until the page shows the frame; the picture is kept as "show_page_xvfb_<name>.ppm".
+    // Waits until the page shows the frame; the picture is kept as "show_page_xvfb_<name>.png".
     bool ExpectPage(int32_t frame, const std::string& name, cWindowPicture* shown = nullptr) {
         cWindowPicture picture;
         const bool seen = WaitFor(
@@ -52,7 +52,7 @@ protected:
             },
             std::chrono::seconds(20));
         EXPECT_TRUE(
-            nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("show_page_xvfb_" + name + ".ppm"), picture));
+            nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("show_page_xvfb_" + name + ".png"), picture));
         EXPECT_TRUE(seen) << name << ": the page shows frame " << PageFrame(picture) << ", not " << frame;
         if (shown != nullptr)
             *shown = picture;

@@ -4,7 +4,7 @@
 // the waveform under it, tall where the samples are loud and short where they are quiet. A drag of the fade-in end's
 // handle (XTest) fades the sound in: the mix that the master row draws drops at the start of the sound and the
 // script reads the new fade back (cv_soundclipinfo); Ctrl+Z brings both back. The pictures are kept as test
-// artefacts ("test-artefacts/sound_row_planes_*.ppm").
+// artefacts ("test-artefacts/sound_row_planes_*.png").
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -110,7 +110,7 @@ TEST_F(SoundRowPlanesXvfb, TheWaveformShowsAndTheFadeInHandleFadesTheMixUndoably
     const bool shown =
         WaitFor([&] { return (top = FirstRun(Shoot(), kRowPlanesBlue, 40)).y >= 0; }, std::chrono::seconds(20));
     const cWindowPicture added = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("sound_row_planes_added.ppm"), added));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("sound_row_planes_added.png"), added));
     ASSERT_TRUE(shown) << "the envelope's top line; err: " << run->Err();
     top = FirstRun(added, kRowPlanesBlue, 40);
     ASSERT_GE(top.y, 0);
@@ -161,7 +161,7 @@ TEST_F(SoundRowPlanesXvfb, TheWaveformShowsAndTheFadeInHandleFadesTheMixUndoably
         },
         std::chrono::seconds(20));
     faded = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("sound_row_planes_faded.ppm"), faded));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("sound_row_planes_faded.png"), faded));
     EXPECT_TRUE(dropped) << "the mix at 0.1 s: " << mixAt(faded, 0.1) << " of " << mixedBefore;
     EXPECT_GE(mixAt(faded, 0.4), mixedBefore - 4) << "full level after the fade";
     // The fade-in now ends about a quarter of a second in.
@@ -178,7 +178,7 @@ TEST_F(SoundRowPlanesXvfb, TheWaveformShowsAndTheFadeInHandleFadesTheMixUndoably
         },
         std::chrono::seconds(20));
     undone = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("sound_row_planes_undone.ppm"), undone));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("sound_row_planes_undone.png"), undone));
     EXPECT_TRUE(back) << "the mix at 0.1 s after Ctrl+Z: " << mixAt(undone, 0.1);
     EXPECT_EQ(envelope(), (std::vector<double>{0.0, 0.0, 1.0, 1.0}));
     EXPECT_EQ(run->Stop(), 0) << run->Err();

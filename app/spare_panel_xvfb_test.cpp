@@ -1,7 +1,7 @@
 // The built program on a real X server: with a spare image made by a script, Edit > Spare > the spare panel item
 // opens the spare panel, and its Apply button combines the spare with the current image in the stored mode (here
 // "remove the image where the spare is opaque", which leaves nothing of an opaque picture). The screens are kept as
-// test artefacts ("test-artefacts/spare_panel_xvfb_*.ppm" in the build tree).
+// test artefacts ("test-artefacts/spare_panel_xvfb_*.png" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -72,7 +72,7 @@ TEST_F(SparePanelXvfb, TheEditMenuOpensThePanelAndApplyCombinesTheSpare) {
     ASSERT_TRUE(ChooseFromMenuGroup(opened, rowX, rowY, kSpareMenuRow, 3)) << "Spare > the spare panel";
     TakeInput(std::chrono::milliseconds(800));
     const cWindowPicture panel = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("spare_panel_xvfb_open.ppm"), panel));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("spare_panel_xvfb_open.png"), panel));
     // The panel shows over the canvas: its area differs from the quiet screen.
     int32_t changed = 0;
     for (int32_t y = kSparePanelY; y < kSparePanelY + 280; y += 4)
@@ -85,7 +85,7 @@ TEST_F(SparePanelXvfb, TheEditMenuOpensThePanelAndApplyCombinesTheSpare) {
     TakeInput(std::chrono::milliseconds(800));
     EXPECT_EQ(AskByHandOver(*mRun, "cv_imagegetbound\nanswer=result\n"), "empty")
         << "the opaque spare removed the whole picture";
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("spare_panel_xvfb_applied.ppm"), Settled()));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("spare_panel_xvfb_applied.png"), Settled()));
     EXPECT_EQ(mRun->Stop(), 0) << mRun->Err();
     mRun.reset();
     EXPECT_EQ(ReadSetting(u"Spare", u"Mode"), "4");

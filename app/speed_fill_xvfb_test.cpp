@@ -2,7 +2,7 @@
 // current: the speed-fill brush chosen by its script command lays a hard-edged stroke of the current colour where the
 // mouse drags, with its exclude switch on the layer's exclude colour (opaque cyan); a drag with the second button, or
 // with the speed-fill eraser, takes the stroke away again; Ctrl+Z brings back what was there before each stroke. The
-// pictures are kept as test artefacts ("test-artefacts/speed_fill_xvfb*.ppm" in the build tree).
+// pictures are kept as test artefacts ("test-artefacts/speed_fill_xvfb*.png" in the build tree).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -100,14 +100,14 @@ TEST_F(SpeedFillXvfb, TheBrushLaysItsStrokeTheSecondButtonErasesItAndUndoBringsI
         return;
     const std::vector<cProbe> along = DragStroke(24);
     cWindowPicture picture;
-    ASSERT_TRUE(WaitForProbes(along, IsOwnColour, picture, "speed_fill_xvfb.ppm")) << "err: " << run->Err();
+    ASSERT_TRUE(WaitForProbes(along, IsOwnColour, picture, "speed_fill_xvfb.png")) << "err: " << run->Err();
     ExpectHardEdges(picture, along);
     ExpectPaperAway(picture);
 
     SecondButtonStroke(24);
-    EXPECT_TRUE(WaitForProbes(along, IsPaper, picture, "speed_fill_xvfb_erased.ppm")) << "err: " << run->Err();
-    EXPECT_TRUE(UndoUntil(along, IsOwnColour, picture, "speed_fill_xvfb_erase_undone.ppm")) << "err: " << run->Err();
-    EXPECT_TRUE(UndoUntil(along, IsPaper, picture, "speed_fill_xvfb_undone.ppm")) << "err: " << run->Err();
+    EXPECT_TRUE(WaitForProbes(along, IsPaper, picture, "speed_fill_xvfb_erased.png")) << "err: " << run->Err();
+    EXPECT_TRUE(UndoUntil(along, IsOwnColour, picture, "speed_fill_xvfb_erase_undone.png")) << "err: " << run->Err();
+    EXPECT_TRUE(UndoUntil(along, IsPaper, picture, "speed_fill_xvfb_undone.png")) << "err: " << run->Err();
 }
 
 TEST_F(SpeedFillXvfb, WithExcludeTheBrushPaintsTheExcludeColourAndTheEraserTakesItAway) {
@@ -117,7 +117,7 @@ TEST_F(SpeedFillXvfb, WithExcludeTheBrushPaintsTheExcludeColourAndTheEraserTakes
         return;
     const std::vector<cProbe> along = DragStroke(24);
     cWindowPicture picture;
-    ASSERT_TRUE(WaitForProbes(along, IsCyan, picture, "speed_fill_xvfb_exclude.ppm")) << "err: " << run->Err();
+    ASSERT_TRUE(WaitForProbes(along, IsCyan, picture, "speed_fill_xvfb_exclude.png")) << "err: " << run->Err();
     ExpectHardEdges(picture, along);
     ExpectPaperAway(picture);
 
@@ -127,7 +127,7 @@ TEST_F(SpeedFillXvfb, WithExcludeTheBrushPaintsTheExcludeColourAndTheEraserTakes
     MoveTo(kEraserButton.first, 4);
     TakeInput(std::chrono::milliseconds(300));
     DragStroke(24);
-    EXPECT_TRUE(WaitForProbes(along, IsPaper, picture, "speed_fill_xvfb_eraser.ppm")) << "err: " << run->Err();
+    EXPECT_TRUE(WaitForProbes(along, IsPaper, picture, "speed_fill_xvfb_eraser.png")) << "err: " << run->Err();
     // The eraser is current: its script command answers its radius as it was before.
     EXPECT_EQ(AskByHandOver(*run, "cv_speedfilleraser toolmode 12\nanswer=result\n"), "size 5.00");
     EXPECT_TRUE(UndoUntil(along, IsCyan, picture)) << "err: " << run->Err();

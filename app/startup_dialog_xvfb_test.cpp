@@ -3,7 +3,7 @@
 // menu, with one it does; Start makes the project of the stored values, which a script handed over afterwards reads
 // with cv_projectinfo. With Shift or Ctrl held at the start the dialog shows whatever the mode; its set field opens
 // the configuration menu, New makes a set of the name typed and takes it into use, and Escape quits. The
-// screens are kept as test artefacts ("test-artefacts/startup_dialog_xvfb_*.ppm" in the build tree).
+// screens are kept as test artefacts ("test-artefacts/startup_dialog_xvfb_*.png" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -79,7 +79,7 @@ protected:
 
     void Keep(const std::string& name, const cWindowPicture& shot) const {
         EXPECT_TRUE(
-            nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("startup_dialog_xvfb_" + name + ".ppm"), shot));
+            nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("startup_dialog_xvfb_" + name + ".png"), shot));
     }
 
     // Clicks a field that opens a menu and waits for the screen to change from the picture before; the picture with

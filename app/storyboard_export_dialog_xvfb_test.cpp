@@ -3,7 +3,7 @@
 // magenta here, found on the screen); a click on the tab choice's PDF item builds the PDF tab (no swatches, the window
 // shorter), the EDL item the EDL tab, and Escape closes the dialog. With fresh settings (the PDF tab last) the HTML
 // action's export is named with the HTML tab's own extension. The pictures are kept as test artefacts
-// ("test-artefacts/storyboard_export_dialog_xvfb_*.ppm" in the build tree).
+// ("test-artefacts/storyboard_export_dialog_xvfb_*.png" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -54,7 +54,7 @@ protected:
     }
     void Save(const std::string& name, const cWindowPicture& picture) {
         EXPECT_TRUE(nWindowPicture::WritePicture(
-            nWindowPicture::ArtefactPath("storyboard_export_dialog_xvfb_" + name + ".ppm"), picture));
+            nWindowPicture::ArtefactPath("storyboard_export_dialog_xvfb_" + name + ".png"), picture));
     }
 };
 

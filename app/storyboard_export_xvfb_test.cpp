@@ -107,7 +107,7 @@ protected:
             },
             std::chrono::seconds(60));
         EXPECT_TRUE(nWindowPicture::WritePicture(
-            nWindowPicture::ArtefactPath("storyboard_export_xvfb_dialog_" + std::to_string(key) + ".ppm"), shown));
+            nWindowPicture::ArtefactPath("storyboard_export_xvfb_dialog_" + std::to_string(key) + ".png"), shown));
         EXPECT_TRUE(open) << "the export dialog did not open\n" << mRun->Err();
         if (!open)
             return false;
@@ -115,7 +115,7 @@ protected:
         const bool finished = WaitFor(done, std::chrono::seconds(90));
         if (!finished) {
             EXPECT_TRUE(nWindowPicture::WritePicture(
-                nWindowPicture::ArtefactPath("storyboard_export_xvfb_after_" + std::to_string(key) + ".ppm"),
+                nWindowPicture::ArtefactPath("storyboard_export_xvfb_after_" + std::to_string(key) + ".png"),
                 Settled(8)));
         }
         return finished;

@@ -3,7 +3,7 @@
 // is its label's colour, the shot of one clip has its marks on both sides, a click on a pane's duration hides the
 // clip (its picture goes dark), the context menu of a picture duplicates its clip and a double-click on a title
 // renames the clip in place (a script reads the names).
-// The pictures are kept as test artefacts ("test-artefacts/storyboard_pane_xvfb_*.ppm" in the build tree).
+// The pictures are kept as test artefacts ("test-artefacts/storyboard_pane_xvfb_*.png" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -108,7 +108,7 @@ TEST_F(StoryboardPaneXvfb, PanesShowLabelsAndShotMarksHideAndDuplicateTheirClips
     EXPECT_EQ(AskByHandOver(*mRun, "cv_menushow Project\nanswer=\"shown\"\n"), "shown");
     const bool shown = WaitFor([&] { return AllShown(Shoot()); }, kPatience);
     const cWindowPicture before = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("storyboard_pane_xvfb_before.ppm"), before));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("storyboard_pane_xvfb_before.png"), before));
     ASSERT_TRUE(shown) << mRun->Err();
     const cBox red = Picture(before, kPaneClips[0].colour);
     const cBox green = Picture(before, kPaneClips[1].colour);
@@ -142,7 +142,7 @@ TEST_F(StoryboardPaneXvfb, PanesShowLabelsAndShotMarksHideAndDuplicateTheirClips
         },
         kPatience);
     EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("storyboard_pane_xvfb_hidden.ppm"), Settled()));
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("storyboard_pane_xvfb_hidden.png"), Settled()));
     EXPECT_TRUE(dark);
 
     // The green picture's context menu: its eighth row (separators count) duplicates the clip.
@@ -158,7 +158,7 @@ TEST_F(StoryboardPaneXvfb, PanesShowLabelsAndShotMarksHideAndDuplicateTheirClips
         },
         kPatience));
     opened = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("storyboard_pane_xvfb_menu.ppm"), opened));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("storyboard_pane_xvfb_menu.png"), opened));
     // The menu opens over the pointer; right of the picture (whose hover preview changes it too) only the menu
     // differs.
     const cBox menu = Difference(closed, opened, green.right + 5, green.top - 200);
@@ -169,7 +169,7 @@ TEST_F(StoryboardPaneXvfb, PanesShowLabelsAndShotMarksHideAndDuplicateTheirClips
     const bool duplicated =
         WaitFor([&] { return Picture(Shoot(), kPaneClips[1].colour).Width() > green.Width() + 60; }, kPatience);
     EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("storyboard_pane_xvfb_duplicated.ppm"), Settled()));
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("storyboard_pane_xvfb_duplicated.png"), Settled()));
     EXPECT_TRUE(duplicated);
     const std::string names = ClipNames(4);
     EXPECT_EQ(names.substr(0, 10), "red green ") << names;
@@ -190,7 +190,7 @@ TEST_F(StoryboardPaneXvfb, PanesShowLabelsAndShotMarksHideAndDuplicateTheirClips
         },
         kPatience);
     EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("storyboard_pane_xvfb_rename.ppm"), Settled()));
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("storyboard_pane_xvfb_rename.png"), Settled()));
     ASSERT_TRUE(editing);
     PressKeyWith(XK_Control_L, XK_a);
     TypeText("azure");

@@ -2,7 +2,7 @@
 // shot): the layer panel's project tab shows the storyboard panel with the three clips as thumbnails side by side.
 // Dragging the third clip's pane by its title onto the first pane puts the third clip first (the
 // storyboard's clip order, read by a script a second start hands over, and the thumbnails' places on the screen);
-// Ctrl+Z takes the move back. The pictures are kept as test artefacts ("test-artefacts/storyboard_panel_xvfb_*.ppm"
+// Ctrl+Z takes the move back. The pictures are kept as test artefacts ("test-artefacts/storyboard_panel_xvfb_*.png"
 // in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
@@ -107,7 +107,7 @@ TEST_F(StoryboardPanelXvfb, DraggingAPaneReordersTheClipsAndUndoPutsThemBack) {
     EXPECT_EQ(AskByHandOver(*mRun, "cv_menushow Project\nanswer=\"shown\"\n"), "shown");
     const bool shown = WaitFor([&] { return ShownInOrder(Shoot(), {0, 1, 2}); }, kPatience);
     cWindowPicture before = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("storyboard_panel_xvfb_before.ppm"), before));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("storyboard_panel_xvfb_before.png"), before));
     ASSERT_TRUE(shown) << mRun->Err();
     EXPECT_EQ(ClipOrder(), "red green blue");
 
@@ -126,7 +126,7 @@ TEST_F(StoryboardPanelXvfb, DraggingAPaneReordersTheClipsAndUndoPutsThemBack) {
 
     const bool moved = WaitFor([&] { return ShownInOrder(Shoot(), {2, 0, 1}); }, kPatience);
     const cWindowPicture after = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("storyboard_panel_xvfb_moved.ppm"), after));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("storyboard_panel_xvfb_moved.png"), after));
     ASSERT_TRUE(moved) << mRun->Err();
     EXPECT_EQ(ClipOrder(), "blue red green");
 
@@ -135,7 +135,7 @@ TEST_F(StoryboardPanelXvfb, DraggingAPaneReordersTheClipsAndUndoPutsThemBack) {
     PressKey(XK_z, true);
     const bool restored = WaitFor([&] { return ShownInOrder(Shoot(), {0, 1, 2}); }, kPatience);
     EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("storyboard_panel_xvfb_undone.ppm"), Settled()));
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("storyboard_panel_xvfb_undone.png"), Settled()));
     ASSERT_TRUE(restored) << mRun->Err();
     EXPECT_EQ(ClipOrder(), "red green blue");
 

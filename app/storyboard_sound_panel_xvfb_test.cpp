@@ -4,7 +4,7 @@
 // shows the sound's envelope, its top line in blue as long as the sound lasts on the time axis (6 frames of 32
 // pixels), with the waveform under it, once a click on the collapsed row's discloser has expanded it. A missing file
 // answers -3, removing a track that is not there -2; cv_undo takes the row away again.
-// The pictures are kept as test artefacts ("test-artefacts/storyboard_sound_*.ppm").
+// The pictures are kept as test artefacts ("test-artefacts/storyboard_sound_*.png").
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -104,7 +104,7 @@ TEST_F(StoryboardSoundPanelXvfb, AStoryboardSoundGetsARowWhoseEnvelopeSpansTheSo
     const bool collapsed = WaitFor(
         [&] { return (wave = FindRun(Shoot(), kSoundPanelWave, span / 3, span + 8)).y >= 0; }, std::chrono::seconds(20));
     const cWindowPicture first = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("storyboard_sound_collapsed.ppm"), first));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("storyboard_sound_collapsed.png"), first));
     ASSERT_TRUE(collapsed) << "the waveform of the collapsed row; err: " << mRun->Err();
     // The time cursor's lines cross the panel, so the waveform may be cut in two; its right end is where the sound
     // ends, 6 frames right of the wave area's left edge (found as the first column of the waveform).
@@ -119,7 +119,7 @@ TEST_F(StoryboardSoundPanelXvfb, AStoryboardSoundGetsARowWhoseEnvelopeSpansTheSo
     const bool shown =
         WaitFor([&] { return (top = FindBlueRun(Shoot(), span / 3, span + 8)).y >= 0; }, std::chrono::seconds(20));
     const cWindowPicture added = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("storyboard_sound_added.ppm"), added));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("storyboard_sound_added.png"), added));
     ASSERT_TRUE(shown) << "the envelope's top line; err: " << mRun->Err();
     top = FindBlueRun(added, span / 3, span + 8);
     ASSERT_GE(top.y, 0);
@@ -146,7 +146,7 @@ TEST_F(StoryboardSoundPanelXvfb, AStoryboardSoundGetsARowWhoseEnvelopeSpansTheSo
     EXPECT_EQ(AskByHandOver(*mRun, "cv_undo\nanswer=result\n"), "1");
     ASSERT_TRUE(WaitFor([&] { return FindBlueRun(Shoot(), span / 3, span + 8).y < 0; }, std::chrono::seconds(20)))
         << "the row goes with the undo";
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("storyboard_sound_undone.ppm"), Settled()));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("storyboard_sound_undone.png"), Settled()));
     EXPECT_EQ(mRun->Stop(), 0) << mRun->Err();
 }
 

@@ -7,7 +7,7 @@
 // clip there, as long as the button is held;
 // Ctrl+Right and Ctrl+Left step the storyboard time image by image.
 // Dragging the last pane's right edge lengthens its clip, and Ctrl+Z takes that back. The pictures are kept as test
-// artefacts ("test-artefacts/storyboard_timeline_*.ppm").
+// artefacts ("test-artefacts/storyboard_timeline_*.png").
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -139,7 +139,7 @@ TEST_F(StoryboardTimelineXvfb, PanesAsWideAsTheClipsAndTheRulerMovesTheTime) {
         return;
     const auto origin = WaitForCursor([](auto cursor) { return cursor.first >= 0; });
     const cWindowPicture first = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("storyboard_timeline_first.ppm"), first));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("storyboard_timeline_first.png"), first));
     ASSERT_GE(origin.first, 0) << "no ruler cursor; err: " << mRun->Err();
     const int32_t viewX = origin.first;
     const int32_t viewY = origin.second;
@@ -150,7 +150,7 @@ TEST_F(StoryboardTimelineXvfb, PanesAsWideAsTheClipsAndTheRulerMovesTheTime) {
     Click(TopRowButtonX(viewX, 3), viewY - kTimelineBodyTop + 14);
     EXPECT_EQ(WaitForCursor([&](auto cursor) { return cursor == origin; }), origin);
     const cWindowPicture timeline = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("storyboard_timeline_panes.ppm"), timeline));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("storyboard_timeline_panes.png"), timeline));
 
     // Along the panes' top band: each pane ends with a line of the view's background; past the last pane the
     // background itself.
@@ -204,7 +204,7 @@ TEST_F(StoryboardTimelineXvfb, PanesAsWideAsTheClipsAndTheRulerMovesTheTime) {
     XTestFakeButtonEvent(mPeer, 1, False, 0);
     XFlush(mPeer);
     Pause(200);
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("storyboard_timeline_held.ppm"), held));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("storyboard_timeline_held.png"), held));
     EXPECT_TRUE(scrubbed) << "the canvas does not show the second clip while the ruler is held";
     // The camera frame's outline, half the clip's size, centred on (40 + 80 x 3/11, 25 + 50 x 3/11) of the clip.
     const cBox camera = FindColour(held, kTimelineCameraColour, canvasBelow);
@@ -215,7 +215,7 @@ TEST_F(StoryboardTimelineXvfb, PanesAsWideAsTheClipsAndTheRulerMovesTheTime) {
     EXPECT_NEAR(camera.CentreY(), cameraY, 3);
     const auto moved = WaitForCursor([&](auto cursor) { return cursor.first == viewX + target * kTimelineFrameWidth; });
     const cWindowPicture after = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("storyboard_timeline_scrub.ppm"), after));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("storyboard_timeline_scrub.png"), after));
     EXPECT_EQ(moved.first, viewX + target * kTimelineFrameWidth);
     EXPECT_EQ(AskByHandOver(*mRun, "cv_projectcurrentframe\nanswer=result\n"), std::to_string(target));
 
@@ -242,7 +242,7 @@ TEST_F(StoryboardTimelineXvfb, PanesAsWideAsTheClipsAndTheRulerMovesTheTime) {
     };
     const bool trimmed = WaitFor([&] { return lastEdgeAt(longer); }, kPatience);
     EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("storyboard_timeline_trimmed.ppm"), Settled()));
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("storyboard_timeline_trimmed.png"), Settled()));
     EXPECT_TRUE(trimmed) << "the last pane does not end " << longer << " pixels into the view";
     MoveTo(timeline.width / 2, 40);
     PressKey(XK_z, true);

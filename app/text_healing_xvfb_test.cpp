@@ -4,7 +4,7 @@
 // tint in the letter's shape (where the letter's pixels take the line, the tint darkened, as the line is darker than
 // the paper around it, and not the line's own colour a clone would show; where they take the paper around the line,
 // the tint itself, not the paper), and Ctrl+Z takes it away again. The picture is kept as a test artefact
-// ("test-artefacts/text_healing_xvfb.ppm" in the build tree).
+// ("test-artefacts/text_healing_xvfb.png" in the build tree).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -80,7 +80,7 @@ TEST_F(TextHealingXvfb, ALetterInTheHealingModeHealsTheSourceIntoItsShape) {
     cWindowPicture picture;
     const bool healed = WaitForProbes(
         onLine, [](const cWindowPicture& p, int32_t x, int32_t y) { return TextHealDarker(p.At(x, y), 24); }, picture,
-        "text_healing_xvfb.ppm");
+        "text_healing_xvfb.png");
     ASSERT_TRUE(healed) << "err: " << run->Err() << std::hex << " " << picture.At(clickX, lineRow);
     for (const auto& [x, y] : onLine)
         EXPECT_FALSE(IsWithinStep(picture.At(x, y), kLetterHealLine, 40)) << "healed, not cloned: " << x << "," << y;

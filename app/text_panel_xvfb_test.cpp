@@ -3,7 +3,7 @@
 // "Bigger" button opens the bigger text window at the place and width [BiggerText] of the settings file gave it, and
 // the end of the session writes the text and that place back; the panel's font chooser button opens the font chooser,
 // whose Cancel button at its bottom right closes it. The pictures are kept as test artefacts
-// ("test-artefacts/text_panel_xvfb*.ppm" in the build tree).
+// ("test-artefacts/text_panel_xvfb*.png" in the build tree).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -84,7 +84,7 @@ TEST_F(TextPanelXvfb, TheTextToolsPanelShowsWhenTheToolIsChosenAndItsTextFieldSe
     const int32_t buttonsTop = airbrushPanel.top + kPanelTitle + 2;
     Click(buttonsLeft + 3 * kButtonStep + kButtonSize / 2, buttonsTop + kButtonStep + kButtonSize / 2);
     const cBox textPanel = ToolsPanel();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("text_panel_xvfb.ppm"), Settled()));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("text_panel_xvfb.png"), Settled()));
     // The window holds the frame and the text tool's own area, taller than the airbrush's.
     EXPECT_GE(textPanel.Height(), kPanelTitle + kPanelFrame + kLetteringPanelHeight - 4) << "the text tool's panel shows";
     EXPECT_GT(textPanel.Height(), airbrushPanel.Height());
@@ -114,7 +114,7 @@ TEST_F(TextPanelXvfb, TheTextToolsPanelShowsWhenTheToolIsChosenAndItsTextFieldSe
         },
         std::chrono::seconds(20));
     opened = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("text_panel_xvfb_bigger.ppm"), opened));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("text_panel_xvfb_bigger.png"), opened));
     ASSERT_TRUE(shown) << run->Err();
     // What changed right of the tools panel (whose button shows its own state).
     cBox window;
@@ -173,7 +173,7 @@ TEST_F(TextPanelXvfb, TheFontChoosersCancelButtonClosesIt) {
         std::chrono::seconds(20)))
         << run->Err();
     opened = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("text_panel_xvfb_chooser.ppm"), opened));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("text_panel_xvfb_chooser.png"), opened));
     ASSERT_GT(previewPixels(opened), 280 * 40 / 2) << "the chooser's preview shows";
     Click(kChooserX + kChooserWidth - kChooserCancelFromRight, kChooserY + kChooserHeight - kChooserCancelFromBottom);
     MoveTo(1200, 1000);
@@ -185,7 +185,7 @@ TEST_F(TextPanelXvfb, TheFontChoosersCancelButtonClosesIt) {
         },
         std::chrono::seconds(20)))
         << "the chooser is still open after a click on its Cancel button";
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("text_panel_xvfb_chooser_closed.ppm"), after));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("text_panel_xvfb_chooser_closed.png"), after));
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
 

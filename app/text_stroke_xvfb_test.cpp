@@ -4,7 +4,7 @@
 // across the canvas writes the letters of "HIL" one per step, as far apart as their advances, in the order of each
 // animation mode (once, loop, ping-pong, random), which a script handed over between the strokes chooses (the words in
 // double quotes inside single quotes, which the script language hands on as they are). Ctrl+Z takes
-// every one of them away again. The pictures are kept as test artefacts ("test-artefacts/text_stroke_xvfb*.ppm" in
+// every one of them away again. The pictures are kept as test artefacts ("test-artefacts/text_stroke_xvfb*.png" in
 // the build tree).
 #include <gtest/gtest.h>
 
@@ -105,7 +105,7 @@ TEST_F(TextStrokeXvfb, AClickWritesTheTextOnceAndADragWritesOneLetterPerStepInTh
     Click(clickX, clickY);
     MoveTo(600, 4);
     const cWindowPicture clicked = ChangedFrom(before, *run);
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("text_stroke_xvfb_click.ppm"), clicked));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("text_stroke_xvfb_click.png"), clicked));
 
     // Centred on its advance, its baseline through the clicked pixel's centre: one text's box, not a smear of several.
     const nTextMeasureTest::cFreeTypeLine hello =
@@ -127,7 +127,7 @@ TEST_F(TextStrokeXvfb, AClickWritesTheTextOnceAndADragWritesOneLetterPerStepInTh
                 inkTop = std::min(inkTop, y), inkBottom = std::max(inkBottom, y);
     EXPECT_NEAR(inkTop, std::floor(baseline + hello.top), 1.5);
     EXPECT_NEAR(inkBottom, std::floor(baseline + hello.bottom), 1.5);
-    EXPECT_TRUE(Undone(before, "text_stroke_xvfb_click_undone.ppm")) << "err: " << run->Err();
+    EXPECT_TRUE(Undone(before, "text_stroke_xvfb_click_undone.png")) << "err: " << run->Err();
 
     // Letter by letter: each letter of HIL known by the width of its ink, and where its ink lies in its cell.
     const char16_t kLetters[] = u"HIL";
@@ -178,7 +178,7 @@ TEST_F(TextStrokeXvfb, AClickWritesTheTextOnceAndADragWritesOneLetterPerStepInTh
         MoveTo(600, 4);
         const cWindowPicture stroked = ChangedFrom(clean, *run);
         EXPECT_TRUE(nWindowPicture::WritePicture(
-            nWindowPicture::ArtefactPath(std::string("text_stroke_xvfb_") + c.name + ".ppm"), stroked));
+            nWindowPicture::ArtefactPath(std::string("text_stroke_xvfb_") + c.name + ".png"), stroked));
         const std::vector<cInkRun> runs = InkRuns(clean, stroked, strokeY - 50, strokeY + 50);
         std::vector<int32_t> written;
         for (const cInkRun& ink : runs)
@@ -206,7 +206,7 @@ TEST_F(TextStrokeXvfb, AClickWritesTheTextOnceAndADragWritesOneLetterPerStepInTh
             const double step = (a.advance + b.advance) / 2 + b.centre - a.centre;
             EXPECT_NEAR(runs[i].Centre() - runs[i - 1].Centre(), step, 1.5) << seen << " at " << i;
         }
-        EXPECT_TRUE(Undone(clean, std::string("text_stroke_xvfb_") + c.name + "_undone.ppm")) << "err: " << run->Err();
+        EXPECT_TRUE(Undone(clean, std::string("text_stroke_xvfb_") + c.name + "_undone.png")) << "err: " << run->Err();
     }
 }
 

@@ -1,7 +1,7 @@
 // The built program on a real X server, on a project of one light clip: the text tool is chosen by a click on its
 // button in the tools panel and a click on the canvas writes its text there. What the window shows changed only
 // inside the box FreeType gives for the text at the click, one run of columns per letter; Ctrl+Z takes it away. The
-// pictures are kept as test artefacts ("test-artefacts/text_tool_xvfb*.ppm" in the build tree).
+// pictures are kept as test artefacts ("test-artefacts/text_tool_xvfb*.png" in the build tree).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -110,7 +110,7 @@ TEST_F(TextToolXvfb, TheTextToolChosenFromTheToolsPanelWritesItsTextWhereTheCanv
         std::chrono::seconds(20)))
         << "err: " << run->Err();
     after = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("text_tool_xvfb.ppm"), after));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("text_tool_xvfb.png"), after));
 
     // The text in clip pixels, centred on its advance with its baseline through the clicked pixel's centre, then on
     // the screen at the canvas's scale.
@@ -155,7 +155,7 @@ TEST_F(TextToolXvfb, TheTextToolChosenFromTheToolsPanelWritesItsTextWhereTheCanv
             return ChangedNear(before, undone, clickX, clickY).count == 0;
         },
         std::chrono::seconds(20));
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("text_tool_xvfb_undone.ppm"), undone));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("text_tool_xvfb_undone.png"), undone));
     EXPECT_TRUE(gone) << "err: " << run->Err();
 }
 

@@ -7,7 +7,7 @@
 // rectangle and nowhere else. Ctrl+Z takes the texturized drawing back: the pass waits on it again with its panel,
 // and the new layer shows no green. On a project where the drawing is textured already, the timeline's frame menu of
 // the texture layer opens the texturizer on that drawing again. The pictures are kept as test artefacts
-// ("test-artefacts/texturizer_xvfb_*.ppm" in the build tree).
+// ("test-artefacts/texturizer_xvfb_*.png" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -172,7 +172,7 @@ TEST_F(TexturizerXvfb, TheTexturesDialogStartsThePassWithItsPanelReturnTexturesT
             return LongestShownFieldRun(waiting) >= 90;
         },
         std::chrono::seconds(30));
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("texturizer_xvfb_waiting.ppm"), waiting));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("texturizer_xvfb_waiting.png"), waiting));
     EXPECT_TRUE(panel) << "the pass shows no texturizer panel";
 
     // The pass waits on the drawing: Return, with the pointer over the canvas away from the grid, applies its grid.
@@ -193,7 +193,7 @@ TEST_F(TexturizerXvfb, TheTexturesDialogStartsThePassWithItsPanelReturnTexturesT
             return box.count > 1000;
         },
         std::chrono::seconds(30));
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("texturizer_xvfb_textured.ppm"), textured));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("texturizer_xvfb_textured.png"), textured));
     ASSERT_TRUE(shown) << "no texture on the canvas; err: " << run->Err();
     // The green covers the Skin rectangle and nothing else (at the canvas's 100 %).
     EXPECT_NEAR(box.Width(), kSkinWidth, 2);
@@ -213,7 +213,7 @@ TEST_F(TexturizerXvfb, TheTexturesDialogStartsThePassWithItsPanelReturnTexturesT
         },
         std::chrono::seconds(30)))
         << "the undo does not put the pass back";
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("texturizer_xvfb_resumed.ppm"), undone));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("texturizer_xvfb_resumed.png"), undone));
     Click(159, 563);
     MoveTo(900, 320);
     const bool gone = WaitFor(
@@ -222,7 +222,7 @@ TEST_F(TexturizerXvfb, TheTexturesDialogStartsThePassWithItsPanelReturnTexturesT
             return GreenOnCanvas(undone).count == 0;
         },
         std::chrono::seconds(30));
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("texturizer_xvfb_undone.ppm"), undone));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("texturizer_xvfb_undone.png"), undone));
     EXPECT_TRUE(gone) << "the texture stays after Ctrl+Z";
 
     const std::string quit = mBase + "/quit.tlx";
@@ -266,7 +266,7 @@ TEST_F(TexturizerXvfb, ModifyTexturesOfTheTimelinesFrameMenuOpensTheTexturizerOn
         },
         std::chrono::seconds(30)))
         << "no frame menu";
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("texturizer_xvfb_frame_menu.ppm"), menu));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("texturizer_xvfb_frame_menu.png"), menu));
     // Its last row.
     const int32_t rowY = opened.bottom - 4 - 8;
     EXPECT_TRUE(HoverMenuRow(menu, opened.left + 30, rowY))
@@ -282,7 +282,7 @@ TEST_F(TexturizerXvfb, ModifyTexturesOfTheTimelinesFrameMenuOpensTheTexturizerOn
         },
         std::chrono::seconds(30));
     EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("texturizer_xvfb_modify_waiting.ppm"), waiting));
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("texturizer_xvfb_modify_waiting.png"), waiting));
     ASSERT_TRUE(panel) << "Modify Textures opens no texturizer; err: " << run->Err();
     EXPECT_TRUE(WaitFor([&] { return GreenInFirstThumbnail(Settled(8)) == 0; }, std::chrono::seconds(30)))
         << "the texture stays on the drawing being modified";
@@ -302,7 +302,7 @@ TEST_F(TexturizerXvfb, ModifyTexturesOfTheTimelinesFrameMenuOpensTheTexturizerOn
         },
         std::chrono::seconds(30));
     EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("texturizer_xvfb_modify_textured.ppm"), textured));
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("texturizer_xvfb_modify_textured.png"), textured));
     EXPECT_TRUE(shown) << "no texture after the apply";
 
     const std::string quit = mBase + "/quit.tlx";

@@ -3,7 +3,7 @@
 // buttons where its layout puts them; turning the wheel over the frame field changes the current frame, and the
 // notes and sound buttons show and hide their strips above the rows; a click or a drag on either ruler makes the frame
 // under the pointer current. The pictures are kept as test artefacts
-// ("test-artefacts/timeline_frame_xvfb*.ppm" in the build tree).
+// ("test-artefacts/timeline_frame_xvfb*.png" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -168,7 +168,7 @@ TEST_F(TimelineFrameXvfb, RulersFieldAndButtonsStandWhereTheLayoutPutsThemAndWor
         return;
     const bool shown = WaitForWindow(*run, [&] { return RedColumns(Shoot(), 100).size() == 2; });
     const cWindowPicture picture = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_frame_xvfb.ppm"), picture));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_frame_xvfb.png"), picture));
     ASSERT_TRUE(shown) << "err: " << run->Err();
 
     const std::vector<cLineColumn> lines = RedColumns(picture, 100);
@@ -225,7 +225,7 @@ TEST_F(TimelineFrameXvfb, RulersFieldAndButtonsStandWhereTheLayoutPutsThemAndWor
     {
         const cWindowPicture shot = Settled();
         EXPECT_TRUE(
-            nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_frame_xvfb_wheel.ppm"), shot));
+            nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_frame_xvfb_wheel.png"), shot));
         EXPECT_TRUE(moved) << "lines at " << RedColumns(shot, 100).front().x << ", frame 0 at " << x0 << run->Err();
         // The field shows the new frame: its pixels changed.
         int32_t changed = 0;
@@ -256,7 +256,7 @@ TEST_F(TimelineFrameXvfb, RulersFieldAndButtonsStandWhereTheLayoutPutsThemAndWor
             },
             std::chrono::seconds(30));
         EXPECT_TRUE(nWindowPicture::WritePicture(
-            nWindowPicture::ArtefactPath(std::string("timeline_frame_xvfb_") + strip.name + ".ppm"), Settled()));
+            nWindowPicture::ArtefactPath(std::string("timeline_frame_xvfb_") + strip.name + ".png"), Settled()));
         EXPECT_TRUE(opens) << "rows' window at " << opened.top << ", was " << frame.top;
         Click(strip.x, fieldY + kLine / 2);
         const bool closes = WaitFor([&] { return FindFrame(Shoot(), probeX, frame.current).top == frame.top; },
@@ -272,7 +272,7 @@ TEST_F(TimelineFrameXvfb, RulersFieldAndButtonsStandWhereTheLayoutPutsThemAndWor
                                std::chrono::seconds(30));
     const cWindowPicture sheetShot = Settled();
     EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_frame_xvfb_xsheet.ppm"), sheetShot));
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_frame_xvfb_xsheet.png"), sheetShot));
     EXPECT_TRUE(sheet) << "the rows' rulers stayed";
     int32_t changed = 0;
     for (int32_t y = frame.top; y < frame.lowerRuler; y += 4)
@@ -323,7 +323,7 @@ TEST_F(TimelineFrameXvfb, ClickAndDragOnTheRulerGoToTheFrameUnderThePointer) {
             },
             std::chrono::seconds(30));
         EXPECT_TRUE(nWindowPicture::WritePicture(
-            nWindowPicture::ArtefactPath(std::string("timeline_frame_xvfb_ruler_") + name + ".ppm"), Settled()));
+            nWindowPicture::ArtefactPath(std::string("timeline_frame_xvfb_ruler_") + name + ".png"), Settled()));
         const std::vector<cLineColumn> now = RedColumns(shot, 100);
         EXPECT_TRUE(there) << "canvas shows " << PlaybackFrameShown(shot) << ", " << now.size() << " lines"
                            << (now.empty() ? std::string() : ", the first at " + std::to_string(now.front().x))
@@ -375,7 +375,7 @@ TEST_F(TimelineFrameXvfb, TheMergeAndPopupButtonsActOnTheClip) {
         return;
     const bool shown = WaitForWindow(*run, [&] { return RedColumns(Shoot(), 100).size() == 2; });
     const cWindowPicture picture = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_popups_xvfb.ppm"), picture));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_popups_xvfb.png"), picture));
     ASSERT_TRUE(shown) << "err: " << run->Err();
     const std::vector<cLineColumn> lines = RedColumns(picture, 100);
     ASSERT_EQ(lines.size(), 2u);
@@ -416,7 +416,7 @@ TEST_F(TimelineFrameXvfb, TheMergeAndPopupButtonsActOnTheClip) {
         ASSERT_GT(box.right - box.left, 150) << "no background popup";
         const cWindowPicture opened = Settled();
         EXPECT_TRUE(
-            nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_popups_xvfb_background.ppm"), opened));
+            nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_popups_xvfb_background.png"), opened));
         const auto [x, y] = rowPoint(box, 191, 0);
         Click(x, y);
         EXPECT_TRUE(WaitFor([&] { return !Difference(opened, Shoot(), box.top, box.bottom + 1).Empty(); },
@@ -449,7 +449,7 @@ TEST_F(TimelineFrameXvfb, TheMergeAndPopupButtonsActOnTheClip) {
         ASSERT_GT(box.right - box.left, 150) << "no first-frame popup";
         const cWindowPicture opened = Settled();
         EXPECT_TRUE(
-            nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_popups_xvfb_first.ppm"), opened));
+            nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_popups_xvfb_first.png"), opened));
         const auto [x, y] = rowPoint(box, 200, row);
         Click(x, y);
         EXPECT_TRUE(WaitFor([&] { return !Difference(opened, Shoot(), box.top, box.bottom + 1).Empty(); },
@@ -478,21 +478,21 @@ TEST_F(TimelineFrameXvfb, TheMergeAndPopupButtonsActOnTheClip) {
             << "no merge menu";
         const cWindowPicture opened = Settled();
         EXPECT_TRUE(
-            nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_popups_xvfb_merge.ppm"), opened));
+            nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_popups_xvfb_merge.png"), opened));
         // The menu opens under the button, a row of 17 pixels per item: the second row is the visible layers'.
         const int32_t rowX = 100;
         const int32_t rowY = frame.top + kLine + kLine + kLine / 2 - 1;
         EXPECT_TRUE(HoverMenuRow(opened, rowX, rowY)) << "the second row does not light up";
         Click(rowX, rowY);
         TakeInput(std::chrono::milliseconds(1000));
-        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_popups_xvfb_merge_options.ppm"),
+        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_popups_xvfb_merge_options.png"),
                                                  Settled()));
         // The merge options: accepted as they stand.
         PressKey(XK_Return);
         EXPECT_TRUE(WaitFor([&] { return ask("cv_layergetid 1") == "none"; }, std::chrono::seconds(30)))
             << "the layers were not merged";
         EXPECT_EQ(Settled().At(canvas.CentreX(), canvas.CentreY()), FrameColour(0));
-        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_popups_xvfb_merged.ppm"),
+        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_popups_xvfb_merged.png"),
                                                  Settled()));
     }
     EXPECT_EQ(run->Stop(), 0) << run->Err();

@@ -6,7 +6,7 @@
 // toggle brings it back; the placement menu of the strip's tool column moves it to the bottom edge. The actions are
 // bound to function keys in the keyboard settings; End and Home go to the last and the first frame. The pictures are
 // kept as test artefacts
-// ("test-artefacts/timeline_notes_xvfb_*.ppm" in the build tree).
+// ("test-artefacts/timeline_notes_xvfb_*.png" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -137,7 +137,7 @@ protected:
     }
 
     static void Keep(const std::string& name, const cWindowPicture& picture) {
-        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_notes_xvfb_" + name + ".ppm"),
+        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_notes_xvfb_" + name + ".png"),
                                                  picture));
     }
 

@@ -3,7 +3,7 @@
 // a click on frame 12 of the row's bar line makes frame 12 current (the canvas shows it), a drag of the exposure's end
 // edge lengthens it and Ctrl+Z takes that back; a slide of the layer shows where it goes while the button is held,
 // moves it at the release and Ctrl+Z takes that back too. The pictures are kept as test artefacts
-// ("test-artefacts/timeline_rows_xvfb*.ppm" in the build tree).
+// ("test-artefacts/timeline_rows_xvfb*.png" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -59,7 +59,7 @@ TEST_F(TimelineRowsXvfb, RowsShowTheLayerAndTheirGesturesChangeFrameAndExposure)
         return FindColour(picture, ImageColour(0)).count > 1000 && !RedColumns(picture, 100).empty();
     });
     const cWindowPicture picture = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_rows_xvfb.ppm"), picture));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_rows_xvfb.png"), picture));
     ASSERT_TRUE(shown) << "err: " << run->Err();
 
     // The canvas shows frame 0; the current-frame lines stand at frame 0's edges, one frame width apart, from the
@@ -146,7 +146,7 @@ TEST_F(TimelineRowsXvfb, RowsShowTheLayerAndTheirGesturesChangeFrameAndExposure)
         << std::hex << centreOfCanvas();
     {
         const cWindowPicture shot = Settled();
-        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_rows_xvfb_frame12.ppm"), shot));
+        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_rows_xvfb_frame12.png"), shot));
         const std::vector<cLineColumn> moved = RedColumns(shot, 100);
         ASSERT_FALSE(moved.empty());
         EXPECT_EQ(moved.front().x, x0 + 12 * w);
@@ -180,7 +180,7 @@ TEST_F(TimelineRowsXvfb, RowsShowTheLayerAndTheirGesturesChangeFrameAndExposure)
         std::chrono::seconds(10));
     {
         const cWindowPicture shot = Settled();
-        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_rows_xvfb_grown.ppm"), shot));
+        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_rows_xvfb_grown.png"), shot));
         EXPECT_TRUE(grown) << "last image at " << barBox(shot, ImageColour(kImages - 1)).left;
     }
     // The canvas shows the held image at the current frame 7 at once, and at frame 6 too.
@@ -203,7 +203,7 @@ TEST_F(TimelineRowsXvfb, RowsShowTheLayerAndTheirGesturesChangeFrameAndExposure)
                    back.right <= x0 + (lastFrame + 1) * w + kSlack;
         },
         std::chrono::seconds(10)));
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_rows_xvfb_undone.ppm"), Settled()));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_rows_xvfb_undone.png"), Settled()));
 
     // (e) A press inside the bar, away from the exposures' edges, slides the layer: while the button is held three
     // frames to the right, the row shows the layer there with a green line over the row where it started (frame 0);
@@ -234,7 +234,7 @@ TEST_F(TimelineRowsXvfb, RowsShowTheLayerAndTheirGesturesChangeFrameAndExposure)
         std::chrono::seconds(10));
     {
         const cWindowPicture shot = Shoot();
-        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_rows_xvfb_sliding.ppm"), shot));
+        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_rows_xvfb_sliding.png"), shot));
         EXPECT_TRUE(previewed) << "green rows at the start " << greenRows(shot, x0) << ", last image at "
                                << barBox(shot, ImageColour(kImages - 1)).left;
     }
@@ -247,7 +247,7 @@ TEST_F(TimelineRowsXvfb, RowsShowTheLayerAndTheirGesturesChangeFrameAndExposure)
         },
         std::chrono::seconds(10)))
         << "the slide's release";
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_rows_xvfb_slid.ppm"), Settled()));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_rows_xvfb_slid.png"), Settled()));
     PressKey(XK_z, true);
     EXPECT_TRUE(WaitFor([&] { return lastImageAt(Shoot(), lastFrame); }, std::chrono::seconds(10)))
         << "the slide undone";

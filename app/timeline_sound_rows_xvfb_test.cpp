@@ -4,7 +4,7 @@
 // sound row's right-click menu then splits the track (Ctrl+Z gives back one track with its old envelope), duplicates
 // it, moves it in time, deletes it and sets its start time to what is typed into its question, each undone by Ctrl+Z;
 // the tracks are read back through the script commands.
-// The pictures are kept as test artefacts ("test-artefacts/timeline_sound_rows_*.ppm").
+// The pictures are kept as test artefacts ("test-artefacts/timeline_sound_rows_*.png").
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -98,7 +98,7 @@ TEST_F(TimelineSoundRowsXvfb, TheSoundRowShowsItsWaveAndItsMenuEditsTheTrackWith
     if (!Going())
         return;
     const cWindowPicture start = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_sound_rows_start.ppm"), start));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_sound_rows_start.png"), start));
 
     // The current-frame lines stand at frame 0's edges from the sound strip's top down; the master row is the strip's
     // first row, its header (in the panel's header colour) ending left of the frames.
@@ -135,7 +135,7 @@ TEST_F(TimelineSoundRowsXvfb, TheSoundRowShowsItsWaveAndItsMenuEditsTheTrackWith
         kPatience))
         << "the add menu";
     opened = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_sound_rows_add_menu.ppm"), opened));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_sound_rows_add_menu.png"), opened));
     const cBox addMenu = Difference(start, opened, rowMiddle + 9, rowMiddle + 80);
     ASSERT_TRUE(HoverMenuRow(opened, addMenu.left + 20, addMenu.top + 4 + 8))
         << addMenu.left << "," << addMenu.top << " " << addMenu.right << "," << addMenu.bottom;
@@ -176,7 +176,7 @@ TEST_F(TimelineSoundRowsXvfb, TheSoundRowShowsItsWaveAndItsMenuEditsTheTrackWith
     const int32_t loudX = x0 + 6 * w + w / 2;
     const int32_t quietX = x0 + 18 * w + w / 2;
     EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_sound_rows_loaded.ppm"), withSound));
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_sound_rows_loaded.png"), withSound));
     ASSERT_TRUE(loaded) << "the loud part's waveform; err: " << mRun->Err();
     EXPECT_LE(waveInColumn(withSound, quietX), 3) << "the quiet part lies flat";
     EXPECT_EQ(waveInColumn(withSound, x0 + 30 * w + w / 2), 0) << "nothing past the sound's end";
@@ -225,9 +225,9 @@ TEST_F(TimelineSoundRowsXvfb, TheSoundRowShowsItsWaveAndItsMenuEditsTheTrackWith
 
     // (b) Split at 0.25 s: two tracks, the first heard up to the cut, the second from it; Ctrl+Z leaves one track
     // with its old envelope.
-    ASSERT_NO_FATAL_FAILURE(chooseFromRowMenu(6, 3, "timeline_sound_rows_split_menu.ppm"));
+    ASSERT_NO_FATAL_FAILURE(chooseFromRowMenu(6, 3, "timeline_sound_rows_split_menu.png"));
     ASSERT_TRUE(trackCountIs(2)) << "split";
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_sound_rows_split.ppm"), Settled()));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_sound_rows_split.png"), Settled()));
     // The cut lies where the menu was opened, in the middle of frame 6: the source's fade-out ends there, the copy's
     // fade-in starts there.
     const std::vector<double> source = Envelope(Ask("cv_soundclipinfo 0 0"));
@@ -246,7 +246,7 @@ TEST_F(TimelineSoundRowsXvfb, TheSoundRowShowsItsWaveAndItsMenuEditsTheTrackWith
     EXPECT_EQ(Ask("cv_soundclipinfo 0 0"), loadedInfo) << "the old envelope";
 
     // (c) Duplicate: two equal tracks; Ctrl+Z takes the copy away.
-    ASSERT_NO_FATAL_FAILURE(chooseFromRowMenu(6, 2, "timeline_sound_rows_duplicate_menu.ppm"));
+    ASSERT_NO_FATAL_FAILURE(chooseFromRowMenu(6, 2, "timeline_sound_rows_duplicate_menu.png"));
     ASSERT_TRUE(trackCountIs(2)) << "duplicate";
     EXPECT_EQ(Ask("cv_soundclipinfo 0 1"), loadedInfo);
     undo();
@@ -254,12 +254,12 @@ TEST_F(TimelineSoundRowsXvfb, TheSoundRowShowsItsWaveAndItsMenuEditsTheTrackWith
 
     // (d) Move the sound to frame 36 (1.5 s, past its end, so no split there): the waveform follows; Ctrl+Z brings it
     // back to frame 0.
-    ASSERT_NO_FATAL_FAILURE(chooseFromRowMenu(36, 9, "timeline_sound_rows_move_menu.ppm"));
+    ASSERT_NO_FATAL_FAILURE(chooseFromRowMenu(36, 9, "timeline_sound_rows_move_menu.png"));
     const int32_t movedLoudX = x0 + 42 * w + w / 2;
     EXPECT_TRUE(WaitFor([&] { return waveInColumn(Shoot(), movedLoudX) >= 8; }, std::chrono::seconds(20)))
         << "the waveform at its new place";
     const cWindowPicture moved = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_sound_rows_moved.ppm"), moved));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_sound_rows_moved.png"), moved));
     EXPECT_LE(waveInColumn(moved, loudX), 3) << "nothing left at the old place";
     // The sound is heard from the clicked point, in the middle of frame 36.
     EXPECT_NEAR(std::stod(Ask("cv_soundclipinfo 0 0")), 36.5 / 24.0, 0.5 / 24.0);
@@ -268,7 +268,7 @@ TEST_F(TimelineSoundRowsXvfb, TheSoundRowShowsItsWaveAndItsMenuEditsTheTrackWith
     EXPECT_EQ(Ask("cv_soundclipinfo 0 0"), loadedInfo);
 
     // (e) Delete: no track and no sound row; Ctrl+Z brings both back.
-    ASSERT_NO_FATAL_FAILURE(chooseFromRowMenu(6, 4, "timeline_sound_rows_delete_menu.ppm"));
+    ASSERT_NO_FATAL_FAILURE(chooseFromRowMenu(6, 4, "timeline_sound_rows_delete_menu.png"));
     ASSERT_TRUE(trackCountIs(0)) << "delete";
     EXPECT_TRUE(
         WaitFor([&] { return BlueRowsAt(Shoot(), loudX, soundTop, soundBottom).empty(); }, std::chrono::seconds(20)))
@@ -281,9 +281,9 @@ TEST_F(TimelineSoundRowsXvfb, TheSoundRowShowsItsWaveAndItsMenuEditsTheTrackWith
 
     // (f) "Set Start Time...": its question shows the start (0); the start typed into it moves the sound there, and
     // Ctrl+Z brings it back.
-    ASSERT_NO_FATAL_FAILURE(chooseFromRowMenu(6, 9, "timeline_sound_rows_start_menu.ppm"));
+    ASSERT_NO_FATAL_FAILURE(chooseFromRowMenu(6, 9, "timeline_sound_rows_start_menu.png"));
     TakeInput(std::chrono::milliseconds(1000));
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_sound_rows_start_question.ppm"),
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_sound_rows_start_question.png"),
                                              Settled()));
     PressKey(XK_End);
     for (int32_t i = 0; i < 12; ++i)
@@ -299,7 +299,7 @@ TEST_F(TimelineSoundRowsXvfb, TheSoundRowShowsItsWaveAndItsMenuEditsTheTrackWith
         << "the waveform 0.75 s later";
     undo();
     EXPECT_TRUE(WaitFor([&] { return Ask("cv_soundclipinfo 0 0") == loadedInfo; }, std::chrono::seconds(20)));
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_sound_rows_end.ppm"), Settled()));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_sound_rows_end.png"), Settled()));
     EXPECT_EQ(mRun->Stop(), 0) << mRun->Err();
 }
 

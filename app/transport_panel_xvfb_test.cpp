@@ -2,7 +2,7 @@
 // the menu panel's transport button runs the action that opens the main transport panel; a click on its Play button
 // plays the clip, so that two pictures taken some time apart show two different frames on the canvas; a right click
 // on its Stop button ends playback on the frame where it began. The pictures are kept as test artefacts
-// ("test-artefacts/transport_panel_xvfb_*.ppm" in the build tree).
+// ("test-artefacts/transport_panel_xvfb_*.png" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -63,7 +63,7 @@ TEST_F(TransportPanelXvfb, PlayInTheTransportPanelAdvancesTheCanvasAndARightClic
     TakeInput(std::chrono::milliseconds(500));
     ASSERT_TRUE(run->IsRunning()) << run->Err();
     picture = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("transport_panel_xvfb_open.ppm"), picture));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("transport_panel_xvfb_open.png"), picture));
     ASSERT_NE(picture.At(kPlayX, kButtonRowY), before.At(kPlayX, kButtonRowY)) << "the panel did not open";
 
     // Play: two pictures some time apart show two frames of the clip.

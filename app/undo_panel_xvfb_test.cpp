@@ -2,7 +2,7 @@
 // button on the menu panel's undo button opens the undo panel with one row per change, the newest drawn selected, and a
 // click on the older row undoes the newer change: the info bar tells of it and the selection moves to the clicked
 // row. The pictures with the panel open, before and after the click, are kept as test artefacts
-// ("test-artefacts/undo_panel_xvfb.ppm" and "undo_panel_xvfb_jumped.ppm" in the build tree).
+// ("test-artefacts/undo_panel_xvfb.png" and "undo_panel_xvfb_jumped.png" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -103,7 +103,7 @@ TEST_F(UndoPanelXvfb, AClickOnARowOfTheUndoPanelJumpsTheHistory) {
 
     // The menu panel's undo button shows its arrow: ink of the icon set's light theme on the button.
     const cPicture closed = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("undo_panel_xvfb_button.ppm"), closed));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("undo_panel_xvfb_button.png"), closed));
     EXPECT_GE(InkPixels(closed, kUndoButtonX, kUndoButtonY), 12) << "the undo button shows its arrow";
 
     // The right button on the menu panel's undo button opens the panel.
@@ -116,7 +116,7 @@ TEST_F(UndoPanelXvfb, AClickOnARowOfTheUndoPanelJumpsTheHistory) {
             return PanelChanges(closed, opened) > 5000;
         },
         std::chrono::seconds(30));
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("undo_panel_xvfb.ppm"), opened));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("undo_panel_xvfb.png"), opened));
     ASSERT_TRUE(shown) << "the undo panel opens" << run->Err();
 
     // The newest done change's row is filled with the scheme's selected colour: the top row while nothing is
@@ -144,7 +144,7 @@ TEST_F(UndoPanelXvfb, AClickOnARowOfTheUndoPanelJumpsTheHistory) {
         },
         std::chrono::seconds(30)))
         << "the older row is the newest done change now";
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("undo_panel_xvfb_jumped.ppm"), jumped));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("undo_panel_xvfb_jumped.png"), jumped));
 
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }

@@ -3,7 +3,7 @@
 // pen, Shift+R and a drag fill a rectangle, a key bound to "GuidelineAddGrid" adds a grid; Ctrl+S asks for a name
 // and saves the project; one more stroke, then Shift+Q asks about the change, and Return (Save) saves it and ends
 // the program. Started again on the saved project, the window shows the strokes, the rectangle and the grid. The
-// pictures are kept as test artefacts ("test-artefacts/user_journey_*.ppm" in the build tree); the last one is the
+// pictures are kept as test artefacts ("test-artefacts/user_journey_*.png" in the build tree); the last one is the
 // README's screenshot.
 #include <gtest/gtest.h>
 
@@ -140,7 +140,7 @@ TEST_F(UserJourneyXvfb, APictureBecomesAProjectThatIsPaintedSavedQuitWithTheQues
         },
         std::chrono::seconds(30)));
     ASSERT_TRUE(run->IsRunning()) << "the program quit without asking\n" << run->Err();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("user_journey_question.ppm"), Settled()));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("user_journey_question.png"), Settled()));
 
     // Return answers Save: the change is saved and the program ends.
     PressKey(XK_Return);
@@ -160,7 +160,7 @@ TEST_F(UserJourneyXvfb, APictureBecomesAProjectThatIsPaintedSavedQuitWithTheQues
         EXPECT_EQ(picture.At(x, y), kUserJourneyPen) << x << "," << y;
     EXPECT_GT(GridPixels(picture), 20) << "the grid";
     MoveTo(mCanvas.left + mCanvas.Width() / 2, 4);
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("user_journey_reopened.ppm"), Settled()));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("user_journey_reopened.png"), Settled()));
     EXPECT_EQ(again->Stop(), 0) << again->Err();
 }
 

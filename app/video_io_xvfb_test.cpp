@@ -4,7 +4,7 @@
 // start the output receives the canvas (paper); keys bound to the video input actions open the video input panel,
 // lengthen the grab to three frames and grab: the panel's live preview shows the camera's picture, the canvas shows the camera's orange, the clip ends three frames later,
 // and the output receives the orange through the external display; a key bound to "OpenVideoOutPanel" opens the
-// video output panel. The pictures are kept as test artefacts ("test-artefacts/video_io_xvfb*.ppm" in the build tree).
+// video output panel. The pictures are kept as test artefacts ("test-artefacts/video_io_xvfb*.png" in the build tree).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -125,7 +125,7 @@ TEST_F(VideoIoXvfb, TheGrabKeysFillTheClipFromTheCameraAndTheOutputReceivesTheCa
         },
         std::chrono::seconds(30)))
         << run->Err();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("video_io_xvfb_panel.ppm"), shown));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("video_io_xvfb_panel.png"), shown));
     const cBox upright = CameraBox(shown, panel);
     EXPECT_GT(upright.Width(), upright.Height());
 
@@ -142,7 +142,7 @@ TEST_F(VideoIoXvfb, TheGrabKeysFillTheClipFromTheCameraAndTheOutputReceivesTheCa
         },
         std::chrono::seconds(30)))
         << run->Err();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("video_io_xvfb_turned.ppm"), turned));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("video_io_xvfb_turned.png"), turned));
     DragArrows(panel, kArrowsX, kRotationY, -27);
     EXPECT_TRUE(WaitFor(
         [&] {
@@ -177,7 +177,7 @@ TEST_F(VideoIoXvfb, TheGrabKeysFillTheClipFromTheCameraAndTheOutputReceivesTheCa
     EXPECT_TRUE(paperShown) << run->Err();
     EXPECT_TRUE(cameraAfterPaper) << run->Err();
     if (paperShown) {
-        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("video_io_xvfb_loop.ppm"), looped));
+        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("video_io_xvfb_loop.png"), looped));
     }
     // Off again: the live picture stays.
     Click(panel.left + kLoopX, panel.top + kLoopY);
@@ -201,7 +201,7 @@ TEST_F(VideoIoXvfb, TheGrabKeysFillTheClipFromTheCameraAndTheOutputReceivesTheCa
     cWindowPicture picture;
     ASSERT_TRUE(WaitForProbes(
         canvas, [](const cWindowPicture& p, int32_t x, int32_t y) { return IsWithinStep(p.At(x, y), kCameraColour, 4); },
-        picture, "video_io_xvfb_grabbed.ppm"))
+        picture, "video_io_xvfb_grabbed.png"))
         << run->Err();
     EXPECT_EQ(AskByHandOver(*run, "cv_lastimage\nanswer=result\n"), "3") << run->Err();
     // The external display sent the change on to the output.
@@ -214,7 +214,7 @@ TEST_F(VideoIoXvfb, TheGrabKeysFillTheClipFromTheCameraAndTheOutputReceivesTheCa
     PressKey(XK_F8);
     const cBox outputPanel = WaitForNewWindow(withInput);
     EXPECT_GT(outputPanel.Width(), 150) << run->Err();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("video_io_xvfb_output_panel.ppm"),
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("video_io_xvfb_output_panel.png"),
                                              Settled(8)));
 }
 

@@ -3,7 +3,7 @@
 // canvas keeps the warp's preview while the pointer is over the menu bar) and Return applies the warp. The window
 // shows the picture through the projective map of the clip onto the dragged corners (solved here from the corners):
 // the rectangle's points at their mapped places, paper where the map takes paper, and no paper beyond the moved
-// corner. Ctrl+Z brings the drawing back. The pictures are kept as test artefacts ("test-artefacts/warp_tool_xvfb*.ppm"
+// corner. Ctrl+Z brings the drawing back. The pictures are kept as test artefacts ("test-artefacts/warp_tool_xvfb*.png"
 // in the build tree). The wrap shape's menu flips the corners too.
 #include <gtest/gtest.h>
 
@@ -158,7 +158,7 @@ TEST_F(WarpToolXvfb, TheWrapEntryWarpsTheDrawingOntoTheDraggedCornersAndCtrlZUnd
         const cMapPoint m = map.Map(p.x, p.y);
         paper.push_back(Pixel(m.x, m.y));
     }
-    const bool warped = WaitForProbes(pen, Is(kWarpPen), picture, "warp_tool_xvfb.ppm");
+    const bool warped = WaitForProbes(pen, Is(kWarpPen), picture, "warp_tool_xvfb.png");
     EXPECT_TRUE(warped) << "err: " << run->Err();
     for (const auto& [x, y] : pen)
         EXPECT_TRUE(NearColour(picture.At(x, y), kWarpPen)) << "pen " << x << "," << y;
@@ -172,7 +172,7 @@ TEST_F(WarpToolXvfb, TheWrapEntryWarpsTheDrawingOntoTheDraggedCornersAndCtrlZUnd
 
     // Ctrl+Z: the rectangle and the paper as they were drawn.
     const std::vector<cProbe> restored = {Pixel(352, 214), Pixel(240, 150), Pixel(130, 90)};
-    EXPECT_TRUE(UndoUntil(restored, Is(kWarpPen), picture, "warp_tool_xvfb_undone.ppm")) << "err: " << run->Err();
+    EXPECT_TRUE(UndoUntil(restored, Is(kWarpPen), picture, "warp_tool_xvfb_undone.png")) << "err: " << run->Err();
     for (const auto& [x, y] : {Pixel(470, 290), Pixel(450, 275), Pixel(60, 250)})
         EXPECT_TRUE(NearColour(picture.At(x, y), kPaper)) << "paper back " << x << "," << y;
     EXPECT_EQ(run->Stop(), 0) << run->Err();
@@ -208,7 +208,7 @@ TEST_F(WarpToolXvfb, TheWrapMenusFlipMirrorsTheDrawing) {
         },
         std::chrono::seconds(30)))
         << "no menu";
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("warp_tool_xvfb_menu.ppm"), menu));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("warp_tool_xvfb_menu.png"), menu));
     Click(opened.left + 30, opened.top + 4 + 8 + 2 * 17);
     TakeInput(std::chrono::milliseconds(300));
     MoveTo(to.first, 4);
@@ -216,10 +216,10 @@ TEST_F(WarpToolXvfb, TheWrapMenusFlipMirrorsTheDrawing) {
     PressKey(XK_Return);
     // Mirrored: the rectangle now spans x 300 to 420, the left part is paper.
     const std::vector<cProbe> mirrored = {Pixel(360, 150), Pixel(410, 90), Pixel(310, 210)};
-    EXPECT_TRUE(WaitForProbes(mirrored, Is(kWarpPen), picture, "warp_tool_xvfb_flipped.ppm")) << "err: " << run->Err();
+    EXPECT_TRUE(WaitForProbes(mirrored, Is(kWarpPen), picture, "warp_tool_xvfb_flipped.png")) << "err: " << run->Err();
     for (const auto& [x, y] : {Pixel(120, 150), Pixel(70, 90)})
         EXPECT_TRUE(NearColour(picture.At(x, y), kPaper)) << "paper " << x << "," << y;
-    EXPECT_TRUE(UndoUntil({Pixel(120, 150), Pixel(70, 90)}, Is(kWarpPen), picture, "warp_tool_xvfb_unflipped.ppm"))
+    EXPECT_TRUE(UndoUntil({Pixel(120, 150), Pixel(70, 90)}, Is(kWarpPen), picture, "warp_tool_xvfb_unflipped.png"))
         << "err: " << run->Err();
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }

@@ -3,7 +3,7 @@
 // so that the list goes on, and no window draws a text of a gadget cut by the gadget's edge or over another gadget.
 // The check names each window and text it finds on the standard error; those of a layout the program keeps on purpose
 // are listed below as known. The last picture is kept as a test artefact
-// ("test-artefacts/window_text_xvfb.ppm" in the build tree).
+// ("test-artefacts/window_text_xvfb.png" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/keysym.h>
@@ -60,7 +60,7 @@ TEST_F(WindowTextXvfb, NoPanelOrDialogDrawsATextOutsideItsGadget) {
         PressKey(XK_Escape);
     }
     TakeInput(std::chrono::seconds(2));
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("window_text_xvfb.ppm"), Settled(8)));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("window_text_xvfb.png"), Settled(8)));
     AskWindowToClose();
     run->WaitForExit(kPatience);
 

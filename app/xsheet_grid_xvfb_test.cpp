@@ -5,7 +5,7 @@
 // and 1 of the sheet's column selects those cells, and a Ctrl-drag of them below the column's last cell moves the two
 // exposures: images 3 and 4 now stand on frames 0 and 1 and images 1 and 2 two frames later, which the canvas shows;
 // Ctrl+Z gives the cells back; a click on the ruler and a drag on the sound column go to the frames of their rows.
-// The pictures are kept as test artefacts ("test-artefacts/xsheet_grid_xvfb*.ppm" in the
+// The pictures are kept as test artefacts ("test-artefacts/xsheet_grid_xvfb*.png" in the
 // build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
@@ -93,7 +93,7 @@ TEST_F(XSheetGridXvfb, ACellRangeDraggedDownMovesTheExposuresAndUndoGivesThemBac
     TakeInput(std::chrono::milliseconds(1500));
     const bool shown = WaitFor([&] { return GridSheetColumn(Shoot()).count > 0; }, std::chrono::seconds(20));
     const cWindowPicture picture = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("xsheet_grid_xvfb.ppm"), picture));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("xsheet_grid_xvfb.png"), picture));
     ASSERT_TRUE(shown) << "err: " << run->Err();
 
     // The layout: the sheet is the second column (70 pixels wide at scale 1), the grid's first column starts 70 to
@@ -154,7 +154,7 @@ TEST_F(XSheetGridXvfb, ACellRangeDraggedDownMovesTheExposuresAndUndoGivesThemBac
     EXPECT_TRUE(WaitFor([&] { return centreOfCanvas() == SheetImageColour(4); }, std::chrono::seconds(10)))
         << std::hex << centreOfCanvas();
     const cWindowPicture moved = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("xsheet_grid_xvfb_moved.ppm"), moved));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("xsheet_grid_xvfb_moved.png"), moved));
     // The column was drawn again over the rows of the moved cells.
     EXPECT_GT(Difference(selected, moved, row0 - pitch / 2, row0 + 4 * pitch).count, 20);
 
@@ -162,7 +162,7 @@ TEST_F(XSheetGridXvfb, ACellRangeDraggedDownMovesTheExposuresAndUndoGivesThemBac
     PressKey(XK_z, true);
     EXPECT_TRUE(WaitFor([&] { return centreOfCanvas() == SheetImageColour(2); }, std::chrono::seconds(10)))
         << std::hex << centreOfCanvas();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("xsheet_grid_xvfb_undone.ppm"), Settled()));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("xsheet_grid_xvfb_undone.png"), Settled()));
 
     // (d) A click on the ruler goes to the frame of its row (frame 3, image 4); a drag on the sound column scrubs
     // back up to frame 0 (image 1).
@@ -175,7 +175,7 @@ TEST_F(XSheetGridXvfb, ACellRangeDraggedDownMovesTheExposuresAndUndoGivesThemBac
     Button(false);
     EXPECT_TRUE(WaitFor([&] { return centreOfCanvas() == SheetImageColour(1); }, std::chrono::seconds(10)))
         << std::hex << centreOfCanvas();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("xsheet_grid_xvfb_scrub.ppm"), Settled()));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("xsheet_grid_xvfb_scrub.png"), Settled()));
 
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }

@@ -3,7 +3,7 @@
 // and what the row does read back from the document (a script handed to the running program) or from the picture.
 // The clip holds a hidden painted layer of five coloured images (source "A") and an exposure-sheet layer above it;
 // a second room's layer panel shows the x-sheet tab. The pictures are kept as test artefacts
-// ("test-artefacts/xsheet_menus_xvfb*.ppm" in the build tree).
+// ("test-artefacts/xsheet_menus_xvfb*.png" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -81,7 +81,7 @@ protected:
         const bool shown = WaitFor([&] { return SheetColumnOf(Shoot()).count > 0; }, std::chrono::seconds(20));
         MoveTo(1200, 1010);
         const cWindowPicture picture = Settled();
-        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath(mName + ".ppm"), picture));
+        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath(mName + ".png"), picture));
         ASSERT_TRUE(shown) << "err: " << (*run)->Err();
         places->column = SheetColumnOf(picture);
         std::vector<int32_t> lines;
@@ -182,7 +182,7 @@ protected:
             MoveTo(x - 20, y);
         opened = Settled(8);
         menu = MenuBox(before, opened, x, y);
-        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath(mName + "_" + name + ".ppm"), opened));
+        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath(mName + "_" + name + ".png"), opened));
         EXPECT_TRUE(came) << name << ": no menu";
         if (!came)
             return false;
@@ -287,7 +287,7 @@ TEST_F(XSheetPanelMenusXvfb, TheTweenCountMenuAddsTheChosenNumberOfTweens) {
             return pitch == 79;
         },
         std::chrono::seconds(10));
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath(mName + "_thumbnails_on.ppm"), Settled(8)));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath(mName + "_thumbnails_on.png"), Settled(8)));
     EXPECT_TRUE(bigger) << "rows of " << pitch << " pixels";
     // Its first row switches them off again: rows of 17 pixels.
     ASSERT_TRUE(ChooseFromMenu(thumbnailsX, barY, [&] { Click(thumbnailsX, barY, 3); }, 0, 4, "thumbnails_off"));
@@ -347,7 +347,7 @@ TEST_F(XSheetPanelMenusXvfb, TheSourceAndDefaultSourceMenusRenameRetypeAndRelink
 
     // Source A selected: a click on its header.
     const cBox details = detailsAfter(sourceLeft + 35, at.gridTop - 29, sourceSide, first.width);
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath(mName + "_details.ppm"), Settled(8)));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath(mName + "_details.png"), Settled(8)));
     ASSERT_GT(details.count, 50) << "no source details";
     const int32_t fieldX = sourceSide + 103 + 50;
     auto rowY = [&](int32_t row) { return details.top + row * 19 + 8; };
@@ -404,7 +404,7 @@ TEST_F(XSheetPanelMenusXvfb, TheSourceAndDefaultSourceMenusRenameRetypeAndRelink
         std::chrono::seconds(10)))
         << "no clip menu";
     const cWindowPicture clips = Settled(8);
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath(mName + "_clips.ppm"), clips));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath(mName + "_clips.png"), clips));
     // One row, pushed up against the screen's bottom edge: the clip's title shows there, and the row stays unlit
     // under the pointer.
     const int32_t clipRowY = clips.height - kMenuRow - kMenuInset + kMenuRow / 2;
@@ -476,7 +476,7 @@ TEST_F(XSheetGridMenusXvfb, TheRulerBehaviourSourceCellAndDropMenusDoWhatTheirRo
     // The click that chose the row is no click on the grid below it: the sheet stays the current layer.
     EXPECT_EQ(CurrentLayerRange(*run), std::make_pair(0, 3));
     EXPECT_EQ(mLastName, "Sheet") << mLastInfo;
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath(mName + "_repeat.ppm"), Settled(8)));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath(mName + "_repeat.png"), Settled(8)));
 
     // (c) The source grid's frame menu on frame 2 of source A: "this frame" selects it alone (the range bars at the
     // column's sides on that row only).
@@ -490,7 +490,7 @@ TEST_F(XSheetGridMenusXvfb, TheRulerBehaviourSourceCellAndDropMenusDoWhatTheirRo
         << run->Err();
     MoveTo(1200, 1010);
     const cWindowPicture ranged = Settled(8);
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath(mName + "_range.ppm"), ranged));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath(mName + "_range.png"), ranged));
     auto barChanged = [&](int32_t frame) {
         return ranged.At(sourceLeft + 6, sourceRowY(frame)) != plain.At(sourceLeft + 6, sourceRowY(frame));
     };
@@ -516,7 +516,7 @@ TEST_F(XSheetGridMenusXvfb, TheRulerBehaviourSourceCellAndDropMenusDoWhatTheirRo
     ASSERT_TRUE(dropped) << run->Err();
     EXPECT_TRUE(WaitFor([&] { return CurrentLayerRange(*run) == std::make_pair(0, 4); }, std::chrono::seconds(10)))
         << CurrentLayerRange(*run).second;
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath(mName + "_dropped.ppm"), Settled(8)));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath(mName + "_dropped.png"), Settled(8)));
 
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }

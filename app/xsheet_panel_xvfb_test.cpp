@@ -4,7 +4,7 @@
 // frame 0 opens the cell editor, "3" and Return expose image 3 there (the canvas shows it) and the editor opens again on
 // frame 1; a double click on the painted layer's column rings the refusal bell; Ctrl+Z gives the cell back (the canvas
 // shows image 1 again). A key bound to OpenXSheetPanel shows the sheet in the layer panel though no room or button offered
-// its tab before. The pictures are kept as test artefacts ("test-artefacts/xsheet_panel_xvfb*.ppm" in the
+// its tab before. The pictures are kept as test artefacts ("test-artefacts/xsheet_panel_xvfb*.png" in the
 // build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
@@ -95,7 +95,7 @@ TEST_F(XSheetPanelXvfb, TheCellEditorExposesATypedImageAndUndoGivesTheCellBack) 
     // The panel shows the sheet: the current (sheet) layer's column is drawn in its light colour.
     const bool panelShown = WaitFor([&] { return SheetColumn(Shoot()).count > 0; }, std::chrono::seconds(20));
     const cWindowPicture picture = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("xsheet_panel_xvfb.ppm"), picture));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("xsheet_panel_xvfb.png"), picture));
     ASSERT_TRUE(panelShown) << "err: " << run->Err();
     const cBox column = SheetColumn(picture);
     // The current frame's two red lines bound frame 0's row; the painted layer's column stands left of the sheet's.
@@ -127,7 +127,7 @@ TEST_F(XSheetPanelXvfb, TheCellEditorExposesATypedImageAndUndoGivesTheCellBack) 
     Click(cellX, row0);
     TakeInput(std::chrono::milliseconds(500));
     const cWindowPicture editing = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("xsheet_panel_xvfb_editor.ppm"), editing));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("xsheet_panel_xvfb_editor.png"), editing));
     EXPECT_GT(rowChanged(picture, editing, row0), 20) << "the editor over frame 0's cell";
 
     // (b) "3" and Return expose image 3 on frame 0, which the canvas shows, and the editor opens on frame 1.
@@ -136,7 +136,7 @@ TEST_F(XSheetPanelXvfb, TheCellEditorExposesATypedImageAndUndoGivesTheCellBack) 
     EXPECT_TRUE(WaitFor([&] { return centreOfCanvas() == SheetImageColour(3); }, std::chrono::seconds(10)))
         << std::hex << centreOfCanvas();
     const cWindowPicture next = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("xsheet_panel_xvfb_next.ppm"), next));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("xsheet_panel_xvfb_next.png"), next));
     EXPECT_GT(rowChanged(picture, next, row1), 20) << "the editor over frame 1's cell";
     PressKey(XK_Escape);
     TakeInput(std::chrono::milliseconds(300));
@@ -153,7 +153,7 @@ TEST_F(XSheetPanelXvfb, TheCellEditorExposesATypedImageAndUndoGivesTheCellBack) 
     PressKey(XK_z, true);
     EXPECT_TRUE(WaitFor([&] { return centreOfCanvas() == SheetImageColour(1); }, std::chrono::seconds(10)))
         << std::hex << centreOfCanvas();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("xsheet_panel_xvfb_undone.ppm"), Settled()));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("xsheet_panel_xvfb_undone.png"), Settled()));
 
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
@@ -178,7 +178,7 @@ TEST_F(XSheetPanelXvfb, OpenXSheetPanelShowsTheSheetWithoutTheTabOfferedBefore) 
     MoveTo(1200, 700);
     PressKey(XK_F5);
     const bool panelShown = WaitFor([&] { return SheetColumn(Shoot()).count > 0; }, std::chrono::seconds(20));
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("xsheet_panel_xvfb_action.ppm"), Settled()));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("xsheet_panel_xvfb_action.png"), Settled()));
     EXPECT_TRUE(panelShown) << "err: " << run->Err();
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }

@@ -66,9 +66,9 @@ function(corvana_add_tests folder)
     if(NOT tests)
         return()
     endif()
-    set(paths_header "${CMAKE_BINARY_DIR}/generated/test_paths/${folder}_test_paths.h")
+    _corvana_test_pch()
     set(paths_source "${CMAKE_BINARY_DIR}/generated/test_paths/${folder}_test_paths.cpp")
-    _corvana_write_test_paths("${paths_header}" "${paths_source}"
+    _corvana_write_test_paths("${paths_source}"
         "CORVANA_TESTDATA_DIR=${CMAKE_CURRENT_SOURCE_DIR}/testdata" "CORVANA_RUNTIME_DIR=${CORVANA_RUNTIME_DIR}"
         ${ARG_PATHS})
     add_executable(${folder}_tests ${tests} "${paths_source}")
@@ -76,25 +76,10 @@ function(corvana_add_tests folder)
     corvana_unity(${folder}_tests ${folder})
     target_link_libraries(${folder}_tests PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock
                           Threads::Threads)
-    # Every test source starts with the folder's paths header and GoogleTest, compiled once per test program into
-    # a precompiled header: those headers are most of what each test source parses.
-    target_precompile_headers(${folder}_tests PRIVATE "${paths_header}" <gtest/gtest.h> <gmock/gmock.h>
-                              <algorithm> <array> <cstdint> <cstring> <functional> <map> <memory> <string> <vector>)
-    if(CCACHE_PROGRAM)
-        target_compile_options(${folder}_tests PRIVATE -fpch-preprocess)
-    endif()
-    if(CMAKE_BUILD_TYPE STREQUAL "Test")
-        # The code under test keeps -O1; the test programs' own sources (GoogleTest's macros expand to large
-        # functions that take the optimiser most of a test kind's build) are compiled unoptimised, still with the
-        # sanitizers and debug information. This more than halves the build of the test kind. The undefined-
-        # behaviour checks are left out of the test sources only (the code under test keeps them): they cost a
-        # third of a test source's compile and would check the tests' own arithmetic; the address checks stay, so
-        # an overrun of a test's buffers by the code under test is still caught.
-        target_compile_options(${folder}_tests PRIVATE -O0)
-        if(NOT CORVANA_TSAN AND NOT CORVANA_FUZZ)
-            target_compile_options(${folder}_tests PRIVATE -fno-sanitize=undefined,float-cast-overflow)
-        endif()
-    endif()
+    # Every test source starts with the paths header and GoogleTest, compiled once for all test programs into one
+    # precompiled header: those headers are most of what each test source parses.
+    target_precompile_headers(${folder}_tests REUSE_FROM corvana_test_pch)
+    _corvana_test_compile_options(${folder}_tests)
 
     set(properties LABELS ${folder} TIMEOUT 300 WORKING_DIRECTORY "${CMAKE_BINARY_DIR}")
     if(CORVANA_TSAN)
@@ -135,11 +120,60 @@ ${register} \"\" [==[${ARG_ENVIRONMENT}]==] LONG ${long_suites} PROPERTIES${quot
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
-# Writes the header that each test file of a folder includes first, declaring every NAME of <NAME=path>..., and
-# the source defining their values. The header holds no path, so it is the same in every clone. Each file is
-# written only when its text changes, so that a new configuration does not rebuild every test object.
-function(_corvana_write_test_paths header source)
-    set(header_text "#pragma once\n// Folders the tests read; the generated test_paths source holds their values.\n")
+# The names of the folders and programs a folder's tests may be given (CORVANA_TESTDATA_DIR and CORVANA_RUNTIME_DIR
+# always, the others through PATHS). One header declares them all, so that every test program shares one
+# precompiled header; each test program's generated source defines the values of its own names only, so a test
+# that reads a name its folder was not given fails to link.
+set(CORVANA_TEST_PATH_NAMES CORVANA_TESTDATA_DIR CORVANA_RUNTIME_DIR CORVANA_SOURCE_DIR CORVANA_TEST_MODULES
+    CORVANA_TEST_PLUGINS CORVANA_SIGNING_PRIVATE_KEY CORVANA_SIGNED_TESTDATA_DIR CORVANA_FFMPEG CORVANA_FFPROBE
+    CORVANA_FERRULE_PLUGIN CORVANA_INCOMPLETE_VBX CORVANA_LAYER_TABLE)
+
+# The options of the test programs' own sources, and of the precompiled header they share (which g++ takes only
+# where the options it was made with are the same).
+function(_corvana_test_compile_options target)
+    if(CCACHE_PROGRAM)
+        target_compile_options(${target} PRIVATE -fpch-preprocess)
+    endif()
+    if(CMAKE_BUILD_TYPE STREQUAL "Test")
+        # The code under test keeps -O1; the test programs' own sources (GoogleTest's macros expand to large
+        # functions that take the optimiser most of a test kind's build) are compiled unoptimised, still with the
+        # sanitizers and debug information. This more than halves the build of the test kind. The undefined-
+        # behaviour checks are left out of the test sources only (the code under test keeps them): they cost a
+        # third of a test source's compile and would check the tests' own arithmetic; the address checks stay, so
+        # an overrun of a test's buffers by the code under test is still caught.
+        target_compile_options(${target} PRIVATE -O0)
+        if(NOT CORVANA_TSAN AND NOT CORVANA_FUZZ)
+            target_compile_options(${target} PRIVATE -fno-sanitize=undefined,float-cast-overflow)
+        endif()
+    endif()
+endfunction()
+
+# The precompiled header of every test program: the paths header, GoogleTest and the standard headers the tests
+# use most. Made once (a precompiled header of these is over 100 MB, and one a test program took most of the test
+# kind's build folder), by a program of one empty main: g++ takes the header only where it was made with the options
+# of the programs that use it, -fPIE among them.
+function(_corvana_test_pch)
+    if(TARGET corvana_test_pch)
+        return()
+    endif()
+    set(dir "${CMAKE_BINARY_DIR}/generated/test_paths")
+    set(header_text "#pragma once\n// Folders the tests read; each test program's generated test_paths source holds its values.\n")
+    foreach(name IN LISTS CORVANA_TEST_PATH_NAMES)
+        string(APPEND header_text "extern const char k${name}[];\n#define ${name} k${name}\n")
+    endforeach()
+    _corvana_write_if_changed("${dir}/test_paths.h" "${header_text}")
+    _corvana_write_if_changed("${dir}/test_pch.cpp"
+                              "// Only the precompiled header of the test programs.\nint main() { return 0; }\n")
+    add_executable(corvana_test_pch EXCLUDE_FROM_ALL "${dir}/test_pch.cpp")
+    target_link_libraries(corvana_test_pch PRIVATE GTest::gtest GTest::gmock Threads::Threads)
+    target_precompile_headers(corvana_test_pch PRIVATE "${dir}/test_paths.h" <gtest/gtest.h> <gmock/gmock.h>
+                              <algorithm> <array> <cstdint> <cstring> <functional> <map> <memory> <string> <vector>)
+    _corvana_test_compile_options(corvana_test_pch)
+endfunction()
+
+# Writes the source defining the values of the NAMEs of <NAME=path>... for one test program. Written only when
+# its text changes, so that a new configuration does not rebuild the test program.
+function(_corvana_write_test_paths source)
     set(source_text)
     foreach(entry IN LISTS ARGN)
         if(NOT entry MATCHES "^([A-Za-z_][A-Za-z0-9_]*)=(.*)$")
@@ -147,12 +181,13 @@ function(_corvana_write_test_paths header source)
         endif()
         set(name "${CMAKE_MATCH_1}")
         set(value "${CMAKE_MATCH_2}")
+        if(NOT name IN_LIST CORVANA_TEST_PATH_NAMES)
+            message(FATAL_ERROR "corvana_add_tests: PATHS name '${name}' is not in CORVANA_TEST_PATH_NAMES")
+        endif()
         string(REPLACE "\\" "\\\\" value "${value}")
         string(REPLACE "\"" "\\\"" value "${value}")
-        string(APPEND header_text "extern const char k${name}[];\n#define ${name} k${name}\n")
         string(APPEND source_text "extern const char k${name}[] = \"${value}\";\n")
     endforeach()
-    _corvana_write_if_changed("${header}" "${header_text}")
     _corvana_write_if_changed("${source}" "${source_text}")
 endfunction()
 

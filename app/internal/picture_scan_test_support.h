@@ -1,6 +1,6 @@
 #pragma once
 // The pixel loops the tests that read the program's window run most: copying the window's rows, the box of a colour
-// or of a change, the pixels as bytes for a file. The test programs' own sources are compiled unoptimised; these are
+// or of a change, the pixels as bytes or as a PNG file. The test programs' own sources are compiled unoptimised; these are
 // compiled with the optimiser into a library of their own (still with the sanitizers), as a waiting test runs them on
 // every picture it takes.
 #include <cstddef>
@@ -29,5 +29,8 @@ cPixelBox BoxOfDifference(const uint32_t* a, const uint32_t* b, int32_t width, i
 
 // Pixels 0xRRGGBB as red, green and blue bytes (three a pixel).
 void ToRgbBytes(const uint32_t* pixels, size_t count, unsigned char* out);
+
+// Pixels 0xRRGGBB, `width` a row, written as an 8-bit RGB PNG file; false when it cannot be written whole.
+bool WriteRgbPng(const char* path, const uint32_t* pixels, int32_t width, int32_t height);
 
 } // namespace nPictureScan

@@ -1,8 +1,8 @@
 #pragma once
 // What the program tests that play the 48-frame clip share: once the test has started playback, the canvas moves on
 // from the first frame and shows another frame some time later; once it has stopped playback with a return home, the
-// first frame again. The pictures are kept as test artefacts "<name>_first.ppm", "<name>_second.ppm" and
-// "<name>_home.ppm".
+// first frame again. The pictures are kept as test artefacts "<name>_first.png", "<name>_second.png" and
+// "<name>_home.png".
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -55,7 +55,7 @@ protected:
                 return first > 0;
             },
             std::chrono::seconds(20));
-        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath(name + "_first.ppm"), picture));
+        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath(name + "_first.png"), picture));
         if (!advanced) {
             run.WaitForExit(std::chrono::seconds(30));
             ADD_FAILURE() << "playback did not start\n" << run.Err();
@@ -70,7 +70,7 @@ protected:
                 return second != -1 && second != first;
             },
             std::chrono::seconds(10));
-        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath(name + "_second.ppm"), picture));
+        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath(name + "_second.png"), picture));
         EXPECT_NE(second, -1);
         EXPECT_NE(second, first);
         return first;
@@ -87,7 +87,7 @@ protected:
             },
             std::chrono::seconds(20));
         picture = Settled();
-        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath(name + "_home.ppm"), picture));
+        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath(name + "_home.png"), picture));
         EXPECT_TRUE(home);
         EXPECT_EQ(PlaybackFrameShown(picture), 0);
         nXvfbProgramTest::Pause(600);

@@ -307,18 +307,10 @@ inline std::filesystem::path ArtefactPath(const std::string& name) {
     return std::filesystem::path(CORVANA_RUNTIME_DIR).parent_path() / "test-artefacts" / name;
 }
 
-// Writes the picture as a binary PPM file; false when it cannot be written whole.
+// Writes the picture as a PNG file; false when it cannot be written whole.
 inline bool WritePicture(const std::filesystem::path& path, const cWindowPicture& picture) {
     std::filesystem::create_directories(path.parent_path());
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        return false;
-    std::fprintf(file, "P6\n%d %d\n255\n", picture.width, picture.height);
-    // Converted whole and written at once: a write per pixel takes a sizeable share of an unoptimised test's time.
-    std::vector<unsigned char> rgb(picture.pixels.size() * 3);
-    nPictureScan::ToRgbBytes(picture.pixels.data(), picture.pixels.size(), rgb.data());
-    const bool written = rgb.empty() || std::fwrite(rgb.data(), 1, rgb.size(), file) == rgb.size();
-    return std::fclose(file) == 0 && written;
+    return nPictureScan::WriteRgbPng(path.c_str(), picture.pixels.data(), picture.width, picture.height);
 }
 
 } // namespace nWindowPicture
