@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -299,22 +301,47 @@ TEST_F(PackAnimParent, UnpackingKeepsUndeliveredFramesPacked) {
     }
 }
 
-// A fake source that can be read from several threads at once: each frame takes a while and the thread that read
-// it is noted.
-class cSlowConcurrentSource : public cFakeSource {
+// A fake source read from several threads at once whose reads wait for each other, so that the test sees one order
+// whatever the scheduling: the rendering thread's reads wait until another thread has begun one, and the other
+// threads' reads wait until the rendering thread has read two frames itself. A rendering thread that waited for a
+// frame being read, instead of reading on, would never let that read finish: after 10 s the waits give up for good
+// and say so (in `gaveUp`, which outlives the source: unpacking lets go of it). The thread that read each frame is noted.
+class cGatedConcurrentSource : public cFakeSource {
 public:
-    cSlowConcurrentSource(int32_t frames, std::vector<std::thread::id>& readers)
-        : cFakeSource(8, 4, frames), mReaders(readers) {}
+    cGatedConcurrentSource(int32_t frames, std::vector<std::thread::id>& readers, bool& gaveUp)
+        : cFakeSource(8, 4, frames), mReaders(readers), mGaveUp(gaveUp), mRenderer(std::this_thread::get_id()) {}
     bool ReadsFramesConcurrently() const override { return true; }
     bool GetFrame(int32_t frame, cRGBABlock* image) override {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const bool rendering = std::this_thread::get_id() == mRenderer;
+        {
+            std::unique_lock<std::mutex> held(mLock);
+            if (!rendering) {
+                mOtherBegun = true;
+                mChanged.notify_all();
+            }
+            const bool passed = mChanged.wait_for(held, std::chrono::seconds(10), [&] {
+                return mGaveUp || (rendering ? mOtherBegun : mRendererReads >= 2);
+            });
+            mGaveUp = mGaveUp || !passed;
+        }
+        const bool read = cFakeSource::GetFrame(frame, image);
+        std::lock_guard<std::mutex> held(mLock);
         if (frame >= 0 && size_t(frame) < mReaders.size())
             mReaders[size_t(frame)] = std::this_thread::get_id();
-        return cFakeSource::GetFrame(frame, image);
+        if (rendering) {
+            ++mRendererReads;
+            mChanged.notify_all();
+        }
+        return read;
     }
-
 private:
     std::vector<std::thread::id>& mReaders;
+    bool& mGaveUp;
+    const std::thread::id mRenderer;
+    std::mutex mLock;
+    std::condition_variable mChanged;
+    bool mOtherBegun = false;
+    int32_t mRendererReads = 0;
 };
 
 // Unpacking reads frames ahead on the other threads; on two processors the rendering thread, which would otherwise
@@ -323,12 +350,13 @@ TEST_F(PackAnimParent, UnpackingReadsAheadAndTheRenderingThreadHelps) {
     constexpr int32_t kFrames = 24;
     std::vector<std::thread::id> readers(static_cast<size_t>(kFrames));
     nOS::SetProcessorOverride(2);
-    auto* parent = new cPackAnimParent(new cSlowConcurrentSource(kFrames, readers), 1, 0, kFrames - 1, 8, 4, 0, 8, 4,
-                                       0, kFrames, 0, 0);
+    bool gaveUp = false;
+    auto* parent = new cPackAnimParent(new cGatedConcurrentSource(kFrames, readers, gaveUp), 1, 0, kFrames - 1, 8, 4, 0, 8, 4, 0, kFrames, 0, 0);
     cImageList list(8, 4, cPackAnimParent::GetItem(parent, 0), kFrames, 1.0);
     const bool unpacked = list.UnpackImages(nullptr);
     nOS::SetProcessorOverride(0);
     ASSERT_TRUE(unpacked);
+    EXPECT_FALSE(gaveUp);
     cRGBABlock image(8, 4);
     int32_t readHere = 0;
     int32_t readElsewhere = 0;
@@ -337,8 +365,7 @@ TEST_F(PackAnimParent, UnpackingReadsAheadAndTheRenderingThreadHelps) {
         EXPECT_EQ(image.At(3, 2), FrameColour(i)) << i;
         (readers[size_t(i)] == std::this_thread::get_id() ? readHere : readElsewhere) += 1;
     }
-    // Waiting, it would read only the frames no reader had taken yet (at most the first).
-    EXPECT_GE(readHere, kFrames / 4);
+    EXPECT_GE(readHere, 2);
     EXPECT_GT(readElsewhere, 0);
 }
 
