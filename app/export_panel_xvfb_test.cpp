@@ -14,12 +14,17 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/internal/project_window_xvfb_test_support.h"
 #include "app/internal/xvfb_program_test_support.h"
+#include "document/document.h"
+#include "document/multi_project.h"
+#include "formats/internal/codec_image_test_support.h"
+#include "foundation/config_file.h"
 #include "platform/testing/run_program.h"
 
 namespace {
@@ -54,11 +59,12 @@ protected:
         std::filesystem::create_directories(mBase + "/out");
     }
 
-    // The program on the project with the saver and sequence mode given (null: as fresh settings have them); check
-    // Going() after it.
-    void LaunchOnProject(std::unique_ptr<cProgramRun>* run, const char16_t* saver, const char16_t* sequenceMode) {
+    // The program on the project with the saver and sequence mode given (null: as fresh settings have them), `more`
+    // adding to the clip before the project is written; check Going() after it.
+    void LaunchOnProject(std::unique_ptr<cProgramRun>* run, const char16_t* saver, const char16_t* sequenceMode,
+                         const std::function<void(cMultiProject*)>& more = nullptr) {
         const std::string project = WriteFramesProject(mBase + "/walk.crvp", 320, 200, kExportXvfbFrames, -1, 0,
-                                                       PlaybackFrameColour);
+                                                       PlaybackFrameColour, false, more);
         if (saver != nullptr)
             WriteSettings({{u"FileFormat", saver}}, u"IO");
         if (sequenceMode != nullptr)
@@ -209,6 +215,65 @@ TEST_F(ExportPanelXvfb, TheClipGoesOutAsAnAviThroughTheMediaStreamSaver) {
               0)
         << probe;
     EXPECT_EQ(probe.substr(0, probe.find_last_not_of("\n") + 1), "320,200,24/1,12");
+    Quit(*run);
+}
+
+// A clip of 320 x 200 exported at the 640 x 480 the project's settings keep for it, with the export settings' slate
+// on (a border of a fifth of the smaller side, red, and the frame number in green): the picture fills 640 x 400 in
+// the middle of the frame, and the slate is laid out on the whole 640 x 480 frame, its border 96 pixels wide from the
+// frame's edges and the frame number in the top band, rather than on the picture and scaled with it.
+TEST_F(ExportPanelXvfb, TheSlateIsLaidOutOnTheFrameAtTheExportSize) {
+    WriteSettings({{u"Slate_visible", u"1"},
+                   {u"Slate_layout", u"1"},
+                   {u"Slate_ratio", u"0.2"},
+                   {u"Slate_fontinfo_name", u"DejaVu Sans"},
+                   {u"Slate_colortext", u"0 255 0 255"},
+                   {u"Slate_colorbg", u"255 0 0 255"},
+                   {u"Slate_titlevisible", u"0"},
+                   {u"Slate_framevisible", u"1"},
+                   {u"Slate_datevisible", u"0"},
+                   {u"Slate_logovisible", u"0"},
+                   {u"Slate_authorvisible", u"0"}},
+                  u"ExportFootage");
+    std::unique_ptr<cProgramRun> run;
+    LaunchOnProject(&run, u"11", u"0", [](cMultiProject* clip) {
+        cStoryboard* document = clip->GetStoryboard();
+        ASSERT_NE(document, nullptr);
+        document->GetSettings().SetInt(cWString(u"Footage"), cWString(u"Export_Width"), 640);
+        document->GetSettings().SetInt(cWString(u"Footage"), cWString(u"Export_Height"), 480);
+    });
+    if (!Going())
+        return;
+    ASSERT_NO_FATAL_FAILURE(ExportTo(*run, "slate", mBase + "/out/slate.png"));
+    ASSERT_EQ(Written(".png"), std::vector<std::string>{"slate.png"});
+    const cStraightPixels frame = ReadWithImageMagick(mBase + "/out/slate.png");
+    ASSERT_EQ(frame.width, 640);
+    ASSERT_EQ(frame.height, 480);
+    auto at = [&](int32_t x, int32_t y) { return &frame.rgba[(size_t(y) * 640 + size_t(x)) * 4]; };
+    auto red = [&](int32_t x, int32_t y) {
+        const uint8_t* p = at(x, y);
+        return p[0] == 255 && p[1] == 0 && p[2] == 0 && p[3] == 255;
+    };
+    // Text pixels: mostly green, hardly red (anti-aliased edges mix the two) and no blue (the picture's colour has).
+    auto greenRows = [&](int32_t top, int32_t bottom) {
+        int32_t count = 0;
+        for (int32_t y = top; y <= bottom; ++y)
+            for (int32_t x = 320; x < 640; ++x)
+                count += at(x, y)[1] > 200 && at(x, y)[0] < 60 && at(x, y)[2] < 60 ? 1 : 0;
+        return count;
+    };
+    constexpr int32_t kBorder = 96;
+    // The border from the frame's edges, over the rows the picture leaves free above and below it too.
+    for (const auto& [x, y] : std::vector<std::pair<int32_t, int32_t>>{
+             {2, 2}, {100, 20}, {320, 470}, {2, 240}, {637, 240}, {kBorder - 2, 300}, {320, 480 - kBorder + 1}}) {
+        EXPECT_TRUE(red(x, y)) << x << "," << y;
+    }
+    EXPECT_FALSE(red(kBorder + 2, kBorder + 60));
+    EXPECT_FALSE(red(320, 240));
+    // The frame number in the top band, from its first rows, and none below the band.
+    EXPECT_GT(greenRows(0, 39), 20) << "the frame number does not reach the frame's top rows";
+    EXPECT_GT(greenRows(0, kBorder - 1), 100);
+    EXPECT_EQ(greenRows(kBorder, 479), 0);
     Quit(*run);
 }
 

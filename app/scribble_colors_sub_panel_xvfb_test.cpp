@@ -47,11 +47,7 @@ protected:
             },
             std::chrono::seconds(30)))
             << "the panel shows no swatches of the layer's colours";
-        const cBox cross = BoxWhere(panel.width, hair->top, hair->bottom + 1, [&](int32_t x, int32_t y) {
-            const uint32_t c = panel.At(x, y);
-            return x > hair->right + 60 && x < hair->right + 260 && (c & 0xff) >= 0xd0 &&
-                   ((c >> 8) & 0xff) == (c & 0xff) && ((c >> 16) & 0xff) == (c & 0xff);
-        });
+        const cBox cross = RemoveIconOfRow(panel, *hair);
         ASSERT_FALSE(cross.Empty()) << "no remove icon on the Hair row";
         *right = cross.CentreX() + 9;
     }

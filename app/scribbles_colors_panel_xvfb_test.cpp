@@ -62,11 +62,7 @@ TEST_F(ScribblesColorsPanelXvfb, TheColourRenderingMenuOpensThePanelWhichAddsAnd
     // Rows are 19 pixels apart, the background's line above the first colour.
     EXPECT_EQ(hair.top - skin.top, 19);
     // The remove icons end the rows: the right edge of the light cross in the Hair row is the panel's inner right.
-    const cBox cross = BoxWhere(panel.width, hair.top, hair.bottom + 1, [&](int32_t x, int32_t y) {
-        const uint32_t c = panel.At(x, y);
-        return x > hair.right + 60 && x < hair.right + 260 && (c & 0xff) >= 0xd0 && ((c >> 8) & 0xff) == (c & 0xff) &&
-               ((c >> 16) & 0xff) == (c & 0xff);
-    });
+    const cBox cross = RemoveIconOfRow(panel, hair);
     ASSERT_FALSE(cross.Empty()) << "no remove icon on the Hair row";
     const int32_t right = cross.CentreX() + 9;
     // Only the panel's column counts: the colour panel shows the drawing colour too.

@@ -8,7 +8,9 @@
 #include <X11/Xlib.h>
 
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "app/internal/picture_probe_test_support.h"
 #include "app/internal/project_window_xvfb_test_support.h"
@@ -268,8 +270,15 @@ TEST_F(SharePanelTransferXvfb, AProjectSentFromOnePanelArrivesOnceTheOtherPanelA
         << "the offer was accepted and its bar runs full\n"
         << mBob->Err();
 
+    // The open button of the completed row shows its icon: the middle of its square holds more than the button's
+    // own colour.
+    const cWindowPicture decided = Settled(8);
+    const std::vector<uint32_t> square =
+        decided.Pixels(kTransferOpenX - decided.x - 6, kTransferOpenY - decided.y - 6, 12, 12);
+    EXPECT_GT(std::set<uint32_t>(square.begin(), square.end()).size(), 1u) << "the open button draws its icon";
+
     // The open button of the completed row opens what arrived: Ann's clip, in its colour, on Bob's canvas.
-    EXPECT_TRUE(nProjectWindowXvfbTest::FindColour(Settled(8), kTransferProjectColour).Empty());
+    EXPECT_TRUE(nProjectWindowXvfbTest::FindColour(decided, kTransferProjectColour).Empty());
     Click(kTransferOpenX, kTransferOpenY);
     ExpectAnnsClipOnBobsCanvas("share_transfer_xvfb_opened.png");
 

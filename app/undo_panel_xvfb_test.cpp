@@ -59,17 +59,6 @@ protected:
         return changed;
     }
 
-    // Pixels in the icon's light ink within the 21 x 21 icon square centred on the point.
-    static int32_t InkPixels(const cPicture& picture, int32_t cx, int32_t cy) {
-        int32_t ink = 0;
-        for (int32_t y = cy - 10; y <= cy + 10; ++y)
-            for (int32_t x = cx - 10; x <= cx + 10; ++x)
-                ink += y >= 0 && x >= 0 && y < picture.height && x < picture.width && Near(picture.At(x, y), 0xe6e6e6)
-                           ? 1
-                           : 0;
-        return ink;
-    }
-
     // Pixels of a list row, across the panel's width, in the colour the newest done change's row is filled with.
     static int32_t SelectedPixels(const cPicture& picture, int32_t rowY) {
         int32_t count = 0;
@@ -104,7 +93,7 @@ TEST_F(UndoPanelXvfb, AClickOnARowOfTheUndoPanelJumpsTheHistory) {
     // The menu panel's undo button shows its arrow: ink of the icon set's light theme on the button.
     const cPicture closed = Settled();
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("undo_panel_xvfb_button.png"), closed));
-    EXPECT_GE(InkPixels(closed, kUndoButtonX, kUndoButtonY), 12) << "the undo button shows its arrow";
+    EXPECT_GE(IconInkPixels(closed, kUndoButtonX, kUndoButtonY), 12) << "the undo button shows its arrow";
 
     // The right button on the menu panel's undo button opens the panel.
     Click(kUndoButtonX, kUndoButtonY, 3);

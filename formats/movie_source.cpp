@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "document/camera_render.h"
@@ -48,12 +49,40 @@ void BurnSlate(cStoryboard::cDrawing* clip, const cSlate& slate, cRGBABlock& ima
     BurnCaptions(clip, slate, image, frame, b, b);
 }
 
-class cMovieProject : public cMovieSourceOwner {
+// A clip or project source delivered at an output size other than its own: each picture is composed at the
+// source's own size into a private image and scaled into the output's centred picture rectangle, and the slate is
+// then laid out on the output, so that its border and texts take the output's size instead of being scaled.
+class cSlatedMovieSource : public cMovieSourceOwner {
+public:
+    cSlate mSlate;
+    int32_t mPictureWidth = 0;
+    int32_t mPictureHeight = 0;
+    std::unique_ptr<cRGBABlock> mPicture;
+
+    // Where the picture is composed: the delivered image, or the private image when the output has another size.
+    cRGBABlock* PictureTarget(cRGBABlock* image) {
+        if (mPicture == nullptr)
+            return image;
+        mPicture->Clear();
+        return mPicture.get();
+    }
+    // The composed picture into the delivered image, then the slate of the clip at the frame number over it.
+    void Finish(cRGBABlock* image, cStoryboard::cDrawing* clip, int32_t frame) const {
+        if (mPicture != nullptr) {
+            image->Clear();
+            mPicture->ScaleToRect(0, image, 0, (image->Width() - mPictureWidth) / 2,
+                                  (image->Height() - mPictureHeight) / 2, mPictureWidth, mPictureHeight, 0);
+        }
+        if (mSlate.IsVisible() && clip != nullptr)
+            BurnSlate(clip, mSlate, *image, frame);
+    }
+};
+
+class cMovieProject : public cSlatedMovieSource {
 public:
     uint32_t mClipId = 0;
     uint32_t mComposeFlags = 0;
     bool mNotes = false;
-    cSlate mSlate;
 
     static int32_t Frame(cMovieSource* source, int32_t index, cRGBABlock* image) {
         auto* self = static_cast<cMovieProject*>(source->mOwner);
@@ -63,38 +92,34 @@ public:
         if (clip == nullptr)
             return 0;
         const int32_t frame = source->mFirstFrame + index;
-        if (ComposeProjectFrame(*image, clip, frame, self->mComposeFlags) == 0)
+        cRGBABlock* picture = self->PictureTarget(image);
+        if (ComposeProjectFrame(*picture, clip, frame, self->mComposeFlags) == 0)
             return 0;
         if (self->mNotes && clip->mDrawing != nullptr)
-            BurnNotesStrip(clip->mDrawing, *image, frame);
-        if (self->mSlate.IsVisible() && clip->mDrawing != nullptr)
-            BurnSlate(clip->mDrawing, self->mSlate, *image, frame);
+            BurnNotesStrip(clip->mDrawing, *picture, frame);
+        self->Finish(image, clip->mDrawing, frame);
         return 1;
     }
 };
 
-class cMovieStoryboard : public cMovieSourceOwner {
+class cMovieStoryboard : public cSlatedMovieSource {
 public:
     cStoryboard* mDocument = nullptr;
     uint32_t mComposeFlags = 0;
     bool mNotes = false;
-    cSlate mSlate;
 
     static int32_t Frame(cMovieSource* source, int32_t index, cRGBABlock* image) {
         auto* self = static_cast<cMovieStoryboard*>(source->mOwner);
         image->Clear();
-        if (self->mDocument->RenderFrame(index, *image, self->mComposeFlags) == 0)
+        cRGBABlock* picture = self->PictureTarget(image);
+        if (self->mDocument->RenderFrame(index, *picture, self->mComposeFlags) == 0)
             return 0;
-        if (!self->mNotes && !self->mSlate.IsVisible())
-            return 1;
         // The clip showing the frame burns its notes at its own frame; the slate numbers the storyboard's frames.
-        cStoryboard::cDrawing* clip = self->mDocument->GetDrawingAtFrame(index);
-        if (clip == nullptr)
-            return 1;
-        if (self->mNotes)
-            BurnNotesStrip(clip, *image, index - clip->GetStoryboardPosition() + clip->GetMarkInFrame());
-        if (self->mSlate.IsVisible())
-            BurnSlate(clip, self->mSlate, *image, index);
+        cStoryboard::cDrawing* clip =
+            self->mNotes || self->mSlate.IsVisible() ? self->mDocument->GetDrawingAtFrame(index) : nullptr;
+        if (self->mNotes && clip != nullptr)
+            BurnNotesStrip(clip, *picture, index - clip->GetStoryboardPosition() + clip->GetMarkInFrame());
+        self->Finish(image, clip, index);
         return 1;
     }
 };
@@ -253,6 +278,27 @@ cMovieSource* CreateMovieStoryboard(cStoryboard* document, int32_t composeFlag, 
     source.mSoundMixer = document->GetMixer();
     source.GetFrame = &cMovieStoryboard::Frame;
     return &source;
+}
+
+bool FitMovieSourceToOutput(cMovieSource* source, int32_t width, int32_t height, int32_t pictureWidth,
+                            int32_t pictureHeight) {
+    if (source == nullptr || width <= 0 || height <= 0 || pictureWidth <= 0 || pictureHeight <= 0 ||
+        pictureWidth > width || pictureHeight > height)
+        return false;
+    auto* owner = dynamic_cast<cSlatedMovieSource*>(static_cast<cMovieSourceOwner*>(source->mOwner));
+    if (owner == nullptr || owner->mPicture != nullptr)
+        return false;
+    if (width == source->mWidth && height == source->mHeight && pictureWidth == width && pictureHeight == height)
+        return true;
+    auto picture = std::make_unique<cRGBABlock>(source->mWidth, source->mHeight);
+    if (!picture->HasPixels())
+        return false;
+    owner->mPicture = std::move(picture);
+    owner->mPictureWidth = pictureWidth;
+    owner->mPictureHeight = pictureHeight;
+    source->mWidth = width;
+    source->mHeight = height;
+    return true;
 }
 
 cMovieSource* CreateMovieCameraStoryboard(cStoryboard* document, int32_t first, int32_t last, int32_t width,

@@ -88,6 +88,13 @@ cMovieSource* CreateMovieRange(cMovieSource* inner, int32_t first, int32_t last,
 // puts the clips' backgrounds under their layers. The notes flag and the slate are kept as for CreateMovieProject.
 // Null when memory runs out or without a document.
 cMovieSource* CreateMovieStoryboard(cStoryboard* document, int32_t composeFlag, bool notes, const cSlate& slate);
+// Makes a source of CreateMovieProject or CreateMovieStoryboard deliver width x height frames: each picture is
+// composed at the source's own size, scaled to pictureWidth x pictureHeight and centred, and the source's slate is
+// then laid out on the whole frame (its border and texts at the frame's size). Call it before the first frame. False,
+// with the source left as it was, for another kind of source, a picture larger than the frame, a size of no pixels
+// or when memory runs out.
+bool FitMovieSourceToOutput(cMovieSource* source, int32_t width, int32_t height, int32_t pictureWidth,
+                            int32_t pictureHeight);
 // The document seen through its camera, frames first .. last (document frames, clamped to the document) rendered
 // at width x height and re-timed to the output rate: frame i is the picture at i / outputRate plus the time of the
 // first frame, with motion blur when asked. The record carries recordRate, the pixel aspect ratio and the field

@@ -2,8 +2,11 @@
 // reads them: through the icon theme and the interface scale, with the DEEP reader.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,7 @@
 #include "gui/icon_theme.h"
 #include "gui/interface_scale.h"
 #include "image/rgba_block.h"
+#include "platform/testing/temp_folder.h"
 
 namespace {
 
@@ -223,6 +227,112 @@ TEST_F(IconArtworkTest, IconsOfOneSizeDiffer) {
             }
             EXPECT_FALSE(same) << a.name << " and " << b.name;
         }
+    }
+}
+
+// The icon names the program's sources ask for, as u"<name>.dip" literals, each with the first file that asks for
+// it; tests, their support files and their data, benchmarks and fuzz targets and the build trees are left out.
+std::map<std::string, std::string> IconNamesTheSourcesAskFor(const std::filesystem::path& sourceRoot) {
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> names;
+    const std::set<std::string> skipped = {"build", "data", "scripts", "cmake", "bench", "fuzz"};
+    std::error_code listError;
+    for (fs::directory_iterator top(sourceRoot, listError), last; !listError && top != last; top.increment(listError)) {
+        const std::string folder = top->path().filename().string();
+        if (!top->is_directory() || folder.empty() || folder[0] == '.' || skipped.count(folder) != 0)
+            continue;
+        std::error_code error;
+        for (fs::recursive_directory_iterator it(top->path(), error), end; !error && it != end; it.increment(error)) {
+            const std::string path = it->path().string();
+            const std::string extension = it->path().extension().string();
+            if (!it->is_regular_file() || (extension != ".cpp" && extension != ".h") ||
+                path.find("_test.cpp") != std::string::npos || path.find("test_support") != std::string::npos ||
+                path.find("/testdata/") != std::string::npos || path.find("/testing/") != std::string::npos)
+                continue;
+            const std::string text = ReadTestFile(path);
+            for (size_t at = text.find(".dip\""); at != std::string::npos; at = text.find(".dip\"", at + 1)) {
+                size_t start = at;
+                while (start > 0 && (std::isalnum(static_cast<unsigned char>(text[start - 1])) != 0 ||
+                                     text[start - 1] == '-' || text[start - 1] == '_'))
+                    --start;
+                // Only a whole wide literal: u"Name.dip", not the end of a name put together from parts.
+                if (start >= 2 && start < at && text[start - 1] == '"' && text[start - 2] == 'u')
+                    names.emplace(text.substr(start, at - start), fs::relative(it->path(), sourceRoot).string());
+            }
+        }
+    }
+    return names;
+}
+
+// Every icon a button, list or editor of the program asks for by name is drawn by the artwork generator: a name
+// the icon set lacks shows as a text stub or an empty button. The icons the sources ask for that are not drawn yet
+// are listed; the list may only shrink, and any other missing name is told with the file that asks for it.
+TEST_F(IconArtworkTest, EveryIconTheSourcesAskForIsDrawn) {
+    static const std::set<std::string> kStillToDraw = {
+        "FX-Camera-Bottom",
+        "FX-Camera-Left",
+        "FX-Camera-Right",
+        "FX-Camera-Top",
+        "FX-MultiLineText-AlignBottom",
+        "FX-MultiLineText-AlignCenter",
+        "FX-MultiLineText-AlignLeft",
+        "FX-MultiLineText-AlignMiddle",
+        "FX-MultiLineText-AlignRight",
+        "FX-MultiLineText-AlignTop",
+        "FX-MultiLineText-AlignXOffset",
+        "FX-MultiLineText-AlignXYOffset",
+        "FX-MultiLineText-AlignYOffset",
+        "FX-OpticFlow-Box",
+        "FX-OpticFlow-Brush",
+        "FX-OpticFlow-Random",
+        "FX-Spline-AddPoint",
+        "FX-Spline-CloseSpline",
+        "FX-Spline-DeletePoint",
+        "FX-Spline-ModifyEdge",
+        "FX-Spline-ModifySharp",
+        "FX-Spline-MovePoint",
+        "FX-Spline-MoveSpline",
+        "FX-WrappingGrid-DstToSrc",
+        "FX-WrappingGrid-EditBox",
+        "FX-WrappingGrid-EditPoint",
+        "FX-WrappingGrid-SrcToDst",
+        "FX-WrappingGrid-SwapSrcDst",
+        "LayerGroupColors",
+        "LayerLoopHoldAfter",
+        "LayerLoopHoldBefore",
+        "LayerLoopNone",
+        "LayerLoopPingPong",
+        "LayerLoopRepeatAfter",
+        "LayerLoopRepeatBefore",
+        "MiscShareServicesReceiveFile",
+        "MiscShareServicesSendFile",
+        "SocialNetwork-DeviantArt",
+        "SocialNetwork-DeviantArtLarge",
+        "SocialNetwork-Facebook",
+        "SocialNetwork-FacebookLarge",
+        "SocialNetwork-Instagram",
+        "SocialNetwork-InstagramLarge",
+        "SocialNetwork-Twitter",
+        "SocialNetwork-Vimeo",
+        "SocialNetwork-YouTube",
+        "SocialNetwork-YouTubeLarge",
+    };
+    // Pictures of the same kind that are no icons: the start-up picture of the data folder and the one an extension
+    // package brings, both optional.
+    static const std::set<std::string> kPictures = {"splash", "splashscreen"};
+    std::set<std::string> drawn;
+    for (const cIconArtworkEntry& entry : kIconArtwork)
+        drawn.insert(entry.name);
+    const std::map<std::string, std::string> asked = IconNamesTheSourcesAskFor(CORVANA_SOURCE_DIR);
+    ASSERT_GT(asked.size(), 100u) << "the sources were read";
+    for (const auto& [name, where] : asked) {
+        if (kStillToDraw.count(name) == 0 && kPictures.count(name) == 0) {
+            EXPECT_EQ(drawn.count(name), 1u) << name << ".dip, asked for in " << where << ", is not in the icon set";
+        }
+    }
+    for (const std::string& name : kStillToDraw) {
+        EXPECT_EQ(drawn.count(name), 0u) << name << " is drawn now: take it off the list of icons still to draw";
+        EXPECT_EQ(asked.count(name), 1u) << name << " is no longer asked for: take it off the list";
     }
 }
 

@@ -328,7 +328,10 @@ cAIRequester* CreateRequesterEx(int32_t width, int32_t height, int32_t x, int32_
     requester->mSavedWidth = width;
     requester->mSavedHeight = height;
 
+    // A top-level requester is open from its construction, so nothing else paints its title bar and frame buttons
+    // before it is shown; a child's are painted when it opens.
     requester->LayoutSystemGadgets();
+    requester->DrawSystemGadgets();
     InstallDefaultHandlers(requester);
     if ((flags & R::kCreateSizable) != 0)
         requester->mResizeHandler = DefaultResizeHandler;

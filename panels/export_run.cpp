@@ -125,6 +125,17 @@ cMovieSource* MakeExportMovie(cMovieSource* source, const cExportPacking& packin
     return movie;
 }
 
+// A clip's or project's slate goes on the output frame at the output's size, not scaled with the picture: the source
+// then delivers whole output frames (its picture scaled and centred in them) and the packed animation only re-times
+// them.
+void LaySlateOnOutput(cMovieSource* source, const cSlate& slate, cExportPacking& packing) {
+    if (slate.IsVisible() && FitMovieSourceToOutput(source, packing.targetWidth, packing.targetHeight,
+                                                    packing.scaledWidth, packing.scaledHeight)) {
+        packing.scaledWidth = packing.targetWidth;
+        packing.scaledHeight = packing.targetHeight;
+    }
+}
+
 // The title of a clip as a file name part: every character a file name cannot hold becomes "_".
 cWString ExportSafeTitle(const cWString& title) {
     cWString safe = title;
@@ -415,6 +426,7 @@ bool cPanelExportFootage::ExportFootage() {
             count = std::max(1, TruncatedCount(count * mTargetFrameRate / source.mFrameRate));
         FitSize(source.mWidth, source.mHeight, source.mPixelAspect, packing.targetWidth, packing.targetHeight,
                 mTargetPixelAspect, packing.scaledWidth, packing.scaledHeight);
+        LaySlateOnOutput(&source, s.slate, packing);
         packing.first = currentOnly ? current : markIn;
         packing.last = currentOnly ? current : markOut;
         packing.interpolate = s.timeInterpolation;
@@ -535,6 +547,7 @@ bool cPanelExportFootage::ExportSplitShots() {
                     count = std::max(1, TruncatedCount(count * mTargetFrameRate / source->mFrameRate));
                 FitSize(source->mWidth, source->mHeight, source->mPixelAspect, packing.targetWidth,
                         packing.targetHeight, mTargetPixelAspect, packing.scaledWidth, packing.scaledHeight);
+                LaySlateOnOutput(source, s.slate, packing);
                 // Clip frames as indices of the source, which starts at its own first frame.
                 const int32_t sourceLast = std::max(source->mFrameCount - 1, 0);
                 const int32_t in = std::clamp(clipIn - source->mFirstFrame, 0, sourceLast);

@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -39,6 +40,31 @@ inline uint32_t SourceColour(int32_t frame) {
 // A colour as the window's pictures hold it.
 inline uint32_t ScreenRgb(uint32_t colour) {
     return colour & 0xffffffu;
+}
+
+// The remove icon that ends a row of the scribble colours panel: the light grey cross right of the row's swatch. Only
+// the first run of columns that hold such pixels counts: the panel may lie over the project window, whose transport
+// buttons show light icons of their own on the same line further right.
+inline cBox RemoveIconOfRow(const cWindowPicture& picture, const cBox& swatch) {
+    auto light = [&](int32_t x, int32_t y) {
+        const uint32_t c = picture.At(x, y);
+        return (c & 0xff) >= 0xd0 && ((c >> 8) & 0xff) == (c & 0xff) && ((c >> 16) & 0xff) == (c & 0xff);
+    };
+    int32_t first = -1;
+    int32_t last = -1;
+    for (int32_t x = swatch.right + 61; x < std::min(swatch.right + 260, picture.width); ++x) {
+        bool column = false;
+        for (int32_t y = swatch.top; y <= swatch.bottom && !column; ++y)
+            column = light(x, y);
+        if (column) {
+            first = first < 0 ? x : first;
+            last = x;
+        } else if (first >= 0) {
+            break;
+        }
+    }
+    return BoxWhere(picture.width, swatch.top, swatch.bottom + 1,
+                    [&](int32_t x, int32_t y) { return x >= first && x <= last && first >= 0 && light(x, y); });
 }
 
 class cScribblesColorsXvfbTest : public cXvfbProgramTest {

@@ -323,6 +323,18 @@ protected:
         return true;
     }
 
+    // Pixels in the icon set's light ink within the 21 x 21 icon square centred on the point: a drawn icon on a
+    // button, not the short text label the button falls back to without it.
+    static int32_t IconInkPixels(const cWindowPicture& picture, int32_t cx, int32_t cy) {
+        int32_t ink = 0;
+        for (int32_t y = cy - 10; y <= cy + 10; ++y)
+            for (int32_t x = cx - 10; x <= cx + 10; ++x)
+                ink += y >= 0 && x >= 0 && y < picture.height && x < picture.width && Near(picture.At(x, y), 0xe6e6e6)
+                           ? 1
+                           : 0;
+        return ink;
+    }
+
     cWindowPicture Shoot() const { return nWindowPicture::ReadWindowPicture(mPeer, mWindow); }
 
     // The window once two pictures a moment apart are the same, or the last picture when it has not settled within

@@ -14,7 +14,7 @@ struct cIconArtworkEntry {
     uint32_t colour = 0;
 };
 
-inline constexpr std::array<cIconArtworkEntry, 262> kIconArtwork = {{
+inline constexpr std::array<cIconArtworkEntry, 311> kIconArtwork = {{
     {"SystemClose", 11, 11},
     {"SystemIconify", 11, 11},
     {"SystemMaximize", 11, 11},
@@ -93,8 +93,35 @@ inline constexpr std::array<cIconArtworkEntry, 262> kIconArtwork = {{
     {"RecorderRec", 21, 21},
     {"RecorderPause", 21, 21},
     {"FileNew", 21, 21},
-    // The undo button of the menu panel and of the undo panel.
+    // The undo and redo buttons of the menu panel and of the undo panel.
     {"Undo", 21, 21},
+    {"Redo", 21, 21},
+    // The menu panel's file buttons and the buttons that open and close the panels.
+    {"FileOpen", 21, 21},
+    {"FileSave", 21, 21},
+    {"MiscMainPanel", 21, 21},
+    {"ColorPicker", 21, 21},
+    {"DrawingTool", 21, 21},
+    {"MiscLayers", 21, 21},
+    {"Lighttable", 21, 21},
+    {"MiscRemote", 21, 21},
+    {"MiscNavigator", 21, 21},
+    {"FX", 21, 21},
+    {"LibraryImage", 21, 21},
+    {"MiscGuideline", 21, 21},
+    {"MiscShareServices", 21, 21},
+    {"MiscShareServicesNew", 21, 21},
+    // The share panel: a transfer's cancel and open buttons, and whether a user is on line.
+    {"MiscShareServicesCancel", 21, 21},
+    {"MiscShareServicesOpen", 21, 21},
+    {"ShareUserOnline", 13, 13},
+    {"ShareUserOffline", 13, 13},
+    // The undo panel's mark buttons, and the mark a marked row of its list shows.
+    {"HistoricalMark", 21, 21},
+    {"HistoricalNext", 21, 21},
+    {"HistoricalPrevious", 21, 21},
+    {"HistoricalClear", 21, 21},
+    {"HistoricalMarked", 13, 13},
     // The tools panel's brush buttons.
     {"ToolAirBrush", 21, 21},
     {"ToolPenBrush", 21, 21},
@@ -127,6 +154,25 @@ inline constexpr std::array<cIconArtworkEntry, 262> kIconArtwork = {{
     {"Remote-Stop", 13, 13},
     {"Remote-LoopOff", 13, 13},
     {"Remote-LoopOn", 13, 13},
+    // The remote panel's sound and camera switches, its flip button and its steps through the pictures.
+    {"Remote-SoundOff", 13, 13},
+    {"Remote-SoundOn", 13, 13},
+    {"Remote-CameraOff", 13, 13},
+    {"Remote-CameraOn", 13, 13},
+    {"Flip", 13, 13},
+    {"Remote-Goto-FirstImage", 13, 13},
+    {"Remote-Goto-LastImage", 13, 13},
+    {"Remote-Goto-PreviousInstance", 13, 13},
+    {"Remote-Goto-NextInstance", 13, 13},
+    {"Remote-Goto-PreviousImage", 13, 13},
+    {"Remote-Goto-NextImage", 13, 13},
+    // The picture window's and the navigator's view buttons, the navigator's play button.
+    {"View11", 13, 13},
+    {"ViewStretch", 13, 13},
+    {"ViewVideoIn", 13, 13},
+    {"ViewRotation", 13, 13},
+    {"ViewPanning", 13, 13},
+    {"Remote-PlaySmall", 13, 13},
     // The colour panel: its group openers, pick, swap and lock buttons.
     {"Collapsed02", 9, 9},
     {"Uncollapsed02", 9, 9},
@@ -207,6 +253,15 @@ inline constexpr std::array<cIconArtworkEntry, 262> kIconArtwork = {{
     {"LayerAutoBreakOff", 13, 13},
     {"LayerAutoCreateOn", 13, 13},
     {"LayerAutoCreateOff", 13, 13},
+    // The timeline's switches for a layer's scribbles and its colour rendering, and an audio track's sound buttons.
+    {"LayerSquigglesOn", 13, 13},
+    {"LayerSquigglesOff", 13, 13},
+    {"LayerApplyChangesOn", 13, 13},
+    {"LayerApplyChangesOff", 13, 13},
+    {"LayerColorRendering", 13, 13},
+    {"SoundOn", 13, 13},
+    {"SoundOff", 13, 13},
+    {"SoundAdd", 13, 13},
     // The buttons of the layer-rows window's frame.
     {"LayerMerge", 13, 13},
     {"LayerStencil", 13, 13},

@@ -195,6 +195,71 @@ void TurnArrow(cCanvas& canvas, bool mirrored, double box = 13.0) {
     ArrowHead(canvas, {x(3.0), 7.0 * k}, {x(3.0), 11.5 * k});
 }
 
+// --- the remote panel's icons, drawn in a 13 x 13 box ---
+
+// The points mirrored left to right in the 13 x 13 box.
+std::vector<cPoint> MirroredInRemoteBox(std::vector<cPoint> points) {
+    for (cPoint& p : points) {
+        p.x = 13.0 - p.x;
+    }
+    return points;
+}
+
+// A loudspeaker on the left of the box.
+void Loudspeaker(cCanvas& canvas) {
+    canvas.Rect(1.5, 5.0, 4.0, 8.0);
+    canvas.Polygon({{4.0, 5.0}, {7.5, 2.0}, {7.5, 11.0}, {4.0, 8.0}});
+}
+
+// A camera: its body with the lens, open (off) or the body filled around it (on).
+void RemoteCamera(cCanvas& canvas, bool on) {
+    canvas.Rect(4.0, 2.0, 7.5, 4.0);
+    if (on) {
+        canvas.Rect(1.5, 4.0, 11.5, 11.0);
+        canvas.Disc({6.5, 7.5}, 2.0, true);
+    } else {
+        canvas.Frame(1.5, 4.0, 11.5, 11.0, 1.2);
+        canvas.Ring({6.5, 7.5}, 2.2, 1.1);
+    }
+}
+
+// Steps through the pictures, drawn pointing left and mirrored to point right: to the first picture a bar and two
+// heads, to the previous instance two heads, to the previous picture a bar and one head.
+void RemoteStep(cCanvas& canvas, int32_t kind, bool right) {
+    std::vector<std::vector<cPoint>> shapes;
+    if (kind == 0) {
+        shapes = {{{1.5, 2.5}, {3.0, 2.5}, {3.0, 10.5}, {1.5, 10.5}},
+                  {{7.5, 2.5}, {3.5, 6.5}, {7.5, 10.5}},
+                  {{11.5, 2.5}, {7.5, 6.5}, {11.5, 10.5}}};
+    } else if (kind == 1) {
+        shapes = {{{6.5, 2.5}, {1.5, 6.5}, {6.5, 10.5}}, {{11.5, 2.5}, {6.5, 6.5}, {11.5, 10.5}}};
+    } else {
+        shapes = {{{3.0, 2.5}, {4.5, 2.5}, {4.5, 10.5}, {3.0, 10.5}}, {{10.5, 2.5}, {5.0, 6.5}, {10.5, 10.5}}};
+    }
+    for (const std::vector<cPoint>& shape : shapes) {
+        canvas.Polygon(right ? MirroredInRemoteBox(shape) : shape);
+    }
+}
+
+// --- the timeline's layer and audio track icons, drawn in a 13 x 13 box ---
+
+// A wavy stroke across the box: a scribble.
+void Squiggle(cCanvas& canvas) {
+    std::vector<cPoint> wave;
+    for (int32_t i = 0; i <= 20; ++i) {
+        const double x = 1.5 + 10.0 * i / 20.0;
+        wave.push_back({x, 6.5 - 2.5 * std::sin((x - 1.5) * 3.14159265358979 / 2.5)});
+    }
+    canvas.Polyline(wave, 1.2);
+}
+
+// A musical note: its head at the lower left, its stem and flag.
+void Note(cCanvas& canvas) {
+    canvas.Disc({4.5, 10.0}, 2.2);
+    canvas.Line({6.3, 10.0}, {6.3, 2.0}, 1.2);
+    canvas.Line({6.3, 2.0}, {10.0, 3.5}, 1.6);
+}
+
 // --- the storyboard panel's icons, drawn in a 21 x 21 box ---
 
 // A shot: a clapper board, its striped bar over the slate.
@@ -767,6 +832,171 @@ const cIconDrawing kDrawings[] = {
          c.Rect(12.0, 5.0, 15.0, 16.0);
      }},
     {"Undo", [](cCanvas& c) { TurnArrow(c, false, 21.0); }},
+    {"Redo", [](cCanvas& c) { TurnArrow(c, true, 21.0); }},
+    // A folder: its tab over the upper left corner.
+    {"FileOpen",
+     [](cCanvas& c) {
+         c.Polygon({{3.0, 4.0}, {8.5, 4.0}, {10.0, 6.5}, {3.0, 6.5}});
+         c.Frame(3.0, 6.0, 18.0, 17.0, 1.8);
+         c.Line({3.5, 10.0}, {17.5, 10.0}, 1.2);
+     }},
+    // A disk: its metal shutter at the top and its label below.
+    {"FileSave",
+     [](cCanvas& c) {
+         c.Frame(3.0, 3.0, 18.0, 18.0, 1.8);
+         c.Rect(7.0, 3.0, 14.0, 8.0);
+         c.Rect(11.0, 4.0, 12.5, 7.0, true);
+         c.Frame(6.0, 11.0, 15.0, 18.0, 1.4);
+     }},
+    // A panel of buttons: a frame holding four squares.
+    {"MiscMainPanel",
+     [](cCanvas& c) {
+         c.Frame(2.5, 2.5, 18.5, 18.5, 1.4);
+         c.Rect(5.5, 5.5, 9.5, 9.5);
+         c.Rect(11.5, 5.5, 15.5, 9.5);
+         c.Rect(5.5, 11.5, 9.5, 15.5);
+         c.Rect(11.5, 11.5, 15.5, 15.5);
+     }},
+    // A pipette: the bulb at the upper right, the glass tube slanting down to the tip.
+    {"ColorPicker",
+     [](cCanvas& c) {
+         c.Disc({15.5, 5.5}, 2.8);
+         c.Line({10.0, 8.0}, {13.0, 11.0}, 1.8);
+         c.Line({5.0, 16.0}, {13.0, 8.0}, 2.0);
+         c.Line({3.0, 18.0}, {5.0, 16.0}, 1.0);
+     }},
+    // A pencil slanting from the lower left, its sharpened point at the bottom.
+    {"DrawingTool",
+     [](cCanvas& c) {
+         c.Polygon({{6.0, 12.0}, {14.0, 4.0}, {17.0, 7.0}, {9.0, 15.0}});
+         c.Polygon({{15.0, 3.0}, {16.0, 2.0}, {19.0, 5.0}, {18.0, 6.0}});
+         c.Polygon({{5.0, 13.0}, {8.0, 16.0}, {3.0, 18.0}});
+     }},
+    // Sheets stacked behind one another.
+    {"MiscLayers",
+     [](cCanvas& c) {
+         c.Frame(2.5, 8.5, 13.0, 18.5, 1.6);
+         c.Polyline({{5.5, 8.5}, {5.5, 5.5}, {16.0, 5.5}, {16.0, 15.5}, {13.0, 15.5}}, 1.4);
+         c.Polyline({{8.5, 5.5}, {8.5, 2.5}, {19.0, 2.5}, {19.0, 12.5}, {16.0, 12.5}}, 1.4);
+     }},
+    // A light box: a table whose glowing top sends rays up.
+    {"Lighttable",
+     [](cCanvas& c) {
+         c.Rect(2.5, 11.0, 18.5, 13.5);
+         c.Line({4.5, 13.5}, {4.5, 18.5}, 1.6);
+         c.Line({16.5, 13.5}, {16.5, 18.5}, 1.6);
+         c.Line({10.5, 8.5}, {10.5, 2.5}, 1.4);
+         c.Line({6.0, 8.5}, {3.5, 4.0}, 1.4);
+         c.Line({15.0, 8.5}, {17.5, 4.0}, 1.4);
+     }},
+    // A remote control standing upright, a round button over rows of small ones.
+    {"MiscRemote",
+     [](cCanvas& c) {
+         c.Frame(6.5, 1.5, 14.5, 19.5, 1.4);
+         c.Disc({10.5, 5.5}, 1.8);
+         for (const double y : {10.0, 13.0, 16.0}) {
+             c.Rect(8.5, y, 10.0, y + 1.5);
+             c.Rect(11.0, y, 12.5, y + 1.5);
+         }
+     }},
+    // The navigator: the picture with the part in view outlined thick inside it.
+    {"MiscNavigator",
+     [](cCanvas& c) {
+         c.Frame(1.5, 3.5, 19.5, 17.5, 1.2);
+         c.Frame(8.0, 7.0, 15.5, 13.5, 2.2);
+     }},
+    // The letters "FX".
+    {"FX",
+     [](cCanvas& c) {
+         c.Line({3.5, 4.0}, {3.5, 17.0}, 2.0);
+         c.Line({3.5, 4.0}, {9.0, 4.0}, 2.0);
+         c.Line({3.5, 10.0}, {8.0, 10.0}, 2.0);
+         c.Line({11.5, 4.0}, {18.0, 17.0}, 2.0);
+         c.Line({18.0, 4.0}, {11.5, 17.0}, 2.0);
+     }},
+    // A picture: hills under a sun inside its frame.
+    {"LibraryImage",
+     [](cCanvas& c) {
+         c.Frame(2.0, 4.0, 19.0, 17.0, 1.5);
+         c.Polygon({{3.5, 15.5}, {8.5, 9.0}, {11.5, 12.5}, {14.0, 10.0}, {17.5, 15.5}});
+         c.Disc({14.5, 7.5}, 1.6);
+     }},
+    // A set square with a guide line along its long edge.
+    {"MiscGuideline",
+     [](cCanvas& c) {
+         c.Polyline({{3.0, 18.0}, {3.0, 5.0}, {16.0, 18.0}, {3.0, 18.0}}, 1.8);
+         c.Line({7.0, 2.5}, {19.0, 14.5}, 1.4);
+     }},
+    // Three points joined: one sharing with two.
+    {"MiscShareServices",
+     [](cCanvas& c) {
+         c.Line({5.0, 10.5}, {15.5, 5.0}, 1.4);
+         c.Line({5.0, 10.5}, {15.5, 16.0}, 1.4);
+         c.Disc({15.5, 5.0}, 2.6);
+         c.Disc({5.0, 10.5}, 2.6);
+         c.Disc({15.5, 16.0}, 2.6);
+     }},
+    // The same with a ring at the upper left: something new was shared.
+    {"MiscShareServicesNew",
+     [](cCanvas& c) {
+         c.Line({5.0, 12.5}, {15.5, 7.0}, 1.4);
+         c.Line({5.0, 12.5}, {15.5, 18.0}, 1.4);
+         c.Disc({15.5, 7.0}, 2.6);
+         c.Disc({5.0, 12.5}, 2.6);
+         c.Disc({15.5, 18.0}, 2.6);
+         c.Ring({4.5, 4.0}, 3.0, 1.4);
+     }},
+    // A cross in a ring: the transfer stopped.
+    {"MiscShareServicesCancel",
+     [](cCanvas& c) {
+         c.Ring(kMid, 8.0, 1.6);
+         c.Line({7.5, 7.5}, {13.5, 13.5}, 1.8);
+         c.Line({13.5, 7.5}, {7.5, 13.5}, 1.8);
+     }},
+    // An arrow out of a box: the received file opened.
+    {"MiscShareServicesOpen",
+     [](cCanvas& c) {
+         c.Polyline({{10.0, 5.0}, {3.0, 5.0}, {3.0, 18.0}, {16.0, 18.0}, {16.0, 11.0}}, 1.6);
+         c.Line({9.0, 12.0}, {15.5, 5.5}, 1.6);
+         ArrowHead(c, {9.0, 12.0}, {18.5, 2.5});
+     }},
+    // A person, filled when on line, outlined when not.
+    {"ShareUserOnline",
+     [](cCanvas& c) {
+         c.Disc({6.5, 3.5}, 2.5);
+         EllipseFill(c, {6.5, 12.5}, 5.0, 5.0);
+     }},
+    {"ShareUserOffline",
+     [](cCanvas& c) {
+         c.Ring({6.5, 3.5}, 2.5, 1.1);
+         EllipseRing(c, {6.5, 12.5}, 5.0, 5.0, 1.2);
+     }},
+    // A bookmark ribbon.
+    {"HistoricalMark", [](cCanvas& c) { c.Polygon({{6.0, 3.0}, {15.0, 3.0}, {15.0, 18.0}, {10.5, 14.0}, {6.0, 18.0}}); }},
+    // A bookmark with an arrow to the next one on the right, and mirrored to the previous one on the left.
+    {"HistoricalNext",
+     [](cCanvas& c) {
+         c.Polygon({{2.5, 4.0}, {8.5, 4.0}, {8.5, 17.0}, {5.5, 14.0}, {2.5, 17.0}});
+         c.Line({10.5, 10.5}, {15.0, 10.5}, 1.6);
+         ArrowHead(c, {10.5, 10.5}, {19.0, 10.5});
+     }},
+    {"HistoricalPrevious",
+     [](cCanvas& c) {
+         c.Polygon({{12.5, 4.0}, {18.5, 4.0}, {18.5, 17.0}, {15.5, 14.0}, {12.5, 17.0}});
+         c.Line({10.5, 10.5}, {6.0, 10.5}, 1.6);
+         ArrowHead(c, {10.5, 10.5}, {2.0, 10.5});
+     }},
+    // The list of steps with a cross beside it: the list emptied.
+    {"HistoricalClear",
+     [](cCanvas& c) {
+         for (const double y : {5.0, 10.5, 16.0}) {
+             c.Line({2.5, y}, {10.0, y}, 1.6);
+         }
+         c.Line({13.0, 7.5}, {18.5, 13.0}, 1.8);
+         c.Line({18.5, 7.5}, {13.0, 13.0}, 1.8);
+     }},
+    // A small bookmark ribbon.
+    {"HistoricalMarked", [](cCanvas& c) { c.Polygon({{3.5, 1.5}, {9.5, 1.5}, {9.5, 11.5}, {6.5, 9.0}, {3.5, 11.5}}); }},
     {"FileNew",
      [](cCanvas& c) {
          c.Frame(5.0, 3.0, 16.0, 18.0, 2.0);
@@ -928,6 +1158,109 @@ const cIconDrawing kDrawings[] = {
          ArrowHead(c, {4.0, 2.5}, {7.5, 2.5});
          c.Disc({6.5, 6.5}, 1.5);
      }},
+    // A loudspeaker struck out, and sounding.
+    {"Remote-SoundOff",
+     [](cCanvas& c) {
+         Loudspeaker(c);
+         c.Line({9.0, 5.0}, {12.0, 8.0}, 1.1);
+         c.Line({12.0, 5.0}, {9.0, 8.0}, 1.1);
+     }},
+    {"Remote-SoundOn",
+     [](cCanvas& c) {
+         Loudspeaker(c);
+         c.Line({9.5, 4.5}, {9.5, 8.5}, 1.1);
+         c.Line({11.5, 3.0}, {11.5, 10.0}, 1.1);
+     }},
+    {"Remote-CameraOff", [](cCanvas& c) { RemoteCamera(c, false); }},
+    {"Remote-CameraOn", [](cCanvas& c) { RemoteCamera(c, true); }},
+    // A sheet and the next one lifted: flipping between pictures.
+    {"Flip",
+     [](cCanvas& c) {
+         c.Frame(1.5, 2.0, 6.5, 11.0, 1.1);
+         c.Polygon({{7.5, 2.0}, {11.5, 3.5}, {11.5, 11.0}, {7.5, 11.0}});
+     }},
+    {"Remote-Goto-FirstImage", [](cCanvas& c) { RemoteStep(c, 0, false); }},
+    {"Remote-Goto-LastImage", [](cCanvas& c) { RemoteStep(c, 0, true); }},
+    {"Remote-Goto-PreviousInstance", [](cCanvas& c) { RemoteStep(c, 1, false); }},
+    {"Remote-Goto-NextInstance", [](cCanvas& c) { RemoteStep(c, 1, true); }},
+    {"Remote-Goto-PreviousImage", [](cCanvas& c) { RemoteStep(c, 2, false); }},
+    {"Remote-Goto-NextImage", [](cCanvas& c) { RemoteStep(c, 2, true); }},
+    // Scribbles shown, and struck out when hidden.
+    {"LayerSquigglesOn", [](cCanvas& c) { Squiggle(c); }},
+    {"LayerSquigglesOff",
+     [](cCanvas& c) {
+         Squiggle(c);
+         c.Line({2.0, 11.5}, {11.0, 1.5}, 1.1);
+     }},
+    // A box ticked when the scribbles' changes are applied, empty when not.
+    {"LayerApplyChangesOn",
+     [](cCanvas& c) {
+         c.Frame(2.0, 2.0, 11.0, 11.0, 1.2);
+         c.Polyline({{4.0, 6.5}, {6.0, 9.0}, {9.5, 4.0}}, 1.6);
+     }},
+    {"LayerApplyChangesOff", [](cCanvas& c) { c.Frame(2.0, 2.0, 11.0, 11.0, 1.2); }},
+    // Three overlapping rings: the colours mixed.
+    {"LayerColorRendering",
+     [](cCanvas& c) {
+         c.Ring({4.5, 4.5}, 3.5, 1.5);
+         c.Ring({8.5, 4.5}, 3.5, 1.5);
+         c.Ring({6.5, 8.5}, 3.5, 1.5);
+     }},
+    // A note sounding, struck out when muted, and with a plus to add a track.
+    {"SoundOn", [](cCanvas& c) { Note(c); }},
+    {"SoundOff",
+     [](cCanvas& c) {
+         Note(c);
+         c.Line({1.5, 1.5}, {11.5, 11.5}, 1.1);
+     }},
+    {"SoundAdd",
+     [](cCanvas& c) {
+         Note(c);
+         c.Line({10.0, 7.0}, {10.0, 12.0}, 1.2);
+         c.Line({7.5, 9.5}, {12.5, 9.5}, 1.2);
+     }},
+    // "1:1": the picture at its own size.
+    {"View11",
+     [](cCanvas& c) {
+         c.Line({3.5, 2.5}, {3.5, 10.5}, 1.6);
+         c.Disc({6.5, 4.5}, 1.0);
+         c.Disc({6.5, 8.5}, 1.0);
+         c.Line({9.5, 2.5}, {9.5, 10.5}, 1.6);
+     }},
+    // A double arrow out to two corners: the picture stretched to the window.
+    {"ViewStretch",
+     [](cCanvas& c) {
+         c.Line({4.0, 9.0}, {9.0, 4.0}, 1.4);
+         ArrowHead(c, {6.5, 6.5}, {11.5, 1.5});
+         ArrowHead(c, {6.5, 6.5}, {1.5, 11.5});
+     }},
+    // A screen on its stand: the picture as video shows it.
+    {"ViewVideoIn",
+     [](cCanvas& c) {
+         c.Frame(1.0, 2.0, 12.0, 10.0, 1.2);
+         c.Rect(4.5, 11.0, 8.5, 12.0);
+     }},
+    // An arrow turning three quarters round: the view rotated.
+    {"ViewRotation",
+     [](cCanvas& c) {
+         std::vector<cPoint> arc;
+         for (int32_t i = 0; i <= 18; ++i) {
+             const double a = 3.14159265358979 * 1.5 * i / 18.0;
+             arc.push_back({6.5 + 4.0 * std::cos(a), 6.5 + 4.0 * std::sin(a)});
+         }
+         c.Polyline(arc, 1.4);
+         ArrowHead(c, {4.0, 2.5}, {8.5, 2.5});
+     }},
+    // Arrows to the four sides: the view moved.
+    {"ViewPanning",
+     [](cCanvas& c) {
+         c.Line({6.5, 3.0}, {6.5, 10.0}, 1.4);
+         c.Line({3.0, 6.5}, {10.0, 6.5}, 1.4);
+         for (const cPoint& tip : {cPoint{6.5, 0.5}, cPoint{6.5, 12.5}, cPoint{0.5, 6.5}, cPoint{12.5, 6.5}}) {
+             ArrowHead(c, {6.5, 6.5}, tip);
+         }
+     }},
+    {"Remote-PlaySmall", [](cCanvas& c) { c.Polygon({{4.5, 3.5}, {9.5, 6.5}, {4.5, 9.5}}); }},
     // A closed group points at its name, an open one down at its rows.
     {"Collapsed02",
      [](cCanvas& c) {
