@@ -191,8 +191,7 @@ TEST_F(PositionToolXvfb, ASelectionDoubledShowsSmoothedEdges) {
     DoubleTheDrawing();
     // Doubled about (110, 100), the block spans 10 to 210 across and 20 to 180 down.
     const std::vector<cProbe> grown = {Pixel(20, 30), Pixel(200, 170), Pixel(110, 100)};
-    ASSERT_TRUE(WaitForProbes(grown, Is(kBlockInk), picture, "position_tool_xvfb_selection_grown.ppm"))
-        << run->Err();
+    ASSERT_TRUE(WaitForProbes(grown, Is(kBlockInk), picture, "position_tool_xvfb_selection_grown.ppm")) << run->Err();
     // Across the right edge (row 100) and the bottom edge (column 110): ink well inside, paper well beyond, and
     // shades in between.
     struct cEdge {
