@@ -11,6 +11,7 @@
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
 #include "tools/framework/paint_context.h"
+#include "tools/framework/tool.h"
 #include "tools/shapes/callback_tool.h"
 
 namespace {
@@ -79,9 +80,12 @@ void MovePathKey(int32_t index, const cPoint2D& to) {
     cKeyValue value = key->Value();
     value.x = to.x;
     value.y = to.y;
+    // A preview render reads the keys under the tool lock.
+    LockTools();
     track->SetKeyValue(key, value);
     InvalidateKeyHandles(key);
     gPathTool.keys->ReevaluateAll();
+    UnlockTools();
     gPathTool.keys->NotifyChange(gPathTool.track);
 }
 
