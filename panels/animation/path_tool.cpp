@@ -10,6 +10,7 @@
 #include "foundation/geometry.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
+#include "shell/input_queue.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool.h"
 #include "tools/shapes/callback_tool.h"

@@ -13,6 +13,7 @@
 #include "effects/params/parameter_point.h"
 #include "effects/stack_panel/path_menu.h"
 #include "foundation/internal/text_test_support.h"
+#include "shell/input_queue.h"
 #include "tools/shapes/callback_tool.h"
 #include "tools/shapes/shape.h"
 
