@@ -741,20 +741,23 @@ void InstallDocumentOpening() {
                                                   cFilePath& chosen) {
         return AskForMissingFile(kMissingGuidelineImage, missing, folders, chosen);
     });
-    // An image guide's picture comes from the image source chooser, opened on its file side (the guide keeps a file).
-    nGuidelineImage::SetSourceChooser([](const cFilePath& current, int32_t currentAlphaMode, cFilePath& chosen,
-                                         int32_t& alphaMode) {
-        cStoryboard* document = GetCurrentStoryboard();
-        cPanelBrowserImage chooser(document != nullptr ? document->GetLibraryImages() : nullptr, cGUID(), current,
-                                   currentAlphaMode);
-        chooser.SetSourceMode(1);
-        chooser.Run();
-        if (chooser.GetResult() != cPanelBrowserImage::kFile || chooser.GetPath().GetText().IsEmpty())
-            return false;
-        chosen = chooser.GetPath();
-        alphaMode = chooser.GetAlphaLoadMode();
-        return true;
-    });
+    // An image guide's picture comes from the image source chooser: a picture of the document's library or a file.
+    nGuidelineImage::SetSourceChooser(
+        [](cLibraryImages* library, const cGUID& entry, const cFilePath& path, int32_t alphaMode) {
+            using nGuidelineImage::cSourceChoice;
+            cPanelBrowserImage chooser(library, entry, path, alphaMode);
+            chooser.Run();
+            cSourceChoice choice;
+            if (chooser.GetResult() == cPanelBrowserImage::kLibraryImage) {
+                choice.result = cSourceChoice::kLibraryEntry;
+                choice.entry = *chooser.GetSelectedImage();
+            } else if (chooser.GetResult() == cPanelBrowserImage::kFile && !chooser.GetPath().GetText().IsEmpty()) {
+                choice.result = cSourceChoice::kFile;
+                choice.path = chooser.GetPath();
+                choice.alphaMode = chooser.GetAlphaLoadMode();
+            }
+            return choice;
+        });
     // The import footage window shows only where someone can answer it; a headless run imports at once.
     SetImportFootageCanAsk(HasVisibleDisplay);
     // An effect's library image, and the picture the deformation grid bends, are picked from the library's

@@ -1,6 +1,7 @@
 // The built program on a real X server, given a project of one light clip with a black block drawn on it: Ctrl+T
 // (the main panel's Position entry) chooses the position tool, a drag inside the placement moves it, Enter applies
-// it, so the block is drawn at its new place; Ctrl+Z brings it back. The pictures are kept as test artefacts
+// it, so the block is drawn at its new place; Ctrl+Z brings it back. A selection doubled shows the smoothing of the
+// enlargement along the block's edges. The pictures are kept as test artefacts
 // ("test-artefacts/position_tool_xvfb*.png" in the build tree).
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,8 +33,31 @@ uint32_t BlockOnPaper(int32_t x, int32_t y) {
     return x >= kBlockLeft && x < kBlockRight && y >= kBlockTop && y < kBlockBottom ? kBlockInk : kPaper;
 }
 
+// The probe check of one colour.
+cProbeCheck Is(uint32_t colour) {
+    return [colour](const cWindowPicture& p, int32_t x, int32_t y) { return p.At(x, y) == colour; };
+}
+
 class PositionToolXvfb : public cCanvasStrokeXvfbTest {
 protected:
+    // The program started on the block's project with the commands; no brush preview under the pointer and the tools
+    // panel closed, so that nothing covers the probes, with further lines of [Main] and further sections.
+    std::unique_ptr<cProgramRun> StartOnBlock(const std::vector<std::string>& commands = {},
+                                              const std::string& main = "", const std::string& sections = "") {
+        mProject = WriteOneClipProject(mBase + "/block.crvp", kClipWidth, kClipHeight, BlockOnPaper);
+        EXPECT_TRUE(WriteTestFile(ConfigSetFile(),
+                                  "[Main]\nDisplayBrushDraw=on\n" + main + "[ToolsReq]\nDisplay=OFF\n" + sections));
+        return StartOnPaper(commands);
+    }
+    // Ctrl+T chooses the position tool, a hundred presses of "+" (1 % each) double the placement, Enter applies it.
+    void DoubleTheDrawing() const {
+        PressKey(XK_t, true);
+        TakeInput(std::chrono::milliseconds(300));
+        for (int32_t i = 0; i < 100; ++i)
+            TypeText("+");
+        TakeInput(std::chrono::milliseconds(200));
+        PressKey(XK_Return);
+    }
     cProbe Pixel(int32_t x, int32_t y) const { return At((x + 0.5) / kClipWidth, (y + 0.5) / kClipHeight); }
     // Inside the block where it was, and where it goes.
     std::vector<cProbe> Before() const {
@@ -47,17 +72,11 @@ protected:
 };
 
 TEST_F(PositionToolXvfb, ADragMovesTheDrawingEnterAppliesItAndUndoPutsItBack) {
-    mProject = WriteOneClipProject(mBase + "/block.crvp", kClipWidth, kClipHeight, BlockOnPaper);
-    // No brush preview under the pointer, and the tools panel closed, so that nothing covers the probes.
-    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nDisplayBrushDraw=on\n[ToolsReq]\nDisplay=OFF\n"));
-    auto run = StartOnPaper({});
+    auto run = StartOnBlock();
     if (!Going())
         return;
     cWindowPicture picture;
-    const auto is = [](uint32_t colour) {
-        return [colour](const cWindowPicture& p, int32_t x, int32_t y) { return p.At(x, y) == colour; };
-    };
-    ASSERT_TRUE(WaitForProbes(Before(), is(kBlockInk), picture, "position_tool_xvfb.png"));
+    ASSERT_TRUE(WaitForProbes(Before(), Is(kBlockInk), picture, "position_tool_xvfb.png"));
     ASSERT_GE(mCanvas.Width(), kClipWidth / 2);
 
     PressKey(XK_t, true);
@@ -69,41 +88,31 @@ TEST_F(PositionToolXvfb, ADragMovesTheDrawingEnterAppliesItAndUndoPutsItBack) {
     MoveTo(to.first, 4);
     TakeInput(std::chrono::milliseconds(200));
     PressKey(XK_Return);
-    EXPECT_TRUE(WaitForProbes(After(), is(kBlockInk), picture, "position_tool_xvfb_applied.png"));
+    EXPECT_TRUE(WaitForProbes(After(), Is(kBlockInk), picture, "position_tool_xvfb_applied.png"));
     for (const auto& [x, y] : Before())
         EXPECT_NE(picture.At(x, y), kBlockInk) << x << "," << y;
 
-    EXPECT_TRUE(UndoUntil(Before(), is(kBlockInk), picture, "position_tool_xvfb_undone.png"));
+    EXPECT_TRUE(UndoUntil(Before(), Is(kBlockInk), picture, "position_tool_xvfb_undone.png"));
     for (const auto& [x, y] : After())
         EXPECT_EQ(picture.At(x, y), kPaper) << x << "," << y;
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
 
 TEST_F(PositionToolXvfb, TheSizeKeyDoublesTheDrawingAboutItsCentreAndUndoPutsItBack) {
-    mProject = WriteOneClipProject(mBase + "/block.crvp", kClipWidth, kClipHeight, BlockOnPaper);
-    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nDisplayBrushDraw=on\n[ToolsReq]\nDisplay=OFF\n"));
-    auto run = StartOnPaper({});
+    auto run = StartOnBlock();
     if (!Going())
         return;
     cWindowPicture picture;
-    const auto is = [](uint32_t colour) {
-        return [colour](const cWindowPicture& p, int32_t x, int32_t y) { return p.At(x, y) == colour; };
-    };
-    ASSERT_TRUE(WaitForProbes(Before(), is(kBlockInk), picture));
-    PressKey(XK_t, true);
-    TakeInput(std::chrono::milliseconds(300));
-    // The layer covers the clip, so the placement's centre is the clip's (240, 150); "+" adds 1 % a press.
-    for (int32_t i = 0; i < 100; ++i)
-        TypeText("+");
-    TakeInput(std::chrono::milliseconds(200));
-    PressKey(XK_Return);
+    ASSERT_TRUE(WaitForProbes(Before(), Is(kBlockInk), picture));
+    // The layer covers the clip, so the placement's centre is the clip's (240, 150).
+    DoubleTheDrawing();
     // Doubled about (240, 150), the block spans -120 to 80 across and -30 to 130 down.
     const std::vector<cProbe> grown = {Pixel(10, 10), Pixel(70, 120), Pixel(40, 60)};
-    EXPECT_TRUE(WaitForProbes(grown, is(kBlockInk), picture, "position_tool_xvfb_grown.png"));
+    EXPECT_TRUE(WaitForProbes(grown, Is(kBlockInk), picture, "position_tool_xvfb_grown.png"));
     EXPECT_NE(
         picture.At(Pixel(kBlockRight - 10, kBlockBottom - 5).first, Pixel(kBlockRight - 10, kBlockBottom - 5).second),
         kBlockInk);
-    EXPECT_TRUE(UndoUntil(Before(), is(kBlockInk), picture, "position_tool_xvfb_grown_undone.png"));
+    EXPECT_TRUE(UndoUntil(Before(), Is(kBlockInk), picture, "position_tool_xvfb_grown_undone.png"));
     EXPECT_EQ(picture.At(Pixel(10, 10).first, Pixel(10, 10).second), kPaper);
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
@@ -111,16 +120,11 @@ TEST_F(PositionToolXvfb, TheSizeKeyDoublesTheDrawingAboutItsCentreAndUndoPutsItB
 // A quarter turn: "*" turns the placement by one degree a press, counter-clockwise on the screen, about the clip's
 // centre; applied, every pixel of the clip shows what the reference turn of the drawing puts there.
 TEST_F(PositionToolXvfb, NinetyTurnsOfOneDegreeTurnTheDrawingAQuarterAndUndoPutsItBack) {
-    mProject = WriteOneClipProject(mBase + "/block.crvp", kClipWidth, kClipHeight, BlockOnPaper);
-    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nDisplayBrushDraw=on\n[ToolsReq]\nDisplay=OFF\n"));
-    auto run = StartOnPaper({});
+    auto run = StartOnBlock();
     if (!Going())
         return;
     cWindowPicture picture;
-    const auto is = [](uint32_t colour) {
-        return [colour](const cWindowPicture& p, int32_t x, int32_t y) { return p.At(x, y) == colour; };
-    };
-    ASSERT_TRUE(WaitForProbes(Before(), is(kBlockInk), picture));
+    ASSERT_TRUE(WaitForProbes(Before(), Is(kBlockInk), picture));
     PressKey(XK_t, true);
     TakeInput(std::chrono::milliseconds(300));
     for (int32_t i = 0; i < 90; ++i)
@@ -143,7 +147,7 @@ TEST_F(PositionToolXvfb, NinetyTurnsOfOneDegreeTurnTheDrawingAQuarterAndUndoPuts
     };
     // Inside the turned block, which lies across x 150 to 230 from y 230 down.
     const std::vector<cProbe> turned = {Pixel(160, 240), Pixel(220, 290), Pixel(190, 260)};
-    ASSERT_TRUE(WaitForProbes(turned, is(kBlockInk), picture, "position_tool_xvfb_turned.png")) << run->Err();
+    ASSERT_TRUE(WaitForProbes(turned, Is(kBlockInk), picture, "position_tool_xvfb_turned.png")) << run->Err();
     background = picture.At(Pixel(20, 150).first, Pixel(20, 150).second);
     EXPECT_NE(background, kPaper);
     int32_t compared = 0;
@@ -166,8 +170,50 @@ TEST_F(PositionToolXvfb, NinetyTurnsOfOneDegreeTurnTheDrawingAQuarterAndUndoPuts
     }
     EXPECT_GT(compared, 7000);
     EXPECT_TRUE(wrong.empty()) << "first differences at clip points " << testing::PrintToString(wrong);
-    EXPECT_TRUE(UndoUntil(Before(), is(kBlockInk), picture, "position_tool_xvfb_turned_undone.png"));
+    EXPECT_TRUE(UndoUntil(Before(), Is(kBlockInk), picture, "position_tool_xvfb_turned_undone.png"));
     EXPECT_EQ(picture.At(Pixel(190, 260).first, Pixel(190, 260).second), kPaper);
+    EXPECT_EQ(run->Stop(), 0) << run->Err();
+}
+
+// A rectangle selected round the block, then the placement doubled about the selection's centre: the automatic
+// smoothing of an enlargement is the Blackman mip-map, so the doubled block's edges pass through shades between ink
+// and paper, while inside it stays ink and the paper beyond it stays paper. Undo brings the block back.
+TEST_F(PositionToolXvfb, ASelectionDoubledShowsSmoothedEdges) {
+    auto run = StartOnBlock({"cmd=cv_setactiveshape selectrect"}, "TolvexCanWriteFileDisplayPopup=0\n");
+    if (!Going())
+        return;
+    cWindowPicture picture;
+    ASSERT_TRUE(WaitForProbes(Before(), Is(kBlockInk), picture));
+    // The selection, 40 to 180 across and 40 to 160 down, has its centre at (110, 100).
+    DragAtEase(Pixel(40, 40), {Pixel(179, 159)});
+    MoveTo(600, 4);
+    TakeInput(std::chrono::milliseconds(300));
+    DoubleTheDrawing();
+    // Doubled about (110, 100), the block spans 10 to 210 across and 20 to 180 down.
+    const std::vector<cProbe> grown = {Pixel(20, 30), Pixel(200, 170), Pixel(110, 100)};
+    ASSERT_TRUE(WaitForProbes(grown, Is(kBlockInk), picture, "position_tool_xvfb_selection_grown.png")) << run->Err();
+    // Across the right edge (row 100) and the bottom edge (column 110): ink well inside, paper well beyond, and
+    // shades in between.
+    struct cEdge {
+        const char* name;
+        int32_t dx, dy;
+    };
+    for (const cEdge& e : {cEdge{"right", 1, 0}, cEdge{"bottom", 0, 1}}) {
+        SCOPED_TRACE(e.name);
+        const int32_t from = e.dx != 0 ? 196 : 166;
+        const auto at = [&](int32_t step) {
+            const cProbe p = e.dx != 0 ? Pixel(from + step, 100) : Pixel(110, from + step);
+            return picture.At(p.first, p.second);
+        };
+        EXPECT_EQ(at(0), kBlockInk);
+        EXPECT_EQ(at(28), kPaper);
+        int32_t shades = 0;
+        for (int32_t step = 1; step < 28; ++step)
+            shades += at(step) != kBlockInk && at(step) != kPaper ? 1 : 0;
+        EXPECT_GE(shades, 2);
+    }
+    EXPECT_TRUE(UndoUntil(Before(), Is(kBlockInk), picture, "position_tool_xvfb_selection_undone.png"));
+    EXPECT_EQ(picture.At(Pixel(20, 30).first, Pixel(20, 30).second), kPaper);
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
 
@@ -204,18 +250,11 @@ TEST_F(PositionToolXvfb, TheOutlineIsDrawnAtTheOverlaysOpacity) {
     };
     for (const cCase c : {cCase{255, kGreen, kGreenAt64OverPaper}, cCase{64, kGreenAt64OverPaper, kGreen}}) {
         SCOPED_TRACE(c.alpha);
-        mProject = WriteOneClipProject(mBase + "/block.crvp", kClipWidth, kClipHeight, BlockOnPaper);
-        ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nDisplayBrushDraw=on\n[ToolsReq]\nDisplay=OFF\n"
-                                                   "[DisplayOptions]\nHUDALPHA=" +
-                                                       std::to_string(c.alpha) + "\n"));
-        auto run = StartOnPaper({});
+        auto run = StartOnBlock({}, "", "[DisplayOptions]\nHUDALPHA=" + std::to_string(c.alpha) + "\n");
         if (!Going())
             return;
         cWindowPicture picture;
-        const auto is = [](uint32_t colour) {
-            return [colour](const cWindowPicture& p, int32_t x, int32_t y) { return p.At(x, y) == colour; };
-        };
-        ASSERT_TRUE(WaitForProbes(Before(), is(kBlockInk), picture));
+        ASSERT_TRUE(WaitForProbes(Before(), Is(kBlockInk), picture));
         ASSERT_EQ(CountNear(picture, mCanvas, c.shown), 0) << "nothing of the outline before the tool";
         PressKey(XK_t, true);
         const bool shown = WaitFor(

@@ -1,9 +1,11 @@
 #include "guidelines/guideline_image.h"
 
 #include <cmath>
+#include <new>
 #include <utility>
 
 #include "document/document.h"
+#include "document/library_images.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "foundation/config_file.h"
@@ -58,6 +60,7 @@ cGuidelineImage::cGuidelineImage(cMultiProject* clip, const cFilePath& path, int
 
 cGuidelineImage::~cGuidelineImage() {
     delete mPicture;
+    ReleaseLibraryEntry();
 }
 
 void nGuidelineImage::SetMissingPictureQuestion(tAskMissingPicture ask) {
@@ -71,6 +74,7 @@ void nGuidelineImage::SetSourceChooser(tChooseSource chooser) {
 void cGuidelineImage::SetPath(const cFilePath& path) {
     const bool nameFollows = GetName() == DefaultImageName() || GetName() == mPath.GetFileName();
     mPath = path;
+    ReleaseLibraryEntry();
     ReadPicture(true);
     if (nameFollows)
         SetName(mPath.GetFileName());
@@ -79,9 +83,47 @@ void cGuidelineImage::SetPath(const cFilePath& path) {
 void cGuidelineImage::SetPathQuietly(const cFilePath& path) {
     const bool nameFollows = GetName() == DefaultImageName() || GetName() == mPath.GetFileName();
     mPath = path;
+    ReleaseLibraryEntry();
     ReadPicture(mPath.Exists());
     if (nameFollows)
         SetName(mPath.GetFileName());
+}
+
+void cGuidelineImage::ReleaseLibraryEntry() {
+    nBase::cRefCountObject::Release(mLibraryEntry);
+    mLibraryEntry = nullptr;
+}
+
+cLibraryImages* cGuidelineImage::Library() const {
+    cStoryboard* document = mClip != nullptr ? mClip->GetStoryboard() : nullptr;
+    return document != nullptr ? document->GetLibraryImages() : nullptr;
+}
+
+void cGuidelineImage::SetLibraryEntry(cLibraryImageObject* entry) {
+    const bool nameFollows =
+        GetName() == DefaultImageName() || (mLibraryEntry != nullptr && GetName() == mLibraryEntry->GetName());
+    if (entry != nullptr)
+        entry->AddRef();
+    ReleaseLibraryEntry();
+    mLibraryEntry = entry;
+    delete mPicture;
+    mPicture = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+    if (entry != nullptr && entry->GetSize(&width, &height) == 0 && width > 0 && height > 0) {
+        auto* picture = new (std::nothrow) cRGBABlock(width, height);
+        if (picture != nullptr && picture->HasPixels()) {
+            picture->Clear();
+            // A picture that cannot be decoded stays transparent.
+            if (entry->GetImage(picture) != 0)
+                picture->Clear();
+            mPicture = picture;
+        } else {
+            delete picture;
+        }
+    }
+    if (nameFollows)
+        SetName(entry != nullptr ? entry->GetName() : DefaultImageName());
 }
 
 void cGuidelineImage::ReadPicture(bool nameFailure) {
@@ -135,13 +177,20 @@ void cGuidelineImage::TakeStoredPath(const cFilePath& stored) {
 }
 
 bool cGuidelineImage::ChooseSource() {
-    cFilePath chosen;
+    using nGuidelineImage::cSourceChoice;
     if (gChooseSource != nullptr) {
-        int32_t alphaMode = mAlphaMode;
-        if (!gChooseSource(mPath, mAlphaMode, chosen, alphaMode))
+        cLibraryImages* library = Library();
+        const cSourceChoice choice =
+            gChooseSource(library, mLibraryEntry != nullptr ? mLibraryEntry->GetId() : cGUID(), mPath, mAlphaMode);
+        if (choice.result == cSourceChoice::kLibraryEntry) {
+            SetLibraryEntry(library != nullptr ? library->FindEntry(choice.entry) : nullptr);
+        } else if (choice.result == cSourceChoice::kFile) {
+            if (choice.alphaMode == 1 || choice.alphaMode == 2)
+                mAlphaMode = choice.alphaMode;
+            SetPath(choice.path);
+        } else {
             return false;
-        if (alphaMode == 1 || alphaMode == 2)
-            mAlphaMode = alphaMode;
+        }
     } else {
         cFileBrowser browser;
         browser.SetTitle(DefaultImageName());
@@ -149,9 +198,8 @@ bool cGuidelineImage::ChooseSource() {
             browser.SetDirectory(mPath.GetText());
         if (!browser.Run(1))
             return false;
-        chosen = cFilePath(browser.GetPath());
+        SetPath(cFilePath(browser.GetPath()));
     }
-    SetPath(chosen);
     if (cGuidelines* list = mClip != nullptr ? mClip->mGuidelines : nullptr; list != nullptr)
         list->SetRedrawRequested(true);
     return true;
@@ -315,8 +363,9 @@ void cGuidelineImage::SaveSettings(cConfigFileInterface& file, const cWString& s
                                    const cWString& prefix) const {
     cGuideline::SaveSettings(file, section, prefix);
     file.SetPath(section, prefix + cWString(u"_path"), mPath);
-    // No library entry is ever the source here: the zero identifier.
-    file.SetString(section, prefix + cWString(u"_object"), cWString(u"00000000-0000-0000-0000-000000000000"));
+    // The zero identifier when the file is the source.
+    file.SetString(section, prefix + cWString(u"_object"),
+                   (mLibraryEntry != nullptr ? mLibraryEntry->GetId() : cGUID()).ToString());
     file.SetInt(section, prefix + cWString(u"_alphamode"), mAlphaMode);
     nGuidelineValues::WritePoint(file, section, prefix + cWString(u"_position"), mPosition);
     file.SetDouble(section, prefix + cWString(u"_rotation"), mRotation);
@@ -328,7 +377,17 @@ void cGuidelineImage::LoadSettings(const cConfigFileInterface& file, const cWStr
                                    const cWString& prefix) {
     cGuideline::LoadSettings(file, section, prefix);
     mAlphaMode = file.GetInt(section, prefix + cWString(u"_alphamode"), mAlphaMode);
-    TakeStoredPath(file.GetPath(section, prefix + cWString(u"_path"), cFilePath()));
+    SetLibraryEntry(nullptr);
+    // An entry the library no longer holds falls back to the stored file.
+    cGUID entry;
+    cLibraryImages* library = Library();
+    if (entry.FromString(file.GetString(section, prefix + cWString(u"_object"), u"")) && entry.IsSet() &&
+        library != nullptr) {
+        if (cLibraryImageObject* found = library->FindEntry(entry); found != nullptr)
+            SetLibraryEntry(found);
+    }
+    if (mLibraryEntry == nullptr)
+        TakeStoredPath(file.GetPath(section, prefix + cWString(u"_path"), cFilePath()));
     SetPosition(nGuidelineValues::ReadPoint(file, section, prefix + cWString(u"_position"), {100, 100}));
     SetRotation(nGuidelineValues::ReadReal(file, section, prefix + cWString(u"_rotation"), 0));
     SetScale(nGuidelineValues::ReadReal(file, section, prefix + cWString(u"_scale"), 1));

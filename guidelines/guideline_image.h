@@ -1,5 +1,6 @@
 #pragma once
-// The image guideline (kind 7): a reference picture read from a file, laid over the canvas at a position (its
+// The image guideline (kind 7): a reference picture, read from a file or taken from an entry of the document's library
+// of images, laid over the canvas at a position (its
 // centre), rotation and scale, optionally mirrored, at the guideline's opacity; never painted into the clip. Placed
 // with the pen (the picture follows the pointer, a drag to the right enlarges it, to the left shrinks it, the
 // release places it) and edited by its handles: inside moves it, a corner scales it, the middle of the right edge
@@ -11,8 +12,11 @@
 #include <cstdint>
 
 #include "foundation/file_path.h"
+#include "foundation/guid.h"
 #include "guidelines/guideline.h"
 
+class cLibraryImageObject;
+class cLibraryImages;
 class cRGBABlock;
 
 namespace nGuidelineImage {
@@ -20,10 +24,22 @@ namespace nGuidelineImage {
 // folder, 3 skip it, 4 skip every further one; chosen holds the file picked for 1 and 2. Null asks nothing.
 using tAskMissingPicture = int32_t (*)(const cFilePath& missing, const cFilePathList& searchList, cFilePath& chosen);
 void SetMissingPictureQuestion(tAskMissingPicture ask);
-// The chooser of a guide's picture (the image source chooser): true with the file and the alpha load mode (1 or 2)
-// to read it with, starting from the guide's own. Null asks with the program's file chooser.
-using tChooseSource = bool (*)(const cFilePath& current, int32_t currentAlphaMode, cFilePath& chosen,
-                               int32_t& alphaMode);
+// What the image source chooser chose: nothing (cancelled), an entry of the library by its identifier, or a file with
+// the alpha load mode (1 or 2) to read it with.
+struct cSourceChoice {
+    static constexpr int32_t kNothing = 0;
+    static constexpr int32_t kLibraryEntry = 1;
+    static constexpr int32_t kFile = 2;
+    int32_t result = kNothing;
+    cGUID entry;
+    cFilePath path;
+    int32_t alphaMode = 2;
+};
+// The chooser of a guide's picture (the image source chooser) on the document's library of images (null when the
+// clip's document has none), starting from the guide's entry (the zero identifier without one), its file and its
+// alpha load mode. Null asks for a file with the program's file chooser.
+using tChooseSource = cSourceChoice (*)(cLibraryImages* library, const cGUID& entry, const cFilePath& path,
+                                        int32_t alphaMode);
 void SetSourceChooser(tChooseSource chooser);
 } // namespace nGuidelineImage
 
@@ -52,15 +68,24 @@ public:
     void SaveSettings(cConfigFileInterface& file, const cWString& section, const cWString& prefix) const override;
     void LoadSettings(const cConfigFileInterface& file, const cWString& section, const cWString& prefix) override;
 
-    // Asks for the picture's file and its alpha load mode (the installed source chooser, else the program's file
-    // chooser); false when cancelled, and nothing changes.
+    // Asks for the picture: an entry of the document's library or a file with its alpha load mode (the installed
+    // source chooser, else the program's file chooser for a file); false when cancelled, and nothing changes.
     virtual bool ChooseSource();
     virtual const cFilePath& GetPath() const { return mPath; }
-    // Takes the file as the source and reads it; the name follows the file while it is the default name or the
-    // previous file's name. A file that cannot be read is named to the user and leaves no picture.
+    // Takes the file as the source (the library entry, if any, is let go) and reads it; the name follows the file
+    // while it is the default name or the previous file's name. A file that cannot be read is named to the user and
+    // leaves no picture.
     virtual void SetPath(const cFilePath& path);
     // SetPath for a file the user has already been asked about: a missing one is not named again.
     void SetPathQuietly(const cFilePath& path);
+    // The library entry that is the source instead of the file; null when the file is. The guide holds one
+    // reference on it. Both give the same entry.
+    virtual cLibraryImageObject* GetLibraryEntry() const { return mLibraryEntry; }
+    virtual cLibraryImageObject* GetLibraryObject() const { return mLibraryEntry; }
+    // Takes the entry (null: none) as the source and decodes its picture (transparent where it cannot be decoded, no
+    // picture when its size cannot be read); the path is kept but not used while an entry is set. The name follows
+    // the entry while it is the default name or the previous entry's name.
+    virtual void SetLibraryEntry(cLibraryImageObject* entry);
     virtual const cPoint2D& GetPosition() const { return mPosition; }
     virtual void SetPosition(const cPoint2D& position) { mPosition = position; }
     virtual double GetRotation() const { return mRotation; }
@@ -86,8 +111,13 @@ private:
     // The stored path of a project's guideline, looked for in the search list and asked about when it is not there.
     void TakeStoredPath(const cFilePath& stored);
     void ReadPicture(bool nameFailure);
+    // Lets the library entry go, if any.
+    void ReleaseLibraryEntry();
+    // The document's library of images; null when the clip's document has none.
+    cLibraryImages* Library() const;
 
     cFilePath mPath;
+    cLibraryImageObject* mLibraryEntry = nullptr; // one reference held
     int32_t mAlphaMode = 2;
     cRGBABlock* mPicture = nullptr; // owned
     cPoint2D mPosition{100, 100};

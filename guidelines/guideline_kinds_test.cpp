@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "document/library_images.h"
 #include "foundation/config_file.h"
 #include "foundation/internal/text_test_support.h"
 #include "foundation/user_interaction.h"
@@ -467,6 +468,88 @@ TEST_F(GuidelineKinds, AnImageGuideShowsItsPictureAndNamesAMissingOne) {
     lost.Draw(*mClip, nothing);
     EXPECT_TRUE(nothing.warps.empty());
     EXPECT_FALSE(lost.PickHandle({0, 0}, handle));
+}
+
+int32_t gLibraryFallbackAsked = 0;
+
+int32_t AnswerLibraryFallback(const cFilePath&, const cFilePathList&, cFilePath&) {
+    ++gLibraryFallbackAsked;
+    return 3;
+}
+
+// An entry of the document's library of images as an image guide's source: its picture and name, one reference held
+// while it is the source, kept in the clip's settings by its identifier; a file taken later lets it go. An entry the
+// library does not hold falls back to the stored file, found along the search list without a question.
+TEST_F(GuidelineKinds, AnEntryOfTheDocumentsLibraryIsAnImageGuidesSource) {
+    RegisterImageFormats();
+    cTempFolder folder;
+    cRGBABlock small(8, 6);
+    const std::string moved = folder / "moved";
+    ASSERT_TRUE(std::filesystem::create_directories(moved));
+    const cFilePath file(Wide(moved + "/ref.png"));
+    ASSERT_EQ(SavePng32(file, &small, 6), 1);
+    cLibraryImages* library = mDocument->GetLibraryImages();
+    ASSERT_NE(library, nullptr);
+    cRGBABlock red(30, 20);
+    const uint32_t opaqueRed = 0xffff0000u;
+    red.Fill(&opaqueRed);
+    cGUID id;
+    ASSERT_EQ(library->AddImage(cWString(u"Red"), &red, library->GetRoot()->mId, &id), 0);
+    cLibraryImageObject* entry = library->FindEntry(id);
+    ASSERT_NE(entry, nullptr);
+    const int32_t held = entry->RefCount();
+    const auto size = [](const cGuidelineImage& g) {
+        return g.GetPicture() != nullptr ? std::to_string(g.GetPicture()->Width()) + " x " +
+                                               std::to_string(g.GetPicture()->Height())
+                                         : std::string("none");
+    };
+    nGuidelineImage::SetMissingPictureQuestion(&AnswerLibraryFallback);
+    gLibraryFallbackAsked = 0;
+    {
+        cGuidelineImage image(mClip);
+        image.SetLibraryEntry(entry);
+        EXPECT_EQ(entry->RefCount(), held + 1);
+        EXPECT_EQ(image.GetLibraryObject(), entry);
+        EXPECT_EQ(size(image), "30 x 20");
+        EXPECT_EQ(image.GetPicture()->At(3, 4), red.At(3, 4));
+        EXPECT_EQ(KindText(image.GetName()), "Red");
+
+        cConfigFile settings;
+        image.SaveSettings(settings, cWString(u"Guideline"), cWString(u"0"));
+        EXPECT_EQ(KindText(settings.GetValue(cWString(u"Guideline"), cWString(u"0_object"))),
+                  KindText(id.ToString()));
+        cGuidelineImage loaded(mClip);
+        loaded.LoadSettings(settings, cWString(u"Guideline"), cWString(u"0"));
+        EXPECT_EQ(loaded.GetLibraryEntry(), entry);
+        EXPECT_EQ(size(loaded), "30 x 20");
+        EXPECT_EQ(entry->RefCount(), held + 2);
+
+        // The file replaces the entry; a name that is neither the default nor the previous file's stays.
+        image.SetPath(file);
+        EXPECT_EQ(image.GetLibraryEntry(), nullptr);
+        EXPECT_EQ(entry->RefCount(), held + 1);
+        EXPECT_EQ(size(image), "8 x 6");
+        EXPECT_EQ(KindText(image.GetName()), "Red");
+        // No entry at all: no picture, and the name that followed goes back to the default.
+        loaded.SetLibraryEntry(nullptr);
+        EXPECT_EQ(size(loaded), "none");
+        EXPECT_EQ(loaded.GetName(), cGuidelineImage(mClip).GetName());
+
+        // An identifier the library does not hold: the stored file, moved into a folder of the search list.
+        cGUID unknown;
+        unknown.Create();
+        settings.SetString(cWString(u"Guideline"), cWString(u"0_object"), unknown.ToString());
+        settings.SetPath(cWString(u"Guideline"), cWString(u"0_path"), cFilePath(Wide(folder / "gone/ref.png")));
+        mDocument->GetSearchList(2).AddUnique(cFilePath(Wide(moved)));
+        cGuidelineImage fallen(mClip);
+        fallen.LoadSettings(settings, cWString(u"Guideline"), cWString(u"0"));
+        EXPECT_EQ(fallen.GetLibraryEntry(), nullptr);
+        EXPECT_EQ(size(fallen), "8 x 6");
+    }
+    EXPECT_EQ(entry->RefCount(), held);
+    EXPECT_EQ(gLibraryFallbackAsked, 0);
+    EXPECT_TRUE(gKindWarnings.empty());
+    nGuidelineImage::SetMissingPictureQuestion(nullptr);
 }
 
 // The question about missing pictures of a project's image guides, asked once per file: a located file is taken, a

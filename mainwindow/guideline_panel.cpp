@@ -6,6 +6,7 @@
 #include <string>
 
 #include "config/localisation.h"
+#include "document/library_images.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "foundation/file_path.h"
@@ -458,8 +459,11 @@ void cPanelGuideline::BuildRow(cAIRequester* row, cGuideline& guideline) {
             row->AddActionButton(kImageChooseButton, Box(fieldX + fieldWidth - kSpinnerWidth, y, kSpinnerWidth, kLine),
                                  cWString(u"..."));
             row->SetGadgetHelp(kImageChooseButton, PanelText(kHelpImageChoose), cWString());
+            // A library entry as the source shows its name, which cannot be typed over.
+            const cLibraryImageObject* entry = image->GetLibraryEntry();
             row->AddStringGadget(kImageSourceField, Box(fieldX, y, fieldWidth - kSpinnerWidth - 3, kLine),
-                                 image->GetPath().GetText());
+                                 entry != nullptr ? entry->GetName() : image->GetPath().GetText());
+            cAIRequester::SetStringGadgetReadOnly(row, kImageSourceField, entry != nullptr);
             row->SetGadgetHelp(kImageSourceField, PanelText(kHelpImageSource), cWString());
             y += kLine + kGap;
             row->AddActionButton(kImageCentreButton, Box(fieldX, y, fieldWidth, kLine), PanelText(kTextImageCentre));
@@ -779,8 +783,10 @@ int64_t cPanelGuideline::RowEvent(cAIRequester* row, uint32_t code, void* data) 
         image != nullptr && pointer != nullptr && code == kPanelGadgetUp) {
         switch (pointer->gadget) {
         case kImageSourceField:
-            image->SetPath(cFilePath(cAIRequester::GetGadgetText(row, kImageSourceField)));
-            list->SetChanged(true);
+            if (image->GetLibraryEntry() == nullptr) {
+                image->SetPath(cFilePath(cAIRequester::GetGadgetText(row, kImageSourceField)));
+                list->SetChanged(true);
+            }
             return 1;
         case kImageChooseButton:
             if (image->ChooseSource())

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "document/library_images.h"
 #include "formats/codecs/png_file.h"
 #include "formats/probe/image_format_registry.h"
 #include "foundation/file_path.h"
@@ -233,7 +234,7 @@ TEST_F(GuidelinePanel, ParameterLinesSetTheirKindsValues) {
 }
 
 // An image guide's row: a picture that could not be read leaves the guide in the list, a typed path reads the
-// picture, the centre button puts it in the middle of the clip.
+// picture, the centre button puts it in the middle of the clip; a library entry as the source is shown by its name.
 TEST_F(GuidelinePanel, AnImageRowTakesAPathAndCentresThePicture) {
     nBase::nUserInteraction::SetWarningHook([](const cWString&, const cWString&) {});
     RegisterImageFormats();
@@ -253,6 +254,18 @@ TEST_F(GuidelinePanel, AnImageRowTakesAPathAndCentresThePicture) {
     Panel().Rebuild();
     Use(Panel().GetRowRequester(0), 2003);
     EXPECT_EQ(image->GetPosition(), cPoint2D(kWidth / 2, kHeight / 2));
+
+    // A library entry as the source: the field shows its name, and text put there takes no file instead.
+    cLibraryImages* library = mDocument->GetLibraryImages();
+    cGUID id;
+    ASSERT_EQ(library->AddImage(cWString(u"Sheet"), &picture, library->GetRoot()->mId, &id), 0);
+    image->SetLibraryEntry(library->FindEntry(id));
+    Panel().Rebuild();
+    row = Panel().GetRowRequester(0);
+    EXPECT_EQ(cAIRequester::GetGadgetText(row, 2001), cWString(u"Sheet"));
+    cAIRequester::SetStringGadgetText(row, 2001, Wide(path));
+    Use(row, 2001);
+    EXPECT_EQ(image->GetLibraryEntry(), library->FindEntry(id));
     nBase::nUserInteraction::SetWarningHook(nullptr);
 }
 

@@ -15,7 +15,6 @@
 #include "effects/params/parameter.h"
 #include "effects/params/parameter_group.h"
 #include "effects/stack_panel/stroke_recorder.h"
-#include "foundation/not_available.h"
 #include "foundation/wide_string.h"
 #include "gui/menu.h"
 #include "gui/value_requester.h"
@@ -144,10 +143,6 @@ int32_t PointTrack(const nFilterStack::cParameter* parameter) {
     return ids.Count() > 0 ? ids[0] : 0;
 }
 
-void NotAvailable(uint32_t text) {
-    ShowNotAvailableYet(GetLocalizedText(text));
-}
-
 } // namespace
 
 cPathMenu::~cPathMenu() = default;
@@ -234,7 +229,8 @@ void cPathMenu::Choose(int32_t id, const std::string& title, nFilterStack::cPara
             gPathMenuHooks.openPixelTracker(std::string(cNarrowText(parameter->Name()).View()), keys, track);
         return;
     case kPathMenuEdit:
-        NotAvailable(kTextEditPath);
+        if (gPathMenuHooks.startPathTool != nullptr && keys != nullptr)
+            gPathMenuHooks.startPathTool(title, keys, track);
         return;
     case kPathMenuRecord:
         OpenStrokeRecorder(title, keys, track);
@@ -284,6 +280,8 @@ void cPathMenu::ForgetTrack(cKeyList* keyList, int32_t track) {
     StrokeRecorderForget(keyList, track);
     if (gPathMenuHooks.releasePixelTracker != nullptr)
         gPathMenuHooks.releasePixelTracker(keyList, track);
+    if (gPathMenuHooks.releasePathTool != nullptr)
+        gPathMenuHooks.releasePathTool(keyList, track);
 }
 
 void SetPathMenuHooks(const cPathMenuHooks& hooks) {

@@ -14,7 +14,7 @@ namespace nFilterStack {
 class cParameter;
 }
 
-// Item ids of the menu. The path tool is not built yet: its item says so.
+// Item ids of the menu.
 inline constexpr int32_t kPathMenuManager = 0;
 inline constexpr int32_t kPathMenuEdit = 1;
 inline constexpr int32_t kPathMenuRecord = 2;
@@ -38,7 +38,8 @@ public:
     // Carries out a chosen id (a negative one does nothing).
     void Choose(int32_t id, const std::string& title, nFilterStack::cParameter* parameter);
 
-    // A point parameter goes away: the windows bound to its track (the stroke recorder) close.
+    // A point parameter goes away: the windows and tools bound to its track (the stroke recorder, the pixel tracker,
+    // the path tool) close.
     static void ForgetTrack(cKeyList* keyList, int32_t track);
 
     // The k-th point parameter of the filter at the index, by the menu's walk; null when there is none.
@@ -54,6 +55,10 @@ struct cPathMenuHooks {
     void (*openPixelTracker)(const std::string& title, cKeyList* keys, int32_t track) = nullptr;
     // A point parameter goes away: a tracker bound to its track closes.
     void (*releasePixelTracker)(cKeyList* keys, int32_t track) = nullptr;
+    // The path tool started on the track of the key list, under the narrow title.
+    void (*startPathTool)(const std::string& title, cKeyList* keys, int32_t track) = nullptr;
+    // A point parameter goes away: a path tool running on its track ends.
+    void (*releasePathTool)(cKeyList* keys, int32_t track) = nullptr;
 };
 void SetPathMenuHooks(const cPathMenuHooks& hooks);
 

@@ -303,14 +303,17 @@ TEST_F(PathMenuTest, ResetDeleteConstantSpeedAndRecordActOnThePoint) {
     EXPECT_EQ(mGlow->KeyList()->KeyCount(track), 0);
     EXPECT_EQ(mCentre->Value(), (cPathPoint2D{12, 34, 0}));
 
-    // The path manager and the pixel tracker are reached through the hooks their panels install, the tracker bound
-    // to the point's track under the point's name; the path tool is not there yet and its item changes nothing.
+    // The path manager, the pixel tracker and the path tool are reached through the hooks their panels install, the
+    // tracker bound to the point's track under the point's name, the path tool to it under the menu's title.
     static int managerOpened;
     static std::string trackerTitle;
     static cKeyList* trackerKeys;
     static int32_t trackerTrack;
+    static std::string toolTitle;
+    static cKeyList* toolKeys;
+    static int32_t toolTrack;
     managerOpened = 0;
-    trackerKeys = nullptr;
+    trackerKeys = toolKeys = nullptr;
     cPathMenuHooks hooks;
     hooks.openPathManager = [] { ++managerOpened; };
     hooks.openPixelTracker = [](const std::string& title, cKeyList* keys, int32_t id) {
@@ -318,15 +321,23 @@ TEST_F(PathMenuTest, ResetDeleteConstantSpeedAndRecordActOnThePoint) {
         trackerKeys = keys;
         trackerTrack = id;
     };
+    hooks.startPathTool = [](const std::string& title, cKeyList* keys, int32_t id) {
+        toolTitle = title;
+        toolKeys = keys;
+        toolTrack = id;
+    };
     SetPathMenuHooks(hooks);
     menu.Choose(kPathMenuManager, "Glow - centre", mCentre);
     menu.Choose(kPathMenuTracker, "Glow - centre", mCentre);
+    menu.Choose(kPathMenuEdit, "Glow - centre", mCentre);
     SetPathMenuHooks({});
     EXPECT_EQ(managerOpened, 1);
     EXPECT_EQ(trackerKeys, mGlow->KeyList());
     EXPECT_EQ(trackerTrack, track);
     EXPECT_EQ(trackerTitle, "centre");
-    menu.Choose(kPathMenuEdit, "Glow - centre", mCentre);
+    EXPECT_EQ(toolKeys, mGlow->KeyList());
+    EXPECT_EQ(toolTrack, track);
+    EXPECT_EQ(toolTitle, "Glow - centre");
     EXPECT_EQ(GetStrokeRecorderWindow(), nullptr);
 
     menu.Choose(kPathMenuRecord, "Glow - centre", mCentre);

@@ -25,6 +25,7 @@
 #include "gui/text_filter.h"
 #include "gui/value_requester.h"
 #include "panels/animation/motion_export.h"
+#include "panels/animation/path_tool.h"
 #include "panels/animation/pixel_tracker_panel.h"
 #include "panels/internal/panel_window.h"
 
@@ -557,6 +558,10 @@ void InstallPathManager() {
     menu.openPathManager = [] { OpenPathManager(false); };
     menu.openPixelTracker = OpenPixelTrackerForChannel;
     menu.releasePixelTracker = ReleasePixelTrackerChannel;
+    menu.startPathTool = [](const std::string& title, cKeyList* keys, int32_t track) {
+        StartPathTool(keys, track, title);
+    };
+    menu.releasePathTool = ForgetPathToolTrack;
     SetPathMenuHooks(menu);
     cTrackRunHooks run;
     run.preview = UpdateTrackerPreview;

@@ -8,6 +8,7 @@
 
 #include "config/config_access.h"
 #include "config/localisation.h"
+#include "effects/engines/selection_transform.h"
 #include "foundation/wide_string.h"
 #include "gui/menu.h"
 #include "gui/requester.h"
@@ -410,8 +411,9 @@ bool HasBox(const cPlacementQuads& q) {
     return q.boxWidth > 0 && q.boxHeight > 0;
 }
 
-// Plain: the destination cleared, the source box mapped onto the placed quadrilateral. Tiled: the source box repeated
-// both ways through the placement over the whole destination, which is not cleared first.
+// Plain: the destination cleared, the source box mapped onto the placed quadrilateral, sampled at the quality aa (0
+// nearest point, 1 mip-map, 2 Blackman mip-map). Tiled: the source box repeated both ways through the placement over
+// the whole destination, which is not cleared first.
 void MapImage(const cPlacementQuads& q, const cRGBABlock* source, cRGBABlock* destination, int32_t aa, bool tiled) {
     const cPoint2D* p = q.destination;
     if (tiled) {
@@ -429,10 +431,7 @@ void MapImage(const cPlacementQuads& q, const cRGBABlock* source, cRGBABlock* de
                                                       kTileBothWays);
         return;
     }
-    destination->Clear();
-    const cPoint2D* s = q.source;
-    nImage8::cPerspectiveWrappingPixel mapper(source, destination, s[0], s[1], s[2], s[3], p[0], p[1], p[2], p[3], aa,
-                                              0, kBlendCopy, 256, false);
+    nRender8::RenderPosition(source, destination, q.source, p, false, 0, aa);
 }
 
 void MapMask(const cPlacementQuads& q, const cMask8Block* source, cMask8Block* destination, int32_t aa, bool tiled) {
@@ -451,18 +450,21 @@ void MapMask(const cPlacementQuads& q, const cMask8Block* source, cMask8Block* d
         nImage8::cPerspectiveWrappingByteTile mapper(&tile, destination, t[0], t[1], t[2], t[3], aa, 0);
         return;
     }
-    destination->Clear();
-    const cPoint2D* s = q.source;
-    nImage8::cPerspectiveWrappingByte mapper(source, destination, s[0], s[1], s[2], s[3], p[0], p[1], p[2], p[3], aa, 0,
-                                             false);
+    nRender8::RenderPositionMask(source, destination, q.source, p, false, 0, aa);
 }
 
 // The selected pixels placed, over the pixels outside the selection where they were: the mapped image scaled by the
-// placed mask, composed over the backup scaled by the unselected part of the source mask. Premultiplied.
+// placed mask, composed over the backup scaled by the unselected part of the source mask. Premultiplied. The plain
+// mapping is the selection transform's, sampled at the quality aa; the tiled one repeats the source box.
 void MapImageAndMask(cPositionTool* tool, cPaintContext* ctx, const cPlacementQuads& q, int32_t aa, bool tiled) {
     cMask8Block* placed = PlacedStencil(tool, ctx);
     const cMask8Block* selected = SourceMask(ctx);
     if (placed == nullptr) {
+        return;
+    }
+    if (!tiled) {
+        nRender8::RenderPositionSelection(selected, placed, ctx->backupImage, ctx->currentImage, q.source,
+                                          q.destination, true, false, 0, aa);
         return;
     }
     MapMask(q, selected, placed, aa, tiled);
