@@ -3,7 +3,8 @@
 // extension is written with the saver's; the PNG saver writes the clip as 12 numbered images, which ImageMagick reads
 // at 320 x 200; the media stream library's saver writes one AVI movie of 12 frames at 24 frames a second, which
 // ffprobe reads. A big export stopped with Escape says so and leaves the panel open with the frames written before
-// the stop. The pictures are kept as test artefacts ("test-artefacts/export_panel_xvfb_*.ppm" in the build tree).
+// the stop. A popup of the panel that comes and goes leaves the window as it was. The pictures are kept as test
+// artefacts ("test-artefacts/export_panel_xvfb_*.ppm" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -251,6 +252,47 @@ TEST_F(ExportPanelXvfb, FreshSettingsStartOnAChoiceOfFramesThePngSaverOffers) {
     ASSERT_EQ(int32_t(pngs.size()), kExportXvfbFrames) << (pngs.empty() ? std::string() : pngs.front());
     EXPECT_EQ(pngs.front(), "walk_0001.png");
     EXPECT_EQ(pngs.back(), "walk_0012.png");
+    Quit(*run);
+}
+
+} // namespace
+
+namespace {
+
+// A popup that comes and goes leaves the window as it was: the frames choice's list (after which the panel lays out
+// its format's rows again, their step buttons with it), the format's list and the frame rate's list over the preview.
+TEST_F(ExportPanelXvfb, APopupLeavesNothingOnThePanel) {
+    std::unique_ptr<cProgramRun> run;
+    LaunchOnProject(&run, u"11", u"1");
+    if (!Going())
+        return;
+    ASSERT_TRUE(OpenPanel("popup_before")) << run->Err();
+    const cWindowPicture before = Settled(8);
+    const struct {
+        const char* name;
+        int32_t x;
+        int32_t y;
+    } popups[] = {
+        {"rate", kExportXvfbLeft + 300, kExportXvfbWidthY + 2 * 19},
+        {"frames", kExportXvfbLeft + 200, kExportXvfbPathY + 19},
+        {"format", kExportXvfbLeft + 200, kExportXvfbPathY + 2 * 19},
+    };
+    for (const auto& popup : popups) {
+        Click(popup.x, popup.y);
+        EXPECT_TRUE(WaitFor([&] { return Difference(before, Shoot()).count > 500; }, std::chrono::seconds(20)))
+            << popup.name << ": the list opens";
+        PressKey(XK_Escape);
+        MoveTo(20, 300);
+        TakeInput(std::chrono::milliseconds(500));
+        const cWindowPicture after = Settled(8);
+        EXPECT_TRUE(nWindowPicture::WritePicture(
+            nWindowPicture::ArtefactPath("export_panel_xvfb_popup_" + std::string(popup.name) + ".ppm"), after));
+        const cBox changed = Difference(before, after);
+        EXPECT_EQ(changed.count, 0) << popup.name << ": pixels changed from " << changed.left << "," << changed.top
+                                    << " to " << changed.right << "," << changed.bottom;
+    }
+    PressKey(XK_Escape);
+    ASSERT_TRUE(WaitForPanelClosed());
     Quit(*run);
 }
 
