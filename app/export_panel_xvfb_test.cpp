@@ -296,4 +296,28 @@ TEST_F(ExportPanelXvfb, APopupLeavesNothingOnThePanel) {
     Quit(*run);
 }
 
+// The Cineon saver's options open from the panel's options button beside the format: the window's labels fit
+// their gadgets.
+TEST_F(ExportPanelXvfb, TheCineonOptionsOpenFromThePanelWithTheirLabelsWhole) {
+    mExtraEnvironment.push_back(kTextCheckEnvironment);
+    std::unique_ptr<cProgramRun> run;
+    LaunchOnProject(&run, u"13", u"1");
+    if (!Going())
+        return;
+    ASSERT_TRUE(OpenPanel("cineon_panel")) << run->Err();
+    const cWindowPicture panel = Settled(8);
+    Click(kExportXvfbLeft + 298, kExportXvfbPathY + 2 * 19);
+    MoveTo(20, 300);
+    EXPECT_TRUE(WaitFor([&] { return Difference(panel, Shoot()).count > 5000; }, std::chrono::seconds(20)))
+        << "the options window opens";
+    EXPECT_TRUE(
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("export_panel_xvfb_cineon.ppm"), Settled(8)));
+    PressKey(XK_Escape);
+    TakeInput(std::chrono::milliseconds(500));
+    PressKey(XK_Escape);
+    ASSERT_TRUE(WaitForPanelClosed());
+    Quit(*run);
+    EXPECT_EQ(TextsOutsideTheirGadgets(run->Err(), {}, {"Cineon Options"}), "") << "texts the options window draws outside their gadgets";
+}
+
 } // namespace
