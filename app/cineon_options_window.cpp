@@ -75,6 +75,7 @@ constexpr int32_t kLine = 17;
 constexpr int32_t kLinePitch = 19;
 constexpr int32_t kArrowWidth = 17;
 constexpr int32_t kButtonWidth = 75;
+constexpr int32_t kLabelColumn = 82;
 constexpr uint32_t kAlignRight = 0x2;
 
 // The default gamma of each output range.
@@ -210,11 +211,12 @@ int64_t WindowCallback(cAIRequester* window, uint32_t code, void* data) {
     return 1;
 }
 
-// One line: the label right-aligned in the left half, the field, and its arrows when it has them.
+// One line: the label right-aligned in the left column, the field, and its arrows when it has them. The column
+// leaves the fields room for the range's choice and its pop-up mark.
 void AddLine(cAIRequester* window, const cIntRect& area, int32_t line, int32_t label, uint32_t labelText, int32_t field,
              int32_t arrows, uint32_t help) {
     const int32_t y = area.y + line * kLinePitch;
-    const int32_t middle = area.x + area.width / 2;
+    const int32_t middle = area.x + kLabelColumn;
     window->AddTextAligned(label, cIntRect{false, area.x, y, middle - area.x - 4, kLine}, LocalizedText(labelText),
                            kAlignRight);
     const int32_t right = area.x + area.width;

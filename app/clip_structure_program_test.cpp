@@ -2,6 +2,8 @@
 // exposure sheet, AfterEffects description, sprite sheet and Flix hand-over with cv_clipsavestructure. Python's csv
 // and json modules read the sheet and the description and find every file they name; the Flix hand-over asked to be
 // sent opens no browser in the headless run (a stand-in "xdg-open" first on the search path would leave a file).
+// Python's XML parser reads the Flix hand-over of a project whose path holds markup characters, with the default
+// parameter texts, and finds the paths and the texts as the values of its attributes.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -73,6 +75,39 @@ print(rows[0][2], len(cells), all(os.path.isfile(c) for c in cells), d['project'
         << xml;
     EXPECT_EQ(ReadTestFile(out + "board00000.psd").substr(0, 4), "8BPS");
     EXPECT_FALSE(fs::exists(mBase + "/opened")) << "a headless run opens no browser";
+}
+
+TEST_F(ClipStructureExportProgram, TheFlixHandOverIsWellFormedXmlWithTheDefaultParameters) {
+    if (RunProgram({"python3", "--version"}) != 0)
+        GTEST_SKIP() << "python3 is needed (scripts/setup installs it)";
+    const std::string folder = mBase + "/R&D<1>";
+    fs::create_directories(folder);
+    ASSERT_TRUE(WriteTestFile(folder + "/a&b.crvp", "the project the panels come from"));
+    const std::string script = "cv_projectnew \"" + mBase + "/walk.crvp\" 64 32 1 24 none 0\ncv_clipsavestructure \"" +
+                               folder + "/board.xml\" Flix originalfile \"" + folder +
+                               "/a&b.crvp\"\nprint \"Q flix\" 'x'result\ncv_quit\n";
+    auto first = Start({mProgram}, Environment());
+    ASSERT_TRUE(WaitFor([&] { return first->Out().find("LINUX64") != std::string::npos; }, kPatience)) << first->Err();
+    ASSERT_TRUE(WriteTestFile(mBase + "/flix.tlx", script));
+    auto second = Start({mProgram, "script=" + mBase + "/flix.tlx"}, Environment());
+    EXPECT_EQ(second->WaitForExit(kPatience), 0) << second->Err();
+    EXPECT_EQ(first->WaitForExit(kPatience), 0) << first->Err();
+    EXPECT_EQ(Answers(first->Err()), (std::vector<std::string>{"Q flix x"})) << first->Err();
+
+    std::string output;
+    ASSERT_EQ(RunProgram({"python3", "-c", R"(import sys, xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+print(root.tag, sorted(root.attrib.items()))
+for panel in root:
+    print(panel.tag, sorted(panel.attrib.items()))
+)",
+                          folder + "/board.xml"},
+                         &output),
+              0)
+        << output << ReadTestFile(folder + "/board.xml");
+    EXPECT_EQ(output, "FlixImport [('parameters', '-import')]\nPanel [('file', '" + folder +
+                          "/board00000.psd'), ('parameters', 'flix_parameters.txt'), ('project', '" + folder +
+                          "/a&b.crvp')]\n");
 }
 
 } // namespace

@@ -3,7 +3,8 @@
 // extension is written with the saver's; the PNG saver writes the clip as 12 numbered images, which ImageMagick reads
 // at 320 x 200; the media stream library's saver writes one AVI movie of 12 frames at 24 frames a second, which
 // ffprobe reads. A big export stopped with Escape says so and leaves the panel open with the frames written before
-// the stop. The pictures are kept as test artefacts ("test-artefacts/export_panel_xvfb_*.png" in the build tree).
+// the stop. A popup of the panel that comes and goes leaves the window as it was. The pictures are kept as test
+// artefacts ("test-artefacts/export_panel_xvfb_*.png" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -317,6 +318,71 @@ TEST_F(ExportPanelXvfb, FreshSettingsStartOnAChoiceOfFramesThePngSaverOffers) {
     EXPECT_EQ(pngs.front(), "walk_0001.png");
     EXPECT_EQ(pngs.back(), "walk_0012.png");
     Quit(*run);
+}
+
+} // namespace
+
+namespace {
+
+// A popup that comes and goes leaves the window as it was: the frames choice's list (after which the panel lays out
+// its format's rows again, their step buttons with it), the format's list and the frame rate's list over the preview.
+TEST_F(ExportPanelXvfb, APopupLeavesNothingOnThePanel) {
+    std::unique_ptr<cProgramRun> run;
+    LaunchOnProject(&run, u"11", u"1");
+    if (!Going())
+        return;
+    ASSERT_TRUE(OpenPanel("popup_before")) << run->Err();
+    const cWindowPicture before = Settled(8);
+    const struct {
+        const char* name;
+        int32_t x;
+        int32_t y;
+    } popups[] = {
+        {"rate", kExportXvfbLeft + 300, kExportXvfbWidthY + 2 * 19},
+        {"frames", kExportXvfbLeft + 200, kExportXvfbPathY + 19},
+        {"format", kExportXvfbLeft + 200, kExportXvfbPathY + 2 * 19},
+    };
+    for (const auto& popup : popups) {
+        Click(popup.x, popup.y);
+        EXPECT_TRUE(WaitFor([&] { return Difference(before, Shoot()).count > 500; }, std::chrono::seconds(20)))
+            << popup.name << ": the list opens";
+        PressKey(XK_Escape);
+        MoveTo(20, 300);
+        TakeInput(std::chrono::milliseconds(500));
+        const cWindowPicture after = Settled(8);
+        EXPECT_TRUE(nWindowPicture::WritePicture(
+            nWindowPicture::ArtefactPath("export_panel_xvfb_popup_" + std::string(popup.name) + ".png"), after));
+        const cBox changed = Difference(before, after);
+        EXPECT_EQ(changed.count, 0) << popup.name << ": pixels changed from " << changed.left << "," << changed.top
+                                    << " to " << changed.right << "," << changed.bottom;
+    }
+    PressKey(XK_Escape);
+    ASSERT_TRUE(WaitForPanelClosed());
+    Quit(*run);
+}
+
+// The Cineon saver's options open from the panel's options button beside the format: the window's labels fit
+// their gadgets.
+TEST_F(ExportPanelXvfb, TheCineonOptionsOpenFromThePanelWithTheirLabelsWhole) {
+    mExtraEnvironment.push_back(kTextCheckEnvironment);
+    std::unique_ptr<cProgramRun> run;
+    LaunchOnProject(&run, u"13", u"1");
+    if (!Going())
+        return;
+    ASSERT_TRUE(OpenPanel("cineon_panel")) << run->Err();
+    const cWindowPicture panel = Settled(8);
+    Click(kExportXvfbLeft + 298, kExportXvfbPathY + 2 * 19);
+    MoveTo(20, 300);
+    EXPECT_TRUE(WaitFor([&] { return Difference(panel, Shoot()).count > 5000; }, std::chrono::seconds(20)))
+        << "the options window opens";
+    EXPECT_TRUE(
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("export_panel_xvfb_cineon.png"), Settled(8)));
+    PressKey(XK_Escape);
+    TakeInput(std::chrono::milliseconds(500));
+    PressKey(XK_Escape);
+    ASSERT_TRUE(WaitForPanelClosed());
+    Quit(*run);
+    EXPECT_EQ(TextsOutsideTheirGadgets(run->Err(), {}, {"Cineon Options"}), "") << "texts the options window draws outside their gadgets";
 }
 
 } // namespace

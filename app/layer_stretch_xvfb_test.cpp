@@ -2,8 +2,8 @@
 // dragging the layer's end in the timeline from frame 10 to frame 20 asks with the layer stretch dialog for
 // lengthening, dragging it to frame 5 with the one for shortening; each choice re-times the layer as its mode says
 // (the canvas shows the frames' images), Cancel leaves the layer as it was, and the choices are kept in the settings'
-// section "LayerStretch". The screens with the dialogs are kept as test artefacts
-// ("test-artefacts/layer_stretch_xvfb*.png" in the build tree).
+// section "LayerStretch". With the window text check on, neither dialog draws a label cut by its gadget. The screens
+// with the dialogs are kept as test artefacts ("test-artefacts/layer_stretch_xvfb*.png" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -40,6 +40,7 @@ protected:
     void Launch(std::unique_ptr<cProgramRun>* run, const std::string& project) {
         ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nDisplayBrushDraw=on\nTolvexCanWriteFileDisplayPopup=0\n"
                                                    "[ToolsReq]\nDisplay=OFF\n[LayerPanel]\nWinVisible=1\n"));
+        mExtraEnvironment.push_back(kTextCheckEnvironment);
         LaunchOnServer(run, {project});
     }
     // The dialog opens in the middle of the screen, its frame one pixel wider than its gadgets on each side and 25
@@ -203,6 +204,7 @@ TEST_F(LayerStretchXvfb, DraggingTheLayersEndAsksHowToFitItsImages) {
         }
     }
     EXPECT_EQ(run->Stop(), 0) << run->Err();
+    EXPECT_EQ(TextsOutsideTheirGadgets(run->Err(), {}, {"Lengthen Layers", "Shorten Layers"}), "") << "texts the dialogs draw outside their gadgets";
     // The choices are kept: each variant's mode and blending switch, the repeat kind untouched.
     EXPECT_EQ(ReadSetting(u"LayerStretch", u"Mode0"), "1");
     EXPECT_EQ(ReadSetting(u"LayerStretch", u"Inter0"), "0");

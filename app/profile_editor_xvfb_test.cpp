@@ -1,6 +1,7 @@
 // The built program on a real X server: the pen's Size row in the tools panel has its connection button, whose menu's
 // "Edit the curve..." row opens the curve editor on the rising pressure curve. The curve is drawn the same way up as
 // its points: the blue line starts at the start point's square (bottom left) and ends at the end point's (top right).
+// With the window text check on, the editor draws none of its labels cut by its gadget.
 // The picture is kept as a test artefact ("test-artefacts/profile_editor_xvfb.png" in the build tree).
 #include <gtest/gtest.h>
 
@@ -35,6 +36,7 @@ class ProfileEditorXvfb : public cXvfbProgramTest {};
 } // namespace
 
 TEST_F(ProfileEditorXvfb, TheCurveIsDrawnTheSameWayUpAsItsPoints) {
+    mExtraEnvironment.push_back(kTextCheckEnvironment);
     std::unique_ptr<cProgramRun> run;
     StartOnServer(&run);
     if (!Going())
@@ -88,4 +90,5 @@ TEST_F(ProfileEditorXvfb, TheCurveIsDrawnTheSameWayUpAsItsPoints) {
     EXPECT_GT(startCurve, endCurve) << "the rising curve climbs from left to right";
     AskWindowToClose();
     run->WaitForExit(kPatience);
+    EXPECT_EQ(TextsOutsideTheirGadgets(run->Err(), {}, {"Profile: Size"}), "") << "texts the editor draws outside their gadgets";
 }

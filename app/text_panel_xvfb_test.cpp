@@ -2,8 +2,9 @@
 // window grows to the panel's height), a text typed into the panel's text field becomes the tool's text, the panel's
 // "Bigger" button opens the bigger text window at the place and width [BiggerText] of the settings file gave it, and
 // the end of the session writes the text and that place back; the panel's font chooser button opens the font chooser,
-// whose Cancel button at its bottom right closes it. The pictures are kept as test artefacts
-// ("test-artefacts/text_panel_xvfb*.png" in the build tree).
+// whose Cancel button at its bottom right closes it and which draws none of its texts (long family names among them)
+// cut by its gadget. The pictures are kept as test artefacts ("test-artefacts/text_panel_xvfb*.png" in the build
+// tree).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -140,8 +141,10 @@ TEST_F(TextPanelXvfb, TheTextToolsPanelShowsWhenTheToolIsChosenAndItsTextFieldSe
     EXPECT_EQ(ReadSetting(u"BiggerText", u"WIN_Y"), std::to_string(kBiggerPlaceY));
 }
 
-// The chooser's OK and Cancel are drawn along its bottom and take clicks: a click on Cancel closes the window.
+// The chooser's OK and Cancel are drawn along its bottom and take clicks: a click on Cancel closes the window, and
+// the window behind it is shown undimmed again.
 TEST_F(TextPanelXvfb, TheFontChoosersCancelButtonClosesIt) {
+    mExtraEnvironment.push_back(kTextCheckEnvironment);
     auto run = StartOnPaper({"cmd=cv_texttool font \"DejaVu Sans\" letter 0 size 40 string HIL", "cmd=cv_airbrush 5"});
     if (!Going())
         return;
@@ -161,7 +164,7 @@ TEST_F(TextPanelXvfb, TheFontChoosersCancelButtonClosesIt) {
         return count;
     };
     MoveTo(1200, 1000);
-    Settled();
+    const cWindowPicture before = Settled();
     Click(textPanel.left + kChooserButtonX, textPanel.top + kPanelTitle + kPanelFrame + kChooserButtonY);
     MoveTo(1200, 1000);
     cWindowPicture opened;
@@ -185,8 +188,17 @@ TEST_F(TextPanelXvfb, TheFontChoosersCancelButtonClosesIt) {
         },
         std::chrono::seconds(20)))
         << "the chooser is still open after a click on its Cancel button";
+    after = Settled();
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("text_panel_xvfb_chooser_closed.png"), after));
+    // Once it has gone the window right of the tools panel (the canvas, the bars) shows what it showed before, not
+    // dimmed as it was behind the chooser.
+    int64_t changed = 0;
+    for (int32_t y = 0; y < after.height; ++y)
+        for (int32_t x = textPanel.right + 1; x < after.width; ++x)
+            changed += after.At(x, y) != before.At(x, y) ? 1 : 0;
+    EXPECT_LT(changed, 200) << "pixels of the window still dimmed after the chooser closed";
     EXPECT_EQ(run->Stop(), 0) << run->Err();
+    EXPECT_EQ(TextsOutsideTheirGadgets(run->Err(), {}, {"Fonts"}), "") << "texts the chooser draws outside their gadgets";
 }
 
 } // namespace

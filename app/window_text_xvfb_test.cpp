@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "app/internal/xvfb_program_test_support.h"
@@ -46,7 +45,7 @@ TEST_F(WindowTextXvfb, NoPanelOrDialogDrawsATextOutsideItsGadget) {
     ASSERT_TRUE(WriteTestFile(ConfigSetFile(), std::string("[Main]\nTolvexCanWriteFileDisplayPopup=0\n[Keyboard]\n"
                                                            "F12=") +
                                                    kWindowTextActions + "\nEscape=none\n"));
-    mExtraEnvironment.push_back("CORVANA_TEXT_CHECK=1");
+    mExtraEnvironment.push_back(kTextCheckEnvironment);
     std::unique_ptr<cProgramRun> run;
     StartOnServer(&run);
     if (!Going())
@@ -64,15 +63,6 @@ TEST_F(WindowTextXvfb, NoPanelOrDialogDrawsATextOutsideItsGadget) {
     AskWindowToClose();
     run->WaitForExit(kPatience);
 
-    std::istringstream lines(run->Err());
-    std::string found;
-    const std::string mark = "text outside its gadget: ";
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind(mark, 0) != 0)
-            continue;
-        const std::string entry = line.substr(mark.size());
-        if (kKnownWindowTexts.count(entry) == 0)
-            found += entry + "\n";
-    }
-    EXPECT_EQ(found, "") << "windows that draw a text outside its gadget (window, text)";
+    EXPECT_EQ(TextsOutsideTheirGadgets(run->Err(), kKnownWindowTexts), "")
+        << "windows that draw a text outside its gadget (window, text)";
 }

@@ -181,7 +181,7 @@ int32_t InterfaceLineHeight() {
 } // namespace
 
 cAIButton* NewLabelGadget(cAIRequester* window, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
-                          const cWString& label) {
+                          const cWString& label, bool drawn) {
     cAIButton* gadget = NewGadget(window, id);
     if (gadget == nullptr)
         return nullptr;
@@ -197,7 +197,8 @@ cAIButton* NewLabelGadget(cAIRequester* window, int32_t id, int32_t x, int32_t y
         height = InterfaceLineHeight() + 2;
     gadget->mX2 = x + width - 1;
     gadget->mY2 = y + height - 1;
-    window->RedrawGadget(gadget);
+    if (drawn)
+        window->RedrawGadget(gadget);
     return gadget;
 }
 

@@ -15,9 +15,10 @@ int32_t NextGadgetSerial();
 
 // Creation cores of the label, text-field and choice-bar gadgets, in the window's coordinates. Each appends the
 // gadget through NewGadget and answers null when that fails.
-// A label placed left of its point, sized to fit its text; a nonzero width or height replaces that size.
+// A label placed left of its point, sized to fit its text; a nonzero width or height replaces that size. Drawn at
+// once unless the caller gives it another look first and draws it then (`drawn` false).
 cAIButton* NewLabelGadget(cAIRequester* window, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
-                          const cWString& label);
+                          const cWString& label, bool drawn = true);
 // A one-line text field x .. x + width - 1 wide, as high as the font needs unless a height is given.
 cAIButton* NewStringGadget(cAIRequester* window, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
                            const cWString& text);

@@ -616,8 +616,10 @@ int32_t cAIRequester::AddGadgetKind14Px(int32_t id, int32_t x, int32_t y, int32_
                                         const cWString& label) {
     if (!IsRequesterValid(this) || FindGadget(this, id) != nullptr)
         return 0;
-    cAIButton* gadget =
-        NewLabelGadget(this, id, x + mInnerLeft, y + mInnerTop, std::max(width, 0), std::max(height, 0), label);
+    // Drawn once it looks like the jog: the mini slider draws no face of its own, so a plain button's face drawn
+    // first would stay behind it as a light box on an open window.
+    cAIButton* gadget = NewLabelGadget(this, id, x + mInnerLeft, y + mInnerTop, std::max(width, 0),
+                                       std::max(height, 0), label, false);
     if (gadget == nullptr)
         return 0;
     // The mini-slider preset (its look, 21 x 17, and the value drag that sends 200, 212 steps and 201), then the

@@ -662,8 +662,16 @@ int32_t cAIRequester::RunModal(cAIRequester* requester, int32_t mode) {
         while (self.StillThere() && requester->mModalRunning != 0 && IsQuitRequestPending() == 0)
             answer = ModalEventLoop(requester, mode != 0);
     }
-    if (modal)
+    // The run is over: the windows behind are drawn again without the dimming, which the window keeps only while it
+    // is modal; it stays modal for another run.
+    if (modal) {
+        const bool kept = self.StillThere();
+        if (kept)
+            requester->mFlags &= ~kModal;
         RedrawAllRequesters(true);
+        if (kept && self.StillThere())
+            requester->mFlags |= kModal;
+    }
     return answer;
 }
 

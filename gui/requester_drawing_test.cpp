@@ -621,6 +621,10 @@ TEST_F(RequesterDrawingTest, RequestersBehindAModalOneAreShownDimmed) {
     EXPECT_EQ(Screen(180, 30), 0x00ff00u);
     // The back buffer is put back right after the copy to the screen.
     EXPECT_EQ(Argb(behind->mBackBuffer->At(5, 5)), 0xffff0000u);
+    // A modal window that has closed, on its way to being deleted, dims nothing any more.
+    modal->Close();
+    behind->FlushRect(0, 0, 40, 40);
+    EXPECT_EQ(Screen(30, 30), 0xff0000u);
     effect->mType = oldType;
 }
 

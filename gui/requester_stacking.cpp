@@ -651,7 +651,8 @@ bool DimmedByModal(const cAIRequester* requester) {
     if ((requester->mFlags & kNotDimmed) != 0 || requester->mBackBuffer == nullptr)
         return false;
     const cAIRequester* modal = FindModalRequester();
-    return modal != nullptr && modal != requester && requester->mLevel >= modal->mLevel;
+    // A modal window that has closed (on its way to being deleted) dims nothing any more.
+    return modal != nullptr && modal->mOpen && modal != requester && requester->mLevel >= modal->mLevel;
 }
 
 } // namespace

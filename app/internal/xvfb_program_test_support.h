@@ -20,6 +20,8 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -112,6 +114,30 @@ inline std::vector<cMenuTitleSpan> FindMenuTitles(const cWindowPicture& picture,
         lastInk = x;
     }
     return titles;
+}
+
+// The environment entry that has the program name on its standard error each gadget text it draws cut by the
+// gadget's edge or over another gadget.
+constexpr const char* kTextCheckEnvironment = "CORVANA_TEXT_CHECK=1";
+
+// The window and text of each such line of the standard error ("window" "text", one a line), but the known ones;
+// with window titles given, those of these windows only.
+inline std::string TextsOutsideTheirGadgets(const std::string& err, const std::set<std::string>& known = {},
+                                            const std::set<std::string>& windows = {}) {
+    std::istringstream lines(err);
+    std::string found;
+    const std::string mark = "text outside its gadget: ";
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(mark, 0) != 0)
+            continue;
+        const std::string entry = line.substr(mark.size());
+        const size_t titleEnd = entry.find("\" \"");
+        if (known.count(entry) != 0 ||
+            (!windows.empty() && (titleEnd == std::string::npos || windows.count(entry.substr(1, titleEnd - 1)) == 0)))
+            continue;
+        found += entry + "\n";
+    }
+    return found;
 }
 
 // Asks a top-level window to close as a window manager's close button does (the WM_DELETE_WINDOW message); false

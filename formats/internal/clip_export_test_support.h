@@ -110,6 +110,7 @@ private:
             {10530902, cWString(u"Panel")},
             {10530903, cWString(u"project")},
             {10530904, cWString(u"file")},
+            {10530905, cWString(u"parameters")},
             {10530907, cWString(u"-import")},
             {10530908, cWString(u"flix.txt")},
             {10530910, cWString(u"http://127.0.0.1:35980/import?xml=")},

@@ -1,6 +1,7 @@
 #include "formats/savers/flix_saver.h"
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ constexpr uint32_t kTextFlixRoot = 10530900;
 constexpr uint32_t kTextFlixPanel = 10530902;
 constexpr uint32_t kTextFlixProjectAttribute = 10530903;
 constexpr uint32_t kTextFlixFileAttribute = 10530904;
+constexpr uint32_t kTextFlixParametersAttribute = 10530905;
 constexpr uint32_t kTextFlixImportDefault = 10530907;
 constexpr uint32_t kTextFlixFileDefault = 10530908;
 constexpr uint32_t kTextFlixAddress = 10530910;
@@ -41,6 +43,108 @@ const cWString& FlixText(uint32_t id) {
 // A project file the panels may name: an existing ".crvp" file.
 bool IsFlixProjectFile(const cFilePath& path) {
     return path.GetComponentCount() > 0 && path.GetExtension().EqualsNoCase(u".crvp") && path.Exists();
+}
+
+// The text as an attribute value between double quotes: the characters that would end the value or start markup
+// as references.
+cWString FlixAttributeValue(const cWString& text) {
+    std::u16string value;
+    for (int32_t i = 0; i < text.Length(); ++i) {
+        switch (const char16_t c = text[i]) {
+        case u'&':
+            value += u"&amp;";
+            break;
+        case u'<':
+            value += u"&lt;";
+            break;
+        case u'>':
+            value += u"&gt;";
+            break;
+        case u'"':
+            value += u"&quot;";
+            break;
+        default:
+            value += c;
+        }
+    }
+    return cWString(value.c_str(), int32_t(value.size()));
+}
+
+bool IsFlixNameStart(char16_t c) {
+    // No colon: a prefix no namespace declares would make a namespace-aware reader refuse the file.
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c >= 0xC0;
+}
+
+bool IsFlixNameCharacter(char16_t c) {
+    return IsFlixNameStart(c) || (c >= u'0' && c <= u'9') || c == u'-' || c == u'.' || c == 0xB7;
+}
+
+bool IsFlixSpace(char16_t c) {
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
+
+// Whether the text is a list of attributes (name="value" or name='value', apart by blanks) that the element can
+// take as it stands: well-formed, each name once and none of the names the element already has.
+bool IsFlixAttributeList(const cWString& text, std::set<std::u16string> names) {
+    const char16_t* t = text.Text();
+    const int32_t n = text.Length();
+    int32_t i = 0;
+    while (true) {
+        const int32_t before = i;
+        while (i < n && IsFlixSpace(t[i]))
+            ++i;
+        if (i == n)
+            return true;
+        if ((i == before && before > 0) || !IsFlixNameStart(t[i]))
+            return false;
+        const int32_t nameStart = i;
+        while (i < n && IsFlixNameCharacter(t[i]))
+            ++i;
+        if (!names.insert(std::u16string(t + nameStart, size_t(i - nameStart))).second)
+            return false;
+        while (i < n && IsFlixSpace(t[i]))
+            ++i;
+        if (i == n || t[i] != u'=')
+            return false;
+        ++i;
+        while (i < n && IsFlixSpace(t[i]))
+            ++i;
+        if (i == n || (t[i] != u'"' && t[i] != u'\''))
+            return false;
+        const char16_t quote = t[i++];
+        for (; i < n && t[i] != quote; ++i) {
+            if (t[i] == u'<')
+                return false;
+            if (t[i] == u'&') {
+                // Only a reference: "&name;" or "&#digits;".
+                int32_t k = i + 1;
+                if (k < n && t[k] == u'#')
+                    ++k;
+                const int32_t refStart = k;
+                while (k < n && IsFlixNameCharacter(t[k]))
+                    ++k;
+                if (k == refStart || k == n || t[k] != u';')
+                    return false;
+                i = k;
+            }
+        }
+        if (i == n)
+            return false;
+        ++i;
+    }
+}
+
+// A parameter text for an element that has the named attributes: as it stands when it is a list of further
+// attributes, else (a bare word such as the defaults) the value of one parameters attribute.
+cWString FlixParameters(const cWString& text, const std::set<std::u16string>& names) {
+    if (IsFlixAttributeList(text, names))
+        return text;
+    return FlixText(kTextFlixParametersAttribute) + u"=\"" + FlixAttributeValue(text) + u"\"";
+}
+
+std::u16string FlixName(uint32_t id) {
+    const cWString& name = FlixText(id);
+    return std::u16string(name.Text(), size_t(name.Length()));
 }
 
 } // namespace
@@ -119,11 +223,15 @@ bool cSaverFlix::SaveProject(cMultiProject& clip) {
         }
     }
 
-    cWString text = u"<" + FlixText(kTextFlixRoot) + u" " + mParametersImport + u">\n";
+    // The paths and the parameter texts go in so that the file stays well-formed XML whatever they hold.
+    cWString text = u"<" + FlixText(kTextFlixRoot) + u" " + FlixParameters(mParametersImport, {}) + u">\n";
+    const cWString panelParameters = FlixParameters(
+        mParametersFile, {FlixName(kTextFlixProjectAttribute), FlixName(kTextFlixFileAttribute)});
+    const cWString projectValue = FlixAttributeValue(project.GetText());
     for (const cWString& panel : panels) {
         text += u"\t<" + FlixText(kTextFlixPanel) + u" " + FlixText(kTextFlixProjectAttribute) + u"=\"" +
-                project.GetText() + u"\" " + FlixText(kTextFlixFileAttribute) + u"=\"" + panel + u"\" " +
-                mParametersFile + u" />\n";
+                projectValue + u"\" " + FlixText(kTextFlixFileAttribute) + u"=\"" + FlixAttributeValue(panel) +
+                u"\" " + panelParameters + u" />\n";
     }
     text += u"</" + FlixText(kTextFlixRoot) + u">\n";
     const cNarrowText bytes(text, true);

@@ -40,7 +40,7 @@ protected:
     }
 
     std::string Panel(const std::string& name) const {
-        return "\t<Panel project=\"" + (mFolder / "walk.CRVP") + "\" file=\"" + (mFolder / name) + "\" flix.txt />\n";
+        return "\t<Panel project=\"" + (mFolder / "walk.CRVP") + "\" file=\"" + (mFolder / name) + "\" parameters=\"flix.txt\" />\n";
     }
 
     static std::vector<std::string>& Opened() {
@@ -60,18 +60,18 @@ protected:
 TEST_F(FlixExport, OneFrameIsOnePanel) {
     ASSERT_TRUE(ExportFlixShot(*mClip, PathText("board.txt"), 7, cWString(), cWString(), false, PathText("walk.CRVP")));
     EXPECT_EQ(ReadTestFile(mFolder / "board.xml"),
-              "<FlixImport -import>\n" + Panel("board00000.psd") + "</FlixImport>\n");
+              "<FlixImport parameters=\"-import\">\n" + Panel("board00000.psd") + "</FlixImport>\n");
     EXPECT_EQ(FileBytes(mFolder / "board00000.psd"), PanelOfFrame(7));
     EXPECT_NE(PanelOfFrame(6), PanelOfFrame(7));
     EXPECT_TRUE(Warnings().empty());
 }
 
-// A range given last first is written in ascending order, one numbered panel per frame, with the parameter texts
-// inserted as they are.
+// A range given last first is written in ascending order, one numbered panel per frame, with parameter texts that
+// are lists of attributes inserted as they are.
 TEST_F(FlixExport, ARangeIsWrittenInAscendingOrder) {
-    ASSERT_TRUE(ExportFlixRange(*mClip, PathText("shot_0010.xml"), 5, 2, cWString(u"-import version=\"2\""),
+    ASSERT_TRUE(ExportFlixRange(*mClip, PathText("shot_0010.xml"), 5, 2, cWString(u"version=\"2\" mode='all'"),
                                 cWString(u"kind=\"x\""), false, PathText("walk.CRVP")));
-    std::string expected = "<FlixImport -import version=\"2\">\n";
+    std::string expected = "<FlixImport version=\"2\" mode='all'>\n";
     for (int32_t i = 0; i < 4; ++i) {
         const std::string name = "shot_00" + std::to_string(10 + i) + ".psd";
         expected +=
@@ -80,6 +80,37 @@ TEST_F(FlixExport, ARangeIsWrittenInAscendingOrder) {
     }
     EXPECT_EQ(ReadTestFile(mFolder / "shot_0010.xml"), expected + "</FlixImport>\n");
     EXPECT_FALSE(std::filesystem::exists(mFolder / "shot_0014.psd"));
+}
+
+// The XML stays well-formed whatever the texts hold: a parameter text that is no list of attributes the element can
+// take is the value of a parameters attribute, and the characters of the paths and of that value that would end a
+// value or start markup are written as references.
+TEST_F(FlixExport, TextsThatAreNoAttributesBecomeValues) {
+    const struct {
+        const char16_t* import;
+        const char16_t* file;
+        const char* root;
+        const char* panelEnd;
+    } cases[] = {
+        {u"-import version=\"2\"", u"a=\"R&amp;D &#38;\"", "parameters=\"-import version=&quot;2&quot;\"",
+         "a=\"R&amp;D &#38;\""},
+        {u"a=\"1\" a=\"2\"", u"file=\"x\"", "parameters=\"a=&quot;1&quot; a=&quot;2&quot;\"",
+         "parameters=\"file=&quot;x&quot;\""},
+        {u"a=\"x<y\"", u"a=\"R&D\"", "parameters=\"a=&quot;x&lt;y&quot;\"", "parameters=\"a=&quot;R&amp;D&quot;\""},
+        {u"a=\"1\"b=\"2\"", u"ns:a=\"1\"", "parameters=\"a=&quot;1&quot;b=&quot;2&quot;\"",
+         "parameters=\"ns:a=&quot;1&quot;\""},
+        {u"a='1' b", u"a=\"1", "parameters=\"a='1' b\"", "parameters=\"a=&quot;1\""},
+    };
+    ASSERT_TRUE(WriteTestFile(mFolder / "R&D <\"1\">.crvp", "project"));
+    for (const auto& c : cases) {
+        ASSERT_TRUE(ExportFlixShot(*mClip, PathText("q&a.xml"), 0, cWString(c.import), cWString(c.file), false,
+                                   PathText("R&D <\"1\">.crvp")));
+        const std::string folder = mFolder / "";
+        EXPECT_EQ(ReadTestFile(mFolder / "q&a.xml"), "<FlixImport " + std::string(c.root) + ">\n\t<Panel project=\"" +
+                                                         folder + "R&amp;D &lt;&quot;1&quot;&gt;.crvp\" file=\"" +
+                                                         folder + "q&amp;a00000.psd\" " + c.panelEnd +
+                                                         " />\n</FlixImport>\n");
+    }
 }
 
 // The project the panels name: an existing ".crvp" of any case, else the document's own file; without either the

@@ -13,6 +13,7 @@
 #include "foundation/wide_string.h"
 #include "gui/button.h"
 #include "gui/interface_scale.h"
+#include "gui/interface_text.h"
 #include "gui/layout_rect.h"
 #include "gui/requester.h"
 #include "gui/scroller.h"
@@ -153,6 +154,15 @@ void FillChooserBackground(cRGBABlock& canvas) {
     }
 }
 
+// The name as a list row shows it: whole when it fits the row, else shortened as a pop-up field shortens its choice.
+cWString ChooserRowText(cAIRequester* requester, int32_t row, const cWString& name) {
+    const cAIButton* gadget = cAIRequester::FindGadget(requester, row);
+    if (gadget == nullptr)
+        return name;
+    const int32_t room = gadget->mX2 - gadget->mX1 + 1 - 2 * UiScale(4) - 2;
+    return room > 0 ? FitTextWithEllipsis(name, room) : name;
+}
+
 int64_t ChooserEvent(cAIRequester* requester, uint32_t code, void* data) {
     auto* chooser = static_cast<cFontChooser*>(cAIRequester::GetUserData(requester));
     return chooser != nullptr ? chooser->OnEvent(code, data) : 1;
@@ -291,7 +301,8 @@ void cFontChooser::RefreshList(int32_t list, uint32_t flags) {
     if ((flags & 4) != 0) {
         for (int32_t k = 0; k < mVisibleRows; ++k) {
             const int32_t item = first + k;
-            r->SetGadgetLabel(kChooserRowIds[list] + k, item < count ? ChooserItemName(list, item) : cWString());
+            const int32_t row = kChooserRowIds[list] + k;
+            r->SetGadgetLabel(row, item < count ? ChooserRowText(r, row, ChooserItemName(list, item)) : cWString());
             cAIRequester::SelectGadget(r, kChooserRowIds[list] + k, item < count && item == selected);
         }
     }

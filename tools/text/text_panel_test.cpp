@@ -665,7 +665,8 @@ TEST_F(TextPanelTest, TheFontChooserSelectsByTypingKeysRowsAndSizes) {
     dialog->SendEvent(201, &row);
     EXPECT_EQ(state.size, GetFontChooserSize(chooser.FirstVisible(3)));
 
-    // The family scroller moves the rows: the first row shows the family at the scroller's value.
+    // The family scroller moves the rows: the first row shows the family at the scroller's value, whole or, when
+    // the name is wider than the row, shortened around dots so that it fits.
     cAIScrollEvent scroll;
     scroll.gadget = kFontChooserFamilyScroller;
     scroll.valueY = count - 1;
@@ -673,7 +674,15 @@ TEST_F(TextPanelTest, TheFontChooserSelectsByTypingKeysRowsAndSizes) {
     EXPECT_EQ(chooser.FirstVisible(0), count - 1);
     const cAIButton* firstRow = cAIRequester::FindGadget(dialog, kFontChooserFamilyRows);
     ASSERT_NE(firstRow, nullptr);
-    EXPECT_EQ(TextOf(firstRow->mLabel), TextOf(GetFontFamilyName(count - 1)));
+    const std::string name = TextOf(GetFontFamilyName(count - 1));
+    const std::string shown = TextOf(firstRow->mLabel);
+    if (shown != name) {
+        const size_t dots = shown.find("...");
+        ASSERT_NE(dots, std::string::npos) << shown;
+        EXPECT_EQ(name.substr(0, 3), shown.substr(0, 3));
+        EXPECT_EQ(name.substr(name.size() - 3), shown.substr(shown.size() - 3));
+        EXPECT_LE(MeasureText(firstRow->mLabel.Text(), firstRow->mLabel.Length()), firstRow->mX2 - firstRow->mX1 - 1);
+    }
     const cAIButton* secondRow = cAIRequester::FindGadget(dialog, kFontChooserFamilyRows + 1);
     ASSERT_NE(secondRow, nullptr);
     EXPECT_TRUE(secondRow->mLabel.IsEmpty());
