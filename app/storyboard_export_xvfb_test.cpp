@@ -225,7 +225,11 @@ TEST_F(StoryboardExportXvfb, HtmlPagesPackAndPdfFromTheExportDialog) {
             ASSERT_GT(bottom, top) << "no Export and Pack button below the middle";
             Click(shown.width / 2, (top + bottom) / 2);
         },
-        [&] { return fs::is_regular_file(mBase + "/board.tar") && !fs::exists(index); }))
+        // The pages' folder goes last, once the pack is written.
+        [&] {
+            return fs::is_regular_file(mBase + "/board.tar") && !fs::exists(index) &&
+                   !fs::exists(mBase + "/board_files");
+        }))
         << mRun->Err();
     TakeInput(std::chrono::milliseconds(1000));
     EXPECT_EQ(Python(kListTarTop, {mBase + "/board.tar"}).substr(0, 22), "board.html,board_files");
