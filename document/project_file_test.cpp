@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -1886,6 +1887,97 @@ TEST_F(cProjectFile, OpenedPicturesAreTheSavedOnes) {
                 EXPECT_TRUE(read[i] == saved[i]) << "picture " << i;
             }
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The project a fixed document saves, kept in the tree: the whole tree of chunks, byte for byte, so that a change
+// that moves code around and means to change nothing shows when it changes what is written. The fields that hold
+// the day (the build date and the change date the save stamps) are masked; the clip stamps come from the hooks'
+// clock in UTC, and the identifiers the document draws at random are set to fixed ones before the save. A change
+// to the format that is meant must replace the kept file: the test writes what it saved beside the test run.
+TEST_F(cProjectFile, AFixedDocumentSavesTheKeptProjectByteForByte) {
+    const char* oldZone = std::getenv("TZ");
+    const std::string keptZone = oldZone != nullptr ? oldZone : "";
+    setenv("TZ", "UTC", 1);
+    tzset();
+
+    mProgram.config["SaveProject/ZlibCompression"] = "1";
+    cStoryboard* document = MakeDocument("fixed.crvp");
+    document->mCamera.antialiasing = 2;
+    document->mCamera.show43Border = 1;
+    document->SetCreationDate(cWString(u"2017:11:02 14:30:00"));
+    cMultiProject* first = document->GetDrawingAt(0)->mContent;
+    ASSERT_TRUE(FillLayers(first, 40, 24, 2, 3, [](cRGBABlock& image, int32_t l, int32_t f) {
+        for (int32_t y = 0; y < image.Height(); ++y) {
+            for (int32_t x = 0; x < image.Width(); ++x) {
+                const uint8_t a = (x + y + f) % (5 + l) == 0 ? 0 : uint8_t((x * 7 + y * 3 + l * 50 + f * 20) & 255);
+                image.Row(y)[x] = {uint8_t(a / 2), uint8_t(a / 3), uint8_t(a / 4), a};
+            }
+        }
+    }));
+    // A hold: the last drawing of the first layer shows for two more frames.
+    cLayer* held = cMultiProject::GetLayerAt(first, 0);
+    ASSERT_TRUE(held->AddExposures(held->mLastFrame, 2));
+    document->mUserWorkDuration = 95.0;
+    document->mUserWorkChange = 7;
+
+    // Fixed identifiers, numbered in the order they are set.
+    uint8_t next = 0;
+    auto fixed = [&next]() {
+        cGUID id = cGUID::Parse("5f1e0000-0000-4000-8000-000000000000");
+        id.bytes[15] = ++next;
+        return id;
+    };
+    document->mUniqueId = fixed();
+    document->mLibraryImages->GetRoot()->mId = fixed();
+    for (int32_t d = 0; d < document->GetDrawingCount(); ++d) {
+        cMultiProject* clip = document->GetDrawingAt(d)->mContent;
+        for (int32_t l = 0; l < clip->mLayerCount; ++l) {
+            cLayer* layer = cMultiProject::GetLayerAt(clip, l);
+            for (cImageList* list : {layer->mSingleImages, layer->mSequenceImages, layer->mScribblesSource,
+                                     layer->mScribblesResult}) {
+                for (int32_t i = 0; list != nullptr && i < list->Count(); ++i) {
+                    list->SetImageAUID(i, fixed());
+                }
+            }
+        }
+    }
+    const std::string bytes = Save(document);
+    if (oldZone != nullptr) {
+        setenv("TZ", keptZone.c_str(), 1);
+    } else {
+        unsetenv("TZ");
+    }
+    tzset();
+
+    std::vector<cRawChunk> tree = Tree(bytes);
+    ASSERT_EQ(tree.size(), 1u);
+    ASSERT_FALSE(tree[0].children.empty());
+    tPairs info = ParseMap(tree[0].children[0].payload);
+    ASSERT_EQ(PairKeys(info), kInfoKeys);
+    for (auto& [key, value] : info) {
+        if (key == "Build" || key == "LastChangeDate") {
+            value = "-";
+        }
+    }
+    tree[0].children[0].payload = MapBytes(info);
+    const std::string saved = Rebuild(tree[0]);
+
+    const std::string keptPath = std::string(CORVANA_TESTDATA_DIR) + "/fixed_project.crvp";
+    const std::string kept = ReadTestFile(keptPath);
+    if (saved != kept) {
+        size_t at = 0;
+        while (at < saved.size() && at < kept.size() && saved[at] == kept[at]) {
+            ++at;
+        }
+        const std::string written = fs::absolute("fixed_project.saved.crvp").string();
+        EXPECT_TRUE(WriteTestFile(written, saved));
+        ADD_FAILURE() << "the save differs from " << keptPath << " from byte " << at << " (" << saved.size()
+                      << " bytes saved, " << kept.size() << " kept); what was saved is in " << written;
     }
 }
 
