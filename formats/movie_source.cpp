@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "document/camera_render.h"
+#include "document/camera/camera_render.h"
 #include "document/custom_brush.h"
 #include "document/document.h"
 #include "document/frame_composition.h"

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <vector>
 
-#include "document/camera_path_curve.h"
+#include "document/camera/camera_path_curve.h"
 #include "document/document.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"

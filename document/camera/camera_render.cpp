@@ -1,4 +1,4 @@
-#include "document/camera_render.h"
+#include "document/camera/camera_render.h"
 
 #include <algorithm>
 #include <climits>

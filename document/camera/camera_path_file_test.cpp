@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "document/camera_path_file.h"
+#include "document/camera/camera_path_file.h"
 #include "document/internal/project_test_support.h"
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"

@@ -1,4 +1,4 @@
-#include "document/camera_path_file.h"
+#include "document/camera/camera_path_file.h"
 
 #include <cmath>
 #include <cstdlib>

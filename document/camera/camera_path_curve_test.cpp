@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "document/camera_path_curve.h"
+#include "document/camera/camera_path_curve.h"
 #include "document/document.h"
 #include "document/internal/project_test_support.h"
 #include "document/multi_project.h"
