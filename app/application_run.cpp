@@ -87,7 +87,7 @@
 #include "document/neighbours.h"
 #include "document/pack_anim_parent.h"
 #include "document/position_info.h"
-#include "document/project_file.h"
+#include "document/file/project_file.h"
 #include "document/project_info.h"
 #include "document/proxy_clip.h"
 #include "document/selection.h"

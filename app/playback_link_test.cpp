@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/timeline_link.h"
-#include "document/clip_file_hooks.h"
+#include "document/file/clip_file_hooks.h"
 #include "document/document.h"
 #include "document/frame_scope.h"
 #include "document/internal/project_test_support.h"

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "document/clip_content.h"
+#include "document/file/clip_content.h"
 #include "document/image_list.h"
 #include "document/internal/clip_test_support.h"
 #include "document/internal/clip_write_test_support.h"

@@ -11,7 +11,7 @@
 #include "document/layer.h"
 #include "document/layer_creation.h"
 #include "document/multi_project.h"
-#include "document/internal/clip_read_state.h"
+#include "document/file/internal/clip_read_state.h"
 #include "document/internal/layer_clearing.h"
 #include "document/neighbours.h"
 #include "document/notes_tile_table.h"

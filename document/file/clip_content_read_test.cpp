@@ -1,4 +1,4 @@
-#include "document/clip_content.h"
+#include "document/file/clip_content.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include "document/document.h"
 #include "document/image_list.h"
-#include "document/internal/clip_read_state.h"
+#include "document/file/internal/clip_read_state.h"
 #include "document/internal/clip_stream_test_support.h"
 #include "document/internal/image_store_test_support.h"
 #include "document/layer.h"

@@ -1,4 +1,4 @@
-#include "document/clip_file_hooks.h"
+#include "document/file/clip_file_hooks.h"
 
 namespace nClipFile {
 

@@ -1,4 +1,4 @@
-#include "document/xsheet_source_keys.h"
+#include "document/file/xsheet_source_keys.h"
 
 #include "document/document.h"
 #include "document/internal/edit_support.h"

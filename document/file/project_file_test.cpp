@@ -1,4 +1,4 @@
-#include "document/project_file.h"
+#include "document/file/project_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

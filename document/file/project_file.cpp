@@ -1,6 +1,6 @@
 // Reading the project file: the whole tree into a new document, the first chunks only for file lists, and the
 // opening entry points.
-#include "document/project_file.h"
+#include "document/file/project_file.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,19 +8,19 @@
 #include <new>
 #include <vector>
 
-#include "document/clip_content.h"
+#include "document/file/clip_content.h"
 #include "document/color_groups.h"
 #include "document/document.h"
-#include "document/internal/clip_chunk_checks.h"
+#include "document/file/internal/clip_chunk_checks.h"
 #include "document/internal/edit_constants.h"
-#include "document/internal/project_icon.h"
+#include "document/file/internal/project_icon.h"
 #include "document/library_images.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "document/shot.h"
 #include "document/track_storyboard.h"
 #include "document/undo.h"
-#include "document/xsheet_source_keys.h"
+#include "document/file/xsheet_source_keys.h"
 #include "foundation/config_file.h"
 #include "foundation/file.h"
 #include "foundation/file_cache.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "document/clip_body_write.h"
+#include "document/file/clip_body_write.h"
 
 class cFileInterface;
 class cMultiProject;

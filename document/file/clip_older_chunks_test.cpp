@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "document/clip_content.h"
-#include "document/clip_file_hooks.h"
-#include "document/internal/clip_read_state.h"
+#include "document/file/clip_content.h"
+#include "document/file/clip_file_hooks.h"
+#include "document/file/internal/clip_read_state.h"
 #include "document/internal/clip_stream_test_support.h"
 #include "document/internal/clip_test_support.h"
 #include "document/layer.h"

@@ -1,4 +1,4 @@
-#include "document/image_record_stream.h"
+#include "document/file/image_record_stream.h"
 
 #include <gtest/gtest.h>
 

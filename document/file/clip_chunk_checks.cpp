@@ -1,5 +1,5 @@
 // Check values of the clip content streams of a project file.
-#include "document/internal/clip_chunk_checks.h"
+#include "document/file/internal/clip_chunk_checks.h"
 
 #include <libdeflate.h>
 
@@ -8,7 +8,7 @@
 #include <memory>
 #include <new>
 
-#include "document/internal/clip_read_state.h"
+#include "document/file/internal/clip_read_state.h"
 #include "foundation/file.h"
 #include "foundation/result_code.h"
 #include "foundation/tag_file.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "document/clip_body_write.h"
+#include "document/file/clip_body_write.h"
 #include "foundation/file.h"
 #include "foundation/kept_bytes.h"
 #include "foundation/wide_string.h"

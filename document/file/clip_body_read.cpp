@@ -5,8 +5,8 @@
 #include <cstring>
 #include <new>
 
-#include "document/clip_content.h"
-#include "document/internal/clip_read_state.h"
+#include "document/file/clip_content.h"
+#include "document/file/internal/clip_read_state.h"
 #include "foundation/compressor_multi_thread.h"
 #include "foundation/config_file.h"
 #include "foundation/file.h"

@@ -7,17 +7,17 @@
 #include <cstring>
 #include <new>
 
-#include "document/clip_content.h"
+#include "document/file/clip_content.h"
 #include "document/document.h"
 #include "document/image_list.h"
-#include "document/internal/clip_chunk_checks.h"
-#include "document/internal/clip_read_state.h"
+#include "document/file/internal/clip_chunk_checks.h"
+#include "document/file/internal/clip_read_state.h"
 #include "document/layer.h"
 #include "document/layer_list.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "document/pack_slot.h"
-#include "document/xsheet_source_keys.h"
+#include "document/file/xsheet_source_keys.h"
 #include "foundation/config_file.h"
 #include "foundation/disk_block_store.h"
 #include "foundation/file.h"

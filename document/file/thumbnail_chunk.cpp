@@ -1,4 +1,4 @@
-#include "document/thumbnail_chunk.h"
+#include "document/file/thumbnail_chunk.h"
 
 #include <unistd.h>
 

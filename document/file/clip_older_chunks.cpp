@@ -5,9 +5,9 @@
 #include <new>
 #include <string>
 
-#include "document/clip_file_hooks.h"
+#include "document/file/clip_file_hooks.h"
 #include "document/clip_frame_rate.h"
-#include "document/internal/clip_read_state.h"
+#include "document/file/internal/clip_read_state.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "document/clip_content.h"
-#include "document/internal/clip_chunk_checks.h"
+#include "document/file/clip_content.h"
+#include "document/file/internal/clip_chunk_checks.h"
 #include "document/internal/clip_test_support.h"
 #include "document/internal/clip_write_test_support.h"
 #include "document/layer.h"

@@ -1,4 +1,4 @@
-#include "document/clip_body_write.h"
+#include "document/file/clip_body_write.h"
 
 #include <gtest/gtest.h>
 

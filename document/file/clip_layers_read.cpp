@@ -6,7 +6,7 @@
 #include <new>
 
 #include "document/image_list.h"
-#include "document/internal/clip_read_state.h"
+#include "document/file/internal/clip_read_state.h"
 #include "document/layer.h"
 #include "document/layer_list.h"
 #include "document/multi_project.h"

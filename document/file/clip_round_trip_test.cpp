@@ -16,7 +16,7 @@
 #include "document/layer_list.h"
 #include "document/multi_project.h"
 #include "document/notes_tile_table.h"
-#include "document/clip_content.h"
+#include "document/file/clip_content.h"
 #include "document/internal/clip_write_test_support.h"
 #include "foundation/disk_block_store.h"
 #include "foundation/file.h"
