@@ -72,7 +72,7 @@
 #include "document/copy_paste_actions.h"
 #include "document/document.h"
 #include "effects/values/image_source.h"
-#include "document/document_conversion.h"
+#include "document/storyboard/document_conversion.h"
 #include "document/exposure_actions.h"
 #include "document/frame_composition.h"
 #include "document/frame_scope.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "document/document_conversion.h"
+#include "document/storyboard/document_conversion.h"
 #include "document/image_list.h"
 #include "document/internal/project_test_support.h"
 #include "document/internal/timing_pattern_test_support.h"

@@ -1,10 +1,10 @@
-#include "document/clip_split.h"
+#include "document/storyboard/clip_split.h"
 
 #include <algorithm>
 #include <climits>
 
 #include "document/document.h"
-#include "document/document_conversion.h"
+#include "document/storyboard/document_conversion.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
 #include "document/shot.h"

@@ -1,4 +1,4 @@
-#include "document/document_conversion.h"
+#include "document/storyboard/document_conversion.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "document/project_crop.h"
+#include "document/storyboard/project_crop.h"
 
 #include <new>
 #include <utility>

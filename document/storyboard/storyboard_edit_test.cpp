@@ -1,4 +1,4 @@
-#include "document/storyboard_edit.h"
+#include "document/storyboard/storyboard_edit.h"
 
 #include <gtest/gtest.h>
 

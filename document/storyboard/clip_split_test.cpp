@@ -1,4 +1,4 @@
-#include "document/clip_split.h"
+#include "document/storyboard/clip_split.h"
 
 #include <gtest/gtest.h>
 
