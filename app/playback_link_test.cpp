@@ -13,7 +13,7 @@
 #include "document/layer.h"
 #include "document/layer_list.h"
 #include "document/multi_project.h"
-#include "document/pack_anim_parent.h"
+#include "document/layers/pack_anim_parent.h"
 #include "formats/internal/sequence_test_support.h"
 #include "formats/pack_frame_source.h"
 #include "foundation/file_path.h"

@@ -11,7 +11,7 @@
 #include "document/image_list.h"
 #include "document/image_tiles.h"
 #include "document/internal/image_store_test_support.h"
-#include "document/pack_anim_parent.h"
+#include "document/layers/pack_anim_parent.h"
 #include "foundation/disk_block_store.h"
 #include "foundation/file.h"
 #include "foundation/process_lock.h"

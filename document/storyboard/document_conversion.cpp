@@ -16,7 +16,7 @@
 #include "document/layer_list.h"
 #include "document/layer_retime.h"
 #include "document/multi_project.h"
-#include "document/pack_anim_parent.h"
+#include "document/layers/pack_anim_parent.h"
 #include "document/shot.h"
 #include "foundation/user_interaction.h"
 #include "foundation/value_array.h"

@@ -10,7 +10,7 @@
 #include "document/layer.h"
 #include "document/layer_creation.h"
 #include "document/multi_project.h"
-#include "document/pack_anim_parent.h"
+#include "document/layers/pack_anim_parent.h"
 #include "document/shot.h"
 #include "foundation/user_interaction.h"
 #include "image/rgba_block.h"

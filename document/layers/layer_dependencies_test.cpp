@@ -1,4 +1,4 @@
-#include "document/layer_dependencies.h"
+#include "document/layers/layer_dependencies.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "document/internal/clip_test_support.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
-#include "document/pack_anim_parent.h"
+#include "document/layers/pack_anim_parent.h"
 #include "foundation/pointer_array.h"
 #include "foundation/user_interaction.h"
 #include "image/rgba_block.h"

@@ -1,4 +1,4 @@
-#include "document/instance_names.h"
+#include "document/layers/instance_names.h"
 
 #include <gtest/gtest.h>
 

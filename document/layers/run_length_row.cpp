@@ -1,4 +1,4 @@
-#include "document/run_length_row.h"
+#include "document/layers/run_length_row.h"
 
 #include <algorithm>
 #include <cstring>

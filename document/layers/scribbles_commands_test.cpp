@@ -1,4 +1,4 @@
-#include "document/scribbles_commands.h"
+#include "document/layers/scribbles_commands.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "document/layer_dependencies.h"
+#include "document/layers/layer_dependencies.h"
 
 #include <vector>
 
@@ -6,7 +6,7 @@
 #include "document/image_list.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
-#include "document/pack_anim_parent.h"
+#include "document/layers/pack_anim_parent.h"
 #include "foundation/pointer_array.h"
 #include "foundation/user_interaction.h"
 

@@ -1,4 +1,4 @@
-#include "document/layer_presets.h"
+#include "document/layers/layer_presets.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "document/image_marks.h"
+#include "document/layers/image_marks.h"
 
 #include <gtest/gtest.h>
 

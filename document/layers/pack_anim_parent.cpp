@@ -1,4 +1,4 @@
-#include "document/pack_anim_parent.h"
+#include "document/layers/pack_anim_parent.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +13,7 @@
 #include "document/image_list.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
-#include "document/run_length_row.h"
+#include "document/layers/run_length_row.h"
 #include "foundation/disk_block_store.h"
 #include "foundation/file.h"
 #include "foundation/file_path.h"

@@ -1,4 +1,4 @@
-#include "document/pack_anim_parent.h"
+#include "document/layers/pack_anim_parent.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
