@@ -76,7 +76,7 @@
 #include "document/exposure_actions.h"
 #include "document/frame_composition.h"
 #include "document/frame_scope.h"
-#include "document/hold_fetch.h"
+#include "document/frames/hold_fetch.h"
 #include "document/image_change.h"
 #include "document/layers/instance_names.h"
 #include "document/layer_list.h"

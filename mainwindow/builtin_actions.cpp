@@ -4,7 +4,7 @@
 #include "document/document.h"
 #include "document/exposure_actions.h"
 #include "document/frame_scope.h"
-#include "document/hold_fetch.h"
+#include "document/frames/hold_fetch.h"
 #include "document/layers/instance_names.h"
 #include "document/layer.h"
 #include "document/layer_arrangement.h"

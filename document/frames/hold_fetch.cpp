@@ -1,4 +1,4 @@
-#include "document/hold_fetch.h"
+#include "document/frames/hold_fetch.h"
 
 #include <algorithm>
 #include <vector>
