@@ -86,7 +86,7 @@
 #include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "document/layers/pack_anim_parent.h"
-#include "document/position_info.h"
+#include "document/view/position_info.h"
 #include "document/file/project_file.h"
 #include "document/project_info.h"
 #include "document/proxy_clip.h"

@@ -1,4 +1,4 @@
-#include "document/project_view.h"
+#include "document/view/project_view.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "document/position_info.h"
+#include "document/view/position_info.h"
 
 #include <algorithm>
 #include <climits>
