@@ -20,6 +20,7 @@
 
 #include "document/clip_settings.h"
 #include "document/color_groups.h"
+#include "document/image_list.h"
 #include "document/internal/clip_view_test_support.h"
 #include "document/library_images.h"
 #include "document/internal/project_test_support.h"
