@@ -9,7 +9,7 @@
 #include "app/preferences_panel.h"
 #include "app/shell_helpers.h"
 #include "document/drawing_recorder.h"
-#include "document/layer_presets.h"
+#include "document/layers/layer_presets.h"
 #include "gui/cursor_shapes.h"
 #include "gui/input_state.h"
 #include "gui/interface_scale.h"

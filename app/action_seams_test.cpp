@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "app/colour_panel_link.h"
-#include "document/layer_presets.h"
+#include "document/layers/layer_presets.h"
 #include "foundation/internal/text_test_support.h"
 #include "foundation/pointer_array.h"
 #include "app/layer_preset_panel.h"

@@ -22,7 +22,7 @@
 #include "document/clip_views.h"
 #include "document/internal/project_test_support.h"
 #include "document/layer.h"
-#include "document/project_file.h"
+#include "document/file/project_file.h"
 #include "document/shot.h"
 #include "document/undo.h"
 #include "effects/filters/filter_stack.h"

@@ -9,7 +9,7 @@
 #include "document/document.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
-#include "document/project_file.h"
+#include "document/file/project_file.h"
 #include "formats/image_files.h"
 #include "foundation/config_file.h"
 #include "foundation/user_interaction.h"

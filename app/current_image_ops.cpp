@@ -12,7 +12,7 @@
 #include "document/image_change.h"
 #include "document/layer.h"
 #include "document/layer_list.h"
-#include "document/layer_presets.h"
+#include "document/layers/layer_presets.h"
 #include "document/multi_project.h"
 #include "document/shot.h"
 #include "foundation/user_interaction.h"

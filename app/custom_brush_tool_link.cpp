@@ -2,7 +2,7 @@
 
 #include "document/clip_views.h"
 #include "document/multi_project.h"
-#include "document/project_view.h"
+#include "document/view/project_view.h"
 #include "mainwindow/display_modes.h"
 #include "projectwindow/project_window.h"
 #include "tools/custom_brush/custom_brush_tool.h"

@@ -11,7 +11,7 @@
 #include "app/internal/airbrush_script_test_support.h"
 #include "app/internal/headless_script_test_support.h"
 #include "app/tool_framework_link.h"
-#include "document/hold_fetch.h"
+#include "document/frames/hold_fetch.h"
 #include "document/image_change.h"
 #include "document/multi_project.h"
 #include "foundation/internal/file_test_support.h"

@@ -10,7 +10,7 @@
 #include "config/config_manager.h"
 #include "document/exposure_actions.h"
 #include "document/multi_project.h"
-#include "document/project_file.h"
+#include "document/file/project_file.h"
 #include "document/view_overlay.h"
 #include "foundation/file_path.h"
 #include "foundation/user_interaction.h"

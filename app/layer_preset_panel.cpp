@@ -8,7 +8,7 @@
 #include "app/system_dialogs.h"
 #include "config/config_access.h"
 #include "document/color_groups.h"
-#include "document/layer_presets.h"
+#include "document/layers/layer_presets.h"
 #include "document/multi_project.h"
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"

@@ -13,7 +13,7 @@
 #include "app/internal/window_script_test_support.h"
 #include "config/localisation.h"
 #include "document/internal/text_test_support.h"
-#include "document/layer_presets.h"
+#include "document/layers/layer_presets.h"
 #include "document/neighbours.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/user_interaction.h"

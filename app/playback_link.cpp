@@ -7,7 +7,7 @@
 
 #include "config/config_manager.h"
 #include "config/localisation.h"
-#include "document/clip_file_hooks.h"
+#include "document/file/clip_file_hooks.h"
 #include "document/document.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"

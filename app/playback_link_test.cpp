@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "app/timeline_link.h"
-#include "document/clip_file_hooks.h"
+#include "document/file/clip_file_hooks.h"
 #include "document/document.h"
 #include "document/frame_scope.h"
 #include "document/internal/project_test_support.h"
 #include "document/layer.h"
 #include "document/layer_list.h"
 #include "document/multi_project.h"
-#include "document/pack_anim_parent.h"
+#include "document/layers/pack_anim_parent.h"
 #include "formats/internal/sequence_test_support.h"
 #include "formats/pack_frame_source.h"
 #include "foundation/file_path.h"

@@ -3,7 +3,7 @@
 // projects, Save As asks for the file with the program's save dialog, and an existing file is replaced only when the
 // user agrees in the toolkit's question window. A question is asked only while someone can answer it (a window
 // shows); without one Save As is cancelled at once, so that a headless run never waits for an answer.
-#include "document/project_file.h"
+#include "document/file/project_file.h"
 
 class cProgramProjectFileHooks : public nProjectFile::cProjectFileHooks {
 public:

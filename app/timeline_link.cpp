@@ -4,7 +4,7 @@
 #include "app/color_groups_window.h"
 #include "app/main_settings.h"
 #include "gui/modal_loop.h"
-#include "document/camera_render.h"
+#include "document/camera/camera_render.h"
 #include "document/document.h"
 #include "document/frame_composition.h"
 #include "document/frame_scope.h"

@@ -6,7 +6,7 @@
 
 #include "app/color_groups_window.h"
 #include "app/main_settings.h"
-#include "document/camera_render.h"
+#include "document/camera/camera_render.h"
 #include "document/color_groups.h"
 #include "document/frame_scope.h"
 #include "document/internal/clip_test_support.h"

@@ -40,7 +40,7 @@
 #include "document/layer.h"
 #include "document/layer_list.h"
 #include "document/multi_project.h"
-#include "document/project_view.h"
+#include "document/view/project_view.h"
 #include "foundation/disk_block_store.h"
 #include "foundation/system_info.h"
 #include "foundation/wide_string.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "document/camera_path_curve.h"
+#include "document/camera/camera_path_curve.h"
 #include "foundation/system_info.h"
 #include "image/blending_modes.h"
 #include "image/perspective_map.h"

@@ -21,7 +21,7 @@
 
 #include "bench/bench_support.h"
 #include "bench/internal/bench_canvas.h"
-#include "document/project_view.h"
+#include "document/view/project_view.h"
 #include "foundation/parallel.h"
 #include "foundation/system_info.h"
 #include "image/rgba_block.h"

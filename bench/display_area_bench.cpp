@@ -52,7 +52,7 @@
 #include "bench/bench_support.h"
 #include "bench/internal/bench_canvas.h"
 #include "bench/internal/bench_screen.h"
-#include "document/project_view.h"
+#include "document/view/project_view.h"
 #include "foundation/matrix.h"
 #include "foundation/parallel.h"
 #include "foundation/system_info.h"

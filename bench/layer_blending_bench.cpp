@@ -40,7 +40,7 @@
 #include "document/layer_blending.h"
 #include "document/layer_list.h"
 #include "document/multi_project.h"
-#include "document/project_view.h"
+#include "document/view/project_view.h"
 #include "document/tile_run_store.h"
 #include "foundation/disk_block_store.h"
 #include "foundation/parallel.h"

@@ -84,7 +84,7 @@
 #include "document/document.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
-#include "document/project_file.h"
+#include "document/file/project_file.h"
 #include "document/shot.h"
 #include "foundation/disk_block_store.h"
 #include "foundation/file_path.h"

@@ -30,7 +30,7 @@
 #include "bench/bench_support.h"
 #include "bench/internal/own_process.h"
 #include "bench/internal/smoke_run.h"
-#include "document/run_length_row.h"
+#include "document/layers/run_length_row.h"
 #include "foundation/system_info.h"
 #include "image/blending_modes.h"
 #include "image/rle_block.h"

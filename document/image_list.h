@@ -194,9 +194,9 @@ public:
     // premultiplied: the check for tile data read from files. Takes no lock.
     static bool IsValidTileData(const uint8_t* data, int32_t size, int32_t width, int32_t height);
 
-    // Image records (document/image_record_stream.h): one entry as a length-prefixed record of a stream, its tiles in
-    // their coded form. The writer writes the entry at position as one record in one write: 1 written, 0 when the
-    // entry is missing, -1 when a tile or the thumbnail cannot be read, memory is short or the write falls short
+    // Image records (document/file/image_record_stream.h): one entry as a length-prefixed record of a stream, its
+    // tiles in their coded form. The writer writes the entry at position as one record in one write: 1 written, 0 when
+    // the entry is missing, -1 when a tile or the thumbnail cannot be read, memory is short or the write falls short
     // (nothing is then reported as written).
     int32_t WriteImageRecord(int32_t position, cFileInterface& stream);
     // Reads one record whose length field the caller has read, as a new entry at position (the list's count appends

@@ -259,7 +259,7 @@ public:
     // Calls every listener in order.
     void NotifyScribblesListeners();
 
-    // The layer's extension settings (document/layer_extension.cpp): the names and identity AUIDs of its sequence,
+    // The layer's extension settings (document/file/layer_extension.cpp): the names and identity AUIDs of its sequence,
     // scribbles source and result images and the settings of a Scribbles layer, as sections of a configuration file.
     // SaveExtension answers false when a value could not be stored (a name holding a line break); the other rows are
     // written all the same. LoadExtension applies such a file to a layer whose image lists were just read; the

@@ -13,7 +13,7 @@
 #include "document/internal/layer_test_constants.h"
 #include "document/layer.h"
 #include "document/neighbours.h"
-#include "document/run_length_row.h"
+#include "document/layers/run_length_row.h"
 #include "document/tile_run_store.h"
 #include "foundation/system_info.h"
 #include "image/blending_modes.h"

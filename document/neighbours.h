@@ -720,8 +720,9 @@ struct cCameraPath {
     int32_t mEditedPoint = -1; // -1: none
 
     // Back to one key at the centre of the current document (x = width div 2, y = height / pixel aspect x 0.5,
-    // no rotation, zoom 1), no lock, the default profile, mode 2, that key not chosen (document/camera_path_file.h);
-    // the four channel locks and the motion blur keep their values. The current clip is redrawn.
+    // no rotation, zoom 1), no lock, the default profile, mode 2, that key not chosen
+    // (document/camera/camera_path_file.h); the four channel locks and the motion blur keep their values. The current
+    // clip is redrawn.
     void Reset();
     // The keys of the camera path file's section, every missing key at its default; values are taken as read.
     // The current key becomes 0 when a key was read, else -1; the current clip is redrawn.
@@ -734,7 +735,7 @@ struct cCameraPath {
     std::vector<cPlacement> GetControlPoints() const;
     // The camera's placement at a time of the clip, 0 its start and 1 its end (clamped; not a number counts as 0):
     // the easing profile turns the time into a position along the curve of the path's mode, travelled at an even
-    // speed (document/camera_path_curve.h). Always true. Without a key it is the top-left corner of the current
+    // speed (document/camera/camera_path_curve.h). Always true. Without a key it is the top-left corner of the current
     // document's camera frame centred in the document; with one key that key.
     bool Evaluate(double t, cPlacement* placement) const;
     // The four corners of the camera frame at a time of the clip (clamped as for Evaluate), in clip pixels, going

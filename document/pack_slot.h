@@ -10,7 +10,7 @@ class cRGBABlock;
 class cWString;
 
 // Counted references to frame slots of packed animation sources, as image-list entries hold them. A slot reference
-// is the address of the slot's entry in its source (document/pack_anim_parent.h); null means none.
+// is the address of the slot's entry in its source (document/layers/pack_anim_parent.h); null means none.
 using tPackSlot = void*;
 
 void PackSlotAddRef(tPackSlot slot);

@@ -10,7 +10,7 @@
 #include "document/image_tiles.h"
 #include "document/internal/image_store_test_support.h"
 #include "document/layer.h"
-#include "document/pack_anim_parent.h"
+#include "document/layers/pack_anim_parent.h"
 #include "image/rgba_block.h"
 #include "image/rle_block.h"
 

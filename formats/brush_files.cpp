@@ -8,7 +8,7 @@
 #include "document/document.h"
 #include "document/image_list.h"
 #include "document/multi_project.h"
-#include "document/project_file.h"
+#include "document/file/project_file.h"
 #include "formats/codecs/gif_movie.h"
 #include "formats/deep_file.h"
 #include "formats/image_files.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "document/clip_content.h"
+#include "document/file/clip_content.h"
 #include "document/document.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"

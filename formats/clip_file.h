@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "document/clip_file_hooks.h"
+#include "document/file/clip_file_hooks.h"
 
 class cFilePath;
 class cLayer;

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "document/thumbnail_chunk.h"
+#include "document/file/thumbnail_chunk.h"
 #include "formats/deep_codings.h"
 #include "formats/internal/file_texts.h"
 #include "foundation/file.h"

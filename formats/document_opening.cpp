@@ -7,7 +7,7 @@
 #include "document/layer.h"
 #include "document/layer_list.h"
 #include "document/multi_project.h"
-#include "document/project_file.h"
+#include "document/file/project_file.h"
 #include "formats/clip_file.h"
 #include "formats/codecs/psd_file.h"
 #include "formats/image_files.h"

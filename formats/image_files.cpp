@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "document/project_file.h"
+#include "document/file/project_file.h"
 #include "formats/codecs/bmp_file.h"
 #include "formats/codecs/gif_movie.h"
 #include "formats/codecs/jpeg_file.h"

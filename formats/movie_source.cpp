@@ -7,7 +7,7 @@
 #include <memory>
 #include <new>
 
-#include "document/camera_render.h"
+#include "document/camera/camera_render.h"
 #include "document/custom_brush.h"
 #include "document/document.h"
 #include "document/frame_composition.h"

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "document/pack_anim_parent.h"
+#include "document/layers/pack_anim_parent.h"
 #include "formats/movie_source.h"
 #include "formats/still_image_source.h"
 

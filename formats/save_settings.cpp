@@ -7,7 +7,7 @@
 #include <string>
 
 #include "config/config_access.h"
-#include "document/project_file.h"
+#include "document/file/project_file.h"
 #include "formats/codecs/tga_input.h"
 #include "formats/image_files.h"
 #include "formats/internal/no_case.h"

@@ -10,7 +10,7 @@
 
 #include "config/config_access.h"
 #include "config/config_manager.h"
-#include "document/project_file.h"
+#include "document/file/project_file.h"
 #include "formats/codecs/tga_input.h"
 #include "formats/image_files.h"
 #include "formats/modules/image_lib_modules.h"

@@ -8,7 +8,7 @@
 #include "document/document.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
-#include "document/project_file.h"
+#include "document/file/project_file.h"
 #include "formats/brush_files.h"
 #include "formats/codecs/tga_input.h"
 #include "formats/image_files.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "document/camera_render.h"
+#include "document/camera/camera_render.h"
 #include "document/internal/project_test_support.h"
 #include "document/multi_project.h"
 #include "document/notes_tile_table.h"

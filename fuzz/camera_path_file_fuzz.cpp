@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "document/camera_path_file.h"
+#include "document/camera/camera_path_file.h"
 #include "foundation/config_file.h"
 #include "foundation/file.h"
 

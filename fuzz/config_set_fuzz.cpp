@@ -18,7 +18,7 @@
 #include "app/tablet_tools.h"
 #include "document/clip_settings.h"
 #include "document/layer_merge.h"
-#include "document/layer_presets.h"
+#include "document/layers/layer_presets.h"
 #include "foundation/disk_block_store.h"
 #include "foundation/wide_string_list.h"
 #include "fuzz/config_set_setup.h"

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "document/pack_anim_parent.h"
+#include "document/layers/pack_anim_parent.h"
 #include "foundation/file.h"
 #include "foundation/file_path.h"
 #include "foundation/wide_string.h"

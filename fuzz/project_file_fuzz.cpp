@@ -10,7 +10,7 @@
 #include <string>
 
 #include "document/document.h"
-#include "document/project_file.h"
+#include "document/file/project_file.h"
 #include "document/shot.h"
 #include "foundation/file.h"
 #include "foundation/file_cache.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "document/run_length_row.h"
+#include "document/layers/run_length_row.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 4 || size > (1u << 16))

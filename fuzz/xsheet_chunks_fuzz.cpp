@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "document/clip_content.h"
+#include "document/file/clip_content.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
 #include "foundation/file.h"

@@ -4,7 +4,7 @@
 
 #include "document/multi_project.h"
 #include "document/neighbours.h"
-#include "document/project_crop.h"
+#include "document/storyboard/project_crop.h"
 #include "guidelines/guidelines.h"
 
 namespace {

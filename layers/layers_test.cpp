@@ -1,11 +1,15 @@
 // Keeps the folders one-way: every include of a folder's own code, and every library its CMakeLists links, must
 // name its own folder, a folder of a lower layer or a peer of its layer that does not depend back on it. The layers
 // come from the table beside this test. Tests, test support and the unchecked folders may include anything.
+// A folder whose sub-folders are layered too keeps their table in the same form as its own "folders.txt", with "."
+// for the files at the folder's root; includes between its sub-folders are held to it the same way. An internal/
+// folder is part of the (sub-)folder that holds it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -17,6 +21,11 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The table of a folder's own sub-folders, inside the folder.
+constexpr const char* kSubFolderTable = "folders.txt";
+// A folder's (or sub-folder's) private headers, part of it.
+constexpr const char* kInternal = "internal";
 
 struct cLayerTable {
     std::map<std::string, int> layerOf;
@@ -96,8 +105,18 @@ public:
             ScanLibraries(folder);
         }
         ReportCycles(mIncludeEdges, "include");
+        ReportCycles(mSubFolderEdges, "include");
         ReportCycles(mLibraryEdges, "library dependency");
         return mFindings;
+    }
+
+    // The folders whose sub-folders have a table of their own.
+    std::vector<std::string> LayeredFolders() const {
+        std::vector<std::string> folders;
+        for (const auto& entry : mSubFolderTables) {
+            folders.push_back(entry.first);
+        }
+        return folders;
     }
 
 private:
@@ -110,11 +129,61 @@ private:
             }
             if (mTable.layerOf.count(name) != 0) {
                 mFolders.push_back(name);
+                ReadSubFolderTable(name);
             } else if (HoldsSources(entry.path())) {
                 mFindings.push_back(name + "/: a folder of sources that the layer table does not list");
             }
         }
         std::sort(mFolders.begin(), mFolders.end());
+    }
+
+    // The folder's "folders.txt", when it has one, with its names written as the folder's paths ("." the folder
+    // itself); every sub-folder of sources must be listed in it.
+    void ReadSubFolderTable(const std::string& folder) {
+        const fs::path relative = fs::path(folder) / kSubFolderTable;
+        std::ifstream in(mRoot / relative);
+        if (!in) {
+            return;
+        }
+        cLayerTable read;
+        std::string error;
+        if (!ReadLayerTable(in, read, error)) {
+            mFindings.push_back(relative.string() + ": " + error);
+            return;
+        }
+        cLayerTable& table = mSubFolderTables[folder];
+        for (const auto& [name, layer] : read.layerOf) {
+            table.layerOf[SubFolderName(folder, name)] = layer;
+        }
+        for (const std::string& name : read.unchecked) {
+            table.unchecked.insert(SubFolderName(folder, name));
+        }
+        std::error_code failure;
+        for (const fs::directory_entry& entry : fs::directory_iterator(mRoot / folder, failure)) {
+            const std::string name = entry.path().filename().string();
+            const std::string listed = SubFolderName(folder, name);
+            if (entry.is_directory() && !name.empty() && name[0] != '.' && name != kInternal &&
+                table.layerOf.count(listed) == 0 &&
+                table.unchecked.count(listed) == 0 && HoldsSources(entry.path())) {
+                mFindings.push_back(listed + "/: a sub-folder of sources that " + relative.string() +
+                                    " does not list");
+            }
+        }
+    }
+
+    static std::string SubFolderName(const std::string& folder, const std::string& name) {
+        return name == "." ? folder : folder + "/" + name;
+    }
+
+    // The sub-folder of its folder that holds a file of the tree ("a/b/c.h": "a/b"), or the folder itself for a file
+    // at its root ("a/c.h": "a"). An internal/ folder holds the private headers of the files beside it and is theirs.
+    static std::string SubFolderOf(const fs::path& file) {
+        auto part = file.begin();
+        const std::string folder = part->string();
+        if (++part == file.end() || std::next(part) == file.end() || *part == kInternal) {
+            return folder;
+        }
+        return folder + "/" + part->string();
     }
 
     static bool HoldsSources(const fs::path& folder) {
@@ -152,10 +221,17 @@ private:
                 if (!IncludedPath(line, target, quoted)) {
                     continue;
                 }
-                const std::string to = IncludedFolder(relative, target, quoted);
-                if (!to.empty()) {
-                    Depend(folder, to, relative.string() + ":" + std::to_string(lineNumber), "includes " + target,
-                           mIncludeEdges);
+                const fs::path file = IncludedFile(relative, target, quoted);
+                if (file.empty()) {
+                    continue;
+                }
+                const std::string to = file.begin()->string();
+                const std::string where = relative.string() + ":" + std::to_string(lineNumber);
+                Depend(mTable, folder, to, where, "includes " + target, mIncludeEdges);
+                const auto subFolders = mSubFolderTables.find(folder);
+                if (to == folder && subFolders != mSubFolderTables.end()) {
+                    Depend(subFolders->second, SubFolderOf(relative), SubFolderOf(file), where, "includes " + target,
+                           mSubFolderEdges);
                 }
             }
         }
@@ -184,12 +260,12 @@ private:
         return true;
     }
 
-    // The folder of the tree that holds the file an include names, found as the compiler finds it: a quoted name
-    // beside the including file first, then any name from the repository root (the include path). A quoted name that
-    // names no file yet is taken as written: from the including file when it starts with "." or "..", else from the
-    // root. An angled name that is not in the tree is a system header. Empty when the file lies outside the tree's
-    // folders.
-    std::string IncludedFolder(const fs::path& including, const std::string& target, bool quoted) const {
+    // The file of the tree an include names, from the repository root, found as the compiler finds it: a quoted
+    // name beside the including file first, then any name from the repository root (the include path). A quoted name
+    // that names no file yet is taken as written: from the including file when it starts with "." or "..", else from
+    // the root. An angled name that is not in the tree is a system header. Empty when the file lies outside the
+    // tree's folders.
+    fs::path IncludedFile(const fs::path& including, const std::string& target, bool quoted) const {
         const fs::path name(target);
         std::vector<fs::path> candidates;
         if (quoted) {
@@ -218,7 +294,7 @@ private:
         if (found.empty() || found.is_absolute() || *found.begin() == ".." || ++found.begin() == found.end()) {
             return {};
         }
-        return found.begin()->string();
+        return found;
     }
 
     // The libraries the folder's own library links: the DEPS of corvana_add_library and target_link_libraries of
@@ -247,21 +323,23 @@ private:
                 const int lineNumber = int(std::count(text.begin(), text.begin() + at, '\n')) + 1;
                 for (std::string word; words >> word;) {
                     if (word.compare(0, 8, "corvana_") == 0 && word != own) {
-                        Depend(folder, word.substr(8), relative.string() + ":" + std::to_string(lineNumber),
-                               "links " + word, mLibraryEdges);
+                        Depend(mTable, folder, word.substr(8),
+                               relative.string() + ":" + std::to_string(lineNumber), "links " + word, mLibraryEdges);
                     }
                 }
             }
         }
     }
 
-    void Depend(const std::string& from, const std::string& to, const std::string& where, const std::string& what,
-                std::vector<cEdge>& edges) {
-        const auto target = mTable.layerOf.find(to);
-        if (to == from || target == mTable.layerOf.end()) {
+    // An edge between two names of the table; a name the table does not give (an unchecked folder) has none.
+    void Depend(const cLayerTable& table, const std::string& from, const std::string& to, const std::string& where,
+                const std::string& what, std::vector<cEdge>& edges) {
+        const auto source = table.layerOf.find(from);
+        const auto target = table.layerOf.find(to);
+        if (to == from || source == table.layerOf.end() || target == table.layerOf.end()) {
             return;
         }
-        const int own = mTable.layerOf.at(from);
+        const int own = source->second;
         if (target->second > own) {
             mFindings.push_back(where + ": " + what + ": " + to + " (layer " + std::to_string(target->second) +
                                 ") is above " + from + " (layer " + std::to_string(own) + ")");
@@ -307,6 +385,8 @@ private:
     const cLayerTable& mTable;
     std::vector<std::string> mFolders;
     std::vector<cEdge> mIncludeEdges;
+    std::map<std::string, cLayerTable> mSubFolderTables;
+    std::vector<cEdge> mSubFolderEdges;
     std::vector<cEdge> mLibraryEdges;
     std::vector<std::string> mFindings;
 };
@@ -328,8 +408,10 @@ TEST(LayersTest, TheTreeKeepsItsFoldersOneWay) {
     ASSERT_EQ(table.layerOf.at("platform"), 1);
     ASSERT_EQ(table.layerOf.at("app"), 10);
 
-    const std::vector<std::string> findings = cLayerCheck(CORVANA_SOURCE_DIR, table).Run();
+    cLayerCheck check(CORVANA_SOURCE_DIR, table);
+    const std::vector<std::string> findings = check.Run();
     EXPECT_TRUE(findings.empty()) << Joined(findings);
+    EXPECT_EQ(check.LayeredFolders(), std::vector<std::string>{"document"});
 }
 
 // A small tree per case: its files (path, text) and the findings expected, each found by a piece of its text.
@@ -389,6 +471,31 @@ TEST(LayersTest, PlantedFaultsAreNamedWithFileAndLine) {
         {"a folder the table does not list",
          {{"newpart/n.cpp", "#include \"low/base.h\"\n"}, {"notes/readme.txt", "no sources\n"}},
          {"newpart/: a folder of sources that the layer table does not list"}},
+        {"sub-folders held to their folder's table: up, across a cycle, unlisted",
+         {{"mid/folders.txt", "# rooms of mid\n1 .\n2 sub other\n3 top\n- scratch\n"},
+          {"mid/m.h", "#pragma once\n"},
+          {"mid/m.cpp", "#include \"mid/m.h\"\n#include \"mid/top/t.h\"\n"},
+          {"mid/internal/s.h", "#include \"mid/m.h\"\n"},
+          {"mid/sub/internal/p.h", "#include \"mid/sub/s.h\"\n#include \"mid/top/t.h\"\n"},
+          {"mid/sub/s.h", "#pragma once\n"},
+          {"mid/sub/s.cpp", "#include \"mid/m.h\"\n#include \"mid/internal/s.h\"\n#include \"mid/other/o.h\"\n"},
+          {"mid/sub/rel.cpp", "#include \"s.h\"\n#include \"../top/t.h\"\n"},
+          {"mid/other/o.cpp", "#include \"mid/sub/s.h\"\n"},
+          {"mid/top/t.cpp", "#include \"mid/sub/s.h\"\n#include \"mid/m.h\"\n#include \"low/base.h\"\n"},
+          {"mid/top/deep/d.cpp", "#include \"mid/top/t.h\"\n"},
+          {"mid/scratch/x.cpp", "#include \"mid/top/t.h\"\n"},
+          {"mid/m_test.cpp", "#include \"mid/top/t.h\"\n"},
+          {"mid/newroom/n.cpp", "#include \"mid/m.h\"\n"},
+          {"high/a/a.cpp", "#include \"high/b/b.h\"\n"},
+          {"high/b/b.cpp", "#include \"high/a/a.h\"\n"}},
+         {"mid/m.cpp:2: includes mid/top/t.h: mid/top (layer 3) is above mid (layer 1)",
+          "mid/sub/rel.cpp:2: includes ../top/t.h: mid/top (layer 3) is above mid/sub (layer 2)",
+          "mid/sub/internal/p.h:2: includes mid/top/t.h: mid/top (layer 3) is above mid/sub (layer 2)",
+          "mid/other/o.cpp:1: include from mid/other to mid/sub is part of a cycle",
+          "mid/sub/s.cpp:3: include from mid/sub to mid/other is part of a cycle",
+          "mid/newroom/: a sub-folder of sources that mid/folders.txt does not list"}},
+        {"a malformed sub-folder table", {{"mid/folders.txt", "1 . a\n2 a\n"}},
+         {"mid/folders.txt: line 2: a is listed twice"}},
     };
     for (const cTreeCase& test : cases) {
         SCOPED_TRACE(test.name);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "document/hold_fetch.h"
+#include "document/frames/hold_fetch.h"
 #include "document/internal/clip_test_support.h"
 #include "document/multi_project.h"
 #include "gui/button.h"

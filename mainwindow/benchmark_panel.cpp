@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "config/config_access.h"
-#include "document/run_length_row.h"
+#include "document/layers/run_length_row.h"
 #include "foundation/compressor_multi_thread.h"
 #include "foundation/event_handle.h"
 #include "foundation/file_path.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "document/frame_scope.h"
-#include "document/image_marks.h"
+#include "document/layers/image_marks.h"
 #include "document/layer.h"
 #include "document/layer_list.h"
 #include "document/multi_project.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "document/camera_path_file.h"
+#include "document/camera/camera_path_file.h"
 #include "document/document.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"

@@ -7,7 +7,7 @@
 #include "document/clip_frame_rate.h"
 #include "document/clip_views.h"
 #include "document/document.h"
-#include "document/document_conversion.h"
+#include "document/storyboard/document_conversion.h"
 #include "document/exposure_actions.h"
 #include "document/layer.h"
 #include "document/layer_frame_edit.h"

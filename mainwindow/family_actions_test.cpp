@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "document/frame_scope.h"
-#include "document/image_marks.h"
+#include "document/layers/image_marks.h"
 #include "document/internal/layer_build_test_support.h"
 #include "document/internal/timing_pattern_test_support.h"
 #include "document/layer.h"

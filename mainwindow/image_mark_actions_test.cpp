@@ -5,7 +5,7 @@
 
 #include "document/color_groups.h"
 #include "document/frame_scope.h"
-#include "document/image_marks.h"
+#include "document/layers/image_marks.h"
 #include "document/internal/project_test_support.h"
 #include "document/layer.h"
 #include "document/multi_project.h"

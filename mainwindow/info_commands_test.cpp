@@ -9,7 +9,7 @@
 
 #include "config/config_access.h"
 #include "config/config_manager.h"
-#include "document/document_conversion.h"
+#include "document/storyboard/document_conversion.h"
 #include "document/internal/project_test_support.h"
 #include "document/layer.h"
 #include "document/layer_list.h"

@@ -11,7 +11,7 @@
 #include "document/layer_arrangement.h"
 #include "document/layer_blending.h"
 #include "document/layer_creation.h"
-#include "document/layer_dependencies.h"
+#include "document/layers/layer_dependencies.h"
 #include "document/layer_info.h"
 #include "document/layer_list.h"
 #include "document/layer_list_commands.h"

@@ -9,7 +9,7 @@
 #include "document/document.h"
 #include "document/frame_scope.h"
 #include "document/image_list.h"
-#include "document/hold_fetch.h"
+#include "document/frames/hold_fetch.h"
 #include "document/image_change.h"
 #include "document/internal/clip_test_support.h"
 #include "document/internal_clipboard.h"

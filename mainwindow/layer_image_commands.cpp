@@ -7,7 +7,7 @@
 #include "document/copy_paste_actions.h"
 #include "document/exposure_actions.h"
 #include "document/frame_scope.h"
-#include "document/hold_fetch.h"
+#include "document/frames/hold_fetch.h"
 #include "document/image_list.h"
 #include "document/layer.h"
 #include "document/layer_frame_edit.h"

@@ -15,7 +15,7 @@
 #include "document/layer.h"
 #include "document/layer_info.h"
 #include "document/layer_list.h"
-#include "document/layer_presets.h"
+#include "document/layers/layer_presets.h"
 #include "document/multi_project.h"
 #include "document/undo.h"
 #include "foundation/file_path.h"

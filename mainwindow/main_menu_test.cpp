@@ -13,7 +13,7 @@
 #include "document/internal/clip_test_support.h"
 #include "document/internal/undo_log_test_support.h"
 #include "document/layer.h"
-#include "document/layer_presets.h"
+#include "document/layers/layer_presets.h"
 #include "document/multi_project.h"
 #include "foundation/file_path.h"
 #include "foundation/internal/file_test_support.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "document/document.h"
-#include "document/instance_names.h"
+#include "document/layers/instance_names.h"
 #include "document/layer.h"
 #include "document/layer_list.h"
 #include "document/layer_undo.h"

@@ -11,7 +11,7 @@
 #include "document/document.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
-#include "document/project_view.h"
+#include "document/view/project_view.h"
 #include "foundation/geometry.h"
 #include "foundation/system_info.h"
 #include "foundation/wide_string.h"

@@ -5,7 +5,7 @@
 // current clip with the outline of the visible area, moves the area and changes the zoom. User-interface thread only.
 #include <cstdint>
 
-#include "document/project_view.h"
+#include "document/view/project_view.h"
 
 class cAIRequester;
 class cRGBABlock;

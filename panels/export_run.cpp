@@ -9,8 +9,8 @@
 
 #include "document/document.h"
 #include "document/multi_project.h"
-#include "document/pack_anim_parent.h"
-#include "document/project_file.h"
+#include "document/layers/pack_anim_parent.h"
+#include "document/file/project_file.h"
 #include "document/shot.h"
 #include "formats/clip_structure_export.h"
 #include "formats/movie_source.h"

@@ -6,7 +6,7 @@
 #include "document/color_groups.h"
 #include "document/document.h"
 #include "document/frame_scope.h"
-#include "document/image_marks.h"
+#include "document/layers/image_marks.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
 #include "document/shot.h"

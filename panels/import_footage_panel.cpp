@@ -7,7 +7,7 @@
 
 #include "document/document.h"
 #include "document/multi_project.h"
-#include "document/project_file.h"
+#include "document/file/project_file.h"
 #include "formats/clip_file.h"
 #include "formats/movie_source.h"
 #include "formats/probe/image_file_cache.h"

@@ -15,7 +15,7 @@
 #include "document/layer_undo.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
-#include "document/pack_anim_parent.h"
+#include "document/layers/pack_anim_parent.h"
 #include "document/shot.h"
 #include "document/storyboard_navigation.h"
 #include "document/undo.h"

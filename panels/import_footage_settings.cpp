@@ -3,7 +3,7 @@
 #include "config/config_access.h"
 #include "document/document.h"
 #include "document/multi_project.h"
-#include "document/project_file.h"
+#include "document/file/project_file.h"
 #include "effects/keys/active_anim_panel.h"
 #include "formats/movie_source.h"
 #include "formats/still_image_source.h"

@@ -19,7 +19,7 @@
 #include "document/layer.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
-#include "document/pack_anim_parent.h"
+#include "document/layers/pack_anim_parent.h"
 #include "document/shot.h"
 #include "document/undo.h"
 #include "effects/keys/active_anim_panel.h"

@@ -14,7 +14,7 @@
 #include "document/layer_creation.h"
 #include "document/layer_list.h"
 #include "document/multi_project.h"
-#include "document/pack_anim_parent.h"
+#include "document/layers/pack_anim_parent.h"
 #include "formats/movie_source.h"
 #include "formats/still_image_source.h"
 #include "foundation/user_interaction.h"

@@ -12,7 +12,7 @@
 #include "document/layer.h"
 #include "document/layer_list.h"
 #include "document/multi_project.h"
-#include "document/pack_anim_parent.h"
+#include "document/layers/pack_anim_parent.h"
 #include "formats/deep_file.h"
 #include "formats/internal/file_test_support.h"
 #include "formats/internal/sequence_test_support.h"

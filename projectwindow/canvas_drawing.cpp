@@ -8,7 +8,7 @@
 #include <new>
 
 #include "document/multi_project.h"
-#include "document/project_view.h"
+#include "document/view/project_view.h"
 #include "foundation/geometry.h"
 #include "foundation/system_info.h"
 #include "foundation/wide_string.h"

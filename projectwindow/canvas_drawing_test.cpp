@@ -11,7 +11,7 @@
 #include "document/frame_composition.h"
 #include "document/internal/clip_test_support.h"
 #include "document/layer.h"
-#include "document/project_view.h"
+#include "document/view/project_view.h"
 #include "foundation/wide_string.h"
 #include "image/blending_modes.h"
 #include "image/draw_on_image.h"

@@ -7,7 +7,7 @@
 
 #include "document/clip_views.h"
 #include "document/neighbours.h"
-#include "document/project_view.h"
+#include "document/view/project_view.h"
 #include "foundation/geometry.h"
 
 class cAIRequester;

@@ -12,7 +12,7 @@
 #include "document/internal/fake_video_device.h"
 #include "document/internal/project_test_support.h"
 #include "document/multi_project.h"
-#include "document/project_file.h"
+#include "document/file/project_file.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
 #include "gui/button.h"

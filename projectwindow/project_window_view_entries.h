@@ -5,7 +5,7 @@
 // becomes the active zoom window). User-interface thread only.
 #include <cstdint>
 
-#include "document/project_view.h"
+#include "document/view/project_view.h"
 
 class cProjectWindow;
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "document/hold_fetch.h"
+#include "document/frames/hold_fetch.h"
 #include "script/brush_file_commands.h"
 #include "script/clip_structure_command.h"
 #include "script/command_repeat.h"

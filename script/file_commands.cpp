@@ -7,7 +7,7 @@
 #include "document/image_change.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
-#include "document/project_file.h"
+#include "document/file/project_file.h"
 #include "formats/brush_files.h"
 #include "formats/document_opening.h"
 #include "formats/image_files.h"

@@ -11,7 +11,7 @@
 #include "document/internal/project_test_support.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
-#include "document/project_file.h"
+#include "document/file/project_file.h"
 #include "formats/image_files.h"
 #include "formats/internal/codec_image_test_support.h"
 #include "formats/internal/declared_size_test_support.h"

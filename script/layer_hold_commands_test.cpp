@@ -1,7 +1,7 @@
 // The commands that keep a copy of the current image and draw it back, run through the dispatcher on a real clip.
 #include <gtest/gtest.h>
 
-#include "document/hold_fetch.h"
+#include "document/frames/hold_fetch.h"
 #include "document/internal/clip_test_support.h"
 #include "document/multi_project.h"
 #include "image/rgba_block.h"

@@ -13,7 +13,7 @@
 #include "document/layer_creation.h"
 #include "document/layer_list.h"
 #include "document/multi_project.h"
-#include "document/pack_anim_parent.h"
+#include "document/layers/pack_anim_parent.h"
 #include "document/undo.h"
 #include "formats/image_files.h"
 #include "formats/internal/sequence_test_support.h"

@@ -9,7 +9,7 @@
 #include "config/localisation.h"
 #include "document/document.h"
 #include "document/multi_project.h"
-#include "document/project_file.h"
+#include "document/file/project_file.h"
 #include "document/shot.h"
 #include "foundation/config_file.h"
 #include "foundation/file_cache.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "config/localisation.h"
-#include "document/clip_split.h"
+#include "document/storyboard/clip_split.h"
 #include "document/document.h"
 #include "document/frame_scope.h"
 #include "document/layer_list.h"

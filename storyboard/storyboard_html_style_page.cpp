@@ -8,7 +8,7 @@
 #include "document/frame_composition.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
-#include "document/pack_anim_parent.h"
+#include "document/layers/pack_anim_parent.h"
 #include "document/shot.h"
 #include "formats/codecs/jpeg_file.h"
 #include "formats/codecs/png_file.h"

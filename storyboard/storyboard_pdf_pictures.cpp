@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "document/camera_render.h"
+#include "document/camera/camera_render.h"
 #include "document/frame_composition.h"
 #include "document/multi_project.h"
 #include "document/shot.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "document/camera_overlay.h"
-#include "document/clip_split.h"
+#include "document/storyboard/clip_split.h"
 #include "document/clip_views.h"
 #include "document/document.h"
 #include "document/frame_scope.h"

@@ -5,7 +5,7 @@
 
 #include "config/localisation.h"
 #include "document/camera_overlay.h"
-#include "document/clip_split.h"
+#include "document/storyboard/clip_split.h"
 #include "document/frame_scope.h"
 #include "document/layer.h"
 #include "document/multi_project.h"

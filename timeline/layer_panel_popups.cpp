@@ -13,7 +13,7 @@
 #include "document/layer_info.h"
 #include "document/layer_list.h"
 #include "document/layer_merge.h"
-#include "document/layer_presets.h"
+#include "document/layers/layer_presets.h"
 #include "document/layer_properties.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"

@@ -16,7 +16,7 @@
 #include "document/layer_undo.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
-#include "document/position_info.h"
+#include "document/view/position_info.h"
 #include "document/undo.h"
 #include "foundation/user_interaction.h"
 #include "gui/interface_scale.h"

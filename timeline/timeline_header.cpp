@@ -13,7 +13,7 @@
 #include "document/layer_list_commands.h"
 #include "document/layer_properties.h"
 #include "document/multi_project.h"
-#include "document/scribbles_commands.h"
+#include "document/layers/scribbles_commands.h"
 #include "document/selection.h"
 #include "document/undo.h"
 #include "gui/color_scheme.h"

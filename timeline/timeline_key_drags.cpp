@@ -8,7 +8,7 @@
 #include "document/layer_list.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
-#include "document/position_info.h"
+#include "document/view/position_info.h"
 #include "timeline/internal/timeline_layer_rows.h"
 #include "timeline/timeline_layers.h"
 

@@ -22,7 +22,7 @@
 #include "document/layer_scribbles.h"
 #include "document/layer_frame_edit.h"
 #include "document/layer_merge.h"
-#include "document/layer_presets.h"
+#include "document/layers/layer_presets.h"
 #include "document/multi_project.h"
 #include "document/selection.h"
 #include "document/shot.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "config/config_access.h"
-#include "document/camera_render.h"
+#include "document/camera/camera_render.h"
 #include "document/multi_project.h"
 #include "document/notes_tile_table.h"
 #include "foundation/wide_string.h"

@@ -5,7 +5,7 @@
 
 #include "document/multi_project.h"
 #include "document/notes_tile_table.h"
-#include "document/run_length_row.h"
+#include "document/layers/run_length_row.h"
 #include "foundation/disk_block_store.h"
 #include "foundation/user_interaction.h"
 #include "image/pixel_matrix.h"

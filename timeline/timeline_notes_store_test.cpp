@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "document/camera_render.h"
+#include "document/camera/camera_render.h"
 #include "document/internal/project_test_support.h"
 #include "document/multi_project.h"
 #include "document/notes_tile_table.h"
-#include "document/project_file.h"
+#include "document/file/project_file.h"
 #include "foundation/disk_block_store.h"
 #include "foundation/file_path.h"
 #include "foundation/internal/file_test_support.h"

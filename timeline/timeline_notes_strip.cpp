@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "config/localisation.h"
-#include "document/camera_render.h"
+#include "document/camera/camera_render.h"
 #include "document/clip_views.h"
 #include "document/multi_project.h"
 #include "document/notes_tile_table.h"

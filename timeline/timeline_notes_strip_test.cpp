@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "document/camera_render.h"
+#include "document/camera/camera_render.h"
 #include "document/clip_views.h"
 #include "document/internal/project_test_support.h"
 #include "document/multi_project.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "document/clip_content.h"
+#include "document/file/clip_content.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
 #include "foundation/file.h"

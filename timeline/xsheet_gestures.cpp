@@ -15,7 +15,7 @@
 #include "document/layer_properties.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
-#include "document/position_info.h"
+#include "document/view/position_info.h"
 #include "foundation/hash_table.h"
 #include "foundation/user_interaction.h"
 #include "gui/cursor_shapes.h"

@@ -8,7 +8,7 @@
 #include "document/layer.h"
 #include "document/layer_list.h"
 #include "document/multi_project.h"
-#include "document/xsheet_source_keys.h"
+#include "document/file/xsheet_source_keys.h"
 #include "foundation/file_path.h"
 #include "foundation/pointer_array.h"
 #include "image/rgba_block.h"

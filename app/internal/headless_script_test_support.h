@@ -14,7 +14,7 @@
 #include "document/internal/image_store_test_support.h"
 #include "document/internal/project_test_support.h"
 #include "document/multi_project.h"
-#include "document/pack_anim_parent.h"
+#include "document/layers/pack_anim_parent.h"
 #include "document/shot.h"
 #include "formats/pack_frame_source.h"
 #include "foundation/internal/file_test_support.h"

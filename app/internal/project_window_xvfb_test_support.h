@@ -15,7 +15,7 @@
 #include "document/image_change.h"
 #include "document/internal/project_test_support.h"
 #include "document/layer.h"
-#include "document/project_file.h"
+#include "document/file/project_file.h"
 #include "foundation/internal/file_test_support.h"
 #include "image/rgba_block.h"
 

@@ -13,7 +13,7 @@
 #include "document/library_images.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
-#include "document/project_file.h"
+#include "document/file/project_file.h"
 #include "document/shot.h"
 #include "effects/filters/filter_stack.h"
 #include "foundation/config_file.h"

@@ -6,7 +6,7 @@
 #include "config/localisation.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
-#include "document/project_file.h"
+#include "document/file/project_file.h"
 #include "formats/movie_source.h"
 #include "formats/slate.h"
 #include "formats/still_image_source.h"

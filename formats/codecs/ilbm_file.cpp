@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "document/image_tiles.h"
-#include "document/thumbnail_chunk.h"
+#include "document/file/thumbnail_chunk.h"
 #include "formats/codecs/raster_files.h"
 #include "formats/deep_file.h"
 #include "formats/image_files.h"

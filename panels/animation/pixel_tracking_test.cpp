@@ -29,7 +29,7 @@
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
 #include "foundation/internal/text_test_support.h"
-#include "document/project_file.h"
+#include "document/file/project_file.h"
 #include "gui/menu.h"
 #include "panels/animation/motion_export.h"
 #include "panels/internal/panel_window.h"

@@ -13,7 +13,7 @@
 #include "document/document.h"
 #include "document/internal/image_store_test_support.h"
 #include "document/library_images.h"
-#include "document/project_file.h"
+#include "document/file/project_file.h"
 #include "foundation/file_path.h"
 #include "foundation/user_interaction.h"
 #include "image/rgba_block.h"

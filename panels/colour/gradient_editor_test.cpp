@@ -13,7 +13,7 @@
 
 #include "config/config_access.h"
 #include "config/config_manager.h"
-#include "document/project_file.h"
+#include "document/file/project_file.h"
 #include "effects/values/gradient.h"
 #include "effects/values/gradient_file.h"
 #include "foundation/config_file.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "config/config_manager.h"
-#include "document/project_file.h"
+#include "document/file/project_file.h"
 #include "formats/deep_file.h"
 #include "foundation/config_file.h"
 #include "foundation/file.h"

@@ -4,7 +4,7 @@
 // `accepted` after it returned and stores the copy. User-interface thread only.
 #include <cstdint>
 
-#include "document/instance_names.h"
+#include "document/layers/instance_names.h"
 
 class cAIRequester;
 

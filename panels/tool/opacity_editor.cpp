@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "config/config_access.h"
-#include "document/project_file.h"
+#include "document/file/project_file.h"
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
 #include "foundation/user_interaction.h"

@@ -12,7 +12,7 @@
 #include "config/config_access.h"
 #include "config/config_manager.h"
 #include "config/localisation.h"
-#include "document/project_file.h"
+#include "document/file/project_file.h"
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
 #include "foundation/internal/file_test_support.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "document/project_file.h"
+#include "document/file/project_file.h"
 #include "effects/values/profile.h"
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"

@@ -7,11 +7,11 @@
 
 #include "config/config_access.h"
 #include "config/localisation.h"
-#include "document/camera_path_file.h"
+#include "document/camera/camera_path_file.h"
 #include "document/clip_frame_rate.h"
 #include "document/document.h"
 #include "document/multi_project.h"
-#include "document/project_file.h"
+#include "document/file/project_file.h"
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
 #include "foundation/result_code.h"

@@ -7,7 +7,7 @@
 
 #include "config/config_access.h"
 #include "config/localisation.h"
-#include "document/camera_path_file.h"
+#include "document/camera/camera_path_file.h"
 #include "document/document.h"
 #include "document/multi_project.h"
 #include "foundation/file_path.h"

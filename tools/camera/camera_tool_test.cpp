@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "config/localisation.h"
-#include "document/camera_path_file.h"
+#include "document/camera/camera_path_file.h"
 #include "document/document.h"
 #include "document/multi_project.h"
-#include "document/project_file.h"
+#include "document/file/project_file.h"
 #include "document/undo.h"
 #include "foundation/file_path.h"
 #include "foundation/internal/file_test_support.h"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "config/localisation.h"
-#include "document/camera_path_curve.h"
-#include "document/camera_path_file.h"
+#include "document/camera/camera_path_curve.h"
+#include "document/camera/camera_path_file.h"
 #include "document/document.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
