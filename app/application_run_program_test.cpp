@@ -171,7 +171,10 @@ TEST_F(ProgramRun, CountsTheSettingsAndTheStartUpTemplateAnnounceDoNotHoldTheSta
 
 // The configuration set's file with one extreme number in every key that holds a number: a run starts, reaches its
 // main loop and ends on SIGTERM with every one of them, without a crash or a sanitizer report (a frame rate of
-// 10^308 overflowed the timeline ruler, a page ratio of 10^-300 the window's size).
+// 10^308 overflowed the timeline ruler, a page ratio of 10^-300 the window's size). The ends of the integers and
+// beyond them are among the numbers: window places and sizes at 2^31 - 1 overflowed the tools panel's, the bigger
+// text window's and the opacity editor's test against the screen's edge, level percentages the light table panel's
+// sliders, and counts of two billion held the start in the flips and the colour checker's presets.
 TEST_F(ProgramRun, EveryNumberOfTheSettingsMayBeExtreme) {
     RunOnce();
     struct cKey {
@@ -203,9 +206,8 @@ TEST_F(ProgramRun, EveryNumberOfTheSettingsMayBeExtreme) {
                                MultiByteToWString(line.substr(0, equals).c_str(), 1)});
     }
     ASSERT_GT(numeric.size(), 20u);
-    // The ends of the int range are left out for now: 2147483647 in a key of the brush presets still overflows their
-    // opacity table.
-    for (const char* number : {"nan", "inf", "-inf", "1e308", "-1e308", "1e-300", "0", "-1"}) {
+    for (const char* number : {"nan", "inf", "-inf", "1e308", "-1e308", "1e-300", "0", "-1", "-0", "2147483647",
+                               "-2147483647", "2147483648", "-2147483648", "9223372036854775808", "2000000000"}) {
         SCOPED_TRACE(number);
         {
             cConfigFile config(cFilePath(MultiByteToWString(ConfigSetFile().c_str(), 0)));
