@@ -169,6 +169,43 @@ TEST_F(ProgramRun, CountsTheSettingsAndTheStartUpTemplateAnnounceDoNotHoldTheSta
     }
 }
 
+// The start-up template's page size and frame rate are checked as the page defaults are: each value that is none is
+// named with the template, and the project opens with the template's default in its place and what was intact.
+TEST_F(ProgramRun, AStartUpTemplatesUnusableSizeOrRateIsNamedAndItsDefaultUsed) {
+    const std::string templates = mConfigHome + "/crv studio 11/default/templates";
+    std::filesystem::create_directories(templates);
+    const struct {
+        const char* name;
+        const char* project;
+        std::vector<std::string> named;
+        const char* info;
+    } cases[] = {
+        {"a side beyond the largest page", "width=2147483647\nheight=48\nframerate=12\n",
+         {"\"2147483647\" of \"width\" in [project] of template \"bad\" is no page size (1 to 32000 pixels): 1920 is "
+          "used instead."},
+         "1920 48 1.000000 12.000000"},
+        {"a negative side and an endless rate", "width=64\nheight=-100\nframerate=1e308\n",
+         {"\"-100\" of \"height\" in [project] of template \"bad\" is no page size (1 to 32000 pixels): 1080 is used "
+          "instead.",
+          "\"1e308\" of \"framerate\" in [project] of template \"bad\" is no frame rate (a positive number up to 200): "
+          "24 is used instead."},
+         "64 1080 1.000000 24.000000"},
+        {"a negative rate", "width=64\nheight=48\nframerate=-5\n",
+         {"\"-5\" of \"framerate\" in [project] of template \"bad\" is no frame rate"}, "64 48 1.000000 24.000000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteTestFile(templates + "/bad", std::string("[project]\n") + c.project));
+        ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Startup]\nMode=2\nTemplate=bad\n"));
+        auto run = StartRunning(std::string());
+        const std::string info = HandOver("[cv_projectinfo]");
+        EXPECT_EQ(run->Stop(), 0) << run->Err();
+        EXPECT_NE(info.find(c.info), std::string::npos) << info;
+        for (const std::string& message : c.named)
+            EXPECT_NE(run->Err().find(message), std::string::npos) << run->Err();
+    }
+}
+
 // The configuration set's file with one extreme number in every key that holds a number: a run starts, reaches its
 // main loop and ends on SIGTERM with every one of them, without a crash or a sanitizer report (a frame rate of
 // 10^308 overflowed the timeline ruler, a page ratio of 10^-300 the window's size). The ends of the integers and
