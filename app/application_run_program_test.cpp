@@ -264,6 +264,20 @@ TEST_F(ProgramRun, EveryNumberOfTheSettingsMayBeExtreme) {
     }
 }
 
+// Windows the settings show at start, placed and sized by keys at the ends of the integers, at the largest interface
+// scale: each place is held to the screen where it is read (the path manager's, scaled, overflowed as it opened).
+TEST_F(ProgramRun, WindowsShownAtStartFromPlacesAtTheEndsOfTheIntegersOpenOnTheScreen) {
+    std::string settings = "[AITools]\nResolutionScaling=3\n";
+    for (const char* section :
+         {"PixelTracker", "PathManager", "StrokeRecorder", "GlobalFilters", "VideoIn", "VideoOut", "Gradient"})
+        settings += std::string("[") + section +
+                    "]\nDisplay=ON\nWIN_X=2147483647\nWIN_Y=-2147483648\n";
+    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), settings));
+    auto run = StartRunning(std::string());
+    ASSERT_EQ(kill(run->Pid(), SIGTERM), 0);
+    EXPECT_EQ(run->WaitForExit(kPatience), 0) << run->Err();
+}
+
 // The tools' kept presets with an opacity at the ends of the int range: a start read them into the brushes' opacity
 // tables unheld, and the table's product overflowed.
 TEST_F(ProgramRun, ToolPresetsWithFarOpacitiesStart) {
