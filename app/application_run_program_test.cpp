@@ -169,9 +169,49 @@ TEST_F(ProgramRun, CountsTheSettingsAndTheStartUpTemplateAnnounceDoNotHoldTheSta
     }
 }
 
+// The start-up template's page size and frame rate are checked as the page defaults are: each value that is none is
+// named with the template, and the project opens with the template's default in its place and what was intact.
+TEST_F(ProgramRun, AStartUpTemplatesUnusableSizeOrRateIsNamedAndItsDefaultUsed) {
+    const std::string templates = mConfigHome + "/crv studio 11/default/templates";
+    std::filesystem::create_directories(templates);
+    const struct {
+        const char* name;
+        const char* project;
+        std::vector<std::string> named;
+        const char* info;
+    } cases[] = {
+        {"a side beyond the largest page", "width=2147483647\nheight=48\nframerate=12\n",
+         {"\"2147483647\" of \"width\" in [project] of template \"bad\" is no page size (1 to 32000 pixels): 1920 is "
+          "used instead."},
+         "1920 48 1.000000 12.000000"},
+        {"a negative side and an endless rate", "width=64\nheight=-100\nframerate=1e308\n",
+         {"\"-100\" of \"height\" in [project] of template \"bad\" is no page size (1 to 32000 pixels): 1080 is used "
+          "instead.",
+          "\"1e308\" of \"framerate\" in [project] of template \"bad\" is no frame rate (a positive number up to 200): "
+          "24 is used instead."},
+         "64 1080 1.000000 24.000000"},
+        {"a negative rate", "width=64\nheight=48\nframerate=-5\n",
+         {"\"-5\" of \"framerate\" in [project] of template \"bad\" is no frame rate"}, "64 48 1.000000 24.000000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteTestFile(templates + "/bad", std::string("[project]\n") + c.project));
+        ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Startup]\nMode=2\nTemplate=bad\n"));
+        auto run = StartRunning(std::string());
+        const std::string info = HandOver("[cv_projectinfo]");
+        EXPECT_EQ(run->Stop(), 0) << run->Err();
+        EXPECT_NE(info.find(c.info), std::string::npos) << info;
+        for (const std::string& message : c.named)
+            EXPECT_NE(run->Err().find(message), std::string::npos) << run->Err();
+    }
+}
+
 // The configuration set's file with one extreme number in every key that holds a number: a run starts, reaches its
 // main loop and ends on SIGTERM with every one of them, without a crash or a sanitizer report (a frame rate of
-// 10^308 overflowed the timeline ruler, a page ratio of 10^-300 the window's size).
+// 10^308 overflowed the timeline ruler, a page ratio of 10^-300 the window's size). The ends of the integers and
+// beyond them are among the numbers: window places and sizes at 2^31 - 1 overflowed the tools panel's, the bigger
+// text window's and the opacity editor's test against the screen's edge, level percentages the light table panel's
+// sliders, and counts of two billion held the start in the flips and the colour checker's presets.
 TEST_F(ProgramRun, EveryNumberOfTheSettingsMayBeExtreme) {
     RunOnce();
     struct cKey {
@@ -203,9 +243,8 @@ TEST_F(ProgramRun, EveryNumberOfTheSettingsMayBeExtreme) {
                                MultiByteToWString(line.substr(0, equals).c_str(), 1)});
     }
     ASSERT_GT(numeric.size(), 20u);
-    // The ends of the int range are left out for now: 2147483647 in a key of the brush presets still overflows their
-    // opacity table.
-    for (const char* number : {"nan", "inf", "-inf", "1e308", "-1e308", "1e-300", "0", "-1"}) {
+    for (const char* number : {"nan", "inf", "-inf", "1e308", "-1e308", "1e-300", "0", "-1", "-0", "2147483647",
+                               "-2147483647", "2147483648", "-2147483648", "9223372036854775808", "2000000000"}) {
         SCOPED_TRACE(number);
         {
             cConfigFile config(cFilePath(MultiByteToWString(ConfigSetFile().c_str(), 0)));
@@ -223,6 +262,20 @@ TEST_F(ProgramRun, EveryNumberOfTheSettingsMayBeExtreme) {
         std::filesystem::remove(ConfigSetFile(), ignored);
         RunOnce();
     }
+}
+
+// Windows the settings show at start, placed and sized by keys at the ends of the integers, at the largest interface
+// scale: each place is held to the screen where it is read (the path manager's, scaled, overflowed as it opened).
+TEST_F(ProgramRun, WindowsShownAtStartFromPlacesAtTheEndsOfTheIntegersOpenOnTheScreen) {
+    std::string settings = "[AITools]\nResolutionScaling=3\n";
+    for (const char* section :
+         {"PixelTracker", "PathManager", "StrokeRecorder", "GlobalFilters", "VideoIn", "VideoOut", "Gradient"})
+        settings += std::string("[") + section +
+                    "]\nDisplay=ON\nWIN_X=2147483647\nWIN_Y=-2147483648\n";
+    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), settings));
+    auto run = StartRunning(std::string());
+    ASSERT_EQ(kill(run->Pid(), SIGTERM), 0);
+    EXPECT_EQ(run->WaitForExit(kPatience), 0) << run->Err();
 }
 
 // The tools' kept presets with an opacity at the ends of the int range: a start read them into the brushes' opacity

@@ -148,10 +148,30 @@ bool ShowStartupDialog() {
 
 // A stored start-up value that cannot be used is refused with a message and the default takes its place: a value
 // that stopped every start would leave the user no way to reach the setting that mends it.
+// The file is named as the message names it: "config.ini", or a template as 'template "name"'.
+void ReportRefusedValueOf(const cWString& file, const char16_t* section, const char16_t* key, const cWString& value,
+                          const cWString& why, const cWString& used) {
+    nBase::nUserInteraction::WarningDefaultButton(cWString(u"The value \"") + value + u"\" of \"" + key + u"\" in [" +
+                                                  section + u"] of " + file + u" " + why + u": " + used + u".");
+}
+
 void ReportRefusedValue(const char16_t* section, const char16_t* key, const cWString& value, const cWString& why,
                         const cWString& used) {
-    nBase::nUserInteraction::WarningDefaultButton(cWString(u"The value \"") + value + u"\" of \"" + key + u"\" in [" +
-                                                  section + u"] of config.ini " + why + u": " + used + u".");
+    ReportRefusedValueOf(cWString(u"config.ini"), section, key, value, why, used);
+}
+
+// The largest side a new project may have, and its highest frame rate.
+constexpr int32_t kMostPageSide = 32000;
+constexpr double kMostFrameRate = 200.0;
+constexpr const char16_t* kNoPageSize = u"is no page size (1 to 32000 pixels)";
+constexpr const char16_t* kNoFrameRate = u"is no frame rate (a positive number up to 200)";
+
+bool IsPageSide(int32_t value) {
+    return value >= 1 && value <= kMostPageSide;
+}
+
+bool IsFrameRate(double value) {
+    return std::isfinite(value) && value > 0.0 && value <= kMostFrameRate;
 }
 
 // The page defaults of the "Config" section, each with whether its stored value was refused at its last reading and
@@ -181,28 +201,49 @@ void MarkRefused(const char16_t* key, bool refused, double used) {
 // A page size of the "Config" section: a number of pixels from 1 to 32000 (the largest side a new project may have),
 // else the default.
 int32_t ReadPageSize(const char16_t* key, int32_t defaultValue) {
-    constexpr int32_t kMostPageSide = 32000;
     const int32_t value = ReadConfigInt(kConfigSection, key, defaultValue);
-    const bool usable = value >= 1 && value <= kMostPageSide;
+    const bool usable = IsPageSide(value);
     MarkRefused(key, !usable, defaultValue);
     if (usable)
         return value;
-    ReportRefusedValue(kConfigSection, key, GetConfigString(kConfigSection, key, cWString()),
-                       u"is no page size (1 to 32000 pixels)", cWString::Format(u"%d is used instead", defaultValue));
+    ReportRefusedValue(kConfigSection, key, GetConfigString(kConfigSection, key, cWString()), kNoPageSize,
+                       cWString::Format(u"%d is used instead", defaultValue));
     return defaultValue;
 }
 
 // The frame rate of the "Config" section: a positive number no higher than a new project's highest rate (200), else
 // the default.
 double ReadFrameRate(double defaultValue) {
-    constexpr double kMostFrameRate = 200.0;
     const double value = ReadDouble(kConfigSection, u"FrameRate", defaultValue);
-    const bool usable = std::isfinite(value) && value > 0.0 && value <= kMostFrameRate;
+    const bool usable = IsFrameRate(value);
     MarkRefused(u"FrameRate", !usable, defaultValue);
     if (usable)
         return value;
     ReportRefusedValue(kConfigSection, u"FrameRate", GetConfigString(kConfigSection, u"FrameRate", cWString()),
-                       u"is no frame rate (a positive number up to 200)", cWString::Format(u"%g is used instead", defaultValue));
+                       kNoFrameRate, cWString::Format(u"%g is used instead", defaultValue));
+    return defaultValue;
+}
+
+// A template's page size and frame rate, each checked as the page defaults are; a value that is none is named to
+// the user with the template and the template's default takes its place.
+int32_t ReadTemplatePageSize(const cConfigFile& config, const cWString& name, const char16_t* key,
+                             int32_t defaultValue) {
+    const int32_t value = config.GetInt(u"project", key, defaultValue);
+    if (IsPageSide(value))
+        return value;
+    ReportRefusedValueOf(cWString(u"template \"") + name + u"\"", u"project", key,
+                         config.GetString(u"project", key, u""), kNoPageSize,
+                         cWString::Format(u"%d is used instead", defaultValue));
+    return defaultValue;
+}
+
+double ReadTemplateFrameRate(const cConfigFile& config, const cWString& name, double defaultValue) {
+    const double value = config.GetDouble(u"project", u"framerate", defaultValue);
+    if (IsFrameRate(value))
+        return value;
+    ReportRefusedValueOf(cWString(u"template \"") + name + u"\"", u"project", u"framerate",
+                         config.GetString(u"project", u"framerate", u""), kNoFrameRate,
+                         cWString::Format(u"%g is used instead", defaultValue));
     return defaultValue;
 }
 
@@ -364,7 +405,8 @@ bool NewProjectFromDefaults() {
 }
 
 bool NewProjectFromTemplate() {
-    const cFilePath file = TemplateFile(GetStartupTemplate());
+    const cWString name = GetStartupTemplate();
+    const cFilePath file = TemplateFile(name);
     if (file.GetComponentCount() == 0 || !file.IsFile())
         return NewProjectFromDefaults();
     tConfigFileHandle handle = OpenConfigFile(file.GetText());
@@ -373,9 +415,9 @@ bool NewProjectFromTemplate() {
         CloseConfigFile(handle);
         return NewProjectFromDefaults();
     }
-    const int32_t width = config->GetInt(u"project", u"width", 1920);
-    const int32_t height = config->GetInt(u"project", u"height", 1080);
-    const double frameRate = config->GetDouble(u"project", u"framerate", 24.0);
+    const int32_t width = ReadTemplatePageSize(*config, name, u"width", kDefaultPageWidth);
+    const int32_t height = ReadTemplatePageSize(*config, name, u"height", kDefaultPageHeight);
+    const double frameRate = ReadTemplateFrameRate(*config, name, kDefaultFrameRate);
     const double ratio = config->GetDouble(u"project", u"aspectratio", 1.0);
     const int32_t field = config->GetInt(u"project", u"fieldorder", 0);
     const int32_t startFrame = config->GetInt(u"project", u"startframe", 1);

@@ -1,6 +1,6 @@
 // Script commands as the running program answers them, handed to a headless first instance by a second start: the
-// brushes' drawing modes by name, commands refusing coordinates that are no numbers and holding huge ones, the
-// project's camera after a crop, the layer flag family and the shape command's answer.
+// brushes' drawing modes by name, commands refusing coordinates that are no numbers and holding huge ones, start
+// frames held, the project's camera after a crop, the layer flag family and the shape command's answer.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -102,6 +102,19 @@ TEST_F(ScriptCommandsProgram, CoordinatesThatAreNoNumbersAreRefusedAndHugeOnesHe
     EXPECT_EQ(got[expected.size()], "Q huge line: ") << mErr;
     EXPECT_NE(got[expected.size() + 1], "Q on the line: 0 0 0 0") << mErr;
     EXPECT_EQ(got[expected.size() + 2], "Q on the fast line: 255 0 0 255") << mErr;
+}
+
+// A start frame is held where it enters the document, to a day of frames at the highest rate either side of 0: at
+// the end of the integers every frame number shown (the transport's, the timeline's) overflowed once the clip moved
+// from its first frame.
+TEST_F(ScriptCommandsProgram, StartFramesAreHeldToADayOfFramesAtTheHighestRate) {
+    const std::vector<std::string> got = Run("cv_projectnew \"" + mBase + "/long.crvp\" 64 48 10 24 none 0\n"
+                                             "cv_startframe 2147483647\ncv_projectcurrentframe 3\n"
+                                             "cv_startframe -9007199254740993\nprint \"Q high:\" result\n"
+                                             "cv_projectcurrentframe 2\ncv_startframe\nprint \"Q low:\" result\n");
+    ASSERT_EQ(got.size(), 3u) << mErr;
+    EXPECT_EQ(got[0], "Q high: 17280000") << mErr;
+    EXPECT_EQ(got[1], "Q low: -17280000") << mErr;
 }
 
 // After a crop the project's size is the cropped clip's, but cv_projectinfo answers the camera's, which the crop

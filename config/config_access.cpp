@@ -4,6 +4,7 @@
 #include <new>
 
 #include "config/config_manager.h"
+#include "foundation/config_key_count.h"
 
 namespace {
 
@@ -138,6 +139,11 @@ void RemoveConfigFileSection(tConfigFileHandle handle, const cWString& section) 
     if (cConfigFile* file = FileOf(handle)) {
         file->RemoveSection(section);
     }
+}
+
+int32_t CountConfigSectionKeys(const cWString& section) {
+    const cConfigFile* file = FileOf(nullptr);
+    return file != nullptr ? CountSectionKeys(*file, section) : 0;
 }
 
 int32_t EnumerateConfigFileKeys(tConfigFileHandle handle, const cWString& section,

@@ -55,6 +55,9 @@ int32_t SetConfigFileString(tConfigFileHandle handle, const cWString& section, c
 int32_t AddConfigFileString(tConfigFileHandle handle, const cWString& section, const cWString& key,
                             const cWString& value);
 void RemoveConfigFileSection(tConfigFileHandle handle, const cWString& section);
+// CountSectionKeys on the current set's file (0 without one): the most entries a count stored in the section can
+// name.
+int32_t CountConfigSectionKeys(const cWString& section);
 // cConfigFile::EnumerateKeys on the handle's file; 0 when there is no file.
 int32_t EnumerateConfigFileKeys(tConfigFileHandle handle, const cWString& section,
                                 cConfigFileInterface::tKeyCallback callback, void* userData);

@@ -14,6 +14,7 @@
 #include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "document/shot.h"
+#include "document/start_frame.h"
 #include "document/track_storyboard.h"
 #include "document/undo.h"
 #include "foundation/result_code.h"
@@ -154,7 +155,7 @@ cStoryboardCamera& InitCameraSettings(cStoryboardCamera& camera, int32_t width, 
 cStoryboard::cStoryboard(int32_t width, int32_t height, double frameRate, double pixelAspectRatio, int32_t fieldOrder,
                          int32_t startFrame, bool empty)
     : mWidth(width), mHeight(height), mFrameRate(frameRate > 0.0 ? frameRate : 30.0),
-      mPixelAspectRatio(pixelAspectRatio), mFieldOrder(fieldOrder), mStartFrame(startFrame) {
+      mPixelAspectRatio(pixelAspectRatio), mFieldOrder(fieldOrder), mStartFrame(HoldStartFrame(startFrame)) {
     mUniqueId.Create();
     mUndoHistory = new cUndoHistory(width, height);
     mAuthor = nOS::GetUserName();

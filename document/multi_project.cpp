@@ -15,6 +15,7 @@
 #include "document/layer.h"
 #include "document/layer_blending.h"
 #include "document/layer_list.h"
+#include "document/start_frame.h"
 #include "foundation/time_code.h"
 #include "foundation/unique_number.h"
 #include "foundation/user_interaction.h"
@@ -581,7 +582,8 @@ int32_t cMultiProject::GetStartFrame() const {
     return mStartFrame;
 }
 
-void cMultiProject::SetStartFrame(int32_t value) {
+void cMultiProject::SetStartFrame(int32_t startFrame) {
+    const int32_t value = HoldStartFrame(startFrame);
     mStartFrame = value;
     if (cStoryboard* storyboard = GetStoryboard()) {
         storyboard->SetStartFrame(value);

@@ -20,6 +20,7 @@
 #include "gui/menu.h"
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
+#include "gui/stored_window_place.h"
 #include "image/rgba_block.h"
 #include "image/scaled_blit.h"
 #include "document/document.h"
@@ -869,8 +870,8 @@ void WriteNumber(const char16_t* key, int32_t value) {
 } // namespace
 
 void ReadVideoInSettings() {
-    gGrab.winX = ReadNumber(u"WIN_X", gGrab.winX);
-    gGrab.winY = ReadNumber(u"WIN_Y", gGrab.winY);
+    gGrab.winX = HoldStoredPlace(ReadNumber(u"WIN_X", gGrab.winX), false);
+    gGrab.winY = HoldStoredPlace(ReadNumber(u"WIN_Y", gGrab.winY), true);
     gGrab.winW = ReadNumber(u"WIN_W", gGrab.winW);
     gGrab.winH = ReadNumber(u"WIN_H", gGrab.winH);
     SetGrabLength(ReadNumber(u"VideoGrab", gGrab.length));

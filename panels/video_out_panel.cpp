@@ -10,6 +10,7 @@
 #include "gui/interface_scale.h"
 #include "gui/menu.h"
 #include "gui/requester.h"
+#include "gui/stored_window_place.h"
 #include "panels/internal/panel_window.h"
 #include "script/video_out_feed.h"
 
@@ -324,8 +325,8 @@ void ChooseOutput(int32_t index) {
 }
 
 void ReadVideoOutSettings() {
-    gState.winX = ReadNumber(u"WIN_X", gState.winX);
-    gState.winY = ReadNumber(u"WIN_Y", gState.winY);
+    gState.winX = HoldStoredPlace(ReadNumber(u"WIN_X", gState.winX), false);
+    gState.winY = HoldStoredPlace(ReadNumber(u"WIN_Y", gState.winY), true);
     gState.sizeMode = ReadNumber(u"sgVideoOUTSizeMode", 1);
     gState.enabled = ReadNumber(u"sgVideoOUTEnable", 0) != 0;
     gState.keyer = ReadNumber(u"sgVideoOUTKeyer", 0) != 0;

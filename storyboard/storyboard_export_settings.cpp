@@ -10,7 +10,6 @@
 #include "config/localisation.h"
 #include "formats/savers/saver_registry.h"
 #include "foundation/config_file.h"
-#include "foundation/config_key_count.h"
 #include "foundation/wide_string_list.h"
 #include "gui/requester.h"
 #include "storyboard/storyboard_html_export.h"
@@ -237,9 +236,7 @@ cStoryboard::cExportHTMLSingle* cPanelStoryboardExport::GetUsedStyle(int32_t ind
 
 void cPanelStoryboardExport::LoadStyles() {
     // A stored count is clipped to the entries the section holds: each style takes a key at least.
-    const cConfigFile* file = GetConfigFile(nullptr);
-    const int32_t count =
-        std::min(SbxReadInt(SbxKey(u"StylesCount"), 0), file != nullptr ? CountSectionKeys(*file, kSbxSection) : 0);
+    const int32_t count = std::min(SbxReadInt(SbxKey(u"StylesCount"), 0), CountConfigSectionKeys(kSbxSection));
     for (int32_t i = 0; i < count; ++i) {
         auto* style = new cStoryboard::cExportHTMLSingle(GetTemplateFolder(), mDocument);
         style->SetClipOrientation(SbxReadInt(SbxStyleKey(i, u"ClipOrientation"), style->GetClipOrientation()));

@@ -18,6 +18,7 @@
 #include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "document/shot.h"
+#include "document/start_frame.h"
 #include "document/track_storyboard.h"
 #include "document/undo.h"
 #include "document/file/xsheet_source_keys.h"
@@ -323,7 +324,7 @@ cStoryboard::cStoryboard(const cFilePath& path, cTagFile& file)
             mPixelAspectRatio = 1.0;
         }
         mFieldOrder = GetInt(map, u"FieldOrder");
-        mStartFrame = GetInt(map, u"StartFrame");
+        mStartFrame = HoldStartFrame(GetInt(map, u"StartFrame"));
         cGUID id;
         if (id.FromString(Get(map, u"UniqueID"))) {
             if (IsOtherStoryboardId(this, id)) {

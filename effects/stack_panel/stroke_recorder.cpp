@@ -19,6 +19,7 @@
 #include "gui/interface_scale.h"
 #include "gui/requester.h"
 #include "gui/requester_geometry.h"
+#include "gui/stored_window_place.h"
 #include "gui/value_requester.h"
 
 namespace {
@@ -316,8 +317,8 @@ void LoadStrokeRecorderSettings() {
     const int32_t scale = std::max(UiScale(1), 1);
     const int32_t defaultX = std::clamp(screenWidth / 2, 0, std::max(screenWidth - UiScale(185), 0)) / scale;
     const int32_t defaultY = std::clamp(screenHeight / 2, 0, std::max(screenHeight - UiScale(47), 0)) / scale;
-    gRecorder.windowX = ReadSetting(u"WIN_X", defaultX);
-    gRecorder.windowY = ReadSetting(u"WIN_Y", defaultY);
+    gRecorder.windowX = HoldStoredPlace(ReadSetting(u"WIN_X", defaultX), false);
+    gRecorder.windowY = HoldStoredPlace(ReadSetting(u"WIN_Y", defaultY), true);
     gRecorder.preserveTime = ReadSetting(u"PreserveTime", 1) != 0;
     const cWString display = GetConfigString(kSection, cWString(u"Display"), cWString(u"OFF"));
     std::string shown = cNarrowText(display).Data();

@@ -1,11 +1,13 @@
 // The flip objects, their settings and actions, the program-wide list and its stored form.
 #include "mainwindow/flips/flip.h"
 
+#include <algorithm>
 #include <new>
 
 #include "config/config_manager.h"
 #include "config/localisation.h"
 #include "foundation/config_file.h"
+#include "foundation/config_key_count.h"
 #include "foundation/file_path.h"
 #include "foundation/pointer_array.h"
 #include "foundation/wide_string_list.h"
@@ -282,7 +284,8 @@ namespace {
 
 void ReadFlipListFrom(const cConfigFileInterface& config, bool fromDefaults) {
     const cWString section(kFlipListSection);
-    const int32_t count = config.GetInt(section, cWString(u"Count"), 0);
+    // Each flip a writer stored takes keys of the section: a count beyond them names flips that are not there.
+    const int32_t count = std::min(config.GetInt(section, cWString(u"Count"), 0), CountSectionKeys(config, section));
     if (count == 0) {
         // The installed defaults; they are read once, so a defaults file without flips leaves the list empty.
         if (fromDefaults)

@@ -22,6 +22,7 @@
 #include "gui/interface_scale.h"
 #include "gui/menu.h"
 #include "gui/requester.h"
+#include "gui/stored_window_place.h"
 #include "panels/animation/motion_export.h"
 #include "panels/animation/path_manager.h"
 #include "panels/animation/pixel_tracker_panel.h"
@@ -421,9 +422,9 @@ void LoadGlobalFiltersSettings() {
     GetPopupPosition(x, y, UiScale(93), UiScale(500));
     const int32_t scale = std::max(UiScale(1), 1);
     GetConfigStringA(kFramesSection, cWString(u"WIN_X"), text, Integer(x / scale), int32_t(sizeof text));
-    gFrame.windowX = int32_t(std::atol(text));
+    gFrame.windowX = HoldStoredPlace(int32_t(std::atol(text)), false);
     GetConfigStringA(kFramesSection, cWString(u"WIN_Y"), text, Integer(y / scale), int32_t(sizeof text));
-    gFrame.windowY = int32_t(std::atol(text));
+    gFrame.windowY = HoldStoredPlace(int32_t(std::atol(text)), true);
     Browser(gFrame.keyBrowser, u"*.akf").SetDirectory(GetConfigString(kFramesSection, cWString(u"Path"), cWString()));
     Browser(gFrame.motionBrowser, u"*.mot")
         .SetDirectory(GetConfigString(kFramesSection, cWString(u"LWPath"), cWString()));

@@ -21,6 +21,7 @@
 #include "gui/messages.h"
 #include "gui/requester.h"
 #include "gui/requester_geometry.h"
+#include "gui/stored_window_place.h"
 #include "gui/string_gadget.h"
 #include "gui/text_filter.h"
 #include "gui/value_requester.h"
@@ -505,8 +506,8 @@ void LoadPathManagerSettings() {
         GetConfigStringA(kManagerSection, cWString(key), text, Integer(fallback), int32_t(sizeof text));
         return int32_t(std::atol(text));
     };
-    gManager.windowX = read(u"WIN_X", x / scale);
-    gManager.windowY = read(u"WIN_Y", y / scale);
+    gManager.windowX = HoldStoredPlace(read(u"WIN_X", x / scale), false);
+    gManager.windowY = HoldStoredPlace(read(u"WIN_Y", y / scale), true);
     const int32_t count = read(u"NumPath", 0);
     gManager.smoothWidth = std::clamp(read(u"Smoothval", 2), 1, 100);
     const int32_t currentIndex = read(u"CurrentPath", 0);

@@ -35,6 +35,7 @@
 #include "tools/shapes/callback_tool.h"
 #include "gui/menu.h"
 #include "gui/requester.h"
+#include "gui/stored_window_place.h"
 #include "gui/string_gadget.h"
 #include "gui/text_filter.h"
 #include "gui/value_requester.h"
@@ -828,9 +829,9 @@ void LoadPixelTrackerSettings() {
     ReadTrackerValues(nullptr);
     char text[512];
     GetConfigStringA(kTrackerSection, cWString(u"WIN_X"), text, Integer(gTracker.windowX), int32_t(sizeof text));
-    gTracker.windowX = int32_t(std::atol(text));
+    gTracker.windowX = HoldStoredPlace(int32_t(std::atol(text)), false);
     GetConfigStringA(kTrackerSection, cWString(u"WIN_Y"), text, Integer(gTracker.windowY), int32_t(sizeof text));
-    gTracker.windowY = int32_t(std::atol(text));
+    gTracker.windowY = HoldStoredPlace(int32_t(std::atol(text)), true);
     TrackerBrowser().SetDirectory(GetConfigString(kTrackerSection, cWString(u"Path"), cWString()));
     GetConfigStringA(kTrackerSection, cWString(u"Display"), text, cWString(u"OFF"), int32_t(sizeof text));
     std::string display = text;

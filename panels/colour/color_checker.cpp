@@ -13,6 +13,7 @@
 #include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "foundation/config_file.h"
+#include "foundation/config_key_count.h"
 #include "foundation/file_path.h"
 #include "foundation/geometry.h"
 #include "image/mask_block.h"
@@ -49,7 +50,8 @@ int32_t CcClamp(int32_t value, int32_t low, int32_t high) {
 }
 
 void CcReadPresets(cColorCheckerPresetList& list, const cConfigFileInterface& file, const cWString& section) {
-    const int32_t count = file.GetInt(section, cWString(u"Count"), 0);
+    // Counts are clipped to the keys the section holds: every stored preset and colour takes one.
+    const int32_t count = std::min(file.GetInt(section, cWString(u"Count"), 0), CountSectionKeys(file, section));
     for (int32_t i = 0; i < count; ++i) {
         cColorCheckerSettings record;
         record.Load(file, section, cWString::Format(u"%d", i));
@@ -62,7 +64,8 @@ void CcReadPresets(cColorCheckerPresetList& list, const cConfigFileInterface& fi
 // ---- The settings record ----------------------------------------------------------------------------------------
 
 void cColorCheckerSettings::Load(const cConfigFileInterface& file, const cWString& section, const cWString& prefix) {
-    const int32_t count = file.GetInt(section, CcKey(prefix, u"ExcludeColorCount"), 0);
+    const int32_t count =
+        std::min(file.GetInt(section, CcKey(prefix, u"ExcludeColorCount"), 0), CountSectionKeys(file, section));
     for (int32_t i = 0; i < count; ++i)
         AddExcludeColor(file.GetColor(section, prefix + cWString::Format(u"ExcludeColor_%d", i), 0));
     Name = file.GetString(section, CcKey(prefix, u"Name"), u"");

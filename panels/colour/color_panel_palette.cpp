@@ -7,7 +7,6 @@
 #include "config/config_manager.h"
 #include "formats/palette_files.h"
 #include "formats/save_settings.h"
-#include "foundation/config_key_count.h"
 #include "foundation/file_path.h"
 #include "foundation/user_interaction.h"
 #include "panels/colour/color_panel.h"
@@ -359,9 +358,8 @@ void cColorPanelPalette::LoadSettings() {
     mChooserPath = GetConfigString(kPickerSection, u"Path", cWString());
     const int32_t position = ReadNumber(kPickerSection, u"PosPalette", u"0");
     // A stored count is clipped to the entries the section holds: each palette takes a key at least.
-    const cConfigFile* file = GetConfigFile(nullptr);
-    const int32_t stored = std::min(ReadNumber(kPickerSection, u"NumPalette", u"0"),
-                                    file != nullptr ? CountSectionKeys(*file, kPickerSection) : 0);
+    const int32_t stored =
+        std::min(ReadNumber(kPickerSection, u"NumPalette", u"0"), CountConfigSectionKeys(kPickerSection));
     mPalettes.clear();
     mCurrent = nullptr;
     if (stored > 0) {

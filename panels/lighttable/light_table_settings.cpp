@@ -309,19 +309,21 @@ void LoadLightTableSettings() {
     s.Front = Read(cWString(u"Front"), cWString(u"0")).ToInt() != 0 ? 1 : 0;
     s.Link = Read(cWString(u"Link"), cWString(u"1")).ToInt() != 0 ? 1 : 0;
     s.Active = Read(cWString(u"LTActive"), cWString(u"1")).ToInt() != 0 ? 1 : 0;
-    s.Opacity = Read(cWString(u"LTOpacity"), cWString(u"100")).ToInt();
+    s.Opacity = std::clamp(Read(cWString(u"LTOpacity"), cWString(u"100")).ToInt(), 0, 100);
     s.LinkAllOutOfPegs = Read(cWString(u"OOPLinkAllKeys"), cWString(u"0")).ToInt() == 1 ? 1 : 0;
     s.OutOfPegAntiAliasing = Read(cWString(u"OOPAntiAliasing"), cWString(u"0")).ToInt() == 1 ? 1 : 0;
     GetOutOfPegs().LoadSettings();
     for (int32_t slot = 0; slot < cPanellighttable::kSlots; ++slot) {
-        s.LevelPercent[slot] = ReadInt(Key(u"IntEntries%d", slot), s.LevelPercent[slot]);
+        s.LevelPercent[slot] = std::clamp(ReadInt(Key(u"IntEntries%d", slot), s.LevelPercent[slot]), 0, 100);
         s.LevelOn[slot] = ReadInt(Key(u"BoolEntries%d", slot), s.LevelOn[slot] != 0 ? 1 : 0) != 0 ? 1 : 0;
     }
     for (int32_t i = 0; i < cPanellighttable::kRangeEntries; ++i) {
         s.PrevRange[i] = ReadColor(Key(u"PrevRange%d", i), ColorText(s.PrevRange[i], false));
         s.NextRange[i] = ReadColor(Key(u"NextRange%d", i), ColorText(s.NextRange[i], false));
     }
-    const int32_t count = Read(cWString(u"BinCount"), cWString(u"0")).ToInt();
+    // Each preset takes a key at least: a count beyond the keys of the section names none that is stored.
+    const int32_t count =
+        std::min(Read(cWString(u"BinCount"), cWString(u"0")).ToInt(), CountConfigSectionKeys(cWString(kSection)));
     for (int32_t i = 0; i < count; ++i) {
         LightTablePresets().push_back(
             cLightTablePreset{Read(Key(u"BinName%02d", i), cWString()), Read(Key(u"BinData%02d", i), cWString())});

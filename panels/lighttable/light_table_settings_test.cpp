@@ -272,7 +272,7 @@ TEST_F(LightTableSettingsTest, MissingKeysGiveTheDefaults) {
     EXPECT_TRUE(LightTablePresets().empty());
 }
 
-TEST_F(LightTableSettingsTest, LoadedValuesAreTakenAsTheyAre) {
+TEST_F(LightTableSettingsTest, LoadedValuesAreTakenAsTheyAreAndPercentagesHeldInRange) {
     for (const auto& [key, value] : {std::pair{"PrevColor", "10 20 30 40"},
                                      {"NextColor", "1 2 3"},
                                      {"UsePrevColor", "7"},
@@ -304,10 +304,10 @@ TEST_F(LightTableSettingsTest, LoadedValuesAreTakenAsTheyAre) {
     EXPECT_EQ(s.Front, 1);
     EXPECT_EQ(s.Link, 0);
     EXPECT_EQ(s.Active, 1);
-    EXPECT_EQ(s.Opacity, 150);
+    EXPECT_EQ(s.Opacity, 100) << "percentages are held within 0 to 100";
     EXPECT_EQ(s.LinkAllOutOfPegs, 0) << "only exactly 1 counts";
     EXPECT_EQ(s.OutOfPegAntiAliasing, 1);
-    EXPECT_EQ(s.LevelPercent[0], -20);
+    EXPECT_EQ(s.LevelPercent[0], 0);
     EXPECT_EQ(s.LevelOn[0], 1);
     EXPECT_EQ(s.LevelOn[9], 0);
     EXPECT_EQ(s.PrevRange[2], 0x06090807u);

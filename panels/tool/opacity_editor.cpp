@@ -18,6 +18,7 @@
 #include "gui/menu.h"
 #include "gui/requester.h"
 #include "gui/requester_geometry.h"
+#include "gui/stored_window_place.h"
 #include "gui/value_requester.h"
 #include "image/rgba_block.h"
 #include "panels/internal/panel_window.h"
@@ -892,26 +893,27 @@ void LoadSettings() {
     };
     const int32_t scale = Scale();
     cIntRect& g = gEditor.geometry;
-    g.height = std::max(number(u"WIN_H", g.height), kMinimumHeight);
+    int32_t screenWidth = 0;
+    int32_t screenHeight = 0;
+    GetScreenArea(nullptr, nullptr, &screenWidth, &screenHeight);
+    // A stored height is no taller than the screen, so that the window fits on it.
+    g.height = HoldUnitsWithin(number(u"WIN_H", g.height), kMinimumHeight, screenHeight);
     g.width = g.height - kWidthBelowHeight;
     int32_t px = 0;
     int32_t py = 0;
     GetPopupPosition(px, py, UiScale(g.width), UiScale(g.height));
     g.x = number(u"WIN_X", px / scale);
     g.y = number(u"WIN_Y", py / scale);
-    int32_t screenWidth = 0;
-    int32_t screenHeight = 0;
-    GetScreenArea(nullptr, nullptr, &screenWidth, &screenHeight);
     if (g.x <= 0) {
         g.x = 10;
     }
-    if (UiScale(g.width) + UiScale(g.x) > screenWidth) {
+    if (ScaledSpanEndsBeyond(g.x, g.width, screenWidth)) {
         g.x = std::max(screenWidth / scale - g.width, 0);
     }
     if (g.y <= 0) {
         g.y = 10;
     }
-    if (UiScale(g.height) + UiScale(g.y) > screenHeight) {
+    if (ScaledSpanEndsBeyond(g.y, g.height, screenHeight)) {
         g.y = std::max(screenHeight / scale - g.height, 0);
     }
     gEditor.chooserPath = GetConfigString(section, cWString(u"Path"), cWString());

@@ -397,7 +397,7 @@ int32_t KeepInside(int32_t place, int32_t surface) {
     if (place < 0) {
         return 10;
     }
-    if (place + kToolsPanelWidth > surface) {
+    if (place > surface - kToolsPanelWidth) {
         return surface - kToolsPanelWidth;
     }
     return place;

@@ -8,6 +8,7 @@
 #include "gui/layout_rect.h"
 #include "gui/requester.h"
 #include "gui/requester_geometry.h"
+#include "gui/stored_window_place.h"
 #include "gui/string_gadget.h"
 #include "tools/text/text_panel.h"
 #include "tools/text/text_tool.h"
@@ -73,23 +74,24 @@ void ResetBiggerTextSettings() {
 }
 
 void LoadBiggerTextSettings() {
-    gBiggerWidth = std::max(ReadBiggerInt(u"SIZE", gBiggerWidth), kBiggerTextMinimumWidth);
     int32_t screenWidth = 0;
     int32_t screenHeight = 0;
     GetScreenArea(nullptr, nullptr, &screenWidth, &screenHeight);
+    // A stored width is no wider than the screen, so that the window can end at its edge.
+    gBiggerWidth = HoldUnitsWithin(ReadBiggerInt(u"SIZE", gBiggerWidth), kBiggerTextMinimumWidth, screenWidth);
     const int32_t scale = BiggerScale();
     gBiggerX = ReadBiggerInt(u"WIN_X", screenWidth / scale / 2 - gBiggerWidth / 2);
     if (gBiggerX < 0) {
         gBiggerX = 10;
     }
-    if ((gBiggerX + gBiggerWidth) * scale > screenWidth) {
+    if (ScaledSpanEndsBeyond(gBiggerX, gBiggerWidth, screenWidth)) {
         gBiggerX = screenWidth / scale - gBiggerWidth;
     }
     gBiggerY = ReadBiggerInt(u"WIN_Y", screenHeight / scale / 2 - kBiggerTextHeight / 2);
     if (gBiggerY < 0) {
         gBiggerY = 10;
     }
-    if ((gBiggerY + kBiggerTextHeight) * scale > screenHeight) {
+    if (ScaledSpanEndsBeyond(gBiggerY, kBiggerTextHeight, screenHeight)) {
         gBiggerY = screenHeight / scale - kBiggerTextHeight;
     }
 }
