@@ -31,7 +31,7 @@ namespace {
 // the script search folders.
 cFilePath ProjectPath(const cWString& name) {
     if (name[0] == u'/')
-        return MakeScriptFilePath(name);
+        return cFilePath(name);
     return ResolveScriptFilePath(name);
 }
 
