@@ -7,16 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "app/internal/airbrush_script_test_support.h"
+#include "app/internal/text_tool_script_test_support.h"
 #include "document/multi_project.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
 #include "foundation/user_interaction.h"
 #include "platform/instance_link.h"
-#include "document/custom_brush.h"
-#include "tools/custom_brush/custom_brush_tool.h"
-#include "tools/framework/tool_registry.h"
-#include "tools/text/text_tool.h"
 
 namespace {
 
@@ -26,25 +22,17 @@ constexpr const char* kExtremeScriptCommands[] = {"cv_resizepage", "cv_getwidth"
 
 std::vector<std::string> gExtremePrinted;
 
-// The drawing setting with the text tool (the custom brush tool takes its text brushes) and a font of its own.
-class ExtremeArgumentsScriptTest : public cAirbrushScriptTest {
+// The drawing setting with the text tool, whose letters stamped along an outline are the costliest drawing.
+class ExtremeArgumentsScriptTest : public cTextToolScriptTest {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(cAirbrushScriptTest::SetUp());
-        RegisterTextTool();
-        RegisterCustomBrushTool();
-        SetSelectCustomBrushToolHook([] { return SelectToolKind(kToolKindCustomBrush); });
+        ASSERT_NO_FATAL_FAILURE(cTextToolScriptTest::SetUp());
         nBase::nUserInteraction::SetWarningHook(
             [](const cWString& message, const cWString&) { gExtremePrinted.push_back(Narrow(message)); });
     }
     void TearDown() override {
         nBase::nUserInteraction::SetWarningHook(nullptr);
-        ReleaseCustomBrush();
-        SetSelectCustomBrushToolHook(nullptr);
-        SetCustomBrushStoreHooks(nullptr);
-        RegisterToolFactory(kToolKindCustomBrush, nullptr);
-        RegisterToolFactory(kToolKindTextTool, nullptr);
-        TearDownDrawing(kExtremeScriptCommands);
+        TearDownTextTool(kExtremeScriptCommands);
     }
 
     // Runs the commands as one script that prints each command's answer; the answers, and the seconds the run took.
