@@ -70,6 +70,15 @@ protected:
         ASSERT_EQ(gBrushScriptPrinted.size(), commands.size()) << "every command ran";
     }
 
+    // The answers the script printed from its command number first on.
+    static std::vector<std::string> PrintedAnswers(size_t first) {
+        std::vector<std::string> answers;
+        for (size_t i = first; i < gBrushScriptPrinted.size(); ++i) {
+            answers.push_back(gBrushScriptPrinted[i].substr(gBrushScriptPrinted[i].find("= ") + 2));
+        }
+        return answers;
+    }
+
     // The script lines that draw a red square of 10 x 10 pixels at (40, 30) with one-colour lines.
     static std::vector<std::string> RedSquare() {
         std::vector<std::string> lines;
@@ -148,11 +157,7 @@ TEST_F(CustomBrushScriptTest, ARedSquareCutIntoABrushIsStretchedTurnedFlippedAnd
         "width 20 height 10 ",
         "10 10 2 3 1 0 0",
     };
-    std::vector<std::string> answers;
-    for (size_t i = first; i < gBrushScriptPrinted.size(); ++i) {
-        answers.push_back(gBrushScriptPrinted[i].substr(gBrushScriptPrinted[i].find("= ") + 2));
-    }
-    EXPECT_EQ(answers, expected);
+    EXPECT_EQ(PrintedAnswers(first), expected);
     EXPECT_EQ(GetToolKindNumber(GetCurrentTool()), kToolKindCustomBrush);
     // The brush is the red square.
     EXPECT_EQ(CountBrushPixels(kScriptRed), 100);
@@ -160,6 +165,42 @@ TEST_F(CustomBrushScriptTest, ARedSquareCutIntoABrushIsStretchedTurnedFlippedAnd
     ASSERT_NE(tool, nullptr);
     EXPECT_EQ(tool->brush.OrigineX, 40);
     EXPECT_EQ(tool->brush.OrigineY, 30);
+}
+
+TEST_F(CustomBrushScriptTest, RestoredSizesAndTurnsAreHeldToTheBrushsRanges) {
+    std::vector<std::string> commands = RedSquare();
+    const size_t first = commands.size();
+    const std::vector<std::string> steps = {
+        "cv_brushcut 40 30 49 39 0 0 0 0",
+        // A side past what the rebuild may be asked for is held to its largest, a turn to its largest magnitude.
+        "cv_brushrestore width 2147483647 height -5",
+        "cv_brushinfo",
+        "cv_brushrestore width 10 height 10 rotate 1e300",
+        // NaN or an infinity refuses the command and changes nothing.
+        "cv_brushrestore width 20 rotate nan",
+        "cv_brushrestore handle 2 inf",
+        "cv_brushrestore size nan",
+        "cv_brushrestore rotate 90",
+        "cv_brushinfo",
+    };
+    commands.insert(commands.end(), steps.begin(), steps.end());
+    ASSERT_NO_FATAL_FAILURE(RunScript("ranges", commands));
+    const std::vector<std::string> expected = {
+        "",
+        "width 10 height 10 ",
+        "16384 1 8192 0 1 0 0",
+        "width 16384 height 1 rotate 0.000000 ",
+        "ERROR",
+        "ERROR",
+        "ERROR",
+        "rotate 1000000.000000 ",
+        "10 10 5 5 1 0 0",
+    };
+    EXPECT_EQ(PrintedAnswers(first), expected);
+    const cCustomBrushTool* tool = GetCustomBrushTool();
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(tool->brush.Width, 10);
+    EXPECT_EQ(tool->brush.Rotation, 90.0);
 }
 
 TEST_F(CustomBrushScriptTest, TheCutBrushStampsRedWhereADotFallsAndACutClearsTheSquare) {

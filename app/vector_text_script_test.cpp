@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/internal/airbrush_script_test_support.h"
+#include "app/internal/text_tool_script_test_support.h"
 #include "document/custom_brush.h"
 #include "document/image_change.h"
 #include "document/multi_project.h"
@@ -36,26 +36,17 @@ constexpr const char* kVectorTextScriptCommands[] = {
 
 std::vector<std::string> gVectorTextPrinted;
 
-class VectorTextScriptTest : public cAirbrushScriptTest {
+class VectorTextScriptTest : public cTextToolScriptTest {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(cAirbrushScriptTest::SetUp());
-        RegisterTextTool();
-        // The custom brush tool takes the text brush, as in the program.
-        RegisterCustomBrushTool();
-        SetSelectCustomBrushToolHook([] { return SelectToolKind(kToolKindCustomBrush); });
+        ASSERT_NO_FATAL_FAILURE(cTextToolScriptTest::SetUp());
         gVectorTextPrinted.clear();
         nBase::nUserInteraction::SetWarningHook(
             [](const cWString& message, const cWString&) { gVectorTextPrinted.push_back(Narrow(message)); });
     }
     void TearDown() override {
         nBase::nUserInteraction::SetWarningHook(nullptr);
-        ReleaseCustomBrush();
-        SetSelectCustomBrushToolHook(nullptr);
-        SetCustomBrushStoreHooks(nullptr);
-        RegisterToolFactory(kToolKindCustomBrush, nullptr);
-        RegisterToolFactory(kToolKindTextTool, nullptr);
-        TearDownDrawing(kVectorTextScriptCommands);
+        TearDownTextTool(kVectorTextScriptCommands);
     }
 
     // Runs the commands as one script that prints each command's answer after "<index>=".

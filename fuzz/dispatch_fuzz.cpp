@@ -14,11 +14,11 @@
 // and more), keywords and the sample files, or a key's action list run through RunActionList. Each input starts on a
 // new page made from the page defaults.
 //
-// A file name a script gives without a folder names a place in the root folder, whatever the working folder: the
-// sample files are therefore handed out by their full names in the private folder, and a run as the superuser (who
-// may write anywhere) sees the root folder's own entries read-only, in a mount namespace of its own, so that other
-// names (numbers taken for a project's name) are refused instead of written there; the temporary folders, the folder
-// the run was started in and the fuzzer's corpus folders stay writable. The harness also works in its private working
+// A file name a script gives without a folder names a place in the working folder, the private one here. The sample
+// files are handed out by their full names in the private folder, and a run as the superuser (who may write
+// anywhere) sees the root folder's own entries read-only, in a mount namespace of its own, so that a name that still
+// reached the root folder would be refused instead of written there; the temporary folders, the folder the run was
+// started in and the fuzzer's corpus folders stay writable. The harness also works in its private working
 // folder for its whole run, whatever folder it was started in, and takes the fuzzer's own paths (corpus folders,
 // artifacts) as seen from where it was started.
 #include <sched.h>

@@ -15,6 +15,7 @@
 #include "mainwindow/internal/text_change_undo.h"
 #include "mainwindow/main_menu.h"
 #include "script/command_dispatcher.h"
+#include "script/command_shared.h"
 #include "script/command_table.h"
 #include "tools/framework/script_arguments.h"
 
@@ -357,7 +358,7 @@ void CvClipSave(cCommandContext& context, const cWString& arguments) {
         AppendCommandError(context, -1);
         return;
     }
-    AppendCommandError(context, SaveClipFile(cFilePath(arguments)) ? 0 : -1);
+    AppendCommandError(context, SaveClipFile(MakeScriptFilePath(arguments)) ? 0 : -1);
 }
 
 } // namespace

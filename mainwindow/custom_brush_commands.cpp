@@ -16,9 +16,11 @@
 #include "tools/custom_brush/brush_grab_tool.h"
 #include "tools/custom_brush/custom_brush_edit.h"
 #include "tools/custom_brush/custom_brush_mode.h"
+#include "tools/custom_brush/custom_brush_script.h"
 #include "tools/custom_brush/custom_brush_tool.h"
 #include "tools/framework/drawing_modes.h"
 #include "tools/framework/paint_context.h"
+#include "tools/framework/script_arguments.h"
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_neighbours.h"
 #include "tools/framework/tool_registry.h"
@@ -84,12 +86,95 @@ template <class tBuild> void SwitchAndSend(cCommandContext& context, const cWStr
     ApplyBrushCommandMode(mode, ownMode);
 }
 
-// cv_brushrestore / cv_restorebrush ["toolmode"] settings: the settings text to the custom brush tool.
+// The numbers of cv_brushrestore that the command holds, by the keyword of the tool's entry, with their ranges: the
+// brush's side, turn, spacing and spread as a settings file may give them, the clamps the tool applies itself (which
+// do not catch NaN), and a handle anywhere a coordinate may be.
+struct cBrushRestoreRange {
+    const char16_t* keyword;
+    double low;
+    double high;
+    bool whole;
+};
+
+constexpr cBrushRestoreRange kBrushRestoreRanges[] = {
+    {u"width", 1.0, double(kCustomBrushMaximumSide), true},
+    {u"height", 1.0, double(kCustomBrushMaximumSide), true},
+    {u"rotate", -kCustomBrushMaximumValue, kCustomBrushMaximumValue, false},
+    {u"angle", -kCustomBrushMaximumValue, kCustomBrushMaximumValue, false},
+    {u"step", -kCustomBrushMaximumValue, kCustomBrushMaximumValue, false},
+    {u"jitter", -kCustomBrushMaximumValue, kCustomBrushMaximumValue, false},
+    {u"opacity", 1.0, 100.0, false},
+    {u"size", 1.0, 2000.0, false},
+    {u"smear", 0.0, 100.0, false},
+    {u"shift", 0.01, 100.0, false},
+    {u"handle", -kCommandCoordinateLimit, kCommandCoordinateLimit, false},
+};
+
+// The settings text with those numbers held, pair by pair as the tool takes them; the words of every other pair go on
+// as they were written. False for NaN or an infinity among the held numbers.
+bool HoldBrushRestoreText(const cWString& text, cWString& held) {
+    held = cWString();
+    cWString rest = text;
+    while (!rest.IsEmpty()) {
+        const cWString before = rest;
+        cWString key;
+        rest = ExtractQuotedWord(rest, key);
+        int32_t count = 1;
+        const char16_t* keyword = key.IsEmpty() ? nullptr : FindCustomBrushScriptKeyword(key, count);
+        cWString values[3];
+        for (int32_t i = 0; i < count; ++i) {
+            rest = ExtractQuotedWord(rest, values[i]);
+        }
+        const cBrushRestoreRange* range = nullptr;
+        for (const cBrushRestoreRange& entry : kBrushRestoreRanges) {
+            if (keyword != nullptr && cWString(keyword) == entry.keyword) {
+                range = &entry;
+            }
+        }
+        const cWString written(before.Text(), before.Length() - rest.Length());
+        if (key.IsEmpty()) {
+            break;
+        }
+        if (range == nullptr) {
+            held += written;
+            continue;
+        }
+        double numbers[3] = {};
+        bool changed = false;
+        for (int32_t i = 0; i < count; ++i) {
+            numbers[i] = values[i].ToDouble();
+            const double given = numbers[i];
+            if (!HoldCommandNumber(numbers[i], range->low, range->high)) {
+                return false;
+            }
+            changed = changed || numbers[i] != given;
+        }
+        // A pair within its range goes on as written: the tool reads it as it always did.
+        if (!changed) {
+            held += written;
+            continue;
+        }
+        held += u" ";
+        held += key;
+        for (int32_t i = 0; i < count; ++i) {
+            held += range->whole ? cWString::Format(u" %d", int32_t(numbers[i])) : cWString::Format(u" %f", numbers[i]);
+        }
+    }
+    return true;
+}
+
+// cv_brushrestore / cv_restorebrush ["toolmode"] settings: the settings text to the custom brush tool, its sizes,
+// turns and spacings held; NaN or an infinity among them answers "ERROR" and changes nothing.
 void CvBrushRestore(cCommandContext& context, const cWString& arguments) {
-    SwitchAndSend(context, arguments, [](cWString text) {
-        text.TrimLeft();
-        return text;
-    });
+    cWString text = arguments;
+    TakeToolModeWord(text);
+    text.TrimLeft();
+    cWString held;
+    if (!HoldBrushRestoreText(text, held)) {
+        AppendCommandResult(context, u"ERROR");
+        return;
+    }
+    SwitchAndSend(context, arguments, [&held](const cWString&) { return held; });
 }
 
 // cv_brushstretch ["toolmode"] width height.

@@ -18,6 +18,7 @@
 #include "foundation/guid.h"
 #include "foundation/wide_string.h"
 #include "foundation/wide_string_list.h"
+#include "image/rgba_block.h"
 #include "mainwindow/internal/text_change_undo.h"
 #include "script/command_dispatcher.h"
 #include "script/command_table.h"
@@ -28,8 +29,6 @@ namespace {
 cInfoCommandSeams gInfoSeams;
 
 constexpr uint32_t kTextVersionTail = 2;
-// The largest side of a page, the largest the project file reads: a larger size fails before anything is allocated.
-constexpr int32_t kMaxPageSide = 65535;
 // The undo step of a text of the project's information changed.
 constexpr uint32_t kTextProjectInformation = 9580007;
 
@@ -279,7 +278,8 @@ void CvResizePage(cCommandContext& context, const cWString& arguments) {
         mode = 0;
     cStoryboard* project = GetCurrentStoryboard();
     cStoryboard* made = nullptr;
-    if (project && width > 0 && height > 0 && width <= kMaxPageSide && height <= kMaxPageSide) {
+    // A page whose image the program cannot hold fails before anything is allocated.
+    if (project && cRGBABlock::IsLoadableSize(width, height)) {
         if (mode == 0) {
             made = new cStoryboard(width, height, project->GetFrameRate(), project->GetPixelAspectRatio(),
                                    project->GetFieldOrder(), project->GetStartFrame(), false);
@@ -298,6 +298,14 @@ void CvResizePage(cCommandContext& context, const cWString& arguments) {
         return;
     }
     made->Activate();
+    // When memory runs out while the new page is made current, the former one is current again: it stays.
+    const cMultiProject* current = GetCurrentProject();
+    if (current == nullptr || current->GetStoryboard() != made) {
+        project->Activate();
+        made->Close();
+        AppendCommandError(context, -1);
+        return;
+    }
     project->Close();
 }
 

@@ -13,6 +13,7 @@
 #include "image/rgba_block.h"
 #include "mainwindow/library_image_panel.h"
 #include "script/command_dispatcher.h"
+#include "script/command_shared.h"
 #include "script/command_table.h"
 #include "tools/framework/script_arguments.h"
 
@@ -71,7 +72,7 @@ int32_t ScriptAdd(cLibraryImages& library, const cWString& text, cGUID* newId) {
         return FourCC("type");
     const cWString source = args.Get(u"source");
     if (source.EqualsNoCase(u"file"))
-        return library.AddImageFromFile(name, cFilePath(args.Get(u"path")), parent, newId);
+        return library.AddImageFromFile(name, MakeScriptFilePath(args.Get(u"path")), parent, newId);
     if (source.EqualsNoCase(u"currentlayerimage"))
         return library.AddImage(name, GetCurrentImage(), parent, newId);
     if (source.EqualsNoCase(u"display")) {

@@ -118,7 +118,7 @@ void CvProjectNew(cCommandContext& context, const cWString& arguments) {
         AppendCommandResult(context, cWString());
         return;
     }
-    project->SetFilePath(cFilePath(words[0]));
+    project->SetFilePath(MakeScriptFilePath(words[0]));
     project->Activate();
     AppendCommandResult(context, project->GetUniqueId().ToText());
 }

@@ -133,7 +133,7 @@ void CvWriteTextFile(cCommandContext& context, const cWString& arguments) {
             return;
     }
     const cWString& verb = words[0];
-    const cFilePath path = strict ? cFilePath(words[1]) : ResolveScriptFilePath(words[1]);
+    const cFilePath path = strict ? MakeScriptFilePath(words[1]) : ResolveScriptFilePath(words[1]);
     const bool climbs = ClimbsUp(path);
     if (verb.EqualsNoCase(u"Exists")) {
         AppendCommandResult(context, !climbs && path.Exists() ? path.GetText() : cWString());

@@ -103,6 +103,15 @@ void CvVfColour(cCommandContext& context, const cWString& arguments) {
     }
 }
 
+// cv_vfitalic percent: the lean held within what the text is drawn with in time.
+void CvVfItalic(cCommandContext& context, const cWString& arguments) {
+    if (cTextTool* tool = SelectTextToolFor(context)) {
+        ParseCommandNumbers(arguments, 1);
+        const double percent = std::clamp(RealArg(0), -kTextItalicLimit, kTextItalicLimit);
+        AppendCommandResult(context, cWString::Format(u"%f", SetTextItalic(tool, percent)));
+    }
+}
+
 struct cVectorFontCommand {
     const char* name;
     tCommandHandler handler;
@@ -119,7 +128,7 @@ const cVectorFontCommand kVectorFontCommands[] = {
     {"cv_vfrotate", CvVfReal<SetTextRotate, true>},
     {"cv_vfsize", CvVfReal<SetTextSize>},
     {"cv_vfspace", CvVfReal<SetTextSpace>},
-    {"cv_vfitalic", CvVfReal<SetTextItalic>},
+    {"cv_vfitalic", CvVfItalic},
     {"cv_vftracking", CvVfReal<SetTextTrack>},
     {"cv_vfscale", CvVfReal<SetTextXScale>},
     {"cv_vfouline", CvVfInt<SetTextOutline>},

@@ -76,7 +76,7 @@ int32_t StructureLayout(const cStructureWords& words) {
 }
 
 bool SaveStructure(cMultiProject& clip, const cStructureWords& words) {
-    const cFilePath path(words[0]);
+    const cFilePath path = MakeScriptFilePath(words[0]);
     const cWString& format = words[1];
     const int32_t first = words.Frame(clip, u"markin", clip.GetFirstFrame());
     const int32_t last = words.Frame(clip, u"markout", clip.GetLastFrame());

@@ -9,6 +9,7 @@
 #include "foundation/file_path.h"
 #include "foundation/user_interaction.h"
 #include "platform/wide_text.h"
+#include "script/command_shared.h"
 #include "script/script_files.h"
 #include "script/undo_commands.h"
 #include "shell/desktop_services.h"
@@ -212,7 +213,7 @@ void CvRunScript(cCommandContext& /*context*/, const cWString& arguments) {
     cWString name = arguments;
     if (!arguments.IsEmpty() && arguments[0] == u'"')
         ExtractEscapedWord(arguments, name);
-    RunScriptFile(cFilePath(name));
+    RunScriptFile(MakeScriptFilePath(name));
 }
 
 void CvSelectShapeTool(cCommandContext& /*context*/, const cWString& /*arguments*/) {

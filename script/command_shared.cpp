@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <filesystem>
+#include <system_error>
 
 #include "config/config_access.h"
 #include "config/config_manager.h"
@@ -80,21 +82,35 @@ void GetScriptSearchFolders(cFilePathList& folders) {
     AddFolder(folders, GetTempFolder());
 }
 
-cFilePath ResolveScriptFilePath(cWString text) {
+cFilePath MakeScriptFilePath(cWString text) {
     text.ReplaceAll(u"\"", 1, u" ", 1);
     text.ReplaceAll(u"\\", 1, u"/", 1);
-    const cFilePath written(text);
+    if (text.IsEmpty() || text[0] == u'/')
+        return cFilePath(text);
+    // A path always counts from the root: a name written relative to where the program runs is put there here.
+    std::error_code error;
+    const std::filesystem::path here = std::filesystem::current_path(error);
+    if (error || here.empty())
+        return cFilePath();
+    cFilePath path(MultiByteToWString(here.string().c_str(), 1));
+    path.Append(text);
+    return path;
+}
+
+cFilePath ResolveScriptFilePath(cWString text) {
+    const cFilePath written = MakeScriptFilePath(text);
+    if (written.GetComponentCount() == 0)
+        return written;
     for (int32_t i = 0; i < written.GetComponentCount(); ++i) {
         if (written.GetComponent(i) == u"..")
             return written;
     }
-    // Paths here have no working folder to be relative to: only a name beginning with "/" names a place as it stands.
-    if (!text.IsEmpty() && text[0] == u'/' && written.GetComponentCount() > 0 && written.Exists())
+    if (written.Exists())
         return written;
     cFilePathList folders;
     GetScriptSearchFolders(folders);
     cFilePath located;
-    if (cFilePath(text).LocateIn(folders, located, true) == 0)
+    if (written.LocateIn(folders, located, true) == 0)
         return located;
     return written;
 }

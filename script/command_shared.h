@@ -34,9 +34,13 @@ bool HoldCommandFrame(const cMultiProject* clip, double& frame, int32_t framesPa
 // first frame.
 int32_t ClipCommandFrame(const cMultiProject* clip, double frame, int32_t framesPastEnd = 0);
 
-// A file name from a script as a path: quotes become blanks and back slashes slashes; an absolute name that exists
-// is used as it stands, any other is looked for in the script search folders (see `GetScriptSearchFolders`); a name
-// found nowhere comes back as written. Names holding a ".." component are never looked up.
+// A file name from a script as the path it names where it stands: quotes become blanks and back slashes slashes,
+// and a name that does not begin with "/" names a place in the program's working folder (not in the root folder).
+// An empty name gives the empty path, and so does any relative name when the working folder cannot be had.
+cFilePath MakeScriptFilePath(cWString text);
+// A file name from a script as a path: the place MakeScriptFilePath names when something exists there, else the
+// file of that name in the script search folders (see `GetScriptSearchFolders`); a name found nowhere comes back as
+// MakeScriptFilePath gives it. Names holding a ".." component are never looked up.
 cFilePath ResolveScriptFilePath(cWString text);
 // The folders a script's file names are looked for in, in order, each once: the installation folder, its "data"
 // folder, the configuration set's folder, the installation's "plugins" folder, the documents folder, the

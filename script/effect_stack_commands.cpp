@@ -91,7 +91,7 @@ void CvStackSave(cCommandContext& /*context*/, const cWString& arguments) {
     cStackGUI* panel = ShownPanel();
     const cWString name = WholeArgument(arguments);
     if (panel != nullptr && !name.IsEmpty())
-        panel->SaveStackToFile(cFilePath(name));
+        panel->SaveStackToFile(MakeScriptFilePath(name));
 }
 
 void CvStackClear(cCommandContext& /*context*/, const cWString& /*arguments*/) {

@@ -207,7 +207,7 @@ void CvSaveProject(cCommandContext& context, const cWString& arguments) {
     cWString name = arguments;
     if (name[0] == u'"')
         ExtractEscapedWord(arguments, name);
-    cFilePath path(name);
+    cFilePath path = MakeScriptFilePath(name);
     path.SetExtension(cWString(u".crvp"));
     AppendCommandError(context, document->SaveAsPath(path));
 }

@@ -291,13 +291,15 @@ TEST_F(ScriptFiles, ScriptFileNamesResolveAgainstTheSearchFolders) {
         std::u16string text;
         std::string expected;
     };
+    // A name that does not begin with "/" stands in the working folder, not in the root folder.
+    const std::string here = std::filesystem::current_path().string();
     const cCase cases[] = {
         {u"tool.tlx", inTolvex},
         {u"other\\sub\\data.txt", inData}, // back slashes separate as slashes do
         {Wide(absolute).Text(), absolute},
-        {u"\"" + std::u16string(Wide(absolute).View()) + u"\"", "/ " + absolute + " "}, // quotes become blanks
-        {u"missing.txt", "/missing.txt"},                                               // found nowhere: as written
-        {u"data/../../secret.txt", "/data/../../secret.txt"},                           // never looked up
+        {u"\"" + std::u16string(Wide(absolute).View()) + u"\"", here + "/ " + absolute + " "}, // quotes become blanks
+        {u"missing.txt", here + "/missing.txt"},                     // found nowhere: as written
+        {u"data/../../secret.txt", here + "/data/../../secret.txt"}, // never looked up
     };
     for (const cCase& c : cases) {
         const cFilePath path = ResolveScriptFilePath(cWString(c.text.c_str()));

@@ -135,19 +135,24 @@ TEST_F(cAirbrushTest, APresetReadBackGivesAnEqualAirbrush) {
 }
 
 // Keys of a preset section as they may be found: each read with the setting's current value as default, numbers
-// taken from the leading text and not clamped, the older connection form read before the current one.
+// taken from the leading text and held within their settings' ranges, the older connection form read before the
+// current one.
 TEST_F(cAirbrushTest, PresetTextsAreReadAsTheyStand) {
     using cCase = nBrushTest::cPresetCase<cBrushTool>;
     using tRead = decltype(cCase::read);
     using R = nBrushTest::cRead<cBrushTool>;
     const tRead powerInverted = [](const cBrushTool& b) { return double(b.brush.ConPower->mInverted); };
+    // A number outside the setting's range is held there, and the preset is refused as damaged (0).
     const cCase cases[] = {
-        {{u"Radius"}, {u"abc"}, R::Radius, 0.0},
+        {{u"Radius"}, {u"abc"}, R::Radius, 1.0, 0},
         {{u"Radius"}, {u"12.5xyz"}, R::Radius, 12.5},
-        {{u"Radius"}, {u"  0x20"}, R::Radius, 0.0},
-        {{u"Power"}, {u"250"}, R::Power, 250.0},
-        {{u"Power"}, {u"-7"}, R::Power, -7.0},
-        {{u"Opacity"}, {u""}, R::Opacity, 0.0},
+        {{u"Radius"}, {u"  0x20"}, R::Radius, 1.0, 0},
+        {{u"Radius"}, {u"1e300"}, R::Radius, 1000000.0, 0},
+        {{u"Power"}, {u"250"}, R::Power, 100.0, 0},
+        {{u"Power"}, {u"-7"}, R::Power, 0.0, 0},
+        {{u"Opacity"}, {u""}, R::Opacity, 1.0, 0},
+        {{u"Opacity"}, {u"2147483647"}, R::Opacity, 100.0, 0},
+        {{u"Angle"}, {u"725"}, R::Angle, 5.0, 0},
         {{u"Angle"}, {u"45.9"}, R::Angle, 45.0},
         {{u"StepVal"}, {u"1e999"}, R::StepVal, 0.0},
         {{u"StepVal"}, {u"2.5e1"}, R::StepVal, 25.0},

@@ -1,5 +1,6 @@
 #include "tools/brushes/brush_presets.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -52,6 +53,24 @@ void ReadPresetConnection(tConfigFileHandle file, const cWString& section, const
         connection->SetFromWord(older);
     }
     connection->SetFromText(ReadPresetText(file, section, key, connection->ToText()));
+}
+
+bool HoldPresetDabSettings(cBrushParams& p) {
+    bool held = false;
+    auto hold = [&held](auto& value, auto least, auto most) {
+        const auto kept = std::clamp(value, least, most);
+        held = held || kept != value;
+        value = kept;
+    };
+    hold(p.Radius, kBrushMinimumRadius, kBrushMaximumRadius);
+    hold(p.Power, 0, 100);
+    hold(p.Opacity, 1, 100);
+    hold(p.Aspect, 1, 100);
+    const int32_t angle = p.Angle % 360;
+    held = held || angle != p.Angle;
+    p.Angle = angle;
+    hold(p.StepVal, 0.0, kBrushMaximumRadius);
+    return held;
 }
 
 void WritePresetConnections(const cBrushParams& p, tConfigFileHandle file, const cWString& section) {
@@ -187,11 +206,12 @@ int32_t LoadDabBrushPreset(cBrushTool* brush, tConfigFileHandle file, const cWSt
     ReadPresetInt(file, section, u"Mode", mode);
     brush->drawingMode = uint32_t(mode);
     LoadPresetProfile(p, file, section);
+    const bool damaged = HoldPresetDabSettings(p);
     p.spacing = p.Radius * p.StepVal * 0.01 * p.StepOn;
     if (wholePixelSpacing) {
         p.spacing = std::trunc(p.spacing);
     }
     RebuildDabMask(brush, 1.0, 1.0, 1.0);
     BuildOpacityTable(brush);
-    return 1;
+    return damaged ? 0 : 1;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The dab brushes' section of a tool preset: every setting as text, written and read through the preset's handle in
 // the section the caller names. Reading takes each key with the setting's current value as its default, so that a
-// missing key keeps the setting; values are taken as they are, without clamping.
+// missing key keeps the setting; a value outside the setting's range is held there and the preset refused.
 #include <cstdint>
 
 #include "config/config_access.h"
@@ -18,7 +18,8 @@ int32_t SaveDabBrushPreset(cBrushTool* brush, tConfigFileHandle file, const cWSt
 // Reads the same keys in the same order; before each "2" key of a connection, the older key without the "2" in the
 // short word form when it is not empty. Then the spacing Radius x StepVal x 0.01 x StepOn (cut to whole pixels when
 // wholePixelSpacing is set), the mask with all factors 1 and the opacity table. Without withGradient the key
-// "Gradient" is not read. Returns 1.
+// "Gradient" is not read. Returns 1; 0 when a value had to be held within its range (HoldPresetDabSettings): the
+// brush keeps the held values, and the preset list names the damaged preset and keeps it as it was.
 int32_t LoadDabBrushPreset(cBrushTool* brush, tConfigFileHandle file, const cWString& section, bool wholePixelSpacing,
                            bool withGradient = true);
 

@@ -87,20 +87,21 @@ int32_t PencilSavePreset(cTool* tool, tConfigFileHandle file, const cWString& se
     return SaveDabBrushPreset(static_cast<cBrushTool*>(tool), file, section, true, true);
 }
 
-// A preset's values are kept to the settings' limits before the mask, the spacing and the table are made of them.
+// A preset's values are held to the settings' limits before the mask, the spacing and the table are made of them; a
+// preset that needed it is refused (0) as damaged, the pencil keeping the held values.
 int32_t PencilLoadPreset(cTool* tool, tConfigFileHandle file, const cWString& section) {
     auto* brush = static_cast<cBrushTool*>(tool);
     cBrushParams& p = brush->brush;
-    p.Radius = std::clamp(PresetReal(file, section, u"Radius", p.Radius), kBrushMinimumRadius, kBrushMaximumRadius);
-    p.Power = std::clamp(PresetInt(file, section, u"Power", p.Power), 0, 100);
-    p.Opacity = std::clamp(PresetInt(file, section, u"Opacity", p.Opacity), 1, 100);
+    p.Radius = PresetReal(file, section, u"Radius", p.Radius);
+    p.Power = PresetInt(file, section, u"Power", p.Power);
+    p.Opacity = PresetInt(file, section, u"Opacity", p.Opacity);
     // A preset without the key clears the grain.
     p.Grain = PresetInt(file, section, u"Grain", 0) != 0 ? 1 : 0;
     p.Dry = PresetInt(file, section, u"Dry", p.Dry) != 0 ? 1 : 0;
-    p.Angle = PresetInt(file, section, u"Angle", p.Angle) % 360;
-    p.Aspect = std::clamp(PresetInt(file, section, u"Aspect", p.Aspect), 1, 100);
+    p.Angle = PresetInt(file, section, u"Angle", p.Angle);
+    p.Aspect = PresetInt(file, section, u"Aspect", p.Aspect);
     p.StepOn = PresetInt(file, section, u"StepOn", p.StepOn) != 0 ? 1 : 0;
-    p.StepVal = std::max(PresetReal(file, section, u"StepVal", p.StepVal), 0.0);
+    p.StepVal = PresetReal(file, section, u"StepVal", p.StepVal);
     ReadPresetConnection(file, section, u"ConSize", u"ConSize2", p.ConSize);
     ReadPresetConnection(file, section, u"ConPower", u"ConPower2", p.ConPower);
     ReadPresetConnection(file, section, u"ConAspect", u"ConAspect2", p.ConAspect);
@@ -108,13 +109,14 @@ int32_t PencilLoadPreset(cTool* tool, tConfigFileHandle file, const cWString& se
     tool->usesGradient = PresetInt(file, section, u"Gradient", tool->usesGradient) != 0 ? 1 : 0;
     tool->drawingMode = uint32_t(PresetInt(file, section, u"Mode", int32_t(tool->drawingMode)));
     LoadPresetProfile(p, file, section);
+    const bool damaged = HoldPresetDabSettings(p);
     UpdateSpacing(brush);
     RebuildDabMask(brush, 1.0, 1.0, 1.0);
     // Multiplied in this order the entries are those of the whole-number formula.
     for (int32_t i = 0; i < 256; ++i) {
         p.opacityTable[i] = uint8_t(std::clamp(std::trunc(i * p.Opacity * 0.01), 0.0, 255.0));
     }
-    return 1;
+    return damaged ? 0 : 1;
 }
 
 bool PencilScriptPair(cBrushTool* brush, const cWString& key, const cWString& value, cWString& answer) {

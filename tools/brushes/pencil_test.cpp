@@ -261,6 +261,7 @@ TEST_F(cPencilTest, PresetValuesAreKeptToTheirLimits) {
         const char16_t* value;
         double (*read)(const cBrushParams&);
         double want;
+        int32_t loaded = 0; // a value held: the preset is refused as damaged
     };
     const cCase cases[] = {
         {u"Radius", u"0", [](const cBrushParams& p) { return p.Radius; }, 1.0},
@@ -272,8 +273,8 @@ TEST_F(cPencilTest, PresetValuesAreKeptToTheirLimits) {
         {u"Aspect", u"0", [](const cBrushParams& p) { return double(p.Aspect); }, 1.0},
         {u"Angle", u"725", [](const cBrushParams& p) { return double(p.Angle); }, 5.0},
         {u"StepVal", u"-30", [](const cBrushParams& p) { return p.StepVal; }, 0.0},
-        {u"Grain", u"7", [](const cBrushParams& p) { return double(p.Grain); }, 1.0},
-        {u"Dry", u"-2", [](const cBrushParams& p) { return double(p.Dry); }, 1.0},
+        {u"Grain", u"7", [](const cBrushParams& p) { return double(p.Grain); }, 1.0, 1},
+        {u"Dry", u"-2", [](const cBrushParams& p) { return double(p.Dry); }, 1.0, 1},
     };
     ExpectPresetCases(u"Tool 6", cases,
                       [](const cBrushTool& brush, const cCase& c) { EXPECT_EQ(c.read(brush.brush), c.want); });

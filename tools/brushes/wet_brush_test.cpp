@@ -300,7 +300,7 @@ TEST_F(cWetBrushTest, OutOfRangePresetValuesPaintSafely) {
         const char16_t* value;
         int32_t tableOpacity; // the opacity whose table the brush holds
     };
-    const cCase cases[] = {{u"Opacity", u"250", 100}, {u"Opacity", u"128", 100}, {u"Opacity", u"-3", 0},
+    const cCase cases[] = {{u"Opacity", u"250", 100}, {u"Opacity", u"128", 100}, {u"Opacity", u"-3", 1},
                            {u"Radius", u"1e300", 50}, {u"Radius", u"-5", 50},    {u"StepVal", u"-40", 50},
                            {u"Mode", u"9999", 50},    {u"Power", u"1000", 50}};
     for (const cCase& c : cases) {

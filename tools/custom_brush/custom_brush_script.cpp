@@ -640,6 +640,18 @@ int32_t CustomBrushAnimModeFromWord(const cWString& word) {
     return -1;
 }
 
+const char16_t* FindCustomBrushScriptKeyword(const cWString& word, int32_t& valueWords) {
+    const cScriptEntry* entry = FindScriptEntry(word);
+    valueWords = 1;
+    if (entry == nullptr)
+        return nullptr;
+    if (entry->apply == ApplyOrigine || entry->apply == ApplyHandle)
+        valueWords = 2;
+    else if (entry->apply == ApplyBorderColor)
+        valueWords = 3;
+    return entry->keyword;
+}
+
 cWString CustomBrushBackupLine(cTool* tool) {
     const cCustomBrushParams& brush = ScriptParams(tool);
     cWString line(u"cv_restorebrush ");

@@ -21,6 +21,10 @@ void FillCustomBrushScriptSlots(cCustomBrushTool* tool);
 // The slot: empties the answer first. The tool must be of kind 5.
 void CustomBrushParseScriptArgs(cTool* tool, const cWString& arguments, cWString& answer);
 
+// The keyword of the entry a word selects, compared as the arguments compare it (null when it selects none), and
+// in valueWords how many words that entry takes after it: 1, or 2 for "origine" and "handle", 3 for "border_color".
+const char16_t* FindCustomBrushScriptKeyword(const cWString& word, int32_t& valueWords);
+
 // The answer to "backup": "cv_restorebrush " followed by every setting the arguments can restore.
 cWString CustomBrushBackupLine(cTool* tool);
 

@@ -30,10 +30,8 @@
 
 namespace nCustomBrushTool {
 
-// The largest Size IncreaseSize reaches.
-constexpr double kMaximumSize = 1000000.0;
-// The largest brush side a settings file may ask the rebuild for.
-constexpr int32_t kMaximumBrushSide = 16384;
+constexpr double kMaximumSize = kCustomBrushMaximumValue;
+constexpr int32_t kMaximumBrushSide = kCustomBrushMaximumSide;
 // The thumbnail's larger side.
 constexpr int32_t kThumbnailSize = 32;
 // The key prefix of the wet profile in a settings section.

@@ -47,6 +47,12 @@ inline constexpr int32_t kCustomBrushStampSmear = 6;
 inline constexpr int32_t kCustomBrushStampSmear2 = 7;
 inline constexpr int32_t kCustomBrushStampCount = 8;
 
+// The ranges the settings are held to where they come from outside (a settings file, a script): the largest side
+// the rebuild may be asked for (Width, Height), and the largest magnitude of Size, Jitter, StepVal, Angle and
+// Rotation (also the largest Size IncreaseSize reaches).
+inline constexpr int32_t kCustomBrushMaximumSide = 16384;
+inline constexpr double kCustomBrushMaximumValue = 1000000.0;
+
 // Handle modes (key "Handle").
 inline constexpr int32_t kCustomBrushHandleCentre = 0;
 inline constexpr int32_t kCustomBrushHandleTopLeft = 1;

@@ -30,6 +30,9 @@ double SetTextSize(cTextTool* tool, double size);
 double SetTextXScale(cTextTool* tool, double percent);
 double SetTextSpace(cTextTool* tool, double percent);
 double SetTextItalic(cTextTool* tool, double percent);
+// The largest lean, in percent of a glyph's height, a script may give the text: the work of drawing a glyph grows
+// with its lean, and a glyph leaning ten times its height is already far past any lettering.
+inline constexpr double kTextItalicLimit = 1000.0;
 // The angle comes in radians and is kept in degrees; the previous angle in degrees.
 double SetTextRotate(cTextTool* tool, double radians);
 double SetTextTrack(cTextTool* tool, double percent);

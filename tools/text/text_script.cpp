@@ -10,6 +10,7 @@
 #include "tools/framework/connection.h"
 #include "tools/framework/drawing_modes.h"
 #include "tools/framework/script_arguments.h"
+#include "tools/text/text_font_settings.h"
 #include "tools/text/text_panel.h"
 #include "tools/text/text_tool.h"
 
@@ -243,6 +244,7 @@ bool TakeKeyword(cTextTool* tool, const cWString& key, const cWString& value, cW
     } else if (Matches(key, u"italic", kPrefixN, 5)) {
         AnswerDouble(out, u"italic", p.ItalicOn, p.Italic);
         TakeSwitchedDouble(value, p.ItalicOn, p.Italic);
+        p.Italic = std::clamp(p.Italic, -kTextItalicLimit, kTextItalicLimit);
     } else if (Matches(key, u"track", kPrefix)) {
         AnswerDouble(out, u"track", p.TrackOn, p.Track);
         TakeSwitchedDouble(value, p.TrackOn, p.Track);

@@ -6,6 +6,7 @@
 #include "foundation/wide_string.h"
 #include "image/vector_font_list.h"
 #include "tools/framework/connection.h"
+#include "tools/text/text_font_settings.h"
 #include "tools/text/text_tool.h"
 
 namespace nTextToolSettings {
@@ -138,6 +139,10 @@ int32_t LoadTextToolSettings(cTool* tool, tConfigFileHandle file, const cWString
     r.GetConnection(u"ConSpace", u"ConSpace2", p.ConSpace);
     p.ItalicOn = r.GetInt(u"ItalicOn", p.ItalicOn);
     p.Italic = r.GetDec(u"Italic", p.Italic);
+    // A lean past what the text is drawn with in time is held there, and the settings are refused as damaged.
+    const double lean = std::isfinite(p.Italic) ? std::clamp(p.Italic, -kTextItalicLimit, kTextItalicLimit) : 0.0;
+    const bool damaged = lean != p.Italic;
+    p.Italic = lean;
     r.GetConnection(u"ConItalic", u"ConItalic2", p.ConItalic);
     p.RotateOn = r.GetInt(u"RotateOn", p.RotateOn);
     p.Rotate = r.GetDec(u"Rotate", p.Rotate);
@@ -180,5 +185,5 @@ int32_t LoadTextToolSettings(cTool* tool, tConfigFileHandle file, const cWString
     BuildOpacity2Table(textTool);
     UpdateTextStampMode(textTool);
     SetTextTransform(textTool);
-    return 1;
+    return damaged ? 0 : 1;
 }

@@ -212,6 +212,7 @@ void BuildTextToolPanel(cPaintContext* ctx);
 // --- settings --------------------------------------------------------------------------------------------------------
 
 int32_t SaveTextToolSettings(cTool* tool, tConfigFileHandle file, const cWString& section);
+// 1; 0 when the section's lean lay beyond kTextItalicLimit (held there): the preset list names it as damaged.
 int32_t LoadTextToolSettings(cTool* tool, tConfigFileHandle file, const cWString& section);
 
 // --- script arguments ------------------------------------------------------------------------------------------------

@@ -207,6 +207,10 @@ inline double PresetReal(tConfigFileHandle file, const cWString& section, const 
     ReadPresetReal(file, section, key, current);
     return current;
 }
+// Holds the dab settings a preset gave within the brushes' ranges: radius 1 to 1,000,000, power 0 to 100, opacity
+// and aspect 1 to 100, the angle within a turn either way (its remainder by 360), the spacing 0 to 1,000,000 percent.
+// True when one of them was outside: the preset is damaged.
+bool HoldPresetDabSettings(cBrushParams& p);
 // The four connections' keys "ConAspect2", "ConAngle2", "ConPower2", "ConSize2" (text form), in that order; reading
 // takes the older key without the "2" (short word form) before each, as ReadPresetConnection does.
 void WritePresetConnections(const cBrushParams& p, tConfigFileHandle file, const cWString& section);

@@ -132,6 +132,7 @@ template <class tTool> struct cPresetCase {
     const char16_t* values[2];
     std::function<double(const tTool&)> read;
     double want;
+    int32_t loaded = 1; // what LoadPreset answers: 0 for a damaged preset
 };
 
 // Readers of one setting of a tool, for the tables of cases.
@@ -340,7 +341,8 @@ protected:
     }
 
     // Each case's keys and values (one pair, or up to two in arrays) in a section of their own, read by a fresh tool
-    // of the fixture's kind; `expect` is given the tool and the case.
+    // of the fixture's kind, which answers the case's `loaded` (1 when the case has none); `expect` is given the tool
+    // and the case.
     template <class tCases, class tExpect>
     void ExpectPresetCases(const char16_t* section, const tCases& cases, tExpect expect) {
         for (const auto& c : cases) {
@@ -358,7 +360,11 @@ protected:
             SCOPED_TRACE(trace);
             tTool* tool = tNew(nullptr);
             ASSERT_NE(tool, nullptr);
-            EXPECT_EQ(file.Load(tool), 1);
+            int32_t loaded = 1;
+            if constexpr (requires { c.loaded; }) {
+                loaded = c.loaded;
+            }
+            EXPECT_EQ(file.Load(tool), loaded);
             expect(*tool, c);
             Free(tool);
         }
