@@ -1028,7 +1028,8 @@ bool cImageList::UnpackImages(const void* packSource) {
                     mCursorPosition = position;
                     // A frame that cannot be rendered stays packed: storing the work image would store another
                     // frame.
-                    if (GetImage(work, position) == 1 && work->Width() == mWidth && work->Height() == mHeight) {
+                    if (PackSlotTakeImage(e->mPackedFrame, work) == 1 && work->Width() == mWidth &&
+                        work->Height() == mHeight) {
                         PackSlotRelease(e->mPackedFrame);
                         e->mPackedFrame = nullptr;
                         e->mInstanceCount = 0;

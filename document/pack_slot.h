@@ -19,6 +19,9 @@ void PackSlotRelease(tPackSlot slot);
 int32_t PackSlotCompare(tPackSlot a, tPackSlot b);
 // Renders the slot at full size into the image: 1 on success, 0 on failure.
 int32_t PackSlotGetImage(tPackSlot slot, cRGBABlock* image);
+// As PackSlotGetImage, for a slot rendered for the last time, its image about to be stored: a source frame that fills
+// the image as it stands is read straight into it, without a copy kept by the source (cPackAnimParent::TakeSlot).
+int32_t PackSlotTakeImage(tPackSlot slot, cRGBABlock* image);
 // Runs `render`, which renders slots of the slot's source one after the other on this thread, with the source's
 // frames read ahead on the worker pool where they can be (cPackAnimParent::RenderWithReadAhead).
 void PackSlotRenderWithReadAhead(tPackSlot slot, const std::function<void()>& render);

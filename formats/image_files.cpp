@@ -83,10 +83,9 @@ bool MayBeProject(const cImageFileHead& head) {
            std::memcmp(head.bytes, nProjectChunk::kStoryboard.bytes, sizeof(nProjectChunk::kStoryboard.bytes)) == 0;
 }
 
-// Readers fill images of the probed size; another size is read through one of the file's own size.
-std::unique_ptr<cRGBABlock> ReadOwnSize(const cFilePath& path, int32_t* result) {
-    int32_t width = 0;
-    int32_t height = 0;
+// The reader of the file's picture and its size; null when there is none (a picture too large to open and a
+// recognised format without a reader are told, the latter with *result 0).
+const cImageFormatReader* FindReaderFor(const cFilePath& path, int32_t* result, int32_t& width, int32_t& height) {
     int32_t format = kImageFormatUnknown;
     *result = -1;
     if (!ProbeImageFile(path, &width, &height, &format)) {
@@ -104,13 +103,29 @@ std::unique_ptr<cRGBABlock> ReadOwnSize(const cFilePath& path, int32_t* result) 
         *result = 0;
         return nullptr;
     }
-    std::unique_ptr<cRGBABlock> image(new (std::nothrow) cRGBABlock(width, height));
-    if (!image || !image->HasPixels())
+    return reader;
+}
+
+// Readers fill cleared images of the probed size. An image of that size is read into directly; another size is read
+// through one of the file's own size, which comes back (null when read directly or when the read failed).
+std::unique_ptr<cRGBABlock> ReadOwnSize(const cFilePath& path, cRGBABlock* image, int32_t* result) {
+    int32_t width = 0;
+    int32_t height = 0;
+    const cImageFormatReader* reader = FindReaderFor(path, result, width, height);
+    if (reader == nullptr)
         return nullptr;
-    *result = reader->load(path, image.get());
+    if (image != nullptr && image->HasPixels() && image->Width() == width && image->Height() == height) {
+        image->Clear();
+        *result = reader->load(path, image);
+        return nullptr;
+    }
+    std::unique_ptr<cRGBABlock> picture(new (std::nothrow) cRGBABlock(width, height));
+    if (!picture || !picture->HasPixels())
+        return nullptr;
+    *result = reader->load(path, picture.get());
     if (*result < 0)
         return nullptr;
-    return image;
+    return picture;
 }
 
 struct cSaveState {
@@ -324,7 +339,7 @@ int32_t LoadIntoImage(const cFilePath& path, cRGBABlock* image) {
     if (image == nullptr)
         return -1;
     int32_t result = -1;
-    std::unique_ptr<cRGBABlock> picture = ReadOwnSize(path, &result);
+    std::unique_ptr<cRGBABlock> picture = ReadOwnSize(path, image, &result);
     if (!picture)
         return result;
     if (picture->Width() < image->Width() || picture->Height() < image->Height())
@@ -337,7 +352,7 @@ int32_t LoadStretchedIntoImage(const cFilePath& path, cRGBABlock* image) {
     if (image == nullptr)
         return -1;
     int32_t result = -1;
-    std::unique_ptr<cRGBABlock> picture = ReadOwnSize(path, &result);
+    std::unique_ptr<cRGBABlock> picture = ReadOwnSize(path, nullptr, &result);
     if (!picture)
         return result;
     picture->ScaleBilinearTo(0, image, 0, 0, 0, image->Width(), image->Height(), 0);

@@ -59,8 +59,9 @@ bool IsTooLargePicture(const cFilePath& path);
 // For such a file, a warning with the path and TooLargePictureText, and true; otherwise nothing is said.
 bool TellIfTooLargePicture(const cFilePath& path);
 // Reads the file into the image at its own size, top left; the image is cleared to transparent first when the file's
-// picture is narrower or lower. 0 read, -1 the file cannot be read (a picture too large to open is told); a
-// recognised format without a reader warns with text 2355 and gives 0.
+// picture is narrower or lower. A picture of the image's own size is read straight into it (no copy is made), so
+// that a read that fails may leave it cleared or partly read. 0 read, -1 the file cannot be read (a picture too large
+// to open is told); a recognised format without a reader warns with text 2355 and gives 0.
 int32_t LoadIntoImage(const cFilePath& path, cRGBABlock* image);
 // As LoadIntoImage, but the picture is scaled to the image's size; -1 when the probe or the allocation fails.
 int32_t LoadStretchedIntoImage(const cFilePath& path, cRGBABlock* image);

@@ -214,7 +214,12 @@ void CvGaussBlur(cCommandContext& /*context*/, const cWString& arguments) {
     const double radiusX = CommandRealArgs[0];
     const double radiusY = CommandRealArgs[1] == 0 ? radiusX : CommandRealArgs[1];
     ApplyToCurrentImage([=](cRGBABlock* image) {
-        nImage8::cFastGauss2 blur(image, radiusX, radiusY, nImage8::cFastGauss2::kBorderExtend, false);
+        // The image as it was is the stored copy: the blur reads it and writes the image, where blurring in place
+        // would keep copies of the rows its bands overwrite before their neighbours read them.
+        if (const cRGBABlock* source = UndoImageFor(image); source != nullptr)
+            nImage8::cFastGauss2 blur(source, image, radiusX, radiusY, nImage8::cFastGauss2::kBorderExtend, false);
+        else
+            nImage8::cFastGauss2 blur(image, radiusX, radiusY, nImage8::cFastGauss2::kBorderExtend, false);
     });
 }
 

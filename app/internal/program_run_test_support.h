@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -100,7 +101,7 @@ public:
         WaitFor(
             [this] {
                 int status = 0;
-                if (mEnded || waitpid(mPid, &status, WNOHANG) != mPid)
+                if (mEnded || wait4(mPid, &status, WNOHANG, &mUsage) != mPid)
                     return mEnded;
                 mEnded = true;
                 mCode = WIFEXITED(status) ? WEXITSTATUS(status) : -2;
@@ -110,6 +111,8 @@ public:
         return mEnded ? mCode : -1;
     }
     bool IsRunning() const { return !mEnded && kill(mPid, 0) == 0; }
+    // The most memory the run held resident, in kilobytes, once it has ended (0 before).
+    long PeakResidentKilobytes() const { return mEnded ? mUsage.ru_maxrss : 0; }
     // Asks the program to end as the session would, once; Stop() then waits for it. Runs asked together end side by
     // side.
     void AskToEnd() {
@@ -128,6 +131,7 @@ private:
     bool mEnded = false;
     bool mAsked = false;
     int mCode = -1;
+    rusage mUsage{};
     std::string mOut;
     std::string mErr;
 };

@@ -766,6 +766,30 @@ int32_t cPackAnimParent::RenderSlot(int32_t a, cRGBABlock* image, int32_t opacit
     return 1;
 }
 
+int32_t cPackAnimParent::TakeSlot(int32_t a, cRGBABlock* image) {
+    if (image == nullptr || !image->HasPixels())
+        return 0;
+    nOS::cProcessLockGuard hold(*this);
+    if (!Open() || a < 0 || a >= mSlotCount || mSourceFrameCount <= 0)
+        return 0;
+    // Frames read ahead arrive in images of their own, and a frame already in the frame image is copied from it.
+    const bool readingAhead = mReadAhead != nullptr && mReadAhead->owner == std::this_thread::get_id();
+    const bool asItStands = mBlend == 0 && mSourceFieldMode == 0 && mTargetFieldMode == 0 && mQuarterTurn == 0 &&
+                            mRotation == 0 && mSlotCount == mSourceFrameCount && mSource->Width() == image->Width() &&
+                            mSource->Height() == image->Height();
+    if (!asItStands || readingAhead || a == mDecodedFrame)
+        return RenderSlot(a, image, -1, 0);
+    if (mFrameImage != nullptr) {
+        delete mFrameImage;
+        mFrameImage = nullptr;
+        mDecodedFrame = -1;
+    }
+    if (!mSource->GetFrame(int32_t(int64_t(mFirstFrame) + a), image))
+        return 0;
+    MakePreview(a, image, 0);
+    return 1;
+}
+
 int32_t cPackAnimParent::RenderBlended(int32_t a, cRGBABlock* image, int32_t opacity, int32_t mode) {
     if (opacity < 0)
         FillBorders(image);
@@ -876,6 +900,11 @@ cRGBABlock* cPackAnimParent::GetPreview(int32_t a, cRGBABlock* image) {
 int32_t PackSlotGetImage(tPackSlot slot, cRGBABlock* image) {
     cPackAnimParent* parent = cPackAnimParent::OfSlot(slot);
     return parent != nullptr ? parent->RenderSlot(cPackAnimParent::IndexOfSlot(slot), image, -1, 0) : 0;
+}
+
+int32_t PackSlotTakeImage(tPackSlot slot, cRGBABlock* image) {
+    cPackAnimParent* parent = cPackAnimParent::OfSlot(slot);
+    return parent != nullptr ? parent->TakeSlot(cPackAnimParent::IndexOfSlot(slot), image) : 0;
 }
 
 int32_t PackSlotBlendImage(tPackSlot slot, cRGBABlock* image, int32_t opacity, int32_t mode) {

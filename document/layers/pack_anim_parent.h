@@ -109,6 +109,10 @@ public:
     // the picture is blended over it with the opacity and paint mode. 1, or 0 when the source is not open, the slot
     // is outside the source or a frame cannot be loaded.
     int32_t RenderSlot(int32_t a, cRGBABlock* image, int32_t opacity, int32_t mode);
+    // RenderSlot replacing the image, for a slot rendered for the last time (its image is about to be stored): when
+    // the slot is its source frame as it stands, of the image's size, the frame is read straight into the image
+    // rather than through the frame image, which then holds no frame (no second picture is kept).
+    int32_t TakeSlot(int32_t a, cRGBABlock* image);
     // The slot's preview fitted to the image; null (the image cleared) without one.
     cRGBABlock* GetPreview(int32_t a, cRGBABlock* image);
     // Whether the slot's preview has been made.

@@ -236,11 +236,13 @@ int32_t cFilterStack::Render(cRGBABlock* source, cRGBABlock* destination, cFilte
 
     int32_t result = 0;
     int32_t activeCount = 0;
+    // The first active filter renders from the source into the destination: only a later one that does not render
+    // in place needs a spare image to render into.
     bool needsSpare = false;
     for (int32_t i = 0; i < end; ++i) {
         if (At(mFilters, i)->IsActive()) {
+            needsSpare = needsSpare || (activeCount > 0 && !At(mFilters, i)->IsInPlace());
             ++activeCount;
-            needsSpare = needsSpare || !At(mFilters, i)->IsInPlace();
         }
     }
     cRGBABlock* spare = nullptr;

@@ -19,6 +19,7 @@
 #include "effects/values/profile.h"
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
+#include "image/internal/image_allocation.h"
 #include "image/mask_block.h"
 #include "image/rgba_block.h"
 
@@ -159,6 +160,47 @@ TEST_F(FilterStackTest, RendersActiveFiltersInOrderThroughTheRightImages) {
         EXPECT_TRUE(AllBlue(destination, c.blue)) << int(destination.Pixels()[0].b);
         EXPECT_TRUE(AllBlue(source, 3));
         EXPECT_EQ(log.lines, c.log);
+    }
+}
+
+// The first active filter renders from the source into the destination: a spare image is made only when a later
+// filter renders out of place. Image allocations are made to fail (each tries twice) to see which renders take one.
+// Before, a stack whose only out-of-place filter came first took a spare it never rendered into.
+TEST_F(FilterStackTest, OnlyALaterOutOfPlaceFilterTakesASpareImage) {
+    struct cCase {
+        const char* name;
+        std::vector<cFilterSpec> filters;
+        int32_t result;
+        uint8_t blue;
+    };
+    const std::vector<cCase> cases = {
+        {"one source-to-destination filter", {{"B", false, true, 1}}, 0, 4},
+        {"a source-to-destination filter before an in-place one", {{"B", false, true, 1}, {"A", true, true, 0}}, 0, 8},
+        {"an inactive out-of-place filter after it", {{"B", false, true, 1}, {"C", false, false, 10}}, 0, 4},
+        {"a second source-to-destination filter",
+         {{"B", false, true, 1}, {"C", false, true, 10}},
+         kStackResultNoMemory,
+         99},
+        {"an out-of-place filter after an in-place one",
+         {{"A", true, true, 0}, {"B", false, true, 1}},
+         kStackResultNoMemory,
+         99},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        cFilterStack stack(cWString(u"stack"));
+        for (const cFilterSpec& spec : c.filters) {
+            auto* filter = new cStepFilter(&stack, spec.tag, spec.inPlace, spec.step, nullptr);
+            filter->SetActive(spec.active);
+            stack.AddFilter(filter);
+        }
+        cRGBABlock source = Image(3);
+        cRGBABlock destination = Image(99);
+        cFilterRenderContext context = Context();
+        nImageAllocation::ForceFailuresForTesting(2);
+        EXPECT_EQ(stack.Render(&source, &destination, nullptr, context), c.result);
+        nImageAllocation::ForceFailuresForTesting(0);
+        EXPECT_TRUE(AllBlue(destination, c.blue)) << int(destination.Pixels()[0].b);
     }
 }
 

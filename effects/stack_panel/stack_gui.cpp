@@ -95,13 +95,23 @@ bool ApplyImage(cFilterStack& stack, cMultiProject& clip, int32_t first, int32_t
     cRGBABlock* image = GetCurrentImage();
     if (image == nullptr || !image->HasPixels())
         return true;
-    std::unique_ptr<cRGBABlock> source(cRGBABlock::Clone(image));
-    if (!source || !source->HasPixels())
+    // The filters read the image as it was from the stored copy of the current image, brought up to it (as the
+    // stencil and the stroke options restore from it afterwards), rather than from a clone of their own.
+    cRGBABlock* source = GetSavedCurrentImage();
+    std::unique_ptr<cRGBABlock> clone;
+    if (source != nullptr && source->HasPixels() && source->Width() == image->Width() &&
+        source->Height() == image->Height()) {
+        cRGBABlock::CopyIfSameSize(image, source);
+    } else {
+        clone.reset(cRGBABlock::Clone(image));
+        source = clone.get();
+    }
+    if (source == nullptr || !source->HasPixels())
         return false;
     cFilterRenderContext context(image->Width(), image->Height(), GetClipFrameRate(&clip), clip.mPixelAspect,
                                  clip.mFieldOrder, first, last, frame, 1.0, false);
     stack.BeginBusy();
-    const int32_t result = stack.RenderImage(source.get(), image, context);
+    const int32_t result = stack.RenderImage(source, image, context);
     stack.EndBusy();
     if (result == kStackResultNoFilter || result == kStackResultNoActive) {
         nBase::nUserInteraction::WarningDefaultButton(

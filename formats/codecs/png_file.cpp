@@ -844,6 +844,22 @@ bool ConvertRow(const uint8_t* row, cRGBAPixel* out, int32_t width, const cRowLa
     return true;
 }
 
+// Where the inflated rows (`bytes` of them) can lie inside the image's own block, so that no buffer of the picture's
+// size is taken beside it: at the block's end (two rows of the image longer than the picture), when the image is
+// exactly the picture's size, owns its block and the rows fit it. Each row is copied out before the image row of its
+// number is written, and that image row ends at or before the start of the next inflated row: image row y ends at
+// 4w(y + 1) bytes, inflated row y + 1 starts at block - bytes + (y + 1) stride, which is no less both where an
+// inflated row is shorter than an image row (the block holds 4wh bytes) and where it is longer (the rows fit). Null
+// when they do not fit.
+uint8_t* InflatedRowsInImage(cRGBABlock* image, int32_t width, int32_t height, size_t bytes) {
+    if (!image->OwnsPixels() || image->Width() != width || image->Height() != height)
+        return nullptr;
+    const size_t block = size_t(width) * 4 * (size_t(height) + 2);
+    if (bytes > block)
+        return nullptr;
+    return reinterpret_cast<uint8_t*>(image->Pixels()) + (block - bytes);
+}
+
 // Decodes the picture from rest into the image (which holds it): true when done, false to leave it to libpng.
 bool DecodeWholeStream(const uint8_t* header, uint8_t* rest, size_t size, const cChunksBefore& seen,
                        const cRowLayout& layout, cRGBABlock* image, int32_t width, int32_t height,
@@ -861,29 +877,45 @@ bool DecodeWholeStream(const uint8_t* header, uint8_t* rest, size_t size, const 
     const int window = rest[0] >> 4;
     if ((rest[0] & 0x0F) != 8 || window > 7 || (window < 7 && (size_t(1) << (window + 8)) < expected))
         return false;
-    uint8_t* const raw = WholeStreamBuffers().raw.Get(expected);
+    uint8_t* const inImage = InflatedRowsInImage(image, width, height, expected);
+    // Inflated in the image, the rows are unfiltered in two rows of their own (the current and the one above).
+    uint8_t* const raw = inImage != nullptr ? inImage : WholeStreamBuffers().raw.Get(expected);
+    uint8_t* const rows = inImage != nullptr ? WholeStreamBuffers().raw.Get(2 * rowBytes) : nullptr;
+    if (raw == nullptr || (inImage != nullptr && rows == nullptr))
+        return false;
     libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
     size_t consumed = 0, produced = 0;
-    const bool inflated = raw != nullptr && inflater != nullptr &&
+    const bool inflated = inflater != nullptr &&
                           libdeflate_zlib_decompress_ex(inflater, rest, streamSize, raw, expected, &consumed,
                                                         &produced) == LIBDEFLATE_SUCCESS &&
                           consumed == streamSize && produced == expected;
     if (inflater != nullptr)
         libdeflate_free_decompressor(inflater);
-    if (!inflated)
-        return false;
-    for (int32_t y = 0; y < height; ++y)
-        if (raw[size_t(y) * stride] > 4)
-            return false;
-    for (int32_t y = 0; y < height; ++y) {
-        uint8_t* row = raw + size_t(y) * stride + 1;
-        Unfilter(row[-1], row, y > 0 ? row - stride : nullptr, rowBytes, pixelBytes);
+    bool decoded = inflated;
+    for (int32_t y = 0; decoded && y < height; ++y)
+        decoded = raw[size_t(y) * stride] <= 4;
+    const uint8_t* above = nullptr;
+    for (int32_t y = 0; decoded && y < height; ++y) {
+        uint8_t* const filtered = raw + size_t(y) * stride;
+        uint8_t* row = filtered + 1;
+        if (inImage != nullptr) {
+            row = rows + size_t(y & 1) * rowBytes;
+            std::memcpy(row, filtered + 1, rowBytes);
+        }
+        Unfilter(filtered[0], row, above, rowBytes, pixelBytes);
+        above = row;
         cRGBAPixel* out = image->Row(y);
-        if (!ConvertRow(row, out, width, layout))
-            return false;
-        ApplyAlphaLoadMode(out, out, width, alphaLoadMode);
+        decoded = ConvertRow(row, out, width, layout);
+        if (decoded)
+            ApplyAlphaLoadMode(out, out, width, alphaLoadMode);
     }
-    return true;
+    if (inImage != nullptr) {
+        // The rows after the picture are zero again, and a picture left to libpng starts from a clear image.
+        const size_t pictureBytes = size_t(width) * 4 * size_t(height);
+        const size_t from = decoded ? pictureBytes : 0;
+        std::memset(reinterpret_cast<uint8_t*>(image->Pixels()) + from, 0, pictureBytes + size_t(width) * 8 - from);
+    }
+    return decoded;
 }
 
 // The layout of a picture the whole-stream decoding takes, read from libpng's record before the transformations
@@ -925,8 +957,10 @@ int32_t TryWholeStream(png_structp png, png_infop info, const cRowLayout* layout
     const int64_t position = context.file->Tell();
     const uint64_t buffered = context.filled - context.place;
     const uint64_t pixelBytes = uint64_t(layout->samples) * uint64_t(layout->sampleBytes);
+    // The inflated rows take memory of their own only where they do not fit inside the image.
+    const uint64_t inflatedBytes = (uint64_t(width) * pixelBytes + 1) * uint64_t(height);
     if (position < 0 || fileSize < position || uint64_t(fileSize - position) + buffered > kMaxWholeStreamBytes ||
-        (uint64_t(width) * pixelBytes + 1) * uint64_t(height) > kMaxWholeStreamBytes)
+        (inflatedBytes > kMaxWholeStreamBytes && InflatedRowsInImage(image, width, height, inflatedBytes) == nullptr))
         return 0;
     cChunksBefore seen;
     png_textp texts = nullptr;

@@ -436,6 +436,10 @@ TEST_F(PngFileTest, LargePicturesLoadAsTheirConvertedPixels) {
             ASSERT_EQ(LoadPng(PathOf(path), &image, mode), 1) << what;
             const std::vector<cRGBAPixel> expected = Expected(pixels, mode);
             ExpectPixels(image, expected, what);
+            // The rows are inflated inside the image's own block, whose two rows after the picture stay zero.
+            const cRGBAPixel* after = image.Row(c.height);
+            EXPECT_TRUE(std::all_of(after, after + 2 * c.width, [](cRGBAPixel p) { return p == cRGBAPixel{}; }))
+                << what << ": the rows after the picture";
             cRGBABlock larger(c.width + 3, c.height + 2);
             ASSERT_EQ(LoadPng(PathOf(path), &larger, mode), 1) << what;
             cRGBABlock part(c.width, c.height);
