@@ -96,6 +96,8 @@ TEST_F(ProjectChangesScriptTest, AChangeToAnyPartOfTheFileMarksTheProject) {
          "cv_libraryimageadd parent " + root + " type image name Layer source currentlayerimage\n", nullptr},
         {"clip information: the name", "cv_clipname 0 renamed\n", nullptr},
         {"clip information: the dialogue", "cv_clipdialog 0 words\n", nullptr},
+        {"clip information: the colour group", "cv_clipcolor 0 3\n", nullptr},
+        {"clip information: hidden", "cv_cliphidden 0 1\n", nullptr},
         {"clip content: a colour group's colour", "cv_layercolor setcolor " + clip + " 3 10 20 30 sea\n", nullptr},
         {"clip content: a layer's colour group", "cv_layercolor set " + layer + " 4\n", nullptr},
         // The last rows: they change the current clip.
@@ -129,13 +131,16 @@ TEST_F(ProjectChangesScriptTest, TheNewStepsUndoAndRedoTheirChange) {
               "cv_layercolor setcolor " + clip + " 3 10 20 30 sea\n"
               "cv_writeprojectstring Notes Colour blue\n"
               "cv_writeclipstring Notes Colour blue\n"
-              "cv_projectsavedependencies '" + Narrow(document->GetUniqueId().ToText()) + "' on\n");
+              "cv_projectsavedependencies '" + Narrow(document->GetUniqueId().ToText()) + "' on\n"
+              "cv_clipcolor 0 3\n");
     NewDocumentCustomPanel(document);
     cConfigFile& settings = document->GetSettings();
     cConfigFile& clipSettings = GetCurrentProject()->mSettings;
     ASSERT_EQ(Narrow(settings.GetString(u"Notes", u"Colour", u"none")), "blue");
     ASSERT_EQ(Narrow(clipSettings.GetString(u"Notes", u"Colour", u"none")), "blue");
     ASSERT_TRUE(document->GetSaveDependencies());
+    cStoryboard::cDrawing* drawing = document->GetCurrentDrawing();
+    ASSERT_EQ(drawing->GetColorIdx(), 3);
     ASSERT_EQ(library.GetRoot()->mChildren.size(), 1u);
     ASSERT_EQ(library.mEntries.size(), 1u);
     ASSERT_EQ(CustomPanelList().size(), 1u);
@@ -143,8 +148,9 @@ TEST_F(ProjectChangesScriptTest, TheNewStepsUndoAndRedoTheirChange) {
     cLayerColorGroups& groups = *GetCurrentProject()->mColorGroups;
     ASSERT_EQ(Narrow(groups.GetName(3)), "sea");
 
-    for (int32_t i = 0; i < 7; ++i)
+    for (int32_t i = 0; i < 8; ++i)
         ASSERT_NE(UndoLastChange(), 0) << i;
+    EXPECT_EQ(drawing->GetColorIdx(), 0);
     EXPECT_TRUE(CustomPanelList().empty());
     EXPECT_FALSE(document->GetSaveDependencies());
     // A string that was not there is gone again, not left empty.
@@ -155,8 +161,9 @@ TEST_F(ProjectChangesScriptTest, TheNewStepsUndoAndRedoTheirChange) {
     EXPECT_TRUE(library.GetRoot()->mEntryIds.empty());
     EXPECT_TRUE(library.GetRoot()->mChildren.empty());
 
-    for (int32_t i = 0; i < 7; ++i)
+    for (int32_t i = 0; i < 8; ++i)
         ASSERT_NE(RedoLastChange(), 0) << i;
+    EXPECT_EQ(drawing->GetColorIdx(), 3);
     EXPECT_TRUE(document->GetSaveDependencies());
     EXPECT_EQ(Narrow(settings.GetString(u"Notes", u"Colour", u"none")), "blue");
     EXPECT_EQ(Narrow(clipSettings.GetString(u"Notes", u"Colour", u"none")), "blue");
