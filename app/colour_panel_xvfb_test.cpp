@@ -1,8 +1,8 @@
 // The built program on a real X server, driven with XTest input: the colour panel starts open in the left docking
 // bin, its A and B swatches show the two pens (black and white at the first start), the "p" key toggles it closed and
-// open again in its bin, and a click on the swap button between the swatches swaps the pens and both swatches follow.
-// The picture with the pens swapped is kept as a test artefact ("test-artefacts/colour_panel_xvfb.png" in the build
-// tree).
+// open again in its bin, and a click on the swap button between the swatches swaps the pens and both swatches follow;
+// SIGTERM during a pick of the colour on the screen ends the run. The picture with the pens swapped is kept as a test
+// artefact ("test-artefacts/colour_panel_xvfb.png" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -99,6 +99,62 @@ TEST_F(ColourPanelXvfb, TheDockedPanelStartsWithTheSizeOfItsSliders) {
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("colour_panel_sliders_xvfb.png"), shot));
     EXPECT_TRUE(shown) << "the hexadecimal field shows" << run->Err();
     EXPECT_EQ(run->Stop(), 0) << run->Err();
+}
+
+// A pick of the colour on the screen lasts until the user's click, whether a script asked for it (cv_piccolor) or the
+// user did (the PicColor key ";"). SIGTERM during it ends the run with its usual exit code: the pick is given up, and
+// the script that asked for it goes no further (before, its next line ran).
+TEST_F(ColourPanelXvfb, SigtermDuringAScreenPickEndsTheRun) {
+    for (const bool byScript : {true, false}) {
+        SCOPED_TRACE(byScript ? "cv_piccolor" : "the PicColor key");
+        ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nTolvexCanWriteFileDisplayPopup=0\n"));
+        std::unique_ptr<cProgramRun> run;
+        StartOnServer(&run);
+        if (!Going())
+            return;
+        cPicture shot;
+        ASSERT_TRUE(WaitFor([&] { return Swatches(0x000000, 0xFFFFFF, &shot); }, std::chrono::seconds(30)))
+            << "the panel is open with the A pen black and the B pen white" << run->Err();
+        const std::string picking = mBase + "/picking.txt";
+        const std::string picked = mBase + "/picked.txt";
+        std::unique_ptr<cProgramRun> second;
+        if (byScript) {
+            const std::string script = mBase + "/pick.tlx";
+            ASSERT_TRUE(WriteTestFile(script, "cv_writetextfile Create \"" + picking + "\" started\ncv_piccolor\n"
+                                              "cv_writetextfile Create \"" + picked + "\" result\n"));
+            second = Start({mProgram, "script=" + script}, Environment());
+            ASSERT_TRUE(WaitFor([&] { return !ReadTestFile(picking).empty(); }, kPatience, kQuickStep))
+                << run->Err();
+        } else {
+            PressKey(XK_semicolon);
+        }
+        // The script's pick waits for a click that never comes. The user's is caught with the button held over the
+        // B swatch, which the A swatch then shows (the pick is under way), and never let go.
+        TakeInput(std::chrono::seconds(5));
+        if (!byScript) {
+            MoveTo(kColourPanelBSwatchX, kColourPanelSwatchY);
+            XTestFakeButtonEvent(mPeer, 1, True, 0);
+            XFlush(mPeer);
+            ASSERT_TRUE(WaitFor(
+                [&] {
+                    shot = Shoot();
+                    return shot.width > kColourPanelASwatchX &&
+                           Near(shot.At(kColourPanelASwatchX, kColourPanelSwatchY), 0xFFFFFF);
+                },
+                std::chrono::seconds(30)))
+                << "the pick takes the colour under the held button" << run->Err();
+        }
+        ASSERT_TRUE(run->IsRunning()) << run->Err();
+        ASSERT_TRUE(ReadTestFile(picked).empty()) << "the pick ended without a click: " << ReadTestFile(picked);
+
+        run->AskToEnd();
+        EXPECT_EQ(run->WaitForExit(kPatience), 0) << "the pick kept the run from ending\n" << run->Err();
+        EXPECT_TRUE(ReadTestFile(picked).empty()) << "the script went on after the pick: " << ReadTestFile(picked);
+        if (second)
+            second->WaitForExit(kPatience);
+        XTestFakeButtonEvent(mPeer, 1, False, 0);
+        XFlush(mPeer);
+    }
 }
 
 } // namespace

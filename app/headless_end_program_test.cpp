@@ -19,6 +19,7 @@
 #include "app/internal/program_run_test_support.h"
 #include "app/internal/project_window_xvfb_test_support.h"
 #include "foundation/internal/file_test_support.h"
+#include "platform/testing/run_program.h"
 
 namespace {
 
@@ -95,7 +96,8 @@ TEST_F(HeadlessEnd, FilesOfTheCommandLineThatCannotBeReadAreNamed) {
 
 // Before, SIGTERM during a long export was ignored until the export's end (the script's next line): here minutes.
 // Now the export stops within moments, the movie keeps its frames before the stop, the stop names it, and the movie
-// has the mode every saved file gets (before: 0600, the temporary file's).
+// has the mode every saved file gets (before: 0600, the temporary file's); the script's lines after the export do
+// not run, and no temporary file is left.
 TEST_F(HeadlessEnd, SigtermStopsALongMovieExportAndNamesTheMovieKept) {
     // One picture held over 100000 frames: the project is small, its export long.
     const std::string project = nProjectWindowXvfbTest::WriteFramesProject(
@@ -125,12 +127,27 @@ TEST_F(HeadlessEnd, SigtermStopsALongMovieExportAndNamesTheMovieKept) {
     EXPECT_LT(took, std::chrono::seconds(15)) << "the export went on after SIGTERM";
     // The script stops after the export (a user break at its next line), as the run was asked to end.
     EXPECT_TRUE(InOrder(run->Err(), {"Q exporting",
-                                     "The export was stopped. The files written before the stop are kept.\n" + movie}))
+                                     "The export was stopped. The files written before the stop are kept.\n" + movie,
+                                     "LINE 4\nUser break."}))
         << run->Err();
+    EXPECT_EQ(run->Err().find("\nQ saved"), std::string::npos) << run->Err();
     struct stat info {};
     ASSERT_EQ(stat(movie.c_str(), &info), 0) << "the movie written before the stop is kept";
     EXPECT_GT(info.st_size, 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
+    // Nothing half written is left beside it, and the movie is finished at the stop: an outside reader finds the
+    // frames before the stop in it.
+    EXPECT_FALSE(writing()) << "a temporary movie is left beside the kept one";
+    if (RunProgram({"ffprobe", "-version"}) != 0)
+        return; // scripts/setup installs it
+    std::string frames;
+    ASSERT_EQ(RunProgram({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                          "stream=nb_read_frames", "-of", "csv=p=0", movie},
+                         &frames),
+              0)
+        << frames;
+    EXPECT_GT(std::stoi(frames), 0) << frames;
+    EXPECT_LT(std::stoi(frames), 100000) << frames;
 }
 
 // Before, a full disk was reported as "No such file or directory" (the error of a look at the target after the

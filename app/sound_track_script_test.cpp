@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/internal/headless_script_test_support.h"
+#include "config/config_access.h"
 #include "document/document.h"
 #include "document/multi_project.h"
 #include "document/undo.h"
@@ -35,20 +36,20 @@ protected:
         cHeadlessScriptTest::TearDown();
     }
 
-    // Runs the lines as one script, each answer written under its own key; the answers in order.
+    // Runs the lines as one script, each answer written under its own key of the user's settings (a string written
+    // into the project would be an undo step of its own, in the way of the script's cv_undo); the answers in order.
     std::vector<std::string> Run(const std::vector<std::string>& lines) {
         std::string text;
         for (size_t i = 0; i < lines.size(); ++i) {
-            text += lines[i] + "\ncv_writeprojectstring Answers a" + std::to_string(i) + " 'x'result\n";
+            text += lines[i] + "\ncv_writeuserstring Answers a" + std::to_string(i) + " 'x'result\n";
         }
         const std::string script = mBase + "/sound" + std::to_string(mRuns++) + ".tlx";
         EXPECT_TRUE(WriteTestFile(script, text));
         EXPECT_EQ(HandOverScript(script), nPlatform::kAnswerData);
         std::vector<std::string> answers;
-        cConfigFile& settings = GetCurrentStoryboard()->GetSettings();
         for (size_t i = 0; i < lines.size(); ++i) {
             const std::string answer =
-                Narrow(settings.GetString(u"Answers", Wide("a" + std::to_string(i)).Text(), u"?"));
+                Narrow(GetConfigString(cWString(u"Answers"), Wide("a" + std::to_string(i)), cWString(u"?")));
             answers.push_back(answer.size() > 0 && answer[0] == 'x' ? answer.substr(1) : answer);
         }
         return answers;

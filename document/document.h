@@ -231,6 +231,8 @@ public:
     int32_t RemoveDrawing(cDrawing* drawing);
     int32_t RemoveShot(cShot* shot);
     int32_t HideDrawing(cDrawing* drawing, bool hidden);
+    // The clips take the colour group, as one undo step (none when no clip changes).
+    void SetDrawingsColor(cDrawing* const* drawings, int32_t count, int32_t group);
     void DuplicateDrawing(cDrawing* drawing);
     void DuplicateShot(cShot* shot);
     // A copy of the source clip (of any document) at the index of the shot: 0, or 'clip' when it cannot be copied.

@@ -310,7 +310,7 @@ void CvClipColor(cCommandContext& context, const cWString& arguments) {
         return;
     const int32_t old = drawing->GetColorIdx();
     if (words.Count() > 1) {
-        drawing->SetColorIdx(words[1].ToInt());
+        drawing->GetStoryboard()->SetDrawingsColor(&drawing, 1, words[1].ToInt());
         RefreshStoryboard();
     }
     AppendCommandResult(context, Decimal(old));
@@ -324,7 +324,7 @@ void CvClipHidden(cCommandContext& context, const cWString& arguments) {
         return;
     const bool old = drawing->IsHidden();
     if (words.Count() > 1) {
-        drawing->SetHidden(words[1].ToInt() != 0);
+        drawing->GetStoryboard()->HideDrawing(drawing, words[1].ToInt() != 0);
         RefreshStoryboard();
     }
     AppendCommandResult(context, old ? u"1" : u"0");

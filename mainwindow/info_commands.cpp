@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "config/config_access.h"
@@ -21,6 +22,7 @@
 #include "image/rgba_block.h"
 #include "mainwindow/internal/text_change_undo.h"
 #include "script/command_dispatcher.h"
+#include "script/command_shared.h"
 #include "script/command_table.h"
 #include "tools/framework/script_arguments.h"
 
@@ -31,6 +33,9 @@ cInfoCommandSeams gInfoSeams;
 constexpr uint32_t kTextVersionTail = 2;
 // The undo step of a text of the project's information changed.
 constexpr uint32_t kTextProjectInformation = 9580007;
+// The undo steps of a string of the project's settings store and of the clip's.
+constexpr uint32_t kTextProjectSettings = 11062025;
+constexpr uint32_t kTextClipSettings = 9580105;
 
 // Takes the first word (quoted words may hold blanks) and removes the white space after it.
 cWString TakeWord(cWString& text) {
@@ -140,12 +145,36 @@ void ReadString(cCommandContext& context, const cWString& arguments, cConfigFile
     AppendCommandResult(context, settings ? settings->GetString(section, key, rest) : rest);
 }
 
-void WriteString(const cWString& arguments, cConfigFile* settings) {
+// The store a settings string is written in, found anew by its undo step (null once it is gone).
+using tFindSettings = std::function<cConfigFile*()>;
+
+// Writes a string of a settings store that the project file keeps, as an undo step of the current project: the step
+// writes the former value back, or removes the key that was not there (an empty value is not kept in the file, so
+// writing one where there was none changes nothing).
+void WriteString(const cWString& arguments, const tFindSettings& find, uint32_t stepName) {
+    cConfigFile* settings = find();
     cWString rest = arguments;
     const cWString section = TakeWord(rest);
     const cWString key = TakeWord(rest);
-    if (settings && !section.IsEmpty() && !key.IsEmpty())
-        settings->SetString(section, key, rest);
+    if (!settings || section.IsEmpty() || key.IsEmpty())
+        return;
+    const bool existed = settings->HasKey(section, key);
+    const cWString before = settings->GetString(section, key, cWString());
+    if (!settings->SetString(section, key, rest))
+        return;
+    cStoryboard* project = GetCurrentStoryboard();
+    cTextChangeUndo::Record(
+        stepName, project ? project->GetUndoHistory() : nullptr,
+        [find, section, key, existed, before](const cWString& text) {
+            cConfigFile* store = find();
+            if (store == nullptr)
+                return;
+            if (!existed && text == before)
+                store->RemoveKey(section, key);
+            else
+                store->SetString(section, key, text);
+        },
+        before, settings->GetString(section, key, cWString()));
 }
 
 void CvReadProjectString(cCommandContext& context, const cWString& arguments) {
@@ -153,7 +182,9 @@ void CvReadProjectString(cCommandContext& context, const cWString& arguments) {
 }
 
 void CvWriteProjectString(cCommandContext& /*context*/, const cWString& arguments) {
-    WriteString(arguments, ProjectSettings());
+    // The step belongs to the project's history, which goes with the project.
+    cStoryboard* project = GetCurrentStoryboard();
+    WriteString(arguments, [project] { return project ? &project->GetSettings() : nullptr; }, kTextProjectSettings);
 }
 
 void CvReadClipString(cCommandContext& context, const cWString& arguments) {
@@ -161,7 +192,16 @@ void CvReadClipString(cCommandContext& context, const cWString& arguments) {
 }
 
 void CvWriteClipString(cCommandContext& /*context*/, const cWString& arguments) {
-    WriteString(arguments, ClipSettings());
+    // The step finds the clip again by its identifier.
+    const cMultiProject* clip = GetCurrentProject();
+    const uint32_t id = clip ? clip->mId : 0;
+    WriteString(
+        arguments,
+        [id]() -> cConfigFile* {
+            cMultiProject* found = id != 0 ? FindDocumentClipById(id) : nullptr;
+            return found ? &found->mSettings : nullptr;
+        },
+        kTextClipSettings);
 }
 
 void CvReadUserString(cCommandContext& context, const cWString& arguments) {

@@ -33,6 +33,7 @@
 #include "mainwindow/menu_panel.h"
 #include "mainwindow/navigator.h"
 #include "mainwindow/panel_toggles.h"
+#include "mainwindow/project_commands.h"
 #include "shell/clipboard.h"
 #include "shell/desktop_services.h"
 #include "shell/main_window.h"
@@ -685,7 +686,7 @@ void RunProjectMenuItem(int32_t id) {
         return;
     case 1302:
         if (document != nullptr)
-            document->SetSaveDependencies(!document->GetSaveDependencies());
+            SetProjectSaveDependencies(document, !document->GetSaveDependencies());
         return;
     case 20:
         gHooks->CopyStoryboardToNewDocument();

@@ -10,6 +10,7 @@
 #include "foundation/guid.h"
 #include "foundation/wide_string.h"
 #include "foundation/wide_string_list.h"
+#include "mainwindow/internal/text_change_undo.h"
 #include "script/command_dispatcher.h"
 #include "script/command_shared.h"
 #include "script/command_table.h"
@@ -18,6 +19,8 @@
 namespace {
 
 cProjectCommandSeams gProjectSeams;
+// The undo step of the save-dependencies option switched.
+constexpr uint32_t kTextSaveDependencies = 10528511;
 
 // The identifier text of an open project, compared with the identifiers of the open projects in their list order.
 cStoryboard* FindOpenProject(const cWString& text) {
@@ -241,11 +244,11 @@ void CvProjectSaveDependencies(cCommandContext& context, const cWString& argumen
     if (words.Count() == 2) {
         const cWString& value = words[1];
         if (value == u"1" || value == u"true" || value == u"on")
-            project->SetSaveDependencies(true);
+            SetProjectSaveDependencies(project, true);
         else if (value == u"0" || value == u"false" || value == u"off")
-            project->SetSaveDependencies(false);
+            SetProjectSaveDependencies(project, false);
         else if (value == u"toggle")
-            project->SetSaveDependencies(!flag);
+            SetProjectSaveDependencies(project, !flag);
     }
     AppendCommandResult(context, cWString::Format(u"%d", flag ? 1 : 0));
 }
@@ -254,6 +257,17 @@ void CvProjectSaveDependencies(cCommandContext& context, const cWString& argumen
 
 void SetProjectCommandSeams(const cProjectCommandSeams& seams) {
     gProjectSeams = seams;
+}
+
+void SetProjectSaveDependencies(cStoryboard* project, bool on) {
+    if (project == nullptr || project->GetSaveDependencies() == on)
+        return;
+    project->SetSaveDependencies(on);
+    // The step's texts are the option's states; the step goes with the project's history.
+    cTextChangeUndo::Record(
+        kTextSaveDependencies, project->GetUndoHistory(),
+        [project](const cWString& state) { project->SetSaveDependencies(state == u"1"); }, cWString(on ? u"0" : u"1"),
+        cWString(on ? u"1" : u"0"));
 }
 
 void InstallProjectCommands() {

@@ -21,5 +21,9 @@ struct cProjectCommandSeams {
 };
 void SetProjectCommandSeams(const cProjectCommandSeams& seams);
 
+// Switches the project's save-dependencies option (its sounds' data stored in the project file) as an undo step of
+// the project when it is the current one; the script command and the menu item both switch it here.
+void SetProjectSaveDependencies(cStoryboard* project, bool on);
+
 // Fills the command table's rows of the project commands.
 void InstallProjectCommands();

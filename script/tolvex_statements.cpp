@@ -12,6 +12,7 @@
 #include "script/tolvex.h"
 #include "script/tolvex_program.h"
 #include "shell/desktop_services.h"
+#include "shell/program_entry.h"
 
 namespace nTolvex {
 namespace {
@@ -499,6 +500,10 @@ void RunScriptCommand(cScriptProgram& program, const std::u16string& text, std::
     // The next line looks at the clock: a command may have run for long.
     program.nextClockLook = program.steps + 1;
     program.nextStepCheck = std::min(program.nextStepCheck, program.steps + 1);
+    // Once a quit signal came (an export or a render the command ran may have stopped on it), the script ends before
+    // its next line, however soon after the last poll of the break.
+    if (WasQuitSignalled())
+        program.lastBreakPoll = NowMilliseconds() - kBreakPollMilliseconds;
     if (length == 0) {
         answer.clear();
     } else {

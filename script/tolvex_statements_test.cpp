@@ -1,7 +1,9 @@
+#include <csignal>
 #include <chrono>
 #include <thread>
 
 #include "script/tolvex_test_support.h"
+#include "shell/program_entry.h"
 
 namespace {
 
@@ -262,6 +264,24 @@ TEST_F(TolvexStatementTest, TheUserBreakStopsALoopOfSlowCommandsAfterATenthOfASe
     EXPECT_GE(gSlowCommands, 5);
     EXPECT_LE(gSlowCommands, 7);
     EXPECT_LT(seconds, 3.0);
+}
+
+// A command that the quit signal stops (SIGTERM during an export): it comes back at once, stopped.
+int32_t CommandStoppedBySigterm(const char16_t* /*text*/, char16_t* out) {
+    raise(SIGTERM);
+    out[0] = 0;
+    return 0;
+}
+
+// Before, the line after the stopped command ran when the stop came within a tenth of a second of the last look at
+// the break (an export stopped soon after the script started): a script's "save" or "remove" after an export the run
+// was asked to end would have gone on. Now the next line does not run.
+TEST_F(TolvexStatementTest, AQuitSignalDuringACommandEndsTheScriptBeforeItsNextLine) {
+    ASSERT_TRUE(InstallQuitSignalHandlers());
+    SetScriptCommandRunner(&CommandStoppedBySigterm);
+    const std::vector<std::string> shown = Run("cv_savesequence\nprint 'after'\n");
+    RemoveQuitSignalHandlers();
+    EXPECT_EQ(shown, std::vector<std::string>{Report(2, "User break.", "print 'after'")});
 }
 
 TEST_F(TolvexStatementTest, LoadErrorsShowTheirMessageThenTheReport) {

@@ -1132,14 +1132,16 @@ void cPanelStoryboardDrawing::ChooseColor(int32_t id) {
         return;
     }
     if (ClipSelectionActive() && mDrawing->IsSelected()) {
+        std::vector<cDrawing*> selected;
         for (cDrawing* drawing : AllDrawings(document))
             if (drawing->IsSelected())
-                drawing->SetColorIdx(group);
+                selected.push_back(drawing);
+        document->SetDrawingsColor(selected.data(), int32_t(selected.size()), group);
         ViewResetTracking(mView);
         RequestPanelRefresh();
         return;
     }
-    mDrawing->SetColorIdx(group);
+    document->SetDrawingsColor(&mDrawing, 1, group);
     ViewResetTracking(mView);
     UpdateBackground(PaneColor(mDrawing));
 }

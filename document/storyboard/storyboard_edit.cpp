@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "document/clip_views.h"
 #include "document/internal/edit_support.h"
@@ -31,6 +33,8 @@ constexpr int32_t kTextSplitShot = 10085031;
 constexpr int32_t kTextJoinShot = 10085032;
 constexpr int32_t kTextActivateClip = 10085075;
 constexpr int32_t kTextHideClip = 10085076;
+// The undo step of clips given another colour group.
+constexpr int32_t kTextClipColor = 60351;
 constexpr int32_t kTextDuplicateShot = 10085077;
 constexpr int32_t kTextMoveShot = 10085078;
 constexpr int32_t kTextMoveClip = 10085079;
@@ -267,6 +271,23 @@ int32_t cCmdHideDrawing::Undo() {
 
 int32_t cCmdHideDrawing::Redo() {
     mDrawing->mHidden = mHidden;
+    RequestStoryboardRefresh();
+    return 1;
+}
+
+cCmdDrawingsColor::cCmdDrawingsColor(std::vector<cChange> changes, int32_t group)
+    : cUndoInterface(Localized(kTextClipColor)), mChanges(std::move(changes)), mGroup(group) {}
+
+int32_t cCmdDrawingsColor::Undo() {
+    for (const cChange& change : mChanges)
+        change.drawing->SetColorIdx(change.before);
+    RequestStoryboardRefresh();
+    return 1;
+}
+
+int32_t cCmdDrawingsColor::Redo() {
+    for (const cChange& change : mChanges)
+        change.drawing->SetColorIdx(mGroup);
     RequestStoryboardRefresh();
     return 1;
 }
@@ -746,6 +767,23 @@ int32_t cStoryboard::HideDrawing(cDrawing* drawing, bool hidden) {
     RequestStoryboardRefresh();
     Settle(record);
     return 0;
+}
+
+void cStoryboard::SetDrawingsColor(cDrawing* const* drawings, int32_t count, int32_t group) {
+    std::vector<cCmdDrawingsColor::cChange> changes;
+    for (int32_t i = 0; i < count; ++i) {
+        cDrawing* drawing = drawings[i];
+        if (drawing->GetColorIdx() != group)
+            changes.push_back({drawing, drawing->GetColorIdx()});
+    }
+    if (changes.empty()) {
+        return;
+    }
+    MakeHistoryCurrent(this);
+    for (const cCmdDrawingsColor::cChange& change : changes)
+        change.drawing->SetColorIdx(group);
+    Settle(new cCmdDrawingsColor(std::move(changes), group));
+    RequestStoryboardRefresh();
 }
 
 void cStoryboard::DuplicateDrawing(cDrawing* drawing) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "document/document.h"
 #include "document/undo.h"
@@ -48,6 +49,22 @@ public:
     cStoryboard* mDocument;
     cStoryboard::cDrawing* mDrawing;
     uint8_t mHidden;
+};
+
+// Clips that took another colour group, each with the group it had before.
+class cCmdDrawingsColor : public cUndoInterface {
+public:
+    struct cChange {
+        cStoryboard::cDrawing* drawing;
+        int32_t before;
+    };
+    cCmdDrawingsColor(std::vector<cChange> changes, int32_t group);
+    int64_t MemorySize() override { return int64_t(sizeof(*this) + mChanges.size() * sizeof(cChange)); }
+    int32_t Undo() override;
+    int32_t Redo() override;
+
+    std::vector<cChange> mChanges;
+    int32_t mGroup;
 };
 
 // A shot added at an index (also a duplicated shot's base).

@@ -1,7 +1,7 @@
 #pragma once
-// A text of the project or of one of its clips changed by a script command, as one undo step of the current
-// document: the step sets the old text again and the new one back, through a setter that finds its object anew (and
-// does nothing once it is gone).
+// A text of the project or of one of its clips (its information, a settings string, an option in its text form)
+// changed by a script command or a menu item, as one undo step of the current document: the step sets the old text
+// again and the new one back, through a setter that finds its object anew (and does nothing once it is gone).
 #include <cstdint>
 #include <functional>
 #include <utility>
