@@ -379,8 +379,9 @@ private:
 };
 
 // Dense layers: the whole frame of the dense clip (every layer painted over all of it, the bottom one opaque) with
-// 10 or 50 layers, on one thread or every worker (arguments: layers, threads). Ours: ComposeRegion of the whole
-// frame, as for the sparse rows. Beside it, in turns, pixman composes the same layers over the same white (one
+// 10 or 50 layers, on one thread or every worker, with the steps reading the image store's tiles or the tiles copied
+// into the stack at build time (arguments: layers, threads, cache). Ours: ComposeRegion of the whole frame, as for
+// the sparse rows. Beside it, in turns, pixman composes the same layers over the same white (one
 // band-wide PIXMAN_OP_OVER per layer and band, since every tile of every layer is painted) on the same pool: the
 // pair is fair, both give the same bytes (same_as_pixman) and neither side has a tile to skip. Beside both, the
 // machine's floor for the same frame (vs_bandwidth_floor, the floor's time over ours: the share of the memory
@@ -394,7 +395,7 @@ void BM_LayerBlendingDense(benchmark::State& state) {
     const int32_t layers = int32_t(state.range(0));
     const int32_t threads = int32_t(state.range(1));
     bench.Show(layers);
-    SetLayerBlendingCache(1);
+    SetLayerBlendingCache(uint8_t(state.range(2)));
     cLayerBlendingStack stack(bench.clip);
     cRGBABlock scratch(kFrameWidth, kFrameHeight);
     nOS::SetProcessorOverride(threads);
@@ -429,6 +430,7 @@ void BM_LayerBlendingDense(benchmark::State& state) {
         },
         totals);
     nOS::SetProcessorOverride(0);
+    SetLayerBlendingCache(1);
     state.counters["vs_pixman"] = totals[0] > 0 ? totals[1] / totals[0] : 0.0;
     state.counters["vs_bandwidth_floor"] = totals[0] > 0 ? totals[2] / totals[0] : 0.0;
     state.counters["same_as_pixman"] = same ? 1 : 0;
@@ -546,8 +548,8 @@ BENCHMARK(BM_LayerBlendingStack)
     ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_LayerBlendingDense)
-    ->ArgsProduct({{10, 50}, {1, 0}})
-    ->ArgNames({"layers", "threads"})
+    ->ArgsProduct({{10, 50}, {1, 0}, {1, 0}})
+    ->ArgNames({"layers", "threads", "cache"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

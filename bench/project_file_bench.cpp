@@ -73,6 +73,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
@@ -433,13 +434,20 @@ void SetCounters(benchmark::State& state, bool compressed, const double* totals,
                             int64_t(bench.pictures.size()));
 }
 
+// The piece the floors move at a time, a few megabytes, as the uncompressed copy moves one picture at a time.
+constexpr size_t kBytesPiece = size_t(4) << 20;
+
 // Writes `bytes` to a file, synced; false on an error.
 bool WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
         return false;
     }
-    const bool good = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    bool good = true;
+    for (size_t at = 0; at < bytes.size() && good; at += kBytesPiece) {
+        const size_t piece = std::min(kBytesPiece, bytes.size() - at);
+        good = std::fwrite(bytes.data() + at, 1, piece, file) == piece;
+    }
     return SyncAndClose(file, good) == int64_t(bytes.size());
 }
 
@@ -449,7 +457,11 @@ bool ReadBytes(const fs::path& path, std::vector<uint8_t>& bytes) {
     if (file == nullptr) {
         return false;
     }
-    const bool good = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    bool good = true;
+    for (size_t at = 0; at < bytes.size() && good; at += kBytesPiece) {
+        const size_t piece = std::min(kBytesPiece, bytes.size() - at);
+        good = std::fread(bytes.data() + at, 1, piece, file) == piece;
+    }
     std::fclose(file);
     return good;
 }
