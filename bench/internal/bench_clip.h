@@ -92,7 +92,7 @@ inline void PaintBlobLayer(cRGBABlock& image, uint32_t seed, bool laterOnTop) {
 }
 
 // A layer's picture painted over the whole frame, as a painted scene's layers are: colour that drifts across the
-// frame in a few broad waves, with a brush grain of a few levels on every pixel, premultiplied. With `opaque` (the
+// frame in a few broad waves, with a grain of a few levels on every channel of every pixel, premultiplied. With `opaque` (the
 // painted background) every pixel is opaque; otherwise the cover drifts between about 16 % and 90 %, never clear
 // and never whole, so every pixel of every layer is blended.
 inline void PaintDenseLayer(cRGBABlock& image, uint32_t seed, bool opaque) {
@@ -129,9 +129,10 @@ inline void PaintDenseLayer(cRGBABlock& image, uint32_t seed, bool opaque) {
             grain = grain * 1664525u + 1013904223u;
             const double* cx = &columns[size_t(x) * 4];
             const double* cy = &rows[size_t(y) * 4];
-            const double noise = double(int32_t(grain >> 29) - 4) / 255.0;
             const double a = opaque ? 1.0 : std::clamp(0.53 + cx[3] + cy[3], 0.16, 0.9);
+            // Each channel's grain from its own bits, as a paper's or a sensor's grain is.
             auto channel = [&](int32_t c) {
+                const double noise = double(int32_t(grain >> (29 - 3 * c) & 7) - 4) / 255.0;
                 return uint8_t(std::clamp(0.5 + cx[c] + cy[c] + noise, 0.0, 1.0) * a * 255.0 + 0.5);
             };
             row[x] = cRGBAPixel{channel(0), channel(1), channel(2), uint8_t(a * 255.0 + 0.5)};
