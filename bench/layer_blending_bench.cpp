@@ -11,6 +11,10 @@
 // composites the whole band of the bottom layer, and of the other layers only their painted tiles (the stack's stored
 // tiles know those too).
 // Counters: vs_pixman (pixman's time over ours: above 1 we are faster), same_as_pixman.
+// Those layers are sparse (2 to 5 soft blobs each, most tiles empty, which the stored tiles let both sides skip); the
+// dense rows (BM_LayerBlendingDense) compose layers painted over the whole frame in colour at partial cover over a
+// painted, opaque background, where no side has a tile to skip, and report beside pixman the machine's memory floor
+// for the frame (every layer read once, one frame written, on the same threads).
 // A second row composes the same layers through the run kernels alone (BM_LayerBlendingKernels), timed in turns with
 // the stack, so that the stack's own overhead is measured on the same content.
 // A third row (BM_ClipToScreen) follows a changed frame of 10 layers to the screen as the program does: the stack
@@ -22,6 +26,7 @@
 // framebuffer's size (PIXMAN_OP_SRC). The two resample differently (pixman scales at 37 % from the whole frame), so
 // this pair compares speed only. Every benchmark makes its clip current first, whatever ran before it.
 #include <benchmark/benchmark.h>
+#include <emmintrin.h>
 #include <pixman.h>
 
 #include <algorithm>
@@ -65,12 +70,20 @@ constexpr int32_t kMaxLayers = 50;
 constexpr int32_t kMiddleTileX = (kFrameWidth / 2 / kBlendTile - 1) * kBlendTile;
 constexpr int32_t kMiddleTileY = kFrameHeight / 2 / kBlendTile * kBlendTile;
 
-// One clip with 50 layers, made once for every benchmark; the bottom layer is current.
+// One clip with 50 layers, made once for every benchmark; the bottom layer is current. Sparse: every layer holds 2 to
+// 5 soft blobs on transparency. Dense: every layer is painted over the whole frame, the bottom one opaque (the
+// painted background), the others in colour at partial cover.
 struct cBenchClip {
-    cBenchClip() {
+    explicit cBenchClip(bool dense) {
         ready = MakeBenchClip(
-            layers, kFrameWidth, kFrameHeight, cWString(u"bench"), kMaxLayers, kOpaqueWhite,
-            [](cRGBABlock& image, int32_t l) { PaintBlobLayer(image, 1000 + uint32_t(l), false); },
+            layers, kFrameWidth, kFrameHeight, cWString(dense ? u"dense" : u"bench"), kMaxLayers, kOpaqueWhite,
+            [dense](cRGBABlock& image, int32_t l) {
+                if (dense) {
+                    PaintDenseLayer(image, 3000 + uint32_t(l), l == 0);
+                } else {
+                    PaintBlobLayer(image, 1000 + uint32_t(l), false);
+                }
+            },
             [this](const cRGBABlock& image, int32_t l) {
                 pixels.emplace_back(size_t(kFrameWidth) * kFrameHeight);
                 std::memcpy(pixels.back().data(), image.Row(0), size_t(kFrameWidth) * kFrameHeight * 4);
@@ -102,25 +115,31 @@ struct cBenchClip {
 };
 
 cBenchClip& BlendClip() {
-    static cBenchClip* clip = new cBenchClip();
+    static cBenchClip* clip = new cBenchClip(false);
+    return *clip;
+}
+
+cBenchClip& DenseClip() {
+    static cBenchClip* clip = new cBenchClip(true);
     return *clip;
 }
 
 // The same rectangle through pixman, one band of tiles per item.
 class cPixmanStack : public nOS::cParallelProcess {
 public:
-    cPixmanStack(int32_t layers, std::vector<uint32_t>& frame, int32_t x, int32_t y, int32_t width, int32_t height)
+    cPixmanStack(int32_t layers, std::vector<uint32_t>& frame, int32_t x, int32_t y, int32_t width, int32_t height,
+                 cBenchClip& clip = BlendClip())
         : mX(x), mY(y), mWidth(width), mHeight(height), mFrame(frame) {
         for (int32_t l = 0; l < layers; ++l) {
             mImages.push_back(pixman_image_create_bits(PIXMAN_a8r8g8b8, kFrameWidth, kFrameHeight,
-                                                       BlendClip().pixels[size_t(l)].data(), kFrameWidth * 4));
+                                                       clip.pixels[size_t(l)].data(), kFrameWidth * 4));
             // Which tiles hold any pixel, as the stack's stored tiles know. The bottom layer stands for the live
             // image, which a tool may have painted anywhere since the last update: nobody holds a map of its painted
             // tiles (the stack reads them to find out), so pixman composites all of them, its OVER passing over
             // transparent pixels by itself.
             std::vector<uint8_t> painted(size_t(kBlendTilesAcross) * ((kFrameHeight + kBlendTile - 1) / kBlendTile),
                                          l == 0 ? 1 : 0);
-            const std::vector<uint32_t>& source = BlendClip().pixels[size_t(l)];
+            const std::vector<uint32_t>& source = clip.pixels[size_t(l)];
             for (int32_t py = 0; py < kFrameHeight && l != 0; ++py) {
                 for (int32_t px = 0; px < kFrameWidth; ++px) {
                     if (source[size_t(py) * kFrameWidth + px] != 0) {
@@ -323,6 +342,103 @@ void BM_LayerBlendingKernels(benchmark::State& state) {
     state.counters["same_as_stack"] = same ? 1 : 0;
 }
 
+// The machine's memory floor for a frame of `layers` whole layers: every layer's pixels read once and one frame
+// written, nothing else (the bytes of each row of every layer saturating-added into a row that stays in the
+// first-level cache, then the row stored), one band of 64 rows an item on the same worker pool as the stack.
+class cBandwidthFloor : public nOS::cParallelProcess {
+public:
+    cBandwidthFloor(int32_t layers, std::vector<uint32_t>& frame, cBenchClip& clip) : mFrame(frame) {
+        for (int32_t l = 0; l < layers; ++l) {
+            mLayers.push_back(clip.pixels[size_t(l)].data());
+        }
+    }
+
+    void Run() override { RunParallel(0, (kFrameHeight - 1) / kBlendTile); }
+
+    void ProcessItem(int32_t band) override {
+        const int32_t y0 = band * kBlendTile, y1 = std::min(kFrameHeight, y0 + kBlendTile);
+        alignas(16) uint32_t row[kFrameWidth];
+        constexpr int32_t kVectors = kFrameWidth / 4;
+        for (int32_t y = y0; y < y1; ++y) {
+            const size_t at = size_t(y) * kFrameWidth;
+            std::memcpy(row, mLayers[0] + at, sizeof(row));
+            for (size_t l = 1; l < mLayers.size(); ++l) {
+                const __m128i* source = reinterpret_cast<const __m128i*>(mLayers[l] + at);
+                __m128i* into = reinterpret_cast<__m128i*>(row);
+                for (int32_t i = 0; i < kVectors; ++i) {
+                    into[i] = _mm_adds_epu8(into[i], _mm_loadu_si128(source + i));
+                }
+            }
+            std::memcpy(mFrame.data() + at, row, sizeof(row));
+        }
+    }
+
+private:
+    std::vector<uint32_t>& mFrame;
+    std::vector<const uint32_t*> mLayers;
+};
+
+// Dense layers: the whole frame of the dense clip (every layer painted over all of it, the bottom one opaque) with
+// 10 or 50 layers, on one thread or every worker, with the steps reading the image store's tiles or the tiles copied
+// into the stack at build time (arguments: layers, threads, cache). Ours: ComposeRegion of the whole frame, as for
+// the sparse rows. Beside it, in turns, pixman composes the same layers over the same white (one
+// band-wide PIXMAN_OP_OVER per layer and band, since every tile of every layer is painted) on the same pool: the
+// pair is fair, both give the same bytes (same_as_pixman) and neither side has a tile to skip. Beside both, the
+// machine's floor for the same frame (vs_bandwidth_floor, the floor's time over ours: the share of the memory
+// bandwidth the stack reaches): every layer's raw pixels read once and one frame written, on the same threads.
+void BM_LayerBlendingDense(benchmark::State& state) {
+    cBenchClip& bench = DenseClip();
+    if (!bench.MakeCurrent()) {
+        state.SkipWithError("no clip");
+        return;
+    }
+    const int32_t layers = int32_t(state.range(0));
+    const int32_t threads = int32_t(state.range(1));
+    bench.Show(layers);
+    SetLayerBlendingCache(uint8_t(state.range(2)));
+    cLayerBlendingStack stack(bench.clip);
+    cRGBABlock scratch(kFrameWidth, kFrameHeight);
+    nOS::SetProcessorOverride(threads);
+    stack.Build(0, &scratch);
+    cRGBABlock output(kFrameWidth, kFrameHeight);
+    std::vector<uint32_t> reference(size_t(kFrameWidth) * kFrameHeight, 0);
+    std::vector<uint32_t> floorFrame(size_t(kFrameWidth) * kFrameHeight, 0);
+    cPixmanStack pixman(layers, reference, 0, 0, kFrameWidth, kFrameHeight, bench);
+    cBandwidthFloor floor(layers, floorFrame, bench);
+    nOS::SetProcessorOverride(1);
+    pixman.Run();
+    nOS::SetProcessorOverride(threads);
+    floor.Run();
+    stack.ComposeRegion(&output, GetCurrentImage(), 0, 0, kFrameWidth, kFrameHeight);
+    const bool same =
+        std::memcmp(output.Row(0), reference.data(), size_t(kFrameWidth) * kFrameHeight * 4) == 0;
+    double totals[3] = {0, 0, 0};
+    TimeThreeWaysInTurns(
+        state,
+        [&] {
+            stack.ComposeRegion(&output, GetCurrentImage(), 0, 0, kFrameWidth, kFrameHeight);
+            benchmark::DoNotOptimize(output.Row(0));
+        },
+        [] {},
+        [&] {
+            pixman.Run();
+            benchmark::DoNotOptimize(reference.data());
+        },
+        [&] {
+            floor.Run();
+            benchmark::DoNotOptimize(floorFrame.data());
+        },
+        totals);
+    nOS::SetProcessorOverride(0);
+    SetLayerBlendingCache(1);
+    state.counters["vs_pixman"] = totals[0] > 0 ? totals[1] / totals[0] : 0.0;
+    state.counters["vs_bandwidth_floor"] = totals[0] > 0 ? totals[2] / totals[0] : 0.0;
+    state.counters["same_as_pixman"] = same ? 1 : 0;
+    const double frameBytes = double(kFrameWidth) * kFrameHeight * 4 * (layers + 1);
+    state.counters["floor_GBps"] = totals[2] > 0 ? frameBytes * double(state.iterations()) / totals[2] / 1e9 : 0.0;
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(frameBytes));
+}
+
 void StackArguments(benchmark::internal::Benchmark* b) {
     for (int64_t layers : {1, 10, 50}) {
         for (int64_t region : {0, 1}) {
@@ -430,6 +546,12 @@ BENCHMARK(BM_LayerBlendingStack)
     ->ArgNames({"layers", "tile", "threads", "cache"})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+
+BENCHMARK(BM_LayerBlendingDense)
+    ->ArgsProduct({{10, 50}, {1, 0}, {1, 0}})
+    ->ArgNames({"layers", "threads", "cache"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_LayerBlendingKernels)
     ->Apply(StackArguments)

@@ -58,6 +58,12 @@
 // with the allocator's and the page cache's state that the rows before left (save and open at a fifth of their
 // own-process speed in a whole-suite run); there each runs for at least two seconds, as one turn of the compressed
 // save takes most of one. Reported time: ours.
+// The 1080p rows (BM_ProjectSave1080p, BM_ProjectOpen1080p) do the same on a project of a user's size: 4 layers of
+// 20 frames of 1920 x 1080, the bottom layer a painted background and the others painted over the whole frame in
+// colour at partial cover (663 MB of pixels), at the default setting. Beside ours, in turns: the uncompressed copy of
+// the same 80 pictures ("vs_raw", the fair pair: both move the same pictures without compressing them), and the floor
+// of moving the bytes of our own file as they are, written from memory or read into memory made before timing,
+// synced alike ("vs_same_bytes_floor": what the file's size alone costs).
 // Counters: "vs_<peer>" (the peer's time over ours, above 1: we are faster), "bytes" (our file's size) and
 // "size_vs_<peer>" (our size over the peer's), and for opening "same" (1 when the opened project's pictures are the
 // saved ones, checked on a sample of frames, and every peer read back the saved pictures).
@@ -67,11 +73,13 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -99,7 +107,25 @@ constexpr int32_t kProjectHeight = 90;
 constexpr int32_t kProjectLayers = int32_t(MeasuredOr(50, 4));
 constexpr int32_t kProjectFrames = int32_t(MeasuredOr(100, 5));
 constexpr int kProjectLevel = 1;
-constexpr size_t kImageBytes = size_t(kProjectWidth) * kProjectHeight * 4;
+
+// The size of a project: its pictures' size, its layers and frames, and whether they are painted over the whole
+// frame (otherwise soft blobs on transparency).
+struct cProjectShape {
+    int32_t width;
+    int32_t height;
+    int32_t layers;
+    int32_t frames;
+    bool dense;
+};
+constexpr cProjectShape kSmallProject{kProjectWidth, kProjectHeight, kProjectLayers, kProjectFrames, false};
+// The 1080p project: 4 layers of 20 frames, the bottom layer a painted background, the others painted over the whole
+// frame at partial cover (bench/internal/bench_clip.h). The smoke run makes a sixteenth of each picture.
+constexpr cProjectShape kFullHdProject{kFrameWidth, kFrameHeight, 4, int32_t(MeasuredOr(20, 2)), true};
+
+// The bytes of one picture.
+size_t BytesOf(const std::vector<cRGBAPixel>& picture) {
+    return picture.size() * sizeof(cRGBAPixel);
+}
 
 namespace fs = std::filesystem;
 
@@ -108,8 +134,12 @@ cFilePath PathOf(const fs::path& path) {
 }
 
 // The picture of one layer at one frame.
-void PaintFrame(cRGBABlock& image, int32_t layer, int32_t frame) {
-    PaintBlobLayer(image, uint32_t(layer * 1000 + frame + 1), true);
+void PaintFrame(cRGBABlock& image, int32_t layer, int32_t frame, bool dense) {
+    if (dense) {
+        PaintDenseLayer(image, uint32_t(layer * 1000 + frame + 1), layer == 0);
+    } else {
+        PaintBlobLayer(image, uint32_t(layer * 1000 + frame + 1), true);
+    }
 }
 
 // The program's setting "SaveProject"/"ZlibCompression" as the benchmark's argument gives it, while the object lives.
@@ -148,7 +178,7 @@ private:
 
 // The document and its pictures, made once (and kept: the document is never closed), and the scratch folder.
 struct cProjectBench {
-    cProjectBench() {
+    explicit cProjectBench(const cProjectShape& shape) : shape(shape) {
         static cBenchScratchFolder scratch("project-bench");
         if (scratch.Path().empty()) {
             return;
@@ -158,33 +188,34 @@ struct cProjectBench {
             SetPreferredTempFolder(cWString());
             cDiskMap::Initialise(cDiskMap::kAutomaticBudget);
         }
-        document = new cStoryboard(kProjectWidth, kProjectHeight, 24.0, 1.0, 0, 0, false);
+        document = new cStoryboard(shape.width, shape.height, 24.0, 1.0, 0, 0, false);
         clip = document->GetDrawingAt(0) != nullptr ? document->GetDrawingAt(0)->mContent : nullptr;
         if (clip == nullptr || clip->mCurrentLayer == nullptr) {
             return;
         }
-        cRGBABlock image(kProjectWidth, kProjectHeight);
-        pictures.reserve(size_t(kProjectLayers) * kProjectFrames);
-        for (int32_t l = 0; l < kProjectLayers; ++l) {
+        cRGBABlock image(shape.width, shape.height);
+        pictures.reserve(size_t(shape.layers) * size_t(shape.frames));
+        for (int32_t l = 0; l < shape.layers; ++l) {
             cLayer* layer =
-                l == 0 ? clip->mCurrentLayer : new cLayer(clip, kProjectWidth, kProjectHeight, cLayer::kTypeSequence);
+                l == 0 ? clip->mCurrentLayer : new cLayer(clip, shape.width, shape.height, cLayer::kTypeSequence);
             if (l > 0) {
                 cMultiProject::InsertLayerAfter(clip, nullptr, layer);
             }
-            for (int32_t f = 0; f < kProjectFrames; ++f) {
+            for (int32_t f = 0; f < shape.frames; ++f) {
                 if (f > 0 && !layer->InsertEmptyFrame(f)) {
                     return;
                 }
-                PaintFrame(image, l, f);
+                PaintFrame(image, l, f, shape.dense);
                 if (layer->SetImage(image, f, nullptr) == 0) {
                     return;
                 }
-                pictures.emplace_back(image.Row(0), image.Row(0) + size_t(kProjectWidth) * kProjectHeight);
+                pictures.emplace_back(image.Row(0), image.Row(0) + size_t(shape.width) * size_t(shape.height));
             }
             layers.push_back(layer);
         }
         ready = true;
     }
+    cProjectShape shape;
     fs::path folder;
     cStoryboard* document = nullptr;
     cMultiProject* clip = nullptr;
@@ -193,8 +224,12 @@ struct cProjectBench {
     bool ready = false;
 };
 
-cProjectBench& ProjectBench() {
-    static cProjectBench* bench = new cProjectBench();
+cProjectBench& ProjectBench(bool fullHd) {
+    if (fullHd) {
+        static cProjectBench* bench = new cProjectBench(kFullHdProject);
+        return *bench;
+    }
+    static cProjectBench* bench = new cProjectBench(kSmallProject);
     return *bench;
 }
 
@@ -280,7 +315,7 @@ int64_t WriteStreams(const fs::path& path, const std::vector<std::vector<cRGBAPi
     bool good = true;
     for (const std::vector<cRGBAPixel>& picture : pictures) {
         const size_t size =
-            libdeflate_zlib_compress(compressor, picture.data(), kImageBytes, buffer.data(), buffer.size());
+            libdeflate_zlib_compress(compressor, picture.data(), BytesOf(picture), buffer.data(), buffer.size());
         const uint32_t length = uint32_t(size);
         good = good && size > 0 && std::fwrite(&length, 4, 1, file) == 1 &&
                std::fwrite(buffer.data(), 1, size, file) == size;
@@ -296,7 +331,7 @@ int64_t WriteRaw(const fs::path& path, const std::vector<std::vector<cRGBAPixel>
     }
     bool good = true;
     for (const std::vector<cRGBAPixel>& picture : pictures) {
-        good = good && std::fwrite(picture.data(), 1, kImageBytes, file) == kImageBytes;
+        good = good && std::fwrite(picture.data(), 1, BytesOf(picture), file) == BytesOf(picture);
     }
     return SyncAndClose(file, good);
 }
@@ -309,7 +344,7 @@ bool ReadRaw(const fs::path& path, std::vector<std::vector<cRGBAPixel>>& picture
     }
     bool good = true;
     for (std::vector<cRGBAPixel>& picture : pictures) {
-        good = good && std::fread(picture.data(), 1, kImageBytes, file) == kImageBytes;
+        good = good && std::fread(picture.data(), 1, BytesOf(picture), file) == BytesOf(picture);
     }
     std::fclose(file);
     return good;
@@ -318,7 +353,7 @@ bool ReadRaw(const fs::path& path, std::vector<std::vector<cRGBAPixel>>& picture
 // Whether the pictures read back are the saved ones.
 bool SameAsSaved(const std::vector<std::vector<cRGBAPixel>>& read, const std::vector<std::vector<cRGBAPixel>>& saved) {
     for (size_t i = 0; i < saved.size(); ++i) {
-        if (std::memcmp(read[i].data(), saved[i].data(), kImageBytes) != 0) {
+        if (std::memcmp(read[i].data(), saved[i].data(), BytesOf(saved[i])) != 0) {
             return false;
         }
     }
@@ -346,7 +381,7 @@ bool ReadStreams(const fs::path& path, std::vector<std::vector<cRGBAPixel>>& pic
         std::memcpy(&length, buffer.data() + at, 4);
         at += 4;
         if (length > buffer.size() - at ||
-            libdeflate_zlib_decompress(decompressor, buffer.data() + at, length, picture.data(), kImageBytes,
+            libdeflate_zlib_decompress(decompressor, buffer.data() + at, length, picture.data(), BytesOf(picture),
                                        nullptr) != LIBDEFLATE_SUCCESS) {
             return false;
         }
@@ -361,17 +396,18 @@ bool SamePictures(cStoryboard* opened, const cProjectBench& bench) {
     if (clip == nullptr) {
         return false;
     }
-    cRGBABlock image(kProjectWidth, kProjectHeight);
-    for (int32_t l = 0; l < kProjectLayers; l += 7) {
+    const cProjectShape& shape = bench.shape;
+    cRGBABlock image(shape.width, shape.height);
+    const int32_t layerStep = shape.layers > 7 ? 7 : 1, frameStep = shape.frames > 9 ? 9 : 1;
+    for (int32_t l = 0; l < shape.layers; l += layerStep) {
         const cLayer* layer =
             cMultiProject::GetLayerAt(clip, cMultiProject::GetLayerIndex(bench.clip, bench.layers[size_t(l)]));
         if (layer == nullptr) {
             return false;
         }
-        for (int32_t f = 0; f < kProjectFrames; f += 9) {
-            if (layer->GetImage(image, f) == 0 ||
-                std::memcmp(image.Row(0), bench.pictures[size_t(l) * kProjectFrames + size_t(f)].data(), kImageBytes) !=
-                    0) {
+        for (int32_t f = 0; f < shape.frames; f += frameStep) {
+            const std::vector<cRGBAPixel>& saved = bench.pictures[size_t(l) * size_t(shape.frames) + size_t(f)];
+            if (layer->GetImage(image, f) == 0 || std::memcmp(image.Row(0), saved.data(), BytesOf(saved)) != 0) {
                 return false;
             }
         }
@@ -380,8 +416,9 @@ bool SamePictures(cStoryboard* opened, const cProjectBench& bench) {
 }
 
 // The row's peers: the uncompressed copy for the default setting; libdeflate (fair) and libpng (speed only) for the
-// compressed containers.
-void SetCounters(benchmark::State& state, bool compressed, const double* totals) {
+// compressed containers; for the 1080p project also the floor of moving our own file's bytes.
+void SetCounters(benchmark::State& state, bool compressed, const double* totals, const cProjectBench& bench,
+                 bool withBytes) {
     nOS::SetProcessorOverride(0);
     if (compressed) {
         state.counters["vs_libpng"] = totals[0] > 0 ? totals[1] / totals[0] : 0.0;
@@ -389,17 +426,57 @@ void SetCounters(benchmark::State& state, bool compressed, const double* totals)
         MarkSpeedOnly(state, "libpng");
     } else {
         state.counters["vs_raw"] = totals[0] > 0 ? totals[1] / totals[0] : 0.0;
+        if (withBytes) {
+            state.counters["vs_same_bytes_floor"] = totals[0] > 0 ? totals[2] / totals[0] : 0.0;
+        }
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kImageBytes) * kProjectLayers * kProjectFrames);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(BytesOf(bench.pictures.front())) *
+                            int64_t(bench.pictures.size()));
+}
+
+// The piece the floors move at a time, a few megabytes, as the uncompressed copy moves one picture at a time.
+constexpr size_t kBytesPiece = size_t(4) << 20;
+
+// Writes `bytes` to a file, synced; false on an error.
+bool WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        return false;
+    }
+    bool good = true;
+    for (size_t at = 0; at < bytes.size() && good; at += kBytesPiece) {
+        const size_t piece = std::min(kBytesPiece, bytes.size() - at);
+        good = std::fwrite(bytes.data() + at, 1, piece, file) == piece;
+    }
+    return SyncAndClose(file, good) == int64_t(bytes.size());
+}
+
+// Reads a whole file into `bytes`, which already has the file's size; false on an error.
+bool ReadBytes(const fs::path& path, std::vector<uint8_t>& bytes) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    bool good = true;
+    for (size_t at = 0; at < bytes.size() && good; at += kBytesPiece) {
+        const size_t piece = std::min(kBytesPiece, bytes.size() - at);
+        good = std::fread(bytes.data() + at, 1, piece, file) == piece;
+    }
+    std::fclose(file);
+    return good;
 }
 
 // Times ours with `after` untimed after it beside the row's peers: for the compressed containers libpng and
-// libdeflate, in turns of three; otherwise the uncompressed copy. Totals: ours, then the peers in that order.
+// libdeflate, in turns of three; otherwise the uncompressed copy, and where `bytes` is given the floor of moving our
+// file's bytes, in turns of three. Totals: ours, then the peers in that order.
 template <class tOurs, class tAfter, class tPng, class tStreams, class tRaw>
 void TimeAgainstPeers(benchmark::State& state, bool compressed, tOurs&& ours, tAfter&& after, tPng&& png,
-                      tStreams&& streams, tRaw&& raw, double* totals) {
+                      tStreams&& streams, tRaw&& raw, double* totals,
+                      const std::function<void()>& bytes = std::function<void()>()) {
     if (compressed) {
         TimeThreeWaysInTurns(state, ours, after, png, streams, totals);
+    } else if (bytes) {
+        TimeThreeWaysInTurns(state, ours, after, raw, bytes, totals);
     } else {
         TimeInTurnsWithReset(state, ours, after, raw, totals[0], totals[1]);
     }
@@ -412,11 +489,11 @@ bool RanInOwnProcess(benchmark::State& state, const char* row) {
                                                    nOwnProcess::OwnProcessTimeLimitName<2>() + "/manual_time");
 }
 
-void BM_ProjectSave(benchmark::State& state) {
-    if (RanInOwnProcess(state, "BM_ProjectSave")) {
+void ProjectSaveRow(benchmark::State& state, const char* row, bool fullHd) {
+    if (RanInOwnProcess(state, row)) {
         return;
     }
-    cProjectBench& bench = ProjectBench();
+    cProjectBench& bench = ProjectBench(fullHd);
     if (!bench.ready) {
         state.SkipWithError("the project could not be made");
         return;
@@ -430,11 +507,26 @@ void BM_ProjectSave(benchmark::State& state) {
     const fs::path raw = bench.folder / "pictures.raw";
     const bool compressed = state.range(1) != 0;
     libdeflate_compressor* compressor = libdeflate_alloc_compressor(kProjectLevel);
-    std::vector<uint8_t> buffer(libdeflate_zlib_compress_bound(compressor, kImageBytes));
+    std::vector<uint8_t> buffer(libdeflate_zlib_compress_bound(compressor, BytesOf(bench.pictures.front())));
     int64_t oursSize = -1, pngSize = -1, streamsSize = -1, rawSize = -1;
     double totals[3] = {0, 0, 0};
     std::error_code error;
     fs::remove(ours, error);
+    // The 1080p rows: our file's bytes, from one untimed save, for the floor that writes them as they are.
+    const fs::path copy = bench.folder / "saved.bytes";
+    std::vector<uint8_t> savedBytes;
+    bool bytesWritten = true;
+    if (fullHd) {
+        const bool saved = bench.document->SaveAsPath(PathOf(ours)) == 0;
+        savedBytes.resize(saved ? size_t(fs::file_size(ours, error)) : 0);
+        if (!saved || error || !ReadBytes(ours, savedBytes)) {
+            libdeflate_free_compressor(compressor);
+            nOS::SetProcessorOverride(0);
+            state.SkipWithError("SaveAsPath failed");
+            return;
+        }
+        fs::remove(ours, error);
+    }
     TimeAgainstPeers(
         state, compressed,
         [&] {
@@ -450,14 +542,16 @@ void BM_ProjectSave(benchmark::State& state) {
         },
         [&] { pngSize = WritePngs(pngs, bench.pictures); },
         [&] { streamsSize = WriteStreams(streams, bench.pictures, compressor, buffer); },
-        [&] { rawSize = WriteRaw(raw, bench.pictures); }, totals);
+        [&] { rawSize = WriteRaw(raw, bench.pictures); }, totals,
+        fullHd ? std::function<void()>([&] { bytesWritten = WriteBytes(copy, savedBytes) && bytesWritten; })
+               : std::function<void()>());
     libdeflate_free_compressor(compressor);
-    if (oursSize <= 0 || (compressed ? pngSize <= 0 || streamsSize <= 0 : rawSize <= 0)) {
+    if (oursSize <= 0 || !bytesWritten || (compressed ? pngSize <= 0 || streamsSize <= 0 : rawSize <= 0)) {
         nOS::SetProcessorOverride(0);
         state.SkipWithError("a file could not be written");
         return;
     }
-    SetCounters(state, compressed, totals);
+    SetCounters(state, compressed, totals, bench, fullHd);
     state.counters["bytes"] = double(oursSize);
     if (compressed) {
         state.counters["size_vs_libpng"] = double(oursSize) / double(pngSize);
@@ -467,11 +561,11 @@ void BM_ProjectSave(benchmark::State& state) {
     }
 }
 
-void BM_ProjectOpen(benchmark::State& state) {
-    if (RanInOwnProcess(state, "BM_ProjectOpen")) {
+void ProjectOpenRow(benchmark::State& state, const char* row, bool fullHd) {
+    if (RanInOwnProcess(state, row)) {
         return;
     }
-    cProjectBench& bench = ProjectBench();
+    cProjectBench& bench = ProjectBench(fullHd);
     if (!bench.ready) {
         state.SkipWithError("the project could not be made");
         return;
@@ -490,7 +584,7 @@ void BM_ProjectOpen(benchmark::State& state) {
     std::error_code ignored;
     fs::remove(saved, ignored);
     libdeflate_compressor* compressor = libdeflate_alloc_compressor(kProjectLevel);
-    std::vector<uint8_t> buffer(libdeflate_zlib_compress_bound(compressor, kImageBytes));
+    std::vector<uint8_t> buffer(libdeflate_zlib_compress_bound(compressor, BytesOf(bench.pictures.front())));
     const bool written = bench.document->SaveAsPath(PathOf(saved)) == 0 &&
                          (compressed ? WritePngs(pngs, bench.pictures) > 0 &&
                                            WriteStreams(streams, bench.pictures, compressor, buffer) > 0
@@ -503,7 +597,9 @@ void BM_ProjectOpen(benchmark::State& state) {
         return;
     }
     std::vector<std::vector<cRGBAPixel>> read(bench.pictures.size(),
-                                              std::vector<cRGBAPixel>(size_t(kProjectWidth) * kProjectHeight));
+                                              std::vector<cRGBAPixel>(bench.pictures.front().size()));
+    // The 1080p rows: the floor that reads our file's bytes into memory made before timing.
+    std::vector<uint8_t> fileBytes(fullHd ? size_t(fs::file_size(ours, ignored)) : 0);
     libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
     // One untimed open first, as the peers' pictures are allocated and touched before timing: the image store then
     // has its cache memory from the system once, and the timed opens do not depend on whether benchmarks run
@@ -530,14 +626,44 @@ void BM_ProjectOpen(benchmark::State& state) {
         },
         [&] { same = ReadPngs(pngs, read) && same; },
         [&] { same = ReadStreams(streams, read, decompressor, buffer) && same; },
-        [&] { same = ReadRaw(raw, read) && same; }, totals);
+        [&] { same = ReadRaw(raw, read) && same; }, totals,
+        fullHd ? std::function<void()>([&] {
+            same = ReadBytes(ours, fileBytes) && same;
+            benchmark::DoNotOptimize(fileBytes.data());
+        })
+               : std::function<void()>());
     libdeflate_free_decompressor(decompressor);
-    SetCounters(state, compressed, totals);
+    SetCounters(state, compressed, totals, bench, fullHd);
     state.counters["same"] = same ? 1 : 0;
+}
+
+void BM_ProjectSave(benchmark::State& state) {
+    ProjectSaveRow(state, "BM_ProjectSave", false);
+}
+void BM_ProjectOpen(benchmark::State& state) {
+    ProjectOpenRow(state, "BM_ProjectOpen", false);
+}
+void BM_ProjectSave1080p(benchmark::State& state) {
+    ProjectSaveRow(state, "BM_ProjectSave1080p", true);
+}
+void BM_ProjectOpen1080p(benchmark::State& state) {
+    ProjectOpenRow(state, "BM_ProjectOpen1080p", true);
 }
 
 } // namespace
 
+BENCHMARK(BM_ProjectSave1080p)
+    ->Args({1, 0})
+    ->ArgNames({"threads", "zlib"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(nOwnProcess::OwnProcessRowOfSeconds<2>);
+BENCHMARK(BM_ProjectOpen1080p)
+    ->Args({1, 0})
+    ->ArgNames({"threads", "zlib"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(nOwnProcess::OwnProcessRowOfSeconds<2>);
 BENCHMARK(BM_ProjectSave)
     ->Args({1, 0})
     ->Args({1, 1})

@@ -90,3 +90,52 @@ inline void PaintBlobLayer(cRGBABlock& image, uint32_t seed, bool laterOnTop) {
         }
     }
 }
+
+// A layer's picture painted over the whole frame, as a painted scene's layers are: colour that drifts across the
+// frame in a few broad waves, with a grain of a few levels on every channel of every pixel, premultiplied. With `opaque` (the
+// painted background) every pixel is opaque; otherwise the cover drifts between about 16 % and 90 %, never clear
+// and never whole, so every pixel of every layer is blended.
+inline void PaintDenseLayer(cRGBABlock& image, uint32_t seed, bool opaque) {
+    const int32_t width = image.Width();
+    const int32_t height = image.Height();
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    // Each channel (blue, green, red, cover) is a sum of one wave across and one wave down.
+    double across[4][3], down[4][3];
+    for (int32_t c = 0; c < 4; ++c) {
+        across[c][0] = 1.0 + unit(random) * 5.0;
+        across[c][1] = unit(random) * 6.283;
+        across[c][2] = 0.2 + unit(random) * 0.3;
+        down[c][0] = 1.0 + unit(random) * 4.0;
+        down[c][1] = unit(random) * 6.283;
+        down[c][2] = 0.2 + unit(random) * 0.3;
+    }
+    std::vector<double> columns(size_t(width) * 4), rows(size_t(height) * 4);
+    for (int32_t x = 0; x < width; ++x) {
+        for (int32_t c = 0; c < 4; ++c) {
+            columns[size_t(x) * 4 + size_t(c)] =
+                across[c][2] * std::sin(across[c][0] * 6.283 * x / width + across[c][1]);
+        }
+    }
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t c = 0; c < 4; ++c) {
+            rows[size_t(y) * 4 + size_t(c)] = down[c][2] * std::sin(down[c][0] * 6.283 * y / height + down[c][1]);
+        }
+    }
+    uint32_t grain = seed * 2654435761u + 1;
+    for (int32_t y = 0; y < height; ++y) {
+        cRGBAPixel* row = image.Row(y);
+        for (int32_t x = 0; x < width; ++x) {
+            grain = grain * 1664525u + 1013904223u;
+            const double* cx = &columns[size_t(x) * 4];
+            const double* cy = &rows[size_t(y) * 4];
+            const double a = opaque ? 1.0 : std::clamp(0.53 + cx[3] + cy[3], 0.16, 0.9);
+            // Each channel's grain from its own bits, as a paper's or a sensor's grain is.
+            auto channel = [&](int32_t c) {
+                const double noise = double(int32_t(grain >> (29 - 3 * c) & 7) - 4) / 255.0;
+                return uint8_t(std::clamp(0.5 + cx[c] + cy[c] + noise, 0.0, 1.0) * a * 255.0 + 0.5);
+            };
+            row[x] = cRGBAPixel{channel(0), channel(1), channel(2), uint8_t(a * 255.0 + 0.5)};
+        }
+    }
+}
