@@ -2,8 +2,9 @@
 // icon (the current clip's picture), the stored sound data, the sound tracks, the settings, the custom panels, the
 // library of images, the shots' information, the clips' information and their content (layers, pictures, colour
 // groups, settings). The changed state is the undo history's change counter, so each change is an undo step of the
-// document. Each row saves the project, makes its change through a script handed over to the program (or the operation
-// the user's menu calls), and asks whether the project would be saved at the end.
+// document; only a sound track's mixing (mute, volume) marks the document without one. Each row saves the project,
+// makes its change through a script handed over to the program (or the operation the user's menu calls), and asks
+// whether the project would be saved at the end.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -76,11 +77,18 @@ TEST_F(ProjectChangesScriptTest, AChangeToAnyPartOfTheFileMarksTheProject) {
         const char* chunk;
         std::string script;                // the change through a script
         std::function<void()> operation;   // or the operation the user's menu calls
+        bool undoStep = true;              // false: the change marks the project without an undo step
     } cases[] = {
         {"information", "cv_projectheaderinfo " + id + " a_new_description\n", nullptr},
         {"information: the notes", "cv_projectheadernotes " + id + " some_notes\n", nullptr},
         {"information: notes of two lines", "cv_projectheadernotes " + id + " \"first\\nsecond\"\n", nullptr},
         {"sound tracks", "cv_soundprojectnew \"" + tone + "\"\n", nullptr},
+        // A track's mixing is no undo step, but the file keeps it.
+        {"sound tracks: a track muted", "cv_soundprojectadjust 0 1\n", nullptr, false},
+        {"sound tracks: a track's volume", "cv_soundprojectadjust 0 1 0.5\n", nullptr, false},
+        {"clip content: a sound track", "cv_soundclipnew \"" + tone + "\"\n", nullptr},
+        {"clip content: a sound track muted", "cv_soundclipadjust 0 1\n", nullptr, false},
+        {"clip content: a sound track's volume", "cv_soundclipadjust 0 1 0.5\n", nullptr, false},
         {"stored sound: the sounds kept in the project file", "cv_projectsavedependencies " + id + " on\n", nullptr},
         {"stored sound: the menu's Save Dependencies with the Project", "",
          [] { RunMenuItem(kMainMenuProject, 1302); }},
@@ -116,7 +124,10 @@ TEST_F(ProjectChangesScriptTest, AChangeToAnyPartOfTheFileMarksTheProject) {
         else
             RunScript(c.script);
         EXPECT_TRUE(document->IsModified());
-        EXPECT_NE(document->GetUndoHistory()->GetChangeCounter(), changes);
+        if (c.undoStep)
+            EXPECT_NE(document->GetUndoHistory()->GetChangeCounter(), changes);
+        else
+            EXPECT_EQ(document->GetUndoHistory()->GetChangeCounter(), changes);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "document/document.h"
 
 #include <algorithm>
+#include <limits>
 #include <new>
 
 #include "document/color_groups.h"
@@ -21,10 +22,28 @@
 #include "foundation/system_info.h"
 #include "foundation/user_interaction.h"
 #include "image/rgba_block.h"
+#include "sound/track.h"
 #include "sound/track_mixer.h"
 #include "sound/win32_sound.h"
 
 namespace {
+
+// The saved change count of a document changed without an undo step: no change counter reaches it, so the document
+// stays changed until it is saved.
+constexpr int32_t kChangedWithoutUndo = std::numeric_limits<int32_t>::min();
+
+// What the project file stores of a track's mixing.
+struct cTrackMixingState {
+    bool mute;
+    bool locked;
+    double volume;
+    int32_t colour;
+    bool operator==(const cTrackMixingState&) const = default;
+};
+
+cTrackMixingState MixingStateOf(const nSound::cTrack& track) {
+    return {track.IsMuted(), track.IsLocked(), track.GetVolume(), track.GetColorIndex()};
+}
 
 constexpr int32_t kTextUntitled = 9580100;
 constexpr int32_t kTextDuplicating = 9580051;
@@ -367,6 +386,9 @@ void cStoryboard::Activate() {
 }
 
 bool cStoryboard::IsModified() {
+    if (mSavedChangeCount == kChangedWithoutUndo) {
+        return true;
+    }
     const int32_t counter = mUndoHistory->GetChangeCounter();
     if (counter == mSavedChangeCount) {
         return false;
@@ -381,6 +403,10 @@ bool cStoryboard::IsModified() {
         }
     }
     return true;
+}
+
+void cStoryboard::MarkChangedWithoutUndo() {
+    mSavedChangeCount = kChangedWithoutUndo;
 }
 
 void cStoryboard::MakeCopyPath(cDocument* source, const cWString& suffix) {
@@ -982,4 +1008,23 @@ bool IsProjectPathTaken(const cFilePath& path, bool mayExist) {
         }
     }
     return false;
+}
+
+void ChangeTracksWithoutUndo(cStoryboard* document, const std::vector<nSound::cTrack*>& tracks,
+                             const std::function<void()>& change) {
+    std::vector<cTrackMixingState> before;
+    before.reserve(tracks.size());
+    for (const nSound::cTrack* track : tracks) {
+        before.push_back(track != nullptr ? MixingStateOf(*track) : cTrackMixingState{});
+    }
+    change();
+    if (document == nullptr) {
+        return;
+    }
+    for (size_t i = 0; i < tracks.size(); ++i) {
+        if (tracks[i] != nullptr && !(MixingStateOf(*tracks[i]) == before[i])) {
+            document->MarkChangedWithoutUndo();
+            return;
+        }
+    }
 }

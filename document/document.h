@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
@@ -20,6 +22,7 @@ class cUndoHistory;
 class cWin32Sound;
 struct cUndoRecord;
 namespace nSound {
+class cTrack;
 class cTrackMixer;
 class cTrackStoryboard;
 } // namespace nSound
@@ -113,6 +116,9 @@ public:
     cWString BuildInfoText();
     void Activate() override;
     bool IsModified() override;
+    // A change the project file stores that is no undo step: the project counts as changed until it is saved,
+    // whatever is undone or redone in between.
+    void MarkChangedWithoutUndo();
     int32_t Save() override;
     int32_t SaveAs() override;
     cFilePath& GetPath() override { return mPath; }
@@ -402,3 +408,9 @@ cStoryboard* CreateDefaultStoryboard();
 cWString FormatNowDate();
 // True when mayExist is false and the file exists, or when an open document has the path.
 bool IsProjectPathTaken(const cFilePath& path, bool mayExist);
+
+// Runs 'change' and marks the document changed (without an undo step) when it changed the mute, lock, volume or colour
+// group of any of the tracks: the project file stores them, but the user's sound mixing is not undone. Null tracks are
+// skipped; a null document is not marked.
+void ChangeTracksWithoutUndo(cStoryboard* document, const std::vector<nSound::cTrack*>& tracks,
+                             const std::function<void()>& change);

@@ -182,12 +182,18 @@ void CvSoundClipAdjust(cCommandContext& context, const cWString& arguments) {
         return;
     }
     const int32_t count = words.Count();
-    if (count >= 1) {
-        track->SetMute(WordInt(words[0]) != 0);
-    }
-    if (count >= 2) {
-        track->SetVolume(WordReal(words[1]));
-    }
+    // Mute, volume and colour group are no undo step, but the project file stores them.
+    ChangeTracksWithoutUndo(clip->GetStoryboard(), {track}, [&] {
+        if (count >= 1) {
+            track->SetMute(WordInt(words[0]) != 0);
+        }
+        if (count >= 2) {
+            track->SetVolume(WordReal(words[1]));
+        }
+        if (count >= 8) {
+            track->SetColorIndex(WordInt(words[7]));
+        }
+    });
     if (count == 3) {
         SetSoundStart(clip, track, WordReal(words[2]));
     } else if (count >= 7) {
@@ -196,7 +202,6 @@ void CvSoundClipAdjust(cCommandContext& context, const cWString& arguments) {
         SetSoundStartAndEnvelope(clip, track, WordReal(words[2]), envelope);
     }
     if (count >= 8) {
-        track->SetColorIndex(WordInt(words[7]));
         RefreshLayerPanel(false);
     }
     // The mixes that play the track, the clip's and its document's, are built again.

@@ -56,13 +56,13 @@ bool WordNumber(const cWString& word, double& value) {
 
 // Track n, then the words mute, volume, position, fade-in start, fade-in end, fade-out start, fade-out end and colour
 // group; the words given change the track, a new position (with the envelope when all four times are given) through
-// an undo record.
+// an undo record. Mute, volume and colour group are no undo step but mark the project changed.
 void CvSoundProjectAdjust(cCommandContext& context, const cWString& arguments) {
     const cWString rest = ParseCommandNumbers(arguments, 1);
     const int64_t index = int64_t(CommandIntArgs[0]) + 1;
     cWStringList words;
     SplitArguments(words, rest);
-    const cStoryboard* document = GetCurrentStoryboard();
+    cStoryboard* document = GetCurrentStoryboard();
     nSound::cTrackMixer* mixer = document != nullptr ? document->GetMixer() : nullptr;
     if (mixer == nullptr || index < 1 || index >= mixer->CountTracks()) {
         AppendCommandResult(context, u"-2");
@@ -75,10 +75,14 @@ void CvSoundProjectAdjust(cCommandContext& context, const cWString& arguments) {
     }
     const int32_t count = words.Count();
     double value = 0;
-    if (count >= 1 && WordNumber(words[0], value))
-        track->SetMute(int32_t(value) != 0);
-    if (count >= 2 && WordNumber(words[1], value))
-        track->SetVolume(value);
+    ChangeTracksWithoutUndo(document, {track}, [&] {
+        if (count >= 1 && WordNumber(words[0], value))
+            track->SetMute(int32_t(value) != 0);
+        if (count >= 2 && WordNumber(words[1], value))
+            track->SetVolume(value);
+        if (count >= 8 && WordNumber(words[7], value))
+            track->SetColorIndex(int32_t(value));
+    });
     double position = 0;
     double times[4] = {0, 0, 0, 0};
     if (count == 3 && WordNumber(words[2], position)) {
@@ -88,10 +92,8 @@ void CvSoundProjectAdjust(cCommandContext& context, const cWString& arguments) {
         SetStoryboardTrackOffsetAndEnvelope(track, position,
                                             nSound::cEnvelopeSimple(times[0], times[1], times[2], times[3]));
     }
-    if (count >= 8 && WordNumber(words[7], value)) {
-        track->SetColorIndex(int32_t(value));
+    if (count >= 8 && WordNumber(words[7], value))
         nMainWindow::Hooks().RefreshClipPanel();
-    }
     mixer->Changed();
     RefreshStoryboardSoundPanel();
     AppendCommandResult(context, u"0");

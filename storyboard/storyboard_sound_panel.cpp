@@ -1111,28 +1111,32 @@ void cTrackDisplay::HandleHeaderRelease(int32_t part, const cAIPointerEvent& eve
             return;
         }
         if (!control) {
-            mTrack->SetMute(!mTrack->IsMuted());
+            ChangeTracks([this] { mTrack->SetMute(!mTrack->IsMuted()); });
             break;
         }
         const bool mute = !mTrack->IsMuted();
-        for (int32_t r = 0; r < mPanel->CountTrackDisplays(); ++r) {
-            nSound::cTrack* track = mPanel->GetTrackDisplay(r)->GetTrack();
-            if (!track->IsLocked() && SpInGroup(track, mTrack, event.modifiers))
-                track->SetMute(mute);
-        }
+        ChangeTracks([&] {
+            for (int32_t r = 0; r < mPanel->CountTrackDisplays(); ++r) {
+                nSound::cTrack* track = mPanel->GetTrackDisplay(r)->GetTrack();
+                if (!track->IsLocked() && SpInGroup(track, mTrack, event.modifiers))
+                    track->SetMute(mute);
+            }
+        });
         break;
     }
     case kLock: {
         if (!control) {
-            mTrack->SetLocked(!mTrack->IsLocked());
+            ChangeTracks([this] { mTrack->SetLocked(!mTrack->IsLocked()); });
             break;
         }
         const bool lock = !mTrack->IsLocked();
-        for (int32_t r = 0; r < mPanel->CountTrackDisplays(); ++r) {
-            nSound::cTrack* track = mPanel->GetTrackDisplay(r)->GetTrack();
-            if (SpInGroup(track, mTrack, event.modifiers))
-                track->SetLocked(lock);
-        }
+        ChangeTracks([&] {
+            for (int32_t r = 0; r < mPanel->CountTrackDisplays(); ++r) {
+                nSound::cTrack* track = mPanel->GetTrackDisplay(r)->GetTrack();
+                if (SpInGroup(track, mTrack, event.modifiers))
+                    track->SetLocked(lock);
+            }
+        });
         break;
     }
     default:
@@ -1151,15 +1155,24 @@ void cTrackDisplay::SetVolume(int32_t value, const cAIPointerEvent& event) {
     }
     const double volume = value * 0.01;
     if ((event.modifiers & kSpControl) != 0) {
-        for (int32_t r = 0; r < mPanel->CountTrackDisplays(); ++r) {
-            nSound::cTrack* track = mPanel->GetTrackDisplay(r)->GetTrack();
-            if (SpInGroup(track, mTrack, event.modifiers))
-                track->SetVolume(volume);
-        }
+        ChangeTracks([&] {
+            for (int32_t r = 0; r < mPanel->CountTrackDisplays(); ++r) {
+                nSound::cTrack* track = mPanel->GetTrackDisplay(r)->GetTrack();
+                if (SpInGroup(track, mTrack, event.modifiers))
+                    track->SetVolume(volume);
+            }
+        });
         mPanel->Refresh(); // the other rows' sliders follow; deletes this display
         return;
     }
-    mTrack->SetVolume(volume);
+    ChangeTracks([&] { mTrack->SetVolume(volume); });
+}
+
+void cTrackDisplay::ChangeTracks(const std::function<void()>& change) {
+    std::vector<nSound::cTrack*> tracks;
+    for (int32_t r = 0; r < mPanel->CountTrackDisplays(); ++r)
+        tracks.push_back(mPanel->GetTrackDisplay(r)->GetTrack());
+    ChangeTracksWithoutUndo(mPanel->GetDocument(), tracks, change);
 }
 
 void cTrackDisplay::ChooseColor() {
@@ -1178,7 +1191,7 @@ void cTrackDisplay::ChooseColor() {
         nTimelineMenus::Hooks().OpenColorGroupsPanel(*document->GetColorGroups());
         mPanel->Refresh();
     } else if (chosen >= kSpItemFirstGroup && chosen < kSpItemFirstGroup + cLayerColorGroups::kCount) {
-        mTrack->SetColorIndex(chosen - kSpItemFirstGroup);
+        ChangeTracks([&] { mTrack->SetColorIndex(chosen - kSpItemFirstGroup); });
         mPanel->Refresh();
     }
 }
@@ -1225,7 +1238,7 @@ void cTrackDisplay::RunTrackMenuChoice(int32_t id, bool onWave, double time) {
     cPanelStoryboardSound* panel = mPanel;
     switch (id) {
     case kSpItemLock:
-        mTrack->SetLocked(!mTrack->IsLocked());
+        ChangeTracks([this] { mTrack->SetLocked(!mTrack->IsLocked()); });
         if (onWave)
             panel->Refresh();
         else
@@ -1280,7 +1293,7 @@ void cTrackDisplay::RunTrackMenuChoice(int32_t id, bool onWave, double time) {
         return;
     default:
         if (id >= kSpItemFirstGroup && id < kSpItemFirstGroup + cLayerColorGroups::kCount) {
-            mTrack->SetColorIndex(id - kSpItemFirstGroup);
+            ChangeTracks([&] { mTrack->SetColorIndex(id - kSpItemFirstGroup); });
             UpdateButtonImages();
             Draw();
         }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 
 #include "foundation/geometry.h"
 #include "foundation/pointer_array.h"
@@ -175,6 +176,8 @@ private:
     int64_t HandleWaveEvent(uint32_t code, const cAIPointerEvent& event);
     void HandleHeaderRelease(int32_t part, const cAIPointerEvent& event);
     void SetVolume(int32_t value, const cAIPointerEvent& event);
+    // Runs 'change' on tracks of the panel's rows; a mixing change marks the project changed (it is no undo step).
+    void ChangeTracks(const std::function<void()>& change);
 
     cPanelStoryboardSound* mPanel;
     cAIRequester* mWindow;

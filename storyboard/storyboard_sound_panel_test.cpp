@@ -337,6 +337,47 @@ TEST_F(StoryboardSoundPanel, HeaderButtonsMuteLockAndSetTheVolumeOfOneRowOrItsGr
     EXPECT_EQ(mPanel->GetContentHeight(), height);
 }
 
+// A row's mute, lock and volume are no undo step, but the project file stores them: each change marks the project
+// changed without moving the undo history; a change the panel refuses (a locked row's mute) leaves it saved.
+TEST_F(StoryboardSoundPanel, MixingChangesMarkTheProjectWithoutAnUndoStep) {
+    nSound::cTrackSimple* a = AddTrack(0.0, 1.0, true, 2);
+    nSound::cTrackSimple* b = AddTrack(0.5, 1.0, true, 2);
+    MakePanel();
+    auto slide = [&](int32_t row, int32_t value, int32_t modifiers) {
+        cAIScrollEvent event;
+        event.gadget = Gadget(row, cTrackDisplay::kVolume);
+        event.valueX = value;
+        event.modifiers = modifiers;
+        Window()->SendEvent(214, &event);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> action;
+        bool marks;
+    } cases[] = {
+        {"a row muted", [&] { Click(Gadget(0, cTrackDisplay::kMute)); }, true},
+        {"its group unmuted with Ctrl", [&] { Click(Gadget(0, cTrackDisplay::kMute), 2); }, true},
+        {"a row's volume", [&] { slide(0, 40, 0); }, true},
+        {"its group's volume with Ctrl", [&] { slide(1, 60, 2); }, true},
+        {"a row locked", [&] { Click(Gadget(1, cTrackDisplay::kLock)); }, true},
+        {"a locked row's mute, refused", [&] { Click(Gadget(1, cTrackDisplay::kMute)); }, false},
+        {"its group locked with Ctrl", [&] { Click(Gadget(0, cTrackDisplay::kLock), 2); }, true},
+    };
+    cUndoHistory* history = mDocument->GetUndoHistory();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        mDocument->mSavedChangeCount = history->GetChangeCounter();
+        ASSERT_FALSE(mDocument->IsModified());
+        const int32_t counter = history->GetChangeCounter();
+        c.action();
+        EXPECT_EQ(mDocument->IsModified(), c.marks);
+        EXPECT_EQ(history->GetChangeCounter(), counter);
+    }
+    EXPECT_FALSE(a->IsMuted() || b->IsMuted());
+    EXPECT_DOUBLE_EQ(b->GetVolume(), 0.6);
+    EXPECT_TRUE(a->IsLocked() && b->IsLocked());
+}
+
 // The envelope's points follow the pointer; start and end carry their fade along, the fade points stop short of
 // each other, and each drag is one undo step that restores the fades exactly.
 TEST_F(StoryboardSoundPanel, EnvelopeDragsChangeTheFadesWithOneUndoStepEach) {

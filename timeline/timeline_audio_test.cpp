@@ -13,6 +13,7 @@
 #include "config/config_access.h"
 #include "config/config_manager.h"
 #include "document/color_groups.h"
+#include "document/document.h"
 #include "document/neighbours.h"
 #include "document/undo.h"
 #include "foundation/disk_block_store.h"
@@ -553,6 +554,56 @@ TEST_F(TimelineAudio, HeaderButtonsReachTheTrack) {
     EXPECT_DOUBLE_EQ(a->GetVolume(), 0.4);
     release(a, cTimelineAudioTrack::kDisclosureGadget);
     EXPECT_EQ(strip.FindRow(a)->GetHeight(), 19);
+}
+
+// A clip track's mute, lock and volume set on its row are no undo step, but the project file stores them: each marks
+// the clip's project changed without moving its undo history.
+TEST_F(TimelineAudio, RowMixingMarksTheProjectWithoutAnUndoStep) {
+    nSound::cTrackSimple* a = AddTrack(0.0, 1.0);
+    Attach();
+    cTimelineAudioMultiTrack& strip = GetTimelineAudio();
+    cStoryboard* document = mClip->GetStoryboard();
+    ASSERT_NE(document, nullptr);
+    auto release = [&strip, a](int32_t gadget) {
+        cTimelineAudioTrack* row = strip.FindRow(a);
+        cAIPointerEvent pointer;
+        pointer.gadget = gadget;
+        row->HandleEvent(row->GetHeaderWindow(), 201, &pointer);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> action;
+    } cases[] = {
+        {"muted", [&] { release(cTimelineAudioTrack::kMuteGadget); }},
+        {"locked", [&] { release(cTimelineAudioTrack::kLockGadget); }},
+        {"unlocked from the row menu",
+         [&] {
+             auto* row = dynamic_cast<cTimelineAudioTrackSimple*>(strip.FindRow(a));
+             ASSERT_NE(row, nullptr);
+             row->RunMenuItem(cTimelineAudioTrack::kItemLock, 0.0, 0.0);
+         }},
+        {"a volume",
+         [&] {
+             cAIScrollEvent slider;
+             slider.gadget = cTimelineAudioTrack::kVolumeGadget;
+             slider.valueX = 40;
+             cTimelineAudioTrack* row = strip.FindRow(a);
+             row->HandleEvent(row->GetHeaderWindow(), 214, &slider);
+         }},
+    };
+    cUndoHistory* history = document->GetUndoHistory();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        document->mSavedChangeCount = history->GetChangeCounter();
+        ASSERT_FALSE(document->IsModified());
+        const int32_t counter = history->GetChangeCounter();
+        c.action();
+        EXPECT_TRUE(document->IsModified());
+        EXPECT_EQ(history->GetChangeCounter(), counter);
+    }
+    EXPECT_TRUE(a->IsMuted());
+    EXPECT_FALSE(a->IsLocked());
+    EXPECT_DOUBLE_EQ(a->GetVolume(), 0.4);
 }
 
 // A left drag on a sound's time image moves the sound and records one undo step; with Ctrl the unlocked sounds of

@@ -229,6 +229,13 @@ void ReloadClipSounds(cTimelineAudioMultiTrack* strip) {
     strip->RefreshRows();
 }
 
+// A row's track changed in its mixing (mute, lock, volume, colour group): no undo step, but the project that stores
+// the track is marked changed.
+void ChangeRowMixing(cTimelineAudioMultiTrack* strip, nSound::cTrack* track, const std::function<void()>& change) {
+    cMultiProject* clip = strip != nullptr ? strip->GetOwner() : nullptr;
+    ChangeTracksWithoutUndo(clip != nullptr ? clip->GetStoryboard() : GetCurrentStoryboard(), {track}, change);
+}
+
 } // namespace
 
 nSound::cTrack* MakeSoundFileTrack(const cFilePath& path) {
@@ -572,7 +579,7 @@ int64_t cTimelineAudioTrack::HandleEvent(cAIRequester* window, uint32_t code, vo
         if (scroll->gadget != kVolumeGadget || mTrack == nullptr) {
             return cTimelineStrip::kNotConsumed;
         }
-        mTrack->SetVolume(scroll->valueX * 0.01);
+        ChangeRowMixing(mStrip, mTrack, [&] { mTrack->SetVolume(scroll->valueX * 0.01); });
         NotifyMixerChanged();
         return kRowConsumed;
     }
@@ -606,7 +613,7 @@ bool cTimelineAudioTrack::HandleHeaderRelease(int32_t gadget) {
         }
         return true;
     case kMuteGadget:
-        mTrack->SetMute(!mTrack->IsMuted());
+        ChangeRowMixing(mStrip, mTrack, [this] { mTrack->SetMute(!mTrack->IsMuted()); });
         RefreshHeaderIcons();
         NotifyMixerChanged();
         return true;
@@ -682,10 +689,10 @@ bool cTimelineAudioTrackSimple::HandleHeaderRelease(int32_t gadget) {
         // A protected group is unlocked first, with its password when it has one.
         if (groups->CheckPassword(index)) {
             groups->ClearFlag(index);
-            mTrack->SetLocked(false);
+            ChangeRowMixing(mStrip, mTrack, [this] { mTrack->SetLocked(false); });
         }
     } else {
-        mTrack->SetLocked(!mTrack->IsLocked());
+        ChangeRowMixing(mStrip, mTrack, [this] { mTrack->SetLocked(!mTrack->IsLocked()); });
     }
     RefreshHeaderIcons();
     Redraw();
@@ -712,7 +719,7 @@ void cTimelineAudioTrackSimple::ChooseColorGroup() {
         if (chosen == kItemFirstGroup + kItemEditGroupsOffset) {
             nTimelineMenus::Hooks().OpenColorGroupsPanel(*groups);
         } else if (chosen >= kItemFirstGroup && chosen < kItemFirstGroup + cLayerColorGroups::kCount) {
-            mTrack->SetColorIndex(chosen - kItemFirstGroup);
+            ChangeRowMixing(strip, mTrack, [&] { mTrack->SetColorIndex(chosen - kItemFirstGroup); });
         }
     }
     strip->RefreshRows(); // deletes this row
@@ -770,7 +777,7 @@ bool cTimelineAudioTrackSimple::RunMenuItem(int32_t id, double time, double clic
     cTimelineAudioMultiTrack* strip = mStrip;
     switch (id) {
     case kItemLock:
-        track->SetLocked(!locked);
+        ChangeRowMixing(strip, track, [&] { track->SetLocked(!locked); });
         RefreshHeaderIcons();
         Redraw();
         return true;
