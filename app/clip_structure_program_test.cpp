@@ -110,4 +110,43 @@ for panel in root:
                           "/a&b.crvp')]\n");
 }
 
+// A script writes a double-quoted path as it writes any other, and the language hands it on without its quotes: a
+// path holding blanks (two in a row among them) still names the file, whatever the format, and the options after the
+// format still count. Before, every such export answered -1 and wrote nothing.
+TEST_F(ClipStructureExportProgram, APathHoldingBlanksNamesTheFileInEveryFormat) {
+    const std::string folder = mBase + "/my  clip exports";
+    fs::create_directories(folder);
+    const std::string script = "cv_projectnew \"" + folder + "/walk.crvp\" 64 32 1 24 none 0\ncv_saveproject \"" +
+                               folder + "/walk.crvp\"\n"
+                               "cv_clipsavestructure \"" + folder + "/sheet one.csv\" CSV csvonly on\n"
+                               "print \"Q csv\" 'x'result\n"
+                               "cv_clipsavestructure \"" + folder + "/board one.xml\" Flix image 0\n"
+                               "print \"Q flix\" 'x'result\n"
+                               "cv_clipsavestructure \"" + folder + "/layers one.psd\" psd mode all\n"
+                               "print \"Q psd\" 'x'result\n"
+                               "cv_clipsavestructure \"" + folder + "/sprites one.png\" sprite layout vertical\n"
+                               "print \"Q sprite\" 'x'result\n"
+                               "cv_clipsavestructure \"" + folder + "/scene one.json\" JSON\n"
+                               "print \"Q json\" 'x'result\n"
+                               // Still no format among the words: nothing is written.
+                               "cv_clipsavestructure \"" + folder + "/none one.csv\" XLS\n"
+                               "print \"Q none\" 'x'result\n";
+    ASSERT_TRUE(WriteTestFile(mBase + "/blanks.tlx", script));
+    auto run = Start({mProgram, mBase + "/blanks.tlx"}, Environment());
+    EXPECT_EQ(run->WaitForExit(kPatience), 0) << run->Err();
+    EXPECT_EQ(Answers(run->Err()),
+              (std::vector<std::string>{"Q csv x", "Q flix x", "Q psd x", "Q sprite x", "Q json x", "Q none x-1"}))
+        << run->Err();
+    EXPECT_NE(ReadTestFile(folder + "/sheet one.csv").find("\"CSV 1.1\""), std::string::npos);
+    EXPECT_FALSE(fs::exists(folder + "/sheet one.layers")) << "csvonly writes the sheet alone";
+    EXPECT_NE(ReadTestFile(folder + "/board one.xml").find("file=\"" + folder + "/board one00000.psd\""),
+              std::string::npos)
+        << ReadTestFile(folder + "/board one.xml");
+    EXPECT_EQ(ReadTestFile(folder + "/layers one.psd").substr(0, 4), "8BPS");
+    EXPECT_TRUE(fs::is_regular_file(folder + "/sprites one.png"));
+    EXPECT_TRUE(fs::is_regular_file(folder + "/scene one.json"));
+    EXPECT_FALSE(fs::exists(folder + "/none one.csv"));
+    EXPECT_FALSE(fs::exists(mBase + "/my"));
+}
+
 } // namespace

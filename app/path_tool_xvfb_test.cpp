@@ -2,7 +2,8 @@
 // whose centre has three keys into the effect-stack panel. The centre editor's Path button opens the path menu,
 // whose "Edit Path on Canvas" starts the path tool: the canvas shows the centre's path through its keys with a
 // handle at each key. A drag of the middle key's handle moves that key's point, as the stack a script saves then
-// says, and the second button ends the tool, taking the path off the canvas. The pictures are kept as test
+// says, and the second button ends the tool, taking the path off the canvas. The drag was one step of the stack's
+// history: its undo (on F7) takes it back and its redo (on F8) brings it again. The pictures are kept as test
 // artefacts ("test-artefacts/path_tool_xvfb_*.png" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
@@ -65,7 +66,7 @@ protected:
         ASSERT_TRUE(std::filesystem::exists(project));
         const std::string stackFile = mBase + "/blur.stk";
         ASSERT_NO_FATAL_FAILURE(WriteStackFile(stackFile, FillBlurStack));
-        LaunchOnCanvas(run, project, kPathBackground, &mStart);
+        LaunchOnCanvas(run, project, kPathBackground, &mStart, "[Keyboard]\nF7=UndoFXSTack\nF8=RedoFXStack\n");
         if (!Going())
             return;
         LoadStackByScript(**run, stackFile);
@@ -229,15 +230,19 @@ TEST_F(PathToolXvfb, EditPathStartsThePathToolWhoseDragMovesAKeyOfThePoint) {
         std::chrono::seconds(30)))
         << "the handle does not follow the drag " << run->Err();
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("path_tool_xvfb_moved.png"), moved));
-    const std::vector<cPathKey> keys = SavedKeys(*run);
-    ASSERT_EQ(keys.size(), 3u);
-    for (size_t i = 0; i < keys.size(); ++i) {
-        const double dx = i == 1 ? 40 : 0;
-        const double dy = i == 1 ? -30 : 0;
-        EXPECT_EQ(keys[i].time, kPathKeys[i].time) << i;
-        EXPECT_NEAR(keys[i].x, kPathKeys[i].x + dx, 0.5) << i;
-        EXPECT_NEAR(keys[i].y, kPathKeys[i].y + dy, 0.5) << i;
-    }
+    // The keys a script saves: the middle one moved by the offset.
+    const auto expectKeys = [&](double offsetX, double offsetY, const char* when) {
+        const std::vector<cPathKey> keys = SavedKeys(*run);
+        ASSERT_EQ(keys.size(), 3u) << when;
+        for (size_t i = 0; i < keys.size(); ++i) {
+            const double dx = i == 1 ? offsetX : 0;
+            const double dy = i == 1 ? offsetY : 0;
+            EXPECT_EQ(keys[i].time, kPathKeys[i].time) << when << " " << i;
+            EXPECT_NEAR(keys[i].x, kPathKeys[i].x + dx, 0.5) << when << " " << i;
+            EXPECT_NEAR(keys[i].y, kPathKeys[i].y + dy, 0.5) << when << " " << i;
+        }
+    };
+    expectKeys(40, -30, "dragged");
 
     // The second button on the canvas ends the tool: the path goes.
     const auto [ex, ey] = OnScreen(kPathClipWidth - 20, 20);
@@ -253,6 +258,12 @@ TEST_F(PathToolXvfb, EditPathStartsThePathToolWhoseDragMovesAKeyOfThePoint) {
         },
         std::chrono::seconds(30)))
         << "the tool does not end " << run->Err();
+
+    // The drag was one step of the stack's history. Before, it made none: the undo went back past the loaded stack.
+    PressKey(XK_F7);
+    expectKeys(0, 0, "undone");
+    PressKey(XK_F8);
+    expectKeys(40, -30, "redone");
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
 

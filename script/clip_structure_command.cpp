@@ -10,10 +10,21 @@
 
 namespace {
 
+// True for a word that names one of the formats (case ignored).
+bool IsStructureFormat(const cWString& word) {
+    for (const char16_t* name : {u"PSD", u"CSV", u"Flix", u"AfterEffects", u"JSON", u"sprite"})
+        if (word.EqualsNoCase(name))
+            return true;
+    return false;
+}
+
 // The words of one command and its options.
 class cStructureWords {
 public:
-    explicit cStructureWords(const cWString& arguments) { SplitArguments(mWords, arguments); }
+    explicit cStructureWords(const cWString& arguments) {
+        SplitArguments(mWords, arguments);
+        JoinPathWithBlanks(arguments);
+    }
 
     int32_t Count() const { return mWords.Count(); }
     const cWString& operator[](int32_t index) const { return mWords[index]; }
@@ -46,6 +57,30 @@ public:
     }
 
 private:
+    // A script hands a double-quoted path on without its quotes, so a path holding blanks arrives as several words
+    // and the second word names no format. Then the path is the text up to the first later word that names a
+    // format, blanks included, and that word is the format.
+    void JoinPathWithBlanks(const cWString& arguments) {
+        if (mWords.Count() < 3 || IsStructureFormat(mWords[1]))
+            return;
+        int32_t format = 2;
+        while (format < mWords.Count() && !IsStructureFormat(mWords[format]))
+            ++format;
+        if (format == mWords.Count())
+            return;
+        // Where the word before the format ends in the argument text.
+        cWString rest = arguments;
+        cWString word;
+        for (int32_t i = 0; i < format; ++i)
+            rest = ExtractQuotedWord(rest, word);
+        const std::u16string_view text = arguments.View();
+        const size_t end = text.size() - size_t(rest.Length());
+        const size_t start = text.find_first_not_of(u" \t\r\n");
+        const cWString path(text.data() + start, int32_t(end - start));
+        mWords.RemoveRange(0, format);
+        mWords.InsertAt(0, path);
+    }
+
     cWStringList mWords;
 };
 

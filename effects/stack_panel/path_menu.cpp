@@ -229,8 +229,13 @@ void cPathMenu::Choose(int32_t id, const std::string& title, nFilterStack::cPara
             gPathMenuHooks.openPixelTracker(std::string(cNarrowText(parameter->Name()).View()), keys, track);
         return;
     case kPathMenuEdit:
+        // A key moved on the canvas is a change of the parameter, as one set in its editor: the panel shows the
+        // new value and records the drag as one step of the stack's history.
         if (gPathMenuHooks.startPathTool != nullptr && keys != nullptr)
-            gPathMenuHooks.startPathTool(title, keys, track);
+            gPathMenuHooks.startPathTool(title, keys, track, [parameter] {
+                parameter->Refresh();
+                parameter->NotifyChanged(0);
+            });
         return;
     case kPathMenuRecord:
         OpenStrokeRecorder(title, keys, track);

@@ -4,6 +4,7 @@
 // the stack, save it as a named path or apply a saved one, reset the point, give it constant speed, or delete it.
 // User-interface thread only.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class cAIMenu;
@@ -55,8 +56,10 @@ struct cPathMenuHooks {
     void (*openPixelTracker)(const std::string& title, cKeyList* keys, int32_t track) = nullptr;
     // A point parameter goes away: a tracker bound to its track closes.
     void (*releasePixelTracker)(cKeyList* keys, int32_t track) = nullptr;
-    // The path tool started on the track of the key list, under the narrow title.
-    void (*startPathTool)(const std::string& title, cKeyList* keys, int32_t track) = nullptr;
+    // The path tool started on the track of the key list, under the narrow title; `moved` after each drag that
+    // moved a key.
+    void (*startPathTool)(const std::string& title, cKeyList* keys, int32_t track, std::function<void()> moved) =
+        nullptr;
     // A point parameter goes away: a path tool running on its track ends.
     void (*releasePathTool)(cKeyList* keys, int32_t track) = nullptr;
 };

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -321,7 +322,7 @@ TEST_F(PathMenuTest, ResetDeleteConstantSpeedAndRecordActOnThePoint) {
         trackerKeys = keys;
         trackerTrack = id;
     };
-    hooks.startPathTool = [](const std::string& title, cKeyList* keys, int32_t id) {
+    hooks.startPathTool = [](const std::string& title, cKeyList* keys, int32_t id, std::function<void()>) {
         toolTitle = title;
         toolKeys = keys;
         toolTrack = id;

@@ -4,7 +4,9 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "config/config_access.h"
 #include "config/localisation.h"
@@ -559,8 +561,8 @@ void InstallPathManager() {
     menu.openPathManager = [] { OpenPathManager(false); };
     menu.openPixelTracker = OpenPixelTrackerForChannel;
     menu.releasePixelTracker = ReleasePixelTrackerChannel;
-    menu.startPathTool = [](const std::string& title, cKeyList* keys, int32_t track) {
-        StartPathTool(keys, track, title);
+    menu.startPathTool = [](const std::string& title, cKeyList* keys, int32_t track, std::function<void()> moved) {
+        StartPathTool(keys, track, title, std::move(moved));
     };
     menu.releasePathTool = ForgetPathToolTrack;
     SetPathMenuHooks(menu);

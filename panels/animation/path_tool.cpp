@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "document/multi_project.h"
@@ -32,6 +33,9 @@ struct cPathToolState {
     int32_t track = 0;
     int32_t picked = -1;
     bool pressed = false;
+    // A key moved since the press; the owner's callback for a drag that moved one.
+    bool dragged = false;
+    std::function<void()> moved;
     // The pick's offset from the pen to the key's point, so that the key does not jump to the pen.
     cPoint2D grab{0, 0};
 };
@@ -70,12 +74,14 @@ int32_t PickPathKey(const cPoint2D& pen) {
     return best;
 }
 
-// The key's point becomes (x, y) (its z and its time stay), as one change of the track.
-void MovePathKey(int32_t index, const cPoint2D& to) {
+// The key's point becomes (x, y) (its z and its time stay), as one change of the track; false when nothing moved.
+bool MovePathKey(int32_t index, const cPoint2D& to) {
     cKeyTrack* track = PathToolTrack();
     cKey* key = track != nullptr ? track->KeyAt(index) : nullptr;
     if (key == nullptr || !std::isfinite(to.x) || !std::isfinite(to.y))
-        return;
+        return false;
+    if (key->Value().x == to.x && key->Value().y == to.y)
+        return false;
     const double args[4] = {3, to.x, to.y, key->Value().z};
     gPathTool.keys->CallBeforeChange(gPathTool.track, args, 4);
     cKeyValue value = key->Value();
@@ -88,6 +94,7 @@ void MovePathKey(int32_t index, const cPoint2D& to) {
     gPathTool.keys->ReevaluateAll();
     UnlockTools();
     gPathTool.keys->NotifyChange(gPathTool.track);
+    return true;
 }
 
 void PathToolPointer(cShape* shape, cPenEvent& event) {
@@ -100,12 +107,20 @@ void PathToolPointer(cShape* shape, cPenEvent& event) {
     const bool pressed = (event.buttons & 1u) != 0;
     if (pressed && !gPathTool.pressed) {
         gPathTool.picked = PickPathKey(pen);
+        gPathTool.dragged = false;
         if (gPathTool.picked >= 0)
             gPathTool.grab = KeyPoint(PathToolTrack()->KeyAt(gPathTool.picked)) - pen;
     } else if (pressed && gPathTool.picked >= 0) {
-        MovePathKey(gPathTool.picked, pen + gPathTool.grab);
+        gPathTool.dragged = MovePathKey(gPathTool.picked, pen + gPathTool.grab) || gPathTool.dragged;
     }
+    const bool released = !pressed && gPathTool.pressed;
     gPathTool.pressed = pressed;
+    if (released && gPathTool.dragged) {
+        gPathTool.dragged = false;
+        // The callback may end the tool; the state is not used after it.
+        if (const std::function<void()> moved = gPathTool.moved)
+            moved();
+    }
     GetMainPaintContext().RequestRedraw();
 }
 
@@ -142,7 +157,7 @@ void DrawPathTool(cHudContext* overlay) {
 
 } // namespace
 
-bool StartPathTool(cKeyList* keys, int32_t track, const std::string& title) {
+bool StartPathTool(cKeyList* keys, int32_t track, const std::string& title, std::function<void()> moved) {
     cKeyTrack* found = keys != nullptr ? keys->FindTrack(track) : nullptr;
     if (found == nullptr || found->keyType != kKeyTypePoint)
         return false;
@@ -151,6 +166,7 @@ bool StartPathTool(cKeyList* keys, int32_t track, const std::string& title) {
     gPathTool = cPathToolState{};
     gPathTool.keys = keys;
     gPathTool.track = track;
+    gPathTool.moved = std::move(moved);
     if (!StartCallbackToolWithOverlay(PathToolPointer, PathToolEnded, nullptr, DrawPathTool)) {
         gPathTool = cPathToolState{};
         return false;

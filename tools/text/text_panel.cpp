@@ -46,15 +46,22 @@ constexpr int32_t kLetteringPanelRowStep = 19;
 constexpr int32_t kLetteringPanelSeparatorStep = 3;
 constexpr int32_t kLetteringPanelWidth = 191;
 constexpr int32_t kLetteringPanelLabelX = 2;
-constexpr int32_t kLetteringPanelLabelWidth = 60;
-constexpr int32_t kToggleX = 63;
+// The setting rows' columns: the labels as wide as "Smoothing", the values as "100.0%", the step arrows as wide as
+// the effect editors' jog arrows.
+constexpr int32_t kLetteringPanelLabelWidth = 70;
+constexpr int32_t kToggleX = 73;
 constexpr int32_t kToggleWidth = 14;
-constexpr int32_t kConnectionX = 78;
+constexpr int32_t kConnectionX = 88;
 constexpr int32_t kConnectionWidth = 22;
-constexpr int32_t kValueX = 101;
-constexpr int32_t kValueWidth = 52;
-constexpr int32_t kStepsX = 155;
-constexpr int32_t kStepsWidth = 34;
+constexpr int32_t kValueX = 111;
+constexpr int32_t kValueWidth = 56;
+constexpr int32_t kStepsX = 168;
+constexpr int32_t kStepsWidth = 21;
+// The head row: the text field, the recent-text button and the bigger-text button, wide enough for "Bigger...".
+constexpr int32_t kTextFieldWidth = 111;
+constexpr int32_t kRecentButtonX = 114;
+constexpr int32_t kBiggerButtonX = 132;
+constexpr int32_t kBiggerButtonWidth = 57;
 
 // Texts.
 constexpr uint32_t kTextPanelTitle = 23200;
@@ -294,11 +301,11 @@ void ShowModeRowValues(cAIRequester* panel, const cTextTool* tool) {
 }
 
 void LayOutHead(cAIRequester* panel) {
-    panel->AddStringGadget(kLetteringPanelTextField, TextRowRect(kLetteringPanelLabelX, kLetteringPanelRowY, 120), cWString());
+    panel->AddStringGadget(kLetteringPanelTextField, TextRowRect(kLetteringPanelLabelX, kLetteringPanelRowY, kTextFieldWidth), cWString());
     panel->SetGadgetHelp(kLetteringPanelTextField, PanelText(24336), cWString());
-    panel->AddValueField(kLetteringPanelRecentButton, TextRowRect(123, kLetteringPanelRowY, 17), cWString());
+    panel->AddValueField(kLetteringPanelRecentButton, TextRowRect(kRecentButtonX, kLetteringPanelRowY, 17), cWString());
     panel->SetGadgetHelp(kLetteringPanelRecentButton, PanelText(24341), cWString());
-    panel->AddDialogButton(kLetteringPanelBiggerButton, TextRowRect(141, kLetteringPanelRowY, 48), PanelText(kTextBiggerButton));
+    panel->AddDialogButton(kLetteringPanelBiggerButton, TextRowRect(kBiggerButtonX, kLetteringPanelRowY, kBiggerButtonWidth), PanelText(kTextBiggerButton));
     panel->SetGadgetHelp(kLetteringPanelBiggerButton, PanelText(24337), cWString());
     panel->AddSeparator(202, 0, cIntRect{false, kLetteringPanelLabelX, kFirstSeparatorY, kLetteringPanelWidth - 4, 2}, cWString());
 
@@ -926,7 +933,7 @@ void LayoutTextModeRow(cTextTool* tool) {
     }
     if (tool->text.Letter != 0) {
         panel->AddTextAligned(kAnimationLabel, TextRowRect(kLetteringPanelLabelX, kModeRowY, 80), PanelText(kTextAnimationLabel), 0);
-        panel->AddValueField(kLetteringPanelAnimationField, TextRowRect(kValueX, kModeRowY, 104), cWString());
+        panel->AddValueField(kLetteringPanelAnimationField, TextRowRect(kValueX, kModeRowY, kLetteringPanelWidth - kValueX - 2), cWString());
         panel->SetGadgetHelp(kLetteringPanelAnimationField, PanelText(24342), cWString());
     } else {
         panel->AddTextAligned(kStepLabel, TextRowRect(kLetteringPanelLabelX, kModeRowY, kLetteringPanelLabelWidth), PanelText(kTextStepLabel), 0);

@@ -69,9 +69,10 @@ inline constexpr int32_t kLabelWidth = 58;
 inline constexpr int32_t kButtonX = 62;
 inline constexpr int32_t kButtonWidth = 18;
 inline constexpr int32_t kFieldX = 82;
-inline constexpr int32_t kFieldWidth = 52;
-inline constexpr int32_t kSliderX = 136;
-inline constexpr int32_t kSliderWidth = 52;
+// Fields as wide as the step field's "12.50%".
+inline constexpr int32_t kFieldWidth = 58;
+inline constexpr int32_t kSliderX = 142;
+inline constexpr int32_t kSliderWidth = 46;
 inline constexpr int32_t kWideWidth = kFieldWidth + kSliderWidth + 2;
 // The dab preview and the profile image above the rows of the panels that have them.
 inline constexpr int32_t kImageSize = 83;
