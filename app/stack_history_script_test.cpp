@@ -1,7 +1,8 @@
 // Tolvex scripts handed to the headless first instance change the effect-stack panel's stack; between them the
 // program's loop gives the panel its idle turns, which record each change in the clip's stack history. The
 // "UndoFXSTack" and "RedoFXStack" actions then step through the recorded stacks, which a last script saves to a file,
-// while the image's own undo (cv_undo) takes back an apply of the stack and leaves the stack as it is.
+// while the image's own undo (cv_undo) takes back an apply of the stack and leaves the stack as it is. The clip keeps
+// its stack in the project file, so each recorded change and each step marks the project changed.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -177,6 +178,22 @@ TEST_F(StackHistoryScriptTest, EachClipKeepsItsOwnStackAndHistory) {
     EXPECT_EQ(SavedSeeds(), "22,");
     EXPECT_EQ(other->mStackHistory.Count(), 1);
     EXPECT_EQ(first->mStackHistory.Count(), 2);
+}
+
+TEST_F(StackHistoryScriptTest, ARecordedChangeAndEachStepMarkTheProjectChanged) {
+    ASSERT_EQ(mDocument->SaveAsPath(PathOf(mBase + "/stack.crvp")), 0);
+    ASSERT_FALSE(mDocument->IsModified());
+    ASSERT_EQ(RunScript("first", "cv_stackopen\ncv_stackload \"" + StackFile(11) + "\"\n"), nPlatform::kAnswerData);
+    EXPECT_TRUE(mDocument->IsModified()) << "a stack loaded into the panel";
+    ASSERT_EQ(RunScript("second", "cv_stackload \"" + StackFile(22) + "\"\n"), nPlatform::kAnswerData);
+    ASSERT_EQ(mDocument->SaveAsPath(PathOf(mBase + "/stack.crvp")), 0);
+    ASSERT_FALSE(mDocument->IsModified());
+    RunActionList("UndoFXSTack");
+    ASSERT_EQ(SavedSeeds(), "11,");
+    EXPECT_TRUE(mDocument->IsModified()) << "a step back through the stack history";
+    ASSERT_EQ(mDocument->SaveAsPath(PathOf(mBase + "/stack.crvp")), 0);
+    RunActionList("RedoFXStack");
+    EXPECT_TRUE(mDocument->IsModified()) << "a step forward through the stack history";
 }
 
 } // namespace

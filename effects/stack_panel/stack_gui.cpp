@@ -585,7 +585,15 @@ bool cStackGUI::Snapshot() {
     if (!clip->mStackHistory.Record(state))
         return false;
     mStack->SetModified(false);
+    MarkClipChanged(*clip);
     return true;
+}
+
+// The clip keeps its stack in the project file, apart from the document's undo: a change of the stack marks the
+// project changed without an undo step.
+void cStackGUI::MarkClipChanged(cMultiProject& clip) {
+    if (cStoryboard* document = clip.GetStoryboard())
+        document->MarkChangedWithoutUndo();
 }
 
 bool cStackGUI::Undo() {
@@ -605,8 +613,10 @@ bool cStackGUI::StepHistory(bool forward) {
     mStack->BeginBusy();
     cConfigFile state;
     const bool stepped = forward ? clip->mStackHistory.StepForward(state) : clip->mStackHistory.StepBack(state);
-    if (stepped)
+    if (stepped) {
         LoadFromClip(state);
+        MarkClipChanged(*clip);
+    }
     mStack->EndBusy();
     return stepped;
 }
