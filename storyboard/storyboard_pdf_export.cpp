@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "config/config_manager.h"
 #include "config/product.h"
@@ -178,6 +182,153 @@ void PdfLibraryErrorCallback(HPDF_STATUS errorNumber, HPDF_STATUS detailNumber, 
     cStoryboard::cExportPDF::OnLibraryError(errorNumber, detailNumber, userData);
 }
 
+// libharu gives each font of its UTF-8 encoder a ToUnicode stream holding the encoding's own CMap, a "begincidrange"
+// from the codes to CIDs, which readers refuse: the text of the page could not be copied or searched. The codes such
+// a font writes are the characters' UTF-16 code units, two bytes each, so the map a reader needs sends each code to
+// itself, the surrogate halves left out. Each range covers the codes of one high byte, as the format asks.
+std::string PdfUnicodeCMap() {
+    std::string text = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                       "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+                       "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+                       "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+    std::vector<int32_t> highBytes;
+    for (int32_t high = 0; high < 256; ++high) {
+        if (high < 0xD8 || high > 0xDF)
+            highBytes.push_back(high);
+    }
+    constexpr size_t kRangesPerBlock = 100; // the most one block may hold
+    for (size_t first = 0; first < highBytes.size(); first += kRangesPerBlock) {
+        const size_t last = std::min(highBytes.size(), first + kRangesPerBlock);
+        text += std::to_string(last - first) + " beginbfrange\n";
+        for (size_t i = first; i < last; ++i) {
+            char line[32];
+            std::snprintf(line, sizeof(line), "<%02X00> <%02XFF> <%02X00>\n", highBytes[i], highBytes[i], highBytes[i]);
+            text += line;
+        }
+        text += "endbfrange\n";
+    }
+    return text + "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+}
+
+// The decimal number at `at` (white space before it skipped), `at` moved past it; -1 when there is none.
+int64_t PdfNumberAt(const std::string& pdf, size_t& at) {
+    while (at < pdf.size() && (pdf[at] == ' ' || pdf[at] == '\n' || pdf[at] == '\r'))
+        ++at;
+    int64_t value = -1;
+    for (int32_t digits = 0; at < pdf.size() && pdf[at] >= '0' && pdf[at] <= '9' && digits < 12; ++digits, ++at)
+        value = (value < 0 ? 0 : value * 10) + (pdf[at] - '0');
+    return value;
+}
+
+// Replaces the ToUnicode stream of each UTF-8 font in the document as libharu writes it (uncompressed, one
+// cross-reference table, stream lengths in objects of their own) with the map above, and moves the offsets of the
+// objects after it. A document not laid out so is left as it is.
+void PdfMendToUnicodeMaps(std::string& pdf) {
+    struct cEdit {
+        size_t from;
+        size_t to;
+        std::string text;
+    };
+    const size_t startXref = pdf.rfind("startxref");
+    if (startXref == std::string::npos)
+        return;
+    size_t at = startXref + 9;
+    const int64_t xref = PdfNumberAt(pdf, at);
+    if (xref < 0 || size_t(xref) >= startXref || pdf.compare(size_t(xref), 5, "xref\n") != 0)
+        return;
+    at = size_t(xref) + 5;
+    const int64_t firstObject = PdfNumberAt(pdf, at);
+    const int64_t count = PdfNumberAt(pdf, at);
+    const size_t entries = at + 1;
+    constexpr size_t kEntry = 20;
+    if (firstObject != 0 || count <= 0 || entries + size_t(count) * kEntry > startXref)
+        return;
+    std::vector<int64_t> offsets(size_t(count), -1);
+    for (size_t i = 0; i < offsets.size(); ++i) {
+        size_t digits = entries + i * kEntry;
+        const int64_t offset = PdfNumberAt(pdf, digits);
+        if (pdf[entries + i * kEntry + 17] == 'n' && offset >= 0 && offset < xref)
+            offsets[i] = offset;
+    }
+    // The object's text from "N 0 obj" up to its "endobj"; empty when the table gives no such object.
+    const auto objectText = [&pdf, &offsets](int64_t number, size_t& start) {
+        if (number <= 0 || number >= int64_t(offsets.size()) || offsets[size_t(number)] < 0)
+            return std::string_view();
+        start = size_t(offsets[size_t(number)]);
+        const std::string head = std::to_string(number) + " 0 obj";
+        const size_t end = pdf.find("endobj", start);
+        if (pdf.compare(start, head.size(), head) != 0 || end == std::string::npos)
+            return std::string_view();
+        return std::string_view(pdf).substr(start, end - start);
+    };
+    const std::string cmap = PdfUnicodeCMap();
+    std::vector<cEdit> edits;
+    std::vector<int64_t> done;
+    for (size_t use = pdf.find("/ToUnicode "); use < size_t(xref); use = pdf.find("/ToUnicode ", use + 1)) {
+        size_t after = use + 10;
+        const int64_t number = PdfNumberAt(pdf, after);
+        size_t start = 0;
+        const std::string_view object = objectText(number, start);
+        if (pdf.compare(after, 4, " 0 R") != 0 || object.empty() ||
+            std::find(done.begin(), done.end(), number) != done.end())
+            continue;
+        const size_t keyword = object.find("\nstream\r\n");
+        if (keyword == std::string_view::npos)
+            continue;
+        const size_t lengthAt = object.substr(0, keyword).find("/Length ");
+        const size_t data = keyword + 9;
+        const size_t dataEnd = object.rfind("endstream");
+        if (lengthAt == std::string_view::npos || dataEnd == std::string_view::npos || dataEnd < data ||
+            object.substr(data, dataEnd - data).find("/CMapName /UTF-8 def") == std::string_view::npos)
+            continue;
+        size_t lengthNumber = start + lengthAt + 8;
+        const int64_t lengthObject = PdfNumberAt(pdf, lengthNumber);
+        size_t lengthStart = 0;
+        const std::string_view length = objectText(lengthObject, lengthStart);
+        if (pdf.compare(lengthNumber, 4, " 0 R") != 0 || length.find('\n') == std::string_view::npos)
+            continue;
+        const size_t valueFrom = lengthStart + length.find('\n') + 1;
+        size_t valueTo = valueFrom;
+        if (PdfNumberAt(pdf, valueTo) < 0 || pdf[valueFrom] < '0' || pdf[valueFrom] > '9')
+            continue;
+        edits.push_back({start + data, start + dataEnd, cmap + "\n"});
+        edits.push_back({valueFrom, valueTo, std::to_string(cmap.size())});
+        done.push_back(number);
+    }
+    if (edits.empty())
+        return;
+    std::sort(edits.begin(), edits.end(), [](const cEdit& a, const cEdit& b) { return a.from < b.from; });
+    // Where a byte of the old document is in the new one.
+    const auto moved = [&edits](size_t offset) {
+        int64_t shift = 0;
+        for (const cEdit& edit : edits) {
+            if (edit.to <= offset)
+                shift += int64_t(edit.text.size()) - int64_t(edit.to - edit.from);
+        }
+        return size_t(int64_t(offset) + shift);
+    };
+    std::string mended;
+    mended.reserve(pdf.size() + edits.size() * cmap.size());
+    size_t copied = 0;
+    for (const cEdit& edit : edits) {
+        if (edit.from < copied)
+            return; // overlapping edits: a layout this does not know
+        mended.append(pdf, copied, edit.from - copied).append(edit.text);
+        copied = edit.to;
+    }
+    mended.append(pdf, copied, startXref - copied);
+    const size_t newEntries = moved(entries);
+    for (size_t i = 0; i < offsets.size(); ++i) {
+        if (offsets[i] < 0)
+            continue;
+        char digits[16];
+        std::snprintf(digits, sizeof(digits), "%010zu", moved(size_t(offsets[i])));
+        mended.replace(newEntries + i * kEntry, 10, digits);
+    }
+    mended += "startxref\n" + std::to_string(moved(size_t(xref))) + "\n%%EOF\n";
+    pdf = std::move(mended);
+}
+
 } // namespace
 
 int32_t cStoryboard::cExportPDF::InitDocument() {
@@ -343,11 +494,26 @@ int32_t cStoryboard::cExportPDF::Run() {
         FreeDocument();
         return kPdfResultWrit;
     }
-    HPDF_SaveToFile(static_cast<HPDF_Doc>(mPdf), file.TemporaryPath().c_str());
+    // The document is made in memory, where its text maps are mended before it is written.
+    auto* pdf = static_cast<HPDF_Doc>(mPdf);
+    std::string bytes;
+    if (HPDF_SaveToStream(pdf) == HPDF_OK && !Failed()) {
+        bytes.resize(HPDF_GetStreamSize(pdf));
+        HPDF_UINT32 read = HPDF_UINT32(bytes.size());
+        HPDF_ResetStream(pdf);
+        const HPDF_STATUS status = HPDF_ReadFromStream(pdf, reinterpret_cast<HPDF_BYTE*>(bytes.data()), &read);
+        if (bytes.empty() || (status != HPDF_OK && status != HPDF_STREAM_EOF) || read != bytes.size())
+            OnLibraryError(HPDF_FILE_IO_ERROR, 0, this);
+    }
     FreeDocument();
     if (Failed()) {
         file.Discard();
         return kPdfResultSjmp;
+    }
+    PdfMendToUnicodeMaps(bytes);
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file.Stream()) != bytes.size()) {
+        file.Discard();
+        return kPdfResultWrit;
     }
     return file.Commit() ? 0 : kPdfResultWrit;
 }

@@ -428,6 +428,31 @@ TEST_F(StoryboardPdfExportTest, EmbeddedTrueTypeFontPrintsNonLatinNames) {
     EXPECT_NE(PdfToolOutput("pdffonts " + PdfQuoted(target)).find("DejaVuSans"), std::string::npos);
 }
 
+// Text in the embedded font copies back from the page as written: each font's map from its codes to Unicode is one
+// readers take, and the offsets around the mended map still lead to their objects.
+TEST_F(StoryboardPdfExportTest, EmbeddedFontTextCopiesBackThroughItsUnicodeMap) {
+    const char16_t* const names[] = {u"Caf\u00e9 \u03a9", u"\u20ac5 \u2014 \u00bfQu\u00e9?",
+                                     u"\u0416\u0451\u043b\u0443\u0434\u044c"};
+    for (int32_t i = 0; i < 3; ++i)
+        mDocument->GetDrawingAt(i)->SetName(cWString(names[i]));
+    cStoryboard::cExportPDF pdf(mDocument);
+    UseShippedBanner(pdf);
+    pdf.SetFont(PathOf(kPdfTestFont), 0);
+    ASSERT_EQ(Narrow(pdf.mFontFile.GetText()), kPdfTestFont);
+    pdf.mThumbnailSize = 2;
+    const std::string target = Target();
+    ASSERT_EQ(Export(pdf, target), 0);
+    const std::string textFile = mFolder / "board.txt";
+    const std::string warnings =
+        PdfToolOutput("pdftotext -layout " + PdfQuoted(target) + " " + PdfQuoted(textFile) + " 2>&1");
+    EXPECT_EQ(warnings, "");
+    std::ifstream in(textFile);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const char16_t* name : names)
+        EXPECT_NE(text.find(Narrow(cWString(name))), std::string::npos) << Narrow(cWString(name)) << "\n" << text;
+    EXPECT_EQ(PdfPageCount(target), 3);
+}
+
 // The built-in Helvetica prints Western names as they are written: the apostrophe stays straight, accents and the
 // dash come out, and a character it has no code for becomes '?'.
 TEST_F(StoryboardPdfExportTest, BuiltInFontPrintsWesternNamesAsWritten) {
