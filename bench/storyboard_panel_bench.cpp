@@ -12,19 +12,27 @@
 //
 // BM_StoryboardPanelRebuild: the whole panel built anew at once (RefreshStoryboardPanel(true)), as after any edit of
 // the storyboard: 500 panes made, the ones in sight laid out with their cached thumbnails, the tool column and the top
-// row. Its pixman pair is the same blits as above, the least a redraw of that picture can cost: the rebuild does much
-// more than blit (it makes the panes' windows and gadgets), so that copy is a floor, not a peer ("vs_pixman_floor",
-// pixman's time over ours). "ms" is our time per
-// rebuild in milliseconds and "fits_60hz" 1 when that fits one frame at 60 Hz (16.7 ms).
+// row. Its peer is cairo drawing the rebuilt picture from nothing on one thread (bench/internal/bench_cairo_panel.h):
+// the view's background, then for every pane in sight its background box and each of its gadgets at its place, as
+// the toolkit draws them: the gadget's box in its colour, its picture (the clip's cached thumbnail, the corner marks)
+// and its line of text (the position, title and duration of the header, the three labels and their fields) in the
+// interface font at the same size, into a destination of the view window's size. The boxes, pictures and glyphs of
+// the picture the user then sees are the same on both sides, so the pair is fair ("vs_cairo", cairo's time over ours,
+// above 1: we are faster); ours does more (it makes the 500 panes' records and the windows and gadgets of those in
+// sight, which is what a rebuild is), cairo only draws, and its texts are turned into UTF-8 before its clock starts.
+// pixman's blits of the rebuilt panes' pictures stay beside it as the floor ("vs_pixman_floor"). "ms" is our time
+// per rebuild in milliseconds and "fits_60hz" 1 when that fits one frame at 60 Hz (16.7 ms).
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/internal/bench_cairo_panel.h"
 #include "bench/internal/bench_screen.h"
 #include "bench/internal/smoke_run.h"
 #include "document/document.h"
@@ -169,6 +177,90 @@ private:
     std::vector<cPane> mPanes;
 };
 
+// cairo's side of the rebuild: the picture drawn from nothing (see the header).
+class cBoardCairoDraw {
+public:
+    explicit cBoardCairoDraw(const cBoardArea& view)
+        : mPanel(view.window->mBackBuffer->Width(), view.window->mBackBuffer->Height()) {
+        const cAIButton* area = view.area;
+        mLeft = area->mX1;
+        mTop = area->mY1;
+        mWidth = area->mX2 - area->mX1 + 1;
+        mHeight = area->mY2 - area->mY1 + 1;
+        mBackground = view.window->GetGadgetBackground(area);
+        for (int32_t i = 0; i < area->mAttached.Count(); ++i) {
+            const auto* child = static_cast<const cAIRequester*>(area->mAttached[i]);
+            if (!child->mOpen || !child->mShown)
+                continue;
+            cPane pane{mLeft + child->mX, mTop + child->mY, child->mWidth, child->mHeight, child->mBackgroundColor, {}};
+            for (int32_t g = 0; g < child->mGadgets.Count(); ++g) {
+                const auto* gadget = static_cast<const cAIButton*>(child->mGadgets[g]);
+                cGadget made{pane.x + gadget->mX1, pane.y + gadget->mY1, gadget->mX2 - gadget->mX1 + 1,
+                             gadget->mY2 - gadget->mY1 + 1, gadget->mColor, nullptr, {}};
+                if (gadget->mImage != nullptr && gadget->mImage->HasPixels())
+                    made.picture = cCairoPanel::Wrap(*gadget->mImage);
+                cWString text = gadget->mLabel;
+                if (gadget->mText != nullptr)
+                    text += gadget->mText->mText;
+                made.text = cCairoPanel::Utf8(text);
+                pane.gadgets.push_back(std::move(made));
+            }
+            mPanes.push_back(std::move(pane));
+        }
+    }
+    ~cBoardCairoDraw() {
+        for (const cPane& pane : mPanes) {
+            for (const cGadget& gadget : pane.gadgets) {
+                if (gadget.picture != nullptr)
+                    cairo_surface_destroy(gadget.picture);
+            }
+        }
+    }
+    cBoardCairoDraw(const cBoardCairoDraw&) = delete;
+    cBoardCairoDraw& operator=(const cBoardCairoDraw&) = delete;
+
+    void Draw() {
+        cairo_t* cr = mPanel.Cairo();
+        cairo_save(cr);
+        cairo_rectangle(cr, mLeft, mTop, mWidth, mHeight);
+        cairo_clip(cr);
+        mPanel.Fill(mLeft, mTop, mLeft + mWidth - 1, mTop + mHeight - 1, mBackground);
+        const int32_t ascent = GetTextRendererAscent();
+        for (const cPane& pane : mPanes) {
+            mPanel.Fill(pane.x, pane.y, pane.x + pane.width - 1, pane.y + pane.height - 1, pane.background);
+            for (const cGadget& gadget : pane.gadgets) {
+                if (gadget.picture != nullptr) {
+                    mPanel.Picture(gadget.picture, gadget.x, gadget.y, gadget.width, gadget.height);
+                } else {
+                    mPanel.Fill(gadget.x, gadget.y, gadget.x + gadget.width - 1, gadget.y + gadget.height - 1,
+                                gadget.colour);
+                }
+                if (!gadget.text.empty())
+                    mPanel.Text(gadget.text, gadget.x + 4, gadget.y + 3 + ascent, 0xFF000000u);
+            }
+        }
+        cairo_restore(cr);
+        mPanel.Flush();
+    }
+
+private:
+    struct cGadget {
+        int32_t x, y, width, height;
+        uint32_t colour;
+        cairo_surface_t* picture;
+        std::string text;
+    };
+    struct cPane {
+        int32_t x, y, width, height;
+        uint32_t background;
+        std::vector<cGadget> gadgets;
+    };
+    cCairoPanel mPanel;
+    int32_t mLeft = 0, mTop = 0, mWidth = 0, mHeight = 0;
+    uint32_t mBackground = 0;
+    std::vector<cPane> mPanes;
+};
+
 void BM_StoryboardPanelRedraw(benchmark::State& state) {
     if (BoardPanelWindow() == nullptr) {
         state.SkipWithError("no panel");
@@ -199,6 +291,7 @@ void BM_StoryboardPanelRebuild(benchmark::State& state) {
     }
     double ours = 0.0;
     double theirs = 0.0;
+    double floorTime = 0.0;
     int64_t rounds = 0;
     for (auto _ : state) {
         const tClock::time_point start = tClock::now();
@@ -212,13 +305,18 @@ void BM_StoryboardPanelRebuild(benchmark::State& state) {
             state.SkipWithError("no view");
             return;
         }
-        cBoardPixmanBlit peer(view);
+        cBoardCairoDraw peer(view);
         const tClock::time_point peerStart = tClock::now();
         peer.Draw();
         theirs += Since(peerStart);
+        cBoardPixmanBlit blits(view);
+        const tClock::time_point floorStart = tClock::now();
+        blits.Draw();
+        floorTime += Since(floorStart);
         ++rounds;
     }
-    state.counters["vs_pixman_floor"] = ours > 0.0 ? theirs / ours : 0.0;
+    state.counters["vs_cairo"] = ours > 0.0 ? theirs / ours : 0.0;
+    state.counters["vs_pixman_floor"] = ours > 0.0 ? floorTime / ours : 0.0;
     const double perRebuild = rounds > 0 ? ours / double(rounds) : 0.0;
     state.counters["ms"] = perRebuild * 1000.0;
     state.counters["fits_60hz"] = perRebuild <= kBoardFrameSeconds ? 1 : 0;

@@ -202,7 +202,9 @@ void cAIRequester::Close() {
                 parent->FlushRect(left, top, right - left + 1, bottom - top + 1);
             }
         }
-    } else {
+    } else if (mFrontLink != nullptr || mBackLink != nullptr || GetBackRequester() == this) {
+        // Only a window in the screen's window list covered the screen: a child taken off its dying area (whose
+        // place is relative to that area) uncovers nothing there.
         UncoverArea(mFrontLink, mX, mY, mWidth, mHeight);
     }
     if ((mFlags & kKeepOnHideAll) != 0 && !IsToolkitQuitting())

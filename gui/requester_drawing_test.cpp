@@ -150,6 +150,24 @@ TEST_F(RequesterDrawingTest, ClosingRepaintsWhatLayBehind) {
     (void)back;
 }
 
+// A child requester goes with its area: it was never a window of its own on the screen, and its place is relative
+// to the area, so its closing repaints nothing there (it used to repaint every window at that place on the screen,
+// which cost a panel rebuild a tenth of its time).
+TEST_F(RequesterDrawingTest, ChildOfARemovedAreaUncoversNothing) {
+    cAIRequester* atChildPlace = Window(0, 0, 40, 40, 0xffff0000);
+    atChildPlace->mFlushHandler = RecordOnly;
+    cAIRequester* host = Window(60, 60, 80, 80, 0xff00ff00);
+    cAIRequester* child = host->AddAreaWithCallbacksPx(7, 10, 10, 40, 40, Accept, nullptr);
+    ASSERT_NE(child, nullptr);
+    child->Open();
+    ASSERT_TRUE(child->mOpen);
+    gDrawingFlushes.clear();
+    host->RemoveGadget(7);
+    EXPECT_FALSE(host->HasGadget(7));
+    EXPECT_TRUE(gDrawingFlushes.empty());
+    EXPECT_EQ(Screen(20, 20), 0xff0000u);
+}
+
 TEST_F(RequesterDrawingTest, FrameBandsAtEveryScale) {
     for (int32_t scale : {1, 2}) {
         SCOPED_TRACE(scale);

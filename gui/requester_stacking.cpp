@@ -303,7 +303,8 @@ void cAIRequester::Hide(cAIRequester* requester) {
     if (requester->mParentGadget != nullptr) {
         if (IsRequesterValid(requester->mParent))
             requester->mParent->RedrawGadget(requester->mParentGadget);
-    } else if (requester->mBin == nullptr) {
+    } else if (requester->mBin == nullptr && IsLinked(requester)) {
+        // A child taken off its dying area is in no window list: it covered nothing on the screen.
         UncoverFrame(requester->mFrontLink, requester);
     }
 }
