@@ -503,16 +503,20 @@ template <int32_t Code>
             TOLVEX_OP(kOpNotEqual, v = a != b ? 1.0 : 0.0)
             TOLVEX_OP(kOpAnd, v = a != 0.0 && b != 0.0 ? 1.0 : 0.0)
             TOLVEX_OP(kOpOr, v = a != 0.0 || b != 0.0 ? 1.0 : 0.0)
-            TOLVEX_OP(kOpOther, if (!BinaryNumber(op.kind, a, b, v)) { return false; })
+            // Results apart from v, whose address would keep it out of the processor's registers.
+            TOLVEX_OP(kOpOther, double out; if (!BinaryNumber(op.kind, a, b, out)) { return false; } v = out)
             TOLVEX_OP(kOpNegate, v = -a)
             TOLVEX_OP(kOpAbs, v = std::fabs(a))
             TOLVEX_OP(kOpUnary, v = UnaryNumber(op.kind, a))
 #undef TOLVEX_OP
-        case kOpElement * 3:
-            if (!RegisterElement(*op.array, r, op.a, counter, whole, v)) {
+        case kOpElement * 3: {
+            double element;
+            if (!RegisterElement(*op.array, r, op.a, counter, whole, element)) {
                 return false;
             }
+            v = element;
             break;
+        }
         default:
             __builtin_unreachable();
         }
