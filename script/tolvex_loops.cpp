@@ -1457,14 +1457,18 @@ void PassOverEnds(cFusedLoop& loop) {
             jumpTarget[std::min(f.jump, n + 1)] = true;
         }
     }
+    // The Ends of blocks that close together (an If inside an Else) are all passed: a jump to one of them still
+    // runs it as a line of its own.
     for (size_t k = 1; k < n; ++k) {
-        const cFusedLine& end = loop.lines[k];
         cFusedLine& before = loop.lines[k - 1];
-        if (end.op == cFusedLine::kNothing && !jumpTarget[k] &&
-            (before.op >= 0 || before.op == cFusedLine::kExpression) && before.advance == 1) {
-            before.steps += end.steps;
-            before.passed = end.steps;
-            before.advance = 2;
+        if (!(before.op >= 0 || before.op == cFusedLine::kExpression) || before.advance != 1 ||
+            jumpTarget[k]) {
+            continue;
+        }
+        for (size_t e = k; e < n && loop.lines[e].op == cFusedLine::kNothing; ++e) {
+            before.steps += loop.lines[e].steps;
+            before.passed += loop.lines[e].steps;
+            ++before.advance;
         }
     }
 }

@@ -517,6 +517,9 @@ TEST_F(TolvexQuickPathTest, StepLimitsStopAtTheSameLine) {
         "end\nprint k b.1\n",
         "s=0\nx=0\nfor i=1 to 100\nif i>50\ns=s+1\n\nend\nx=x+s\n\nend\nprint s x\n",
         "x=0\nfor i=1 to 50\nif i>25\nx=f(x)\nend\nend\nprint x\nfunction f(a)\nreturn a+1\nend\n",
+        // Ends of blocks closing together (an If inside an Else), an empty line between them.
+        "s=0\nc=0\nfor i=1 to 100\nif i>70\ns=s+2\nelse\nif i>30\nc=c+1\nelse\ns=s-1\nend\nend\nend\nprint s c\n",
+        "s=0\nc=0\nfor i=1 to 100\nif i>70\ns=s+2\nelse\nif i>30\nc=c+1\nelse\ns=s-1\nend\n\nend\nend\nprint s c\n",
     };
     for (const std::string& loop : loops) {
         for (const int64_t maxSteps : {3,   4,   5,   63,  64,  65,  66,  127, 128,  129,  130,  201,  202,
