@@ -673,6 +673,122 @@ while i <= n do
 end
 return string.format("%.0f %.0f %.0f %.0f", nums, ids, ops, sum)
 )lua"},
+    // The programs below are written as a user writes a small program, with no eye to either interpreter.
+    // Nested loops of mixed arithmetic, each round taking one of three ways by comparisons joined by "and".
+    {"nested loops with an if and else-if", 2000, 20,
+     R"tlx(s=0
+c=0
+for i=1 to @N@
+for j=1 to 100
+x=i*j-j*3+i/4
+if x>j*10&&i<j*20
+s=s+x/j
+else
+if x<0&&j>50
+c=c+1
+else
+s=s-j
+end
+end
+end
+end
+print trunc(s,3) trunc(c,0)
+)tlx",
+     R"lua(local s, c = 0, 0
+for i = 1, @N@ do
+  for j = 1, 100 do
+    local x = i * j - j * 3 + i / 4
+    if x > j * 10 and i < j * 20 then
+      s = s + x / j
+    elseif x < 0 and j > 50 then
+      c = c + 1
+    else
+      s = s - j
+    end
+  end
+end
+return string.format("%.3f %.0f", s, c)
+)lua"},
+    // An array of the size filled and then summed by while loops, ten rounds.
+    {"array by while loops", 100000, 100,
+     R"tlx(n=@N@
+s=0
+r=0
+while r<10
+i=1
+while i<=n
+a[i]=i+r
+i=i+1
+end
+i=1
+while i<=n
+s=s+a[i]
+i=i+1
+end
+r=r+1
+end
+print trunc(s,0)
+)tlx",
+     R"lua(local n = @N@
+local a = {}
+local s, r = 0, 0
+while r < 10 do
+  local i = 1
+  while i <= n do
+    a[i] = i + r
+    i = i + 1
+  end
+  i = 1
+  while i <= n do
+    s = s + a[i]
+    i = i + 1
+  end
+  r = r + 1
+end
+return string.format("%.0f", s)
+)lua"},
+    // Ackermann's function of 3 and the size, a call's result the argument of another.
+    {"Ackermann", 6, 2,
+     R"tlx(function ack(m,n)
+if m==0
+return n+1
+end
+if n==0
+return ack(m-1,1)
+end
+return ack(m-1,ack(m,n-1))
+end
+r=ack(3,@N@)
+print trunc(r,0)
+)tlx",
+     R"lua(local function ack(m, n)
+  if m == 0 then
+    return n + 1
+  end
+  if n == 0 then
+    return ack(m - 1, 1)
+  end
+  return ack(m - 1, ack(m, n - 1))
+end
+return string.format("%.0f", ack(3, @N@))
+)lua"},
+    // A loop of the size rounds whose body is two lines, the second reading what the first wrote.
+    {"two-line loop", 1000000, 1000,
+     R"tlx(a=0
+b=0
+for i=1 to @N@
+a=a+i*3
+b=b+a/i
+end
+print trunc(a,0) trunc(b,3)
+)tlx",
+     R"lua(local a, b = 0, 0
+for i = 1, @N@ do
+  a = a + i * 3
+  b = b + a / i
+end
+return string.format("%.0f %.3f", a, b)
+)lua"},
 };
 constexpr int kProgramCount = int(sizeof(kPrograms) / sizeof(kPrograms[0]));
 constexpr int kRuns = int(MeasuredOr(9)); // runs of each program and of each empty script, in both languages

@@ -464,9 +464,71 @@ template <int32_t Code>
     return true;
 }
 
-[[gnu::always_inline]] inline bool ExpressionValue(const cFusedLine& f, const double* r, double& value,
+// The value of a line's three-address form (see cFusedOp), its scratch places in r past the registers; false where
+// its steps would fail.
+[[gnu::always_inline]] inline bool OpsValue(const cFusedLine& f, double* r, double& value, int32_t counter,
+                                            int64_t whole) {
+    double v = f.opCount == 0 ? r[f.result] : 0.0;
+    for (const cFusedOp *o = f.ops, *end = f.ops + f.opCount; o != end; ++o) {
+        const cFusedOp& op = *o;
+        switch (op.code) {
+#define TOLVEX_OP(base, body)                                                                                          \
+    case base * 3: {                                                                                                 \
+        const double a = r[op.a];                                                                                    \
+        [[maybe_unused]] const double b = r[op.b];                                                                   \
+        body;                                                                                                        \
+        break;                                                                                                       \
+    }                                                                                                                \
+    case base * 3 + 1: {                                                                                             \
+        const double a = v;                                                                                          \
+        [[maybe_unused]] const double b = r[op.b];                                                                   \
+        body;                                                                                                        \
+        break;                                                                                                       \
+    }                                                                                                                \
+    case base * 3 + 2: {                                                                                             \
+        const double a = r[op.a];                                                                                    \
+        [[maybe_unused]] const double b = v;                                                                         \
+        body;                                                                                                        \
+        break;                                                                                                       \
+    }
+            TOLVEX_OP(kOpAdd, v = a + b)
+            TOLVEX_OP(kOpSubtract, v = a - b)
+            TOLVEX_OP(kOpMultiply, v = a * b)
+            TOLVEX_OP(kOpDivide, if (b == 0.0) { return false; } v = a / b)
+            TOLVEX_OP(kOpLess, v = a < b ? 1.0 : 0.0)
+            TOLVEX_OP(kOpGreater, v = a > b ? 1.0 : 0.0)
+            TOLVEX_OP(kOpLessEqual, v = a <= b ? 1.0 : 0.0)
+            TOLVEX_OP(kOpGreaterEqual, v = a >= b ? 1.0 : 0.0)
+            TOLVEX_OP(kOpEqual, v = a == b ? 1.0 : 0.0)
+            TOLVEX_OP(kOpNotEqual, v = a != b ? 1.0 : 0.0)
+            TOLVEX_OP(kOpAnd, v = a != 0.0 && b != 0.0 ? 1.0 : 0.0)
+            TOLVEX_OP(kOpOr, v = a != 0.0 || b != 0.0 ? 1.0 : 0.0)
+            // Results apart from v, whose address would keep it out of the processor's registers.
+            TOLVEX_OP(kOpOther, double out; if (!BinaryNumber(op.kind, a, b, out)) { return false; } v = out)
+            TOLVEX_OP(kOpNegate, v = -a)
+            TOLVEX_OP(kOpAbs, v = std::fabs(a))
+            TOLVEX_OP(kOpUnary, v = UnaryNumber(op.kind, a))
+#undef TOLVEX_OP
+        case kOpElement * 3: {
+            double element;
+            if (!RegisterElement(*op.array, r, op.a, counter, whole, element)) {
+                return false;
+            }
+            v = element;
+            break;
+        }
+        default:
+            __builtin_unreachable();
+        }
+        r[op.dst] = v;
+    }
+    value = v;
+    return true;
+}
+
+[[gnu::always_inline]] inline bool ExpressionValue(const cFusedLine& f, double* r, double& value,
                                                    int32_t counter = -1, int64_t whole = kNotWhole) {
-    return StepsValue(f.expression, r, value, counter, whole);
+    return OpsValue(f, r, value, counter, whole);
 }
 
 // The shape of an If's condition (see cFusedLine::quickCondition).
@@ -483,10 +545,10 @@ int32_t QuickCondition(const std::vector<cFusedStep>& steps) {
 }
 
 // An If's condition, as its steps compute it.
-[[gnu::always_inline]] inline bool ConditionValue(const cFusedLine& f, const double* r, int32_t counter, int64_t whole,
+[[gnu::always_inline]] inline bool ConditionValue(const cFusedLine& f, double* r, int32_t counter, int64_t whole,
                                                   double& value) {
     if (f.quickCondition == 0) {
-        return StepsValue(f.expression, r, value, counter, whole);
+        return ExpressionValue(f, r, value, counter, whole);
     }
     const cFusedStep* s = f.expression.data();
     double v;
@@ -1255,6 +1317,130 @@ int32_t FusedMove(const cFusedLine& f) {
     return f.a.array ? kMoveFromElement : kMoveRegisters;
 }
 
+// The three-address form of a line's steps (see cFusedOp), appended to ops: the steps' stack followed with the
+// place of each value, a register for a pushed one and the scratch place of its depth for a computed one. False
+// when the steps make no single value.
+bool CompileFusedOps(cFusedLine& f, std::vector<cFusedOp>& ops) {
+    f.opCount = 0;
+    f.result = -1;
+    if (f.expression.empty()) {
+        return true;
+    }
+    const size_t first = ops.size();
+    std::vector<int32_t> places;
+    const auto scratch = [&]() { return cFusedLoop::kMaxRegisters + int32_t(places.size()); };
+    const auto binaryCode = [](int32_t kind) {
+        switch (kind) {
+        case kTokAdd:
+            return kOpAdd;
+        case kTokSubtract:
+            return kOpSubtract;
+        case kTokMultiply:
+            return kOpMultiply;
+        case kTokDivide:
+            return kOpDivide;
+        case kTokLess:
+            return kOpLess;
+        case kTokGreater:
+            return kOpGreater;
+        case kTokLessEqual:
+            return kOpLessEqual;
+        case kTokGreaterEqual:
+            return kOpGreaterEqual;
+        case kTokEqual:
+            return kOpEqual;
+        case kTokNotEqual:
+            return kOpNotEqual;
+        case kTokAnd:
+            return kOpAnd;
+        case kTokOr:
+            return kOpOr;
+        default:
+            return kOpOther;
+        }
+    };
+    for (const cFusedStep& step : f.expression) {
+        cFusedOp op;
+        op.kind = step.kind;
+        op.array = step.array;
+        if (step.code == kCodePush) {
+            places.push_back(step.reg);
+            continue;
+        }
+        if (step.code == kCodePushElement) {
+            op.code = kOpElement;
+            op.a = step.reg;
+        } else if (places.empty()) {
+            return false;
+        } else if (step.code == kCodeElement || step.code == kCodeNegate || step.code == kCodeAbs ||
+                   step.code == kCodeUnary) {
+            op.code = step.code == kCodeElement  ? kOpElement
+                      : step.code == kCodeNegate ? kOpNegate
+                      : step.code == kCodeAbs    ? kOpAbs
+                                                 : kOpUnary;
+            op.a = places.back();
+            places.pop_back();
+        } else if (step.code >= kCodeAdd && step.code <= kCodeOther) {
+            if (places.size() < 2) {
+                return false;
+            }
+            op.code = binaryCode(step.kind);
+            op.b = places.back();
+            places.pop_back();
+            op.a = places.back();
+            places.pop_back();
+        } else {
+            // An operator on the top value and a register.
+            op.code = binaryCode(step.kind);
+            op.a = places.back();
+            places.pop_back();
+            op.b = step.reg;
+        }
+        op.dst = scratch();
+        if (op.dst >= cFusedLoop::kMaxPlaces) {
+            return false;
+        }
+        // Every code but the element's also comes with its place a or b the last one written.
+        const int32_t last = ops.size() == first ? -1 : ops.back().dst;
+        const bool unary = op.code >= kOpNegate;
+        op.code = op.code * 3 + (op.code == kOpElement      ? 0
+                                 : op.a == last             ? 1
+                                 : !unary && op.b == last   ? 2
+                                                            : 0);
+        places.push_back(op.dst);
+        ops.push_back(op);
+    }
+    if (places.size() != 1 || ops.size() - first > size_t(INT16_MAX)) {
+        return false;
+    }
+    f.opCount = int16_t(ops.size() - first);
+    f.result = places.back();
+    return true;
+}
+
+// The three-address form of every line of the loop (see cFusedOp); false when a line's steps have none, and the
+// loop then has no register form.
+bool CompileFusedLoop(cFusedLoop& loop) {
+    std::vector<cFusedLine*> lines;
+    for (cFusedLine& f : loop.lines) {
+        lines.push_back(&f);
+    }
+    lines.push_back(&loop.stopLine);
+    lines.push_back(&loop.accumulated);
+    loop.ops.clear();
+    std::vector<size_t> firsts;
+    for (cFusedLine* f : lines) {
+        firsts.push_back(loop.ops.size());
+        if (!CompileFusedOps(*f, loop.ops)) {
+            return false;
+        }
+    }
+    for (size_t k = 0; k < lines.size(); ++k) {
+        lines[k]->ops = loop.ops.data() + firsts[k];
+    }
+    return true;
+}
+
 } // namespace
 
 // An End of an If (or an empty line) after an assignment line, reached only from that line, is counted by it and
@@ -1271,14 +1457,18 @@ void PassOverEnds(cFusedLoop& loop) {
             jumpTarget[std::min(f.jump, n + 1)] = true;
         }
     }
+    // The Ends of blocks that close together (an If inside an Else) are all passed: a jump to one of them still
+    // runs it as a line of its own.
     for (size_t k = 1; k < n; ++k) {
-        const cFusedLine& end = loop.lines[k];
         cFusedLine& before = loop.lines[k - 1];
-        if (end.op == cFusedLine::kNothing && !jumpTarget[k] &&
-            (before.op >= 0 || before.op == cFusedLine::kExpression) && before.advance == 1) {
-            before.steps += end.steps;
-            before.passed = end.steps;
-            before.advance = 2;
+        if (!(before.op >= 0 || before.op == cFusedLine::kExpression) || before.advance != 1 ||
+            jumpTarget[k]) {
+            continue;
+        }
+        for (size_t e = k; e < n && loop.lines[e].op == cFusedLine::kNothing; ++e) {
+            before.steps += loop.lines[e].steps;
+            before.passed += loop.lines[e].steps;
+            ++before.advance;
         }
     }
 }
@@ -1536,6 +1726,9 @@ void PrepareFusedLoop(cScriptLine& end) {
         }
         MarkAssignedFirst(*loop);
         SetFusedPaths(*loop);
+        if (!CompileFusedLoop(*loop)) {
+            return;
+        }
         loop->loopStart = end.partner;
         loop->end = &end;
         end.fused = std::move(loop);
@@ -1600,6 +1793,9 @@ void PrepareFusedLoop(cScriptLine& end) {
     }
     MarkAssignedFirst(*loop);
     SetFusedPaths(*loop);
+    if (!CompileFusedLoop(*loop)) {
+        return;
+    }
     loop->loopStart = forLine->next;
     loop->end = &end;
     end.fused = std::move(loop);
@@ -1611,7 +1807,7 @@ cScriptLine* RunFusedLoop(cScriptProgram& program, cScriptFrame& frame, const cF
         loop.elementNameLength > size_t(limits.maxTextLength)) {
         return loop.loopStart;
     }
-    double r[cFusedLoop::kMaxRegisters];
+    double r[cFusedLoop::kMaxPlaces];
     const size_t registers = loop.registers.size();
     uint32_t startedText = 0; // bit k: register k holds the mark of a text not yet assigned over
     for (size_t k = 0; k < registers; ++k) {

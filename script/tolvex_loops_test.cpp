@@ -125,6 +125,15 @@ TEST_F(TolvexQuickPathTest, LoopsOfNumberLines) {
         {"i=0\nwhile i<5\ni=i+1\nend\nprint i\n", "5"},
         {"s=0\nfor i=1 to 9\nif i>5\ns=s+i\nend\nend\nprint s\n", "30"},
         {"function f(n)\nlocal s i\ns=0\nfor i=1 to n\ns=s+i\nend\nreturn s\nend\nprint f(100)\n", "5050"},
+        // Longer expressions: comparisons and "and", "or" of computed values, an else-if, elements by a computed
+        // index, signs and abs between operators; an element that is absent or a zero divisor in a later round.
+        {"s=0\nc=0\nfor i=1 to 30\nfor j=1 to 10\nx=i*j-j*3+i/4\nif x>j*10&&i<j*20\ns=s+x/j\nelse\n"
+         "if x<0||j==7\nc=c+1\nelse\ns=s-j\nend\nend\nend\nend\nprint s c\n",
+         nullptr},
+        {"for i=1 to 10\na[i]=i*i\nend\ns=0\nfor i=1 to 9\ns=s+a[i+1]*2-a[i]+-(i*3)+abs(i-5)*(i!=4)\nend\nprint s\n",
+         nullptr},
+        {"for i=1 to 5\nb[i]=i\nend\ns=0\nfor i=1 to 5\ns=s+b[i+1]*2+i\nend\nprint s\n", nullptr},
+        {"s=0\nfor i=1 to 5\ns=s+2*(i+1)/(i-3)\nend\nprint s\n", nullptr},
         // A failing operator stops the run at its line, in whatever round.
         {"k=0\nfor i=1 to 5\nk=i-3\nx=1/k\nend\nprint x\n", nullptr},
         {"s=0\nfor i=1 to 3\ns=s/0\nend\n", nullptr},
@@ -508,6 +517,9 @@ TEST_F(TolvexQuickPathTest, StepLimitsStopAtTheSameLine) {
         "end\nprint k b.1\n",
         "s=0\nx=0\nfor i=1 to 100\nif i>50\ns=s+1\n\nend\nx=x+s\n\nend\nprint s x\n",
         "x=0\nfor i=1 to 50\nif i>25\nx=f(x)\nend\nend\nprint x\nfunction f(a)\nreturn a+1\nend\n",
+        // Ends of blocks closing together (an If inside an Else), an empty line between them.
+        "s=0\nc=0\nfor i=1 to 100\nif i>70\ns=s+2\nelse\nif i>30\nc=c+1\nelse\ns=s-1\nend\nend\nend\nprint s c\n",
+        "s=0\nc=0\nfor i=1 to 100\nif i>70\ns=s+2\nelse\nif i>30\nc=c+1\nelse\ns=s-1\nend\n\nend\nend\nprint s c\n",
     };
     for (const std::string& loop : loops) {
         for (const int64_t maxSteps : {3,   4,   5,   63,  64,  65,  66,  127, 128,  129,  130,  201,  202,

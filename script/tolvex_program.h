@@ -631,6 +631,39 @@ struct cFusedStep {
     int32_t reg = 0;
     cScriptArray* array = nullptr;
 };
+// The steps of a longer expression in three-address form: each operation reads one or two places and writes one, a
+// place being a register of the loop or, past them, a scratch place for a value between operations (the place of
+// its depth on the steps' stack). One dispatch per operator, where the steps take one per operand as well.
+enum eFusedOpCode : int32_t {
+    kOpAdd,
+    kOpSubtract,
+    kOpMultiply,
+    kOpDivide, // fails on a zero divisor, as BinaryNumber does
+    kOpLess,
+    kOpGreater,
+    kOpLessEqual,
+    kOpGreaterEqual,
+    kOpEqual,
+    kOpNotEqual,
+    kOpAnd,
+    kOpOr,
+    kOpOther, // any other operator, by its token kind through BinaryNumber
+    kOpNegate,
+    kOpAbs,
+    kOpUnary,   // a number function, by its token kind
+    kOpElement, // the element of array that place a indexes
+};
+// An operation's code is its eFusedOpCode times 3, plus 1 when its place a is the one the operation before wrote
+// or 2 when its place b is: that value is read where it was made instead of through memory (a chain of operations
+// would wait for a store and a load at every one).
+struct cFusedOp {
+    int32_t code = kOpAdd;
+    int32_t kind = 0; // the token kind of kOpOther and kOpUnary
+    int32_t dst = 0;
+    int32_t a = 0;
+    int32_t b = 0;
+    cScriptArray* array = nullptr;
+};
 struct cFusedLine {
     // op of a line that does nothing but count (an empty line, the End of an If), of a line whose value is a longer
     // expression computed by its steps, of an If whose condition the steps compute (a zero goes on at jump), and of
@@ -657,12 +690,14 @@ struct cFusedLine {
     // line after it (a While's condition).
     size_t jump = 0;
     bool wholeReturn = false; // a call: the result takes the whole-number form of its Return
+    // A nested loop's For line whose loop is one line e[i] = x (see kIdiomFillValue).
+    bool fillValue = false;
+    // The operations of ops (below).
+    int16_t opCount = 0;
     // A nested loop's For line whose loop is one line v = v op y (see kIdiomAccumulateExpression): the operator, and
     // the steps of y; the form runs that loop by a loop of its own.
     int32_t accumulateOperator = 0;
     std::vector<cFusedStep> accumulated;
-    // A nested loop's For line whose loop is one line e[i] = x (see kIdiomFillValue).
-    bool fillValue = false;
     cFusedOperand a;
     cFusedOperand b;
     cFusedOperand target;
@@ -675,6 +710,11 @@ struct cFusedLine {
     // line of its own when the next look at the step limit falls within the count.
     int32_t passed = 0;
     int32_t advance = 1;
+    // The place that holds the value of the expression's steps in three-address form, and their operations, kept
+    // by the loop (the line stays as large as it was without them: a line's place in the loop is found by one
+    // multiplication); -1 and none while they have none.
+    int32_t result = -1;
+    const cFusedOp* ops = nullptr;
 };
 // Assignment lines of one operand (or of two registers and +, - or *), by where they read and store, in a For loop
 // whose lines never assign its variable.
@@ -721,6 +761,8 @@ enum eFusedIdiom : int32_t {
 };
 struct cFusedLoop {
     static constexpr int32_t kMaxRegisters = 32;
+    // The registers and, past them, the scratch places of the three-address form (see cFusedOp).
+    static constexpr int32_t kMaxPlaces = kMaxRegisters + cFusedLine::kMaxDepth + 1;
     std::vector<cFusedLine> lines;
     std::vector<cFusedRegister> registers;
     int32_t counter = 0; // the For loop's variable, stop and step
@@ -754,6 +796,8 @@ struct cFusedLoop {
     cFusedLine accumulated;
     int32_t accumulateOperator = 0;
     cFusedLine stopLine;
+    // The operations of every line's three-address form, one line's after the other's.
+    std::vector<cFusedOp> ops;
     cScriptLine* loopStart = nullptr;
     cScriptLine* end = nullptr;
 };
