@@ -58,7 +58,7 @@ constexpr int32_t kValueWidth = 56;
 constexpr int32_t kStepsX = 168;
 constexpr int32_t kStepsWidth = 21;
 // The head row: the text field, the recent-text button and the bigger-text button, wide enough for "Bigger...".
-constexpr int32_t kTextFieldWidth = 111;
+constexpr int32_t kLetteringFieldWidth = 111;
 constexpr int32_t kRecentButtonX = 114;
 constexpr int32_t kBiggerButtonX = 132;
 constexpr int32_t kBiggerButtonWidth = 57;
@@ -301,7 +301,7 @@ void ShowModeRowValues(cAIRequester* panel, const cTextTool* tool) {
 }
 
 void LayOutHead(cAIRequester* panel) {
-    panel->AddStringGadget(kLetteringPanelTextField, TextRowRect(kLetteringPanelLabelX, kLetteringPanelRowY, kTextFieldWidth), cWString());
+    panel->AddStringGadget(kLetteringPanelTextField, TextRowRect(kLetteringPanelLabelX, kLetteringPanelRowY, kLetteringFieldWidth), cWString());
     panel->SetGadgetHelp(kLetteringPanelTextField, PanelText(24336), cWString());
     panel->AddValueField(kLetteringPanelRecentButton, TextRowRect(kRecentButtonX, kLetteringPanelRowY, 17), cWString());
     panel->SetGadgetHelp(kLetteringPanelRecentButton, PanelText(24341), cWString());
