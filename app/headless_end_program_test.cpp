@@ -150,6 +150,25 @@ TEST_F(HeadlessEnd, SigtermStopsALongMovieExportAndNamesTheMovieKept) {
     EXPECT_LT(std::stoi(frames), 100000) << frames;
 }
 
+// Before, SIGTERM during one long drawing command was ignored until the command's end: a circle of the largest
+// radius with the largest pen, one dab a pixel, runs for many minutes. Now the drawing stops within moments, what was
+// drawn stays, and the script stops at its next line as a user break, as the run was asked to end.
+TEST_F(HeadlessEnd, SigtermStopsALongDrawing) {
+    const std::string script = Write("draw.tlx", "cv_projectnew \"" + mBase +
+                                                     "/draw.crvp\" 1920 1080 1 24 none 0\n"
+                                                     "cv_penbrush size 1000000\ncv_penbrush step 0\n"
+                                                     "print \"Q drawing\"\ncv_circle 960 540 65536 0\n"
+                                                     "print \"Q drawn\"\n");
+    auto run = Start({mProgram, script}, Environment());
+    // The circle starts right after the line is printed.
+    ASSERT_TRUE(WaitFor([&] { return run->Err().find("Q drawing") != std::string::npos; }, kPatience, kQuickStep))
+        << run->Err();
+    run->AskToEnd();
+    EXPECT_EQ(run->WaitForExit(std::chrono::seconds(20)), 0) << "the drawing went on after SIGTERM\n" << run->Err();
+    EXPECT_TRUE(InOrder(run->Err(), {"Q drawing", "LINE 6\nUser break."})) << run->Err();
+    EXPECT_EQ(run->Err().find("\nQ drawn"), std::string::npos) << run->Err();
+}
+
 // Before, a full disk was reported as "No such file or directory" (the error of a look at the target after the
 // failed flush), or as libpng's bare "Write Error". Runs where a tmpfs can be mounted (as root); skipped elsewhere.
 TEST_F(HeadlessEnd, AFullDiskIsNamedAsOne) {

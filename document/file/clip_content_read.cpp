@@ -223,7 +223,12 @@ eClipChunk ReadFields(cClipReadState& state) {
         state.clip->mFieldOrder = value <= 5 ? 0 : value - 5;
     }
     if (got >= 8) {
-        state.clip->SetStartFrame(int32_t(ClipBigEndian32(bytes + 4)));
+        // A start frame past what a time code names is held there, and counted as a damaged part.
+        const int32_t stored = int32_t(ClipBigEndian32(bytes + 4));
+        state.clip->SetStartFrame(stored);
+        if (state.clip->GetStartFrame() != stored) {
+            ++state.skippedParts;
+        }
     }
     return eClipChunk::kContinue;
 }

@@ -49,6 +49,7 @@ constexpr uint32_t kTextOpenedIncomplete = 9580067;
 constexpr uint32_t kTextNotOpened = 9580068;
 constexpr uint32_t kTextMissingFiles = 9580069;
 constexpr uint32_t kTextLibraryDamaged = 9580076;
+constexpr uint32_t kTextStartFrameHeld = 9580077;
 using nEditConstants::kTextClip;
 constexpr int32_t kChunkHeaderSize = 24;
 // The largest side of a project that is read; anything larger is a damaged value.
@@ -324,7 +325,13 @@ cStoryboard::cStoryboard(const cFilePath& path, cTagFile& file)
             mPixelAspectRatio = 1.0;
         }
         mFieldOrder = GetInt(map, u"FieldOrder");
-        mStartFrame = HoldStartFrame(GetInt(map, u"StartFrame"));
+        // A start frame past what a time code names is held there, and named with the damaged parts.
+        const int32_t startFrame = GetInt(map, u"StartFrame");
+        mStartFrame = HoldStartFrame(startFrame);
+        if (mStartFrame != startFrame) {
+            ++mUnreadParts;
+            AppendLine(mUnreadClips, LocalizedText(kTextStartFrameHeld));
+        }
         cGUID id;
         if (id.FromString(Get(map, u"UniqueID"))) {
             if (IsOtherStoryboardId(this, id)) {

@@ -300,6 +300,7 @@ const cWString& ProjectTexts(uint32_t identifier) {
                                                        {9580100, cWString(u"Untitled")},
                                                        {9580069, cWString(u"[missing]")},
                                                        {9580071, cWString(u"[saved incomplete] ")},
+                                                       {9580077, cWString(u"[start frame]")},
                                                        {25090, cWString(u"Layer")}};
     static const cWString none;
     const auto found = texts.find(identifier);
@@ -1044,6 +1045,44 @@ TEST_F(cProjectReading, DamagedPartsAreLeftOutAndTold) {
         // Damage in the clip's stream names the clip (its name is empty here) and the damaged layers.
         const std::string clip = c.chunks || c.bytes ? std::string("\nClip \"\"") + c.layers : std::string();
         EXPECT_EQ(gProjectWarnings, c.told ? std::vector<std::string>{"[incomplete]" + clip} : std::vector<std::string>{});
+        delete document;
+    }
+}
+
+// Before, a start frame past what a time code names, in the project's information or in a clip's content, was held
+// without a word. Now it is held and named with the damaged parts (the clip by its name); one within the range opens
+// as it is, silently.
+TEST_F(cProjectReading, AStartFrameOutsideItsRangeIsHeldAndNamed) {
+    const struct {
+        const char* name;
+        int32_t project; // the project's StartFrame
+        int32_t clip;    // the first clip's, in its fields chunk
+        std::vector<std::string> told;
+    } cases[] = {
+        {"the most", 17280000, 17280000, {}},
+        {"the least", -17280000, -17280000, {}},
+        {"the project's past the most", 17280001, 0, {"[incomplete]\n[start frame]"}},
+        {"the clip's past the least", 0, int32_t(0x80000000u), {"[incomplete]\nClip \"\""}},
+    };
+    const cRawChunk& clipChunk = mShots[0].children[1];
+    ASSERT_EQ(clipChunk.children[1].kind, nProjectChunk::kDrawingProject);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gProjectWarnings.clear();
+        tFormChunks chunks = FormChunks(clipChunk.children[1].payload);
+        std::string& fields = Payload(chunks, "FILD");
+        ASSERT_GE(fields.size(), 8u);
+        fields.replace(4, 4, BigEndianBytes(uint32_t(c.clip), 4));
+        std::vector<cRawChunk> shots = mShots;
+        shots[0].children[1].children[1].payload = Form(chunks);
+        // Without the clip's check values, as older files are: the changed chunk is not taken for a damaged one.
+        std::erase_if(shots[0].children[1].children,
+                      [](const cRawChunk& chunk) { return chunk.kind == nProjectChunk::kDrawingCheck; });
+        cStoryboard* document =
+            OpenBytes("start.crvp", Project(With("StartFrame", std::to_string(c.project)), shots));
+        ASSERT_NE(document, nullptr);
+        EXPECT_EQ(document->CountShots(), 2);
+        EXPECT_EQ(gProjectWarnings, c.told);
         delete document;
     }
 }

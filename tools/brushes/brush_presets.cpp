@@ -13,6 +13,7 @@
 #include "tools/brushes/brush_template.h"
 #include "tools/brushes/internal/brush_parts.h"
 #include "tools/framework/connection.h"
+#include "tools/framework/tool_presets.h"
 
 namespace {
 
@@ -70,6 +71,9 @@ bool HoldPresetDabSettings(cBrushParams& p) {
     held = held || angle != p.Angle;
     p.Angle = angle;
     hold(p.StepVal, 0.0, kBrushMaximumRadius);
+    if (held) {
+        NotePresetValuesHeld();
+    }
     return held;
 }
 

@@ -1,8 +1,10 @@
 #include "tools/framework/stroke_walks.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
+#include "shell/desktop_services.h"
 #include "shell/input_queue.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool.h"
@@ -18,6 +20,21 @@ constexpr double kSinPiResidue = 1.2246063538223773e-16;
 // The distance still to go before the next dab, carried from one segment to the next.
 double gSegmentCarry = 1.0;
 double gPreviewCarry = 1.0;
+
+// A stroke of a large brush along a long outline can run for minutes: the walks stop as other long work does, on the
+// user break (Escape held, or the run asked to end). The break is asked at most every 20 ms (asking reads the keyboard
+// of the window) and its answer stands until the next asking, so that a walk and the walk inside it stop together.
+bool IsStrokeStopAsked() {
+    using tClock = std::chrono::steady_clock;
+    static tClock::time_point lastAsked;
+    static bool answer = false;
+    const tClock::time_point now = tClock::now();
+    if (now - lastAsked >= std::chrono::milliseconds(20)) {
+        lastAsked = now;
+        answer = IsUserBreak();
+    }
+    return answer;
+}
 
 double Distance(const cPenEvent& a, const cPenEvent& b) {
     const double dx = b.x - a.x;
@@ -53,7 +70,8 @@ bool SamePixel(const cPenEvent& a, const cPenEvent& b) {
 // The outline walk of both ellipse forms. The points are one angular step apart, starting opposite the rotated x
 // axis; the fade runs from 1 to 0 once round. A point on the same pixel as the last one kept is skipped. Each kept
 // point ends a segment handed to emit (first is 1 only for the outline's first segment); emit gets the closing point
-// through emitClose, which also says whether it is skipped when it falls on the last kept point's pixel.
+// through emitClose, which also says whether it is skipped when it falls on the last kept point's pixel. A stop asked
+// ends the walk where it is, without the closing segment.
 template <typename tEmit, typename tEmitClose>
 void WalkEllipse(double centreX, double centreY, double radiusX, double radiusY, double angle, const cPenEvent& sample,
                  tEmit emit, tEmitClose emitClose) {
@@ -85,6 +103,9 @@ void WalkEllipse(double centreX, double centreY, double radiusX, double radiusY,
         emit(previous, current, first);
         first = 0;
         previous = current;
+        if (IsStrokeStopAsked()) {
+            return;
+        }
     }
     cPenEvent closing = current;
     PlaceOnOutline(closing, -radiusX, kSinPiResidue * radiusY, sine, cosine, centreX, centreY);
@@ -112,7 +133,7 @@ void DefaultSegment(cPaintContext* ctx, const cPenEvent& start, const cPenEvent&
         r = 1.0;
     }
     // r > 0 always (a carry is what is left past the segment's end), so a zero distance never reaches the division.
-    while (r <= distance) {
+    while (r <= distance && !IsStrokeStopAsked()) {
         cPenEvent dab;
         cPenEvent::Interpolate(dab, a, b, r / distance);
         tool->Dab(ctx, dab, 0);

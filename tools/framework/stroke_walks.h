@@ -8,7 +8,9 @@
 //
 // The main walk and the preview walk each carry the distance still to go before their next dab from one segment to
 // the next, so dabs stay evenly spaced across the corners of a polyline; a segment that starts a stroke resets its
-// walk's carry. The carries are process-wide: one stroke is drawn at a time, on the user-interface thread.
+// walk's carry. The carries are process-wide: one stroke is drawn at a time, on the user-interface thread. The dab walk
+// of a segment and the ellipse walks end early on the user break (Escape held, or the run asked to end); what was
+// drawn before stays, and the stroke ends as usual.
 
 struct cPenEvent;
 struct cShapePointList;

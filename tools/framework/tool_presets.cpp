@@ -18,8 +18,9 @@
 
 namespace {
 
-// The warning that names the preset sections a start-up could not read.
+// The warnings that name the preset sections a start-up could not read, and those it opened with values held.
 constexpr uint32_t kUnreadPresetsText = 11024600;
+constexpr uint32_t kHeldPresetsText = 11024601;
 // The kind made current when "tools" names none.
 constexpr int32_t kDefaultCurrentKind = kToolKindPen;
 // The narrow buffers of the counters and tool types.
@@ -43,6 +44,25 @@ cWStringList& UnreadNames() {
     return names;
 }
 
+cWStringList& HeldNames() {
+    static cWStringList names;
+    return names;
+}
+
+// A bin preset that opened with values held, and its section as it was read: written back in the preset's place
+// unless the user takes the preset up.
+struct cHeldPreset {
+    const cTool* tool;
+    cKeptSection section;
+};
+
+std::vector<cHeldPreset>& HeldPresets() {
+    static std::vector<cHeldPreset> held;
+    return held;
+}
+
+bool gPresetValuesHeld = false;
+
 int32_t CopyEntry(const cWString& section, const cWString& key, const cWString& value, void* data) {
     (void)section;
     static_cast<cKeptSection*>(data)->entries.emplace_back(key, value);
@@ -64,6 +84,16 @@ bool KeepSection(int32_t kindNumber, const cWString& section) {
 
 void NoteUnread(const cWString& section) {
     UnreadNames().Append(section);
+}
+
+// The held preset's entry, or null.
+cHeldPreset* FindHeld(const cTool* tool) {
+    for (cHeldPreset& held : HeldPresets()) {
+        if (held.tool == tool) {
+            return &held;
+        }
+    }
+    return nullptr;
 }
 
 // Releases a tool that is in no bin and current nowhere.
@@ -94,8 +124,7 @@ int32_t ReadCounter(tConfigFileHandle file, const cWString& section, const char1
     return std::atoi(value);
 }
 
-void ShowUnreadPresets() {
-    const cWStringList& names = UnreadNames();
+void ShowPresetNames(const cWStringList& names, uint32_t text) {
     if (names.Count() == 0) {
         return;
     }
@@ -108,7 +137,7 @@ void ShowUnreadPresets() {
     }
     const cNarrowText narrow(list);
     nBase::nUserInteraction::WarningDefaultButton(
-        cWString::Format(GetLocalizedText(kUnreadPresetsText).Text(), narrow.Data()));
+        cWString::Format(GetLocalizedText(text).Text(), narrow.Data()));
 }
 
 } // namespace
@@ -170,9 +199,19 @@ void LoadToolKindPresets(cToolKind* kind, int32_t sectionKind) {
             continue;
         }
         cTool* tool = CreateToolOfKind(kind->number);
+        gPresetValuesHeld = false;
         const bool read =
             tool != nullptr && tool->LoadPreset != nullptr && tool->LoadPreset(tool, nullptr, section) != 0;
         if (read) {
+            RemoveConfigSection(section);
+            AppendToBin(kind, tool);
+        } else if (tool != nullptr && gPresetValuesHeld) {
+            // What is intact opens: the preset joins the bin with its values held, and its section as it was read
+            // is written back unless the user takes the preset up.
+            HeldNames().Append(section);
+            cHeldPreset held{tool, {kind->number, {}}};
+            EnumerateConfigFileKeys(nullptr, section, CopyEntry, &held.section);
+            HeldPresets().push_back(std::move(held));
             RemoveConfigSection(section);
             AppendToBin(kind, tool);
         } else {
@@ -254,6 +293,7 @@ void LoadToolFiles() {
 
 int32_t LoadToolSettings() {
     UnreadNames().Clear();
+    HeldNames().Clear();
     for (int32_t number : {0, 1, 2, 3, 4, 13, 6, 12, 14}) {
         LoadToolKindPresets(GetToolKind(number), -1);
     }
@@ -275,7 +315,8 @@ int32_t LoadToolSettings() {
     if (cTool* tool = GetCurrentTool()) {
         SetDrawingMode(GetToolDefaultDrawingMode(tool));
     }
-    ShowUnreadPresets();
+    ShowPresetNames(UnreadNames(), kUnreadPresetsText);
+    ShowPresetNames(HeldNames(), kHeldPresetsText);
     return 1;
 }
 
@@ -298,7 +339,14 @@ void SaveToolKindPresets(cToolKind* kind) {
             continue;
         }
         // A preset read from a tool file comes back from its file: written here too, it would be read twice.
-        if (preset->SavePreset != nullptr && preset->presetPath == nullptr) {
+        if (const cHeldPreset* held = FindHeld(preset)) {
+            ++written;
+            const cWString section = ToolPresetSectionName(number, written);
+            RemoveConfigSection(section);
+            for (const auto& entry : held->section.entries) {
+                AddConfigFileString(nullptr, section, entry.first, entry.second);
+            }
+        } else if (preset->SavePreset != nullptr && preset->presetPath == nullptr) {
             ++written;
             preset->SavePreset(preset, nullptr, ToolPresetSectionName(number, written));
         }
@@ -354,4 +402,15 @@ cWString GetUnreadToolPresetAt(int32_t index) {
 void ClearKeptToolPresets() {
     KeptSections().clear();
     UnreadNames().Clear();
+    HeldPresets().clear();
+    HeldNames().Clear();
+}
+
+void NotePresetValuesHeld() {
+    gPresetValuesHeld = true;
+}
+
+void ForgetHeldToolPreset(const cTool* tool) {
+    std::vector<cHeldPreset>& held = HeldPresets();
+    std::erase_if(held, [tool](const cHeldPreset& entry) { return entry.tool == tool; });
 }

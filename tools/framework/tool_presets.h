@@ -14,6 +14,7 @@
 #include "foundation/wide_string.h"
 
 class cToolKind;
+class cTool;
 
 // The names of the configuration sections of a kind number.
 cWString ToolKindSectionName(int32_t number);
@@ -51,3 +52,10 @@ int32_t GetUnreadToolPresetCount();
 cWString GetUnreadToolPresetAt(int32_t index);
 // Forgets the kept sections and the unread names (tests, and the end of the run).
 void ClearKeptToolPresets();
+
+// A tool's LoadPreset that brought a value within its range says so here before it answers 0: a bin preset read so
+// still joins the bin with the held values, the start-up names it, and its section is written back as it was read
+// unless the user takes the preset up (it becomes the kind's current instance, or leaves the bin), which
+// ForgetHeldToolPreset records.
+void NotePresetValuesHeld();
+void ForgetHeldToolPreset(const cTool* tool);

@@ -10,6 +10,7 @@
 #include "image/tool_span.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool.h"
+#include "tools/framework/tool_presets.h"
 
 namespace {
 
@@ -387,6 +388,7 @@ cTool* AddToolCopyToBin(cTool* tool) {
 
 cTool* RemoveToolFromBin(cTool* preset, bool withFiles) {
     if (preset != nullptr && preset->kind != nullptr) {
+        ForgetHeldToolPreset(preset);
         Unlink(preset->kind, preset);
         FreeTool(preset, withFiles ? 1 : 0);
     }
@@ -397,6 +399,7 @@ void SwapToolIntoCurrent(cTool* preset) {
     if (preset == nullptr || preset->kind == nullptr) {
         return;
     }
+    ForgetHeldToolPreset(preset);
     cToolKind* kind = preset->kind;
     cTool* current = kind->current;
     if (current != nullptr) {

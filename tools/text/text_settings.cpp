@@ -6,6 +6,7 @@
 #include "foundation/wide_string.h"
 #include "image/vector_font_list.h"
 #include "tools/framework/connection.h"
+#include "tools/framework/tool_presets.h"
 #include "tools/text/text_font_settings.h"
 #include "tools/text/text_tool.h"
 
@@ -142,6 +143,9 @@ int32_t LoadTextToolSettings(cTool* tool, tConfigFileHandle file, const cWString
     // A lean past what the text is drawn with in time is held there, and the settings are refused as damaged.
     const double lean = std::isfinite(p.Italic) ? std::clamp(p.Italic, -kTextItalicLimit, kTextItalicLimit) : 0.0;
     const bool damaged = lean != p.Italic;
+    if (damaged) {
+        NotePresetValuesHeld();
+    }
     p.Italic = lean;
     r.GetConnection(u"ConItalic", u"ConItalic2", p.ConItalic);
     p.RotateOn = r.GetInt(u"RotateOn", p.RotateOn);
