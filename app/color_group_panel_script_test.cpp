@@ -10,6 +10,7 @@
 #include "app/internal/headless_script_test_support.h"
 #include "document/clip_settings.h"
 #include "document/color_groups.h"
+#include "document/document.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
 #include "foundation/user_interaction.h"
@@ -76,7 +77,7 @@ bool GroupLayerLocked(const cLayer* layer) {
     return (layer->mFlags & cLayer::kFlagLocked) != 0;
 }
 
-TEST_F(ColorGroupPanelScript, TheRowsActOnTheirGroupsLayersAndThePasswordStaysInTheProjectAsStored) {
+TEST_F(ColorGroupPanelScript, TheRowsActOnTheirGroupsLayersMarkTheProjectAndThePasswordStaysInItAsStored) {
     RunActionList("OpenColorGroupPanel");
     cPanelColorGroup* panel = GetColorGroupPanel();
     ASSERT_NE(panel, nullptr);
@@ -138,6 +139,37 @@ TEST_F(ColorGroupPanelScript, TheRowsActOnTheirGroupsLayersAndThePasswordStaysIn
     panel->Released(nCG::kProtect + 3);
     EXPECT_FALSE(groups.GetFlag(3));
     EXPECT_EQ(Count(GroupLayerLocked), 0);
+
+    // A layer given a group and a group protected or unprotected are kept in the project file: each marks the
+    // project changed, and a refused or unchanging press does not.
+    const cFilePath path = PathOf(mBase + "/groups.crvp");
+    const auto saved = [&] { return mDocument->SaveAsPath(path) == 0 && !mDocument->IsModified(); };
+    ASSERT_TRUE(saved());
+    panel->Released(nCG::kApply + 3);
+    ASSERT_EQ(mClip->mCurrentLayer->mColorGroup, 3);
+    EXPECT_TRUE(mDocument->IsModified()) << "the current layer given group 3";
+    ASSERT_TRUE(saved());
+    panel->Released(nCG::kApply + 3);
+    EXPECT_FALSE(mDocument->IsModified()) << "the layer already in group 3";
+
+    gGroupAnswer = "secret";
+    panel->Released(nCG::kProtect + 3);
+    ASSERT_TRUE(mClip->mColorGroups->GetFlag(3));
+    EXPECT_TRUE(mDocument->IsModified()) << "group 3 protected";
+    ASSERT_TRUE(saved());
+    panel->Released(nCG::kApply + 5);
+    EXPECT_TRUE(mDocument->IsModified()) << "the current layer given group 5";
+    ASSERT_TRUE(saved());
+    panel->Released(nCG::kApply + 3);
+    EXPECT_EQ(mClip->mCurrentLayer->mColorGroup, 5) << "a protected group takes no layer";
+    EXPECT_FALSE(mDocument->IsModified()) << "a layer refused by a protected group";
+    gGroupAnswer = "";
+    panel->Released(nCG::kProtect + 3);
+    EXPECT_FALSE(mDocument->IsModified()) << "an unprotect cancelled";
+    gGroupAnswer = "secret";
+    panel->Released(nCG::kProtect + 3);
+    EXPECT_FALSE(mClip->mColorGroups->GetFlag(3));
+    EXPECT_TRUE(mDocument->IsModified()) << "group 3 unprotected";
 
     RunActionList("ToggleColorGroupPanel");
     EXPECT_FALSE(IsColorGroupWindowOpen());

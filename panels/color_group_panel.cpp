@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "document/color_groups.h"
+#include "document/document.h"
 #include "document/frame_scope.h"
 #include "document/layer.h"
 #include "document/layer_info.h"
@@ -304,6 +305,11 @@ int64_t cPanelColorGroup::HandleEvent(cAIRequester* window, uint32_t code, void*
     }
 }
 
+void cPanelColorGroup::MarkProjectChanged() {
+    if (cStoryboard* document = mClip != nullptr ? mClip->GetStoryboard() : nullptr)
+        document->MarkChangedWithoutUndo();
+}
+
 void cPanelColorGroup::Released(int32_t gadget) {
     if (mClip == nullptr || mClip->mColorGroups == nullptr)
         return;
@@ -321,13 +327,20 @@ void cPanelColorGroup::Released(int32_t gadget) {
         if (groups.GetFlag(g))
             return;
         cLayer* current = mClip->mCurrentLayer;
+        bool changed = false;
+        const auto assign = [&](cLayer* layer) {
+            changed = changed || layer->mColorGroup != g;
+            layer->mColorGroup = g;
+        };
         if (GetInputModeKind() == kSelectionLayers && current != nullptr && current->mSelected != 0)
             CgEachLayer(mClip, [&](cLayer* layer) {
                 if (layer->mSelected != 0)
-                    layer->mColorGroup = g;
+                    assign(layer);
             });
         else if (current != nullptr)
-            current->mColorGroup = g;
+            assign(current);
+        if (changed)
+            MarkProjectChanged();
         UpdateRows();
         CgRefreshViews(true);
     } else if (in(nCG::kProtect, g) && g >= 1) {
@@ -343,6 +356,7 @@ void cPanelColorGroup::Released(int32_t gadget) {
             CgLockGroup(mClip, g, true);
             CgLockTracks(mClip, g, true);
         }
+        MarkProjectChanged();
         UpdateRows();
         CgRefreshViews(true);
     } else if (in(nCG::kDisplay, g)) {
