@@ -35,6 +35,8 @@ constexpr int32_t kOpenImageRestY = 900;
 constexpr int32_t kNewTabX = 500;
 constexpr int32_t kFirstTabX = 700;
 constexpr int32_t kTabY = 34;
+// Fewer white pixels than this (a page shows about 590,000): the first project's page is not drawn yet.
+constexpr int32_t kOpenImageWhitePage = 100000;
 // The rows of the menu strip along the top of the main window.
 constexpr int32_t kMenuRows = 15;
 // The import footage window's Import button, the window at its first place.
@@ -103,9 +105,17 @@ TEST_F(OpenImageXvfb, CtrlOOpensATypedPictureAndTheProjectWindowShowsIt) {
     if (!Going())
         return;
 
-    // The first project's white page: neither end of the gradient is on the screen.
+    // The first project's white page: neither end of the gradient is on the screen. On a busy machine the window
+    // may show before its page is drawn.
     int32_t red = 0, blue = 0;
-    const cPicture first = Settled();
+    cPicture first;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            first = Settled();
+            return CountWhite(first) > kOpenImageWhitePage;
+        },
+        std::chrono::seconds(40)))
+        << "the first project's page is drawn (white " << CountWhite(first) << ")";
     CountEnds(first, &red, &blue);
     EXPECT_LT(red, 50);
     EXPECT_LT(blue, 50);
