@@ -409,6 +409,11 @@ void cStoryboard::MarkChangedWithoutUndo() {
     mSavedChangeCount = kChangedWithoutUndo;
 }
 
+void MarkClipProjectChanged(cMultiProject& clip) {
+    if (cStoryboard* document = clip.GetStoryboard())
+        document->MarkChangedWithoutUndo();
+}
+
 void cStoryboard::MakeCopyPath(cDocument* source, const cWString& suffix) {
     // A copy of a document that was never saved stays without a path: there is no folder to put it in.
     if (source->GetPath().GetComponentCount() == 0) {

@@ -409,6 +409,9 @@ cWString FormatNowDate();
 // True when mayExist is false and the file exists, or when an open document has the path.
 bool IsProjectPathTaken(const cFilePath& path, bool mayExist);
 
+// Marks the project of the clip changed without an undo step, for what the project file stores apart from the
+// document's undo (the clip's effect stack, its colour groups); nothing for a clip of no project.
+void MarkClipProjectChanged(cMultiProject& clip);
 // Runs 'change' and marks the document changed (without an undo step) when it changed the mute, lock, volume or colour
 // group of any of the tracks: the project file stores them, but the user's sound mixing is not undone. Null tracks are
 // skipped; a null document is not marked.

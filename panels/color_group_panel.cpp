@@ -305,11 +305,6 @@ int64_t cPanelColorGroup::HandleEvent(cAIRequester* window, uint32_t code, void*
     }
 }
 
-void cPanelColorGroup::MarkProjectChanged() {
-    if (cStoryboard* document = mClip != nullptr ? mClip->GetStoryboard() : nullptr)
-        document->MarkChangedWithoutUndo();
-}
-
 void cPanelColorGroup::Released(int32_t gadget) {
     if (mClip == nullptr || mClip->mColorGroups == nullptr)
         return;
@@ -340,7 +335,7 @@ void cPanelColorGroup::Released(int32_t gadget) {
         else if (current != nullptr)
             assign(current);
         if (changed)
-            MarkProjectChanged();
+            MarkClipProjectChanged(*mClip);
         UpdateRows();
         CgRefreshViews(true);
     } else if (in(nCG::kProtect, g) && g >= 1) {
@@ -356,7 +351,8 @@ void cPanelColorGroup::Released(int32_t gadget) {
             CgLockGroup(mClip, g, true);
             CgLockTracks(mClip, g, true);
         }
-        MarkProjectChanged();
+        // A group's protection and the locks it sets are stored with the project, apart from its undo.
+        MarkClipProjectChanged(*mClip);
         UpdateRows();
         CgRefreshViews(true);
     } else if (in(nCG::kDisplay, g)) {

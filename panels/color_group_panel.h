@@ -44,10 +44,6 @@ public:
     int32_t CountListed() const;
 
 private:
-    // A layer's group, a group's protection and the locks it sets are stored with the project, apart from its undo:
-    // they mark the project changed.
-    void MarkProjectChanged();
-
     cMultiProject* mClip = nullptr;
     cAIRequester* mWindow = nullptr;
     bool mRefreshPending = true;

@@ -585,15 +585,9 @@ bool cStackGUI::Snapshot() {
     if (!clip->mStackHistory.Record(state))
         return false;
     mStack->SetModified(false);
-    MarkClipChanged(*clip);
+    // The clip keeps its stack in the project file, apart from the document's undo.
+    MarkClipProjectChanged(*clip);
     return true;
-}
-
-// The clip keeps its stack in the project file, apart from the document's undo: a change of the stack marks the
-// project changed without an undo step.
-void cStackGUI::MarkClipChanged(cMultiProject& clip) {
-    if (cStoryboard* document = clip.GetStoryboard())
-        document->MarkChangedWithoutUndo();
 }
 
 bool cStackGUI::Undo() {
@@ -615,7 +609,7 @@ bool cStackGUI::StepHistory(bool forward) {
     const bool stepped = forward ? clip->mStackHistory.StepForward(state) : clip->mStackHistory.StepBack(state);
     if (stepped) {
         LoadFromClip(state);
-        MarkClipChanged(*clip);
+        MarkClipProjectChanged(*clip);
     }
     mStack->EndBusy();
     return stepped;

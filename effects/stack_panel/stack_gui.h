@@ -14,7 +14,6 @@ class cBinable;
 class cConfigFile;
 class cFilePath;
 class cFilterStack;
-class cMultiProject;
 class cWString;
 
 namespace nFilterStack {
@@ -175,7 +174,6 @@ private:
     // Replaces the stack by a stack item's saved stack; an item of another kind leaves it as it is.
     void LoadStackItem(cBinable& item);
     bool StepHistory(bool forward);
-    static void MarkClipChanged(cMultiProject& clip);
     // The keyed filters of a stack just loaded at the current clip's frame.
     void FollowCurrentFrame();
     ~cStackGUI();
